@@ -1,0 +1,107 @@
+# Shared options for every target of the project, and the helpers that create libraries, tests
+# and benchmarks in the same shape everywhere.
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_AUTOMOC ON)
+set(CMAKE_AUTORCC ON)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+    set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()
+
+find_program(CVX_CCACHE ccache)
+if(CVX_CCACHE)
+    set(CMAKE_C_COMPILER_LAUNCHER ${CVX_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CVX_CCACHE})
+endif()
+
+# Headers precompiled once per target: the Qt and standard headers nearly every file includes.
+set(CVX_PCH_CORE
+    <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo>
+    <QtCore/QHash> <QtCore/QList> <QtCore/QMap> <QtCore/QObject> <QtCore/QString>
+    <QtCore/QStringList> <QtCore/QVariant> <memory> <optional> <vector>)
+set(CVX_PCH_WIDGETS <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QLabel> <QtGui/QPainter>)
+
+function(cvx_target_options target)
+    target_compile_options(${target} PRIVATE
+        -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wcast-align
+        -Woverloaded-virtual -Wformat=2 -Wno-unused-parameter)
+    target_compile_definitions(${target} PRIVATE
+        QT_NO_URL_CAST_FROM_STRING
+        QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+        QT_USE_QSTRINGBUILDER
+        QT_DISABLE_DEPRECATED_UP_TO=0x060000)
+endfunction()
+
+# cvx_add_library(<folder> [UI] SOURCES ... LINKS ...)
+# Creates cvx_<folder> (or cvx_<folder>_ui with UI). Only UI libraries may reach Qt Widgets,
+# directly or through another library: the build refuses a wrong-way dependency.
+function(cvx_add_library folder)
+    cmake_parse_arguments(ARG "UI" "" "SOURCES;LINKS;PUBLIC_LINKS" ${ARGN})
+    if(ARG_UI)
+        set(target cvx_${folder}_ui)
+    else()
+        set(target cvx_${folder})
+        foreach(dep IN LISTS ARG_LINKS ARG_PUBLIC_LINKS)
+            if(dep MATCHES "Widgets|WebEngine|PrintSupport|_ui$")
+                message(FATAL_ERROR "${target} is a core library and may not link ${dep}")
+            endif()
+        endforeach()
+    endif()
+    add_library(${target} STATIC ${ARG_SOURCES})
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_LINKS})
+    cvx_target_options(${target})
+    if(ARG_UI)
+        target_precompile_headers(${target} PRIVATE ${CVX_PCH_CORE} ${CVX_PCH_WIDGETS})
+    else()
+        target_precompile_headers(${target} PRIVATE ${CVX_PCH_CORE})
+    endif()
+endfunction()
+
+# cvx_add_test(<name> SOURCES ... LINKS ... [LABELS ...] [FIXTURES ...])
+# One GoogleTest executable per subsystem; its cases are registered one by one in CTest and run
+# offscreen, each in a fresh temporary data folder (see tests/support).
+function(cvx_add_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINKS;LABELS;FIXTURES" ${ARGN})
+    set(target test_${name})
+    add_executable(${target} ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE ${ARG_LINKS} cvx_testsupport GTest::gtest GTest::gmock)
+    cvx_target_options(${target})
+    target_precompile_headers(${target} PRIVATE ${CVX_PCH_CORE} <gtest/gtest.h>)
+    target_compile_definitions(${target} PRIVATE
+        CVX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+        CVX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        TEST_PREFIX "${name}."
+        TEST_LIST ${target}_TESTS)
+    # Properties whose values are lists can't pass through gtest_discover_tests: set them on the
+    # discovered cases from an include file that CTest reads after the discovery.
+    set(env "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QT_LOGGING_RULES=qt.qpa.*=false")
+    set(labels "${name};${ARG_LABELS}")
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake")
+    file(WRITE ${script}
+        "foreach(t IN LISTS ${target}_TESTS)\n"
+        "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT \"${env}\" LABELS \"${labels}\" TIMEOUT ${ARG_TIMEOUT})\n")
+    if(ARG_FIXTURES)
+        file(APPEND ${script} "  set_tests_properties(\"\${t}\" PROPERTIES FIXTURES_REQUIRED \"${ARG_FIXTURES}\")\n")
+    endif()
+    file(APPEND ${script} "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
+
+# cvx_add_benchmark(<name> SOURCES ... LINKS ...)
+function(cvx_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    add_executable(bench_${name} ${ARG_SOURCES})
+    target_link_libraries(bench_${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
+    cvx_target_options(bench_${name})
+endfunction()

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs, from Debian and non-interactively, only the packages this project needs that are missing.
+set -euo pipefail
+
+packages=(
+    build-essential pkg-config cmake ninja-build ccache
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-mysql
+    qt6-webengine-dev qt6-5compat-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+    libgl-dev
+    libpugixml-dev libsodium-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    mariadb-server mariadb-client
+    php-cli php-sqlite3 php-mysql
+    sqlite3 poppler-utils libxml2-utils curl xvfb xauth tinyproxy
+    fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo_cmd=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+# The MariaDB package must not start a system-wide server: tests run their own.
+if [ ! -e /usr/sbin/policy-rc.d ]; then
+    printf '#!/bin/sh\nexit 101\n' | "${sudo_cmd[@]}" tee /usr/sbin/policy-rc.d >/dev/null
+    "${sudo_cmd[@]}" chmod +x /usr/sbin/policy-rc.d
+    trap '"${sudo_cmd[@]}" rm -f /usr/sbin/policy-rc.d' EXIT
+fi
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QApplication>
+#include <QPointer>
+
+class QMainWindow;
+class QSocketNotifier;
+
+// The application object. It lives for the whole run; start-up is driven from here.
+class cvxApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    cvxApplication(int& argc, char** argv);
+    ~cvxApplication() override;
+
+    [[nodiscard]] static cvxApplication* instance();
+
+    // Runs the start-up; false when the program must end at once.
+    [[nodiscard]] bool start();
+
+private:
+    void watchTerminationSignals();
+
+    QPointer<QMainWindow> m_mainWindow;
+    QSocketNotifier* m_signalNotifier = nullptr;
+};

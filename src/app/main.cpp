@@ -1,0 +1,9 @@
+#include "cvxApplication.h"
+
+int main(int argc, char** argv)
+{
+    cvxApplication app(argc, argv);
+    if (!app.start())
+        return 0;
+    return cvxApplication::exec();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// Every test runs with HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR
+// pointing into a fresh temporary folder, removed when the test ends.
+namespace cvxTest {
+
+// The temporary folder of the running test (it holds home/, config/, data/, cache/, runtime/).
+[[nodiscard]] QString tempRoot();
+[[nodiscard]] QString homeDir();
+[[nodiscard]] QString configDir();
+[[nodiscard]] QString dataDir();
+
+// A path inside the running test's temporary folder; parent folders are created.
+[[nodiscard]] QString tempPath(const QString& relative);
+
+// A fixture file of the calling test's folder (tests/<folder>/data/...).
+[[nodiscard]] QString fixturePath(const char* dataDir, const QString& relative);
+
+// Writes bytes to a file, creating the parent folders; true on success.
+bool writeFile(const QString& path, const QByteArray& bytes);
+[[nodiscard]] QByteArray readFile(const QString& path);
+
+// Runs a program and returns its standard output; exit code through the pointer when given.
+[[nodiscard]] QByteArray runProgram(const QString& program, const QStringList& arguments,
+                                    int* exitCode = nullptr, const QByteArray& input = {});
+
+} // namespace cvxTest
+
+// Fixture files of the test's own folder, as CVX_FIXTURE("name.xml").
+#define CVX_FIXTURE(relative) ::cvxTest::fixturePath(CVX_TEST_DATA_DIR, QStringLiteral(relative))
