@@ -105,3 +105,32 @@ function(cvx_add_benchmark name)
     target_link_libraries(bench_${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
     cvx_target_options(bench_${name})
 endfunction()
+
+# cvx_add_folder(<folder> LINKS ... [UI_LINKS ...])
+# The usual shape of a src/<folder>: its *.cpp/*.h make cvx_<folder>; when it has a ui/ sub-folder,
+# those files make cvx_<folder>_ui, which links the core library and Qt Widgets.
+function(cvx_add_folder folder)
+    cmake_parse_arguments(ARG "" "" "LINKS;UI_LINKS" ${ARGN})
+    file(GLOB core_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    file(GLOB ui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h)
+    file(GLOB qrc CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    cvx_add_library(${folder} SOURCES ${core_sources} ${qrc} PUBLIC_LINKS ${ARG_LINKS})
+    if(ui_sources)
+        file(GLOB ui_qrc CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.qrc)
+        cvx_add_library(${folder} UI SOURCES ${ui_sources} ${ui_qrc}
+            PUBLIC_LINKS cvx_${folder} Qt6::Widgets ${ARG_UI_LINKS})
+        target_include_directories(cvx_${folder}_ui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/ui)
+    endif()
+endfunction()
+
+# cvx_add_folder_tests(<folder> LINKS ... [FIXTURES ...])
+# Every *.cpp of tests/<folder> goes into the folder's one test executable.
+function(cvx_add_folder_tests folder)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "LINKS;FIXTURES;LABELS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    set(extra)
+    if(ARG_TIMEOUT)
+        list(APPEND extra TIMEOUT ${ARG_TIMEOUT})
+    endif()
+    cvx_add_test(${folder} SOURCES ${sources} LINKS ${ARG_LINKS} FIXTURES ${ARG_FIXTURES} LABELS ${ARG_LABELS} ${extra})
+endfunction()
