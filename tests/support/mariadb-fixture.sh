@@ -6,6 +6,7 @@
 #   mariadb-fixture.sh stop <state-dir>    stop the server of <state-dir>/info and remove its folder
 #
 # The info file holds key=value lines: host, port, user, password, socket, dir, pid, seconds.
+# <state-dir>/template keeps an initialised data folder, copied for each start.
 # dir also holds cvx.cnf (test user over TCP) and root.cnf (root over the socket) for the client.
 set -euo pipefail
 
@@ -78,7 +79,7 @@ free_port() {
 }
 
 start() { # <state-dir>
-    local state=$1 begin port password server user_option=()
+    local state=$1 begin port password server version user_option=()
     begin=$(date +%s%N)
     mkdir -p "$state"
     [ -f "$state/info" ] && stop "$state" # left by an interrupted run
@@ -112,9 +113,21 @@ EOF
     }
 
     write_options 0
-    mariadb-install-db --defaults-file="$work/my.cnf" "${user_option[@]}" \
-        --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve \
-        >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; die "mariadb-install-db failed"; }
+    # A fresh data folder is a copy of one initialised once per build folder and server version.
+    version=$(mariadbd --version)
+    if [ "$(cat "$state/template/version" 2>/dev/null)" != "$version" ]; then
+        rm -rf "$state/template" "$state/template.new"
+        mariadb-install-db --defaults-file="$work/my.cnf" "${user_option[@]}" \
+            --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve \
+            >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; die "mariadb-install-db failed"; }
+        mkdir -p "$state/template.new"
+        cp -a "$work/data" "$state/template.new/data"
+        echo "$version" >"$state/template.new/version"
+        rm -rf "$state/template"
+        mv "$state/template.new" "$state/template"
+    else
+        cp -a "$state/template/data" "$work/data"
+    fi
 
     # Another process may take the port between the check and the bind: try again on another one.
     for _ in 1 2 3 4 5; do
