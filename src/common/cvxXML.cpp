@@ -245,8 +245,11 @@ bool cvxXML::WriteXML(const QString& file)
     // Control characters have no place in XML 1.0; they are left out rather than escaped.
     ledoc->save(out, "  ", pugi::format_indent | pugi::format_skip_control_chars, pugi::encoding_utf8);
 
+    // The explicit flush matters: QSaveFile::commit() does not see a write error that only shows
+    // when its buffer is flushed, and would put a truncated file in place of the old one.
     QSaveFile saved(file);
-    if (saved.open(QIODevice::WriteOnly) && saved.write(out.bytes) == out.bytes.size() && saved.commit())
+    if (saved.open(QIODevice::WriteOnly) && saved.write(out.bytes) == out.bytes.size() && saved.flush() &&
+        saved.commit())
         return true;
     lastErrorCode = saved.error() != QFileDevice::NoError ? saved.error() : QFileDevice::UnspecifiedError;
     lastErrorMessage = saved.errorString();
