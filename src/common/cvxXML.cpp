@@ -210,7 +210,9 @@ void cvxXML::AddNodeValue(const QString& name, const QString& text)
     auto& current = noeud(niveau_noeud);
     if (!isName(name))
         throw cvxXMLError("invalid element name: " + name.toStdString());
-    current.append_child(name.toUtf8().constData()).append_child(pugi::node_pcdata).set_value(text.toUtf8().constData());
+    current.append_child(name.toUtf8().constData())
+        .append_child(pugi::node_pcdata)
+        .set_value(text.toUtf8().constData());
 }
 
 void cvxXML::AddNodeBooleanValue(const QString& name, const QVariant& value)
@@ -292,7 +294,8 @@ bool cvxXML::OpenXML(const QString& file)
         xDoc->load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), kParseOptions, pugi::encoding_auto);
     QString problem;
     if (!parsed)
-        problem = QString::fromUtf8(parsed.description()) + QStringLiteral(" at byte ") + QString::number(parsed.offset);
+        problem =
+            QString::fromUtf8(parsed.description()) + QStringLiteral(" at byte ") + QString::number(parsed.offset);
     else if (rootElements(*xDoc) != 1)
         problem = QStringLiteral("the document must have exactly one root element");
     if (!problem.isEmpty()) {

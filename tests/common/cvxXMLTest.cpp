@@ -53,7 +53,8 @@ QString fixture(const char* name)
 
 // ---- Every getter against xmllint on the same document and the same query
 
-enum class Oracle {
+enum class Oracle
+{
     Text,      // the text of the first selected element's first child, when that child is text
     Count,     // how many elements the query selects
     Attribute, // the selected attribute's value
@@ -101,14 +102,14 @@ const OracleCase kOracleCases[] = {
      [](const cvxXML& x) { return stored(x.GetNodeIntegerValue("internet/gauche", 10)); }, Oracle::Text,
      "//*/internet/gauche", "10"},
     {"NodeColor", "settings.xml",
-     [](const cvxXML& x) { return stored(x.GetNodeColorValue("principale/couleur_fond", kOtherColor)); },
-     Oracle::Text, "//*/principale/couleur_fond", "1,2,3"},
+     [](const cvxXML& x) { return stored(x.GetNodeColorValue("principale/couleur_fond", kOtherColor)); }, Oracle::Text,
+     "//*/principale/couleur_fond", "1,2,3"},
     {"CountAnyParent", "settings.xml", [](const cvxXML& x) { return stored(x.CountSubnode("profil", "*")); },
      Oracle::Count, "//*/profil", ""},
     {"CountNamedParent", "settings.xml", [](const cvxXML& x) { return stored(x.CountSubnode("nom", "profil")); },
      Oracle::Count, "//profil/nom", ""},
-    {"CountNone", "settings.xml", [](const cvxXML& x) { return stored(x.CountSubnode("film", "*")); },
-     Oracle::Count, "//*/film", ""},
+    {"CountNone", "settings.xml", [](const cvxXML& x) { return stored(x.CountSubnode("film", "*")); }, Oracle::Count,
+     "//*/film", ""},
     {"SubStringNestedBlock", "settings.xml",
      [](const cvxXML& x) { return x.GetSubnodeStringValue(2, "profil", "nom", "-"); }, Oracle::Text,
      "(//*/profil)[3]/nom", "-"},
@@ -142,13 +143,15 @@ const OracleCase kOracleCases[] = {
      },
      Oracle::Text, "(//*/profil)[2]/preferences_generales/couleur", "1,2,3"},
     {"CountBloc", "settings.xml",
-     [](const cvxXML& x) { return stored(x.CountSubnodeBloc("profil", "preferences_generales/*", 0)); },
-     Oracle::Count, "(//*/profil)[1]/preferences_generales/*", ""},
+     [](const cvxXML& x) { return stored(x.CountSubnodeBloc("profil", "preferences_generales/*", 0)); }, Oracle::Count,
+     "(//*/profil)[1]/preferences_generales/*", ""},
     {"BlocString", "settings.xml",
      [](const cvxXML& x) { return x.GetSubnodeBlocStringValue(1, "profil", "preferences_generales/*", "-"); },
      Oracle::Text, "((//*/profil)[1]/preferences_generales/*)[2]", "-"},
     {"BlocBoolean", "settings.xml",
-     [](const cvxXML& x) { return stored(x.GetSubnodeBlocBooleanValue(2, "profil", "preferences_generales/*", false)); },
+     [](const cvxXML& x) {
+         return stored(x.GetSubnodeBlocBooleanValue(2, "profil", "preferences_generales/*", false));
+     },
      Oracle::Text, "((//*/profil)[1]/preferences_generales/*)[3]", "NON"},
     {"BlocInteger", "settings.xml",
      [](const cvxXML& x) { return stored(x.GetSubnodeBlocIntegerValue(3, "profil", "preferences_generales/*", -1)); },
@@ -165,25 +168,21 @@ const OracleCase kOracleCases[] = {
     {"NodeStringFirstOfMany", "movie.xml", [](const cvxXML& x) { return x.GetNodeStringValue("name", "-"); },
      Oracle::Text, "//*/name", "-"},
     {"NodeStringDeepPath", "movie.xml",
-     [](const cvxXML& x) { return x.GetNodeStringValue("fileinfo/streamdetails/audio/language", "-"); },
-     Oracle::Text, "//*/fileinfo/streamdetails/audio/language", "-"},
+     [](const cvxXML& x) { return x.GetNodeStringValue("fileinfo/streamdetails/audio/language", "-"); }, Oracle::Text,
+     "//*/fileinfo/streamdetails/audio/language", "-"},
     {"NodeInteger", "movie.xml", [](const cvxXML& x) { return stored(x.GetNodeIntegerValue("year", -1)); },
      Oracle::Text, "//*/year", "-1"},
-    {"IndexedFirst", "movie.xml",
-     [](const cvxXML& x) { return x.GetNodeStringValueIndexed("thumb", 1, "-", "movie"); }, Oracle::Text,
-     "//movie/thumb[1]", "-"},
+    {"IndexedFirst", "movie.xml", [](const cvxXML& x) { return x.GetNodeStringValueIndexed("thumb", 1, "-", "movie"); },
+     Oracle::Text, "//movie/thumb[1]", "-"},
     {"IndexedSecond", "movie.xml",
      [](const cvxXML& x) { return x.GetNodeStringValueIndexed("thumb", 2, "-", "movie"); }, Oracle::Text,
      "//movie/thumb[2]", "-"},
-    {"IndexedEmpty", "movie.xml",
-     [](const cvxXML& x) { return x.GetNodeStringValueIndexed("thumb", 3, "-", "movie"); }, Oracle::Text,
-     "//movie/thumb[3]", "-"},
-    {"IndexedZero", "movie.xml",
-     [](const cvxXML& x) { return x.GetNodeStringValueIndexed("thumb", 0, "-", "movie"); }, Oracle::Text,
-     "//movie/thumb[0]", "-"},
-    {"IndexedAnyParent", "movie.xml",
-     [](const cvxXML& x) { return x.GetNodeStringValueIndexed("thumb", 2, "-", "*"); }, Oracle::Text,
-     "//*/thumb[2]", "-"},
+    {"IndexedEmpty", "movie.xml", [](const cvxXML& x) { return x.GetNodeStringValueIndexed("thumb", 3, "-", "movie"); },
+     Oracle::Text, "//movie/thumb[3]", "-"},
+    {"IndexedZero", "movie.xml", [](const cvxXML& x) { return x.GetNodeStringValueIndexed("thumb", 0, "-", "movie"); },
+     Oracle::Text, "//movie/thumb[0]", "-"},
+    {"IndexedAnyParent", "movie.xml", [](const cvxXML& x) { return x.GetNodeStringValueIndexed("thumb", 2, "-", "*"); },
+     Oracle::Text, "//*/thumb[2]", "-"},
     {"CountInRoot", "movie.xml", [](const cvxXML& x) { return stored(x.CountSubnode("thumb", "movie")); },
      Oracle::Count, "//movie/thumb", ""},
     {"SubStringSecondBlock", "movie.xml",
@@ -193,7 +192,9 @@ const OracleCase kOracleCases[] = {
      [](const cvxXML& x) { return x.GetSubnodeStringValue(1, "actor", "thumb", "-"); }, Oracle::Text,
      "(//*/actor)[2]/thumb", "-"},
     {"SubIntegerDeepPath", "movie.xml",
-     [](const cvxXML& x) { return stored(x.GetSubnodeIntegerValue(0, "fileinfo", "streamdetails/audio/channels", -1)); },
+     [](const cvxXML& x) {
+         return stored(x.GetSubnodeIntegerValue(0, "fileinfo", "streamdetails/audio/channels", -1));
+     },
      Oracle::Text, "(//*/fileinfo)[1]/streamdetails/audio/channels", "-1"},
     {"BlocStringFirstBlockOnly", "movie.xml",
      [](const cvxXML& x) { return x.GetSubnodeBlocStringValue(1, "fanart", "thumb", "-"); }, Oracle::Text,
@@ -202,8 +203,8 @@ const OracleCase kOracleCases[] = {
      [](const cvxXML& x) { return x.GetSubnodeBlocStringValue(2, "fanart", "thumb", "-"); }, Oracle::Text,
      "((//*/fanart)[1]/thumb)[3]", "-"},
     {"BlocStringPath", "movie.xml",
-     [](const cvxXML& x) { return x.GetSubnodeBlocStringValue(1, "streamdetails", "audio/codec", "-"); },
-     Oracle::Text, "((//*/streamdetails)[1]/audio/codec)[2]", "-"},
+     [](const cvxXML& x) { return x.GetSubnodeBlocStringValue(1, "streamdetails", "audio/codec", "-"); }, Oracle::Text,
+     "((//*/streamdetails)[1]/audio/codec)[2]", "-"},
     {"IndexedBlocString", "movie.xml",
      [](const cvxXML& x) { return x.GetSubnodeIndexedBlocStringValue(0, "fanart", "thumb", 1, "-"); }, Oracle::Text,
      "((//*/fanart)[2]/thumb)[1]", "-"},
@@ -245,8 +246,8 @@ const OracleCase kOracleCases[] = {
     // latin1.xml: declared ISO-8859-1, root element named version
     {"RootNeverMatched", "latin1.xml", [](const cvxXML& x) { return x.GetNodeStringValue("version", "-"); },
      Oracle::Text, "//*/version", "-"},
-    {"DeclaredEncoding", "latin1.xml", [](const cvxXML& x) { return x.GetNodeStringValue("titre", "-"); },
-     Oracle::Text, "//*/titre", "-"},
+    {"DeclaredEncoding", "latin1.xml", [](const cvxXML& x) { return x.GetNodeStringValue("titre", "-"); }, Oracle::Text,
+     "//*/titre", "-"},
 };
 
 void PrintTo(const OracleCase& c, std::ostream* os)
@@ -351,8 +352,8 @@ TEST(XmlReader, ArgumentsThatAreNotNamePathsSelectNothing)
     cvxXML reader;
     ASSERT_TRUE(reader.OpenXML(fixture("settings.xml")));
     // Each of these either widens the query to other elements or is rejected by the query parser.
-    const char* names[] = {"absent | //uuid", "../version", "*[2]", "nom or 1", "text()", "@nom", "1nom", "'",
-                           "version)", "", "a//b", "/nom", "nom/", "nom ", "ns:nom", "-nom"};
+    const char* names[] = {"absent | //uuid", "../version", "*[2]", "nom or 1", "text()", "@nom", "1nom",   "'",
+                           "version)",        "",           "a//b", "/nom",     "nom/",   "nom ", "ns:nom", "-nom"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         EXPECT_EQ(reader.GetNodeStringValue(name, "-"), "-");
@@ -377,17 +378,46 @@ TEST(XmlReader, MisuseRaisesXmlError)
     cvxXML loaded;
     ASSERT_TRUE(loaded.OpenXML(fixture("settings.xml")));
     const std::pair<const char*, std::function<void()>> cases[] = {
-        {"read before any document", [&] { (void)never.GetNodeStringValue("version", "-"); }},
-        {"count before any document", [&] { (void)never.CountSubnode("profil", "*"); }},
-        {"block index at the count", [&] { (void)loaded.GetSubnodeStringValue(4, "profil", "nom", "-"); }},
-        {"negative block index", [&] { (void)loaded.GetSubnodeIntegerValue(-1, "profil", "nom", 0); }},
-        {"no block of that name", [&] { (void)loaded.GetSubnodeBlocStringValue(0, "film", "nom", "-"); }},
-        {"list in a missing block", [&] { (void)loaded.GetSubnodeIndexedBlocStringValue(0, "profil", "nom", 4, "-"); }},
-        {"count in a missing block", [&] { (void)loaded.CountSubnodeBloc("profil", "nom", 4); }},
+        {"read before any document",
+         [&] {
+             (void)never.GetNodeStringValue("version", "-");
+         }},
+        {"count before any document",
+         [&] {
+             (void)never.CountSubnode("profil", "*");
+         }},
+        {"block index at the count",
+         [&] {
+             (void)loaded.GetSubnodeStringValue(4, "profil", "nom", "-");
+         }},
+        {"negative block index",
+         [&] {
+             (void)loaded.GetSubnodeIntegerValue(-1, "profil", "nom", 0);
+         }},
+        {"no block of that name",
+         [&] {
+             (void)loaded.GetSubnodeBlocStringValue(0, "film", "nom", "-");
+         }},
+        {"list in a missing block",
+         [&] {
+             (void)loaded.GetSubnodeIndexedBlocStringValue(0, "profil", "nom", 4, "-");
+         }},
+        {"count in a missing block",
+         [&] {
+             (void)loaded.CountSubnodeBloc("profil", "nom", 4);
+         }},
         {"attribute past the matches",
-         [&] { (void)loaded.GetSubnodeIndexedBlocStringAttribute(1, "profil", "nom", 0, "x", "-"); }},
-        {"film value without a match", [&] { (void)loaded.GetSubnodeStringValueIndexed("genre", 1); }},
-        {"films value without a match", [&] { (void)loaded.GetSubnodeStringValueIndexed1("genre", 1); }},
+         [&] {
+             (void)loaded.GetSubnodeIndexedBlocStringAttribute(1, "profil", "nom", 0, "x", "-");
+         }},
+        {"film value without a match",
+         [&] {
+             (void)loaded.GetSubnodeStringValueIndexed("genre", 1);
+         }},
+        {"films value without a match",
+         [&] {
+             (void)loaded.GetSubnodeStringValueIndexed1("genre", 1);
+         }},
     };
     for (const auto& [name, call] : cases)
         EXPECT_THROW(call(), cvxXMLError) << name;
@@ -528,9 +558,18 @@ TEST(XmlWriter, MisuseRaisesXmlError)
 {
     const QString path = cvxTest::tempPath(QStringLiteral("erreur.xml"));
     const std::pair<const char*, std::function<void(cvxXML&)>> cases[] = {
-        {"leaf before CreateXML", [](cvxXML& w) { w.AddNodeStringValue("a", "1"); }},
-        {"group before CreateXML", [](cvxXML& w) { w.BeginSubnode("a"); }},
-        {"write before CreateXML", [&](cvxXML& w) { (void)w.WriteXML(path); }},
+        {"leaf before CreateXML",
+         [](cvxXML& w) {
+             w.AddNodeStringValue("a", "1");
+         }},
+        {"group before CreateXML",
+         [](cvxXML& w) {
+             w.BeginSubnode("a");
+         }},
+        {"write before CreateXML",
+         [&](cvxXML& w) {
+             (void)w.WriteXML(path);
+         }},
         {"leaf after closing the root",
          [](cvxXML& w) {
              w.CreateXML("r");
@@ -543,7 +582,10 @@ TEST(XmlWriter, MisuseRaisesXmlError)
              w.EndSubnode();
              w.BeginSubnode("a");
          }},
-        {"invalid root name", [](cvxXML& w) { w.CreateXML("1r"); }},
+        {"invalid root name",
+         [](cvxXML& w) {
+             w.CreateXML("1r");
+         }},
         {"invalid group name",
          [](cvxXML& w) {
              w.CreateXML("r");
@@ -628,7 +670,8 @@ TEST_P(XmlWriteFailure, KeepsOldFileAndReportsTheError)
     EXPECT_NE(code, 0);
     EXPECT_FALSE(writer.lastErrorMessage.isEmpty());
     EXPECT_EQ(cvxTest::readFile(path), before);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Cinovaxel_Fenetres.xml")});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Cinovaxel_Fenetres.xml")});
 
     EXPECT_FALSE(writer.WriteXML(QString()));
     EXPECT_EQ(writer.lastErrorCode, code);
