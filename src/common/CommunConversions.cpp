@@ -143,8 +143,8 @@ QString ConversionDate(const QString& date, const QString& direction, const QStr
     const auto champs = lireChamps(date, format);
     if (!champs)
         return aucuneDate;
-    return deuxChiffres(champs->annee) % u'-' % deuxChiffres(champs->mois) % u'-' % deuxChiffres(champs->jour)
-           % u" 00:00:00";
+    return deuxChiffres(champs->annee) % u'-' % deuxChiffres(champs->mois) % u'-' % deuxChiffres(champs->jour) %
+           u" 00:00:00";
 }
 
 QString ConversionDateHeure(const QString& dateHeure, const QString& direction, const QString& format)
@@ -181,10 +181,10 @@ QString ConvertiTailleOctets(quint64 octets)
         return QString::number(octets) % u' ' % lsCommuns::kOctets();
     // One decimal, cut rather than rounded, so that a unit never reads 1024.
     if ((octets >> 10) <= 1023)
-        return QString::number(octets >> 10) % u',' % QString::number(((octets & 0x3FF) * 10) >> 10) % u' '
-               % lsCommuns::kKiloOctet();
-    return QString::number(octets >> 20) % u',' % QString::number(((octets & 0xFFFFF) * 10) >> 20) % u' '
-           % lsCommuns::kMegaOctet();
+        return QString::number(octets >> 10) % u',' % QString::number(((octets & 0x3FF) * 10) >> 10) % u' ' %
+               lsCommuns::kKiloOctet();
+    return QString::number(octets >> 20) % u',' % QString::number(((octets & 0xFFFFF) * 10) >> 20) % u' ' %
+           lsCommuns::kMegaOctet();
 }
 
 QString HorodateFichier(const QString& nom, const QString& extension, const QDateTime& maintenant)

@@ -35,21 +35,42 @@ TEST(ControleDate, AcceptsRealDatesFrom1950To2100AndTheNoDateForms)
         bool attendu;
     };
     const Case cases[] = {
-        {"31/04/2020", JJ, false}, {"30/04/2020", JJ, true},  {"29/02/2024", JJ, true},
-        {"29/02/2023", JJ, false}, {"30/02/2024", JJ, false}, {"01/01/1949", JJ, false},
-        {"01/01/1950", JJ, true},  {"31/12/2100", JJ, true},  {"01/01/2101", JJ, false},
-        {"29/02/2000", JJ, true},  {"29/02/2100", JJ, false}, {"32/01/2020", JJ, false},
-        {"15/13/2020", JJ, false}, {"0/01/2020", JJ, false},  {"17/05/2020 10:30", JJ, true},
-        {"5/7/2020", JJ, true},    {"15/06", JJ, false},      {"abc", JJ, false},
-        {"", JJ, true},            {"00/00/0000", JJ, true},  {"0000-00-00", JJ, true},
-        {"02/29/2024", MM, true},  {"29/02/2024", MM, false}, {"12/31/2100", MM, true},
-        {"2024-02-29", AA, true},  {"2023-02-29", AA, false}, {"29/02/2024", AA, false},
-        {"jj", QStringLiteral("jj/mm/aaaa"), false},          {"01/02/2020", QStringLiteral("jj/mm/aaaa"), true},
-        {"15/06/2020", "DD.MM.YYYY", false},                  {"", "DD.MM.YYYY", true},
+        {"31/04/2020", JJ, false},
+        {"30/04/2020", JJ, true},
+        {"29/02/2024", JJ, true},
+        {"29/02/2023", JJ, false},
+        {"30/02/2024", JJ, false},
+        {"01/01/1949", JJ, false},
+        {"01/01/1950", JJ, true},
+        {"31/12/2100", JJ, true},
+        {"01/01/2101", JJ, false},
+        {"29/02/2000", JJ, true},
+        {"29/02/2100", JJ, false},
+        {"32/01/2020", JJ, false},
+        {"15/13/2020", JJ, false},
+        {"0/01/2020", JJ, false},
+        {"17/05/2020 10:30", JJ, true},
+        {"5/7/2020", JJ, true},
+        {"15/06", JJ, false},
+        {"abc", JJ, false},
+        {"", JJ, true},
+        {"00/00/0000", JJ, true},
+        {"0000-00-00", JJ, true},
+        {"02/29/2024", MM, true},
+        {"29/02/2024", MM, false},
+        {"12/31/2100", MM, true},
+        {"2024-02-29", AA, true},
+        {"2023-02-29", AA, false},
+        {"29/02/2024", AA, false},
+        {"jj", QStringLiteral("jj/mm/aaaa"), false},
+        {"01/02/2020", QStringLiteral("jj/mm/aaaa"), true},
+        {"15/06/2020", "DD.MM.YYYY", false},
+        {"", "DD.MM.YYYY", true},
         {"0000-00-00 00:00:00", "DD.MM.YYYY", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Commun::ControleDate(c.date, c.format), c.attendu) << c.date.toStdString() << " " << c.format.toStdString();
+        EXPECT_EQ(Commun::ControleDate(c.date, c.format), c.attendu)
+            << c.date.toStdString() << " " << c.format.toStdString();
 }
 
 TEST(ConversionDate, BothDirections)

@@ -11,9 +11,9 @@
 TEST(NomFichier, ForbiddenCharactersAndTheLoneHyphen)
 {
     const std::pair<QString, bool> cases[] = {
-        {"-", false},     {"a:b", false}, {"a|b", false}, {"a\\b", false}, {"a/b", false}, {"a*b", false},
-        {"a?b", false},   {"a\"b", false}, {"a<b", false}, {"a>b", false}, {"", true},      {"a.b", true},
-        {"a b", true},    {"_", true},     {"--", true},   {"-a", true},   {"Été", true},
+        {"-", false},   {"a:b", false},  {"a|b", false}, {"a\\b", false}, {"a/b", false}, {"a*b", false},
+        {"a?b", false}, {"a\"b", false}, {"a<b", false}, {"a>b", false},  {"", true},     {"a.b", true},
+        {"a b", true},  {"_", true},     {"--", true},   {"-a", true},    {"Été", true},
     };
     for (const auto& [nom, attendu] : cases)
         EXPECT_EQ(Commun::NomFichierAutorise(nom), attendu) << nom.toStdString();
@@ -77,14 +77,14 @@ protected:
         EXPECT_TRUE(QFileInfo::exists(trash() + QStringLiteral("/files/") + nameInTrash)) << nameInTrash.toStdString();
         const QByteArray info = cvxTest::readFile(trash() + QStringLiteral("/info/") + nameInTrash + ".trashinfo");
         const QByteArray path = "Path=" + QUrl::toPercentEncoding(original, "/");
-        EXPECT_TRUE(info.contains(path))
-            << nameInTrash.toStdString() << ": " << info.constData();
+        EXPECT_TRUE(info.contains(path)) << nameInTrash.toStdString() << ": " << info.constData();
         EXPECT_FALSE(QFileInfo::exists(original));
     }
 
     QStringList entries(const char* sub) const
     {
-        return QDir(trash() + u'/' + QLatin1String(sub)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        return QDir(trash() + u'/' + QLatin1String(sub))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 };
 
@@ -139,7 +139,8 @@ TEST_F(MoveToTrash, WithoutAUsableTrashTheItemStays)
 
 TEST(GenerateUUID, RandomVersion4InUpperCase)
 {
-    const QRegularExpression forme(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"));
+    const QRegularExpression forme(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"));
     QSet<QString> vus;
     for (int i = 0; i < 100; ++i) {
         const QString uuid = Commun::GenerateUUID();

@@ -36,5 +36,6 @@ TEST(MediaFileUrl, OpensOnlyWebAddressesAndExistingLocalFiles)
         {"Fichier", "", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Commun::MediaFileUrl(c.type, c.chemin), c.attendu) << c.type.toStdString() << " " << c.chemin.toStdString();
+        EXPECT_EQ(Commun::MediaFileUrl(c.type, c.chemin), c.attendu)
+            << c.type.toStdString() << " " << c.chemin.toStdString();
 }

@@ -46,7 +46,8 @@ TEST_F(CommunTexts, TranslationFileIsReadByKeyOfModuleAndConstant)
     EXPECT_EQ(lsConfirmations::kAvant(), QStringLiteral("Avant"));
     EXPECT_EQ(lsCommuns::kOK(), QStringLiteral("OK"));
 
-    for (const QByteArray& bad : {QByteArray("not json"), QByteArray("[\"a\"]"), QByteArray(R"({"lsCommuns.kOK": 3})")}) {
+    for (const QByteArray& bad :
+         {QByteArray("not json"), QByteArray("[\"a\"]"), QByteArray(R"({"lsCommuns.kOK": 3})")}) {
         ASSERT_TRUE(cvxTest::writeFile(path, bad));
         EXPECT_FALSE(cvxTexts::loadTranslationFile(QStringLiteral("yy"), path)) << bad.constData();
     }
@@ -65,7 +66,8 @@ TEST(LibelleDynamique, FillsTheMarkersOnePassAfterTheOther)
     };
     const Case cases[] = {
         {lsCommuns::kFilms(), {"12"}, "12 movie(s)"},
-        {lsCommuns::kCompteursBarreEtatListe(), {"5", "120", "2"},
+        {lsCommuns::kCompteursBarreEtatListe(),
+         {"5", "120", "2"},
          "5 movie(s) in list - 120 movie(s) in database - 2 movie(s) selected"},
         {lsCommuns::kCompteursBarreEtat(), {"5", ""}, "5 movie(s) in list -  movie(s) in database"},
         {Commun::kDateSaisieRAZ(), {"31/02/2020"}, "Date entered : 31/02/2020\nThe date has been reset"},
@@ -79,7 +81,8 @@ TEST(LibelleDynamique, FillsTheMarkersOnePassAfterTheOther)
         {"no marker", {"a"}, "no marker"},
     };
     for (const Case& c : cases) {
-        const QString v1 = c.valeurs.value(0), v2 = c.valeurs.value(1), v3 = c.valeurs.value(2), v4 = c.valeurs.value(3);
+        const QString v1 = c.valeurs.value(0), v2 = c.valeurs.value(1), v3 = c.valeurs.value(2),
+                      v4 = c.valeurs.value(3);
         EXPECT_EQ(Commun::LibelleDynamique(c.texte, v1, v2, v3, v4), c.attendu) << c.texte.toStdString();
     }
 }

@@ -1,5 +1,5 @@
-#include "CommunUI.h"
 #include "MErreurs.h"
+#include "CommunUI.h"
 #include "WMessageErreur.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
@@ -22,8 +22,7 @@ namespace {
 
 // Runs the check on the next modal window that shows, from inside its event loop; a window of
 // another kind fails the test and is closed.
-template<typename Window>
-void whenModalShows(const std::function<void(Window*)>& check)
+template <typename Window> void whenModalShows(const std::function<void(Window*)>& check)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
@@ -131,7 +130,8 @@ TEST(WMessageErreur, ShowsIconTitleDetailAndCodeLine)
 TEST(WMessageErreur, DatabaseErrorForm)
 {
     cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-    EXPECT_EQ(MErreurs::DetailErreurSQL("no such table: films"), QStringLiteral("SQL message : \rno such table: films"));
+    EXPECT_EQ(MErreurs::DetailErreurSQL("no such table: films"),
+              QStringLiteral("SQL message : \rno such table: films"));
     QString titre;
     QString detail;
     whenModalShows<WMessageErreur>([&](WMessageErreur* w) {
