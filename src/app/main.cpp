@@ -1,9 +1,9 @@
-#include "cvxApplication.h"
+#include "App.h"
 
 int main(int argc, char** argv)
 {
-    cvxApplication app(argc, argv);
+    App app(argc, argv);
     if (!app.start())
         return 0;
-    return cvxApplication::exec();
+    return App::exec();
 }

@@ -7,15 +7,15 @@ class QMainWindow;
 class QSocketNotifier;
 
 // The application object. It lives for the whole run; start-up is driven from here.
-class cvxApplication : public QApplication
+class App : public QApplication
 {
     Q_OBJECT
 
 public:
-    cvxApplication(int& argc, char** argv);
-    ~cvxApplication() override;
+    App(int& argc, char** argv);
+    ~App() override;
 
-    [[nodiscard]] static cvxApplication* instance();
+    [[nodiscard]] static App* instance();
 
     // Runs the start-up; false when the program must end at once.
     [[nodiscard]] bool start();

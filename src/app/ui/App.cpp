@@ -1,4 +1,4 @@
-#include "cvxApplication.h"
+#include "App.h"
 
 #include "cvxVersion.h"
 
@@ -21,7 +21,7 @@ void onTerminationSignal(int)
 
 } // namespace
 
-cvxApplication::cvxApplication(int& argc, char** argv)
+App::App(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Cinovaxel"));
@@ -29,17 +29,17 @@ cvxApplication::cvxApplication(int& argc, char** argv)
     setApplicationVersion(QString::fromLatin1(cvxVersion::kShortVersion));
 }
 
-cvxApplication::~cvxApplication()
+App::~App()
 {
     delete m_mainWindow;
 }
 
-cvxApplication* cvxApplication::instance()
+App* App::instance()
 {
-    return qobject_cast<cvxApplication*>(QCoreApplication::instance());
+    return qobject_cast<App*>(QCoreApplication::instance());
 }
 
-bool cvxApplication::start()
+bool App::start()
 {
     watchTerminationSignals();
     m_mainWindow = new QMainWindow;
@@ -51,7 +51,7 @@ bool cvxApplication::start()
 
 // A terminal's Ctrl+C or a session's SIGTERM ends the program through the event loop, so that
 // windows close and files are written as on a normal quit.
-void cvxApplication::watchTerminationSignals()
+void App::watchTerminationSignals()
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0)
         return;

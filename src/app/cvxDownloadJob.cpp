@@ -1,0 +1,127 @@
+#include "cvxDownloadJob.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+
+Q_LOGGING_CATEGORY(lcDownload, "cvx.app.download")
+
+namespace {
+
+QString XmlProblem(const QByteArray& bytes)
+{
+    QXmlStreamReader reader(bytes);
+    bool sawRoot = false;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            sawRoot = true;
+    }
+    if (reader.hasError())
+        return reader.errorString();
+    return sawRoot ? QString() : QStringLiteral("no root element");
+}
+
+} // namespace
+
+cvxDownloadJob::cvxDownloadJob(QObject* parent)
+    : QObject(parent)
+    , m_manager(new QNetworkAccessManager(this))
+{
+}
+
+cvxDownloadJob::~cvxDownloadJob()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+}
+
+void cvxDownloadJob::start(QNetworkRequest request, const QNetworkProxy& proxy, const QString& targetPath)
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+    m_target = targetPath;
+    m_body.clear();
+    m_tooLarge = false;
+    if (!request.url().isValid() || targetPath.isEmpty()) {
+        // Told through the event loop, like every other outcome.
+        const Result result{false, 0, QStringLiteral("no valid address or target")};
+        QMetaObject::invokeMethod(
+            this, [this, result] { emit finished(result); }, Qt::QueuedConnection);
+        return;
+    }
+    request.setTransferTimeout(kTimeoutMs);
+    m_manager->setProxy(proxy);
+    m_reply = m_manager->get(request);
+    connect(m_reply, &QNetworkReply::readyRead, this, &cvxDownloadJob::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &cvxDownloadJob::onFinished);
+}
+
+void cvxDownloadJob::abort()
+{
+    if (m_reply)
+        m_reply->abort();
+}
+
+bool cvxDownloadJob::isRunning() const
+{
+    return m_reply && m_reply->isRunning();
+}
+
+void cvxDownloadJob::onReadyRead()
+{
+    if (!m_reply)
+        return;
+    if (m_body.size() + m_reply->bytesAvailable() > kMaxBytes) {
+        m_tooLarge = true;
+        m_reply->abort();
+        return;
+    }
+    m_body += m_reply->readAll();
+}
+
+void cvxDownloadJob::onFinished()
+{
+    QNetworkReply* reply = m_reply;
+    if (!reply)
+        return;
+    reply->deleteLater();
+    m_reply = nullptr;
+    if (!m_tooLarge && reply->bytesAvailable() > 0)
+        m_body += reply->readAll();
+
+    Result result;
+    result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (m_tooLarge) {
+        result.error = QStringLiteral("answer larger than %1 bytes").arg(kMaxBytes);
+    } else if (reply->error() != QNetworkReply::NoError) {
+        result.error = reply->errorString();
+    } else if (result.httpStatus != 200) {
+        result.error = QStringLiteral("HTTP status %1").arg(result.httpStatus);
+    } else {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() != m_body.size())
+            result.error = QStringLiteral("incomplete answer");
+        else
+            result.error = XmlProblem(m_body);
+    }
+    if (result.error.isEmpty()) {
+        QDir().mkpath(QFileInfo(m_target).absolutePath());
+        QSaveFile file(m_target);
+        if (!file.open(QIODevice::WriteOnly) || file.write(m_body) != m_body.size() || !file.commit())
+            result.error = QStringLiteral("cannot write %1: %2").arg(m_target, file.errorString());
+    }
+    result.ok = result.error.isEmpty();
+    if (!result.ok)
+        qCInfo(lcDownload) << reply->url().toString() << result.error;
+    m_body.clear();
+    emit finished(result);
+}

@@ -1,0 +1,66 @@
+#include "cvxUpdateServer.h"
+
+#include "cvxVersion.h"
+
+namespace cvxUpdateServer {
+
+QString VersionText(const QString& shortVersion, int stage, qint64 build)
+{
+    if (stage == 2)
+        return shortVersion + QLatin1Char('.') + QString::number(build);
+    return shortVersion;
+}
+
+QString ProgramVersionText()
+{
+    return VersionText(QString::fromLatin1(cvxVersion::kShortVersion), cvxVersion::kStageCode,
+                       cvxVersion::kNonReleaseVersion);
+}
+
+bool IsDevelopmentBuild()
+{
+    return cvxVersion::kStageCode == 2;
+}
+
+QByteArray Referer(const QString& versionText)
+{
+    QString version = versionText;
+    version.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return QByteArrayLiteral("Cinovaxel_PC_") + version.toUtf8();
+}
+
+QByteArray UserAgent(const QString& versionText)
+{
+    return QByteArrayLiteral("Windows; CINOVAXEL; ") + versionText.toUtf8();
+}
+
+QUrl FileUrl(const QString& address, const QString& fileName)
+{
+    QString base = address.trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    const QUrl url(base + QLatin1Char('/') + fileName, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        return {};
+    return url;
+}
+
+QNetworkRequest Request(const Settings& settings, const QString& fileName)
+{
+    QNetworkRequest request(FileUrl(settings.address, fileName));
+    request.setRawHeader("Referer", Referer(settings.versionText));
+    request.setRawHeader("User-Agent", UserAgent(settings.versionText));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    return request;
+}
+
+QNetworkProxy Proxy(const Settings& settings)
+{
+    if (!settings.useProxy)
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    return QNetworkProxy(QNetworkProxy::HttpProxy, settings.proxyHost.trimmed(),
+                         quint16(settings.proxyPort > 0 && settings.proxyPort <= 65535 ? settings.proxyPort : 0));
+}
+
+} // namespace cvxUpdateServer

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkProxy>
+#include <QNetworkRequest>
+#include <QString>
+#include <QUrl>
+
+// Requests to the maker's update server: the script catalogue and the version file. Its address
+// is a setting; each request names the program in its Referer and User-Agent headers and goes
+// through the proxy of the settings when one is set.
+namespace cvxUpdateServer {
+
+inline constexpr char kCatalogueDistant[] = "cvx_scripts.xml";
+inline constexpr char kCatalogueLocal[] = "cinovaxel_scripts.xml";
+inline constexpr char kVersionDistant[] = "cvx_version.xml";
+inline constexpr char kVersionDistantDeveloppement[] = "cvx_version_DEVELOPPEMENT.xml";
+inline constexpr char kVersionLocal[] = "cinovaxel_version.xml";
+
+// What a request needs from the settings and the build.
+struct Settings
+{
+    QString address; // scheme and host, optionally a path: "https://host" or "http://127.0.0.1:8080"
+    bool useProxy = false;
+    QString proxyHost;
+    qint64 proxyPort = 0;
+    QString versionText; // VersionText() of the running program
+};
+
+// The short version, followed in a development build (stage 2) by "." and the build number.
+[[nodiscard]] QString VersionText(const QString& shortVersion, int stage, qint64 build);
+[[nodiscard]] QString ProgramVersionText();
+[[nodiscard]] bool IsDevelopmentBuild();
+
+// "Cinovaxel_PC_1_2_3" and "Windows; CINOVAXEL; 1.2.3" for the version text 1.2.3.
+[[nodiscard]] QByteArray Referer(const QString& versionText);
+[[nodiscard]] QByteArray UserAgent(const QString& versionText);
+
+// The file at the root of the server's address; invalid unless the address is http or https.
+[[nodiscard]] QUrl FileUrl(const QString& address, const QString& fileName);
+
+// A GET of the file with the two headers, Referer first.
+[[nodiscard]] QNetworkRequest Request(const Settings& settings, const QString& fileName);
+
+// The settings' proxy, or an explicit "no proxy" so that nothing of the environment applies.
+[[nodiscard]] QNetworkProxy Proxy(const Settings& settings);
+
+} // namespace cvxUpdateServer

@@ -1,0 +1,58 @@
+#include "cvxVersionCheck.h"
+
+#include "CommunTextes.h"
+#include "cvxVersion.h"
+#include "cvxVersionCompare.h"
+#include "cvxXML.h"
+
+cvxVersionCheck::cvxVersionCheck(QObject* parent)
+    : QObject(parent)
+    , m_job(new cvxDownloadJob(this))
+{
+    connect(m_job, &cvxDownloadJob::finished, this, &cvxVersionCheck::onDownloaded);
+}
+
+QString cvxVersionCheck::RemoteFileName(bool developmentBuild)
+{
+    return QLatin1String(developmentBuild ? cvxUpdateServer::kVersionDistantDeveloppement
+                                          : cvxUpdateServer::kVersionDistant);
+}
+
+void cvxVersionCheck::start(const cvxUpdateServer::Settings& settings, const QString& temporaryFolder)
+{
+    m_localFile = temporaryFolder + QLatin1Char('/') + QLatin1String(cvxUpdateServer::kVersionLocal);
+    m_job->start(cvxUpdateServer::Request(settings, RemoteFileName(cvxUpdateServer::IsDevelopmentBuild())),
+                 cvxUpdateServer::Proxy(settings), m_localFile);
+}
+
+bool cvxVersionCheck::isRunning() const
+{
+    return m_job->isRunning();
+}
+
+void cvxVersionCheck::onDownloaded(const cvxDownloadJob::Result& result)
+{
+    if (!result.ok) {
+        VersionDisponible.clear();
+        emit finished(Outcome::Failed);
+        return;
+    }
+    emit finished(read());
+}
+
+cvxVersionCheck::Outcome cvxVersionCheck::read()
+{
+    cvxXML xml;
+    if (!xml.OpenXML(m_localFile))
+        return Outcome::Failed;
+    try {
+        VersionDisponible = xml.GetNodeStringValue(QStringLiteral("version2"), {});
+        const bool english = Commun::kLangueInterface() == u"English";
+        VersionInfoHTML = xml.GetNodeStringValue(
+            english ? QStringLiteral("informations_html_en") : QStringLiteral("informations_html_fr"), {});
+    } catch (const cvxXMLError&) {
+        return Outcome::Incorrect;
+    }
+    VersionAffiche = cvxVersionCompare::IsNewer(VersionDisponible, QString::fromLatin1(cvxVersion::kShortVersion));
+    return VersionAffiche ? Outcome::Newer : Outcome::UpToDate;
+}

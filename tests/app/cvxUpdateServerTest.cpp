@@ -1,0 +1,248 @@
+#include "CommunTextes.h"
+#include "cvxDownloadJob.h"
+#include "cvxHttpFixtureServer.h"
+#include "cvxTestEnvironment.h"
+#include "cvxTexts.h"
+#include "cvxUpdateServer.h"
+#include "cvxVersion.h"
+#include "cvxVersionCheck.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using cvxTest::HttpFixtureServer;
+using cvxTest::HttpReply;
+
+namespace {
+
+// A real HTTP proxy on the loopback, in the foreground, logging to a file of the test.
+class TinyProxy
+{
+public:
+    TinyProxy()
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            return;
+        m_port = probe.serverPort();
+        probe.close();
+        const QString config = cvxTest::tempPath(QStringLiteral("tinyproxy/tinyproxy.conf"));
+        m_log = cvxTest::tempPath(QStringLiteral("tinyproxy/tinyproxy.log"));
+        cvxTest::writeFile(config, QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 30\nMaxClients 5\n"
+                                                  "Allow 127.0.0.1\nLogLevel Info\nLogFile \"%2\"\n")
+                                       .arg(m_port)
+                                       .arg(m_log)
+                                       .toUtf8());
+        m_process.start(QStringLiteral("/usr/bin/tinyproxy"), {QStringLiteral("-d"), QStringLiteral("-c"), config});
+        if (!m_process.waitForStarted(5000))
+            return;
+        for (int i = 0; i < 100 && !m_ready; ++i) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, m_port);
+            m_ready = socket.waitForConnected(100);
+            if (!m_ready)
+                QThread::msleep(50);
+        }
+    }
+    ~TinyProxy()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+    }
+    [[nodiscard]] bool ready() const { return m_ready; }
+    [[nodiscard]] quint16 port() const { return m_port; }
+    [[nodiscard]] QByteArray log() const { return cvxTest::readFile(m_log); }
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
+    QString m_log;
+    bool m_ready = false;
+};
+
+cvxUpdateServer::Settings settingsFor(const HttpFixtureServer& server)
+{
+    cvxUpdateServer::Settings s;
+    s.address = server.baseUrl();
+    s.versionText = cvxUpdateServer::ProgramVersionText();
+    return s;
+}
+
+cvxDownloadJob::Result download(const cvxUpdateServer::Settings& settings, const QString& file, const QString& target)
+{
+    cvxDownloadJob job;
+    QSignalSpy finished(&job, &cvxDownloadJob::finished);
+    job.start(cvxUpdateServer::Request(settings, file), cvxUpdateServer::Proxy(settings), target);
+    EXPECT_TRUE(finished.wait(20000));
+    return finished.isEmpty() ? cvxDownloadJob::Result{} : finished.first().first().value<cvxDownloadJob::Result>();
+}
+
+const QByteArray kCatalogue = "<?xml version=\"1.0\"?><scripts><script><nom>A</nom><version>1.0.0</version></script></scripts>";
+
+} // namespace
+
+TEST(UpdateServer, HeadersNameTheProgramAndItsBuild)
+{
+    struct Case
+    {
+        const char* shortVersion;
+        int stage;
+        qint64 build;
+        QByteArray referer;
+        QByteArray userAgent;
+    };
+    const Case cases[] = {
+        {"1.2.3", 0, 45, "Cinovaxel_PC_1_2_3", "Windows; CINOVAXEL; 1.2.3"},
+        {"1.2.3", 2, 45, "Cinovaxel_PC_1_2_3_45", "Windows; CINOVAXEL; 1.2.3.45"},
+    };
+    for (const Case& c : cases) {
+        const QString version = cvxUpdateServer::VersionText(QString::fromLatin1(c.shortVersion), c.stage, c.build);
+        EXPECT_EQ(cvxUpdateServer::Referer(version), c.referer);
+        EXPECT_EQ(cvxUpdateServer::UserAgent(version), c.userAgent);
+    }
+    const QString files[] = {QStringLiteral("cvx_scripts.xml")};
+    EXPECT_EQ(cvxUpdateServer::FileUrl(QStringLiteral("http://127.0.0.1:81/"), files[0]).toString(),
+              QStringLiteral("http://127.0.0.1:81/cvx_scripts.xml"));
+    EXPECT_EQ(cvxUpdateServer::FileUrl(QStringLiteral("https://host/maj"), files[0]).toString(),
+              QStringLiteral("https://host/maj/cvx_scripts.xml"));
+    for (const char* refused : {"file:///etc", "ftp://host", "", "not an address"})
+        EXPECT_FALSE(cvxUpdateServer::FileUrl(QString::fromLatin1(refused), files[0]).isValid()) << refused;
+}
+
+TEST(UpdateServer, CatalogueComesFromTheServerRootWithTheProgramHeaders)
+{
+    HttpFixtureServer server;
+    server.on("GET", QStringLiteral("/cvx_scripts.xml"), HttpReply::ok(kCatalogue, "text/xml"));
+    const QString target = cvxTest::tempPath(QStringLiteral("cache/cinovaxel_scripts.xml"));
+    const cvxUpdateServer::Settings settings = settingsFor(server);
+
+    const cvxDownloadJob::Result result = download(settings, QStringLiteral("cvx_scripts.xml"), target);
+
+    EXPECT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(cvxTest::readFile(target), kCatalogue);
+    ASSERT_EQ(server.requests().size(), 1);
+    const cvxTest::HttpRequest& request = server.requests().first();
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.target, "/cvx_scripts.xml");
+    EXPECT_EQ(request.header("Referer"), cvxUpdateServer::Referer(cvxUpdateServer::ProgramVersionText()));
+    EXPECT_EQ(request.header("User-Agent"), cvxUpdateServer::UserAgent(cvxUpdateServer::ProgramVersionText()));
+    EXPECT_TRUE(request.header("Via").isEmpty());
+}
+
+TEST(UpdateServer, BadAnswersLeaveTheLocalCopyAsItWas)
+{
+    HttpFixtureServer server;
+    const QByteArray big = kCatalogue.left(kCatalogue.size() - 10) + QByteArray(3000, ' ') + "</scripts>";
+    struct Case
+    {
+        const char* name;
+        HttpReply reply;
+    };
+    const Case cases[] = {
+        {"missing page", HttpReply{404, {}, "<html><body>Not found</body></html>", 0, {}}},
+        {"error with xml body", HttpReply{500, {}, kCatalogue, 0, {}}},
+        {"html page", HttpReply::ok("<html><body><p>Maintenance<br></body></html>", "text/html")},
+        {"broken xml", HttpReply::ok("<scripts><script><nom>A</nom>", "text/xml")},
+        {"empty body", HttpReply::ok("", "text/xml")},
+        {"cut-off body", HttpReply{200, {}, big, 0, HttpReply::Fault::TruncatedBody}},
+        {"no answer", HttpReply{200, {}, kCatalogue, 0, HttpReply::Fault::CloseWithoutAnswer}},
+    };
+    const QString target = cvxTest::tempPath(QStringLiteral("cache/cinovaxel_scripts.xml"));
+    const QByteArray previous = "<scripts><script><nom>Old</nom><version>1.0.0</version></script></scripts>";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cvxTest::writeFile(target, previous);
+        server.on("GET", QStringLiteral("/cvx_scripts.xml"), c.reply);
+        const cvxDownloadJob::Result result = download(settingsFor(server), QStringLiteral("cvx_scripts.xml"), target);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(cvxTest::readFile(target), previous);
+    }
+    // Nothing but the answered file is left beside it.
+    EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(UpdateServer, RequestsGoThroughTheProxyOnlyWhenTheSettingsSaySo)
+{
+    TinyProxy proxy;
+    ASSERT_TRUE(proxy.ready());
+    HttpFixtureServer server;
+    server.on("GET", QStringLiteral("/cvx_scripts.xml"), HttpReply::ok(kCatalogue, "text/xml"));
+    const QString target = cvxTest::tempPath(QStringLiteral("cache/cinovaxel_scripts.xml"));
+    cvxUpdateServer::Settings settings = settingsFor(server);
+    settings.proxyHost = QStringLiteral("127.0.0.1");
+    settings.proxyPort = proxy.port();
+
+    for (const bool useProxy : {true, false}) {
+        SCOPED_TRACE(useProxy ? "proxy" : "direct");
+        settings.useProxy = useProxy;
+        server.clearRequests();
+        const qsizetype logBefore = proxy.log().size();
+        const cvxDownloadJob::Result result = download(settings, QStringLiteral("cvx_scripts.xml"), target);
+        EXPECT_TRUE(result.ok) << result.error.toStdString();
+        ASSERT_EQ(server.requests().size(), 1);
+        const cvxTest::HttpRequest& request = server.requests().first();
+        EXPECT_EQ(request.path, "/cvx_scripts.xml");
+        EXPECT_EQ(request.header("Via").contains("tinyproxy"), useProxy);
+        EXPECT_EQ(request.header("User-Agent"), cvxUpdateServer::UserAgent(cvxUpdateServer::ProgramVersionText()));
+        EXPECT_EQ(proxy.log().mid(logBefore).contains("/cvx_scripts.xml"), useProxy);
+    }
+}
+
+TEST(VersionCheck, ReadsTheVersionFileAndKeepsNotesWhenALaterRequestFails)
+{
+    HttpFixtureServer server;
+    const QString temp = cvxTest::tempPath(QStringLiteral("temp"));
+    const QByteArray file = "<?xml version=\"1.0\"?><cinovaxel><versioncomplete>x</versioncomplete>"
+                            "<version2>%1</version2><informations_html_en>&lt;p&gt;New&lt;/p&gt;</informations_html_en>"
+                            "<informations_html_fr>&lt;p&gt;Nouveau&lt;/p&gt;</informations_html_fr></cinovaxel>";
+    const QString remote = cvxVersionCheck::RemoteFileName(cvxUpdateServer::IsDevelopmentBuild());
+    cvxTexts::addTranslation(QStringLiteral("de"), "Commun.kLangueInterface", QStringLiteral("Deutsch"));
+    cvxTest::atTestEnd([] { cvxTexts::setInterfaceLanguage({}); });
+
+    struct Step
+    {
+        const char* name;
+        HttpReply reply;
+        const char* language;
+        cvxVersionCheck::Outcome outcome;
+        const char* disponible;
+        const char* notes;
+        bool affiche;
+    };
+    const QByteArray newer = QByteArray(file).replace("%1", "99.0.0");
+    const QByteArray same = QByteArray(file).replace("%1", cvxVersion::kShortVersion);
+    const Step steps[] = {
+        {"newer", HttpReply::ok(newer, "text/xml"), "en", cvxVersionCheck::Outcome::Newer, "99.0.0", "<p>New</p>", true},
+        {"offline", HttpReply{200, {}, {}, 0, HttpReply::Fault::CloseWithoutAnswer}, "en",
+         cvxVersionCheck::Outcome::Failed, "", "<p>New</p>", true},
+        {"error page", HttpReply{503, {}, "<html>busy</html>", 0, {}}, "en", cvxVersionCheck::Outcome::Failed, "",
+         "<p>New</p>", true},
+        {"same, German", HttpReply::ok(same, "text/xml"), "de", cvxVersionCheck::Outcome::UpToDate,
+         cvxVersion::kShortVersion, "<p>Nouveau</p>", false},
+    };
+    cvxVersionCheck check;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        cvxTexts::setInterfaceLanguage(QString::fromLatin1(s.language));
+        server.clearRequests();
+        server.on("GET", QLatin1Char('/') + remote, s.reply);
+        QSignalSpy finished(&check, &cvxVersionCheck::finished);
+        check.start(settingsFor(server), temp);
+        ASSERT_TRUE(finished.wait(20000));
+        EXPECT_EQ(finished.first().first().value<cvxVersionCheck::Outcome>(), s.outcome);
+        EXPECT_EQ(check.VersionDisponible, QString::fromLatin1(s.disponible));
+        EXPECT_EQ(check.VersionInfoHTML, QString::fromLatin1(s.notes));
+        EXPECT_EQ(check.VersionAffiche, s.affiche);
+        // Qt asks once more when a connection closes without an answer.
+        ASSERT_FALSE(server.requests().isEmpty());
+        for (const cvxTest::HttpRequest& request : server.requests())
+            EXPECT_EQ(request.target, QByteArray("/") + remote.toLatin1());
+    }
+    EXPECT_EQ(check.localFile(), temp + QStringLiteral("/cinovaxel_version.xml"));
+}
