@@ -157,6 +157,11 @@ QString cvxDatabase::CreateInternalSQLiteDatabase(qint64& code, QString& message
     code = 0;
     message.clear();
     const QString folder = MPref2::PreferencesGetDatabaseFolder();
+    if (folder.isEmpty()) {
+        code = kCodeFileNotFound;
+        message = MPref2::kLeFichierNAPasEteTrouve();
+        return {};
+    }
     const QString stem = QLatin1String("cinovaxel_db_") + dateTimeDigits(QDateTime::currentDateTime());
 
     // The name is taken by creating the file at once, so that two creations never share it.
