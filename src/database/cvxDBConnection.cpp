@@ -54,8 +54,8 @@ void cvxDBConnection::errorOf(const QSqlError& error, bool sqlite, qint64& code,
     code = error.nativeErrorCode().toLongLong(&numeric);
     if (!numeric || code == 0)
         code = cvxDatabase::kCodeNoNativeCode;
-    // SQLITE_CORRUPT and SQLITE_NOTADB: the file is damaged or no database at all.
-    else if (sqlite && (code == 11 || code == 26))
+    // SQLITE_CORRUPT and SQLITE_NOTADB, extended codes included: the file is damaged or no database.
+    else if (sqlite && ((code & 0xff) == 11 || (code & 0xff) == 26))
         code = cvxDatabase::kCodeDamagedFile;
     message = error.text();
 }
