@@ -1,4 +1,4 @@
-#include "CommunTextes.h"
+#include "Commun.h"
 #include "cvxTestEnvironment.h"
 #include "lsCommuns.h"
 #include "lsConfirmations.h"
