@@ -1,0 +1,145 @@
+#include "cvxAnchors.h"
+
+#include <QGroupBox>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+
+using cvxAnchors::Locks;
+
+namespace {
+
+void resizeShown(QWidget& window, int width, int height)
+{
+    window.resize(width, height);
+    if (!window.isVisible()) {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.size(), QSize(width, height));
+}
+
+struct LockCase
+{
+    const char* name;
+    Locks locks;
+    QSize parentSize;
+    QRect expected;
+};
+
+void PrintTo(const LockCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Designed at 10,20 100x50 in a 400x300 window.
+const LockCase kLockCases[] = {
+    {"left top, wider", cvxAnchors::LockLeft | cvxAnchors::LockTop, {500, 350}, {10, 20, 100, 50}},
+    {"no lock, wider", {}, {500, 350}, {10, 20, 100, 50}},
+    {"left right, wider",
+     cvxAnchors::LockLeft | cvxAnchors::LockTop | cvxAnchors::LockRight,
+     {500, 350},
+     {10, 20, 200, 50}},
+    {"right only, wider", cvxAnchors::LockRight | cvxAnchors::LockTop, {500, 350}, {110, 20, 100, 50}},
+    {"bottom only, taller", cvxAnchors::LockLeft | cvxAnchors::LockBottom, {500, 350}, {10, 70, 100, 50}},
+    {"top bottom, taller",
+     cvxAnchors::LockLeft | cvxAnchors::LockTop | cvxAnchors::LockBottom,
+     {500, 350},
+     {10, 20, 100, 100}},
+    {"right bottom, both", cvxAnchors::LockRight | cvxAnchors::LockBottom, {500, 350}, {110, 70, 100, 50}},
+    {"all four, both",
+     cvxAnchors::LockLeft | cvxAnchors::LockTop | cvxAnchors::LockRight | cvxAnchors::LockBottom,
+     {500, 350},
+     {10, 20, 200, 100}},
+    {"right only, narrower", cvxAnchors::LockRight, {350, 300}, {-40, 20, 100, 50}},
+    {"all four, below nothing",
+     cvxAnchors::LockLeft | cvxAnchors::LockTop | cvxAnchors::LockRight | cvxAnchors::LockBottom,
+     {250, 200},
+     {10, 20, 0, 0}},
+};
+
+class AnchorLocks : public ::testing::TestWithParam<LockCase>
+{
+};
+
+} // namespace
+
+TEST_P(AnchorLocks, ControlFollowsTheParentEdgesItIsLockedTo)
+{
+    const LockCase& c = GetParam();
+    QWidget window;
+    window.resize(400, 300);
+    auto* control = new QWidget(&window);
+    cvxAnchors::place(control, 10, 20, 100, 50, c.locks);
+    EXPECT_EQ(control->geometry(), QRect(10, 20, 100, 50));
+
+    resizeShown(window, c.parentSize.width(), c.parentSize.height());
+    EXPECT_EQ(control->geometry(), c.expected);
+
+    resizeShown(window, 400, 300);
+    EXPECT_EQ(control->geometry(), QRect(10, 20, 100, 50)) << "back at the design size";
+}
+
+INSTANTIATE_TEST_SUITE_P(Anchors, AnchorLocks, ::testing::ValuesIn(kLockCases), [](const auto& row) {
+    std::string name = row.param.name;
+    std::replace_if(
+        name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+    return name;
+});
+
+// Windows place their controls before they get their own size; the design size says what the
+// coordinates mean meanwhile.
+TEST(Anchors, ControlsPlacedBeforeTheWindowHasItsSize)
+{
+    QWidget window;
+    window.resize(640, 480);
+    cvxAnchors::setDesignSize(&window, {950, 650});
+    auto* list = new QWidget(&window);
+    auto* ok = new QWidget(&window);
+    cvxAnchors::place(list, 20, 60, 910, 520,
+                      cvxAnchors::LockLeft | cvxAnchors::LockTop | cvxAnchors::LockRight | cvxAnchors::LockBottom);
+    cvxAnchors::place(ok, 850, 600, 80, 30, cvxAnchors::LockRight | cvxAnchors::LockBottom);
+
+    resizeShown(window, 950, 650);
+    EXPECT_EQ(list->geometry(), QRect(20, 60, 910, 520));
+    EXPECT_EQ(ok->geometry(), QRect(850, 600, 80, 30));
+
+    resizeShown(window, 1000, 700);
+    EXPECT_EQ(list->geometry(), QRect(20, 60, 960, 570));
+    EXPECT_EQ(ok->geometry(), QRect(900, 650, 80, 30));
+
+    // Placing again replaces the recorded geometry.
+    cvxAnchors::place(ok, 800, 600, 80, 30, cvxAnchors::LockLeft | cvxAnchors::LockTop);
+    resizeShown(window, 1100, 700);
+    EXPECT_EQ(ok->geometry(), QRect(800, 600, 80, 30));
+}
+
+TEST(Anchors, NestedParentsFollowTheirOwnDesignSize)
+{
+    QWidget window;
+    cvxAnchors::setDesignSize(&window, {600, 400});
+    resizeShown(window, 700, 500); // already larger when the controls are placed
+
+    auto* group = new QGroupBox(&window);
+    cvxAnchors::place(group, 20, 20, 560, 360,
+                      cvxAnchors::LockLeft | cvxAnchors::LockTop | cvxAnchors::LockRight | cvxAnchors::LockBottom);
+    auto* field = new QWidget(group);
+    auto* note = new QWidget(group);
+    cvxAnchors::place(field, 10, 20, 200, 30, cvxAnchors::LockLeft | cvxAnchors::LockTop | cvxAnchors::LockRight);
+    cvxAnchors::place(note, 10, 300, 100, 30, cvxAnchors::LockLeft | cvxAnchors::LockBottom);
+    group->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(group->geometry(), QRect(20, 20, 660, 460));
+    EXPECT_EQ(field->geometry(), QRect(10, 20, 300, 30));
+    EXPECT_EQ(note->geometry(), QRect(10, 400, 100, 30));
+
+    resizeShown(window, 600, 400);
+    EXPECT_EQ(group->geometry(), QRect(20, 20, 560, 360));
+    EXPECT_EQ(field->geometry(), QRect(10, 20, 200, 30));
+    EXPECT_EQ(note->geometry(), QRect(10, 300, 100, 30));
+}
