@@ -1,25 +1,23 @@
 #include "MPrefsListe.h"
 
+#include "MPrefsListeStore.h"
+
 #include <QCollator>
 #include <QLocale>
-#include <QMap>
 
 #include <algorithm>
 
 namespace MPrefsListe {
-namespace {
 
-struct Store
-{
-    QMap<QString, QVariantMap> reglages;
-    QString nomDefaut;
-};
-
-Store& store()
+detail::Store& detail::store()
 {
     static Store s;
     return s;
 }
+
+namespace {
+
+using detail::store;
 
 // The setting that a name stands for, the empty name meaning the default one.
 QVariantMap* find(const QString& name)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "cvxSettingsError.h"
 #include "cvxTexts.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -15,6 +17,7 @@ namespace MPrefsListe {
 
 CVX_TEXT(MPrefsListe, kNomDefaut, "Default")
 CVX_TEXT(MPrefsListe, kErreurLorsActivationReglage, "Error activating the setting.")
+CVX_TEXT(MPrefsListe, kFichierConserveSous, "The file has been kept as '%1'.")
 
 // The keys of a setting.
 namespace Cle {
@@ -31,6 +34,8 @@ inline const QString kOrientation = QStringLiteral("orientation");
 inline const QString kPoliceSysteme = QStringLiteral("System"); // the platform's interface font
 inline const QString kHorizontal = QStringLiteral("Horizontal");
 inline const QString kVertical = QStringLiteral("Vertical");
+
+inline const QString kNomFichier = QStringLiteral("Cinovaxel_ModeListe.xml");
 
 // Empties the store and sets the default name to kNomDefaut.
 void PrefsListeInit();
@@ -60,5 +65,21 @@ void PrefsListeSetSettingValue(const QString& key, const QVariant& value, const 
 // ignoring letter case, numbers by value; texts that still compare equal fall back to their code
 // points so that distinct names never tie.
 [[nodiscard]] bool NameLess(const QString& a, const QString& b);
+
+// The file "Cinovaxel_ModeListe.xml" of the data folder -------------------------------------------
+
+// Replaces the store's settings and default name by the file's. False when the data folder or
+// the file is missing, or when the file can't be read: such a file is moved aside to
+// "Cinovaxel_ModeListe.xml.bak" and error tells the user.
+[[nodiscard]] bool PrefsListeRead(cvxSettingsError* error = nullptr);
+
+// Rewrites the whole file from the store, replacing it only once the new one is complete. On
+// failure the old file stays, the system log gets a line and error tells the user.
+[[nodiscard]] bool PrefsListeWrite(cvxSettingsError* error = nullptr);
+
+// The start-up of the store: reads the file and, when that failed or the default name names no
+// setting, makes the setting kNomDefaut (created when missing) the default and writes the file.
+// Each failure worth showing is appended to errors; false when the file could not be written.
+[[nodiscard]] bool PrefsListeLoadAtStartup(QList<cvxSettingsError>* errors = nullptr);
 
 } // namespace MPrefsListe

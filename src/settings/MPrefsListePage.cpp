@@ -33,17 +33,23 @@ std::optional<QStringList> texts(const QVariant& value)
 const QStringList& ChampsProposes()
 {
     static const QStringList champs{
-        QStringLiteral("ID"),           QStringLiteral("TitreVF"),      QStringLiteral("TitreVO"),
-        QStringLiteral("Genre"),        QStringLiteral("Pays"),         QStringLiteral("Annee"),
-        QStringLiteral("Duree"),        QStringLiteral("Note"),         QStringLiteral("Synopsis"),
-        QStringLiteral("Acteurs"),      QStringLiteral("Realisateurs"), QStringLiteral("Commentaires"),
-        QStringLiteral("Support"),      QStringLiteral("NombreSupport"), QStringLiteral("Edition"),
-        QStringLiteral("Zone"),         QStringLiteral("Langues"),      QStringLiteral("Audio"),
-        QStringLiteral("SousTitres"),   QStringLiteral("Bonus"),        QStringLiteral("EntreeType"),
-        QStringLiteral("EntreeSource"), QStringLiteral("EntreeDate"),   QStringLiteral("EntreePrix"),
-        QStringLiteral("SortieType"),   QStringLiteral("SortieDestinataire"), QStringLiteral("SortieDate"),
-        QStringLiteral("SortiePrix"),   QStringLiteral("Reference"),    QStringLiteral("BAChemin"),
-        QStringLiteral("MediaChemin"),  QStringLiteral("Emprunteur"),   QStringLiteral("DateEmprunt"),
+        QStringLiteral("ID"),           QStringLiteral("TitreVF"),
+        QStringLiteral("TitreVO"),      QStringLiteral("Genre"),
+        QStringLiteral("Pays"),         QStringLiteral("Annee"),
+        QStringLiteral("Duree"),        QStringLiteral("Note"),
+        QStringLiteral("Synopsis"),     QStringLiteral("Acteurs"),
+        QStringLiteral("Realisateurs"), QStringLiteral("Commentaires"),
+        QStringLiteral("Support"),      QStringLiteral("NombreSupport"),
+        QStringLiteral("Edition"),      QStringLiteral("Zone"),
+        QStringLiteral("Langues"),      QStringLiteral("Audio"),
+        QStringLiteral("SousTitres"),   QStringLiteral("Bonus"),
+        QStringLiteral("EntreeType"),   QStringLiteral("EntreeSource"),
+        QStringLiteral("EntreeDate"),   QStringLiteral("EntreePrix"),
+        QStringLiteral("SortieType"),   QStringLiteral("SortieDestinataire"),
+        QStringLiteral("SortieDate"),   QStringLiteral("SortiePrix"),
+        QStringLiteral("Reference"),    QStringLiteral("BAChemin"),
+        QStringLiteral("MediaChemin"),  QStringLiteral("Emprunteur"),
+        QStringLiteral("DateEmprunt"),
     };
     return champs;
 }

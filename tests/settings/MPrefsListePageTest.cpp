@@ -1,5 +1,5 @@
-#include "MPrefsListe.h"
 #include "MPrefsListePage.h"
+#include "MPrefsListe.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,8 @@ protected:
 QString label(const QString& cle)
 {
     static const QHash<QString, QString> labels{
-        {QStringLiteral("TitreVF"), QStringLiteral("title")},  {QStringLiteral("Genre"), QStringLiteral("Genre")},
-        {QStringLiteral("Annee"), QStringLiteral("Année")},    {QStringLiteral("Pays"), QStringLiteral("Éditeur")},
+        {QStringLiteral("TitreVF"), QStringLiteral("title")},   {QStringLiteral("Genre"), QStringLiteral("Genre")},
+        {QStringLiteral("Annee"), QStringLiteral("Année")},     {QStringLiteral("Pays"), QStringLiteral("Éditeur")},
         {QStringLiteral("Edition"), QStringLiteral("Edition")}, {QStringLiteral("Zone"), QStringLiteral("Genre")},
     };
     return labels.value(cle, cle);
@@ -76,9 +76,14 @@ TEST_F(ListSettingsPageRules, WidthsAreKeptOnlyWhenTheyFitTheColumnCount)
         const char* kept;
     };
     const Case cases[] = {
-        {"20,150,80,60", 3, "20,150,80,60"}, {"20,150,80", 3, "20,1*,1*,1*"}, {"20,150,80,60", 4, "20,1*,1*,1*,1*"},
-        {"", 2, "20,1*,1*"},                 {"", 0, "20"},                   {"20", 0, "20"},
-        {"5,1*", 0, "20"},                   {"-40,1*", 1, "-40,1*"},
+        {"20,150,80,60", 3, "20,150,80,60"},
+        {"20,150,80", 3, "20,1*,1*,1*"},
+        {"20,150,80,60", 4, "20,1*,1*,1*,1*"},
+        {"", 2, "20,1*,1*"},
+        {"", 0, "20"},
+        {"20", 0, "20"},
+        {"5,1*", 0, "20"},
+        {"-40,1*", 1, "-40,1*"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Largeurs(QString::fromUtf8(c.stored), c.columns), QString::fromUtf8(c.kept))
@@ -99,8 +104,9 @@ TEST_F(ListSettingsPageRules, NewSettingTakesTheFirstFreeNumber)
 
 TEST_F(ListSettingsPageRules, SizesOutsideTheMenuShowTheNearestEntry)
 {
-    const std::pair<double, int> cases[] = {{9, 0},   {14, 5},  {12, 3}, {8, 0},  {20, 5}, {-3, 0},
-                                            {12.4, 3}, {13.6, 5}, {9.5, 1}, {std::numeric_limits<double>::quiet_NaN(), 0}};
+    const std::pair<double, int> cases[] = {
+        {9, 0},  {14, 5},   {12, 3},   {8, 0},   {20, 5},
+        {-3, 0}, {12.4, 3}, {13.6, 5}, {9.5, 1}, {std::numeric_limits<double>::quiet_NaN(), 0}};
     for (const auto& [size, index] : cases)
         EXPECT_EQ(IndexTaille(size), index) << size;
 }
@@ -158,7 +164,10 @@ TEST_F(ListSettingsPageRules, StoringThePageMakesTheSettingTheDefault)
     MPrefsListe::PrefsListeSetSettingValue(kLargeursColonnes, QStringLiteral("20,150,80,60"), nom);
 
     const Valeurs valeurs{{QStringLiteral("Genre"), QStringLiteral("Note"), QStringLiteral("Genre")},
-                          QStringLiteral("Verdana"), 14, false, true};
+                          QStringLiteral("Verdana"),
+                          14,
+                          false,
+                          true};
     EnregistrerReglage(nom, valeurs);
     EXPECT_EQ(MPrefsListe::PrefsListeGetDefautSettingName(), nom);
     const auto back = LireReglage(nom);

@@ -143,13 +143,13 @@ TEST_F(ListSettingsStore, SettingsOwnTheirColumnLists)
 
 TEST_F(ListSettingsStore, NamesAreListedInCollationOrder)
 {
-    const QStringList names{QStringLiteral("zeta"),        QStringLiteral("Été"),     QStringLiteral("beta"),
+    const QStringList names{QStringLiteral("zeta"),         QStringLiteral("Été"),     QStringLiteral("beta"),
                             QStringLiteral("Default (10)"), QStringLiteral("Default"), QStringLiteral("alpha"),
                             QStringLiteral("Default (2)"),  QStringLiteral("Alpha")};
     for (const QString& name : names)
         PrefsListeCreateSetting(name);
-    const QStringList expected{QStringLiteral("Alpha"),       QStringLiteral("alpha"),        QStringLiteral("beta"),
-                               QStringLiteral("Default"),     QStringLiteral("Default (2)"), QStringLiteral("Default (10)"),
-                               QStringLiteral("Été"),         QStringLiteral("zeta")};
+    const QStringList expected{QStringLiteral("Alpha"),   QStringLiteral("alpha"),       QStringLiteral("beta"),
+                               QStringLiteral("Default"), QStringLiteral("Default (2)"), QStringLiteral("Default (10)"),
+                               QStringLiteral("Été"),     QStringLiteral("zeta")};
     EXPECT_EQ(PrefsListeGetSettingList(), expected);
 }
