@@ -210,7 +210,9 @@ void cvxXML::AddNodeValue(const QString& name, const QString& text)
     auto& current = noeud(niveau_noeud);
     if (!isName(name))
         throw cvxXMLError("invalid element name: " + name.toStdString());
-    current.append_child(name.toUtf8().constData()).append_child(pugi::node_pcdata).set_value(text.toUtf8().constData());
+    current.append_child(name.toUtf8().constData())
+        .append_child(pugi::node_pcdata)
+        .set_value(text.toUtf8().constData());
 }
 
 void cvxXML::AddNodeBooleanValue(const QString& name, const QVariant& value)
@@ -245,8 +247,11 @@ bool cvxXML::WriteXML(const QString& file)
     // Control characters have no place in XML 1.0; they are left out rather than escaped.
     ledoc->save(out, "  ", pugi::format_indent | pugi::format_skip_control_chars, pugi::encoding_utf8);
 
+    // The explicit flush matters: QSaveFile::commit() does not see a write error that only shows
+    // when its buffer is flushed, and would put a truncated file in place of the old one.
     QSaveFile saved(file);
-    if (saved.open(QIODevice::WriteOnly) && saved.write(out.bytes) == out.bytes.size() && saved.commit())
+    if (saved.open(QIODevice::WriteOnly) && saved.write(out.bytes) == out.bytes.size() && saved.flush() &&
+        saved.commit())
         return true;
     lastErrorCode = saved.error() != QFileDevice::NoError ? saved.error() : QFileDevice::UnspecifiedError;
     lastErrorMessage = saved.errorString();
@@ -289,7 +294,8 @@ bool cvxXML::OpenXML(const QString& file)
         xDoc->load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), kParseOptions, pugi::encoding_auto);
     QString problem;
     if (!parsed)
-        problem = QString::fromUtf8(parsed.description()) + QStringLiteral(" at byte ") + QString::number(parsed.offset);
+        problem =
+            QString::fromUtf8(parsed.description()) + QStringLiteral(" at byte ") + QString::number(parsed.offset);
     else if (rootElements(*xDoc) != 1)
         problem = QStringLiteral("the document must have exactly one root element");
     if (!problem.isEmpty()) {

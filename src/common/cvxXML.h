@@ -35,7 +35,13 @@ public:
     // QFileDevice::FileError values.
     struct OpenError
     {
-        enum class Kind { None, NoFile, Unreadable, Malformed };
+        enum class Kind
+        {
+            None,
+            NoFile,
+            Unreadable,
+            Malformed
+        };
         Kind kind = Kind::None;
         qint64 code = 0;
         QString message; // "Fichier XML non spécifié", or the line written to the system log
@@ -123,8 +129,8 @@ private:
                                                              const QString& parent) const;
     [[nodiscard]] std::optional<QString> GetSubnodeValue(qint64 blocIndex, const QString& blocName,
                                                          const QString& path) const;
-    [[nodiscard]] std::optional<QString> GetSubnodeBlocValue(qint64 index, const QString& blocName,
-                                                             const QString& name, qint64 blocIndex) const;
+    [[nodiscard]] std::optional<QString> GetSubnodeBlocValue(qint64 index, const QString& blocName, const QString& name,
+                                                             qint64 blocIndex) const;
     [[nodiscard]] std::optional<QString> GetSubnodeBlocAttribute(qint64 index, const QString& blocName,
                                                                  const QString& name, const QString& attributeName,
                                                                  qint64 blocIndex) const;
