@@ -36,7 +36,9 @@ void verifiePosition(const QSize& ecran, qint64& top, qint64& left, qint64& widt
 void lireValeurs(const cvxXML& xml)
 {
     using namespace Commun;
-    const auto entier = [&xml](const char* nom) { return xml.GetNodeIntegerValue(QString::fromLatin1(nom), 0); };
+    const auto entier = [&xml](const char* nom) {
+        return xml.GetNodeIntegerValue(QString::fromLatin1(nom), 0);
+    };
     gPositionFenetrePrincipale_left = entier("principale/gauche");
     gPositionFenetrePrincipale_top = entier("principale/haut");
     gPositionFenetrePrincipale_width = entier("principale/largeur");

@@ -35,7 +35,7 @@ struct cvxErreurPositionFenetres
 // size. gCurID becomes -1. The splitter positions, gColonneListe and the film list's column widths
 // are the caller's to set beforehand. A file that isn't XML leaves the defaults, without error.
 [[nodiscard]] std::optional<cvxErreurPositionFenetres> LirePositionFenetres(const QString& dossierPreferences,
-                                                                           const QSize& ecranDisponible);
+                                                                            const QSize& ecranDisponible);
 
 // Writes every value to the file, replacing it only once the new one is complete. False when the
 // file could not be written: the old file stays, and the failure is in the system log.

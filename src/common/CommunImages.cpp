@@ -26,8 +26,8 @@ QString CalculTailleImage(const QImage& image)
     QBuffer tampon(&jpeg);
     tampon.open(QIODevice::WriteOnly);
     image.save(&tampon, "JPEG");
-    return QString::number(image.width()) + u'x' + QString::number(image.height()) + u" - "
-        + ConvertiTailleOctets(jpeg.size());
+    return QString::number(image.width()) + u'x' + QString::number(image.height()) + u" - " +
+           ConvertiTailleOctets(jpeg.size());
 }
 
 QImage ModifierEchelleImage(QImage& image, qint64 largeurMax, qint64 hauteurMax)

@@ -26,7 +26,8 @@ inline constexpr qint64 kLargeurDemandeReduction = 600;
 
 // Applies the rule to a new poster. The ask branch goes through demanderReduction, which returns
 // the picture to keep. False when a reduction failed: the poster is then kept as it was.
-[[nodiscard]] bool ControleTailleImage(QImage& image, qint64 regle, const std::function<QImage(const QImage&)>& demanderReduction);
+[[nodiscard]] bool ControleTailleImage(QImage& image, qint64 regle,
+                                       const std::function<QImage(const QImage&)>& demanderReduction);
 
 // The widths offered by the poster-shrink window, "do nothing" (-1) first.
 [[nodiscard]] QList<qint64> LargeursReduction();

@@ -52,8 +52,8 @@ QList<const SourceIntegree*> sourcesIntegreesActives()
 QString entree(const QString& codeLangue, const QString& site, const QString& cle)
 {
     const QString separateur = QString::fromLatin1(Commun::kSeparateurSource);
-    return ScriptRecherche::GetCountryLabel(codeLangue, Commun::kLangueInterface()) + separateur + site + separateur
-        + cle + separateur + codeLangue;
+    return ScriptRecherche::GetCountryLabel(codeLangue, Commun::kLangueInterface()) + separateur + site + separateur +
+           cle + separateur + codeLangue;
 }
 
 // The items of the active scripts folder, shortcuts followed.

@@ -29,10 +29,10 @@ QString fichier()
 
 void ecrireFichier(const QString& principale, const QString& internet = {})
 {
-    ASSERT_TRUE(cvxTest::writeFile(fichier(), (u"<cinovaxel_fenetres><version>1.0</version><principale>" + principale
-                                               + u"</principale><internet>" + internet
-                                               + u"</internet></cinovaxel_fenetres>")
-                                                  .toUtf8()));
+    ASSERT_TRUE(
+        cvxTest::writeFile(fichier(), (u"<cinovaxel_fenetres><version>1.0</version><principale>" + principale +
+                                       u"</principale><internet>" + internet + u"</internet></cinovaxel_fenetres>")
+                                          .toUtf8()));
 }
 
 void lire(const QSize& ecran = kEcran)
@@ -60,7 +60,7 @@ TEST(PositionFenetres, WrittenFileMatchesTheGoldenOneAndReadsBack)
     ASSERT_TRUE(EcrirePositionFenetres(dossier(), {QStringLiteral("1.2.3"), kStadeBeta, 45}));
 
     const QString golden = CVX_FIXTURE("Cinovaxel_Fenetres.xml");
-    if (qEnvironmentVariableIsSet("CVX_REGENERER_GOLDEN"))
+    if (qEnvironmentVariableIsSet("CVX_REGENERATE_GOLDEN"))
         cvxTest::writeFile(golden, cvxTest::readFile(fichier()));
     EXPECT_EQ(cvxTest::readFile(fichier()), cvxTest::readFile(golden));
     int code = -1;
@@ -106,8 +106,9 @@ TEST(PositionFenetres, DefaultsStandWithoutAUsableFile)
 {
     for (const QByteArray& contenu : {QByteArray(), QByteArray("<cinovaxel_fenetres><principale>")}) {
         QDir(dossier()).removeRecursively();
-        if (!contenu.isNull())
+        if (!contenu.isNull()) {
             ASSERT_TRUE(cvxTest::writeFile(fichier(), contenu));
+        }
         gPositionFenetrePrincipale_width = gPositionFenetreInternet_height = 77;
         gPositionFenetrePrincipale_splitterDetail = gPositionFenetrePrincipale_splitterListe = 1;
         gPositionFenetrePrincipale_splitterListeH = 310;
@@ -192,11 +193,16 @@ TEST_P(PositionHorsEcran, WindowPastTheScreenLosesItsBounds)
     lire(QSize(1000, 700));
     EXPECT_EQ(gPositionFenetrePrincipale_width, cas.largeurPrincipale);
     EXPECT_EQ(gPositionFenetreInternet_width, cas.largeurInternet);
-    if (cas.largeurPrincipale == 0)
-        EXPECT_EQ(gPositionFenetrePrincipale_left + gPositionFenetrePrincipale_top + gPositionFenetrePrincipale_height,
-                  0);
-    if (cas.largeurInternet == 0)
-        EXPECT_EQ(gPositionFenetreInternet_left + gPositionFenetreInternet_top + gPositionFenetreInternet_height, 0);
+    if (cas.largeurPrincipale == 0) {
+        EXPECT_EQ(gPositionFenetrePrincipale_left, 0);
+        EXPECT_EQ(gPositionFenetrePrincipale_top, 0);
+        EXPECT_EQ(gPositionFenetrePrincipale_height, 0);
+    }
+    if (cas.largeurInternet == 0) {
+        EXPECT_EQ(gPositionFenetreInternet_left, 0);
+        EXPECT_EQ(gPositionFenetreInternet_top, 0);
+        EXPECT_EQ(gPositionFenetreInternet_height, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -205,8 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CasEcran{"<gauche>1001</gauche><haut>10</haut>", "<gauche>10</gauche><haut>10</haut>", 0, 500},
                     CasEcran{"<gauche>10</gauche><haut>701</haut>", "<gauche>10</gauche><haut>10</haut>", 0, 500},
                     CasEcran{"<gauche>10</gauche><haut>10</haut>", "<gauche>10</gauche><haut>701</haut>", 800, 0},
-                    CasEcran{"<gauche>-300</gauche><haut>-20</haut>", "<gauche>1001</gauche><haut>0</haut>", 800,
-                             0}));
+                    CasEcran{"<gauche>-300</gauche><haut>-20</haut>", "<gauche>1001</gauche><haut>0</haut>", 800, 0}));
 
 // Files may not grow past a few bytes while it lives: every write fails, for root as well.
 class LimiteTailleFichier

@@ -51,9 +51,9 @@ TEST_P(ModifierEchelleImage, FitsTheBoxKeepingProportions)
 INSTANTIATE_TEST_SUITE_P(Commun, ModifierEchelleImage,
                          testing::Values(CasEchelle{{1000, 1500}, 600, 1500, {600, 900}},
                                          CasEchelle{{300, 400}, 600, 400, {300, 400}},
-                                         CasEchelle{{100, 50}, 400, 400, {400, 200}},     // enlarged
+                                         CasEchelle{{100, 50}, 400, 400, {400, 200}}, // enlarged
                                          CasEchelle{{1600, 2400}, 800, 2400, {800, 1200}},
-                                         CasEchelle{{500, 300}, 0, 0, {500, 300}},         // 0: own side
+                                         CasEchelle{{500, 300}, 0, 0, {500, 300}}, // 0: own side
                                          CasEchelle{{640, 480}, 0, 240, {320, 240}},
                                          CasEchelle{{1000, 333}, 500, 500, {500, 166}})); // fraction dropped
 
@@ -102,13 +102,11 @@ TEST_P(ControleTailleImage, AppliesTheProfileRule)
     EXPECT_EQ(image.size(), cas.attendue);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commun, ControleTailleImage,
-                         testing::Values(CasRegle{-1, {2000, 3000}, {2000, 3000}, false},
-                                         CasRegle{800, {1600, 2400}, {800, 1200}, false},
-                                         CasRegle{800, {800, 1200}, {800, 1200}, false},
-                                         CasRegle{800, {500, 700}, {500, 700}, false},
-                                         CasRegle{0, {601, 900}, {300, 450}, true},
-                                         CasRegle{0, {600, 900}, {600, 900}, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Commun, ControleTailleImage,
+    testing::Values(CasRegle{-1, {2000, 3000}, {2000, 3000}, false}, CasRegle{800, {1600, 2400}, {800, 1200}, false},
+                    CasRegle{800, {800, 1200}, {800, 1200}, false}, CasRegle{800, {500, 700}, {500, 700}, false},
+                    CasRegle{0, {601, 900}, {300, 450}, true}, CasRegle{0, {600, 900}, {600, 900}, false}));
 
 TEST(CommunImages, PosterIsKeptWhenItsReductionFails)
 {
@@ -137,7 +135,9 @@ TEST(CommunImages, LineIsCutFiveCharactersAtATime)
 {
     const QFontMetrics metriques(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     const QString texte = QStringLiteral("Les Enfants du paradis");
-    const auto largeur = [&metriques](const QString& t) { return qint64(metriques.horizontalAdvance(t)); };
+    const auto largeur = [&metriques](const QString& t) {
+        return qint64(metriques.horizontalAdvance(t));
+    };
 
     EXPECT_EQ(Commun::ReduitLigneTexte(texte, metriques, largeur(texte)), texte);
     // One pass: all but the last 5 characters; each further pass takes 2 more.

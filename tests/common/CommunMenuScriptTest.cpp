@@ -41,17 +41,16 @@ TEST_P(ConstruitMenuScript, GroupsSourcesUnderLanguageHeadings)
 
 INSTANTIATE_TEST_SUITE_P(
     CommunMenuScript, ConstruitMenuScript,
-    testing::Values(
-        CasMenu{{"French&&&DVDfr&&&#DVDFR&&&fr", "French&&&MovieCovers&&&#MOVIECOVERS&&&fr",
-                 "French&&&TMDb&&&#TMDB_FR&&&fr", "German&&&TMDb&&&#TMDB_DE&&&de"},
-                "#tmdb_de",
-                "[French] DVDfr MovieCovers TMDb | [German] *TMDb"},
-        // Headings are compared without letter case; an unknown language has an empty label.
-        CasMenu{{"&&&Kino&&&kino.XML&&&xx", "French&&&DVDfr&&&#DVDFR&&&fr", "french&&&Ciné&&&cine.xml&&&fr",
-                 "Italian&&&Cinema&&&cinema.XML&&&it", "&&&Zeta&&&zeta.XML&&&"},
-                "CINE.XML",
-                "Kino [French] DVDfr *Ciné | [Italian] Cinema | [] Zeta"},
-        CasMenu{{}, "#DVDFR", "[(aucun script actif)]"}));
+    testing::Values(CasMenu{{"French&&&DVDfr&&&#DVDFR&&&fr", "French&&&MovieCovers&&&#MOVIECOVERS&&&fr",
+                             "French&&&TMDb&&&#TMDB_FR&&&fr", "German&&&TMDb&&&#TMDB_DE&&&de"},
+                            "#tmdb_de",
+                            "[French] DVDfr MovieCovers TMDb | [German] *TMDb"},
+                    // Headings are compared without letter case; an unknown language has an empty label.
+                    CasMenu{{"&&&Kino&&&kino.XML&&&xx", "French&&&DVDfr&&&#DVDFR&&&fr", "french&&&Ciné&&&cine.xml&&&fr",
+                             "Italian&&&Cinema&&&cinema.XML&&&it", "&&&Zeta&&&zeta.XML&&&"},
+                            "CINE.XML",
+                            "Kino [French] DVDfr *Ciné | [Italian] Cinema | [] Zeta"},
+                    CasMenu{{}, "#DVDFR", "[(aucun script actif)]"}));
 
 TEST(CommunMenuScript, ItemsCarryTheirEntryAndAppendAfterExistingOnes)
 {

@@ -24,18 +24,18 @@ TEST_P(GetCountryLabel, NamesTheLanguageInFrenchOrEnglish)
               QString::fromUtf8(cas.libelle));
 }
 
-INSTANTIATE_TEST_SUITE_P(ScriptRecherche, GetCountryLabel,
-                         testing::Values(CasLangue{"fr", "Français", "Français"}, CasLangue{"fr", "English", "French"},
-                                         CasLangue{"fr", "Anglais", "French"}, CasLangue{"fr", "", "French"},
-                                         CasLangue{"de", "English", "German"}, CasLangue{"nl", "Français", "Néerlandais"},
-                                         CasLangue{"he", "English", "Hebrew"}, CasLangue{"zh", "Français", "Chinois"},
-                                         CasLangue{"aa", "English", "Afar"}, CasLangue{"zu", "Français", "Zoulou"},
-                                         CasLangue{"mo", "Français", "Moldave"}, CasLangue{"sh", "English", "Serbo-Croatian"},
-                                         CasLangue{"bh", "Français", "Bihari"},
-                                         CasLangue{"mi", "Français", "Māori de Nouvelle-Zélande"},
-                                         CasLangue{"mi", "English", "Māori"}, CasLangue{"DE", "English", "German"},
-                                         CasLangue{"xx", "English", ""}, CasLangue{"", "Français", ""},
-                                         CasLangue{"f", "English", ""}, CasLangue{"fra", "English", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    ScriptRecherche, GetCountryLabel,
+    testing::Values(CasLangue{"fr", "Français", "Français"}, CasLangue{"fr", "English", "French"},
+                    CasLangue{"fr", "Anglais", "French"}, CasLangue{"fr", "", "French"},
+                    CasLangue{"de", "English", "German"}, CasLangue{"nl", "Français", "Néerlandais"},
+                    CasLangue{"he", "English", "Hebrew"}, CasLangue{"zh", "Français", "Chinois"},
+                    CasLangue{"aa", "English", "Afar"}, CasLangue{"zu", "Français", "Zoulou"},
+                    CasLangue{"mo", "Français", "Moldave"}, CasLangue{"sh", "English", "Serbo-Croatian"},
+                    CasLangue{"bh", "Français", "Bihari"}, CasLangue{"mi", "Français", "Māori de Nouvelle-Zélande"},
+                    CasLangue{"mi", "English", "Māori"}, CasLangue{"DE", "English", "German"},
+                    CasLangue{"xx", "English", ""}, CasLangue{"", "Français", ""}, CasLangue{"f", "English", ""},
+                    CasLangue{"fra", "English", ""}));
 
 TEST(ScriptRecherche, ReadsSiteNameAndLanguageCode)
 {
@@ -46,9 +46,9 @@ TEST(ScriptRecherche, ReadsSiteNameAndLanguageCode)
         const char* code;
     };
     ScriptRecherche script; // one instance for every file, as the list of sources uses it
-    for (const Cas& cas : {Cas{"cinema_italia.XML", "Cinema Italia", "it"}, Cas{"vieux_anglais.XML", "Old Movies", "en"},
-                           Cas{"vieux_francais.XML", "Ciné Passion", "fr"}, Cas{"casse.XML", "", ""},
-                           Cas{"absent.XML", "", ""}}) {
+    for (const Cas& cas :
+         {Cas{"cinema_italia.XML", "Cinema Italia", "it"}, Cas{"vieux_anglais.XML", "Old Movies", "en"},
+          Cas{"vieux_francais.XML", "Ciné Passion", "fr"}, Cas{"casse.XML", "", ""}, Cas{"absent.XML", "", ""}}) {
         script.LireScript(CVX_FIXTURE("scripts/") + QString::fromUtf8(cas.fichier));
         EXPECT_EQ(script.NomSite, QString::fromUtf8(cas.site)) << cas.fichier;
         EXPECT_EQ(script.CodeLangue, QString::fromUtf8(cas.code)) << cas.fichier;

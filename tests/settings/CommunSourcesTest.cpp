@@ -1,5 +1,5 @@
-#include "CommunMenuScript.h"
 #include "CommunSources.h"
+#include "CommunMenuScript.h"
 
 #include "MPref2TestSupport.h"
 #include "cvxTexts.h"
@@ -94,9 +94,10 @@ TEST_F(CommunSources, BuiltInSourcesFollowTheirSettings)
     };
     const Cas cas[] = {
         // The TMDb master switch off hides every language.
-        {{"scripts_internet/TMDB_DE", "scripts_internet/TMDB_EN", "scripts_internet/TMDB_ES", "scripts_internet/TMDB_FR",
-          "scripts_internet/TMDB_IT", "scripts_internet/TMDB_NL", "scripts_internet/TMDB_PT", "scripts_internet/TMDB_RU",
-          "scripts_internet/TMDB_TR", "scripts_internet/TMDB_ZH", "scripts_internet/TMDB_HE"},
+        {{"scripts_internet/TMDB_DE", "scripts_internet/TMDB_EN", "scripts_internet/TMDB_ES",
+          "scripts_internet/TMDB_FR", "scripts_internet/TMDB_IT", "scripts_internet/TMDB_NL",
+          "scripts_internet/TMDB_PT", "scripts_internet/TMDB_RU", "scripts_internet/TMDB_TR",
+          "scripts_internet/TMDB_ZH", "scripts_internet/TMDB_HE"},
          "#TMDB_FR",
          false,
          0},
@@ -136,9 +137,9 @@ TEST_F(CommunSources, ScriptsOfTheActiveFolderJoinTheSortedList)
         const char* cle;
         bool active;
     };
-    for (const Cas& c : {Cas{"cinema.xml", true}, Cas{"CINEMA.XML", true}, Cas{"notes.txt", true},
-                         Cas{"dossier.XML", false}, Cas{"repos.XML", false}, Cas{"../Inactifs/repos.XML", false},
-                         Cas{"absent.XML", false}, Cas{"", false}})
+    for (const Cas& c :
+         {Cas{"cinema.xml", true}, Cas{"CINEMA.XML", true}, Cas{"notes.txt", true}, Cas{"dossier.XML", false},
+          Cas{"repos.XML", false}, Cas{"../Inactifs/repos.XML", false}, Cas{"absent.XML", false}, Cas{"", false}})
         EXPECT_EQ(Commun::VerifieScriptActif(QString::fromLatin1(c.cle)), c.active) << c.cle;
 
     QMenu menu;

@@ -1,5 +1,5 @@
-#include "CommunImagesProfil.h"
 #include "WReduireTailleImage.h"
+#include "CommunImagesProfil.h"
 
 #include "CommunImages.h"
 #include "MPref2TestSupport.h"
@@ -76,9 +76,11 @@ TEST_F(ReduireTailleImage, ProposesSixHundredAndShowsEachChoice)
     choisir(fenetre, QStringLiteral("Reduce width to 800 pixels"));
     EXPECT_TRUE(apres(fenetre).startsWith(u"800x1200 - "));
     // Escape is no way out; the reduce button is.
-    fenetre.reject();
-    EXPECT_NE(fenetre.result(), QDialog::Rejected);
+    fenetre.show();
+    QTest::keyClick(&fenetre, Qt::Key_Escape);
+    EXPECT_TRUE(fenetre.isVisible());
     bouton(fenetre)->click();
+    EXPECT_FALSE(fenetre.isVisible());
     EXPECT_EQ(fenetre.result(), QDialog::Accepted);
     EXPECT_EQ(fenetre.resultat().size(), QSize(800, 1200));
     EXPECT_EQ(MPref2::AsInteger(MPref2::PreferencesGetProfilValue(kRegle)), 0);

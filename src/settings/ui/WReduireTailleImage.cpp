@@ -33,8 +33,8 @@ WReduireTailleImage::WReduireTailleImage(const QImage& image, QWidget* parent)
     auto* menu = new QMenu(BBReduireAffiche);
     for (const qint64 largeur : Commun::LargeursReduction()) {
         const QString libelle = largeur == Commun::kRegleNeJamaisReduire
-            ? MPref2::kNeRienFaire()
-            : Commun::LibelleDynamique(MPref2::kReduireLaLargeur(), QString::number(largeur));
+                                    ? MPref2::kNeRienFaire()
+                                    : Commun::LibelleDynamique(MPref2::kReduireLaLargeur(), QString::number(largeur));
         QAction* action = menu->addAction(libelle);
         action->setData(largeur);
         connect(action, &QAction::triggered, this, [this, largeur, libelle] { choisirLargeur(largeur, libelle); });
