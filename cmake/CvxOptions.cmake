@@ -18,6 +18,9 @@ if(CVX_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CVX_CCACHE})
 endif()
 
+# Where the "mariadb" test fixture keeps the info file of the run's server (tests/support).
+set(CVX_MARIADB_STATE_DIR ${CMAKE_BINARY_DIR}/mariadb-fixture)
+
 # Headers precompiled once per target: the Qt and standard headers nearly every file includes.
 set(CVX_PCH_CORE
     <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo>
@@ -85,7 +88,10 @@ function(cvx_add_test name)
         TEST_LIST ${target}_TESTS)
     # Properties whose values are lists can't pass through gtest_discover_tests: set them on the
     # discovered cases from an include file that CTest reads after the discovery.
-    set(env "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QT_LOGGING_RULES=qt.qpa.*=false")
+    set(env "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QT_LOGGING_RULES=qt.qpa.*=false;CVX_CTEST=1")
+    if("mariadb" IN_LIST ARG_FIXTURES)
+        string(APPEND env ";CVX_MARIADB_INFO=${CVX_MARIADB_STATE_DIR}/info")
+    endif()
     set(labels "${name};${ARG_LABELS}")
     set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake")
     file(WRITE ${script}

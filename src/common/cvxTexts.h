@@ -13,8 +13,13 @@ namespace cvxTexts {
 [[nodiscard]] QString interfaceLanguage();
 void setInterfaceLanguage(const QString& code);
 
-// Adds a translation of one key for a language code; translation files use this.
+// Adds a translation of one key for a language code.
 void addTranslation(const QString& language, const char* key, const QString& text);
+
+// Reads a translation file, a JSON object of key -> text, into a language. The program's own files
+// (":/cvx/translations/<code>.json") are read the first time a language is looked up. False, with
+// nothing added, when the file can't be read or is not such an object.
+[[nodiscard]] bool loadTranslationFile(const QString& language, const QString& path);
 
 } // namespace cvxTexts
 

@@ -1,10 +1,12 @@
 #include "cvxTestEnvironment.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,29 @@ std::unique_ptr<QTemporaryDir>& currentDir()
 {
     static std::unique_ptr<QTemporaryDir> dir;
     return dir;
+}
+
+using Callbacks = std::vector<std::function<void()>>;
+
+Callbacks& testEndCallbacks()
+{
+    static Callbacks callbacks;
+    return callbacks;
+}
+
+Callbacks& programEndCallbacks()
+{
+    static Callbacks callbacks;
+    return callbacks;
+}
+
+void runAll(Callbacks& callbacks)
+{
+    while (!callbacks.empty()) {
+        const auto f = std::move(callbacks.back());
+        callbacks.pop_back();
+        f();
+    }
 }
 
 QString sub(const char* name)
@@ -40,7 +65,13 @@ class PerTestFolders : public ::testing::EmptyTestEventListener
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(sub("runtime")));
     }
 
-    void OnTestEnd(const ::testing::TestInfo&) override { currentDir().reset(); }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        runAll(testEndCallbacks());
+        currentDir().reset();
+    }
+
+    void OnTestProgramEnd(const ::testing::UnitTest&) override { runAll(programEndCallbacks()); }
 };
 
 } // namespace
@@ -55,9 +86,18 @@ QString tempRoot()
     return currentDir() ? currentDir()->path() : QDir::tempPath();
 }
 
-QString homeDir() { return sub("home"); }
-QString configDir() { return sub("config"); }
-QString dataDir() { return sub("data"); }
+QString homeDir()
+{
+    return sub("home");
+}
+QString configDir()
+{
+    return sub("config");
+}
+QString dataDir()
+{
+    return sub("data");
+}
 
 QString tempPath(const QString& relative)
 {
@@ -84,22 +124,57 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray runProgram(const QString& program, const QStringList& arguments, int* exitCode, const QByteArray& input)
+ProgramRun execute(const QString& program, const QStringList& arguments, const QByteArray& input,
+                   WhileRunning whileRunning)
 {
+    constexpr int timeoutMs = 120000;
+    ProgramRun run;
     QProcess p;
     p.start(program, arguments);
-    if (!p.waitForStarted(10000)) {
-        if (exitCode)
-            *exitCode = -1;
-        return {};
-    }
+    if (!p.waitForStarted(10000))
+        return run;
     if (!input.isEmpty())
         p.write(input);
     p.closeWriteChannel();
-    p.waitForFinished(120000);
+    if (whileRunning == WhileRunning::ServeEvents) {
+        QEventLoop loop;
+        QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        if (p.state() != QProcess::NotRunning)
+            loop.exec();
+    } else {
+        p.waitForFinished(timeoutMs);
+    }
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(5000);
+    } else if (p.exitStatus() == QProcess::NormalExit) {
+        run.exitCode = p.exitCode();
+    }
+    run.output = p.readAllStandardOutput();
+    run.errors = p.readAllStandardError();
+    return run;
+}
+
+QByteArray runProgram(const QString& program, const QStringList& arguments, int* exitCode, const QByteArray& input)
+{
+    const ProgramRun run = execute(program, arguments, input);
     if (exitCode)
-        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return p.readAllStandardOutput();
+        *exitCode = run.exitCode;
+    return run.output;
+}
+
+void atTestEnd(std::function<void()> f)
+{
+    if (::testing::UnitTest::GetInstance()->current_test_info())
+        testEndCallbacks().push_back(std::move(f));
+    else
+        atProgramEnd(std::move(f));
+}
+
+void atProgramEnd(std::function<void()> f)
+{
+    programEndCallbacks().push_back(std::move(f));
 }
 
 } // namespace cvxTest

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // Every test runs with HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR
 // pointing into a fresh temporary folder, removed when the test ends.
@@ -23,8 +27,31 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 [[nodiscard]] QByteArray readFile(const QString& path);
 
 // Runs a program and returns its standard output; exit code through the pointer when given.
-[[nodiscard]] QByteArray runProgram(const QString& program, const QStringList& arguments,
-                                    int* exitCode = nullptr, const QByteArray& input = {});
+[[nodiscard]] QByteArray runProgram(const QString& program, const QStringList& arguments, int* exitCode = nullptr,
+                                    const QByteArray& input = {});
+
+struct ProgramRun
+{
+    int exitCode = -1; // -1: did not start, crashed or timed out
+    QByteArray output;
+    QByteArray errors;
+};
+
+// With ServeEvents, this thread's event loop keeps running while the program runs, so that a
+// server of the test in this thread (HttpFixtureServer, the program's own servers) can answer it.
+enum class WhileRunning
+{
+    Block,
+    ServeEvents
+};
+
+[[nodiscard]] ProgramRun execute(const QString& program, const QStringList& arguments, const QByteArray& input = {},
+                                 WhileRunning whileRunning = WhileRunning::Block);
+
+// Runs f when the running test ends (when called outside a test: when the program ends), latest
+// first. For clean-ups that must happen even when the test fails half-way.
+void atTestEnd(std::function<void()> f);
+void atProgramEnd(std::function<void()> f);
 
 } // namespace cvxTest
 

@@ -1,0 +1,129 @@
+#include "CommunFichiers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace Commun {
+namespace {
+
+constexpr char16_t kCaracteresInterdits[] = u"\\/:*?\"<>|";
+
+// The user's own trash, with its "files" and "info" folders made when missing. Without a usable
+// one QFile::moveToTrash of Qt 6.4 moves the item into the current folder and calls that success.
+bool corbeilleUtilisable()
+{
+    const QString donnees = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (donnees.isEmpty())
+        return false;
+    for (const char* sousDossier : {"files", "info"}) {
+        const QString chemin = donnees + QStringLiteral("/Trash/") + QLatin1String(sousDossier);
+        const QFileInfo info(chemin);
+        if (info.exists() ? !info.isDir() || !info.isWritable() : !QDir().mkpath(chemin))
+            return false;
+    }
+    return true;
+}
+
+// The trash picks its own name on a clash ("Film.avi-0001"): give the item the free name
+// "Film - n.avi" instead, with its ".trashinfo" renamed to match so that it can still be restored.
+void donnerNomLibre(const QString& nom, const QString& avantNumero, const QString& apresNumero,
+                    const QString& enCorbeille)
+{
+    const QFileInfo place(enCorbeille);
+    if (place.fileName() == nom)
+        return;
+    const QDir fichiers = place.dir();
+    const QString infoDossier = QDir::cleanPath(fichiers.absoluteFilePath(QStringLiteral("../info")));
+    const QString infoActuelle = infoDossier + u'/' + place.fileName() + QStringLiteral(".trashinfo");
+    if (!QFileInfo::exists(infoActuelle))
+        return;
+    constexpr qsizetype kNomMax = 255 - 10; // room for ".trashinfo"
+    for (qint64 n = 1;; ++n) {
+        const QString candidat = avantNumero + QString::number(n) + apresNumero;
+        if (candidat.toUtf8().size() > kNomMax)
+            return;
+        const QString cible = fichiers.absoluteFilePath(candidat);
+        const QString infoCible = infoDossier + u'/' + candidat + QStringLiteral(".trashinfo");
+        if (QFileInfo::exists(cible) || QFileInfo::exists(infoCible))
+            continue;
+        if (!QFile::rename(infoActuelle, infoCible))
+            return;
+        if (!QDir().rename(enCorbeille, cible))
+            (void)QFile::rename(infoCible, infoActuelle);
+        return;
+    }
+}
+
+} // namespace
+
+bool NomFichierAutorise(const QString& nom)
+{
+    if (nom == u"-")
+        return false;
+    for (const char16_t c : std::u16string_view(kCaracteresInterdits)) {
+        if (nom.contains(QChar(c)))
+            return false;
+    }
+    return true;
+}
+
+QString CreerNomFichierAutorise(const QString& texte)
+{
+    QString nom = texte;
+    for (const char16_t c : std::u16string_view(kCaracteresInterdits))
+        nom.replace(QChar(c), u'_');
+    return nom;
+}
+
+QString Extension(const QFileInfo& item)
+{
+    const QString nom = item.fileName();
+    const qsizetype point = nom.lastIndexOf(u'.');
+    return point < 0 ? nom : nom.mid(point + 1);
+}
+
+QString NameWithoutExtension(const QFileInfo& item)
+{
+    const QString nom = item.fileName();
+    const qsizetype point = nom.lastIndexOf(u'.');
+    return point < 0 ? nom : nom.left(point);
+}
+
+QString ConvertPath(const QString& chemin, bool dossier)
+{
+    Q_UNUSED(dossier);
+    return chemin;
+}
+
+qint64 MoveToTrash(const QFileInfo& item)
+{
+    if (item.filePath().isEmpty())
+        return kCorbeilleOK;
+    const QString chemin = item.absoluteFilePath();
+    const QFileInfo source(chemin);
+    if (!source.exists())
+        return kCorbeilleOK;
+    if (!corbeilleUtilisable())
+        return kCorbeilleAbsente;
+
+    // The free name is worked out before the move, while the item is still where it was.
+    const bool dossier = source.isDir();
+    const QString avantNumero = (dossier ? source.fileName() : NameWithoutExtension(source)) + QStringLiteral(" - ");
+    const QString apresNumero = dossier ? QString() : u'.' + Extension(source);
+    QString enCorbeille;
+    const bool deplace = QFile::moveToTrash(chemin, &enCorbeille);
+    if (QFileInfo::exists(chemin))
+        return kCorbeilleEchec;
+    if (deplace && !enCorbeille.isEmpty())
+        donnerNomLibre(source.fileName(), avantNumero, apresNumero, enCorbeille);
+    return kCorbeilleOK;
+}
+
+QString GenerateUUID()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace Commun

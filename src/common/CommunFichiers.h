@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFileInfo>
+#include <QString>
+
+// File names, the trash and identifiers.
+namespace Commun {
+
+// False for "-" and for a name holding \ / : * ? " < > or |; the empty name passes.
+[[nodiscard]] bool NomFichierAutorise(const QString& nom);
+// Replaces each of those characters by "_".
+[[nodiscard]] QString CreerNomFichierAutorise(const QString& texte);
+
+// The item's name cut at its last ".": what follows it, and what precedes it. A name without a
+// dot gives the whole name to both.
+[[nodiscard]] QString Extension(const QFileInfo& item);
+[[nodiscard]] QString NameWithoutExtension(const QFileInfo& item);
+
+// Paths read from the settings file are used as they are.
+[[nodiscard]] QString ConvertPath(const QString& chemin, bool dossier);
+
+// Result codes of MoveToTrash.
+inline constexpr qint64 kCorbeilleOK = 0;
+inline constexpr qint64 kCorbeilleAbsente = 1000;
+inline constexpr qint64 kCorbeilleEchec = 1001;
+
+// Moves a file or folder to the user's trash. 0 when it is there, or when there was nothing to
+// move (an empty QFileInfo or a missing item); 1000 when there is no usable trash; 1001 when the
+// item is still in its place. A name already in the trash gives "name - n.ext" ("name - n" for
+// a folder). Callers delete the item for good on any other code than 0.
+[[nodiscard]] qint64 MoveToTrash(const QFileInfo& item);
+
+// A new random UUID, 36 characters in upper case without braces.
+[[nodiscard]] QString GenerateUUID();
+
+} // namespace Commun

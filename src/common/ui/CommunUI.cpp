@@ -1,0 +1,47 @@
+#include "CommunUI.h"
+
+#include "CommunMedia.h"
+#include "cvxGuiThread.h"
+#include "lsCommuns.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+namespace Commun {
+
+void AlertBox(const QString& message, QWidget* parent)
+{
+    if (cvxGuiThread::queueFromWorker([message, fenetre = QPointer<QWidget>(parent)] { AlertBox(message, fenetre); }))
+        return;
+    QMessageBox boite(parent);
+    boite.setTextFormat(Qt::PlainText);
+    boite.setText(message);
+    boite.setStandardButtons(QMessageBox::Ok);
+    boite.button(QMessageBox::Ok)->setText(lsCommuns::kOK());
+    boite.setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    boite.exec();
+}
+
+QString SelectFile(const QString& titre, const QString& filtre, QWidget* parent)
+{
+    QFileDialog dialogue(parent, titre, QString(), filtre);
+    dialogue.setAcceptMode(QFileDialog::AcceptOpen);
+    dialogue.setFileMode(QFileDialog::ExistingFile);
+    if (parent != nullptr)
+        dialogue.setWindowModality(Qt::WindowModal);
+    if (dialogue.exec() != QDialog::Accepted)
+        return {};
+    return dialogue.selectedFiles().value(0);
+}
+
+void OpenMediaFile(const QString& type, const QString& chemin)
+{
+    const QUrl cible = MediaFileUrl(type, chemin);
+    if (cible.isValid())
+        QDesktopServices::openUrl(cible);
+}
+
+} // namespace Commun

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The shared module's dialogs and desktop calls (GUI thread).
+namespace Commun {
+
+// A message box with one "OK" button: modal within the parent window, or to the application when
+// there is none. Returns once the button is pressed; from a worker thread the box is queued to
+// the GUI thread and the call returns at once.
+void AlertBox(const QString& message, QWidget* parent = nullptr);
+
+// The open-file dialog for one existing file, modal within the parent. The filter is a Qt name
+// filter ("Image Files (*.jpg *.gif *.png)"), empty for every file. Empty when cancelled.
+[[nodiscard]] QString SelectFile(const QString& titre, const QString& filtre, QWidget* parent);
+
+// Opens a trailer or media link when Commun::MediaFileUrl accepts it; ignores it in silence
+// otherwise.
+void OpenMediaFile(const QString& type, const QString& chemin);
+
+// Kept for the film list, which calls it after its context menu: Qt releases the mouse grab
+// itself when a menu closes, so there is nothing to send.
+inline void LeftButtonUp() {}
+
+} // namespace Commun

@@ -1,0 +1,212 @@
+#include "MErreurs.h"
+#include "CommunUI.h"
+#include "WMessageErreur.h"
+#include "cvxTestEnvironment.h"
+#include "cvxTexts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Runs the check on the next modal window that shows, from inside its event loop; a window of
+// another kind fails the test and is closed.
+template <typename Window> void whenModalShows(const std::function<void(Window*)>& check)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, check] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w == nullptr)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (auto* window = qobject_cast<Window*>(w)) {
+            check(window);
+        } else {
+            ADD_FAILURE() << "unexpected window " << w->metaObject()->className();
+            w->close();
+        }
+    });
+    timer->start();
+}
+
+// Pixels of a widget's grab that differ from the window colour.
+int drawnPixels(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage();
+    const QRgb fond = widget->palette().color(QPalette::Window).rgb();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixel(x, y) != fond;
+    return n;
+}
+
+QString screenshotPath(const QString& name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    return dir + u'/' + name + QStringLiteral(".png");
+}
+
+} // namespace
+
+TEST(WMessageErreur, ShowsIconTitleDetailAndCodeLine)
+{
+    cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
+    struct Case
+    {
+        qint64 code;
+        QString titre;
+        QString detail;
+        QString ligneCode;
+        QString detailAffiche;
+    };
+    const Case cases[] = {
+        {5, "Unable to open the database", "The file may be missing or damaged\r/home/user/films.data", "Code = 5",
+         "The file may be missing or damaged\n/home/user/films.data"},
+        {0, "Incorrect file", "The file 'x.xml' does not seem to be a Cinovaxel file", "",
+         "The file 'x.xml' does not seem to be a Cinovaxel file"},
+        {-42, "<b>not markup</b>", "line 1\r\nline 2", "Code = -42", "line 1\nline 2"},
+        {0, "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        bool shown = false;
+        whenModalShows<WMessageErreur>([&](WMessageErreur* fenetre) {
+            shown = true;
+            auto* titre = fenetre->findChild<QLabel*>(QStringLiteral("STTitre"));
+            auto* detail = fenetre->findChild<QLabel*>(QStringLiteral("STDétail"));
+            auto* code = fenetre->findChild<QLabel*>(QStringLiteral("STCode"));
+            auto* icone = fenetre->findChild<QWidget*>(QStringLiteral("Canvas1"));
+            auto* ok = fenetre->findChild<QPushButton*>(QStringLiteral("PBOK"));
+            EXPECT_EQ(fenetre->windowTitle(), QStringLiteral("Erreur"));
+            EXPECT_EQ(fenetre->size(), QSize(547, 287));
+            EXPECT_EQ(fenetre->minimumSize(), fenetre->maximumSize());
+            EXPECT_FALSE(fenetre->windowFlags() & Qt::WindowCloseButtonHint);
+            EXPECT_EQ(fenetre->windowModality(), Qt::ApplicationModal);
+            EXPECT_EQ(titre->text(), c.titre);
+            EXPECT_TRUE(titre->font().bold());
+            EXPECT_EQ(titre->textFormat(), Qt::PlainText);
+            EXPECT_EQ(detail->text(), c.detailAffiche);
+            EXPECT_TRUE(detail->wordWrap());
+            EXPECT_EQ(code->text(), c.ligneCode);
+            EXPECT_LT(code->font().pointSizeF(), titre->font().pointSizeF());
+            EXPECT_GT(drawnPixels(icone), 200) << "stop icon";
+            EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+            EXPECT_TRUE(ok->isDefault());
+            if (c.code == 5 || (c.code == 0 && !c.titre.isEmpty()))
+                fenetre->grab().save(screenshotPath(QStringLiteral("WMessageErreur_code%1").arg(c.code)));
+
+            // Escape and the window manager's close leave it open; Return presses OK.
+            QTest::keyClick(fenetre, Qt::Key_Escape);
+            fenetre->close();
+            EXPECT_TRUE(fenetre->isVisible());
+            QTest::keyClick(fenetre, Qt::Key_Return);
+            EXPECT_FALSE(fenetre->isVisible());
+            if (fenetre->isVisible())
+                fenetre->done(QDialog::Rejected);
+        });
+        MErreurs::AfficherErreur(c.code, c.titre, c.detail);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(MErreurs::ErreurCode, c.code);
+        EXPECT_EQ(MErreurs::ErreurTitre, c.titre);
+        EXPECT_EQ(MErreurs::ErreurDetail, c.detail);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+TEST(WMessageErreur, DatabaseErrorForm)
+{
+    cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
+    EXPECT_EQ(MErreurs::DetailErreurSQL("no such table: films"),
+              QStringLiteral("SQL message : \rno such table: films"));
+    QString titre;
+    QString detail;
+    whenModalShows<WMessageErreur>([&](WMessageErreur* w) {
+        titre = w->findChild<QLabel*>(QStringLiteral("STTitre"))->text();
+        detail = w->findChild<QLabel*>(QStringLiteral("STDétail"))->text();
+        w->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
+    });
+    MErreurs::AfficherErreurSQL(19, "UNIQUE constraint failed");
+    EXPECT_EQ(titre, QStringLiteral("SQL error"));
+    EXPECT_EQ(detail, QStringLiteral("SQL message : \nUNIQUE constraint failed"));
+    EXPECT_EQ(MErreurs::ErreurCode, 19);
+}
+
+TEST(WMessageErreur, WorkerErrorIsShownOnTheGuiThread)
+{
+    QThread* guiThread = QThread::currentThread();
+    bool shownOnGui = false;
+    whenModalShows<WMessageErreur>([&](WMessageErreur* w) {
+        shownOnGui = QThread::currentThread() == guiThread && w->thread() == guiThread;
+        EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("STTitre"))->text(), QStringLiteral("Loan history failed"));
+        w->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
+    });
+    std::unique_ptr<QThread> worker(
+        QThread::create([] { MErreurs::AfficherErreur(7, QStringLiteral("Loan history failed"), QString()); }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(5000)) << "the worker must not wait for the user";
+    for (int i = 0; i < 500 && !shownOnGui; ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(shownOnGui);
+    EXPECT_EQ(MErreurs::ErreurCode, 7);
+}
+
+TEST(AlertBox, OneOkButtonModalToItsParentOrTheApplication)
+{
+    cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
+    QWidget fenetre;
+    fenetre.show();
+    for (QWidget* parent : {&fenetre, static_cast<QWidget*>(nullptr)}) {
+        bool shown = false;
+        whenModalShows<QMessageBox>([&](QMessageBox* boite) {
+            shown = true;
+            EXPECT_EQ(boite->text(), QStringLiteral("File not found <x.xml>"));
+            EXPECT_EQ(boite->textFormat(), Qt::PlainText);
+            EXPECT_EQ(boite->parentWidget(), parent);
+            EXPECT_EQ(boite->windowModality(), parent ? Qt::WindowModal : Qt::ApplicationModal);
+            const auto boutons = boite->buttons();
+            EXPECT_EQ(boutons.size(), 1);
+            EXPECT_EQ(boutons.value(0)->text(), QStringLiteral("OK"));
+            boutons.value(0)->click();
+        });
+        Commun::AlertBox(QStringLiteral("File not found <x.xml>"), parent);
+        EXPECT_TRUE(shown);
+    }
+}
+
+TEST(SelectFile, ReturnsTheChosenFileOrNothing)
+{
+    const QString poster = cvxTest::tempPath(QStringLiteral("posters/poster.jpg"));
+    ASSERT_TRUE(cvxTest::writeFile(poster, "jpg"));
+    QWidget fenetre;
+    fenetre.show();
+    for (const bool choisir : {true, false}) {
+        whenModalShows<QFileDialog>([&](QFileDialog* dialogue) {
+            EXPECT_EQ(dialogue->windowTitle(), QStringLiteral("Import a poster"));
+            EXPECT_EQ(dialogue->nameFilters(), QStringList{QStringLiteral("Image Files (*.jpg *.gif *.png)")});
+            EXPECT_EQ(dialogue->fileMode(), QFileDialog::ExistingFile);
+            if (choisir) {
+                dialogue->selectFile(poster);
+                static_cast<QDialog*>(dialogue)->accept();
+            } else {
+                dialogue->reject();
+            }
+        });
+        const QString choisi = Commun::SelectFile(QStringLiteral("Import a poster"),
+                                                  QStringLiteral("Image Files (*.jpg *.gif *.png)"), &fenetre);
+        EXPECT_EQ(choisi, choisir ? poster : QString());
+    }
+}

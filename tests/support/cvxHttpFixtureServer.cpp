@@ -1,0 +1,244 @@
+#include "cvxHttpFixtureServer.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+namespace cvxTest {
+
+namespace {
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 407:
+        return "Proxy Authentication Required";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
+    }
+}
+
+bool hasHeader(const HttpHeaders& headers, const QByteArray& name)
+{
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// One client connection: reads requests one after the other and answers each in turn.
+class HttpFixtureConnection : public QObject
+{
+public:
+    HttpFixtureConnection(HttpFixtureServer* server, QTcpSocket* socket, int number)
+        : QObject(server)
+        , m_server(server)
+        , m_socket(socket)
+        , m_number(number)
+    {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, &HttpFixtureConnection::readRequests);
+        connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    }
+
+private:
+    void readRequests()
+    {
+        m_buffer += m_socket->readAll();
+        while (!m_answering) {
+            const qsizetype headEnd = m_buffer.indexOf("\r\n\r\n");
+            if (headEnd < 0)
+                return;
+            HttpRequest request;
+            const QList<QByteArray> lines = m_buffer.left(headEnd).split('\n');
+            const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+            if (requestLine.size() != 3) {
+                answer(HttpReply{400, {}, {}, 0, HttpReply::Fault::None}, false, false);
+                return;
+            }
+            request.method = requestLine[0];
+            request.target = requestLine[1];
+            request.version = requestLine[2];
+            request.connection = m_number;
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const qsizetype colon = lines[i].indexOf(':');
+                if (colon > 0)
+                    request.headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
+            }
+            if (request.header("Transfer-Encoding").toLower().contains("chunked")) {
+                answer(HttpReply{501, {}, "chunked request bodies are not supported", 0, HttpReply::Fault::None}, false,
+                       false);
+                return;
+            }
+            const qsizetype length = request.header("Content-Length").toLongLong();
+            if (m_buffer.size() < headEnd + 4 + length)
+                return;
+            request.body = m_buffer.mid(headEnd + 4, length);
+            m_buffer.remove(0, headEnd + 4 + length);
+            if (request.target.startsWith('/')) {
+                request.path = request.target;
+            } else {
+                // A proxy client sends the whole address.
+                request.path = QUrl::fromEncoded(request.target).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+                if (!request.path.startsWith('/'))
+                    request.path.prepend('/');
+            }
+
+            const QByteArray connectionHeader = request.header("Connection").toLower();
+            const bool keepAlive = request.version == "HTTP/1.1" ? !connectionHeader.contains("close")
+                                                                 : connectionHeader.contains("keep-alive");
+            const HttpReply reply = m_server->record(request);
+            m_answering = true;
+            const bool head = request.method == "HEAD";
+            if (reply.delayMs > 0)
+                QTimer::singleShot(reply.delayMs, this,
+                                   [this, reply, keepAlive, head] { answer(reply, keepAlive, head); });
+            else
+                answer(reply, keepAlive, head);
+        }
+    }
+
+    void answer(const HttpReply& reply, bool keepAlive, bool head)
+    {
+        if (reply.fault == HttpReply::Fault::CloseWithoutAnswer) {
+            m_socket->disconnectFromHost();
+            return;
+        }
+        const bool truncated = reply.fault == HttpReply::Fault::TruncatedBody;
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+        for (const auto& [key, value] : reply.headers) {
+            if (!(truncated && key.compare("Content-Length", Qt::CaseInsensitive) == 0))
+                out += key + ": " + value + "\r\n";
+        }
+        if (truncated || !hasHeader(reply.headers, "Content-Length"))
+            out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        if (!keepAlive || truncated)
+            out += "Connection: close\r\n";
+        out += "\r\n";
+        if (!head)
+            out += truncated ? reply.body.left(reply.body.size() / 2) : reply.body;
+        m_socket->write(out);
+        if (!keepAlive || truncated) {
+            m_socket->disconnectFromHost();
+            return;
+        }
+        m_answering = false;
+        if (!m_buffer.isEmpty())
+            QTimer::singleShot(0, this, &HttpFixtureConnection::readRequests);
+    }
+
+    HttpFixtureServer* m_server;
+    QTcpSocket* m_socket;
+    int m_number;
+    QByteArray m_buffer;
+    bool m_answering = false;
+};
+
+QByteArray HttpRequest::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+HttpReply HttpReply::ok(const QByteArray& body, const QByteArray& contentType)
+{
+    return HttpReply{200, {{"Content-Type", contentType}}, body, 0, Fault::None};
+}
+
+HttpFixtureServer::HttpFixtureServer(QObject* parent)
+    : QObject(parent)
+    , m_server(new QTcpServer(this))
+    , m_fallback{404, {{"Content-Type", "text/plain"}}, "not found", 0, HttpReply::Fault::None}
+{
+    connect(m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = m_server->nextPendingConnection())
+            new HttpFixtureConnection(this, socket, ++m_connections);
+    });
+    m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+HttpFixtureServer::~HttpFixtureServer() = default;
+
+bool HttpFixtureServer::isListening() const
+{
+    return m_server->isListening();
+}
+
+quint16 HttpFixtureServer::port() const
+{
+    return m_server->serverPort();
+}
+
+QString HttpFixtureServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
+
+QUrl HttpFixtureServer::url(const QString& pathAndQuery) const
+{
+    return QUrl(baseUrl() + pathAndQuery);
+}
+
+void HttpFixtureServer::on(const QByteArray& method, const QString& target, const HttpReply& reply)
+{
+    m_replies.insert({method, target.toUtf8()}, reply);
+}
+
+void HttpFixtureServer::setFallback(const HttpReply& reply)
+{
+    m_fallback = reply;
+}
+
+bool HttpFixtureServer::waitForRequests(qsizetype count, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return m_requests.size() >= count; }, timeoutMs);
+}
+
+HttpReply HttpFixtureServer::record(const HttpRequest& request)
+{
+    m_requests.append(request);
+    const qsizetype query = request.path.indexOf('?');
+    for (const QByteArray& key :
+         {request.target, request.path, request.path.left(query < 0 ? request.path.size() : query)}) {
+        const auto it = m_replies.constFind({request.method, key});
+        if (it != m_replies.cend())
+            return *it;
+    }
+    return m_fallback;
+}
+
+} // namespace cvxTest

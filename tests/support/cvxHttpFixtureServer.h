@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <utility>
+
+class QTcpServer;
+
+namespace cvxTest {
+
+using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+struct HttpRequest
+{
+    QByteArray method;
+    QByteArray target;  // as on the request line: "/path?query", or "http://host/path" from a proxy client
+    QByteArray path;    // path and query, also when the target is an absolute address
+    QByteArray version; // "HTTP/1.1"
+    HttpHeaders headers;
+    QByteArray body;
+    int connection = 0; // which TCP connection carried it, counted from 1
+
+    // The first value of a header, whatever the case of its name.
+    [[nodiscard]] QByteArray header(const QByteArray& name) const;
+};
+
+struct HttpReply
+{
+    enum class Fault
+    {
+        None,
+        TruncatedBody,      // Content-Length of the whole body, half of it sent, then the connection closes
+        CloseWithoutAnswer, // the connection closes once the request is read
+    };
+
+    int status = 200;
+    HttpHeaders headers; // Content-Length is added unless given
+    QByteArray body;
+    int delayMs = 0; // before answering
+    Fault fault = Fault::None;
+
+    [[nodiscard]] static HttpReply ok(const QByteArray& body,
+                                      const QByteArray& contentType = "text/plain; charset=utf-8");
+};
+
+// A loopback HTTP/1.1 server with canned answers, running on the event loop of the thread that
+// creates it. It records every request for assertions. Keeps connections alive as clients ask;
+// request bodies must come with Content-Length (chunked ones are refused with 501).
+class HttpFixtureServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HttpFixtureServer(QObject* parent = nullptr); // listens on 127.0.0.1, on a free port
+    ~HttpFixtureServer() override;
+
+    [[nodiscard]] bool isListening() const;
+    [[nodiscard]] quint16 port() const;
+    [[nodiscard]] QString baseUrl() const; // "http://127.0.0.1:<port>"
+    [[nodiscard]] QUrl url(const QString& pathAndQuery) const;
+
+    // The answer to a method and target. A request's target is looked up as sent, then as path and
+    // query, then as path alone, so "/search" answers "/search?q=x" unless that one has its own.
+    void on(const QByteArray& method, const QString& target, const HttpReply& reply);
+    // The answer to everything else: 404 unless set.
+    void setFallback(const HttpReply& reply);
+
+    [[nodiscard]] const QList<HttpRequest>& requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+    // Runs the event loop until the server has received count requests in all; false on timeout.
+    [[nodiscard]] bool waitForRequests(qsizetype count, int timeoutMs = 5000);
+
+private:
+    friend class HttpFixtureConnection;
+    [[nodiscard]] HttpReply record(const HttpRequest& request);
+
+    QTcpServer* m_server;
+    QMap<std::pair<QByteArray, QByteArray>, HttpReply> m_replies;
+    HttpReply m_fallback;
+    QList<HttpRequest> m_requests;
+    int m_connections = 0;
+};
+
+} // namespace cvxTest

@@ -1,0 +1,81 @@
+#include "cvxMariaDbServer.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+using cvxTest::MariaDb;
+
+// Texts that a wrong character set, a hand-made escape or a lost byte would change.
+static const QStringList kTitles = {
+    QStringLiteral("Amélie 🎬🍿"),    QStringLiteral("O'Brien \"quoted\" `back`"),
+    QStringLiteral("tab\there\nnew line"), QStringLiteral("back\\slash; DROP TABLE films; --"),
+    QStringLiteral("日本語のタイトル"),    QStringLiteral(""),
+};
+
+TEST(MariaDbFixture, Utf8mb4TextRoundTripsThroughQmysqlAndMatchesTheClient)
+{
+    CVX_REQUIRE_MARIADB();
+    const QString name = MariaDb::createDatabase(QStringLiteral("support"));
+    ASSERT_FALSE(name.isEmpty());
+    QSqlDatabase db = MariaDb::connect(name);
+    ASSERT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
+
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT @@character_set_client, @@character_set_connection, "
+                                      "@@character_set_results")));
+    ASSERT_TRUE(q.next());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(q.value(i).toString(), QStringLiteral("utf8mb4")) << i;
+
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE films (id INT PRIMARY KEY, title TEXT NOT NULL) "
+                                      "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")))
+        << q.lastError().text().toStdString();
+    ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO films (id, title) VALUES (?, ?)")));
+    for (int i = 0; i < kTitles.size(); ++i) {
+        q.bindValue(0, i);
+        q.bindValue(1, kTitles[i]);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT title FROM films ORDER BY id")));
+    QStringList read;
+    while (q.next())
+        read << q.value(0).toString();
+    EXPECT_EQ(read, kTitles);
+
+    // The client's view: same texts, and the emoji stored as one character each.
+    const MariaDb::Result cli =
+        MariaDb::sql(QStringLiteral("SELECT title, CHAR_LENGTH(title) FROM films ORDER BY id"), name);
+    ASSERT_TRUE(cli.ok) << cli.errors.toStdString();
+    const QList<QStringList> rows = cli.rows();
+    ASSERT_EQ(rows.size(), kTitles.size());
+    for (int i = 0; i < kTitles.size(); ++i) {
+        EXPECT_EQ(rows[i].value(0), kTitles[i]) << i;
+        EXPECT_EQ(rows[i].value(1).toInt(), kTitles[i].toUcs4().size()) << i;
+    }
+}
+
+TEST(MariaDbFixture, TestDatabasesAreSeparateAndTheServerIsPrivate)
+{
+    CVX_REQUIRE_MARIADB();
+    const QString a = MariaDb::createDatabase(QStringLiteral("Same hint!"));
+    const QString b = MariaDb::createDatabase(QStringLiteral("Same hint!"));
+    EXPECT_NE(a, b);
+    const MariaDb::Result both = MariaDb::sql(QStringLiteral("SHOW DATABASES LIKE 'same_hint_%'"));
+    EXPECT_EQ(both.rows(), (QList<QStringList>{{a}, {b}}));
+
+    const MariaDb::Result root =
+        MariaDb::sql(QStringLiteral("SELECT CURRENT_USER(), @@bind_address, @@port, @@datadir LIKE '/var/lib/mysql%'"),
+                     {}, MariaDb::Login::Root);
+    EXPECT_EQ(root.rows(), (QList<QStringList>{{QStringLiteral("root@localhost"), QStringLiteral("127.0.0.1"),
+                                                QString::number(MariaDb::port()), QStringLiteral("0")}}));
+
+    // Root only through the socket: no password-less root over TCP.
+    QSqlDatabase tcpRoot = MariaDb::connect(QString());
+    tcpRoot.close();
+    tcpRoot.setUserName(QStringLiteral("root"));
+    tcpRoot.setPassword(QString());
+    EXPECT_FALSE(tcpRoot.open());
+}

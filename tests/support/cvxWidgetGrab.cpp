@@ -1,0 +1,34 @@
+#include "cvxWidgetGrab.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLayout>
+#include <QRegularExpression>
+#include <QWidget>
+
+namespace cvxTest {
+
+QImage grab(QWidget* widget)
+{
+    widget->ensurePolished();
+    if (widget->layout())
+        widget->layout()->activate();
+    if (!widget->isVisible() && !widget->testAttribute(Qt::WA_Resized))
+        widget->adjustSize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::Polish);
+    return widget->grab().toImage();
+}
+
+QString grabToPng(QWidget* widget, const QString& name)
+{
+    QString fileName = name;
+    fileName.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
+    const QDir dir(QStringLiteral(CVX_TEST_SCREENSHOT_DIR));
+    if (!dir.mkpath(QStringLiteral(".")))
+        return {};
+    const QString path = dir.filePath(fileName + QStringLiteral(".png"));
+    return grab(widget).save(path, "PNG") ? path : QString();
+}
+
+} // namespace cvxTest
