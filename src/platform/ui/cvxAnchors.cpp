@@ -83,9 +83,8 @@ public:
                 continue;
             const auto [x, width] = unfollow(geometry.x(), geometry.width(), current.width() - mDesignSize.width(),
                                              a.locks.testFlag(LockLeft), a.locks.testFlag(LockRight));
-            const auto [y, height] = unfollow(geometry.y(), geometry.height(),
-                                              current.height() - mDesignSize.height(), a.locks.testFlag(LockTop),
-                                              a.locks.testFlag(LockBottom));
+            const auto [y, height] = unfollow(geometry.y(), geometry.height(), current.height() - mDesignSize.height(),
+                                              a.locks.testFlag(LockTop), a.locks.testFlag(LockBottom));
             // Kept as numbers: a stretched control may be designed narrower than nothing.
             a.design = QRect(x, y, width, height);
             control->setGeometry(geometry);
