@@ -61,19 +61,187 @@ QPixmap picture(const QString& name)
     if (!cache)
         cache = new Cache(qGuiApp);
     auto it = cache->pictures.constFind(name);
-    if (it == cache->pictures.constEnd())
-        it = cache->pictures.insert(name, render(name));
-    return *it;
+    if (it != cache->pictures.constEnd())
+        return *it;
+    // A picture that could not be made is not remembered: the next call tries again.
+    const QPixmap made = render(name);
+    if (!made.isNull())
+        cache->pictures.insert(name, made);
+    return made;
 }
 
-QPixmap DownArrow()
+const QStringList& Names()
 {
-    return picture(QStringLiteral("DownArrow"));
+    static const QStringList names = {
+        QStringLiteral("DownArrow"),
+        QStringLiteral("DownArrow_DM"),
+        QStringLiteral("logo_dvd_black"),
+        QStringLiteral("logo_dvd_white"),
+        QStringLiteral("logo_divx_black"),
+        QStringLiteral("logo_divx_white"),
+        QStringLiteral("logo_nero_black"),
+        QStringLiteral("logo_nero_white"),
+        QStringLiteral("logo_bluray_black"),
+        QStringLiteral("logo_bluray_white"),
+        QStringLiteral("icon_64x64"),
+        QStringLiteral("impression_affiche_vide"),
+        QStringLiteral("picto_deplacer"),
+        QStringLiteral("note0"),
+        QStringLiteral("note1"),
+        QStringLiteral("note2"),
+        QStringLiteral("note3"),
+        QStringLiteral("note4"),
+        QStringLiteral("note5"),
+        QStringLiteral("note6"),
+        QStringLiteral("note7"),
+        QStringLiteral("note8"),
+        QStringLiteral("note9"),
+        QStringLiteral("note10"),
+        QStringLiteral("note_0"),
+        QStringLiteral("note_1"),
+        QStringLiteral("note_2"),
+        QStringLiteral("note_3"),
+        QStringLiteral("note_4"),
+        QStringLiteral("note_5"),
+        QStringLiteral("note_6"),
+        QStringLiteral("note_7"),
+        QStringLiteral("note_8"),
+        QStringLiteral("note_9"),
+        QStringLiteral("note_10"),
+        QStringLiteral("dot_blue"),
+        QStringLiteral("dot_green"),
+        QStringLiteral("dot_green_orange"),
+        QStringLiteral("dot_orange"),
+        QStringLiteral("service_started"),
+        QStringLiteral("service_stopped"),
+        QStringLiteral("BB_Visualiser"),
+        QStringLiteral("BB_Editer"),
+        QStringLiteral("BB_Annuler"),
+        QStringLiteral("M_Colonnes"),
+        QStringLiteral("Librairie_TousMesFilms"),
+        QStringLiteral("Librairie_FilmsNonVus"),
+        QStringLiteral("Librairie_PretEnCours"),
+        QStringLiteral("Librairie_DerniersAjouts"),
+        QStringLiteral("Librairie_Recherche"),
+        QStringLiteral("TB_Profil"),
+        QStringLiteral("TB_PrefsGenerales"),
+        QStringLiteral("TB_Colonnes"),
+        QStringLiteral("TB_Scripts"),
+        QStringLiteral("TB_Jaquette"),
+        QStringLiteral("TB_Site"),
+        QStringLiteral("ProcessAlert"),
+        QStringLiteral("ProcessInfo"),
+        QStringLiteral("ProcessError"),
+        QStringLiteral("ProcessOK"),
+        QStringLiteral("cvxLBProcess_icon_ok"),
+        QStringLiteral("cvxLBProcess_icon_ko"),
+        QStringLiteral("cvxLBProcess_icon_info"),
+        QStringLiteral("cvxLBProcess_icon_alert"),
+        QStringLiteral("Jaquette_DVD_standard"),
+        QStringLiteral("Jaquette_DVD_slim"),
+        QStringLiteral("Jaquette_CD_standard"),
+        QStringLiteral("Jaquette_CD_2_faces"),
+        QStringLiteral("Jaquette_CD_1_face"),
+        QStringLiteral("Jaquette_CD_1_face_classeur"),
+        QStringLiteral("Jaquette_VHS"),
+        QStringLiteral("Edition_Internet"),
+        QStringLiteral("Edition_InternetDM"),
+        QStringLiteral("download64"),
+        QStringLiteral("download48"),
+        QStringLiteral("Help"),
+        QStringLiteral("logo_cinovaxel_2013"),
+        QStringLiteral("logo_cinovaxel_2013_export"),
+        QStringLiteral("logo_cinovaxel_beta"),
+        QStringLiteral("Version_Beta"),
+    };
+    return names;
 }
 
-QPixmap DownArrow_DM()
-{
-    return picture(QStringLiteral("DownArrow_DM"));
-}
+#define CVX_PICTURE(name)                                                                                              \
+    QPixmap name()                                                                                                     \
+    {                                                                                                                  \
+        return picture(QStringLiteral(#name));                                                                         \
+    }
+
+CVX_PICTURE(DownArrow)
+CVX_PICTURE(DownArrow_DM)
+CVX_PICTURE(logo_dvd_black)
+CVX_PICTURE(logo_dvd_white)
+CVX_PICTURE(logo_divx_black)
+CVX_PICTURE(logo_divx_white)
+CVX_PICTURE(logo_nero_black)
+CVX_PICTURE(logo_nero_white)
+CVX_PICTURE(logo_bluray_black)
+CVX_PICTURE(logo_bluray_white)
+CVX_PICTURE(icon_64x64)
+CVX_PICTURE(impression_affiche_vide)
+CVX_PICTURE(picto_deplacer)
+CVX_PICTURE(note0)
+CVX_PICTURE(note1)
+CVX_PICTURE(note2)
+CVX_PICTURE(note3)
+CVX_PICTURE(note4)
+CVX_PICTURE(note5)
+CVX_PICTURE(note6)
+CVX_PICTURE(note7)
+CVX_PICTURE(note8)
+CVX_PICTURE(note9)
+CVX_PICTURE(note10)
+CVX_PICTURE(note_0)
+CVX_PICTURE(note_1)
+CVX_PICTURE(note_2)
+CVX_PICTURE(note_3)
+CVX_PICTURE(note_4)
+CVX_PICTURE(note_5)
+CVX_PICTURE(note_6)
+CVX_PICTURE(note_7)
+CVX_PICTURE(note_8)
+CVX_PICTURE(note_9)
+CVX_PICTURE(note_10)
+CVX_PICTURE(dot_blue)
+CVX_PICTURE(dot_green)
+CVX_PICTURE(dot_green_orange)
+CVX_PICTURE(dot_orange)
+CVX_PICTURE(service_started)
+CVX_PICTURE(service_stopped)
+CVX_PICTURE(BB_Visualiser)
+CVX_PICTURE(BB_Editer)
+CVX_PICTURE(BB_Annuler)
+CVX_PICTURE(M_Colonnes)
+CVX_PICTURE(Librairie_TousMesFilms)
+CVX_PICTURE(Librairie_FilmsNonVus)
+CVX_PICTURE(Librairie_PretEnCours)
+CVX_PICTURE(Librairie_DerniersAjouts)
+CVX_PICTURE(Librairie_Recherche)
+CVX_PICTURE(TB_Profil)
+CVX_PICTURE(TB_PrefsGenerales)
+CVX_PICTURE(TB_Colonnes)
+CVX_PICTURE(TB_Scripts)
+CVX_PICTURE(TB_Jaquette)
+CVX_PICTURE(TB_Site)
+CVX_PICTURE(ProcessAlert)
+CVX_PICTURE(ProcessInfo)
+CVX_PICTURE(ProcessError)
+CVX_PICTURE(ProcessOK)
+CVX_PICTURE(cvxLBProcess_icon_ok)
+CVX_PICTURE(cvxLBProcess_icon_ko)
+CVX_PICTURE(cvxLBProcess_icon_info)
+CVX_PICTURE(cvxLBProcess_icon_alert)
+CVX_PICTURE(Jaquette_DVD_standard)
+CVX_PICTURE(Jaquette_DVD_slim)
+CVX_PICTURE(Jaquette_CD_standard)
+CVX_PICTURE(Jaquette_CD_2_faces)
+CVX_PICTURE(Jaquette_CD_1_face)
+CVX_PICTURE(Jaquette_CD_1_face_classeur)
+CVX_PICTURE(Jaquette_VHS)
+CVX_PICTURE(Edition_Internet)
+CVX_PICTURE(Edition_InternetDM)
+CVX_PICTURE(download64)
+CVX_PICTURE(download48)
+CVX_PICTURE(Help)
+CVX_PICTURE(logo_cinovaxel_2013)
+CVX_PICTURE(logo_cinovaxel_2013_export)
+CVX_PICTURE(logo_cinovaxel_beta)
+CVX_PICTURE(Version_Beta)
 
 } // namespace cvxPictures
