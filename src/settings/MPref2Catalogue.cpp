@@ -36,6 +36,11 @@ const QList<GlobalKeyInfo>& GlobalKeys()
         for (const char* source : {"DVDfr", "MovieCovers", "TMDB_Activer", "TMDB_DE", "TMDB_EN", "TMDB_ES", "TMDB_FR",
                                    "TMDB_IT", "TMDB_NL", "TMDB_PT", "TMDB_RU", "TMDB_TR", "TMDB_HE", "TMDB_ZH"})
             k.append({s("scripts_internet/") + s(source), ValueForm::Flag, true});
+        // The maker's update server (script catalogue, version file) and download pages, after the
+        // keys earlier releases wrote.
+        k.append({s(kUrlServeurMiseAJour), ValueForm::Text, s("https://www.cinovaxel.com")});
+        k.append({s(kUrlTelechargementEn), ValueForm::Text, s("https://www.cinovaxel.com/en/download")});
+        k.append({s(kUrlTelechargementFr), ValueForm::Text, s("https://www.cinovaxel.com/fr/telechargement")});
         return k;
     }();
     return keys;

@@ -43,7 +43,7 @@ struct ProfilKeyInfo
     QVariant creation; // what a new profile holds; invalid means the key holds no value
 };
 
-// The twenty-nine global keys that start-up stores, in the order it stores them.
+// The thirty-two global keys that start-up stores, in the order it stores them.
 [[nodiscard]] const QList<GlobalKeyInfo>& GlobalKeys();
 
 // The fifty profile keys, group by group, in the order of the settings file.
@@ -65,6 +65,9 @@ inline constexpr const char* kDatabasePrefix = "database/prefix";
 inline constexpr const char* kDatabaseLastBackup = "database/lastbackup";
 inline constexpr const char* kUuid = "preferences_generales/uuid";
 inline constexpr const char* kSiteRecherche = "preferences_generales/site_recherche_v2";
+inline constexpr const char* kUrlServeurMiseAJour = "url_serveur_mise_a_jour";
+inline constexpr const char* kUrlTelechargementEn = "url_telechargement_en";
+inline constexpr const char* kUrlTelechargementFr = "url_telechargement_fr";
 
 // Stored values with a meaning of their own.
 inline constexpr const char* kTypeRealSQL = "RealSQL";

@@ -1,7 +1,6 @@
 #include "cvxVersionCheck.h"
 
 #include "CommunTextes.h"
-#include "cvxVersion.h"
 #include "cvxVersionCompare.h"
 #include "cvxXML.h"
 
@@ -53,6 +52,6 @@ cvxVersionCheck::Outcome cvxVersionCheck::read()
     } catch (const cvxXMLError&) {
         return Outcome::Incorrect;
     }
-    VersionAffiche = cvxVersionCompare::IsNewer(VersionDisponible, QString::fromLatin1(cvxVersion::kShortVersion));
+    VersionAffiche = cvxVersionCompare::IsNewer(VersionDisponible, cvxUpdateServer::ProgramShortVersion());
     return VersionAffiche ? Outcome::Newer : Outcome::UpToDate;
 }

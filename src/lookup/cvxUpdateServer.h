@@ -27,9 +27,14 @@ struct Settings
     QString versionText; // VersionText() of the running program
 };
 
+// The global settings of the server's address and the proxy, and the running program's version.
+[[nodiscard]] Settings FromPreferences();
+
 // The short version, followed in a development build (stage 2) by "." and the build number.
 [[nodiscard]] QString VersionText(const QString& shortVersion, int stage, qint64 build);
 [[nodiscard]] QString ProgramVersionText();
+// The running program's three-field version, without stage or build.
+[[nodiscard]] QString ProgramShortVersion();
 [[nodiscard]] bool IsDevelopmentBuild();
 
 // "Cinovaxel_PC_1_2_3" and "Windows; CINOVAXEL; 1.2.3" for the version text 1.2.3.

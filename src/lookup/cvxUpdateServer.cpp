@@ -1,8 +1,21 @@
 #include "cvxUpdateServer.h"
 
+#include "MPref2.h"
+#include "MPref2Catalogue.h"
 #include "cvxVersion.h"
 
 namespace cvxUpdateServer {
+
+Settings FromPreferences()
+{
+    Settings settings;
+    settings.address = MPref2::AsText(MPref2::PreferencesGetGlobalValue(QLatin1String(MPref2::kUrlServeurMiseAJour)));
+    settings.useProxy = MPref2::AsBoolean(MPref2::PreferencesGetGlobalValue(QStringLiteral("proxy/utiliser_proxy")));
+    settings.proxyHost = MPref2::AsText(MPref2::PreferencesGetGlobalValue(QStringLiteral("proxy/URL")));
+    settings.proxyPort = MPref2::AsInteger(MPref2::PreferencesGetGlobalValue(QStringLiteral("proxy/port")));
+    settings.versionText = ProgramVersionText();
+    return settings;
+}
 
 QString VersionText(const QString& shortVersion, int stage, qint64 build)
 {
@@ -15,6 +28,11 @@ QString ProgramVersionText()
 {
     return VersionText(QString::fromLatin1(cvxVersion::kShortVersion), cvxVersion::kStageCode,
                        cvxVersion::kNonReleaseVersion);
+}
+
+QString ProgramShortVersion()
+{
+    return QString::fromLatin1(cvxVersion::kShortVersion);
 }
 
 bool IsDevelopmentBuild()
