@@ -1,0 +1,90 @@
+#include "WNouvelleVersion.h"
+
+#include "CommunTextes.h"
+#include "MPref2.h"
+#include "MPref2Catalogue.h"
+#include "cvxCanvas.h"
+#include "cvxPictures.h"
+#include "lsCommuns.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QUrl>
+
+namespace lsVersion {
+CVX_TEXT(lsVersion, kCinovaxelVersionDisponible, "Cinovaxel %1 is avalaible.")
+CVX_TEXT(lsVersion, kTelecharger, "Download")
+} // namespace lsVersion
+
+cvxNotesBrowser::cvxNotesBrowser(QWidget* parent)
+    : QTextBrowser(parent)
+{
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+}
+
+QVariant cvxNotesBrowser::loadResource(int, const QUrl&)
+{
+    return {};
+}
+
+WNouvelleVersion* WNouvelleVersion::instance()
+{
+    static QPointer<WNouvelleVersion> window;
+    if (!window)
+        window = new WNouvelleVersion;
+    return window;
+}
+
+WNouvelleVersion::WNouvelleVersion()
+{
+    setObjectName(QStringLiteral("WNouvelleVersion"));
+    setWindowTitle(QStringLiteral("Cinovaxel"));
+    setFixedSize(560, 400);
+    Canvas1 = new cvxCanvas(this);
+    Canvas1->setGeometry(20, 20, 64, 64);
+    Canvas1->setBackdrop(cvxPictures::icon_64x64());
+    STTitre = new QLabel(this);
+    STTitre->setObjectName(QStringLiteral("STTitre"));
+    STTitre->setGeometry(100, 20, 440, 64);
+    QFont bold = STTitre->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    STTitre->setFont(bold);
+    HTMLViewerNotes = new cvxNotesBrowser(this);
+    HTMLViewerNotes->setObjectName(QStringLiteral("HTMLViewerNotes"));
+    HTMLViewerNotes->setGeometry(20, 100, 520, 240);
+    PBTelecharger = new QPushButton(lsVersion::kTelecharger(), this);
+    PBTelecharger->setObjectName(QStringLiteral("PBTelecharger"));
+    PBTelecharger->setGeometry(330, 355, 100, 28);
+    PBTelecharger->setDefault(true);
+    PBFermer = new QPushButton(lsCommuns::kFermer(), this);
+    PBFermer->setObjectName(QStringLiteral("PBFermer"));
+    PBFermer->setGeometry(440, 355, 100, 28);
+    connect(PBTelecharger, &QPushButton::clicked, this, &WNouvelleVersion::PBTelecharger_Action);
+    connect(PBFermer, &QPushButton::clicked, this, &QDialog::close);
+}
+
+QString WNouvelleVersion::VersionLabel(const QString& versionDisponible)
+{
+    return QStringLiteral("v") + versionDisponible.split(QLatin1Char('.')).mid(0, 3).join(QLatin1Char('.'));
+}
+
+void WNouvelleVersion::ShowVersion(const QString& versionDisponible, const QString& informationsHTML)
+{
+    STTitre->setText(Commun::LibelleDynamique(lsVersion::kCinovaxelVersionDisponible(), VersionLabel(versionDisponible)));
+    HTMLViewerNotes->setHtml(informationsHTML);
+}
+
+void WNouvelleVersion::PBTelecharger_Action()
+{
+    const bool english = Commun::kLangueInterface() == u"English";
+    const QString address = MPref2::AsText(MPref2::PreferencesGetGlobalValue(
+        QLatin1String(english ? MPref2::kUrlTelechargementEn : MPref2::kUrlTelechargementFr)));
+    const QUrl url(address, QUrl::StrictMode);
+    if (url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http"))
+        QDesktopServices::openUrl(url);
+    close();
+}
