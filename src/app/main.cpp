@@ -1,9 +1,13 @@
 #include "App.h"
 
+#include <QApplication>
+
 int main(int argc, char** argv)
 {
-    App app(argc, argv);
+    App::prepare();
+    QApplication application(argc, argv);
+    App app;
     if (!app.start())
         return 0;
-    return App::exec();
+    return QApplication::exec();
 }

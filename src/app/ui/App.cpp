@@ -1,17 +1,53 @@
 #include "App.h"
 
-#include "cvxVersion.h"
+#include "CommunGlobals.h"
+#include "CommunTextes.h"
+#include "CommunUI.h"
+#include "MErreurs.h"
+#include "MPref2.h"
+#include "MPref2Catalogue.h"
+#include "MPrefsListe.h"
+#include "WAbout.h"
+#include "WBackup.h"
+#include "WGestionScripts.h"
+#include "WMigrationSandbox.h"
+#include "WNouvelleVersion.h"
+#include "WPrefs_Assistant.h"
+#include "WUpdateDatabase.h"
+#include "Window1.h"
+#include "cvxBackupReminder.h"
+#include "cvxBuiltInSearches.h"
+#include "cvxDBSearch.h"
+#include "cvxDatabase.h"
+#include "cvxDownloadJob.h"
+#include "cvxMigration.h"
+#include "cvxPictures.h"
+#include "cvxProfileDatabase.h"
+#include "cvxScriptCatalogue.h"
+#include "cvxStartupRules.h"
+#include "cvxUpdateServer.h"
+#include "cvxVersionCheck.h"
+#include "lsCommuns.h"
 
-#include <QMainWindow>
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSocketNotifier>
+#include <QTableWidget>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
+Q_LOGGING_CATEGORY(lcApp, "cvx.app")
+
 namespace {
 
 int g_signalFds[2] = {-1, -1};
+bool g_terminating = false;
+App* g_app = nullptr;
 
 void onTerminationSignal(int)
 {
@@ -19,48 +55,334 @@ void onTerminationSignal(int)
     [[maybe_unused]] const auto n = ::write(g_signalFds[0], &c, 1);
 }
 
+QVariant global(const char* key)
+{
+    return MPref2::PreferencesGetGlobalValue(QLatin1String(key));
+}
+
+bool afficherSorties()
+{
+    return MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/afficher_sorties")));
+}
+
 } // namespace
 
-App::App(int& argc, char** argv)
-    : QApplication(argc, argv)
+App::App()
 {
-    setApplicationName(QStringLiteral("Cinovaxel"));
-    setOrganizationName(QStringLiteral("Cinovaxel"));
-    setApplicationVersion(QString::fromLatin1(cvxVersion::kShortVersion));
+    g_app = this;
+    QCoreApplication::setApplicationName(QStringLiteral("Cinovaxel"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Cinovaxel"));
+    QCoreApplication::setApplicationVersion(cvxUpdateServer::ProgramShortVersion());
+    qApp->installEventFilter(this);
 }
 
 App::~App()
 {
     delete m_mainWindow;
+    WAbout::closeInstance();
+    if (Commun::currentDB == m_database.get())
+        Commun::currentDB = nullptr;
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+void App::prepare()
+{
+    // The detail view's web engine shares its drawing contexts with the windows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 App* App::instance()
 {
-    return qobject_cast<App*>(QCoreApplication::instance());
+    return g_app;
+}
+
+Window1* App::mainWindow() const
+{
+    return m_mainWindow;
 }
 
 bool App::start()
 {
     watchTerminationSignals();
-    m_mainWindow = new QMainWindow;
-    m_mainWindow->setWindowTitle(QStringLiteral("Cinovaxel ") + applicationVersion());
-    m_mainWindow->resize(1024, 700);
-    m_mainWindow->show();
-    return true;
+    Event_Open();
+    if (Commun::gForceQuitAtLaunch || g_terminating)
+        return false;
+    OuvrirFenetrePrincipale();
+    return !Commun::gForceQuitAtLaunch && !g_terminating;
+}
+
+void App::Event_Open()
+{
+    Commun::gForceQuitAtLaunch = false;
+    if (!InnoSetupMutex1.tryLock()) {
+        qCInfo(lcApp) << "another instance is running";
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Cinovaxel"),
+                        QString::fromLatin1(cvxStartupRules::kFonctionneDeja), QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("FonctionneDeja"));
+        box.exec();
+        Commun::gForceQuitAtLaunch = true;
+        return;
+    }
+
+    WAbout::instance()->show();
+    LancementAbout = true;
+    WAbout::instance()->repaint();
+
+    Commun::gPreferencesIncorrectes = false;
+    if (const auto error = MPref2::PreferencesInit(cvxPictures::logo_cinovaxel_2013_export().toImage())) {
+        // Nothing can be kept without the data folder: the program ends here.
+        WAbout::closeInstance();
+        LancementAbout = false;
+        Commun::AlertBox(error->message);
+        Commun::gForceQuitAtLaunch = true;
+        return;
+    }
+
+    MPrefsListe::PrefsListeInit();
+    QList<cvxSettingsError> listErrors;
+    (void)MPrefsListe::PrefsListeLoadAtStartup(&listErrors);
+    for (const cvxSettingsError& error : listErrors)
+        MErreurs::AfficherErreur(error.code, error.title, error.message);
+
+    m_database = std::make_unique<cvxDatabase>();
+    m_database->SetTempFolder(MPref2::PreferencesGetTemporaryFolder());
+    Commun::currentDB = m_database.get();
+
+    posterSize = cvxStartupRules::PosterSizes();
+}
+
+void App::OuvrirFenetrePrincipale()
+{
+    m_mainWindow = Window1::instance();
+    Window1* w = m_mainWindow;
+    w->setWindowTitle(w->windowTitle() + QLatin1Char(' ') + cvxUpdateServer::ProgramShortVersion() +
+                      cvxStartupRules::DevelopmentSuffix());
+    AffectePreferences(true);
+    w->SwitcherModeListe(false);
+    if (MPref2::AsBoolean(global("ouvrir_maximize")))
+        w->showMaximized();
+    w->ZoneRechercheListe = QStringLiteral("TitreVF");
+}
+
+void App::AffectePreferences(bool offrirMigration)
+{
+    cvxSettingsError error;
+    if (MPref2::PreferencesRead(&error)) {
+        if (offrirMigration)
+            VerifierSandbox();
+        InitialiserFenetrePrincipale();
+        return;
+    }
+
+    Window1* w = Window1::instance();
+    if (LancementAbout) {
+        w->show();
+        WAbout::closeInstance();
+        LancementAbout = false;
+    }
+    // A settings file that is not ours is about to be replaced: say so before the assistant.
+    if (!error.message.isEmpty())
+        MErreurs::AfficherErreur(error.code, error.title, error.message);
+    WPrefs_Assistant::instance()->exec();
+    if (MPref2::AssistantConfigurationOK) {
+        InitialiserFenetrePrincipale();
+        return;
+    }
+    Commun::AlertBox(lsApp::kPasDeProfil(), w);
+    w->setWindowTitle(w->windowTitle() + QLatin1Char(' ') + lsApp::kPasDeProfilTitre());
+    w->PBSelectionProfil->setText({});
+    Commun::gPreferencesIncorrectes = true;
+}
+
+void App::VerifierSandbox()
+{
+    if (MPref2::AsBoolean(global("migration_interne_ok")))
+        return;
+    bool offer = false;
+    for (const QString& profil : MPref2::PreferencesGetProfilList()) {
+        offer = cvxMigration::IsExternalSQLiteProfile(profil) || offer;
+        QCoreApplication::processEvents();
+    }
+    if (offer)
+        WMigrationSandbox::instance()->exec();
+}
+
+void App::InitialiserFenetrePrincipale()
+{
+    Window1* w = Window1::instance();
+    const QString titleBase = cvxStartupRules::TitleBase();
+    w->InitialiseLBListe();
+
+    const cvxProfileDatabase profile = cvxProfileDatabase::FromPreferences();
+    cvxDatabase::ErrorCodes answer = profile.Connect(*m_database);
+    // A database of the old format gets its new columns before anything works on it.
+    if (m_database->errorCode() == 0 && answer == cvxDatabase::DBOldFormat) {
+        const cvxDBOutcome upgrade = m_database->UpdateDBSchema();
+        if (!upgrade.ok) {
+            EchecConnexion(upgrade.code, upgrade.title, upgrade.message);
+            return;
+        }
+        answer = profile.Connect(*m_database);
+    }
+    if (m_database->errorCode() != 0) {
+        const auto pair = cvxStartupRules::ConnectionFailure(profile, m_database->errorCode());
+        qCInfo(lcApp) << "database not opened:" << m_database->errorCode() << m_database->errorMessage();
+        EchecConnexion(0, pair.title, pair.detail);
+        return;
+    }
+    if (answer == cvxDatabase::DBIntegrityError) {
+        if (!w->isVisible())
+            w->show();
+        WUpdateDatabase::instance()->Lancer();
+        WUpdateDatabase::instance()->exec();
+    }
+
+    if (w->LBLibrarie->rowCount() > 1)
+        w->LBLibrarie->selectRow(1);
+    w->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(afficherSorties()));
+
+    if (LancementAbout) {
+        if (MPref2::AsBoolean(global("verifier_version_scripts"))) {
+            WAbout::instance()->setStep(cvxTexts::lookup("lsRechercheInternet.kVerificationDesScripts",
+                                                         "Checking internet search scripts"),
+                                        true);
+            if (VerifierScripts())
+                WGestionScripts::instance()->exec();
+        }
+        w->show();
+        WAbout::closeInstance();
+        VerifierBackup();
+        LancementAbout = false;
+        VerifierVersion();
+    }
+
+    const QString profil = MPref2::AsText(global(MPref2::kProfilDefaut));
+    w->setWindowTitle(cvxStartupRules::WindowTitle(titleBase, profil, profile) + cvxStartupRules::DevelopmentSuffix());
+    w->PBSelectionProfil->setText(profil);
+    w->image = QImage();
+    for (int row = 1; row <= 3; ++row) {
+        if (const auto search = w->LibrarieSearch(row))
+            search->SetIncludeOut(afficherSorties());
+    }
+    if (w->LBLibrarie->rowCount() > 4)
+        w->SetLibrarieSearch(4, std::make_shared<cvxDBSearch>(cvxBuiltInSearches::DerniersAjouts(m_database->lastID)));
+    Commun::gPreferencesIncorrectes = false;
+    qCInfo(lcApp).noquote() << "database open:" << (profile.isSQLite() ? profile.filename : profile.base);
+    w->MaJCompteurs();
+}
+
+void App::EchecConnexion(qint64 code, const QString& title, const QString& detail)
+{
+    Window1* w = Window1::instance();
+    MErreurs::AfficherErreur(code, title, detail);
+    Commun::gPreferencesIncorrectes = true;
+    if (LancementAbout) {
+        w->SwitcherModeListe(false);
+        w->show();
+        WAbout::closeInstance();
+        LancementAbout = false;
+    }
+    w->MaJCompteurs();
+}
+
+bool App::VerifierScripts()
+{
+    if (!MPref2::PreferencesIsPrefsFileOK())
+        return false;
+    const QString catalogue =
+        MPref2::PreferencesGetCacheFolder() + QLatin1Char('/') + QLatin1String(cvxUpdateServer::kCatalogueLocal);
+    const QList<cvxScriptProposal> proposals =
+        cvxScriptCatalogue::Compare(catalogue, MPref2::PreferencesGetScriptFolder());
+    for (const cvxScriptProposal& proposal : proposals)
+        WGestionScripts::instance()->AddProposal(proposal);
+    LanceVerificationScripts();
+    return !proposals.isEmpty();
+}
+
+void App::LanceVerificationScripts()
+{
+    if (!m_catalogueJob)
+        m_catalogueJob = new cvxDownloadJob(this);
+    const cvxUpdateServer::Settings settings = cvxUpdateServer::FromPreferences();
+    m_catalogueJob->start(cvxUpdateServer::Request(settings, QLatin1String(cvxUpdateServer::kCatalogueDistant)),
+                          cvxUpdateServer::Proxy(settings),
+                          MPref2::PreferencesGetCacheFolder() + QLatin1Char('/') +
+                              QLatin1String(cvxUpdateServer::kCatalogueLocal));
+}
+
+void App::VerifierBackup()
+{
+    const bool due = cvxBackupReminder::IsBackupDue(MPref2::AsBoolean(global("sauvegarde_auto")),
+                                                    MPref2::AsText(global("derniere_sauvegarde")),
+                                                    MPref2::AsText(global("sauvegarde_frequence")), clock());
+    if (!due)
+        return;
+    WBackup::instance()->InitialiserValeurs();
+    WBackup::instance()->exec();
+}
+
+void App::VerifierVersion()
+{
+    if (!MPref2::AsBoolean(global("verifier_version")))
+        return;
+    if (!m_versionCheck) {
+        m_versionCheck = new cvxVersionCheck(this);
+        connect(m_versionCheck, &cvxVersionCheck::finished, this, [this](cvxVersionCheck::Outcome outcome) {
+            Window1* w = m_mainWindow;
+            if (!w)
+                return;
+            w->VersionDisponible = m_versionCheck->VersionDisponible;
+            w->VersionInfoHTML = m_versionCheck->VersionInfoHTML;
+            w->VersionAffiche = m_versionCheck->VersionAffiche;
+            if (outcome == cvxVersionCheck::Outcome::Incorrect) {
+                MErreurs::AfficherErreur(
+                    0, cvxTexts::lookup("lsPrincipal.kFichierDeVerificationDeVersionIncorrect", "Version file is incorrect"),
+                    Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
+                                             QLatin1String(cvxUpdateServer::kVersionLocal)) +
+                        QLatin1Char(' ') + lsCommuns::kFichierAbsentOuEndommage());
+            } else if (outcome == cvxVersionCheck::Outcome::Newer) {
+                WNouvelleVersion::instance()->ShowVersion(w->VersionDisponible, w->VersionInfoHTML);
+                WNouvelleVersion::instance()->show();
+            }
+        });
+    }
+    m_versionCheck->start(cvxUpdateServer::FromPreferences(), MPref2::PreferencesGetTemporaryFolder());
+}
+
+void App::Event_AppearanceChanged()
+{
+    if (m_mainWindow)
+        m_mainWindow->AfficherDetail();
+}
+
+bool App::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+        Event_AppearanceChanged();
+    return QObject::eventFilter(watched, event);
 }
 
 // A terminal's Ctrl+C or a session's SIGTERM ends the program through the event loop, so that
 // windows close and files are written as on a normal quit.
 void App::watchTerminationSignals()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0)
+    if (g_signalFds[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0)
         return;
-    m_signalNotifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, this);
-    connect(m_signalNotifier, &QSocketNotifier::activated, this, [this] {
+    auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char c = 0;
         [[maybe_unused]] const auto n = ::read(g_signalFds[1], &c, 1);
-        closeAllWindows();
-        quit();
+        g_terminating = true;
+        // A request that comes while start-up waits in a dialog closes that one and every later one.
+        auto* closer = new QTimer(qApp);
+        QObject::connect(closer, &QTimer::timeout, qApp, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        closer->start(20);
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
     });
     struct sigaction sa = {};
     sa.sa_handler = onTerminationSignal;

@@ -1,7 +1,6 @@
 #include "WUpdateDatabase.h"
 
-#include "MPref2.h"
-#include "cvxDatabase.h"
+#include "cvxProfileDatabase.h"
 #include "lsCommuns.h"
 #include "lscvxDB.h"
 
@@ -12,27 +11,12 @@
 
 namespace {
 
-struct ConnectionSettings
-{
-    QString type, file, host, base, user, password, prefix;
-    qint64 port = 0;
-};
-
-ConnectionSettings defaultProfile()
-{
-    auto text = [](const char* key) { return MPref2::AsText(MPref2::PreferencesGetProfilValue(QLatin1String(key))); };
-    return {text("database/type"), text("database/filename"), text("database/host"),     text("database/base"),
-            text("database/user"), text("database/password"), text("database/prefix"),
-            MPref2::AsInteger(MPref2::PreferencesGetProfilValue(QStringLiteral("database/port")))};
-}
-
 // Runs in the worker: its own connection, made and dropped there. The lines end with the
 // outcome.
-QStringList repair(const ConnectionSettings& s)
+QStringList repair(const cvxProfileDatabase& profile)
 {
     cvxDatabase db;
-    const cvxDatabase::ErrorCodes answer =
-        db.ConnectDatabase(s.type, s.file, s.host, s.port, s.base, s.user, s.password, s.prefix);
+    const cvxDatabase::ErrorCodes answer = profile.Connect(db);
     QStringList lines;
     if (db.errorCode() == 0 && answer == cvxDatabase::DBIntegrityError)
         lines = db.UpdateDBIntegrity();
@@ -71,7 +55,7 @@ void WUpdateDatabase::Lancer()
 {
     LBProcess->clear();
     PBFermer->setEnabled(false);
-    m_watcher.setFuture(QtConcurrent::run(repair, defaultProfile()));
+    m_watcher.setFuture(QtConcurrent::run(repair, cvxProfileDatabase::FromPreferences()));
 }
 
 void WUpdateDatabase::reject()

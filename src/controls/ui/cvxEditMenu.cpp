@@ -38,33 +38,23 @@ QAction* exec(QMenu* menu, const QContextMenuEvent* event)
     return menu ? menu->exec(event->globalPos()) : nullptr;
 }
 
-void apply(QPlainTextEdit* control, Command command)
+namespace {
+
+void removeSelection(QPlainTextEdit* control)
 {
-    switch (command) {
-    case Command::Cut:
-        control->cut();
-        break;
-    case Command::Copy:
-        control->copy();
-        break;
-    case Command::Paste:
-        control->paste();
-        break;
-    case Command::Clear: {
-        QTextCursor cursor = control->textCursor();
-        cursor.removeSelectedText();
-        control->setTextCursor(cursor);
-        break;
-    }
-    case Command::SelectAll:
-        control->selectAll();
-        break;
-    case Command::None:
-        break;
-    }
+    QTextCursor cursor = control->textCursor();
+    cursor.removeSelectedText();
+    control->setTextCursor(cursor);
 }
 
-void apply(QLineEdit* control, Command command)
+void removeSelection(QLineEdit* control)
+{
+    if (control->hasSelectedText())
+        control->insert(QString());
+}
+
+template <typename Edit>
+void applyTo(Edit* control, Command command)
 {
     switch (command) {
     case Command::Cut:
@@ -77,8 +67,7 @@ void apply(QLineEdit* control, Command command)
         control->paste();
         break;
     case Command::Clear:
-        if (control->hasSelectedText())
-            control->insert(QString());
+        removeSelection(control);
         break;
     case Command::SelectAll:
         control->selectAll();
@@ -86,6 +75,18 @@ void apply(QLineEdit* control, Command command)
     case Command::None:
         break;
     }
+}
+
+} // namespace
+
+void apply(QPlainTextEdit* control, Command command)
+{
+    applyTo(control, command);
+}
+
+void apply(QLineEdit* control, Command command)
+{
+    applyTo(control, command);
 }
 
 } // namespace cvxEditMenu

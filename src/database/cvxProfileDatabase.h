@@ -1,0 +1,27 @@
+#pragma once
+
+#include "cvxDatabase.h"
+
+#include <QString>
+
+// Where a profile's film database lies: its eight database settings, and its location mark. The
+// program-wide connection and every worker's own connection are made from these.
+struct cvxProfileDatabase
+{
+    QString type; // "RealSQL" for a SQLite file, a MySQL server otherwise
+    QString filename;
+    QString host;
+    qint64 port = 0;
+    QString base;
+    QString user;
+    QString password;
+    QString prefix;
+    QString emplacement; // "Externe" for a SQLite file outside the data folder
+
+    // The settings of the profile; the empty name means the default profile.
+    [[nodiscard]] static cvxProfileDatabase FromPreferences(const QString& profil = {});
+
+    [[nodiscard]] bool isSQLite() const;
+    // Connects the object with the eight settings, in the order the connection takes them.
+    cvxDatabase::ErrorCodes Connect(cvxDatabase& db) const;
+};
