@@ -30,6 +30,7 @@
 #include "lsCommuns.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
@@ -377,7 +378,9 @@ void App::watchTerminationSignals()
         // A request that comes while start-up waits in a dialog closes that one and every later one.
         auto* closer = new QTimer(qApp);
         QObject::connect(closer, &QTimer::timeout, qApp, [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->done(QDialog::Rejected);
+            else if (QWidget* modal = QApplication::activeModalWidget())
                 modal->close();
         });
         closer->start(20);

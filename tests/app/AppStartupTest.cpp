@@ -1,0 +1,309 @@
+#include "App.h"
+#include "AppTestSupport.h"
+#include "CommunGlobals.h"
+#include "MErreurs.h"
+#include "MPref2.h"
+#include "WAbout.h"
+#include "WNouvelleVersion.h"
+#include "Window1.h"
+#include "cvxDBSearch.h"
+#include "cvxHttpFixtureServer.h"
+#include "cvxUpdateServer.h"
+#include "cvxVersionCheck.h"
+
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace cvxAppTest;
+using cvxTest::HttpFixtureServer;
+using cvxTest::HttpReply;
+
+namespace {
+
+// What the error windows and message boxes said, and the scripts manager's rows.
+struct Told
+{
+    QStringList errors;   // title, then detail
+    QStringList messages; // message boxes
+    QStringList scripts;  // action|name|installed|offered|ticked
+};
+
+DialogAnswerer::Answer answerAndNote(Told& told, std::function<void(QDialog*)> other = {})
+{
+    return [&told, other](QWidget* modal) {
+        if (modal->objectName() == u"WMessageErreur") {
+            told.errors << MErreurs::ErreurTitre << MErreurs::ErreurDetail;
+            modal->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            told.messages << box->text();
+            box->accept();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            if (auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("LBListeScripts"))) {
+                for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                    const QTreeWidgetItem* row = list->topLevelItem(i);
+                    told.scripts << QStringList{row->text(1), row->text(2), row->text(3), row->text(4),
+                                                row->checkState(0) == Qt::Checked ? QStringLiteral("ticked")
+                                                                                  : QStringLiteral("-")}
+                                        .join(QLatin1Char('|'));
+                }
+            }
+            if (other)
+                other(dialog);
+            if (dialog->isVisible())
+                dialog->done(QDialog::Rejected);
+        }
+    };
+}
+
+bool mainWindowShown(const App& app)
+{
+    return app.mainWindow() && app.mainWindow()->isVisible();
+}
+
+int listRows(const App& app)
+{
+    return app.mainWindow()->LBListe->model()->rowCount();
+}
+
+} // namespace
+
+TEST(Startup, OpensTheDefaultProfilesDatabaseInTheMainWindow)
+{
+    HttpFixtureServer server;
+    const QByteArray catalogue = "<?xml version=\"1.0\"?><scripts></scripts>";
+    server.on("GET", QStringLiteral("/cvx_scripts.xml"), HttpReply::ok(catalogue, "text/xml"));
+    Settings settings;
+    settings.checkScripts = true;
+    settings.server = server.baseUrl();
+    writeSettings(settings);
+    filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil"), QStringLiteral("Casablanca")});
+
+    App app;
+    Told told;
+    DialogAnswerer answerer(answerAndNote(told), [&app] { return mainWindowShown(app); });
+    ASSERT_TRUE(app.start());
+
+    EXPECT_TRUE(answerer.seen().isEmpty()) << answerer.names().join(u',').toStdString();
+    Window1* w = app.mainWindow();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(app.LancementAbout);
+    EXPECT_FALSE(Commun::gPreferencesIncorrectes);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Cinovaxel %1 - Films").arg(cvxUpdateServer::ProgramShortVersion()));
+    EXPECT_EQ(w->PBSelectionProfil->text(), QStringLiteral("Films"));
+    EXPECT_EQ(listRows(app), 3);
+    ASSERT_NE(Commun::currentDB, nullptr);
+    EXPECT_EQ(Commun::currentDB->errorCode(), 0);
+    EXPECT_EQ(Commun::currentDB->lastID, 4);
+    const auto lastAdditions = w->LibrarieSearch(4);
+    ASSERT_TRUE(lastAdditions);
+    EXPECT_EQ(lastAdditions->firstValue[0], QStringLiteral("4"));
+    EXPECT_TRUE(lastAdditions->includeOut);
+    EXPECT_EQ(app.posterSize.size(), 19);
+
+    // The catalogue for the next start is fetched in the background.
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(server.requests().first().path, "/cvx_scripts.xml");
+    const QString local = dataFolder() + QStringLiteral("/cache/cinovaxel_scripts.xml");
+    for (int i = 0; i < 200 && cvxTest::readFile(local) != catalogue; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(cvxTest::readFile(local), catalogue);
+}
+
+TEST(Startup, DatabaseFailuresAreToldAndLeaveTheMainWindowWithoutDatabase)
+{
+    const QString garbage = cvxTest::tempPath(QStringLiteral("garbage.data"));
+    cvxTest::writeFile(garbage, QByteArray(4096, 'x'));
+    const QString missing = cvxTest::tempPath(QStringLiteral("gone/films.data"));
+    struct Case
+    {
+        const char* name;
+        QString type;
+        QString file;
+        QString title;
+        QString detailStart;
+    };
+    const Case cases[] = {
+        {"missing file", QStringLiteral("RealSQL"), missing, QStringLiteral("Database file not found"),
+         QStringLiteral("Database '%1' can't be found.").arg(missing)},
+        {"damaged file", QStringLiteral("RealSQL"), garbage, QStringLiteral("File data corrupted."),
+         QStringLiteral("The file '%1' seems corrupted or invalid.\n\nCheck preferences.").arg(garbage)},
+        {"MySQL server away", QStringLiteral("MySQL"), QString(), QStringLiteral("Database file not found"),
+         QStringLiteral("MySQL 'collection' not found.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings settings;
+        settings.type = c.type;
+        settings.file = c.file;
+        settings.place = QStringLiteral("Externe");
+        settings.migrated = true;
+        writeSettings(settings);
+
+        App app;
+        Told told;
+        DialogAnswerer answerer(answerAndNote(told), [&app] { return mainWindowShown(app); });
+        ASSERT_TRUE(app.start());
+
+        ASSERT_EQ(told.errors.size(), 2);
+        EXPECT_EQ(told.errors[0], c.title);
+        EXPECT_TRUE(told.errors[1].startsWith(c.detailStart)) << told.errors[1].toStdString();
+        EXPECT_TRUE(Commun::gPreferencesIncorrectes);
+        EXPECT_TRUE(app.mainWindow()->isVisible());
+        EXPECT_FALSE(app.LancementAbout);
+        EXPECT_EQ(listRows(app), 0);
+        // The title stays as the window gave it itself.
+        EXPECT_FALSE(app.mainWindow()->windowTitle().contains(QStringLiteral(" - ")));
+    }
+}
+
+TEST(Startup, AnOldDatabaseGetsItsNewColumnsBeforeUse)
+{
+    const QString path = dataFolder() + QStringLiteral("/Cinovaxel_databases/films.data");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    sqlite3(path, QStringLiteral("CREATE TABLE films (ID integer NOT NULL PRIMARY KEY AUTOINCREMENT, "
+                                 "DateHeureMAJ TimeStamp NOT NULL default '0000-00-00 00:00:00', "
+                                 "TitreVF varchar(255) NOT NULL default '', Genre varchar(50) default '', "
+                                 "Sortie varchar(10) default 'NON', PretEnCours varchar(10) default 'NON', "
+                                 "FilmVu varchar(5) default 'NON');"
+                                 "CREATE TABLE emprunteurs (IDEmprunt integer PRIMARY KEY, IDFilm integer, "
+                                 "Emprunteur varchar(255), DateEmprunt varchar(10), DateRetour varchar(10), "
+                                 "DateHeureMAJ varchar(20));"
+                                 "CREATE TABLE affiches (IDAffiche integer PRIMARY KEY, IDFilm integer, "
+                                 "Affiche blob, Taille integer);"
+                                 "INSERT INTO films (TitreVF) VALUES ('Metropolis');"));
+    writeSettings(Settings{});
+
+    App app;
+    Told told;
+    DialogAnswerer answerer(answerAndNote(told), [&app] { return mainWindowShown(app); });
+    ASSERT_TRUE(app.start());
+
+    EXPECT_TRUE(told.errors.isEmpty()) << told.errors.join(u'\n').toStdString();
+    EXPECT_FALSE(Commun::gPreferencesIncorrectes);
+    const QString columns = sqlite3(path, QStringLiteral("SELECT group_concat(name, ' ') FROM pragma_table_info('films');"));
+    for (const char* column : {"Reference", "BAChemin", "BAType", "MediaChemin", "MediaType"})
+        EXPECT_TRUE(columns.contains(QLatin1String(column))) << column << " in " << columns.toStdString();
+    EXPECT_EQ(listRows(app), 1);
+}
+
+TEST(Startup, LaunchChecksTheScriptsThenRemindsOfTheBackupThenAnnouncesANewVersion)
+{
+    HttpFixtureServer server;
+    const QByteArray version =
+        "<?xml version=\"1.0\"?><cinovaxel><version2>99.0.0</version2>"
+        "<informations_html_en>&lt;p&gt;Faster&lt;img src=\"/pixel.png\"&gt;&lt;img src=\"file:///etc/hostname\"&gt;&lt;/p&gt;"
+        "</informations_html_en><informations_html_fr>Plus vite</informations_html_fr></cinovaxel>";
+    server.on("GET", QLatin1Char('/') + cvxVersionCheck::RemoteFileName(cvxUpdateServer::IsDevelopmentBuild()),
+              HttpReply::ok(version, "text/xml"));
+    server.on("GET", QStringLiteral("/cvx_scripts.xml"), HttpReply::ok("<scripts/>", "text/xml"));
+    Settings settings;
+    settings.checkScripts = true;
+    settings.checkVersion = true;
+    settings.backup = QStringLiteral("2030-01-01 00:00:00");
+    settings.server = server.baseUrl();
+    writeSettings(settings);
+    filmDatabase({QStringLiteral("Alien")});
+    cvxTest::writeFile(dataFolder() + QStringLiteral("/cache/cinovaxel_scripts.xml"),
+                       "<scripts><script><nom>Nouveau</nom><version>1.0.0</version></script></scripts>");
+    cvxTest::writeFile(dataFolder() + QStringLiteral("/Cinovaxel_scripts/Actifs/Mine.XML"),
+                       "<script><informations_script><version_script>2.0.0</version_script></informations_script></script>");
+
+    App app;
+    // Eight days after the last backup of the settings, with the reminder every seven days.
+    app.clock = [] { return QDateTime::fromString(QStringLiteral("2030-01-09 00:00:00"), QStringLiteral("yyyy-MM-dd HH:mm:ss")); };
+    Told told;
+    DialogAnswerer answerer(answerAndNote(told), [&app] { return mainWindowShown(app); });
+    ASSERT_TRUE(app.start());
+
+    ASSERT_EQ(answerer.seen().size(), 2) << answerer.names().join(u',').toStdString();
+    EXPECT_EQ(answerer.seen()[0].name, QStringLiteral("WGestionScripts"));
+    EXPECT_FALSE(answerer.seen()[0].mainWindowShown);
+    EXPECT_EQ(answerer.seen()[1].name, QStringLiteral("WBackup"));
+    EXPECT_TRUE(answerer.seen()[1].mainWindowShown);
+    EXPECT_EQ(told.scripts, (QStringList{QStringLiteral("Add|Nouveau|-|1.0.0|ticked"),
+                                         QStringLiteral("Remove|Mine|2.0.0|-|-")}));
+
+    WNouvelleVersion* news = WNouvelleVersion::instance();
+    for (int i = 0; i < 500 && !news->isVisible(); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(news->isVisible());
+    EXPECT_EQ(news->STTitre->text(), QStringLiteral("Cinovaxel v99.0.0 is avalaible."));
+    EXPECT_TRUE(news->HTMLViewerNotes->toPlainText().contains(QStringLiteral("Faster")));
+    EXPECT_TRUE(app.mainWindow()->VersionAffiche);
+    EXPECT_EQ(app.mainWindow()->VersionDisponible, QStringLiteral("99.0.0"));
+    // The notes' pictures are not fetched.
+    QTest::qWait(100);
+    for (const cvxTest::HttpRequest& request : server.requests())
+        EXPECT_NE(request.path, "/pixel.png");
+    news->close();
+}
+
+TEST(Startup, FirstRunWithoutProfileLeavesTheMainWindowWithoutDatabase)
+{
+    App app;
+    Told told;
+    DialogAnswerer answerer(answerAndNote(told), [&app] { return mainWindowShown(app); });
+    ASSERT_TRUE(app.start());
+
+    ASSERT_EQ(answerer.names(), (QStringList{QStringLiteral("WPrefs_Assistant"), QString()}));
+    EXPECT_TRUE(answerer.seen()[0].mainWindowShown);
+    EXPECT_EQ(told.messages,
+              QStringList{QStringLiteral("You have not created a profile, you must change the preferences to use Cinovaxel.")});
+    EXPECT_TRUE(Commun::gPreferencesIncorrectes);
+    EXPECT_TRUE(app.mainWindow()->windowTitle().endsWith(QLatin1Char(' ')));
+    EXPECT_TRUE(app.mainWindow()->PBSelectionProfil->text().isEmpty());
+}
+
+TEST(Startup, FirstRunAssistantMakesTheProfileThatOpens)
+{
+    App app;
+    Told told;
+    DialogAnswerer answerer(answerAndNote(told, [](QDialog* dialog) {
+                                if (dialog->objectName() == u"WPrefs_Assistant")
+                                    dialog->findChild<QPushButton*>(QStringLiteral("PBTerminer"))->click();
+                            }),
+                            [&app] { return mainWindowShown(app); });
+    ASSERT_TRUE(app.start());
+
+    EXPECT_EQ(answerer.names(), QStringList{QStringLiteral("WPrefs_Assistant")});
+    EXPECT_FALSE(Commun::gPreferencesIncorrectes);
+    EXPECT_EQ(app.mainWindow()->PBSelectionProfil->text(), QStringLiteral("Default"));
+    EXPECT_TRUE(QFileInfo::exists(dataFolder() + QStringLiteral("/Cinovaxel_Preferences.xml")));
+    EXPECT_EQ(Commun::currentDB->errorCode(), 0);
+}
+
+TEST(Startup, ExternalDatabasesAreMovedIntoTheDataFolderWhenTheUserAgrees)
+{
+    const QString external = filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil")},
+                                          cvxTest::tempPath(QStringLiteral("elsewhere/films.data")));
+    Settings settings;
+    settings.file = external;
+    settings.place = QStringLiteral("Externe");
+    settings.migrated = false;
+    writeSettings(settings);
+
+    App app;
+    Told told;
+    DialogAnswerer answerer(answerAndNote(told, [](QDialog* dialog) {
+                                if (dialog->objectName() == u"WMigrationSandbox")
+                                    dialog->findChild<QPushButton*>(QStringLiteral("PBMigrer"))->click();
+                            }),
+                            [&app] { return mainWindowShown(app); });
+    ASSERT_TRUE(app.start());
+
+    EXPECT_EQ(answerer.names(), QStringList{QStringLiteral("WMigrationSandbox")});
+    const QString now = MPref2::AsText(MPref2::PreferencesGetProfilValue(QStringLiteral("database/filename")));
+    EXPECT_TRUE(now.startsWith(dataFolder() + QStringLiteral("/Cinovaxel_databases/cinovaxel_db_"))) << now.toStdString();
+    EXPECT_TRUE(MPref2::AsBoolean(MPref2::PreferencesGetGlobalValue(QStringLiteral("migration_interne_ok"))));
+    EXPECT_TRUE(QFileInfo::exists(external));
+    EXPECT_EQ(listRows(app), 2);
+    EXPECT_FALSE(app.mainWindow()->windowTitle().contains(QLatin1Char('(')));
+}

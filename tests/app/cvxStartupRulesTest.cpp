@@ -1,0 +1,74 @@
+#include "cvxDatabase.h"
+#include "cvxProfileDatabase.h"
+#include "cvxStartupRules.h"
+
+#include <gtest/gtest.h>
+
+TEST(StartupRules, TitleNamesTheProfileAndWhereItsDatabaseLies)
+{
+    struct Case
+    {
+        const char* type;
+        const char* place;
+        const char* file;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"RealSQL", "Externe", "D:\\Data\\films.data", "Cinovaxel 1.2.3 - Films (films.data )"},
+        {"RealSQL", "Externe", "/home/me/films.data", "Cinovaxel 1.2.3 - Films (/home/me/films.data )"},
+        {"RealSQL", "Externe", "", "Cinovaxel 1.2.3 - Films ( )"},
+        {"RealSQL", "Interne", "D:\\Data\\films.data", "Cinovaxel 1.2.3 - Films"},
+        {"MySQL", "Externe", "ignored.data", "Cinovaxel 1.2.3 - Films (collection@db.example )"},
+    };
+    for (const Case& c : cases) {
+        cvxProfileDatabase db;
+        db.type = QString::fromLatin1(c.type);
+        db.emplacement = QString::fromLatin1(c.place);
+        db.filename = QString::fromLatin1(c.file);
+        db.base = QStringLiteral("collection");
+        db.host = QStringLiteral("db.example");
+        db.user = QStringLiteral("me");
+        db.port = 3307;
+        EXPECT_EQ(cvxStartupRules::WindowTitle(QStringLiteral("Cinovaxel 1.2.3"), QStringLiteral("Films"), db),
+                  QString::fromLatin1(c.expected));
+    }
+}
+
+TEST(StartupRules, FailureMessageFollowsTheKindOfDatabaseAndError)
+{
+    cvxProfileDatabase sqlite;
+    sqlite.type = QStringLiteral("RealSQL");
+    sqlite.filename = QStringLiteral("/data/films.data");
+    cvxProfileDatabase mysql;
+    mysql.type = QStringLiteral("MySQL");
+    mysql.base = QStringLiteral("collection");
+    struct Case
+    {
+        const cvxProfileDatabase& db;
+        qint64 code;
+        QString title;
+        QString detailStart;
+    };
+    const Case cases[] = {
+        {sqlite, cvxDatabase::kCodeDamagedFile, QStringLiteral("File data corrupted."),
+         QStringLiteral("The file '/data/films.data' seems corrupted or invalid.\n\nCheck preferences.")},
+        {sqlite, cvxDatabase::kCodeFileNotFound, QStringLiteral("Database file not found"),
+         QStringLiteral("Database '/data/films.data' can't be found.\n\nYou probably moved")},
+        {mysql, 2003, QStringLiteral("Database file not found"),
+         QStringLiteral("MySQL 'collection' not found.\n\nOpen preferences")},
+        {mysql, cvxDatabase::kCodeDamagedFile, QStringLiteral("Database file not found"),
+         QStringLiteral("MySQL 'collection' not found.")},
+    };
+    for (const Case& c : cases) {
+        const cvxStartupRules::ErrorPair pair = cvxStartupRules::ConnectionFailure(c.db, c.code);
+        EXPECT_EQ(pair.title, c.title);
+        EXPECT_TRUE(pair.detail.startsWith(c.detailStart)) << pair.detail.toStdString();
+    }
+}
+
+TEST(StartupRules, PosterWidthsGoBy25To250ThenBy50To800)
+{
+    const QList<qint64> expected = {75, 100, 125, 150, 175, 200, 225, 250, 300, 350,
+                                    400, 450, 500, 550, 600, 650, 700, 750, 800};
+    EXPECT_EQ(cvxStartupRules::PosterSizes(), expected);
+}
