@@ -8,6 +8,7 @@
 #include "lsCommuns.h"
 
 #include <QDesktopServices>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -25,9 +26,12 @@ cvxNotesBrowser::cvxNotesBrowser(QWidget* parent)
     setOpenExternalLinks(false);
 }
 
-QVariant cvxNotesBrowser::loadResource(int, const QUrl&)
+// An empty value, not a null one: the document would fetch a local file itself for a null answer.
+QVariant cvxNotesBrowser::loadResource(int type, const QUrl&)
 {
-    return {};
+    if (type == QTextDocument::ImageResource)
+        return QVariant::fromValue(QImage());
+    return QVariant::fromValue(QByteArray());
 }
 
 WNouvelleVersion* WNouvelleVersion::instance()
