@@ -183,6 +183,23 @@ protected:
     }
 };
 
+// A control of the page at its place, named as the page's code knows it.
+template <typename Control, typename... Args>
+Control* controle(QWidget* parent, const char* nom, QRect zone, Locks locks, Args&&... args)
+{
+    auto* c = new Control(std::forward<Args>(args)..., parent);
+    c->setObjectName(QString::fromLatin1(nom));
+    place(c, zone.x(), zone.y(), zone.width(), zone.height(), locks);
+    return c;
+}
+
+QLabel* libelle(QWidget* parent, const char* nom, QRect zone, const QString& texte)
+{
+    auto* label = controle<QLabel>(parent, nom, zone, LockLeft | LockTop, texte);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
 } // namespace
 
 cvxPrefsListePage::cvxPrefsListePage(MPrefsListePage::Libelle libelle, QWidget* parent)
@@ -198,9 +215,8 @@ cvxPrefsListePage::cvxPrefsListePage(MPrefsListePage::Libelle libelle, QWidget* 
 
 void cvxPrefsListePage::creerControles()
 {
-    LBListeReglages = new QTableWidget(0, 2, this);
-    LBListeReglages->setObjectName(QStringLiteral("LBListeReglages"));
-    place(LBListeReglages, 0, 2, 200, 457, LockLeft | LockTop | LockBottom);
+    LBListeReglages =
+        controle<QTableWidget>(this, "LBListeReglages", {0, 2, 200, 457}, LockLeft | LockTop | LockBottom, 0, 2);
     LBListeReglages->horizontalHeader()->hide();
     LBListeReglages->verticalHeader()->hide();
     LBListeReglages->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -222,9 +238,7 @@ void cvxPrefsListePage::creerControles()
     LBListeReglages->installEventFilter(this);
     LBListeReglages->viewport()->installEventFilter(this);
 
-    CReglagesListe = new BarreReglages(this);
-    CReglagesListe->setObjectName(QStringLiteral("CReglagesListe"));
-    place(CReglagesListe, 0, 458, 200, 22, LockLeft | LockBottom);
+    CReglagesListe = controle<BarreReglages>(this, "CReglagesListe", {0, 458, 200, 22}, LockLeft | LockBottom);
     PBAddReglage = new QPushButton(QStringLiteral("+"), CReglagesListe);
     PBAddReglage->setObjectName(QStringLiteral("PBAddReglage"));
     PBAddReglage->setGeometry(0, 0, 30, 20);
@@ -232,9 +246,7 @@ void cvxPrefsListePage::creerControles()
     PBRemoveReglage->setObjectName(QStringLiteral("PBRemoveReglage"));
     PBRemoveReglage->setGeometry(30, 0, 30, 20);
 
-    LBListeChamps = new QTreeWidget(this);
-    LBListeChamps->setObjectName(QStringLiteral("LBListeChamps"));
-    place(LBListeChamps, 199, 2, 631, 405, LockLeft | LockTop);
+    LBListeChamps = controle<QTreeWidget>(this, "LBListeChamps", {199, 2, 631, 405}, LockLeft | LockTop);
     // LBListeChamps_Open
     LBListeChamps->setColumnCount(3);
     LBListeChamps->setHeaderLabels({QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("Champs")});
@@ -258,39 +270,21 @@ void cvxPrefsListePage::creerControles()
     LBListeChamps->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     LBListeChamps->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    StaticText42 = new QLabel(lsCommuns::kPolice(), this);
-    StaticText42->setObjectName(QStringLiteral("StaticText42"));
-    StaticText42->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(StaticText42, 210, 419, 60, 20, LockLeft | LockTop);
-
-    PMPoliceListe = new QComboBox(this);
-    PMPoliceListe->setObjectName(QStringLiteral("PMPoliceListe"));
-    place(PMPoliceListe, 290, 419, 126, 20, LockLeft | LockTop);
+    StaticText42 = libelle(this, "StaticText42", {210, 419, 60, 20}, lsCommuns::kPolice());
+    PMPoliceListe = controle<QComboBox>(this, "PMPoliceListe", {290, 419, 126, 20}, LockLeft | LockTop);
     // PMPoliceListe_Open
     for (const QString& police : {QStringLiteral("Arial"), QStringLiteral("Geneva"), QStringLiteral("Helvetica"),
                                   QStringLiteral("Verdana"), MPrefsListe::kPoliceSysteme})
         PMPoliceListe->addItem(police, police);
 
-    StaticText43 = new QLabel(lsCommuns::kTaille(), this);
-    StaticText43->setObjectName(QStringLiteral("StaticText43"));
-    StaticText43->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(StaticText43, 210, 448, 60, 20, LockLeft | LockTop);
-
-    PMTailleListe = new QComboBox(this);
-    PMTailleListe->setObjectName(QStringLiteral("PMTailleListe"));
-    place(PMTailleListe, 290, 447, 69, 20, LockLeft | LockTop);
+    StaticText43 = libelle(this, "StaticText43", {210, 448, 60, 20}, lsCommuns::kTaille());
+    PMTailleListe = controle<QComboBox>(this, "PMTailleListe", {290, 447, 69, 20}, LockLeft | LockTop);
     for (int taille = MPrefsListePage::kTailleMin; taille <= MPrefsListePage::kTailleMax; ++taille)
         PMTailleListe->addItem(QString::number(taille));
     PMTailleListe->setCurrentIndex(0);
 
-    Label11 = new QLabel(MPref2::kOrientationParDefaut(), this);
-    Label11->setObjectName(QStringLiteral("Label11"));
-    Label11->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(Label11, 467, 419, 229, 20, LockLeft | LockTop);
-
-    SCOrientation = new QWidget(this);
-    SCOrientation->setObjectName(QStringLiteral("SCOrientation"));
-    place(SCOrientation, 708, 417, 104, 24, LockLeft | LockTop);
+    Label11 = libelle(this, "Label11", {467, 419, 229, 20}, MPref2::kOrientationParDefaut());
+    SCOrientation = controle<QWidget>(this, "SCOrientation", {708, 417, 104, 24}, LockLeft | LockTop);
     segmentsOrientation = new QButtonGroup(SCOrientation);
     segmentsOrientation->setExclusive(true);
     const QString images[] = {QStringLiteral(":/settings/pictures/M_HorizontalSplitter.svg"),
@@ -306,9 +300,8 @@ void cvxPrefsListePage::creerControles()
     }
     segmentsOrientation->button(1)->setChecked(true);
 
-    CBNoteGraphique = new QCheckBox(MPref2::kNoteGraphique(), this);
-    CBNoteGraphique->setObjectName(QStringLiteral("CBNoteGraphique"));
-    place(CBNoteGraphique, 551, 447, 270, 20, LockLeft | LockTop);
+    CBNoteGraphique =
+        controle<QCheckBox>(this, "CBNoteGraphique", {551, 447, 270, 20}, LockLeft | LockTop, MPref2::kNoteGraphique());
 
     connect(LBListeReglages, &QTableWidget::itemSelectionChanged, this, &cvxPrefsListePage::LBListeReglages_Change);
     connect(LBListeReglages, &QTableWidget::itemChanged, this, &cvxPrefsListePage::LBListeReglages_CellAction);
