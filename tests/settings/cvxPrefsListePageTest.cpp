@@ -1,7 +1,6 @@
 #include "cvxPrefsListePage.h"
 #include "MErreurs.h"
-#include "MPref2TestSupport.h"
-#include "MPrefsListe.h"
+#include "MPrefsListeTestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -68,16 +67,9 @@ private:
     QTimer m_timer;
 };
 
-class ListSettingsPage : public ::testing::Test
+class ListSettingsPage : public ListSettingsTest
 {
 protected:
-    void SetUp() override
-    {
-        cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        cvxSettingsTest::initStore();
-        PrefsListeInit();
-    }
-
     void open(const QStringList& names, const QString& defaut)
     {
         for (const QString& name : names)
