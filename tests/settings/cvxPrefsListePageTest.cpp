@@ -395,4 +395,10 @@ TEST_F(ListSettingsPage, LooksLikeAFinishedPage)
     EXPECT_EQ(image.pixelColor(195, 2 + 20 + 10), QColor(51, 51, 51));
     EXPECT_EQ(image.pixelColor(195, 2 + 20 * 2 + 10), QColor(51, 110, 189));
     EXPECT_EQ(image.pixelColor(100, 300), QColor(51, 51, 51)) << "the list is dark under its last row too";
+
+    // A taller window lengthens the settings list and keeps its bar at the bottom.
+    page->resize(cvxPrefsListePage::kLargeur, cvxPrefsListePage::kHauteur + 100);
+    EXPECT_EQ(reglages->geometry(), QRect(0, 2, 200, 557));
+    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("CReglagesListe"))->geometry(), QRect(0, 558, 200, 22));
+    EXPECT_EQ(champs->geometry(), QRect(199, 2, 631, 405));
 }
