@@ -14,21 +14,16 @@ Store& store()
     return s;
 }
 
-const cvxSettingsTable* defaultProfil(const Store& s)
+std::optional<QString> profilKey(const Store& s, const QString& name)
 {
-    const QVariant name = s.general.value(QString::fromLatin1(kProfilDefaut));
-    if (!name.isValid())
-        return nullptr;
-    const auto it = s.profils.constFind(cvxSettingsTable::fold(AsText(name)));
-    return it == s.profils.cend() ? nullptr : &it->table;
-}
-
-const cvxSettingsTable* findProfil(const Store& s, const QString& name)
-{
-    if (name.isEmpty())
-        return defaultProfil(s);
-    const auto it = s.profils.constFind(cvxSettingsTable::fold(name));
-    return it == s.profils.cend() ? nullptr : &it->table;
+    QString key = cvxSettingsTable::fold(name);
+    if (name.isEmpty()) {
+        const QVariant defaut = s.general.value(QString::fromLatin1(kProfilDefaut));
+        if (!defaut.isValid())
+            return std::nullopt;
+        key = cvxSettingsTable::fold(AsText(defaut));
+    }
+    return s.profils.contains(key) ? std::optional<QString>(key) : std::nullopt;
 }
 
 } // namespace detail
@@ -46,8 +41,8 @@ QVariant PreferencesGetProfilValue(const QString& key, const QString& profil)
 {
     const auto& s = store();
     QReadLocker lock(&s.lock);
-    const cvxSettingsTable* table = detail::findProfil(s, profil);
-    return table ? table->value(key) : QVariant();
+    const auto found = detail::profilKey(s, profil);
+    return found ? s.profils.constFind(*found)->table.value(key) : QVariant();
 }
 
 void PreferencesSetGlobalValue(const QString& key, const QVariant& value)
@@ -61,8 +56,8 @@ void PreferencesSetProfilValue(const QString& key, const QVariant& value, const 
 {
     auto& s = store();
     QWriteLocker lock(&s.lock);
-    if (const cvxSettingsTable* found = detail::findProfil(s, profil))
-        const_cast<cvxSettingsTable*>(found)->insert(key, value); // the store's own table, under the write lock
+    if (const auto found = detail::profilKey(s, profil))
+        s.profils[*found].table.insert(key, value);
 }
 
 QStringList PreferencesGetProfilList()
@@ -113,15 +108,15 @@ QString PreferencesGetTable(const QString& name)
 {
     const auto& s = store();
     QReadLocker lock(&s.lock);
-    const cvxSettingsTable* table = detail::defaultProfil(s);
-    return table ? AsText(table->value(QString::fromLatin1(kDatabasePrefix))) + name : name;
+    const auto found = detail::profilKey(s, QString());
+    return found ? AsText(s.profils.constFind(*found)->table.value(QString::fromLatin1(kDatabasePrefix))) + name : name;
 }
 
 QStringConverter::Encoding PreferencesGetDBEncoding(const QString& profil)
 {
     const QString type = AsText(PreferencesGetProfilValue(QString::fromLatin1(kDatabaseType), profil));
     return type.compare(QLatin1String(kTypeRealSQL), Qt::CaseInsensitive) == 0 ? QStringConverter::Utf8
-                                                                                : QStringConverter::Latin1;
+                                                                               : QStringConverter::Latin1;
 }
 
 std::optional<cvxSettingsTable> PreferencesGetProfilTable(const QString& name)

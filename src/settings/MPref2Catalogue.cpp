@@ -1,5 +1,8 @@
 #include "MPref2Catalogue.h"
 
+#include "Commun.h"
+#include "lsCommuns.h"
+
 namespace MPref2 {
 namespace {
 
@@ -102,6 +105,24 @@ const QList<ProfilKeyInfo>& ProfilKeys()
         {s("publication/force_chmod"), F::Text, V::Fixed, empty, false},
     };
     return keys;
+}
+
+QVariant FillValue(ValueFill fill, const QVariant& fixed)
+{
+    switch (fill) {
+    case ValueFill::Fixed:
+        break;
+    case ValueFill::NewUuid:
+        return Commun::GenerateUUID();
+    case ValueFill::SearchSite:
+        return Commun::kLangueInterface() == QString::fromUtf8("Français") ? QStringLiteral("#DVDFR")
+                                                                           : QStringLiteral("#TMDB_EN");
+    case ValueFill::DefaultTemplate:
+        return lsCommuns::kDefaut();
+    case ValueFill::DefaultList:
+        return lsCommuns::kTousMesFilms();
+    }
+    return fixed;
 }
 
 } // namespace MPref2

@@ -9,7 +9,8 @@
 namespace MPref2 {
 
 // How a value stands in the settings file.
-enum class ValueForm {
+enum class ValueForm
+{
     Text,    // the value's text; a number in decimal, a boolean as "True"/"False"
     Flag,    // "OUI" or "NON"
     Integer, // decimal
@@ -17,7 +18,8 @@ enum class ValueForm {
 };
 
 // Values that are made when they are needed rather than fixed.
-enum class ValueFill {
+enum class ValueFill
+{
     Fixed,           // the entry's own value
     NewUuid,         // a new identifier
     SearchSite,      // "#DVDFR" in a French interface, "#TMDB_EN" otherwise
@@ -46,6 +48,10 @@ struct ProfilKeyInfo
 
 // The fifty profile keys, group by group, in the order of the settings file.
 [[nodiscard]] const QList<ProfilKeyInfo>& ProfilKeys();
+
+// The value a key gets from its fill: the fixed value, or one made now (a new identifier, a
+// text of the interface language).
+[[nodiscard]] QVariant FillValue(ValueFill fill, const QVariant& fixed);
 
 // Names of the keys other parts of the store work with.
 inline constexpr const char* kProfilDefaut = "profil_defaut";

@@ -126,9 +126,9 @@ std::optional<cvxSettingsError> PreferencesInit(const QImage& logo, const QStrin
     }
 
     const QString program = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
-    const bool local = !program.isEmpty() && QFileInfo::exists(QDir(program).filePath(QLatin1String(kMarqueurModeLocal)));
-    const QString base =
-        local ? program : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const bool local =
+        !program.isEmpty() && QFileInfo::exists(QDir(program).filePath(QLatin1String(kMarqueurModeLocal)));
+    const QString base = local ? program : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 
     detail::Folders f;
     f.preference = ensureFolder(base, "Cinovaxel_prefs");
@@ -174,10 +174,14 @@ std::optional<cvxSettingsError> PreferencesInit(const QImage& logo, const QStrin
     }
 
     const std::pair<const QString*, QString (*)(const QString&)> checks[] = {
-        {&f.preference, &kPrefsPbCreationPreferences}, {&f.temp, &kPrefsPbCreationTemp},
-        {&f.cache, &kPrefsPbCreationCache},            {&f.mobile, &kPrefsPbCreationMobile},
-        {&f.script, &kPrefsPbCreationScripts},         {&f.jaquette, &kPrefsPbCreationJaquette},
-        {&f.theme, &kPrefsPbCreationThemes},           {&f.recherche, &kPrefsPbCreationRecherches},
+        {&f.preference, &kPrefsPbCreationPreferences},
+        {&f.temp, &kPrefsPbCreationTemp},
+        {&f.cache, &kPrefsPbCreationCache},
+        {&f.mobile, &kPrefsPbCreationMobile},
+        {&f.script, &kPrefsPbCreationScripts},
+        {&f.jaquette, &kPrefsPbCreationJaquette},
+        {&f.theme, &kPrefsPbCreationThemes},
+        {&f.recherche, &kPrefsPbCreationRecherches},
         {&f.database, &kPrefsPbCreationDatabases},
     };
     for (const auto& [location, text] : checks) {
@@ -201,13 +205,37 @@ QString folder(QString detail::Folders::*member)
 
 } // namespace
 
-QString PreferencesGetPreferencesFolder() { return folder(&detail::Folders::preference); }
-QString PreferencesGetTemporaryFolder() { return folder(&detail::Folders::temp); }
-QString PreferencesGetCacheFolder() { return folder(&detail::Folders::cache); }
-QString PreferencesGetMobileFolder() { return folder(&detail::Folders::mobile); }
-QString PreferencesGetScriptFolder() { return folder(&detail::Folders::script); }
-QString PreferencesGetThemeFolder() { return folder(&detail::Folders::theme); }
-QString PreferencesGetSearchFolder() { return folder(&detail::Folders::recherche); }
-QString PreferencesGetDatabaseFolder() { return folder(&detail::Folders::database); }
+QString PreferencesGetPreferencesFolder()
+{
+    return folder(&detail::Folders::preference);
+}
+QString PreferencesGetTemporaryFolder()
+{
+    return folder(&detail::Folders::temp);
+}
+QString PreferencesGetCacheFolder()
+{
+    return folder(&detail::Folders::cache);
+}
+QString PreferencesGetMobileFolder()
+{
+    return folder(&detail::Folders::mobile);
+}
+QString PreferencesGetScriptFolder()
+{
+    return folder(&detail::Folders::script);
+}
+QString PreferencesGetThemeFolder()
+{
+    return folder(&detail::Folders::theme);
+}
+QString PreferencesGetSearchFolder()
+{
+    return folder(&detail::Folders::recherche);
+}
+QString PreferencesGetDatabaseFolder()
+{
+    return folder(&detail::Folders::database);
+}
 
 } // namespace MPref2

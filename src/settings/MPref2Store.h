@@ -44,9 +44,8 @@ struct Store
 
 Store& store();
 
-// The default profile's table (lock held by the caller); null when there is none.
-const cvxSettingsTable* defaultProfil(const Store& s);
-// The named profile's table, or the default profile's for the empty name (lock held).
-const cvxSettingsTable* findProfil(const Store& s, const QString& name);
+// Where the profile of that name, or the default profile for the empty name, is held in
+// Store::profils; nothing when there is no such profile. The caller holds the lock.
+std::optional<QString> profilKey(const Store& s, const QString& name);
 
 } // namespace MPref2::detail

@@ -66,10 +66,9 @@ TEST(Folders, FirstRunBuildsTheWholeTreeInTheUserConfigFolder)
     EXPECT_EQ(page.count('\r'), 28);
     EXPECT_FALSE(page.endsWith('\r'));
     int status = -1;
-    const QByteArray lint = cvxTest::runProgram(QStringLiteral("xmllint"),
-                                                {QStringLiteral("--html"), QStringLiteral("--noout"),
-                                                 mobile + QStringLiteral("/index.html")},
-                                                &status);
+    const QByteArray lint = cvxTest::runProgram(
+        QStringLiteral("xmllint"),
+        {QStringLiteral("--html"), QStringLiteral("--noout"), mobile + QStringLiteral("/index.html")}, &status);
     EXPECT_EQ(status, 0) << lint.toStdString();
     EXPECT_EQ(QImage(mobile + QStringLiteral("/logo.png")).size(), QSize(4, 2));
 
@@ -88,7 +87,8 @@ TEST(Folders, StartEmptiesTemporaryFilesAndRewritesTheMobilePage)
     ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/temp/.b"), "b"));
     ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/temp/sub/c.txt"), "c"));
     ASSERT_TRUE(QFile::link(outside, root + QStringLiteral("/temp/lien")));
-    ASSERT_TRUE(QFile::link(cvxTest::tempPath(QStringLiteral("elsewhere")), root + QStringLiteral("/temp/lien_dossier")));
+    ASSERT_TRUE(
+        QFile::link(cvxTest::tempPath(QStringLiteral("elsewhere")), root + QStringLiteral("/temp/lien_dossier")));
     ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/cache/mobile/index.html"), "edited by hand"));
 
     initStore();

@@ -31,8 +31,8 @@ TEST_F(Store, KeysAndProfileNamesIgnoreLetterCase)
 
 TEST_F(Store, EmptyProfileNameMeansTheDefaultProfile)
 {
-    addProfil(QStringLiteral("Films"), {{"database/type", QStringLiteral("realsql")},
-                                        {"database/prefix", QStringLiteral("cvx_")}});
+    addProfil(QStringLiteral("Films"),
+              {{"database/type", QStringLiteral("realsql")}, {"database/prefix", QStringLiteral("cvx_")}});
     // No default profile yet, then a dangling one, then a real one.
     EXPECT_FALSE(MPref2::PreferencesGetGlobalValue(QStringLiteral("profil_defaut")).isValid());
     EXPECT_FALSE(MPref2::PreferencesGetProfilValue(kType).isValid());
@@ -59,9 +59,8 @@ TEST_F(Store, ProfilesAreListedInAscendingOrder)
 {
     for (const char* name : {"zoé", "Alpha", "beta", "Zèbre"})
         addProfil(QString::fromUtf8(name));
-    EXPECT_EQ(MPref2::PreferencesGetProfilList(),
-              (QStringList{QStringLiteral("Alpha"), QStringLiteral("beta"), QString::fromUtf8("Zèbre"),
-                           QString::fromUtf8("zoé")}));
+    EXPECT_EQ(MPref2::PreferencesGetProfilList(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("beta"),
+                                                               QString::fromUtf8("Zèbre"), QString::fromUtf8("zoé")}));
 }
 
 TEST_F(Store, RenameMovesTheWholeTableOnlyToAFreeName)
@@ -86,7 +85,8 @@ TEST_F(Store, RenameMovesTheWholeTableOnlyToAFreeName)
     // The default profile keeps its old name, which now names nothing.
     EXPECT_EQ(MPref2::PreferencesGetGlobalValue(QStringLiteral("profil_defaut")), QVariant(QStringLiteral("Films")));
     MPref2::PreferencesSetProfilValue(QStringLiteral("database/base"), QStringLiteral("x"));
-    EXPECT_FALSE(MPref2::PreferencesGetProfilValue(QStringLiteral("database/base"), QString::fromUtf8("Cinéma")).isValid());
+    EXPECT_FALSE(
+        MPref2::PreferencesGetProfilValue(QStringLiteral("database/base"), QString::fromUtf8("Cinéma")).isValid());
 }
 
 TEST(StoreConversions, ValuesReadAsTheTypeTheReaderNeeds)

@@ -2,6 +2,7 @@
 
 #include "MPref2.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTexts.h"
 
 #include <QImage>
 
@@ -28,6 +29,7 @@ inline QImage smallLogo()
 // A fresh store and data folder tree in the test's own config folder.
 inline void initStore()
 {
+    cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
     const auto error = MPref2::PreferencesInit(smallLogo(), cvxTest::tempPath(QStringLiteral("program/")));
     ASSERT_FALSE(error.has_value()) << error->message.toStdString();
 }
