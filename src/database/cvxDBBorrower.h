@@ -23,10 +23,7 @@ public:
     void setIDFilm(const QString& value) { mIdfilm = value; }
 
     // Whether the film is still out on this loan.
-    [[nodiscard]] bool IsCurrent() const
-    {
-        return mDateretour.isEmpty() || mDateretour == QLatin1String("0000-00-00");
-    }
+    [[nodiscard]] bool IsCurrent() const { return mDateretour.isEmpty() || mDateretour == QLatin1String("0000-00-00"); }
 
 private:
     QString mDateemprunt;

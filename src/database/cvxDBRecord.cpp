@@ -13,7 +13,8 @@ CVX_TEXT(lsPrincipal, kBandeAnnonce, "Trailer")
 CVX_TEXT(lsPrincipal, kLienVersLeFilm, "Link to movie")
 } // namespace lsPrincipal
 
-enum class Kind {
+enum class Kind
+{
     Text,
     Date,  // cut to 10 characters both ways
     Names, // line feeds read as carriage returns
@@ -26,20 +27,20 @@ struct Field
 {
     const char* name;
     Kind kind;
-    QString cvxDBRecord::* text = nullptr;
-    qint64 cvxDBRecord::* integer = nullptr;
-    double cvxDBRecord::* real = nullptr;
+    QString cvxDBRecord::*text = nullptr;
+    qint64 cvxDBRecord::*integer = nullptr;
+    double cvxDBRecord::*real = nullptr;
 };
 
-constexpr Field text(const char* name, QString cvxDBRecord::* member, Kind kind = Kind::Text)
+constexpr Field text(const char* name, QString cvxDBRecord::*member, Kind kind = Kind::Text)
 {
     return {name, kind, member};
 }
-constexpr Field integer(const char* name, qint64 cvxDBRecord::* member)
+constexpr Field integer(const char* name, qint64 cvxDBRecord::*member)
 {
     return {name, Kind::Integer, nullptr, member};
 }
-constexpr Field real(const char* name, double cvxDBRecord::* member)
+constexpr Field real(const char* name, double cvxDBRecord::*member)
 {
     return {name, Kind::Float, nullptr, nullptr, member};
 }
@@ -111,14 +112,14 @@ bool isTitle(const QString& name)
 const QStringList& articles()
 {
     static const QStringList list = {
-        QStringLiteral("UN "),      QStringLiteral("UNE "),     QStringLiteral("A LA "),
+        QStringLiteral("UN "),        QStringLiteral("UNE "),       QStringLiteral("A LA "),
         QStringLiteral("\u00C0 LA "), QStringLiteral("\u00C2 LA "), QStringLiteral("\u00C1 LA "),
-        QStringLiteral("AUX "),     QStringLiteral("LES "),     QStringLiteral("LE "),
-        QStringLiteral("LA "),      QStringLiteral("L'"),       QStringLiteral("A L'"),
-        QStringLiteral("\u00C0 L'"), QStringLiteral("\u00C2 L'"), QStringLiteral("\u00C1 L'"),
-        QStringLiteral("A "),       QStringLiteral("\u00C0 "),  QStringLiteral("\u00C2 "),
-        QStringLiteral("\u00C1 "),  QStringLiteral("AU "),      QStringLiteral("DES "),
-        QStringLiteral("DU "),      QStringLiteral("DE LA "),   QStringLiteral("AN "),
+        QStringLiteral("AUX "),       QStringLiteral("LES "),       QStringLiteral("LE "),
+        QStringLiteral("LA "),        QStringLiteral("L'"),         QStringLiteral("A L'"),
+        QStringLiteral("\u00C0 L'"),  QStringLiteral("\u00C2 L'"),  QStringLiteral("\u00C1 L'"),
+        QStringLiteral("A "),         QStringLiteral("\u00C0 "),    QStringLiteral("\u00C2 "),
+        QStringLiteral("\u00C1 "),    QStringLiteral("AU "),        QStringLiteral("DES "),
+        QStringLiteral("DU "),        QStringLiteral("DE LA "),     QStringLiteral("AN "),
         QStringLiteral("THE "),
     };
     return list;
@@ -191,7 +192,10 @@ const LabelOf kLabels[] = {
 
 } // namespace
 
-cvxDBRecord::cvxDBRecord() { cvxDBRecord::Clear(); }
+cvxDBRecord::cvxDBRecord()
+{
+    cvxDBRecord::Clear();
+}
 
 void cvxDBRecord::Clear()
 {

@@ -59,8 +59,8 @@ void cvxDatabase::RenameBorrower(const QString& oldName, const QString& newName)
     // another person.
     QSqlQuery query(db);
     (void)Run(query,
-              QLatin1String("UPDATE ") + Table(cvxDBSchema::kEmprunteurs) + QLatin1String(" SET Emprunteur = ? WHERE ") +
-                  Exact("Emprunteur") + QLatin1String(" = ?"),
+              QLatin1String("UPDATE ") + Table(cvxDBSchema::kEmprunteurs) +
+                  QLatin1String(" SET Emprunteur = ? WHERE ") + Exact("Emprunteur") + QLatin1String(" = ?"),
               {newName, oldName});
     (void)EndTransaction();
 }

@@ -30,23 +30,23 @@ QString posterNotEncoded()
 const QStringList& filmDataColumns()
 {
     static const QStringList columns = {
-        QStringLiteral("TitreVF"),       QStringLiteral("TitreVO"),
-        QStringLiteral("Genre"),         QStringLiteral("Pays"),
-        QStringLiteral("Annee"),         QStringLiteral("Duree"),
-        QStringLiteral("Note"),          QStringLiteral("Acteurs"),
-        QStringLiteral("Realisateurs"),  QStringLiteral("Commentaires"),
-        QStringLiteral("Synopsis"),      QStringLiteral("Bonus"),
-        QStringLiteral("Support"),       QStringLiteral("NombreSupport"),
-        QStringLiteral("Edition"),       QStringLiteral("Zone"),
-        QStringLiteral("Langues"),       QStringLiteral("SousTitres"),
-        QStringLiteral("Audio"),         QStringLiteral("EntreeType"),
-        QStringLiteral("EntreeSource"),  QStringLiteral("EntreePrix"),
-        QStringLiteral("EntreeDate"),    QStringLiteral("Sortie"),
-        QStringLiteral("SortieType"),    QStringLiteral("SortieDestinataire"),
-        QStringLiteral("SortiePrix"),    QStringLiteral("SortieDate"),
-        QStringLiteral("PretEnCours"),   QStringLiteral("FilmVu"),
-        QStringLiteral("Reference"),     QStringLiteral("BAType"),
-        QStringLiteral("BAChemin"),      QStringLiteral("MediaType"),
+        QStringLiteral("TitreVF"),      QStringLiteral("TitreVO"),
+        QStringLiteral("Genre"),        QStringLiteral("Pays"),
+        QStringLiteral("Annee"),        QStringLiteral("Duree"),
+        QStringLiteral("Note"),         QStringLiteral("Acteurs"),
+        QStringLiteral("Realisateurs"), QStringLiteral("Commentaires"),
+        QStringLiteral("Synopsis"),     QStringLiteral("Bonus"),
+        QStringLiteral("Support"),      QStringLiteral("NombreSupport"),
+        QStringLiteral("Edition"),      QStringLiteral("Zone"),
+        QStringLiteral("Langues"),      QStringLiteral("SousTitres"),
+        QStringLiteral("Audio"),        QStringLiteral("EntreeType"),
+        QStringLiteral("EntreeSource"), QStringLiteral("EntreePrix"),
+        QStringLiteral("EntreeDate"),   QStringLiteral("Sortie"),
+        QStringLiteral("SortieType"),   QStringLiteral("SortieDestinataire"),
+        QStringLiteral("SortiePrix"),   QStringLiteral("SortieDate"),
+        QStringLiteral("PretEnCours"),  QStringLiteral("FilmVu"),
+        QStringLiteral("Reference"),    QStringLiteral("BAType"),
+        QStringLiteral("BAChemin"),     QStringLiteral("MediaType"),
         QStringLiteral("MediaChemin"),
     };
     return columns;
@@ -395,8 +395,9 @@ void cvxDatabase::UpdateRecord(cvxDBRecord& rec)
             (void)RowOfFilm(cvxDBSchema::kAffiches, rec.IDAffiche, rec.ID, posterExists);
         if (dbErrorCode == 0 && rec.Affiche.isNull()) {
             if (posterExists)
-                (void)Run(query, QLatin1String("DELETE FROM ") + Table(cvxDBSchema::kAffiches) +
-                                     QLatin1String(" WHERE ID = ?"),
+                (void)Run(query,
+                          QLatin1String("DELETE FROM ") + Table(cvxDBSchema::kAffiches) +
+                              QLatin1String(" WHERE ID = ?"),
                           {rec.IDAffiche});
             rec.IDAffiche = -1;
         } else if (dbErrorCode == 0) {
@@ -405,8 +406,9 @@ void cvxDatabase::UpdateRecord(cvxDBRecord& rec)
                 dbErrorCode = kCodePosterNotEncoded;
                 dbErrorMessage = posterNotEncoded();
             } else if (posterExists) {
-                (void)Run(query, QLatin1String("UPDATE ") + Table(cvxDBSchema::kAffiches) +
-                                     QLatin1String(" SET DateHeureMAJ = ?, Affiche = ?, Taille = ? WHERE ID = ?"),
+                (void)Run(query,
+                          QLatin1String("UPDATE ") + Table(cvxDBSchema::kAffiches) +
+                              QLatin1String(" SET DateHeureMAJ = ?, Affiche = ?, Taille = ? WHERE ID = ?"),
                           {stamp, jpeg, qint64(jpeg.size()), rec.IDAffiche});
             } else {
                 qint64 posterID = -1;

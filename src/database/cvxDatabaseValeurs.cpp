@@ -11,8 +11,8 @@ namespace {
 
 const QStringList& loanColumns()
 {
-    static const QStringList columns = {QStringLiteral("ID"),          QStringLiteral("DateHeureMAJ"),
-                                        QStringLiteral("Emprunteur"),  QStringLiteral("DateEmprunt"),
+    static const QStringList columns = {QStringLiteral("ID"),         QStringLiteral("DateHeureMAJ"),
+                                        QStringLiteral("Emprunteur"), QStringLiteral("DateEmprunt"),
                                         QStringLiteral("DateRetour"), QStringLiteral("IDFilm")};
     return columns;
 }

@@ -1,5 +1,5 @@
-#include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
+#include "cvxDBBorrowerList.h"
 #include "cvxDBSortKey.h"
 #include "cvxDatabaseTestSupport.h"
 #include "cvxTexts.h"
@@ -148,8 +148,8 @@ TEST(cvxDBRecord, DuplicateCopiesEveryFieldAndSharesThePoster)
 TEST(cvxDBBorrower, NewLoansAreEmptyAndListsKeepTheirOrder)
 {
     const cvxDBBorrower loan;
-    for (const QString& value : {loan.DateEmprunt(), loan.DateHeureMAJ(), loan.DateRetour(), loan.Emprunteur(),
-                                 loan.IDFilm()})
+    for (const QString& value :
+         {loan.DateEmprunt(), loan.DateHeureMAJ(), loan.DateRetour(), loan.Emprunteur(), loan.IDFilm()})
         EXPECT_TRUE(value.isEmpty());
     EXPECT_EQ(loan.IDEmprunt(), 0);
     EXPECT_TRUE(loan.IsCurrent());

@@ -73,7 +73,8 @@ TEST_P(Loans, BorrowerListNamesEachBorrowerOnce)
     db.RenameBorrower({}, QStringLiteral("x"));
     ASSERT_EQ(db.errorCode(), cvxDatabase::kCodeUnknownParameter);
 
-    EXPECT_EQ(db.GetBorrowerList(tableArgument("emprunteurs")), (QStringList{QStringLiteral("Ann"), QStringLiteral("Bob")}));
+    EXPECT_EQ(db.GetBorrowerList(tableArgument("emprunteurs")),
+              (QStringList{QStringLiteral("Ann"), QStringLiteral("Bob")}));
     for (const QString& wrong : {tableArgument("films"), QStringLiteral("emprunteurs; DROP TABLE films"),
                                  QString(tableArgument("emprunteurs") + QLatin1Char(' '))})
         EXPECT_TRUE(db.GetBorrowerList(wrong).isEmpty()) << wrong.toStdString();
@@ -84,10 +85,10 @@ TEST_P(Loans, BorrowerListNamesEachBorrowerOnce)
 TEST_P(Loans, RenamingChangesThatVeryNameOnly)
 {
     cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-    const QStringList borrowers = {QStringLiteral("Lucie"),  QStringLiteral("lucie"),
-                                   QStringLiteral("Lucié"),  QStringLiteral("Lucie "),
-                                   QStringLiteral("Luc_e"),  QStringLiteral("Luc%"),
-                                   QStringLiteral("Lucie"),  QStringLiteral("'; DROP TABLE films; --"),
+    const QStringList borrowers = {QStringLiteral("Lucie"), QStringLiteral("lucie"),
+                                   QStringLiteral("Lucié"), QStringLiteral("Lucie "),
+                                   QStringLiteral("Luc_e"), QStringLiteral("Luc%"),
+                                   QStringLiteral("Lucie"), QStringLiteral("'; DROP TABLE films; --"),
                                    QStringLiteral("a\\b")};
     QStringList rows;
     for (int i = 0; i < borrowers.size(); ++i)
@@ -102,12 +103,8 @@ TEST_P(Loans, RenamingChangesThatVeryNameOnly)
         const char* to;
         QList<int> renamed; // positions in the borrowers list
     } const cases[] = {
-        {"Lucie", "Lucie Martin", {0, 6}},
-        {"Luc_e", "L'Ami", {4}},
-        {"Luc%", "Luc 100%", {5}},
-        {"'; DROP TABLE films; --", "Sam", {7}},
-        {"a\\b", "a\\\\b", {8}},
-        {"Nobody", "Y", {}},
+        {"Lucie", "Lucie Martin", {0, 6}},       {"Luc_e", "L'Ami", {4}}, {"Luc%", "Luc 100%", {5}},
+        {"'; DROP TABLE films; --", "Sam", {7}}, {"a\\b", "a\\\\b", {8}}, {"Nobody", "Y", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
@@ -121,7 +118,8 @@ TEST_P(Loans, RenamingChangesThatVeryNameOnly)
     EXPECT_EQ(count("emprunteurs", QStringLiteral("DateHeureMAJ <> '2024-01-01 00:00:00'")), 0);
 
     const QStringList before = names();
-    for (const auto& [from, to] : {std::pair<QString, QString>{{}, QStringLiteral("x")}, {QStringLiteral("Lucié"), {}}}) {
+    for (const auto& [from, to] :
+         {std::pair<QString, QString>{{}, QStringLiteral("x")}, {QStringLiteral("Lucié"), {}}}) {
         db.RenameBorrower(from, to);
         EXPECT_EQ(db.errorCode(), cvxDatabase::kCodeUnknownParameter);
         EXPECT_EQ(db.errorMessage(), QStringLiteral("Unknown parameter"));

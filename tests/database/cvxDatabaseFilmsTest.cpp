@@ -74,8 +74,8 @@ TEST_P(Films, AddReadUpdateDeleteRoundTrip)
     EXPECT_GE(stamp, before);
     EXPECT_LE(stamp, after);
     EXPECT_EQ(row.mid(1), (QStringList{QStringLiteral("OUI"), QStringLiteral("2023-05-04"),
-                                       hex(QStringLiteral("Brigitte Bardot\rMichel Piccoli")),
-                                       QStringLiteral("12.5"), QStringLiteral("103")}));
+                                       hex(QStringLiteral("Brigitte Bardot\rMichel Piccoli")), QStringLiteral("12.5"),
+                                       QStringLiteral("103")}));
     EXPECT_EQ(sql(QStringLiteral("SELECT ID, hex(substr(Affiche, 1, 2)), length(Affiche) = Taille, Type, "
                                  "DateHeureMAJ FROM %1 WHERE %2;")
                       .arg(table("affiches"), where(id))),
@@ -87,8 +87,8 @@ TEST_P(Films, AddReadUpdateDeleteRoundTrip)
     ASSERT_EQ(loanRows.size(), 2);
     EXPECT_EQ(loanRows[0], (QStringList{QString::number(rec.IDEmprunt), QStringLiteral("Lucie"),
                                         QStringLiteral("2024-03-01"), QStringLiteral("0000-00-00"), stamp}));
-    EXPECT_EQ(loanRows[1].mid(1, 3), (QStringList{QStringLiteral("Marc"), QStringLiteral("2023-01-02"),
-                                                  QStringLiteral("2023-01-10")}));
+    EXPECT_EQ(loanRows[1].mid(1, 3),
+              (QStringList{QStringLiteral("Marc"), QStringLiteral("2023-01-02"), QStringLiteral("2023-01-10")}));
     EXPECT_GE(loanRows[1][4], stamp);
     EXPECT_LE(loanRows[1][4], utcNow());
 
@@ -114,8 +114,8 @@ TEST_P(Films, AddReadUpdateDeleteRoundTrip)
     EXPECT_EQ(read.IDEmprunt, rec.IDEmprunt);
     EXPECT_EQ(read.IDAffiche, rec.IDAffiche);
     EXPECT_EQ(read.Affiche.size(), QSize(40, 30));
-    EXPECT_EQ(read.Taille, one(QStringLiteral("SELECT Taille FROM %1 WHERE %2;").arg(table("affiches"), where(id)))
-                               .toLongLong());
+    EXPECT_EQ(read.Taille,
+              one(QStringLiteral("SELECT Taille FROM %1 WHERE %2;").arg(table("affiches"), where(id))).toLongLong());
 
     const cvxDBBorrowerList& all = db.ReadAllBorrowID(id);
     ASSERT_EQ(all.count(), 2);
@@ -217,7 +217,13 @@ TEST_P(Films, LoansOfANewFilmComeFromTheRecordOrTheList)
          "OUI",
          false},
         {"running, list of returned loans", "", {loan("Marc", "2023-01-02", "2023-01-10")}, false, 2, 1, "OUI", true},
-        {"no borrower, empty return date in the list", nullptr, {loan("Zoé", "2024-02-02", "")}, false, 1, 1, "OUI",
+        {"no borrower, empty return date in the list",
+         nullptr,
+         {loan("Zoé", "2024-02-02", "")},
+         false,
+         1,
+         1,
+         "OUI",
          false},
         {"empty list", nullptr, {}, false, 0, 0, "NON", false},
     };
@@ -285,8 +291,9 @@ TEST_P(Films, ReadingAFilm)
         EXPECT_EQ(rec.Emprunteur, QLatin1String(c.borrower));
         EXPECT_EQ(rec.IDEmprunt, c.loanID);
         EXPECT_EQ(rec.DateRetour, QStringLiteral("0000-00-00"));
-        EXPECT_EQ(rec.DateEmprunt, QLatin1String(c.loanID == 14 ? "2024-02-02" : c.loanID < 0 ? "0000-00-00"
-                                                                                                 : "2024-01-01"));
+        EXPECT_EQ(rec.DateEmprunt, QLatin1String(c.loanID == 14 ? "2024-02-02"
+                                                 : c.loanID < 0 ? "0000-00-00"
+                                                                : "2024-01-01"));
         EXPECT_TRUE(rec.Affiche.isNull());
         EXPECT_EQ(rec.IDAffiche, -1);
     }
@@ -318,11 +325,12 @@ TEST_P(Films, ReadingAFilm)
 TEST(FilmsSQLite, NumbersStoredAsTextReadAsTheirLeadingNumber)
 {
     const QString file = cvxDatabaseTest::newFilmDatabase();
-    cvxDatabaseTest::sqlite3(file, QStringLiteral("INSERT INTO films (ID, TitreVF, Duree, Note, NombreSupport, Sortie, "
-                                                  "PretEnCours, FilmVu) VALUES (5, 'x', '95 min', '', '2 discs', 'NON', "
-                                                  "'NON', 'NON'), (6, 'y', 0, 0, 1, 'NON', 'OUI', 'NON');"
-                                                  "INSERT INTO emprunteurs (IDFilm, Emprunteur, DateRetour) VALUES "
-                                                  "(6, 'Ann', '');"));
+    cvxDatabaseTest::sqlite3(file,
+                             QStringLiteral("INSERT INTO films (ID, TitreVF, Duree, Note, NombreSupport, Sortie, "
+                                            "PretEnCours, FilmVu) VALUES (5, 'x', '95 min', '', '2 discs', 'NON', "
+                                            "'NON', 'NON'), (6, 'y', 0, 0, 1, 'NON', 'OUI', 'NON');"
+                                            "INSERT INTO emprunteurs (IDFilm, Emprunteur, DateRetour) VALUES "
+                                            "(6, 'Ann', '');"));
     cvxDatabase db;
     ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
     const cvxDBRecord& rec = db.ReadID(5, false);
@@ -339,8 +347,8 @@ TEST_P(Films, UpdatingThePosterAndTheLoan)
     rec.Emprunteur.clear();
     const qint64 id = db.AddRecord(rec);
     ASSERT_EQ(db.errorCode(), 0);
-    const QString posterRow = QStringLiteral("SELECT ID, DateHeureMAJ, hex(Affiche) FROM %1 WHERE %2;")
-                                  .arg(table("affiches"), where(id));
+    const QString posterRow =
+        QStringLiteral("SELECT ID, DateHeureMAJ, hex(Affiche) FROM %1 WHERE %2;").arg(table("affiches"), where(id));
     const QList<QStringList> original = sql(posterRow);
 
     // Read without its poster: the poster row stays as it was.
@@ -378,10 +386,10 @@ TEST_P(Films, UpdatingThePosterAndTheLoan)
     db.UpdateRecord(edited);
     const qint64 loanID = edited.IDEmprunt;
     EXPECT_GT(loanID, 0);
-    const QString loanRow =
-        QStringLiteral("SELECT Emprunteur, DateEmprunt, DateRetour FROM %1 WHERE %2;").arg(table("emprunteurs"), where(id));
-    EXPECT_EQ(sql(loanRow), (QList<QStringList>{{QStringLiteral("Jo"), QStringLiteral("2024-05-01"),
-                                                 QStringLiteral("0000-00-00")}}));
+    const QString loanRow = QStringLiteral("SELECT Emprunteur, DateEmprunt, DateRetour FROM %1 WHERE %2;")
+                                .arg(table("emprunteurs"), where(id));
+    EXPECT_EQ(sql(loanRow),
+              (QList<QStringList>{{QStringLiteral("Jo"), QStringLiteral("2024-05-01"), QStringLiteral("0000-00-00")}}));
     edited.Emprunteur = QStringLiteral("Jo Li");
     db.UpdateRecord(edited);
     EXPECT_EQ(edited.IDEmprunt, loanID);

@@ -91,8 +91,7 @@ protected:
     {
         if (!mariadb())
             return QLatin1String(name);
-        return QLatin1Char('`') + tableArgument(name).replace(QLatin1Char('`'), QLatin1String("``")) +
-               QLatin1Char('`');
+        return QLatin1Char('`') + tableArgument(name).replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
     }
 
     // A text as an SQL literal that no quote or backslash in it can break.
@@ -160,7 +159,6 @@ inline QString utcNow()
 } // namespace cvxFilmStoreTest
 
 #define CVX_FILM_STORE_ENGINES(suite)                                                                                  \
-    INSTANTIATE_TEST_SUITE_P(Engines, suite,                                                                           \
-                             ::testing::Values(::cvxFilmStoreTest::Engine::SQLite,                                     \
-                                               ::cvxFilmStoreTest::Engine::MariaDB),                                   \
-                             ::cvxFilmStoreTest::engineName)
+    INSTANTIATE_TEST_SUITE_P(                                                                                          \
+        Engines, suite, ::testing::Values(::cvxFilmStoreTest::Engine::SQLite, ::cvxFilmStoreTest::Engine::MariaDB),    \
+        ::cvxFilmStoreTest::engineName)
