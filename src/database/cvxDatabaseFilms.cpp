@@ -283,7 +283,7 @@ qint64 cvxDatabase::AddRecord(cvxDBRecord& rec, const cvxDBBorrowerList* loans)
     if (!BeginTransaction())
         return rec.ID;
 
-    const bool recordLent = !rec.Emprunteur.isEmpty() && isCurrentReturn(rec.DateRetour);
+    const bool recordLent = !rec.Emprunteur.isEmpty() && isCurrentReturn(rec.DateRetour.left(10));
     const bool loansLent = CheckCurrentBorrow(loans);
     QSqlQuery query(db);
 
@@ -327,8 +327,8 @@ qint64 cvxDatabase::AddRecord(cvxDBRecord& rec, const cvxDBBorrowerList* loans)
             QStringList loanColumns{QStringLiteral("IDFilm"), QStringLiteral("DateHeureMAJ"),
                                     QStringLiteral("Emprunteur"), QStringLiteral("DateEmprunt"),
                                     QStringLiteral("DateRetour")};
-            QVariantList loanValues{filmID, stamp, text(rec.Emprunteur), DateToStore(rec.DateEmprunt),
-                                    isCurrentReturn(rec.DateRetour) ? kNoDate : rec.DateRetour};
+            QVariantList loanValues{filmID, stamp, text(rec.Emprunteur), DateToStore(rec.DateEmprunt.left(10)),
+                                    isCurrentReturn(rec.DateRetour.left(10)) ? kNoDate : rec.DateRetour.left(10)};
             qint64 loanID = -1;
             if (Insert(query, cvxDBSchema::kEmprunteurs, loanColumns, loanValues) && NewRowID(query, loanID))
                 rec.IDEmprunt = loanID;
@@ -431,10 +431,10 @@ void cvxDatabase::UpdateRecord(cvxDBRecord& rec)
         if (dbErrorCode == 0 && loanExists) {
             QString statement = QLatin1String("UPDATE ") + Table(cvxDBSchema::kEmprunteurs) +
                                 QLatin1String(" SET DateHeureMAJ = ?, Emprunteur = ?, DateEmprunt = ?");
-            QVariantList values{stamp, text(rec.Emprunteur), DateToStore(rec.DateEmprunt)};
+            QVariantList values{stamp, text(rec.Emprunteur), DateToStore(rec.DateEmprunt.left(10))};
             if (!isCurrentReturn(rec.DateRetour.left(10))) {
                 statement += QLatin1String(", DateRetour = ?");
-                values << rec.DateRetour;
+                values << rec.DateRetour.left(10);
             }
             values << rec.IDEmprunt;
             (void)Run(query, statement + QLatin1String(" WHERE ID = ?"), values);
@@ -445,7 +445,7 @@ void cvxDatabase::UpdateRecord(cvxDBRecord& rec)
                 if (Insert(query, cvxDBSchema::kEmprunteurs,
                            {QStringLiteral("IDFilm"), QStringLiteral("DateHeureMAJ"), QStringLiteral("Emprunteur"),
                             QStringLiteral("DateEmprunt"), QStringLiteral("DateRetour")},
-                           {rec.ID, stamp, text(rec.Emprunteur), DateToStore(rec.DateEmprunt), kNoDate}) &&
+                           {rec.ID, stamp, text(rec.Emprunteur), DateToStore(rec.DateEmprunt.left(10)), kNoDate}) &&
                     NewRowID(query, loanID))
                     rec.IDEmprunt = loanID;
             }

@@ -208,6 +208,7 @@ TEST_P(Films, LoansOfANewFilmComeFromTheRecordOrTheList)
     } const cases[] = {
         {"running, no list", "0000-00-00", {}, true, 1, 1, "OUI", true},
         {"returned, no list", "2024-03-15", {}, true, 1, 0, "NON", true},
+        {"running, written as a stamp", "0000-00-00 00:00:00", {}, true, 1, 1, "OUI", true},
         {"running, also in the list",
          "0000-00-00",
          {loan("Lucie", "2024-03-01", "0000-00-00"), loan("Marc", "2023-01-02", "2023-01-10")},
@@ -393,7 +394,8 @@ TEST_P(Films, UpdatingThePosterAndTheLoan)
     edited.Emprunteur = QStringLiteral("Jo Li");
     db.UpdateRecord(edited);
     EXPECT_EQ(edited.IDEmprunt, loanID);
-    edited.DateRetour = QStringLiteral("2024-05-09");
+    // The display-to-storage conversion gives dates with a time.
+    edited.DateRetour = QStringLiteral("2024-05-09 00:00:00");
     db.UpdateRecord(edited);
     EXPECT_EQ(sql(loanRow), (QList<QStringList>{{QStringLiteral("Jo Li"), QStringLiteral("2024-05-01"),
                                                  QStringLiteral("2024-05-09")}}));
