@@ -99,13 +99,14 @@ void cvxDatabase::SelectAndFillList(QList<cvxFilmListRow>& rows, const QStringLi
         cvxFilmListRow row;
         row.id = query.value(0).toLongLong();
         const QString title = query.value(1).toString();
-        row.sortKey = sortWithoutArticles ? title : title;
+        row.sortKey = sortWithoutArticles ? cvxDBRecord::RemoveArticles(title) : title;
         row.cells.resize(columns.size());
         for (qsizetype i = 0; i < columns.size(); ++i) {
             if (source[i] == kFilmID)
                 row.cells[i] = query.value(0).toString();
             else if (source[i] != kNoText)
-                row.cells[i] = query.value(source[i]).toString();
+                row.cells[i] = FormatField(selected[source[i] - cvxSearchSQL::kListFixedColumns],
+                                           query.value(source[i]).toString());
         }
         row.state = filmState(query.value(2), query.value(3), query.value(4));
         dbID.append(row.id);

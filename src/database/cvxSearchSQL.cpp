@@ -78,6 +78,14 @@ std::optional<QVariant> number(const QString& text)
 
 const QString kEndOfDay = QStringLiteral(" 23:59:59");
 
+bool isDateColumn(const QString& name)
+{
+    for (const char* date : {"DateHeureMAJ", "EntreeDate", "SortieDate", "DateEmprunt", "DateRetour"})
+        if (name == QLatin1String(date))
+            return true;
+    return false;
+}
+
 } // namespace
 
 struct cvxSearchSQL::Where
@@ -293,9 +301,16 @@ cvxSearchSQL::Statement cvxSearchSQL::List(const QStringList& columns, const cvx
     QStringList selected;
     for (const char* fixed : {"ID", "TitreVF", "Sortie", "PretEnCours", "FilmVu"})
         selected << Column(QLatin1String(fixed));
-    for (const QString& column : columns)
-        selected << Column(column);
-    selected.removeAll(QString());
+    for (const QString& column : columns) {
+        const QString c = Column(column);
+        if (c.isEmpty())
+            continue;
+        // The MySQL driver hands dates over as dates, and the empty date as nothing.
+        if (mysql && isDateColumn(ListColumn(column)))
+            selected << QLatin1String("CAST(") + c + QLatin1String(" AS CHAR)");
+        else
+            selected << c;
+    }
     const QString sql = QLatin1String("SELECT ") + selected.join(QLatin1String(", ")) + QLatin1String(" FROM ") +
                         Table(cvxDBSchema::kFilms) + LoanJoin() + where.text();
     return {sql, where.values, where.skipped};

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <thread>
+
 using namespace cvxDatabaseTest;
 
 namespace {
@@ -200,4 +202,28 @@ TEST(cvxDatabase, CountsOfFilmsPostersAndLoans)
     loans = -5;
     db.DBCount(films, posters, loans, bytes);
     EXPECT_EQ(std::vector<qint64>({films, posters, loans, bytes}), std::vector<qint64>({3, 0, -5, 0}));
+}
+
+// Each object has a connection of its own, so workers can use theirs beside the main thread's.
+TEST(cvxDatabase, ObjectsOnSeveralThreadsKeepTheirOwnConnections)
+{
+    const QString path = newFilmDatabase();
+    sqlite3(path, film(1, "NON", "NON", "NON") + film(2, "NON", "NON", "NON"));
+    const QString other = newFilmDatabase(QStringLiteral("other.data"));
+    sqlite3(other, film(5, "NON", "NON", "NON"));
+
+    const auto work = [](const QString& file, qint64 expected, int* failures) {
+        for (int i = 0; i < 40; ++i) {
+            cvxDatabase db;
+            if (connectFile(db, file) != cvxDatabase::DBOk || db.CountAll() != expected)
+                ++*failures;
+        }
+    };
+    int failures[3] = {0, 0, 0};
+    std::thread first(work, path, 2, &failures[0]);
+    std::thread second(work, other, 1, &failures[1]);
+    work(path, 2, &failures[2]);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures[0] + failures[1] + failures[2], 0);
 }

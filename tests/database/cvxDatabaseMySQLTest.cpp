@@ -100,6 +100,10 @@ TEST(cvxDatabaseMySQL, CreatesQuotedInnoDBTablesAndKeepsExistingOnes)
     EXPECT_EQ(connectServer(db, base.name), cvxDatabase::DBOk) << db.errorMessage().toStdString();
     EXPECT_EQ(db.lastID, 42);
     EXPECT_EQ(db.CountAll(), 1);
+    qint64 v[6] = {0, 0, 0, 0, 0, 0};
+    db.MySQLDBStats(v[0], v[1], v[2], v[3], v[4], v[5]);
+    for (const qint64 size : v)
+        EXPECT_GT(size, 0);
 }
 
 TEST(cvxDatabaseMySQL, ConnectionAnswers)
@@ -134,6 +138,17 @@ TEST(cvxDatabaseMySQL, ConnectionAnswers)
         cvxDatabase db;
         EXPECT_EQ(connectServer(db, c.base, kPrefix, c.password), c.answer);
         EXPECT_EQ(db.errorCode(), c.code) << db.errorMessage().toStdString();
+    }
+
+    // The preferences' connection test.
+    for (const auto& [password, expected] : {std::pair{QStringLiteral("wrong"), qint64(1045)},
+                                             std::pair{MariaDb::password(), qint64(0)}}) {
+        qint64 code = -7;
+        QString message;
+        cvxDatabase::CheckMySQLDatabase(MariaDb::host(), MariaDb::port(), MariaDb::user(), password, base, code,
+                                        message);
+        EXPECT_EQ(code, expected) << message.toStdString();
+        EXPECT_EQ(message.isEmpty(), expected == 0);
     }
 
     // Flags are compared letter case included, as SQLite does, and the repair normalises them.
