@@ -130,6 +130,14 @@ QString cvxSearchSQL::ListColumn(const QString& name)
     return column ? column->name : QString();
 }
 
+const QStringList& cvxSearchSQL::ListFixedColumns()
+{
+    // What every row needs: its ID, its sort key and its state.
+    static const QStringList fixed = {QStringLiteral("ID"), QStringLiteral("TitreVF"), QStringLiteral("Sortie"),
+                                      QStringLiteral("PretEnCours"), QStringLiteral("FilmVu")};
+    return fixed;
+}
+
 QString cvxSearchSQL::LoanJoin() const
 {
     const QString loans = Table(cvxDBSchema::kEmprunteurs);
@@ -299,8 +307,8 @@ cvxSearchSQL::Statement cvxSearchSQL::List(const QStringList& columns, const cvx
     AddFilter(filterText, filterColumn, where);
 
     QStringList selected;
-    for (const char* fixed : {"ID", "TitreVF", "Sortie", "PretEnCours", "FilmVu"})
-        selected << Column(QLatin1String(fixed));
+    for (const QString& column : ListFixedColumns())
+        selected << Column(column);
     for (const QString& column : columns) {
         const QString c = Column(column);
         if (c.isEmpty())
