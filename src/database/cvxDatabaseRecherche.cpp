@@ -42,6 +42,7 @@ bool cvxDatabase::SelectID(const cvxDBSearch* search)
         return false;
     const cvxSearchSQL::Statement statement = cvxSearchSQL(!IsSQLite(), dbPrefix).IDs(search);
     dbSkippedCriteria = statement.skipped;
+    qCDebug(lcSearch) << statement.sql << statement.values;
     return FillIDList(statement.sql, statement.values);
 }
 
@@ -81,6 +82,7 @@ void cvxDatabase::SelectAndFillList(QList<cvxFilmListRow>& rows, const QStringLi
     const cvxSearchSQL::Statement statement =
         cvxSearchSQL(!IsSQLite(), dbPrefix).List(selected, search, filterText, filterColumn);
     dbSkippedCriteria = statement.skipped;
+    qCDebug(lcSearch) << statement.sql << statement.values;
     if (!Reconnect()) {
         SetError(db.lastError());
         return;

@@ -6,8 +6,11 @@
 #include <QHash>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+
+Q_LOGGING_CATEGORY(lcSearch, "cvx.database.search")
 
 namespace {
 

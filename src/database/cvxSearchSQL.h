@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QList>
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 class cvxDBSearch;
+
+// Diagnostics of searches: the statements they run.
+Q_DECLARE_LOGGING_CATEGORY(lcSearch)
 
 // The SQL of searches on one film database, SQLite or MySQL with its table prefix. Columns are
 // taken from the known lists and qualified with their table; values are always bound. A search is
