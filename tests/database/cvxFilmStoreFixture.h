@@ -34,6 +34,11 @@ inline const QStringList kHostile = {
     QStringLiteral("_"),
 };
 
+inline QString hex(const QString& text)
+{
+    return QString::fromLatin1(text.toUtf8().toHex().toUpper());
+}
+
 class FilmStore : public ::testing::TestWithParam<Engine>
 {
 protected:
@@ -90,6 +95,14 @@ protected:
                QLatin1Char('`');
     }
 
+    // A text as an SQL literal that no quote or backslash in it can break.
+    [[nodiscard]] QString literal(const QString& value) const
+    {
+        const QString bytes = QLatin1String("X'") + hex(value) + QLatin1Char('\'');
+        return mariadb() ? QLatin1String("CONVERT(") + bytes + QLatin1String(" USING utf8mb4)")
+                         : QLatin1String("CAST(") + bytes + QLatin1String(" AS TEXT)");
+    }
+
     // Rows of fields printed by the engine's own client; values must hold no tab or line break.
     QList<QStringList> sql(const QString& statements) const
     {
@@ -137,11 +150,6 @@ inline QImage poster(QColor colour = Qt::darkCyan)
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(colour);
     return image;
-}
-
-inline QString hex(const QString& text)
-{
-    return QString::fromLatin1(text.toUtf8().toHex().toUpper());
 }
 
 inline QString utcNow()
