@@ -306,3 +306,15 @@ TEST_F(SettingsFile, FailedWriteKeepsTheOldFileAndIsReported)
     EXPECT_TRUE(log.errors().first().startsWith(QStringLiteral("Erreur à l'écriture de Cinovaxel_Preferences.xml(")));
     EXPECT_EQ(cvxTest::readFile(settingsFile()), before);
 }
+
+TEST_F(SettingsFile, WriteWithoutTheDataFolderWritesNothingAndIsReported)
+{
+    const QString folder = MPref2::PreferencesGetPreferencesFolder();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    cvxSystemLog::Capture log;
+    cvxSettingsError error;
+    EXPECT_FALSE(MPref2::PreferencesWrite(&error));
+    EXPECT_EQ(error.title, QStringLiteral("Error writing file"));
+    EXPECT_EQ(log.errors().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
