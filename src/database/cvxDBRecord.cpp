@@ -127,7 +127,8 @@ const QStringList& articles()
 
 bool startsWithArticle(const QString& title, const QString& article)
 {
-    return title.size() >= article.size() && title.left(article.size()).toUpper() == article;
+    // Without an upper-cased copy of every title: the list sorts thousands of them at a time.
+    return title.startsWith(article, Qt::CaseInsensitive);
 }
 
 QString capitalised(QString text)

@@ -166,4 +166,12 @@ QString mysqlAddColumn(const QString& column)
     return QLatin1String("ADD COLUMN ") + mysqlIdentifier(column) + QLatin1Char(' ') + QLatin1String(c->mysql);
 }
 
+QStringList filmsColumnNames()
+{
+    QStringList names;
+    for (const Column& column : kFilmsColumns)
+        names << QLatin1String(column.name);
+    return names;
+}
+
 } // namespace cvxDBSchema

@@ -27,4 +27,7 @@ inline constexpr const char* kAffiches = "affiches";
 [[nodiscard]] QString sqliteAddColumn(const QString& column);
 [[nodiscard]] QString mysqlAddColumn(const QString& column);
 
+// The names of the films table's columns, in table order.
+[[nodiscard]] QStringList filmsColumnNames();
+
 } // namespace cvxDBSchema

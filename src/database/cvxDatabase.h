@@ -13,6 +13,8 @@
 
 class QSqlError;
 class QSqlQuery;
+class cvxDBSearch;
+struct cvxFilmListRow;
 
 // What an operation has to tell the user; its caller shows it (the error window when a title is
 // given, else a message box).
@@ -131,6 +133,31 @@ private:
     QString dbPrefix;
     QString dbType;
     QString tmpFolder;
+
+    // Searches ------------------------------------------------------------------------------------
+    // Statements built from a cvxDBSearch (cvxDatabaseRecherche.cpp). Criteria that can't be
+    // used are left out, and listed in SkippedCriteria() for the caller to tell the user
+    // (lscvxDB::kUnknownParameter, once for each).
+public:
+    // The IDs of the films the search selects into IDList(); every film without a search. False,
+    // with errorCode set, when the statement could not run; false without a change when the
+    // object was never connected.
+    [[nodiscard]] virtual bool SelectID(const cvxDBSearch* search);
+
+    // The film list's rows for a search, in the order the database gives them, with IDList()
+    // holding their IDs. columns names the list's columns (films or current-loan columns, "ID",
+    // or empty for a column without text); the quick filter keeps the films whose filterColumn
+    // contains filterText. Rows and IDs are emptied first; errorCode tells a failure. Nothing
+    // changes when the object was never connected.
+    virtual void SelectAndFillList(QList<cvxFilmListRow>& rows, const QStringList& columns,
+                                   const cvxDBSearch* search, const QString& filterText = {},
+                                   const QString& filterColumn = {});
+
+    [[nodiscard]] const QList<qint64>& SkippedCriteria() const { return dbSkippedCriteria; }
+
+private:
+    QList<qint64> dbSkippedCriteria;
+    // End of searches -----------------------------------------------------------------------------
 
     // ---- Films, posters and loans (cvxDatabaseFilms.cpp, cvxDatabaseEmprunts.cpp,
     //      cvxDatabaseValeurs.cpp) ----

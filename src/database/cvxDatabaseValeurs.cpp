@@ -1,9 +1,8 @@
 // Values for pick lists and the forms of the film list's cells.
 
-#include "CommunConversions.h"
-#include "MPref2.h"
 #include "cvxDBSchema.h"
 #include "cvxDatabase.h"
+#include "cvxListCellForms.h"
 
 #include <QSqlQuery>
 
@@ -24,19 +23,6 @@ QString knownColumn(const QStringList& columns, const QString& name)
         if (column.compare(name, Qt::CaseInsensitive) == 0)
             return column;
     return {};
-}
-
-QVariant profilValue(const char* key)
-{
-    return MPref2::PreferencesGetProfilValue(QLatin1String("preferences_generales/") + QLatin1String(key));
-}
-
-bool isOneOf(const QString& column, std::initializer_list<const char*> names)
-{
-    for (const char* name : names)
-        if (column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
 }
 
 } // namespace
@@ -74,20 +60,5 @@ std::optional<QStringList> cvxDatabase::DistinctValues(const QString& column, co
 
 QString cvxDatabase::FormatField(const QString& column, const QString& value)
 {
-    if (isOneOf(column, {"Acteurs", "Realisateurs"}))
-        return QString(value).replace(QLatin1Char('\r'), QLatin1String(", "));
-    if (isOneOf(column, {"Synopsis", "Commentaires", "Bonus"}))
-        return QString(value).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    if (isOneOf(column, {"EntreeDate", "SortieDate", "DateEmprunt"}))
-        return Commun::ConversionDate(value, QLatin1String(Commun::kSQL2LOC),
-                                      MPref2::AsText(profilValue("format_dates")));
-    if (isOneOf(column, {"Duree"}))
-        return value + QLatin1String(" mn ");
-    if (isOneOf(column, {"EntreePrix", "SortiePrix"}))
-        return Commun::ConversionDecimale(value, QLatin1String(Commun::kSQL2LOC),
-                                          MPref2::AsText(profilValue("separateur_decimal"))) +
-               QLatin1Char(' ') + MPref2::AsText(profilValue("monnaie"));
-    if (isOneOf(column, {"TitreVF"}) && MPref2::AsBoolean(profilValue("articles_a_la_fin")))
-        return cvxDBRecord::MoveArticles(value, MPref2::AsInteger(profilValue("articles_a_la_fin_mode")));
-    return value;
+    return cvxListCellForms::FromProfile().Format(column, value);
 }

@@ -1,0 +1,124 @@
+#include "cvxDatabase.h"
+
+#include "MPref2.h"
+#include "cvxDBSearch.h"
+#include "cvxFilmListRow.h"
+#include "cvxListCellForms.h"
+#include "cvxSearchSQL.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+bool isOui(const QVariant& flag)
+{
+    return flag.toString().compare(QLatin1String("OUI"), Qt::CaseInsensitive) == 0;
+}
+bool isNon(const QVariant& flag)
+{
+    return flag.toString().compare(QLatin1String("NON"), Qt::CaseInsensitive) == 0;
+}
+
+cvxFilmListRow::State filmState(const QVariant& sortie, const QVariant& pretEnCours, const QVariant& filmVu)
+{
+    using State = cvxFilmListRow::State;
+    if (isOui(sortie))
+        return State::Out;
+    if (isOui(pretEnCours)) {
+        if (isOui(filmVu))
+            return State::LentSeen;
+        return isNon(filmVu) ? State::LentNotSeen : State::None;
+    }
+    return isNon(pretEnCours) && isNon(filmVu) ? State::NotLentNotSeen : State::None;
+}
+
+} // namespace
+
+bool cvxDatabase::SelectID(const cvxDBSearch* search)
+{
+    if (!db.isValid())
+        return false;
+    const cvxSearchSQL::Statement statement = cvxSearchSQL(!IsSQLite(), dbPrefix).IDs(search);
+    dbSkippedCriteria = statement.skipped;
+    qCDebug(lcSearch) << statement.sql << statement.values;
+    return FillIDList(statement.sql, statement.values);
+}
+
+void cvxDatabase::SelectAndFillList(QList<cvxFilmListRow>& rows, const QStringList& columns, const cvxDBSearch* search,
+                                    const QString& filterText, const QString& filterColumn)
+{
+    if (!db.isValid())
+        return;
+    ClearError();
+    dbID.clear();
+    rows.clear();
+
+    // Where each list column takes its text, in which form: a column of the statement, or nothing
+    // (an empty or unknown name, or a name that an earlier column shows already).
+    struct Cell
+    {
+        int source = -1;
+        cvxListCellForms::Form form = cvxListCellForms::Form::AsStored;
+    };
+    const QStringList& fixed = cvxSearchSQL::ListFixedColumns();
+    QStringList selected;
+    QList<Cell> cells(columns.size());
+    QSet<QString> shown;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString name = cvxSearchSQL::ListColumn(columns[i]);
+        if (name.isEmpty() || shown.contains(name))
+            continue;
+        shown.insert(name);
+        cells[i].form = cvxListCellForms::FormOf(name);
+        cells[i].source = int(fixed.indexOf(name));
+        if (cells[i].source < 0) {
+            cells[i].source = int(fixed.size() + selected.size());
+            selected << name;
+        }
+    }
+
+    const cvxSearchSQL::Statement statement =
+        cvxSearchSQL(!IsSQLite(), dbPrefix).List(selected, search, filterText, filterColumn);
+    dbSkippedCriteria = statement.skipped;
+    qCDebug(lcSearch) << statement.sql << statement.values;
+    if (!Reconnect()) {
+        SetError(db.lastError());
+        return;
+    }
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(statement.sql)) {
+        SetError(query.lastError());
+        return;
+    }
+    for (const QVariant& value : statement.values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        SetError(query.lastError());
+        return;
+    }
+
+    const bool sortWithoutArticles =
+        MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/tri_sans_articles")));
+    const cvxListCellForms forms = cvxListCellForms::FromProfile();
+    while (query.next()) {
+        cvxFilmListRow row;
+        row.id = query.value(0).toLongLong();
+        const QString title = query.value(1).toString();
+        row.sortKey = sortWithoutArticles ? cvxDBRecord::RemoveArticles(title) : title;
+        row.cells.resize(columns.size());
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (cells[i].source >= 0)
+                row.cells[i] = forms.Format(cells[i].form, query.value(cells[i].source).toString());
+        row.state = filmState(query.value(2), query.value(3), query.value(4));
+        dbID.append(row.id);
+        rows.append(std::move(row));
+    }
+    if (query.lastError().isValid()) {
+        SetError(query.lastError());
+        dbID.clear();
+        rows.clear();
+    }
+}
