@@ -1,0 +1,206 @@
+#include "cvxBenchDatabase.h"
+
+#include "cvxDatabase.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cstdio>
+#include <random>
+
+namespace cvxBenchDatabase {
+namespace {
+
+const char* const kWords[] = {"night", "return", "last", "city", "silent", "blue", "river", "king", "shadow",
+                              "summer", "red", "war", "love", "secret", "island", "storm", "dark", "golden",
+                              "road", "house", "star", "lost", "winter", "garden", "dream", "fire", "empire",
+                              "heart", "glass", "wolf", "ocean", "ghost"};
+const char* const kGenres[] = {"Action", "Animation", "Comédie", "Documentaire", "Drame", "Fantastique",
+                               "Guerre", "Horreur", "Musical", "Policier", "Romance", "Science-fiction",
+                               "Thriller", "Western"};
+const char* const kCountries[] = {"France", "USA", "Royaume-Uni", "Italie", "Japon", "Allemagne", "Espagne",
+                                  "Corée du Sud", "Canada", "Россия", "中国"};
+const char* const kFirstNames[] = {"Jean", "Marie", "Paul", "Anna", "Louis", "Claire", "Hiro", "Sofia",
+                                   "Tom", "Léa", "Omar", "Ingrid", "Yuki", "Carlos", "Nadia", "Pierre"};
+const char* const kLastNames[] = {"Martin", "Bernard", "Dubois", "Smith", "Rossi", "Tanaka", "García",
+                                  "Müller", "Kowalski", "Nguyen", "Johnson", "Lefèvre", "Ivanov", "Kim"};
+const char* const kSupports[] = {"DVD", "Blu-ray", "VHS", "Fichier"};
+
+template <typename T, size_t N>
+const char* pick(std::mt19937& rng, T (&list)[N])
+{
+    return list[std::uniform_int_distribution<size_t>(0, N - 1)(rng)];
+}
+
+QString words(std::mt19937& rng, int count)
+{
+    QStringList parts;
+    for (int i = 0; i < count; ++i)
+        parts << QString::fromUtf8(pick(rng, kWords));
+    return parts.join(QLatin1Char(' '));
+}
+
+QString people(std::mt19937& rng, int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QString::fromUtf8(pick(rng, kFirstNames)) + QLatin1Char(' ') + QString::fromUtf8(pick(rng, kLastNames));
+    return names.join(QLatin1String(", "));
+}
+
+// A few small posters of the size the list and detail views keep (about 100 x 150 pixels).
+QList<QByteArray> posters(std::mt19937& rng)
+{
+    QList<QByteArray> result;
+    for (int i = 0; i < 12; ++i) {
+        QImage image(100, 150, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(int(rng() % 360), 120, 160));
+        QPainter painter(&image);
+        for (int s = 0; s < 25; ++s)
+            painter.fillRect(int(rng() % 100), int(rng() % 150), 8 + int(rng() % 30), 8 + int(rng() % 30),
+                             QColor::fromRgb(rng() & 0xffffff));
+        painter.end();
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG", 75);
+        result << buffer.data();
+    }
+    return result;
+}
+
+QString date(std::mt19937& rng, int fromYear, int toYear)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(std::uniform_int_distribution<int>(fromYear, toYear)(rng))
+        .arg(std::uniform_int_distribution<int>(1, 12)(rng), 2, 10, QLatin1Char('0'))
+        .arg(std::uniform_int_distribution<int>(1, 28)(rng), 2, 10, QLatin1Char('0'));
+}
+
+bool fill(const QString& path, int films)
+{
+    const QString name = QStringLiteral("bench-generator");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            return false;
+        std::mt19937 rng(20240131);
+        const QList<QByteArray> pictures = posters(rng);
+        QSqlQuery film(db), poster(db), loan(db);
+        film.prepare(QStringLiteral(
+            "INSERT INTO films (DateHeureMAJ, TitreVF, TitreVO, Genre, Pays, Annee, Duree, Note, Synopsis, Acteurs, "
+            "Realisateurs, Commentaires, Support, NombreSupport, Edition, Zone, Langues, SousTitres, Audio, Bonus, "
+            "EntreeType, EntreeSource, EntreeDate, EntreePrix, Sortie, SortieType, SortieDestinataire, SortieDate, "
+            "SortiePrix, PretEnCours, FilmVu, Reference, BAChemin, BAType, MediaChemin, MediaType) VALUES "
+            "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        poster.prepare(QStringLiteral(
+            "INSERT INTO affiches (DateHeureMAJ, IDFilm, Type, Taille, Affiche) VALUES (?, ?, 'JPG', ?, ?)"));
+        loan.prepare(QStringLiteral("INSERT INTO emprunteurs (DateHeureMAJ, Emprunteur, DateEmprunt, DateRetour, "
+                                    "IDFilm) VALUES (?, ?, ?, ?, ?)"));
+        db.transaction();
+        ok = true;
+        for (int id = 1; ok && id <= films; ++id) {
+            std::uniform_int_distribution<int> percent(0, 99);
+            const bool out = percent(rng) < 4;
+            const bool lent = !out && percent(rng) < 3;
+            const QString stamp = date(rng, 2010, 2024) + QStringLiteral(" 12:00:00");
+            const QVariantList values = {
+                stamp,
+                words(rng, 1 + int(rng() % 4)),
+                words(rng, 1 + int(rng() % 4)),
+                QString::fromUtf8(pick(rng, kGenres)),
+                QString::fromUtf8(pick(rng, kCountries)),
+                QString::number(std::uniform_int_distribution<int>(1930, 2024)(rng)),
+                std::uniform_int_distribution<int>(70, 200)(rng),
+                std::uniform_int_distribution<int>(0, 10)(rng),
+                words(rng, 40 + int(rng() % 120)),
+                people(rng, 3 + int(rng() % 6)),
+                people(rng, 1),
+                percent(rng) < 20 ? words(rng, 10) : QString(),
+                QString::fromUtf8(pick(rng, kSupports)),
+                1 + int(rng() % 2),
+                percent(rng) < 30 ? QStringLiteral("Édition collector") : QString(),
+                QStringLiteral("2"),
+                QStringLiteral("Français, Anglais"),
+                QStringLiteral("Français"),
+                QStringLiteral("Dolby Digital 5.1"),
+                percent(rng) < 40 ? words(rng, 15) : QString(),
+                QStringLiteral("Achat"),
+                QStringLiteral("Boutique"),
+                date(rng, 2000, 2024),
+                double(rng() % 3000) / 100.0,
+                out ? QStringLiteral("OUI") : QStringLiteral("NON"),
+                out ? QStringLiteral("Don") : QString(),
+                out ? people(rng, 1) : QString(),
+                out ? date(rng, 2015, 2024) : QStringLiteral("0000-00-00"),
+                0.0,
+                lent ? QStringLiteral("OUI") : QStringLiteral("NON"),
+                percent(rng) < 60 ? QStringLiteral("OUI") : QStringLiteral("NON"),
+                QStringLiteral("REF-%1").arg(id),
+                QString(),
+                QString(),
+                percent(rng) < 10 ? QStringLiteral("/films/%1.mkv").arg(id) : QString(),
+                QString(),
+            };
+            for (int i = 0; i < values.size(); ++i)
+                film.bindValue(i, values[i]);
+            ok = film.exec();
+            if (ok && percent(rng) < 85) {
+                const QByteArray& picture = pictures[int(rng() % pictures.size())];
+                poster.bindValue(0, stamp);
+                poster.bindValue(1, id);
+                poster.bindValue(2, picture.size());
+                poster.bindValue(3, picture);
+                ok = poster.exec();
+            }
+            const int pastLoans = percent(rng) < 15 ? 1 + int(rng() % 3) : 0;
+            for (int l = 0; ok && l < pastLoans + (lent ? 1 : 0); ++l) {
+                loan.bindValue(0, stamp);
+                loan.bindValue(1, people(rng, 1));
+                loan.bindValue(2, date(rng, 2015, 2024));
+                loan.bindValue(3, l < pastLoans ? date(rng, 2015, 2024) : QStringLiteral("0000-00-00"));
+                loan.bindValue(4, id);
+                ok = loan.exec();
+            }
+        }
+        if (!ok)
+            std::fprintf(stderr, "generating %s: %s\n", qPrintable(path),
+                         qPrintable(film.lastError().text() + poster.lastError().text() + loan.lastError().text()));
+        ok = ok && db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+} // namespace
+
+QString filmDatabase(int films)
+{
+    const QString folder = QStringLiteral(CVX_BENCH_CACHE_DIR);
+    const QString path = QDir(folder).filePath(QStringLiteral("films_%1.data").arg(films));
+    if (QFile::exists(path))
+        return path;
+    QDir().mkpath(folder);
+    const QString partial = path + QLatin1String(".part");
+    QFile::remove(partial);
+    qint64 code = 0;
+    QString message;
+    cvxDatabase::CreateSQLiteDatabase(partial, code, message);
+    std::fprintf(stderr, "Generating %d films into %s...\n", films, qPrintable(path));
+    if (code != 0 || !fill(partial, films) || !QFile::rename(partial, path)) {
+        std::fprintf(stderr, "could not generate %s: %s\n", qPrintable(path), qPrintable(message));
+        QFile::remove(partial);
+        return {};
+    }
+    return path;
+}
+
+} // namespace cvxBenchDatabase

@@ -1,0 +1,109 @@
+#include "CommunImages.h"
+
+#include "CommunConversions.h"
+
+#include <QBuffer>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// 72 dots per inch, in the dots per metre that QImage keeps.
+constexpr int kPointsParMetre72 = 2835;
+
+} // namespace
+
+namespace Commun {
+
+QString CalculTailleImage(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    QByteArray jpeg;
+    QBuffer tampon(&jpeg);
+    tampon.open(QIODevice::WriteOnly);
+    image.save(&tampon, "JPEG");
+    return QString::number(image.width()) + u'x' + QString::number(image.height()) + u" - " +
+           ConvertiTailleOctets(jpeg.size());
+}
+
+QImage ModifierEchelleImage(QImage& image, qint64 largeurMax, qint64 hauteurMax)
+{
+    if (image.isNull())
+        return {};
+    image.setDotsPerMeterX(kPointsParMetre72);
+    image.setDotsPerMeterY(kPointsParMetre72);
+
+    const double largeur = image.width();
+    const double hauteur = image.height();
+    const double facteur = std::max(largeur / double(largeurMax > 0 ? largeurMax : image.width()),
+                                    hauteur / double(hauteurMax > 0 ? hauteurMax : image.height()));
+    const double nouvelleLargeur = std::trunc(largeur / facteur);
+    const double nouvelleHauteur = std::trunc(hauteur / facteur);
+    // A side below one pixel, or one QImage can't address, gives no picture.
+    if (nouvelleLargeur < 1 || nouvelleHauteur < 1 || nouvelleLargeur > INT_MAX || nouvelleHauteur > INT_MAX)
+        return {};
+
+    QImage copie(int(nouvelleLargeur), int(nouvelleHauteur), QImage::Format_RGB32);
+    if (copie.isNull())
+        return {};
+    copie.setDotsPerMeterX(kPointsParMetre72);
+    copie.setDotsPerMeterY(kPointsParMetre72);
+    copie.fill(Qt::white);
+    QPainter peintre(&copie);
+    peintre.setRenderHint(QPainter::SmoothPixmapTransform);
+    peintre.drawImage(copie.rect(), image);
+    return copie;
+}
+
+bool ControleTailleImage(QImage& image, qint64 regle, const std::function<QImage(const QImage&)>& demanderReduction)
+{
+    if (image.isNull() || regle == kRegleNeJamaisReduire)
+        return true;
+    if (regle == kRegleDemander && image.width() > kLargeurDemandeReduction) {
+        const QImage choisie = demanderReduction(image);
+        if (!choisie.isNull())
+            image = choisie;
+        return true;
+    }
+    if (image.width() <= regle)
+        return true;
+    QImage source = image;
+    const QImage reduite = ModifierEchelleImage(source, regle, source.height());
+    if (reduite.isNull())
+        return false;
+    image = reduite;
+    return true;
+}
+
+QList<qint64> LargeursReduction()
+{
+    return {kRegleNeJamaisReduire, 400, 600, 800, 1000, 1200};
+}
+
+QImage ImageReduite(const QImage& image, qint64 largeur)
+{
+    if (image.isNull() || largeur <= 0 || largeur >= image.width())
+        return image;
+    QImage source = image;
+    const QImage reduite = ModifierEchelleImage(source, largeur, source.height());
+    return reduite.isNull() ? image : reduite;
+}
+
+QString ReduitLigneTexte(const QString& texte, const QFontMetrics& metriques, qint64 largeurMax)
+{
+    static const QString points = QStringLiteral("...");
+    QString ligne = texte;
+    while (metriques.horizontalAdvance(ligne) > largeurMax) {
+        // Nothing left to cut: the dots alone, or nothing when even they don't fit.
+        if (ligne.size() <= 5)
+            return metriques.horizontalAdvance(points) <= largeurMax ? points : QString();
+        ligne = ligne.left(ligne.size() - 5) + points;
+    }
+    return ligne;
+}
+
+} // namespace Commun

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QFontMetrics;
+
+// Pictures (mostly film posters) and lines of text drawn into a picture.
+namespace Commun {
+
+// "400x565 - 1,512 Kb": the size in pixels and the weight of the picture as a JPEG file.
+[[nodiscard]] QString CalculTailleImage(const QImage& image);
+
+// A 32-bit copy that keeps the proportions and fits the box, touching it on at least one side
+// (a smaller picture is enlarged). A limit of 0 stands for the picture's own side. The source's
+// resolution is set to 72 dpi. A null result when the copy can't be made.
+[[nodiscard]] QImage ModifierEchelleImage(QImage& image, qint64 largeurMax, qint64 hauteurMax);
+
+// The profile's poster width rule: -1 never reduce, 0 ask above 600 pixels, n reduce to n.
+inline constexpr qint64 kRegleNeJamaisReduire = -1;
+inline constexpr qint64 kRegleDemander = 0;
+inline constexpr qint64 kLargeurDemandeReduction = 600;
+
+// Applies the rule to a new poster. The ask branch goes through demanderReduction, which returns
+// the picture to keep. False when a reduction failed: the poster is then kept as it was.
+[[nodiscard]] bool ControleTailleImage(QImage& image, qint64 regle,
+                                       const std::function<QImage(const QImage&)>& demanderReduction);
+
+// The widths offered by the poster-shrink window, "do nothing" (-1) first.
+[[nodiscard]] QList<qint64> LargeursReduction();
+
+// The picture the poster-shrink window gives for a chosen width: the picture itself for -1 or for
+// a width it doesn't exceed (reducing never enlarges), else the copy scaled to that width.
+[[nodiscard]] QImage ImageReduite(const QImage& image, qint64 largeur);
+
+// Cuts the text's last 5 characters and adds "..." until it fits the width.
+[[nodiscard]] QString ReduitLigneTexte(const QString& texte, const QFontMetrics& metriques, qint64 largeurMax);
+
+} // namespace Commun

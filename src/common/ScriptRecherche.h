@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// A search script read from its XML file: what the lists of search sources need of it.
+class ScriptRecherche
+{
+public:
+    // Empties the values, then reads them from the file. A file that can't be read or parsed
+    // leaves them empty.
+    void LireScript(const QString& fichier);
+
+    // The display name of a two-letter language code, in French when the interface language
+    // text is "Français", else in English; empty for a code outside the table.
+    [[nodiscard]] static QString GetCountryLabel(const QString& codeLangue, const QString& langueInterface);
+
+    QString NomSite;
+    QString CodeLangue;
+};

@@ -1,0 +1,146 @@
+#include "MPref2Profils.h"
+
+#include "Commun.h"
+#include "MPref2.h"
+#include "MPref2Catalogue.h"
+#include "MPref2Texts.h"
+#include "cvxDatabase.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+namespace MPref2 {
+namespace {
+
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+bool isRealSQL(const QVariant& type)
+{
+    return AsText(type).compare(QLatin1String(kTypeRealSQL), Qt::CaseInsensitive) == 0;
+}
+
+cvxSettingsError databaseError(qint64 code, const QString& message)
+{
+    return {code, QString(), QStringLiteral("ERREUR ") + QString::number(code) + QLatin1Char(' ') + message};
+}
+
+void report(cvxSettingsError* error, cvxSettingsError value)
+{
+    if (error)
+        *error = std::move(value);
+}
+
+// A new database file in a folder the user chose, named after the current second. A name that
+// is taken gets a counter, as internal files do: an existing file is never touched. The name is
+// claimed by creating the file, so two creations can't share it.
+QString createExternalDatabase(const QString& folder, qint64& code, QString& message)
+{
+    const QString stem =
+        QStringLiteral("cinovaxel_db_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    QString path = QDir(folder).filePath(stem + QStringLiteral(".data"));
+    for (;;) {
+        QFile claim(path);
+        if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (!claim.exists()) {
+            code = claim.error();
+            message = claim.errorString();
+            return {};
+        }
+        path = cvxDatabase::FirstFreeName(folder, stem);
+    }
+    cvxDatabase::CreateSQLiteDatabase(path, code, message);
+    if (code != 0) {
+        QFile::remove(path); // the empty file claimed above
+        return {};
+    }
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+bool PreferencesCreateProfil(const QString& name, const QString& type, const QString& folder, cvxSettingsError* error)
+{
+    if (PreferencesProfilExists(name))
+        return false;
+
+    cvxSettingsTable table;
+    for (const ProfilKeyInfo& info : ProfilKeys())
+        table.insert(info.key, FillValue(info.fill, info.creation));
+    table.insert(key(kDatabaseType), type);
+
+    qint64 code = 0;
+    QString message;
+    QString path;
+    if (!folder.isEmpty()) {
+        path = createExternalDatabase(folder, code, message);
+        table.insert(key(kDatabaseEmplacement), QString::fromLatin1(kEmplacementExterne));
+    } else {
+        path = cvxDatabase::CreateInternalSQLiteDatabase(code, message);
+        table.insert(key(kDatabaseEmplacement), QString::fromLatin1(kEmplacementInterne));
+    }
+    if (code != 0 || path.isEmpty()) {
+        report(error, databaseError(code, message));
+        return false;
+    }
+    table.insert(key(kDatabaseFilename), path);
+    return PreferencesAddProfilTable(name, table);
+}
+
+QString PreferencesDuplicateProfil(const QString& source, cvxSettingsError* error)
+{
+    const auto original = PreferencesGetProfilTable(source);
+    if (!original) {
+        report(error, {0, QString(), kPrefsProfilSourceInexistant()});
+        return {};
+    }
+    QString name;
+    for (qint64 n = 1; name.isEmpty() || PreferencesProfilExists(name); ++n)
+        name = source + QLatin1Char('.') + QString::number(n);
+
+    cvxSettingsTable copy = *original;
+    // Two profiles never share an identifier.
+    copy.insert(key(kUuid), Commun::GenerateUUID());
+    copy.insert(key(kDatabaseLastBackup), QString::fromLatin1(kJamais));
+    if (isRealSQL(copy.value(key(kDatabaseType)))) {
+        // A file database is never shared: the copy starts with an empty file of its own.
+        qint64 code = 0;
+        QString message;
+        const QString path = cvxDatabase::CreateInternalSQLiteDatabase(code, message);
+        if (code != 0 || path.isEmpty()) {
+            report(error, databaseError(code, message));
+            return {};
+        }
+        copy.insert(key(kDatabaseFilename), path);
+        copy.insert(key(kDatabaseEmplacement), QString::fromLatin1(kEmplacementInterne));
+    }
+    return PreferencesAddProfilTable(name, copy) ? name : QString();
+}
+
+void PreferencesDeleteProfil(const QString& name)
+{
+    PreferencesRemoveProfilTable(name);
+}
+
+bool PreferencesCompareDBProfil(const QString& first, const QString& second)
+{
+    const auto value = [](const char* name, const QString& profil) {
+        return AsText(PreferencesGetProfilValue(key(name), profil));
+    };
+    const auto same = [&](const char* name) {
+        return value(name, first).compare(value(name, second), Qt::CaseInsensitive) == 0;
+    };
+    if (!same(kDatabaseType))
+        return false;
+    // File names are told apart by letter case, as the file system does.
+    if (isRealSQL(value(kDatabaseType, first)) &&
+        QDir::cleanPath(value(kDatabaseFilename, first)) != QDir::cleanPath(value(kDatabaseFilename, second)))
+        return false;
+    return same("database/host") && same("database/base") && same(kDatabasePrefix);
+}
+
+} // namespace MPref2

@@ -1,0 +1,61 @@
+#include "cvxDBConnection.h"
+
+#include "cvxDatabase.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUrl>
+
+#include <atomic>
+
+cvxDBConnection::cvxDBConnection(const QString& driver)
+    : name(uniqueName()), connection(QSqlDatabase::addDatabase(driver, name))
+{
+}
+
+cvxDBConnection::~cvxDBConnection() { remove(connection, name); }
+
+QString cvxDBConnection::uniqueName()
+{
+    static std::atomic<quint64> counter{0};
+    return QStringLiteral("cvxDatabase-%1").arg(++counter);
+}
+
+void cvxDBConnection::remove(QSqlDatabase& connection, const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    connection.close();
+    connection = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
+void cvxDBConnection::setExistingSQLiteFile(QSqlDatabase& connection, const QString& path)
+{
+    // mode=rw: SQLite refuses a missing file instead of creating an empty database.
+    connection.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QLatin1String("?mode=rw"));
+    connection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+}
+
+void cvxDBConnection::setMySQLServer(QSqlDatabase& connection, const QString& host, qint64 port, const QString& user,
+                                     const QString& password, const QString& databaseName)
+{
+    connection.setHostName(host);
+    connection.setPort(int(port));
+    connection.setUserName(user);
+    connection.setPassword(password);
+    connection.setDatabaseName(databaseName);
+    connection.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
+}
+
+void cvxDBConnection::errorOf(const QSqlError& error, bool sqlite, qint64& code, QString& message)
+{
+    bool numeric = false;
+    code = error.nativeErrorCode().toLongLong(&numeric);
+    if (!numeric || code == 0)
+        code = cvxDatabase::kCodeNoNativeCode;
+    // SQLITE_CORRUPT and SQLITE_NOTADB, extended codes included: the file is damaged or no database.
+    else if (sqlite && ((code & 0xff) == 11 || (code & 0xff) == 26))
+        code = cvxDatabase::kCodeDamagedFile;
+    message = error.text();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+class QSqlError;
+
+// A framework connection under a name of its own, removed when the object goes. Used by the
+// database objects and by the operations that open a connection for one call.
+class cvxDBConnection
+{
+public:
+    explicit cvxDBConnection(const QString& driver);
+    ~cvxDBConnection();
+    cvxDBConnection(const cvxDBConnection&) = delete;
+    cvxDBConnection& operator=(const cvxDBConnection&) = delete;
+
+    [[nodiscard]] QSqlDatabase& db() { return connection; }
+
+    // A connection name used by no other connection of the process.
+    [[nodiscard]] static QString uniqueName();
+    // Removes a connection once nothing uses it any more.
+    static void remove(QSqlDatabase& connection, const QString& name);
+
+    // Points a SQLite connection at an existing file, which opening will never create.
+    static void setExistingSQLiteFile(QSqlDatabase& connection, const QString& path);
+    // MySQL connection parameters; the driver talks utf8mb4.
+    static void setMySQLServer(QSqlDatabase& connection, const QString& host, qint64 port, const QString& user,
+                               const QString& password, const QString& databaseName);
+
+    // The connection's own code and message of a failure. A damaged SQLite file gets its own code;
+    // a failure without a code never reads as success.
+    static void errorOf(const QSqlError& error, bool sqlite, qint64& code, QString& message);
+
+private:
+    QString name;
+    QSqlDatabase connection;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The three tables of every film database (profile databases, backups, the phone export), in the
+// form each engine is given.
+namespace cvxDBSchema {
+
+inline constexpr const char* kFilms = "films";
+inline constexpr const char* kEmprunteurs = "emprunteurs";
+inline constexpr const char* kAffiches = "affiches";
+
+// A MySQL identifier between backquotes, inner backquotes doubled.
+[[nodiscard]] QString mysqlIdentifier(const QString& name);
+
+// One statement per entry: each table's CREATE TABLE, then its index.
+[[nodiscard]] QStringList sqliteCreateStatements();
+
+// One CREATE TABLE IF NOT EXISTS per table, names prefixed and quoted.
+[[nodiscard]] QStringList mysqlCreateStatements(const QString& prefix);
+
+// The columns that databases of the old format lack, in the order they are appended.
+[[nodiscard]] QStringList newerColumns();
+
+// The clause that appends one of those columns, after "ALTER TABLE <films> ".
+[[nodiscard]] QString sqliteAddColumn(const QString& column);
+[[nodiscard]] QString mysqlAddColumn(const QString& column);
+
+} // namespace cvxDBSchema

@@ -1,0 +1,410 @@
+#include "cvxDatabase.h"
+
+#include "CommunTextes.h"
+#include "MPref2Texts.h"
+#include "cvxDBConnection.h"
+#include "cvxDBSchema.h"
+#include "lsCommuns.h"
+#include "lsDB.h"
+#include "lscvxDB.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlQuery>
+
+Q_LOGGING_CATEGORY(lcDatabase, "cvx.database")
+
+namespace {
+
+// The lookup window's word for a field, which the repair lines begin with.
+namespace lsRechercheInternet {
+CVX_TEXT(lsRechercheInternet, kChamp, "Field")
+}
+
+const QString kRealSQL = QStringLiteral("RealSQL");
+
+qint64 firstInteger(QSqlQuery& query)
+{
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+} // namespace
+
+cvxDatabase::cvxDatabase() { SetTempFolder(); }
+
+cvxDatabase::~cvxDatabase() { cvxDBConnection::remove(db, dbConnectionName); }
+
+void cvxDatabase::SetTempFolder(const QString& folder)
+{
+    tmpFolder = folder.isEmpty() ? QDir::tempPath() : folder;
+}
+
+bool cvxDatabase::IsSQLite() const { return dbType == kRealSQL; }
+
+QString cvxDatabase::Table(const char* name) const
+{
+    if (IsSQLite())
+        return QLatin1String(name);
+    return cvxDBSchema::mysqlIdentifier(dbPrefix + QLatin1String(name));
+}
+
+QString cvxDatabase::Exact(const char* column) const
+{
+    // MySQL compares texts without letter case under the tables' collation.
+    if (IsSQLite())
+        return QLatin1String(column);
+    return QLatin1String("BINARY ") + QLatin1String(column);
+}
+
+void cvxDatabase::ClearError()
+{
+    dbErrorCode = 0;
+    dbErrorMessage.clear();
+}
+
+void cvxDatabase::SetError(const QSqlError& error)
+{
+    cvxDBConnection::errorOf(error, IsSQLite(), dbErrorCode, dbErrorMessage);
+    qCDebug(lcDatabase) << "error" << dbErrorCode << dbErrorMessage;
+}
+
+bool cvxDatabase::Reconnect()
+{
+    if (!db.isValid())
+        return false;
+    if (db.isOpen())
+        return true;
+    return db.open();
+}
+
+bool cvxDatabase::Exec(QSqlQuery& query, const QString& statement)
+{
+    if (query.exec(statement))
+        return true;
+    SetError(query.lastError());
+    return false;
+}
+
+void cvxDatabase::ReplaceConnection(const QString& driver)
+{
+    cvxDBConnection::remove(db, dbConnectionName);
+    dbConnectionName = cvxDBConnection::uniqueName();
+    db = QSqlDatabase::addDatabase(driver, dbConnectionName);
+}
+
+cvxDatabase::ErrorCodes cvxDatabase::ConnectDatabase(const QString& type, const QString& fileName, const QString& host,
+                                                     qint64 port, const QString& base, const QString& user,
+                                                     const QString& password, const QString& prefix)
+{
+    ClearError();
+    lastID = -1;
+    dbType = type;
+
+    if (IsSQLite()) {
+        // Opening never creates the file: a missing file is reported as such.
+        const QFileInfo file(fileName);
+        if (fileName.isEmpty() || !file.isFile()) {
+            dbErrorCode = kCodeFileNotFound;
+            dbErrorMessage = MPref2::kLeFichierNAPasEteTrouve();
+            return DBOpenError;
+        }
+        ReplaceConnection(QStringLiteral("QSQLITE"));
+        dbFilePath = file.absoluteFilePath();
+        cvxDBConnection::setExistingSQLiteFile(db, dbFilePath);
+        dbPrefix.clear();
+    } else {
+        ReplaceConnection(QStringLiteral("QMYSQL"));
+        dbFilePath.clear();
+        cvxDBConnection::setMySQLServer(db, host, port, user, password, base);
+        dbPrefix = prefix;
+    }
+
+    if (!db.open()) {
+        SetError(db.lastError());
+        return DBOpenError;
+    }
+
+    const ErrorCodes version = CheckDBVersion();
+    if (version != DBOk)
+        return version;
+    if (!CheckDBIntegrity())
+        return DBIntegrityError;
+    GetLastID();
+    return DBOk;
+}
+
+void cvxDatabase::CloseDatabase()
+{
+    if (db.isValid())
+        db.close();
+}
+
+bool cvxDatabase::ReadColumns(QStringList& columns, QSqlError& error)
+{
+    QSqlQuery query(db);
+    const QString statement = IsSQLite() ? QStringLiteral("PRAGMA table_info(films)")
+                                         : QString(QLatin1String("SHOW COLUMNS FROM ") + Table(cvxDBSchema::kFilms));
+    if (!query.exec(statement)) {
+        error = query.lastError();
+        return false;
+    }
+    const int nameColumn = IsSQLite() ? 1 : 0;
+    while (query.next())
+        columns << query.value(nameColumn).toString();
+    return true;
+}
+
+QString cvxDatabase::NotAFilmDatabase() const
+{
+    return Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), QFileInfo(dbFilePath).fileName());
+}
+
+cvxDatabase::ErrorCodes cvxDatabase::CheckDBVersion()
+{
+    ClearError();
+    if (!Reconnect()) {
+        SetError(db.lastError());
+        return DBOpenError;
+    }
+    QStringList columns;
+    QSqlError error;
+    if (!ReadColumns(columns, error)) {
+        SetError(error);
+        return DBOpenError;
+    }
+    if (columns.isEmpty()) {
+        // A file without a films table is no film database (MySQL reports a missing table itself).
+        dbErrorCode = kCodeDamagedFile;
+        dbErrorMessage = NotAFilmDatabase();
+        return DBOpenError;
+    }
+    // Old databases lack the newer columns; a partly upgraded one counts as old too.
+    for (const QString& column : cvxDBSchema::newerColumns())
+        if (!columns.contains(column, Qt::CaseInsensitive))
+            return DBOldFormat;
+    return DBOk;
+}
+
+bool cvxDatabase::CheckDBIntegrity()
+{
+    if (!Reconnect()) {
+        SetError(db.lastError());
+        return true;
+    }
+    // One pass over the table: the number of films against the number of valid values of each flag.
+    const QString valid = QLatin1String(" IN ('OUI','NON'))");
+    const QString statement = QLatin1String("SELECT count(*), sum(") + Exact("PretEnCours") + valid +
+                              QLatin1String(", sum(") + Exact("FilmVu") + valid + QLatin1String(", sum(") +
+                              Exact("Sortie") + valid + QLatin1String(" FROM ") + Table(cvxDBSchema::kFilms);
+    QSqlQuery query(db);
+    if (!Exec(query, statement) || !query.next())
+        return true;
+    const qint64 total = query.value(0).toLongLong();
+    for (int i = 1; i <= 3; ++i)
+        if (query.value(i).toLongLong() != total)
+            return false;
+    return true;
+}
+
+void cvxDatabase::GetLastID()
+{
+    ClearError();
+    if (!Reconnect())
+        return;
+    QSqlQuery query(db);
+    if (!Exec(query, QLatin1String("SELECT ID FROM ") + Table(cvxDBSchema::kFilms) +
+                         QLatin1String(" ORDER BY ID DESC LIMIT 1")))
+        return;
+    lastID = query.next() ? query.value(0).toLongLong() + 1 : -1;
+}
+
+qint64 cvxDatabase::Count() const { return dbID.size(); }
+
+QList<qint64>& cvxDatabase::IDList() { return dbID; }
+
+qint64 cvxDatabase::CountAll()
+{
+    if (!Reconnect())
+        return 0;
+    QSqlQuery query(db);
+    if (!query.exec(QLatin1String("SELECT count(*) FROM ") + Table(cvxDBSchema::kFilms)))
+        return 0;
+    return firstInteger(query);
+}
+
+void cvxDatabase::DBCount(qint64& films, qint64& posters, qint64& loans, qint64& posterBytes)
+{
+    const struct
+    {
+        const char* select;
+        const char* table;
+        qint64& result;
+    } steps[] = {
+        {"SELECT count(*) FROM ", cvxDBSchema::kFilms, films},
+        {"SELECT count(*) FROM ", cvxDBSchema::kAffiches, posters},
+        {"SELECT count(*) FROM ", cvxDBSchema::kEmprunteurs, loans},
+        {"SELECT sum(Taille) FROM ", cvxDBSchema::kAffiches, posterBytes},
+    };
+    for (const auto& step : steps) {
+        if (!Reconnect())
+            continue;
+        QSqlQuery query(db);
+        if (query.exec(QLatin1String(step.select) + Table(step.table)))
+            step.result = firstInteger(query);
+    }
+}
+
+void cvxDatabase::MySQLDBStats(qint64& filmsData, qint64& filmsIndex, qint64& postersData, qint64& postersIndex,
+                               qint64& loansData, qint64& loansIndex)
+{
+    if (IsSQLite() || !db.isValid())
+        return;
+    const struct
+    {
+        const char* table;
+        qint64& data;
+        qint64& index;
+    } tables[] = {
+        {cvxDBSchema::kFilms, filmsData, filmsIndex},
+        {cvxDBSchema::kAffiches, postersData, postersIndex},
+        {cvxDBSchema::kEmprunteurs, loansData, loansIndex},
+    };
+    for (const auto& table : tables) {
+        // The exact table name: a pattern would take "_" in a prefix for any character.
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT DATA_LENGTH, INDEX_LENGTH FROM information_schema.TABLES "
+                                     "WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ?"));
+        query.addBindValue(db.databaseName());
+        query.addBindValue(QString(dbPrefix + QLatin1String(table.table)));
+        if (!query.exec() || !query.next())
+            continue;
+        table.data = query.value(0).toLongLong();
+        table.index = query.value(1).toLongLong();
+    }
+}
+
+bool cvxDatabase::FillIDList(const QString& select, const QVariantList& values)
+{
+    ClearError();
+    dbID.clear();
+    if (!Reconnect()) {
+        SetError(db.lastError());
+        return false;
+    }
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(select)) {
+        SetError(query.lastError());
+        return false;
+    }
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        SetError(query.lastError());
+        return false;
+    }
+    while (query.next())
+        dbID.append(query.value(0).toLongLong());
+    return true;
+}
+
+QStringList cvxDatabase::UpdateDBIntegrity()
+{
+    ClearError();
+    QStringList lines;
+    const QString films = Table(cvxDBSchema::kFilms);
+    const QString field = lsRechercheInternet::kChamp() + QLatin1String(" '");
+    const QString sortie = field + lsDB::kDBSorti() + QLatin1Char('\'');
+    const QString oui = QStringLiteral(" = 'OUI'");
+    const QString non = QStringLiteral(" = 'NON'");
+    // A flag that is not exactly OUI or NON, letter case included.
+    const auto notFlag = [this](const char* column) -> QString {
+        return Exact(column) + QLatin1String(" NOT IN ('OUI','NON')");
+    };
+    // Any other value, NULL included, ends as NON; a yes in another letter case as OUI.
+    const auto normalise = [&](const char* column) -> QString {
+        const QString c = QLatin1String(column);
+        return QLatin1String(" SET ") + c + QLatin1String("=CASE WHEN UPPER(") + c +
+               QLatin1String(")='OUI' THEN 'OUI' ELSE 'NON' END WHERE ") + c + QLatin1String(" IS NULL OR ") +
+               notFlag(column);
+    };
+    const struct
+    {
+        QString clause;
+        QString line;
+    } steps[] = {
+        {QLatin1String(" SET Sortie='OUI' WHERE UPPER(Sortie) IN ('SORTI','OUI') AND ") + Exact("Sortie") +
+             QLatin1String("<>'OUI'"),
+         sortie + oui},
+        {QLatin1String(" SET Sortie='NON' WHERE ") + notFlag("Sortie"), sortie + non},
+        {QStringLiteral(" SET Sortie='NON' WHERE Sortie IS NULL"), sortie},
+        {normalise("PretEnCours"), field + lsDB::kDBPretEnCours() + QLatin1Char('\'') + non},
+        {normalise("FilmVu"), field + lsDB::kDBFilmVu() + QLatin1Char('\'') + non},
+    };
+
+    db.transaction();
+    for (const auto& step : steps) {
+        QSqlQuery query(db);
+        if (Exec(query, QLatin1String("UPDATE ") + films + step.clause))
+            lines << step.line;
+    }
+    const bool ended = dbErrorCode == 0 ? db.commit() : db.rollback();
+    if (!ended)
+        SetError(db.lastError());
+    return lines;
+}
+
+cvxDBOutcome cvxDatabase::UpdateDBSchema()
+{
+    const QString title = lscvxDB::kErreurLorsDeLaMiseAJour() + QLatin1String(" : ");
+    const auto failure = [&](const QSqlError& error) {
+        cvxDBOutcome outcome{false, 0, title, {}};
+        cvxDBConnection::errorOf(error, IsSQLite(), outcome.code, outcome.message);
+        return outcome;
+    };
+    if (!Reconnect())
+        return failure(db.lastError());
+
+    QStringList columns;
+    QSqlError error;
+    if (!ReadColumns(columns, error))
+        return failure(error);
+    if (columns.isEmpty())
+        return cvxDBOutcome{false, kCodeDamagedFile, title, NotAFilmDatabase()};
+
+    QStringList missing;
+    for (const QString& column : cvxDBSchema::newerColumns())
+        if (!columns.contains(column, Qt::CaseInsensitive))
+            missing << column;
+
+    if (!missing.isEmpty()) {
+        QSqlQuery query(db);
+        if (IsSQLite()) {
+            // SQLite takes one column per ALTER TABLE; its schema changes roll back.
+            db.transaction();
+            for (const QString& column : missing) {
+                if (!query.exec(QLatin1String("ALTER TABLE films ") + cvxDBSchema::sqliteAddColumn(column))) {
+                    const QSqlError alterError = query.lastError();
+                    db.rollback();
+                    return failure(alterError);
+                }
+            }
+            if (!db.commit()) {
+                const QSqlError commitError = db.lastError();
+                db.rollback();
+                return failure(commitError);
+            }
+        } else {
+            // MySQL commits each schema change at once: one statement adds every column or none.
+            QStringList clauses;
+            for (const QString& column : missing)
+                clauses << cvxDBSchema::mysqlAddColumn(column);
+            if (!query.exec(QLatin1String("ALTER TABLE ") + Table(cvxDBSchema::kFilms) + QLatin1Char(' ') +
+                            clauses.join(QLatin1String(", "))))
+                return failure(query.lastError());
+        }
+    }
+    return cvxDBOutcome{true, 0, {}, lscvxDB::kLaBaseAEteMiseAJour()};
+}

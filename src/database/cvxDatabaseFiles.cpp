@@ -1,0 +1,343 @@
+// Creating, backing up and restoring film databases.
+#include "cvxDatabase.h"
+
+#include "CommunTextes.h"
+#include "MPref2.h"
+#include "MPref2Texts.h"
+#include "cvxDBConnection.h"
+#include "cvxDBSchema.h"
+#include "cvxSystemLog.h"
+#include "lsCommuns.h"
+#include "lscvxDB.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+
+namespace {
+
+const QString kDataSuffix = QStringLiteral(".data");
+
+QString dateTimeDigits(const QDateTime& moment)
+{
+    return moment.toString(QStringLiteral("yyyyMMddhhmmss"));
+}
+
+// Copies a database file while holding a read lock on it, so that no writer commits half-way
+// through the copy. A file SQLite cannot read is copied as it is.
+bool copyDatabaseFile(const QString& source, const QString& target)
+{
+    cvxDBConnection reader(QStringLiteral("QSQLITE"));
+    cvxDBConnection::setExistingSQLiteFile(reader.db(), source);
+    bool locked = reader.db().open() && reader.db().transaction();
+    if (locked) {
+        QSqlQuery query(reader.db());
+        locked = query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        query.finish();
+    }
+    const bool copied = QFile::copy(source, target);
+    if (locked)
+        reader.db().commit();
+    return copied;
+}
+
+// A file whose pages SQLite finds sound and that holds the films table.
+bool isSoundFilmDatabase(const QString& path, qint64& code, QString& message)
+{
+    cvxDBConnection check(QStringLiteral("QSQLITE"));
+    cvxDBConnection::setExistingSQLiteFile(check.db(), path);
+    if (!check.db().open()) {
+        cvxDBConnection::errorOf(check.db().lastError(), true, code, message);
+        return false;
+    }
+    QSqlQuery query(check.db());
+    if (!query.exec(QStringLiteral("PRAGMA integrity_check"))) {
+        cvxDBConnection::errorOf(query.lastError(), true, code, message);
+        return false;
+    }
+    if (!query.next() || query.value(0).toString() != QLatin1String("ok"))
+        return false;
+    return query.exec(QStringLiteral("PRAGMA table_info(films)")) && query.next();
+}
+
+bool copyInto(QFile& source, QFile& target)
+{
+    QByteArray chunk;
+    while (!(chunk = source.read(1 << 20)).isEmpty())
+        if (target.write(chunk) != chunk.size())
+            return false;
+    return source.error() == QFileDevice::NoError && target.flush();
+}
+
+} // namespace
+
+QString cvxDatabase::FirstFreeName(const QString& folder, const QString& stem)
+{
+    const QDir dir(folder);
+    for (qint64 counter = 1;; ++counter) {
+        const QString path =
+            dir.filePath(stem + QStringLiteral("%1").arg(counter, 2, 10, QLatin1Char('0')) + kDataSuffix);
+        if (!QFileInfo::exists(path))
+            return path;
+    }
+}
+
+void cvxDatabase::CheckMySQLDatabase(const QString& host, qint64 port, const QString& user, const QString& password,
+                                     const QString& databaseName, qint64& code, QString& message)
+{
+    code = 0;
+    message.clear();
+    cvxDBConnection test(QStringLiteral("QMYSQL"));
+    cvxDBConnection::setMySQLServer(test.db(), host, port, user, password, databaseName);
+    if (!test.db().open())
+        cvxDBConnection::errorOf(test.db().lastError(), false, code, message);
+}
+
+void cvxDatabase::CreateSQLiteDatabase(const QString& file, qint64& code, QString& message, ExistingFilms existing)
+{
+    code = 0;
+    message.clear();
+    if (file.isEmpty()) {
+        code = kCodeFileNotFound;
+        message = MPref2::kLeFichierNAPasEteTrouve();
+        return;
+    }
+    const bool existed = QFileInfo::exists(file);
+    cvxDBConnection creation(QStringLiteral("QSQLITE"));
+    QSqlDatabase& db = creation.db();
+    db.setDatabaseName(file);
+    const auto fail = [&](const QSqlError& error) { cvxDBConnection::errorOf(error, true, code, message); };
+    if (!db.open())
+        return fail(db.lastError());
+
+    QSqlQuery query(db);
+    if (existed && existing == ExistingFilms::Refuse) {
+        // Never wipe a collection unless the caller means to replace it.
+        if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='films'")))
+            return fail(query.lastError());
+        if (query.next() && query.value(0).toLongLong() > 0) {
+            if (!query.exec(QStringLiteral("SELECT count(*) FROM films")))
+                return fail(query.lastError());
+            if (query.next() && query.value(0).toLongLong() > 0) {
+                code = kCodeHoldsFilms;
+                message = Commun::LibelleDynamique(lscvxDB::kLeFichierContientDejaDesFilms(),
+                                                   QFileInfo(file).fileName());
+                return;
+            }
+        }
+    }
+
+    // All or nothing: a failure leaves the file as it was.
+    if (!db.transaction())
+        return fail(db.lastError());
+    const QStringList statements = QStringList{QStringLiteral("DROP TABLE IF EXISTS films"),
+                                               QStringLiteral("DROP TABLE IF EXISTS emprunteurs"),
+                                               QStringLiteral("DROP TABLE IF EXISTS affiches")} +
+                                   cvxDBSchema::sqliteCreateStatements();
+    for (const QString& statement : statements) {
+        if (!query.exec(statement)) {
+            fail(query.lastError());
+            query.finish();
+            db.rollback();
+            return;
+        }
+    }
+    if (!db.commit()) {
+        fail(db.lastError());
+        db.rollback();
+    }
+}
+
+QString cvxDatabase::CreateInternalSQLiteDatabase(qint64& code, QString& message)
+{
+    code = 0;
+    message.clear();
+    const QString folder = MPref2::PreferencesGetDatabaseFolder();
+    if (folder.isEmpty()) {
+        code = kCodeFileNotFound;
+        message = MPref2::kLeFichierNAPasEteTrouve();
+        return {};
+    }
+    const QString stem = QLatin1String("cinovaxel_db_") + dateTimeDigits(QDateTime::currentDateTime());
+
+    // The name is taken by creating the file at once, so that two creations never share it.
+    QString path;
+    for (;;) {
+        path = FirstFreeName(folder, stem);
+        QFile reserve(path);
+        if (reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (!reserve.exists()) {
+            code = reserve.error();
+            message = reserve.errorString();
+            break;
+        }
+    }
+    path = QDir::toNativeSeparators(path);
+    cvxSystemLog::error(QLatin1String("CreateInternalSQLiteDatabase - CheminUnique =  ") + path);
+    if (code == 0)
+        CreateSQLiteDatabase(path, code, message);
+    if (code != 0) {
+        cvxSystemLog::error(QLatin1String("Erreur lors de la création du fichier ") + path);
+        return {};
+    }
+    return path;
+}
+
+void cvxDatabase::CreateMySQLDatabase(const QString& host, qint64 port, const QString& user, const QString& password,
+                                      const QString& base, const QString& prefix, qint64& code, QString& message)
+{
+    code = 0;
+    message.clear();
+    const auto fail = [&](const QSqlError& error) { cvxDBConnection::errorOf(error, false, code, message); };
+    {
+        // No database chosen: the user may have no right on the server's own "mysql" database.
+        cvxDBConnection server(QStringLiteral("QMYSQL"));
+        cvxDBConnection::setMySQLServer(server.db(), host, port, user, password, {});
+        if (!server.db().open())
+            return fail(server.db().lastError());
+        QSqlQuery query(server.db());
+        if (!query.exec(QLatin1String("CREATE DATABASE IF NOT EXISTS ") + cvxDBSchema::mysqlIdentifier(base) +
+                        QLatin1String(" CHARACTER SET utf8mb4")))
+            return fail(query.lastError());
+    }
+    cvxDBConnection database(QStringLiteral("QMYSQL"));
+    cvxDBConnection::setMySQLServer(database.db(), host, port, user, password, base);
+    if (!database.db().open())
+        return fail(database.db().lastError());
+    QSqlQuery query(database.db());
+    for (const QString& statement : cvxDBSchema::mysqlCreateStatements(prefix))
+        if (!query.exec(statement))
+            return fail(query.lastError());
+}
+
+cvxDBOutcome cvxDatabase::BackupDatabase()
+{
+    const QString stamp = dateTimeDigits(QDateTime::currentDateTime());
+    if (IsSQLite()) {
+        const QFileInfo file(dbFilePath);
+        QString name = file.fileName();
+        name.chop(qMin<qsizetype>(5, name.size()));
+        name += QLatin1Char('_') + stamp + kDataSuffix;
+        const QString target = file.dir().filePath(name);
+        if (dbFilePath.isEmpty() || QFileInfo::exists(target) || !copyDatabaseFile(dbFilePath, target))
+            return cvxDBOutcome{false, 0, {}, lscvxDB::kAttentionSauvegardeErreur()};
+        return cvxDBOutcome{true, 0, {}, Commun::LibelleDynamique(lscvxDB::kLaBaseAEteSauvegardeeDans(), name)};
+    }
+
+    QString report;
+    qint64 lastCode = 0;
+    const auto addFailure = [&](const QSqlError& error) {
+        QString text;
+        cvxDBConnection::errorOf(error, false, lastCode, text);
+        report += lsCommuns::kErreur() + QLatin1Char(' ') + QString::number(lastCode) + QLatin1Char(' ') +
+                  lsCommuns::kLorsDeLaMiseAJour() + QLatin1String(" : ") + text + QLatin1String("\r\n");
+    };
+    if (!Reconnect()) {
+        addFailure(db.lastError());
+        return cvxDBOutcome{false, lastCode, {}, lscvxDB::kAttentionSauvegardeErreur() + QLatin1String("\r\n") + report};
+    }
+    const QString copyName = dbPrefix + QLatin1String(cvxDBSchema::kFilms) + QLatin1Char('_') + stamp;
+    const QString copy = cvxDBSchema::mysqlIdentifier(copyName);
+    const QString statements[] = {
+        QLatin1String("CREATE TABLE IF NOT EXISTS ") + copy + QLatin1String(" AS SELECT * FROM ") +
+            Table(cvxDBSchema::kFilms) + QLatin1Char(';'),
+        QLatin1String("ALTER TABLE ") + copy + QLatin1String(" ADD PRIMARY KEY (ID);"),
+        QLatin1String("ALTER TABLE ") + copy + QLatin1String(" ADD INDEX (TitreVF);"),
+        QLatin1String("ALTER TABLE ") + copy + QLatin1String(" CHANGE ID ID BIGINT(20) NOT NULL AUTO_INCREMENT;"),
+    };
+    for (const QString& statement : statements) {
+        QSqlQuery query(db);
+        if (!query.exec(statement))
+            addFailure(query.lastError());
+    }
+    if (!report.isEmpty())
+        return cvxDBOutcome{false, lastCode, {}, report};
+    return cvxDBOutcome{true, 0, {},
+                        Commun::LibelleDynamique(lscvxDB::kLesTablesCinovaxel(),
+                                                 dbPrefix + QLatin1String(cvxDBSchema::kFilms), copyName)};
+}
+
+QString cvxDatabase::BackupSQLiteDatabase(const QString& databasePath, const QString& folder,
+                                          const QString& profileName)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QFileInfo source(databasePath);
+    if (databasePath.isEmpty() || !source.isFile() || folder.isEmpty() || !QFileInfo(folder).isDir())
+        return {};
+    // The name must stay a name: the copy goes into the given folder and nowhere else.
+    QString name = profileName;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    const QString target = FirstFreeName(folder, QLatin1String("backup_") + name + QLatin1Char('_') + dateTimeDigits(now));
+    if (!copyDatabaseFile(source.absoluteFilePath(), target))
+        return {};
+    QFile copy(target);
+    if (copy.open(QIODevice::ReadWrite))
+        copy.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+    return QFileInfo(target).fileName();
+}
+
+bool cvxDatabase::RestoreSQLiteDatabase(const QString& backupPath, const QString& databasePath, qint64& code,
+                                        QString& message)
+{
+    code = 0;
+    message.clear();
+    const QFileInfo backup(backupPath);
+    const QFileInfo database(databasePath);
+    if (backupPath.isEmpty() || databasePath.isEmpty() || !backup.isFile() || !database.isFile()) {
+        code = -1;
+        message = lsCommuns::kFichierIntrouvable();
+        return false;
+    }
+    const auto fileFailure = [&](const QFileDevice& file) {
+        code = file.error();
+        message = file.errorString();
+        return false;
+    };
+
+    // The backup is copied beside the database and checked before the database is touched.
+    QFile source(backup.absoluteFilePath());
+    if (!source.open(QIODevice::ReadOnly))
+        return fileFailure(source);
+    QTemporaryFile copy(database.absoluteDir().filePath(QLatin1Char('.') + database.fileName() +
+                                                        QLatin1String(".restore-XXXXXX")));
+    if (!copy.open())
+        return fileFailure(copy);
+    if (!copyInto(source, copy))
+        return fileFailure(copy.error() != QFileDevice::NoError ? static_cast<QFileDevice&>(copy) : source);
+    copy.close();
+    copy.setPermissions(database.permissions());
+    if (!isSoundFilmDatabase(copy.fileName(), code, message)) {
+        if (code == 0 || code == kCodeDamagedFile) {
+            code = kCodeDamagedFile;
+            message = Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), backup.fileName());
+        }
+        return false;
+    }
+
+    // Put the current database aside where it can be brought back, then swap.
+    const QString target = database.absoluteFilePath();
+    QString aside;
+    const bool trashed = QFile::moveToTrash(target, &aside);
+    if (!trashed) {
+        aside = FirstFreeName(database.absolutePath(), QLatin1Char('.') + database.fileName() + QLatin1String(".old"));
+        QFile current(target);
+        if (!current.rename(aside))
+            return fileFailure(current);
+    }
+    copy.setAutoRemove(false);
+    if (!copy.rename(target)) {
+        fileFailure(copy);
+        QFile::remove(copy.fileName());
+        QFile::rename(aside, target);
+        return false;
+    }
+    if (!trashed)
+        QFile::remove(aside);
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "cvxTexts.h"
+
+// Texts of the database layer and of the windows that work on the database or on search scripts.
+namespace lscvxDB {
+CVX_TEXT(lscvxDB, kAJour, "Up to date")
+CVX_TEXT(lscvxDB, kAncienFormat, "This Cinovaxel database is in old format")
+CVX_TEXT(lscvxDB, kAttentionSauvegardeErreur, "WARNING : The backup could not be performed")
+CVX_TEXT(lscvxDB, kErreurLorsDeLaMiseAJour, "Error while updating")
+CVX_TEXT(lscvxDB, kLaBaseAEteMiseAJour, "Database updated")
+CVX_TEXT(lscvxDB, kLaBaseAEteRestauree, "Database has been restored")
+CVX_TEXT(lscvxDB, kLaBaseAEteSauvegardeeDans, "The database was backuped in %1")
+CVX_TEXT(lscvxDB, kLaBaseDoitEtreMiseAJour, "The database must be updated before continuing")
+CVX_TEXT(lscvxDB, kLesTablesCinovaxel, "Table '%1' has been saved as '%2'")
+CVX_TEXT(lscvxDB, kMettreAJour, "Update")
+CVX_TEXT(lscvxDB, kRestaurationImpossible, "Can't restore database")
+CVX_TEXT(lscvxDB, kTousLesCriteresSuivants, "All the following criteria")
+CVX_TEXT(lscvxDB, kUnDesCriteresSuivants, "One of the following criteria")
+CVX_TEXT(lscvxDB, kUnknownParameter, "Unknown parameter")
+// Creating a database in a file that already holds a collection would wipe it.
+CVX_TEXT(lscvxDB, kLeFichierContientDejaDesFilms, "The file '%1' already holds films")
+} // namespace lscvxDB

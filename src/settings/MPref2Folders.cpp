@@ -1,0 +1,241 @@
+#include "MPref2.h"
+
+#include "MPref2Catalogue.h"
+#include "MPref2Store.h"
+#include "MPref2Texts.h"
+#include "cvxSystemLog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace MPref2 {
+namespace {
+
+// The phone's start page of the mobile folder: lines end with a lone CR, none after the last.
+constexpr const char* kIndexMobile[] = {
+    R"(<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Transitional//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd">)",
+    R"(<html xmlns="http://www.w3.org/1999/xhtml">)",
+    R"(<head>)",
+    R"(<meta http-equiv="Content-Type" content="text/html; charset=UTF-8" />)",
+    R"(<title>CINOVAXEL Server</title>)",
+    R"(<style type="text/css">)",
+    R"(<!--)",
+    R"(.centrer {)",
+    "\ttext-align: center;",
+    R"(})",
+    R"(body,td,th {)",
+    "\tfont-family: Verdana, Geneva, sans-serif;",
+    "\tfont-size: 36px;",
+    R"(})",
+    R"(.centrer p {)",
+    "\tcolor: #363;",
+    R"(})",
+    R"(-->)",
+    R"(</style>)",
+    R"(</head>)",
+    "",
+    R"(<body class="centrer">)",
+    R"(<p>&nbsp;</p>)",
+    R"(<p><img src="logo.png" alt="LOGO" width="470" height="150" class="centrer" />)",
+    R"(</p>)",
+    R"(<p>&nbsp;</p>)",
+    R"(<p>CINOVAXEL Server</p>)",
+    R"(</body>)",
+    R"(</html>)",
+};
+
+QByteArray indexMobile()
+{
+    QByteArrayList lines;
+    for (const char* line : kIndexMobile)
+        lines.append(QByteArray(line));
+    return lines.join('\r');
+}
+
+// The folder's path when it exists or could be created, else empty: a folder that can't be had
+// is reported by the start-up rather than left for its users to stumble on.
+QString ensureFolder(const QString& parent, const char* name, bool* created = nullptr)
+{
+    if (parent.isEmpty())
+        return {};
+    const QString path = QDir(parent).filePath(QString::fromLatin1(name));
+    const QFileInfo info(path);
+    if (info.isDir())
+        return path;
+    if (info.exists() || !QDir().mkpath(path))
+        return {};
+    if (created)
+        *created = true;
+    return path;
+}
+
+// Deletes the files of the folder; sub-folders and what they hold stay. A link is removed
+// itself, its target is left alone.
+void emptyTemporaryFolder(const QString& folder)
+{
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList files;
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink() || !entry.isDir())
+            files.append(entry.filePath());
+    }
+    for (const QString& file : files)
+        QFile::remove(file);
+}
+
+bool writeAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+bool saveLogo(const QString& path, const QImage& logo)
+{
+    if (logo.isNull())
+        return false;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && logo.save(&file, "PNG") && file.commit();
+}
+
+void logInitFailure()
+{
+    cvxSystemLog::error(QStringLiteral("Erreur à l'initialisation des préférences"));
+}
+
+cvxSettingsError folderError(const QString& text)
+{
+    return cvxSettingsError{0, QString(), text + QStringLiteral("\n\n") + kPrefsCinovaxelDoitQuitter()};
+}
+
+} // namespace
+
+std::optional<cvxSettingsError> PreferencesInit(const QImage& logo, const QString& programFolder)
+{
+    auto& s = detail::store();
+    {
+        QWriteLocker lock(&s.lock);
+        s.general.clear();
+        s.profils.clear();
+        for (const GlobalKeyInfo& info : GlobalKeys())
+            s.general.insert(info.key, info.initial);
+        s.folders = {};
+    }
+
+    const QString program = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
+    const bool local =
+        !program.isEmpty() && QFileInfo::exists(QDir(program).filePath(QLatin1String(kMarqueurModeLocal)));
+    const QString base = local ? program : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+
+    detail::Folders f;
+    f.preference = ensureFolder(base, "Cinovaxel_prefs");
+    if (!f.preference.isEmpty()) {
+        const QString temp = QDir(f.preference).filePath(QStringLiteral("temp"));
+        if (QFileInfo(temp).isDir())
+            emptyTemporaryFolder(temp);
+        f.temp = ensureFolder(f.preference, "temp");
+
+        f.cache = ensureFolder(f.preference, "cache");
+        f.mobile = ensureFolder(f.cache, "mobile");
+        if (!f.mobile.isEmpty()) {
+            // The start page and logo are only a courtesy for the phone: their failure is logged
+            // and the tree is still built.
+            const bool pageOk = writeAtomically(QDir(f.mobile).filePath(QStringLiteral("index.html")), indexMobile());
+            const bool logoOk = saveLogo(QDir(f.mobile).filePath(QStringLiteral("logo.png")), logo);
+            if (!pageOk || !logoOk)
+                logInitFailure();
+        }
+
+        const QDir prefs(f.preference);
+        const QString scripts = prefs.filePath(QStringLiteral("Cinovaxel_scripts"));
+        const QString formerScripts = prefs.filePath(QStringLiteral("Scripts"));
+        if (QFileInfo(formerScripts).isDir() && !QFileInfo::exists(scripts))
+            QDir().rename(formerScripts, scripts);
+        bool scriptsCreated = false;
+        f.script = ensureFolder(f.preference, "Cinovaxel_scripts", &scriptsCreated);
+        if (scriptsCreated) {
+            ensureFolder(f.script, "Actifs");
+            ensureFolder(f.script, "Inactifs");
+        }
+
+        f.jaquette = ensureFolder(f.preference, "Cinovaxel_jaquettes");
+        f.theme = ensureFolder(f.preference, "Cinovaxel_themes");
+        f.recherche = ensureFolder(f.preference, "Cinovaxel_recherches");
+        f.database = ensureFolder(f.preference, "Cinovaxel_databases");
+    }
+
+    {
+        QWriteLocker lock(&s.lock);
+        s.modeLocal = local;
+        s.folders = f;
+    }
+
+    const std::pair<const QString*, QString (*)(const QString&)> checks[] = {
+        {&f.preference, &kPrefsPbCreationPreferences},
+        {&f.temp, &kPrefsPbCreationTemp},
+        {&f.cache, &kPrefsPbCreationCache},
+        {&f.mobile, &kPrefsPbCreationMobile},
+        {&f.script, &kPrefsPbCreationScripts},
+        {&f.jaquette, &kPrefsPbCreationJaquette},
+        {&f.theme, &kPrefsPbCreationThemes},
+        {&f.recherche, &kPrefsPbCreationRecherches},
+        {&f.database, &kPrefsPbCreationDatabases},
+    };
+    for (const auto& [location, text] : checks) {
+        if (location->isEmpty())
+            return folderError(text({}));
+    }
+
+    QWriteLocker lock(&s.lock);
+    s.preferencesIncorrectes = false;
+    return std::nullopt;
+}
+
+namespace {
+
+QString folder(QString detail::Folders::*member)
+{
+    const auto& s = detail::store();
+    QReadLocker lock(&s.lock);
+    return s.folders.*member;
+}
+
+} // namespace
+
+QString PreferencesGetPreferencesFolder()
+{
+    return folder(&detail::Folders::preference);
+}
+QString PreferencesGetTemporaryFolder()
+{
+    return folder(&detail::Folders::temp);
+}
+QString PreferencesGetCacheFolder()
+{
+    return folder(&detail::Folders::cache);
+}
+QString PreferencesGetMobileFolder()
+{
+    return folder(&detail::Folders::mobile);
+}
+QString PreferencesGetScriptFolder()
+{
+    return folder(&detail::Folders::script);
+}
+QString PreferencesGetThemeFolder()
+{
+    return folder(&detail::Folders::theme);
+}
+QString PreferencesGetSearchFolder()
+{
+    return folder(&detail::Folders::recherche);
+}
+QString PreferencesGetDatabaseFolder()
+{
+    return folder(&detail::Folders::database);
+}
+
+} // namespace MPref2

@@ -1,0 +1,182 @@
+#include "MPrefsListe.h"
+
+#include "Commun.h"
+#include "MPref2.h"
+#include "MPref2Texts.h"
+#include "MPrefsListeStore.h"
+#include "cvxSystemLog.h"
+#include "cvxVersion.h"
+#include "cvxXML.h"
+#include "lsCommuns.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcListSettings, "cinovaxel.settings.list")
+
+namespace MPrefsListe {
+namespace {
+
+const QString kRacine = QStringLiteral("mode_liste");
+const QString kVersion = QStringLiteral("version");
+const QString kReglageDefaut = QStringLiteral("reglage_defaut");
+const QString kReglage = QStringLiteral("reglage");
+const QString kColonne = QStringLiteral("colonne_");
+const QString kNombreColonnes = QStringLiteral("nombre_colonnes");
+
+// More columns than any list shows: a count beyond it is taken as this many.
+constexpr qint64 kMaxColonnes = 1000;
+
+void signaler(cvxSettingsError* error, cvxSettingsError value)
+{
+    if (error)
+        *error = std::move(value);
+}
+
+QString versionProgramme()
+{
+    QString version = QString::fromLatin1(cvxVersion::kShortVersion);
+    if (cvxVersion::kStageCode == 2)
+        version += QLatin1Char('.') + QString::number(cvxVersion::kNonReleaseVersion);
+    return version;
+}
+
+// The data folder, or nothing once it has gone.
+QString dossierDonnees()
+{
+    const QString dossier = MPref2::PreferencesGetPreferencesFolder();
+    return !dossier.isEmpty() && QFileInfo(dossier).isDir() ? dossier : QString();
+}
+
+// A file that is there but can't be read is moved aside before the start-up's new default
+// setting is written over it, and the user is told where it went.
+cvxSettingsError mettreDeCote(const QString& chemin)
+{
+    const QString copie = chemin + QStringLiteral(".bak");
+    QString message = Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), kNomFichier);
+    QFile::remove(copie);
+    if (QFile::rename(chemin, copie))
+        message += QLatin1Char('\n') + Commun::LibelleDynamique(kFichierConserveSous(), QFileInfo(copie).fileName());
+    else
+        qCWarning(lcListSettings) << "the unreadable" << chemin << "could not be moved aside";
+    return {0, MPref2::kPrefsFichierIncorrect(), message};
+}
+
+QString texteTaille(const QVariant& taille)
+{
+    return QString::number(taille.toDouble(), 'g', 15); // 12 stays "12", 12.5 stays "12.5"
+}
+
+void lireReglage(const cvxXML& xml, qint64 i)
+{
+    const auto texte = [&](const QString& nom, const QString& defaut) {
+        return xml.GetSubnodeStringValue(i, kReglage, nom, defaut);
+    };
+    QVariantMap reglage;
+    reglage.insert(Cle::kPolice, texte(Cle::kPolice, kPoliceSysteme));
+    reglage.insert(Cle::kTaille, int(xml.GetSubnodeIntegerValue(i, kReglage, Cle::kTaille, 12)));
+    reglage.insert(Cle::kOrientation, texte(Cle::kOrientation, kHorizontal));
+    const QString nom = texte(Cle::kNomReglage, QString());
+    reglage.insert(Cle::kNomReglage, nom);
+    reglage.insert(Cle::kNoteGraphique, xml.GetSubnodeBooleanValue(i, kReglage, Cle::kNoteGraphique, true));
+    const qint64 n = std::min(xml.GetSubnodeIntegerValue(i, kReglage, kNombreColonnes, -1), kMaxColonnes);
+    QStringList colonnes;
+    for (qint64 j = 0; j < n; ++j)
+        colonnes.append(texte(kColonne + QString::number(j), QString()));
+    reglage.insert(Cle::kColonnes, CreationTableau(colonnes));
+    reglage.insert(Cle::kLargeursColonnes, texte(Cle::kLargeursColonnes, QString()));
+    detail::store().reglages.insert(nom, reglage);
+}
+
+} // namespace
+
+bool PrefsListeRead(cvxSettingsError* error)
+{
+    auto& store = detail::store();
+    store.reglages.clear();
+    const QString dossier = dossierDonnees();
+    if (dossier.isEmpty())
+        return false;
+    const QString chemin = QDir(dossier).filePath(kNomFichier);
+    if (!QFileInfo::exists(chemin))
+        return false;
+
+    cvxXML xml;
+    if (!xml.OpenXML(chemin)) {
+        signaler(error, mettreDeCote(chemin));
+        return false;
+    }
+    try {
+        store.nomDefaut = xml.GetNodeStringValue(kReglageDefaut, QString());
+        for (qint64 i = 0; i < xml.CountSubnode(kReglage, QStringLiteral("*")); ++i)
+            lireReglage(xml, i);
+    } catch (const std::exception& e) {
+        qCWarning(lcListSettings) << "reading" << chemin << "broke off:" << e.what();
+        signaler(error, mettreDeCote(chemin));
+        return false;
+    }
+    return true;
+}
+
+bool PrefsListeWrite(cvxSettingsError* error)
+{
+    const cvxSettingsError echec{0, MPref2::kPrefsErreurEcritureFichier(),
+                                 MPref2::kPrefsImpossibleEnregistrerPreferencesListe()};
+    const QString dossier = dossierDonnees();
+    if (dossier.isEmpty()) {
+        signaler(error, echec);
+        return false;
+    }
+
+    const auto& store = detail::store();
+    cvxXML xml;
+    xml.CreateXML(kRacine);
+    xml.AddNodeStringValue(kVersion, versionProgramme());
+    xml.AddNodeStringValue(kReglageDefaut, store.nomDefaut);
+    for (const QVariantMap& reglage : store.reglages) {
+        xml.BeginSubnode(kReglage);
+        xml.AddNodeStringValue(Cle::kNomReglage, reglage.value(Cle::kNomReglage));
+        xml.AddNodeStringValue(Cle::kPolice, reglage.value(Cle::kPolice));
+        xml.AddNodeStringValue(Cle::kTaille, texteTaille(reglage.value(Cle::kTaille)));
+        xml.AddNodeBooleanValue(Cle::kNoteGraphique, reglage.value(Cle::kNoteGraphique));
+        xml.AddNodeStringValue(Cle::kLargeursColonnes, reglage.value(Cle::kLargeursColonnes));
+        xml.AddNodeStringValue(Cle::kOrientation, reglage.value(Cle::kOrientation));
+        const QStringList colonnes = reglage.value(Cle::kColonnes).toStringList();
+        for (qsizetype j = 0; j < colonnes.size(); ++j)
+            xml.AddNodeStringValue(kColonne + QString::number(j), colonnes[j]);
+        xml.AddNodeIntegerValue(kNombreColonnes, colonnes.size());
+        xml.EndSubnode();
+    }
+
+    if (!xml.WriteXML(QDir(dossier).filePath(kNomFichier))) {
+        cvxSystemLog::error(QStringLiteral("Erreur à l'écriture de ") + kNomFichier + QLatin1Char('(') +
+                            QString::number(xml.lastErrorCode) + QLatin1Char(')'));
+        signaler(error, {xml.lastErrorCode, echec.title, echec.message});
+        return false;
+    }
+    return true;
+}
+
+bool PrefsListeLoadAtStartup(QList<cvxSettingsError>* errors)
+{
+    const auto noter = [errors](const cvxSettingsError& error) {
+        if (errors && !error.title.isEmpty())
+            errors->append(error);
+    };
+    PrefsListeInit();
+    cvxSettingsError lecture;
+    const bool lu = PrefsListeRead(&lecture);
+    noter(lecture);
+    if (lu && PrefsListeSettingExists(PrefsListeGetDefautSettingName()))
+        return true;
+
+    PrefsListeCreateSetting(kNomDefaut());
+    PrefsListeSetDefautSettingName(kNomDefaut());
+    cvxSettingsError ecriture;
+    const bool ecrit = PrefsListeWrite(&ecriture);
+    noter(ecriture);
+    return ecrit;
+}
+
+} // namespace MPrefsListe

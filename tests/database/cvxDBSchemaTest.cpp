@@ -1,0 +1,63 @@
+#include "cvxDatabaseTestSupport.h"
+
+#include <QFileInfo>
+
+using namespace cvxDatabaseTest;
+
+TEST(cvxDBSchema, CreatedSQLiteFileHasExactlyTheSchema)
+{
+    const QString path = newFilmDatabase();
+    const QString schema = sqlite3(path, QStringLiteral(".schema\n"));
+    const QString golden = QString::fromUtf8(cvxTest::readFile(CVX_FIXTURE("schema-sqlite.sql")));
+    EXPECT_EQ(schema, golden);
+}
+
+TEST(cvxDBSchema, NewFilmTakesTheDefaultsOfEachColumn)
+{
+    const QString path = newFilmDatabase();
+    const QString row = sqlite3(path, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('A');\n"
+                                                     ".mode list\n"
+                                                     "SELECT ID, DateHeureMAJ, FilmVu, Sortie, EntreeDate, Duree, "
+                                                     "quote(Synopsis) FROM films;\n"));
+    EXPECT_EQ(row, QStringLiteral("1|0000-00-00 00:00:00|NON||0000-00-00|0|NULL\n"));
+}
+
+// Creating over an existing file: a collection is kept unless the caller asks to replace it.
+TEST(cvxDBSchema, CreatingOverAnExistingFile)
+{
+    struct Case
+    {
+        const char* name;
+        const char* setup; // run on a fresh film database; empty: a file of other bytes
+        cvxDatabase::ExistingFilms existing;
+        qint64 code;
+        const char* filmsAfter;
+    };
+    const Case cases[] = {
+        {"empty collection", "", cvxDatabase::ExistingFilms::Refuse, 0, "0\n"},
+        {"collection kept", "INSERT INTO films (TitreVF) VALUES ('A');", cvxDatabase::ExistingFilms::Refuse,
+         cvxDatabase::kCodeHoldsFilms, "1\n"},
+        {"collection replaced", "INSERT INTO films (TitreVF) VALUES ('A');", cvxDatabase::ExistingFilms::Overwrite, 0,
+         "0\n"},
+        {"other tables stay", "CREATE TABLE notes (x); INSERT INTO notes VALUES (1);",
+         cvxDatabase::ExistingFilms::Refuse, 0, "0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = newFilmDatabase(QString::fromLatin1(c.name) + QLatin1String(".data"));
+        sqlite3(path, QString::fromLatin1(c.setup));
+        qint64 code = 99;
+        QString message;
+        cvxDatabase::CreateSQLiteDatabase(path, code, message, c.existing);
+        EXPECT_EQ(code, c.code) << message.toStdString();
+        EXPECT_EQ(code == 0, message.isEmpty());
+        EXPECT_EQ(sqlite3(path, QStringLiteral("SELECT count(*) FROM films;")), QLatin1String(c.filmsAfter));
+    }
+    const QString other = cvxTest::tempPath(QStringLiteral("notes.txt"));
+    cvxTest::writeFile(other, QByteArray(4096, 'x'));
+    qint64 code = 0;
+    QString message;
+    cvxDatabase::CreateSQLiteDatabase(other, code, message, cvxDatabase::ExistingFilms::Overwrite);
+    EXPECT_EQ(code, cvxDatabase::kCodeDamagedFile);
+    EXPECT_EQ(cvxTest::readFile(other), QByteArray(4096, 'x'));
+}

@@ -1,0 +1,162 @@
+#include "cvxDatabaseTestSupport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using namespace cvxDatabaseTest;
+
+namespace {
+
+// A small collection with texts in several scripts, a poster and a loan.
+QString collection(const QString& name)
+{
+    const QString path = newFilmDatabase(name);
+    sqlite3(path, QStringLiteral("INSERT INTO films (TitreVF, Synopsis, Sortie, PretEnCours) VALUES "
+                                 "('Amélie', 'Прощай, 你好 😀', 'NON', 'OUI'), ('Heat', NULL, 'NON', 'NON');"
+                                 "INSERT INTO affiches (IDFilm, Taille, Affiche) VALUES (1, 3, x'FFD8FF');"
+                                 "INSERT INTO emprunteurs (Emprunteur, DateEmprunt, IDFilm) VALUES ('Zoé', "
+                                 "'2024-01-31', 1);"));
+    return path;
+}
+
+QString dump(const QString& path) { return sqlite3(path, QStringLiteral(".dump")); }
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+TEST(cvxDatabaseBackup, FirstFreeNameCountsOnPastNinetyNine)
+{
+    const QString folder = cvxTest::tempPath(QStringLiteral("names"));
+    QDir().mkpath(folder);
+    EXPECT_EQ(QFileInfo(cvxDatabase::FirstFreeName(folder, QStringLiteral("stem_"))).fileName(),
+              QStringLiteral("stem_01.data"));
+    for (int i = 1; i <= 99; ++i)
+        cvxTest::writeFile(QDir(folder).filePath(QStringLiteral("stem_%1.data").arg(i, 2, 10, QLatin1Char('0'))), {});
+    EXPECT_EQ(cvxDatabase::FirstFreeName(folder, QStringLiteral("stem_")), QDir(folder).filePath(QStringLiteral("stem_100.data")));
+}
+
+TEST(cvxDatabaseBackup, BackupCopiesIntoTheFolderUnderADatedName)
+{
+    const QString path = collection(QStringLiteral("films.data"));
+    const QString folder = cvxTest::tempPath(QStringLiteral("backups"));
+    QDir().mkpath(folder);
+
+    const QString first = cvxDatabase::BackupSQLiteDatabase(path, folder, QStringLiteral("Films"));
+    const QString second = cvxDatabase::BackupSQLiteDatabase(path, folder, QStringLiteral("Films"));
+    const QRegularExpression name(QStringLiteral("^backup_Films_(\\d{14})(\\d{2,})\\.data$"));
+    const auto m1 = name.match(first), m2 = name.match(second);
+    ASSERT_TRUE(m1.hasMatch()) << first.toStdString();
+    ASSERT_TRUE(m2.hasMatch()) << second.toStdString();
+    if (m1.captured(1) == m2.captured(1)) {
+        EXPECT_EQ(m1.captured(2) + m2.captured(2), QStringLiteral("0102"));
+    }
+    EXPECT_EQ(dump(QDir(folder).filePath(first)), dump(path));
+
+    // A name with a folder separator stays a name.
+    const QString escaped = cvxDatabase::BackupSQLiteDatabase(path, folder, QStringLiteral("../up"));
+    EXPECT_TRUE(escaped.startsWith(QLatin1String("backup_.._up_"))) << escaped.toStdString();
+    EXPECT_EQ(filesIn(folder).size(), 3);
+
+    // Nothing to copy: nothing is written.
+    EXPECT_TRUE(cvxDatabase::BackupSQLiteDatabase(cvxTest::tempPath(QStringLiteral("none.data")), folder,
+                                                  QStringLiteral("Films"))
+                    .isEmpty());
+    EXPECT_EQ(filesIn(folder).size(), 3);
+}
+
+TEST(cvxDatabaseBackup, RestoreRoundTripGivesTheSameDatabase)
+{
+    const QString path = collection(QStringLiteral("films.data"));
+    const QString original = dump(path);
+    const QString folder = cvxTest::tempPath(QStringLiteral("backups"));
+    QDir().mkpath(folder);
+    const QString backup = QDir(folder).filePath(cvxDatabase::BackupSQLiteDatabase(path, folder, QStringLiteral("P")));
+
+    sqlite3(path, QStringLiteral("DELETE FROM films; DELETE FROM affiches;"));
+    ASSERT_NE(dump(path), original);
+    qint64 code = 99;
+    QString message = QStringLiteral("x");
+    EXPECT_TRUE(cvxDatabase::RestoreSQLiteDatabase(backup, path, code, message));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(message.isEmpty());
+    EXPECT_EQ(dump(path), original);
+    EXPECT_TRUE(QFileInfo::exists(backup));
+    EXPECT_EQ(filesIn(QFileInfo(path).absolutePath()), QStringList{QStringLiteral("films.data")});
+    // The replaced database went to the trash.
+    EXPECT_EQ(filesIn(cvxTest::dataDir() + QLatin1String("/Trash/files")), QStringList{QStringLiteral("films.data")});
+}
+
+TEST(cvxDatabaseBackup, FailedRestoreKeepsTheCurrentDatabase)
+{
+    const QString path = collection(QStringLiteral("films.data"));
+    const QString before = dump(path);
+    const QString truncated = collection(QStringLiteral("other/truncated.data"));
+    QFile::resize(truncated, 2048);
+    const QString garbage = cvxTest::tempPath(QStringLiteral("other/garbage.data"));
+    cvxTest::writeFile(garbage, QByteArray(4096, 'g'));
+    const QString noFilms = cvxTest::tempPath(QStringLiteral("other/nofilms.data"));
+    sqlite3(noFilms, QStringLiteral("CREATE TABLE t (x);"));
+
+    struct Case
+    {
+        QString backup;
+        QString database;
+        qint64 code;
+    } const cases[] = {
+        {truncated, path, cvxDatabase::kCodeDamagedFile},
+        {garbage, path, cvxDatabase::kCodeDamagedFile},
+        {noFilms, path, cvxDatabase::kCodeDamagedFile},
+        {cvxTest::tempPath(QStringLiteral("other/none.data")), path, -1},
+        {garbage, cvxTest::tempPath(QStringLiteral("none.data")), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.backup.toStdString());
+        qint64 code = 0;
+        QString message;
+        EXPECT_FALSE(cvxDatabase::RestoreSQLiteDatabase(c.backup, c.database, code, message));
+        EXPECT_EQ(code, c.code);
+        EXPECT_FALSE(message.isEmpty());
+        EXPECT_EQ(dump(path), before);
+        EXPECT_EQ(filesIn(QFileInfo(path).absolutePath()), QStringList{QStringLiteral("films.data")});
+    }
+    qint64 code = 0;
+    QString message;
+    (void)cvxDatabase::RestoreSQLiteDatabase(garbage, cvxTest::tempPath(QStringLiteral("none.data")), code, message);
+    EXPECT_EQ(message, QStringLiteral("File not found"));
+}
+
+TEST(cvxDatabaseBackup, InPlaceBackupBesideTheFile)
+{
+    const QString path = collection(QStringLiteral("films.sqlite"));
+    cvxDatabase db;
+    ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOk);
+
+    const cvxDBOutcome outcome = db.BackupDatabase();
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    const QRegularExpression shown(QStringLiteral("^The database was backuped in (films\\.s_\\d{14}\\.data)$"));
+    const auto match = shown.match(outcome.message);
+    ASSERT_TRUE(match.hasMatch()) << outcome.message.toStdString();
+    EXPECT_EQ(dump(QFileInfo(path).dir().filePath(match.captured(1))), dump(path));
+
+    // The names of the next seconds are taken: nothing is copied over them.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int s = 0; s <= 2; ++s)
+        cvxTest::writeFile(QFileInfo(path).dir().filePath(QStringLiteral("films.s_") +
+                                                          now.addSecs(s).toString(QStringLiteral("yyyyMMddhhmmss")) +
+                                                          QStringLiteral(".data")),
+                           "taken");
+    const cvxDBOutcome refused = db.BackupDatabase();
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message, QStringLiteral("WARNING : The backup could not be performed"));
+    EXPECT_EQ(cvxTest::readFile(QFileInfo(path).dir().filePath(QStringLiteral("films.s_") +
+                                                               now.addSecs(1).toString(QStringLiteral("yyyyMMddhhmmss")) +
+                                                               QStringLiteral(".data"))),
+              QByteArray("taken"));
+}

@@ -1,0 +1,229 @@
+#include "cvxDatabaseTestSupport.h"
+
+#include "MPref2Texts.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <thread>
+
+using namespace cvxDatabaseTest;
+
+namespace {
+
+// An old film table: the columns before Reference (only those the checks read).
+const char* const kOldFilms = "DROP TABLE films; CREATE TABLE films (ID integer NOT NULL PRIMARY KEY AUTOINCREMENT, "
+                              "TitreVF varchar(255) NOT NULL default '', Sortie varchar(10) default '', "
+                              "PretEnCours varchar(10) default '', FilmVu varchar(5) default 'NON'";
+
+QString film(int id, const char* sortie, const char* pret, const char* vu)
+{
+    const auto value = [](const char* v) { return v ? QStringLiteral("'%1'").arg(QLatin1String(v)) : QStringLiteral("NULL"); };
+    return QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie, PretEnCours, FilmVu) VALUES (%1, 'Film %1', %2, %3, %4);")
+        .arg(id)
+        .arg(value(sortie), value(pret), value(vu));
+}
+
+} // namespace
+
+TEST(cvxDatabase, NewObjectIsEmptyAndUnconnected)
+{
+    cvxDatabase db;
+    EXPECT_EQ(db.errorCode(), 0);
+    EXPECT_TRUE(db.errorMessage().isEmpty());
+    EXPECT_EQ(db.lastID, 0);
+    EXPECT_EQ(db.Count(), 0);
+    EXPECT_TRUE(db.IDList().isEmpty());
+    EXPECT_TRUE(db.selectedID.isEmpty());
+    db.CloseDatabase();
+    EXPECT_EQ(db.CountAll(), 0);
+    db.SetTempFolder(cvxTest::tempPath(QStringLiteral("tmp")));
+    EXPECT_EQ(db.TempFolder(), cvxTest::tempPath(QStringLiteral("tmp")));
+    db.SetTempFolder();
+    EXPECT_EQ(db.TempFolder(), QDir::tempPath());
+}
+
+TEST(cvxDatabase, ConnectionAnswers)
+{
+    struct Case
+    {
+        const char* name;
+        QString setup; // SQL run on a new film database
+        cvxDatabase::ErrorCodes answer;
+        qint64 code;
+        qint64 lastID;
+    };
+    const Case cases[] = {
+        {"empty collection", {}, cvxDatabase::DBOk, 0, -1},
+        {"sound flags", film(7, "NON", "OUI", "NON") + film(41, "OUI", "NON", "OUI"), cvxDatabase::DBOk, 0, 42},
+        {"no Reference", QLatin1String(kOldFilms) + QLatin1String(");") + film(1, "x", "x", "x"),
+         cvxDatabase::DBOldFormat, 0, -1},
+        {"only Reference added", QLatin1String(kOldFilms) + QLatin1String(", Reference varchar(255) default '');"),
+         cvxDatabase::DBOldFormat, 0, -1},
+        {"NULL FilmVu", film(1, "NON", "NON", nullptr), cvxDatabase::DBIntegrityError, 0, -1},
+        {"Sorti in Sortie", film(1, "Sorti", "NON", "NON"), cvxDatabase::DBIntegrityError, 0, -1},
+        {"letter case", film(1, "NON", "oui", "NON"), cvxDatabase::DBIntegrityError, 0, -1},
+        {"no films table", QStringLiteral("DROP TABLE films;"), cvxDatabase::DBOpenError,
+         cvxDatabase::kCodeDamagedFile, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = newFilmDatabase(QString::fromLatin1(c.name) + QLatin1String(".data"));
+        sqlite3(path, c.setup);
+        cvxDatabase db;
+        EXPECT_EQ(connectFile(db, path), c.answer);
+        EXPECT_EQ(db.errorCode(), c.code) << db.errorMessage().toStdString();
+        EXPECT_EQ(db.lastID, c.lastID);
+    }
+}
+
+TEST(cvxDatabase, FileThatCannotBeOpened)
+{
+    const QString missing = cvxTest::tempPath(QStringLiteral("missing.data"));
+    const QString garbage = cvxTest::tempPath(QStringLiteral("garbage.data"));
+    cvxTest::writeFile(garbage, QByteArray(8192, '\x5a'));
+    const QString truncated = newFilmDatabase(QStringLiteral("truncated.data"));
+    sqlite3(truncated, film(1, "NON", "NON", "NON"));
+    QFile::resize(truncated, 100);
+
+    struct Case
+    {
+        QString path;
+        qint64 code;
+    } const cases[] = {
+        {missing, cvxDatabase::kCodeFileNotFound},
+        {QString(), cvxDatabase::kCodeFileNotFound},
+        {cvxTest::tempRoot(), cvxDatabase::kCodeFileNotFound},
+        {garbage, cvxDatabase::kCodeDamagedFile},
+        {truncated, cvxDatabase::kCodeDamagedFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        cvxDatabase db;
+        EXPECT_EQ(connectFile(db, c.path), cvxDatabase::DBOpenError);
+        EXPECT_EQ(db.errorCode(), c.code) << db.errorMessage().toStdString();
+        EXPECT_EQ(db.lastID, -1);
+    }
+    cvxDatabase db;
+    (void)connectFile(db, missing);
+    EXPECT_EQ(db.errorMessage(), QStringLiteral("The file was not found"));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+TEST(cvxDatabase, ReconnectsAfterCloseButNeverCreatesTheFile)
+{
+    const QString path = newFilmDatabase();
+    sqlite3(path, film(1, "NON", "NON", "NON") + film(2, "NON", "NON", "NON"));
+    cvxDatabase db;
+    ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOk);
+    db.CloseDatabase();
+    EXPECT_EQ(db.CountAll(), 2);
+    db.CloseDatabase();
+    QFile::remove(path);
+    EXPECT_EQ(db.CountAll(), 0);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST(cvxDatabase, RepairBringsEveryFlagToOuiOrNon)
+{
+    const QString path = newFilmDatabase();
+    sqlite3(path, film(1, "Sorti", "OUI", "NON") + film(2, "sorti", nullptr, "oui") + film(3, nullptr, "x", "Non") +
+                      film(4, "", "non", nullptr) + film(5, "OUI", "NON", "OUI") + film(6, "Oui", "", "NON"));
+    cvxDatabase db;
+    ASSERT_EQ(connectFile(db, path), cvxDatabase::DBIntegrityError);
+
+    const QStringList lines = db.UpdateDBIntegrity();
+    EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+    EXPECT_EQ(lines, (QStringList{
+                         QStringLiteral("Field 'Mark as 'Out'' = 'OUI'"),
+                         QStringLiteral("Field 'Mark as 'Out'' = 'NON'"),
+                         QStringLiteral("Field 'Mark as 'Out''"),
+                         QStringLiteral("Field 'Currently lend' = 'NON'"),
+                         QStringLiteral("Field 'Movie seen' = 'NON'"),
+                     }));
+    EXPECT_EQ(sqlite3(path, QStringLiteral("SELECT Sortie, PretEnCours, FilmVu FROM films ORDER BY ID;")),
+              QStringLiteral("OUI|OUI|NON\nOUI|NON|OUI\nNON|NON|NON\nNON|NON|NON\nOUI|NON|OUI\nOUI|NON|NON\n"));
+    EXPECT_EQ(connectFile(db, path), cvxDatabase::DBOk);
+    EXPECT_EQ(db.lastID, 7);
+}
+
+TEST(cvxDatabase, UpgradeAddsOnlyTheMissingColumns)
+{
+    struct Case
+    {
+        const char* name;
+        const char* present; // newer columns the old table already has
+    } const cases[] = {
+        {"old format", ""},
+        {"partly upgraded", ", Reference varchar(255) default '', BAType varchar(10) default ''"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = newFilmDatabase(QString::fromLatin1(c.name) + QLatin1String(".data"));
+        sqlite3(path, QLatin1String(kOldFilms) + QLatin1String(c.present) + QLatin1String(");") +
+                          film(1, "NON", "NON", "NON"));
+        cvxDatabase db;
+        ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOldFormat);
+        const cvxDBOutcome outcome = db.UpdateDBSchema();
+        EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
+        EXPECT_EQ(outcome.message, QStringLiteral("Database updated"));
+        EXPECT_EQ(connectFile(db, path), cvxDatabase::DBOk);
+        EXPECT_EQ(sqlite3(path, QStringLiteral("SELECT count(*) FROM pragma_table_info('films');"
+                                               "SELECT TitreVF, Reference, BAChemin, BAType, MediaChemin, MediaType "
+                                               "FROM films;")),
+                  QStringLiteral("10\nFilm 1|||||\n"));
+    }
+    // A current database needs nothing and stays as it is.
+    const QString current = newFilmDatabase();
+    const QString before = sqlite3(current, QStringLiteral(".schema"));
+    cvxDatabase db;
+    ASSERT_EQ(connectFile(db, current), cvxDatabase::DBOk);
+    EXPECT_TRUE(db.UpdateDBSchema().ok);
+    EXPECT_EQ(sqlite3(current, QStringLiteral(".schema")), before);
+}
+
+TEST(cvxDatabase, CountsOfFilmsPostersAndLoans)
+{
+    const QString path = newFilmDatabase();
+    sqlite3(path, film(1, "NON", "NON", "NON") + film(2, "NON", "OUI", "NON") + film(3, "NON", "NON", "NON") +
+                      QStringLiteral("INSERT INTO affiches (IDFilm, Taille, Affiche) VALUES (1, 900, zeroblob(900)), "
+                                     "(2, 100, zeroblob(100));"
+                                     "INSERT INTO emprunteurs (Emprunteur, DateEmprunt, IDFilm) VALUES ('Ann', "
+                                     "'2024-01-01', 2);"));
+    cvxDatabase db;
+    ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOk);
+    qint64 films = 0, posters = 0, loans = 0, bytes = 0;
+    db.DBCount(films, posters, loans, bytes);
+    EXPECT_EQ(std::vector<qint64>({films, posters, loans, bytes}), std::vector<qint64>({3, 2, 1, 1000}));
+    EXPECT_EQ(db.CountAll(), 3);
+
+    // A table that cannot be counted leaves the caller's figure alone; an empty sum reads 0.
+    sqlite3(path, QStringLiteral("DROP TABLE emprunteurs; DELETE FROM affiches;"));
+    loans = -5;
+    db.DBCount(films, posters, loans, bytes);
+    EXPECT_EQ(std::vector<qint64>({films, posters, loans, bytes}), std::vector<qint64>({3, 0, -5, 0}));
+}
+
+// Each object has a connection of its own, so workers can use theirs beside the main thread's.
+TEST(cvxDatabase, ObjectsOnSeveralThreadsKeepTheirOwnConnections)
+{
+    const QString path = newFilmDatabase();
+    sqlite3(path, film(1, "NON", "NON", "NON") + film(2, "NON", "NON", "NON"));
+    const QString other = newFilmDatabase(QStringLiteral("other.data"));
+    sqlite3(other, film(5, "NON", "NON", "NON"));
+
+    const auto work = [](const QString& file, qint64 expected, int* failures) {
+        for (int i = 0; i < 40; ++i) {
+            cvxDatabase db;
+            if (connectFile(db, file) != cvxDatabase::DBOk || db.CountAll() != expected)
+                ++*failures;
+        }
+    };
+    int failures[3] = {0, 0, 0};
+    std::thread first(work, path, 2, &failures[0]);
+    std::thread second(work, other, 1, &failures[1]);
+    work(path, 2, &failures[2]);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures[0] + failures[1] + failures[2], 0);
+}

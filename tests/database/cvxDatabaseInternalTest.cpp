@@ -1,0 +1,71 @@
+#include "cvxDatabaseTestSupport.h"
+
+#include "MPref2.h"
+#include "cvxSystemLog.h"
+
+#include <QDir>
+#include <QImage>
+#include <QRegularExpression>
+
+using namespace cvxDatabaseTest;
+
+namespace {
+
+void initStore()
+{
+    QImage logo(2, 2, QImage::Format_ARGB32);
+    logo.fill(Qt::white);
+    const auto error = MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/")));
+    ASSERT_FALSE(error.has_value());
+}
+
+} // namespace
+
+TEST(cvxDatabaseInternal, NewDatabasesGetUniqueDatedNames)
+{
+    initStore();
+    const QString folder = MPref2::PreferencesGetDatabaseFolder();
+    cvxSystemLog::Capture log;
+    QStringList paths;
+    for (int i = 0; i < 2; ++i) {
+        qint64 code = 99;
+        QString message;
+        paths << cvxDatabase::CreateInternalSQLiteDatabase(code, message);
+        EXPECT_EQ(code, 0) << message.toStdString();
+    }
+    const QRegularExpression name(QStringLiteral("^cinovaxel_db_(\\d{14})(\\d{2,})\\.data$"));
+    QStringList stems, counters;
+    for (const QString& path : paths) {
+        EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(folder).absolutePath());
+        const auto match = name.match(QFileInfo(path).fileName());
+        ASSERT_TRUE(match.hasMatch()) << path.toStdString();
+        stems << match.captured(1);
+        counters << match.captured(2);
+        cvxDatabase db;
+        EXPECT_EQ(connectFile(db, path), cvxDatabase::DBOk);
+    }
+    if (stems[0] == stems[1]) {
+        EXPECT_EQ(counters, (QStringList{QStringLiteral("01"), QStringLiteral("02")}));
+    }
+    EXPECT_EQ(log.errors(), (QStringList{QLatin1String("CreateInternalSQLiteDatabase - CheminUnique =  ") + paths[0],
+                                         QLatin1String("CreateInternalSQLiteDatabase - CheminUnique =  ") + paths[1]}));
+}
+
+TEST(cvxDatabaseInternal, FailedCreationAnswersEmptyAndLogs)
+{
+    initStore();
+    const QString folder = MPref2::PreferencesGetDatabaseFolder();
+    // The databases folder is a file: no name in it can be had.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    cvxTest::writeFile(folder, "not a folder");
+
+    cvxSystemLog::Capture log;
+    qint64 code = 0;
+    QString message;
+    EXPECT_TRUE(cvxDatabase::CreateInternalSQLiteDatabase(code, message).isEmpty());
+    EXPECT_NE(code, 0);
+    EXPECT_FALSE(message.isEmpty());
+    ASSERT_EQ(log.errors().size(), 2);
+    EXPECT_TRUE(log.errors()[0].startsWith(QLatin1String("CreateInternalSQLiteDatabase - CheminUnique =  ")));
+    EXPECT_TRUE(log.errors()[1].startsWith(QLatin1String("Erreur lors de la création du fichier ")));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "cvxDatabase.h"
+#include "cvxTestEnvironment.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace cvxDatabaseTest {
+
+// Runs SQL through the sqlite3 command-line shell and returns what it prints.
+inline QString sqlite3(const QString& file, const QString& sql, int* exitCode = nullptr)
+{
+    return QString::fromUtf8(cvxTest::runProgram(QStringLiteral("sqlite3"), {file}, exitCode, sql.toUtf8()));
+}
+
+// A new, empty film database in the test's folder.
+inline QString newFilmDatabase(const QString& name = QStringLiteral("films.data"))
+{
+    const QString path = cvxTest::tempPath(name);
+    qint64 code = 0;
+    QString message;
+    cvxDatabase::CreateSQLiteDatabase(path, code, message);
+    EXPECT_EQ(code, 0) << message.toStdString();
+    return path;
+}
+
+// Connects a SQLite database as a profile of type "RealSQL" does.
+inline cvxDatabase::ErrorCodes connectFile(cvxDatabase& db, const QString& path)
+{
+    return db.ConnectDatabase(QStringLiteral("RealSQL"), path, {}, 0, {}, {}, {}, {});
+}
+
+} // namespace cvxDatabaseTest

@@ -1,0 +1,320 @@
+#include "MPref2.h"
+#include "MPref2TestSupport.h"
+#include "cvxSystemLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace cvxSettingsTest;
+
+namespace {
+
+QString settingsFile()
+{
+    return MPref2::PreferencesGetPreferencesFolder() + QStringLiteral("/Cinovaxel_Preferences.xml");
+}
+
+void installFixture(const QString& fixture)
+{
+    QFile::remove(settingsFile());
+    ASSERT_TRUE(QFile::copy(fixture, settingsFile()));
+}
+
+QVariant profil(const char* key, const char* name)
+{
+    return MPref2::PreferencesGetProfilValue(QString::fromLatin1(key), QString::fromUtf8(name));
+}
+
+// Element names by their parent's path, in document order. Only the first element of a path
+// has its children listed, so repeated blocks show once.
+std::map<QString, QStringList> childrenByPath(const QByteArray& xml)
+{
+    std::map<QString, QStringList> children;
+    QStringList seen;
+    QList<std::pair<QString, bool>> open; // path, whether its children are listed
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            const QString parent = open.isEmpty() ? QString() : open.last().first;
+            const QString path = (parent.isEmpty() ? QString() : parent + QLatin1Char('/')) + reader.name().toString();
+            if (open.isEmpty() || open.last().second)
+                children[parent].append(reader.name().toString());
+            open.append({path, !seen.contains(path)});
+            seen.append(path);
+        } else if (reader.isEndElement()) {
+            open.removeLast();
+        }
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    return children;
+}
+
+QStringList words(const char* text)
+{
+    return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+class SettingsFile : public ::testing::Test
+{
+protected:
+    void SetUp() override { initStore(); }
+};
+
+} // namespace
+
+TEST_F(SettingsFile, RoundTripKeepsEveryValueInTheFileOrderAndNoSecretInClear)
+{
+    const QString dbFolder = MPref2::PreferencesGetDatabaseFolder();
+    addProfil(QStringLiteral("Films & <Séries>"),
+              {{"preferences_generales/uuid", QStringLiteral("11111111-2222-3333-4444-555555555555")},
+               {"preferences_generales/zone", QStringLiteral("2")},
+               {"preferences_generales/note", qint64(8)},
+               {"preferences_generales/police_taille_detail", qint64(-1)},
+               {"preferences_generales/reduire_affiches_taille_max", qint64(-1)},
+               {"preferences_generales/site_recherche_v2", QStringLiteral("#MOVIECOVERS")},
+               {"preferences_generales/confirmer_suppression", false},
+               {"database/type", QStringLiteral("RealSQL")},
+               {"database/emplacement", QStringLiteral("Interne")},
+               {"database/filename", QString(dbFolder + QStringLiteral("/cinovaxel_db_2024010203040501.data"))},
+               {"database/password", QStringLiteral("mot-de-passe-fichier")},
+               {"publication/code_acces", QStringLiteral("code-d-acces-secret")},
+               {"publication/force_chmod", true},
+               {"publication/taille_affiches", QStringLiteral("600")}});
+    addProfil(QStringLiteral("Serveur"), {{"database/type", QStringLiteral("MySQL")},
+                                          {"database/host", QStringLiteral("127.0.0.1")},
+                                          {"database/port", 3306.0}, // the preferences window stores it as a double
+                                          {"database/password", QStringLiteral("mysql-mot-de-passe")},
+                                          {"publication/ht_motdepasse", QStringLiteral("htaccess-mot-de-passe")},
+                                          {"publication/db_password", QStringLiteral("site-db-mot-de-passe")},
+                                          {"publication/force_chmod", false}});
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Serveur"));
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("proxy/port"), 8080.0);
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("sauvegarde_frequence"), QStringLiteral("14"));
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("scripts_internet/TMDB_HE"), false);
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("cle_inconnue"), QStringLiteral("pas dans le fichier"));
+
+    cvxSettingsError error;
+    ASSERT_TRUE(MPref2::PreferencesWrite(&error)) << error.message.toStdString();
+    const QByteArray bytes = cvxTest::readFile(settingsFile());
+
+    const auto children = childrenByPath(bytes);
+    EXPECT_EQ(children.at(QString()), QStringList{QStringLiteral("cinovaxel")});
+    EXPECT_EQ(children.at(QStringLiteral("cinovaxel")),
+              words("version profil_defaut verifier_version verifier_version_scripts licence_dvdfr_ok "
+                    "migration_interne_ok temporisation_traitement mode_lancement ouvrir_maximize langue_app "
+                    "sauvegarde_auto sauvegarde_frequence derniere_sauvegarde repertoire_sauvegarde proxy "
+                    "scripts_internet profil profil"));
+    EXPECT_EQ(children.at(QStringLiteral("cinovaxel/proxy")), words("utiliser_proxy URL port"));
+    EXPECT_EQ(children.at(QStringLiteral("cinovaxel/scripts_internet")),
+              words("DVDfr MovieCovers TMDB_Activer TMDB_DE TMDB_EN TMDB_ES TMDB_FR TMDB_IT TMDB_NL TMDB_PT "
+                    "TMDB_RU TMDB_TR TMDB_HE TMDB_ZH"));
+    EXPECT_EQ(children.at(QStringLiteral("cinovaxel/profil")), words("nom preferences_generales database publication"));
+    EXPECT_EQ(children.at(QStringLiteral("cinovaxel/profil/preferences_generales")),
+              words("support uuid zone note monnaie format_dates separateur_decimal afficher_infos_support "
+                    "afficher_langues afficher_sous_titres afficher_audio afficher_entree afficher_sortie "
+                    "police_taille_detail modele_reglage_jaquette site_recherche_v2 recherche_internet_auto "
+                    "recherche_internet_roles reduire_affiches_taille_max afficher_sorties confirmer_suppression "
+                    "tri_sans_articles articles_a_la_fin articles_a_la_fin_mode"));
+    EXPECT_EQ(children.at(QStringLiteral("cinovaxel/profil/database")),
+              words("type host port base user password prefix filename emplacement lastbackup"));
+    EXPECT_EQ(children.at(QStringLiteral("cinovaxel/profil/publication")),
+              words("url_site_publication repertoire_affiches modele_site liste_defaut code_acces htaccess "
+                    "ht_identifiant ht_motdepasse db_host db_database db_type db_user db_password db_table_films "
+                    "taille_affiches force_chmod"));
+    EXPECT_TRUE(bytes.contains("<force_chmod>True</force_chmod>"));
+    EXPECT_TRUE(bytes.contains("<force_chmod>False</force_chmod>"));
+    EXPECT_TRUE(bytes.contains("<confirmer_suppression>NON</confirmer_suppression>"));
+    EXPECT_TRUE(bytes.contains("<port>3306</port>"));
+    EXPECT_TRUE(bytes.contains("<host/>") || bytes.contains("<host></host>"));
+    EXPECT_FALSE(bytes.contains("cle_inconnue"));
+    for (const char* secret : {"mot-de-passe-fichier", "code-d-acces-secret", "mysql-mot-de-passe",
+                               "htaccess-mot-de-passe", "site-db-mot-de-passe"})
+        EXPECT_FALSE(bytes.contains(secret)) << secret;
+
+    // Reading drops what was not written and gives back what was.
+    const QStringList names = MPref2::PreferencesGetProfilList();
+    std::map<QString, std::map<QString, QVariant>> before;
+    for (const QString& name : names) {
+        const auto table = MPref2::PreferencesGetProfilTable(name);
+        for (const QString& key : table->keys())
+            before[name][key] = table->value(key);
+    }
+    initStore();
+    ASSERT_TRUE(MPref2::PreferencesRead(&error)) << error.message.toStdString();
+    EXPECT_EQ(MPref2::PreferencesGetProfilList(), names);
+    EXPECT_FALSE(MPref2::PreferencesGetGlobalValue(QStringLiteral("cle_inconnue")).isValid());
+    EXPECT_EQ(MPref2::PreferencesGetGlobalValue(QStringLiteral("profil_defaut")), QVariant(QStringLiteral("Serveur")));
+    EXPECT_EQ(MPref2::PreferencesGetGlobalValue(QStringLiteral("proxy/port")), QVariant(qint64(8080)));
+    EXPECT_EQ(MPref2::PreferencesGetGlobalValue(QStringLiteral("sauvegarde_frequence")), QVariant(qint64(14)));
+    EXPECT_EQ(MPref2::PreferencesGetGlobalValue(QStringLiteral("scripts_internet/TMDB_HE")), QVariant(false));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+(\\.\\d+)?$"))
+                    .match(MPref2::PreferencesGetGlobalValue(QStringLiteral("version")).toString())
+                    .hasMatch());
+    for (const auto& [name, values] : before) {
+        for (const auto& [key, value] : values) {
+            SCOPED_TRACE(QString(name + QLatin1Char(' ') + key).toStdString());
+            const QVariant read = MPref2::PreferencesGetProfilValue(key, name);
+            if (key == QLatin1String("publication/force_chmod"))
+                EXPECT_EQ(MPref2::AsBoolean(read), MPref2::AsBoolean(value));
+            else
+                EXPECT_EQ(MPref2::AsText(read), MPref2::AsText(value));
+        }
+    }
+}
+
+TEST_F(SettingsFile, OldSourceNamesAreReplacedAndLaunchModeReset)
+{
+    installFixture(CVX_FIXTURE("sources_anciennes.xml"));
+    ASSERT_TRUE(MPref2::PreferencesRead());
+    EXPECT_EQ(MPref2::PreferencesGetGlobalValue(QStringLiteral("mode_lancement")), QVariant(QStringLiteral("Liste")));
+    EXPECT_EQ(MPref2::PreferencesGetGlobalValue(QStringLiteral("version")), QVariant(QStringLiteral("2.9.1")));
+    const std::pair<const char*, const char*> cases[] = {{"a", "#DVDFR"},   {"b", "#MOVIECOVERS"}, {"c", "#TMDB_EN"},
+                                                         {"d", "#TMDB_FR"}, {"e", "IMDb.xml"},     {"f", "#TMDB_EN"}};
+    for (const auto& [name, site] : cases)
+        EXPECT_EQ(profil("preferences_generales/site_recherche_v2", name), QVariant(QString::fromLatin1(site))) << name;
+}
+
+TEST_F(SettingsFile, InternalDatabasesAreLookedForInTheCurrentDatabasesFolder)
+{
+    installFixture(CVX_FIXTURE("chemins_windows.xml"));
+    ASSERT_TRUE(MPref2::PreferencesRead());
+    const QString folder = MPref2::PreferencesGetDatabaseFolder();
+    const std::pair<const char*, QString> cases[] = {
+        {"Interne Windows", folder + QStringLiteral("/cinovaxel_db_2013021418300501.data")},
+        {"Interne Unix", folder + QStringLiteral("/cinovaxel_db_2014010100000002.data")},
+        {"Interne vide", folder},
+        {"Externe", QStringLiteral("\\\\nas\\films\\cinovaxel_db_20130214183005.data")},
+        {"Sans emplacement", QStringLiteral("D:\\Films\\films.data")},
+        {"Serveur", QStringLiteral("C:\\x\\y.data")},
+    };
+    for (const auto& [name, path] : cases)
+        EXPECT_EQ(profil("database/filename", name).toString(), path) << name;
+    EXPECT_EQ(profil("database/emplacement", "Sans emplacement"), QVariant(QStringLiteral("Externe")));
+}
+
+TEST_F(SettingsFile, MissingValuesGetTheReaderFallbacks)
+{
+    installFixture(CVX_FIXTURE("profils_incomplets.xml"));
+    ASSERT_TRUE(MPref2::PreferencesRead());
+    // Another root and no global element: every global has its fallback.
+    EXPECT_EQ(MPref2::PreferencesGetGlobalValue(QStringLiteral("profil_defaut")), QVariant(QString()));
+    EXPECT_EQ(MPref2::PreferencesGetGlobalValue(QStringLiteral("temporisation_traitement")), QVariant(qint64(30)));
+    EXPECT_EQ(MPref2::PreferencesGetGlobalValue(QStringLiteral("scripts_internet/DVDfr")), QVariant(true));
+
+    // Two blocks whose names differ in case make one profile, the later one; a block without a
+    // name makes the profile of the empty name.
+    EXPECT_EQ(MPref2::PreferencesGetProfilList(), (QStringList{QString(), QStringLiteral("FILMS")}));
+    EXPECT_EQ(profil("preferences_generales/note", "Films"), QVariant(qint64(3)));
+    EXPECT_EQ(profil("preferences_generales/uuid", "films"),
+              QVariant(QStringLiteral("0F8A4C2E-6B1D-4E3A-9C57-2D6E8B1F4A90")));
+    EXPECT_EQ(profil("preferences_generales/zone", "films"), QVariant(QStringLiteral("All")));
+    EXPECT_EQ(profil("publication/db_type", "films"), QVariant(QStringLiteral("mysql")));
+    EXPECT_EQ(profil("publication/liste_defaut", "films"), QVariant(QStringLiteral("All my movies")));
+    EXPECT_EQ(profil("database/port", "films"), QVariant(qint64(0)));
+    EXPECT_EQ(MPref2::PreferencesGetProfilTable(QStringLiteral("films"))->size(), 50);
+
+    // The unnamed block had no identifier: a new one at each reading.
+    const QString uuid = profil("preferences_generales/uuid", "").toString();
+    EXPECT_EQ(uuid.size(), 36);
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("x"));
+    ASSERT_TRUE(MPref2::PreferencesRead());
+    EXPECT_NE(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/uuid"), QString()), uuid);
+}
+
+TEST_F(SettingsFile, PlainSecretsOfOlderFilesAreReadAndWrittenProtected)
+{
+    QFile::remove(settingsFile());
+    ASSERT_TRUE(cvxTest::writeFile(
+        settingsFile(),
+        cvxTest::readFile(CVX_FIXTURE("profils_incomplets.xml")).replace("<nom>FILMS</nom>", "<nom>Autre</nom>")));
+    ASSERT_TRUE(MPref2::PreferencesRead());
+    EXPECT_EQ(profil("database/password", "Films"), QVariant(QStringLiteral("en clair")));
+    EXPECT_EQ(profil("publication/force_chmod", "Films"), QVariant(QStringLiteral("True")));
+    EXPECT_EQ(profil("publication/taille_affiches", "Films"), QVariant(QStringLiteral("600")));
+    ASSERT_TRUE(MPref2::PreferencesWrite());
+    EXPECT_FALSE(cvxTest::readFile(settingsFile()).contains("en clair"));
+    ASSERT_TRUE(MPref2::PreferencesRead());
+    EXPECT_EQ(profil("database/password", "Films"), QVariant(QStringLiteral("en clair")));
+}
+
+TEST_F(SettingsFile, FailedReadsSetTheBadFileFlagForTheRestOfTheRun)
+{
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("langue_app"), QStringLiteral("de"));
+    addProfil(QStringLiteral("Films"));
+
+    // A first run: no file, nothing to tell the user.
+    cvxSettingsError error;
+    EXPECT_FALSE(MPref2::PreferencesRead(&error));
+    EXPECT_TRUE(error.title.isEmpty());
+    EXPECT_FALSE(MPref2::PreferencesIsPrefsFileOK());
+    EXPECT_TRUE(MPref2::PreferencesGetProfilList().isEmpty());
+
+    // A file that is not XML: the user is told, the globals stay.
+    installFixture(CVX_FIXTURE("mal_forme.xml"));
+    cvxSystemLog::Capture log;
+    EXPECT_FALSE(MPref2::PreferencesRead(&error));
+    EXPECT_EQ(error.title, QStringLiteral("Incorrect file"));
+    EXPECT_EQ(error.message,
+              QStringLiteral("The file 'Cinovaxel_Preferences.xml' does not seem to be a Cinovaxel file"));
+    EXPECT_EQ(log.errors().size(), 1);
+    EXPECT_EQ(MPref2::PreferencesGetGlobalValue(QStringLiteral("langue_app")), QVariant(QStringLiteral("de")));
+
+    // A good file afterwards is read, and the flag stays.
+    installFixture(CVX_FIXTURE("sources_anciennes.xml"));
+    EXPECT_TRUE(MPref2::PreferencesRead());
+    EXPECT_FALSE(MPref2::PreferencesIsPrefsFileOK());
+}
+
+TEST_F(SettingsFile, FailedWriteKeepsTheOldFileAndIsReported)
+{
+    addProfil(QStringLiteral("Films"));
+    ASSERT_TRUE(MPref2::PreferencesWrite());
+    const QByteArray before = cvxTest::readFile(settingsFile());
+    const QString folder = MPref2::PreferencesGetPreferencesFolder();
+
+    // A read-only folder; root ignores modes, so the folder is also made immutable when it can be.
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    (void)cvxTest::runProgram(QStringLiteral("chattr"), {QStringLiteral("+i"), folder});
+    struct Restore
+    {
+        QString folder;
+        ~Restore()
+        {
+            (void)cvxTest::runProgram(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+    } restore{folder};
+    if (cvxTest::writeFile(folder + QStringLiteral("/probe"), "x"))
+        GTEST_SKIP() << "the folder can't be made read-only here";
+
+    MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/zone"), QStringLiteral("1"),
+                                      QStringLiteral("Films"));
+    cvxSystemLog::Capture log;
+    cvxSettingsError error;
+    EXPECT_FALSE(MPref2::PreferencesWrite(&error));
+    EXPECT_EQ(error.title, QStringLiteral("Error writing file"));
+    EXPECT_EQ(error.message, QStringLiteral("Unable to save preferences."));
+    ASSERT_EQ(log.errors().size(), 1);
+    EXPECT_TRUE(log.errors().first().startsWith(QStringLiteral("Erreur à l'écriture de Cinovaxel_Preferences.xml(")));
+    EXPECT_EQ(cvxTest::readFile(settingsFile()), before);
+}
+
+TEST_F(SettingsFile, WriteWithoutTheDataFolderWritesNothingAndIsReported)
+{
+    const QString folder = MPref2::PreferencesGetPreferencesFolder();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    cvxSystemLog::Capture log;
+    cvxSettingsError error;
+    EXPECT_FALSE(MPref2::PreferencesWrite(&error));
+    EXPECT_EQ(error.title, QStringLiteral("Error writing file"));
+    EXPECT_EQ(log.errors().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
