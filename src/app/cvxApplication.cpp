@@ -1,8 +1,8 @@
 #include "cvxApplication.h"
 
+#include "Window1.h"
 #include "cvxVersion.h"
 
-#include <QMainWindow>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -29,6 +29,12 @@ cvxApplication::cvxApplication(int& argc, char** argv)
     setApplicationVersion(QString::fromLatin1(cvxVersion::kShortVersion));
 }
 
+void cvxApplication::prepare()
+{
+    // The detail view's web engine shares its drawing contexts with the windows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
 cvxApplication::~cvxApplication()
 {
     delete m_mainWindow;
@@ -42,9 +48,7 @@ cvxApplication* cvxApplication::instance()
 bool cvxApplication::start()
 {
     watchTerminationSignals();
-    m_mainWindow = new QMainWindow;
-    m_mainWindow->setWindowTitle(QStringLiteral("Cinovaxel ") + applicationVersion());
-    m_mainWindow->resize(1024, 700);
+    m_mainWindow = Window1::instance();
     m_mainWindow->show();
     return true;
 }

@@ -15,6 +15,9 @@ public:
     cvxApplication(int& argc, char** argv);
     ~cvxApplication() override;
 
+    // What must be settled before the application object exists.
+    static void prepare();
+
     [[nodiscard]] static cvxApplication* instance();
 
     // Runs the start-up; false when the program must end at once.

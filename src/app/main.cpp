@@ -2,6 +2,7 @@
 
 int main(int argc, char** argv)
 {
+    cvxApplication::prepare();
     cvxApplication app(argc, argv);
     if (!app.start())
         return 0;

@@ -143,3 +143,37 @@ TEST(Anchors, NestedParentsFollowTheirOwnDesignSize)
     EXPECT_EQ(field->geometry(), QRect(10, 20, 200, 30));
     EXPECT_EQ(note->geometry(), QRect(10, 300, 100, 30));
 }
+
+// A splitter or a layout routine moves controls while the window is larger than designed; the
+// moved controls must go on following their locks from there, not jump back to the design.
+TEST(Anchors, ControlMovedByCodeFollowsItsLocksFromWhereItStands)
+{
+    QWidget window;
+    cvxAnchors::setDesignSize(&window, {400, 300});
+    resizeShown(window, 500, 350);
+    auto* stretched = new QWidget(&window);
+    auto* pinnedRight = new QWidget(&window);
+    auto* free = new QWidget(&window);
+    cvxAnchors::place(stretched, 10, 20, 100, 50,
+                      cvxAnchors::LockLeft | cvxAnchors::LockTop | cvxAnchors::LockRight | cvxAnchors::LockBottom);
+    cvxAnchors::place(pinnedRight, 300, 20, 50, 50, cvxAnchors::LockRight | cvxAnchors::LockTop);
+    EXPECT_EQ(stretched->geometry(), QRect(10, 20, 200, 100));
+    EXPECT_EQ(pinnedRight->geometry(), QRect(400, 20, 50, 50));
+
+    cvxAnchors::setGeometry(stretched, {30, 20, 180, 60});
+    cvxAnchors::setGeometry(pinnedRight, {380, 40, 50, 50});
+    cvxAnchors::setGeometry(free, {5, 6, 7, 8});
+    EXPECT_EQ(stretched->geometry(), QRect(30, 20, 180, 60));
+    EXPECT_EQ(free->geometry(), QRect(5, 6, 7, 8));
+
+    resizeShown(window, 400, 300);
+    EXPECT_EQ(stretched->geometry(), QRect(30, 20, 80, 10));
+    EXPECT_EQ(pinnedRight->geometry(), QRect(280, 40, 50, 50));
+    EXPECT_EQ(free->geometry(), QRect(5, 6, 7, 8)) << "never placed: left alone";
+
+    // Shrunk below its design, a stretched control stays empty, and grows back the same way.
+    resizeShown(window, 350, 260);
+    EXPECT_EQ(stretched->geometry(), QRect(30, 20, 30, 0));
+    resizeShown(window, 500, 350);
+    EXPECT_EQ(stretched->geometry(), QRect(30, 20, 180, 60));
+}

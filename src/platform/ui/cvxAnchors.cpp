@@ -22,6 +22,16 @@ std::pair<int, int> follow(int start, int length, int delta, bool nearLock, bool
     return {start, length};
 }
 
+// The inverse of follow: the design position and length that give these at the current delta.
+std::pair<int, int> unfollow(int start, int length, int delta, bool nearLock, bool farLock)
+{
+    if (nearLock && farLock)
+        return {start, length - delta};
+    if (farLock)
+        return {start - delta, length};
+    return {start, length};
+}
+
 QRect geometryFor(const QRect& design, Locks locks, QSize designSize, QSize current)
 {
     const auto [x, width] = follow(design.x(), design.width(), current.width() - designSize.width(),
@@ -63,6 +73,24 @@ public:
         std::erase_if(mControls, [control](const Anchored& a) { return a.control.isNull() || a.control == control; });
         mControls.push_back({control, design, locks});
         control->setGeometry(geometryFor(design, locks, mDesignSize, mParent->size()));
+    }
+
+    bool moveTo(QWidget* control, const QRect& geometry)
+    {
+        const QSize current = mParent->size();
+        for (Anchored& a : mControls) {
+            if (a.control != control)
+                continue;
+            const auto [x, width] = unfollow(geometry.x(), geometry.width(), current.width() - mDesignSize.width(),
+                                             a.locks.testFlag(LockLeft), a.locks.testFlag(LockRight));
+            const auto [y, height] = unfollow(geometry.y(), geometry.height(), current.height() - mDesignSize.height(),
+                                              a.locks.testFlag(LockTop), a.locks.testFlag(LockBottom));
+            // Kept as numbers: a stretched control may be designed narrower than nothing.
+            a.design = QRect(x, y, width, height);
+            control->setGeometry(geometry);
+            return true;
+        }
+        return false;
     }
 
     void setDesignSize(QSize size)
@@ -122,6 +150,13 @@ void place(QWidget* control, int left, int top, int width, int height, Locks loc
         return;
     }
     filterFor(parent)->add(control, QRect(left, top, width, height), locks);
+}
+
+void setGeometry(QWidget* control, const QRect& geometry)
+{
+    AnchorFilter* filter = AnchorFilter::of(control->parentWidget());
+    if (!filter || !filter->moveTo(control, geometry))
+        control->setGeometry(geometry);
 }
 
 void setDesignSize(QWidget* parent, QSize size)

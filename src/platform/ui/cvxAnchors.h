@@ -25,6 +25,11 @@ Q_DECLARE_FLAGS(Locks, Lock)
 // on it follows the parent's resizes. Placing a control again replaces what was recorded.
 void place(QWidget* control, int left, int top, int width, int height, Locks locks);
 
+// Moves or resizes a control by code, in its parent's current coordinates. A placed control keeps
+// its locks and follows the parent's later resizes from where it now stands; any other control is
+// simply given the geometry.
+void setGeometry(QWidget* control, const QRect& geometry);
+
 // The parent size the coordinates were designed for. Without it a parent's design size is the
 // size it was placed with, or else its size when its first control is placed.
 void setDesignSize(QWidget* parent, QSize size);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "cvxCanvas.h"
+
+// The small arrow laid over a push button that opens a menu, so that the button reads as a
+// drop-down list. Clicks go through it to the button beneath.
+class cvxDownArrow : public cvxCanvas
+{
+    Q_OBJECT
+
+public:
+    explicit cvxDownArrow(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

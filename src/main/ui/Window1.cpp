@@ -1,0 +1,438 @@
+#include "Window1.h"
+
+#include "cvxAnchors.h"
+#include "cvxAppearance.h"
+#include "cvxButton.h"
+#include "cvxCanvas.h"
+#include "cvxDownArrow.h"
+#include "cvxMainPictures.h"
+#include "cvxSegmentedControl.h"
+#include "cvxStatusBar.h"
+#include "cvxWindow1Form.h"
+#include "imSplitter.h"
+#include "lsMenus.h"
+
+#include <QChildEvent>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+constexpr int kMaximumSide = 32000;
+
+QPointer<Window1>& theWindow()
+{
+    static QPointer<Window1> window;
+    return window;
+}
+
+// The desktop's user-interface font ("System") at a size in device-independent pixels.
+QFont systemFont(int pixelSize = 0)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    if (pixelSize > 0)
+        font.setPixelSize(pixelSize);
+    return font;
+}
+
+void setColor(QWidget* control, QPalette::ColorRole role, QColor color)
+{
+    QPalette palette = control->palette();
+    palette.setColor(role, color);
+    control->setPalette(palette);
+}
+
+} // namespace
+
+Window1* Window1::instance()
+{
+    QPointer<Window1>& window = theWindow();
+    if (!window)
+        window = new Window1;
+    return window;
+}
+
+Window1::Window1(QWidget* parent)
+    : QMainWindow(parent)
+{
+    Layout();
+    CreateControls();
+    connectEvents();
+    setFocusOrder();
+    openControls();
+}
+
+Window1::~Window1() = default;
+
+void Window1::Layout()
+{
+    setWindowTitle(QStringLiteral("CinoVaxel"));
+    mForm = new QWidget(this);
+    mForm->setObjectName(QStringLiteral("Window1Form"));
+    setCentralWidget(mForm);
+    // The form's size bounds the window, whatever the menu bar takes.
+    mForm->setMinimumSize(cvxWindow1Form::kDesignSize);
+    mForm->setMaximumSize(kMaximumSide, kMaximumSide);
+    cvxAnchors::setDesignSize(mForm, cvxWindow1Form::kDesignSize);
+    resize(cvxWindow1Form::kDesignSize);
+}
+
+void Window1::place(QWidget* control, const char* name)
+{
+    control->setObjectName(QLatin1String(name));
+    const cvxWindow1Form::Control* row = cvxWindow1Form::find(control->objectName());
+    Q_ASSERT(row);
+    // The form gives window coordinates; a child is placed within its parent.
+    QPoint origin;
+    if (row->parent)
+        origin = cvxWindow1Form::find(QLatin1String(row->parent))->geometry.topLeft();
+    const QRect g = row->geometry.translated(-origin);
+    cvxAnchors::place(control, g.x(), g.y(), g.width(), g.height(), cvxAnchors::Locks::fromInt(row->locks));
+}
+
+void Window1::CreateControls()
+{
+    _CreateControls0();
+    _CreateControls1();
+}
+
+void Window1::_CreateControls0()
+{
+    Rectangle1 = new QFrame(mForm);
+    Rectangle1->setFrameShape(QFrame::NoFrame);
+    Rectangle1->setAutoFillBackground(true);
+    setColor(Rectangle1, QPalette::Window, QColor(0x33, 0x33, 0x33));
+    place(Rectangle1, "Rectangle1");
+
+    CPaypal = new cvxCanvas(Rectangle1);
+    CPaypal->setBackdrop(cvxMainPictures::TB_Donation());
+    place(CPaypal, "CPaypal");
+
+    CPreferences = new cvxCanvas(Rectangle1);
+    CPreferences->setBackdrop(cvxMainPictures::TB_Settings());
+    CPreferences->setToolTip(lsMenus::kMenuPreferences());
+    place(CPreferences, "CPreferences");
+
+    StatusBar = new cvxStatusBar(mForm);
+    place(StatusBar, "StatusBar");
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+
+    VerificationVersion = new QNetworkAccessManager(this);
+    VerificationVersion->setObjectName(QStringLiteral("VerificationVersion"));
+    VerificationScripts = new QNetworkAccessManager(this);
+    VerificationScripts->setObjectName(QStringLiteral("VerificationScripts"));
+
+    SCOrientation = new cvxSegmentedControl(mForm);
+    SCOrientation->addSegment(cvxMainPictures::M_HorizontalSplitter(), 40, true);
+    SCOrientation->addSegment(cvxMainPictures::M_VerticalSplitter(), 40, false);
+    place(SCOrientation, "SCOrientation");
+
+    // One column until the list-display setting gives them.
+    LBListe = new QTableView(mForm);
+    auto* films = new QStandardItemModel(0, 1, LBListe);
+    films->setHorizontalHeaderLabels({QStringLiteral(" ")});
+    LBListe->setModel(films);
+    LBListe->setFont(systemFont(12));
+    LBListe->verticalHeader()->hide();
+    LBListe->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    LBListe->verticalHeader()->setDefaultSectionSize(20);
+    LBListe->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    LBListe->horizontalHeader()->setHighlightSections(false);
+    LBListe->setShowGrid(false);
+    LBListe->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    LBListe->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LBListe->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LBListe->setDragEnabled(false);
+    LBListe->setContextMenuPolicy(Qt::CustomContextMenu);
+    LBListe->setAttribute(Qt::WA_MacShowFocusRect, false);
+    place(LBListe, "LBListe");
+
+    imSplitterV = new imSplitter(mForm);
+    imSplitterV->setDockBeforeSize(30);
+    imSplitterV->setDockAfterSize(30);
+    imSplitterV->setDoubleClickAction(0);
+    imSplitterV->setMinBeforeArea(300);
+    imSplitterV->setMinAfterArea(50);
+    imSplitterV->setBackColor(QColor(0, 0, 0));
+    place(imSplitterV, "imSplitterV");
+
+    imSplitterH = new imSplitter(mForm);
+    imSplitterH->setDockBeforeSize(40);
+    imSplitterH->setDockAfterSize(40);
+    imSplitterH->setDoubleClickAction(2);
+    imSplitterH->setMinBeforeArea(150);
+    imSplitterH->setMinAfterArea(50);
+    place(imSplitterH, "imSplitterH");
+
+    HTMLViewerDetail = new QWebEngineView(mForm);
+    HTMLViewerDetail->installEventFilter(this);
+    // What shows until the first page has loaded.
+    HTMLViewerDetail->page()->setBackgroundColor(cvxAppearance::isDarkMode() ? QColor(0x22, 0x22, 0x22)
+                                                                             : QColor(0xFF, 0xFF, 0xFF));
+    place(HTMLViewerDetail, "HTMLViewerDetail");
+
+    // Entry name and count; the rows paint themselves on the dark panel.
+    LBLibrarie = new QTableWidget(0, 2, mForm);
+    LBLibrarie->horizontalHeader()->hide();
+    LBLibrarie->verticalHeader()->hide();
+    LBLibrarie->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    LBLibrarie->setColumnWidth(0, 220);
+    LBLibrarie->setColumnWidth(1, 50);
+    LBLibrarie->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    LBLibrarie->verticalHeader()->setDefaultSectionSize(24);
+    LBLibrarie->setFrameShape(QFrame::NoFrame);
+    LBLibrarie->setShowGrid(false);
+    LBLibrarie->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    LBLibrarie->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    LBLibrarie->setSelectionMode(QAbstractItemView::SingleSelection);
+    LBLibrarie->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LBLibrarie->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LBLibrarie->setContextMenuPolicy(Qt::CustomContextMenu);
+    LBLibrarie->setAttribute(Qt::WA_MacShowFocusRect, false);
+    LBLibrarie->setFont(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont));
+    setColor(LBLibrarie, QPalette::Base, QColor(0x33, 0x33, 0x33));
+    setColor(LBLibrarie, QPalette::Text, QColor(0xFF, 0xFF, 0xFF));
+    place(LBLibrarie, "LBLibrarie");
+
+    PBSelectionProfil = new QPushButton(QStringLiteral("Défaut"), mForm);
+    PBSelectionProfil->setAutoDefault(false);
+    PBSelectionProfil->setFont(systemFont());
+    place(PBSelectionProfil, "PBSelectionProfil");
+
+    Canvas1 = new cvxDownArrow(PBSelectionProfil);
+    place(Canvas1, "Canvas1");
+
+    CZoneRecherche = new cvxCanvas(mForm);
+    CZoneRecherche->setAttribute(Qt::WA_OpaquePaintEvent);
+    place(CZoneRecherche, "CZoneRecherche");
+
+    CSelectionRecherche = new cvxCanvas(CZoneRecherche);
+    place(CSelectionRecherche, "CSelectionRecherche");
+
+    CEffacerRecherche = new cvxCanvas(CZoneRecherche);
+    CEffacerRecherche->setBackdrop(cvxMainPictures::search_button());
+    place(CEffacerRecherche, "CEffacerRecherche");
+
+    EFRechercheListe = new QLineEdit(CZoneRecherche);
+    EFRechercheListe->setFrame(false);
+    EFRechercheListe->setAttribute(Qt::WA_MacShowFocusRect, false);
+    EFRechercheListe->setFont(systemFont());
+    setColor(EFRechercheListe, QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
+    setColor(EFRechercheListe, QPalette::Text, QColor(0, 0, 0));
+    place(EFRechercheListe, "EFRechercheListe");
+
+    CSmartSearch = new cvxCanvas(mForm);
+    place(CSmartSearch, "CSmartSearch");
+
+    PBRemoveSmartSearch = new QPushButton(QStringLiteral("-"), CSmartSearch);
+    PBRemoveSmartSearch->setAutoDefault(false);
+    PBRemoveSmartSearch->setFont(systemFont());
+    place(PBRemoveSmartSearch, "PBRemoveSmartSearch");
+
+    PBAddSmartSearch = new QPushButton(QStringLiteral("+"), CSmartSearch);
+    PBAddSmartSearch->setAutoDefault(false);
+    PBAddSmartSearch->setFont(systemFont());
+    place(PBAddSmartSearch, "PBAddSmartSearch");
+
+    cvxButtonAjouter = toolbarButton(0);
+    cvxButtonImprimer = toolbarButton(1);
+    cvxButtonSupprimer = toolbarButton(2);
+    cvxButtonEditer = toolbarButton(3);
+    cvxButtonInternet = toolbarButton(4);
+    cvxButtonJaquette = toolbarButton(5);
+    cvxButtonStats = toolbarButton(6);
+    cvxButtonEmprunts = toolbarButton(7);
+}
+
+void Window1::_CreateControls1()
+{
+    cvxButtonImporter = toolbarButton(8);
+    cvxButton1Publier = toolbarButton(9);
+    cvxButtonExporter = toolbarButton(10);
+    cvxButton1Mobile = toolbarButton(11);
+}
+
+cvxButton* Window1::toolbarButton(int index)
+{
+    const cvxWindow1Form::ToolbarButton& b = cvxWindow1Form::toolbar()[size_t(index)];
+    auto* button = new cvxButton(mForm);
+    button->setDarkModeIcon(b.darkModeIcon());
+    button->setLightModeIcon(b.lightModeIcon());
+    button->setToolTip(b.helpTag({}));
+    button->setRounded(b.rounded);
+    place(button, b.name);
+    return button;
+}
+
+void Window1::connectEvents()
+{
+    connect(CPaypal, &cvxCanvas::MouseDown, this, &Window1::CPaypal_MouseDown);
+    connect(CPaypal, &cvxCanvas::MouseEnter, this, &Window1::CPaypal_MouseEnter);
+    connect(CPaypal, &cvxCanvas::MouseExit, this, &Window1::CPaypal_MouseExit);
+    connect(CPaypal, &cvxCanvas::Open, this, &Window1::CPaypal_Open);
+    connect(CPreferences, &cvxCanvas::MouseDown, this, &Window1::CPreferences_MouseDown);
+    connect(CPreferences, &cvxCanvas::MouseEnter, this, &Window1::CPreferences_MouseEnter);
+    connect(CPreferences, &cvxCanvas::MouseExit, this, &Window1::CPreferences_MouseExit);
+    connect(StatusBar, &cvxCanvas::Open, this, &Window1::StatusBar_Open);
+    connect(Timer1, &QTimer::timeout, this, &Window1::Timer1_Action);
+    connect(VerificationVersion, &QNetworkAccessManager::finished, this, [this](QNetworkReply* reply) {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError)
+            VerificationVersion_Error(reply->error());
+        else
+            VerificationVersion_DownloadComplete(reply);
+    });
+    connect(SCOrientation, &cvxSegmentedControl::Action, this, &Window1::SCOrientation_Action);
+    connect(LBListe->selectionModel(), &QItemSelectionModel::selectionChanged, this, &Window1::LBListe_Change);
+    connect(LBListe, &QTableView::doubleClicked, this, &Window1::LBListe_DoubleClick);
+    connect(LBListe, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { LBListe_MouseDown(p.x(), p.y()); });
+    connect(imSplitterV, &cvxCanvas::Open, this, &Window1::imSplitterV_Open);
+    connect(imSplitterV, &imSplitter::MouseUp, this, &Window1::imSplitterV_MouseUp);
+    connect(imSplitterH, &cvxCanvas::Open, this, &Window1::imSplitterH_Open);
+    connect(imSplitterH, &imSplitter::MouseUp, this, &Window1::imSplitterH_MouseUp);
+    connect(LBLibrarie, &QTableWidget::itemSelectionChanged, this, &Window1::LBLibrarie_Change);
+    connect(LBLibrarie, &QTableWidget::cellClicked, this, &Window1::LBLibrarie_CellClick);
+    connect(LBLibrarie, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { LBLibrarie_ConstructContextualMenu(p.x(), p.y()); });
+    connect(PBSelectionProfil, &QPushButton::clicked, this, &Window1::PBSelectionProfil_Action);
+
+    connect(CZoneRecherche, &cvxCanvas::Paint, this, &Window1::CZoneRecherche_Paint);
+    connect(CSelectionRecherche, &cvxCanvas::MouseDown, this, &Window1::CSelectionRecherche_MouseDown);
+    connect(CSelectionRecherche, &cvxCanvas::Paint, this, &Window1::CSelectionRecherche_Paint);
+    connect(CEffacerRecherche, &cvxCanvas::MouseDown, this, &Window1::CEffacerRecherche_MouseDown);
+    connect(EFRechercheListe, &QLineEdit::textChanged, this, &Window1::EFRechercheListe_TextChange);
+    connect(CSmartSearch, &cvxCanvas::Paint, this, &Window1::CSmartSearch_Paint);
+    connect(PBRemoveSmartSearch, &QPushButton::clicked, this, &Window1::PBRemoveSmartSearch_Action);
+    connect(PBAddSmartSearch, &QPushButton::clicked, this, &Window1::PBAddSmartSearch_Action);
+    connect(cvxButtonAjouter, &cvxButton::Action, this, &Window1::cvxButtonAjouter_Action);
+    connect(cvxButtonImprimer, &cvxButton::Action, this, &Window1::cvxButtonImprimer_Action);
+    connect(cvxButtonSupprimer, &cvxButton::Action, this, &Window1::cvxButtonSupprimer_Action);
+    connect(cvxButtonEditer, &cvxButton::Action, this, &Window1::cvxButtonEditer_Action);
+    connect(cvxButtonInternet, &cvxButton::Action, this, &Window1::cvxButtonInternet_Action);
+    connect(cvxButtonJaquette, &cvxButton::Action, this, &Window1::cvxButtonJaquette_Action);
+    connect(cvxButtonStats, &cvxButton::Action, this, &Window1::cvxButtonStats_Action);
+    connect(cvxButtonEmprunts, &cvxButton::Action, this, &Window1::cvxButtonEmprunts_Action);
+    connect(cvxButtonImporter, &cvxButton::Action, this, &Window1::cvxButtonImporter_Action);
+    connect(cvxButton1Publier, &cvxButton::Action, this, &Window1::cvxButton1Publier_Action);
+    connect(cvxButtonExporter, &cvxButton::Action, this, &Window1::cvxButtonExporter_Action);
+    connect(cvxButton1Mobile, &cvxButton::Action, this, &Window1::cvxButton1Mobile_Action);
+}
+
+// The Tab key visits the controls that take the focus in the order of their tab indexes; a
+// control that hands its focus to another is visited through that one.
+void Window1::setFocusOrder()
+{
+    QWidget* previous = nullptr;
+    for (const QString& name : cvxWindow1Form::tabOrder()) {
+        QWidget* control = mForm->findChild<QWidget*>(name);
+        if (control && control->focusProxy())
+            control = control->focusProxy();
+        if (!control || !(control->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
+// The detail view makes the widget that takes its focus only once it shows; that one joins the
+// order as soon as the view has handed it the focus.
+bool Window1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == HTMLViewerDetail && event->type() == QEvent::ChildAdded &&
+        static_cast<QChildEvent*>(event)->child()->isWidgetType())
+        QMetaObject::invokeMethod(this, &Window1::setFocusOrder, Qt::QueuedConnection);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Window1::openControls()
+{
+    for (cvxCanvas* control : {static_cast<cvxCanvas*>(CPaypal), CPreferences, static_cast<cvxCanvas*>(StatusBar)})
+        control->open();
+    imSplitterV->open();
+    imSplitterH->open();
+    HTMLViewerDetail_Open();
+    LBLibrarie_Open();
+    Canvas1->open();
+    for (cvxCanvas* control : {CZoneRecherche, CSelectionRecherche, CEffacerRecherche, CSmartSearch})
+        control->open();
+    for (cvxButton* button : {cvxButtonAjouter, cvxButtonImprimer, cvxButtonSupprimer, cvxButtonEditer,
+                              cvxButtonInternet, cvxButtonJaquette, cvxButtonStats, cvxButtonEmprunts,
+                              cvxButtonImporter, cvxButton1Publier, cvxButtonExporter, cvxButton1Mobile})
+        button->open();
+}
+
+void Window1::CPaypal_Open()
+{
+    CPaypal->setToolTip(lsMenus::kMenuFaireUnDon());
+}
+
+void Window1::CPaypal_MouseEnter()
+{
+    CPaypal->setBackdrop(cvxMainPictures::TB_Donation_White());
+}
+
+void Window1::CPaypal_MouseExit()
+{
+    CPaypal->setBackdrop(cvxMainPictures::TB_Donation());
+}
+
+void Window1::CPreferences_MouseEnter()
+{
+    CPreferences->setBackdrop(cvxMainPictures::TB_Settings_White());
+}
+
+void Window1::CPreferences_MouseExit()
+{
+    CPreferences->setBackdrop(cvxMainPictures::TB_Settings());
+}
+
+void Window1::imSplitterV_Open()
+{
+    imSplitterV->AddControl(LBListe, true);
+    imSplitterV->AddControl(CZoneRecherche, true);
+    imSplitterV->AddControl(HTMLViewerDetail, false);
+}
+
+void Window1::imSplitterH_Open()
+{
+    imSplitterH->AddControl(LBListe, true);
+    imSplitterH->AddControl(HTMLViewerDetail, false);
+}
+
+void Window1::CZoneRecherche_Paint(QPainter& g)
+{
+    g.fillRect(CZoneRecherche->rect(), cvxAppearance::isDarkMode() ? QColor(0, 0, 0) : QColor(0xFF, 0xFF, 0xFF));
+}
+
+void Window1::CSelectionRecherche_Paint(QPainter& g)
+{
+    g.drawPixmap(QPoint(0, 0), cvxAppearance::isDarkMode() ? cvxMainPictures::search_selectorDM()
+                                                           : cvxMainPictures::search_selector());
+}
+
+void Window1::CSmartSearch_Paint(QPainter& g)
+{
+    const bool dark = cvxAppearance::isDarkMode();
+    g.fillRect(CSmartSearch->rect(), dark ? CSmartSearch->palette().color(QPalette::Window) : QColor(0xD0, 0xD0, 0xD0));
+    g.setPen(dark ? QColor(0x55, 0x55, 0x55) : QColor(0xA5, 0xA4, 0xA5));
+    g.drawLine(0, 0, CSmartSearch->width(), 0);
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+#include <QStringList>
+
+class QFrame;
+class QLineEdit;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QPainter;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+class QTimer;
+class QWebEngineView;
+class cvxButton;
+class cvxCanvas;
+class cvxDownArrow;
+class cvxSegmentedControl;
+class cvxStatusBar;
+class imSplitter;
+
+// The application's main window: the side panel, the quick search row, the film list, the detail
+// view, the toolbar and the status bar. There is one per run, reached through instance(); it is
+// built hidden, and start-up shows it.
+class Window1 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // The main window, built hidden on the first call.
+    [[nodiscard]] static Window1* instance();
+    ~Window1() override;
+
+    // The form's controls, by their names.
+    QFrame* Rectangle1 = nullptr;
+    cvxCanvas* CPaypal = nullptr;
+    cvxCanvas* CPreferences = nullptr;
+    cvxStatusBar* StatusBar = nullptr;
+    QTimer* Timer1 = nullptr;
+    QNetworkAccessManager* VerificationVersion = nullptr;
+    QNetworkAccessManager* VerificationScripts = nullptr;
+    cvxSegmentedControl* SCOrientation = nullptr;
+    QTableView* LBListe = nullptr;
+    imSplitter* imSplitterV = nullptr;
+    imSplitter* imSplitterH = nullptr;
+    QWebEngineView* HTMLViewerDetail = nullptr;
+    QTableWidget* LBLibrarie = nullptr;
+    QPushButton* PBSelectionProfil = nullptr;
+    cvxDownArrow* Canvas1 = nullptr;
+    cvxCanvas* CZoneRecherche = nullptr;
+    cvxCanvas* CSelectionRecherche = nullptr;
+    cvxCanvas* CEffacerRecherche = nullptr;
+    QLineEdit* EFRechercheListe = nullptr;
+    cvxCanvas* CSmartSearch = nullptr;
+    QPushButton* PBRemoveSmartSearch = nullptr;
+    QPushButton* PBAddSmartSearch = nullptr;
+    cvxButton* cvxButtonAjouter = nullptr;
+    cvxButton* cvxButtonImprimer = nullptr;
+    cvxButton* cvxButtonSupprimer = nullptr;
+    cvxButton* cvxButtonEditer = nullptr;
+    cvxButton* cvxButtonInternet = nullptr;
+    cvxButton* cvxButtonJaquette = nullptr;
+    cvxButton* cvxButtonStats = nullptr;
+    cvxButton* cvxButtonEmprunts = nullptr;
+    cvxButton* cvxButtonImporter = nullptr;
+    cvxButton* cvxButton1Publier = nullptr;
+    cvxButton* cvxButtonExporter = nullptr;
+    cvxButton* cvxButton1Mobile = nullptr;
+
+    // State the window's handlers share, and other windows read.
+    QStringList ChampsModeListe;                    // field key of each film-list column
+    QString sensVue = QStringLiteral("Horizontal"); // "Horizontal" or "Vertical"
+    qint64 lastH = 0;
+    qint64 currentLibrairieIndex = 0;
+    qint64 indiceDerniereRecherche = 0;
+    qint64 indiceRecherche = 0;
+    QString ZoneRechercheListe; // the field the quick search matches
+    bool bBandeAnnonce = false;
+    bool bMedia = false;
+    QImage image; // the poster last shown in the detail view
+    bool VersionAffiche = false;
+    QString VersionDisponible;
+    QString VersionInfoHTML;
+    qint64 VersionCode = 0;
+    QString VersionComplete;
+    QString VersionInformations;
+
+public slots:
+    void CPaypal_Open();
+    void CPaypal_MouseEnter();
+    void CPaypal_MouseExit();
+    void CPreferences_MouseEnter();
+    void CPreferences_MouseExit();
+    void imSplitterV_Open();
+    void imSplitterH_Open();
+    void CZoneRecherche_Paint(QPainter& g);
+    void CSelectionRecherche_Paint(QPainter& g);
+    void CSmartSearch_Paint(QPainter& g);
+
+    // Handlers connected by the form whose work comes with the features they serve: the checks
+    // for updates, the orientation, the film list, the detail view, the side panel, the quick
+    // search and the commands.
+    bool CPaypal_MouseDown(int x, int y) { return false; }
+    bool CPreferences_MouseDown(int x, int y) { return false; }
+    void StatusBar_Open() {}
+    void Timer1_Action() {}
+    void VerificationVersion_DownloadComplete(QNetworkReply* reply) {}
+    void VerificationVersion_Error(qint64 code) {}
+    void SCOrientation_Action(int index) {}
+    void LBListe_Change() {}
+    void LBListe_DoubleClick() {}
+    bool LBListe_MouseDown(int x, int y) { return false; }
+    void imSplitterV_MouseUp(int x, int y) {}
+    void imSplitterH_MouseUp(int x, int y) {}
+    void HTMLViewerDetail_Open() {}
+    void LBLibrarie_Open() {}
+    void LBLibrarie_Change() {}
+    bool LBLibrarie_CellClick(int row, int column) { return false; }
+    bool LBLibrarie_ConstructContextualMenu(int x, int y) { return false; }
+    void PBSelectionProfil_Action() {}
+    bool CSelectionRecherche_MouseDown(int x, int y) { return false; }
+    bool CEffacerRecherche_MouseDown(int x, int y) { return false; }
+    void EFRechercheListe_TextChange() {}
+    void PBRemoveSmartSearch_Action() {}
+    void PBAddSmartSearch_Action() {}
+    void cvxButtonAjouter_Action() {}
+    void cvxButtonImprimer_Action() {}
+    void cvxButtonSupprimer_Action() {}
+    void cvxButtonEditer_Action() {}
+    void cvxButtonInternet_Action() {}
+    void cvxButtonJaquette_Action() {}
+    void cvxButtonStats_Action() {}
+    void cvxButtonEmprunts_Action() {}
+    void cvxButtonImporter_Action() {}
+    void cvxButton1Publier_Action() {}
+    void cvxButtonExporter_Action() {}
+    void cvxButton1Mobile_Action() {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit Window1(QWidget* parent = nullptr);
+
+    // Building the window: its fixed settings, then its controls in form order.
+    void Layout();
+    void CreateControls();
+    void _CreateControls0();
+    void _CreateControls1();
+    void connectEvents();
+    void setFocusOrder();
+    // The controls' Open events, in form order, once the window is built.
+    void openControls();
+
+    // Names the control, puts it where the form says, locked to its parent's edges.
+    void place(QWidget* control, const char* name);
+    [[nodiscard]] cvxButton* toolbarButton(int index);
+
+    QWidget* mForm = nullptr;
+};
