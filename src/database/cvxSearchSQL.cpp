@@ -10,7 +10,7 @@
 #include <cmath>
 #include <optional>
 
-Q_LOGGING_CATEGORY(lcSearch, "cvx.database.search")
+Q_LOGGING_CATEGORY(lcSearch, "cvx.database.search", QtInfoMsg)
 
 namespace {
 
