@@ -12,7 +12,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcXml, "cvx.common.xml")
+Q_LOGGING_CATEGORY(lcXml, "cvx.common.xml", QtInfoMsg)
 
 // Comments and processing instructions stay nodes, so an element whose first child is one of
 // them reads as missing, whatever follows it.

@@ -1,25 +1,11 @@
 #include "cvxPictureRules.h"
 
-#include "CommunConversions.h"
+#include "CommunImages.h"
 
-#include <QBuffer>
 #include <QPainter>
-
-#include <algorithm>
-#include <cmath>
 
 namespace cvxPictureRules {
 namespace {
-
-constexpr int kDotsPerMeterAt72 = 2835; // 72 dpi
-
-QImage blank(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    if (!image.isNull())
-        image.fill(Qt::white);
-    return image;
-}
 
 // Opacity grey 0 (black) is opaque, 255 (white) transparent.
 void setGrey(QImage& image, int y, int grey)
@@ -50,9 +36,10 @@ QImage reflection(const QImage& picture, float percentage, float startingOpacity
     const int w = picture.width();
     const int h = picture.height();
     const int r = int(double(h) * double(pct));
-    QImage composite = blank(QSize(w, h + r));
+    QImage composite(QSize(w, h + r), QImage::Format_ARGB32);
     if (composite.isNull())
         return composite;
+    composite.fill(Qt::white);
 
     const int shade = int(float(255.0 - 255.0 * double(startingOpacity)));
     gradient(composite, h, r, QColor(shade, shade, shade), QColor(0xFF, 0xFF, 0xFF));
@@ -72,28 +59,6 @@ QImage reflection(const QImage& picture, float percentage, float startingOpacity
     painter.setPen(QColor(0xAA, 0xAA, 0xAA));
     painter.drawRect(QRect(0, 0, w - 1, h - 1));
     return composite;
-}
-
-QImage scaledToFit(QImage& picture, qint64 w, qint64 h)
-{
-    if (picture.isNull())
-        return {};
-    picture.setDotsPerMeterX(kDotsPerMeterAt72);
-    picture.setDotsPerMeterY(kDotsPerMeterAt72);
-    if (w == 0)
-        w = picture.width();
-    if (h == 0)
-        h = picture.height();
-    const double ratio = std::max(double(picture.width()) / double(w), double(picture.height()) / double(h));
-    const double width = double(picture.width()) / ratio;
-    const double height = double(picture.height()) / ratio;
-    QImage copy = blank(QSize(int(width), int(height)));
-    if (copy.isNull())
-        return copy;
-    QPainter painter(&copy);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(0, 0, width, height), picture);
-    return copy;
 }
 
 Composition compose(const QImage& picture, QSize size, const Settings& settings)
@@ -120,7 +85,7 @@ Composition compose(const QImage& picture, QSize size, const Settings& settings)
 
     QPainter painter(&c.buffer);
     if (!c.image.isNull()) {
-        const QImage fitted = scaledToFit(c.image, size.width(), size.height());
+        const QImage fitted = Commun::ModifierEchelleImage(c.image, size.width(), size.height());
         if (fitted.isNull()) {
             c.outcome = Composition::NoMemoryForCopy;
         } else {
@@ -137,17 +102,6 @@ Composition compose(const QImage& picture, QSize size, const Settings& settings)
         painter.drawRect(QRect(0, 0, size.width() - 1, size.height() - 1));
     }
     return c;
-}
-
-QString sizeTag(const QImage& picture)
-{
-    if (picture.isNull())
-        return {};
-    QBuffer bytes;
-    bytes.open(QIODevice::WriteOnly);
-    picture.save(&bytes, "JPG");
-    return QStringLiteral("%1x%2 - ").arg(picture.width()).arg(picture.height()) +
-           Commun::ConvertiTailleOctets(quint64(bytes.size()));
 }
 
 } // namespace cvxPictureRules

@@ -23,11 +23,6 @@ inline constexpr float kOneThird = 0.33333334f;
 // 0 draws the single row start in c1. Rows outside the mask draw nothing.
 void gradient(QImage& mask, qint64 start, qint64 length, QColor c1, QColor c2);
 
-// A copy scaled until one side fills w x h (0 stands for the picture's own side), drawn on white
-// so that transparency fades to white. Sets the picture's resolution to 72 dpi. Null when there
-// is no picture or no memory for the copy.
-[[nodiscard]] QImage scaledToFit(QImage& picture, qint64 w, qint64 h);
-
 struct Settings
 {
     QColor backgroundColor{0xFF, 0xFF, 0xFF};
@@ -53,10 +48,8 @@ struct Composition
     QRectF pictureRect; // where it was drawn, at half pixels when centring leaves an odd difference
 };
 
-// The whole composition for a control of this size. A control without area composes nothing.
+// The whole composition for a control of this size: the picture (or its reflection composite) is
+// fitted by Commun::ModifierEchelleImage. A control without area composes nothing.
 [[nodiscard]] Composition compose(const QImage& picture, QSize size, const Settings& settings);
-
-// "500x700 - " and the weight of the picture encoded as JPEG; empty without a picture.
-[[nodiscard]] QString sizeTag(const QImage& picture);
 
 } // namespace cvxPictureRules

@@ -19,7 +19,7 @@ static void initControlsPictures()
 namespace cvxPictures {
 namespace {
 
-Q_LOGGING_CATEGORY(lcPictures, "cvx.controls.pictures")
+Q_LOGGING_CATEGORY(lcPictures, "cvx.controls.pictures", QtInfoMsg)
 
 QPixmap render(const QString& name)
 {

@@ -3,14 +3,14 @@
 #include "CommunTextes.h"
 #include "MPref2Texts.h"
 #include "cvxDatabase.h"
+#include "cvxSearchSQL.h"
 #include "cvxXML.h"
 #include "lsCommuns.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcSearch, "cvx.database.search")
+#include <algorithm>
 
 bool cvxDBSearch::AddCriteria(const QString& type, const QString& column, const QString& op, const QString& value1,
                               const QString& value2)

@@ -14,7 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-Q_LOGGING_CATEGORY(lcDatabase, "cvx.database")
+Q_LOGGING_CATEGORY(lcDatabase, "cvx.database", QtInfoMsg)
 
 namespace {
 

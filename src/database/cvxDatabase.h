@@ -1,10 +1,15 @@
 #pragma once
 
+#include "cvxDBBorrowerList.h"
+#include "cvxDBRecord.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+
+#include <optional>
 
 class QSqlError;
 class QSqlQuery;
@@ -153,4 +158,67 @@ public:
 private:
     QList<qint64> dbSkippedCriteria;
     // End of searches -----------------------------------------------------------------------------
+
+    // ---- Films, posters and loans (cvxDatabaseFilms.cpp, cvxDatabaseEmprunts.cpp,
+    //      cvxDatabaseValeurs.cpp) ----
+public:
+    static constexpr qint64 kCodeFilmNotFound = -4;
+    static constexpr qint64 kCodePosterNotEncoded = -5;
+
+    // Reads a film, with its current loan and, when asked, its poster, into the object's own
+    // record and returns that record. errorCode 0 means it holds the film; a film that is not
+    // there gives kCodeFilmNotFound and a cleared record.
+    [[nodiscard]] virtual cvxDBRecord& ReadID(qint64 filmID, bool withPoster);
+    // Adds the film with its poster and current loan in one transaction, then the given loans
+    // in a second one. Returns the new ID, stored in the record with the poster's and loan's
+    // keys; the ID the record had when the film could not be added.
+    [[nodiscard]] virtual qint64 AddRecord(cvxDBRecord& rec, const cvxDBBorrowerList* loans = nullptr);
+    // Writes a stored film back, with its poster and current loan, in one transaction; the
+    // record gets the keys of the poster and loan rows it added.
+    virtual void UpdateRecord(cvxDBRecord& rec);
+    // Deletes a film with all its loans and posters, all or nothing.
+    virtual void DeleteID(qint64 filmID);
+
+    // A film's loans in ascending row ID, keyed by the row ID: the object's own list, refilled
+    // by every call.
+    [[nodiscard]] virtual cvxDBBorrowerList& ReadAllBorrowID(qint64 filmID);
+    // Every borrower named in the loans table (its name, prefix included) once, in the
+    // database's order. Leaves errorCode alone.
+    [[nodiscard]] virtual QStringList GetBorrowerList(const QString& table);
+    // Renames the loans of exactly that borrower, in one transaction.
+    virtual void RenameBorrower(const QString& oldName, const QString& newName);
+
+    // The distinct non-empty values of a column of the films or loans table (its name, prefix
+    // included), in the database's order, for a pick list; empty when the column or table is
+    // not one of ours or the query fails, nothing when the connection can't be opened. Leaves
+    // errorCode alone.
+    [[nodiscard]] virtual std::optional<QStringList> DistinctValues(const QString& column, const QString& table);
+
+    // The text a cell of the film list shows for a stored value, in the active profile's forms.
+    [[nodiscard]] static QString FormatField(const QString& column, const QString& value);
+
+private:
+    void ReadCurrentBorrowID(qint64 filmID);
+    void ReadCoverID(qint64 filmID);
+    void AddBorrowers(const cvxDBBorrowerList& loans, qint64 filmID);
+    [[nodiscard]] static bool CheckCurrentBorrow(const cvxDBBorrowerList* loans);
+
+    // Prepares, binds the values in order and runs; a failure goes to the error pair.
+    bool Run(QSqlQuery& query, const QString& statement, const QVariantList& values = {});
+    bool Insert(QSqlQuery& query, const char* table, const QStringList& columns, const QVariantList& values);
+    // The key of the row the query just inserted.
+    bool NewRowID(QSqlQuery& query, qint64& id);
+    // True when the table has a row with that ID for that film.
+    bool RowOfFilm(const char* table, qint64 id, qint64 filmID, bool& exists);
+    bool BeginTransaction();
+    // Commits when no step failed, else rolls back; false when the work was not kept.
+    bool EndTransaction();
+    // A column read as its stored text: MySQL gives dates as text only when asked.
+    [[nodiscard]] QString StoredText(const char* column) const;
+    // A date as the table can hold it: MySQL has no empty date.
+    [[nodiscard]] QString DateToStore(const QString& date) const;
+
+    cvxDBRecord dbRecord;
+    cvxDBBorrowerList dbBorrowerList;
+    // ---- end of films, posters and loans ----
 };

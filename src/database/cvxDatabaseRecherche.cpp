@@ -3,6 +3,7 @@
 #include "MPref2.h"
 #include "cvxDBSearch.h"
 #include "cvxFilmListRow.h"
+#include "cvxListCellForms.h"
 #include "cvxSearchSQL.h"
 
 #include <QSet>
@@ -41,6 +42,7 @@ bool cvxDatabase::SelectID(const cvxDBSearch* search)
         return false;
     const cvxSearchSQL::Statement statement = cvxSearchSQL(!IsSQLite(), dbPrefix).IDs(search);
     dbSkippedCriteria = statement.skipped;
+    qCDebug(lcSearch) << statement.sql << statement.values;
     return FillIDList(statement.sql, statement.values);
 }
 
@@ -53,29 +55,34 @@ void cvxDatabase::SelectAndFillList(QList<cvxFilmListRow>& rows, const QStringLi
     dbID.clear();
     rows.clear();
 
-    // Where each list column takes its text: the film's ID, one of the selected columns, or
-    // nothing (an empty or unknown name, or a name that an earlier column shows already).
-    constexpr int kNoText = -1;
-    constexpr int kFilmID = 0;
+    // Where each list column takes its text, in which form: a column of the statement, or nothing
+    // (an empty or unknown name, or a name that an earlier column shows already).
+    struct Cell
+    {
+        int source = -1;
+        cvxListCellForms::Form form = cvxListCellForms::Form::AsStored;
+    };
+    const QStringList& fixed = cvxSearchSQL::ListFixedColumns();
     QStringList selected;
-    QList<int> source(columns.size(), kNoText);
+    QList<Cell> cells(columns.size());
     QSet<QString> shown;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const QString name = cvxSearchSQL::ListColumn(columns[i]);
         if (name.isEmpty() || shown.contains(name))
             continue;
         shown.insert(name);
-        if (name == QLatin1String("ID")) {
-            source[i] = kFilmID;
-            continue;
+        cells[i].form = cvxListCellForms::FormOf(name);
+        cells[i].source = int(fixed.indexOf(name));
+        if (cells[i].source < 0) {
+            cells[i].source = int(fixed.size() + selected.size());
+            selected << name;
         }
-        source[i] = cvxSearchSQL::kListFixedColumns + int(selected.size());
-        selected << name;
     }
 
     const cvxSearchSQL::Statement statement =
         cvxSearchSQL(!IsSQLite(), dbPrefix).List(selected, search, filterText, filterColumn);
     dbSkippedCriteria = statement.skipped;
+    qCDebug(lcSearch) << statement.sql << statement.values;
     if (!Reconnect()) {
         SetError(db.lastError());
         return;
@@ -95,18 +102,16 @@ void cvxDatabase::SelectAndFillList(QList<cvxFilmListRow>& rows, const QStringLi
 
     const bool sortWithoutArticles =
         MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/tri_sans_articles")));
+    const cvxListCellForms forms = cvxListCellForms::FromProfile();
     while (query.next()) {
         cvxFilmListRow row;
         row.id = query.value(0).toLongLong();
         const QString title = query.value(1).toString();
-        row.sortKey = sortWithoutArticles ? title : title;
+        row.sortKey = sortWithoutArticles ? cvxDBRecord::RemoveArticles(title) : title;
         row.cells.resize(columns.size());
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            if (source[i] == kFilmID)
-                row.cells[i] = query.value(0).toString();
-            else if (source[i] != kNoText)
-                row.cells[i] = query.value(source[i]).toString();
-        }
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (cells[i].source >= 0)
+                row.cells[i] = forms.Format(cells[i].form, query.value(cells[i].source).toString());
         row.state = filmState(query.value(2), query.value(3), query.value(4));
         dbID.append(row.id);
         rows.append(std::move(row));

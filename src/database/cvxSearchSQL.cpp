@@ -6,8 +6,11 @@
 #include <QHash>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+
+Q_LOGGING_CATEGORY(lcSearch, "cvx.database.search", QtInfoMsg)
 
 namespace {
 
@@ -78,6 +81,14 @@ std::optional<QVariant> number(const QString& text)
 
 const QString kEndOfDay = QStringLiteral(" 23:59:59");
 
+bool isDateColumn(const QString& name)
+{
+    for (const char* date : {"DateHeureMAJ", "EntreeDate", "SortieDate", "DateEmprunt", "DateRetour"})
+        if (name == QLatin1String(date))
+            return true;
+    return false;
+}
+
 } // namespace
 
 struct cvxSearchSQL::Where
@@ -120,6 +131,14 @@ QString cvxSearchSQL::ListColumn(const QString& name)
 {
     const KnownColumn* column = knownColumn(name);
     return column ? column->name : QString();
+}
+
+const QStringList& cvxSearchSQL::ListFixedColumns()
+{
+    // What every row needs: its ID, its sort key and its state.
+    static const QStringList fixed = {QStringLiteral("ID"), QStringLiteral("TitreVF"), QStringLiteral("Sortie"),
+                                      QStringLiteral("PretEnCours"), QStringLiteral("FilmVu")};
+    return fixed;
 }
 
 QString cvxSearchSQL::LoanJoin() const
@@ -291,11 +310,18 @@ cvxSearchSQL::Statement cvxSearchSQL::List(const QStringList& columns, const cvx
     AddFilter(filterText, filterColumn, where);
 
     QStringList selected;
-    for (const char* fixed : {"ID", "TitreVF", "Sortie", "PretEnCours", "FilmVu"})
-        selected << Column(QLatin1String(fixed));
-    for (const QString& column : columns)
+    for (const QString& column : ListFixedColumns())
         selected << Column(column);
-    selected.removeAll(QString());
+    for (const QString& column : columns) {
+        const QString c = Column(column);
+        if (c.isEmpty())
+            continue;
+        // The MySQL driver hands dates over as dates, and the empty date as nothing.
+        if (mysql && isDateColumn(ListColumn(column)))
+            selected << QLatin1String("CAST(") + c + QLatin1String(" AS CHAR)");
+        else
+            selected << c;
+    }
     const QString sql = QLatin1String("SELECT ") + selected.join(QLatin1String(", ")) + QLatin1String(" FROM ") +
                         Table(cvxDBSchema::kFilms) + LoanJoin() + where.text();
     return {sql, where.values, where.skipped};

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QList>
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 class cvxDBSearch;
+
+// Diagnostics of searches: the statements they run.
+Q_DECLARE_LOGGING_CATEGORY(lcSearch)
 
 // The SQL of searches on one film database, SQLite or MySQL with its table prefix. Columns are
 // taken from the known lists and qualified with their table; values are always bound. A search is
@@ -29,12 +33,12 @@ public:
     // The current loan is joined only when a criterion is on a loan column.
     [[nodiscard]] Statement IDs(const cvxDBSearch* search) const;
 
-    // The film list: the film's ID, TitreVF, Sortie, PretEnCours and FilmVu, then the given columns
-    // (names from ListColumn), over the films joined with their current loan. The quick filter
-    // keeps the films whose filter column contains the text; it needs a searchable column.
+    // The film list: the fixed columns, then the given columns (names from ListColumn), over the films joined with
+    // their current loan. The quick filter keeps the films whose filter column contains the text; it needs a searchable
+    // column.
     [[nodiscard]] Statement List(const QStringList& columns, const cvxDBSearch* search, const QString& filterText,
                                  const QString& filterColumn) const;
-    static constexpr int kListFixedColumns = 5;
+    [[nodiscard]] static const QStringList& ListFixedColumns();
 
     // The column's own spelling when a list row can show it (films and current-loan columns),
     // empty otherwise. Names match without regard to letter case.

@@ -21,7 +21,7 @@
 namespace cvxSecret {
 namespace {
 
-Q_LOGGING_CATEGORY(lcSecret, "cvx.platform.secret")
+Q_LOGGING_CATEGORY(lcSecret, "cvx.platform.secret", QtInfoMsg)
 
 const QLatin1String kPrefix("cvxs1:");
 constexpr qsizetype kOverhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;

@@ -14,7 +14,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcSettings, "cinovaxel.settings")
+Q_LOGGING_CATEGORY(lcSettings, "cvx.settings", QtInfoMsg)
 
 namespace MPref2 {
 namespace {

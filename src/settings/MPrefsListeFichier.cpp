@@ -13,7 +13,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcListSettings, "cinovaxel.settings.list")
+Q_LOGGING_CATEGORY(lcListSettings, "cvx.settings.list", QtInfoMsg)
 
 namespace MPrefsListe {
 namespace {

@@ -1,5 +1,4 @@
-#include "MPref2TestSupport.h"
-#include "MPrefsListe.h"
+#include "MPrefsListeTestSupport.h"
 #include "cvxSystemLog.h"
 
 #include <QDir>
@@ -12,16 +11,9 @@ using namespace MPrefsListe;
 
 namespace {
 
-class ListSettingsFile : public ::testing::Test
+class ListSettingsFile : public ListSettingsTest
 {
 protected:
-    void SetUp() override
-    {
-        cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        cvxSettingsTest::initStore();
-        PrefsListeInit();
-    }
-
     static QString filePath() { return QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(kNomFichier); }
 
     static void writeDocument(const QByteArray& blocks, const QByteArray& head = "<reglage_defaut>A</reglage_defaut>")

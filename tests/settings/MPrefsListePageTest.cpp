@@ -1,5 +1,5 @@
 #include "MPrefsListePage.h"
-#include "MPrefsListe.h"
+#include "MPrefsListeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +16,8 @@ using MPrefsListe::Cle::kTaille;
 
 namespace {
 
-class ListSettingsPageRules : public ::testing::Test
+class ListSettingsPageRules : public ListSettingsTest
 {
-protected:
-    void SetUp() override
-    {
-        cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        MPrefsListe::PrefsListeInit();
-    }
 };
 
 // Labels with accents, mixed case and a shared label, as translations give them.

@@ -1,4 +1,4 @@
-#include "MPrefsListe.h"
+#include "MPrefsListeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,8 @@ using namespace MPrefsListe;
 
 namespace {
 
-class ListSettingsStore : public ::testing::Test
+class ListSettingsStore : public ListSettingsTest
 {
-protected:
-    void SetUp() override
-    {
-        cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        PrefsListeInit();
-    }
 };
 
 QVariantMap valuesOf(const QString& name)

@@ -53,8 +53,7 @@ void removeSelection(QLineEdit* control)
         control->insert(QString());
 }
 
-template <typename Edit>
-void applyTo(Edit* control, Command command)
+template <typename Edit> void applyTo(Edit* control, Command command)
 {
     switch (command) {
     case Command::Cut:

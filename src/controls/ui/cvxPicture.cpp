@@ -1,5 +1,6 @@
 #include "cvxPicture.h"
 
+#include "CommunImages.h"
 #include "CommunUI.h"
 #include "cvxPictureRules.h"
 #include "lsCommuns.h"
@@ -34,7 +35,7 @@ void cvxPicture::SetBackdrop(const QImage& picture, bool withSizeTag, const QStr
     if (mImage.isNull())
         setToolTip(QString());
     else if (withSizeTag)
-        setToolTip(cvxPictureRules::sizeTag(mImage) + tagSuffix);
+        setToolTip(Commun::CalculTailleImage(mImage) + tagSuffix);
     if (c.outcome == Composition::NoMemoryForCopy)
         Commun::AlertBox(lsCommuns::kPlusDeMemoire());
     update();

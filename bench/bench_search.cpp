@@ -1,0 +1,124 @@
+#include "MPref2.h"
+#include "cvxBenchDatabase.h"
+#include "cvxDBSearch.h"
+#include "cvxDatabase.h"
+#include "cvxFilmListRow.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QString collection()
+{
+    static const QString path = cvxBenchDatabase::filmDatabase();
+    return path;
+}
+
+// A profile with the display settings of a new one: the cells get their dates and prices formed.
+void useProfile()
+{
+    cvxSettingsTable table;
+    table.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
+    table.insert(QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(","));
+    table.insert(QStringLiteral("preferences_generales/monnaie"), QStringLiteral("€"));
+    table.insert(QStringLiteral("preferences_generales/tri_sans_articles"), true);
+    (void)MPref2::PreferencesAddProfilTable(QStringLiteral("Bench"), table);
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Bench"));
+}
+
+// The columns of a usual list setting, the dot first.
+const QStringList kColumns = {{},
+                              QStringLiteral("TitreVF"),
+                              QStringLiteral("Annee"),
+                              QStringLiteral("Genre"),
+                              QStringLiteral("Duree"),
+                              QStringLiteral("Note"),
+                              QStringLiteral("Support"),
+                              QStringLiteral("EntreeDate"),
+                              QStringLiteral("EntreePrix"),
+                              QStringLiteral("Emprunteur"),
+                              QStringLiteral("FilmVu")};
+
+// The side panel's all-films entry.
+cvxDBSearch allFilms()
+{
+    cvxDBSearch search;
+    (void)search.AddCriteria(QStringLiteral("Texte"), QStringLiteral("TitreVF"), QStringLiteral("N'est pas vide"), {},
+                             {});
+    return search;
+}
+
+cvxDBSearch threeCriteria()
+{
+    cvxDBSearch search;
+    (void)search.AddCriteria(QStringLiteral("Texte"), QStringLiteral("Genre"), QStringLiteral("Contient"),
+                             QStringLiteral("dram"), {});
+    (void)search.AddCriteria(QStringLiteral("Numerique"), QStringLiteral("Annee"), QStringLiteral("Est entre"),
+                             QStringLiteral("1980"), QStringLiteral("2000"));
+    (void)search.AddCriteria(QStringLiteral("Booléen"), QStringLiteral("FilmVu"), QStringLiteral("Est faux"), {}, {});
+    return search;
+}
+
+bool connect(cvxDatabase& db, benchmark::State& state)
+{
+    if (db.ConnectDatabase(QStringLiteral("RealSQL"), collection(), {}, 0, {}, {}, {}, {}) == cvxDatabase::DBOk)
+        return true;
+    state.SkipWithError("connection failed");
+    return false;
+}
+
+void fill(benchmark::State& state, const cvxDBSearch& search)
+{
+    cvxDatabase db;
+    if (!connect(db, state))
+        return;
+    QList<cvxFilmListRow> rows;
+    for (auto _ : state) {
+        db.SelectAndFillList(rows, kColumns, &search);
+        if (db.errorCode() != 0)
+            state.SkipWithError("fill failed");
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.counters["rows"] = double(rows.size());
+}
+
+void selectID(benchmark::State& state, const cvxDBSearch& search)
+{
+    cvxDatabase db;
+    if (!connect(db, state))
+        return;
+    for (auto _ : state) {
+        if (!db.SelectID(&search))
+            state.SkipWithError("search failed");
+        benchmark::DoNotOptimize(db.IDList().data());
+    }
+    state.counters["films"] = double(db.Count());
+}
+
+} // namespace
+
+static void BM_FillListAllFilms(benchmark::State& state) { fill(state, allFilms()); }
+BENCHMARK(BM_FillListAllFilms)->Unit(benchmark::kMillisecond);
+
+static void BM_FillListThreeCriteria(benchmark::State& state) { fill(state, threeCriteria()); }
+BENCHMARK(BM_FillListThreeCriteria)->Unit(benchmark::kMillisecond);
+
+static void BM_SelectIDAllFilms(benchmark::State& state) { selectID(state, allFilms()); }
+BENCHMARK(BM_SelectIDAllFilms)->Unit(benchmark::kMillisecond);
+
+static void BM_SelectIDThreeCriteria(benchmark::State& state) { selectID(state, threeCriteria()); }
+BENCHMARK(BM_SelectIDThreeCriteria)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (collection().isEmpty())
+        return 1;
+    useProfile();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

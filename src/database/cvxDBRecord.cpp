@@ -1,0 +1,347 @@
+#include "cvxDBRecord.h"
+
+#include "MPref2.h"
+#include "lsDB.h"
+
+#include <iterator>
+
+namespace {
+
+// The main window's texts for the two links, which the labels of those columns show.
+namespace lsPrincipal {
+CVX_TEXT(lsPrincipal, kBandeAnnonce, "Trailer")
+CVX_TEXT(lsPrincipal, kLienVersLeFilm, "Link to movie")
+} // namespace lsPrincipal
+
+enum class Kind
+{
+    Text,
+    Date,  // cut to 10 characters both ways
+    Names, // line feeds read as carriage returns
+    Integer,
+    Float,
+    Picture,
+};
+
+struct Field
+{
+    const char* name;
+    Kind kind;
+    QString cvxDBRecord::*text = nullptr;
+    qint64 cvxDBRecord::*integer = nullptr;
+    double cvxDBRecord::*real = nullptr;
+};
+
+constexpr Field text(const char* name, QString cvxDBRecord::*member, Kind kind = Kind::Text)
+{
+    return {name, kind, member};
+}
+constexpr Field integer(const char* name, qint64 cvxDBRecord::*member)
+{
+    return {name, Kind::Integer, nullptr, member};
+}
+constexpr Field real(const char* name, double cvxDBRecord::*member)
+{
+    return {name, Kind::Float, nullptr, nullptr, member};
+}
+
+using R = cvxDBRecord;
+
+// The record's order: the films columns, each link's kind before its path, then loan and poster.
+constexpr Field kFields[] = {
+    integer("ID", &R::ID),
+    text("DateHeureMAJ", &R::DateHeureMAJ),
+    text("TitreVF", &R::TitreVF),
+    text("TitreVO", &R::TitreVO),
+    text("Genre", &R::Genre),
+    text("Pays", &R::Pays),
+    text("Annee", &R::Annee),
+    integer("Duree", &R::Duree),
+    integer("Note", &R::Note),
+    text("Synopsis", &R::Synopsis),
+    text("Acteurs", &R::Acteurs, Kind::Names),
+    text("Realisateurs", &R::Realisateurs, Kind::Names),
+    text("Commentaires", &R::Commentaires),
+    text("Support", &R::Support),
+    integer("NombreSupport", &R::NombreSupport),
+    text("Edition", &R::Edition),
+    text("Zone", &R::Zone),
+    text("Langues", &R::Langues),
+    text("SousTitres", &R::SousTitres),
+    text("Audio", &R::Audio),
+    text("Bonus", &R::Bonus),
+    text("EntreeType", &R::EntreeType),
+    text("EntreeSource", &R::EntreeSource),
+    text("EntreeDate", &R::EntreeDate, Kind::Date),
+    real("EntreePrix", &R::EntreePrix),
+    text("Sortie", &R::Sortie),
+    text("SortieType", &R::SortieType),
+    text("SortieDestinataire", &R::SortieDestinataire),
+    text("SortieDate", &R::SortieDate, Kind::Date),
+    real("SortiePrix", &R::SortiePrix),
+    text("PretEnCours", &R::PretEnCours),
+    text("FilmVu", &R::FilmVu),
+    text("Reference", &R::Reference),
+    text("BAType", &R::BAType),
+    text("BAChemin", &R::BAChemin),
+    text("MediaType", &R::MediaType),
+    text("MediaChemin", &R::MediaChemin),
+    text("Emprunteur", &R::Emprunteur),
+    text("DateEmprunt", &R::DateEmprunt, Kind::Date),
+    text("DateRetour", &R::DateRetour, Kind::Date),
+    integer("IDEmprunt", &R::IDEmprunt),
+    {"Affiche", Kind::Picture},
+    integer("IDAffiche", &R::IDAffiche),
+    integer("Taille", &R::Taille),
+};
+
+const Field* field(const QString& name)
+{
+    for (const Field& f : kFields)
+        if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+bool isTitle(const QString& name)
+{
+    return name.compare(QLatin1String("TitreVF"), Qt::CaseInsensitive) == 0;
+}
+
+// Longer articles come before the ones they begin with, so that they are found first.
+const QStringList& articles()
+{
+    static const QStringList list = {
+        QStringLiteral("UN "),        QStringLiteral("UNE "),       QStringLiteral("A LA "),
+        QStringLiteral("\u00C0 LA "), QStringLiteral("\u00C2 LA "), QStringLiteral("\u00C1 LA "),
+        QStringLiteral("AUX "),       QStringLiteral("LES "),       QStringLiteral("LE "),
+        QStringLiteral("LA "),        QStringLiteral("L'"),         QStringLiteral("A L'"),
+        QStringLiteral("\u00C0 L'"),  QStringLiteral("\u00C2 L'"),  QStringLiteral("\u00C1 L'"),
+        QStringLiteral("A "),         QStringLiteral("\u00C0 "),    QStringLiteral("\u00C2 "),
+        QStringLiteral("\u00C1 "),    QStringLiteral("AU "),        QStringLiteral("DES "),
+        QStringLiteral("DU "),        QStringLiteral("DE LA "),     QStringLiteral("AN "),
+        QStringLiteral("THE "),
+    };
+    return list;
+}
+
+bool startsWithArticle(const QString& title, const QString& article)
+{
+    // Without an upper-cased copy of every title: the list sorts thousands of them at a time.
+    return title.startsWith(article, Qt::CaseInsensitive);
+}
+
+QString capitalised(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+using Label = QString (*)(const QString&);
+
+struct LabelOf
+{
+    const char* name;
+    Label label;
+};
+
+const LabelOf kLabels[] = {
+    {"ID", lsDB::kDBID},
+    {"DateHeureMAJ", lsDB::kDBDateHeureMAJ},
+    {"TitreVF", lsDB::kDBTitreVF},
+    {"TitreVO", lsDB::kDBTitreVO},
+    {"Genre", lsDB::kDBGenre},
+    {"Pays", lsDB::kDBPays},
+    {"Annee", lsDB::kDBAnnee},
+    {"Duree", lsDB::kDBDuree},
+    {"Note", lsDB::kDBNote},
+    {"Synopsis", lsDB::kDBSynopsis},
+    {"Acteurs", lsDB::kDBActeurs},
+    {"Realisateurs", lsDB::kDBRealisateurs},
+    {"Commentaires", lsDB::kDBCommentaires},
+    {"Support", lsDB::kDBSupport},
+    {"NombreSupport", lsDB::kDBNombreSupport},
+    {"Edition", lsDB::kDBEdition},
+    {"Zone", lsDB::kDBZone},
+    {"Langues", lsDB::kDBLangues},
+    {"Audio", lsDB::kDBAudio},
+    {"SousTitres", lsDB::kDBSousTitres},
+    {"Bonus", lsDB::kDBBonus},
+    {"EntreeType", lsDB::kDBEntreeType},
+    {"EntreeSource", lsDB::kDBEntreeSource},
+    {"EntreeDate", lsDB::kDBEntreeDate},
+    {"EntreePrix", lsDB::kDBEntreePrix},
+    {"Sortie", lsDB::kDBSorti},
+    {"SortieType", lsDB::kDBSortieType},
+    {"SortieDestinataire", lsDB::kDBSortieDestinataire},
+    {"SortieDate", lsDB::kDBSortieDate},
+    {"SortiePrix", lsDB::kDBSortiePrix},
+    {"PretEnCours", lsDB::kDBPretEnCours},
+    {"FilmVu", lsDB::kDBFilmVu},
+    {"Reference", lsDB::kDBReference},
+    {"BAType", lsDB::kDBBAType},
+    {"BAChemin", lsPrincipal::kBandeAnnonce},
+    {"MediaType", lsDB::kDBMediaType},
+    {"MediaChemin", lsPrincipal::kLienVersLeFilm},
+    {"Emprunteur", lsDB::kDBEmprunteur},
+    {"DateEmprunt", lsDB::kDBDateEmprunt},
+    {"DateRetour", lsDB::kDBDateRetour},
+    {"Affiche", lsDB::kDBAffiche},
+    {"Taille", lsDB::kDBTaille},
+};
+
+} // namespace
+
+cvxDBRecord::cvxDBRecord()
+{
+    cvxDBRecord::Clear();
+}
+
+void cvxDBRecord::Clear()
+{
+    static const QString noDate = QStringLiteral("0000-00-00");
+    static const QString non = QStringLiteral("NON");
+    for (const Field& f : kFields) {
+        if (f.text)
+            (this->*f.text).clear();
+    }
+    ID = -1;
+    DateHeureMAJ = QStringLiteral("0000-00-00 00:00:00");
+    Duree = 0;
+    Note = 10;
+    NombreSupport = 1;
+    EntreeDate = noDate;
+    EntreePrix = 0;
+    Sortie = non;
+    SortieDate = noDate;
+    SortiePrix = 0;
+    PretEnCours = non;
+    FilmVu = non;
+    DateEmprunt = noDate;
+    DateRetour = noDate;
+    IDEmprunt = -1;
+    Affiche = QImage();
+    IDAffiche = -1;
+    Taille = 0;
+}
+
+QVariant cvxDBRecord::GetValue(const QString& name) const
+{
+    const Field* f = field(name);
+    if (!f)
+        return {};
+    switch (f->kind) {
+    case Kind::Integer:
+        return this->*f->integer;
+    case Kind::Float:
+        return this->*f->real;
+    case Kind::Date:
+        return (this->*f->text).left(10);
+    case Kind::Names:
+        return QString(this->*f->text).replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    case Kind::Picture:
+        return Affiche.isNull() ? QVariant() : QVariant(Affiche);
+    case Kind::Text:
+        break;
+    }
+    return this->*f->text;
+}
+
+bool cvxDBRecord::SetValue(const QString& name, const QVariant& value)
+{
+    const Field* f = field(name);
+    if (!f)
+        return true;
+    switch (f->kind) {
+    case Kind::Integer:
+        this->*f->integer = MPref2::AsInteger(value);
+        break;
+    case Kind::Float:
+        this->*f->real = MPref2::AsDouble(value);
+        break;
+    case Kind::Date:
+        this->*f->text = MPref2::AsText(value).left(10);
+        break;
+    case Kind::Picture:
+        if (value.typeId() == QMetaType::QImage)
+            Affiche = value.value<QImage>();
+        else if (value.isNull())
+            Affiche = QImage();
+        else
+            return false;
+        break;
+    case Kind::Names:
+    case Kind::Text:
+        this->*f->text = MPref2::AsText(value);
+        break;
+    }
+    return true;
+}
+
+void cvxDBRecord::DuplicateRecord(const cvxDBRecord& source, cvxDBRecord& target)
+{
+    for (const Field& f : kFields) {
+        const QString name = QLatin1String(f.name);
+        target.SetValue(name, source.GetValue(name));
+    }
+}
+
+const QStringList& cvxDBRecord::FieldNames()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const Field& f : kFields)
+            list << QLatin1String(f.name);
+        return list;
+    }();
+    return names;
+}
+
+QString cvxDBRecord::GetDBLabel(const QString& name)
+{
+    for (const LabelOf& entry : kLabels)
+        if (name.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0)
+            return entry.label({});
+    return {};
+}
+
+QString cvxDBRecord::MoveArticles(const QString& title, qint64 mode)
+{
+    // The scan goes on after a match: a title may lose more than one leading article.
+    QString t = title;
+    for (const QString& article : articles()) {
+        if (!startsWithArticle(t, article))
+            continue;
+        const QString lead = t.left(article.size()).trimmed();
+        const QString rest = t.mid(article.size());
+        if (mode == 1)
+            t = rest + QLatin1String(", ") + lead;
+        else
+            t = rest + QLatin1String(" (") + lead + QLatin1Char(')');
+    }
+    return capitalised(t);
+}
+
+QString cvxDBRecord::RemoveArticles(const QString& title)
+{
+    QString t = title;
+    for (const QString& article : articles())
+        if (startsWithArticle(t, article))
+            t.remove(0, article.size());
+    return capitalised(t);
+}
+
+QVariant cvxDBRecord::GetDisplayValue(const QString& name, bool moveArticles, qint64 mode) const
+{
+    if (!isTitle(name))
+        return {};
+    return moveArticles ? MoveArticles(TitreVF, mode) : TitreVF;
+}
+
+QVariant cvxDBRecord::GetSortValue(const QString& name, bool removeArticles) const
+{
+    if (!isTitle(name))
+        return {};
+    return removeArticles ? RemoveArticles(TitreVF) : TitreVF;
+}

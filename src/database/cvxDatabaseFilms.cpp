@@ -1,0 +1,511 @@
+// Reading, adding, updating and deleting a film with its poster and current loan.
+
+#include "cvxDBSchema.h"
+#include "cvxDatabase.h"
+#include "cvxTexts.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlQuery>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDatabase)
+
+namespace {
+
+const QString kNoDate = QStringLiteral("0000-00-00");
+
+QString filmNotFound()
+{
+    return cvxTexts::lookup("lscvxDB.kFilmIntrouvable", "This movie is no longer in the database");
+}
+
+QString posterNotEncoded()
+{
+    return cvxTexts::lookup("lscvxDB.kAfficheNonEnregistrable", "The poster could not be saved as JPEG");
+}
+
+// The films columns that a film's writes set, beside its ID and change stamp.
+const QStringList& filmDataColumns()
+{
+    static const QStringList columns = {
+        QStringLiteral("TitreVF"),      QStringLiteral("TitreVO"),
+        QStringLiteral("Genre"),        QStringLiteral("Pays"),
+        QStringLiteral("Annee"),        QStringLiteral("Duree"),
+        QStringLiteral("Note"),         QStringLiteral("Acteurs"),
+        QStringLiteral("Realisateurs"), QStringLiteral("Commentaires"),
+        QStringLiteral("Synopsis"),     QStringLiteral("Bonus"),
+        QStringLiteral("Support"),      QStringLiteral("NombreSupport"),
+        QStringLiteral("Edition"),      QStringLiteral("Zone"),
+        QStringLiteral("Langues"),      QStringLiteral("SousTitres"),
+        QStringLiteral("Audio"),        QStringLiteral("EntreeType"),
+        QStringLiteral("EntreeSource"), QStringLiteral("EntreePrix"),
+        QStringLiteral("EntreeDate"),   QStringLiteral("Sortie"),
+        QStringLiteral("SortieType"),   QStringLiteral("SortieDestinataire"),
+        QStringLiteral("SortiePrix"),   QStringLiteral("SortieDate"),
+        QStringLiteral("PretEnCours"),  QStringLiteral("FilmVu"),
+        QStringLiteral("Reference"),    QStringLiteral("BAType"),
+        QStringLiteral("BAChemin"),     QStringLiteral("MediaType"),
+        QStringLiteral("MediaChemin"),
+    };
+    return columns;
+}
+
+// The record's fields that mirror the films columns: its first 37.
+constexpr int kFilmFieldCount = 37;
+
+bool isDateColumn(const QString& column)
+{
+    return column == QLatin1String("EntreeDate") || column == QLatin1String("SortieDate") ||
+           column == QLatin1String("DateEmprunt") || column == QLatin1String("DateRetour") ||
+           column == QLatin1String("DateHeureMAJ");
+}
+
+// A null QString binds as NULL, which the NOT NULL text columns refuse.
+QVariant text(const QString& value)
+{
+    return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
+}
+
+bool isCurrentReturn(const QString& dateRetour)
+{
+    return dateRetour.isEmpty() || dateRetour == kNoDate;
+}
+
+// A change stamp: now, in UTC.
+QString changeStamp()
+{
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+bool encodeJpeg(const QImage& picture, QByteArray& bytes)
+{
+    bytes.clear();
+    QBuffer buffer(&bytes);
+    return buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPG") && !bytes.isEmpty();
+}
+
+} // namespace
+
+// Shared steps ---------------------------------------------------------------------------------
+
+bool cvxDatabase::Run(QSqlQuery& query, const QString& statement, const QVariantList& values)
+{
+    if (!query.prepare(statement)) {
+        SetError(query.lastError());
+        return false;
+    }
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        SetError(query.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool cvxDatabase::Insert(QSqlQuery& query, const char* table, const QStringList& columns, const QVariantList& values)
+{
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), columns.size());
+    return Run(query,
+               QLatin1String("INSERT INTO ") + Table(table) + QLatin1String(" (") + columns.join(QLatin1Char(',')) +
+                   QLatin1String(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+               values);
+}
+
+bool cvxDatabase::NewRowID(QSqlQuery& query, qint64& id)
+{
+    if (IsSQLite()) {
+        const QVariant key = query.lastInsertId();
+        if (!key.isValid()) {
+            SetError(query.lastError());
+            return false;
+        }
+        id = key.toLongLong();
+        return true;
+    }
+    QSqlQuery last(db);
+    if (!Exec(last, QStringLiteral("SELECT LAST_INSERT_ID()")))
+        return false;
+    if (!last.next()) {
+        SetError(last.lastError());
+        return false;
+    }
+    id = last.value(0).toLongLong();
+    return true;
+}
+
+bool cvxDatabase::RowOfFilm(const char* table, qint64 id, qint64 filmID, bool& exists)
+{
+    QSqlQuery query(db);
+    if (!Run(query, QLatin1String("SELECT ID FROM ") + Table(table) + QLatin1String(" WHERE ID = ? AND IDFilm = ?"),
+             {id, filmID}))
+        return false;
+    exists = query.next();
+    return true;
+}
+
+bool cvxDatabase::BeginTransaction()
+{
+    if (db.transaction())
+        return true;
+    // Without a transaction a failure half-way would leave half a film: write nothing.
+    SetError(db.lastError());
+    return false;
+}
+
+bool cvxDatabase::EndTransaction()
+{
+    if (dbErrorCode == 0) {
+        if (db.commit())
+            return true;
+        SetError(db.lastError());
+    }
+    if (!db.rollback())
+        qCWarning(lcDatabase) << "rollback failed:" << db.lastError().text();
+    return false;
+}
+
+QString cvxDatabase::StoredText(const char* column) const
+{
+    const QString name = QLatin1String(column);
+    if (IsSQLite() || !isDateColumn(name))
+        return name;
+    return QLatin1String("CAST(") + name + QLatin1String(" AS CHAR) AS ") + name;
+}
+
+QString cvxDatabase::DateToStore(const QString& date) const
+{
+    if (!IsSQLite() && date.isEmpty())
+        return kNoDate;
+    return date.isNull() ? QStringLiteral("") : date;
+}
+
+bool cvxDatabase::CheckCurrentBorrow(const cvxDBBorrowerList* loans)
+{
+    if (!loans)
+        return false;
+    for (qsizetype i = 0; i < loans->count(); ++i)
+        if (loans->at(i).IsCurrent())
+            return true;
+    return false;
+}
+
+// Reading ----------------------------------------------------------------------------------------
+
+cvxDBRecord& cvxDatabase::ReadID(qint64 filmID, bool withPoster)
+{
+    ClearError();
+    if (!Reconnect()) {
+        SetError(db.lastError());
+        return dbRecord;
+    }
+    const QStringList fields = cvxDBRecord::FieldNames().mid(0, kFilmFieldCount);
+    QStringList columns;
+    for (const QString& field : fields)
+        columns << StoredText(field.toLatin1().constData());
+
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!Run(query,
+             QLatin1String("SELECT ") + columns.join(QLatin1Char(',')) + QLatin1String(" FROM ") +
+                 Table(cvxDBSchema::kFilms) + QLatin1String(" WHERE ID = ? LIMIT 1"),
+             {filmID}))
+        return dbRecord;
+
+    dbRecord.Clear();
+    if (!query.next()) {
+        if (query.lastError().isValid()) {
+            SetError(query.lastError());
+        } else {
+            dbErrorCode = kCodeFilmNotFound;
+            dbErrorMessage = filmNotFound();
+        }
+        return dbRecord;
+    }
+    for (int i = 0; i < fields.size(); ++i)
+        dbRecord.SetValue(fields.at(i), query.value(i));
+    query.finish();
+
+    if (dbRecord.PretEnCours.compare(QLatin1String("OUI"), Qt::CaseInsensitive) == 0)
+        ReadCurrentBorrowID(filmID);
+    if (withPoster && dbErrorCode == 0)
+        ReadCoverID(filmID);
+    return dbRecord;
+}
+
+void cvxDatabase::ReadCurrentBorrowID(qint64 filmID)
+{
+    // The return date read as a number is 0 for "0000-00-00" and for an empty text. With more
+    // than one running loan, the latest one counts.
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!Run(query,
+             QLatin1String("SELECT ID, Emprunteur, ") + StoredText("DateEmprunt") + QLatin1String(" FROM ") +
+                 Table(cvxDBSchema::kEmprunteurs) +
+                 QLatin1String(" WHERE IDFilm = ? AND NOT DateRetour ORDER BY ID DESC LIMIT 1"),
+             {filmID}))
+        return;
+    if (query.next()) {
+        dbRecord.IDEmprunt = query.value(0).toLongLong();
+        dbRecord.Emprunteur = query.value(1).toString();
+        dbRecord.DateEmprunt = query.value(2).toString().left(10);
+    }
+}
+
+void cvxDatabase::ReadCoverID(qint64 filmID)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!Run(query,
+             QLatin1String("SELECT ID, Taille, Affiche FROM ") + Table(cvxDBSchema::kAffiches) +
+                 QLatin1String(" WHERE IDFilm = ? ORDER BY ID LIMIT 1"),
+             {filmID}))
+        return;
+    if (query.next()) {
+        dbRecord.IDAffiche = query.value(0).toLongLong();
+        dbRecord.Taille = query.value(1).toLongLong();
+        dbRecord.Affiche = QImage::fromData(query.value(2).toByteArray());
+    }
+}
+
+// Adding -----------------------------------------------------------------------------------------
+
+qint64 cvxDatabase::AddRecord(cvxDBRecord& rec, const cvxDBBorrowerList* loans)
+{
+    const QString stamp = changeStamp();
+    ClearError();
+    const qint64 entryID = rec.ID;
+    const qint64 entryPoster = rec.IDAffiche;
+    const qint64 entryLoan = rec.IDEmprunt;
+    if (!BeginTransaction())
+        return rec.ID;
+
+    const bool recordLent = !rec.Emprunteur.isEmpty() && isCurrentReturn(rec.DateRetour.left(10));
+    const bool loansLent = CheckCurrentBorrow(loans);
+    QSqlQuery query(db);
+
+    QStringList columns{QStringLiteral("DateHeureMAJ")};
+    QVariantList values{stamp};
+    for (const QString& column : filmDataColumns()) {
+        QVariant value = rec.GetValue(column);
+        if (column == QLatin1String("PretEnCours")) {
+            value = QLatin1String(recordLent || loansLent ? "OUI" : "NON");
+        } else if (column == QLatin1String("EntreeDate")) {
+            const QString date = value.toString();
+            value = isCurrentReturn(date) ? stamp.left(10) : date;
+        } else if (isDateColumn(column)) {
+            value = DateToStore(value.toString());
+        } else if (value.typeId() == QMetaType::QString) {
+            value = text(value.toString());
+        }
+        columns << column;
+        values << value;
+    }
+
+    qint64 filmID = -1;
+    if (Insert(query, cvxDBSchema::kFilms, columns, values) && NewRowID(query, filmID)) {
+        rec.ID = filmID;
+        if (!rec.Affiche.isNull()) {
+            QByteArray jpeg;
+            if (!encodeJpeg(rec.Affiche, jpeg)) {
+                dbErrorCode = kCodePosterNotEncoded;
+                dbErrorMessage = posterNotEncoded();
+            } else if (Insert(query, cvxDBSchema::kAffiches,
+                              {QStringLiteral("IDFilm"), QStringLiteral("DateHeureMAJ"), QStringLiteral("Type"),
+                               QStringLiteral("Taille"), QStringLiteral("Affiche")},
+                              {filmID, stamp, QStringLiteral("JPG"), qint64(jpeg.size()), jpeg})) {
+                qint64 posterID = -1;
+                if (NewRowID(query, posterID))
+                    rec.IDAffiche = posterID;
+            }
+        }
+        // A running loan in the list is the record's own loan handed over with the others.
+        if (dbErrorCode == 0 && !rec.Emprunteur.isEmpty() && !loansLent) {
+            QStringList loanColumns{QStringLiteral("IDFilm"), QStringLiteral("DateHeureMAJ"),
+                                    QStringLiteral("Emprunteur"), QStringLiteral("DateEmprunt"),
+                                    QStringLiteral("DateRetour")};
+            QVariantList loanValues{filmID, stamp, text(rec.Emprunteur), DateToStore(rec.DateEmprunt.left(10)),
+                                    isCurrentReturn(rec.DateRetour.left(10)) ? kNoDate : rec.DateRetour.left(10)};
+            qint64 loanID = -1;
+            if (Insert(query, cvxDBSchema::kEmprunteurs, loanColumns, loanValues) && NewRowID(query, loanID))
+                rec.IDEmprunt = loanID;
+        }
+    }
+
+    if (!EndTransaction()) {
+        // The rows are gone: keys to them would point at rows of later films.
+        rec.ID = entryID;
+        rec.IDAffiche = entryPoster;
+        rec.IDEmprunt = entryLoan;
+        return rec.ID;
+    }
+    if (loans && loans->count() > 0)
+        AddBorrowers(*loans, rec.ID);
+    return rec.ID;
+}
+
+void cvxDatabase::AddBorrowers(const cvxDBBorrowerList& loans, qint64 filmID)
+{
+    if (loans.count() == 0)
+        return;
+    const QString stamp = changeStamp();
+    if (!BeginTransaction())
+        return;
+    QSqlQuery query(db);
+    for (qsizetype i = 0; i < loans.count() && dbErrorCode == 0; ++i) {
+        const cvxDBBorrower& loan = loans.at(i);
+        (void)Insert(query, cvxDBSchema::kEmprunteurs,
+                     {QStringLiteral("IDFilm"), QStringLiteral("DateHeureMAJ"), QStringLiteral("Emprunteur"),
+                      QStringLiteral("DateEmprunt"), QStringLiteral("DateRetour")},
+                     {filmID, stamp, text(loan.Emprunteur()), DateToStore(loan.DateEmprunt()),
+                      loan.IsCurrent() ? kNoDate : loan.DateRetour()});
+    }
+    (void)EndTransaction();
+}
+
+// Updating ---------------------------------------------------------------------------------------
+
+void cvxDatabase::UpdateRecord(cvxDBRecord& rec)
+{
+    const QString stamp = changeStamp();
+    ClearError();
+    const qint64 entryPoster = rec.IDAffiche;
+    const qint64 entryLoan = rec.IDEmprunt;
+    if (!BeginTransaction())
+        return;
+
+    QSqlQuery query(db);
+    bool filmExists = false;
+    if (Run(query, QLatin1String("SELECT ID FROM ") + Table(cvxDBSchema::kFilms) + QLatin1String(" WHERE ID = ?"),
+            {rec.ID}))
+        filmExists = query.next();
+    if (dbErrorCode == 0 && !filmExists) {
+        // Written for nothing, a poster or loan would belong to no film, and the edit be lost.
+        dbErrorCode = kCodeFilmNotFound;
+        dbErrorMessage = filmNotFound();
+    }
+
+    // Poster: removed, added or replaced. A key that names no poster of this film counts as none.
+    if (dbErrorCode == 0) {
+        bool posterExists = false;
+        if (rec.IDAffiche != -1)
+            (void)RowOfFilm(cvxDBSchema::kAffiches, rec.IDAffiche, rec.ID, posterExists);
+        if (dbErrorCode == 0 && rec.Affiche.isNull()) {
+            if (posterExists)
+                (void)Run(query,
+                          QLatin1String("DELETE FROM ") + Table(cvxDBSchema::kAffiches) +
+                              QLatin1String(" WHERE ID = ?"),
+                          {rec.IDAffiche});
+            rec.IDAffiche = -1;
+        } else if (dbErrorCode == 0) {
+            QByteArray jpeg;
+            if (!encodeJpeg(rec.Affiche, jpeg)) {
+                dbErrorCode = kCodePosterNotEncoded;
+                dbErrorMessage = posterNotEncoded();
+            } else if (posterExists) {
+                (void)Run(query,
+                          QLatin1String("UPDATE ") + Table(cvxDBSchema::kAffiches) +
+                              QLatin1String(" SET DateHeureMAJ = ?, Affiche = ?, Taille = ? WHERE ID = ?"),
+                          {stamp, jpeg, qint64(jpeg.size()), rec.IDAffiche});
+            } else {
+                qint64 posterID = -1;
+                if (Insert(query, cvxDBSchema::kAffiches,
+                           {QStringLiteral("IDFilm"), QStringLiteral("DateHeureMAJ"), QStringLiteral("Type"),
+                            QStringLiteral("Taille"), QStringLiteral("Affiche")},
+                           {rec.ID, stamp, QStringLiteral("JPG"), qint64(jpeg.size()), jpeg}) &&
+                    NewRowID(query, posterID))
+                    rec.IDAffiche = posterID;
+            }
+        }
+    }
+
+    // Current loan: changed, or added for a new borrower. The return date is written only when
+    // the film came back.
+    if (dbErrorCode == 0) {
+        bool loanExists = false;
+        if (rec.IDEmprunt != -1)
+            (void)RowOfFilm(cvxDBSchema::kEmprunteurs, rec.IDEmprunt, rec.ID, loanExists);
+        if (dbErrorCode == 0 && loanExists) {
+            QString statement = QLatin1String("UPDATE ") + Table(cvxDBSchema::kEmprunteurs) +
+                                QLatin1String(" SET DateHeureMAJ = ?, Emprunteur = ?, DateEmprunt = ?");
+            QVariantList values{stamp, text(rec.Emprunteur), DateToStore(rec.DateEmprunt.left(10))};
+            if (!isCurrentReturn(rec.DateRetour.left(10))) {
+                statement += QLatin1String(", DateRetour = ?");
+                values << rec.DateRetour.left(10);
+            }
+            values << rec.IDEmprunt;
+            (void)Run(query, statement + QLatin1String(" WHERE ID = ?"), values);
+        } else if (dbErrorCode == 0) {
+            rec.IDEmprunt = -1;
+            if (!rec.Emprunteur.isEmpty()) {
+                qint64 loanID = -1;
+                if (Insert(query, cvxDBSchema::kEmprunteurs,
+                           {QStringLiteral("IDFilm"), QStringLiteral("DateHeureMAJ"), QStringLiteral("Emprunteur"),
+                            QStringLiteral("DateEmprunt"), QStringLiteral("DateRetour")},
+                           {rec.ID, stamp, text(rec.Emprunteur), DateToStore(rec.DateEmprunt.left(10)), kNoDate}) &&
+                    NewRowID(query, loanID))
+                    rec.IDEmprunt = loanID;
+            }
+        }
+    }
+
+    // The film row: every data column rewritten.
+    if (dbErrorCode == 0) {
+        QStringList assignments{QStringLiteral("DateHeureMAJ = ?")};
+        QVariantList values{stamp};
+        for (const QString& column : filmDataColumns()) {
+            QVariant value = rec.GetValue(column);
+            if (isDateColumn(column))
+                value = DateToStore(value.toString());
+            else if (value.typeId() == QMetaType::QString)
+                value = text(value.toString());
+            assignments << column + QLatin1String(" = ?");
+            values << value;
+        }
+        values << rec.ID;
+        (void)Run(query,
+                  QLatin1String("UPDATE ") + Table(cvxDBSchema::kFilms) + QLatin1String(" SET ") +
+                      assignments.join(QLatin1String(", ")) + QLatin1String(" WHERE ID = ?"),
+                  values);
+    }
+
+    if (!EndTransaction()) {
+        rec.IDAffiche = entryPoster;
+        rec.IDEmprunt = entryLoan;
+    }
+}
+
+// Deleting ---------------------------------------------------------------------------------------
+
+void cvxDatabase::DeleteID(qint64 filmID)
+{
+    ClearError();
+    if (!Reconnect()) {
+        SetError(db.lastError());
+        return;
+    }
+    if (!BeginTransaction())
+        return;
+    const struct
+    {
+        const char* table;
+        const char* key;
+    } steps[] = {
+        {cvxDBSchema::kEmprunteurs, "IDFilm"},
+        {cvxDBSchema::kAffiches, "IDFilm"},
+        {cvxDBSchema::kFilms, "ID"},
+    };
+    QSqlQuery query(db);
+    for (const auto& step : steps) {
+        if (dbErrorCode != 0)
+            break;
+        (void)Run(query,
+                  QLatin1String("DELETE FROM ") + Table(step.table) + QLatin1String(" WHERE ") +
+                      QLatin1String(step.key) + QLatin1String(" = ?"),
+                  {filmID});
+    }
+    (void)EndTransaction();
+}

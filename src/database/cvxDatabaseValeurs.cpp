@@ -1,0 +1,64 @@
+// Values for pick lists and the forms of the film list's cells.
+
+#include "cvxDBSchema.h"
+#include "cvxDatabase.h"
+#include "cvxListCellForms.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QStringList& loanColumns()
+{
+    static const QStringList columns = {QStringLiteral("ID"),         QStringLiteral("DateHeureMAJ"),
+                                        QStringLiteral("Emprunteur"), QStringLiteral("DateEmprunt"),
+                                        QStringLiteral("DateRetour"), QStringLiteral("IDFilm")};
+    return columns;
+}
+
+// The column's own spelling when the table has it, else nothing.
+QString knownColumn(const QStringList& columns, const QString& name)
+{
+    for (const QString& column : columns)
+        if (column.compare(name, Qt::CaseInsensitive) == 0)
+            return column;
+    return {};
+}
+
+} // namespace
+
+std::optional<QStringList> cvxDatabase::DistinctValues(const QString& column, const QString& table)
+{
+    if (!Reconnect())
+        return std::nullopt;
+    // Only our own tables and their columns reach the statement.
+    const char* base = nullptr;
+    QString name;
+    if (table == dbPrefix + QLatin1String(cvxDBSchema::kFilms)) {
+        base = cvxDBSchema::kFilms;
+        name = knownColumn(cvxDBRecord::FieldNames().mid(0, 37), column);
+    } else if (table == dbPrefix + QLatin1String(cvxDBSchema::kEmprunteurs)) {
+        base = cvxDBSchema::kEmprunteurs;
+        name = knownColumn(loanColumns(), column);
+    }
+    if (!base || name.isEmpty())
+        return QStringList();
+
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    QStringList values;
+    if (!query.exec(QLatin1String("SELECT DISTINCT ") + StoredText(name.toLatin1().constData()) +
+                    QLatin1String(" FROM ") + Table(base) + QLatin1String(" ORDER BY 1")))
+        return values;
+    while (query.next()) {
+        const QString value = query.value(0).toString();
+        if (!value.isEmpty())
+            values << value;
+    }
+    return values;
+}
+
+QString cvxDatabase::FormatField(const QString& column, const QString& value)
+{
+    return cvxListCellForms::FromProfile().Format(column, value);
+}

@@ -1,0 +1,65 @@
+#include "cvxListCellForms.h"
+
+#include "CommunConversions.h"
+#include "MPref2.h"
+#include "cvxDBRecord.h"
+
+namespace {
+
+QVariant profilValue(const char* key)
+{
+    return MPref2::PreferencesGetProfilValue(QLatin1String("preferences_generales/") + QLatin1String(key));
+}
+
+} // namespace
+
+cvxListCellForms cvxListCellForms::FromProfile()
+{
+    cvxListCellForms forms;
+    forms.dateFormat = MPref2::AsText(profilValue("format_dates"));
+    forms.decimalSeparator = MPref2::AsText(profilValue("separateur_decimal"));
+    forms.currency = MPref2::AsText(profilValue("monnaie"));
+    forms.articlesAtEnd = MPref2::AsBoolean(profilValue("articles_a_la_fin"));
+    forms.articlesMode = MPref2::AsInteger(profilValue("articles_a_la_fin_mode"));
+    return forms;
+}
+
+cvxListCellForms::Form cvxListCellForms::FormOf(const QString& column)
+{
+    static const struct
+    {
+        const char* column;
+        Form form;
+    } forms[] = {
+        {"Acteurs", Form::Names},      {"Realisateurs", Form::Names}, {"Synopsis", Form::Lines},
+        {"Commentaires", Form::Lines}, {"Bonus", Form::Lines},        {"EntreeDate", Form::Date},
+        {"SortieDate", Form::Date},    {"DateEmprunt", Form::Date},   {"Duree", Form::Duration},
+        {"EntreePrix", Form::Price},   {"SortiePrix", Form::Price},   {"TitreVF", Form::Title},
+    };
+    for (const auto& f : forms)
+        if (column.compare(QLatin1String(f.column), Qt::CaseInsensitive) == 0)
+            return f.form;
+    return Form::AsStored;
+}
+
+QString cvxListCellForms::Format(Form form, const QString& value) const
+{
+    switch (form) {
+    case Form::Names:
+        return QString(value).replace(QLatin1Char('\r'), QLatin1String(", "));
+    case Form::Lines:
+        return QString(value).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    case Form::Date:
+        return Commun::ConversionDate(value, QLatin1String(Commun::kSQL2LOC), dateFormat);
+    case Form::Duration:
+        return value + QLatin1String(" mn ");
+    case Form::Price:
+        return Commun::ConversionDecimale(value, QLatin1String(Commun::kSQL2LOC), decimalSeparator) + QLatin1Char(' ') +
+               currency;
+    case Form::Title:
+        return articlesAtEnd ? cvxDBRecord::MoveArticles(value, articlesMode) : value;
+    case Form::AsStored:
+        break;
+    }
+    return value;
+}

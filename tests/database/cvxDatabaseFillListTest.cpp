@@ -1,0 +1,201 @@
+#include "MPref2.h"
+#include "cvxFilmListRow.h"
+#include "cvxSearchTestSupport.h"
+
+#include <QMap>
+
+using namespace cvxSearchTest;
+using State = cvxFilmListRow::State;
+
+namespace {
+
+// The active profile, with the display settings of a new profile.
+void useProfile()
+{
+    cvxSettingsTable table;
+    table.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
+    table.insert(QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(","));
+    table.insert(QStringLiteral("preferences_generales/monnaie"), QStringLiteral("€"));
+    ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), table));
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+}
+
+void setProfileValue(const char* key, const QVariant& value)
+{
+    MPref2::PreferencesSetProfilValue(QLatin1String("preferences_generales/") + QLatin1String(key), value);
+}
+
+class FillList : public EngineTest
+{
+};
+
+} // namespace
+
+TEST_P(FillList, RowsCarryTheFilmSortKeyDisplayCellsAndState)
+{
+    useProfile();
+    setProfileValue("tri_sans_articles", true);
+    Fixture fixture(GetParam());
+    cvxDatabase& db = fixture.db();
+    const QStringList columns = {{},
+                                 QStringLiteral("TitreVF"),
+                                 QStringLiteral("Emprunteur"),
+                                 QStringLiteral("DateEmprunt"),
+                                 QStringLiteral("ID"),
+                                 QStringLiteral("titrevf"),
+                                 QStringLiteral("Inconnu"),
+                                 QStringLiteral("EntreePrix"),
+                                 QStringLiteral("DateHeureMAJ")};
+    const cvxDBSearch all = makeSearch({{"Texte", "TitreVF", "N'est pas vide"}}, "AND", true);
+
+    QList<cvxFilmListRow> rows;
+    db.SelectAndFillList(rows, columns, &all);
+    ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+
+    // One row per film and current loan: the film lent twice at once has two.
+    QList<qint64> rowIDs;
+    QMultiMap<qint64, cvxFilmListRow> byID;
+    for (const cvxFilmListRow& row : rows) {
+        rowIDs << row.id;
+        byID.insert(row.id, row);
+    }
+    EXPECT_EQ(rowIDs, db.IDList());
+    EXPECT_EQ(db.Count(), 19);
+    EXPECT_EQ(sorted(rowIDs), sorted(fixture.ids(QStringLiteral(
+                                  "SELECT f.ID FROM {films} f LEFT JOIN {emprunteurs} e ON e.IDFilm = f.ID AND "
+                                  "e.DateRetour = '0000-00-00'"))));
+
+    struct Expected
+    {
+        qint64 id;
+        QString sortKey;
+        QStringList cells;
+        State state;
+    };
+    const auto cells = [](const char* title, const char* borrower, const char* lent, const char* id, const char* price,
+                          const char* stamp) {
+        return QStringList{{},
+                           QString::fromUtf8(title),
+                           QString::fromUtf8(borrower),
+                           QString::fromUtf8(lent),
+                           QString::fromUtf8(id),
+                           {},
+                           {},
+                           QString::fromUtf8(price),
+                           QString::fromUtf8(stamp)};
+    };
+    const Expected expected[] = {
+        {15, QStringLiteral("Retour"), cells("Le Retour", "Paul", "20/12/2023", "15", "8,00 €", "2021-05-04 12:00:00"),
+         State::LentSeen},
+        {3, QStringLiteral("Café Noël"),
+         cells("Café Noël", "Marie", "01/03/2024", "3", "20,00 €", "2024-03-15 23:59:59"), State::LentNotSeen},
+        // Lent once, returned since: no borrower.
+        {16, QStringLiteral("Autres"), cells("Les Autres", "", "", "16", "7,00 €", "2021-05-05 12:00:00"),
+         State::NotLentNotSeen},
+        // Taken out while lent.
+        {12, QStringLiteral("Parti pour de bon"),
+         cells("Parti pour de bon", "Jean", "01/06/2022", "12", "10,00 €", "2021-05-01 12:00:00"), State::Out},
+        // Seen and not lent: no dot.
+        {1, QStringLiteral("Mépris"), cells("Le Mépris", "", "", "1", "12,50 €", "2024-03-15 00:00:00"), State::None},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.id);
+        ASSERT_EQ(byID.count(e.id), 1);
+        const cvxFilmListRow row = byID.value(e.id);
+        EXPECT_EQ(row.sortKey, e.sortKey);
+        EXPECT_EQ(row.cells, e.cells);
+        EXPECT_EQ(row.state, e.state);
+    }
+    QStringList borrowers;
+    for (const cvxFilmListRow& row : byID.values(17))
+        borrowers << row.cells[2];
+    borrowers.sort();
+    EXPECT_EQ(borrowers, (QStringList{QStringLiteral("Anne"), QStringLiteral("Luc")}));
+
+    // The title's cell follows the display setting; its sort key the sort setting.
+    setProfileValue("tri_sans_articles", false);
+    setProfileValue("articles_a_la_fin", true);
+    setProfileValue("articles_a_la_fin_mode", 1);
+    db.SelectAndFillList(rows, {QStringLiteral("TitreVF")}, &all);
+    for (const cvxFilmListRow& row : rows) {
+        if (row.id == 15) {
+            EXPECT_EQ(row.sortKey, QStringLiteral("Le Retour"));
+            EXPECT_EQ(row.cells, QStringList{QStringLiteral("Retour, Le")});
+        }
+    }
+}
+
+TEST_P(FillList, QuickFilterLooksForTheTextAsTyped)
+{
+    useProfile();
+    Fixture fixture(GetParam());
+    cvxDatabase& db = fixture.db();
+    const cvxDBSearch all = makeSearch({{"Texte", "TitreVF", "N'est pas vide"}});
+    const cvxDBSearch comedies =
+        makeSearch({{"Texte", "Genre", "Est égal à", "Comédie"}, {"Numerique", "Note", "Est plus petit que", "6"}});
+
+    struct Case
+    {
+        const char* name;
+        const cvxDBSearch* search;
+        const char* text;
+        const char* column;
+        const char* expected;
+        const char* expectedMySQL = nullptr;
+    } const cases[] = {
+        {"a word", &all, "homme", "TitreVF", "SELECT ID FROM {films} WHERE instr(TitreVF, 'homme') > 0"},
+        {"a quote", &all, "'", "TitreVF", "SELECT ID FROM {films} WHERE instr(TitreVF, '''') > 0"},
+        {"% stands for itself", &all, "%", "TitreVF", "SELECT ID FROM {films} WHERE instr(TitreVF, '%') > 0"},
+        {"_ stands for itself", &all, "_", "TitreVF", "SELECT ID FROM {films} WHERE instr(TitreVF, '_') > 0"},
+        {"a backslash stands for itself", &all, "\\", "TitreVF",
+         "SELECT ID FROM {films} WHERE instr(TitreVF, '\\') > 0"},
+        {"accents", &all, "é", "TitreVF", "SELECT ID FROM {films} WHERE instr(TitreVF, 'é') > 0 AND Sortie <> 'OUI'",
+         "SELECT ID FROM {films} WHERE TitreVF LIKE '%e%' AND Sortie <> 'OUI'"},
+        {"a loan column", &all, "an", "emprunteur",
+         "SELECT e.IDFilm FROM {emprunteurs} e JOIN {films} f ON f.ID = e.IDFilm WHERE e.DateRetour = '0000-00-00' "
+         "AND instr(lower(e.Emprunteur), 'an') > 0 AND f.Sortie <> 'OUI'"},
+        {"after the values of the criteria", &comedies, "e", "TitreVF",
+         "SELECT ID FROM {films} WHERE Genre = 'Comédie' AND Note <= 6 AND instr(lower(TitreVF), 'e') > 0",
+         "SELECT ID FROM {films} WHERE Genre = 'Comédie' AND Note <= 6 AND TitreVF LIKE '%e%'"},
+        {"without search, over every film", nullptr, "Noël", "TitreVF",
+         "SELECT ID FROM {films} WHERE instr(TitreVF, 'Noël') > 0",
+         "SELECT ID FROM {films} WHERE TitreVF LIKE '%Noel%'"},
+        {"a column that is not one of ours: no filter", &all, "homme", "TitreVF = TitreVF --",
+         "SELECT ID FROM {films} WHERE Sortie <> 'OUI'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* query = GetParam() == Engine::MariaDB && c.expectedMySQL ? c.expectedMySQL : c.expected;
+        QList<cvxFilmListRow> rows;
+        db.SelectAndFillList(rows, {QStringLiteral("TitreVF")}, c.search, QString::fromUtf8(c.text),
+                             QString::fromUtf8(c.column));
+        EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+        EXPECT_EQ(distinct(db.IDList()), distinct(fixture.ids(QString::fromUtf8(query))));
+        EXPECT_EQ(rows.size(), db.Count());
+    }
+}
+
+TEST_P(FillList, FailuresLeaveNoRows)
+{
+    Fixture fixture(GetParam());
+    const cvxDBSearch all = makeSearch({}, "AND", true);
+
+    // Never connected: nothing is touched.
+    cvxDatabase never;
+    QList<cvxFilmListRow> rows(1);
+    never.SelectAndFillList(rows, {}, &all);
+    EXPECT_EQ(rows.size(), 1);
+    EXPECT_EQ(never.errorCode(), 0);
+
+    cvxDatabase& db = fixture.db();
+    db.SelectAndFillList(rows, {}, &all);
+    ASSERT_EQ(db.Count(), 19);
+    fixture.run(QStringLiteral("DROP TABLE {emprunteurs}"));
+    db.SelectAndFillList(rows, {}, &all);
+    EXPECT_NE(db.errorCode(), 0);
+    EXPECT_FALSE(db.errorMessage().isEmpty());
+    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_EQ(db.Count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FillList, testing::Values(Engine::SQLite, Engine::MariaDB), engineName);

@@ -1,0 +1,522 @@
+#include "cvxFilmStoreFixture.h"
+
+#include <QThread>
+
+using namespace cvxFilmStoreTest;
+
+namespace {
+
+class Films : public FilmStore
+{
+protected:
+    // A film with a poster and a running loan.
+    static cvxDBRecord film()
+    {
+        cvxDBRecord rec;
+        rec.TitreVF = QStringLiteral("Le Mépris");
+        rec.TitreVO = QStringLiteral("Contempt");
+        rec.Genre = QStringLiteral("Drame");
+        rec.Acteurs = QStringLiteral("Brigitte Bardot\nMichel Piccoli");
+        rec.Synopsis = QStringLiteral("Un scénariste.\nCapri.");
+        rec.Duree = 103;
+        rec.Note = 8;
+        rec.EntreePrix = 12.5;
+        rec.EntreeDate = QStringLiteral("2023-05-04");
+        rec.FilmVu = QStringLiteral("OUI");
+        rec.BAType = QStringLiteral("URL");
+        rec.BAChemin = QStringLiteral("https://example.org/ba");
+        rec.Affiche = poster();
+        rec.Emprunteur = QStringLiteral("Lucie");
+        rec.DateEmprunt = QStringLiteral("2024-03-01");
+        return rec;
+    }
+
+    static cvxDBBorrower loan(const char* name, const char* lent, const char* back)
+    {
+        cvxDBBorrower b;
+        b.setEmprunteur(QString::fromUtf8(name));
+        b.setDateEmprunt(QLatin1String(lent));
+        b.setDateRetour(QLatin1String(back));
+        // What the loan held before is not what gets stored.
+        b.setIDFilm(QStringLiteral("777"));
+        b.setDateHeureMAJ(QStringLiteral("1999-01-01 00:00:00"));
+        return b;
+    }
+
+    QString where(qint64 id) const { return QStringLiteral("IDFilm = %1").arg(id); }
+};
+
+} // namespace
+
+TEST_P(Films, AddReadUpdateDeleteRoundTrip)
+{
+    cvxDBRecord rec = film();
+    cvxDBBorrowerList loans;
+    loans.setValue(QStringLiteral("a"), loan("Marc", "2023-01-02", "2023-01-10"));
+
+    const QString before = utcNow();
+    const qint64 id = db.AddRecord(rec, &loans);
+    const QString after = utcNow();
+    ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(rec.ID, id);
+    EXPECT_GT(rec.IDAffiche, 0);
+    EXPECT_GT(rec.IDEmprunt, 0);
+
+    // The rows, as the engine's own client sees them: one UTC stamp, a JPEG of its stated size.
+    const QStringList row = sql(QStringLiteral("SELECT DateHeureMAJ, PretEnCours, EntreeDate, hex(Acteurs), "
+                                               "EntreePrix, Duree FROM %1 WHERE ID = %2;")
+                                    .arg(table("films"))
+                                    .arg(id))
+                                .value(0);
+    ASSERT_EQ(row.size(), 6);
+    const QString stamp = row[0];
+    EXPECT_GE(stamp, before);
+    EXPECT_LE(stamp, after);
+    EXPECT_EQ(row.mid(1), (QStringList{QStringLiteral("OUI"), QStringLiteral("2023-05-04"),
+                                       hex(QStringLiteral("Brigitte Bardot\rMichel Piccoli")), QStringLiteral("12.5"),
+                                       QStringLiteral("103")}));
+    EXPECT_EQ(sql(QStringLiteral("SELECT ID, hex(substr(Affiche, 1, 2)), length(Affiche) = Taille, Type, "
+                                 "DateHeureMAJ FROM %1 WHERE %2;")
+                      .arg(table("affiches"), where(id))),
+              (QList<QStringList>{{QString::number(rec.IDAffiche), QStringLiteral("FFD8"), QStringLiteral("1"),
+                                   QStringLiteral("JPG"), stamp}}));
+    const QList<QStringList> loanRows =
+        sql(QStringLiteral("SELECT ID, Emprunteur, DateEmprunt, DateRetour, DateHeureMAJ FROM %1 WHERE %2 ORDER BY ID;")
+                .arg(table("emprunteurs"), where(id)));
+    ASSERT_EQ(loanRows.size(), 2);
+    EXPECT_EQ(loanRows[0], (QStringList{QString::number(rec.IDEmprunt), QStringLiteral("Lucie"),
+                                        QStringLiteral("2024-03-01"), QStringLiteral("0000-00-00"), stamp}));
+    EXPECT_EQ(loanRows[1].mid(1, 3),
+              (QStringList{QStringLiteral("Marc"), QStringLiteral("2023-01-02"), QStringLiteral("2023-01-10")}));
+    EXPECT_GE(loanRows[1][4], stamp);
+    EXPECT_LE(loanRows[1][4], utcNow());
+
+    // Read back.
+    cvxDBRecord& read = db.ReadID(id, true);
+    ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+    EXPECT_EQ(read.ID, id);
+    EXPECT_EQ(read.DateHeureMAJ, stamp);
+    EXPECT_EQ(read.TitreVF, QStringLiteral("Le Mépris"));
+    EXPECT_EQ(read.Synopsis, QStringLiteral("Un scénariste.\nCapri."));
+    EXPECT_EQ(read.GetValue(QStringLiteral("Acteurs")), QVariant(QStringLiteral("Brigitte Bardot\rMichel Piccoli")));
+    EXPECT_EQ(read.Duree, 103);
+    EXPECT_EQ(read.Note, 8);
+    EXPECT_DOUBLE_EQ(read.EntreePrix, 12.5);
+    EXPECT_EQ(read.EntreeDate, QStringLiteral("2023-05-04"));
+    EXPECT_EQ(read.SortieDate, QStringLiteral("0000-00-00"));
+    EXPECT_EQ(read.BAChemin, QStringLiteral("https://example.org/ba"));
+    EXPECT_EQ(read.FilmVu, QStringLiteral("OUI"));
+    EXPECT_EQ(read.PretEnCours, QStringLiteral("OUI"));
+    EXPECT_EQ(read.Emprunteur, QStringLiteral("Lucie"));
+    EXPECT_EQ(read.DateEmprunt, QStringLiteral("2024-03-01"));
+    EXPECT_EQ(read.DateRetour, QStringLiteral("0000-00-00"));
+    EXPECT_EQ(read.IDEmprunt, rec.IDEmprunt);
+    EXPECT_EQ(read.IDAffiche, rec.IDAffiche);
+    EXPECT_EQ(read.Affiche.size(), QSize(40, 30));
+    EXPECT_EQ(read.Taille,
+              one(QStringLiteral("SELECT Taille FROM %1 WHERE %2;").arg(table("affiches"), where(id))).toLongLong());
+
+    const cvxDBBorrowerList& all = db.ReadAllBorrowID(id);
+    ASSERT_EQ(all.count(), 2);
+    EXPECT_EQ(all.keyAt(0), QString::number(rec.IDEmprunt));
+    EXPECT_EQ(all.keyAt(1), loanRows[1][0]);
+    EXPECT_EQ(all.at(1).Emprunteur(), QStringLiteral("Marc"));
+    EXPECT_EQ(all.at(1).DateRetour(), QStringLiteral("2023-01-10"));
+    EXPECT_EQ(all.at(1).IDFilm(), QString::number(id));
+    EXPECT_EQ(all.at(1).IDEmprunt(), 0);
+    EXPECT_EQ(all.at(0).DateHeureMAJ(), stamp);
+
+    // Update: a new poster, the loan returned, a new title.
+    read.Affiche = poster(Qt::yellow);
+    read.DateRetour = QStringLiteral("2024-03-15");
+    read.TitreVF = QStringLiteral("O'Mépris");
+    const qint64 posterID = read.IDAffiche;
+    db.UpdateRecord(read);
+    ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+    EXPECT_EQ(read.IDAffiche, posterID);
+    const QStringList updated =
+        sql(QStringLiteral("SELECT f.DateHeureMAJ, hex(f.TitreVF), a.ID, a.DateHeureMAJ, length(a.Affiche) = a.Taille, "
+                           "e.DateRetour, e.DateHeureMAJ FROM %1 f, %2 a, %3 e WHERE f.ID = %4 AND a.IDFilm = f.ID "
+                           "AND e.ID = %5;")
+                .arg(table("films"), table("affiches"), table("emprunteurs"))
+                .arg(id)
+                .arg(read.IDEmprunt))
+            .value(0);
+    ASSERT_EQ(updated.size(), 7);
+    EXPECT_GE(updated[0], stamp);
+    EXPECT_EQ(updated.mid(1), (QStringList{hex(QStringLiteral("O'Mépris")), QString::number(posterID), updated[0],
+                                           QStringLiteral("1"), QStringLiteral("2024-03-15"), updated[0]}));
+    EXPECT_EQ(count("affiches", where(id)), 1);
+    const QRgb pixel = db.ReadID(id, true).Affiche.pixel(20, 15);
+    EXPECT_GT(qRed(pixel), 200);
+    EXPECT_GT(qGreen(pixel), 200);
+    EXPECT_LT(qBlue(pixel), 60);
+    // A returned loan is no current loan.
+    EXPECT_EQ(db.ReadID(id, false).IDEmprunt, -1);
+
+    db.DeleteID(id);
+    EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+    EXPECT_EQ(count("films", QStringLiteral("ID = %1").arg(id)), 0);
+    EXPECT_EQ(count("affiches", where(id)), 0);
+    EXPECT_EQ(count("emprunteurs", where(id)), 0);
+    (void)db.ReadID(id, true);
+    EXPECT_EQ(db.errorCode(), cvxDatabase::kCodeFilmNotFound);
+}
+
+TEST_P(Films, NewFilmGetsTodaysEntryDateAndIgnoresTheRecordsOwnFlagsAndStamp)
+{
+    cvxDBRecord rec;
+    rec.TitreVF = QStringLiteral("Nu");
+    rec.PretEnCours = QStringLiteral("OUI");
+    rec.DateHeureMAJ = QStringLiteral("2001-02-03 04:05:06");
+    rec.SortieDate = QString();
+    const qint64 id = db.AddRecord(rec);
+    ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+    EXPECT_EQ(rec.IDAffiche, -1);
+    EXPECT_EQ(rec.IDEmprunt, -1);
+    EXPECT_EQ(rec.DateHeureMAJ, QStringLiteral("2001-02-03 04:05:06"));
+    EXPECT_EQ(rec.EntreeDate, QStringLiteral("0000-00-00"));
+
+    const QStringList row = sql(QStringLiteral("SELECT PretEnCours, EntreeDate, SortieDate, DateHeureMAJ FROM %1 "
+                                               "WHERE ID = %2;")
+                                    .arg(table("films"))
+                                    .arg(id))
+                                .value(0);
+    ASSERT_EQ(row.size(), 4);
+    EXPECT_EQ(row[0], QStringLiteral("NON"));
+    EXPECT_EQ(row[1], row[3].left(10));
+    EXPECT_EQ(row[1], utcNow().left(10));
+    // MySQL has no empty date.
+    EXPECT_EQ(row[2], mariadb() ? QStringLiteral("0000-00-00") : QString());
+    EXPECT_EQ(count("affiches"), 0);
+    EXPECT_EQ(count("emprunteurs"), 0);
+}
+
+TEST_P(Films, LoansOfANewFilmComeFromTheRecordOrTheList)
+{
+    struct Case
+    {
+        const char* name;
+        const char* back; // the record's return date; no borrower when null
+        std::vector<cvxDBBorrower> list;
+        bool noList;
+        qint64 rows;
+        qint64 running;
+        const char* pretEnCours;
+        bool recordRowWritten;
+    } const cases[] = {
+        {"running, no list", "0000-00-00", {}, true, 1, 1, "OUI", true},
+        {"returned, no list", "2024-03-15", {}, true, 1, 0, "NON", true},
+        {"running, written as a stamp", "0000-00-00 00:00:00", {}, true, 1, 1, "OUI", true},
+        {"running, also in the list",
+         "0000-00-00",
+         {loan("Lucie", "2024-03-01", "0000-00-00"), loan("Marc", "2023-01-02", "2023-01-10")},
+         false,
+         2,
+         1,
+         "OUI",
+         false},
+        {"running, list of returned loans", "", {loan("Marc", "2023-01-02", "2023-01-10")}, false, 2, 1, "OUI", true},
+        {"no borrower, empty return date in the list",
+         nullptr,
+         {loan("Zoé", "2024-02-02", "")},
+         false,
+         1,
+         1,
+         "OUI",
+         false},
+        {"empty list", nullptr, {}, false, 0, 0, "NON", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cvxDBRecord rec = film();
+        rec.Affiche = QImage();
+        rec.IDEmprunt = 77;
+        if (c.back)
+            rec.DateRetour = QLatin1String(c.back);
+        else
+            rec.Emprunteur.clear();
+        cvxDBBorrowerList list;
+        for (size_t i = 0; i < c.list.size(); ++i)
+            list.setValue(QString::number(i), c.list[i]);
+        const qint64 id = db.AddRecord(rec, c.noList ? nullptr : &list);
+        ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+        EXPECT_EQ(count("emprunteurs", where(id)), c.rows);
+        EXPECT_EQ(count("emprunteurs", where(id) + QLatin1String(" AND DateRetour = '0000-00-00'")), c.running);
+        EXPECT_EQ(count("emprunteurs", where(id) + QLatin1String(" AND DateHeureMAJ < '2000-01-01'")), 0);
+        EXPECT_EQ(one(QStringLiteral("SELECT PretEnCours FROM %1 WHERE ID = %2;").arg(table("films")).arg(id)),
+                  QLatin1String(c.pretEnCours));
+        EXPECT_EQ(rec.IDEmprunt != 77, c.recordRowWritten);
+    }
+}
+
+TEST_P(Films, FailedPosterRollsTheWholeFilmBack)
+{
+    sql(QLatin1String("DROP TABLE ") + table("affiches") + QLatin1Char(';'));
+    cvxDBRecord rec = film();
+    cvxDBBorrowerList loans;
+    loans.setValue(QStringLiteral("1"), loan("Marc", "2023-01-02", "2023-01-10"));
+    const qint64 id = db.AddRecord(rec, &loans);
+    EXPECT_NE(db.errorCode(), 0);
+    EXPECT_FALSE(db.errorMessage().isEmpty());
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(rec.ID, -1);
+    EXPECT_EQ(rec.IDEmprunt, -1);
+    EXPECT_EQ(count("films"), 0);
+    EXPECT_EQ(count("emprunteurs"), 0);
+}
+
+TEST_P(Films, ReadingAFilm)
+{
+    // Films and loans written by the client: running loans, returned ones, a flag that disagrees.
+    const QString films = table("films");
+    const QString loans = table("emprunteurs");
+    sql(QStringLiteral("INSERT INTO %1 (ID, TitreVF, PretEnCours) VALUES (1, 'Lent', 'oui'), (2, 'Back', 'OUI'), "
+                       "(3, 'Flag off', 'NON'), (4, 'Two running', 'OUI');"
+                       "INSERT INTO %2 (ID, IDFilm, Emprunteur, DateEmprunt, DateRetour) VALUES "
+                       "(10, 1, 'Ann', '2024-01-01', '0000-00-00'), (11, 2, 'Bob', '2024-01-01', '2024-01-05'), "
+                       "(12, 3, 'Cid', '2024-01-01', '0000-00-00'), (13, 4, 'Dee', '2024-01-01', '0000-00-00'), "
+                       "(14, 4, 'Eve', '2024-02-02', '0000-00-00');")
+            .arg(films, loans));
+    struct Case
+    {
+        qint64 id;
+        const char* borrower;
+        qint64 loanID;
+    } const cases[] = {{1, "Ann", 10}, {2, "", -1}, {3, "", -1}, {4, "Eve", 14}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const cvxDBRecord& rec = db.ReadID(c.id, true);
+        ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+        EXPECT_EQ(rec.Emprunteur, QLatin1String(c.borrower));
+        EXPECT_EQ(rec.IDEmprunt, c.loanID);
+        EXPECT_EQ(rec.DateRetour, QStringLiteral("0000-00-00"));
+        EXPECT_EQ(rec.DateEmprunt, QLatin1String(c.loanID == 14 ? "2024-02-02"
+                                                 : c.loanID < 0 ? "0000-00-00"
+                                                                : "2024-01-01"));
+        EXPECT_TRUE(rec.Affiche.isNull());
+        EXPECT_EQ(rec.IDAffiche, -1);
+    }
+
+    // One record per object: the reference handed out follows the latest read.
+    cvxDBRecord& first = db.ReadID(1, false);
+    (void)db.ReadID(3, false);
+    EXPECT_EQ(first.TitreVF, QStringLiteral("Flag off"));
+    // A film that is not there clears it and says so.
+    EXPECT_EQ(&db.ReadID(99, false), &first);
+    EXPECT_EQ(db.errorCode(), cvxDatabase::kCodeFilmNotFound);
+    EXPECT_FALSE(db.errorMessage().isEmpty());
+    EXPECT_EQ(first.ID, -1);
+    EXPECT_TRUE(first.TitreVF.isEmpty());
+
+    // Read without its poster, a film is shown none.
+    cvxDBRecord withPoster = film();
+    const qint64 id = db.AddRecord(withPoster);
+    const cvxDBRecord& bare = db.ReadID(id, false);
+    EXPECT_TRUE(bare.Affiche.isNull());
+    EXPECT_EQ(bare.IDAffiche, -1);
+    EXPECT_EQ(bare.Taille, 0);
+
+    cvxDatabase unconnected;
+    (void)unconnected.ReadID(1, false);
+    EXPECT_NE(unconnected.errorCode(), 0);
+}
+
+TEST(FilmsSQLite, NumbersStoredAsTextReadAsTheirLeadingNumber)
+{
+    const QString file = cvxDatabaseTest::newFilmDatabase();
+    cvxDatabaseTest::sqlite3(file,
+                             QStringLiteral("INSERT INTO films (ID, TitreVF, Duree, Note, NombreSupport, Sortie, "
+                                            "PretEnCours, FilmVu) VALUES (5, 'x', '95 min', '', '2 discs', 'NON', "
+                                            "'NON', 'NON'), (6, 'y', 0, 0, 1, 'NON', 'OUI', 'NON');"
+                                            "INSERT INTO emprunteurs (IDFilm, Emprunteur, DateRetour) VALUES "
+                                            "(6, 'Ann', '');"));
+    cvxDatabase db;
+    ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
+    const cvxDBRecord& rec = db.ReadID(5, false);
+    EXPECT_EQ(rec.Duree, 95);
+    EXPECT_EQ(rec.Note, 0);
+    EXPECT_EQ(rec.NombreSupport, 2);
+    // An empty return date counts as a running loan.
+    EXPECT_EQ(db.ReadID(6, false).Emprunteur, QStringLiteral("Ann"));
+}
+
+TEST_P(Films, UpdatingThePosterAndTheLoan)
+{
+    cvxDBRecord rec = film();
+    rec.Emprunteur.clear();
+    const qint64 id = db.AddRecord(rec);
+    ASSERT_EQ(db.errorCode(), 0);
+    const QString posterRow =
+        QStringLiteral("SELECT ID, DateHeureMAJ, hex(Affiche) FROM %1 WHERE %2;").arg(table("affiches"), where(id));
+    const QList<QStringList> original = sql(posterRow);
+
+    // Read without its poster: the poster row stays as it was.
+    {
+        cvxDBRecord& bare = db.ReadID(id, false);
+        bare.Note = 3;
+        db.UpdateRecord(bare);
+        ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+        EXPECT_EQ(bare.IDAffiche, -1);
+        EXPECT_EQ(sql(posterRow), original);
+    }
+    // Poster removed, then a new one added and saved twice: one row, replaced in place.
+    cvxDBRecord& edited = db.ReadID(id, true);
+    edited.Affiche = QImage();
+    db.UpdateRecord(edited);
+    EXPECT_EQ(edited.IDAffiche, -1);
+    EXPECT_EQ(count("affiches", where(id)), 0);
+    edited.Affiche = poster(Qt::magenta);
+    db.UpdateRecord(edited);
+    const qint64 added = edited.IDAffiche;
+    EXPECT_GT(added, 0);
+    db.UpdateRecord(edited);
+    EXPECT_EQ(edited.IDAffiche, added);
+    EXPECT_EQ(count("affiches", where(id)), 1);
+    // A key that names no poster of this film: the picture is still saved, under a new row.
+    edited.IDAffiche = added + 1000;
+    db.UpdateRecord(edited);
+    ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+    EXPECT_EQ(count("affiches", where(id)), 2);
+    EXPECT_GT(edited.IDAffiche, added);
+
+    // Lending, then saving with no return date, then returning.
+    edited.Emprunteur = QStringLiteral("Jo");
+    edited.DateEmprunt = QStringLiteral("2024-05-01");
+    db.UpdateRecord(edited);
+    const qint64 loanID = edited.IDEmprunt;
+    EXPECT_GT(loanID, 0);
+    const QString loanRow = QStringLiteral("SELECT Emprunteur, DateEmprunt, DateRetour FROM %1 WHERE %2;")
+                                .arg(table("emprunteurs"), where(id));
+    EXPECT_EQ(sql(loanRow),
+              (QList<QStringList>{{QStringLiteral("Jo"), QStringLiteral("2024-05-01"), QStringLiteral("0000-00-00")}}));
+    edited.Emprunteur = QStringLiteral("Jo Li");
+    db.UpdateRecord(edited);
+    EXPECT_EQ(edited.IDEmprunt, loanID);
+    // The display-to-storage conversion gives dates with a time.
+    edited.DateRetour = QStringLiteral("2024-05-09 00:00:00");
+    db.UpdateRecord(edited);
+    EXPECT_EQ(sql(loanRow), (QList<QStringList>{{QStringLiteral("Jo Li"), QStringLiteral("2024-05-01"),
+                                                 QStringLiteral("2024-05-09")}}));
+    EXPECT_EQ(db.errorCode(), 0);
+}
+
+TEST_P(Films, UpdatingAFilmThatIsGoneWritesNothing)
+{
+    cvxDBRecord rec = film();
+    rec.ID = 4242;
+    db.UpdateRecord(rec);
+    EXPECT_EQ(db.errorCode(), cvxDatabase::kCodeFilmNotFound);
+    EXPECT_EQ(rec.IDAffiche, -1);
+    EXPECT_EQ(rec.IDEmprunt, -1);
+    EXPECT_EQ(count("affiches"), 0);
+    EXPECT_EQ(count("emprunteurs"), 0);
+}
+
+TEST_P(Films, FailedUpdateKeepsTheStoredFilm)
+{
+    cvxDBRecord rec = film();
+    rec.Emprunteur.clear();
+    const qint64 id = db.AddRecord(rec);
+    const QString state = QStringLiteral("SELECT f.TitreVF, f.DateHeureMAJ, a.ID, a.DateHeureMAJ, hex(a.Affiche) FROM "
+                                         "%1 f, %2 a WHERE f.ID = %3 AND a.IDFilm = f.ID;")
+                              .arg(table("films"), table("affiches"))
+                              .arg(id);
+    const QList<QStringList> before = sql(state);
+    sql(QLatin1String("DROP TABLE ") + table("emprunteurs") + QLatin1Char(';'));
+
+    cvxDBRecord& edited = db.ReadID(id, true);
+    const qint64 posterID = edited.IDAffiche;
+    edited.Affiche = poster(Qt::green);
+    edited.TitreVF = QStringLiteral("Changed");
+    edited.Emprunteur = QStringLiteral("Jo");
+    // Keep the stamp apart from the first one.
+    QThread::sleep(1);
+    db.UpdateRecord(edited);
+    EXPECT_NE(db.errorCode(), 0);
+    EXPECT_EQ(sql(state), before);
+    EXPECT_EQ(edited.IDAffiche, posterID);
+    EXPECT_EQ(edited.IDEmprunt, -1);
+}
+
+TEST_P(Films, DeletingFromAWorkerThroughItsOwnObject)
+{
+    cvxDBRecord rec = film();
+    cvxDBBorrowerList loans;
+    for (const char* name : {"Ann", "Bob", "Cid"})
+        loans.setValue(QLatin1String(name), loan(name, "2023-01-02", "2023-01-10"));
+    const qint64 id = db.AddRecord(rec, &loans);
+    cvxDBRecord other = film();
+    const qint64 kept = db.AddRecord(other);
+    ASSERT_EQ(count("emprunteurs", where(id)), 4);
+
+    qint64 code = -1;
+    QThread* worker = QThread::create([&] {
+        cvxDatabase own;
+        if (connect(own) != cvxDatabase::DBOk)
+            return;
+        own.DeleteID(id);
+        code = own.errorCode();
+        own.DeleteID(id + 1000);
+    });
+    worker->start();
+    ASSERT_TRUE(worker->wait(30000));
+    delete worker;
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(count("films"), 1);
+    EXPECT_EQ(count("emprunteurs", where(id)), 0);
+    EXPECT_EQ(count("affiches", where(id)), 0);
+    EXPECT_EQ(count("affiches", where(kept)), 1);
+    // The object of this thread goes on working.
+    EXPECT_EQ(db.ReadID(kept, false).TitreVF, QStringLiteral("Le Mépris"));
+}
+
+TEST(FilmsSQLite, FailedDeletionKeepsTheWholeFilm)
+{
+    const QString file = cvxDatabaseTest::newFilmDatabase();
+    cvxDatabase db;
+    ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
+    cvxDBRecord rec;
+    rec.TitreVF = QStringLiteral("Kept");
+    rec.Affiche = poster();
+    rec.Emprunteur = QStringLiteral("Ann");
+    const qint64 id = db.AddRecord(rec);
+    cvxDatabaseTest::sqlite3(file, QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON films BEGIN "
+                                                  "SELECT RAISE(ABORT, 'kept'); END;"));
+    db.DeleteID(id);
+    EXPECT_NE(db.errorCode(), 0);
+    EXPECT_EQ(cvxDatabaseTest::sqlite3(file, QStringLiteral("SELECT (SELECT count(*) FROM films), (SELECT count(*) "
+                                                            "FROM affiches), (SELECT count(*) FROM emprunteurs);")),
+              QStringLiteral("1|1|1\n"));
+
+    cvxDatabase unconnected;
+    unconnected.DeleteID(id);
+    EXPECT_NE(unconnected.errorCode(), 0);
+}
+
+TEST_P(Films, HostileValuesAreStoredAsTheyAre)
+{
+    for (const QString& value : kHostile) {
+        SCOPED_TRACE(value.toStdString());
+        cvxDBRecord rec;
+        rec.TitreVF = value;
+        rec.Genre = value;
+        rec.Emprunteur = value;
+        const qint64 id = db.AddRecord(rec);
+        ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+        EXPECT_EQ(one(QStringLiteral("SELECT hex(TitreVF) FROM %1 WHERE ID = %2;").arg(table("films")).arg(id)),
+                  hex(value));
+        const cvxDBRecord& read = db.ReadID(id, false);
+        EXPECT_EQ(read.TitreVF, value);
+        EXPECT_EQ(read.Emprunteur, value);
+        cvxDBRecord& edited = db.ReadID(id, false);
+        edited.Synopsis = value;
+        db.UpdateRecord(edited);
+        EXPECT_EQ(db.ReadID(id, false).Synopsis, value);
+    }
+    EXPECT_EQ(count("films"), kHostile.size());
+    EXPECT_EQ(count("emprunteurs"), kHostile.size());
+}
+
+CVX_FILM_STORE_ENGINES(Films);
