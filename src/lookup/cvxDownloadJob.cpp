@@ -8,7 +8,7 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
-Q_LOGGING_CATEGORY(lcDownload, "cvx.app.download")
+Q_LOGGING_CATEGORY(lcDownload, "cvx.lookup.download", QtInfoMsg)
 
 namespace {
 

@@ -42,7 +42,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-Q_LOGGING_CATEGORY(lcApp, "cvx.app")
+Q_LOGGING_CATEGORY(lcApp, "cvx.app", QtInfoMsg)
 
 namespace {
 
