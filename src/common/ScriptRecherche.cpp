@@ -210,10 +210,12 @@ void ScriptRecherche::LireScript(const QString& fichier)
 {
     NomSite.clear();
     CodeLangue.clear();
+    Version.clear();
     cvxXML xml;
     if (!xml.OpenXML(fichier))
         return;
     NomSite = xml.GetNodeStringValue(QStringLiteral("informations_site/nom"), {});
+    Version = xml.GetNodeStringValue(QStringLiteral("informations_script/version_script"), QStringLiteral("1.0.0"));
     CodeLangue = xml.GetNodeStringValue(QStringLiteral("informations_script/code_langue"), {});
     if (CodeLangue.isEmpty()) {
         const QString langue = xml.GetNodeStringValue(QStringLiteral("informations_script/langue"), {});

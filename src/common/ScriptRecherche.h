@@ -16,4 +16,6 @@ public:
 
     QString NomSite;
     QString CodeLangue;
+    // The script's own version, "1.0.0" when it states none.
+    QString Version;
 };

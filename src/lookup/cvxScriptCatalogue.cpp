@@ -4,6 +4,7 @@
 #include "cvxTexts.h"
 #include "cvxVersionCompare.h"
 #include "cvxXML.h"
+#include "ScriptRecherche.h"
 #include "lsCommuns.h"
 
 #include <QDir>
@@ -41,14 +42,6 @@ bool IsScriptFile(const QFileInfo& entry)
     return !entry.isDir() && name.size() > 4 && name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
 }
 
-QString InstalledVersion(const QString& path)
-{
-    cvxXML xml;
-    if (!xml.OpenXML(path))
-        return {};
-    return xml.GetNodeStringValue(QStringLiteral("informations_script/version_script"), QStringLiteral("1.0.0"));
-}
-
 QList<cvxScriptProposal> Compare(const QString& catalogueFile, const QString& scriptFolder)
 {
     cvxXML catalogue;
@@ -66,7 +59,9 @@ QList<cvxScriptProposal> Compare(const QString& catalogueFile, const QString& sc
             cvxScriptProposal script;
             script.path = entry.absoluteFilePath();
             script.name = Commun::NameWithoutExtension(entry);
-            script.installedVersion = InstalledVersion(script.path);
+            ScriptRecherche file;
+            file.LireScript(script.path);
+            script.installedVersion = file.Version;
             table.append(script);
         }
     }

@@ -40,13 +40,10 @@ inline constexpr char kInactifs[] = "Inactifs";
 // A file, not a folder, whose name is longer than ".xml" and ends in it, in any letter case.
 [[nodiscard]] bool IsScriptFile(const QFileInfo& entry);
 
-// The version a script file states (informations_script/version_script), "1.0.0" when it states
-// none, empty when the file can't be read as XML.
-[[nodiscard]] QString InstalledVersion(const QString& path);
-
 // The scripts to act on, in the order the scripts manager lists them: scripts to add (in the
 // reverse of their catalogue order), then the active, then the inactive installed scripts. Up to
-// date scripts are left out. Nothing when the catalogue can't be read.
+// date scripts are left out, and so are catalogue names that can't be file names of the script
+// folder. Nothing when the catalogue can't be read.
 [[nodiscard]] QList<cvxScriptProposal> Compare(const QString& catalogueFile, const QString& scriptFolder);
 
 } // namespace cvxScriptCatalogue

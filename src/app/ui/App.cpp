@@ -17,6 +17,7 @@
 #include "Window1.h"
 #include "cvxBackupReminder.h"
 #include "cvxBuiltInSearches.h"
+#include "cvxDBRecord.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
 #include "cvxDownloadJob.h"
@@ -157,6 +158,7 @@ void App::OuvrirFenetrePrincipale()
 {
     m_mainWindow = Window1::instance();
     Window1* w = m_mainWindow;
+    w->currentDBRecord = std::make_shared<cvxDBRecord>();
     w->setWindowTitle(w->windowTitle() + QLatin1Char(' ') + cvxUpdateServer::ProgramShortVersion() +
                       cvxStartupRules::DevelopmentSuffix());
     AffectePreferences(true);
@@ -239,6 +241,7 @@ void App::InitialiserFenetrePrincipale()
         WUpdateDatabase::instance()->exec();
     }
 
+    w->currentDBRecord = std::make_shared<cvxDBRecord>();
     if (w->LBLibrarie->rowCount() > 1)
         w->LBLibrarie->selectRow(1);
     w->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(afficherSorties()));

@@ -17,6 +17,7 @@ class QTableWidget;
 class QTimer;
 class QWebEngineView;
 class cvxButton;
+class cvxDBRecord;
 class cvxDBSearch;
 class cvxCanvas;
 class cvxDownArrow;
@@ -83,6 +84,7 @@ public:
     bool bBandeAnnonce = false;
     bool bMedia = false;
     QImage image; // the poster last shown in the detail view
+    std::shared_ptr<cvxDBRecord> currentDBRecord;
     bool VersionAffiche = false;
     QString VersionDisponible;
     QString VersionInfoHTML;
