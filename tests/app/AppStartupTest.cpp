@@ -13,6 +13,7 @@
 
 #include <QAbstractItemModel>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
@@ -306,4 +307,57 @@ TEST(Startup, ExternalDatabasesAreMovedIntoTheDataFolderWhenTheUserAgrees)
     EXPECT_TRUE(QFileInfo::exists(external));
     EXPECT_EQ(listRows(app), 2);
     EXPECT_FALSE(app.mainWindow()->windowTitle().contains(QLatin1Char('(')));
+}
+
+TEST(Startup, DamagedFlagsAreRepairedInTheUpgradeWindowOnceTheMainWindowShows)
+{
+    const QString path = filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil")});
+    sqlite3(path, QStringLiteral("UPDATE films SET FilmVu = 'oui' WHERE TitreVF = 'Alien';"));
+    writeSettings(Settings{});
+
+    App app;
+    Told told;
+    QStringList lines;
+    DialogAnswerer answerer(answerAndNote(told, [&lines](QDialog* dialog) {
+                                if (dialog->objectName() != u"WUpdateDatabase")
+                                    return;
+                                auto* close = dialog->findChild<QPushButton*>(QStringLiteral("PBFermer"));
+                                for (int i = 0; i < 500 && !close->isEnabled(); ++i)
+                                    QTest::qWait(10);
+                                auto* list = dialog->findChild<QListWidget*>(QStringLiteral("LBProcess"));
+                                for (int i = 0; i < list->count(); ++i)
+                                    lines << list->item(i)->text();
+                                close->click();
+                            }),
+                            [&app] { return mainWindowShown(app); });
+    ASSERT_TRUE(app.start());
+
+    ASSERT_EQ(answerer.names(), QStringList{QStringLiteral("WUpdateDatabase")});
+    EXPECT_TRUE(answerer.seen()[0].mainWindowShown);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), QStringLiteral("Database updated"));
+    EXPECT_EQ(sqlite3(path, QStringLiteral("SELECT FilmVu FROM films WHERE TitreVF = 'Alien';")).trimmed(),
+              QStringLiteral("OUI"));
+    EXPECT_FALSE(Commun::gPreferencesIncorrectes);
+    EXPECT_EQ(listRows(app), 2);
+}
+
+TEST(Startup, EndsAtOnceWhenTheDataFolderCannotBeMade)
+{
+    // The folder's place is taken by a file.
+    const QString config = cvxTest::tempPath(QStringLiteral("not-a-folder"));
+    cvxTest::writeFile(config, "x");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+
+    App app;
+    Told told;
+    DialogAnswerer answerer(answerAndNote(told), [&app] { return mainWindowShown(app); });
+    EXPECT_FALSE(app.start());
+
+    ASSERT_EQ(told.messages.size(), 1);
+    EXPECT_TRUE(told.messages[0].startsWith(QStringLiteral("Problem creating preference folder"))) << told.messages[0].toStdString();
+    EXPECT_TRUE(told.messages[0].endsWith(QStringLiteral("Cinovaxel must shutdown.")));
+    EXPECT_TRUE(Commun::gForceQuitAtLaunch);
+    EXPECT_EQ(app.mainWindow(), nullptr);
+    EXPECT_EQ(Commun::currentDB, nullptr);
 }
