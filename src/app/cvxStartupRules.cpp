@@ -46,9 +46,11 @@ QString WindowTitle(const QString& base, const QString& profile, const cvxProfil
 ErrorPair ConnectionFailure(const cvxProfileDatabase& db, qint64 errorCode)
 {
     if (!db.isSQLite())
-        return {lsApp::kFichierDeDonneesIntrouvable(), Commun::LibelleDynamique(lsApp::kBaseIntrouvableMySQL(), db.base)};
+        return {lsApp::kFichierDeDonneesIntrouvable(),
+                Commun::LibelleDynamique(lsApp::kBaseIntrouvableMySQL(), db.base)};
     if (errorCode == cvxDatabase::kCodeDamagedFile)
-        return {lsApp::kFichierEndommage(), Commun::LibelleDynamique(lsApp::kFichierEndommageOuIncorrect(), db.filename)};
+        return {lsApp::kFichierEndommage(),
+                Commun::LibelleDynamique(lsApp::kFichierEndommageOuIncorrect(), db.filename)};
     return {lsApp::kFichierDeDonneesIntrouvable(), Commun::LibelleDynamique(lsApp::kBaseIntrouvable(), db.filename)};
 }
 

@@ -1,10 +1,10 @@
 #include "cvxScriptCatalogue.h"
 
 #include "Commun.h"
+#include "ScriptRecherche.h"
 #include "cvxTexts.h"
 #include "cvxVersionCompare.h"
 #include "cvxXML.h"
-#include "ScriptRecherche.h"
 #include "lsCommuns.h"
 
 #include <QDir>

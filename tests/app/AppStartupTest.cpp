@@ -189,7 +189,8 @@ TEST(Startup, AnOldDatabaseGetsItsNewColumnsBeforeUse)
 
     EXPECT_TRUE(told.errors.isEmpty()) << told.errors.join(u'\n').toStdString();
     EXPECT_FALSE(Commun::gPreferencesIncorrectes);
-    const QString columns = sqlite3(path, QStringLiteral("SELECT group_concat(name, ' ') FROM pragma_table_info('films');"));
+    const QString columns =
+        sqlite3(path, QStringLiteral("SELECT group_concat(name, ' ') FROM pragma_table_info('films');"));
     for (const char* column : {"Reference", "BAChemin", "BAType", "MediaChemin", "MediaType"})
         EXPECT_TRUE(columns.contains(QLatin1String(column))) << column << " in " << columns.toStdString();
     EXPECT_EQ(listRows(app), 1);
@@ -200,7 +201,8 @@ TEST(Startup, LaunchChecksTheScriptsThenRemindsOfTheBackupThenAnnouncesANewVersi
     HttpFixtureServer server;
     const QByteArray version =
         "<?xml version=\"1.0\"?><cinovaxel><version2>99.0.0</version2>"
-        "<informations_html_en>&lt;p&gt;Faster&lt;img src=\"/pixel.png\"&gt;&lt;img src=\"file:///etc/hostname\"&gt;&lt;/p&gt;"
+        "<informations_html_en>&lt;p&gt;Faster&lt;img src=\"/pixel.png\"&gt;&lt;img "
+        "src=\"file:///etc/hostname\"&gt;&lt;/p&gt;"
         "</informations_html_en><informations_html_fr>Plus vite</informations_html_fr></cinovaxel>";
     server.on("GET", QLatin1Char('/') + cvxVersionCheck::RemoteFileName(cvxUpdateServer::IsDevelopmentBuild()),
               HttpReply::ok(version, "text/xml"));
@@ -214,12 +216,15 @@ TEST(Startup, LaunchChecksTheScriptsThenRemindsOfTheBackupThenAnnouncesANewVersi
     filmDatabase({QStringLiteral("Alien")});
     cvxTest::writeFile(dataFolder() + QStringLiteral("/cache/cinovaxel_scripts.xml"),
                        "<scripts><script><nom>Nouveau</nom><version>1.0.0</version></script></scripts>");
-    cvxTest::writeFile(dataFolder() + QStringLiteral("/Cinovaxel_scripts/Actifs/Mine.XML"),
-                       "<script><informations_script><version_script>2.0.0</version_script></informations_script></script>");
+    cvxTest::writeFile(
+        dataFolder() + QStringLiteral("/Cinovaxel_scripts/Actifs/Mine.XML"),
+        "<script><informations_script><version_script>2.0.0</version_script></informations_script></script>");
 
     App app;
     // Eight days after the last backup of the settings, with the reminder every seven days.
-    app.clock = [] { return QDateTime::fromString(QStringLiteral("2030-01-09 00:00:00"), QStringLiteral("yyyy-MM-dd HH:mm:ss")); };
+    app.clock = [] {
+        return QDateTime::fromString(QStringLiteral("2030-01-09 00:00:00"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    };
     Told told;
     DialogAnswerer answerer(answerAndNote(told), [&app] { return mainWindowShown(app); });
     ASSERT_TRUE(app.start());
@@ -229,8 +234,8 @@ TEST(Startup, LaunchChecksTheScriptsThenRemindsOfTheBackupThenAnnouncesANewVersi
     EXPECT_FALSE(answerer.seen()[0].mainWindowShown);
     EXPECT_EQ(answerer.seen()[1].name, QStringLiteral("WBackup"));
     EXPECT_TRUE(answerer.seen()[1].mainWindowShown);
-    EXPECT_EQ(told.scripts, (QStringList{QStringLiteral("Add|Nouveau|-|1.0.0|ticked"),
-                                         QStringLiteral("Remove|Mine|2.0.0|-|-")}));
+    EXPECT_EQ(told.scripts,
+              (QStringList{QStringLiteral("Add|Nouveau|-|1.0.0|ticked"), QStringLiteral("Remove|Mine|2.0.0|-|-")}));
 
     WNouvelleVersion* news = WNouvelleVersion::instance();
     for (int i = 0; i < 500 && !news->isVisible(); ++i)
@@ -256,8 +261,8 @@ TEST(Startup, FirstRunWithoutProfileLeavesTheMainWindowWithoutDatabase)
 
     ASSERT_EQ(answerer.names(), (QStringList{QStringLiteral("WPrefs_Assistant"), QString()}));
     EXPECT_TRUE(answerer.seen()[0].mainWindowShown);
-    EXPECT_EQ(told.messages,
-              QStringList{QStringLiteral("You have not created a profile, you must change the preferences to use Cinovaxel.")});
+    EXPECT_EQ(told.messages, QStringList{QStringLiteral(
+                                 "You have not created a profile, you must change the preferences to use Cinovaxel.")});
     EXPECT_TRUE(Commun::gPreferencesIncorrectes);
     EXPECT_TRUE(app.mainWindow()->windowTitle().endsWith(QLatin1Char(' ')));
     EXPECT_TRUE(app.mainWindow()->PBSelectionProfil->text().isEmpty());
@@ -267,11 +272,13 @@ TEST(Startup, FirstRunAssistantMakesTheProfileThatOpens)
 {
     App app;
     Told told;
-    DialogAnswerer answerer(answerAndNote(told, [](QDialog* dialog) {
-                                if (dialog->objectName() == u"WPrefs_Assistant")
-                                    dialog->findChild<QPushButton*>(QStringLiteral("PBTerminer"))->click();
-                            }),
-                            [&app] { return mainWindowShown(app); });
+    DialogAnswerer answerer(
+        answerAndNote(told,
+                      [](QDialog* dialog) {
+                          if (dialog->objectName() == u"WPrefs_Assistant")
+                              dialog->findChild<QPushButton*>(QStringLiteral("PBTerminer"))->click();
+                      }),
+        [&app] { return mainWindowShown(app); });
     ASSERT_TRUE(app.start());
 
     EXPECT_EQ(answerer.names(), QStringList{QStringLiteral("WPrefs_Assistant")});
@@ -293,16 +300,18 @@ TEST(Startup, ExternalDatabasesAreMovedIntoTheDataFolderWhenTheUserAgrees)
 
     App app;
     Told told;
-    DialogAnswerer answerer(answerAndNote(told, [](QDialog* dialog) {
-                                if (dialog->objectName() == u"WMigrationSandbox")
-                                    dialog->findChild<QPushButton*>(QStringLiteral("PBMigrer"))->click();
-                            }),
+    DialogAnswerer answerer(answerAndNote(told,
+                                          [](QDialog* dialog) {
+                                              if (dialog->objectName() == u"WMigrationSandbox")
+                                                  dialog->findChild<QPushButton*>(QStringLiteral("PBMigrer"))->click();
+                                          }),
                             [&app] { return mainWindowShown(app); });
     ASSERT_TRUE(app.start());
 
     EXPECT_EQ(answerer.names(), QStringList{QStringLiteral("WMigrationSandbox")});
     const QString now = MPref2::AsText(MPref2::PreferencesGetProfilValue(QStringLiteral("database/filename")));
-    EXPECT_TRUE(now.startsWith(dataFolder() + QStringLiteral("/Cinovaxel_databases/cinovaxel_db_"))) << now.toStdString();
+    EXPECT_TRUE(now.startsWith(dataFolder() + QStringLiteral("/Cinovaxel_databases/cinovaxel_db_")))
+        << now.toStdString();
     EXPECT_TRUE(MPref2::AsBoolean(MPref2::PreferencesGetGlobalValue(QStringLiteral("migration_interne_ok"))));
     EXPECT_TRUE(QFileInfo::exists(external));
     EXPECT_EQ(listRows(app), 2);
@@ -318,17 +327,18 @@ TEST(Startup, DamagedFlagsAreRepairedInTheUpgradeWindowOnceTheMainWindowShows)
     App app;
     Told told;
     QStringList lines;
-    DialogAnswerer answerer(answerAndNote(told, [&lines](QDialog* dialog) {
-                                if (dialog->objectName() != u"WUpdateDatabase")
-                                    return;
-                                auto* close = dialog->findChild<QPushButton*>(QStringLiteral("PBFermer"));
-                                for (int i = 0; i < 500 && !close->isEnabled(); ++i)
-                                    QTest::qWait(10);
-                                auto* list = dialog->findChild<QListWidget*>(QStringLiteral("LBProcess"));
-                                for (int i = 0; i < list->count(); ++i)
-                                    lines << list->item(i)->text();
-                                close->click();
-                            }),
+    DialogAnswerer answerer(answerAndNote(told,
+                                          [&lines](QDialog* dialog) {
+                                              if (dialog->objectName() != u"WUpdateDatabase")
+                                                  return;
+                                              auto* close = dialog->findChild<QPushButton*>(QStringLiteral("PBFermer"));
+                                              for (int i = 0; i < 500 && !close->isEnabled(); ++i)
+                                                  QTest::qWait(10);
+                                              auto* list = dialog->findChild<QListWidget*>(QStringLiteral("LBProcess"));
+                                              for (int i = 0; i < list->count(); ++i)
+                                                  lines << list->item(i)->text();
+                                              close->click();
+                                          }),
                             [&app] { return mainWindowShown(app); });
     ASSERT_TRUE(app.start());
 
@@ -355,7 +365,8 @@ TEST(Startup, EndsAtOnceWhenTheDataFolderCannotBeMade)
     EXPECT_FALSE(app.start());
 
     ASSERT_EQ(told.messages.size(), 1);
-    EXPECT_TRUE(told.messages[0].startsWith(QStringLiteral("Problem creating preference folder"))) << told.messages[0].toStdString();
+    EXPECT_TRUE(told.messages[0].startsWith(QStringLiteral("Problem creating preference folder")))
+        << told.messages[0].toStdString();
     EXPECT_TRUE(told.messages[0].endsWith(QStringLiteral("Cinovaxel must shutdown.")));
     EXPECT_TRUE(Commun::gForceQuitAtLaunch);
     EXPECT_EQ(app.mainWindow(), nullptr);

@@ -35,7 +35,9 @@ struct Settings
 
 inline void writeSettings(const Settings& s)
 {
-    auto flag = [](bool on) { return on ? QStringLiteral("OUI") : QStringLiteral("NON"); };
+    auto flag = [](bool on) {
+        return on ? QStringLiteral("OUI") : QStringLiteral("NON");
+    };
     QString xml = QString::fromUtf8(cvxTest::readFile(CVX_FIXTURE("Cinovaxel_Preferences.xml")));
     xml.replace(QStringLiteral("%TYPE%"), s.type)
         .replace(QStringLiteral("%FILE%"), s.file.toHtmlEscaped())
@@ -64,7 +66,8 @@ inline QString filmDatabase(const QStringList& titles,
     EXPECT_EQ(code, 0) << message.toStdString();
     QString sql;
     for (const QString& title : titles)
-        sql += QStringLiteral("INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) VALUES ('%1', 'NON', 'NON', 'NON');")
+        sql += QStringLiteral(
+                   "INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) VALUES ('%1', 'NON', 'NON', 'NON');")
                    .arg(title);
     sqlite3(path, sql);
     return path;

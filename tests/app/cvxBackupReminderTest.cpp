@@ -4,7 +4,8 @@
 
 TEST(BackupReminder, DueWhenNeverMadeOrOlderThanTheFrequency)
 {
-    const QDateTime now = QDateTime::fromString(QStringLiteral("2024-03-10 12:00:00"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime now =
+        QDateTime::fromString(QStringLiteral("2024-03-10 12:00:00"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     ASSERT_TRUE(now.isValid());
     struct Case
     {
@@ -29,7 +30,8 @@ TEST(BackupReminder, DueWhenNeverMadeOrOlderThanTheFrequency)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.last) + " / " + c.frequency);
-        EXPECT_EQ(cvxBackupReminder::IsBackupDue(c.on, QString::fromLatin1(c.last), QString::fromLatin1(c.frequency), now),
-                  c.due);
+        EXPECT_EQ(
+            cvxBackupReminder::IsBackupDue(c.on, QString::fromLatin1(c.last), QString::fromLatin1(c.frequency), now),
+            c.due);
     }
 }

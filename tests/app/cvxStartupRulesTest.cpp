@@ -1,6 +1,6 @@
+#include "cvxStartupRules.h"
 #include "cvxDatabase.h"
 #include "cvxProfileDatabase.h"
-#include "cvxStartupRules.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ TEST(StartupRules, FailureMessageFollowsTheKindOfDatabaseAndError)
 
 TEST(StartupRules, PosterWidthsGoBy25To250ThenBy50To800)
 {
-    const QList<qint64> expected = {75, 100, 125, 150, 175, 200, 225, 250, 300, 350,
+    const QList<qint64> expected = {75,  100, 125, 150, 175, 200, 225, 250, 300, 350,
                                     400, 450, 500, 550, 600, 650, 700, 750, 800};
     EXPECT_EQ(cvxStartupRules::PosterSizes(), expected);
 }

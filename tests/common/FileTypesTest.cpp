@@ -19,7 +19,7 @@ TEST(FileTypes, SevenTypesInCreationOrderEachTheSameObjectEveryTime)
         const char* macCreator;
     };
     const Row rows[] = {
-        {FileTypes::Text(), "text", "txt", "TEXT", "R*ch"}, {FileTypes::jpg(), "image/jpeg", "jpg;jpeg", "JPEG", ""},
+        {FileTypes::Text(), "text", "txt", "TEXT", "R*ch"},  {FileTypes::jpg(), "image/jpeg", "jpg;jpeg", "JPEG", ""},
         {FileTypes::Data(), "data", "data", "CVXP", "CVXP"}, {FileTypes::Xml(), "xml", "xml", "CVXP", "CVXP"},
         {FileTypes::png(), "image/png", "png", "PNG", ""},   {FileTypes::Csv(), "csv", "csv", "TEXT", ""},
         {FileTypes::gif(), "image/gif", "gif", "GIF", ""},

@@ -47,10 +47,10 @@ TEST(ScriptRecherche, ReadsSiteNameLanguageCodeAndVersion)
         const char* version;
     };
     ScriptRecherche script; // one instance for every file, as the list of sources uses it
-    for (const Cas& cas :
-         {Cas{"cinema_italia.XML", "Cinema Italia", "it", "2.1.0"}, Cas{"vieux_anglais.XML", "Old Movies", "en", "1.0.0"},
-          Cas{"vieux_francais.XML", "Ciné Passion", "fr", "1.0.0"}, Cas{"casse.XML", "", "", ""},
-          Cas{"absent.XML", "", "", ""}}) {
+    for (const Cas& cas : {Cas{"cinema_italia.XML", "Cinema Italia", "it", "2.1.0"},
+                           Cas{"vieux_anglais.XML", "Old Movies", "en", "1.0.0"},
+                           Cas{"vieux_francais.XML", "Ciné Passion", "fr", "1.0.0"}, Cas{"casse.XML", "", "", ""},
+                           Cas{"absent.XML", "", "", ""}}) {
         script.LireScript(CVX_FIXTURE("scripts/") + QString::fromUtf8(cas.fichier));
         EXPECT_EQ(script.NomSite, QString::fromUtf8(cas.site)) << cas.fichier;
         EXPECT_EQ(script.CodeLangue, QString::fromUtf8(cas.code)) << cas.fichier;

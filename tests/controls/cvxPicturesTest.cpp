@@ -26,13 +26,20 @@ TEST(Pictures, DrawnAtTheSizesTheirUsersGiveThem)
         QSize size;
     };
     const Case cases[] = {
-        {cvxPictures::icon_64x64, {64, 64}},       {cvxPictures::service_started, {32, 32}},
-        {cvxPictures::download64, {64, 64}},       {cvxPictures::download48, {48, 48}},
-        {cvxPictures::Help, {25, 25}},             {cvxPictures::Version_Beta, {128, 128}},
-        {cvxPictures::logo_cinovaxel_2013, {470, 130}}, {cvxPictures::Jaquette_DVD_standard, {139, 94}},
-        {cvxPictures::Jaquette_DVD_slim, {136, 94}}, {cvxPictures::Jaquette_CD_standard, {138, 61}},
-        {cvxPictures::Jaquette_CD_2_faces, {125, 62}}, {cvxPictures::Jaquette_CD_1_face, {63, 62}},
-        {cvxPictures::Jaquette_CD_1_face_classeur, {65, 65}}, {cvxPictures::Jaquette_VHS, {139, 100}},
+        {cvxPictures::icon_64x64, {64, 64}},
+        {cvxPictures::service_started, {32, 32}},
+        {cvxPictures::download64, {64, 64}},
+        {cvxPictures::download48, {48, 48}},
+        {cvxPictures::Help, {25, 25}},
+        {cvxPictures::Version_Beta, {128, 128}},
+        {cvxPictures::logo_cinovaxel_2013, {470, 130}},
+        {cvxPictures::Jaquette_DVD_standard, {139, 94}},
+        {cvxPictures::Jaquette_DVD_slim, {136, 94}},
+        {cvxPictures::Jaquette_CD_standard, {138, 61}},
+        {cvxPictures::Jaquette_CD_2_faces, {125, 62}},
+        {cvxPictures::Jaquette_CD_1_face, {63, 62}},
+        {cvxPictures::Jaquette_CD_1_face_classeur, {65, 65}},
+        {cvxPictures::Jaquette_VHS, {139, 100}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.function().deviceIndependentSize().toSize(), c.size);

@@ -1,7 +1,7 @@
+#include "cvxUpdateServer.h"
 #include "cvxDownloadJob.h"
 #include "cvxHttpFixtureServer.h"
 #include "cvxTestEnvironment.h"
-#include "cvxUpdateServer.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -79,7 +79,8 @@ cvxDownloadJob::Result download(const cvxUpdateServer::Settings& settings, const
     return finished.isEmpty() ? cvxDownloadJob::Result{} : finished.first().first().value<cvxDownloadJob::Result>();
 }
 
-const QByteArray kCatalogue = "<?xml version=\"1.0\"?><scripts><script><nom>A</nom><version>1.0.0</version></script></scripts>";
+const QByteArray kCatalogue =
+    "<?xml version=\"1.0\"?><scripts><script><nom>A</nom><version>1.0.0</version></script></scripts>";
 
 } // namespace
 

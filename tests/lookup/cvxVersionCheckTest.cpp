@@ -1,8 +1,8 @@
+#include "cvxVersionCheck.h"
 #include "cvxHttpFixtureServer.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
 #include "cvxUpdateServer.h"
-#include "cvxVersionCheck.h"
 
 #include <QSignalSpy>
 
@@ -36,13 +36,14 @@ TEST(VersionCheck, ReadsTheVersionFileAndKeepsNotesWhenALaterRequestFails)
     const QString running = cvxUpdateServer::ProgramShortVersion();
     const QByteArray same = QByteArray(file).replace("%1", running.toLatin1());
     const Step steps[] = {
-        {"newer", HttpReply::ok(newer, "text/xml"), "en", cvxVersionCheck::Outcome::Newer, QStringLiteral("99.0.0"), "<p>New</p>", true},
+        {"newer", HttpReply::ok(newer, "text/xml"), "en", cvxVersionCheck::Outcome::Newer, QStringLiteral("99.0.0"),
+         "<p>New</p>", true},
         {"offline", HttpReply{200, {}, {}, 0, HttpReply::Fault::CloseWithoutAnswer}, "en",
          cvxVersionCheck::Outcome::Failed, QString(), "<p>New</p>", true},
-        {"error page", HttpReply{503, {}, "<html>busy</html>", 0, {}}, "en", cvxVersionCheck::Outcome::Failed, QString(),
-         "<p>New</p>", true},
-        {"same, German", HttpReply::ok(same, "text/xml"), "de", cvxVersionCheck::Outcome::UpToDate,
-         running, "<p>Nouveau</p>", false},
+        {"error page", HttpReply{503, {}, "<html>busy</html>", 0, {}}, "en", cvxVersionCheck::Outcome::Failed,
+         QString(), "<p>New</p>", true},
+        {"same, German", HttpReply::ok(same, "text/xml"), "de", cvxVersionCheck::Outcome::UpToDate, running,
+         "<p>Nouveau</p>", false},
     };
     cvxVersionCheck check;
     for (const Step& s : steps) {

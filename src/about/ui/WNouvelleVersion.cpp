@@ -78,7 +78,8 @@ QString WNouvelleVersion::VersionLabel(const QString& versionDisponible)
 
 void WNouvelleVersion::ShowVersion(const QString& versionDisponible, const QString& informationsHTML)
 {
-    STTitre->setText(Commun::LibelleDynamique(lsVersion::kCinovaxelVersionDisponible(), VersionLabel(versionDisponible)));
+    STTitre->setText(
+        Commun::LibelleDynamique(lsVersion::kCinovaxelVersionDisponible(), VersionLabel(versionDisponible)));
     HTMLViewerNotes->setHtml(informationsHTML);
 }
 

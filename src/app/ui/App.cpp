@@ -64,7 +64,8 @@ QVariant global(const char* key)
 
 bool afficherSorties()
 {
-    return MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/afficher_sorties")));
+    return MPref2::AsBoolean(
+        MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/afficher_sorties")));
 }
 
 } // namespace
@@ -248,9 +249,9 @@ void App::InitialiserFenetrePrincipale()
 
     if (LancementAbout) {
         if (MPref2::AsBoolean(global("verifier_version_scripts"))) {
-            WAbout::instance()->setStep(cvxTexts::lookup("lsRechercheInternet.kVerificationDesScripts",
-                                                         "Checking internet search scripts"),
-                                        true);
+            WAbout::instance()->setStep(
+                cvxTexts::lookup("lsRechercheInternet.kVerificationDesScripts", "Checking internet search scripts"),
+                true);
             if (VerifierScripts())
                 WGestionScripts::instance()->exec();
         }
@@ -340,11 +341,12 @@ void App::VerifierVersion()
             w->VersionInfoHTML = m_versionCheck->VersionInfoHTML;
             w->VersionAffiche = m_versionCheck->VersionAffiche;
             if (outcome == cvxVersionCheck::Outcome::Incorrect) {
-                MErreurs::AfficherErreur(
-                    0, cvxTexts::lookup("lsPrincipal.kFichierDeVerificationDeVersionIncorrect", "Version file is incorrect"),
-                    Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
-                                             QLatin1String(cvxUpdateServer::kVersionLocal)) +
-                        QLatin1Char(' ') + lsCommuns::kFichierAbsentOuEndommage());
+                MErreurs::AfficherErreur(0,
+                                         cvxTexts::lookup("lsPrincipal.kFichierDeVerificationDeVersionIncorrect",
+                                                          "Version file is incorrect"),
+                                         Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
+                                                                  QLatin1String(cvxUpdateServer::kVersionLocal)) +
+                                             QLatin1Char(' ') + lsCommuns::kFichierAbsentOuEndommage());
             } else if (outcome == cvxVersionCheck::Outcome::Newer) {
                 WNouvelleVersion::instance()->ShowVersion(w->VersionDisponible, w->VersionInfoHTML);
                 WNouvelleVersion::instance()->show();

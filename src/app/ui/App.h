@@ -43,7 +43,9 @@ public:
     // Poster widths offered for the published site, in pixels.
     QList<qint64> posterSize;
     // "Now", for the backup reminder.
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    std::function<QDateTime()> clock = [] {
+        return QDateTime::currentDateTime();
+    };
 
     [[nodiscard]] Window1* mainWindow() const;
     [[nodiscard]] cvxVersionCheck* versionCheck() const { return m_versionCheck; }

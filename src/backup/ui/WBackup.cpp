@@ -26,7 +26,8 @@ QString lastBackupText(const QString& stored)
 {
     if (stored.isEmpty() || stored == QLatin1String(MPref2::kJamais))
         return lsCommuns::kJamais();
-    const QString format = MPref2::AsText(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/format_dates")));
+    const QString format =
+        MPref2::AsText(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/format_dates")));
     const QString shown = Commun::ConversionDateHeure(stored, QStringLiteral("SQL2LOC"), format);
     return shown.isEmpty() ? stored : shown;
 }

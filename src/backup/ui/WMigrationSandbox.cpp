@@ -54,7 +54,8 @@ void WMigrationSandbox::InitialiserValeurs()
                               : text(MPref2::kDatabaseEmplacement) == QLatin1String(MPref2::kEmplacementExterne)
                                   ? lsCommuns::kExterne()
                                   : lsCommuns::kInterne();
-        new QTreeWidgetItem(LBProfils, {profil, place, sqlite ? text(MPref2::kDatabaseFilename) : text("database/base")});
+        new QTreeWidgetItem(LBProfils,
+                            {profil, place, sqlite ? text(MPref2::kDatabaseFilename) : text("database/base")});
     }
 }
 

@@ -100,8 +100,8 @@ void Window1::MaJCompteurs()
 {
     const qint64 inList = LBListe->model()->rowCount();
     Commun::gNbDVDBase = Commun::currentDB && !Commun::gPreferencesIncorrectes ? Commun::currentDB->CountAll() : 0;
-    StatusBar->setLeftMessage(
-        Commun::LibelleDynamique(lsCommuns::kCompteursBarreEtat(), QString::number(inList), QString::number(Commun::gNbDVDBase)));
+    StatusBar->setLeftMessage(Commun::LibelleDynamique(lsCommuns::kCompteursBarreEtat(), QString::number(inList),
+                                                       QString::number(Commun::gNbDVDBase)));
 }
 
 void Window1::SwitcherModeListe(bool edition)

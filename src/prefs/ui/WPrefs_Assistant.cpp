@@ -56,7 +56,9 @@ void WPrefs_Assistant::PBTerminer_Action()
         return;
     cvxSettingsError error;
     if (!MPref2::PreferencesCreateProfil(name, QLatin1String(MPref2::kTypeRealSQL), {}, &error)) {
-        MErreurs::AfficherErreur(error.code, error.title, error.message.isEmpty() ? Commun::LibelleDynamique(MPref2::kProfilDejaUtilise(), name) : error.message);
+        MErreurs::AfficherErreur(error.code, error.title,
+                                 error.message.isEmpty() ? Commun::LibelleDynamique(MPref2::kProfilDejaUtilise(), name)
+                                                         : error.message);
         return;
     }
     MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kProfilDefaut), name);
