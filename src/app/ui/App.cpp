@@ -188,7 +188,12 @@ void App::AffectePreferences(bool offrirMigration)
     // A settings file that is not ours is about to be replaced: say so before the assistant.
     if (!error.message.isEmpty())
         MErreurs::AfficherErreur(error.code, error.title, error.message);
-    WPrefs_Assistant::instance()->exec();
+    // Kept above the main window, which is already shown: a window manager stacks a modal dialog
+    // over its parent only.
+    WPrefs_Assistant* assistant = WPrefs_Assistant::instance();
+    if (!assistant->parentWidget())
+        assistant->setParent(w, assistant->windowFlags() | Qt::Dialog);
+    assistant->exec();
     if (MPref2::AssistantConfigurationOK) {
         InitialiserFenetrePrincipale();
         return;
