@@ -108,10 +108,8 @@ bool EcrirePositionFenetres(const QString& dossierPreferences, const cvxVersionP
     QDir().mkpath(dossierPreferences);
     cvxXML xml;
     xml.CreateXML(QStringLiteral("cinovaxel_fenetres"));
-    QString texteVersion = version.versionCourte;
-    if (version.stade == kStadeBeta)
-        texteVersion += u'.' + QString::number(version.numeroNonRelease);
-    xml.AddNodeStringValue(QStringLiteral("version"), texteVersion);
+    xml.AddNodeStringValue(QStringLiteral("version"),
+                           cvxVersion::VersionText(version.versionCourte, version.stade, version.numeroNonRelease));
 
     xml.BeginSubnode(QStringLiteral("principale"));
     xml.AddNodeIntegerValue(QStringLiteral("haut"), gPositionFenetrePrincipale_top);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommunGlobals.h"
+#include "cvxVersion.h"
 
 #include <QSize>
 #include <QString>
@@ -14,12 +15,13 @@ namespace Commun {
 
 inline constexpr const char* kFichierPositionFenetres = "Cinovaxel_Fenetres.xml";
 
-// The program's version as the application gives it; a beta build (stage 2) adds its build number.
+// The program's version, the running one unless told otherwise; a beta build (stage 2) adds its
+// build number.
 struct cvxVersionProgramme
 {
-    QString versionCourte;
-    int stade = 0;
-    qint64 numeroNonRelease = 0;
+    QString versionCourte = QString::fromLatin1(cvxVersion::kShortVersion);
+    int stade = cvxVersion::kStageCode;
+    qint64 numeroNonRelease = cvxVersion::kNonReleaseVersion;
 };
 inline constexpr int kStadeBeta = 2;
 

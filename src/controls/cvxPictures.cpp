@@ -153,6 +153,36 @@ const QStringList& Names()
         QStringLiteral("logo_cinovaxel_2013_export"),
         QStringLiteral("logo_cinovaxel_beta"),
         QStringLiteral("Version_Beta"),
+        QStringLiteral("TB_Donation"),
+        QStringLiteral("TB_Donation_White"),
+        QStringLiteral("TB_Settings"),
+        QStringLiteral("TB_Settings_White"),
+        QStringLiteral("M_HorizontalSplitter"),
+        QStringLiteral("M_VerticalSplitter"),
+        QStringLiteral("search_button"),
+        QStringLiteral("search_selector"),
+        QStringLiteral("search_selectorDM"),
+        QStringLiteral("M_Ajouter"),
+        QStringLiteral("M_Supprimer"),
+        QStringLiteral("M_Jaquette"),
+        QStringLiteral("M_Editer"),
+        QStringLiteral("M_Editer_DM"),
+        QStringLiteral("M_Internet"),
+        QStringLiteral("M_Internet_DM"),
+        QStringLiteral("M_Imprimer"),
+        QStringLiteral("M_Imprimer_DM"),
+        QStringLiteral("M_Stats"),
+        QStringLiteral("M_Stats_DM"),
+        QStringLiteral("M_Emprunts"),
+        QStringLiteral("M_Emprunts_DM"),
+        QStringLiteral("M_Importer"),
+        QStringLiteral("M_Importer_DM"),
+        QStringLiteral("M_Exporter"),
+        QStringLiteral("M_Exporter_DM"),
+        QStringLiteral("M_Mobile"),
+        QStringLiteral("M_Mobile_DM"),
+        QStringLiteral("M_Publier"),
+        QStringLiteral("M_Publier_DM"),
     };
     return names;
 }
@@ -243,5 +273,35 @@ CVX_PICTURE(logo_cinovaxel_2013)
 CVX_PICTURE(logo_cinovaxel_2013_export)
 CVX_PICTURE(logo_cinovaxel_beta)
 CVX_PICTURE(Version_Beta)
+CVX_PICTURE(TB_Donation)
+CVX_PICTURE(TB_Donation_White)
+CVX_PICTURE(TB_Settings)
+CVX_PICTURE(TB_Settings_White)
+CVX_PICTURE(M_HorizontalSplitter)
+CVX_PICTURE(M_VerticalSplitter)
+CVX_PICTURE(search_button)
+CVX_PICTURE(search_selector)
+CVX_PICTURE(search_selectorDM)
+CVX_PICTURE(M_Ajouter)
+CVX_PICTURE(M_Supprimer)
+CVX_PICTURE(M_Jaquette)
+CVX_PICTURE(M_Editer)
+CVX_PICTURE(M_Editer_DM)
+CVX_PICTURE(M_Internet)
+CVX_PICTURE(M_Internet_DM)
+CVX_PICTURE(M_Imprimer)
+CVX_PICTURE(M_Imprimer_DM)
+CVX_PICTURE(M_Stats)
+CVX_PICTURE(M_Stats_DM)
+CVX_PICTURE(M_Emprunts)
+CVX_PICTURE(M_Emprunts_DM)
+CVX_PICTURE(M_Importer)
+CVX_PICTURE(M_Importer_DM)
+CVX_PICTURE(M_Exporter)
+CVX_PICTURE(M_Exporter_DM)
+CVX_PICTURE(M_Mobile)
+CVX_PICTURE(M_Mobile_DM)
+CVX_PICTURE(M_Publier)
+CVX_PICTURE(M_Publier_DM)
 
 } // namespace cvxPictures

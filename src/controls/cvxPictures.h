@@ -8,7 +8,7 @@
 // resolution the first time they are asked for, then kept for the run: every call of a picture's
 // function hands out the same picture (equal cacheKey()), which users may compare by identity.
 // Light and dark twins end in "_DM" or "DM", pointer-over variants in "_White"; choosing between
-// them is the users' business. The main window's own toolbar pictures are in cvxMainPictures.
+// them is the users' business.
 namespace cvxPictures {
 
 // The picture ":/pictures/<name>.svg" at its own size in device-independent pixels; a null
@@ -130,5 +130,43 @@ namespace cvxPictures {
 [[nodiscard]] QPixmap logo_cinovaxel_2013_export();
 [[nodiscard]] QPixmap logo_cinovaxel_beta();
 [[nodiscard]] QPixmap Version_Beta();
+
+// The main window's dark band icons, and their white variants shown under the pointer.
+[[nodiscard]] QPixmap TB_Donation();
+[[nodiscard]] QPixmap TB_Donation_White();
+[[nodiscard]] QPixmap TB_Settings();
+[[nodiscard]] QPixmap TB_Settings_White();
+
+// The two segments of the main window's orientation switch.
+[[nodiscard]] QPixmap M_HorizontalSplitter();
+[[nodiscard]] QPixmap M_VerticalSplitter();
+
+// The quick search's clear icon and its field selector.
+[[nodiscard]] QPixmap search_button();
+[[nodiscard]] QPixmap search_selector();
+[[nodiscard]] QPixmap search_selectorDM();
+
+// The main window's toolbar; Add, Remove and Cover have one picture for both appearances.
+[[nodiscard]] QPixmap M_Ajouter();
+[[nodiscard]] QPixmap M_Supprimer();
+[[nodiscard]] QPixmap M_Jaquette();
+[[nodiscard]] QPixmap M_Editer();
+[[nodiscard]] QPixmap M_Editer_DM();
+[[nodiscard]] QPixmap M_Internet();
+[[nodiscard]] QPixmap M_Internet_DM();
+[[nodiscard]] QPixmap M_Imprimer();
+[[nodiscard]] QPixmap M_Imprimer_DM();
+[[nodiscard]] QPixmap M_Stats();
+[[nodiscard]] QPixmap M_Stats_DM();
+[[nodiscard]] QPixmap M_Emprunts();
+[[nodiscard]] QPixmap M_Emprunts_DM();
+[[nodiscard]] QPixmap M_Importer();
+[[nodiscard]] QPixmap M_Importer_DM();
+[[nodiscard]] QPixmap M_Exporter();
+[[nodiscard]] QPixmap M_Exporter_DM();
+[[nodiscard]] QPixmap M_Mobile();
+[[nodiscard]] QPixmap M_Mobile_DM();
+[[nodiscard]] QPixmap M_Publier();
+[[nodiscard]] QPixmap M_Publier_DM();
 
 } // namespace cvxPictures

@@ -295,16 +295,8 @@ bool cvxDatabase::FillIDList(const QString& select, const QVariantList& values)
     }
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.prepare(select)) {
-        SetError(query.lastError());
+    if (!Run(query, select, values))
         return false;
-    }
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        SetError(query.lastError());
-        return false;
-    }
     while (query.next())
         dbID.append(query.value(0).toLongLong());
     return true;

@@ -19,15 +19,12 @@ Settings FromPreferences()
 
 QString VersionText(const QString& shortVersion, int stage, qint64 build)
 {
-    if (stage == 2)
-        return shortVersion + QLatin1Char('.') + QString::number(build);
-    return shortVersion;
+    return cvxVersion::VersionText(shortVersion, stage, build);
 }
 
 QString ProgramVersionText()
 {
-    return VersionText(QString::fromLatin1(cvxVersion::kShortVersion), cvxVersion::kStageCode,
-                       cvxVersion::kNonReleaseVersion);
+    return cvxVersion::ProgramVersionText();
 }
 
 QString ProgramShortVersion()

@@ -1,6 +1,6 @@
 #include "cvxWindow1Form.h"
 
-#include "cvxMainPictures.h"
+#include "cvxPictures.h"
 #include "lsMenus.h"
 
 #include <algorithm>
@@ -57,7 +57,7 @@ const Control kControls[] = {
     {"cvxButton1Mobile", "cvxButton", nullptr, toolbarAt(641), LT, 59},
 };
 
-using namespace cvxMainPictures;
+using namespace cvxPictures;
 
 const ToolbarButton kToolbar[] = {
     {"cvxButtonAjouter", true, M_Ajouter, M_Ajouter, lsMenus::kMenuAjouter},

@@ -56,11 +56,13 @@ KeyState refuse(const QString& path, const char* reason)
     return KeyState::Unusable;
 }
 
-bool readAll(int fd, unsigned char* data, size_t size)
+// Repeats a read or a write (transfer(done, left)) until all the bytes have passed; false on an
+// error or an early end of file.
+template <typename Transfer> bool transferAll(size_t size, Transfer transfer)
 {
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(fd, data + done, size - done);
+        const ssize_t n = transfer(done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -70,18 +72,14 @@ bool readAll(int fd, unsigned char* data, size_t size)
     return true;
 }
 
+bool readAll(int fd, unsigned char* data, size_t size)
+{
+    return transferAll(size, [&](size_t done, size_t left) { return ::read(fd, data + done, left); });
+}
+
 bool writeAll(int fd, const unsigned char* data, size_t size)
 {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
+    return transferAll(size, [&](size_t done, size_t left) { return ::write(fd, data + done, left); });
 }
 
 // The key is only taken from a regular file of ours that no one else may read. A file that fails

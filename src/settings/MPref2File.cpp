@@ -185,14 +185,6 @@ bool PreferencesRead(cvxSettingsError* error)
 
 namespace {
 
-QString programVersion()
-{
-    QString version = QString::fromLatin1(cvxVersion::kShortVersion);
-    if (cvxVersion::kStageCode == 2)
-        version += QLatin1Char('.') + QString::number(cvxVersion::kNonReleaseVersion);
-    return version;
-}
-
 // Adds one value in its file form; false when a secret could not be protected.
 bool addValue(cvxXML& xml, const QString& name, ValueForm form, const QVariant& value)
 {
@@ -284,7 +276,7 @@ bool PreferencesWrite(cvxSettingsError* error)
 
     cvxXML xml;
     xml.CreateXML(QStringLiteral("cinovaxel"));
-    xml.AddNodeStringValue(QString::fromLatin1(kVersion), programVersion());
+    xml.AddNodeStringValue(QString::fromLatin1(kVersion), cvxVersion::ProgramVersionText());
     QList<GlobalKeyInfo> globals{{QString::fromLatin1(kProfilDefaut), ValueForm::Text, {}}};
     globals.append(GlobalKeys());
     bool sealed = addKeys(xml, globals, [&general](const QString& key) { return general.value(key); });

@@ -34,14 +34,6 @@ void signaler(cvxSettingsError* error, cvxSettingsError value)
         *error = std::move(value);
 }
 
-QString versionProgramme()
-{
-    QString version = QString::fromLatin1(cvxVersion::kShortVersion);
-    if (cvxVersion::kStageCode == 2)
-        version += QLatin1Char('.') + QString::number(cvxVersion::kNonReleaseVersion);
-    return version;
-}
-
 // The data folder, or nothing once it has gone.
 QString dossierDonnees()
 {
@@ -132,7 +124,7 @@ bool PrefsListeWrite(cvxSettingsError* error)
     const auto& store = detail::store();
     cvxXML xml;
     xml.CreateXML(kRacine);
-    xml.AddNodeStringValue(kVersion, versionProgramme());
+    xml.AddNodeStringValue(kVersion, cvxVersion::ProgramVersionText());
     xml.AddNodeStringValue(kReglageDefaut, store.nomDefaut);
     for (const QVariantMap& reglage : store.reglages) {
         xml.BeginSubnode(kReglage);

@@ -2,7 +2,7 @@
 #include "../controls/cvxAppearanceGuard.h"
 #include "cvxButton.h"
 #include "cvxCanvas.h"
-#include "cvxMainPictures.h"
+#include "cvxPictures.h"
 #include "cvxStatusBar.h"
 #include "cvxWindow1Form.h"
 #include "imSplitter.h"
@@ -243,8 +243,8 @@ TEST_F(MainWindow, DarkBandIconsTurnWhiteUnderThePointer)
         cvxCanvas* icon;
         QPixmap plain;
         QPixmap white;
-    } icons[] = {{window->CPaypal, cvxMainPictures::TB_Donation(), cvxMainPictures::TB_Donation_White()},
-                 {window->CPreferences, cvxMainPictures::TB_Settings(), cvxMainPictures::TB_Settings_White()}};
+    } icons[] = {{window->CPaypal, cvxPictures::TB_Donation(), cvxPictures::TB_Donation_White()},
+                 {window->CPreferences, cvxPictures::TB_Settings(), cvxPictures::TB_Settings_White()}};
     for (const auto& i : icons) {
         EXPECT_EQ(i.icon->backdrop().cacheKey(), i.plain.cacheKey());
         QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));

@@ -5,7 +5,7 @@
 #include "cvxButton.h"
 #include "cvxCanvas.h"
 #include "cvxDownArrow.h"
-#include "cvxMainPictures.h"
+#include "cvxPictures.h"
 #include "cvxSegmentedControl.h"
 #include "cvxStatusBar.h"
 #include "cvxWindow1Form.h"
@@ -119,11 +119,11 @@ void Window1::_CreateControls0()
     place(Rectangle1, "Rectangle1");
 
     CPaypal = new cvxCanvas(Rectangle1);
-    CPaypal->setBackdrop(cvxMainPictures::TB_Donation());
+    CPaypal->setBackdrop(cvxPictures::TB_Donation());
     place(CPaypal, "CPaypal");
 
     CPreferences = new cvxCanvas(Rectangle1);
-    CPreferences->setBackdrop(cvxMainPictures::TB_Settings());
+    CPreferences->setBackdrop(cvxPictures::TB_Settings());
     CPreferences->setToolTip(lsMenus::kMenuPreferences());
     place(CPreferences, "CPreferences");
 
@@ -140,8 +140,8 @@ void Window1::_CreateControls0()
     VerificationScripts->setObjectName(QStringLiteral("VerificationScripts"));
 
     SCOrientation = new cvxSegmentedControl(mForm);
-    SCOrientation->addSegment(cvxMainPictures::M_HorizontalSplitter(), 40, true);
-    SCOrientation->addSegment(cvxMainPictures::M_VerticalSplitter(), 40, false);
+    SCOrientation->addSegment(cvxPictures::M_HorizontalSplitter(), 40, true);
+    SCOrientation->addSegment(cvxPictures::M_VerticalSplitter(), 40, false);
     place(SCOrientation, "SCOrientation");
 
     // One column until the list-display setting gives them.
@@ -227,7 +227,7 @@ void Window1::_CreateControls0()
     place(CSelectionRecherche, "CSelectionRecherche");
 
     CEffacerRecherche = new cvxCanvas(CZoneRecherche);
-    CEffacerRecherche->setBackdrop(cvxMainPictures::search_button());
+    CEffacerRecherche->setBackdrop(cvxPictures::search_button());
     place(CEffacerRecherche, "CEffacerRecherche");
 
     EFRechercheListe = new QLineEdit(CZoneRecherche);
@@ -387,22 +387,22 @@ void Window1::CPaypal_Open()
 
 void Window1::CPaypal_MouseEnter()
 {
-    CPaypal->setBackdrop(cvxMainPictures::TB_Donation_White());
+    CPaypal->setBackdrop(cvxPictures::TB_Donation_White());
 }
 
 void Window1::CPaypal_MouseExit()
 {
-    CPaypal->setBackdrop(cvxMainPictures::TB_Donation());
+    CPaypal->setBackdrop(cvxPictures::TB_Donation());
 }
 
 void Window1::CPreferences_MouseEnter()
 {
-    CPreferences->setBackdrop(cvxMainPictures::TB_Settings_White());
+    CPreferences->setBackdrop(cvxPictures::TB_Settings_White());
 }
 
 void Window1::CPreferences_MouseExit()
 {
-    CPreferences->setBackdrop(cvxMainPictures::TB_Settings());
+    CPreferences->setBackdrop(cvxPictures::TB_Settings());
 }
 
 void Window1::imSplitterV_Open()
@@ -425,8 +425,8 @@ void Window1::CZoneRecherche_Paint(QPainter& g)
 
 void Window1::CSelectionRecherche_Paint(QPainter& g)
 {
-    g.drawPixmap(QPoint(0, 0), cvxAppearance::isDarkMode() ? cvxMainPictures::search_selectorDM()
-                                                           : cvxMainPictures::search_selector());
+    g.drawPixmap(QPoint(0, 0),
+                 cvxAppearance::isDarkMode() ? cvxPictures::search_selectorDM() : cvxPictures::search_selector());
 }
 
 void Window1::CSmartSearch_Paint(QPainter& g)
