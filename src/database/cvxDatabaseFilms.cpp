@@ -238,14 +238,14 @@ cvxDBRecord& cvxDatabase::ReadID(qint64 filmID, bool withPoster)
 
 void cvxDatabase::ReadCurrentBorrowID(qint64 filmID)
 {
-    // The return date read as a number is 0 for "0000-00-00" and for an empty text. With more
-    // than one running loan, the latest one counts.
+    // With more than one running loan, the latest one counts, as in the film list.
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!Run(query,
              QLatin1String("SELECT ID, Emprunteur, ") + StoredText("DateEmprunt") + QLatin1String(" FROM ") +
-                 Table(cvxDBSchema::kEmprunteurs) +
-                 QLatin1String(" WHERE IDFilm = ? AND NOT DateRetour ORDER BY ID DESC LIMIT 1"),
+                 Table(cvxDBSchema::kEmprunteurs) + QLatin1String(" WHERE IDFilm = ? AND ") +
+                 cvxDBSchema::runningLoan(QStringLiteral("DateRetour"), !IsSQLite()) +
+                 QLatin1String(" ORDER BY ID DESC LIMIT 1"),
              {filmID}))
         return;
     if (query.next()) {
