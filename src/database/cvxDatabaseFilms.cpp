@@ -333,6 +333,9 @@ qint64 cvxDatabase::AddRecord(cvxDBRecord& rec, const cvxDBBorrowerList* loans)
             if (Insert(query, cvxDBSchema::kEmprunteurs, loanColumns, loanValues) && NewRowID(query, loanID))
                 rec.IDEmprunt = loanID;
         }
+        // In the same transaction: a film marked lent never stays without its loans.
+        if (dbErrorCode == 0 && loans)
+            AddBorrowers(query, *loans, filmID, stamp);
     }
 
     if (!EndTransaction()) {
@@ -340,21 +343,12 @@ qint64 cvxDatabase::AddRecord(cvxDBRecord& rec, const cvxDBBorrowerList* loans)
         rec.ID = entryID;
         rec.IDAffiche = entryPoster;
         rec.IDEmprunt = entryLoan;
-        return rec.ID;
     }
-    if (loans && loans->count() > 0)
-        AddBorrowers(*loans, rec.ID);
     return rec.ID;
 }
 
-void cvxDatabase::AddBorrowers(const cvxDBBorrowerList& loans, qint64 filmID)
+void cvxDatabase::AddBorrowers(QSqlQuery& query, const cvxDBBorrowerList& loans, qint64 filmID, const QString& stamp)
 {
-    if (loans.count() == 0)
-        return;
-    const QString stamp = changeStamp();
-    if (!BeginTransaction())
-        return;
-    QSqlQuery query(db);
     for (qsizetype i = 0; i < loans.count() && dbErrorCode == 0; ++i) {
         const cvxDBBorrower& loan = loans.at(i);
         (void)Insert(query, cvxDBSchema::kEmprunteurs,
@@ -363,7 +357,6 @@ void cvxDatabase::AddBorrowers(const cvxDBBorrowerList& loans, qint64 filmID)
                      {filmID, stamp, text(loan.Emprunteur()), DateToStore(loan.DateEmprunt()),
                       loan.IsCurrent() ? kNoDate : loan.DateRetour()});
     }
-    (void)EndTransaction();
 }
 
 // Updating ---------------------------------------------------------------------------------------
