@@ -174,10 +174,10 @@ TEST(Startup, AnOldDatabaseGetsItsNewColumnsBeforeUse)
                                  "TitreVF varchar(255) NOT NULL default '', Genre varchar(50) default '', "
                                  "Sortie varchar(10) default 'NON', PretEnCours varchar(10) default 'NON', "
                                  "FilmVu varchar(5) default 'NON');"
-                                 "CREATE TABLE emprunteurs (IDEmprunt integer PRIMARY KEY, IDFilm integer, "
+                                 "CREATE TABLE emprunteurs (ID integer PRIMARY KEY, IDFilm integer, "
                                  "Emprunteur varchar(255), DateEmprunt varchar(10), DateRetour varchar(10), "
                                  "DateHeureMAJ varchar(20));"
-                                 "CREATE TABLE affiches (IDAffiche integer PRIMARY KEY, IDFilm integer, "
+                                 "CREATE TABLE affiches (ID integer PRIMARY KEY, IDFilm integer, "
                                  "Affiche blob, Taille integer);"
                                  "INSERT INTO films (TitreVF) VALUES ('Metropolis');"));
     writeSettings(Settings{});
