@@ -85,8 +85,7 @@ constexpr Column kAffichesColumns[] = {
 };
 
 constexpr Table kTables[] = {
-    {kFilms, kFilmsColumns, int(std::size(kFilmsColumns)), "CREATE INDEX films_idx ON films(TitreVF ASC);",
-     "TitreVF"},
+    {kFilms, kFilmsColumns, int(std::size(kFilmsColumns)), "CREATE INDEX films_idx ON films(TitreVF ASC);", "TitreVF"},
     {kEmprunteurs, kEmprunteursColumns, int(std::size(kEmprunteursColumns)),
      "CREATE INDEX emprunteurs_idx ON emprunteurs(IDFilm ASC);", "IDFilm"},
     {kAffiches, kAffichesColumns, int(std::size(kAffichesColumns)),
@@ -102,6 +101,13 @@ const Column* newerColumn(const QString& name)
 }
 
 } // namespace
+
+QString runningLoan(const QString& column, bool mysql)
+{
+    // MySQL hands a date column over as a date: compared as text, as the program reads it.
+    const QString text = mysql ? QLatin1String("CAST(") + column + QLatin1String(" AS CHAR)") : column;
+    return QLatin1String("substr(") + text + QLatin1String(", 1, 10) IN ('0000-00-00', '')");
+}
 
 QString mysqlIdentifier(const QString& name)
 {

@@ -27,6 +27,11 @@ inline constexpr const char* kAffiches = "affiches";
 [[nodiscard]] QString sqliteAddColumn(const QString& column);
 [[nodiscard]] QString mysqlAddColumn(const QString& column);
 
+// The condition that a loan is still running: its return date, first ten characters, is the
+// empty date or empty. `column` names DateRetour as the statement does (qualified, quoted).
+// Of a film's running loans, the one with the highest ID is its current loan.
+[[nodiscard]] QString runningLoan(const QString& column, bool mysql);
+
 // The names of the films table's columns, in table order.
 [[nodiscard]] QStringList filmsColumnNames();
 

@@ -32,7 +32,8 @@ struct cvxDBOutcome
 class cvxDatabase
 {
 public:
-    enum ErrorCodes : qint64 {
+    enum ErrorCodes : qint64
+    {
         DBOk = 0,
         DBOpenError = 1,
         DBOldFormat = 2,
@@ -47,7 +48,11 @@ public:
     static constexpr qint64 kCodeDamagedFile = -999;
 
     // What CreateSQLiteDatabase does with a file that already holds films.
-    enum class ExistingFilms { Refuse, Overwrite };
+    enum class ExistingFilms
+    {
+        Refuse,
+        Overwrite
+    };
 
     cvxDatabase();
     virtual ~cvxDatabase();
@@ -149,9 +154,8 @@ public:
     // or empty for a column without text); the quick filter keeps the films whose filterColumn
     // contains filterText. Rows and IDs are emptied first; errorCode tells a failure. Nothing
     // changes when the object was never connected.
-    virtual void SelectAndFillList(QList<cvxFilmListRow>& rows, const QStringList& columns,
-                                   const cvxDBSearch* search, const QString& filterText = {},
-                                   const QString& filterColumn = {});
+    virtual void SelectAndFillList(QList<cvxFilmListRow>& rows, const QStringList& columns, const cvxDBSearch* search,
+                                   const QString& filterText = {}, const QString& filterColumn = {});
 
     [[nodiscard]] const QList<qint64>& SkippedCriteria() const { return dbSkippedCriteria; }
 
@@ -200,7 +204,8 @@ public:
 private:
     void ReadCurrentBorrowID(qint64 filmID);
     void ReadCoverID(qint64 filmID);
-    void AddBorrowers(const cvxDBBorrowerList& loans, qint64 filmID);
+    // Within the caller's transaction; stops at the first failure.
+    void AddBorrowers(QSqlQuery& query, const cvxDBBorrowerList& loans, qint64 filmID, const QString& stamp);
     [[nodiscard]] static bool CheckCurrentBorrow(const cvxDBBorrowerList* loans);
 
     // Prepares, binds the values in order and runs; a failure goes to the error pair.

@@ -110,7 +110,9 @@ void cvxDatabase::CreateSQLiteDatabase(const QString& file, qint64& code, QStrin
     cvxDBConnection creation(QStringLiteral("QSQLITE"));
     QSqlDatabase& db = creation.db();
     db.setDatabaseName(file);
-    const auto fail = [&](const QSqlError& error) { cvxDBConnection::errorOf(error, true, code, message); };
+    const auto fail = [&](const QSqlError& error) {
+        cvxDBConnection::errorOf(error, true, code, message);
+    };
     if (!db.open())
         return fail(db.lastError());
 
@@ -124,8 +126,8 @@ void cvxDatabase::CreateSQLiteDatabase(const QString& file, qint64& code, QStrin
                 return fail(query.lastError());
             if (query.next() && query.value(0).toLongLong() > 0) {
                 code = kCodeHoldsFilms;
-                message = Commun::LibelleDynamique(lscvxDB::kLeFichierContientDejaDesFilms(),
-                                                   QFileInfo(file).fileName());
+                message =
+                    Commun::LibelleDynamique(lscvxDB::kLeFichierContientDejaDesFilms(), QFileInfo(file).fileName());
                 return;
             }
         }
@@ -134,10 +136,10 @@ void cvxDatabase::CreateSQLiteDatabase(const QString& file, qint64& code, QStrin
     // All or nothing: a failure leaves the file as it was.
     if (!db.transaction())
         return fail(db.lastError());
-    const QStringList statements = QStringList{QStringLiteral("DROP TABLE IF EXISTS films"),
-                                               QStringLiteral("DROP TABLE IF EXISTS emprunteurs"),
-                                               QStringLiteral("DROP TABLE IF EXISTS affiches")} +
-                                   cvxDBSchema::sqliteCreateStatements();
+    const QStringList statements =
+        QStringList{QStringLiteral("DROP TABLE IF EXISTS films"), QStringLiteral("DROP TABLE IF EXISTS emprunteurs"),
+                    QStringLiteral("DROP TABLE IF EXISTS affiches")} +
+        cvxDBSchema::sqliteCreateStatements();
     for (const QString& statement : statements) {
         if (!query.exec(statement)) {
             fail(query.lastError());
@@ -179,8 +181,12 @@ QString cvxDatabase::CreateInternalSQLiteDatabase(qint64& code, QString& message
     }
     path = QDir::toNativeSeparators(path);
     cvxSystemLog::error(QLatin1String("CreateInternalSQLiteDatabase - CheminUnique =  ") + path);
-    if (code == 0)
+    if (code == 0) {
         CreateSQLiteDatabase(path, code, message);
+        // The reservation goes, unless something else has been written in it meanwhile.
+        if (code != 0 && QFileInfo(path).size() == 0)
+            QFile::remove(path);
+    }
     if (code != 0) {
         cvxSystemLog::error(QLatin1String("Erreur lors de la création du fichier ") + path);
         return {};
@@ -193,7 +199,9 @@ void cvxDatabase::CreateMySQLDatabase(const QString& host, qint64 port, const QS
 {
     code = 0;
     message.clear();
-    const auto fail = [&](const QSqlError& error) { cvxDBConnection::errorOf(error, false, code, message); };
+    const auto fail = [&](const QSqlError& error) {
+        cvxDBConnection::errorOf(error, false, code, message);
+    };
     {
         // No database chosen: the user may have no right on the server's own "mysql" database.
         cvxDBConnection server(QStringLiteral("QMYSQL"));
@@ -239,7 +247,8 @@ cvxDBOutcome cvxDatabase::BackupDatabase()
     };
     if (!Reconnect()) {
         addFailure(db.lastError());
-        return cvxDBOutcome{false, lastCode, {}, lscvxDB::kAttentionSauvegardeErreur() + QLatin1String("\r\n") + report};
+        return cvxDBOutcome{
+            false, lastCode, {}, lscvxDB::kAttentionSauvegardeErreur() + QLatin1String("\r\n") + report};
     }
     const QString copyName = dbPrefix + QLatin1String(cvxDBSchema::kFilms) + QLatin1Char('_') + stamp;
     const QString copy = cvxDBSchema::mysqlIdentifier(copyName);
@@ -257,7 +266,9 @@ cvxDBOutcome cvxDatabase::BackupDatabase()
     }
     if (!report.isEmpty())
         return cvxDBOutcome{false, lastCode, {}, report};
-    return cvxDBOutcome{true, 0, {},
+    return cvxDBOutcome{true,
+                        0,
+                        {},
                         Commun::LibelleDynamique(lscvxDB::kLesTablesCinovaxel(),
                                                  dbPrefix + QLatin1String(cvxDBSchema::kFilms), copyName)};
 }
@@ -273,7 +284,8 @@ QString cvxDatabase::BackupSQLiteDatabase(const QString& databasePath, const QSt
     QString name = profileName;
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     name.replace(QLatin1Char('\\'), QLatin1Char('_'));
-    const QString target = FirstFreeName(folder, QLatin1String("backup_") + name + QLatin1Char('_') + dateTimeDigits(now));
+    const QString target =
+        FirstFreeName(folder, QLatin1String("backup_") + name + QLatin1Char('_') + dateTimeDigits(now));
     if (!copyDatabaseFile(source.absoluteFilePath(), target))
         return {};
     QFile copy(target);
@@ -304,8 +316,8 @@ bool cvxDatabase::RestoreSQLiteDatabase(const QString& backupPath, const QString
     QFile source(backup.absoluteFilePath());
     if (!source.open(QIODevice::ReadOnly))
         return fileFailure(source);
-    QTemporaryFile copy(database.absoluteDir().filePath(QLatin1Char('.') + database.fileName() +
-                                                        QLatin1String(".restore-XXXXXX")));
+    QTemporaryFile copy(
+        database.absoluteDir().filePath(QLatin1Char('.') + database.fileName() + QLatin1String(".restore-XXXXXX")));
     if (!copy.open())
         return fileFailure(copy);
     if (!copyInto(source, copy))

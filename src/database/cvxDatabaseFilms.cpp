@@ -238,14 +238,14 @@ cvxDBRecord& cvxDatabase::ReadID(qint64 filmID, bool withPoster)
 
 void cvxDatabase::ReadCurrentBorrowID(qint64 filmID)
 {
-    // The return date read as a number is 0 for "0000-00-00" and for an empty text. With more
-    // than one running loan, the latest one counts.
+    // With more than one running loan, the latest one counts, as in the film list.
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!Run(query,
              QLatin1String("SELECT ID, Emprunteur, ") + StoredText("DateEmprunt") + QLatin1String(" FROM ") +
-                 Table(cvxDBSchema::kEmprunteurs) +
-                 QLatin1String(" WHERE IDFilm = ? AND NOT DateRetour ORDER BY ID DESC LIMIT 1"),
+                 Table(cvxDBSchema::kEmprunteurs) + QLatin1String(" WHERE IDFilm = ? AND ") +
+                 cvxDBSchema::runningLoan(QStringLiteral("DateRetour"), !IsSQLite()) +
+                 QLatin1String(" ORDER BY ID DESC LIMIT 1"),
              {filmID}))
         return;
     if (query.next()) {
@@ -333,6 +333,9 @@ qint64 cvxDatabase::AddRecord(cvxDBRecord& rec, const cvxDBBorrowerList* loans)
             if (Insert(query, cvxDBSchema::kEmprunteurs, loanColumns, loanValues) && NewRowID(query, loanID))
                 rec.IDEmprunt = loanID;
         }
+        // In the same transaction: a film marked lent never stays without its loans.
+        if (dbErrorCode == 0 && loans)
+            AddBorrowers(query, *loans, filmID, stamp);
     }
 
     if (!EndTransaction()) {
@@ -340,21 +343,12 @@ qint64 cvxDatabase::AddRecord(cvxDBRecord& rec, const cvxDBBorrowerList* loans)
         rec.ID = entryID;
         rec.IDAffiche = entryPoster;
         rec.IDEmprunt = entryLoan;
-        return rec.ID;
     }
-    if (loans && loans->count() > 0)
-        AddBorrowers(*loans, rec.ID);
     return rec.ID;
 }
 
-void cvxDatabase::AddBorrowers(const cvxDBBorrowerList& loans, qint64 filmID)
+void cvxDatabase::AddBorrowers(QSqlQuery& query, const cvxDBBorrowerList& loans, qint64 filmID, const QString& stamp)
 {
-    if (loans.count() == 0)
-        return;
-    const QString stamp = changeStamp();
-    if (!BeginTransaction())
-        return;
-    QSqlQuery query(db);
     for (qsizetype i = 0; i < loans.count() && dbErrorCode == 0; ++i) {
         const cvxDBBorrower& loan = loans.at(i);
         (void)Insert(query, cvxDBSchema::kEmprunteurs,
@@ -363,7 +357,6 @@ void cvxDatabase::AddBorrowers(const cvxDBBorrowerList& loans, qint64 filmID)
                      {filmID, stamp, text(loan.Emprunteur()), DateToStore(loan.DateEmprunt()),
                       loan.IsCurrent() ? kNoDate : loan.DateRetour()});
     }
-    (void)EndTransaction();
 }
 
 // Updating ---------------------------------------------------------------------------------------

@@ -143,10 +143,19 @@ const QStringList& cvxSearchSQL::ListFixedColumns()
 
 QString cvxSearchSQL::LoanJoin() const
 {
+    // One row per film: its running loan with the highest ID, if any.
     const QString loans = Table(cvxDBSchema::kEmprunteurs);
-    return QLatin1String(" LEFT OUTER JOIN ") + loans + QLatin1String(" ON (") + Column(QStringLiteral("IDFilm")) +
-           QLatin1String(" = ") + Column(QStringLiteral("ID")) + QLatin1String(" AND ") +
-           Column(QStringLiteral("DateRetour")) + QLatin1String(" = '0000-00-00')");
+    const auto name = [this](const char* identifier) {
+        return mysql ? cvxDBSchema::mysqlIdentifier(QLatin1String(identifier)) : QString::fromLatin1(identifier);
+    };
+    const QString current = name("PretCourant");
+    return QLatin1String(" LEFT OUTER JOIN (SELECT ") + name("IDFilm") + QLatin1String(", MAX(") + name("ID") +
+           QLatin1String(") AS ") + name("IDPret") + QLatin1String(" FROM ") + loans + QLatin1String(" WHERE ") +
+           cvxDBSchema::runningLoan(name("DateRetour"), mysql) + QLatin1String(" GROUP BY ") + name("IDFilm") +
+           QLatin1String(") AS ") + current + QLatin1String(" ON ") + current + QLatin1Char('.') + name("IDFilm") +
+           QLatin1String(" = ") + Column(QStringLiteral("ID")) + QLatin1String(" LEFT OUTER JOIN ") + loans +
+           QLatin1String(" ON ") + loans + QLatin1Char('.') + name("ID") + QLatin1String(" = ") + current +
+           QLatin1Char('.') + name("IDPret");
 }
 
 QString cvxSearchSQL::FoldAccents(const QString& text) const

@@ -56,8 +56,11 @@ void PreferencesSetProfilValue(const QString& key, const QVariant& value, const 
 {
     auto& s = store();
     QWriteLocker lock(&s.lock);
-    if (const auto found = detail::profilKey(s, profil))
-        s.profils[*found].table.insert(key, value);
+    if (const auto found = detail::profilKey(s, profil)) {
+        detail::Profil& target = s.profils[*found];
+        target.table.insert(key, value);
+        target.sealedUnread.remove(key);
+    }
 }
 
 QStringList PreferencesGetProfilList()
@@ -136,7 +139,7 @@ bool PreferencesAddProfilTable(const QString& name, const cvxSettingsTable& tabl
     const QString key = cvxSettingsTable::fold(name);
     if (s.profils.contains(key))
         return false;
-    s.profils.insert(key, detail::Profil{name, table});
+    s.profils.insert(key, detail::Profil{name, table, {}});
     return true;
 }
 

@@ -89,9 +89,10 @@ void readGlobals(const cvxXML& xml)
     }
 }
 
-cvxSettingsTable readProfil(const cvxXML& xml, qint64 bloc)
+detail::Profil readProfil(const cvxXML& xml, qint64 bloc)
 {
-    cvxSettingsTable table;
+    detail::Profil profil;
+    cvxSettingsTable& table = profil.table;
     for (const ProfilKeyInfo& info : ProfilKeys()) {
         const QVariant fallback = FillValue(info.fill, info.fallback);
         switch (info.form) {
@@ -101,9 +102,14 @@ cvxSettingsTable readProfil(const cvxXML& xml, qint64 bloc)
         case ValueForm::Integer:
             table.insert(info.key, xml.GetSubnodeIntegerValue(bloc, kBloc, info.key, AsInteger(fallback)));
             break;
-        case ValueForm::Secret:
-            table.insert(info.key, cvxSecret::unprotect(xml.GetSubnodeStringValue(bloc, kBloc, info.key, {})));
+        case ValueForm::Secret: {
+            const QString stored = xml.GetSubnodeStringValue(bloc, kBloc, info.key, {});
+            const auto secret = cvxSecret::tryUnprotect(stored);
+            if (!secret)
+                profil.sealedUnread.insert(info.key, stored);
+            table.insert(info.key, secret.value_or(QString()));
             break;
+        }
         case ValueForm::Text:
             table.insert(info.key, xml.GetSubnodeStringValue(bloc, kBloc, info.key, AsText(fallback)));
             break;
@@ -119,18 +125,19 @@ cvxSettingsTable readProfil(const cvxXML& xml, qint64 bloc)
         equalsIgnoringCase(AsText(table.value(QString::fromLatin1(kDatabaseType))), kTypeRealSQL) &&
         equalsIgnoringCase(AsText(table.value(QString::fromLatin1(kDatabaseEmplacement))), kEmplacementInterne);
     table.insert(filename, interne ? internalDatabasePath(path) : path);
-    return table;
+    return profil;
 }
 
 void readProfils(const cvxXML& xml)
 {
     for (qint64 bloc = 0; bloc < xml.CountSubnode(kBloc, QStringLiteral("*")); ++bloc) {
-        cvxSettingsTable table = readProfil(xml, bloc);
-        const QString name = xml.GetSubnodeStringValue(bloc, kBloc, kNom, {});
+        detail::Profil profil = readProfil(xml, bloc);
+        profil.name = xml.GetSubnodeStringValue(bloc, kBloc, kNom, {});
+        const QString key = cvxSettingsTable::fold(profil.name);
         auto& s = detail::store();
         QWriteLocker lock(&s.lock);
         // A later block of the same name replaces the earlier one.
-        s.profils.insert(cvxSettingsTable::fold(name), detail::Profil{name, std::move(table)});
+        s.profils.insert(key, std::move(profil));
     }
 }
 
@@ -185,9 +192,15 @@ bool PreferencesRead(cvxSettingsError* error)
 
 namespace {
 
-// Adds one value in its file form; false when a secret could not be protected.
-bool addValue(cvxXML& xml, const QString& name, ValueForm form, const QVariant& value)
+// Adds one value in its file form; false when a secret could not be protected. A secret read
+// sealed that could not be opened goes back as it was read.
+bool addValue(cvxXML& xml, const QString& name, ValueForm form, const QVariant& value,
+              const std::optional<QString>& sealedUnread = std::nullopt)
 {
+    if (sealedUnread) {
+        xml.AddNodeStringValue(name, *sealedUnread);
+        return true;
+    }
     if (!value.isValid()) {
         xml.AddNodeStringValue(name, QString());
         return true;
@@ -226,13 +239,18 @@ QString nameOf(const QString& key)
 
 // Writes the keys of one table: those without a group first, then each group once, in the order
 // the keys come.
-template <typename Info, typename Value> bool addKeys(cvxXML& xml, const QList<Info>& keys, Value valueOf)
+template <typename Info, typename Value>
+bool addKeys(cvxXML& xml, const QList<Info>& keys, Value valueOf, const QMap<QString, QString>& sealedUnread = {})
 {
+    const auto unread = [&sealedUnread](const QString& key) -> std::optional<QString> {
+        const auto found = sealedUnread.constFind(key);
+        return found == sealedUnread.cend() ? std::nullopt : std::optional<QString>(*found);
+    };
     QStringList groups;
     for (const Info& info : keys) {
         const QString group = groupOf(info.key);
         if (group.isEmpty()) {
-            if (!addValue(xml, info.key, info.form, valueOf(info.key)))
+            if (!addValue(xml, info.key, info.form, valueOf(info.key), unread(info.key)))
                 return false;
         } else if (!groups.contains(group)) {
             groups.append(group);
@@ -241,7 +259,8 @@ template <typename Info, typename Value> bool addKeys(cvxXML& xml, const QList<I
     for (const QString& group : groups) {
         xml.BeginSubnode(group);
         for (const Info& info : keys) {
-            if (groupOf(info.key) == group && !addValue(xml, nameOf(info.key), info.form, valueOf(info.key)))
+            if (groupOf(info.key) == group &&
+                !addValue(xml, nameOf(info.key), info.form, valueOf(info.key), unread(info.key)))
                 return false;
         }
         xml.EndSubnode();
@@ -285,7 +304,8 @@ bool PreferencesWrite(cvxSettingsError* error)
             break;
         xml.BeginSubnode(kBloc);
         xml.AddNodeStringValue(kNom, profil.name);
-        sealed = addKeys(xml, ProfilKeys(), [&profil](const QString& key) { return profil.table.value(key); });
+        sealed = addKeys(
+            xml, ProfilKeys(), [&profil](const QString& key) { return profil.table.value(key); }, profil.sealedUnread);
         xml.EndSubnode();
     }
     if (!sealed) {

@@ -17,6 +17,9 @@ struct Profil
 {
     QString name;
     cvxSettingsTable table;
+    // Stored secrets that could not be opened (key missing or replaced), by key: the table holds
+    // an empty value for them, and the file keeps them as they were until a new value is set.
+    QMap<QString, QString> sealedUnread;
 };
 
 struct Folders

@@ -10,8 +10,10 @@
 #include "cvxHttpFixtureServer.h"
 #include "cvxUpdateServer.h"
 #include "cvxVersionCheck.h"
+#include "cvxWidgetGrab.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -174,10 +176,10 @@ TEST(Startup, AnOldDatabaseGetsItsNewColumnsBeforeUse)
                                  "TitreVF varchar(255) NOT NULL default '', Genre varchar(50) default '', "
                                  "Sortie varchar(10) default 'NON', PretEnCours varchar(10) default 'NON', "
                                  "FilmVu varchar(5) default 'NON');"
-                                 "CREATE TABLE emprunteurs (IDEmprunt integer PRIMARY KEY, IDFilm integer, "
+                                 "CREATE TABLE emprunteurs (ID integer PRIMARY KEY, IDFilm integer, "
                                  "Emprunteur varchar(255), DateEmprunt varchar(10), DateRetour varchar(10), "
                                  "DateHeureMAJ varchar(20));"
-                                 "CREATE TABLE affiches (IDAffiche integer PRIMARY KEY, IDFilm integer, "
+                                 "CREATE TABLE affiches (ID integer PRIMARY KEY, IDFilm integer, "
                                  "Affiche blob, Taille integer);"
                                  "INSERT INTO films (TitreVF) VALUES ('Metropolis');"));
     writeSettings(Settings{});
@@ -245,7 +247,20 @@ TEST(Startup, LaunchChecksTheScriptsThenRemindsOfTheBackupThenAnnouncesANewVersi
     EXPECT_TRUE(news->HTMLViewerNotes->toPlainText().contains(QStringLiteral("Faster")));
     EXPECT_TRUE(app.mainWindow()->VersionAffiche);
     EXPECT_EQ(app.mainWindow()->VersionDisponible, QStringLiteral("99.0.0"));
-    // The notes' pictures are not fetched.
+    // The notes' pictures are not fetched: the notes are laid out and drawn, which asks for them,
+    // and the browser answers nothing.
+    cvxNotesBrowser* notes = news->HTMLViewerNotes;
+    EXPECT_GT(notes->document()->documentLayout()->documentSize().height(), 0);
+    (void)cvxTest::grab(notes);
+    const QUrl picture(server.baseUrl() + QStringLiteral("/pixel.png"));
+    for (const QUrl& url : {QUrl(QStringLiteral("/pixel.png")), picture}) {
+        SCOPED_TRACE(url.toString().toStdString());
+        // A valid empty answer: for none, the document would look for the picture itself.
+        const QVariant answer = notes->loadResource(QTextDocument::ImageResource, url);
+        EXPECT_TRUE(answer.isValid());
+        EXPECT_TRUE(answer.value<QImage>().isNull());
+        EXPECT_TRUE(notes->document()->resource(QTextDocument::ImageResource, url).value<QImage>().isNull());
+    }
     QTest::qWait(100);
     for (const cvxTest::HttpRequest& request : server.requests())
         EXPECT_NE(request.path, "/pixel.png");

@@ -52,7 +52,7 @@ TEST_P(FillList, RowsCarryTheFilmSortKeyDisplayCellsAndState)
     db.SelectAndFillList(rows, columns, &all);
     ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
 
-    // One row per film and current loan: the film lent twice at once has two.
+    // One row per film, the film lent twice at once too.
     QList<qint64> rowIDs;
     QMultiMap<qint64, cvxFilmListRow> byID;
     for (const cvxFilmListRow& row : rows) {
@@ -60,10 +60,8 @@ TEST_P(FillList, RowsCarryTheFilmSortKeyDisplayCellsAndState)
         byID.insert(row.id, row);
     }
     EXPECT_EQ(rowIDs, db.IDList());
-    EXPECT_EQ(db.Count(), 19);
-    EXPECT_EQ(sorted(rowIDs), sorted(fixture.ids(QStringLiteral(
-                                  "SELECT f.ID FROM {films} f LEFT JOIN {emprunteurs} e ON e.IDFilm = f.ID AND "
-                                  "e.DateRetour = '0000-00-00'"))));
+    EXPECT_EQ(db.Count(), 18);
+    EXPECT_EQ(sorted(rowIDs), sorted(fixture.ids(QStringLiteral("SELECT ID FROM {films}"))));
 
     struct Expected
     {
@@ -106,11 +104,10 @@ TEST_P(FillList, RowsCarryTheFilmSortKeyDisplayCellsAndState)
         EXPECT_EQ(row.cells, e.cells);
         EXPECT_EQ(row.state, e.state);
     }
-    QStringList borrowers;
-    for (const cvxFilmListRow& row : byID.values(17))
-        borrowers << row.cells[2];
-    borrowers.sort();
-    EXPECT_EQ(borrowers, (QStringList{QStringLiteral("Anne"), QStringLiteral("Luc")}));
+    // Its current loan is the latest one, as when the film is read.
+    ASSERT_EQ(byID.count(17), 1);
+    EXPECT_EQ(byID.value(17).cells[2], QStringLiteral("Luc"));
+    EXPECT_EQ(db.ReadID(17, false).Emprunteur, QStringLiteral("Luc"));
 
     // The title's cell follows the display setting; its sort key the sort setting.
     setProfileValue("tri_sans_articles", false);
@@ -123,6 +120,28 @@ TEST_P(FillList, RowsCarryTheFilmSortKeyDisplayCellsAndState)
             EXPECT_EQ(row.cells, QStringList{QStringLiteral("Retour, Le")});
         }
     }
+}
+
+TEST_P(FillList, ALoanWithAnEmptyReturnDateIsRunning)
+{
+    if (GetParam() == Engine::MariaDB)
+        GTEST_SKIP() << "the return date of the tables we create can't be empty";
+    useProfile();
+    Fixture fixture(GetParam());
+    // Film 16, whose earlier loan is over, is lent again and read as lent.
+    fixture.run(QStringLiteral("INSERT INTO {emprunteurs} (ID, DateHeureMAJ, Emprunteur, DateEmprunt, DateRetour, "
+                               "IDFilm) VALUES (8, '2024-04-01 10:00:00', 'Zoé', '2024-04-01', '', 16); "
+                               "UPDATE {films} SET PretEnCours = 'OUI' WHERE ID = 16;"));
+    cvxDatabase& db = fixture.db();
+    QList<cvxFilmListRow> rows;
+    db.SelectAndFillList(rows, {QStringLiteral("Emprunteur")}, nullptr);
+    ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+    QStringList borrowers;
+    for (const cvxFilmListRow& row : rows)
+        if (row.id == 16)
+            borrowers << row.cells.value(0);
+    EXPECT_EQ(borrowers, QStringList{QStringLiteral("Zoé")});
+    EXPECT_EQ(db.ReadID(16, false).Emprunteur, QStringLiteral("Zoé"));
 }
 
 TEST_P(FillList, QuickFilterLooksForTheTextAsTyped)
@@ -152,8 +171,8 @@ TEST_P(FillList, QuickFilterLooksForTheTextAsTyped)
         {"accents", &all, "é", "TitreVF", "SELECT ID FROM {films} WHERE instr(TitreVF, 'é') > 0 AND Sortie <> 'OUI'",
          "SELECT ID FROM {films} WHERE TitreVF LIKE '%e%' AND Sortie <> 'OUI'"},
         {"a loan column", &all, "an", "emprunteur",
-         "SELECT e.IDFilm FROM {emprunteurs} e JOIN {films} f ON f.ID = e.IDFilm WHERE e.DateRetour = '0000-00-00' "
-         "AND instr(lower(e.Emprunteur), 'an') > 0 AND f.Sortie <> 'OUI'"},
+         "SELECT f.ID FROM {films} f JOIN {emprunteurs} e ON e.ID = {current_loan} "
+         "WHERE instr(lower(e.Emprunteur), 'an') > 0 AND f.Sortie <> 'OUI'"},
         {"after the values of the criteria", &comedies, "e", "TitreVF",
          "SELECT ID FROM {films} WHERE Genre = 'Comédie' AND Note <= 6 AND instr(lower(TitreVF), 'e') > 0",
          "SELECT ID FROM {films} WHERE Genre = 'Comédie' AND Note <= 6 AND TitreVF LIKE '%e%'"},
@@ -189,7 +208,7 @@ TEST_P(FillList, FailuresLeaveNoRows)
 
     cvxDatabase& db = fixture.db();
     db.SelectAndFillList(rows, {}, &all);
-    ASSERT_EQ(db.Count(), 19);
+    ASSERT_EQ(db.Count(), 18);
     fixture.run(QStringLiteral("DROP TABLE {emprunteurs}"));
     db.SelectAndFillList(rows, {}, &all);
     EXPECT_NE(db.errorCode(), 0);

@@ -267,6 +267,30 @@ TEST_P(Films, FailedPosterRollsTheWholeFilmBack)
     EXPECT_EQ(count("emprunteurs"), 0);
 }
 
+TEST_P(Films, FailedLoanRollsTheWholeFilmBack)
+{
+    const QString loans = table("emprunteurs");
+    sql(mariadb() ? QStringLiteral("\nDELIMITER //\nCREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW "
+                                   "IF NEW.Emprunteur = 'Refus' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                                   "'refused'; END IF//\nDELIMITER ;\n")
+                        .arg(loans)
+                  : QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.Emprunteur = 'Refus' "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+                        .arg(loans));
+    cvxDBRecord rec = film();
+    cvxDBBorrowerList list;
+    list.setValue(QStringLiteral("1"), loan("Marc", "2023-01-02", "2023-01-10"));
+    list.setValue(QStringLiteral("2"), loan("Refus", "2024-03-01", "0000-00-00"));
+    EXPECT_EQ(db.AddRecord(rec, &list), -1);
+    EXPECT_NE(db.errorCode(), 0);
+    EXPECT_FALSE(db.errorMessage().isEmpty());
+    EXPECT_EQ(rec.ID, -1);
+    EXPECT_EQ(rec.IDAffiche, -1);
+    EXPECT_EQ(count("films"), 0);
+    EXPECT_EQ(count("affiches"), 0);
+    EXPECT_EQ(count("emprunteurs"), 0);
+}
+
 TEST_P(Films, ReadingAFilm)
 {
     // Films and loans written by the client: running loans, returned ones, a flag that disagrees.

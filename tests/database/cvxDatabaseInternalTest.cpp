@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include <optional>
+
 using namespace cvxDatabaseTest;
 
 namespace {
@@ -51,21 +53,44 @@ TEST(cvxDatabaseInternal, NewDatabasesGetUniqueDatedNames)
                                          QLatin1String("CreateInternalSQLiteDatabase - CheminUnique =  ") + paths[1]}));
 }
 
-TEST(cvxDatabaseInternal, FailedCreationAnswersEmptyAndLogs)
+TEST(cvxDatabaseInternal, FailedCreationAnswersEmptyAndLogsAndLeavesNoFile)
 {
-    initStore();
-    const QString folder = MPref2::PreferencesGetDatabaseFolder();
-    // The databases folder is a file: no name in it can be had.
-    ASSERT_TRUE(QDir(folder).removeRecursively());
-    cvxTest::writeFile(folder, "not a folder");
+    enum class Cause
+    {
+        NoNameCanBeHad,
+        DatabaseNotWritten
+    };
+    for (const Cause cause : {Cause::DatabaseNotWritten, Cause::NoNameCanBeHad}) {
+        SCOPED_TRACE(int(cause));
+        initStore();
+        const QString folder = MPref2::PreferencesGetDatabaseFolder();
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        if (cause == Cause::NoNameCanBeHad) {
+            // The databases folder is a file: no name in it can be had.
+            cvxTest::writeFile(folder, "not a folder");
+        } else {
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
 
-    cvxSystemLog::Capture log;
-    qint64 code = 0;
-    QString message;
-    EXPECT_TRUE(cvxDatabase::CreateInternalSQLiteDatabase(code, message).isEmpty());
-    EXPECT_NE(code, 0);
-    EXPECT_FALSE(message.isEmpty());
-    ASSERT_EQ(log.errors().size(), 2);
-    EXPECT_TRUE(log.errors()[0].startsWith(QLatin1String("CreateInternalSQLiteDatabase - CheminUnique =  ")));
-    EXPECT_TRUE(log.errors()[1].startsWith(QLatin1String("Erreur lors de la création du fichier ")));
+        cvxSystemLog::Capture log;
+        qint64 code = 0;
+        QString message;
+        QString path;
+        {
+            // The name is taken, but the tables can't be written.
+            std::optional<cvxTest::FileSizeLimit> limit;
+            if (cause == Cause::DatabaseNotWritten)
+                limit.emplace(16);
+            path = cvxDatabase::CreateInternalSQLiteDatabase(code, message);
+        }
+        EXPECT_TRUE(path.isEmpty());
+        EXPECT_NE(code, 0);
+        EXPECT_FALSE(message.isEmpty());
+        ASSERT_EQ(log.errors().size(), 2);
+        EXPECT_TRUE(log.errors()[0].startsWith(QLatin1String("CreateInternalSQLiteDatabase - CheminUnique =  ")));
+        EXPECT_TRUE(log.errors()[1].startsWith(QLatin1String("Erreur lors de la création du fichier ")));
+        if (cause == Cause::DatabaseNotWritten) {
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        }
+    }
 }

@@ -192,13 +192,18 @@ const std::vector<Case>& cases()
          {{"Texte", "Emprunteur", "Est égal à", "Paul"}},
          "AND",
          false,
-         "SELECT f.ID FROM {films} f JOIN {emprunteurs} e ON e.IDFilm = f.ID WHERE e.DateRetour = '0000-00-00' "
-         "AND e.Emprunteur = 'Paul' AND f.Sortie <> 'OUI'"},
+         "SELECT f.ID FROM {films} f JOIN {emprunteurs} e ON e.ID = {current_loan} "
+         "WHERE e.Emprunteur = 'Paul' AND f.Sortie <> 'OUI'"},
+        {"a film lent twice at once: found once, by its latest borrower only",
+         {{"Texte", "Emprunteur", "Est égal à", "Anne"}, {"Texte", "Emprunteur", "Est égal à", "Luc"}},
+         "OR",
+         false,
+         "SELECT 17"},
         {"borrower OR title: films not lent still found",
          {{"Texte", "TitreVF", "Contient", "Mépris"}, {"Texte", "Emprunteur", "Commence par", "A"}},
          "OR",
          false,
-         "SELECT f.ID FROM {films} f LEFT JOIN {emprunteurs} e ON e.IDFilm = f.ID AND e.DateRetour = '0000-00-00' "
+         "SELECT f.ID FROM {films} f LEFT JOIN {emprunteurs} e ON e.ID = {current_loan} "
          "WHERE (instr(f.TitreVF, 'Mépris') > 0 OR substr(e.Emprunteur, 1, 1) = 'A') AND f.Sortie <> 'OUI'"},
         {"loan date beside the film columns that the loans have too",
          {{"Date", "DateEmprunt", "Est plus petit que", "2024-01-01"},
@@ -206,7 +211,7 @@ const std::vector<Case>& cases()
           {"Numerique", "ID", "Est plus grand que", "2"}},
          "AND",
          true,
-         "SELECT f.ID FROM {films} f JOIN {emprunteurs} e ON e.IDFilm = f.ID AND e.DateRetour = '0000-00-00' "
+         "SELECT f.ID FROM {films} f JOIN {emprunteurs} e ON e.ID = {current_loan} "
          "WHERE e.DateEmprunt <= '2024-01-01' AND f.DateHeureMAJ >= '2021-05-04' AND f.ID > 1"},
 
         {"three criteria joined by OR",
@@ -282,11 +287,11 @@ TEST_P(SelectID, FindsWhatTheHandWrittenQueryFinds)
         EXPECT_EQ(db.Count(), expected.size());
         EXPECT_EQ(db.SkippedCriteria(), c.skipped);
 
-        // The list finds the same films (a film with two current loans has a row for each).
+        // The list finds the same films, once each.
         QList<cvxFilmListRow> rows;
         db.SelectAndFillList(rows, {}, &search);
         EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
-        EXPECT_EQ(distinct(db.IDList()), distinct(expected));
+        EXPECT_EQ(sorted(db.IDList()), expected);
         EXPECT_EQ(db.SkippedCriteria(), c.skipped);
     }
 }

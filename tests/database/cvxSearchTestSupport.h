@@ -103,11 +103,15 @@ public:
                                   m_base, cvxTest::MariaDb::user(), cvxTest::MariaDb::password(), kPrefix);
     }
 
-    // Runs SQL through the engine's own client; {films} and {emprunteurs} stand for the tables.
+    // Runs SQL through the engine's own client; {films} and {emprunteurs} stand for the tables,
+    // {current_loan} for the ID of the current loan of film f: its running loan with the highest ID.
     // Backslashes are plain characters in the literals of both.
     QString run(QString sql, bool* ok = nullptr) const
     {
         const bool mysql = m_engine == Engine::MariaDB;
+        sql.replace(QLatin1String("{current_loan}"),
+                    QLatin1String("(SELECT MAX(c.ID) FROM {emprunteurs} c WHERE c.IDFilm = f.ID AND "
+                                  "(c.DateRetour = '0000-00-00' OR c.DateRetour = ''))"));
         for (const char* table : {"films", "emprunteurs"}) {
             const QString name =
                 mysql ? cvxDBSchema::mysqlIdentifier(kPrefix + QLatin1String(table)) : QString::fromLatin1(table);

@@ -1,5 +1,6 @@
 #include "MPref2.h"
 #include "MPref2TestSupport.h"
+#include "cvxSecret.h"
 #include "cvxSystemLog.h"
 
 #include <QDir>
@@ -244,6 +245,42 @@ TEST_F(SettingsFile, PlainSecretsOfOlderFilesAreReadAndWrittenProtected)
     EXPECT_FALSE(cvxTest::readFile(settingsFile()).contains("en clair"));
     ASSERT_TRUE(MPref2::PreferencesRead());
     EXPECT_EQ(profil("database/password", "Films"), QVariant(QStringLiteral("en clair")));
+}
+
+TEST_F(SettingsFile, SecretsThatCantBeOpenedAreKeptAsStoredUntilANewValueIsSet)
+{
+    addProfil(QStringLiteral("Films"), {{"database/password", QStringLiteral("ancien-mot-de-passe")},
+                                        {"publication/code_acces", QStringLiteral("ancien-code")}});
+    ASSERT_TRUE(MPref2::PreferencesWrite());
+    const QByteArray written = cvxTest::readFile(settingsFile());
+    const auto stored = [](const QByteArray& xml, const char* element) {
+        const QRegularExpression pattern(QStringLiteral("<%1>([^<]*)</%1>").arg(QLatin1String(element)));
+        return pattern.match(QString::fromUtf8(xml)).captured(1);
+    };
+    const QString password = stored(written, "password");
+    const QString code = stored(written, "code_acces");
+    ASSERT_FALSE(password.isEmpty());
+    ASSERT_FALSE(code.isEmpty());
+
+    ASSERT_TRUE(QFile::remove(cvxSecret::keyFilePath()));
+    ASSERT_TRUE(MPref2::PreferencesRead());
+    EXPECT_EQ(profil("database/password", "Films"), QVariant(QString()));
+    ASSERT_TRUE(MPref2::PreferencesWrite());
+    ASSERT_TRUE(MPref2::PreferencesWrite());
+    EXPECT_EQ(stored(cvxTest::readFile(settingsFile()), "password"), password);
+    EXPECT_EQ(stored(cvxTest::readFile(settingsFile()), "code_acces"), code);
+
+    // A value the user sets replaces the old one, sealed with the new key; the other stays.
+    MPref2::PreferencesSetProfilValue(QStringLiteral("database/password"), QStringLiteral("nouveau"),
+                                      QStringLiteral("Films"));
+    ASSERT_TRUE(MPref2::PreferencesWrite());
+    const QByteArray rewritten = cvxTest::readFile(settingsFile());
+    EXPECT_NE(stored(rewritten, "password"), password);
+    EXPECT_FALSE(rewritten.contains("nouveau"));
+    EXPECT_EQ(stored(rewritten, "code_acces"), code);
+    ASSERT_TRUE(MPref2::PreferencesRead());
+    EXPECT_EQ(profil("database/password", "Films"), QVariant(QStringLiteral("nouveau")));
+    EXPECT_EQ(profil("publication/code_acces", "Films"), QVariant(QString()));
 }
 
 TEST_F(SettingsFile, FailedReadsSetTheBadFileFlagForTheRestOfTheRun)

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <functional>
 
 // Every test runs with HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR
@@ -52,6 +55,31 @@ enum class WhileRunning
 // first. For clean-ups that must happen even when the test fails half-way.
 void atTestEnd(std::function<void()> f);
 void atProgramEnd(std::function<void()> f);
+
+// Writes fail past that many bytes, even for root, while it lives.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_signal)(int) = nullptr;
+};
 
 } // namespace cvxTest
 

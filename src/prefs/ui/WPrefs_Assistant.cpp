@@ -8,6 +8,7 @@
 #include "MPref2Texts.h"
 #include "lsCommuns.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -61,10 +62,18 @@ void WPrefs_Assistant::PBTerminer_Action()
                                                          : error.message);
         return;
     }
-    MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kProfilDefaut), name);
+    const QString defaultKey = QLatin1String(MPref2::kProfilDefaut);
+    const QVariant previousDefault = MPref2::PreferencesGetGlobalValue(defaultKey);
+    MPref2::PreferencesSetGlobalValue(defaultKey, name);
     if (!MPref2::PreferencesWrite(&error)) {
-        MErreurs::AfficherErreur(error.code, error.title, error.message);
+        // Nothing of the attempt stays: not the profile, its new database file nor the default.
+        const QString database =
+            MPref2::AsText(MPref2::PreferencesGetProfilValue(QLatin1String(MPref2::kDatabaseFilename), name));
         MPref2::PreferencesRemoveProfilTable(name);
+        MPref2::PreferencesSetGlobalValue(defaultKey, previousDefault);
+        if (!database.isEmpty())
+            QFile::remove(database);
+        MErreurs::AfficherErreur(error.code, error.title, error.message);
         return;
     }
     MPref2::AssistantConfigurationOK = true;
