@@ -4,7 +4,9 @@
 
 #include <QDate>
 
+#include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace Commun {
 namespace {
@@ -23,6 +25,25 @@ bool sansDate(const QString& date)
 {
     const QStringView debut = QStringView(date).left(10);
     return date.isEmpty() || debut == u"00/00/0000" || debut == u"0000-00-00";
+}
+
+// A number made of ASCII digits, sign, point and exponent only, read without Qt's locale-aware
+// parser (a list fill reads thousands). Nothing when the text is long or the value extreme, so that
+// overflow and underflow stay Qt's to judge.
+std::optional<double> nombreAscii(QStringView nombre)
+{
+    char tampon[64];
+    const qsizetype debut = nombre.startsWith(u'+') ? 1 : 0;
+    const qsizetype taille = nombre.size() - debut;
+    if (taille <= 0 || taille > qsizetype(sizeof tampon))
+        return std::nullopt;
+    for (qsizetype i = 0; i < taille; ++i)
+        tampon[i] = char(nombre[debut + i].unicode());
+    double valeur = 0;
+    const auto [fin, erreur] = std::from_chars(tampon, tampon + taille, valeur);
+    if (erreur != std::errc() || fin != tampon + taille || !(valeur == 0 || std::isnormal(valeur)))
+        return std::nullopt;
+    return valeur;
 }
 
 // The number at the start of a text, as typed numbers are read: blanks, a sign, digits, a
@@ -57,8 +78,11 @@ double nombreEnTete(QStringView texte)
         if (j > exposant)
             fin = j;
     }
+    const QStringView nombre = texte.mid(debut, fin - debut);
+    if (const std::optional<double> rapide = nombreAscii(nombre))
+        return *rapide;
     bool ok = false;
-    const double valeur = texte.mid(debut, fin - debut).toDouble(&ok);
+    const double valeur = nombre.toDouble(&ok);
     return ok && std::isfinite(valeur) ? valeur : 0.0;
 }
 
@@ -161,14 +185,18 @@ QString ConversionDateHeure(const QString& dateHeure, const QString& direction, 
     return date.left(10) % u' ' % heure;
 }
 
+QString DecimaleAffichee(double valeur, const QString& separateur)
+{
+    QString texte = QString::number(std::isfinite(valeur) ? valeur : 0.0, 'f', 2);
+    if (texte == u"-0.00")
+        texte.remove(0, 1);
+    return separateur.isEmpty() ? texte : texte.replace(u'.', separateur);
+}
+
 QString ConversionDecimale(const QString& nombre, const QString& direction, const QString& separateur)
 {
-    if (versAffichage(direction)) {
-        QString texte = QString::number(nombreEnTete(nombre), 'f', 2);
-        if (texte == u"-0.00")
-            texte.remove(0, 1);
-        return separateur.isEmpty() ? texte : texte.replace(u'.', separateur);
-    }
+    if (versAffichage(direction))
+        return DecimaleAffichee(nombreEnTete(nombre), separateur);
     if (separateur.isEmpty() || separateur == u".")
         return nombre;
     QString texte = nombre;

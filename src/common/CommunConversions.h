@@ -29,6 +29,9 @@ inline constexpr char kFormatAAAAMMJJ[] = "AAAA-MM-JJ";
 // Storage to display: rounded to two decimals with the given separator; display to storage:
 // the separator becomes ".", nothing else is checked.
 [[nodiscard]] QString ConversionDecimale(const QString& nombre, const QString& direction, const QString& separateur);
+// Storage to display of a number already read, as ConversionDecimale shows it; a value that is
+// not finite shows as 0.
+[[nodiscard]] QString DecimaleAffichee(double valeur, const QString& separateur);
 
 // "n byte(s)", "k,d Kb" or "m,d MB", with one decimal dropped past the first (1536 bytes: "1,5 Kb").
 [[nodiscard]] QString ConvertiTailleOctets(quint64 octets);

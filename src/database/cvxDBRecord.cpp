@@ -131,9 +131,23 @@ bool startsWithArticle(const QString& title, const QString& article)
     return title.startsWith(article, Qt::CaseInsensitive);
 }
 
+// Most titles start with none of the articles' first letters: those need no further look.
+bool mayStartWithArticle(const QString& title)
+{
+    static const QString initials = [] {
+        QString letters;
+        for (const QString& article : articles())
+            if (!letters.contains(article[0].toCaseFolded()))
+                letters += article[0].toCaseFolded();
+        return letters;
+    }();
+    return !title.isEmpty() && initials.contains(title[0].toCaseFolded());
+}
+
 QString capitalised(QString text)
 {
-    if (!text.isEmpty())
+    // Written only when it changes, so that the shared text is not copied.
+    if (!text.isEmpty() && text[0].toUpper() != text[0])
         text[0] = text[0].toUpper();
     return text;
 }
@@ -311,6 +325,8 @@ QString cvxDBRecord::MoveArticles(const QString& title, qint64 mode)
     // The scan goes on after a match: a title may lose more than one leading article.
     QString t = title;
     for (const QString& article : articles()) {
+        if (!mayStartWithArticle(t))
+            break;
         if (!startsWithArticle(t, article))
             continue;
         const QString lead = t.left(article.size()).trimmed();
@@ -326,9 +342,12 @@ QString cvxDBRecord::MoveArticles(const QString& title, qint64 mode)
 QString cvxDBRecord::RemoveArticles(const QString& title)
 {
     QString t = title;
-    for (const QString& article : articles())
+    for (const QString& article : articles()) {
+        if (!mayStartWithArticle(t))
+            break;
         if (startsWithArticle(t, article))
             t.remove(0, article.size());
+    }
     return capitalised(t);
 }
 

@@ -111,7 +111,7 @@ void cvxDatabase::SelectAndFillList(QList<cvxFilmListRow>& rows, const QStringLi
         row.cells.resize(columns.size());
         for (qsizetype i = 0; i < columns.size(); ++i)
             if (cells[i].source >= 0)
-                row.cells[i] = forms.Format(cells[i].form, query.value(cells[i].source).toString());
+                row.cells[i] = forms.Format(cells[i].form, query.value(cells[i].source));
         row.state = filmState(query.value(2), query.value(3), query.value(4));
         dbID.append(row.id);
         rows.append(std::move(row));

@@ -63,3 +63,10 @@ QString cvxListCellForms::Format(Form form, const QString& value) const
     }
     return value;
 }
+
+QString cvxListCellForms::Format(Form form, const QVariant& value) const
+{
+    if (form == Form::Price && value.typeId() == QMetaType::Double)
+        return Commun::DecimaleAffichee(value.toDouble(), decimalSeparator) + QLatin1Char(' ') + currency;
+    return Format(form, value.toString());
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 // The forms in which the film list shows stored values, with the active profile's display
 // settings read once: a list fill forms every cell of thousands of rows with the same settings.
@@ -25,6 +26,9 @@ public:
     [[nodiscard]] static Form FormOf(const QString& column);
 
     [[nodiscard]] QString Format(Form form, const QString& value) const;
+    // A value as the database driver hands it over: a price read as a number is formed without
+    // going through text.
+    [[nodiscard]] QString Format(Form form, const QVariant& value) const;
     [[nodiscard]] QString Format(const QString& column, const QString& value) const
     {
         return Format(FormOf(column), value);
