@@ -1,21 +1,13 @@
 #include "cvxBenchDatabase.h"
 #include "cvxDatabase.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
 namespace {
 
-QString collection()
-{
-    static const QString path = cvxBenchDatabase::filmDatabase();
-    return path;
-}
-
 cvxDatabase::ErrorCodes connect(cvxDatabase& db)
 {
-    return db.ConnectDatabase(QStringLiteral("RealSQL"), collection(), {}, 0, {}, {}, {}, {});
+    return db.ConnectDatabase(QStringLiteral("RealSQL"), cvxBenchDatabase::collection(), {}, 0, {}, {}, {}, {});
 }
 
 // The ID list is filled by the searches; this one lists the whole collection in title order.
@@ -71,11 +63,5 @@ BENCHMARK(BM_IDList)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (collection().isEmpty())
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return cvxBenchDatabase::runBenchmarks(argc, argv);
 }

@@ -1,26 +1,15 @@
 #include "cvxBenchDatabase.h"
 #include "cvxDatabase.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
-
-namespace {
-
-QString collection()
-{
-    static const QString path = cvxBenchDatabase::filmDatabase();
-    return path;
-}
-
-} // namespace
 
 // Reading one film with its loan and its poster, as the detail view and the edit window do,
 // walking the collection so that each read finds a different film.
 static void BM_ReadIDWithPoster(benchmark::State& state)
 {
     cvxDatabase db;
-    if (db.ConnectDatabase(QStringLiteral("RealSQL"), collection(), {}, 0, {}, {}, {}, {}) != cvxDatabase::DBOk) {
+    if (db.ConnectDatabase(QStringLiteral("RealSQL"), cvxBenchDatabase::collection(), {}, 0, {}, {}, {}, {}) !=
+        cvxDatabase::DBOk) {
         state.SkipWithError("connection failed");
         return;
     }
@@ -41,11 +30,5 @@ BENCHMARK(BM_ReadIDWithPoster)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (collection().isEmpty())
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return cvxBenchDatabase::runBenchmarks(argc, argv);
 }

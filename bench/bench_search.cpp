@@ -4,17 +4,9 @@
 #include "cvxDatabase.h"
 #include "cvxFilmListRow.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
 namespace {
-
-QString collection()
-{
-    static const QString path = cvxBenchDatabase::filmDatabase();
-    return path;
-}
 
 // A profile with the display settings of a new one: the cells get their dates and prices formed.
 void useProfile()
@@ -63,7 +55,8 @@ cvxDBSearch threeCriteria()
 
 bool connect(cvxDatabase& db, benchmark::State& state)
 {
-    if (db.ConnectDatabase(QStringLiteral("RealSQL"), collection(), {}, 0, {}, {}, {}, {}) == cvxDatabase::DBOk)
+    if (db.ConnectDatabase(QStringLiteral("RealSQL"), cvxBenchDatabase::collection(), {}, 0, {}, {}, {}, {}) ==
+        cvxDatabase::DBOk)
         return true;
     state.SkipWithError("connection failed");
     return false;
@@ -99,26 +92,31 @@ void selectID(benchmark::State& state, const cvxDBSearch& search)
 
 } // namespace
 
-static void BM_FillListAllFilms(benchmark::State& state) { fill(state, allFilms()); }
+static void BM_FillListAllFilms(benchmark::State& state)
+{
+    fill(state, allFilms());
+}
 BENCHMARK(BM_FillListAllFilms)->Unit(benchmark::kMillisecond);
 
-static void BM_FillListThreeCriteria(benchmark::State& state) { fill(state, threeCriteria()); }
+static void BM_FillListThreeCriteria(benchmark::State& state)
+{
+    fill(state, threeCriteria());
+}
 BENCHMARK(BM_FillListThreeCriteria)->Unit(benchmark::kMillisecond);
 
-static void BM_SelectIDAllFilms(benchmark::State& state) { selectID(state, allFilms()); }
+static void BM_SelectIDAllFilms(benchmark::State& state)
+{
+    selectID(state, allFilms());
+}
 BENCHMARK(BM_SelectIDAllFilms)->Unit(benchmark::kMillisecond);
 
-static void BM_SelectIDThreeCriteria(benchmark::State& state) { selectID(state, threeCriteria()); }
+static void BM_SelectIDThreeCriteria(benchmark::State& state)
+{
+    selectID(state, threeCriteria());
+}
 BENCHMARK(BM_SelectIDThreeCriteria)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (collection().isEmpty())
-        return 1;
-    useProfile();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return cvxBenchDatabase::runBenchmarks(argc, argv, useProfile);
 }

@@ -3,6 +3,7 @@
 #include "cvxDatabase.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -14,26 +15,27 @@
 #include <cstdio>
 #include <random>
 
+#include <benchmark/benchmark.h>
+
 namespace cvxBenchDatabase {
 namespace {
 
-const char* const kWords[] = {"night", "return", "last", "city", "silent", "blue", "river", "king", "shadow",
-                              "summer", "red", "war", "love", "secret", "island", "storm", "dark", "golden",
-                              "road", "house", "star", "lost", "winter", "garden", "dream", "fire", "empire",
-                              "heart", "glass", "wolf", "ocean", "ghost"};
-const char* const kGenres[] = {"Action", "Animation", "Comédie", "Documentaire", "Drame", "Fantastique",
-                               "Guerre", "Horreur", "Musical", "Policier", "Romance", "Science-fiction",
-                               "Thriller", "Western"};
-const char* const kCountries[] = {"France", "USA", "Royaume-Uni", "Italie", "Japon", "Allemagne", "Espagne",
-                                  "Corée du Sud", "Canada", "Россия", "中国"};
-const char* const kFirstNames[] = {"Jean", "Marie", "Paul", "Anna", "Louis", "Claire", "Hiro", "Sofia",
-                                   "Tom", "Léa", "Omar", "Ingrid", "Yuki", "Carlos", "Nadia", "Pierre"};
-const char* const kLastNames[] = {"Martin", "Bernard", "Dubois", "Smith", "Rossi", "Tanaka", "García",
+const char* const kWords[] = {"night",  "return", "last",   "city",  "silent", "blue",   "river",  "king",
+                              "shadow", "summer", "red",    "war",   "love",   "secret", "island", "storm",
+                              "dark",   "golden", "road",   "house", "star",   "lost",   "winter", "garden",
+                              "dream",  "fire",   "empire", "heart", "glass",  "wolf",   "ocean",  "ghost"};
+const char* const kGenres[] = {"Action",      "Animation",       "Comédie",  "Documentaire", "Drame",
+                               "Fantastique", "Guerre",          "Horreur",  "Musical",      "Policier",
+                               "Romance",     "Science-fiction", "Thriller", "Western"};
+const char* const kCountries[] = {"France",  "USA",          "Royaume-Uni", "Italie", "Japon", "Allemagne",
+                                  "Espagne", "Corée du Sud", "Canada",      "Россия", "中国"};
+const char* const kFirstNames[] = {"Jean", "Marie", "Paul", "Anna",   "Louis", "Claire", "Hiro",  "Sofia",
+                                   "Tom",  "Léa",   "Omar", "Ingrid", "Yuki",  "Carlos", "Nadia", "Pierre"};
+const char* const kLastNames[] = {"Martin", "Bernard",  "Dubois", "Smith",   "Rossi",   "Tanaka", "García",
                                   "Müller", "Kowalski", "Nguyen", "Johnson", "Lefèvre", "Ivanov", "Kim"};
 const char* const kSupports[] = {"DVD", "Blu-ray", "VHS", "Fichier"};
 
-template <typename T, size_t N>
-const char* pick(std::mt19937& rng, T (&list)[N])
+template <typename T, size_t N> const char* pick(std::mt19937& rng, T (&list)[N])
 {
     return list[std::uniform_int_distribution<size_t>(0, N - 1)(rng)];
 }
@@ -50,7 +52,8 @@ QString people(std::mt19937& rng, int count)
 {
     QStringList names;
     for (int i = 0; i < count; ++i)
-        names << QString::fromUtf8(pick(rng, kFirstNames)) + QLatin1Char(' ') + QString::fromUtf8(pick(rng, kLastNames));
+        names << QString::fromUtf8(pick(rng, kFirstNames)) + QLatin1Char(' ') +
+                     QString::fromUtf8(pick(rng, kLastNames));
     return names.join(QLatin1String(", "));
 }
 
@@ -201,6 +204,25 @@ QString filmDatabase(int films)
         return {};
     }
     return path;
+}
+
+QString collection()
+{
+    static const QString path = filmDatabase();
+    return path;
+}
+
+int runBenchmarks(int argc, char** argv, const std::function<void()>& setUp)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (collection().isEmpty())
+        return 1;
+    if (setUp)
+        setUp();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace cvxBenchDatabase

@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace {
 
 using namespace Commun;
@@ -213,31 +210,6 @@ INSTANTIATE_TEST_SUITE_P(
                     CasEcran{"<gauche>10</gauche><haut>10</haut>", "<gauche>10</gauche><haut>701</haut>", 800, 0},
                     CasEcran{"<gauche>-300</gauche><haut>-20</haut>", "<gauche>1001</gauche><haut>0</haut>", 800, 0}));
 
-// Files may not grow past a few bytes while it lives: every write fails, for root as well.
-class LimiteTailleFichier
-{
-public:
-    LimiteTailleFichier()
-    {
-        getrlimit(RLIMIT_FSIZE, &m_avant);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limite = m_avant;
-        limite.rlim_cur = 16;
-        setrlimit(RLIMIT_FSIZE, &limite);
-    }
-    ~LimiteTailleFichier()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_avant);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    LimiteTailleFichier(const LimiteTailleFichier&) = delete;
-    LimiteTailleFichier& operator=(const LimiteTailleFichier&) = delete;
-
-private:
-    rlimit m_avant{};
-    void (*m_signal)(int) = nullptr;
-};
-
 TEST(PositionFenetres, FailedWriteKeepsTheOldFileAndIsLogged)
 {
     gPositionFenetrePrincipale_width = 1111;
@@ -247,7 +219,7 @@ TEST(PositionFenetres, FailedWriteKeepsTheOldFileAndIsLogged)
     gPositionFenetrePrincipale_width = 2222;
     cvxSystemLog::Capture journal;
     {
-        LimiteTailleFichier limite;
+        cvxTest::FileSizeLimit limite(16);
         EXPECT_FALSE(EcrirePositionFenetres(dossier(), {QStringLiteral("1.0"), 0, 0}));
     }
     EXPECT_EQ(cvxTest::readFile(fichier()), ancien);

@@ -2,24 +2,11 @@
 
 #include <QMenu>
 
+#include "cvxWidgetGrab.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-// "[heading]" for a disabled item, "|" for a separator, "*" before a checked item.
-QString structure(const QMenu& menu)
-{
-    QStringList elements;
-    for (const QAction* action : menu.actions()) {
-        if (action->isSeparator())
-            elements << QStringLiteral("|");
-        else if (!action->isEnabled())
-            elements << u'[' + action->text() + u']';
-        else
-            elements << (action->isChecked() ? u"*" : u"") + action->text();
-    }
-    return elements.join(u' ');
-}
 
 struct CasMenu
 {
@@ -36,7 +23,7 @@ TEST_P(ConstruitMenuScript, GroupsSourcesUnderLanguageHeadings)
 {
     QMenu menu;
     Commun::ConstruitMenuScript(&menu, GetParam().sources, GetParam().cle);
-    EXPECT_EQ(structure(menu), GetParam().attendue);
+    EXPECT_EQ(cvxTest::menuStructure(menu), GetParam().attendue);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,7 +44,7 @@ TEST(CommunMenuScript, ItemsCarryTheirEntryAndAppendAfterExistingOnes)
     QMenu menu;
     menu.addAction(QStringLiteral("Existing"));
     Commun::ConstruitMenuScript(&menu, {}, {});
-    EXPECT_EQ(structure(menu), u"Existing");
+    EXPECT_EQ(cvxTest::menuStructure(menu), u"Existing");
 
     const QString entree = QStringLiteral("Italian&&&Cinema&&&cinema.XML&&&it");
     Commun::ConstruitMenuScript(&menu, {entree}, {});

@@ -11,8 +11,6 @@
 #include <functional>
 #include <limits>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 static void PrintTo(const QString& text, std::ostream* os)
@@ -614,7 +612,7 @@ struct WriteFailure
     std::function<void(const QString& folder)> undo;
 };
 
-rlimit gFileSizeLimit;
+std::optional<cvxTest::FileSizeLimit> gFileSizeLimit;
 
 const WriteFailure kWriteFailures[] = {
     {"ReadOnlyFolder",
@@ -627,15 +625,11 @@ const WriteFailure kWriteFailures[] = {
      }},
     {"DiskFull",
      [](const QString&) {
-         signal(SIGXFSZ, SIG_IGN);
-         getrlimit(RLIMIT_FSIZE, &gFileSizeLimit);
-         rlimit small = gFileSizeLimit;
-         small.rlim_cur = 16;
-         return setrlimit(RLIMIT_FSIZE, &small) == 0;
+         gFileSizeLimit.emplace(16);
+         return true;
      },
      [](const QString&) {
-         setrlimit(RLIMIT_FSIZE, &gFileSizeLimit);
-         signal(SIGXFSZ, SIG_DFL);
+         gFileSizeLimit.reset();
      }},
 };
 

@@ -3,6 +3,7 @@
 
 #include "MPref2TestSupport.h"
 #include "cvxTexts.h"
+#include "cvxWidgetGrab.h"
 
 #include <QDir>
 #include <QMenu>
@@ -52,21 +53,6 @@ protected:
     }
 };
 
-// "[heading]" for a disabled item, "|" for a separator, "*" before a checked item.
-QString structure(const QMenu& menu)
-{
-    QStringList elements;
-    for (const QAction* action : menu.actions()) {
-        if (action->isSeparator())
-            elements << QStringLiteral("|");
-        else if (!action->isEnabled())
-            elements << u'[' + action->text() + u']';
-        else
-            elements << (action->isChecked() ? u"*" : u"") + action->text();
-    }
-    return elements.join(u' ');
-}
-
 TEST_F(CommunSources, EveryBuiltInSourceGroupedByLanguage)
 {
     regler(true);
@@ -78,9 +64,10 @@ TEST_F(CommunSources, EveryBuiltInSourceGroupedByLanguage)
 
     QMenu menu;
     Commun::ConstruitMenuScript(&menu, sources, QStringLiteral("#TMDB_DE"));
-    EXPECT_EQ(structure(menu), u"[Chinese] TMDb | [Dutch] TMDb | [English] TMDb | [French] DVDfr MovieCovers TMDb | "
-                               u"[German] *TMDb | [Hebrew] TMDb | [Italian] TMDb | [Portuguese] TMDb | "
-                               u"[Russian] TMDb | [Spanish] TMDb | [Turkish] TMDb");
+    EXPECT_EQ(cvxTest::menuStructure(menu),
+              u"[Chinese] TMDb | [Dutch] TMDb | [English] TMDb | [French] DVDfr MovieCovers TMDb | "
+              u"[German] *TMDb | [Hebrew] TMDb | [Italian] TMDb | [Portuguese] TMDb | "
+              u"[Russian] TMDb | [Spanish] TMDb | [Turkish] TMDb");
 }
 
 TEST_F(CommunSources, BuiltInSourcesFollowTheirSettings)
@@ -144,7 +131,7 @@ TEST_F(CommunSources, ScriptsOfTheActiveFolderJoinTheSortedList)
 
     QMenu menu;
     Commun::ConstruitMenuScript(&menu, Commun::ListeScriptsActifs(), QStringLiteral("cinema.xml"));
-    EXPECT_EQ(structure(menu), u" Kino [French] DVDfr | [Italian] *Cinema Italia");
+    EXPECT_EQ(cvxTest::menuStructure(menu), u" Kino [French] DVDfr | [Italian] *Cinema Italia");
 }
 
 TEST_F(CommunSources, FrenchInterfaceNamesLanguagesInFrench)
@@ -163,7 +150,7 @@ TEST_F(CommunSources, NoSourceAtAll)
     EXPECT_TRUE(Commun::ListeScriptsActifs().isEmpty());
     QMenu menu;
     Commun::ConstruitMenuScript(&menu, Commun::ListeScriptsActifs(), {});
-    EXPECT_EQ(structure(menu), u"[(aucun script actif)]");
+    EXPECT_EQ(cvxTest::menuStructure(menu), u"[(aucun script actif)]");
 }
 
 } // namespace

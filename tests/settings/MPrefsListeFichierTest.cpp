@@ -4,9 +4,6 @@
 #include <QDir>
 #include <QRegularExpression>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace MPrefsListe;
 
 namespace {
@@ -39,26 +36,6 @@ int xmllint(const QString& path)
     (void)cvxTest::runProgram(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path}, &exitCode);
     return exitCode;
 }
-
-// Writes fail past a few bytes, even for root, while it lives.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_saved{};
-};
 
 } // namespace
 
@@ -245,7 +222,7 @@ TEST_F(ListSettingsFile, FailedWriteKeepsTheOldFileAndIsReported)
     cvxSystemLog::Capture log;
     cvxSettingsError error;
     {
-        FileSizeLimit limit(64);
+        cvxTest::FileSizeLimit limit(64);
         EXPECT_FALSE(PrefsListeWrite(&error));
     }
     EXPECT_EQ(cvxTest::readFile(filePath()), old);

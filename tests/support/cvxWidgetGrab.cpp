@@ -1,12 +1,28 @@
 #include "cvxWidgetGrab.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLayout>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QWidget>
 
 namespace cvxTest {
+
+QString menuStructure(const QMenu& menu)
+{
+    QStringList elements;
+    for (const QAction* action : menu.actions()) {
+        if (action->isSeparator())
+            elements << QStringLiteral("|");
+        else if (!action->isEnabled())
+            elements << u'[' + action->text() + u']';
+        else
+            elements << (action->isChecked() ? u"*" : u"") + action->text();
+    }
+    return elements.join(u' ');
+}
 
 QImage grab(QWidget* widget)
 {

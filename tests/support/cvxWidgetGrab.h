@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+class QMenu;
 class QWidget;
 
 namespace cvxTest {
@@ -15,5 +16,9 @@ namespace cvxTest {
 // to look at, and returns the path (empty if it could not be written). Characters other than
 // letters, digits, '-', '_' and '.' in the name become '_'.
 QString grabToPng(QWidget* widget, const QString& name);
+
+// A menu's items in one line: "[heading]" for a disabled item, "|" for a separator, "*" before a
+// checked item.
+[[nodiscard]] QString menuStructure(const QMenu& menu);
 
 } // namespace cvxTest
