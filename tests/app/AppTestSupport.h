@@ -50,10 +50,7 @@ inline void writeSettings(const Settings& s)
     ASSERT_TRUE(cvxTest::writeFile(dataFolder() + QStringLiteral("/Cinovaxel_Preferences.xml"), xml.toUtf8()));
 }
 
-inline QString sqlite3(const QString& file, const QString& sql)
-{
-    return QString::fromUtf8(cvxTest::runProgram(QStringLiteral("sqlite3"), {file}, nullptr, sql.toUtf8()));
-}
+using cvxTest::sqlite3;
 
 // A film database holding the titles; an internal one by default.
 inline QString filmDatabase(const QStringList& titles,

@@ -16,11 +16,7 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace cvxDatabaseTest {
 
-// Runs SQL through the sqlite3 command-line shell and returns what it prints.
-inline QString sqlite3(const QString& file, const QString& sql, int* exitCode = nullptr)
-{
-    return QString::fromUtf8(cvxTest::runProgram(QStringLiteral("sqlite3"), {file}, exitCode, sql.toUtf8()));
-}
+using cvxTest::sqlite3;
 
 // A new, empty film database in the test's folder.
 inline QString newFilmDatabase(const QString& name = QStringLiteral("films.data"))

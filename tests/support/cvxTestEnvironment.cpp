@@ -111,6 +111,11 @@ QString fixturePath(const char* dataDir, const QString& relative)
     return QString::fromUtf8(dataDir) + QLatin1Char('/') + relative;
 }
 
+QString sqlite3(const QString& file, const QString& sql, int* exitCode)
+{
+    return QString::fromUtf8(runProgram(QStringLiteral("sqlite3"), {file}, exitCode, sql.toUtf8()));
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -25,6 +25,10 @@ namespace cvxTest {
 // A fixture file of the calling test's folder (tests/<folder>/data/...).
 [[nodiscard]] QString fixturePath(const char* dataDir, const QString& relative);
 
+// Runs SQL through the sqlite3 command-line shell on a file and returns what it prints (fixtures
+// are also made with it, so the output may be ignored).
+QString sqlite3(const QString& file, const QString& sql, int* exitCode = nullptr);
+
 // Writes bytes to a file, creating the parent folders; true on success.
 bool writeFile(const QString& path, const QByteArray& bytes);
 [[nodiscard]] QByteArray readFile(const QString& path);
