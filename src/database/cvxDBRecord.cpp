@@ -2,16 +2,12 @@
 
 #include "MPref2.h"
 #include "lsDB.h"
+#include "lsPrincipal.h"
 
 #include <iterator>
 
 namespace {
 
-// The main window's texts for the two links, which the labels of those columns show.
-namespace lsPrincipal {
-CVX_TEXT(lsPrincipal, kBandeAnnonce, "Trailer")
-CVX_TEXT(lsPrincipal, kLienVersLeFilm, "Link to movie")
-} // namespace lsPrincipal
 
 enum class Kind
 {

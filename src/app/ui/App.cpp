@@ -29,6 +29,7 @@
 #include "cvxUpdateServer.h"
 #include "cvxVersionCheck.h"
 #include "lsCommuns.h"
+#include "lsPrincipal.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -347,8 +348,7 @@ void App::VerifierVersion()
             w->VersionAffiche = m_versionCheck->VersionAffiche;
             if (outcome == cvxVersionCheck::Outcome::Incorrect) {
                 MErreurs::AfficherErreur(0,
-                                         cvxTexts::lookup("lsPrincipal.kFichierDeVerificationDeVersionIncorrect",
-                                                          "Version file is incorrect"),
+                                         lsPrincipal::kFichierDeVerificationDeVersionIncorrect(),
                                          Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
                                                                   QLatin1String(cvxUpdateServer::kVersionLocal)) +
                                              QLatin1Char(' ') + lsCommuns::kFichierAbsentOuEndommage());

@@ -5,6 +5,7 @@
 #include "cvxScriptCatalogue.h"
 #include "cvxTexts.h"
 #include "lsCommuns.h"
+#include "lsPrincipal.h"
 
 #include <QHeaderView>
 #include <QPointer>
@@ -32,7 +33,7 @@ WGestionScripts::WGestionScripts()
     LBListeScripts->setObjectName(QStringLiteral("LBListeScripts"));
     LBListeScripts->setGeometry(20, 80, 560, 260);
     LBListeScripts->setRootIsDecorated(false);
-    LBListeScripts->setHeaderLabels({QStringLiteral(" "), cvxTexts::lookup("lsPrincipal.kAction", "Action"),
+    LBListeScripts->setHeaderLabels({QStringLiteral(" "), lsPrincipal::kAction(),
                                      cvxTexts::lookup("lsSiteWeb.kNom", "Name"),
                                      cvxTexts::lookup("lsRechercheInternet.kInstalle", "Installed"),
                                      cvxTexts::lookup("lsRechercheInternet.kDisponible", "Available")});

@@ -88,25 +88,31 @@ public:
     bool VersionAffiche = false;
     QString VersionDisponible;
     QString VersionInfoHTML;
-    qint64 VersionCode = 0;
-    QString VersionComplete;
-    QString VersionInformations;
 
-    // The film list and the side panel, as start-up needs them (Window1Liste.cpp).
+    // Window frame: opening, closing, panes, splitters, counters (Window1Fenetre.cpp).
+    void SwitcherModeListe(bool edition);
+
+    // Film list: columns, filling, counters, selection (Window1Liste.cpp).
     // Empties the list and makes its columns from the default list setting.
     void InitialiseLBListe();
     // Fills the list from the program-wide database with the search.
     void LBListeMiseAJour(const cvxDBSearch& search);
     // The films in the list and in the database, in the status bar.
     void MaJCompteurs();
-    void SwitcherModeListe(bool edition);
+
+    // Film list context menu and its actions (Window1ListeMenu.cpp).
+
+    // Detail view (Window1Detail.cpp).
     // Rebuilds the detail view for the list's selection.
     void AfficherDetail();
+
+    // Side panel, quick search and saved searches (Window1Librarie.cpp).
     // The search of a side-panel row, shared with whoever holds it; none for headers.
     [[nodiscard]] std::shared_ptr<cvxDBSearch> LibrarieSearch(int row) const;
     void SetLibrarieSearch(int row, std::shared_ptr<cvxDBSearch> search);
 
 public slots:
+    // Painted controls of the form (Window1.cpp).
     void CPaypal_Open();
     void CPaypal_MouseEnter();
     void CPaypal_MouseExit();
@@ -118,32 +124,40 @@ public slots:
     void CSelectionRecherche_Paint(QPainter& g);
     void CSmartSearch_Paint(QPainter& g);
 
-    // Handlers connected by the form whose work comes with the features they serve: the checks
-    // for updates, the orientation, the film list, the detail view, the side panel, the quick
-    // search and the commands.
-    bool CPaypal_MouseDown(int x, int y) { return false; }
-    bool CPreferences_MouseDown(int x, int y) { return false; }
-    void StatusBar_Open() {}
-    void Timer1_Action() {}
-    void VerificationVersion_DownloadComplete(QNetworkReply* reply) {}
-    void VerificationVersion_Error(qint64 code) {}
-    void SCOrientation_Action(int index) {}
-    void LBListe_Change() {}
-    void LBListe_DoubleClick() {}
-    bool LBListe_MouseDown(int x, int y) { return false; }
-    void imSplitterV_MouseUp(int x, int y) {}
-    void imSplitterH_MouseUp(int x, int y) {}
-    void HTMLViewerDetail_Open() {}
+    // Window frame (Window1Fenetre.cpp).
+    bool CPaypal_MouseDown(int x, int y);
+    bool CPreferences_MouseDown(int x, int y);
+    void StatusBar_Open();
+    void Timer1_Action();
+    void VerificationVersion_DownloadComplete(QNetworkReply* reply);
+    void VerificationVersion_Error(qint64 code);
+    void SCOrientation_Action(int index);
+    void imSplitterV_MouseUp(int x, int y);
+    void imSplitterH_MouseUp(int x, int y);
+
+    // Film list (Window1Liste.cpp).
+    void LBListe_Change();
+    void LBListe_DoubleClick();
+
+    // Film list context menu (Window1ListeMenu.cpp).
+    bool LBListe_MouseDown(int x, int y);
+
+    // Detail view (Window1Detail.cpp).
+    void HTMLViewerDetail_Open();
+
+    // Side panel, quick search and saved searches (Window1Librarie.cpp).
     void LBLibrarie_Open();
-    void LBLibrarie_Change() {}
-    bool LBLibrarie_CellClick(int row, int column) { return false; }
-    bool LBLibrarie_ConstructContextualMenu(int x, int y) { return false; }
-    void PBSelectionProfil_Action() {}
-    bool CSelectionRecherche_MouseDown(int x, int y) { return false; }
-    bool CEffacerRecherche_MouseDown(int x, int y) { return false; }
-    void EFRechercheListe_TextChange() {}
-    void PBRemoveSmartSearch_Action() {}
-    void PBAddSmartSearch_Action() {}
+    void LBLibrarie_Change();
+    bool LBLibrarie_CellClick(int row, int column);
+    bool LBLibrarie_ConstructContextualMenu(int x, int y);
+    void PBSelectionProfil_Action();
+    bool CSelectionRecherche_MouseDown(int x, int y);
+    bool CEffacerRecherche_MouseDown(int x, int y);
+    void EFRechercheListe_TextChange();
+    void PBRemoveSmartSearch_Action();
+    void PBAddSmartSearch_Action();
+
+    // Toolbar commands, whose work comes with the commands and their windows.
     void cvxButtonAjouter_Action() {}
     void cvxButtonImprimer_Action() {}
     void cvxButtonSupprimer_Action() {}
