@@ -1,13 +1,13 @@
 #include "cvxDBRecord.h"
 
 #include "MPref2.h"
+#include "cvxFilmColumns.h"
 #include "lsDB.h"
 #include "lsPrincipal.h"
 
-#include <iterator>
+#include <string_view>
 
 namespace {
-
 
 enum class Kind
 {
@@ -28,16 +28,39 @@ struct Field
     double cvxDBRecord::*real = nullptr;
 };
 
-constexpr Field text(const char* name, QString cvxDBRecord::*member, Kind kind = Kind::Text)
+constexpr const cvxFilmColumns::Column* column(std::string_view name)
 {
-    return {name, kind, member};
+    for (const cvxFilmColumns::Column& c : cvxFilmColumns::kColumns)
+        if (c.name == name)
+            return &c;
+    return nullptr;
 }
-constexpr Field integer(const char* name, qint64 cvxDBRecord::*member)
+
+// A field named after a column takes the column's kind; the member's type has to hold it, or the
+// table below does not compile.
+constexpr Field field(const char* name, QString cvxDBRecord::*member)
 {
+    const cvxFilmColumns::Column* c = column(name);
+    if (c && (c->kind == cvxFilmColumns::Kind::Number || c->kind == cvxFilmColumns::Kind::Price))
+        throw "a number column needs a number member";
+    if (c && c->kind == cvxFilmColumns::Kind::Date)
+        return {name, Kind::Date, member};
+    if (c && c->form == cvxFilmColumns::Form::Names)
+        return {name, Kind::Names, member};
+    return {name, Kind::Text, member};
+}
+constexpr Field field(const char* name, qint64 cvxDBRecord::*member)
+{
+    const cvxFilmColumns::Column* c = column(name);
+    if (c && c->kind != cvxFilmColumns::Kind::Number)
+        throw "only a number column fits an integer member";
     return {name, Kind::Integer, nullptr, member};
 }
-constexpr Field real(const char* name, double cvxDBRecord::*member)
+constexpr Field field(const char* name, double cvxDBRecord::*member)
 {
+    const cvxFilmColumns::Column* c = column(name);
+    if (c && c->kind != cvxFilmColumns::Kind::Price)
+        throw "only a price column fits a floating member";
     return {name, Kind::Float, nullptr, nullptr, member};
 }
 
@@ -45,51 +68,68 @@ using R = cvxDBRecord;
 
 // The record's order: the films columns, each link's kind before its path, then loan and poster.
 constexpr Field kFields[] = {
-    integer("ID", &R::ID),
-    text("DateHeureMAJ", &R::DateHeureMAJ),
-    text("TitreVF", &R::TitreVF),
-    text("TitreVO", &R::TitreVO),
-    text("Genre", &R::Genre),
-    text("Pays", &R::Pays),
-    text("Annee", &R::Annee),
-    integer("Duree", &R::Duree),
-    integer("Note", &R::Note),
-    text("Synopsis", &R::Synopsis),
-    text("Acteurs", &R::Acteurs, Kind::Names),
-    text("Realisateurs", &R::Realisateurs, Kind::Names),
-    text("Commentaires", &R::Commentaires),
-    text("Support", &R::Support),
-    integer("NombreSupport", &R::NombreSupport),
-    text("Edition", &R::Edition),
-    text("Zone", &R::Zone),
-    text("Langues", &R::Langues),
-    text("SousTitres", &R::SousTitres),
-    text("Audio", &R::Audio),
-    text("Bonus", &R::Bonus),
-    text("EntreeType", &R::EntreeType),
-    text("EntreeSource", &R::EntreeSource),
-    text("EntreeDate", &R::EntreeDate, Kind::Date),
-    real("EntreePrix", &R::EntreePrix),
-    text("Sortie", &R::Sortie),
-    text("SortieType", &R::SortieType),
-    text("SortieDestinataire", &R::SortieDestinataire),
-    text("SortieDate", &R::SortieDate, Kind::Date),
-    real("SortiePrix", &R::SortiePrix),
-    text("PretEnCours", &R::PretEnCours),
-    text("FilmVu", &R::FilmVu),
-    text("Reference", &R::Reference),
-    text("BAType", &R::BAType),
-    text("BAChemin", &R::BAChemin),
-    text("MediaType", &R::MediaType),
-    text("MediaChemin", &R::MediaChemin),
-    text("Emprunteur", &R::Emprunteur),
-    text("DateEmprunt", &R::DateEmprunt, Kind::Date),
-    text("DateRetour", &R::DateRetour, Kind::Date),
-    integer("IDEmprunt", &R::IDEmprunt),
+    field("ID", &R::ID),
+    field("DateHeureMAJ", &R::DateHeureMAJ),
+    field("TitreVF", &R::TitreVF),
+    field("TitreVO", &R::TitreVO),
+    field("Genre", &R::Genre),
+    field("Pays", &R::Pays),
+    field("Annee", &R::Annee),
+    field("Duree", &R::Duree),
+    field("Note", &R::Note),
+    field("Synopsis", &R::Synopsis),
+    field("Acteurs", &R::Acteurs),
+    field("Realisateurs", &R::Realisateurs),
+    field("Commentaires", &R::Commentaires),
+    field("Support", &R::Support),
+    field("NombreSupport", &R::NombreSupport),
+    field("Edition", &R::Edition),
+    field("Zone", &R::Zone),
+    field("Langues", &R::Langues),
+    field("SousTitres", &R::SousTitres),
+    field("Audio", &R::Audio),
+    field("Bonus", &R::Bonus),
+    field("EntreeType", &R::EntreeType),
+    field("EntreeSource", &R::EntreeSource),
+    field("EntreeDate", &R::EntreeDate),
+    field("EntreePrix", &R::EntreePrix),
+    field("Sortie", &R::Sortie),
+    field("SortieType", &R::SortieType),
+    field("SortieDestinataire", &R::SortieDestinataire),
+    field("SortieDate", &R::SortieDate),
+    field("SortiePrix", &R::SortiePrix),
+    field("PretEnCours", &R::PretEnCours),
+    field("FilmVu", &R::FilmVu),
+    field("Reference", &R::Reference),
+    field("BAType", &R::BAType),
+    field("BAChemin", &R::BAChemin),
+    field("MediaType", &R::MediaType),
+    field("MediaChemin", &R::MediaChemin),
+    field("Emprunteur", &R::Emprunteur),
+    field("DateEmprunt", &R::DateEmprunt),
+    field("DateRetour", &R::DateRetour),
+    field("IDEmprunt", &R::IDEmprunt),
     {"Affiche", Kind::Picture},
-    integer("IDAffiche", &R::IDAffiche),
-    integer("Taille", &R::Taille),
+    field("IDAffiche", &R::IDAffiche),
+    field("Taille", &R::Taille),
 };
+
+constexpr bool isField(std::string_view name)
+{
+    for (const Field& f : kFields)
+        if (name == f.name)
+            return true;
+    return false;
+}
+
+constexpr bool holdsEveryFilmsColumn()
+{
+    for (const cvxFilmColumns::Column& c : cvxFilmColumns::kColumns)
+        if (c.table == cvxFilmColumns::Table::Films && !isField(c.name))
+            return false;
+    return true;
+}
+static_assert(holdsEveryFilmsColumn(), "every column of the films table needs its field in the record");
 
 const Field* field(const QString& name)
 {

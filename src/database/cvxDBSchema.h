@@ -34,5 +34,7 @@ inline constexpr const char* kAffiches = "affiches";
 
 // The names of the films table's columns, in table order.
 [[nodiscard]] QStringList filmsColumnNames();
+// The names of the loans table's columns, in table order.
+[[nodiscard]] QStringList loansColumnNames();
 
 } // namespace cvxDBSchema

@@ -62,7 +62,8 @@ public:
     [[nodiscard]] qint64 errorCode() const { return dbErrorCode; }
     [[nodiscard]] QString errorMessage() const { return dbErrorMessage; }
 
-    // One more than the highest film ID when last connected; -1 when there was none.
+    // 0 until the first connection. Each connection sets -1 first; one that succeeds then sets one
+    // more than the highest film ID, or leaves -1 when the films table is empty or that read fails.
     qint64 lastID = 0;
     // The films selected in the main list.
     QList<qint64> selectedID;
@@ -173,9 +174,9 @@ public:
     // record and returns that record. errorCode 0 means it holds the film; a film that is not
     // there gives kCodeFilmNotFound and a cleared record.
     [[nodiscard]] virtual cvxDBRecord& ReadID(qint64 filmID, bool withPoster);
-    // Adds the film with its poster and current loan in one transaction, then the given loans
-    // in a second one. Returns the new ID, stored in the record with the poster's and loan's
-    // keys; the ID the record had when the film could not be added.
+    // Adds the film with its poster, its current loan and the given loans in one transaction:
+    // all of them or nothing. Returns the new ID, stored in the record with the poster's and
+    // loan's keys; the ID the record had when the film could not be added.
     [[nodiscard]] virtual qint64 AddRecord(cvxDBRecord& rec, const cvxDBBorrowerList* loans = nullptr);
     // Writes a stored film back, with its poster and current loan, in one transaction; the
     // record gets the keys of the poster and loan rows it added.
@@ -186,16 +187,16 @@ public:
     // A film's loans in ascending row ID, keyed by the row ID: the object's own list, refilled
     // by every call.
     [[nodiscard]] virtual cvxDBBorrowerList& ReadAllBorrowID(qint64 filmID);
-    // Every borrower named in the loans table (its name, prefix included) once, in the
-    // database's order. Leaves errorCode alone.
+    // Every borrower named in the loans table (its name, prefix included) once, in ascending
+    // order as the database compares texts. Leaves errorCode alone.
     [[nodiscard]] virtual QStringList GetBorrowerList(const QString& table);
     // Renames the loans of exactly that borrower, in one transaction.
     virtual void RenameBorrower(const QString& oldName, const QString& newName);
 
     // The distinct non-empty values of a column of the films or loans table (its name, prefix
-    // included), in the database's order, for a pick list; empty when the column or table is
-    // not one of ours or the query fails, nothing when the connection can't be opened. Leaves
-    // errorCode alone.
+    // included), in ascending order as the database compares texts, for a pick list; empty when
+    // the column or table is not one of ours or the query fails, nothing when the connection
+    // can't be opened. Leaves errorCode alone.
     [[nodiscard]] virtual std::optional<QStringList> DistinctValues(const QString& column, const QString& table);
 
     // The text a cell of the film list shows for a stored value, in the active profile's forms.

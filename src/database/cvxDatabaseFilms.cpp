@@ -2,6 +2,7 @@
 
 #include "cvxDBSchema.h"
 #include "cvxDatabase.h"
+#include "cvxFilmColumns.h"
 #include "cvxTexts.h"
 
 #include <QBuffer>
@@ -29,37 +30,21 @@ QString posterNotEncoded()
 // The films columns that a film's writes set, beside its ID and change stamp.
 const QStringList& filmDataColumns()
 {
-    static const QStringList columns = {
-        QStringLiteral("TitreVF"),      QStringLiteral("TitreVO"),
-        QStringLiteral("Genre"),        QStringLiteral("Pays"),
-        QStringLiteral("Annee"),        QStringLiteral("Duree"),
-        QStringLiteral("Note"),         QStringLiteral("Acteurs"),
-        QStringLiteral("Realisateurs"), QStringLiteral("Commentaires"),
-        QStringLiteral("Synopsis"),     QStringLiteral("Bonus"),
-        QStringLiteral("Support"),      QStringLiteral("NombreSupport"),
-        QStringLiteral("Edition"),      QStringLiteral("Zone"),
-        QStringLiteral("Langues"),      QStringLiteral("SousTitres"),
-        QStringLiteral("Audio"),        QStringLiteral("EntreeType"),
-        QStringLiteral("EntreeSource"), QStringLiteral("EntreePrix"),
-        QStringLiteral("EntreeDate"),   QStringLiteral("Sortie"),
-        QStringLiteral("SortieType"),   QStringLiteral("SortieDestinataire"),
-        QStringLiteral("SortiePrix"),   QStringLiteral("SortieDate"),
-        QStringLiteral("PretEnCours"),  QStringLiteral("FilmVu"),
-        QStringLiteral("Reference"),    QStringLiteral("BAType"),
-        QStringLiteral("BAChemin"),     QStringLiteral("MediaType"),
-        QStringLiteral("MediaChemin"),
-    };
+    static const QStringList columns = [] {
+        QStringList list;
+        for (const cvxFilmColumns::Column& column : cvxFilmColumns::kColumns)
+            if (column.table == cvxFilmColumns::Table::Films && column.name != "ID" &&
+                column.kind != cvxFilmColumns::Kind::Stamp)
+                list << cvxFilmColumns::nameOf(column);
+        return list;
+    }();
     return columns;
 }
 
-// The record's fields that mirror the films columns: its first 37.
-constexpr int kFilmFieldCount = 37;
-
-bool isDateColumn(const QString& column)
+bool isDay(const QString& column)
 {
-    return column == QLatin1String("EntreeDate") || column == QLatin1String("SortieDate") ||
-           column == QLatin1String("DateEmprunt") || column == QLatin1String("DateRetour") ||
-           column == QLatin1String("DateHeureMAJ");
+    const cvxFilmColumns::Column* c = cvxFilmColumns::find(column);
+    return c && c->kind == cvxFilmColumns::Kind::Date;
 }
 
 // A null QString binds as NULL, which the NOT NULL text columns refuse.
@@ -171,7 +156,7 @@ bool cvxDatabase::EndTransaction()
 QString cvxDatabase::StoredText(const char* column) const
 {
     const QString name = QLatin1String(column);
-    if (IsSQLite() || !isDateColumn(name))
+    if (IsSQLite() || !cvxFilmColumns::heldAsDate(name))
         return name;
     return QLatin1String("CAST(") + name + QLatin1String(" AS CHAR) AS ") + name;
 }
@@ -202,7 +187,7 @@ cvxDBRecord& cvxDatabase::ReadID(qint64 filmID, bool withPoster)
         SetError(db.lastError());
         return dbRecord;
     }
-    const QStringList fields = cvxDBRecord::FieldNames().mid(0, kFilmFieldCount);
+    const QStringList fields = cvxFilmColumns::names(cvxFilmColumns::Table::Films);
     QStringList columns;
     for (const QString& field : fields)
         columns << StoredText(field.toLatin1().constData());
@@ -296,7 +281,7 @@ qint64 cvxDatabase::AddRecord(cvxDBRecord& rec, const cvxDBBorrowerList* loans)
         } else if (column == QLatin1String("EntreeDate")) {
             const QString date = value.toString();
             value = isCurrentReturn(date) ? stamp.left(10) : date;
-        } else if (isDateColumn(column)) {
+        } else if (isDay(column)) {
             value = DateToStore(value.toString());
         } else if (value.typeId() == QMetaType::QString) {
             value = text(value.toString());
@@ -451,7 +436,7 @@ void cvxDatabase::UpdateRecord(cvxDBRecord& rec)
         QVariantList values{stamp};
         for (const QString& column : filmDataColumns()) {
             QVariant value = rec.GetValue(column);
-            if (isDateColumn(column))
+            if (isDay(column))
                 value = DateToStore(value.toString());
             else if (value.typeId() == QMetaType::QString)
                 value = text(value.toString());

@@ -8,14 +8,6 @@
 
 namespace {
 
-const QStringList& loanColumns()
-{
-    static const QStringList columns = {QStringLiteral("ID"),         QStringLiteral("DateHeureMAJ"),
-                                        QStringLiteral("Emprunteur"), QStringLiteral("DateEmprunt"),
-                                        QStringLiteral("DateRetour"), QStringLiteral("IDFilm")};
-    return columns;
-}
-
 // The column's own spelling when the table has it, else nothing.
 QString knownColumn(const QStringList& columns, const QString& name)
 {
@@ -36,10 +28,10 @@ std::optional<QStringList> cvxDatabase::DistinctValues(const QString& column, co
     QString name;
     if (table == dbPrefix + QLatin1String(cvxDBSchema::kFilms)) {
         base = cvxDBSchema::kFilms;
-        name = knownColumn(cvxDBRecord::FieldNames().mid(0, 37), column);
+        name = knownColumn(cvxDBSchema::filmsColumnNames(), column);
     } else if (table == dbPrefix + QLatin1String(cvxDBSchema::kEmprunteurs)) {
         base = cvxDBSchema::kEmprunteurs;
-        name = knownColumn(loanColumns(), column);
+        name = knownColumn(cvxDBSchema::loansColumnNames(), column);
     }
     if (!base || name.isEmpty())
         return QStringList();

@@ -3,6 +3,7 @@
 #include "CommunConversions.h"
 #include "MPref2.h"
 #include "cvxDBRecord.h"
+#include "cvxFilmColumns.h"
 
 namespace {
 
@@ -26,20 +27,8 @@ cvxListCellForms cvxListCellForms::FromProfile()
 
 cvxListCellForms::Form cvxListCellForms::FormOf(const QString& column)
 {
-    static const struct
-    {
-        const char* column;
-        Form form;
-    } forms[] = {
-        {"Acteurs", Form::Names},      {"Realisateurs", Form::Names}, {"Synopsis", Form::Lines},
-        {"Commentaires", Form::Lines}, {"Bonus", Form::Lines},        {"EntreeDate", Form::Date},
-        {"SortieDate", Form::Date},    {"DateEmprunt", Form::Date},   {"Duree", Form::Duration},
-        {"EntreePrix", Form::Price},   {"SortiePrix", Form::Price},   {"TitreVF", Form::Title},
-    };
-    for (const auto& f : forms)
-        if (column.compare(QLatin1String(f.column), Qt::CaseInsensitive) == 0)
-            return f.form;
-    return Form::AsStored;
+    const cvxFilmColumns::Column* c = cvxFilmColumns::find(column);
+    return c ? c->form : Form::AsStored;
 }
 
 QString cvxListCellForms::Format(Form form, const QString& value) const

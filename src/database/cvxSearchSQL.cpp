@@ -2,6 +2,7 @@
 
 #include "cvxDBSchema.h"
 #include "cvxDBSearch.h"
+#include "cvxFilmColumns.h"
 
 #include <QHash>
 #include <QVariant>
@@ -23,21 +24,16 @@ struct KnownColumn
     bool searchable = false;
 };
 
-// Every column of the films table, and the current loan's columns a list can show; two of those
-// can be searched too.
+// Every column of the films table, and the current loan's columns a list can show.
 const QHash<QString, KnownColumn>& knownColumns()
 {
     static const QHash<QString, KnownColumn> known = [] {
         QHash<QString, KnownColumn> table;
-        for (const QString& name : cvxDBSchema::filmsColumnNames())
-            table.insert(name.toLower(), {name, false, true});
-        const struct
-        {
-            const char* name;
-            bool searchable;
-        } loans[] = {{"Emprunteur", true}, {"DateEmprunt", true}, {"DateRetour", false}, {"IDFilm", false}};
-        for (const auto& loan : loans)
-            table.insert(QString::fromLatin1(loan.name).toLower(), {QLatin1String(loan.name), true, loan.searchable});
+        for (const cvxFilmColumns::Column& column : cvxFilmColumns::kColumns) {
+            const QString name = cvxFilmColumns::nameOf(column);
+            table.insert(name.toLower(),
+                         {name, column.table == cvxFilmColumns::Table::Loans, column.searchable});
+        }
         return table;
     }();
     return known;
@@ -80,14 +76,6 @@ std::optional<QVariant> number(const QString& text)
 }
 
 const QString kEndOfDay = QStringLiteral(" 23:59:59");
-
-bool isDateColumn(const QString& name)
-{
-    for (const char* date : {"DateHeureMAJ", "EntreeDate", "SortieDate", "DateEmprunt", "DateRetour"})
-        if (name == QLatin1String(date))
-            return true;
-    return false;
-}
 
 } // namespace
 
@@ -326,7 +314,7 @@ cvxSearchSQL::Statement cvxSearchSQL::List(const QStringList& columns, const cvx
         if (c.isEmpty())
             continue;
         // The MySQL driver hands dates over as dates, and the empty date as nothing.
-        if (mysql && isDateColumn(ListColumn(column)))
+        if (mysql && cvxFilmColumns::heldAsDate(column))
             selected << QLatin1String("CAST(") + c + QLatin1String(" AS CHAR)");
         else
             selected << c;

@@ -51,7 +51,58 @@ TEST(cvxDBRecord, NewAndClearedRecordsHoldTheClearedValues)
         ASSERT_TRUE(filled.SetValue(name, name == QLatin1String("Affiche") ? QVariant(picture()) : QVariant(7)));
     filled.Clear();
     expectCleared(filled);
-    EXPECT_EQ(cvxDBRecord::FieldNames().size(), 44);
+}
+
+// The 44 fields in the record's order, each with the type its value is read as.
+TEST(cvxDBRecord, FieldsInTheRecordsOrderWithTheirTypes)
+{
+    enum Type
+    {
+        Integer,
+        Float,
+        Text,
+        Picture
+    };
+    struct Field
+    {
+        const char* name;
+        Type type;
+    } const fields[] = {
+        {"ID", Integer},          {"DateHeureMAJ", Text},
+        {"TitreVF", Text},        {"TitreVO", Text},
+        {"Genre", Text},          {"Pays", Text},
+        {"Annee", Text},          {"Duree", Integer},
+        {"Note", Integer},        {"Synopsis", Text},
+        {"Acteurs", Text},        {"Realisateurs", Text},
+        {"Commentaires", Text},   {"Support", Text},
+        {"NombreSupport", Integer}, {"Edition", Text},
+        {"Zone", Text},           {"Langues", Text},
+        {"SousTitres", Text},     {"Audio", Text},
+        {"Bonus", Text},          {"EntreeType", Text},
+        {"EntreeSource", Text},   {"EntreeDate", Text},
+        {"EntreePrix", Float},    {"Sortie", Text},
+        {"SortieType", Text},     {"SortieDestinataire", Text},
+        {"SortieDate", Text},     {"SortiePrix", Float},
+        {"PretEnCours", Text},    {"FilmVu", Text},
+        {"Reference", Text},      {"BAType", Text},
+        {"BAChemin", Text},       {"MediaType", Text},
+        {"MediaChemin", Text},    {"Emprunteur", Text},
+        {"DateEmprunt", Text},    {"DateRetour", Text},
+        {"IDEmprunt", Integer},   {"Affiche", Picture},
+        {"IDAffiche", Integer},   {"Taille", Integer},
+    };
+    const QStringList& names = cvxDBRecord::FieldNames();
+    ASSERT_EQ(names.size(), qsizetype(std::size(fields)));
+    cvxDBRecord rec;
+    rec.Affiche = picture();
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        const Field& f = fields[i];
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(names[qsizetype(i)], QLatin1String(f.name));
+        const int type = rec.GetValue(QLatin1String(f.name)).typeId();
+        const int expected[] = {QMetaType::LongLong, QMetaType::Double, QMetaType::QString, QMetaType::QImage};
+        EXPECT_EQ(type, expected[f.type]);
+    }
 }
 
 TEST(cvxDBRecord, ValuesByNameAreConvertedToTheFieldsTypes)
