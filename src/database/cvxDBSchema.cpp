@@ -102,8 +102,8 @@ QStringList mysqlCreateStatements(const QString& prefix)
         QString create = QLatin1String("CREATE TABLE IF NOT EXISTS ") +
                          mysqlIdentifier(prefix + QLatin1String(table.name)) + QLatin1String(" (");
         for (const Definition& column : table.columns)
-            create += mysqlIdentifier(latin1(column.name)) + QLatin1Char(' ') + latin1(column.mysql) +
-                      QLatin1String(", ");
+            create +=
+                mysqlIdentifier(latin1(column.name)) + QLatin1Char(' ') + latin1(column.mysql) + QLatin1String(", ");
         const QString key = mysqlIdentifier(QLatin1String(table.mysqlKey));
         // InnoDB so that transactions roll back; utf8mb4 so that any script's text survives.
         create += QLatin1String("PRIMARY KEY (`ID`), KEY ") + key + QLatin1String(" (") + key +

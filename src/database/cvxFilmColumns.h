@@ -53,8 +53,8 @@ constexpr Column newer(std::string_view name, std::string_view sqlite, std::stri
     return {name, sqlite, mysql, Kind::Text, Table::Films, true};
 }
 
-constexpr Column loan(std::string_view name, std::string_view sqlite, std::string_view mysql, Kind kind,
-                      Form form, bool searchable)
+constexpr Column loan(std::string_view name, std::string_view sqlite, std::string_view mysql, Kind kind, Form form,
+                      bool searchable)
 {
     return {name, sqlite, mysql, kind, Table::Loans, false, form, searchable};
 }

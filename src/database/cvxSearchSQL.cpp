@@ -31,8 +31,7 @@ const QHash<QString, KnownColumn>& knownColumns()
         QHash<QString, KnownColumn> table;
         for (const cvxFilmColumns::Column& column : cvxFilmColumns::kColumns) {
             const QString name = cvxFilmColumns::nameOf(column);
-            table.insert(name.toLower(),
-                         {name, column.table == cvxFilmColumns::Table::Loans, column.searchable});
+            table.insert(name.toLower(), {name, column.table == cvxFilmColumns::Table::Loans, column.searchable});
         }
         return table;
     }();

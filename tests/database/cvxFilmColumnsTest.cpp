@@ -1,5 +1,5 @@
-#include "cvxDBSchema.h"
 #include "cvxFilmColumns.h"
+#include "cvxDBSchema.h"
 #include "cvxFilmStoreFixture.h"
 
 using namespace cvxFilmStoreTest;
