@@ -23,6 +23,12 @@
 #include <memory>
 #include <set>
 
+// Places read as places when a check fails.
+void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+}
+
 namespace {
 
 // The main window, shown, and gone with the test.
