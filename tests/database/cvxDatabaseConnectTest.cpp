@@ -1,4 +1,5 @@
 #include "cvxDatabaseTestSupport.h"
+#include "cvxFilmStoreFixture.h"
 
 #include "MPref2Texts.h"
 
@@ -43,39 +44,90 @@ TEST(cvxDatabase, NewObjectIsEmptyAndUnconnected)
     EXPECT_EQ(db.TempFolder(), QDir::tempPath());
 }
 
-TEST(cvxDatabase, ConnectionAnswers)
+namespace {
+
+// A fresh film database of the engine for each case.
+class Connection : public cvxFilmStoreTest::FilmStore
+{
+protected:
+    void renew(const QString& name)
+    {
+        if (mariadb()) {
+            base = cvxTest::MariaDb::createDatabase(QStringLiteral("answers"));
+            qint64 code = 99;
+            QString message;
+            cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(),
+                                             cvxTest::MariaDb::user(), cvxTest::MariaDb::password(), base,
+                                             cvxFilmStoreTest::kPrefix, code, message);
+            ASSERT_EQ(code, 0) << message.toStdString();
+        } else {
+            file = newFilmDatabase(name + QLatin1String(".data"));
+        }
+    }
+
+    [[nodiscard]] QString insert(int id, const char* sortie, const char* pret, const char* vu) const
+    {
+        const auto value = [](const char* v) {
+            return v ? QStringLiteral("'%1'").arg(QLatin1String(v)) : QStringLiteral("NULL");
+        };
+        return QStringLiteral("INSERT INTO %1 (ID, TitreVF, Sortie, PretEnCours, FilmVu) VALUES (%2, 'Film %2', %3, "
+                              "%4, %5);")
+            .arg(table("films"))
+            .arg(id)
+            .arg(value(sortie), value(pret), value(vu));
+    }
+
+    // A film table of before the newer columns (only the columns the checks read), plus the given ones.
+    [[nodiscard]] QString oldFilms(const char* more = "") const
+    {
+        return QStringLiteral("DROP TABLE %1; CREATE TABLE %1 (ID bigint NOT NULL PRIMARY KEY, TitreVF varchar(255) "
+                              "NOT NULL default '', Sortie varchar(10) default '', PretEnCours varchar(10) default '', "
+                              "FilmVu varchar(5) default 'NON'%2);")
+            .arg(table("films"), QLatin1String(more));
+    }
+};
+
+} // namespace
+
+TEST_P(Connection, Answers)
 {
     struct Case
     {
         const char* name;
         QString setup; // SQL run on a new film database
         cvxDatabase::ErrorCodes answer;
-        qint64 code;
+        qint64 sqliteCode;
+        qint64 mysqlCode;
         qint64 lastID;
+        bool sqliteOnly = false;
     };
     const Case cases[] = {
-        {"empty collection", {}, cvxDatabase::DBOk, 0, -1},
-        {"sound flags", film(7, "NON", "OUI", "NON") + film(41, "OUI", "NON", "OUI"), cvxDatabase::DBOk, 0, 42},
-        {"no Reference", QLatin1String(kOldFilms) + QLatin1String(");") + film(1, "x", "x", "x"),
-         cvxDatabase::DBOldFormat, 0, -1},
-        {"only Reference added", QLatin1String(kOldFilms) + QLatin1String(", Reference varchar(255) default '');"),
-         cvxDatabase::DBOldFormat, 0, -1},
-        {"NULL FilmVu", film(1, "NON", "NON", nullptr), cvxDatabase::DBIntegrityError, 0, -1},
-        {"Sorti in Sortie", film(1, "Sorti", "NON", "NON"), cvxDatabase::DBIntegrityError, 0, -1},
-        {"letter case", film(1, "NON", "oui", "NON"), cvxDatabase::DBIntegrityError, 0, -1},
-        {"no films table", QStringLiteral("DROP TABLE films;"), cvxDatabase::DBOpenError,
-         cvxDatabase::kCodeDamagedFile, -1},
+        {"empty collection", {}, cvxDatabase::DBOk, 0, 0, -1},
+        {"sound flags", insert(7, "NON", "OUI", "NON") + insert(41, "OUI", "NON", "OUI"), cvxDatabase::DBOk, 0, 0, 42},
+        {"no Reference", oldFilms() + insert(1, "x", "x", "x"), cvxDatabase::DBOldFormat, 0, 0, -1},
+        {"only Reference added", oldFilms(", Reference varchar(255) default ''"), cvxDatabase::DBOldFormat, 0, 0, -1},
+        {"NULL FilmVu", insert(1, "NON", "NON", nullptr), cvxDatabase::DBIntegrityError, 0, 0, -1, true},
+        {"empty FilmVu", insert(1, "NON", "NON", ""), cvxDatabase::DBIntegrityError, 0, 0, -1},
+        {"Sorti in Sortie", insert(1, "Sorti", "NON", "NON"), cvxDatabase::DBIntegrityError, 0, 0, -1},
+        {"letter case", insert(1, "NON", "oui", "NON"), cvxDatabase::DBIntegrityError, 0, 0, -1},
+        {"no films table", QStringLiteral("DROP TABLE %1;").arg(table("films")), cvxDatabase::DBOpenError,
+         cvxDatabase::kCodeDamagedFile, 1146, -1},
     };
     for (const Case& c : cases) {
+        if (c.sqliteOnly && mariadb())
+            continue;
         SCOPED_TRACE(c.name);
-        const QString path = newFilmDatabase(QString::fromLatin1(c.name) + QLatin1String(".data"));
-        sqlite3(path, c.setup);
-        cvxDatabase db;
-        EXPECT_EQ(connectFile(db, path), c.answer);
-        EXPECT_EQ(db.errorCode(), c.code) << db.errorMessage().toStdString();
-        EXPECT_EQ(db.lastID, c.lastID);
+        renew(QString::fromLatin1(c.name));
+        if (!c.setup.isEmpty())
+            sql(c.setup);
+        cvxDatabase other;
+        EXPECT_EQ(connect(other), c.answer);
+        EXPECT_EQ(other.errorCode(), mariadb() ? c.mysqlCode : c.sqliteCode) << other.errorMessage().toStdString();
+        EXPECT_EQ(other.lastID, c.lastID);
     }
 }
+
+CVX_FILM_STORE_ENGINES(Connection);
 
 TEST(cvxDatabase, FileThatCannotBeOpened)
 {

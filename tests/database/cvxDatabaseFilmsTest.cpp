@@ -251,44 +251,52 @@ TEST_P(Films, LoansOfANewFilmComeFromTheRecordOrTheList)
     }
 }
 
-TEST_P(Films, FailedPosterRollsTheWholeFilmBack)
+// One refused row takes the whole film back out, on every path a film's rows go in by.
+TEST_P(Films, FailedPosterOrLoanRollsTheWholeFilmBack)
 {
-    sql(QLatin1String("DROP TABLE ") + table("affiches") + QLatin1Char(';'));
-    cvxDBRecord rec = film();
-    cvxDBBorrowerList loans;
-    loans.setValue(QStringLiteral("1"), loan("Marc", "2023-01-02", "2023-01-10"));
-    const qint64 id = db.AddRecord(rec, &loans);
-    EXPECT_NE(db.errorCode(), 0);
-    EXPECT_FALSE(db.errorMessage().isEmpty());
-    EXPECT_EQ(id, -1);
-    EXPECT_EQ(rec.ID, -1);
-    EXPECT_EQ(rec.IDEmprunt, -1);
-    EXPECT_EQ(count("films"), 0);
-    EXPECT_EQ(count("emprunteurs"), 0);
-}
+    const struct
+    {
+        const char* name;
+        const char* table;
+        const char* refused; // the rows the table refuses; nullptr: the table is dropped
+    } cases[] = {
+        {"poster refused", "affiches", "1 = 1"},
+        {"loan of the list refused", "emprunteurs", "NEW.Emprunteur = 'Refus'"},
+        {"the film's own loan refused", "emprunteurs", "NEW.Emprunteur = 'Lucie'"},
+        {"no poster table", "affiches", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = table(c.table);
+        if (!c.refused)
+            sql(QLatin1String("DROP TABLE ") + target + QLatin1Char(';'));
+        else if (mariadb())
+            sql(QStringLiteral("\nDELIMITER //\nCREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW IF %2 THEN "
+                               "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF//\nDELIMITER ;\n")
+                    .arg(target, QLatin1String(c.refused)));
+        else
+            sql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN %2 BEGIN SELECT RAISE(ABORT, "
+                               "'refused'); END;")
+                    .arg(target, QLatin1String(c.refused)));
 
-TEST_P(Films, FailedLoanRollsTheWholeFilmBack)
-{
-    const QString loans = table("emprunteurs");
-    sql(mariadb() ? QStringLiteral("\nDELIMITER //\nCREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW "
-                                   "IF NEW.Emprunteur = 'Refus' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
-                                   "'refused'; END IF//\nDELIMITER ;\n")
-                        .arg(loans)
-                  : QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.Emprunteur = 'Refus' "
-                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;")
-                        .arg(loans));
-    cvxDBRecord rec = film();
-    cvxDBBorrowerList list;
-    list.setValue(QStringLiteral("1"), loan("Marc", "2023-01-02", "2023-01-10"));
-    list.setValue(QStringLiteral("2"), loan("Refus", "2024-03-01", "0000-00-00"));
-    EXPECT_EQ(db.AddRecord(rec, &list), -1);
-    EXPECT_NE(db.errorCode(), 0);
-    EXPECT_FALSE(db.errorMessage().isEmpty());
-    EXPECT_EQ(rec.ID, -1);
-    EXPECT_EQ(rec.IDAffiche, -1);
-    EXPECT_EQ(count("films"), 0);
-    EXPECT_EQ(count("affiches"), 0);
-    EXPECT_EQ(count("emprunteurs"), 0);
+        cvxDBRecord rec = film();
+        cvxDBBorrowerList list;
+        list.setValue(QStringLiteral("1"), loan("Marc", "2023-01-02", "2023-01-10"));
+        list.setValue(QStringLiteral("2"), loan("Refus", "2024-03-01", "2024-03-05"));
+        EXPECT_EQ(db.AddRecord(rec, &list), -1);
+        EXPECT_NE(db.errorCode(), 0);
+        EXPECT_FALSE(db.errorMessage().isEmpty());
+        EXPECT_EQ(rec.ID, -1);
+        EXPECT_EQ(rec.IDAffiche, -1);
+        EXPECT_EQ(rec.IDEmprunt, -1);
+        for (const char* left : {"films", "affiches", "emprunteurs"}) {
+            if (c.refused || qstrcmp(left, c.table) != 0) {
+                EXPECT_EQ(count(left), 0) << left;
+            }
+        }
+        if (c.refused)
+            sql(QStringLiteral("DROP TRIGGER refuse;"));
+    }
 }
 
 TEST_P(Films, ReadingAFilm)

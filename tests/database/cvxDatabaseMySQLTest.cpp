@@ -106,37 +106,25 @@ TEST(cvxDatabaseMySQL, CreatesQuotedInnoDBTablesAndKeepsExistingOnes)
         EXPECT_GT(size, 0);
 }
 
-TEST(cvxDatabaseMySQL, ConnectionAnswers)
+// The answers both engines share are in the connection tests; these are the server's own.
+TEST(cvxDatabaseMySQL, ServerRefusalsAndTheConnectionCheck)
 {
     CVX_REQUIRE_MARIADB();
     const QString base = filmDatabase();
-    const QString films = quoted(kPrefix + QLatin1String("films"));
-    const QString old = MariaDb::createDatabase(QStringLiteral("old"));
-    run(QStringLiteral("CREATE TABLE %1 (ID bigint NOT NULL auto_increment PRIMARY KEY, TitreVF varchar(255) NOT NULL "
-                       "default '', Sortie varchar(10) NOT NULL default '', PretEnCours varchar(10) NOT NULL default "
-                       "'', FilmVu varchar(5) NOT NULL default '') ENGINE=MyISAM")
-            .arg(films),
-        old);
-    const QString empty = MariaDb::createDatabase(QStringLiteral("empty"));
-
-    struct Case
+    const struct
     {
         const char* name;
         QString base;
         QString password;
-        cvxDatabase::ErrorCodes answer;
         qint64 code;
-    } const cases[] = {
-        {"wrong password", base, QStringLiteral("wrong"), cvxDatabase::DBOpenError, 1045},
-        {"unknown base", base + QLatin1String("_none"), MariaDb::password(), cvxDatabase::DBOpenError, 1049},
-        {"no tables", empty, MariaDb::password(), cvxDatabase::DBOpenError, 1146},
-        {"old format", old, MariaDb::password(), cvxDatabase::DBOldFormat, 0},
-        {"current", base, MariaDb::password(), cvxDatabase::DBOk, 0},
+    } cases[] = {
+        {"wrong password", base, QStringLiteral("wrong"), 1045},
+        {"unknown base", base + QLatin1String("_none"), MariaDb::password(), 1049},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         cvxDatabase db;
-        EXPECT_EQ(connectServer(db, c.base, kPrefix, c.password), c.answer);
+        EXPECT_EQ(connectServer(db, c.base, kPrefix, c.password), cvxDatabase::DBOpenError);
         EXPECT_EQ(db.errorCode(), c.code) << db.errorMessage().toStdString();
     }
 
@@ -150,8 +138,14 @@ TEST(cvxDatabaseMySQL, ConnectionAnswers)
         EXPECT_EQ(code, expected) << message.toStdString();
         EXPECT_EQ(message.isEmpty(), expected == 0);
     }
+}
 
-    // Flags are compared letter case included, as SQLite does, and the repair normalises them.
+// Flags are compared letter case included, as SQLite does, and the repair normalises them.
+TEST(cvxDatabaseMySQL, RepairMendsFlagsThatDifferOnlyByLetterCase)
+{
+    CVX_REQUIRE_MARIADB();
+    const QString base = filmDatabase();
+    const QString films = quoted(kPrefix + QLatin1String("films"));
     run(insertFilm(1, "sorti", "oui", "Non") + insertFilm(2, "OUI", "NON", ""), base);
     cvxDatabase db;
     ASSERT_EQ(connectServer(db, base), cvxDatabase::DBIntegrityError);
@@ -240,12 +234,23 @@ TEST(cvxDatabaseMySQL, BackupCopiesTheFilmsTable)
                   base),
               QStringLiteral("3,9\tNON,OUI\n10\n"));
 
-    // The same copy name again: the copy exists and the backup says it failed.
-    const QString copyName = match.captured(1);
-    const QString stamp = copyName.right(14);
-    if (QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) == stamp) {
-        EXPECT_FALSE(db.BackupDatabase().ok);
+    // The names of the next seconds are taken: the backup says it failed and leaves them alone.
+    const QDateTime now = QDateTime::currentDateTime();
+    QString taken;
+    for (int s = 0; s <= 2; ++s) {
+        const QString name = quoted(kPrefix + QLatin1String("films_") +
+                                    now.addSecs(s).toString(QStringLiteral("yyyyMMddhhmmss")));
+        taken += QStringLiteral("CREATE TABLE IF NOT EXISTS %1 LIKE %2; INSERT INTO %1 (ID, TitreVF) VALUES (77, "
+                                "'taken');")
+                     .arg(name, quoted(kPrefix + QLatin1String("films")));
     }
+    run(taken, base);
+    EXPECT_FALSE(db.BackupDatabase().ok);
+    EXPECT_EQ(run(QStringLiteral("SELECT group_concat(TitreVF) FROM %1")
+                      .arg(quoted(kPrefix + QLatin1String("films_") +
+                                  now.addSecs(1).toString(QStringLiteral("yyyyMMddhhmmss")))),
+                  base),
+              QStringLiteral("taken\n"));
 }
 
 // A statement that fails part-way rolls back the repairs before it, on either engine.

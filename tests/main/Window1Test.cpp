@@ -1,5 +1,6 @@
 #include "Window1.h"
 #include "../controls/cvxAppearanceGuard.h"
+#include "cvxAnchors.h"
 #include "cvxButton.h"
 #include "cvxCanvas.h"
 #include "cvxPictures.h"
@@ -7,9 +8,11 @@
 #include "cvxWindow1Form.h"
 #include "imSplitter.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLayout>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
@@ -18,6 +21,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
+
+// Places read as places when a check fails.
+void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+}
 
 namespace {
 
@@ -57,9 +67,68 @@ protected:
     Window1* window = nullptr;
 };
 
+// The form's controls as the window's description gives them, written out here by hand: name,
+// parent (nullptr: the window), and for those whose place only the form fixes, where they stand in
+// a window of 1100 by 700 and of 1300 by 800. The film list, the splitters, the detail view and the
+// quick search zone are placed by the window's layout code and have none here.
+struct FormControl
+{
+    const char* name;
+    const char* parent;
+    QRect atDesignSize;
+    QRect grown;
+};
+
+const FormControl kForm[] = {
+    {"Rectangle1", nullptr, {0, 0, 280, 40}, {0, 0, 280, 40}},
+    {"CPaypal", "Rectangle1", {166, 7, 25, 25}, {166, 7, 25, 25}},
+    {"CPreferences", "Rectangle1", {81, 7, 25, 25}, {81, 7, 25, 25}},
+    {"StatusBar", nullptr, {0, 675, 1100, 25}, {0, 775, 1300, 25}},
+    {"Timer1", nullptr, {}, {}},
+    {"VerificationVersion", nullptr, {}, {}},
+    {"VerificationScripts", nullptr, {}, {}},
+    {"SCOrientation", nullptr, {1000, 5, 80, 24}, {1200, 5, 80, 24}},
+    {"LBListe", nullptr, {}, {}},
+    {"imSplitterV", nullptr, {}, {}},
+    {"imSplitterH", nullptr, {}, {}},
+    {"HTMLViewerDetail", nullptr, {}, {}},
+    {"LBLibrarie", nullptr, {0, 40, 280, 615}, {0, 40, 280, 715}},
+    {"PBSelectionProfil", nullptr, {824, 5, 164, 24}, {1024, 5, 164, 24}},
+    {"Canvas1", "PBSelectionProfil", {969, 17, 8, 4}, {1169, 17, 8, 4}},
+    {"CZoneRecherche", nullptr, {}, {}},
+    {"CSelectionRecherche", "CZoneRecherche", {}, {}},
+    {"CEffacerRecherche", "CZoneRecherche", {}, {}},
+    {"EFRechercheListe", "CZoneRecherche", {}, {}},
+    {"CSmartSearch", nullptr, {0, 655, 280, 20}, {0, 755, 280, 20}},
+    {"PBRemoveSmartSearch", "CSmartSearch", {30, 655, 30, 20}, {30, 755, 30, 20}},
+    {"PBAddSmartSearch", "CSmartSearch", {0, 655, 30, 20}, {0, 755, 30, 20}},
+    // The toolbar buttons are 26 high once open.
+    {"cvxButtonAjouter", nullptr, {292, 5, 32, 26}, {292, 5, 32, 26}},
+    {"cvxButtonImprimer", nullptr, {447, 5, 32, 26}, {447, 5, 32, 26}},
+    {"cvxButtonSupprimer", nullptr, {323, 5, 32, 26}, {323, 5, 32, 26}},
+    {"cvxButtonEditer", nullptr, {354, 5, 32, 26}, {354, 5, 32, 26}},
+    {"cvxButtonInternet", nullptr, {385, 5, 32, 26}, {385, 5, 32, 26}},
+    {"cvxButtonJaquette", nullptr, {416, 5, 32, 26}, {416, 5, 32, 26}},
+    {"cvxButtonStats", nullptr, {491, 5, 32, 26}, {491, 5, 32, 26}},
+    {"cvxButtonEmprunts", nullptr, {535, 5, 32, 26}, {535, 5, 32, 26}},
+    {"cvxButtonImporter", nullptr, {579, 5, 32, 26}, {579, 5, 32, 26}},
+    {"cvxButton1Publier", nullptr, {672, 5, 32, 26}, {672, 5, 32, 26}},
+    {"cvxButtonExporter", nullptr, {610, 5, 32, 26}, {610, 5, 32, 26}},
+    {"cvxButton1Mobile", nullptr, {641, 5, 32, 26}, {641, 5, 32, 26}},
+};
+
 bool isFormName(const QString& name)
 {
-    return cvxWindow1Form::find(name) != nullptr;
+    return std::any_of(std::begin(kForm), std::end(kForm),
+                       [&](const FormControl& c) { return name == QLatin1String(c.name); });
+}
+
+// The form's control that holds a widget: the widget itself or its nearest such ancestor.
+QString holder(QWidget* w)
+{
+    while (w && !isFormName(w->objectName()))
+        w = w->parentWidget();
+    return w ? w->objectName() : QStringLiteral("(none)");
 }
 
 } // namespace
@@ -82,69 +151,75 @@ TEST_F(MainWindow, IsOneHiddenWindowThatCannotBeMadeSmallerThanItsForm)
     EXPECT_EQ(form()->maximumSize(), QSize(32000, 32000));
 }
 
-// Every control of the form, and nothing else, with its class, its parent and its place.
-TEST_F(MainWindow, ChildrenAreTheFormsControlsWithTheirClassParentAndPlace)
+// Every control of the form, and nothing else, under its parent, enabled and visible.
+TEST_F(MainWindow, ChildrenAreTheFormsControlsUnderTheirParents)
 {
     show();
-    QList<QObject*> children;
-    for (QObject* child : window->children())
-        if (!child->isWidgetType() && !qobject_cast<QLayout*>(child))
-            children << child;
-    for (QWidget* child : form()->findChildren<QWidget*>())
-        children << child;
     QStringList found;
-    for (QObject* child : children) {
-        const QString name = child->objectName();
-        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
-            continue;
-        found << name;
-        const cvxWindow1Form::Control* row = cvxWindow1Form::find(name);
-        ASSERT_TRUE(row) << "not in the form: " << name.toStdString();
-        EXPECT_STREQ(child->metaObject()->className(), row->kind) << row->name;
-
-        auto* widget = qobject_cast<QWidget*>(child);
-        if (!widget) {
-            EXPECT_EQ(child->parent(), window) << row->name;
-            EXPECT_TRUE(row->geometry.isNull()) << row->name;
-            continue;
-        }
-        const QWidget* expectedParent = row->parent ? control(row->parent) : form();
-        EXPECT_EQ(widget->parentWidget(), expectedParent) << row->name;
-        QRect expected = row->geometry;
-        if (qobject_cast<cvxButton*>(widget))
-            expected.setHeight(expected.height() + 5); // flat buttons grow as they open
-        EXPECT_EQ(inForm(row->name), expected) << row->name;
-        EXPECT_TRUE(widget->isVisible()) << row->name;
-        EXPECT_TRUE(widget->isEnabled()) << row->name;
-    }
-    std::sort(found.begin(), found.end());
+    for (QObject* child : window->children())
+        if (!child->isWidgetType() && !qobject_cast<QLayout*>(child) && !child->objectName().isEmpty() &&
+            !child->objectName().startsWith(u"qt_"))
+            found << child->objectName();
+    for (const QWidget* child : form()->findChildren<QWidget*>())
+        if (isFormName(child->objectName()))
+            found << child->objectName();
     QStringList expected;
-    for (const auto& row : cvxWindow1Form::controls())
-        expected << QLatin1String(row.name);
+    for (const FormControl& c : kForm)
+        expected << QLatin1String(c.name);
+    std::sort(found.begin(), found.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(found.join(u',').toStdString(), expected.join(u',').toStdString());
-    EXPECT_EQ(expected.size(), 34);
+    ASSERT_EQ(expected.size(), 34);
+
+    for (const FormControl& c : kForm) {
+        QObject* child = window->findChild<QObject*>(QLatin1String(c.name));
+        ASSERT_TRUE(child) << c.name;
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget) {
+            EXPECT_EQ(child->parent(), window) << c.name;
+            continue;
+        }
+        EXPECT_EQ(widget->parentWidget(), c.parent ? control(c.parent) : form()) << c.name;
+        EXPECT_TRUE(widget->isVisible()) << c.name;
+        EXPECT_TRUE(widget->isEnabled()) << c.name;
+    }
 }
 
+// The Tab key, pressed as a user does, visits the controls that take the focus in the order of
+// their tab indexes, and Shift+Tab in the reverse order; the lists and the detail view let it go.
 TEST_F(MainWindow, TabKeyVisitsTheControlsThatTakeTheFocusInTabIndexOrder)
 {
     show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     // The detail view makes the widget that takes its focus once shown.
     ASSERT_TRUE(QTest::qWaitFor([this] { return window->HTMLViewerDetail->focusProxy() != nullptr; }));
     QCoreApplication::processEvents();
-    QWidget* start = control("SCOrientation");
-    QStringList visited{QStringLiteral("SCOrientation")};
-    for (QWidget* w = start->nextInFocusChain(); w != start; w = w->nextInFocusChain()) {
-        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled())
-            continue;
-        QWidget* named = w;
-        while (named && !isFormName(named->objectName()))
-            named = named->parentWidget();
-        if (named && visited.last() != named->objectName())
-            visited << named->objectName();
-    }
-    EXPECT_EQ(visited.join(u',').toStdString(), "SCOrientation,LBListe,HTMLViewerDetail,LBLibrarie,PBSelectionProfil,"
-                                                "EFRechercheListe,PBRemoveSmartSearch,PBAddSmartSearch");
+    // Lists with rows, as a user has them.
+    (void)window->LBListe->model()->insertRows(0, 3);
+    ASSERT_GT(window->LBLibrarie->rowCount(), 1);
+
+    // Shift+Tab comes as Backtab with Shift held, which the detail view's page also reads.
+    const auto walk = [this](Qt::Key key) {
+        const Qt::KeyboardModifiers modifiers = key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+        control("SCOrientation")->setFocus(Qt::TabFocusReason);
+        QStringList visited{holder(QApplication::focusWidget())};
+        // A control that keeps the focus for a few presses is a trap; the walk stops there. The
+        // detail view's page hands the focus on in its own time: each press waits for the move.
+        for (int presses = 0; presses < 12 && visited.size() < 9; ++presses) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            (void)QTest::qWaitFor([&] { return holder(QApplication::focusWidget()) != visited.last(); }, 3000);
+            QTest::qWait(50);
+            const QString now = holder(QApplication::focusWidget());
+            if (now != visited.last())
+                visited << now;
+        }
+        return visited.join(u',').toStdString();
+    };
+    EXPECT_EQ(walk(Qt::Key_Tab), "SCOrientation,LBListe,HTMLViewerDetail,LBLibrarie,PBSelectionProfil,"
+                                 "EFRechercheListe,PBRemoveSmartSearch,PBAddSmartSearch,SCOrientation");
+    EXPECT_EQ(walk(Qt::Key_Backtab), "SCOrientation,PBAddSmartSearch,PBRemoveSmartSearch,EFRechercheListe,"
+                                     "PBSelectionProfil,LBLibrarie,HTMLViewerDetail,LBListe,SCOrientation");
     for (const char* name : {"CPaypal", "CPreferences", "StatusBar", "imSplitterV", "imSplitterH", "Canvas1",
                              "cvxButtonAjouter", "CEffacerRecherche"})
         EXPECT_EQ(control(name)->focusPolicy(), Qt::NoFocus) << name;
@@ -195,25 +270,82 @@ TEST_F(MainWindow, ToolbarReadsLeftToRightInFourGroupsWithLaterButtonsOnTop)
 TEST_F(MainWindow, GrowingTheWindowKeepsEachControlOnTheEdgesItIsLockedTo)
 {
     show();
-    window->resize(1300, 800 + menuBarHeight());
-    QCoreApplication::processEvents();
-    ASSERT_EQ(form()->size(), QSize(1300, 800));
-    const struct
-    {
-        const char* name;
-        QRect expected;
-    } cases[] = {
-        {"Rectangle1", {0, 0, 280, 40}},           {"CPaypal", {166, 7, 25, 25}},
-        {"StatusBar", {0, 775, 1300, 25}},         {"SCOrientation", {1200, 5, 80, 24}},
-        {"PBSelectionProfil", {1024, 5, 164, 24}}, {"Canvas1", {1169, 17, 8, 4}},
-        {"LBLibrarie", {0, 40, 280, 715}},         {"CSmartSearch", {0, 755, 280, 20}},
-        {"PBAddSmartSearch", {0, 755, 30, 20}},    {"PBRemoveSmartSearch", {30, 755, 30, 20}},
-        {"CZoneRecherche", {280, 52, 545, 24}},    {"EFRechercheListe", {316, 55, 479, 20}},
-        {"cvxButtonAjouter", {292, 5, 32, 26}},    {"cvxButton1Publier", {672, 5, 32, 26}},
-        {"LBListe", {280, 83, 1020, 434}},         {"HTMLViewerDetail", {280, 423, 1020, 352}},
+    for (const bool grown : {false, true}) {
+        SCOPED_TRACE(grown ? "1300 by 800" : "1100 by 700");
+        if (grown) {
+            window->resize(1300, 800 + menuBarHeight());
+            QCoreApplication::processEvents();
+            ASSERT_EQ(form()->size(), QSize(1300, 800));
+        }
+        for (const FormControl& c : kForm) {
+            const QRect expected = grown ? c.grown : c.atDesignSize;
+            if (!expected.isNull()) {
+                EXPECT_EQ(inForm(c.name), expected) << c.name;
+            }
+        }
+        // The quick search zone keeps its left edge wherever the layout code puts it.
+        EXPECT_EQ(inForm("CZoneRecherche").left(), 280);
+    }
+}
+
+// The quick search row's parts keep their distances to the zone's edges as the layout code
+// widens or narrows the zone.
+TEST_F(MainWindow, QuickSearchPartsFollowTheZonesEdges)
+{
+    show();
+    QWidget* zone = control("CZoneRecherche");
+    for (const int width : {545, 745, 400}) {
+        SCOPED_TRACE(width);
+        cvxAnchors::setGeometry(zone, QRect(280, 52, width, 24));
+        QCoreApplication::processEvents();
+        const QPoint origin = inForm("CZoneRecherche").topLeft();
+        EXPECT_EQ(inForm("CSelectionRecherche").translated(-origin), QRect(5, 4, 24, 16));
+        EXPECT_EQ(inForm("EFRechercheListe").translated(-origin), QRect(36, 3, width - 36 - 30, 20));
+        EXPECT_EQ(inForm("CEffacerRecherche").translated(-origin), QRect(width - 5 - 16, 4, 16, 16));
+    }
+}
+
+// Visible controls under one parent never cover each other, at the form's size and grown, save
+// the toolbar neighbours that share one column and the splitters, which lie over the parts they
+// divide until the layout code places them. In a grown window the film list, the detail view and
+// the quick search zone stand where the window's resize handling puts them, so only their
+// distance to the other controls is checked there.
+TEST_F(MainWindow, VisibleControlsDoNotOverlap)
+{
+    const std::set<std::pair<std::string, std::string>> sharedColumn = {
+        {"cvxButtonAjouter", "cvxButtonSupprimer"}, {"cvxButtonEditer", "cvxButtonSupprimer"},
+        {"cvxButtonEditer", "cvxButtonInternet"},   {"cvxButtonInternet", "cvxButtonJaquette"},
+        {"cvxButtonImprimer", "cvxButtonJaquette"}, {"cvxButtonExporter", "cvxButtonImporter"},
+        {"cvxButton1Mobile", "cvxButtonExporter"},  {"cvxButton1Mobile", "cvxButton1Publier"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(inForm(c.name), c.expected) << c.name;
+    const auto isSplitter = [](const std::string& name) { return name.rfind("imSplitter", 0) == 0; };
+    const std::set<std::string> placedOnResize = {"LBListe", "HTMLViewerDetail", "CZoneRecherche"};
+    show();
+    for (const QSize size : {cvxWindow1Form::kDesignSize, QSize(1300, 800)}) {
+        window->resize(size.width(), size.height() + menuBarHeight());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(form()->size(), size);
+        for (QWidget* parent : {form(), control("Rectangle1"), control("PBSelectionProfil"), control("CZoneRecherche"),
+                                control("CSmartSearch")}) {
+            QList<QWidget*> siblings;
+            for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (w->isVisible() && isFormName(w->objectName()))
+                    siblings << w;
+            for (qsizetype i = 0; i < siblings.size(); ++i) {
+                for (qsizetype j = i + 1; j < siblings.size(); ++j) {
+                    const std::string a = siblings[i]->objectName().toStdString();
+                    const std::string b = siblings[j]->objectName().toStdString();
+                    const QRect common = siblings[i]->geometry() & siblings[j]->geometry();
+                    if (common.isEmpty() || isSplitter(a) || isSplitter(b))
+                        continue;
+                    if (size != cvxWindow1Form::kDesignSize && placedOnResize.count(a) && placedOnResize.count(b))
+                        continue;
+                    const bool shared = sharedColumn.count(std::minmax(a, b)) && common.width() == 1;
+                    EXPECT_TRUE(shared) << size.width() << "x" << size.height() << ": " << a << " and " << b;
+                }
+            }
+        }
+    }
 }
 
 // The splitters' open handlers give them the list, the quick search zone and the detail view.

@@ -316,33 +316,29 @@ TEST_F(SettingsFile, FailedWriteKeepsTheOldFileAndIsReported)
     addProfil(QStringLiteral("Films"));
     ASSERT_TRUE(MPref2::PreferencesWrite());
     const QByteArray before = cvxTest::readFile(settingsFile());
-    const QString folder = MPref2::PreferencesGetPreferencesFolder();
-
-    // A read-only folder; root ignores modes, so the folder is also made immutable when it can be.
-    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    (void)cvxTest::runProgram(QStringLiteral("chattr"), {QStringLiteral("+i"), folder});
-    struct Restore
-    {
-        QString folder;
-        ~Restore()
-        {
-            (void)cvxTest::runProgram(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        }
-    } restore{folder};
-    if (cvxTest::writeFile(folder + QStringLiteral("/probe"), "x"))
-        GTEST_SKIP() << "the folder can't be made read-only here";
+    const QStringList files = QDir(MPref2::PreferencesGetPreferencesFolder()).entryList(QDir::Files);
 
     MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/zone"), QStringLiteral("1"),
                                       QStringLiteral("Films"));
     cvxSystemLog::Capture log;
     cvxSettingsError error;
-    EXPECT_FALSE(MPref2::PreferencesWrite(&error));
+    {
+        // Writes past a few bytes fail, for root as well.
+        cvxTest::FileSizeLimit limit(64);
+        EXPECT_FALSE(MPref2::PreferencesWrite(&error));
+    }
     EXPECT_EQ(error.title, QStringLiteral("Error writing file"));
     EXPECT_EQ(error.message, QStringLiteral("Unable to save preferences."));
     ASSERT_EQ(log.errors().size(), 1);
     EXPECT_TRUE(log.errors().first().startsWith(QStringLiteral("Erreur à l'écriture de Cinovaxel_Preferences.xml(")));
     EXPECT_EQ(cvxTest::readFile(settingsFile()), before);
+    EXPECT_EQ(QDir(MPref2::PreferencesGetPreferencesFolder()).entryList(QDir::Files), files) << "nothing left behind";
+
+    // The values are still there for the next write.
+    ASSERT_TRUE(MPref2::PreferencesWrite());
+    EXPECT_NE(cvxTest::readFile(settingsFile()), before);
+    ASSERT_TRUE(MPref2::PreferencesRead());
+    EXPECT_EQ(profil("preferences_generales/zone", "Films"), QVariant(QStringLiteral("1")));
 }
 
 TEST_F(SettingsFile, WriteWithoutTheDataFolderWritesNothingAndIsReported)

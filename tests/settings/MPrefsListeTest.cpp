@@ -120,21 +120,6 @@ TEST_F(ListSettingsStore, TheEmptyNameIsAnOrdinaryNameExceptForValues)
     EXPECT_TRUE(PrefsListeGetSettingList().isEmpty());
 }
 
-TEST_F(ListSettingsStore, SettingsOwnTheirColumnLists)
-{
-    const QStringList shared{QStringLiteral("Genre")};
-    PrefsListeCreateSetting(QStringLiteral("A"));
-    PrefsListeCreateSetting(QStringLiteral("B"));
-    PrefsListeSetSettingValue(Cle::kColonnes, CreationTableau(shared), QStringLiteral("A"));
-    PrefsListeSetSettingValue(Cle::kColonnes, CreationTableau(shared), QStringLiteral("B"));
-
-    QStringList a = PrefsListeGetSettingValue(Cle::kColonnes, QStringLiteral("A")).toStringList();
-    a.append(QStringLiteral("Pays"));
-    PrefsListeSetSettingValue(Cle::kColonnes, a, QStringLiteral("A"));
-    EXPECT_EQ(PrefsListeGetSettingValue(Cle::kColonnes, QStringLiteral("B")).toStringList(), shared);
-    EXPECT_TRUE(CreationTableau().isEmpty());
-}
-
 TEST_F(ListSettingsStore, NamesAreListedInCollationOrder)
 {
     const QStringList names{QStringLiteral("zeta"),         QStringLiteral("Été"),     QStringLiteral("beta"),

@@ -1,23 +1,88 @@
 #include "cvxTestEnvironment.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// CTest runs each case in a process of its own, so what one case leaves for the next is only seen
+// when this executable runs two cases in one process. Set, this variable names the file where the
+// two cases below note what they saw; unset, they don't exist.
+constexpr char kNotesVariable[] = "CVX_TEST_ENVIRONMENT_NOTES";
+
+void note(const QString& line)
+{
+    QFile notes(qEnvironmentVariable(kNotesVariable));
+    ASSERT_TRUE(notes.open(QIODevice::Append));
+    notes.write(line.toUtf8() + '\n');
+}
+
+QStringList notes(const QString& file)
+{
+    return QString::fromUtf8(cvxTest::readFile(file)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+class FirstCase : public ::testing::Test
+{
+    void TestBody() override
+    {
+        ASSERT_TRUE(cvxTest::writeFile(cvxTest::tempPath(QStringLiteral("data/marker")), "x"));
+        note(cvxTest::tempRoot());
+        cvxTest::atTestEnd([] { note(QStringLiteral("first case ended")); });
+    }
+};
+
+class SecondCase : public ::testing::Test
+{
+    void TestBody() override
+    {
+        const QStringList seen = notes(qEnvironmentVariable(kNotesVariable));
+        ASSERT_EQ(seen.size(), 2);
+        EXPECT_EQ(seen[1], QStringLiteral("first case ended"));
+        EXPECT_NE(cvxTest::tempRoot(), seen[0]);
+        EXPECT_FALSE(QFileInfo::exists(seen[0])) << "the first case's folder is gone";
+        EXPECT_FALSE(QFileInfo::exists(cvxTest::tempPath(QStringLiteral("data/marker"))));
+        EXPECT_TRUE(qEnvironmentVariable("XDG_DATA_HOME").startsWith(cvxTest::tempRoot()));
+        note(cvxTest::tempRoot());
+    }
+};
+
+[[maybe_unused]] const bool kRegistered = [] {
+    if (qEnvironmentVariableIsEmpty(kNotesVariable))
+        return false;
+    ::testing::RegisterTest("OneProcess", "First", nullptr, nullptr, __FILE__, __LINE__,
+                            []() -> ::testing::Test* { return new FirstCase; });
+    ::testing::RegisterTest("OneProcess", "Second", nullptr, nullptr, __FILE__, __LINE__,
+                            []() -> ::testing::Test* { return new SecondCase; });
+    return true;
+}();
+
+} // namespace
+
 TEST(TestEnvironment, EachTestGetsItsOwnDataFolders)
 {
-    static QString previous;
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     EXPECT_EQ(config, cvxTest::configDir());
     EXPECT_TRUE(config.startsWith(cvxTest::tempRoot()));
+    EXPECT_NE(cvxTest::tempRoot(), QDir::tempPath());
     EXPECT_EQ(QDir::homePath(), cvxTest::homeDir());
-    EXPECT_NE(config, previous);
-    previous = config;
 }
 
-TEST(TestEnvironment, SecondTestSeesAFreshFolder)
+TEST(TestEnvironment, CasesSharingAProcessSeeFreshFoldersAndTheirCleanUps)
 {
-    const QString marker = cvxTest::tempPath(QStringLiteral("data/marker"));
-    EXPECT_FALSE(QFile::exists(marker));
-    EXPECT_TRUE(cvxTest::writeFile(marker, "x"));
+    const QString file = cvxTest::tempPath(QStringLiteral("notes.txt"));
+    qputenv(kNotesVariable, QFile::encodeName(file));
+    const cvxTest::ProgramRun run =
+        cvxTest::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OneProcess.*")});
+    qunsetenv(kNotesVariable);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("[  PASSED  ] 2 tests.")) << run.output.toStdString();
+    const QStringList seen = notes(file);
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_FALSE(QFileInfo::exists(seen[2])) << "the last case's folder is gone too";
 }

@@ -162,6 +162,8 @@ void Window1::_CreateControls0()
     LBListe->setDragEnabled(false);
     LBListe->setContextMenuPolicy(Qt::CustomContextMenu);
     LBListe->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // Tab leaves the list for the next control instead of stepping through its cells.
+    LBListe->setTabKeyNavigation(false);
     place(LBListe, "LBListe");
 
     imSplitterV = new imSplitter(mForm);
@@ -206,6 +208,7 @@ void Window1::_CreateControls0()
     LBLibrarie->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LBLibrarie->setContextMenuPolicy(Qt::CustomContextMenu);
     LBLibrarie->setAttribute(Qt::WA_MacShowFocusRect, false);
+    LBLibrarie->setTabKeyNavigation(false);
     LBLibrarie->setFont(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont));
     setColor(LBLibrarie, QPalette::Base, QColor(0x33, 0x33, 0x33));
     setColor(LBLibrarie, QPalette::Text, QColor(0xFF, 0xFF, 0xFF));
@@ -341,15 +344,21 @@ void Window1::connectEvents()
 void Window1::setFocusOrder()
 {
     QWidget* previous = nullptr;
-    for (const QString& name : cvxWindow1Form::tabOrder()) {
-        QWidget* control = mForm->findChild<QWidget*>(name);
-        if (control && control->focusProxy())
-            control = control->focusProxy();
-        if (!control || !(control->focusPolicy() & Qt::TabFocus))
-            continue;
+    const auto chain = [&previous](QWidget* control) {
         if (previous)
             QWidget::setTabOrder(previous, control);
         previous = control;
+    };
+    for (const QString& name : cvxWindow1Form::tabOrder()) {
+        QWidget* control = mForm->findChild<QWidget*>(name);
+        QWidget* proxy = control ? control->focusProxy() : nullptr;
+        if (!control || !((proxy ? proxy : control)->focusPolicy() & Qt::TabFocus))
+            continue;
+        // A control that hands its focus on stands just before the widget it hands it to:
+        // left elsewhere in the chain, the Tab key would reach it from the wrong neighbour.
+        if (proxy)
+            chain(control);
+        chain(proxy ? proxy : control);
     }
 }
 
