@@ -322,6 +322,30 @@ TEST_F(MainWindowFrame, ReleasingASplitterWritesItsPlace)
     }
 }
 
+TEST_F(MainWindowFrame, DoubleClickDocksOnlyTheHorizontalSplitterAtTheBottom)
+{
+    const struct
+    {
+        const char* orientation;
+        QRect splitter;
+        QRect liste;
+    } cases[] = {
+        {"Horizontal", {280, 650, 820, 10}, {280, 59, 820, 591}},
+        {"Vertical", {685, 35, 10, 616}, {280, 59, 405, 616}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        setOrientation(QString::fromLatin1(c.orientation));
+        open();
+        imSplitter* bar = window->sensVue == QLatin1String("Vertical") ? window->imSplitterV : window->imSplitterH;
+        QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(inForm(bar), c.splitter);
+        EXPECT_EQ(inForm(window->LBListe), c.liste);
+        delete window;
+        window = nullptr;
+    }
+}
+
 TEST_F(MainWindowFrame, SegmentSwitchStoresTheOrientationAndLaysOutAtTheHalfSplit)
 {
     setOrientation(QStringLiteral("Horizontal"));
