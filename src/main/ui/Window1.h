@@ -241,6 +241,7 @@ private:
     void CreateMenuBar();
     void appliquerDisposition(bool horizontal);
     void repeindreDetail();
+    void ajusterPanneaux(int floor);
     void ecrirePositions();
     [[nodiscard]] QString largeursColonnes() const;
     bool mOuverte = false; // the open event has laid the panes out

@@ -334,9 +334,9 @@ void Window1::repeindreDetail()
     HTMLViewerDetail->setVisible(true);
 }
 
-void Window1::Event_Resizing()
+// Keeps the panes fitted to a new window size; floor is the least left of the vertical splitter.
+void Window1::ajusterPanneaux(int floor)
 {
-    repeindreDetail();
     const int height = mForm->height();
     if (sensVue == MPrefsListe::kHorizontal) {
         const int d = cvxPaneLayout::SplitterFollowsHeight(height, int(lastH), imSplitterH->y());
@@ -346,9 +346,9 @@ void Window1::Event_Resizing()
         cvxAnchors::setGeometry(HTMLViewerDetail,
                                 cvxPaneLayout::DetailBelow(f, LBListe->geometry(), HTMLViewerDetail->geometry()));
     } else if (sensVue == MPrefsListe::kVertical) {
-        if (imSplitterV->x() < cvxPaneLayout::kLiveFloor)
-            cvxAnchors::setGeometry(
-                imSplitterV, imSplitterV->geometry().translated(cvxPaneLayout::kLiveFloor - imSplitterV->x(), 0));
+        // Set directly, not moved: the settings below fit the list and the detail view to it.
+        if (imSplitterV->x() < floor)
+            cvxAnchors::setGeometry(imSplitterV, imSplitterV->geometry().translated(floor - imSplitterV->x(), 0));
         const auto fit = cvxPaneLayout::FitBeside(frameOf(*this, mForm), LBListe->geometry(),
                                                   HTMLViewerDetail->geometry(), imSplitterV->geometry());
         cvxAnchors::setGeometry(LBListe, fit.liste);
@@ -358,28 +358,15 @@ void Window1::Event_Resizing()
     lastH = height;
 }
 
+void Window1::Event_Resizing()
+{
+    repeindreDetail();
+    ajusterPanneaux(cvxPaneLayout::kLiveFloor);
+}
+
 void Window1::Event_Resized()
 {
-    const int height = mForm->height();
-    if (sensVue == MPrefsListe::kHorizontal) {
-        const int d = cvxPaneLayout::SplitterFollowsHeight(height, int(lastH), imSplitterH->y());
-        if (d != 0)
-            imSplitterH->MoveSplitter(0, d);
-        lastH = height;
-        const cvxPaneLayout::Frame f = frameOf(*this, mForm);
-        cvxAnchors::setGeometry(HTMLViewerDetail,
-                                cvxPaneLayout::DetailBelow(f, LBListe->geometry(), HTMLViewerDetail->geometry()));
-    } else if (sensVue == MPrefsListe::kVertical) {
-        if (imSplitterV->x() < cvxPaneLayout::kEndFloor)
-            cvxAnchors::setGeometry(imSplitterV,
-                                    imSplitterV->geometry().translated(cvxPaneLayout::kEndFloor - imSplitterV->x(), 0));
-        lastH = height;
-        const auto fit = cvxPaneLayout::FitBeside(frameOf(*this, mForm), LBListe->geometry(),
-                                                  HTMLViewerDetail->geometry(), imSplitterV->geometry());
-        cvxAnchors::setGeometry(LBListe, fit.liste);
-        cvxAnchors::setGeometry(CZoneRecherche, fit.zone);
-        cvxAnchors::setGeometry(HTMLViewerDetail, fit.detail);
-    }
+    ajusterPanneaux(cvxPaneLayout::kEndFloor);
     repeindreDetail();
 }
 
