@@ -161,13 +161,8 @@ void App::OuvrirFenetrePrincipale()
     m_mainWindow = Window1::instance();
     Window1* w = m_mainWindow;
     w->currentDBRecord = std::make_shared<cvxDBRecord>();
-    w->setWindowTitle(w->windowTitle() + QLatin1Char(' ') + cvxUpdateServer::ProgramShortVersion() +
-                      cvxStartupRules::DevelopmentSuffix());
-    AffectePreferences(true);
-    w->SwitcherModeListe(false);
-    if (MPref2::AsBoolean(global("ouvrir_maximize")))
-        w->showMaximized();
-    w->ZoneRechercheListe = QStringLiteral("TitreVF");
+    connect(w, &Window1::affectePreferences, this, &App::AffectePreferences, Qt::UniqueConnection);
+    w->Event_Open();
 }
 
 void App::AffectePreferences(bool offrirMigration)

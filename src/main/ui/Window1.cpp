@@ -74,6 +74,7 @@ Window1::Window1(QWidget* parent)
     connectEvents();
     setFocusOrder();
     openControls();
+    CreateMenuBar();
 }
 
 Window1::~Window1() = default;

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QAction;
 class QFrame;
 class QLineEdit;
 class QNetworkAccessManager;
@@ -90,7 +91,42 @@ public:
     QString VersionInfoHTML;
 
     // Window frame: opening, closing, panes, splitters, counters (Window1Fenetre.cpp).
-    void SwitcherModeListe(bool edition);
+    // False: list mode, with the focus on the list and its selection on top; true: the counters only.
+    void SwitcherModeListe(bool compteursSeuls);
+    // Runs once, as the application opens the window: its place, its title, the settings and the
+    // profile's database (through affectePreferences), then the panes and the quick search.
+    void Event_Open();
+    void Event_Maximize();
+    // The window never refuses to close; it saves where it stood and how the list looked.
+    [[nodiscard]] bool Event_CancelClose(bool appQuitting);
+    void Event_Close();
+    // The menu items' enabled states from the database state and the selection.
+    void Event_EnableMenuItems();
+    // Lays the panes out for an orientation and puts the shown splitter where it was left.
+    void SwitcherOrientation(const QString& orientation);
+    void Event_Resizing();
+    void Event_Resized();
+
+    // The menu bar's items whose enabling the window keeps; their commands come with the menus.
+    QAction* FileQuit = nullptr;
+    QAction* FilePreferences = nullptr;
+    QAction* FichierSauvegarder = nullptr;
+    QAction* FichierImprimer = nullptr;
+    QAction* FichierExporter = nullptr;
+    QAction* FichierImporter = nullptr;
+    QAction* FichierPublier = nullptr;
+    QAction* FilmsAjouter = nullptr;
+    QAction* FilmsSortir = nullptr;
+    QAction* FilmsInternet = nullptr;
+    QAction* FilmsJaquette = nullptr;
+    QAction* FilmsRechercher = nullptr;
+    QAction* FilmsEmprunts = nullptr;
+    QAction* FilmsRenommerEmprunteur = nullptr;
+    QAction* FilmsStatistiques = nullptr;
+    QAction* FilmsVoirlefilm = nullptr;
+    QAction* FilmsVoirlabandeannonce = nullptr;
+    QAction* AideAideenligne = nullptr;
+    QAction* AideFAQ = nullptr;
 
     // Film list: columns, filling, counters, selection (Window1Liste.cpp).
     // Empties the list and makes its columns from the default list setting.
@@ -171,8 +207,16 @@ public slots:
     void cvxButtonExporter_Action() {}
     void cvxButton1Mobile_Action() {}
 
+signals:
+    // The open event hands over to the application object: settings, database, list (true at launch).
+    void affectePreferences(bool offrirMigration);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Window frame (Window1Fenetre.cpp).
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     explicit Window1(QWidget* parent = nullptr);
@@ -192,4 +236,14 @@ private:
     [[nodiscard]] cvxButton* toolbarButton(int index);
 
     QWidget* mForm = nullptr;
+
+    // Window frame (Window1Fenetre.cpp).
+    void CreateMenuBar();
+    void appliquerDisposition(bool horizontal);
+    void repeindreDetail();
+    void ajusterPanneaux(int floor);
+    void ecrirePositions();
+    [[nodiscard]] QString largeursColonnes() const;
+    bool mOuverte = false; // the open event has laid the panes out
+    QTimer* mFinRedimensionnement = nullptr;
 };

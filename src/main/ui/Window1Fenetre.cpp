@@ -1,34 +1,452 @@
 #include "Window1.h"
 
+#include "CommunFenetres.h"
 #include "CommunGlobals.h"
+#include "CommunTextes.h"
+#include "MErreurs.h"
+#include "MPref2.h"
+#include "MPref2Texts.h"
+#include "MPrefsListe.h"
+#include "cvxAnchors.h"
+#include "cvxCanvas.h"
+#include "cvxDonationPage.h"
+#include "cvxMainWindowPlacement.h"
+#include "cvxMenuEnabling.h"
+#include "cvxPaneLayout.h"
+#include "cvxPictures.h"
+#include "cvxSegmentedControl.h"
+#include "cvxStatusBar.h"
+#include "cvxTexts.h"
+#include "cvxWindow1Form.h"
+#include "imSplitter.h"
+#include "lsCommuns.h"
+#include "lsDB.h"
+#include "lsMenus.h"
 
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScreen>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QWebEngineView>
 
-void Window1::SwitcherModeListe(bool edition)
+namespace {
+
+// How long the window's size must stay still before a resize counts as ended.
+constexpr int kFinRedimensionnementMs = 150;
+
+QRect availableArea()
 {
-    Commun::gModeAffichage = QLatin1String(edition ? Commun::kModeEdition : Commun::kModeListe);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }
+
+int selectedCount(const QTableView* list)
+{
+    return list->selectionModel() ? int(list->selectionModel()->selectedRows().size()) : 0;
+}
+
+} // namespace
+
+// Opening -------------------------------------------------------------------------------------------
+
+void Window1::Event_Open()
+{
+    if (Commun::gForceQuitAtLaunch)
+        return;
+    Commun::gCurID = -1;
+    Commun::gPositionFenetrePrincipale_splitterDetail = 407;
+    Commun::gPositionFenetrePrincipale_splitterListe = 413;
+    // A window not laid out yet has the form's own size.
+    const QSize formSize = mForm->size().expandedTo(cvxWindow1Form::kDesignSize);
+    const auto split = cvxMainWindowPlacement::DefaultSplitters(formSize, StatusBar->height(), LBLibrarie->width());
+    Commun::gPositionFenetrePrincipale_splitterListeH = split.listeH;
+    Commun::gPositionFenetrePrincipale_splitterListeV = split.listeV;
+
+    const QRect available = availableArea();
+    if (const auto error = Commun::LirePositionFenetres(MPref2::PreferencesGetPreferencesFolder(), available.size()))
+        MErreurs::AfficherErreur(0, error->titre, error->detail);
+
+    using cvxMainWindowPlacement::Bounds;
+    const Bounds saved{Commun::gPositionFenetrePrincipale_left, Commun::gPositionFenetrePrincipale_top,
+                       Commun::gPositionFenetrePrincipale_width, Commun::gPositionFenetrePrincipale_height};
+    const auto placement = cvxMainWindowPlacement::Place(saved, available, frameGeometry().size());
+    const Bounds& b = placement.bounds;
+    if (!placement.centred) {
+        Commun::gPositionFenetrePrincipale_left = b.left;
+        Commun::gPositionFenetrePrincipale_top = b.top;
+        Commun::gPositionFenetrePrincipale_width = b.width;
+        Commun::gPositionFenetrePrincipale_height = b.height;
+    }
+    // The bounds are the outer rectangle; the frame, when there is one yet, comes off the inside.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    setGeometry(int(b.left) + (inner.left() - outer.left()), int(b.top) + (inner.top() - outer.top()),
+                int(b.width) - (outer.width() - inner.width()), int(b.height) - (outer.height() - inner.height()));
+
+    const Commun::cvxVersionProgramme version;
+    QString title = windowTitle() + QLatin1Char(' ') + version.versionCourte;
+    if (version.stade == Commun::kStadeBeta)
+        title += QStringLiteral("  ") + lsCommuns::kVersionDeDeveloppement();
+    setWindowTitle(title);
+
+    emit affectePreferences(true);
+
+    SwitcherModeListe(false);
+    lastH = mForm->height();
+    sensVue = MPrefsListe::PrefsListeGetSettingValue(MPrefsListe::Cle::kOrientation).toString();
+    if (sensVue.compare(MPrefsListe::kVertical, Qt::CaseInsensitive) == 0)
+        SCOrientation->setSelectedIndex(1);
+    SwitcherOrientation(sensVue);
+    mOuverte = true;
+    if (MPref2::AsBoolean(MPref2::PreferencesGetGlobalValue(QStringLiteral("ouvrir_maximize"))))
+        showMaximized();
+    ZoneRechercheListe = QStringLiteral("TitreVF");
+    EFRechercheListe->setPlaceholderText(cvxTexts::lookup("lsPublication.kRecherchePar", "Search by") +
+                                         QLatin1Char(' ') + lsDB::kDBTitreVF());
+}
+
+void Window1::Event_Maximize()
+{
+    // The window manager gives a maximized window its size; the detail view is drawn again for it.
+    repeindreDetail();
+    if (isFullScreen()) {
+        const int top = EFRechercheListe->y();
+        EFRechercheListe->move(EFRechercheListe->x(), 100);
+        EFRechercheListe->move(EFRechercheListe->x(), top);
+    }
+}
+
+void Window1::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+        if ((windowState() & Qt::WindowMaximized) && !(old & Qt::WindowMaximized))
+            Event_Maximize();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+// Closing -------------------------------------------------------------------------------------------
+
+QString Window1::largeursColonnes() const
+{
+    QStringList widths;
+    const QHeaderView* header = LBListe->horizontalHeader();
+    for (int i = 0; i < header->count(); ++i)
+        widths << QString::number(header->sectionSize(i));
+    return widths.join(QLatin1Char(','));
+}
+
+void Window1::ecrirePositions()
+{
+    if (!Commun::EcrirePositionFenetres(MPref2::PreferencesGetPreferencesFolder(), {}))
+        MErreurs::AfficherErreur(0, MPref2::kPrefsErreurEcritureFichier(),
+                                 QString::fromLatin1(Commun::kFichierPositionFenetres));
+}
+
+bool Window1::Event_CancelClose(bool)
+{
+    const QRect bounds = frameGeometry();
+    Commun::gPositionFenetrePrincipale_top = bounds.top();
+    Commun::gPositionFenetrePrincipale_left = bounds.left();
+    Commun::gPositionFenetrePrincipale_height = bounds.height();
+    Commun::gPositionFenetrePrincipale_width = bounds.width();
+    Commun::gPositionFenetrePrincipale_splitterListeH = imSplitterH->y();
+    Commun::gPositionFenetrePrincipale_splitterListeV = imSplitterV->x();
+    const QString widths = largeursColonnes();
+    Commun::gColonneListe = widths;
+    ecrirePositions();
+
+    const QFont font = LBListe->font();
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kPolice, font.family());
+    // The list's font may be sized in pixels; the setting keeps one number either way.
+    const double size = font.pointSizeF() > 0 ? font.pointSizeF() : double(font.pixelSize());
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kTaille, float(size));
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, widths);
+    cvxSettingsError error;
+    if (!MPrefsListe::PrefsListeWrite(&error))
+        MErreurs::AfficherErreur(error.code, error.title, error.message);
+
+    // Ends a version-file download under way.
+    for (QNetworkReply* reply : VerificationVersion->findChildren<QNetworkReply*>())
+        reply->abort();
+    return false;
+}
+
+void Window1::Event_Close()
+{
+    QCoreApplication::quit();
+}
+
+void Window1::closeEvent(QCloseEvent* event)
+{
+    if (Event_CancelClose(false)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Event_Close();
+}
+
+// Menu items ----------------------------------------------------------------------------------------
+
+void Window1::CreateMenuBar()
+{
+    const auto item = [this](QMenu* menu, const char* name, const QString& caption) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    QMenu* file = menuBar()->addMenu(lsMenus::kMenuFichier());
+    file->setObjectName(QStringLiteral("FileMenu"));
+    FilePreferences = item(file, "FilePreferences", lsMenus::kMenuPreferences());
+    FichierSauvegarder = item(file, "FichierSauvegarder", lsMenus::kMenuSauvegarder());
+    file->addSeparator();
+    FichierImporter = item(file, "FichierImporter", lsMenus::kMenuImporter());
+    FichierExporter = item(file, "FichierExporter", lsMenus::kMenuExporter());
+    FichierPublier = item(file, "FichierPublier", lsMenus::kMenuPublier());
+    file->addSeparator();
+    FichierImprimer = item(file, "FichierImprimer", lsCommuns::kImprimer());
+    file->addSeparator();
+    FileQuit = item(file, "FileQuit", lsMenus::kMenuQuitter());
+
+    QMenu* films = menuBar()->addMenu(lsMenus::kMenuFilms());
+    films->setObjectName(QStringLiteral("FilmsMenu"));
+    FilmsAjouter = item(films, "FilmsAjouter", lsMenus::kMenuAjouter());
+    FilmsSortir = item(films, "FilmsSortir", lsMenus::kMenuSortir());
+    FilmsInternet = item(films, "FilmsInternet", lsMenus::kMenuInternet());
+    FilmsJaquette = item(films, "FilmsJaquette", lsMenus::kMenuJaquette());
+    films->addSeparator();
+    FilmsRechercher = item(films, "FilmsRechercher", lsMenus::kMenuRecherche());
+    films->addSeparator();
+    FilmsEmprunts = item(films, "FilmsEmprunts", lsMenus::kMenuEmprunts());
+    FilmsRenommerEmprunteur = item(films, "FilmsRenommerEmprunteur", lsMenus::kMenuRenommerUnEmprunteur());
+    films->addSeparator();
+    FilmsStatistiques = item(films, "FilmsStatistiques", lsMenus::kMenuStatistiques());
+    films->addSeparator();
+    FilmsVoirlefilm = item(films, "FilmsVoirlefilm", lsMenus::kMenuVoirLeFilm());
+    FilmsVoirlabandeannonce = item(films, "FilmsVoirlabandeannonce", lsMenus::kMenuVoirLaBA());
+
+    QMenu* aide = menuBar()->addMenu(lsCommuns::kAide());
+    aide->setObjectName(QStringLiteral("AideMenu"));
+    AideAideenligne = item(aide, "AideAideenligne", lsMenus::kMenuSiteWeb());
+    AideFAQ = item(aide, "AideFAQ", lsMenus::kMenuForum());
+
+    for (QMenu* menu : {file, films, aide})
+        connect(menu, &QMenu::aboutToShow, this, &Window1::Event_EnableMenuItems);
+}
+
+void Window1::Event_EnableMenuItems()
+{
+    const cvxMenuEnabling::State state{Commun::gPreferencesIncorrectes, selectedCount(LBListe), bBandeAnnonce, bMedia};
+    for (const cvxMenuEnabling::Setting& s : cvxMenuEnabling::Settings(state))
+        if (auto* action = findChild<QAction*>(QLatin1String(s.item)))
+            action->setEnabled(s.enabled);
+}
+
+// Panes and orientation -----------------------------------------------------------------------------
+
+namespace {
+
+cvxPaneLayout::Frame frameOf(const Window1& w, const QWidget* form)
+{
+    cvxPaneLayout::Frame f;
+    f.width = form->width();
+    f.height = form->height();
+    f.librarieWidth = w.LBLibrarie->width();
+    f.listeLeft = w.LBListe->x();
+    f.zoneHeight = w.CZoneRecherche->height();
+    f.statusBarTop = w.StatusBar->y();
+    f.statusBarHeight = w.StatusBar->height();
+    f.zone = w.CZoneRecherche->geometry();
+    f.splitterV = w.imSplitterV->geometry();
+    f.splitterH = w.imSplitterH->geometry();
+    return f;
+}
+
+void put(QWidget* control, const QRect& geometry, int locks)
+{
+    cvxAnchors::setGeometry(control, geometry);
+    cvxAnchors::setLocks(control, cvxAnchors::Locks::fromInt(locks));
+}
+
+} // namespace
+
+void Window1::appliquerDisposition(bool horizontal)
+{
+    const cvxPaneLayout::Frame f = frameOf(*this, mForm);
+    const cvxPaneLayout::Arrangement a = horizontal ? cvxPaneLayout::Horizontal(f) : cvxPaneLayout::Vertical(f);
+    put(CZoneRecherche, a.zone, a.zoneLocks);
+    put(LBListe, a.liste, a.listeLocks);
+    imSplitter* shown = horizontal ? imSplitterH : imSplitterV;
+    imSplitter* hidden = horizontal ? imSplitterV : imSplitterH;
+    hidden->setVisible(false);
+    cvxAnchors::setGeometry(shown, a.splitter);
+    shown->setVisible(true);
+    put(HTMLViewerDetail, a.detail, a.detailLocks);
+}
+
+void Window1::SwitcherOrientation(const QString& orientation)
+{
+    if (cvxPaneLayout::IsHorizontal(orientation)) {
+        sensVue = MPrefsListe::kHorizontal;
+        appliquerDisposition(true);
+        const qint64 d = Commun::gPositionFenetrePrincipale_splitterListeH - imSplitterH->y();
+        if (d != 0)
+            imSplitterH->MoveSplitter(0, d);
+    } else {
+        sensVue = MPrefsListe::kVertical;
+        appliquerDisposition(false);
+        const qint64 d = Commun::gPositionFenetrePrincipale_splitterListeV - imSplitterV->x();
+        if (d != 0)
+            imSplitterV->MoveSplitter(d, 0);
+    }
+    Commun::gPositionFenetrePrincipale_splitterListeH = imSplitterH->y();
+    Commun::gPositionFenetrePrincipale_splitterListeV = imSplitterV->x();
+}
+
+void Window1::SCOrientation_Action(int index)
+{
+    const bool horizontal = index == 0;
+    sensVue = horizontal ? MPrefsListe::kHorizontal : MPrefsListe::kVertical;
+    appliquerDisposition(horizontal);
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kOrientation, sensVue);
+    cvxSettingsError error;
+    if (!MPrefsListe::PrefsListeWrite(&error))
+        MErreurs::AfficherErreur(error.code, error.title, error.message);
+    LBListe->scrollToTop();
+}
+
+void Window1::repeindreDetail()
+{
+    HTMLViewerDetail->setVisible(false);
+    HTMLViewerDetail->repaint();
+    HTMLViewerDetail->setVisible(true);
+}
+
+// Keeps the panes fitted to a new window size; floor is the least left of the vertical splitter.
+void Window1::ajusterPanneaux(int floor)
+{
+    const int height = mForm->height();
+    if (sensVue == MPrefsListe::kHorizontal) {
+        const int d = cvxPaneLayout::SplitterFollowsHeight(height, int(lastH), imSplitterH->y());
+        if (d != 0)
+            imSplitterH->MoveSplitter(0, d);
+        const cvxPaneLayout::Frame f = frameOf(*this, mForm);
+        cvxAnchors::setGeometry(HTMLViewerDetail,
+                                cvxPaneLayout::DetailBelow(f, LBListe->geometry(), HTMLViewerDetail->geometry()));
+    } else if (sensVue == MPrefsListe::kVertical) {
+        // Set directly, not moved: the settings below fit the list and the detail view to it.
+        if (imSplitterV->x() < floor)
+            cvxAnchors::setGeometry(imSplitterV, imSplitterV->geometry().translated(floor - imSplitterV->x(), 0));
+        const auto fit = cvxPaneLayout::FitBeside(frameOf(*this, mForm), LBListe->geometry(),
+                                                  HTMLViewerDetail->geometry(), imSplitterV->geometry());
+        cvxAnchors::setGeometry(LBListe, fit.liste);
+        cvxAnchors::setGeometry(CZoneRecherche, fit.zone);
+        cvxAnchors::setGeometry(HTMLViewerDetail, fit.detail);
+    }
+    lastH = height;
+}
+
+void Window1::Event_Resizing()
+{
+    repeindreDetail();
+    ajusterPanneaux(cvxPaneLayout::kLiveFloor);
+}
+
+void Window1::Event_Resized()
+{
+    ajusterPanneaux(cvxPaneLayout::kEndFloor);
+    repeindreDetail();
+}
+
+void Window1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // Before the open event has laid the panes out, the form's anchors alone place them.
+    if (!mOuverte)
+        return;
+    Event_Resizing();
+    if (!mFinRedimensionnement) {
+        mFinRedimensionnement = new QTimer(this);
+        mFinRedimensionnement->setSingleShot(true);
+        mFinRedimensionnement->setInterval(kFinRedimensionnementMs);
+        connect(mFinRedimensionnement, &QTimer::timeout, this, &Window1::Event_Resized);
+    }
+    mFinRedimensionnement->start();
+}
+
+// Splitters -----------------------------------------------------------------------------------------
+
+void Window1::imSplitterV_MouseUp(int, int)
+{
+    Commun::gPositionFenetrePrincipale_splitterListeV = imSplitterV->x();
+    Commun::gColonneListe = largeursColonnes();
+    ecrirePositions();
+}
+
+void Window1::imSplitterH_MouseUp(int, int)
+{
+    Commun::gPositionFenetrePrincipale_splitterListeH = imSplitterH->y();
+    Commun::gColonneListe = largeursColonnes();
+    ecrirePositions();
+}
+
+// List mode and counters ----------------------------------------------------------------------------
+
+void Window1::SwitcherModeListe(bool compteursSeuls)
+{
+    if (!compteursSeuls) {
+        LBListe->setFocus();
+        Commun::gModeAffichage = QLatin1String(Commun::kModeListe);
+        const QModelIndexList rows = LBListe->selectionModel()->selectedRows();
+        if (!rows.isEmpty()) {
+            QModelIndex first = rows.first();
+            for (const QModelIndex& i : rows)
+                if (i.row() < first.row())
+                    first = i;
+            LBListe->scrollTo(first, QAbstractItemView::PositionAtTop);
+        }
+    }
+    StatusBar->setCenterMessage(
+        Commun::LibelleDynamique(lsCommuns::kCompteursBarreEtatListe(), QString::number(LBListe->model()->rowCount()),
+                                 QString::number(Commun::gNbDVDBase), QString::number(selectedCount(LBListe))));
+}
+
+// Donation and preferences buttons, status bar ------------------------------------------------------
 
 bool Window1::CPaypal_MouseDown(int, int)
 {
+    QDesktopServices::openUrl(cvxDonationPage::ForLanguage(Commun::kLangueInterface()));
+    CPaypal->setBackdrop(cvxPictures::TB_Donation());
     return false;
 }
 
 bool Window1::CPreferences_MouseDown(int, int)
 {
+    // The preferences window comes with its own work; the button only finds its normal look again.
+    CPreferences->setBackdrop(cvxPictures::TB_Settings());
     return false;
 }
 
-void Window1::StatusBar_Open() {}
+void Window1::StatusBar_Open()
+{
+    if (MPref2::PreferencesIsLocalMode())
+        StatusBar->setRightMessage(lsCommuns::kModeLocal());
+}
 
 void Window1::Timer1_Action() {}
 
 void Window1::VerificationVersion_DownloadComplete(QNetworkReply*) {}
 
 void Window1::VerificationVersion_Error(qint64) {}
-
-void Window1::SCOrientation_Action(int) {}
-
-void Window1::imSplitterV_MouseUp(int, int) {}
-
-void Window1::imSplitterH_MouseUp(int, int) {}

@@ -93,6 +93,17 @@ public:
         return false;
     }
 
+    bool relock(QWidget* control, Locks locks)
+    {
+        for (Anchored& a : mControls) {
+            if (a.control != control)
+                continue;
+            a.locks = locks;
+            return moveTo(control, control->geometry());
+        }
+        return false;
+    }
+
     void setDesignSize(QSize size)
     {
         mDesignSize = size;
@@ -157,6 +168,12 @@ void setGeometry(QWidget* control, const QRect& geometry)
     AnchorFilter* filter = AnchorFilter::of(control->parentWidget());
     if (!filter || !filter->moveTo(control, geometry))
         control->setGeometry(geometry);
+}
+
+void setLocks(QWidget* control, Locks locks)
+{
+    if (AnchorFilter* filter = AnchorFilter::of(control->parentWidget()))
+        filter->relock(control, locks);
 }
 
 void setDesignSize(QWidget* parent, QSize size)

@@ -30,6 +30,9 @@ void place(QWidget* control, int left, int top, int width, int height, Locks loc
 // simply given the geometry.
 void setGeometry(QWidget* control, const QRect& geometry);
 
+// Gives a placed control other locks from where it now stands; any other control is left alone.
+void setLocks(QWidget* control, Locks locks);
+
 // The parent size the coordinates were designed for. Without it a parent's design size is the
 // size it was placed with, or else its size when its first control is placed.
 void setDesignSize(QWidget* parent, QSize size);
