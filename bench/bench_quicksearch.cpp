@@ -2,7 +2,9 @@
 #include "MPref2.h"
 #include "Window1.h"
 #include "cvxBenchDatabase.h"
+#include "cvxDBSearch.h"
 #include "cvxDatabase.h"
+#include "cvxFilmListRow.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -63,6 +65,24 @@ void BM_QuickSearchKeystroke(benchmark::State& state)
     state.SetLabel(QStringLiteral("%1 + %2 in %3").arg(QLatin1String(k.before), letter, QLatin1String(k.field)).toStdString());
 }
 BENCHMARK(BM_QuickSearchKeystroke)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The database's share of the same keystrokes: the filtered query read into list rows, no model.
+void BM_QuickSearchQuery(benchmark::State& state)
+{
+    const Keystroke& k = kKeystrokes[state.range(0)];
+    const QString text = QLatin1String(k.before) + QLatin1Char(k.key);
+    cvxDBSearch all;
+    (void)all.AddCriteria(QStringLiteral("Texte"), QStringLiteral("TitreVF"), QStringLiteral("N'est pas vide"), {}, {});
+    QList<cvxFilmListRow> rows;
+    for (auto _ : state) {
+        Commun::currentDB->SelectAndFillList(rows, Window1::instance()->ChampsModeListe, &all, text,
+                                             QLatin1String(k.field));
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.counters["rows"] = double(rows.size());
+    state.SetLabel(QStringLiteral("%1 in %2").arg(text, QLatin1String(k.field)).toStdString());
+}
+BENCHMARK(BM_QuickSearchQuery)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
