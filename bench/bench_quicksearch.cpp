@@ -62,7 +62,8 @@ void BM_QuickSearchKeystroke(benchmark::State& state)
         benchmark::DoNotOptimize(w->LBListe->model()->rowCount());
     }
     state.counters["rows"] = double(w->LBListe->model()->rowCount());
-    state.SetLabel(QStringLiteral("%1 + %2 in %3").arg(QLatin1String(k.before), letter, QLatin1String(k.field)).toStdString());
+    state.SetLabel(
+        QStringLiteral("%1 + %2 in %3").arg(QLatin1String(k.before), letter, QLatin1String(k.field)).toStdString());
 }
 BENCHMARK(BM_QuickSearchKeystroke)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 

@@ -10,11 +10,11 @@ namespace cvxQuickSearch {
 const QStringList& Keys()
 {
     static const QStringList keys = {
-        QStringLiteral("Acteurs"),    QStringLiteral("Annee"),        QStringLiteral("Audio"),
-        QStringLiteral("Bonus"),      QStringLiteral("Commentaires"), QStringLiteral("Edition"),
-        QStringLiteral("Genre"),      QStringLiteral("Langues"),      QStringLiteral("Pays"),
-        QStringLiteral("Realisateurs"), QStringLiteral("SousTitres"), QStringLiteral("Support"),
-        QStringLiteral("Synopsis"),   QStringLiteral("TitreVF"),      QStringLiteral("TitreVO"),
+        QStringLiteral("Acteurs"),      QStringLiteral("Annee"),        QStringLiteral("Audio"),
+        QStringLiteral("Bonus"),        QStringLiteral("Commentaires"), QStringLiteral("Edition"),
+        QStringLiteral("Genre"),        QStringLiteral("Langues"),      QStringLiteral("Pays"),
+        QStringLiteral("Realisateurs"), QStringLiteral("SousTitres"),   QStringLiteral("Support"),
+        QStringLiteral("Synopsis"),     QStringLiteral("TitreVF"),      QStringLiteral("TitreVO"),
         QStringLiteral("Reference"),
     };
     return keys;

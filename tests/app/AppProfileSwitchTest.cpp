@@ -49,8 +49,9 @@ std::string listedTitles(Window1* w, const QString& database)
         ids << QString::number(model->data(model->index(row, 0), Qt::UserRole).toLongLong());
     if (ids.isEmpty())
         return {};
-    return cvxTest::sqlite3(database, QStringLiteral("SELECT TitreVF FROM films WHERE ID IN (%1) ORDER BY TitreVF;")
-                                          .arg(ids.join(u',')))
+    return cvxTest::sqlite3(
+               database,
+               QStringLiteral("SELECT TitreVF FROM films WHERE ID IN (%1) ORDER BY TitreVF;").arg(ids.join(u',')))
         .trimmed()
         .split(u'\n')
         .join(u',')
@@ -70,8 +71,8 @@ TEST(ProfileSwitch, ReopensTheMainWindowOnTheChosenProfilesDatabase)
     xml.replace(QStringLiteral("</cinovaxel>"), second);
     ASSERT_TRUE(cvxTest::writeFile(settingsFile, xml.toUtf8()));
     const QString films = filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil")});
-    const QString other = filmDatabase({QStringLiteral("Zardoz")},
-                                       dataFolder() + QStringLiteral("/Cinovaxel_databases/second.data"));
+    const QString other =
+        filmDatabase({QStringLiteral("Zardoz")}, dataFolder() + QStringLiteral("/Cinovaxel_databases/second.data"));
 
     App app;
     DialogAnswerer answerer([](QWidget* modal) { modal->close(); }, [] { return true; });

@@ -1,10 +1,10 @@
+#include "../controls/cvxAppearanceGuard.h"
 #include "CommunGlobals.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"
 #include "PBRechercheLibrairie.h"
 #include "PBSelectionZone.h"
 #include "Window1.h"
-#include "../controls/cvxAppearanceGuard.h"
 #include "cvxCanvas.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
@@ -124,11 +124,10 @@ protected:
         QString message;
         cvxDatabase::CreateSQLiteDatabase(path, code, message);
         ASSERT_EQ(code, 0) << message.toStdString();
-        sqlite3(path, QStringLiteral(
-                          "INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Sortie) VALUES "
-                          "(1, 'Alpha', 'OUI', 'NON', 'NON'), (2, 'Beta', 'NON', 'OUI', 'NON'), "
-                          "(3, 'Gamma', 'NON', 'NON', 'OUI'), (4, 'Delta', 'OUI', 'OUI', 'NON'), "
-                          "(5, '', 'NON', 'NON', 'NON');"));
+        sqlite3(path, QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Sortie) VALUES "
+                                     "(1, 'Alpha', 'OUI', 'NON', 'NON'), (2, 'Beta', 'NON', 'OUI', 'NON'), "
+                                     "(3, 'Gamma', 'NON', 'NON', 'OUI'), (4, 'Delta', 'OUI', 'OUI', 'NON'), "
+                                     "(5, '', 'NON', 'NON', 'NON');"));
     }
 
     void TearDown() override
@@ -222,8 +221,9 @@ TEST_F(SidePanel, HoldsTheHeadersBuiltInEntriesAndSavedSearchesSortedByLabel)
     write(folder, QStringLiteral("notes.txt"), QStringLiteral("notes"), QStringLiteral("Annee"), QStringLiteral("19"));
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Drama.XML")));
     open();
-    EXPECT_EQ(rows().join(u'|').toStdString(),
-              "LIBRARY|All my movies|Movies not seen|Lent|Latest additions|Last search|SEARCHES|comedies|Old|Thrillers");
+    EXPECT_EQ(
+        rows().join(u'|').toStdString(),
+        "LIBRARY|All my movies|Movies not seen|Lent|Latest additions|Last search|SEARCHES|comedies|Old|Thrillers");
     EXPECT_EQ(window->indiceDerniereRecherche, 5);
     EXPECT_EQ(window->indiceRecherche, 6);
     for (int row : {0, 5, 6})
@@ -384,7 +384,9 @@ TEST_F(SidePanel, ContextMenuOffersModifyAndRemoveOnASavedSearchOnly)
                               QStringLiteral("Polar"));
     open();
     const QPoint where = window->LBLibrarie->visualRect(window->LBLibrarie->model()->index(2, 0)).center();
-    const auto menu = [&] { window->LBLibrarie_ConstructContextualMenu(where.x(), where.y()); };
+    const auto menu = [&] {
+        window->LBLibrarie_ConstructContextualMenu(where.x(), where.y());
+    };
     for (int row : {1, 5}) {
         click(row);
         EXPECT_EQ(answerMenu({}, menu).toStdString(), "New search [Modify this search] [Remove this search]") << row;
@@ -401,9 +403,9 @@ TEST_F(SidePanel, ContextMenuOffersModifyAndRemoveOnASavedSearchOnly)
 TEST_F(SidePanel, QuickSearchFindsTypedTextLiterallyInEveryField)
 {
     open();
-    const QStringList keys = {"Acteurs", "Annee",        "Audio",   "Bonus",    "Commentaires", "Edition",
-                              "Genre",   "Langues",      "Pays",    "Realisateurs", "SousTitres", "Support",
-                              "Synopsis", "TitreVF",     "TitreVO", "Reference"};
+    const QStringList keys = {"Acteurs",  "Annee",   "Audio",   "Bonus",        "Commentaires", "Edition",
+                              "Genre",    "Langues", "Pays",    "Realisateurs", "SousTitres",   "Support",
+                              "Synopsis", "TitreVF", "TitreVO", "Reference"};
     const struct
     {
         const char* typed;
@@ -418,7 +420,7 @@ TEST_F(SidePanel, QuickSearchFindsTypedTextLiterallyInEveryField)
                                      "UPDATE films SET %1 = CASE ID WHEN 1 THEN 'x100% y' WHEN 2 THEN 'x100 y' "
                                      "WHEN 3 THEN 'a_b' WHEN 4 THEN 'axb' WHEN 5 THEN 'l''été' "
                                      "WHEN 6 THEN 'say \"hi\"' ELSE 'x100% a_b' END;")
-                              .arg(key));
+                          .arg(key));
         window->MaJCompteurs();
         click(1);
         window->ZoneRechercheListe = key;
@@ -426,7 +428,8 @@ TEST_F(SidePanel, QuickSearchFindsTypedTextLiterallyInEveryField)
             type(QString::fromUtf8(c.typed));
             EXPECT_EQ(listed(), c.ids) << key.toStdString() << " " << c.typed;
             const qsizetype found = c.ids[0] ? QString::fromLatin1(c.ids).split(u',').size() : 0;
-            EXPECT_EQ(counters(), QStringLiteral("%1 movie(s) in list - 7 movie(s) in database").arg(found).toStdString())
+            EXPECT_EQ(counters(),
+                      QStringLiteral("%1 movie(s) in list - 7 movie(s) in database").arg(found).toStdString())
                 << key.toStdString() << " " << c.typed;
         }
     }
@@ -516,7 +519,8 @@ TEST_F(SidePanel, PaintsItsRowsTheSameInLightAndDark)
     for (bool dark : {false, true}) {
         cvxAppearanceGuard appearance(dark);
         const QImage image = cvxTest::grab(window->LBLibrarie);
-        cvxTest::grabToPng(window->LBLibrarie, dark ? QStringLiteral("side-panel-dark") : QStringLiteral("side-panel-light"));
+        cvxTest::grabToPng(window->LBLibrarie,
+                           dark ? QStringLiteral("side-panel-dark") : QStringLiteral("side-panel-light"));
         const struct
         {
             int row;
@@ -548,7 +552,9 @@ TEST_F(SidePanel, ProfileSwitchStoresTheListLookAndTheDefaultProfile)
     open();
     const QString settings = MPref2::PreferencesGetPreferencesFolder() + QStringLiteral("/Cinovaxel_Preferences.xml");
     const QString list = MPref2::PreferencesGetPreferencesFolder() + QStringLiteral("/Cinovaxel_ModeListe.xml");
-    const auto button = [this] { QTest::mouseClick(window->PBSelectionProfil, Qt::LeftButton); };
+    const auto button = [this] {
+        QTest::mouseClick(window->PBSelectionProfil, Qt::LeftButton);
+    };
     const QByteArray settingsBefore = cvxTest::readFile(settings);
     const QByteArray listBefore = cvxTest::readFile(list);
     EXPECT_EQ(answerMenu({}, button).toStdString(), "[Select a profile:] Bureau *Maison");
@@ -571,7 +577,9 @@ TEST(RegionPicker, RaisesValueChangedBeforeTheCaptionChangesAndOnlyForAnotherVal
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
     QStringList seen;
     QObject::connect(&button, &PBSelectionZone::ValueChanged, [&] { seen << button.text(); });
-    const auto click = [&] { QTest::mouseClick(&button, Qt::LeftButton); };
+    const auto click = [&] {
+        QTest::mouseClick(&button, Qt::LeftButton);
+    };
     const struct
     {
         const char* caption;
@@ -615,7 +623,9 @@ TEST_F(SidePanel, SearchPickerOffersBuiltInAndSavedSearchesOnly)
     EXPECT_EQ(picker.text().toStdString(), "All my movies");
     EXPECT_EQ(picker.indiceLibrairie, 1);
 
-    const auto click = [&] { QTest::mouseClick(&picker, Qt::LeftButton); };
+    const auto click = [&] {
+        QTest::mouseClick(&picker, Qt::LeftButton);
+    };
     EXPECT_EQ(answerMenu(QStringLiteral("Polars"), click).toStdString(),
               "[Select a search] *All my movies Movies not seen Lent Latest additions | Polars");
     EXPECT_EQ(picker.text().toStdString(), "Polars");

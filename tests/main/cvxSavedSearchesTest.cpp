@@ -1,8 +1,8 @@
+#include "cvxSavedSearches.h"
 #include "MPref2.h"
 #include "cvxDatabase.h"
 #include "cvxQuickSearch.h"
 #include "cvxSavedSearchTestSupport.h"
-#include "cvxSavedSearches.h"
 #include "cvxTestEnvironment.h"
 
 #include <QDir>
@@ -35,7 +35,8 @@ TEST(SavedSearches, ReadsTheFilesEndingInXmlInAnyCaseSortedByLabelAndSkipsTheRes
     write(folder(), QStringLiteral("comedies.xml"), QStringLiteral("Comédies"), QStringLiteral("Genre"),
           QStringLiteral("Comédie"));
     write(folder(), QStringLiteral("Old.Xml"), QStringLiteral("Old"), QStringLiteral("Annee"), QStringLiteral("19"));
-    write(folder(), QStringLiteral("notes.txt"), QStringLiteral("Notes"), QStringLiteral("TitreVF"), QStringLiteral("a"));
+    write(folder(), QStringLiteral("notes.txt"), QStringLiteral("Notes"), QStringLiteral("TitreVF"),
+          QStringLiteral("a"));
     write(folder(), QStringLiteral(".XML"), QStringLiteral("Nothing"), QStringLiteral("TitreVF"), QStringLiteral("a"));
     ASSERT_TRUE(QDir().mkpath(folder() + QStringLiteral("/Drama.XML")));
     ASSERT_TRUE(cvxTest::writeFile(folder() + QStringLiteral("/Broken.XML"), "not a saved search <"));
@@ -60,7 +61,8 @@ TEST(SavedSearches, MakesAMissingFolderAndReadsNothingFromIt)
 
     // A plain file where the folder should be.
     ASSERT_TRUE(cvxTest::writeFile(cvxTest::tempPath(QStringLiteral("file")), "x"));
-    EXPECT_TRUE(cvxSavedSearches::Read(cvxTest::tempPath(QStringLiteral("file")) + QStringLiteral("/sub")).folderMissing);
+    EXPECT_TRUE(
+        cvxSavedSearches::Read(cvxTest::tempPath(QStringLiteral("file")) + QStringLiteral("/sub")).folderMissing);
 }
 
 TEST(SavedSearches, FileOfALabelStaysInsideTheFolder)

@@ -55,7 +55,8 @@ void PBRechercheLibrairie::showSearches()
     menu.setObjectName(QStringLiteral("PBRechercheLibrairieMenu"));
     menu.addAction(lsCommuns::kSelectionnezUneRecherche())->setEnabled(false);
     const auto add = [&](qint64 row, const QPixmap& icon) {
-        QAction* action = icon.isNull() ? menu.addAction(rowText(w, row)) : menu.addAction(QIcon(icon), rowText(w, row));
+        QAction* action =
+            icon.isNull() ? menu.addAction(rowText(w, row)) : menu.addAction(QIcon(icon), rowText(w, row));
         action->setData(row);
         action->setCheckable(true);
         action->setChecked(row == indiceLibrairie);

@@ -12,10 +12,22 @@ PBSelectionZone::PBSelectionZone(QWidget* parent)
 const QStringList& PBSelectionZone::Values()
 {
     static const QStringList values = {
-        QStringLiteral("1"),  QStringLiteral("2"),  QStringLiteral("3"),  QStringLiteral("4"),
-        QStringLiteral("5"),  QStringLiteral("6"),  QString(),            QStringLiteral("A"),
-        QStringLiteral("B"),  QStringLiteral("C"),  QStringLiteral("AB"), QStringLiteral("AC"),
-        QStringLiteral("BC"), QString(),            QStringLiteral("All"), QString(),
+        QStringLiteral("1"),
+        QStringLiteral("2"),
+        QStringLiteral("3"),
+        QStringLiteral("4"),
+        QStringLiteral("5"),
+        QStringLiteral("6"),
+        QString(),
+        QStringLiteral("A"),
+        QStringLiteral("B"),
+        QStringLiteral("C"),
+        QStringLiteral("AB"),
+        QStringLiteral("AC"),
+        QStringLiteral("BC"),
+        QString(),
+        QStringLiteral("All"),
+        QString(),
         QStringLiteral("--"),
     };
     return values;

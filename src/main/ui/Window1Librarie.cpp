@@ -46,7 +46,8 @@ std::shared_ptr<cvxDBSearch> shared(const cvxDBSearch& search)
 
 bool afficherSorties()
 {
-    return MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/afficher_sorties")));
+    return MPref2::AsBoolean(
+        MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/afficher_sorties")));
 }
 
 // The panel is driven by the mouse alone: keys are swallowed, a click goes to the window's click
@@ -366,8 +367,9 @@ void Window1::SupprimerSmartSearch()
                                                  QLatin1Char('\'') + label + QLatin1Char('\'')),
                         QMessageBox::NoButton, this);
         box.setObjectName(QStringLiteral("ConfirmerSuppressionRecherche"));
-        box.setInformativeText(QStringLiteral("Cette recherche est utilisée dans la publication des profils suivants : ") +
-                               QStringLiteral("\r\r") + profiles.join(QStringLiteral(", ")));
+        box.setInformativeText(
+            QStringLiteral("Cette recherche est utilisée dans la publication des profils suivants : ") +
+            QStringLiteral("\r\r") + profiles.join(QStringLiteral(", ")));
         QPushButton* keep = box.addButton(lsCommuns::kNePasSupprimer(), QMessageBox::RejectRole);
         QPushButton* remove = box.addButton(lsCommuns::kSupprimer(), QMessageBox::DestructiveRole);
         box.setDefaultButton(keep);
