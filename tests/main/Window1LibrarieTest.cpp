@@ -1,5 +1,6 @@
 #include "../controls/cvxAppearanceGuard.h"
 #include "CommunGlobals.h"
+#include "MErreurs.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"
 #include "PBRechercheLibrairie.h"
@@ -637,4 +638,26 @@ TEST_F(SidePanel, SearchPickerOffersBuiltInAndSavedSearchesOnly)
     EXPECT_EQ(popups, 2);
     picker.indiceLibrairie = 6;
     EXPECT_EQ(answerMenu({}, click).count(u'*'), 0);
+}
+
+TEST_F(SidePanel, AnUnreadableSavedSearchIsToldAndSkippedWhileTheOthersAreListed)
+{
+    cvxSavedSearchTest::write(folder, QStringLiteral("Good.XML"), QStringLiteral("Good"), QStringLiteral("TitreVF"),
+                              QStringLiteral("a"));
+    ASSERT_TRUE(cvxTest::writeFile(folder + QStringLiteral("/Broken.XML"), "not a saved search <"));
+    QStringList told;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != u"WMessageErreur")
+            return;
+        told << MErreurs::ErreurTitre << MErreurs::ErreurDetail;
+        modal->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
+    });
+    timer.start(10);
+    open();
+    timer.stop();
+    EXPECT_EQ(told.join(u'|').toStdString(),
+              "Incorrect file|The file 'Broken.XML' does not seem to be a Cinovaxel file");
+    EXPECT_EQ(rows().mid(7).join(u'|').toStdString(), "Good");
 }
