@@ -74,6 +74,8 @@ bool afficherSorties()
 App::App()
 {
     g_app = this;
+    // Windows below this object in the build reach it by this property.
+    qApp->setProperty("cvxApp", QVariant::fromValue<QObject*>(this));
     QCoreApplication::setApplicationName(QStringLiteral("Cinovaxel"));
     QCoreApplication::setOrganizationName(QStringLiteral("Cinovaxel"));
     QCoreApplication::setApplicationVersion(cvxUpdateServer::ProgramShortVersion());
@@ -86,8 +88,10 @@ App::~App()
     WAbout::closeInstance();
     if (Commun::currentDB == m_database.get())
         Commun::currentDB = nullptr;
-    if (g_app == this)
+    if (g_app == this) {
         g_app = nullptr;
+        qApp->setProperty("cvxApp", QVariant());
+    }
 }
 
 void App::prepare()

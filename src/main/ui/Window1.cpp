@@ -313,7 +313,6 @@ void Window1::connectEvents()
     connect(imSplitterH, &cvxCanvas::Open, this, &Window1::imSplitterH_Open);
     connect(imSplitterH, &imSplitter::MouseUp, this, &Window1::imSplitterH_MouseUp);
     connect(LBLibrarie, &QTableWidget::itemSelectionChanged, this, &Window1::LBLibrarie_Change);
-    connect(LBLibrarie, &QTableWidget::cellClicked, this, &Window1::LBLibrarie_CellClick);
     connect(LBLibrarie, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { LBLibrarie_ConstructContextualMenu(p.x(), p.y()); });
     connect(PBSelectionProfil, &QPushButton::clicked, this, &Window1::PBSelectionProfil_Action);

@@ -135,6 +135,9 @@ public:
     void LBListeMiseAJour(const cvxDBSearch& search);
     // The films in the list and in the database, in the status bar.
     void MaJCompteurs();
+    // Fills the list with the films of the search (every film without one) whose filterColumn
+    // contains filterText; the quick search field is left as it is.
+    void LBListeRemplir(const cvxDBSearch* search, const QString& filterText, const QString& filterColumn);
 
     // Film list context menu and its actions (Window1ListeMenu.cpp).
 
@@ -146,6 +149,25 @@ public:
     // The search of a side-panel row, shared with whoever holds it; none for headers.
     [[nodiscard]] std::shared_ptr<cvxDBSearch> LibrarieSearch(int row) const;
     void SetLibrarieSearch(int row, std::shared_ptr<cvxDBSearch> search);
+    // Appends a row for each saved-search file that can be read, by label.
+    void InitialiseListeRecherche();
+    // The selected side-panel row, -1 for none.
+    [[nodiscard]] int LibrarieSelectedRow() const;
+    // A header row, known by its label.
+    [[nodiscard]] bool LibrarieIsHeader(int row) const;
+    // A new search from the smart-folder editor, into "Last search" and, once saved, a row of its own.
+    void AjouterSmartSearch();
+    // Removes the selected saved search, its file to the trash.
+    void SupprimerSmartSearch();
+    // What follows the smart-folder editor's answer (0 cancelled, 1 confirmed, 2 confirmed and
+    // saved) on a new search or on the selected saved search's own object.
+    void RechercheEditee(const std::shared_ptr<cvxDBSearch>& search, qint64 answer, bool nouvelle);
+    // Refills the list with the selected entry's search and the quick filter, then the counters.
+    void RemplirAvecFiltreRapide();
+    bool LBLibrarie_KeyDown(int key);
+    bool LBLibrarie_CellBackgroundPaint(QPainter& g, int row, int column, int width, int height);
+    bool LBLibrarie_CellTextPaint(QPainter& g, int row, int column, int x, int y);
+    bool LBLibrarie_ContextualMenuAction(const QAction* item);
 
 public slots:
     // Painted controls of the form (Window1.cpp).

@@ -1,30 +1,114 @@
 #include "Window1.h"
 
 #include "CommunGlobals.h"
+#include "CommunTextes.h"
+#include "CommunUI.h"
+#include "MErreurs.h"
 #include "MPref2.h"
+#include "MPref2Texts.h"
+#include "MPrefsListe.h"
 #include "cvxBuiltInSearches.h"
+#include "cvxCanvas.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
+#include "cvxLibrarieDelegate.h"
+#include "cvxPictures.h"
+#include "cvxQuickSearch.h"
+#include "cvxSavedSearches.h"
+#include "cvxStatusBar.h"
 #include "lsCommuns.h"
 #include "lsPrincipal.h"
 
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 
 namespace {
 
 constexpr int kTagRole = Qt::UserRole;
 
+const QString kTagNouvelle = QStringLiteral("Nouvelle Recherche");
+const QString kTagModifier = QStringLiteral("Modifier Recherche");
+const QString kTagSupprimer = QStringLiteral("Supprimer Recherche");
+
 std::shared_ptr<cvxDBSearch> shared(const cvxDBSearch& search)
 {
     return std::make_shared<cvxDBSearch>(search);
 }
 
+bool afficherSorties()
+{
+    return MPref2::AsBoolean(
+        MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/afficher_sorties")));
+}
+
+// The panel is driven by the mouse alone: keys are swallowed, a click goes to the window's click
+// handler before the list box moves its selection.
+class LibrarieEvents : public QObject
+{
+public:
+    LibrarieEvents(Window1* window, QTableWidget* panel)
+        : QObject(panel)
+        , mWindow(window)
+        , mPanel(panel)
+    {
+        panel->installEventFilter(this);
+        panel->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == mPanel && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            // Tab and Backtab move the focus through the window, not within the panel.
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                return false;
+            return mWindow->LBLibrarie_KeyDown(key);
+        }
+        if (watched == mPanel->viewport() &&
+            (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            // The context menu acts on the selection as it is.
+            if (mouse->button() != Qt::LeftButton)
+                return true;
+            const QModelIndex index = mPanel->indexAt(mouse->position().toPoint());
+            if (!index.isValid())
+                return false;
+            return mWindow->LBLibrarie_CellClick(index.row(), index.column());
+        }
+        return false;
+    }
+
+private:
+    Window1* mWindow;
+    QTableWidget* mPanel;
+};
+
+// Opens a pop-up menu with its top-left corner at the control's bottom-left corner.
+QAction* popUnder(QMenu& menu, const QWidget* control)
+{
+    return menu.exec(control->mapToGlobal(QPoint(0, control->height())));
+}
+
 } // namespace
+
+// Side panel entries --------------------------------------------------------------------------
 
 void Window1::LBLibrarie_Open()
 {
-    const bool out =
-        MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/afficher_sorties")));
+    LBLibrarie->setItemDelegate(new cvxLibrarieDelegate(this, LBLibrarie));
+    new LibrarieEvents(this, LBLibrarie);
+
+    const bool out = afficherSorties();
     const qint64 lastID = Commun::currentDB ? Commun::currentDB->lastID : 0;
     const struct
     {
@@ -35,8 +119,7 @@ void Window1::LBLibrarie_Open()
         {lsCommuns::kTousMesFilms(), shared(cvxBuiltInSearches::TousMesFilms(out))},
         {lsCommuns::kFilmsNonVus(), shared(cvxBuiltInSearches::FilmsNonVus(out))},
         {lsCommuns::kPretsEnCours(), shared(cvxBuiltInSearches::PretsEnCours(out))},
-        {lsPrincipal::kDerniersAjouts(),
-         shared(cvxBuiltInSearches::DerniersAjouts(lastID, false))},
+        {lsPrincipal::kDerniersAjouts(), shared(cvxBuiltInSearches::DerniersAjouts(lastID, false))},
         {lsCommuns::kDerniereRecherche(), nullptr},
         {lsCommuns::kLibrairieRecherches(), nullptr},
     };
@@ -49,6 +132,25 @@ void Window1::LBLibrarie_Open()
     }
     indiceDerniereRecherche = LBLibrarie->rowCount() - 2;
     indiceRecherche = LBLibrarie->rowCount() - 1;
+    InitialiseListeRecherche();
+}
+
+void Window1::InitialiseListeRecherche()
+{
+    const cvxSavedSearches::Reading reading = cvxSavedSearches::Read(MPref2::PreferencesGetSearchFolder());
+    for (const cvxDBOutcome& failure : reading.failures)
+        MErreurs::AfficherErreur(failure.code, failure.title, failure.message);
+    if (reading.folderMissing) {
+        Commun::AlertBox(lsCommuns::kFichierIntrouvable(), this);
+        return;
+    }
+    for (const cvxSavedSearches::Entry& entry : reading.entries) {
+        const int index = LBLibrarie->rowCount();
+        LBLibrarie->insertRow(index);
+        LBLibrarie->setItem(index, 0, new QTableWidgetItem(entry.label));
+        LBLibrarie->setItem(index, 1, new QTableWidgetItem);
+        SetLibrarieSearch(index, shared(entry.search));
+    }
 }
 
 std::shared_ptr<cvxDBSearch> Window1::LibrarieSearch(int row) const
@@ -63,32 +165,338 @@ void Window1::SetLibrarieSearch(int row, std::shared_ptr<cvxDBSearch> search)
         cell->setData(kTagRole, search ? QVariant::fromValue(search) : QVariant());
 }
 
-void Window1::LBLibrarie_Change() {}
-
-bool Window1::LBLibrarie_CellClick(int, int)
+int Window1::LibrarieSelectedRow() const
 {
+    const QList<QTableWidgetItem*> selected = LBLibrarie->selectedItems();
+    return selected.isEmpty() ? -1 : selected.first()->row();
+}
+
+bool Window1::LibrarieIsHeader(int row) const
+{
+    const QTableWidgetItem* cell = LBLibrarie->item(row, 0);
+    if (!cell)
+        return false;
+    return cell->text() == lsCommuns::kLibrairieCinovaxeque() || cell->text() == lsCommuns::kLibrairieRecherches();
+}
+
+// Side panel keys and clicks -------------------------------------------------------------------
+
+bool Window1::LBLibrarie_KeyDown(int)
+{
+    return true;
+}
+
+bool Window1::LBLibrarie_CellClick(int row, int)
+{
+    LBListe->setFocus();
+    EFRechercheListe->setText({});
+    if (LibrarieIsHeader(row))
+        return true;
+    if (const auto search = LibrarieSearch(row))
+        LBListeMiseAJour(*search);
     return false;
 }
 
-bool Window1::LBLibrarie_ConstructContextualMenu(int, int)
+void Window1::LBLibrarie_Change()
 {
+    int row = LibrarieSelectedRow();
+    if (row < 0) {
+        // The row selected last may be gone; then the caller selects one itself.
+        if (currentLibrairieIndex >= 0 && currentLibrairieIndex < LBLibrarie->rowCount()) {
+            LBLibrarie->selectRow(int(currentLibrairieIndex));
+            return;
+        }
+        PBRemoveSmartSearch->setEnabled(false);
+        EFRechercheListe->setText({});
+        return;
+    }
+    PBRemoveSmartSearch->setEnabled(row > indiceRecherche);
+    EFRechercheListe->setText({});
+    currentLibrairieIndex = row;
+}
+
+// Side panel painting --------------------------------------------------------------------------
+
+bool Window1::LBLibrarie_CellBackgroundPaint(QPainter& g, int row, int, int width, int height)
+{
+    g.setRenderHint(QPainter::Antialiasing, false);
+    const bool selected = LBLibrarie->item(row, 0) && LBLibrarie->item(row, 0)->isSelected();
+    g.fillRect(0, 0, width, height, selected ? QColor(0x33, 0x6E, 0xBD) : QColor(0x33, 0x33, 0x33));
+    return true;
+}
+
+bool Window1::LBLibrarie_CellTextPaint(QPainter& g, int row, int column, int x, int y)
+{
+    const QTableWidgetItem* cell = LBLibrarie->item(row, column);
+    const QString text = cell ? cell->text() : QString();
+    QFont font = g.font();
+    if (column == 1) {
+        font.setPointSize(12);
+        font.setBold(true);
+        g.setFont(font);
+        g.setPen(QColor(0xAA, 0xAA, 0xAA));
+        const int width = LBLibrarie->columnWidth(1);
+        g.drawText((width - g.fontMetrics().horizontalAdvance(text)) / 2 - 2, y, text);
+        return true;
+    }
+    if (LibrarieIsHeader(row)) {
+        font.setPointSize(14);
+        font.setBold(true);
+        g.setFont(font);
+        g.setPen(QColor(0xAA, 0xAA, 0xAA));
+        g.drawText(x + 8, y, text);
+        return true;
+    }
+    font.setPointSize(13);
+    font.setBold(false);
+    g.setFont(font);
+    g.setPen(QColor(0xFF, 0xFF, 0xFF));
+    QPixmap icon;
+    switch (row) {
+    case 1:
+        icon = cvxPictures::Librairie_TousMesFilms();
+        break;
+    case 2:
+        icon = cvxPictures::Librairie_FilmsNonVus();
+        break;
+    case 3:
+        icon = cvxPictures::Librairie_PretEnCours();
+        break;
+    case 4:
+        icon = cvxPictures::Librairie_DerniersAjouts();
+        break;
+    default:
+        icon = cvxPictures::Librairie_Recherche();
+        break;
+    }
+    g.drawPixmap(2, 4, icon);
+    const int room = LBLibrarie->columnWidth(0) - 25;
+    g.drawText(x + 20, y, g.fontMetrics().elidedText(text, Qt::ElideRight, room));
+    return true;
+}
+
+// Side panel context menu ----------------------------------------------------------------------
+
+bool Window1::LBLibrarie_ConstructContextualMenu(int x, int y)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("LBLibrarieMenu"));
+    const bool saved = LibrarieSelectedRow() > indiceRecherche;
+    const struct
+    {
+        QString label;
+        const QString& tag;
+        bool enabled;
+    } entries[] = {
+        {lsPrincipal::kNouvelleRecherche(), kTagNouvelle, true},
+        {lsPrincipal::kModifierCetteRecherche(), kTagModifier, saved},
+        {lsPrincipal::kSupprimerCetteRecherche(), kTagSupprimer, saved},
+    };
+    for (const auto& entry : entries) {
+        QAction* action = menu.addAction(entry.label);
+        action->setData(entry.tag);
+        action->setEnabled(entry.enabled);
+    }
+    if (const QAction* chosen = menu.exec(LBLibrarie->viewport()->mapToGlobal(QPoint(x, y))))
+        LBLibrarie_ContextualMenuAction(chosen);
+    return true;
+}
+
+bool Window1::LBLibrarie_ContextualMenuAction(const QAction* item)
+{
+    const QString tag = item ? item->data().toString() : QString();
+    if (tag == kTagNouvelle) {
+        AjouterSmartSearch();
+    } else if (tag == kTagSupprimer) {
+        SupprimerSmartSearch();
+    } else if (tag == kTagModifier) {
+        const auto search = LibrarieSearch(LibrarieSelectedRow());
+        // The smart-folder editor, which rewrites the search in place, is a window of its own
+        // still to come: until then the search is left as it is.
+        if (search)
+            RechercheEditee(search, 0, false);
+    }
     return false;
 }
 
-void Window1::PBSelectionProfil_Action() {}
+// Adding and removing saved searches -----------------------------------------------------------
+
+void Window1::AjouterSmartSearch()
+{
+    // The smart-folder editor is a window of its own still to come: until then a new search is
+    // never confirmed.
+    RechercheEditee(std::make_shared<cvxDBSearch>(), 0, true);
+}
+
+void Window1::RechercheEditee(const std::shared_ptr<cvxDBSearch>& search, qint64 answer, bool nouvelle)
+{
+    if (!search || (answer != 1 && answer != 2))
+        return;
+    const int derniere = int(indiceDerniereRecherche);
+    SetLibrarieSearch(derniere, search);
+    if (answer == 1) {
+        LBLibrarie->selectRow(derniere);
+    } else if (nouvelle) {
+        const int index = LBLibrarie->rowCount();
+        LBLibrarie->insertRow(index);
+        LBLibrarie->setItem(index, 0, new QTableWidgetItem(search->name));
+        LBLibrarie->setItem(index, 1, new QTableWidgetItem);
+        SetLibrarieSearch(index, search);
+        LBLibrarie->selectRow(index);
+    } else {
+        const int row = LibrarieSelectedRow();
+        if (row > indiceRecherche) {
+            SetLibrarieSearch(row, search);
+            LBLibrarie->item(row, 0)->setText(search->name);
+        }
+    }
+    LBListeMiseAJour(*search);
+    MaJCompteurs();
+}
+
+void Window1::SupprimerSmartSearch()
+{
+    const int row = LibrarieSelectedRow();
+    if (row < 0)
+        return;
+    const QString label = LBLibrarie->item(row, 0)->text();
+    const QStringList profiles = cvxSavedSearches::PublishingProfiles(label);
+    if (!profiles.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        Commun::LibelleDynamique(lsPrincipal::kConfirmerSuppressionDefinitive(),
+                                                 QLatin1Char('\'') + label + QLatin1Char('\'')),
+                        QMessageBox::NoButton, this);
+        box.setObjectName(QStringLiteral("ConfirmerSuppressionRecherche"));
+        box.setInformativeText(
+            QStringLiteral("Cette recherche est utilisée dans la publication des profils suivants : ") +
+            QStringLiteral("\r\r") + profiles.join(QStringLiteral(", ")));
+        QPushButton* keep = box.addButton(lsCommuns::kNePasSupprimer(), QMessageBox::RejectRole);
+        QPushButton* remove = box.addButton(lsCommuns::kSupprimer(), QMessageBox::DestructiveRole);
+        box.setDefaultButton(keep);
+        box.setEscapeButton(keep);
+        box.exec();
+        if (box.clickedButton() != remove)
+            return;
+    }
+    if (row <= indiceRecherche)
+        return;
+    // A label that is no plain file name names no file of the folder: only its row goes.
+    (void)cvxSavedSearches::Remove(MPref2::PreferencesGetSearchFolder(), label);
+    LBLibrarie->removeRow(row);
+    LBLibrarie->selectRow(1);
+    if (const auto search = LibrarieSearch(1))
+        LBListeMiseAJour(*search);
+    LBListe->setFocus();
+}
+
+// Profile switch --------------------------------------------------------------------------------
+
+void Window1::PBSelectionProfil_Action()
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("PBSelectionProfilMenu"));
+    menu.addAction(MPref2::kSelectionnezUnProfil())->setEnabled(false);
+    const QString current = MPref2::AsText(MPref2::PreferencesGetGlobalValue(QStringLiteral("profil_defaut")));
+    for (const QString& profil : MPref2::PreferencesGetProfilList()) {
+        QAction* action = menu.addAction(profil);
+        action->setCheckable(true);
+        action->setChecked(profil == current);
+    }
+    const QAction* chosen = popUnder(menu, PBSelectionProfil);
+    if (!chosen)
+        return;
+    const QString profil = chosen->text();
+    PBSelectionProfil->setText(profil);
+
+    QStringList widths;
+    for (int column = 0; column < LBListe->model()->columnCount(); ++column)
+        widths << QString::number(LBListe->columnWidth(column));
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kPolice, LBListe->font().family());
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kTaille, LBListe->font().pointSizeF());
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, widths.join(QLatin1Char(',')));
+    cvxSettingsError error;
+    if (!MPrefsListe::PrefsListeWrite(&error))
+        MErreurs::AfficherErreur(error.code, error.title, error.message);
+
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), profil);
+    if (!MPref2::PreferencesWrite(&error))
+        MErreurs::AfficherErreur(error.code, error.title, error.message);
+
+    // The application object sits above this window in the build: it is reached by its meta-object.
+    if (auto* app = qApp->property("cvxApp").value<QObject*>())
+        QMetaObject::invokeMethod(app, "AffectePreferences", Q_ARG(bool, false));
+}
+
+// Quick search -------------------------------------------------------------------------------------
+
+void Window1::RemplirAvecFiltreRapide()
+{
+    const int row = LibrarieSelectedRow();
+    // Without a selected entry (the database failed to open) there is nothing to narrow.
+    if (row < 0)
+        return;
+    std::shared_ptr<cvxDBSearch> search = LibrarieSearch(row);
+    // "Last search" before any search went there: the filter narrows every film of the collection.
+    if (!search)
+        search = LibrarieSearch(1);
+    if (!search)
+        search = shared(cvxBuiltInSearches::TousMesFilms(afficherSorties()));
+    LBListeRemplir(search.get(), EFRechercheListe->text(), ZoneRechercheListe);
+    StatusBar->setCenterMessage(Commun::LibelleDynamique(lsCommuns::kCompteursBarreEtat(),
+                                                         QString::number(LBListe->model()->rowCount()),
+                                                         QString::number(Commun::gNbDVDBase)));
+}
+
+void Window1::EFRechercheListe_TextChange()
+{
+    if (focusWidget() == EFRechercheListe) {
+        RemplirAvecFiltreRapide();
+        EFRechercheListe->setFocus();
+        EFRechercheListe->deselect();
+        EFRechercheListe->end(false);
+    }
+    if (EFRechercheListe->text().isEmpty()) {
+        CEffacerRecherche->hide();
+    } else {
+        CEffacerRecherche->setBackdrop(cvxPictures::search_button());
+        CEffacerRecherche->show();
+    }
+}
 
 bool Window1::CSelectionRecherche_MouseDown(int, int)
 {
-    return false;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("CSelectionRechercheMenu"));
+    const QIcon icon(cvxPictures::Librairie_Recherche());
+    for (const cvxQuickSearch::Field& field : cvxQuickSearch::MenuFields()) {
+        QAction* action = menu.addAction(icon, field.label);
+        action->setData(field.key);
+        action->setCheckable(true);
+        action->setChecked(field.key == ZoneRechercheListe);
+    }
+    const QAction* chosen = popUnder(menu, CSelectionRecherche);
+    if (!chosen)
+        return true;
+    ZoneRechercheListe = chosen->data().toString();
+    EFRechercheListe->setPlaceholderText(cvxQuickSearch::CueText(ZoneRechercheListe));
+    if (!EFRechercheListe->text().isEmpty())
+        RemplirAvecFiltreRapide();
+    return true;
 }
 
 bool Window1::CEffacerRecherche_MouseDown(int, int)
 {
-    return false;
+    EFRechercheListe->setFocus();
+    EFRechercheListe->setText({});
+    return true;
 }
 
-void Window1::EFRechercheListe_TextChange() {}
+void Window1::PBRemoveSmartSearch_Action()
+{
+    SupprimerSmartSearch();
+}
 
-void Window1::PBRemoveSmartSearch_Action() {}
-
-void Window1::PBAddSmartSearch_Action() {}
+void Window1::PBAddSmartSearch_Action()
+{
+    AjouterSmartSearch();
+}

@@ -46,6 +46,24 @@ void Window1::LBListeMiseAJour(const cvxDBSearch& search)
     }
 }
 
+void Window1::LBListeRemplir(const cvxDBSearch* search, const QString& filterText, const QString& filterColumn)
+{
+    auto* model = qobject_cast<QStandardItemModel*>(LBListe->model());
+    model->removeRows(0, model->rowCount());
+    if (!Commun::currentDB)
+        return;
+    QList<cvxFilmListRow> rows;
+    Commun::currentDB->SelectAndFillList(rows, ChampsModeListe, search, filterText, filterColumn);
+    for (const cvxFilmListRow& row : rows) {
+        QList<QStandardItem*> cells;
+        for (const QString& text : row.cells)
+            cells.append(new QStandardItem(text));
+        if (!cells.isEmpty())
+            cells.first()->setData(row.id, kTagRole);
+        model->appendRow(cells);
+    }
+}
+
 void Window1::MaJCompteurs()
 {
     const qint64 inList = LBListe->model()->rowCount();

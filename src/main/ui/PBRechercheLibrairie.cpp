@@ -1,0 +1,93 @@
+#include "PBRechercheLibrairie.h"
+
+#include "Window1.h"
+#include "cvxPictures.h"
+#include "lsCommuns.h"
+
+#include <QMenu>
+#include <QTableWidget>
+
+namespace {
+
+QString rowText(const Window1* w, qint64 row)
+{
+    const QTableWidgetItem* cell = w->LBLibrarie->item(int(row), 0);
+    return cell ? cell->text() : QString();
+}
+
+} // namespace
+
+PBRechercheLibrairie::PBRechercheLibrairie(QWidget* parent)
+    : QPushButton(parent)
+{
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, &PBRechercheLibrairie::showSearches);
+}
+
+void PBRechercheLibrairie::open()
+{
+    if (mOpened)
+        return;
+    mOpened = true;
+    const Window1* w = Window1::instance();
+    const qint64 selected = w->LibrarieSelectedRow();
+    // Without a selection (the database failed to open) the button offers every film, as it
+    // does for the "Last search" row.
+    if (selected < 0 || selected == w->indiceDerniereRecherche) {
+        indiceLibrairie = 1;
+    } else {
+        indiceLibrairie = selected;
+    }
+    setText(rowText(w, indiceLibrairie));
+    emit Open();
+}
+
+void PBRechercheLibrairie::showEvent(QShowEvent* event)
+{
+    QPushButton::showEvent(event);
+    open();
+}
+
+void PBRechercheLibrairie::showSearches()
+{
+    const Window1* w = Window1::instance();
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("PBRechercheLibrairieMenu"));
+    menu.addAction(lsCommuns::kSelectionnezUneRecherche())->setEnabled(false);
+    const auto add = [&](qint64 row, const QPixmap& icon) {
+        QAction* action =
+            icon.isNull() ? menu.addAction(rowText(w, row)) : menu.addAction(QIcon(icon), rowText(w, row));
+        action->setData(row);
+        action->setCheckable(true);
+        action->setChecked(row == indiceLibrairie);
+    };
+    for (qint64 row = 1; row < w->indiceDerniereRecherche; ++row) {
+        QPixmap icon;
+        switch (row) {
+        case 1:
+            icon = cvxPictures::Librairie_TousMesFilms();
+            break;
+        case 2:
+            icon = cvxPictures::Librairie_FilmsNonVus();
+            break;
+        case 3:
+            icon = cvxPictures::Librairie_PretEnCours();
+            break;
+        case 4:
+            icon = cvxPictures::Librairie_DerniersAjouts();
+            break;
+        default:
+            break;
+        }
+        add(row, icon);
+    }
+    menu.addSeparator();
+    for (qint64 row = w->indiceRecherche + 1; row < w->LBLibrarie->rowCount(); ++row)
+        add(row, cvxPictures::Librairie_Recherche());
+    const QAction* chosen = menu.exec(mapToGlobal(QPoint(0, height())));
+    if (!chosen)
+        return;
+    setText(chosen->text());
+    indiceLibrairie = chosen->data().toLongLong();
+    emit Popup();
+}
