@@ -28,8 +28,9 @@ bool corbeilleUtilisable()
 
 // The trash picks its own name on a clash ("Film.avi-0001"): give the item the free name
 // "Film - n.avi" instead, with its ".trashinfo" renamed to match so that it can still be restored.
+// enCorbeille then names the item's final place.
 void donnerNomLibre(const QString& nom, const QString& avantNumero, const QString& apresNumero,
-                    const QString& enCorbeille)
+                    QString& enCorbeille)
 {
     const QFileInfo place(enCorbeille);
     if (place.fileName() == nom)
@@ -50,7 +51,9 @@ void donnerNomLibre(const QString& nom, const QString& avantNumero, const QStrin
             continue;
         if (!QFile::rename(infoActuelle, infoCible))
             return;
-        if (!QDir().rename(enCorbeille, cible))
+        if (QDir().rename(enCorbeille, cible))
+            enCorbeille = cible;
+        else
             (void)QFile::rename(infoCible, infoActuelle);
         return;
     }
@@ -97,8 +100,10 @@ QString ConvertPath(const QString& chemin, bool dossier)
     return chemin;
 }
 
-qint64 MoveToTrash(const QFileInfo& item)
+qint64 MoveToTrash(const QFileInfo& item, QString* place)
 {
+    if (place)
+        place->clear();
     if (item.filePath().isEmpty())
         return kCorbeilleOK;
     const QString chemin = item.absoluteFilePath();
@@ -118,6 +123,8 @@ qint64 MoveToTrash(const QFileInfo& item)
         return kCorbeilleEchec;
     if (deplace && !enCorbeille.isEmpty())
         donnerNomLibre(source.fileName(), avantNumero, apresNumero, enCorbeille);
+    if (place && deplace)
+        *place = enCorbeille;
     return kCorbeilleOK;
 }
 

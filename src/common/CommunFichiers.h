@@ -27,8 +27,9 @@ inline constexpr qint64 kCorbeilleEchec = 1001;
 // Moves a file or folder to the user's trash. 0 when it is there, or when there was nothing to
 // move (an empty QFileInfo or a missing item); 1000 when there is no usable trash; 1001 when the
 // item is still in its place. A name already in the trash gives "name - n.ext" ("name - n" for
-// a folder). Callers delete the item for good on any other code than 0.
-[[nodiscard]] qint64 MoveToTrash(const QFileInfo& item);
+// a folder). Callers delete the item for good on any other code than 0. place, when given,
+// receives where the item now lies in the trash.
+[[nodiscard]] qint64 MoveToTrash(const QFileInfo& item, QString* place = nullptr);
 
 // A new random UUID, 36 characters in upper case without braces.
 [[nodiscard]] QString GenerateUUID();

@@ -61,6 +61,15 @@ QString createExternalDatabase(const QString& folder, qint64& code, QString& mes
     return QDir::toNativeSeparators(path);
 }
 
+// The name may have been taken since it was checked: the database made for the profile then goes.
+bool addOrRemoveDatabase(const QString& name, const cvxSettingsTable& table, const QString& path)
+{
+    if (PreferencesAddProfilTable(name, table))
+        return true;
+    QFile::remove(path);
+    return false;
+}
+
 } // namespace
 
 bool PreferencesCreateProfil(const QString& name, const QString& type, const QString& folder, cvxSettingsError* error)
@@ -88,7 +97,7 @@ bool PreferencesCreateProfil(const QString& name, const QString& type, const QSt
         return false;
     }
     table.insert(key(kDatabaseFilename), path);
-    return PreferencesAddProfilTable(name, table);
+    return addOrRemoveDatabase(name, table, path);
 }
 
 QString PreferencesDuplicateProfil(const QString& source, cvxSettingsError* error)
@@ -117,6 +126,7 @@ QString PreferencesDuplicateProfil(const QString& source, cvxSettingsError* erro
         }
         copy.insert(key(kDatabaseFilename), path);
         copy.insert(key(kDatabaseEmplacement), QString::fromLatin1(kEmplacementInterne));
+        return addOrRemoveDatabase(name, copy, path) ? name : QString();
     }
     return PreferencesAddProfilTable(name, copy) ? name : QString();
 }

@@ -131,7 +131,8 @@ cvxDatabase::ErrorCodes cvxDatabase::ConnectDatabase(const QString& type, const 
         return version;
     if (!CheckDBIntegrity())
         return DBIntegrityError;
-    GetLastID();
+    if (!GetLastID())
+        return DBOpenError;
     return DBOk;
 }
 
@@ -189,9 +190,10 @@ cvxDatabase::ErrorCodes cvxDatabase::CheckDBVersion()
 
 bool cvxDatabase::CheckDBIntegrity()
 {
+    // A check that could not run is a failure with its error set, never "intact".
     if (!Reconnect()) {
         SetError(db.lastError());
-        return true;
+        return false;
     }
     // One pass over the table: the number of films against the number of valid values of each flag.
     const QString valid = QLatin1String(" IN ('OUI','NON'))");
@@ -199,8 +201,12 @@ bool cvxDatabase::CheckDBIntegrity()
                               QLatin1String(", sum(") + Exact("FilmVu") + valid + QLatin1String(", sum(") +
                               Exact("Sortie") + valid + QLatin1String(" FROM ") + Table(cvxDBSchema::kFilms);
     QSqlQuery query(db);
-    if (!Exec(query, statement) || !query.next())
-        return true;
+    if (!Exec(query, statement))
+        return false;
+    if (!query.next()) {
+        SetError(query.lastError());
+        return false;
+    }
     const qint64 total = query.value(0).toLongLong();
     for (int i = 1; i <= 3; ++i)
         if (query.value(i).toLongLong() != total)
@@ -208,16 +214,19 @@ bool cvxDatabase::CheckDBIntegrity()
     return true;
 }
 
-void cvxDatabase::GetLastID()
+bool cvxDatabase::GetLastID()
 {
     ClearError();
-    if (!Reconnect())
-        return;
+    if (!Reconnect()) {
+        SetError(db.lastError());
+        return false;
+    }
     QSqlQuery query(db);
     if (!Exec(query, QLatin1String("SELECT ID FROM ") + Table(cvxDBSchema::kFilms) +
                          QLatin1String(" ORDER BY ID DESC LIMIT 1")))
-        return;
+        return false;
     lastID = query.next() ? query.value(0).toLongLong() + 1 : -1;
+    return true;
 }
 
 qint64 cvxDatabase::Count() const { return dbID.size(); }
@@ -336,15 +345,26 @@ QStringList cvxDatabase::UpdateDBIntegrity()
         {normalise("FilmVu"), field + lsDB::kDBFilmVu() + QLatin1Char('\'') + non},
     };
 
-    db.transaction();
+    // Without a transaction a later failure could not undo the earlier steps.
+    if (!db.transaction()) {
+        SetError(db.lastError());
+        return {};
+    }
     for (const auto& step : steps) {
         QSqlQuery query(db);
         if (Exec(query, QLatin1String("UPDATE ") + films + step.clause))
             lines << step.line;
     }
-    const bool ended = dbErrorCode == 0 ? db.commit() : db.rollback();
-    if (!ended)
+    // Only committed steps are reported: a rolled-back repair changed nothing.
+    if (dbErrorCode != 0) {
+        db.rollback();
+        return {};
+    }
+    if (!db.commit()) {
         SetError(db.lastError());
+        db.rollback();
+        return {};
+    }
     return lines;
 }
 

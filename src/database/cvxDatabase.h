@@ -85,7 +85,8 @@ public:
     virtual void MySQLDBStats(qint64& filmsData, qint64& filmsIndex, qint64& postersData, qint64& postersIndex,
                               qint64& loansData, qint64& loansIndex);
 
-    // Brings the flag columns back to "OUI"/"NON"; one line per repair statement that ran.
+    // Brings the flag columns back to "OUI"/"NON", all of them or none: one line per repair
+    // statement once they are committed, nothing with errorCode set when the repair was undone.
     [[nodiscard]] virtual QStringList UpdateDBIntegrity();
     // Adds the columns an old database lacks, all of them or none.
     [[nodiscard]] virtual cvxDBOutcome UpdateDBSchema();
@@ -123,7 +124,7 @@ protected:
 private:
     ErrorCodes CheckDBVersion();
     bool CheckDBIntegrity();
-    void GetLastID();
+    bool GetLastID();
     bool ReadColumns(QStringList& columns, QSqlError& error);
     [[nodiscard]] QString NotAFilmDatabase() const;
     // The column compared byte for byte, letter case included, in both engines.

@@ -1,6 +1,7 @@
 // Creating, backing up and restoring film databases.
 #include "cvxDatabase.h"
 
+#include "CommunFichiers.h"
 #include "CommunTextes.h"
 #include "MPref2.h"
 #include "MPref2Texts.h"
@@ -188,7 +189,7 @@ QString cvxDatabase::CreateInternalSQLiteDatabase(qint64& code, QString& message
             QFile::remove(path);
     }
     if (code != 0) {
-        cvxSystemLog::error(QLatin1String("Erreur lors de la création du fichier ") + path);
+        cvxSystemLog::error(QStringLiteral("Erreur lors de la création du fichier ") + path);
         return {};
     }
     return path;
@@ -227,10 +228,12 @@ cvxDBOutcome cvxDatabase::BackupDatabase()
 {
     const QString stamp = dateTimeDigits(QDateTime::currentDateTime());
     if (IsSQLite()) {
+        // The copy keeps the file's own suffix, whatever it is, or none.
         const QFileInfo file(dbFilePath);
-        QString name = file.fileName();
-        name.chop(qMin<qsizetype>(5, name.size()));
-        name += QLatin1Char('_') + stamp + kDataSuffix;
+        const QString fileName = file.fileName();
+        const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+        const QString suffix = dot < 0 ? QString() : fileName.mid(dot);
+        const QString name = fileName.left(fileName.size() - suffix.size()) + QLatin1Char('_') + stamp + suffix;
         const QString target = file.dir().filePath(name);
         if (dbFilePath.isEmpty() || QFileInfo::exists(target) || !copyDatabaseFile(dbFilePath, target))
             return cvxDBOutcome{false, 0, {}, lscvxDB::kAttentionSauvegardeErreur()};
@@ -333,9 +336,12 @@ bool cvxDatabase::RestoreSQLiteDatabase(const QString& backupPath, const QString
     }
 
     // Put the current database aside where it can be brought back, then swap.
+    // The project's trash helper: Qt's own call "succeeds" into the current folder when the
+    // home trash is unusable.
     const QString target = database.absoluteFilePath();
     QString aside;
-    const bool trashed = QFile::moveToTrash(target, &aside);
+    const bool trashed = Commun::MoveToTrash(database, &aside) == Commun::kCorbeilleOK && !aside.isEmpty() &&
+                         !QFileInfo::exists(target);
     if (!trashed) {
         aside = FirstFreeName(database.absolutePath(), QLatin1Char('.') + database.fileName() + QLatin1String(".old"));
         QFile current(target);

@@ -70,7 +70,7 @@ void PrefsListeSetSettingValue(const QString& key, const QVariant& value, const 
 
 // Replaces the store's settings and default name by the file's. False when the data folder or
 // the file is missing, or when the file can't be read: such a file is moved aside to
-// "Cinovaxel_ModeListe.xml.bak" and error tells the user.
+// "Cinovaxel_ModeListe.xml.bak", or left in place when that fails, and error tells the user.
 [[nodiscard]] bool PrefsListeRead(cvxSettingsError* error = nullptr);
 
 // Rewrites the whole file from the store, replacing it only once the new one is complete. On
@@ -79,7 +79,8 @@ void PrefsListeSetSettingValue(const QString& key, const QVariant& value, const 
 
 // The start-up of the store: reads the file and, when that failed or the default name names no
 // setting, makes the setting kNomDefaut (created when missing) the default and writes the file.
-// Each failure worth showing is appended to errors; false when the file could not be written.
+// Each failure worth showing is appended to errors; false when the file could not be written, or
+// was left unwritten because an unreadable file could not be moved aside.
 [[nodiscard]] bool PrefsListeLoadAtStartup(QList<cvxSettingsError>* errors = nullptr);
 
 } // namespace MPrefsListe

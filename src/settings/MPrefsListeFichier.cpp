@@ -10,8 +10,11 @@
 #include "lsCommuns.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+
+#include <cstdio>
 
 Q_LOGGING_CATEGORY(lcListSettings, "cvx.settings.list", QtInfoMsg)
 
@@ -42,16 +45,18 @@ QString dossierDonnees()
 }
 
 // A file that is there but can't be read is moved aside before the start-up's new default
-// setting is written over it, and the user is told where it went.
+// setting is written over it, and the user is told where it went. The move replaces an earlier
+// copy in one step; when it fails, both files stay as they were and the user is told that too.
 cvxSettingsError mettreDeCote(const QString& chemin)
 {
     const QString copie = chemin + QStringLiteral(".bak");
     QString message = Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), kNomFichier);
-    QFile::remove(copie);
-    if (QFile::rename(chemin, copie))
+    if (std::rename(QFile::encodeName(chemin).constData(), QFile::encodeName(copie).constData()) == 0) {
         message += QLatin1Char('\n') + Commun::LibelleDynamique(kFichierConserveSous(), QFileInfo(copie).fileName());
-    else
+    } else {
         qCWarning(lcListSettings) << "the unreadable" << chemin << "could not be moved aside";
+        message += QLatin1Char('\n') + MPref2::kPrefsImpossibleEnregistrerPreferencesListe();
+    }
     return {0, MPref2::kPrefsFichierIncorrect(), message};
 }
 
@@ -165,6 +170,10 @@ bool PrefsListeLoadAtStartup(QList<cvxSettingsError>* errors)
 
     PrefsListeCreateSetting(kNomDefaut());
     PrefsListeSetDefautSettingName(kNomDefaut());
+    // An unreadable file that could not be moved aside is never overwritten: the user was told.
+    const QString dossier = dossierDonnees();
+    if (!lu && !dossier.isEmpty() && QFileInfo::exists(QDir(dossier).filePath(kNomFichier)))
+        return false;
     cvxSettingsError ecriture;
     const bool ecrit = PrefsListeWrite(&ecriture);
     noter(ecriture);

@@ -99,7 +99,7 @@ TEST(Startup, OpensTheDefaultProfilesDatabaseInTheMainWindow)
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(app.LancementAbout);
     EXPECT_FALSE(Commun::gPreferencesIncorrectes);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Cinovaxel %1 - Films").arg(cvxUpdateServer::ProgramShortVersion()));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Cinovaxel 3.10.0 - Films"));
     EXPECT_EQ(w->PBSelectionProfil->text(), QStringLiteral("Films"));
     EXPECT_EQ(listRows(app), 3);
     ASSERT_NE(Commun::currentDB, nullptr);

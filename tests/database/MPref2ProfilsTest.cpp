@@ -9,6 +9,12 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include <atomic>
+#include <functional>
+#include <latch>
+#include <thread>
+#include <vector>
+
 using namespace cvxDatabaseTest;
 
 namespace {
@@ -262,4 +268,36 @@ TEST_F(Profils, DeletingTheDefaultProfileLeavesItsName)
     EXPECT_TRUE(MPref2::PreferencesGetProfilList().isEmpty());
     EXPECT_EQ(MPref2::PreferencesGetGlobalValue(QStringLiteral("profil_defaut")), QVariant(kDefault));
     EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+// Adds racing for one name: the losers' databases go, so every file left belongs to a profile.
+TEST_F(Profils, FailedAddsLeaveNoDatabaseBehind)
+{
+    create(QStringLiteral("Fichier"), QStringLiteral("RealSQL"));
+    const QString folder = MPref2::PreferencesGetDatabaseFolder();
+    const std::function<bool()> attempts[] = {
+        [] { return MPref2::PreferencesCreateProfil(QStringLiteral("Same"), QStringLiteral("RealSQL")); },
+        [] { return !MPref2::PreferencesDuplicateProfil(QStringLiteral("Fichier")).isEmpty(); },
+    };
+    for (const auto& attempt : attempts) {
+        constexpr int kThreads = 6;
+        std::latch start(kThreads);
+        std::atomic<int> added = 0;
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&] {
+                start.arrive_and_wait();
+                if (attempt())
+                    ++added;
+            });
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_GE(added, 1);
+    }
+    EXPECT_TRUE(MPref2::PreferencesProfilExists(QStringLiteral("Fichier.1")));
+    QStringList used;
+    for (const QString& profil : MPref2::PreferencesGetProfilList())
+        used << QFileInfo(value("database/filename", profil)).fileName();
+    used.sort();
+    EXPECT_EQ(files(folder), used);
 }

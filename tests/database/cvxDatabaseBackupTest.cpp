@@ -93,6 +93,31 @@ TEST(cvxDatabaseBackup, RestoreRoundTripGivesTheSameDatabase)
     EXPECT_EQ(filesIn(cvxTest::dataDir() + QLatin1String("/Trash/files")), QStringList{QStringLiteral("films.data")});
 }
 
+TEST(cvxDatabaseBackup, RestoreWithoutAUsableTrashLeavesNothingInTheCurrentFolder)
+{
+    const QString path = collection(QStringLiteral("db/films.data"));
+    const QString original = dump(path);
+    const QString folder = cvxTest::tempPath(QStringLiteral("backups"));
+    QDir().mkpath(folder);
+    const QString backup = QDir(folder).filePath(cvxDatabase::BackupSQLiteDatabase(path, folder, QStringLiteral("P")));
+    sqlite3(path, QStringLiteral("DELETE FROM films;"));
+    ASSERT_TRUE(cvxTest::writeFile(cvxTest::dataDir() + QStringLiteral("/Trash"), "not a folder"));
+    const QString work = cvxTest::tempPath(QStringLiteral("work"));
+    QDir().mkpath(work);
+
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work));
+    qint64 code = 99;
+    QString message;
+    const bool restored = cvxDatabase::RestoreSQLiteDatabase(backup, path, code, message);
+    QDir::setCurrent(current);
+
+    EXPECT_TRUE(restored) << message.toStdString();
+    EXPECT_EQ(dump(path), original);
+    EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(filesIn(QFileInfo(path).absolutePath()), QStringList{QStringLiteral("films.data")});
+}
+
 TEST(cvxDatabaseBackup, FailedRestoreKeepsTheCurrentDatabase)
 {
     const QString path = collection(QStringLiteral("films.data"));
@@ -132,31 +157,50 @@ TEST(cvxDatabaseBackup, FailedRestoreKeepsTheCurrentDatabase)
     EXPECT_EQ(message, QStringLiteral("File not found"));
 }
 
-TEST(cvxDatabaseBackup, InPlaceBackupBesideTheFile)
+TEST(cvxDatabaseBackup, InPlaceBackupBesideTheFileKeepsItsSuffix)
+{
+    struct Case
+    {
+        const char* file;
+        const char* copy; // the name shown, as a pattern
+    } const cases[] = {
+        {"films.data", "films_\\d{14}\\.data"},
+        {"films.sqlite", "films_\\d{14}\\.sqlite"},
+        {"my.films.db", "my\\.films_\\d{14}\\.db"},
+        {"films", "films_\\d{14}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = collection(QStringLiteral("%1/%2").arg(QLatin1String(c.file), QLatin1String(c.file)));
+        cvxDatabase db;
+        ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOk);
+
+        const cvxDBOutcome outcome = db.BackupDatabase();
+        ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+        const QRegularExpression shown(QStringLiteral("^The database was backuped in (%1)$").arg(QLatin1String(c.copy)));
+        const auto match = shown.match(outcome.message);
+        ASSERT_TRUE(match.hasMatch()) << outcome.message.toStdString();
+        EXPECT_EQ(dump(QFileInfo(path).dir().filePath(match.captured(1))), dump(path));
+        EXPECT_EQ(filesIn(QFileInfo(path).absolutePath()).size(), 2);
+    }
+}
+
+TEST(cvxDatabaseBackup, InPlaceBackupNeverWritesOverATakenName)
 {
     const QString path = collection(QStringLiteral("films.sqlite"));
     cvxDatabase db;
     ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOk);
-
-    const cvxDBOutcome outcome = db.BackupDatabase();
-    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
-    const QRegularExpression shown(QStringLiteral("^The database was backuped in (films\\.s_\\d{14}\\.data)$"));
-    const auto match = shown.match(outcome.message);
-    ASSERT_TRUE(match.hasMatch()) << outcome.message.toStdString();
-    EXPECT_EQ(dump(QFileInfo(path).dir().filePath(match.captured(1))), dump(path));
-
-    // The names of the next seconds are taken: nothing is copied over them.
+    // The names of this second and the next two are taken: nothing is copied over them.
     const QDateTime now = QDateTime::currentDateTime();
+    const auto taken = [&](int s) {
+        return QFileInfo(path).dir().filePath(QStringLiteral("films_") +
+                                              now.addSecs(s).toString(QStringLiteral("yyyyMMddhhmmss")) +
+                                              QStringLiteral(".sqlite"));
+    };
     for (int s = 0; s <= 2; ++s)
-        cvxTest::writeFile(QFileInfo(path).dir().filePath(QStringLiteral("films.s_") +
-                                                          now.addSecs(s).toString(QStringLiteral("yyyyMMddhhmmss")) +
-                                                          QStringLiteral(".data")),
-                           "taken");
+        cvxTest::writeFile(taken(s), "taken");
     const cvxDBOutcome refused = db.BackupDatabase();
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.message, QStringLiteral("WARNING : The backup could not be performed"));
-    EXPECT_EQ(cvxTest::readFile(QFileInfo(path).dir().filePath(QStringLiteral("films.s_") +
-                                                               now.addSecs(1).toString(QStringLiteral("yyyyMMddhhmmss")) +
-                                                               QStringLiteral(".data"))),
-              QByteArray("taken"));
+    EXPECT_EQ(cvxTest::readFile(taken(1)), QByteArray("taken"));
 }

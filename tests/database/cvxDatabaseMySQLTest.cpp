@@ -275,9 +275,8 @@ TEST(cvxDatabaseMySQL, RepairRollsBackOnEitherEngine)
         SCOPED_TRACE(sqlite ? "SQLite" : "MySQL");
         cvxDatabase db;
         ASSERT_EQ(sqlite ? connectFile(db, path) : connectServer(db, base), cvxDatabase::DBIntegrityError);
-        const QStringList lines = db.UpdateDBIntegrity();
-        EXPECT_EQ(lines.size(), 4);
-        EXPECT_FALSE(lines.contains(QStringLiteral("Field 'Currently lend' = 'NON'")));
+        // The steps before the failure were undone, so none of them is reported.
+        EXPECT_EQ(db.UpdateDBIntegrity(), QStringList());
         EXPECT_NE(db.errorCode(), 0);
         EXPECT_TRUE(db.errorMessage().contains(QLatin1String("refused"))) << db.errorMessage().toStdString();
         const QString row = sqlite ? sqlite3(path, QStringLiteral("SELECT Sortie, PretEnCours FROM films;"))

@@ -137,8 +137,9 @@ TEST(UpdateServer, CatalogueComesFromTheServerRootWithTheProgramHeaders)
     const cvxTest::HttpRequest& request = server.requests().first();
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.target, "/cvx_scripts.xml");
-    EXPECT_EQ(request.header("Referer"), cvxUpdateServer::Referer(cvxUpdateServer::ProgramVersionText()));
-    EXPECT_EQ(request.header("User-Agent"), cvxUpdateServer::UserAgent(cvxUpdateServer::ProgramVersionText()));
+    // The release build names itself 3.10.0.
+    EXPECT_EQ(request.header("Referer"), "Cinovaxel_PC_3_10_0");
+    EXPECT_EQ(request.header("User-Agent"), "Windows; CINOVAXEL; 3.10.0");
     EXPECT_TRUE(request.header("Via").isEmpty());
 }
 

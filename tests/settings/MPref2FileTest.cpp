@@ -134,6 +134,7 @@ TEST_F(SettingsFile, RoundTripKeepsEveryValueInTheFileOrderAndNoSecretInClear)
     EXPECT_TRUE(bytes.contains("<force_chmod>True</force_chmod>"));
     EXPECT_TRUE(bytes.contains("<force_chmod>False</force_chmod>"));
     EXPECT_TRUE(bytes.contains("<confirmer_suppression>NON</confirmer_suppression>"));
+    EXPECT_TRUE(bytes.contains("<version>3.10.0</version>"));
     EXPECT_TRUE(bytes.contains("<port>3306</port>"));
     EXPECT_TRUE(bytes.contains("<host/>") || bytes.contains("<host></host>"));
     EXPECT_FALSE(bytes.contains("cle_inconnue"));
@@ -157,9 +158,7 @@ TEST_F(SettingsFile, RoundTripKeepsEveryValueInTheFileOrderAndNoSecretInClear)
     EXPECT_EQ(MPref2::PreferencesGetGlobalValue(QStringLiteral("proxy/port")), QVariant(qint64(8080)));
     EXPECT_EQ(MPref2::PreferencesGetGlobalValue(QStringLiteral("sauvegarde_frequence")), QVariant(qint64(14)));
     EXPECT_EQ(MPref2::PreferencesGetGlobalValue(QStringLiteral("scripts_internet/TMDB_HE")), QVariant(false));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+(\\.\\d+)?$"))
-                    .match(MPref2::PreferencesGetGlobalValue(QStringLiteral("version")).toString())
-                    .hasMatch());
+    EXPECT_EQ(MPref2::PreferencesGetGlobalValue(QStringLiteral("version")), QVariant(QStringLiteral("3.10.0")));
     for (const auto& [name, values] : before) {
         for (const auto& [key, value] : values) {
             SCOPED_TRACE(QString(name + QLatin1Char(' ') + key).toStdString());

@@ -212,6 +212,26 @@ TEST_F(ListSettingsFile, UnreadableFileIsKeptAsideAndTheUserIsTold)
     EXPECT_FALSE(QFileInfo::exists(filePath()));
 }
 
+TEST_F(ListSettingsFile, UnreadableFileThatCannotBeMovedAsideIsNeitherOverwrittenNorLost)
+{
+    // A folder in the copy's place makes the move fail.
+    const QByteArray broken = "<mode_liste><reglage>";
+    ASSERT_TRUE(cvxTest::writeFile(filePath(), broken));
+    const QString inTheWay = filePath() + QStringLiteral(".bak/kept.txt");
+    ASSERT_TRUE(cvxTest::writeFile(inTheWay, "earlier"));
+
+    QList<cvxSettingsError> errors;
+    EXPECT_FALSE(PrefsListeLoadAtStartup(&errors));
+
+    EXPECT_EQ(cvxTest::readFile(filePath()), broken);
+    EXPECT_EQ(cvxTest::readFile(inTheWay), "earlier");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].title, QStringLiteral("Incorrect file"));
+    EXPECT_EQ(errors[0].message, QStringLiteral("The file 'Cinovaxel_ModeListe.xml' does not seem to be a Cinovaxel "
+                                                "file\nUnable to save preferences of the list."));
+    EXPECT_EQ(PrefsListeGetSettingList(), QStringList{QStringLiteral("Default")}) << "the session still has a setting";
+}
+
 TEST_F(ListSettingsFile, FailedWriteKeepsTheOldFileAndIsReported)
 {
     PrefsListeCreateSetting(QStringLiteral("Default"));

@@ -1,5 +1,6 @@
 #include "WUpdateDatabase.h"
 
+#include "cvxFlagRepair.h"
 #include "cvxProfileDatabase.h"
 #include "lsCommuns.h"
 #include "lscvxDB.h"
@@ -8,24 +9,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QtConcurrent>
-
-namespace {
-
-// Runs in the worker: its own connection, made and dropped there. The lines end with the
-// outcome.
-QStringList repair(const cvxProfileDatabase& profile)
-{
-    cvxDatabase db;
-    const cvxDatabase::ErrorCodes answer = profile.Connect(db);
-    QStringList lines;
-    if (db.errorCode() == 0 && answer == cvxDatabase::DBIntegrityError)
-        lines = db.UpdateDBIntegrity();
-    lines.append(db.errorCode() == 0 ? lscvxDB::kLaBaseAEteMiseAJour()
-                                     : lscvxDB::kErreurLorsDeLaMiseAJour() + QStringLiteral(" : ") + db.errorMessage());
-    return lines;
-}
-
-} // namespace
 
 WUpdateDatabase* WUpdateDatabase::instance()
 {
@@ -55,7 +38,7 @@ void WUpdateDatabase::Lancer()
 {
     LBProcess->clear();
     PBFermer->setEnabled(false);
-    m_watcher.setFuture(QtConcurrent::run(repair, cvxProfileDatabase::FromPreferences()));
+    m_watcher.setFuture(QtConcurrent::run(cvxFlagRepair::Run, cvxProfileDatabase::FromPreferences()));
 }
 
 void WUpdateDatabase::reject()

@@ -1,0 +1,59 @@
+#include "cvxFlagRepair.h"
+#include "cvxProfileDatabase.h"
+#include "cvxTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+cvxProfileDatabase sqliteProfile(const QString& path)
+{
+    cvxProfileDatabase profile;
+    profile.type = QStringLiteral("RealSQL");
+    profile.filename = path;
+    return profile;
+}
+
+} // namespace
+
+// The window lists what was committed and ends with the outcome; a failure reads as one.
+TEST(FlagRepair, ListsOnlyWhatWasCommittedAndTellsFailuresAsSuch)
+{
+    struct Case
+    {
+        const char* name;
+        const char* setup; // run on a new film database; nullptr: no file at all
+        QStringList lines;
+        const char* flagsAfter; // Sortie|PretEnCours|FilmVu through the sqlite3 shell
+    } const cases[] = {
+        {"sound", "INSERT INTO films (TitreVF, Sortie, PretEnCours, FilmVu) VALUES ('A', 'NON', 'OUI', 'NON');",
+         {QStringLiteral("Up to date")}, "NON|OUI|NON\n"},
+        {"damaged", "INSERT INTO films (TitreVF, Sortie, PretEnCours, FilmVu) VALUES ('A', 'Sorti', 'x', 'oui');",
+         {QStringLiteral("Field 'Mark as 'Out'' = 'OUI'"), QStringLiteral("Field 'Mark as 'Out'' = 'NON'"),
+          QStringLiteral("Field 'Mark as 'Out''"), QStringLiteral("Field 'Currently lend' = 'NON'"),
+          QStringLiteral("Field 'Movie seen' = 'NON'"), QStringLiteral("Database updated")},
+         "OUI|NON|OUI\n"},
+        {"refused",
+         "INSERT INTO films (TitreVF, Sortie, PretEnCours, FilmVu) VALUES ('A', 'Sorti', 'x', 'oui');"
+         "CREATE TRIGGER refuse BEFORE UPDATE OF FilmVu ON films BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+         {QStringLiteral("Error while updating : refused Unable to fetch row")}, "Sorti|x|oui\n"},
+        {"old format", "ALTER TABLE films DROP COLUMN MediaType;",
+         {QStringLiteral("Error while updating : This Cinovaxel database is in old format")}, ""},
+        {"missing", nullptr, {QStringLiteral("Error while updating : The file was not found")}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = cvxTest::tempPath(QString::fromLatin1(c.name) + QStringLiteral(".data"));
+        if (c.setup) {
+            qint64 code = 0;
+            QString message;
+            cvxDatabase::CreateSQLiteDatabase(path, code, message);
+            ASSERT_EQ(code, 0) << message.toStdString();
+            cvxTest::sqlite3(path, QString::fromUtf8(c.setup));
+        }
+        EXPECT_EQ(cvxFlagRepair::Run(sqliteProfile(path)), c.lines);
+        if (c.flagsAfter)
+            EXPECT_EQ(cvxTest::sqlite3(path, QStringLiteral("SELECT Sortie, PretEnCours, FilmVu FROM films;")),
+                      QString::fromLatin1(c.flagsAfter));
+    }
+}

@@ -1,0 +1,31 @@
+#include "cvxDatabaseTestSupport.h"
+
+using namespace cvxDatabaseTest;
+
+// A check that cannot run is an error answer with the database's message, never "intact".
+TEST(cvxDatabaseCheck, ChecksThatCannotRunAreErrors)
+{
+    struct Case
+    {
+        const char* name;
+        const char* setup; // run on a new film database holding one sound film
+        cvxDatabase::ErrorCodes answer;
+        const char* inMessage;
+    } const cases[] = {
+        {"flag column missing", "ALTER TABLE films RENAME COLUMN PretEnCours TO Pret;", cvxDatabase::DBIntegrityError,
+         "PretEnCours"},
+        {"ID column missing", "ALTER TABLE films RENAME COLUMN ID TO Ident;", cvxDatabase::DBOpenError, "ID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = newFilmDatabase(QString::fromLatin1(c.name) + QLatin1String(".data"));
+        sqlite3(path, QStringLiteral("INSERT INTO films (TitreVF, Sortie, PretEnCours, FilmVu) "
+                                     "VALUES ('A', 'NON', 'NON', 'NON');") +
+                          QLatin1String(c.setup));
+        cvxDatabase db;
+        EXPECT_EQ(connectFile(db, path), c.answer);
+        EXPECT_NE(db.errorCode(), 0);
+        EXPECT_TRUE(db.errorMessage().contains(QLatin1String(c.inMessage))) << db.errorMessage().toStdString();
+        EXPECT_EQ(db.lastID, -1);
+    }
+}
