@@ -2,6 +2,7 @@
 
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
+#include "cvxListCellForms.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -159,7 +160,22 @@ public:
 
     [[nodiscard]] const QList<qint64>& SkippedCriteria() const { return dbSkippedCriteria; }
 
+    // The number of rows of the films table, films taken out included; nothing, with errorCode
+    // set, when they could not be counted (cvxDatabaseListe.cpp).
+    [[nodiscard]] virtual std::optional<qint64> CountFilms();
+
 private:
+    // Where a list column takes its text: a column of the list statement (-1: none), in a form.
+    struct ListCell
+    {
+        int source = -1;
+        cvxListCellForms::Form form = cvxListCellForms::Form::AsStored;
+    };
+    // The list statement stepped through SQLite's own interface on the connection's handle,
+    // without the driver's per-value conversions (cvxDatabaseListe.cpp).
+    void StepListSQLite(const QString& sql, const QVariantList& values, const QList<ListCell>& cells,
+                        QList<cvxFilmListRow>& rows);
+
     QList<qint64> dbSkippedCriteria;
     // End of searches -----------------------------------------------------------------------------
 

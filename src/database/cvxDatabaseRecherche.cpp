@@ -57,11 +57,7 @@ void cvxDatabase::SelectAndFillList(QList<cvxFilmListRow>& rows, const QStringLi
 
     // Where each list column takes its text, in which form: a column of the statement, or nothing
     // (an empty or unknown name, or a name that an earlier column shows already).
-    struct Cell
-    {
-        int source = -1;
-        cvxListCellForms::Form form = cvxListCellForms::Form::AsStored;
-    };
+    using Cell = ListCell;
     const QStringList& fixed = cvxSearchSQL::ListFixedColumns();
     QStringList selected;
     QList<Cell> cells(columns.size());
@@ -85,6 +81,10 @@ void cvxDatabase::SelectAndFillList(QList<cvxFilmListRow>& rows, const QStringLi
     qCDebug(lcSearch) << statement.sql << statement.values;
     if (!Reconnect()) {
         SetError(db.lastError());
+        return;
+    }
+    if (IsSQLite()) {
+        StepListSQLite(statement.sql, statement.values, cells, rows);
         return;
     }
     QSqlQuery query(db);

@@ -21,6 +21,7 @@ class cvxDBRecord;
 class cvxDBSearch;
 class cvxCanvas;
 class cvxDownArrow;
+class cvxFilmsModel;
 class cvxSegmentedControl;
 class cvxStatusBar;
 class imSplitter;
@@ -91,6 +92,8 @@ public:
 
     // Window frame: opening, closing, panes, splitters, counters (Window1Fenetre.cpp).
     void SwitcherModeListe(bool edition);
+    // Lays the panes out for "Horizontal" or "Vertical".
+    void SwitcherOrientation(const QString& orientation);
 
     // Film list: columns, filling, counters, selection (Window1Liste.cpp).
     // Empties the list and makes its columns from the default list setting.
@@ -99,6 +102,21 @@ public:
     void LBListeMiseAJour(const cvxDBSearch& search);
     // The films in the list and in the database, in the status bar.
     void MaJCompteurs();
+    // The film list's model.
+    [[nodiscard]] cvxFilmsModel* FilmsModel() const;
+    // Rewrites a row from a record; -1 appends one (with the record's ID).
+    void LBListeMettreAJourFilm(const cvxDBRecord& record, qint64 row);
+    void LBListeAjouterFilm(const cvxDBRecord& record);
+    // Writes the cells of a row from a record.
+    void LBListeFormatterChamps(const cvxDBRecord& record, qint64 row);
+    // The IDs of the selected rows, first to last, into the program-wide database's selectedID.
+    void MemoriseSelection();
+    // Reads the selected films again, rewrites their rows, sorts and counts again.
+    void MettreAJourSelection();
+    // The counters text of the status bar for the list's rows and the films of the database.
+    void EcrireCompteurs();
+    // Minimum widths of the list's columns, which the header keeps.
+    QList<int> largeursMinimales;
 
     // Film list context menu and its actions (Window1ListeMenu.cpp).
 

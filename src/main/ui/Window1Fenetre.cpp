@@ -9,6 +9,8 @@ void Window1::SwitcherModeListe(bool edition)
     Commun::gModeAffichage = QLatin1String(edition ? Commun::kModeEdition : Commun::kModeListe);
 }
 
+void Window1::SwitcherOrientation(const QString&) {}
+
 bool Window1::CPaypal_MouseDown(int, int)
 {
     return false;

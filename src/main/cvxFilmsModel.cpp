@@ -1,0 +1,385 @@
+#include "cvxFilmsModel.h"
+
+#include "CommunConversions.h"
+#include "MPref2.h"
+#include "cvxDBRecord.h"
+#include "cvxPictures.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+bool sameKey(const QString& key, const char* name)
+{
+    return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+bool anyKey(const QString& key, std::initializer_list<const char*> names)
+{
+    return std::any_of(names.begin(), names.end(), [&](const char* name) { return sameKey(key, name); });
+}
+
+// The number a text starts with (blanks before it skipped); 0 when it starts with none.
+double leadingNumber(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    const qsizetype start = i;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    const qsizetype digitsStart = i;
+    while (i < text.size() && text[i].isDigit())
+        ++i;
+    if (i < text.size() && text[i] == u'.' && i + 1 < text.size() && text[i + 1].isDigit()) {
+        ++i;
+        while (i < text.size() && text[i].isDigit())
+            ++i;
+    }
+    if (i == digitsStart)
+        return 0;
+    bool ok = false;
+    const double value = text.mid(start, i - start).toDouble(&ok);
+    return ok ? value : 0;
+}
+
+// What a cell is ordered by: a number, or a text (case-folded, or a stored date).
+struct CellKey
+{
+    double number = 0;
+    QString text;
+};
+
+CellKey cellKey(cvxFilmsModel::Kind kind, const QString& cell, const cvxListCellForms& forms)
+{
+    using Kind = cvxFilmsModel::Kind;
+    CellKey key;
+    switch (kind) {
+    case Kind::Title:
+        break;
+    case Kind::Number:
+        key.number = leadingNumber(cell);
+        break;
+    case Kind::Price: {
+        // The amount is the first word, before the currency.
+        const QString amount = cell.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        bool ok = false;
+        key.number = Commun::ConversionDecimale(amount, QLatin1String(Commun::kLOC2SQL), forms.decimalSeparator)
+                         .toDouble(&ok);
+        if (!ok)
+            key.number = 0;
+        break;
+    }
+    case Kind::Date:
+        key.text = Commun::ConversionDate(cell, QLatin1String(Commun::kLOC2SQL), forms.dateFormat);
+        break;
+    case Kind::Text:
+        key.text = cell.toCaseFolded();
+        break;
+    }
+    return key;
+}
+
+int threeWay(double a, double b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int compareCellKeys(cvxFilmsModel::Kind kind, const CellKey& a, const CellKey& b)
+{
+    using Kind = cvxFilmsModel::Kind;
+    switch (kind) {
+    case Kind::Title:
+        return 0;
+    case Kind::Number:
+    case Kind::Price:
+        return threeWay(a.number, b.number);
+    case Kind::Date:
+    case Kind::Text:
+        return a.text.compare(b.text);
+    }
+    return 0;
+}
+
+int compareIDs(qint64 a, qint64 b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+QPixmap statePicture(cvxFilmListRow::State state)
+{
+    using State = cvxFilmListRow::State;
+    switch (state) {
+    case State::Out:
+        return cvxPictures::dot_blue();
+    case State::LentSeen:
+        return cvxPictures::dot_orange();
+    case State::LentNotSeen:
+        return cvxPictures::dot_green_orange();
+    case State::NotLentNotSeen:
+        return cvxPictures::dot_green();
+    case State::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+cvxFilmsModel::cvxFilmsModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+    mFields = QStringList{QString()};
+    mHeaders = QStringList{QStringLiteral(" ")};
+    mAlignments = {Qt::AlignLeft};
+}
+
+cvxFilmsModel::Kind cvxFilmsModel::KindOf(const QString& key)
+{
+    if (sameKey(key, "TitreVF"))
+        return Kind::Title;
+    if (anyKey(key, {"Duree", "Note", "ID", "NombreSupport"}))
+        return Kind::Number;
+    if (anyKey(key, {"EntreePrix", "SortiePrix"}))
+        return Kind::Price;
+    if (anyKey(key, {"EntreeDate", "SortieDate", "DateEmprunt"}))
+        return Kind::Date;
+    return Kind::Text;
+}
+
+void cvxFilmsModel::SetColumns(const QStringList& keys, bool graphicRating)
+{
+    beginResetModel();
+    mRows.clear();
+    mFields = QStringList{QString()} + keys;
+    mHeaders = QStringList{QStringLiteral(" ")};
+    mAlignments = {Qt::AlignLeft};
+    for (const QString& key : keys) {
+        mHeaders << cvxDBRecord::GetDBLabel(key);
+        const bool right = anyKey(key, {"ID", "Duree", "NombreSupport", "EntreePrix", "SortiePrix"}) ||
+                           (sameKey(key, "Note") && !graphicRating);
+        mAlignments << (right ? Qt::AlignRight : Qt::AlignLeft);
+    }
+    mSortColumn = 0;
+    mSortOrder = Qt::AscendingOrder;
+    endResetModel();
+}
+
+cvxFilmsModel::Row cvxFilmsModel::fromListRow(cvxFilmListRow&& row, qsizetype columns)
+{
+    Row r;
+    r.id = row.id;
+    r.sortKey = std::move(row.sortKey);
+    r.cells = std::move(row.cells);
+    r.cells.resize(columns);
+    r.state = row.state;
+    return r;
+}
+
+void cvxFilmsModel::SetRows(QList<cvxFilmListRow>&& rows)
+{
+    beginResetModel();
+    mRows.clear();
+    mRows.reserve(size_t(rows.size()));
+    for (cvxFilmListRow& row : rows)
+        mRows.push_back(fromListRow(std::move(row), mFields.size()));
+    rows.clear();
+    endResetModel();
+}
+
+void cvxFilmsModel::Clear()
+{
+    if (mRows.empty())
+        return;
+    beginResetModel();
+    mRows.clear();
+    endResetModel();
+}
+
+void cvxFilmsModel::AppendRow(cvxFilmListRow row)
+{
+    const int at = int(mRows.size());
+    beginInsertRows({}, at, at);
+    mRows.push_back(fromListRow(std::move(row), mFields.size()));
+    endInsertRows();
+}
+
+void cvxFilmsModel::RewriteRow(int row, cvxFilmListRow values)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    const qint64 id = mRows[size_t(row)].id;
+    mRows[size_t(row)] = fromListRow(std::move(values), mFields.size());
+    mRows[size_t(row)].id = id;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+qint64 cvxFilmsModel::RowID(int row) const
+{
+    return row >= 0 && row < rowCount() ? mRows[size_t(row)].id : -1;
+}
+
+QString cvxFilmsModel::SortKey(int row) const
+{
+    return row >= 0 && row < rowCount() ? mRows[size_t(row)].sortKey : QString();
+}
+
+cvxFilmListRow::State cvxFilmsModel::RowState(int row) const
+{
+    return row >= 0 && row < rowCount() ? mRows[size_t(row)].state : cvxFilmListRow::State::None;
+}
+
+QString cvxFilmsModel::CellText(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= mRows[size_t(row)].cells.size())
+        return {};
+    return mRows[size_t(row)].cells[column];
+}
+
+cvxFilmListRow cvxFilmsModel::RowFromRecord(const cvxDBRecord& record, const QStringList& fields)
+{
+    cvxFilmListRow row;
+    row.id = record.ID;
+    const bool withoutArticles =
+        MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/tri_sans_articles")));
+    row.sortKey = record.GetSortValue(QStringLiteral("TitreVF"), withoutArticles).toString();
+    row.state = cvxFilmListRow::StateOf(record.GetValue(QStringLiteral("Sortie")).toString(),
+                                        record.GetValue(QStringLiteral("PretEnCours")).toString(),
+                                        record.GetValue(QStringLiteral("FilmVu")).toString());
+    const cvxListCellForms forms = cvxListCellForms::FromProfile();
+    row.cells.resize(fields.size());
+    for (qsizetype i = 1; i < fields.size(); ++i) {
+        const QVariant value = record.GetValue(fields[i]);
+        if (value.isValid())
+            row.cells[i] = forms.Format(cvxListCellForms::FormOf(fields[i]), value);
+    }
+    return row;
+}
+
+int cvxFilmsModel::Compare(int rowA, int rowB, int column, const cvxListCellForms& forms) const
+{
+    const Row& a = mRows[size_t(rowA)];
+    const Row& b = mRows[size_t(rowB)];
+    const Kind kind = KindOf(mFields.value(column));
+    int result = compareCellKeys(kind, cellKey(kind, a.cells.value(column), forms),
+                                 cellKey(kind, b.cells.value(column), forms));
+    if (result == 0)
+        result = a.sortKey.compare(b.sortKey, Qt::CaseInsensitive);
+    if (result == 0)
+        result = compareIDs(a.id, b.id);
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+
+std::vector<int> cvxFilmsModel::order(int column, Qt::SortOrder sortOrder, const cvxListCellForms& forms) const
+{
+    const size_t n = mRows.size();
+    const Kind kind = KindOf(mFields.value(column));
+    // Every key is formed once, not at each comparison.
+    std::vector<CellKey> keys(kind == Kind::Title ? 0 : n);
+    std::vector<QString> titles(n);
+    for (size_t i = 0; i < n; ++i) {
+        titles[i] = mRows[i].sortKey.toCaseFolded();
+        if (kind != Kind::Title)
+            keys[i] = cellKey(kind, mRows[i].cells.value(column), forms);
+    }
+    const auto compare = [&](int a, int b) {
+        int result = kind == Kind::Title ? 0 : compareCellKeys(kind, keys[size_t(a)], keys[size_t(b)]);
+        if (result == 0)
+            result = titles[size_t(a)].compare(titles[size_t(b)]);
+        if (result == 0)
+            result = compareIDs(mRows[size_t(a)].id, mRows[size_t(b)].id);
+        return result;
+    };
+    std::vector<int> rows(n);
+    std::iota(rows.begin(), rows.end(), 0);
+    if (sortOrder == Qt::AscendingOrder)
+        std::sort(rows.begin(), rows.end(), [&](int a, int b) { return compare(a, b) < 0; });
+    else
+        std::sort(rows.begin(), rows.end(), [&](int a, int b) { return compare(a, b) > 0; });
+    return rows;
+}
+
+void cvxFilmsModel::sort(int column, Qt::SortOrder sortOrder)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    mSortColumn = column;
+    mSortOrder = sortOrder;
+    const std::vector<int> newOrder = order(column, sortOrder, cvxListCellForms::FromProfile());
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newRowOf(newOrder.size());
+    std::vector<Row> sorted;
+    sorted.reserve(mRows.size());
+    for (size_t to = 0; to < newOrder.size(); ++to) {
+        newRowOf[size_t(newOrder[to])] = int(to);
+        sorted.push_back(std::move(mRows[size_t(newOrder[to])]));
+    }
+    mRows = std::move(sorted);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before)
+        after << this->index(newRowOf[size_t(index.row())], index.column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void cvxFilmsModel::Resort()
+{
+    sort(mSortColumn, mSortOrder);
+}
+
+int cvxFilmsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(mRows.size());
+}
+
+int cvxFilmsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(mFields.size());
+}
+
+QVariant cvxFilmsModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Row& row = mRows[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return index.column() == 0 ? QString() : row.cells.value(index.column());
+    case Qt::DecorationRole:
+        if (index.column() == 0 && row.state != cvxFilmListRow::State::None)
+            return statePicture(row.state);
+        return {};
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(mAlignments.value(index.column()) | Qt::AlignVCenter);
+    case IDRole:
+        return row.id;
+    case SortKeyRole:
+        return row.sortKey;
+    case StateRole:
+        return int(row.state);
+    default:
+        return {};
+    }
+}
+
+QVariant cvxFilmsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return mHeaders[section];
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(mAlignments[section] | Qt::AlignVCenter);
+    return {};
+}
+
+Qt::ItemFlags cvxFilmsModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
