@@ -130,13 +130,13 @@ void Window1::MaJCompteurs()
         QCoreApplication::processEvents();
     }
 
-    // A count that failed is unknown, not 0.
+    // The total comes from the profile's own connection; a count that failed is unknown, not 0.
     Commun::gNbDVDBase = -1;
-    if (connected && Commun::currentDB) {
+    if (Commun::currentDB) {
         const std::optional<qint64> films = Commun::currentDB->CountFilms();
         if (films)
             Commun::gNbDVDBase = *films;
-        else
+        else if (!Commun::gPreferencesIncorrectes)
             MErreurs::AfficherErreurSQL(Commun::currentDB->errorCode(), Commun::currentDB->errorMessage());
     }
     EcrireCompteurs();
