@@ -6,6 +6,7 @@
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
 #include "cvxFilmListRow.h"
+#include "cvxFilmListTable.h"
 #include "cvxFilmsDelegate.h"
 #include "cvxFilmsModel.h"
 #include "cvxSearchSQL.h"
@@ -106,9 +107,9 @@ cvxFilmsModel& filledModel()
         cvxDatabase db;
         if (db.ConnectDatabase(QStringLiteral("RealSQL"), cvxBenchDatabase::collection(), {}, 0, {}, {}, {}, {}) ==
             cvxDatabase::DBOk) {
-            QList<cvxFilmListRow> rows;
-            db.SelectAndFillList(rows, m->Fields(), nullptr);
-            m->SetRows(std::move(rows));
+            cvxFilmListTable table;
+            db.SelectAndFillTable(table, m->Fields(), nullptr);
+            m->SetTable(std::move(table));
         }
         return m;
     }();
@@ -128,11 +129,11 @@ static void BM_ListFillAllFilms(benchmark::State& state)
     for (auto _ : state) {
         cvxFilmsModel model;
         model.SetColumns(kColumns.mid(1), false);
-        QList<cvxFilmListRow> rows;
-        db.SelectAndFillList(rows, model.Fields(), &search);
+        cvxFilmListTable table;
+        db.SelectAndFillTable(table, model.Fields(), &search);
         if (db.errorCode() != 0)
             state.SkipWithError("fill failed");
-        model.SetRows(std::move(rows));
+        model.SetTable(std::move(table));
         model.sort(0, Qt::AscendingOrder);
         state.counters["rows"] = double(model.rowCount());
         state.PauseTiming();

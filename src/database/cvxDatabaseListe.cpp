@@ -3,6 +3,7 @@
 #include "MPref2.h"
 #include "cvxDBSchema.h"
 #include "cvxFilmListRow.h"
+#include "cvxFilmListTable.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -94,8 +95,14 @@ std::optional<qint64> cvxDatabase::CountFilms()
     return query.value(0).toLongLong();
 }
 
+void cvxDatabase::SelectAndFillTable(cvxFilmListTable& table, const QStringList& columns, const cvxDBSearch* search,
+                                     const QString& filterText, const QString& filterColumn)
+{
+    FillList(nullptr, &table, columns, search, filterText, filterColumn);
+}
+
 void cvxDatabase::StepListSQLite(const QString& sql, const QVariantList& values, const QList<ListCell>& cells,
-                                 QList<cvxFilmListRow>& rows)
+                                 cvxFilmListTable& table)
 {
     const QVariant driverHandle = db.driver()->handle();
     sqlite3* connection = driverHandle.isValid() && qstrcmp(driverHandle.typeName(), "sqlite3*") == 0
@@ -105,7 +112,7 @@ void cvxDatabase::StepListSQLite(const QString& sql, const QVariantList& values,
         dbErrorCode = code;
         dbErrorMessage = connection ? QString::fromUtf8(sqlite3_errmsg(connection)) : QString();
         dbID.clear();
-        rows.clear();
+        table = cvxFilmListTable(cells.size());
     };
     if (!connection)
         return fail(kCodeNoNativeCode);
@@ -122,28 +129,28 @@ void cvxDatabase::StepListSQLite(const QString& sql, const QVariantList& values,
     const bool sortWithoutArticles =
         MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/tri_sans_articles")));
     const cvxListCellForms forms = cvxListCellForms::FromProfile();
-    const qsizetype columns = cells.size();
-    while ((code = sqlite3_step(statement.handle)) == SQLITE_ROW) {
-        cvxFilmListRow row;
-        row.id = sqlite3_column_int64(statement.handle, 0);
-        const QString title = text(statement.handle, 1);
-        row.sortKey = sortWithoutArticles ? cvxDBRecord::RemoveArticles(title) : title;
-        row.cells.resize(columns);
-        for (qsizetype i = 0; i < columns; ++i) {
+    table = cvxFilmListTable(cells.size());
+    sqlite3_stmt* const st = statement.handle;
+    while ((code = sqlite3_step(st)) == SQLITE_ROW) {
+        const qint64 id = sqlite3_column_int64(st, 0);
+        table.ids.push_back(id);
+        dbID.append(id);
+        const QString title = text(st, 1);
+        table.sortKeys.append(sortWithoutArticles ? cvxDBRecord::RemoveArticles(title) : title);
+        table.states.push_back(cvxFilmListRow::StateOf(flag(st, 2), flag(st, 3), flag(st, 4)));
+        for (qsizetype i = 0; i < cells.size(); ++i) {
             const ListCell& cell = cells[i];
+            cvxFilmListTable::Column& column = table.cells[size_t(i)];
             if (cell.source < 0)
-                continue;
-            if (cell.source == 1 && cell.form == cvxListCellForms::Form::Title)
-                row.cells[i] = forms.Format(cell.form, title);
+                column.append({});
+            else if (cell.source == 1 && cell.form == cvxListCellForms::Form::Title)
+                column.append(forms.Format(cell.form, title));
             else if (cell.form == cvxListCellForms::Form::AsStored)
-                row.cells[i] = text(statement.handle, cell.source);
+                column.appendUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, cell.source)),
+                                  sqlite3_column_bytes(st, cell.source));
             else
-                row.cells[i] = forms.Format(cell.form, value(statement.handle, cell.source));
+                column.append(forms.Format(cell.form, value(st, cell.source)));
         }
-        row.state = cvxFilmListRow::StateOf(flag(statement.handle, 2), flag(statement.handle, 3),
-                                            flag(statement.handle, 4));
-        dbID.append(row.id);
-        rows.append(std::move(row));
     }
     if (code != SQLITE_DONE)
         fail(code);

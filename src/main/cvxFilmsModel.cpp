@@ -151,7 +151,6 @@ cvxFilmsModel::Kind cvxFilmsModel::KindOf(const QString& key)
 void cvxFilmsModel::SetColumns(const QStringList& keys, bool graphicRating)
 {
     beginResetModel();
-    mRows.clear();
     mFields = QStringList{QString()} + keys;
     mHeaders = QStringList{QStringLiteral(" ")};
     mAlignments = {Qt::AlignLeft};
@@ -161,47 +160,52 @@ void cvxFilmsModel::SetColumns(const QStringList& keys, bool graphicRating)
                            (sameKey(key, "Note") && !graphicRating);
         mAlignments << (right ? Qt::AlignRight : Qt::AlignLeft);
     }
+    mTable = cvxFilmListTable(mFields.size());
+    mOrder.clear();
     mSortColumn = 0;
     mSortOrder = Qt::AscendingOrder;
     endResetModel();
 }
 
-cvxFilmsModel::Row cvxFilmsModel::fromListRow(cvxFilmListRow&& row, qsizetype columns)
-{
-    Row r;
-    r.id = row.id;
-    r.sortKey = std::move(row.sortKey);
-    r.cells = std::move(row.cells);
-    r.cells.resize(columns);
-    r.state = row.state;
-    return r;
-}
-
 void cvxFilmsModel::SetRows(QList<cvxFilmListRow>&& rows)
 {
-    beginResetModel();
-    mRows.clear();
-    mRows.reserve(size_t(rows.size()));
-    for (cvxFilmListRow& row : rows)
-        mRows.push_back(fromListRow(std::move(row), mFields.size()));
+    cvxFilmListTable table(mFields.size());
+    table.reserve(size_t(rows.size()));
+    for (const cvxFilmListRow& row : std::as_const(rows))
+        table.append(row);
     rows.clear();
+    SetTable(std::move(table));
+}
+
+void cvxFilmsModel::SetTable(cvxFilmListTable&& table)
+{
+    beginResetModel();
+    mTable = std::move(table);
+    // A table of other columns shows as empty cells rather than out of bounds.
+    mTable.cells.resize(size_t(mFields.size()));
+    for (cvxFilmListTable::Column& column : mTable.cells)
+        column.spans.resize(mTable.rowCount());
+    mOrder.resize(mTable.rowCount());
+    std::iota(mOrder.begin(), mOrder.end(), 0);
     endResetModel();
 }
 
 void cvxFilmsModel::Clear()
 {
-    if (mRows.empty())
+    if (mOrder.empty())
         return;
     beginResetModel();
-    mRows.clear();
+    mTable = cvxFilmListTable(mFields.size());
+    mOrder.clear();
     endResetModel();
 }
 
 void cvxFilmsModel::AppendRow(cvxFilmListRow row)
 {
-    const int at = int(mRows.size());
+    const int at = rowCount();
     beginInsertRows({}, at, at);
-    mRows.push_back(fromListRow(std::move(row), mFields.size()));
+    mOrder.push_back(int(mTable.rowCount()));
+    mTable.append(row);
     endInsertRows();
 }
 
@@ -209,32 +213,30 @@ void cvxFilmsModel::RewriteRow(int row, cvxFilmListRow values)
 {
     if (row < 0 || row >= rowCount())
         return;
-    const qint64 id = mRows[size_t(row)].id;
-    mRows[size_t(row)] = fromListRow(std::move(values), mFields.size());
-    mRows[size_t(row)].id = id;
+    mTable.rewrite(at(row), values);
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 qint64 cvxFilmsModel::RowID(int row) const
 {
-    return row >= 0 && row < rowCount() ? mRows[size_t(row)].id : -1;
+    return row >= 0 && row < rowCount() ? mTable.ids[at(row)] : -1;
 }
 
 QString cvxFilmsModel::SortKey(int row) const
 {
-    return row >= 0 && row < rowCount() ? mRows[size_t(row)].sortKey : QString();
+    return row >= 0 && row < rowCount() ? mTable.sortKeys.at(at(row)).toString() : QString();
 }
 
 cvxFilmListRow::State cvxFilmsModel::RowState(int row) const
 {
-    return row >= 0 && row < rowCount() ? mRows[size_t(row)].state : cvxFilmListRow::State::None;
+    return row >= 0 && row < rowCount() ? mTable.states[at(row)] : cvxFilmListRow::State::None;
 }
 
 QString cvxFilmsModel::CellText(int row, int column) const
 {
-    if (row < 0 || row >= rowCount() || column < 0 || column >= mRows[size_t(row)].cells.size())
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return {};
-    return mRows[size_t(row)].cells[column];
+    return mTable.cells[size_t(column)].at(at(row)).toString();
 }
 
 cvxFilmListRow cvxFilmsModel::RowFromRecord(const cvxDBRecord& record, const QStringList& fields)
@@ -259,40 +261,37 @@ cvxFilmListRow cvxFilmsModel::RowFromRecord(const cvxDBRecord& record, const QSt
 
 int cvxFilmsModel::Compare(int rowA, int rowB, int column, const cvxListCellForms& forms) const
 {
-    const Row& a = mRows[size_t(rowA)];
-    const Row& b = mRows[size_t(rowB)];
     const Kind kind = KindOf(mFields.value(column));
-    int result = compareCellKeys(kind, cellKey(kind, a.cells.value(column), forms),
-                                 cellKey(kind, b.cells.value(column), forms));
+    int result = compareCellKeys(kind, cellKey(kind, CellText(rowA, column), forms),
+                                 cellKey(kind, CellText(rowB, column), forms));
     if (result == 0)
-        result = a.sortKey.compare(b.sortKey, Qt::CaseInsensitive);
+        result = SortKey(rowA).compare(SortKey(rowB), Qt::CaseInsensitive);
     if (result == 0)
-        result = compareIDs(a.id, b.id);
+        result = compareIDs(RowID(rowA), RowID(rowB));
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
 
 std::vector<int> cvxFilmsModel::order(int column, Qt::SortOrder sortOrder, const cvxListCellForms& forms) const
 {
-    const size_t n = mRows.size();
+    const size_t n = mTable.rowCount();
     const Kind kind = KindOf(mFields.value(column));
     // Every key is formed once, not at each comparison.
     std::vector<CellKey> keys(kind == Kind::Title ? 0 : n);
     std::vector<QString> titles(n);
     for (size_t i = 0; i < n; ++i) {
-        titles[i] = mRows[i].sortKey.toCaseFolded();
+        titles[i] = mTable.sortKeys.at(i).toString().toCaseFolded();
         if (kind != Kind::Title)
-            keys[i] = cellKey(kind, mRows[i].cells.value(column), forms);
+            keys[i] = cellKey(kind, mTable.cells[size_t(column)].at(i).toString(), forms);
     }
     const auto compare = [&](int a, int b) {
         int result = kind == Kind::Title ? 0 : compareCellKeys(kind, keys[size_t(a)], keys[size_t(b)]);
         if (result == 0)
             result = titles[size_t(a)].compare(titles[size_t(b)]);
         if (result == 0)
-            result = compareIDs(mRows[size_t(a)].id, mRows[size_t(b)].id);
+            result = compareIDs(mTable.ids[size_t(a)], mTable.ids[size_t(b)]);
         return result;
     };
-    std::vector<int> rows(n);
-    std::iota(rows.begin(), rows.end(), 0);
+    std::vector<int> rows = mOrder;
     if (sortOrder == Qt::AscendingOrder)
         std::sort(rows.begin(), rows.end(), [&](int a, int b) { return compare(a, b) < 0; });
     else
@@ -306,26 +305,22 @@ void cvxFilmsModel::sort(int column, Qt::SortOrder sortOrder)
         return;
     mSortColumn = column;
     mSortOrder = sortOrder;
-    const std::vector<int> newOrder = order(column, sortOrder, cvxListCellForms::FromProfile());
+    std::vector<int> newOrder = order(column, sortOrder, cvxListCellForms::FromProfile());
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> newRowOf(newOrder.size());
-    std::vector<Row> sorted;
-    sorted.reserve(mRows.size());
-    for (size_t to = 0; to < newOrder.size(); ++to) {
+    // Where each table row now shows.
+    std::vector<int> newRowOf(mTable.rowCount());
+    for (size_t to = 0; to < newOrder.size(); ++to)
         newRowOf[size_t(newOrder[to])] = int(to);
-        sorted.push_back(std::move(mRows[size_t(newOrder[to])]));
-    }
-    mRows = std::move(sorted);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& index : before)
-        after << this->index(newRowOf[size_t(index.row())], index.column());
+        after << this->index(newRowOf[at(index.row())], index.column());
+    mOrder = std::move(newOrder);
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
-
 void cvxFilmsModel::Resort()
 {
     sort(mSortColumn, mSortOrder);
@@ -333,7 +328,7 @@ void cvxFilmsModel::Resort()
 
 int cvxFilmsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(mRows.size());
+    return parent.isValid() ? 0 : int(mOrder.size());
 }
 
 int cvxFilmsModel::columnCount(const QModelIndex& parent) const
@@ -345,22 +340,22 @@ QVariant cvxFilmsModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Row& row = mRows[size_t(index.row())];
+    const size_t row = at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return index.column() == 0 ? QString() : row.cells.value(index.column());
+        return index.column() == 0 ? QString() : mTable.cells[size_t(index.column())].at(row).toString();
     case Qt::DecorationRole:
-        if (index.column() == 0 && row.state != cvxFilmListRow::State::None)
-            return statePicture(row.state);
+        if (index.column() == 0 && mTable.states[row] != cvxFilmListRow::State::None)
+            return statePicture(mTable.states[row]);
         return {};
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(mAlignments.value(index.column()) | Qt::AlignVCenter);
     case IDRole:
-        return row.id;
+        return mTable.ids[row];
     case SortKeyRole:
-        return row.sortKey;
+        return mTable.sortKeys.at(row).toString();
     case StateRole:
-        return int(row.state);
+        return int(mTable.states[row]);
     default:
         return {};
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxFilmListRow.h"
+#include "cvxFilmListTable.h"
 #include "cvxListCellForms.h"
 
 #include <QAbstractTableModel>
@@ -46,6 +47,8 @@ public:
 
     // Replaces every row; cells of a row are one per column, the first one empty.
     void SetRows(QList<cvxFilmListRow>&& rows);
+    // Replaces every row by the table's, in its order; its columns must be the model's.
+    void SetTable(cvxFilmListTable&& table);
     void Clear();
     void AppendRow(cvxFilmListRow row);
     // Rewrites a row; it keeps its film's ID.
@@ -79,22 +82,17 @@ public:
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    struct Row
-    {
-        qint64 id = -1;
-        QString sortKey;
-        QStringList cells;
-        cvxFilmListRow::State state = cvxFilmListRow::State::None;
-    };
-
-    static Row fromListRow(cvxFilmListRow&& row, qsizetype columns);
-    // The order of the rows for a column, as row numbers.
+    // The table row shown at a row of the list.
+    [[nodiscard]] size_t at(int row) const { return size_t(mOrder[size_t(row)]); }
+    // The order of the table's rows for a column.
     [[nodiscard]] std::vector<int> order(int column, Qt::SortOrder sortOrder, const cvxListCellForms& forms) const;
 
     QStringList mFields;
     QStringList mHeaders;
     QList<Qt::Alignment> mAlignments;
-    std::vector<Row> mRows;
+    cvxFilmListTable mTable;
+    // List row to table row: a sort moves these, not the texts.
+    std::vector<int> mOrder;
     int mSortColumn = 0;
     Qt::SortOrder mSortOrder = Qt::AscendingOrder;
 };

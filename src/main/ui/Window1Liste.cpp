@@ -7,6 +7,7 @@
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
 #include "cvxFilmListRow.h"
+#include "cvxFilmListTable.h"
 #include "cvxFilmsModel.h"
 #include "cvxListColumnWidths.h"
 #include "cvxProfileDatabase.h"
@@ -91,15 +92,15 @@ void Window1::LBListeMiseAJour(const cvxDBSearch& search)
     }
     CEffacerRecherche->hide();
 
-    QList<cvxFilmListRow> rows;
+    cvxFilmListTable table(ChampsModeListe.size());
     if (Commun::currentDB) {
-        Commun::currentDB->SelectAndFillList(rows, ChampsModeListe, &search);
+        Commun::currentDB->SelectAndFillTable(table, ChampsModeListe, &search);
         if (Commun::currentDB->errorCode() != 0) {
-            rows.clear();
+            table = cvxFilmListTable(ChampsModeListe.size());
             MErreurs::AfficherErreurSQL(Commun::currentDB->errorCode(), Commun::currentDB->errorMessage());
         }
     }
-    FilmsModel()->SetRows(std::move(rows));
+    FilmsModel()->SetTable(std::move(table));
     LBListe->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     FilmsModel()->sort(0, Qt::AscendingOrder);
     LBListe->scrollToTop();
