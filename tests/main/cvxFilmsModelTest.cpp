@@ -164,6 +164,15 @@ TEST(FilmsModel, PassesTheModelTesterThroughFillSortRewriteAndAppend)
     EXPECT_EQ(film3.column(), 2);
     other.RewriteRow(0, row(99, "X", "", "", "", "", ""));
     EXPECT_EQ(other.RowID(0), 1);
+    // Longer and shorter texts than before, beside rows left alone.
+    other.RewriteRow(1, row(0, "A much longer title than before", "1000 mn ", "1,00 €", "", "Western", "3"));
+    EXPECT_EQ(other.CellText(1, 1), QStringLiteral("A much longer title than before"));
+    EXPECT_EQ(other.CellText(1, 2), QStringLiteral("1000 mn "));
+    EXPECT_EQ(other.CellText(1, 4), QString());
+    EXPECT_EQ(other.SortKey(1), QStringLiteral("A much longer title than before"));
+    EXPECT_EQ(other.CellText(0, 1), QStringLiteral("X"));
+    EXPECT_EQ(other.CellText(2, 1), QStringLiteral("brazil"));
+    EXPECT_EQ(other.CellText(2, 5), QStringLiteral("Comédie"));
     (void)casablanca;
 }
 
