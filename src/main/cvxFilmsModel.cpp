@@ -5,6 +5,8 @@
 #include "cvxDBRecord.h"
 #include "cvxPictures.h"
 
+#include <QDate>
+
 #include <algorithm>
 #include <numeric>
 
@@ -44,6 +46,8 @@ double leadingNumber(QStringView text)
     return ok ? value : 0;
 }
 
+double dateNumber(const QString& cell, const QString& format);
+
 // What a cell is ordered by: a number, or a text (case-folded, or a stored date).
 struct CellKey
 {
@@ -72,13 +76,60 @@ CellKey cellKey(cvxFilmsModel::Kind kind, const QString& cell, const cvxListCell
         break;
     }
     case Kind::Date:
-        key.text = Commun::ConversionDate(cell, QLatin1String(Commun::kLOC2SQL), forms.dateFormat);
+        key.number = dateNumber(cell, forms.dateFormat);
         break;
     case Kind::Text:
         key.text = cell.toCaseFolded();
         break;
     }
     return key;
+}
+
+// Two digits, or -1.
+int twoDigits(QStringView text, qsizetype at)
+{
+    const QChar a = text[at];
+    const QChar b = text[at + 1];
+    return a.isDigit() && b.isDigit() ? a.digitValue() * 10 + b.digitValue() : -1;
+}
+
+// A displayed date as yyyymmdd in calendar order; 0 for an empty or invalid date. The display
+// forms are read directly; anything else goes through the general conversion.
+double dateNumber(const QString& cell, const QString& format)
+{
+    if (cell.isEmpty())
+        return 0;
+    if (cell.size() == 10) {
+        int day = -1;
+        int month = -1;
+        int year = -1;
+        const auto yearAt = [&](qsizetype at) {
+            const int high = twoDigits(cell, at);
+            const int low = twoDigits(cell, at + 2);
+            return high < 0 || low < 0 ? -1 : high * 100 + low;
+        };
+        if (format.compare(QLatin1String("JJ/MM/AAAA"), Qt::CaseInsensitive) == 0 && cell[2] == u'/' &&
+            cell[5] == u'/') {
+            day = twoDigits(cell, 0);
+            month = twoDigits(cell, 3);
+            year = yearAt(6);
+        } else if (format.compare(QLatin1String("MM/JJ/AAAA"), Qt::CaseInsensitive) == 0 && cell[2] == u'/' &&
+                   cell[5] == u'/') {
+            month = twoDigits(cell, 0);
+            day = twoDigits(cell, 3);
+            year = yearAt(6);
+        } else if (format.compare(QLatin1String("AAAA-MM-JJ"), Qt::CaseInsensitive) == 0 && cell[4] == u'-' &&
+                   cell[7] == u'-') {
+            year = yearAt(0);
+            month = twoDigits(cell, 5);
+            day = twoDigits(cell, 8);
+        }
+        if (day >= 0 && month >= 0 && year >= 0)
+            return QDate::isValid(year, month, day) ? year * 10000.0 + month * 100 + day : 0;
+    }
+    const QString stored = Commun::ConversionDate(cell, QLatin1String(Commun::kLOC2SQL), format);
+    const QDate date = QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd"));
+    return date.isValid() ? date.year() * 10000.0 + date.month() * 100 + date.day() : 0;
 }
 
 int threeWay(double a, double b)
@@ -94,8 +145,8 @@ int compareCellKeys(cvxFilmsModel::Kind kind, const CellKey& a, const CellKey& b
         return 0;
     case Kind::Number:
     case Kind::Price:
-        return threeWay(a.number, b.number);
     case Kind::Date:
+        return threeWay(a.number, b.number);
     case Kind::Text:
         return a.text.compare(b.text);
     }
