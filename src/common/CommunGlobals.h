@@ -25,7 +25,8 @@ inline bool gImprimerEmprunts = false;
 inline QString gModeAffichage;
 inline constexpr char kModeListe[] = "Liste";
 inline constexpr char kModeEdition[] = "Edition";
-// The number of films in the active profile's database, as the status bar shows it.
+// The number of films in the active profile's database, as the status bar shows it; -1 when it
+// could not be counted.
 inline qint64 gNbDVDBase = 0;
 // The main window has no usable profile database: its database commands are off.
 inline bool gPreferencesIncorrectes = false;

@@ -2,6 +2,7 @@
 
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
+#include "cvxListCellForms.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -15,6 +16,7 @@ class QSqlError;
 class QSqlQuery;
 class cvxDBSearch;
 struct cvxFilmListRow;
+class cvxFilmListTable;
 
 // What an operation has to tell the user; its caller shows it (the error window when a title is
 // given, else a message box).
@@ -161,7 +163,28 @@ public:
 
     [[nodiscard]] const QList<qint64>& SkippedCriteria() const { return dbSkippedCriteria; }
 
+    // The number of rows of the films table, films taken out included; nothing, with errorCode
+    // set, when they could not be counted (cvxDatabaseListe.cpp).
+    [[nodiscard]] virtual std::optional<qint64> CountFilms();
+    // SelectAndFillList into a table of columns; the table is emptied first.
+    virtual void SelectAndFillTable(cvxFilmListTable& table, const QStringList& columns, const cvxDBSearch* search,
+                                    const QString& filterText = {}, const QString& filterColumn = {});
+
 private:
+    // Into rows, a table, or both.
+    void FillList(QList<cvxFilmListRow>* rows, cvxFilmListTable* table, const QStringList& columns,
+                  const cvxDBSearch* search, const QString& filterText, const QString& filterColumn);
+    // Where a list column takes its text: a column of the list statement (-1: none), in a form.
+    struct ListCell
+    {
+        int source = -1;
+        cvxListCellForms::Form form = cvxListCellForms::Form::AsStored;
+    };
+    // The list statement stepped through SQLite's own interface on the connection's handle,
+    // without the driver's per-value conversions (cvxDatabaseListe.cpp).
+    void StepListSQLite(const QString& sql, const QVariantList& values, const QList<ListCell>& cells,
+                        cvxFilmListTable& table);
+
     QList<qint64> dbSkippedCriteria;
     // End of searches -----------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "MPref2.h"
 #include "cvxDBSearch.h"
 #include "cvxFilmListRow.h"
+#include "cvxFilmListTable.h"
 #include "cvxListCellForms.h"
 #include "cvxSearchSQL.h"
 
@@ -49,19 +50,25 @@ bool cvxDatabase::SelectID(const cvxDBSearch* search)
 void cvxDatabase::SelectAndFillList(QList<cvxFilmListRow>& rows, const QStringList& columns, const cvxDBSearch* search,
                                     const QString& filterText, const QString& filterColumn)
 {
+    FillList(&rows, nullptr, columns, search, filterText, filterColumn);
+}
+
+void cvxDatabase::FillList(QList<cvxFilmListRow>* rowsOut, cvxFilmListTable* table, const QStringList& columns,
+                           const cvxDBSearch* search, const QString& filterText, const QString& filterColumn)
+{
     if (!db.isValid())
         return;
     ClearError();
     dbID.clear();
+    QList<cvxFilmListRow> ownRows;
+    QList<cvxFilmListRow>& rows = rowsOut ? *rowsOut : ownRows;
     rows.clear();
+    if (table)
+        *table = cvxFilmListTable(columns.size());
 
     // Where each list column takes its text, in which form: a column of the statement, or nothing
     // (an empty or unknown name, or a name that an earlier column shows already).
-    struct Cell
-    {
-        int source = -1;
-        cvxListCellForms::Form form = cvxListCellForms::Form::AsStored;
-    };
+    using Cell = ListCell;
     const QStringList& fixed = cvxSearchSQL::ListFixedColumns();
     QStringList selected;
     QList<Cell> cells(columns.size());
@@ -85,6 +92,13 @@ void cvxDatabase::SelectAndFillList(QList<cvxFilmListRow>& rows, const QStringLi
     qCDebug(lcSearch) << statement.sql << statement.values;
     if (!Reconnect()) {
         SetError(db.lastError());
+        return;
+    }
+    if (IsSQLite()) {
+        cvxFilmListTable ownTable(columns.size());
+        StepListSQLite(statement.sql, statement.values, cells, table ? *table : ownTable);
+        if (rowsOut)
+            rows = ownTable.toRows();
         return;
     }
     QSqlQuery query(db);
@@ -121,4 +135,7 @@ void cvxDatabase::SelectAndFillList(QList<cvxFilmListRow>& rows, const QStringLi
         dbID.clear();
         rows.clear();
     }
+    if (table)
+        for (const cvxFilmListRow& row : std::as_const(rows))
+            table->append(row);
 }

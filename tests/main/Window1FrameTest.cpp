@@ -3,6 +3,7 @@
 #include "MPref2.h"
 #include "MPrefsListe.h"
 #include "Window1.h"
+#include "cvxFilmsModel.h"
 #include "cvxCanvas.h"
 #include "cvxPictures.h"
 #include "cvxSegmentedControl.h"
@@ -24,7 +25,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 #include <QWebEngineView>
@@ -127,11 +127,14 @@ protected:
 
     void giveListColumns(int rows = 0)
     {
-        auto* model = qobject_cast<QStandardItemModel*>(window->LBListe->model());
-        model->setColumnCount(3);
-        model->setRowCount(rows);
-        for (int r = 0; r < rows; ++r)
-            model->setData(model->index(r, 1), QStringLiteral("Film %1").arg(r));
+        auto* model = qobject_cast<cvxFilmsModel*>(window->LBListe->model());
+        model->SetColumns({QStringLiteral("TitreVF"), QStringLiteral("Annee")}, false);
+        QList<cvxFilmListRow> films;
+        for (int r = 0; r < rows; ++r) {
+            const QString title = QStringLiteral("Film %1").arg(r, 3, 10, QLatin1Char('0'));
+            films.append({r + 1, title, {QString(), title, QString()}, cvxFilmListRow::State::None});
+        }
+        model->SetRows(std::move(films));
         window->LBListe->horizontalHeader()->setMinimumSectionSize(20);
         window->LBListe->setColumnWidth(0, 20);
         window->LBListe->setColumnWidth(1, 120);

@@ -6,6 +6,7 @@
 #include "PBRechercheLibrairie.h"
 #include "PBSelectionZone.h"
 #include "Window1.h"
+#include "cvxFilmsModel.h"
 #include "cvxCanvas.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
@@ -562,6 +563,7 @@ TEST_F(SidePanel, ProfileSwitchStoresTheListLookAndTheDefaultProfile)
     EXPECT_EQ(cvxTest::readFile(settings), settingsBefore);
     EXPECT_EQ(cvxTest::readFile(list), listBefore);
 
+    window->FilmsModel()->SetColumns({QStringLiteral("TitreVF")}, false);
     window->LBListe->setColumnWidth(0, 33);
     window->LBListe->setColumnWidth(1, 177);
     (void)answerMenu(QStringLiteral("Bureau"), button);

@@ -5,6 +5,8 @@
 #include "cvxButton.h"
 #include "cvxCanvas.h"
 #include "cvxDownArrow.h"
+#include "cvxFilmsDelegate.h"
+#include "cvxFilmsModel.h"
 #include "cvxPictures.h"
 #include "cvxSegmentedControl.h"
 #include "cvxStatusBar.h"
@@ -147,9 +149,8 @@ void Window1::_CreateControls0()
 
     // One column until the list-display setting gives them.
     LBListe = new QTableView(mForm);
-    auto* films = new QStandardItemModel(0, 1, LBListe);
-    films->setHorizontalHeaderLabels({QStringLiteral(" ")});
-    LBListe->setModel(films);
+    LBListe->setModel(new cvxFilmsModel(LBListe));
+    LBListe->setItemDelegate(new cvxFilmsDelegate(LBListe));
     LBListe->setFont(systemFont(12));
     LBListe->verticalHeader()->hide();
     LBListe->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

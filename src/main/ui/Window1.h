@@ -22,6 +22,7 @@ class cvxDBRecord;
 class cvxDBSearch;
 class cvxCanvas;
 class cvxDownArrow;
+class cvxFilmsModel;
 class cvxSegmentedControl;
 class cvxStatusBar;
 class imSplitter;
@@ -138,6 +139,21 @@ public:
     // Fills the list with the films of the search (every film without one) whose filterColumn
     // contains filterText; the quick search field is left as it is.
     void LBListeRemplir(const cvxDBSearch* search, const QString& filterText, const QString& filterColumn);
+    // The film list's model.
+    [[nodiscard]] cvxFilmsModel* FilmsModel() const;
+    // Rewrites a row from a record; -1 appends one (with the record's ID).
+    void LBListeMettreAJourFilm(const cvxDBRecord& record, qint64 row);
+    void LBListeAjouterFilm(const cvxDBRecord& record);
+    // Writes the cells of a row from a record.
+    void LBListeFormatterChamps(const cvxDBRecord& record, qint64 row);
+    // The IDs of the selected rows, first to last, into the program-wide database's selectedID.
+    void MemoriseSelection();
+    // Reads the selected films again, rewrites their rows, sorts and counts again.
+    void MettreAJourSelection();
+    // The counters text of the status bar for the list's rows and the films of the database.
+    void EcrireCompteurs();
+    // Minimum widths of the list's columns, which the header keeps.
+    QList<int> largeursMinimales;
 
     // Film list context menu and its actions (Window1ListeMenu.cpp).
 

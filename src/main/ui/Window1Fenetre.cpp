@@ -418,9 +418,11 @@ void Window1::SwitcherModeListe(bool compteursSeuls)
             LBListe->scrollTo(first, QAbstractItemView::PositionAtTop);
         }
     }
-    StatusBar->setCenterMessage(
-        Commun::LibelleDynamique(lsCommuns::kCompteursBarreEtatListe(), QString::number(LBListe->model()->rowCount()),
-                                 QString::number(Commun::gNbDVDBase), QString::number(selectedCount(LBListe))));
+    // A film count that failed is unknown, never 0.
+    StatusBar->setCenterMessage(Commun::LibelleDynamique(
+        lsCommuns::kCompteursBarreEtatListe(), QString::number(LBListe->model()->rowCount()),
+        Commun::gNbDVDBase < 0 ? QStringLiteral("?") : QString::number(Commun::gNbDVDBase),
+        QString::number(selectedCount(LBListe))));
 }
 
 // Donation and preferences buttons, status bar ------------------------------------------------------

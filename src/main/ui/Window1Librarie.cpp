@@ -442,9 +442,7 @@ void Window1::RemplirAvecFiltreRapide()
     if (!search)
         search = shared(cvxBuiltInSearches::TousMesFilms(afficherSorties()));
     LBListeRemplir(search.get(), EFRechercheListe->text(), ZoneRechercheListe);
-    StatusBar->setCenterMessage(Commun::LibelleDynamique(lsCommuns::kCompteursBarreEtat(),
-                                                         QString::number(LBListe->model()->rowCount()),
-                                                         QString::number(Commun::gNbDVDBase)));
+    EcrireCompteurs();
 }
 
 void Window1::EFRechercheListe_TextChange()

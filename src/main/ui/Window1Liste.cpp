@@ -2,76 +2,214 @@
 
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
+#include "MErreurs.h"
 #include "MPrefsListe.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
 #include "cvxFilmListRow.h"
+#include "cvxFilmListTable.h"
+#include "cvxFilmsModel.h"
+#include "cvxListColumnWidths.h"
+#include "cvxProfileDatabase.h"
 #include "cvxStatusBar.h"
-#include "cvxTexts.h"
 #include "lsCommuns.h"
 
-#include <QStandardItemModel>
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTableView>
+#include <QTableWidget>
+
+#include <algorithm>
 
 namespace {
 
-constexpr int kTagRole = Qt::UserRole;
+constexpr int kStateColumnWidth = 20;
+constexpr int kMinimumWidth = 50;
+constexpr int kRatingMinimumWidth = 80;
+
+QFont listFont(const QString& name, double size)
+{
+    QFont font = name.isEmpty() || name.compare(MPrefsListe::kPoliceSysteme, Qt::CaseInsensitive) == 0
+                     ? QFontDatabase::systemFont(QFontDatabase::GeneralFont)
+                     : QFont(name);
+    if (size > 0)
+        font.setPixelSize(int(size));
+    return font;
+}
+
+// The number of films of the database as the counters show it; "?" when it could not be counted.
+QString filmCount(qint64 count)
+{
+    return count < 0 ? QStringLiteral("?") : QString::number(count);
+}
 
 } // namespace
 
+cvxFilmsModel* Window1::FilmsModel() const
+{
+    return qobject_cast<cvxFilmsModel*>(LBListe->model());
+}
+
 void Window1::InitialiseLBListe()
 {
-    auto* model = qobject_cast<QStandardItemModel*>(LBListe->model());
-    ChampsModeListe = MPrefsListe::PrefsListeGetSettingValue(MPrefsListe::Cle::kColonnes).toStringList();
-    model->clear();
-    model->setColumnCount(int(ChampsModeListe.size()));
-    model->setHorizontalHeaderLabels(ChampsModeListe);
+    const auto setting = [](const QString& key) { return MPrefsListe::PrefsListeGetSettingValue(key); };
+    const QStringList keys = setting(MPrefsListe::Cle::kColonnes).toStringList();
+    const bool graphicRating = setting(MPrefsListe::Cle::kNoteGraphique).toBool();
+    FilmsModel()->SetColumns(keys, graphicRating);
+    LBListe->setFont(listFont(setting(MPrefsListe::Cle::kPolice).toString(),
+                              setting(MPrefsListe::Cle::kTaille).toDouble()));
+
+    largeursMinimales = {kStateColumnWidth};
+    for (const QString& key : keys)
+        largeursMinimales << (graphicRating && key.compare(QLatin1String("Note"), Qt::CaseInsensitive) == 0
+                                  ? kRatingMinimumWidth
+                                  : kMinimumWidth);
+    QHeaderView* header = LBListe->horizontalHeader();
+    const QList<int> widths = cvxListColumnWidths::Resolve(setting(MPrefsListe::Cle::kLargeursColonnes).toString(),
+                                                           largeursMinimales, LBListe->viewport()->width());
+    header->setMinimumSectionSize(kStateColumnWidth);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    for (int i = 0; i < widths.size(); ++i)
+        header->resizeSection(i, i == 0 ? kStateColumnWidth : widths[i]);
+    ChampsModeListe = FilmsModel()->Fields();
+
+    header->setSortIndicator(0, Qt::AscendingOrder);
+    LBListe->setSortingEnabled(true);
+    SwitcherOrientation(setting(MPrefsListe::Cle::kOrientation).toString());
 }
 
 void Window1::LBListeMiseAJour(const cvxDBSearch& search)
 {
-    auto* model = qobject_cast<QStandardItemModel*>(LBListe->model());
-    model->removeRows(0, model->rowCount());
-    if (!Commun::currentDB)
-        return;
-    QList<cvxFilmListRow> rows;
-    Commun::currentDB->SelectAndFillList(rows, ChampsModeListe, &search);
-    for (const cvxFilmListRow& row : rows) {
-        QList<QStandardItem*> cells;
-        for (const QString& text : row.cells)
-            cells.append(new QStandardItem(text));
-        if (!cells.isEmpty())
-            cells.first()->setData(row.id, kTagRole);
-        model->appendRow(cells);
+    {
+        // Emptying the field is no typing: the quick search must not run.
+        const QSignalBlocker blocker(EFRechercheListe);
+        EFRechercheListe->clear();
     }
+    CEffacerRecherche->hide();
+    LBListeRemplir(&search, {}, {});
+
+    EcrireCompteurs();
+    const QList<QTableWidgetItem*> selected = LBLibrarie->selectedItems();
+    currentLibrairieIndex = selected.isEmpty() ? -1 : selected.first()->row();
+}
+
+void Window1::EcrireCompteurs()
+{
+    StatusBar->setCenterMessage(Commun::LibelleDynamique(lsCommuns::kCompteursBarreEtat(),
+                                                         QString::number(LBListe->model()->rowCount()),
+                                                         filmCount(Commun::gNbDVDBase)));
 }
 
 void Window1::LBListeRemplir(const cvxDBSearch* search, const QString& filterText, const QString& filterColumn)
 {
-    auto* model = qobject_cast<QStandardItemModel*>(LBListe->model());
-    model->removeRows(0, model->rowCount());
-    if (!Commun::currentDB)
-        return;
-    QList<cvxFilmListRow> rows;
-    Commun::currentDB->SelectAndFillList(rows, ChampsModeListe, search, filterText, filterColumn);
-    for (const cvxFilmListRow& row : rows) {
-        QList<QStandardItem*> cells;
-        for (const QString& text : row.cells)
-            cells.append(new QStandardItem(text));
-        if (!cells.isEmpty())
-            cells.first()->setData(row.id, kTagRole);
-        model->appendRow(cells);
+    cvxFilmListTable table(ChampsModeListe.size());
+    if (Commun::currentDB) {
+        Commun::currentDB->SelectAndFillTable(table, ChampsModeListe, search, filterText, filterColumn);
+        if (Commun::currentDB->errorCode() != 0) {
+            table = cvxFilmListTable(ChampsModeListe.size());
+            MErreurs::AfficherErreurSQL(Commun::currentDB->errorCode(), Commun::currentDB->errorMessage());
+        }
     }
+    FilmsModel()->SetTable(std::move(table));
+    LBListe->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    FilmsModel()->sort(0, Qt::AscendingOrder);
+    LBListe->scrollToTop();
 }
 
 void Window1::MaJCompteurs()
 {
-    const qint64 inList = LBListe->model()->rowCount();
-    Commun::gNbDVDBase = Commun::currentDB && !Commun::gPreferencesIncorrectes ? Commun::currentDB->CountAll() : 0;
-    StatusBar->setLeftMessage(Commun::LibelleDynamique(lsCommuns::kCompteursBarreEtat(), QString::number(inList),
-                                                       QString::number(Commun::gNbDVDBase)));
+    cvxDatabase counting;
+    (void)cvxProfileDatabase::FromPreferences().Connect(counting);
+    const bool connected = counting.errorCode() == 0;
+    for (int row = 0; row < LBLibrarie->rowCount(); ++row) {
+        const std::shared_ptr<cvxDBSearch> search = LibrarieSearch(row);
+        QTableWidgetItem* cell = LBLibrarie->item(row, 1);
+        if (!search || !cell)
+            continue;
+        cell->setText(connected && counting.SelectID(search.get()) ? QString::number(counting.Count()) : QString());
+        QCoreApplication::processEvents();
+    }
+
+    // The total comes from the profile's own connection; a count that failed is unknown, not 0.
+    Commun::gNbDVDBase = -1;
+    if (Commun::currentDB) {
+        const std::optional<qint64> films = Commun::currentDB->CountFilms();
+        if (films)
+            Commun::gNbDVDBase = *films;
+        else if (!Commun::gPreferencesIncorrectes)
+            MErreurs::AfficherErreurSQL(Commun::currentDB->errorCode(), Commun::currentDB->errorMessage());
+    }
+    EcrireCompteurs();
 }
 
-void Window1::LBListe_Change() {}
+void Window1::LBListeMettreAJourFilm(const cvxDBRecord& record, qint64 row)
+{
+    cvxFilmsModel* model = FilmsModel();
+    if (row == -1)
+        model->AppendRow(cvxFilmsModel::RowFromRecord(record, ChampsModeListe));
+    else
+        model->RewriteRow(int(row), cvxFilmsModel::RowFromRecord(record, ChampsModeListe));
+}
 
-void Window1::LBListe_DoubleClick() {}
+void Window1::LBListeAjouterFilm(const cvxDBRecord& record)
+{
+    LBListeMettreAJourFilm(record, -1);
+}
+
+void Window1::LBListeFormatterChamps(const cvxDBRecord& record, qint64 row)
+{
+    // The row's cells; its ID, state and sort key stay as they are.
+    cvxFilmsModel* model = FilmsModel();
+    if (row < 0 || row >= model->rowCount())
+        return;
+    cvxFilmListRow values = cvxFilmsModel::RowFromRecord(record, ChampsModeListe);
+    values.id = model->RowID(int(row));
+    values.sortKey = model->SortKey(int(row));
+    values.state = model->RowState(int(row));
+    model->RewriteRow(int(row), std::move(values));
+}
+
+void Window1::MemoriseSelection()
+{
+    if (!Commun::currentDB)
+        return;
+    QModelIndexList rows = LBListe->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    Commun::currentDB->selectedID.clear();
+    for (const QModelIndex& index : rows)
+        Commun::currentDB->selectedID.append(FilmsModel()->RowID(index.row()));
+}
+
+void Window1::MettreAJourSelection()
+{
+    if (!Commun::currentDB)
+        return;
+    QModelIndexList rows = LBListe->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    for (const QModelIndex& index : rows) {
+        const cvxDBRecord& record = Commun::currentDB->ReadID(FilmsModel()->RowID(index.row()), false);
+        if (Commun::currentDB->errorCode() == 0)
+            LBListeMettreAJourFilm(record, index.row());
+    }
+    FilmsModel()->Resort();
+    LBListe->setFocus();
+    MaJCompteurs();
+}
+
+void Window1::LBListe_Change()
+{
+    AfficherDetail();
+}
+
+void Window1::LBListe_DoubleClick()
+{
+    if (LBListe->selectionModel()->selectedRows().size() != 1)
+        return;
+    // The edit window opens here once it exists; the row is read again either way.
+    MettreAJourSelection();
+}

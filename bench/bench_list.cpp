@@ -1,0 +1,267 @@
+// The main film list on the 50,000-film database: filling the model from the all-films search
+// (beside the sqlite3 shell running the same statement), sorting by each kind of column, painting
+// a screenful of a short and of a long list, and the memory the filled list holds.
+#include "MPref2.h"
+#include "cvxBenchDatabase.h"
+#include "cvxDBSearch.h"
+#include "cvxDatabase.h"
+#include "cvxFilmListRow.h"
+#include "cvxFilmListTable.h"
+#include "cvxFilmsDelegate.h"
+#include "cvxFilmsModel.h"
+#include "cvxSearchSQL.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+void useProfile()
+{
+    cvxSettingsTable table;
+    table.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
+    table.insert(QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(","));
+    table.insert(QStringLiteral("preferences_generales/monnaie"), QStringLiteral("€"));
+    table.insert(QStringLiteral("preferences_generales/tri_sans_articles"), true);
+    (void)MPref2::PreferencesAddProfilTable(QStringLiteral("Bench"), table);
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Bench"));
+}
+
+// A usual list setting, the dot column first.
+const QStringList kColumns = {{},
+                              QStringLiteral("TitreVF"),
+                              QStringLiteral("Annee"),
+                              QStringLiteral("Genre"),
+                              QStringLiteral("Duree"),
+                              QStringLiteral("Note"),
+                              QStringLiteral("Support"),
+                              QStringLiteral("EntreeDate"),
+                              QStringLiteral("EntreePrix"),
+                              QStringLiteral("Emprunteur"),
+                              QStringLiteral("FilmVu")};
+
+cvxDBSearch allFilms()
+{
+    cvxDBSearch search;
+    (void)search.AddCriteria(QStringLiteral("Texte"), QStringLiteral("TitreVF"), QStringLiteral("N'est pas vide"), {},
+                             {});
+    return search;
+}
+
+// The statement the fill runs, with its values written in (the all-films search has none to quote).
+QString fillStatement()
+{
+    QStringList selected;
+    for (const QString& column : kColumns) {
+        const QString name = cvxSearchSQL::ListColumn(column);
+        if (!name.isEmpty() && !cvxSearchSQL::ListFixedColumns().contains(name) && !selected.contains(name))
+            selected << name;
+    }
+    const cvxDBSearch search = allFilms();
+    const cvxSearchSQL::Statement statement = cvxSearchSQL(false, {}).List(selected, &search, {}, {});
+    return statement.values.isEmpty() ? statement.sql : QString();
+}
+
+bool connect(cvxDatabase& db, benchmark::State& state)
+{
+    if (db.ConnectDatabase(QStringLiteral("RealSQL"), cvxBenchDatabase::collection(), {}, 0, {}, {}, {}, {}) ==
+        cvxDatabase::DBOk)
+        return true;
+    state.SkipWithError("connection failed");
+    return false;
+}
+
+double residentMB()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The list filled once, shared by the sort and paint benchmarks.
+cvxFilmsModel& filledModel()
+{
+    static cvxFilmsModel* model = [] {
+        auto* m = new cvxFilmsModel;
+        m->SetColumns(kColumns.mid(1), false);
+        cvxDatabase db;
+        if (db.ConnectDatabase(QStringLiteral("RealSQL"), cvxBenchDatabase::collection(), {}, 0, {}, {}, {}, {}) ==
+            cvxDatabase::DBOk) {
+            cvxFilmListTable table;
+            db.SelectAndFillTable(table, m->Fields(), nullptr);
+            m->SetTable(std::move(table));
+        }
+        return m;
+    }();
+    return *model;
+}
+
+} // namespace
+
+// Search to a filled, title-sorted model: what the main window does for the all-films entry.
+static void BM_ListFillAllFilms(benchmark::State& state)
+{
+    cvxDatabase db;
+    if (!connect(db, state))
+        return;
+    const cvxDBSearch search = allFilms();
+    const double before = residentMB();
+    for (auto _ : state) {
+        cvxFilmsModel model;
+        model.SetColumns(kColumns.mid(1), false);
+        cvxFilmListTable table;
+        db.SelectAndFillTable(table, model.Fields(), &search);
+        if (db.errorCode() != 0)
+            state.SkipWithError("fill failed");
+        model.SetTable(std::move(table));
+        model.sort(0, Qt::AscendingOrder);
+        state.counters["rows"] = double(model.rowCount());
+        state.PauseTiming();
+        state.counters["list_MB"] = residentMB() - before;
+        state.counters["resident_MB"] = residentMB();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ListFillAllFilms)->Unit(benchmark::kMillisecond);
+
+// The same statement stepped through the Qt driver, every value converted as it hands them over.
+static void BM_ListDriverStepAllFilms(benchmark::State& state)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-driver"));
+    db.setDatabaseName(cvxBenchDatabase::collection());
+    const QString sql = fillStatement();
+    if (!db.open() || sql.isEmpty()) {
+        state.SkipWithError("no statement");
+        return;
+    }
+    for (auto _ : state) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.exec(sql))
+            state.SkipWithError("query failed");
+        qint64 rows = 0;
+        const int columns = query.record().count();
+        while (query.next()) {
+            for (int i = 0; i < columns; ++i)
+                benchmark::DoNotOptimize(query.value(i).toString());
+            ++rows;
+        }
+        state.counters["rows"] = double(rows);
+    }
+}
+BENCHMARK(BM_ListDriverStepAllFilms)->Unit(benchmark::kMillisecond);
+
+// The sqlite3 shell running the fill's statement, its output sent to /dev/null.
+static void BM_ListSqliteShellAllFilms(benchmark::State& state)
+{
+    const QString sql = fillStatement();
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("fill.sql"));
+    QFile file(script);
+    if (sql.isEmpty() || !file.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("no statement");
+        return;
+    }
+    file.write((sql + QLatin1String(";\n")).toUtf8());
+    file.close();
+    const QByteArray command = QByteArrayLiteral("sqlite3 '") + cvxBenchDatabase::collection().toUtf8() +
+                               QByteArrayLiteral("' < '") + script.toUtf8() + QByteArrayLiteral("' > /dev/null");
+    for (auto _ : state)
+        if (std::system(command.constData()) != 0)
+            state.SkipWithError("sqlite3 failed");
+}
+BENCHMARK(BM_ListSqliteShellAllFilms)->Unit(benchmark::kMillisecond);
+
+// Sorting 50,000 rows by one column of each kind, each run reversing the order of the last.
+static void BM_ListSort(benchmark::State& state, const QString& key)
+{
+    cvxFilmsModel& model = filledModel();
+    const int column = int(model.Fields().indexOf(key));
+    if (column < 0 || model.rowCount() == 0) {
+        state.SkipWithError("no column");
+        return;
+    }
+    bool ascending = true;
+    for (auto _ : state) {
+        model.sort(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        ascending = !ascending;
+    }
+    state.counters["rows"] = double(model.rowCount());
+}
+BENCHMARK_CAPTURE(BM_ListSort, title, QStringLiteral("TitreVF"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListSort, number, QStringLiteral("Duree"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListSort, price, QStringLiteral("EntreePrix"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListSort, date, QStringLiteral("EntreeDate"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListSort, text, QStringLiteral("Genre"))->Unit(benchmark::kMillisecond);
+
+// One screenful of the list painted, scrolled to its middle, with 500 rows or with all of them.
+static void BM_ListPaintScreenful(benchmark::State& state)
+{
+    cvxFilmsModel& source = filledModel();
+    cvxFilmsModel model;
+    model.SetColumns(kColumns.mid(1), false);
+    QList<cvxFilmListRow> rows;
+    const int count = std::min(int(state.range(0)), source.rowCount());
+    for (int r = 0; r < count; ++r) {
+        cvxFilmListRow row;
+        row.id = source.RowID(r);
+        row.sortKey = source.SortKey(r);
+        row.state = source.RowState(r);
+        for (int c = 0; c < source.columnCount(); ++c)
+            row.cells << source.CellText(r, c);
+        rows << row;
+    }
+    model.SetRows(std::move(rows));
+
+    QTableView view;
+    view.setModel(&model);
+    view.setItemDelegate(new cvxFilmsDelegate(&view));
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->setDefaultSectionSize(20);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.resize(1200, 800);
+    view.show();
+    view.scrollTo(model.index(count / 2, 0), QAbstractItemView::PositionAtTop);
+    QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        view.viewport()->render(&image);
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["rows"] = double(model.rowCount());
+}
+BENCHMARK(BM_ListPaintScreenful)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (cvxBenchDatabase::collection().isEmpty())
+        return 1;
+    useProfile();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

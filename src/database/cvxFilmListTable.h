@@ -1,0 +1,54 @@
+#pragma once
+
+#include "cvxFilmListRow.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+// The film list's rows held by column: each column's texts end to end in one buffer, a row's cell
+// a span of it. A fill of tens of thousands of films then makes a few buffers instead of a text
+// per cell, and a cell's text is formed only when it is asked for.
+class cvxFilmListTable
+{
+public:
+    struct Span
+    {
+        quint32 start = 0;
+        quint32 length = 0;
+    };
+    struct Column
+    {
+        QString text;
+        std::vector<Span> spans;
+
+        [[nodiscard]] QStringView at(size_t row) const
+        {
+            const Span s = spans[row];
+            return QStringView(text).mid(s.start, s.length);
+        }
+        void append(QStringView value);
+        // Bytes as SQLite hands them over: plain ASCII goes in without a text of its own.
+        void appendUtf8(const char* bytes, qsizetype size);
+        void set(size_t row, QStringView value);
+    };
+
+    explicit cvxFilmListTable(qsizetype columns = 0);
+
+    [[nodiscard]] qsizetype columnCount() const { return qsizetype(cells.size()); }
+    [[nodiscard]] size_t rowCount() const { return ids.size(); }
+    void reserve(size_t rows);
+
+    // A row from a row of texts; missing cells are empty.
+    void append(const cvxFilmListRow& row);
+    [[nodiscard]] QList<cvxFilmListRow> toRows() const;
+    // Rewrites a row's cells, sort key and state; it keeps its ID.
+    void rewrite(size_t row, const cvxFilmListRow& values);
+
+    std::vector<qint64> ids;
+    std::vector<cvxFilmListRow::State> states;
+    Column sortKeys;
+    // One per list column, the dot column's first.
+    std::vector<Column> cells;
+};

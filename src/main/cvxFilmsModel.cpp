@@ -1,0 +1,431 @@
+#include "cvxFilmsModel.h"
+
+#include "CommunConversions.h"
+#include "MPref2.h"
+#include "cvxDBRecord.h"
+#include "cvxPictures.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+bool sameKey(const QString& key, const char* name)
+{
+    return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+bool anyKey(const QString& key, std::initializer_list<const char*> names)
+{
+    return std::any_of(names.begin(), names.end(), [&](const char* name) { return sameKey(key, name); });
+}
+
+// The number a text starts with (blanks before it skipped); 0 when it starts with none.
+double leadingNumber(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    const qsizetype start = i;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    const qsizetype digitsStart = i;
+    while (i < text.size() && text[i].isDigit())
+        ++i;
+    if (i < text.size() && text[i] == u'.' && i + 1 < text.size() && text[i + 1].isDigit()) {
+        ++i;
+        while (i < text.size() && text[i].isDigit())
+            ++i;
+    }
+    if (i == digitsStart)
+        return 0;
+    bool ok = false;
+    const double value = text.mid(start, i - start).toDouble(&ok);
+    return ok ? value : 0;
+}
+
+double dateNumber(const QString& cell, const QString& format);
+
+// What a cell is ordered by: a number, or a text (case-folded, or a stored date).
+struct CellKey
+{
+    double number = 0;
+    QString text;
+};
+
+CellKey cellKey(cvxFilmsModel::Kind kind, const QString& cell, const cvxListCellForms& forms)
+{
+    using Kind = cvxFilmsModel::Kind;
+    CellKey key;
+    switch (kind) {
+    case Kind::Title:
+        break;
+    case Kind::Number:
+        key.number = leadingNumber(cell);
+        break;
+    case Kind::Price: {
+        // The amount is the first word, before the currency.
+        const QString amount = cell.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        bool ok = false;
+        key.number = Commun::ConversionDecimale(amount, QLatin1String(Commun::kLOC2SQL), forms.decimalSeparator)
+                         .toDouble(&ok);
+        if (!ok)
+            key.number = 0;
+        break;
+    }
+    case Kind::Date:
+        key.number = dateNumber(cell, forms.dateFormat);
+        break;
+    case Kind::Text:
+        key.text = cell.toCaseFolded();
+        break;
+    }
+    return key;
+}
+
+// Two digits, or -1.
+int twoDigits(QStringView text, qsizetype at)
+{
+    const QChar a = text[at];
+    const QChar b = text[at + 1];
+    return a.isDigit() && b.isDigit() ? a.digitValue() * 10 + b.digitValue() : -1;
+}
+
+// A displayed date as yyyymmdd in calendar order; 0 for an empty or invalid date. The display
+// forms are read directly; anything else goes through the general conversion.
+double dateNumber(const QString& cell, const QString& format)
+{
+    if (cell.isEmpty())
+        return 0;
+    if (cell.size() == 10) {
+        int day = -1;
+        int month = -1;
+        int year = -1;
+        const auto yearAt = [&](qsizetype at) {
+            const int high = twoDigits(cell, at);
+            const int low = twoDigits(cell, at + 2);
+            return high < 0 || low < 0 ? -1 : high * 100 + low;
+        };
+        if (format.compare(QLatin1String("JJ/MM/AAAA"), Qt::CaseInsensitive) == 0 && cell[2] == u'/' &&
+            cell[5] == u'/') {
+            day = twoDigits(cell, 0);
+            month = twoDigits(cell, 3);
+            year = yearAt(6);
+        } else if (format.compare(QLatin1String("MM/JJ/AAAA"), Qt::CaseInsensitive) == 0 && cell[2] == u'/' &&
+                   cell[5] == u'/') {
+            month = twoDigits(cell, 0);
+            day = twoDigits(cell, 3);
+            year = yearAt(6);
+        } else if (format.compare(QLatin1String("AAAA-MM-JJ"), Qt::CaseInsensitive) == 0 && cell[4] == u'-' &&
+                   cell[7] == u'-') {
+            year = yearAt(0);
+            month = twoDigits(cell, 5);
+            day = twoDigits(cell, 8);
+        }
+        if (day >= 0 && month >= 0 && year >= 0)
+            return QDate::isValid(year, month, day) ? year * 10000.0 + month * 100 + day : 0;
+    }
+    const QString stored = Commun::ConversionDate(cell, QLatin1String(Commun::kLOC2SQL), format);
+    const QDate date = QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd"));
+    return date.isValid() ? date.year() * 10000.0 + date.month() * 100 + date.day() : 0;
+}
+
+int threeWay(double a, double b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int compareCellKeys(cvxFilmsModel::Kind kind, const CellKey& a, const CellKey& b)
+{
+    using Kind = cvxFilmsModel::Kind;
+    switch (kind) {
+    case Kind::Title:
+        return 0;
+    case Kind::Number:
+    case Kind::Price:
+    case Kind::Date:
+        return threeWay(a.number, b.number);
+    case Kind::Text:
+        return a.text.compare(b.text);
+    }
+    return 0;
+}
+
+int compareIDs(qint64 a, qint64 b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+QPixmap statePicture(cvxFilmListRow::State state)
+{
+    using State = cvxFilmListRow::State;
+    switch (state) {
+    case State::Out:
+        return cvxPictures::dot_blue();
+    case State::LentSeen:
+        return cvxPictures::dot_orange();
+    case State::LentNotSeen:
+        return cvxPictures::dot_green_orange();
+    case State::NotLentNotSeen:
+        return cvxPictures::dot_green();
+    case State::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+cvxFilmsModel::cvxFilmsModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+    mFields = QStringList{QString()};
+    mHeaders = QStringList{QStringLiteral(" ")};
+    mAlignments = {Qt::AlignLeft};
+}
+
+cvxFilmsModel::Kind cvxFilmsModel::KindOf(const QString& key)
+{
+    if (sameKey(key, "TitreVF"))
+        return Kind::Title;
+    if (anyKey(key, {"Duree", "Note", "ID", "NombreSupport"}))
+        return Kind::Number;
+    if (anyKey(key, {"EntreePrix", "SortiePrix"}))
+        return Kind::Price;
+    if (anyKey(key, {"EntreeDate", "SortieDate", "DateEmprunt"}))
+        return Kind::Date;
+    return Kind::Text;
+}
+
+void cvxFilmsModel::SetColumns(const QStringList& keys, bool graphicRating)
+{
+    beginResetModel();
+    mFields = QStringList{QString()} + keys;
+    mHeaders = QStringList{QStringLiteral(" ")};
+    mAlignments = {Qt::AlignLeft};
+    for (const QString& key : keys) {
+        mHeaders << cvxDBRecord::GetDBLabel(key);
+        const bool right = anyKey(key, {"ID", "Duree", "NombreSupport", "EntreePrix", "SortiePrix"}) ||
+                           (sameKey(key, "Note") && !graphicRating);
+        mAlignments << (right ? Qt::AlignRight : Qt::AlignLeft);
+    }
+    mTable = cvxFilmListTable(mFields.size());
+    mOrder.clear();
+    mSortColumn = 0;
+    mSortOrder = Qt::AscendingOrder;
+    endResetModel();
+}
+
+void cvxFilmsModel::SetRows(QList<cvxFilmListRow>&& rows)
+{
+    cvxFilmListTable table(mFields.size());
+    table.reserve(size_t(rows.size()));
+    for (const cvxFilmListRow& row : std::as_const(rows))
+        table.append(row);
+    rows.clear();
+    SetTable(std::move(table));
+}
+
+void cvxFilmsModel::SetTable(cvxFilmListTable&& table)
+{
+    beginResetModel();
+    mTable = std::move(table);
+    // A table of other columns shows as empty cells rather than out of bounds.
+    mTable.cells.resize(size_t(mFields.size()));
+    for (cvxFilmListTable::Column& column : mTable.cells)
+        column.spans.resize(mTable.rowCount());
+    mOrder.resize(mTable.rowCount());
+    std::iota(mOrder.begin(), mOrder.end(), 0);
+    endResetModel();
+}
+
+void cvxFilmsModel::Clear()
+{
+    if (mOrder.empty())
+        return;
+    beginResetModel();
+    mTable = cvxFilmListTable(mFields.size());
+    mOrder.clear();
+    endResetModel();
+}
+
+void cvxFilmsModel::AppendRow(cvxFilmListRow row)
+{
+    const int at = rowCount();
+    beginInsertRows({}, at, at);
+    mOrder.push_back(int(mTable.rowCount()));
+    mTable.append(row);
+    endInsertRows();
+}
+
+void cvxFilmsModel::RewriteRow(int row, cvxFilmListRow values)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    mTable.rewrite(at(row), values);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+qint64 cvxFilmsModel::RowID(int row) const
+{
+    return row >= 0 && row < rowCount() ? mTable.ids[at(row)] : -1;
+}
+
+QString cvxFilmsModel::SortKey(int row) const
+{
+    return row >= 0 && row < rowCount() ? mTable.sortKeys.at(at(row)).toString() : QString();
+}
+
+cvxFilmListRow::State cvxFilmsModel::RowState(int row) const
+{
+    return row >= 0 && row < rowCount() ? mTable.states[at(row)] : cvxFilmListRow::State::None;
+}
+
+QString cvxFilmsModel::CellText(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return {};
+    return mTable.cells[size_t(column)].at(at(row)).toString();
+}
+
+cvxFilmListRow cvxFilmsModel::RowFromRecord(const cvxDBRecord& record, const QStringList& fields)
+{
+    cvxFilmListRow row;
+    row.id = record.ID;
+    const bool withoutArticles =
+        MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/tri_sans_articles")));
+    row.sortKey = record.GetSortValue(QStringLiteral("TitreVF"), withoutArticles).toString();
+    row.state = cvxFilmListRow::StateOf(record.GetValue(QStringLiteral("Sortie")).toString(),
+                                        record.GetValue(QStringLiteral("PretEnCours")).toString(),
+                                        record.GetValue(QStringLiteral("FilmVu")).toString());
+    const cvxListCellForms forms = cvxListCellForms::FromProfile();
+    row.cells.resize(fields.size());
+    for (qsizetype i = 1; i < fields.size(); ++i) {
+        const QVariant value = record.GetValue(fields[i]);
+        if (value.isValid())
+            row.cells[i] = forms.Format(cvxListCellForms::FormOf(fields[i]), value);
+    }
+    return row;
+}
+
+int cvxFilmsModel::Compare(int rowA, int rowB, int column, const cvxListCellForms& forms) const
+{
+    const Kind kind = KindOf(mFields.value(column));
+    int result = compareCellKeys(kind, cellKey(kind, CellText(rowA, column), forms),
+                                 cellKey(kind, CellText(rowB, column), forms));
+    if (result == 0)
+        result = SortKey(rowA).compare(SortKey(rowB), Qt::CaseInsensitive);
+    if (result == 0)
+        result = compareIDs(RowID(rowA), RowID(rowB));
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+
+std::vector<int> cvxFilmsModel::order(int column, Qt::SortOrder sortOrder, const cvxListCellForms& forms) const
+{
+    const size_t n = mTable.rowCount();
+    const Kind kind = KindOf(mFields.value(column));
+    // Every key is formed once, not at each comparison.
+    std::vector<CellKey> keys(kind == Kind::Title ? 0 : n);
+    std::vector<QString> titles(n);
+    for (size_t i = 0; i < n; ++i) {
+        titles[i] = mTable.sortKeys.at(i).toString().toCaseFolded();
+        if (kind != Kind::Title)
+            keys[i] = cellKey(kind, mTable.cells[size_t(column)].at(i).toString(), forms);
+    }
+    const auto compare = [&](int a, int b) {
+        int result = kind == Kind::Title ? 0 : compareCellKeys(kind, keys[size_t(a)], keys[size_t(b)]);
+        if (result == 0)
+            result = titles[size_t(a)].compare(titles[size_t(b)]);
+        if (result == 0)
+            result = compareIDs(mTable.ids[size_t(a)], mTable.ids[size_t(b)]);
+        return result;
+    };
+    std::vector<int> rows = mOrder;
+    if (sortOrder == Qt::AscendingOrder)
+        std::sort(rows.begin(), rows.end(), [&](int a, int b) { return compare(a, b) < 0; });
+    else
+        std::sort(rows.begin(), rows.end(), [&](int a, int b) { return compare(a, b) > 0; });
+    return rows;
+}
+
+void cvxFilmsModel::sort(int column, Qt::SortOrder sortOrder)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    mSortColumn = column;
+    mSortOrder = sortOrder;
+    std::vector<int> newOrder = order(column, sortOrder, cvxListCellForms::FromProfile());
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Where each table row now shows.
+    std::vector<int> newRowOf(mTable.rowCount());
+    for (size_t to = 0; to < newOrder.size(); ++to)
+        newRowOf[size_t(newOrder[to])] = int(to);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before)
+        after << this->index(newRowOf[at(index.row())], index.column());
+    mOrder = std::move(newOrder);
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+void cvxFilmsModel::Resort()
+{
+    sort(mSortColumn, mSortOrder);
+}
+
+int cvxFilmsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(mOrder.size());
+}
+
+int cvxFilmsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(mFields.size());
+}
+
+QVariant cvxFilmsModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const size_t row = at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return index.column() == 0 ? QString() : mTable.cells[size_t(index.column())].at(row).toString();
+    case Qt::DecorationRole:
+        if (index.column() == 0 && mTable.states[row] != cvxFilmListRow::State::None)
+            return statePicture(mTable.states[row]);
+        return {};
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(mAlignments.value(index.column()) | Qt::AlignVCenter);
+    case IDRole:
+        return mTable.ids[row];
+    case SortKeyRole:
+        return mTable.sortKeys.at(row).toString();
+    case StateRole:
+        return int(mTable.states[row]);
+    default:
+        return {};
+    }
+}
+
+QVariant cvxFilmsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return mHeaders[section];
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(mAlignments[section] | Qt::AlignVCenter);
+    return {};
+}
+
+Qt::ItemFlags cvxFilmsModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}

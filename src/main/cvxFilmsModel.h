@@ -1,0 +1,98 @@
+#pragma once
+
+#include "cvxFilmListRow.h"
+#include "cvxFilmListTable.h"
+#include "cvxListCellForms.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStringList>
+
+#include <vector>
+
+class cvxDBRecord;
+
+// The main film list: one row per film, column 0 the state dot, then one column per field key.
+// A row keeps its film's ID, its title sort key, its state and its cell texts, nothing more.
+class cvxFilmsModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Roles
+    {
+        IDRole = Qt::UserRole,          // the film's ID (qint64), on every column
+        SortKeyRole = Qt::UserRole + 1, // the title sort key
+        StateRole = Qt::UserRole + 2,   // the state dot, a cvxFilmListRow::State as int
+    };
+
+    // How a column is ordered.
+    enum class Kind
+    {
+        Title,
+        Number,
+        Price,
+        Date,
+        Text,
+    };
+
+    explicit cvxFilmsModel(QObject* parent = nullptr);
+
+    // Empties the list and makes its columns: the dot column, then one per key. graphicRating
+    // aligns the rating column left, where its picture goes.
+    void SetColumns(const QStringList& keys, bool graphicRating);
+    // The field key of each column, the empty text first.
+    [[nodiscard]] const QStringList& Fields() const { return mFields; }
+    [[nodiscard]] static Kind KindOf(const QString& key);
+
+    // Replaces every row; cells of a row are one per column, the first one empty.
+    void SetRows(QList<cvxFilmListRow>&& rows);
+    // Replaces every row by the table's, in its order; its columns must be the model's.
+    void SetTable(cvxFilmListTable&& table);
+    void Clear();
+    void AppendRow(cvxFilmListRow row);
+    // Rewrites a row; it keeps its film's ID.
+    void RewriteRow(int row, cvxFilmListRow values);
+
+    [[nodiscard]] qint64 RowID(int row) const;
+    [[nodiscard]] QString SortKey(int row) const;
+    [[nodiscard]] cvxFilmListRow::State RowState(int row) const;
+    [[nodiscard]] QString CellText(int row, int column) const;
+
+    // A film's row as the fill writes it, from its record, in the active profile's forms.
+    [[nodiscard]] static cvxFilmListRow RowFromRecord(const cvxDBRecord& record, const QStringList& fields);
+
+    // Three-way: the column's value, then the title sort key, then the ID; only the same film
+    // compares equal. Letter case is ignored in texts.
+    [[nodiscard]] int Compare(int rowA, int rowB, int column, const cvxListCellForms& forms) const;
+
+    // Sorts by the column with the active profile's date and decimal forms; descending is the
+    // ascending order reversed.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // Sorts again by the last sort column and order.
+    void Resort();
+    [[nodiscard]] int SortColumn() const { return mSortColumn; }
+    [[nodiscard]] Qt::SortOrder SortOrder() const { return mSortOrder; }
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation,
+                                      int role = Qt::DisplayRole) const override;
+    [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    // The table row shown at a row of the list.
+    [[nodiscard]] size_t at(int row) const { return size_t(mOrder[size_t(row)]); }
+    // The order of the table's rows for a column.
+    [[nodiscard]] std::vector<int> order(int column, Qt::SortOrder sortOrder, const cvxListCellForms& forms) const;
+
+    QStringList mFields;
+    QStringList mHeaders;
+    QList<Qt::Alignment> mAlignments;
+    cvxFilmListTable mTable;
+    // List row to table row: a sort moves these, not the texts.
+    std::vector<int> mOrder;
+    int mSortColumn = 0;
+    Qt::SortOrder mSortOrder = Qt::AscendingOrder;
+};

@@ -1,0 +1,228 @@
+#include "CommunGlobals.h"
+#include "MErreurs.h"
+#include "MPref2.h"
+#include "MPrefsListe.h"
+#include "Window1.h"
+#include "cvxBuiltInSearches.h"
+#include "cvxDatabase.h"
+#include "cvxFilmsModel.h"
+#include "cvxStatusBar.h"
+#include "cvxTestEnvironment.h"
+#include "cvxWidgetGrab.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Films with titles in mixed case, durations that sort differently as text, one film out of the
+// collection and one lent.
+const char* const kFilms = R"(
+INSERT INTO films (ID, TitreVF, Duree, Genre, EntreeDate, Sortie, PretEnCours, FilmVu) VALUES
+ (1, 'zorro', 95, 'Action', '2009-12-31', 'NON', 'NON', 'OUI'),
+ (2, 'Alien', 120, 'Horreur', '2010-01-01', 'NON', 'OUI', 'NON'),
+ (3, 'brazil', 7, 'Comédie', '0000-00-00', 'OUI', 'NON', 'OUI'),
+ (4, 'Casablanca', 95, 'Drame', '2005-06-15', 'NON', 'NON', 'NON'),
+ (5, 'alien', 100, 'Horreur', '2009-12-31', 'NON', 'NON', 'OUI');
+)";
+
+// The main window over a profile whose SQLite database holds kFilms, listing four columns.
+class FilmList : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        file = cvxTest::tempPath(QStringLiteral("films.data"));
+        qint64 code = 0;
+        QString message;
+        cvxDatabase::CreateSQLiteDatabase(file, code, message);
+        ASSERT_EQ(code, 0) << message.toStdString();
+        int exit = -1;
+        cvxTest::sqlite3(file, QString::fromUtf8(kFilms), &exit);
+        ASSERT_EQ(exit, 0);
+
+        cvxSettingsTable table;
+        table.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
+        table.insert(QStringLiteral("database/filename"), file);
+        table.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
+        table.insert(QStringLiteral("preferences_generales/afficher_sorties"), true);
+        ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), table));
+        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+
+        MPrefsListe::PrefsListeInit();
+        MPrefsListe::PrefsListeCreateSetting(MPrefsListe::kNomDefaut());
+        MPrefsListe::PrefsListeSetDefautSettingName(MPrefsListe::kNomDefaut());
+        MPrefsListe::PrefsListeSetSettingValue(
+            MPrefsListe::Cle::kColonnes,
+            QStringList{QStringLiteral("TitreVF"), QStringLiteral("Duree"), QStringLiteral("Genre"),
+                        QStringLiteral("EntreeDate")});
+        MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes,
+                                               QStringLiteral("20,200,-80, 90 ,1*"));
+
+        database = std::make_unique<cvxDatabase>();
+        ASSERT_EQ(database->ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}),
+                  cvxDatabase::DBOk);
+        Commun::currentDB = database.get();
+        Commun::gPreferencesIncorrectes = false;
+        window = Window1::instance();
+        window->resize(1000, 700);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->InitialiseLBListe();
+    }
+    void TearDown() override
+    {
+        delete window;
+        Commun::currentDB = nullptr;
+    }
+
+    [[nodiscard]] QList<qint64> listed() const
+    {
+        QList<qint64> ids;
+        const QAbstractItemModel* model = window->LBListe->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            ids << model->data(model->index(row, 0), Qt::UserRole).toLongLong();
+        return ids;
+    }
+    // The IDs the sqlite3 shell gives for a query.
+    [[nodiscard]] QList<qint64> shell(const char* sql) const
+    {
+        QList<qint64> ids;
+        for (const QString& line : cvxTest::sqlite3(file, QString::fromUtf8(sql)).split('\n', Qt::SkipEmptyParts))
+            ids << line.toLongLong();
+        return ids;
+    }
+    [[nodiscard]] QString counters() const { return window->StatusBar->centerMessage(); }
+
+    // Runs f while answering the error windows it opens; returns their titles and details.
+    QStringList errorsWhile(const std::function<void()>& f)
+    {
+        QStringList told;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->objectName() == u"WMessageErreur") {
+                told << MErreurs::ErreurTitre << MErreurs::ErreurDetail;
+                modal->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
+            }
+        });
+        answer.start(20);
+        f();
+        return told;
+    }
+
+    QString file;
+    std::unique_ptr<cvxDatabase> database;
+    Window1* window = nullptr;
+};
+
+} // namespace
+
+TEST_F(FilmList, ColumnsComeFromTheDefaultListSetting)
+{
+    const QAbstractItemModel* model = window->LBListe->model();
+    EXPECT_EQ(window->ChampsModeListe, QStringList({QString(), QStringLiteral("TitreVF"), QStringLiteral("Duree"),
+                                                    QStringLiteral("Genre"), QStringLiteral("EntreeDate")}));
+    ASSERT_EQ(model->columnCount(), 5);
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral(" "));
+    const QHeaderView* header = window->LBListe->horizontalHeader();
+    EXPECT_EQ(header->sectionSize(0), 20);
+    EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_EQ(header->sectionSize(1), 200);
+    EXPECT_EQ(header->sectionSize(2), 80); // "-80"
+    EXPECT_EQ(header->sectionSize(3), 90); // " 90 "
+    EXPECT_GE(header->sectionSize(4), 50);
+    EXPECT_EQ(model->rowCount(), 0);
+}
+
+TEST_F(FilmList, FillListsEveryFilmInTitleOrderAndHeaderClicksSortByValue)
+{
+    window->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(true));
+    EXPECT_EQ(listed(), shell("SELECT ID FROM films ORDER BY lower(TitreVF), ID;"));
+    cvxTest::grabToPng(window->LBListe, QStringLiteral("films-list-window"));
+
+    // A click on the duration heading sorts by minutes, a second click the other way.
+    QHeaderView* header = window->LBListe->horizontalHeader();
+    const QPoint durationHeading(header->sectionViewportPosition(2) + header->sectionSize(2) / 2,
+                                 header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, durationHeading);
+    const QList<qint64> ascending = shell("SELECT ID FROM films ORDER BY Duree, lower(TitreVF), ID;");
+    const QList<qint64> descending = shell("SELECT ID FROM films ORDER BY Duree DESC, lower(TitreVF) DESC, ID DESC;");
+    const QList<qint64> first = listed();
+    EXPECT_TRUE(first == ascending || first == descending);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, durationHeading);
+    EXPECT_EQ(listed(), first == ascending ? descending : ascending);
+}
+
+TEST_F(FilmList, CountersShowTheListAndTheWholeDatabase)
+{
+    window->LBListeMiseAJour(cvxBuiltInSearches::FilmsNonVus(true));
+    window->MaJCompteurs();
+    const qint64 notSeen = shell("SELECT count(*) FROM films WHERE FilmVu = 'NON';").value(0);
+    const qint64 all = shell("SELECT count(*) FROM films;").value(0);
+    EXPECT_EQ(counters(), QStringLiteral("%1 movie(s) in list - %2 movie(s) in database").arg(notSeen).arg(all));
+    EXPECT_EQ(Commun::gNbDVDBase, all);
+    // The side panel's entries with a search get their own counts.
+    const QTableWidget* panel = window->LBLibrarie;
+    QStringList counts;
+    for (int row = 0; row < panel->rowCount(); ++row)
+        counts << (panel->item(row, 1) ? panel->item(row, 1)->text() : QString());
+    EXPECT_EQ(counts.value(1), QString::number(all));
+    EXPECT_EQ(counts.value(2), QString::number(notSeen));
+    EXPECT_EQ(counts.value(0), QString());
+}
+
+TEST_F(FilmList, AFailedFillOrCountIsReportedNeverShownAsAnEmptyDatabase)
+{
+    window->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(true));
+    ASSERT_EQ(window->LBListe->model()->rowCount(), 5);
+    int exit = -1;
+    cvxTest::sqlite3(file, QStringLiteral("ALTER TABLE films RENAME TO films_gone;"), &exit);
+    ASSERT_EQ(exit, 0);
+
+    const QStringList fill = errorsWhile([&] { window->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(true)); });
+    ASSERT_EQ(fill.size(), 2);
+    EXPECT_EQ(fill[0], QStringLiteral("SQL error"));
+    EXPECT_TRUE(fill[1].contains(QStringLiteral("no such table"))) << fill[1].toStdString();
+
+    const QStringList count = errorsWhile([&] { window->MaJCompteurs(); });
+    ASSERT_EQ(count.size(), 2);
+    EXPECT_TRUE(count[1].contains(QStringLiteral("no such table"))) << count[1].toStdString();
+    EXPECT_EQ(counters(), QStringLiteral("0 movie(s) in list - ? movie(s) in database"));
+    for (int row = 0; row < window->LBLibrarie->rowCount(); ++row)
+        if (const QTableWidgetItem* cell = window->LBLibrarie->item(row, 1))
+            EXPECT_NE(cell->text(), QStringLiteral("0")) << row;
+}
+
+TEST_F(FilmList, RewrittenRowsKeepTheirFilmAndShowItsNewValues)
+{
+    window->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(true));
+    const int row = int(listed().indexOf(4));
+    ASSERT_GE(row, 0);
+    int exit = -1;
+    cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET Duree = 61, TitreVF = 'Aaa' WHERE ID = 4;"), &exit);
+    window->LBListe->selectRow(row);
+    window->MettreAJourSelection();
+    const QList<qint64> ids = listed();
+    EXPECT_EQ(ids, shell("SELECT ID FROM films ORDER BY lower(TitreVF), ID;"));
+    const int now = int(ids.indexOf(4));
+    const QAbstractItemModel* model = window->LBListe->model();
+    EXPECT_EQ(model->data(model->index(now, 2)).toString(), QStringLiteral("61 mn "));
+    EXPECT_EQ(model->data(model->index(now, 1)).toString(), QStringLiteral("Aaa"));
+    // The selection followed the film to its new place.
+    window->MemoriseSelection();
+    EXPECT_EQ(Commun::currentDB->selectedID, QList<qint64>({4}));
+
+    window->LBListeAjouterFilm(Commun::currentDB->ReadID(2, false));
+    EXPECT_EQ(listed().last(), 2);
+    EXPECT_EQ(model->rowCount(), 6);
+}

@@ -1,0 +1,246 @@
+#include "MPref2.h"
+#include "cvxDBRecord.h"
+#include "cvxFilmsModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QPersistentModelIndex>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using State = cvxFilmListRow::State;
+
+// A profile showing dates as JJ/MM/AAAA and prices with a comma and the euro.
+void useProfile(bool withoutArticles = false)
+{
+    cvxSettingsTable table;
+    table.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
+    table.insert(QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(","));
+    table.insert(QStringLiteral("preferences_generales/monnaie"), QStringLiteral("€"));
+    table.insert(QStringLiteral("preferences_generales/tri_sans_articles"), withoutArticles);
+    ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Liste"), table));
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Liste"));
+}
+
+const QStringList kKeys = {QStringLiteral("TitreVF"),    QStringLiteral("Duree"),      QStringLiteral("EntreePrix"),
+                           QStringLiteral("EntreeDate"), QStringLiteral("Genre"),      QStringLiteral("Note"),
+                           QStringLiteral("ID")};
+
+cvxFilmListRow row(qint64 id, const char* title, const char* duree, const char* prix, const char* date,
+                   const char* genre, const char* note, State state = State::None)
+{
+    cvxFilmListRow r;
+    r.id = id;
+    r.sortKey = QString::fromUtf8(title);
+    r.state = state;
+    r.cells = {QString(),
+               QString::fromUtf8(title),
+               QString::fromUtf8(duree),
+               QString::fromUtf8(prix),
+               QString::fromUtf8(date),
+               QString::fromUtf8(genre),
+               QString::fromUtf8(note),
+               QString::number(id)};
+    return r;
+}
+
+// Two films share a title but for its letter case, several share a value in each column.
+QList<cvxFilmListRow> films()
+{
+    return {
+        row(5, "Zorro", "7 mn ", "100,00 €", "31/12/2009", "action", "0"),
+        row(3, "Casablanca", "95 mn ", "9,50 €", "", "Drame", "9"),
+        row(1, "Alien", "95 mn ", "9,50 €", "31/12/2009", "drame", "7"),
+        row(4, "alien", "", "", "15/06/2005", "", ""),
+        row(2, "brazil", "120 mn ", "10,00 €", "01/01/2010", "Comédie", "10"),
+    };
+}
+
+QList<qint64> ids(const cvxFilmsModel& model)
+{
+    QList<qint64> result;
+    for (int r = 0; r < model.rowCount(); ++r)
+        result << model.data(model.index(r, 0), Qt::UserRole).toLongLong();
+    return result;
+}
+
+// Collects the model tester's complaints instead of letting them pass as warnings.
+class TesterComplaints
+{
+public:
+    TesterComplaints() { previous = qInstallMessageHandler(&TesterComplaints::handler); }
+    ~TesterComplaints() { qInstallMessageHandler(previous); }
+    static inline QStringList complaints;
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            complaints << message;
+    }
+    QtMessageHandler previous = nullptr;
+};
+
+} // namespace
+
+TEST(FilmsModel, SortsEachKindOfColumnByValueThenTitleThenID)
+{
+    useProfile();
+    const struct
+    {
+        const char* key; // empty: the dot column
+        Qt::SortOrder order;
+        QList<qint64> expected;
+    } cases[] = {
+        {"", Qt::AscendingOrder, {1, 4, 2, 3, 5}},
+        {"TitreVF", Qt::AscendingOrder, {1, 4, 2, 3, 5}},
+        {"TitreVF", Qt::DescendingOrder, {5, 3, 2, 4, 1}},
+        // 7 before 95 before 120; no duration counts as 0
+        {"Duree", Qt::AscendingOrder, {4, 5, 1, 3, 2}},
+        {"Duree", Qt::DescendingOrder, {2, 3, 1, 5, 4}},
+        // 9,50 before 10,00 before 100,00
+        {"EntreePrix", Qt::AscendingOrder, {4, 1, 3, 2, 5}},
+        // calendar order; no date first
+        {"EntreeDate", Qt::AscendingOrder, {3, 4, 1, 5, 2}},
+        {"EntreeDate", Qt::DescendingOrder, {2, 5, 1, 4, 3}},
+        // letter case ignored: "drame" and "Drame" tie and go by title
+        {"Genre", Qt::AscendingOrder, {4, 5, 2, 1, 3}},
+        {"Note", Qt::AscendingOrder, {4, 5, 1, 3, 2}},
+        {"ID", Qt::DescendingOrder, {5, 4, 3, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        cvxFilmsModel model;
+        model.SetColumns(kKeys, false);
+        model.SetRows(films());
+        const int column = int(model.Fields().indexOf(QString::fromLatin1(c.key)));
+        ASSERT_GE(column, 0) << c.key;
+        model.sort(column, c.order);
+        EXPECT_EQ(ids(model), c.expected) << c.key << " " << int(c.order);
+    }
+}
+
+TEST(FilmsModel, ComparisonIsThreeWayAndOnlyTheSameFilmTies)
+{
+    useProfile();
+    cvxFilmsModel model;
+    model.SetColumns(kKeys, false);
+    model.SetRows(films());
+    const cvxListCellForms forms = cvxListCellForms::FromProfile();
+    for (int column = 0; column < model.columnCount(); ++column)
+        for (int a = 0; a < model.rowCount(); ++a)
+            for (int b = 0; b < model.rowCount(); ++b) {
+                EXPECT_EQ(model.Compare(a, b, column, forms), -model.Compare(b, a, column, forms));
+                EXPECT_EQ(model.Compare(a, b, column, forms) == 0, a == b);
+            }
+}
+
+TEST(FilmsModel, PassesTheModelTesterThroughFillSortRewriteAndAppend)
+{
+    useProfile();
+    TesterComplaints complaints;
+    TesterComplaints::complaints.clear();
+    cvxFilmsModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.SetColumns(kKeys, true);
+    model.SetRows(films());
+    const QPersistentModelIndex casablanca = model.index(1, 3);
+    model.sort(2, Qt::DescendingOrder);
+    model.RewriteRow(0, row(99, "Brazil", "121 mn ", "", "", "", "3"));
+    model.AppendRow(row(6, "Metropolis", "", "", "", "", ""));
+    model.sort(1, Qt::AscendingOrder);
+    model.Clear();
+    model.SetColumns({}, false);
+    EXPECT_TRUE(TesterComplaints::complaints.isEmpty()) << TesterComplaints::complaints.join('\n').toStdString();
+
+    // A row keeps its film's ID when rewritten; the selection follows its film through a sort.
+    cvxFilmsModel other;
+    other.SetColumns(kKeys, false);
+    other.SetRows(films());
+    const QPersistentModelIndex film3 = other.index(1, 2);
+    other.sort(1, Qt::AscendingOrder);
+    ASSERT_TRUE(film3.isValid());
+    EXPECT_EQ(other.data(other.index(film3.row(), 0), Qt::UserRole).toLongLong(), 3);
+    EXPECT_EQ(film3.column(), 2);
+    other.RewriteRow(0, row(99, "X", "", "", "", "", ""));
+    EXPECT_EQ(other.RowID(0), 1);
+    // Longer and shorter texts than before, beside rows left alone.
+    other.RewriteRow(1, row(0, "A much longer title than before", "1000 mn ", "1,00 €", "", "Western", "3"));
+    EXPECT_EQ(other.CellText(1, 1), QStringLiteral("A much longer title than before"));
+    EXPECT_EQ(other.CellText(1, 2), QStringLiteral("1000 mn "));
+    EXPECT_EQ(other.CellText(1, 4), QString());
+    EXPECT_EQ(other.SortKey(1), QStringLiteral("A much longer title than before"));
+    EXPECT_EQ(other.CellText(0, 1), QStringLiteral("X"));
+    EXPECT_EQ(other.CellText(2, 1), QStringLiteral("brazil"));
+    EXPECT_EQ(other.CellText(2, 5), QStringLiteral("Comédie"));
+    (void)casablanca;
+}
+
+TEST(FilmsModel, ColumnsHaveTheFieldLabelAndTheirAlignment)
+{
+    useProfile();
+    cvxFilmsModel model;
+    const QStringList keys = {QStringLiteral("TitreVF"), QStringLiteral("Note"), QStringLiteral("EntreePrix"),
+                              QStringLiteral("Inconnu")};
+    const auto alignment = [&](int column) {
+        return Qt::Alignment(model.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) &
+               Qt::AlignHorizontal_Mask;
+    };
+    model.SetColumns(keys, false);
+    EXPECT_EQ(model.Fields(), QStringList({QString()}) + keys);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral(" "));
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Note"));
+    EXPECT_EQ(model.headerData(4, Qt::Horizontal).toString(), QString());
+    EXPECT_EQ(alignment(1), Qt::AlignLeft);
+    EXPECT_EQ(alignment(2), Qt::AlignRight);
+    EXPECT_EQ(alignment(3), Qt::AlignRight);
+    EXPECT_EQ(alignment(4), Qt::AlignLeft);
+    model.SetColumns(keys, true);
+    EXPECT_EQ(alignment(2), Qt::AlignLeft);
+}
+
+TEST(FilmsModel, RowFromRecordWritesStateCellsAndSortKey)
+{
+    useProfile(true);
+    const QStringList fields = {QString(),
+                                QStringLiteral("TitreVF"),
+                                QStringLiteral("EntreeDate"),
+                                QStringLiteral("Duree"),
+                                QStringLiteral("EntreePrix"),
+                                QStringLiteral("Acteurs"),
+                                QStringLiteral("Synopsis"),
+                                QStringLiteral("Inconnu")};
+    cvxDBRecord record;
+    record.ID = 42;
+    record.TitreVF = QStringLiteral("Le Mépris");
+    record.EntreeDate = QStringLiteral("0000-00-00");
+    record.Duree = 95;
+    record.EntreePrix = 12.5;
+    record.Acteurs = QStringLiteral("Brigitte Bardot\rMichel Piccoli");
+    record.Synopsis = QStringLiteral("Un\rdeux");
+    const cvxFilmListRow written = cvxFilmsModel::RowFromRecord(record, fields);
+    EXPECT_EQ(written.id, 42);
+    EXPECT_EQ(written.sortKey, QStringLiteral("Mépris"));
+    EXPECT_EQ(written.cells, QStringList({QString(), QStringLiteral("Le Mépris"), QString(), QStringLiteral("95 mn "),
+                                          QStringLiteral("12,50 €"), QStringLiteral("Brigitte Bardot, Michel Piccoli"),
+                                          QStringLiteral("Un deux"), QString()}));
+
+    const struct
+    {
+        const char* sortie;
+        const char* pret;
+        const char* vu;
+        State state;
+    } states[] = {
+        {"OUI", "OUI", "OUI", State::Out},           {"NON", "OUI", "OUI", State::LentSeen},
+        {"NON", "OUI", "NON", State::LentNotSeen},   {"NON", "NON", "NON", State::NotLentNotSeen},
+        {"NON", "NON", "OUI", State::None},          {"NON", "OUI", "", State::None},
+        {"NON", "peut-être", "NON", State::None},
+    };
+    for (const auto& s : states) {
+        record.Sortie = QLatin1String(s.sortie);
+        record.PretEnCours = QLatin1String(s.pret);
+        record.FilmVu = QLatin1String(s.vu);
+        EXPECT_EQ(cvxFilmsModel::RowFromRecord(record, fields).state, s.state) << s.sortie << s.pret << s.vu;
+    }
+}
