@@ -2,7 +2,9 @@
 
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
+#include "cvxFilmListRow.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -14,7 +16,6 @@
 class QSqlError;
 class QSqlQuery;
 class cvxDBSearch;
-struct cvxFilmListRow;
 
 // What an operation has to tell the user; its caller shows it (the error window when a title is
 // given, else a message box).
@@ -158,6 +159,16 @@ public:
                                    const QString& filterText = {}, const QString& filterColumn = {});
 
     [[nodiscard]] const QList<qint64>& SkippedCriteria() const { return dbSkippedCriteria; }
+
+    // A film's state dot, and whether it is on loan whatever its dot shows.
+    struct FilmFlags
+    {
+        cvxFilmListRow::State state = cvxFilmListRow::State::None;
+        bool lent = false;
+    };
+    // The flags of the films, read a few hundred at a time; films that are not there are left
+    // out. Nothing, with errorCode set, when a read failed.
+    [[nodiscard]] virtual std::optional<QHash<qint64, FilmFlags>> ReadFilmFlags(const QList<qint64>& ids);
 
 private:
     QList<qint64> dbSkippedCriteria;

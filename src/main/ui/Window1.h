@@ -24,6 +24,9 @@ class cvxDownArrow;
 class cvxSegmentedControl;
 class cvxStatusBar;
 class imSplitter;
+namespace cvxListContextMenu {
+struct Choice;
+}
 
 // The application's main window: the side panel, the quick search row, the film list, the detail
 // view, the toolbar and the status bar. There is one per run, reached through instance(); it is
@@ -99,8 +102,25 @@ public:
     void LBListeMiseAJour(const cvxDBSearch& search);
     // The films in the list and in the database, in the status bar.
     void MaJCompteurs();
+    // Rewrites a row's cells from the film; -1 appends a row.
+    void LBListeMettreAJourFilm(const cvxDBRecord& rec, int row);
 
     // Film list context menu and its actions (Window1ListeMenu.cpp).
+    // The IDs of the selected rows, top to bottom, into selectedID of the program-wide database.
+    void MemoriseSelection();
+    // Each writes one value into the films of selectedID; the caller refreshes the rows.
+    void MarquerSelection(const QString& vu);
+    void NoterSelection(const QString& note);
+    void PreterSelection(const QString& emprunteur);
+    // Reads the selected rows' films again, rewrites their rows, sorts, and recounts.
+    void MettreAJourSelection();
+    // The films of selectedID into another profile's database.
+    void CopierSelection(const QString& profil);
+    void DeplacerSelection(const QString& profil);
+    // Runs the entry chosen in the list's context menu.
+    void LBListe_MenuAction(const cvxListContextMenu::Choice& choice);
+    // The named list setting becomes the default one and the list shows it.
+    void ChoisirReglage(const QString& nom);
 
     // Detail view (Window1Detail.cpp).
     // Rebuilds the detail view for the list's selection.
@@ -190,6 +210,10 @@ private:
     // Names the control, puts it where the form says, locked to its parent's edges.
     void place(QWidget* control, const char* name);
     [[nodiscard]] cvxButton* toolbarButton(int index);
+
+    // Film list context menu (Window1ListeMenu.cpp).
+    [[nodiscard]] QString largeursColonnes() const;
+    void EcrireReglages();
 
     QWidget* mForm = nullptr;
 };

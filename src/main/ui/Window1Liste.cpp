@@ -57,3 +57,22 @@ void Window1::MaJCompteurs()
 void Window1::LBListe_Change() {}
 
 void Window1::LBListe_DoubleClick() {}
+
+void Window1::LBListeMettreAJourFilm(const cvxDBRecord& rec, int row)
+{
+    QAbstractItemModel* model = LBListe->model();
+    if (row < 0) {
+        row = model->rowCount();
+        if (!model->insertRow(row))
+            return;
+        model->setData(model->index(row, 0), rec.ID, kTagRole);
+    }
+    for (int column = 0; column < ChampsModeListe.size() && column < model->columnCount(); ++column) {
+        const QString& key = ChampsModeListe.at(column);
+        if (key.isEmpty())
+            continue;
+        const QString text = key == QLatin1String("ID") ? QString::number(rec.ID)
+                                                        : cvxDatabase::FormatField(key, rec.GetValue(key).toString());
+        model->setData(model->index(row, column), text);
+    }
+}
