@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDate>
+#include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -346,4 +348,42 @@ TEST_F(ListeMenu, WaitWindowShowsAboveItsMinimumAndMovesEveryPeriod)
     EXPECT_EQ(wait->StaticText->text(), QStringLiteral("Moving..."));
     EXPECT_EQ(wait->ProgressBar->value(), 0);
     wait->Release();
+}
+
+TEST_F(ListeMenu, ATargetThatDoesNotOpenIsRefusedWithOneErrorWindow)
+{
+    const QString broken = QStringLiteral("Cassé");
+    ASSERT_TRUE(MPref2::PreferencesCreateProfil(broken, QStringLiteral("RealSQL")));
+    ASSERT_TRUE(
+        QFile::remove(MPref2::AsText(MPref2::PreferencesGetProfilValue(QStringLiteral("database/filename"), broken))));
+    select({0});
+
+    QString moves;
+    rightClick({[](QMenu* menu) { choose(menu, QStringLiteral("Move movie(s) to")); },
+                [&](QMenu* menu) {
+                    moves = cvxTest::menuStructure(*menu);
+                    // The submenu, then the menu it opened from.
+                    while (QWidget* popup = QApplication::activePopupWidget())
+                        popup->close();
+                }});
+    // The open profile's own database takes no move.
+    EXPECT_EQ(moves, QStringLiteral("Autre Cassé [Films]"));
+
+    QStringList dialogs;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&dialogs] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialogs << QLatin1String(dialog->metaObject()->className());
+            dialog->accept();
+        }
+    });
+    closer.start(50);
+    rightClick({[](QMenu* menu) { choose(menu, QStringLiteral("Copy movie(s) to")); },
+                [&](QMenu* menu) {
+                    choose(menu, broken);
+                }});
+    closer.stop();
+    EXPECT_EQ(dialogs, QStringList{QStringLiteral("WMessageErreur")});
+    EXPECT_TRUE(window->StatusBar->leftMessage().isEmpty());
+    EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT count(*) FROM films;")), QStringLiteral("3\n"));
 }
