@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -386,4 +387,23 @@ TEST_F(ListeMenu, ATargetThatDoesNotOpenIsRefusedWithOneErrorWindow)
     EXPECT_EQ(dialogs, QStringList{QStringLiteral("WMessageErreur")});
     EXPECT_TRUE(window->StatusBar->leftMessage().isEmpty());
     EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT count(*) FROM films;")), QStringLiteral("3\n"));
+}
+
+TEST_F(ListeMenu, PrintStoresTheColumnWidthsIntoTheDefaultSetting)
+{
+    window->LBListe->horizontalHeader()->resizeSection(0, 137);
+    select({0});
+    rightClick({[](QMenu* menu) {
+        choose(menu, QStringLiteral("Print"));
+    }});
+    const QString path = QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(MPrefsListe::kNomFichier);
+    const QString widths =
+        QString::fromUtf8(
+            cvxTest::runProgram(QStringLiteral("xmllint"), {QStringLiteral("--xpath"),
+                                                            QStringLiteral("string(//reglage[nom_reglage='Default']/"
+                                                                           "largeurs_colonnes)"),
+                                                            path}))
+            .trimmed();
+    EXPECT_TRUE(widths.startsWith(QStringLiteral("137"))) << widths.toStdString();
+    EXPECT_EQ(widths.count(QLatin1Char(',')) + 1, window->LBListe->horizontalHeader()->count());
 }
