@@ -150,7 +150,14 @@ bool PreferencesCompareDBProfil(const QString& first, const QString& second)
     if (isRealSQL(value(kDatabaseType, first)) &&
         QDir::cleanPath(value(kDatabaseFilename, first)) != QDir::cleanPath(value(kDatabaseFilename, second)))
         return false;
-    return same("database/host") && same("database/base") && same(kDatabasePrefix);
+    if (!(same("database/host") && same("database/base") && same(kDatabasePrefix)))
+        return false;
+    if (isRealSQL(value(kDatabaseType, first)))
+        return true;
+    // Two servers on one host, or two accounts that see different grants, are not one database.
+    return AsInteger(PreferencesGetProfilValue(QStringLiteral("database/port"), first)) ==
+               AsInteger(PreferencesGetProfilValue(QStringLiteral("database/port"), second)) &&
+           value("database/user", first) == value("database/user", second);
 }
 
 } // namespace MPref2

@@ -24,7 +24,7 @@ namespace MPref2 {
 void PreferencesDeleteProfil(const QString& name);
 
 // Whether the two profiles use the same database: same type, host, database name and prefix,
-// and for a file database the same file.
+// and for a file database the same file, for a server the same port and user.
 [[nodiscard]] bool PreferencesCompareDBProfil(const QString& first, const QString& second);
 
 } // namespace MPref2

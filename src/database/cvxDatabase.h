@@ -3,7 +3,9 @@
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
 #include "cvxListCellForms.h"
+#include "cvxFilmListRow.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -169,6 +171,15 @@ public:
     // SelectAndFillList into a table of columns; the table is emptied first.
     virtual void SelectAndFillTable(cvxFilmListTable& table, const QStringList& columns, const cvxDBSearch* search,
                                     const QString& filterText = {}, const QString& filterColumn = {});
+    // A film's state dot, and whether it is on loan whatever its dot shows.
+    struct FilmFlags
+    {
+        cvxFilmListRow::State state = cvxFilmListRow::State::None;
+        bool lent = false;
+    };
+    // The flags of the films, read a few hundred at a time; films that are not there are left
+    // out. Nothing, with errorCode set, when a read failed.
+    [[nodiscard]] virtual std::optional<QHash<qint64, FilmFlags>> ReadFilmFlags(const QList<qint64>& ids);
 
 private:
     // Into rows, a table, or both.

@@ -1,6 +1,7 @@
 #include "cvxDatabase.h"
 
 #include "MPref2.h"
+#include "cvxDBSchema.h"
 #include "cvxDBSearch.h"
 #include "cvxFilmListRow.h"
 #include "cvxFilmListTable.h"
@@ -138,4 +139,44 @@ void cvxDatabase::FillList(QList<cvxFilmListRow>* rowsOut, cvxFilmListTable* tab
     if (table)
         for (const cvxFilmListRow& row : std::as_const(rows))
             table->append(row);
+}
+
+std::optional<QHash<qint64, cvxDatabase::FilmFlags>> cvxDatabase::ReadFilmFlags(const QList<qint64>& ids)
+{
+    ClearError();
+    QHash<qint64, FilmFlags> flags;
+    if (ids.isEmpty())
+        return flags;
+    if (!Reconnect()) {
+        SetError(db.lastError());
+        return std::nullopt;
+    }
+    // Well under either engine's limit on bound values.
+    constexpr qsizetype kChunk = 500;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    for (qsizetype first = 0; first < ids.size(); first += kChunk) {
+        const QList<qint64> chunk = ids.mid(first, kChunk);
+        QStringList marks;
+        marks.fill(QStringLiteral("?"), chunk.size());
+        if (!query.prepare(QLatin1String("SELECT ID, Sortie, PretEnCours, FilmVu FROM ") + Table(cvxDBSchema::kFilms) +
+                           QLatin1String(" WHERE ID IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'))) {
+            SetError(query.lastError());
+            return std::nullopt;
+        }
+        for (const qint64 id : chunk)
+            query.addBindValue(id);
+        if (!query.exec()) {
+            SetError(query.lastError());
+            return std::nullopt;
+        }
+        while (query.next())
+            flags.insert(query.value(0).toLongLong(),
+                         {filmState(query.value(1), query.value(2), query.value(3)), isOui(query.value(2))});
+        if (query.lastError().isValid()) {
+            SetError(query.lastError());
+            return std::nullopt;
+        }
+    }
+    return flags;
 }

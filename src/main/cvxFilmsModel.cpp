@@ -268,6 +268,16 @@ void cvxFilmsModel::RewriteRow(int row, cvxFilmListRow values)
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
+bool cvxFilmsModel::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > rowCount())
+        return false;
+    beginRemoveRows({}, row, row + count - 1);
+    mOrder.erase(mOrder.begin() + row, mOrder.begin() + row + count);
+    endRemoveRows();
+    return true;
+}
+
 qint64 cvxFilmsModel::RowID(int row) const
 {
     return row >= 0 && row < rowCount() ? mTable.ids[at(row)] : -1;

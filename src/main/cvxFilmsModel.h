@@ -80,6 +80,8 @@ public:
     [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation,
                                       int role = Qt::DisplayRole) const override;
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Takes rows out of the list; their texts stay in the table, unreferenced, until the next fill.
+    bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
 
 private:
     // The table row shown at a row of the list.

@@ -193,7 +193,7 @@ TEST_F(Profils, CopyOfAServerProfileUsesTheSameDatabase)
     EXPECT_TRUE(MPref2::PreferencesCompareDBProfil(kDefault, copy));
 }
 
-TEST_F(Profils, CompareLooksAtTypeFileHostBaseAndPrefixOnly)
+TEST_F(Profils, CompareLooksAtTypeFileHostBasePrefixPortAndUser)
 {
     using Values = std::initializer_list<std::pair<const char*, QVariant>>;
     const auto set = [](const QString& profil, Values values) {
@@ -213,15 +213,31 @@ TEST_F(Profils, CompareLooksAtTypeFileHostBaseAndPrefixOnly)
         Values second;
         bool same;
     } cases[] = {
-        {"ports and users differ",
+        {"same server, host in other letter case",
          {{"database/type", mysql},
           {"database/host", QStringLiteral("db")},
           {"database/port", 3306},
           {"database/user", QStringLiteral("a")}},
          {{"database/type", QStringLiteral("mysql")},
           {"database/host", QStringLiteral("DB")},
-          {"database/port", 3307},
-          {"database/user", QStringLiteral("b")}},
+          {"database/port", QStringLiteral("3306")},
+          {"database/user", QStringLiteral("a")}},
+         true},
+        {"ports differ",
+         {{"database/type", mysql}, {"database/port", 3306}, {"database/user", QStringLiteral("a")}},
+         {{"database/type", mysql}, {"database/port", 3307}, {"database/user", QStringLiteral("a")}},
+         false},
+        {"users differ",
+         {{"database/type", mysql}, {"database/port", 3306}, {"database/user", QStringLiteral("a")}},
+         {{"database/type", mysql}, {"database/port", 3306}, {"database/user", QStringLiteral("b")}},
+         false},
+        {"users differ in letter case",
+         {{"database/type", mysql}, {"database/user", QStringLiteral("bob")}},
+         {{"database/type", mysql}, {"database/user", QStringLiteral("Bob")}},
+         false},
+        {"same file, ports and users differ",
+         {{"database/type", file}, {"database/filename", a}, {"database/port", 1}, {"database/user", QStringLiteral("a")}},
+         {{"database/type", file}, {"database/filename", a}, {"database/port", 2}, {"database/user", QStringLiteral("b")}},
          true},
         {"prefixes differ",
          {{"database/type", mysql}, {"database/prefix", QStringLiteral("a_")}},

@@ -149,6 +149,15 @@ TEST(FilmsModel, PassesTheModelTesterThroughFillSortRewriteAndAppend)
     model.RewriteRow(0, row(99, "Brazil", "121 mn ", "", "", "", "3"));
     model.AppendRow(row(6, "Metropolis", "", "", "", "", ""));
     model.sort(1, Qt::AscendingOrder);
+    // A film moved away leaves the list, and no later sort brings it back.
+    const qint64 removed = model.RowID(1);
+    const int before = model.rowCount();
+    ASSERT_TRUE(model.removeRow(1));
+    EXPECT_FALSE(model.removeRow(model.rowCount()));
+    model.sort(2, Qt::DescendingOrder);
+    EXPECT_EQ(model.rowCount(), before - 1);
+    for (int r = 0; r < model.rowCount(); ++r)
+        EXPECT_NE(model.RowID(r), removed);
     model.Clear();
     model.SetColumns({}, false);
     EXPECT_TRUE(TesterComplaints::complaints.isEmpty()) << TesterComplaints::complaints.join('\n').toStdString();

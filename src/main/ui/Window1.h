@@ -26,6 +26,9 @@ class cvxFilmsModel;
 class cvxSegmentedControl;
 class cvxStatusBar;
 class imSplitter;
+namespace cvxListContextMenu {
+struct Choice;
+}
 
 // The application's main window: the side panel, the quick search row, the film list, the detail
 // view, the toolbar and the status bar. There is one per run, reached through instance(); it is
@@ -146,16 +149,27 @@ public:
     void LBListeAjouterFilm(const cvxDBRecord& record);
     // Writes the cells of a row from a record.
     void LBListeFormatterChamps(const cvxDBRecord& record, qint64 row);
-    // The IDs of the selected rows, first to last, into the program-wide database's selectedID.
-    void MemoriseSelection();
-    // Reads the selected films again, rewrites their rows, sorts and counts again.
-    void MettreAJourSelection();
     // The counters text of the status bar for the list's rows and the films of the database.
     void EcrireCompteurs();
     // Minimum widths of the list's columns, which the header keeps.
     QList<int> largeursMinimales;
 
     // Film list context menu and its actions (Window1ListeMenu.cpp).
+    // The IDs of the selected rows, top to bottom, into selectedID of the program-wide database.
+    void MemoriseSelection();
+    // Each writes one value into the films of selectedID; the caller refreshes the rows.
+    void MarquerSelection(const QString& vu);
+    void NoterSelection(const QString& note);
+    void PreterSelection(const QString& emprunteur);
+    // Reads the selected rows' films again, rewrites their rows, sorts, and recounts.
+    void MettreAJourSelection();
+    // The films of selectedID into another profile's database.
+    void CopierSelection(const QString& profil);
+    void DeplacerSelection(const QString& profil);
+    // Runs the entry chosen in the list's context menu.
+    void LBListe_MenuAction(const cvxListContextMenu::Choice& choice);
+    // The named list setting becomes the default one and the list shows it.
+    void ChoisirReglage(const QString& nom);
 
     // Detail view (Window1Detail.cpp).
     // Rebuilds the detail view for the list's selection.
@@ -272,6 +286,9 @@ private:
     // Names the control, puts it where the form says, locked to its parent's edges.
     void place(QWidget* control, const char* name);
     [[nodiscard]] cvxButton* toolbarButton(int index);
+
+    // Film list context menu (Window1ListeMenu.cpp).
+    void EcrireReglages();
 
     QWidget* mForm = nullptr;
 

@@ -174,33 +174,6 @@ void Window1::LBListeFormatterChamps(const cvxDBRecord& record, qint64 row)
     model->RewriteRow(int(row), std::move(values));
 }
 
-void Window1::MemoriseSelection()
-{
-    if (!Commun::currentDB)
-        return;
-    QModelIndexList rows = LBListe->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    Commun::currentDB->selectedID.clear();
-    for (const QModelIndex& index : rows)
-        Commun::currentDB->selectedID.append(FilmsModel()->RowID(index.row()));
-}
-
-void Window1::MettreAJourSelection()
-{
-    if (!Commun::currentDB)
-        return;
-    QModelIndexList rows = LBListe->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    for (const QModelIndex& index : rows) {
-        const cvxDBRecord& record = Commun::currentDB->ReadID(FilmsModel()->RowID(index.row()), false);
-        if (Commun::currentDB->errorCode() == 0)
-            LBListeMettreAJourFilm(record, index.row());
-    }
-    FilmsModel()->Resort();
-    LBListe->setFocus();
-    MaJCompteurs();
-}
-
 void Window1::LBListe_Change()
 {
     AfficherDetail();

@@ -1,6 +1,386 @@
 #include "Window1.h"
 
+#include "CommunGlobals.h"
+#include "CommunTextes.h"
+#include "CommunUI.h"
+#include "MErreurs.h"
+#include "MPref2.h"
+#include "MPref2Profils.h"
+#include "MPrefsListe.h"
+#include "WWaitUpdate.h"
+#include "cvxAppearance.h"
+#include "cvxBuiltInSearches.h"
+#include "cvxDBSearch.h"
+#include "cvxDatabase.h"
+#include "cvxFilmTransfer.h"
+#include "cvxListContextMenu.h"
+#include "cvxProfileDatabase.h"
+#include "cvxSegmentedControl.h"
+#include "cvxSelectionOperations.h"
+#include "cvxStatusBar.h"
+#include "lsCommuns.h"
+#include "lsPrincipal.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDate>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSet>
+#include <QTableView>
+#include <QTableWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kIDRole = Qt::UserRole;
+// The refresh of the selected rows shows its wait window beyond this many rows.
+constexpr qint64 kSeuilAttente = 500;
+
+QList<int> selectedRows(const QTableView* list)
+{
+    QList<int> rows;
+    if (!list->selectionModel())
+        return rows;
+    for (const QModelIndex& index : list->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+qint64 rowID(const QTableView* list, int row)
+{
+    const QAbstractItemModel* model = list->model();
+    return model->data(model->index(row, 0), kIDRole).toLongLong();
+}
+
+QString openProfile()
+{
+    return MPref2::AsText(MPref2::PreferencesGetGlobalValue(QStringLiteral("profil_defaut")));
+}
+
+// The list's font size as the list was given it: in pixels when it has a pixel size.
+double fontSize(const QFont& font)
+{
+    return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+}
+
+void fill(QMenu* menu, const cvxMenuEntry& parent)
+{
+    for (const cvxMenuEntry& entry : parent.children) {
+        if (entry.isSeparator()) {
+            menu->addSeparator();
+            continue;
+        }
+        // Names from the user may hold '&', which a menu would take for a shortcut mark.
+        QString text = entry.caption;
+        text.replace(QLatin1Char('&'), QLatin1String("&&"));
+        if (entry.submenu) {
+            QMenu* child = menu->addMenu(QIcon(entry.icon), text);
+            child->menuAction()->setEnabled(entry.enabled);
+            fill(child, entry);
+            continue;
+        }
+        QAction* action = menu->addAction(QIcon(entry.icon), text);
+        action->setData(QStringList{entry.tag, entry.caption});
+        action->setEnabled(entry.enabled);
+        action->setCheckable(entry.checked);
+        action->setChecked(entry.checked);
+    }
+}
+
+void showFailure(const cvxDBOutcome& outcome)
+{
+    MErreurs::AfficherErreur(outcome.code, outcome.title, MErreurs::DetailErreurSQL(outcome.message));
+}
+
+void showOnce(const cvxSelectionOperations::Result& result)
+{
+    if (result.failed > 0)
+        showFailure(result.firstFailure);
+}
+
+} // namespace
+
 bool Window1::LBListe_MouseDown(int, int)
 {
-    return false;
+    // The actions work on selectedID: make it the rows this menu counts.
+    MemoriseSelection();
+    const QList<qint64> ids = Commun::currentDB ? Commun::currentDB->selectedID : QList<qint64>();
+
+    cvxListContextMenu::State state;
+    state.selected = ids.size();
+    state.dark = cvxAppearance::isDarkMode();
+    state.settings = MPrefsListe::PrefsListeGetSettingList();
+    state.defaultSetting = MPrefsListe::PrefsListeGetDefautSettingName();
+    state.listFont = LBListe->font().family();
+    if (state.listFont == QFontDatabase::systemFont(QFontDatabase::GeneralFont).family())
+        state.listFont = MPrefsListe::kPoliceSysteme;
+    state.listFontSize = fontSize(LBListe->font());
+    if (!ids.isEmpty() && Commun::currentDB) {
+        // The dots and the loan flag as the database has them now.
+        if (const auto flags = Commun::currentDB->ReadFilmFlags(ids)) {
+            for (const qint64 id : ids) {
+                const cvxDatabase::FilmFlags f = flags->value(id);
+                if (f.state == cvxFilmListRow::State::NotLentNotSeen || f.state == cvxFilmListRow::State::LentNotSeen)
+                    ++state.notSeen;
+                state.anyLent = state.anyLent || f.lent;
+            }
+        }
+        if (ids.size() == 1) {
+            const cvxDBRecord& rec = Commun::currentDB->ReadID(ids.first(), false);
+            if (Commun::currentDB->errorCode() == 0)
+                state.currentRating = int(rec.Note);
+        }
+        state.borrowers =
+            Commun::currentDB->GetBorrowerList(MPref2::PreferencesGetTable(QStringLiteral("emprunteurs")));
+    }
+    state.profiles = MPref2::PreferencesGetProfilList();
+    state.openProfile = openProfile();
+    for (const QString& profile : state.profiles)
+        if (MPref2::PreferencesCompareDBProfil(profile, state.openProfile))
+            state.sameDatabaseProfiles << profile;
+
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("LBListeMenu"));
+    fill(&menu, cvxListContextMenu::Build(state));
+    if (QAction* chosen = menu.exec(QCursor::pos())) {
+        const QStringList data = chosen->data().toStringList();
+        if (data.size() == 2)
+            LBListe_MenuAction(cvxListContextMenu::Dispatch(data.at(0), data.at(1)));
+    }
+    Commun::LeftButtonUp();
+    return true;
+}
+
+void Window1::LBListe_MenuAction(const cvxListContextMenu::Choice& choice)
+{
+    using Action = cvxListContextMenu::Action;
+    switch (choice.action) {
+    case Action::Police: {
+        QFont font = LBListe->font();
+        font.setFamily(choice.value.compare(MPrefsListe::kPoliceSysteme, Qt::CaseInsensitive) == 0
+                           ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()
+                           : choice.value);
+        LBListe->setFont(font);
+        break;
+    }
+    case Action::Taille: {
+        bool ok = false;
+        const double size = choice.value.toDouble(&ok);
+        if (!ok || size <= 0)
+            break;
+        QFont font = LBListe->font();
+        if (font.pixelSize() > 0)
+            font.setPixelSize(qRound(size));
+        else
+            font.setPointSizeF(size);
+        LBListe->setFont(font);
+        break;
+    }
+    case Action::Deplacer:
+        DeplacerSelection(choice.value);
+        break;
+    case Action::Copier:
+        CopierSelection(choice.value);
+        break;
+    case Action::Reglage:
+        ChoisirReglage(choice.value);
+        break;
+    case Action::Imprimer:
+        // The print window reads the widths from the setting; it is not part of the program yet.
+        MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, largeursColonnes());
+        EcrireReglages();
+        break;
+    case Action::Emprunt:
+        PreterSelection(choice.value);
+        MettreAJourSelection();
+        break;
+    case Action::Vu:
+        MarquerSelection(choice.value);
+        MettreAJourSelection();
+        break;
+    case Action::Noter:
+        NoterSelection(choice.value);
+        MettreAJourSelection();
+        break;
+    // Their windows (preferences, take-out, cover, export, lookup, multiple edit) are not part
+    // of the program yet.
+    case Action::ModifierColonnes:
+    case Action::Sortir:
+    case Action::Jaquette:
+    case Action::Exporter:
+    case Action::RechercheInternet:
+    case Action::EditionMultiple:
+    case Action::None:
+        break;
+    }
+}
+
+void Window1::EcrireReglages()
+{
+    cvxSettingsError error;
+    if (!MPrefsListe::PrefsListeWrite(&error))
+        Commun::AlertBox(error.message, this);
+}
+
+void Window1::ChoisirReglage(const QString& nom)
+{
+    const QFont font = LBListe->font();
+    const QString police = font.family() == QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()
+                               ? MPrefsListe::kPoliceSysteme
+                               : font.family();
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kPolice, police);
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kTaille, fontSize(font));
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, largeursColonnes());
+    EcrireReglages();
+    MPrefsListe::PrefsListeSetDefautSettingName(nom);
+    EcrireReglages();
+
+    const bool horizontal = MPref2::AsText(MPrefsListe::PrefsListeGetSettingValue(MPrefsListe::Cle::kOrientation))
+                                .compare(MPrefsListe::kHorizontal, Qt::CaseInsensitive) == 0;
+    SCOrientation->setSelectedIndex(horizontal ? 0 : 1);
+    InitialiseLBListe();
+
+    // The side panel's search, or every film when it has none selected.
+    std::shared_ptr<cvxDBSearch> search = LibrarieSearch(LBLibrarie->currentRow());
+    if (!search) {
+        const bool out = MPref2::AsBoolean(
+            MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/afficher_sorties")));
+        search = std::make_shared<cvxDBSearch>(cvxBuiltInSearches::TousMesFilms(out));
+    }
+    // The refill empties the quick search; it stays in force.
+    const QString filtre = EFRechercheListe->text();
+    LBListeMiseAJour(*search);
+    if (!filtre.isEmpty())
+        EFRechercheListe->setText(filtre);
+    StatusBar->setCenterMessage(Commun::LibelleDynamique(lsCommuns::kCompteursBarreEtat(),
+                                                         QString::number(LBListe->model()->rowCount()),
+                                                         QString::number(Commun::gNbDVDBase)));
+}
+
+void Window1::MemoriseSelection()
+{
+    if (!Commun::currentDB)
+        return;
+    Commun::currentDB->selectedID.clear();
+    for (const int row : selectedRows(LBListe))
+        Commun::currentDB->selectedID << rowID(LBListe, row);
+}
+
+void Window1::MarquerSelection(const QString& vu)
+{
+    if (Commun::currentDB)
+        showOnce(cvxSelectionOperations::MarquerSelection(*Commun::currentDB, Commun::currentDB->selectedID, vu));
+}
+
+void Window1::NoterSelection(const QString& note)
+{
+    if (Commun::currentDB)
+        showOnce(cvxSelectionOperations::NoterSelection(*Commun::currentDB, Commun::currentDB->selectedID, note));
+}
+
+void Window1::PreterSelection(const QString& emprunteur)
+{
+    if (Commun::currentDB)
+        showOnce(cvxSelectionOperations::PreterSelection(*Commun::currentDB, Commun::currentDB->selectedID, emprunteur,
+                                                         QDate::currentDate()));
+}
+
+void Window1::MettreAJourSelection()
+{
+    const QList<int> rows = selectedRows(LBListe);
+    WWaitUpdate* wait = WWaitUpdate::instance();
+    wait->Init(rows.size(), {}, kSeuilAttente);
+    qint64 count = 0;
+    for (const int row : rows) {
+        ++count;
+        if (Commun::currentDB) {
+            const cvxDBRecord& rec = Commun::currentDB->ReadID(rowID(LBListe, row), false);
+            if (Commun::currentDB->errorCode() == 0)
+                LBListeMettreAJourFilm(rec, row);
+        }
+        wait->Display(count, 50);
+        QCoreApplication::processEvents();
+    }
+    const QHeaderView* header = LBListe->horizontalHeader();
+    if (header->isSortIndicatorShown() && header->sortIndicatorSection() >= 0)
+        LBListe->model()->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+    LBListe->setFocus();
+    wait->Release();
+    MaJCompteurs();
+}
+
+void Window1::CopierSelection(const QString& profil)
+{
+    if (!Commun::currentDB)
+        return;
+    const QString open = openProfile();
+    const bool same = MPref2::PreferencesCompareDBProfil(open, profil);
+    cvxFilmTransfer transfer(*Commun::currentDB, cvxProfileDatabase::FromPreferences(profil), same,
+                             MPref2::PreferencesGetTemporaryFolder());
+    if (!transfer.OpenTarget()) {
+        showFailure(transfer.Refusal());
+        return;
+    }
+    const QList<qint64> ids = Commun::currentDB->selectedID;
+    WWaitUpdate* wait = WWaitUpdate::instance();
+    wait->Init(ids.size() - 1, lsPrincipal::kCopieEnCours(), 0);
+    const cvxFilmTransfer::Result result =
+        transfer.Copy(ids, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), showFailure,
+                      [wait](qint64 handled) { wait->Display(handled - 1, 10); });
+    wait->Release();
+    Commun::gNbDVDBase += result.addedToOpenDatabase;
+    SwitcherModeListe(true);
+    if (same) {
+        if (const std::shared_ptr<cvxDBSearch> search = LibrarieSearch(LBLibrarie->currentRow()))
+            LBListeMiseAJour(*search);
+    }
+    MaJCompteurs();
+    const QString report = Commun::LibelleDynamique(lsCommuns::kFilmsCopies(), QString::number(result.done), profil);
+    StatusBar->setLeftMessage(report);
+    Commun::AlertBox(report, this);
+}
+
+void Window1::DeplacerSelection(const QString& profil)
+{
+    if (!Commun::currentDB)
+        return;
+    cvxFilmTransfer transfer(*Commun::currentDB, cvxProfileDatabase::FromPreferences(profil), false,
+                             MPref2::PreferencesGetTemporaryFolder());
+    if (!transfer.OpenTarget()) {
+        showFailure(transfer.Refusal());
+        return;
+    }
+    const QList<qint64> ids = Commun::currentDB->selectedID;
+    WWaitUpdate* wait = WWaitUpdate::instance();
+    wait->Init(ids.size() - 1, lsPrincipal::kDeplacementEnCours(), 0);
+    const cvxFilmTransfer::Result result =
+        transfer.Move(ids, showFailure, [wait](qint64 handled) { wait->Display(handled, 10); });
+    wait->Release();
+    Commun::gNbDVDBase -= result.deletedFromOpenDatabase;
+
+    // Only the rows of the films that left the open database go.
+    const QSet<qint64> moved(result.moved.cbegin(), result.moved.cend());
+    QAbstractItemModel* model = LBListe->model();
+    const qint64 rows = model->rowCount();
+    wait = WWaitUpdate::instance();
+    wait->Init(rows, {}, 0);
+    for (qint64 row = rows - 1; row >= 0; --row) {
+        if (moved.contains(rowID(LBListe, int(row))))
+            model->removeRow(int(row));
+        wait->Display(rows - row, 10);
+        QCoreApplication::processEvents();
+    }
+    wait->Release();
+    MemoriseSelection();
+    SwitcherModeListe(true);
+    const QString report = Commun::LibelleDynamique(lsCommuns::kFilmsDeplaces(), QString::number(result.done), profil);
+    StatusBar->setLeftMessage(report);
+    Commun::AlertBox(report, this);
+    MaJCompteurs();
 }

@@ -1,0 +1,147 @@
+#include "cvxFilmTransfer.h"
+
+#include "lsCommuns.h"
+#include "lscvxDB.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+void report(const cvxFilmTransfer::ErrorSink& onError, const cvxDBOutcome& outcome)
+{
+    if (onError)
+        onError(outcome);
+}
+
+void step(const cvxFilmTransfer::Progress& progress, qint64 handled)
+{
+    if (progress)
+        progress(handled);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+cvxFilmTransfer::cvxFilmTransfer(cvxDatabase& source, cvxProfileDatabase target, bool sameDatabase, QString tempFolder)
+    : mSource(source)
+    , mTargetSettings(std::move(target))
+    , mSameDatabase(sameDatabase)
+    , mTempFolder(std::move(tempFolder))
+{
+}
+
+cvxFilmTransfer::~cvxFilmTransfer() = default;
+
+cvxDBOutcome cvxFilmTransfer::failureOf(const cvxDatabase& db)
+{
+    return {false, db.errorCode(), lsCommuns::kErreurSQL(), db.errorMessage()};
+}
+
+bool cvxFilmTransfer::OpenTarget()
+{
+    mTarget = std::make_unique<cvxDatabase>();
+    mTarget->SetTempFolder(mTempFolder);
+    const cvxDatabase::ErrorCodes answer = mTargetSettings.Connect(*mTarget);
+    if (mTarget->errorCode() != 0) {
+        mRefusal = failureOf(*mTarget);
+    } else if (answer != cvxDatabase::DBOk) {
+        mRefusal = {false, qint64(answer), lsCommuns::kErreurSQL(), lscvxDB::kLaBaseDoitEtreMiseAJour()};
+    } else {
+        mRefusal = {};
+        return true;
+    }
+    mTarget.reset();
+    return false;
+}
+
+void cvxFilmTransfer::ResetForCopy(cvxDBRecord& rec, const QString& day)
+{
+    rec.SetValue(QStringLiteral("IDEmprunt"), qint64(-1));
+    rec.SetValue(QStringLiteral("Emprunteur"), QStringLiteral(""));
+    rec.SetValue(QStringLiteral("DateEmprunt"), QStringLiteral("0000-00-00"));
+    rec.SetValue(QStringLiteral("DateRetour"), QStringLiteral("0000-00-00"));
+    rec.SetValue(QStringLiteral("EntreeType"), QStringLiteral(""));
+    rec.SetValue(QStringLiteral("EntreeSource"), QStringLiteral(""));
+    rec.SetValue(QStringLiteral("EntreeDate"), day);
+    rec.SetValue(QStringLiteral("EntreePrix"), QStringLiteral("0"));
+    rec.SetValue(QStringLiteral("Sortie"), QStringLiteral("NON"));
+    rec.SetValue(QStringLiteral("SortieType"), QStringLiteral(""));
+    rec.SetValue(QStringLiteral("SortieDestinataire"), QStringLiteral(""));
+    rec.SetValue(QStringLiteral("SortieDate"), QStringLiteral("0000-00-00"));
+    rec.SetValue(QStringLiteral("SortiePrix"), QStringLiteral("0"));
+}
+
+cvxFilmTransfer::Result cvxFilmTransfer::Copy(const QList<qint64>& ids, const QString& day, const ErrorSink& onError,
+                                              const Progress& progress)
+{
+    Result result;
+    if (!mTarget)
+        return result;
+    qint64 handled = 0;
+    for (const qint64 id : ids) {
+        cvxDBRecord& rec = mSource.ReadID(id, true);
+        if (mSource.errorCode() != 0) {
+            ++result.failed;
+            report(onError, failureOf(mSource));
+        } else {
+            ResetForCopy(rec, day);
+            (void)mTarget->AddRecord(rec);
+            if (mTarget->errorCode() != 0) {
+                ++result.failed;
+                report(onError, failureOf(*mTarget));
+            } else {
+                ++result.done;
+                if (mSameDatabase)
+                    ++result.addedToOpenDatabase;
+            }
+        }
+        step(progress, ++handled);
+    }
+    return result;
+}
+
+cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const ErrorSink& onError,
+                                              const Progress& progress)
+{
+    Result result;
+    if (!mTarget)
+        return result;
+    qint64 handled = 0;
+    for (const qint64 id : ids) {
+        const bool moved = [&] {
+            cvxDBRecord rec = mSource.ReadID(id, true);
+            if (mSource.errorCode() != 0) {
+                report(onError, failureOf(mSource));
+                return false;
+            }
+            const cvxDBBorrowerList loans = mSource.ReadAllBorrowID(id);
+            if (mSource.errorCode() != 0) {
+                report(onError, failureOf(mSource));
+                return false;
+            }
+            const qint64 newID = mTarget->AddRecord(rec, &loans);
+            if (mTarget->errorCode() != 0) {
+                report(onError, failureOf(*mTarget));
+                return false;
+            }
+            mSource.DeleteID(id);
+            if (mSource.errorCode() != 0) {
+                report(onError, failureOf(mSource));
+                mTarget->DeleteID(newID);
+                if (mTarget->errorCode() != 0)
+                    report(onError, failureOf(*mTarget));
+                return false;
+            }
+            return true;
+        }();
+        if (moved) {
+            ++result.done;
+            ++result.deletedFromOpenDatabase;
+            result.moved.append(id);
+        } else {
+            ++result.failed;
+        }
+        step(progress, ++handled);
+    }
+    return result;
+}

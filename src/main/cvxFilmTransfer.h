@@ -1,0 +1,66 @@
+#pragma once
+
+#include "cvxDatabase.h"
+#include "cvxProfileDatabase.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// Copies or moves films of the open database into another profile's database, over a second
+// connection of its own, film by film. A failed film is handed to the error sink and skipped;
+// the films before it stay copied or moved.
+class cvxFilmTransfer
+{
+public:
+    // A failed film, with the code and message of the database that failed.
+    using ErrorSink = std::function<void(const cvxDBOutcome&)>;
+    // The number of films handled so far, after each one.
+    using Progress = std::function<void(qint64 handled)>;
+
+    struct Result
+    {
+        qint64 done = 0;   // films copied, or moved whole
+        qint64 failed = 0; // films left where they were
+        // The open database's own count changes by these.
+        qint64 addedToOpenDatabase = 0;
+        qint64 deletedFromOpenDatabase = 0;
+        // The IDs in the open database of the films moved whole, in the order of the selection.
+        QList<qint64> moved;
+    };
+
+    // sameDatabase: the target designates the open profile's database.
+    cvxFilmTransfer(cvxDatabase& source, cvxProfileDatabase target, bool sameDatabase, QString tempFolder = {});
+    ~cvxFilmTransfer();
+    cvxFilmTransfer(const cvxFilmTransfer&) = delete;
+    cvxFilmTransfer& operator=(const cvxFilmTransfer&) = delete;
+
+    // Connects the target. False, with the reason in Refusal(), unless it answers as a current
+    // database: an old or damaged one would take films half-written.
+    [[nodiscard]] bool OpenTarget();
+    [[nodiscard]] const cvxDBOutcome& Refusal() const { return mRefusal; }
+
+    // Each film again in the target, with its poster, without loans or entry data, in the
+    // collection, entered on day ("YYYY-MM-DD").
+    Result Copy(const QList<qint64>& ids, const QString& day, const ErrorSink& onError = {},
+                const Progress& progress = {});
+    // Each film whole into the target, poster and loans in one transaction; only once that has
+    // been committed is it deleted from the open database. When the delete fails, the target's
+    // copy goes again so that the film is in one place only.
+    Result Move(const QList<qint64>& ids, const ErrorSink& onError = {}, const Progress& progress = {});
+
+    // What a copy clears on the record read from the open database.
+    static void ResetForCopy(cvxDBRecord& rec, const QString& day);
+
+private:
+    [[nodiscard]] static cvxDBOutcome failureOf(const cvxDatabase& db);
+
+    cvxDatabase& mSource;
+    cvxProfileDatabase mTargetSettings;
+    bool mSameDatabase = false;
+    QString mTempFolder;
+    std::unique_ptr<cvxDatabase> mTarget;
+    cvxDBOutcome mRefusal;
+};

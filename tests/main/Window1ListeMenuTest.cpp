@@ -1,0 +1,409 @@
+#include "CommunGlobals.h"
+#include "MPref2.h"
+#include "MPref2Profils.h"
+#include "MPrefsListe.h"
+#include "WWaitUpdate.h"
+#include "Window1.h"
+#include "cvxBuiltInSearches.h"
+#include "cvxDatabase.h"
+#include "cvxProfileDatabase.h"
+#include "cvxSegmentedControl.h"
+#include "cvxStatusBar.h"
+#include "cvxTestEnvironment.h"
+#include "cvxTexts.h"
+#include "cvxWidgetGrab.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDate>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QImage smallLogo()
+{
+    QImage logo(4, 2, QImage::Format_ARGB32);
+    logo.fill(Qt::darkGreen);
+    return logo;
+}
+
+// The main window over a profile "Films" of three films, with a second profile "Autre".
+class ListeMenu : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
+        ASSERT_FALSE(MPref2::PreferencesInit(smallLogo(), cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        ASSERT_TRUE(MPref2::PreferencesCreateProfil(QStringLiteral("Films"), QStringLiteral("RealSQL")));
+        ASSERT_TRUE(MPref2::PreferencesCreateProfil(QStringLiteral("Autre"), QStringLiteral("RealSQL")));
+        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+        MPrefsListe::PrefsListeInit();
+        MPrefsListe::PrefsListeCreateSetting(MPrefsListe::kNomDefaut());
+
+        database = std::make_unique<cvxDatabase>();
+        ASSERT_EQ(cvxProfileDatabase::FromPreferences().Connect(*database), cvxDatabase::DBOk);
+        Commun::currentDB = database.get();
+        for (const char* title : {"Alpha", "Beta", "Gamma"}) {
+            cvxDBRecord rec;
+            rec.TitreVF = QLatin1String(title);
+            rec.PretEnCours = rec.Sortie = rec.FilmVu = QStringLiteral("NON");
+            (void)database->AddRecord(rec);
+            ASSERT_EQ(database->errorCode(), 0);
+        }
+
+        window = Window1::instance();
+        window->InitialiseLBListe();
+        window->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(true));
+        window->resize(1100, 760);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_EQ(window->LBListe->model()->rowCount(), 3);
+    }
+
+    void TearDown() override
+    {
+        delete window;
+        Commun::currentDB = nullptr;
+    }
+
+    [[nodiscard]] QString file(const char* profil) const
+    {
+        return MPref2::AsText(
+            MPref2::PreferencesGetProfilValue(QStringLiteral("database/filename"), QLatin1String(profil)));
+    }
+
+    void select(std::initializer_list<int> rows)
+    {
+        QItemSelectionModel* selection = window->LBListe->selectionModel();
+        selection->clearSelection();
+        for (const int row : rows)
+            selection->select(window->LBListe->model()->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    // A right click on the list; each step runs on the menu then open (a submenu once it is).
+    void rightClick(std::vector<std::function<void(QMenu*)>> steps)
+    {
+        auto pending = std::make_shared<std::vector<std::function<void(QMenu*)>>>(std::move(steps));
+        auto poll = std::make_shared<std::function<void()>>();
+        auto last = std::make_shared<QPointer<QMenu>>();
+        *poll = [pending, poll, last] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (pending->empty())
+                return;
+            if (!menu || menu == *last) {
+                QTimer::singleShot(20, *poll);
+                return;
+            }
+            *last = menu;
+            const auto step = pending->front();
+            pending->erase(pending->begin());
+            step(menu);
+            QTimer::singleShot(20, *poll);
+        };
+        QTimer::singleShot(20, *poll);
+        QWidget* viewport = window->LBListe->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(40, 10), viewport->mapToGlobal(QPoint(40, 10)));
+        QApplication::sendEvent(viewport, &event);
+    }
+
+    // Chooses the entry of that caption in the open menu.
+    static void choose(QMenu* menu, const QString& text)
+    {
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text) {
+                menu->setActiveAction(action);
+                if (!action->menu())
+                    QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no entry " << text.toStdString();
+        menu->close();
+    }
+
+    // Closes the next message box with its OK button, keeping its text.
+    void acceptMessage(QString* text)
+    {
+        QTimer::singleShot(50, window, [this, text] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                acceptMessage(text);
+                return;
+            }
+            *text = box->text();
+            box->accept();
+        });
+    }
+
+    std::unique_ptr<cvxDatabase> database;
+    Window1* window = nullptr;
+};
+
+} // namespace
+
+TEST_F(ListeMenu, RightClickShowsTheMenuOfTheSelection)
+{
+    select({0, 2});
+    QString structure;
+    QString picture;
+    rightClick({[&](QMenu* menu) {
+        structure = cvxTest::menuStructure(*menu);
+        picture = cvxTest::grabToPng(menu, QStringLiteral("Window1ListeMenu-two-films"));
+        menu->close();
+    }});
+    EXPECT_EQ(structure, QStringLiteral("Display | Multiple edit | [With the 2 movie(s) selected:] Remove Print Export "
+                                        "Internet Cover Mark as seen Rate movie(s) Lend today to Copy movie(s) to "
+                                        "Move movie(s) to"));
+    EXPECT_FALSE(picture.isEmpty());
+    // The menu works on the rows it counted.
+    EXPECT_EQ(Commun::currentDB->selectedID.size(), 2);
+}
+
+TEST_F(ListeMenu, MarkAsSeenWritesTheSelectedFilmsOnly)
+{
+    select({0, 2});
+    rightClick({[](QMenu* menu) {
+        choose(menu, QStringLiteral("Mark as seen"));
+    }});
+    EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT TitreVF, FilmVu FROM films ORDER BY TitreVF;")),
+              QStringLiteral("Alpha|OUI\nBeta|NON\nGamma|OUI\n"));
+}
+
+TEST_F(ListeMenu, CopyToAnotherProfileReportsTheFilmsCopied)
+{
+    select({1, 2});
+    QString message;
+    acceptMessage(&message);
+    rightClick({[](QMenu* menu) { choose(menu, QStringLiteral("Copy movie(s) to")); },
+                [](QMenu* menu) {
+                    choose(menu, QStringLiteral("Autre"));
+                }});
+    EXPECT_EQ(message, QStringLiteral("2 movie data(s) copied to Autre"));
+    EXPECT_EQ(window->StatusBar->leftMessage(), message);
+    EXPECT_EQ(cvxTest::sqlite3(file("Autre"), QStringLiteral("SELECT TitreVF FROM films ORDER BY TitreVF;")),
+              QStringLiteral("Beta\nGamma\n"));
+    EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT count(*) FROM films;")), QStringLiteral("3\n"));
+}
+
+TEST_F(ListeMenu, MoveTakesTheRowsOfTheFilmsMoved)
+{
+    select({0});
+    QString message;
+    acceptMessage(&message);
+    rightClick({[](QMenu* menu) { choose(menu, QStringLiteral("Move movie(s) to")); },
+                [](QMenu* menu) {
+                    choose(menu, QStringLiteral("Autre"));
+                }});
+    EXPECT_EQ(message, QStringLiteral("1 movie(s) moved to Autre"));
+    EXPECT_EQ(window->LBListe->model()->rowCount(), 2);
+    EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT TitreVF FROM films ORDER BY TitreVF;")),
+              QStringLiteral("Beta\nGamma\n"));
+    EXPECT_EQ(cvxTest::sqlite3(file("Autre"), QStringLiteral("SELECT TitreVF FROM films;")), QStringLiteral("Alpha\n"));
+}
+
+TEST_F(ListeMenu, SeenAndLendEntriesFollowTheDatabase)
+{
+    const QString films = file("Films");
+    (void)cvxTest::sqlite3(films, QStringLiteral("UPDATE films SET FilmVu = 'OUI' WHERE TitreVF = 'Beta';"));
+    const struct
+    {
+        const char* what;
+        const char* sql; // run before the click
+        std::initializer_list<int> rows;
+        const char* seen; // the seen entry shown, or ""
+        bool lendEnabled;
+    } cases[] = {
+        {"not seen", "", {0}, "Mark as seen", true},
+        {"seen", "", {1}, "Mark as not seen", true},
+        {"mixed", "", {0, 1}, "", true},
+        {"lent", "UPDATE films SET PretEnCours = 'OUI' WHERE TitreVF = 'Gamma';", {2}, "Mark as seen", false},
+        // Out of the collection shows as seen, but the loan still counts.
+        {"lent and out", "UPDATE films SET Sortie = 'OUI' WHERE TitreVF = 'Gamma';", {2}, "Mark as not seen", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        (void)cvxTest::sqlite3(films, QLatin1String(c.sql));
+        select(c.rows);
+        QString structure;
+        rightClick({[&](QMenu* menu) {
+            structure = cvxTest::menuStructure(*menu);
+            menu->close();
+        }});
+        for (const char* entry : {"Mark as seen", "Mark as not seen"}) {
+            const bool expected = qstrcmp(entry, c.seen) == 0;
+            EXPECT_EQ(structure.contains(QLatin1String(entry) + QLatin1String(" Rate")), expected) << entry;
+        }
+        EXPECT_EQ(structure.contains(QStringLiteral("[Lend today to]")), !c.lendEnabled) << structure.toStdString();
+    }
+}
+
+TEST_F(ListeMenu, LendingToAKnownBorrowerRecordsTheLoans)
+{
+    (void)cvxTest::sqlite3(file("Films"),
+                           QStringLiteral("INSERT INTO emprunteurs (IDFilm, Emprunteur, DateEmprunt, "
+                                          "DateRetour) SELECT ID, 'Bob & Co', '2020-01-01', '2020-02-01' "
+                                          "FROM films WHERE TitreVF = 'Gamma';"));
+    select({0, 1});
+    QString borrowers;
+    rightClick({[](QMenu* menu) { choose(menu, QStringLiteral("Lend today to")); },
+                [&](QMenu* menu) {
+                    borrowers = cvxTest::menuStructure(*menu);
+                    choose(menu, QStringLiteral("Bob && Co"));
+                }});
+    EXPECT_EQ(borrowers, QStringLiteral("Bob && Co"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(
+        cvxTest::sqlite3(file("Films"),
+                         QStringLiteral("SELECT f.TitreVF, f.PretEnCours, e.Emprunteur, e.DateEmprunt FROM films f "
+                                        "JOIN emprunteurs e ON e.IDFilm = f.ID ORDER BY f.TitreVF;")),
+        QStringLiteral("Alpha|OUI|Bob & Co|%1\nBeta|OUI|Bob & Co|%1\nGamma|NON|Bob & Co|2020-01-01\n").arg(today));
+}
+
+TEST_F(ListeMenu, ChoosingASettingStoresTheListIntoTheOldDefaultThenShowsTheNewOne)
+{
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kOrientation, MPrefsListe::kVertical);
+    MPrefsListe::PrefsListeCreateSetting(QStringLiteral("Large"));
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kOrientation, QStringLiteral("horizontal"),
+                                           QStringLiteral("Large"));
+    window->SCOrientation->setSelectedIndex(1);
+    window->EFRechercheListe->setText(QStringLiteral("a"));
+    Commun::gNbDVDBase = 450;
+
+    rightClick({[](QMenu* menu) { choose(menu, QStringLiteral("Display")); },
+                [](QMenu* menu) { choose(menu, QStringLiteral("Size")); },
+                [](QMenu* menu) {
+                    choose(menu, QStringLiteral("13"));
+                }});
+    EXPECT_EQ(window->LBListe->font().pixelSize(), 13);
+    const QString path = QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(MPrefsListe::kNomFichier);
+    EXPECT_FALSE(QFileInfo::exists(path)) << "a size alone is not stored";
+
+    QString display;
+    rightClick({[&](QMenu* menu) { choose(menu, QStringLiteral("Display")); },
+                [&](QMenu* menu) {
+                    display = cvxTest::menuStructure(*menu);
+                    choose(menu, QStringLiteral("Large"));
+                }});
+    EXPECT_EQ(display, QStringLiteral("*Default Large | Modify columns... | Font Size"));
+    const auto xpath = [&path](const char* query) {
+        return QString::fromUtf8(cvxTest::runProgram(QStringLiteral("xmllint"),
+                                                     {QStringLiteral("--xpath"), QLatin1String(query), path}))
+            .trimmed();
+    };
+    EXPECT_EQ(xpath("string(/mode_liste/reglage_defaut)"), QStringLiteral("Large"));
+    EXPECT_EQ(xpath("string(//reglage[nom_reglage='Default']/taille)"), QStringLiteral("13"));
+    EXPECT_FALSE(xpath("string(//reglage[nom_reglage='Default']/largeurs_colonnes)").isEmpty());
+    EXPECT_EQ(xpath("string(//reglage[nom_reglage='Large']/taille)"), QStringLiteral("12"));
+    EXPECT_EQ(window->SCOrientation->selectedIndex(), 0);
+    EXPECT_EQ(window->EFRechercheListe->text(), QStringLiteral("a"));
+    EXPECT_EQ(window->StatusBar->centerMessage(), QStringLiteral("3 movie(s) in list - 450 movie(s) in database"));
+}
+
+TEST_F(ListeMenu, WaitWindowShowsAboveItsMinimumAndMovesEveryPeriod)
+{
+    WWaitUpdate* wait = WWaitUpdate::instance();
+    wait->Init(500, {}, 500);
+    EXPECT_FALSE(wait->isVisible());
+    const int before = wait->ProgressBar->value();
+    wait->Display(50, 50);
+    EXPECT_EQ(wait->ProgressBar->value(), before) << "a run without window moves nothing";
+
+    wait->Init(501, {}, 500);
+    EXPECT_TRUE(wait->isVisible());
+    EXPECT_EQ(wait->StaticText->text(), QStringLiteral("Updating list"));
+    const struct
+    {
+        qint64 step;
+        qint64 period;
+        int value;
+    } steps[] = {{49, 50, 0}, {50, 50, 50}, {99, 50, 50}, {100, 50, 100}, {7, 0, 7}, {502, 0, 501}};
+    for (const auto& s : steps) {
+        wait->Display(s.step, s.period);
+        EXPECT_EQ(wait->ProgressBar->value(), s.value) << s.step << '/' << s.period;
+    }
+    cvxTest::grabToPng(wait, QStringLiteral("WWaitUpdate"));
+    wait->Release();
+    EXPECT_FALSE(wait->isVisible());
+
+    wait->Init(3, QStringLiteral("Moving..."), 0);
+    EXPECT_EQ(wait->StaticText->text(), QStringLiteral("Moving..."));
+    EXPECT_EQ(wait->ProgressBar->value(), 0);
+    wait->Release();
+}
+
+TEST_F(ListeMenu, ATargetThatDoesNotOpenIsRefusedWithOneErrorWindow)
+{
+    const QString broken = QStringLiteral("Cassé");
+    ASSERT_TRUE(MPref2::PreferencesCreateProfil(broken, QStringLiteral("RealSQL")));
+    ASSERT_TRUE(
+        QFile::remove(MPref2::AsText(MPref2::PreferencesGetProfilValue(QStringLiteral("database/filename"), broken))));
+    select({0});
+
+    QString moves;
+    rightClick({[](QMenu* menu) { choose(menu, QStringLiteral("Move movie(s) to")); },
+                [&](QMenu* menu) {
+                    moves = cvxTest::menuStructure(*menu);
+                    // The submenu, then the menu it opened from.
+                    while (QWidget* popup = QApplication::activePopupWidget())
+                        popup->close();
+                }});
+    // The open profile's own database takes no move.
+    EXPECT_EQ(moves, QStringLiteral("Autre Cassé [Films]"));
+
+    QStringList dialogs;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&dialogs] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialogs << QLatin1String(dialog->metaObject()->className());
+            dialog->accept();
+        }
+    });
+    closer.start(50);
+    rightClick({[](QMenu* menu) { choose(menu, QStringLiteral("Copy movie(s) to")); },
+                [&](QMenu* menu) {
+                    choose(menu, broken);
+                }});
+    closer.stop();
+    EXPECT_EQ(dialogs, QStringList{QStringLiteral("WMessageErreur")});
+    EXPECT_TRUE(window->StatusBar->leftMessage().isEmpty());
+    EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT count(*) FROM films;")), QStringLiteral("3\n"));
+}
+
+TEST_F(ListeMenu, PrintStoresTheColumnWidthsIntoTheDefaultSetting)
+{
+    window->LBListe->horizontalHeader()->resizeSection(0, 137);
+    select({0});
+    rightClick({[](QMenu* menu) {
+        choose(menu, QStringLiteral("Print"));
+    }});
+    const QString path = QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(MPrefsListe::kNomFichier);
+    const QString widths =
+        QString::fromUtf8(
+            cvxTest::runProgram(QStringLiteral("xmllint"), {QStringLiteral("--xpath"),
+                                                            QStringLiteral("string(//reglage[nom_reglage='Default']/"
+                                                                           "largeurs_colonnes)"),
+                                                            path}))
+            .trimmed();
+    EXPECT_TRUE(widths.startsWith(QStringLiteral("137"))) << widths.toStdString();
+    EXPECT_EQ(widths.count(QLatin1Char(',')) + 1, window->LBListe->horizontalHeader()->count());
+}

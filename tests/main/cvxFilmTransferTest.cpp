@@ -1,0 +1,338 @@
+#include "cvxFilmTransfer.h"
+#include "cvxTransferTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <map>
+
+using namespace cvxTransferTest;
+
+namespace {
+
+struct Engines
+{
+    Engine source;
+    Engine target;
+};
+
+void PrintTo(const Engines& e, std::ostream* os)
+{
+    *os << name(e.source) << "To" << name(e.target);
+}
+
+// Three films in the open database: one with its entry data, one lent (a past loan and a
+// running one) with a poster, one taken out of the collection.
+class Transfer : public ::testing::TestWithParam<Engines>
+{
+protected:
+    void SetUp() override { prepare(QString()); }
+
+    // Fresh databases and films; a case of a looping test passes its own suffix.
+    void prepare(const QString& suffix)
+    {
+        ids.clear();
+        idOf.clear();
+        errors.clear();
+        source = Store();
+        target = Store();
+        ASSERT_TRUE(source.create(GetParam().source, QStringLiteral("source") + suffix));
+        ASSERT_TRUE(target.create(GetParam().target, QStringLiteral("target") + suffix));
+        open.CloseDatabase();
+        ASSERT_EQ(source.profile().Connect(open), cvxDatabase::DBOk) << open.errorMessage().toStdString();
+
+        cvxDBRecord plain;
+        plain.TitreVF = QStringLiteral("Plain");
+        plain.FilmVu = QStringLiteral("OUI");
+        plain.Note = 7;
+        plain.EntreeType = QStringLiteral("Achat");
+        plain.EntreeSource = QStringLiteral("Shop");
+        plain.EntreeDate = QStringLiteral("2020-01-02");
+        plain.EntreePrix = 12.5;
+        add(plain);
+
+        cvxDBRecord lent;
+        lent.TitreVF = QStringLiteral("Lent");
+        lent.FilmVu = QStringLiteral("NON");
+        lent.Note = 3;
+        lent.Emprunteur = QStringLiteral("Zoé");
+        lent.DateEmprunt = QStringLiteral("2024-05-01");
+        lent.Affiche = poster();
+        cvxDBBorrower past;
+        past.setEmprunteur(QStringLiteral("Ann"));
+        past.setDateEmprunt(QStringLiteral("2023-01-01"));
+        past.setDateRetour(QStringLiteral("2023-02-01"));
+        cvxDBBorrower running;
+        running.setEmprunteur(QStringLiteral("Zoé"));
+        running.setDateEmprunt(QStringLiteral("2024-05-01"));
+        cvxDBBorrowerList loans;
+        loans.setValue(QStringLiteral("a"), past);
+        loans.setValue(QStringLiteral("b"), running);
+        add(lent, &loans);
+
+        cvxDBRecord out;
+        out.TitreVF = QStringLiteral("Out");
+        out.FilmVu = QStringLiteral("NON");
+        out.Note = 0;
+        out.Sortie = QStringLiteral("OUI");
+        out.SortieType = QStringLiteral("Vente");
+        out.SortieDestinataire = QStringLiteral("Bob");
+        out.SortieDate = QStringLiteral("2024-03-03");
+        out.SortiePrix = 5;
+        add(out);
+
+        ASSERT_EQ(source.count("films"), 3);
+        ASSERT_EQ(source.count("emprunteurs"), 2);
+        ASSERT_EQ(source.count("affiches"), 1);
+    }
+
+    void add(cvxDBRecord rec, const cvxDBBorrowerList* loans = nullptr)
+    {
+        if (rec.PretEnCours.isEmpty())
+            rec.PretEnCours = QStringLiteral("NON");
+        if (rec.Sortie.isEmpty())
+            rec.Sortie = QStringLiteral("NON");
+        const qint64 id = open.AddRecord(rec, loans);
+        ASSERT_EQ(open.errorCode(), 0) << open.errorMessage().toStdString();
+        ids << id;
+        idOf[rec.TitreVF] = id;
+    }
+
+    // Where each title is: how many times in the open database and in the target.
+    void expectEachOnce() const
+    {
+        for (const QString& title : {QStringLiteral("Plain"), QStringLiteral("Lent"), QStringLiteral("Out")}) {
+            const QString where = QStringLiteral("TitreVF = '%1'").arg(title);
+            EXPECT_EQ(source.count("films", where) + target.count("films", where), 1) << title.toStdString();
+        }
+    }
+
+    Store source;
+    Store target;
+    cvxDatabase open;
+    QList<qint64> ids;
+    std::map<QString, qint64> idOf;
+    QList<cvxDBOutcome> errors;
+    cvxFilmTransfer::ErrorSink sink = [this](const cvxDBOutcome& e) {
+        errors << e;
+    };
+};
+
+} // namespace
+
+TEST_P(Transfer, CopyCarriesDescriptionAndPosterButNoLoanEntryOrExit)
+{
+    cvxFilmTransfer t(open, target.profile(), false);
+    ASSERT_TRUE(t.OpenTarget()) << t.Refusal().message.toStdString();
+    QList<qint64> steps;
+    const cvxFilmTransfer::Result r =
+        t.Copy(ids, QStringLiteral("2031-07-14"), sink, [&steps](qint64 n) { steps << n; });
+    EXPECT_EQ(r.done, 3);
+    EXPECT_EQ(r.failed, 0);
+    EXPECT_EQ(r.addedToOpenDatabase, 0);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(steps, (QList<qint64>{1, 2, 3}));
+
+    EXPECT_EQ(target.count("films"), 3);
+    EXPECT_EQ(target.count("emprunteurs"), 0);
+    EXPECT_EQ(target.count("affiches"), 1);
+    EXPECT_EQ(
+        target.count("affiches",
+                     QStringLiteral("IDFilm = (SELECT ID FROM %1 WHERE TitreVF = 'Lent')").arg(target.table("films"))),
+        1);
+    const QList<QStringList> rows =
+        target.sql(QStringLiteral("SELECT TitreVF, FilmVu, Note, PretEnCours, Sortie, EntreeType, EntreeSource, "
+                                  "SUBSTR(EntreeDate, 1, 10), EntreePrix = 0, SortieType, SortieDestinataire, "
+                                  "SUBSTR(SortieDate, 1, 10), SortiePrix = 0 FROM %1 ORDER BY TitreVF;")
+                       .arg(target.table("films")));
+    const QList<QStringList> expected = {
+        {"Lent", "NON", "3", "NON", "NON", "", "", "2031-07-14", "1", "", "", "0000-00-00", "1"},
+        {"Out", "NON", "0", "NON", "NON", "", "", "2031-07-14", "1", "", "", "0000-00-00", "1"},
+        {"Plain", "OUI", "7", "NON", "NON", "", "", "2031-07-14", "1", "", "", "0000-00-00", "1"},
+    };
+    EXPECT_EQ(rows, expected);
+
+    // The open database is as it was.
+    EXPECT_EQ(source.count("films"), 3);
+    EXPECT_EQ(source.count("emprunteurs"), 2);
+    EXPECT_EQ(
+        source.one(QStringLiteral("SELECT PretEnCours FROM %1 WHERE TitreVF = 'Lent';").arg(source.table("films"))),
+        QStringLiteral("OUI"));
+}
+
+TEST_P(Transfer, MoveCarriesFilmPosterAndEveryLoanThenDeletesFromTheOpenDatabase)
+{
+    cvxFilmTransfer t(open, target.profile(), false);
+    ASSERT_TRUE(t.OpenTarget()) << t.Refusal().message.toStdString();
+    const cvxFilmTransfer::Result r = t.Move(ids, sink);
+    EXPECT_EQ(r.done, 3);
+    EXPECT_EQ(r.failed, 0);
+    EXPECT_EQ(r.deletedFromOpenDatabase, 3);
+    EXPECT_EQ(r.moved, ids);
+    EXPECT_TRUE(errors.isEmpty());
+
+    EXPECT_EQ(source.count("films"), 0);
+    EXPECT_EQ(source.count("emprunteurs"), 0);
+    EXPECT_EQ(source.count("affiches"), 0);
+    EXPECT_EQ(target.count("films"), 3);
+    EXPECT_EQ(target.count("affiches"), 1);
+    const QList<QStringList> loans = target.sql(
+        QStringLiteral("SELECT f.TitreVF, f.PretEnCours, e.Emprunteur, SUBSTR(e.DateEmprunt, 1, 10), "
+                       "SUBSTR(e.DateRetour, 1, 10) FROM %1 e JOIN %2 f ON f.ID = e.IDFilm ORDER BY e.DateEmprunt;")
+            .arg(target.table("emprunteurs"), target.table("films")));
+    const QList<QStringList> expected = {
+        {"Lent", "OUI", "Ann", "2023-01-01", "2023-02-01"},
+        {"Lent", "OUI", "Zoé", "2024-05-01", "0000-00-00"},
+    };
+    EXPECT_EQ(loans, expected);
+    EXPECT_EQ(target.sql(QStringLiteral("SELECT Sortie, SortieDestinataire FROM %1 WHERE TitreVF = 'Out';")
+                             .arg(target.table("films"))),
+              (QList<QStringList>{{"OUI", "Bob"}}));
+    EXPECT_EQ(
+        target.one(QStringLiteral("SELECT EntreeSource FROM %1 WHERE TitreVF = 'Plain';").arg(target.table("films"))),
+        QStringLiteral("Shop"));
+}
+
+// A failure half-way leaves every film in exactly one of the two databases, whole.
+TEST_P(Transfer, MoveFailingHalfWayLosesAndDoublesNothing)
+{
+    const struct
+    {
+        const char* what;
+        bool inTarget; // the refusal is in the target (else in the open database)
+        const char* operation;
+        const char* table;
+        const char* column;
+        const char* value;
+        const char* stays; // the film left in the open database
+    } cases[] = {
+        {"target refuses the film", true, "INSERT", "films", "TitreVF", "Out", "Out"},
+        {"target refuses one of its loans", true, "INSERT", "emprunteurs", "Emprunteur", "Ann", "Lent"},
+        {"open database refuses the delete", false, "DELETE", "films", "TitreVF", "Plain", "Plain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prepare(QStringLiteral("_%1").arg(int(&c - cases)));
+        (c.inTarget ? target : source).refuse(c.operation, c.table, c.column, QLatin1String(c.value));
+
+        cvxFilmTransfer t(open, target.profile(), false);
+        ASSERT_TRUE(t.OpenTarget()) << t.Refusal().message.toStdString();
+        const cvxFilmTransfer::Result r = t.Move(ids, sink);
+        EXPECT_EQ(r.done, 2);
+        EXPECT_EQ(r.failed, 1);
+        EXPECT_EQ(r.deletedFromOpenDatabase, 2);
+        EXPECT_FALSE(r.moved.contains(idOf[QLatin1String(c.stays)]));
+        EXPECT_EQ(r.moved.size(), 2);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_NE(errors.first().code, 0);
+        EXPECT_TRUE(errors.first().message.contains(QLatin1String("refused by the test")))
+            << errors.first().message.toStdString();
+
+        expectEachOnce();
+        EXPECT_EQ(source.count("films", QStringLiteral("TitreVF = '%1'").arg(QLatin1String(c.stays))), 1);
+        // The film that stayed keeps its loans and poster; the target has no loan or poster of it.
+        const qint64 loansOfStaying = QLatin1String(c.stays) == QLatin1String("Lent") ? 2 : 0;
+        EXPECT_EQ(source.count("emprunteurs"), loansOfStaying);
+        EXPECT_EQ(target.count("emprunteurs"), 2 - loansOfStaying);
+        EXPECT_EQ(source.count("affiches") + target.count("affiches"), 1);
+    }
+}
+
+TEST_P(Transfer, CopyFailingHalfWayCountsOnlyTheFilmsCopied)
+{
+    target.refuse("INSERT", "films", "TitreVF", QStringLiteral("Lent"));
+    cvxFilmTransfer t(open, target.profile(), false);
+    ASSERT_TRUE(t.OpenTarget());
+    const cvxFilmTransfer::Result r = t.Copy(ids, QStringLiteral("2031-07-14"), sink);
+    EXPECT_EQ(r.done, 2);
+    EXPECT_EQ(r.failed, 1);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(target.count("films"), 2);
+    EXPECT_EQ(target.count("films", QStringLiteral("TitreVF = 'Lent'")), 0);
+    EXPECT_EQ(target.count("affiches"), 0);
+    EXPECT_EQ(source.count("films"), 3);
+}
+
+TEST_P(Transfer, FilmsThatCannotBeReadAreReportedAndSkipped)
+{
+    const QList<qint64> withMissing{ids.at(0), 999999, ids.at(2)};
+    cvxFilmTransfer t(open, target.profile(), false);
+    ASSERT_TRUE(t.OpenTarget());
+    const cvxFilmTransfer::Result r = t.Move(withMissing, sink);
+    EXPECT_EQ(r.done, 2);
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(target.count("films"), 2);
+    EXPECT_EQ(source.count("films"), 1);
+    expectEachOnce();
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, Transfer,
+                         ::testing::Values(Engines{Engine::SQLite, Engine::MariaDB},
+                                           Engines{Engine::MariaDB, Engine::SQLite}),
+                         [](const ::testing::TestParamInfo<Engines>& p) {
+                             return std::string(name(p.param.source)) + "To" + name(p.param.target);
+                         });
+
+TEST(TransferSameDatabase, CopyIntoTheOpenDatabaseAddsNewFilmsAndCountsThem)
+{
+    Store store;
+    ASSERT_TRUE(store.create(Engine::SQLite, QStringLiteral("open")));
+    cvxDatabase open;
+    ASSERT_EQ(store.profile().Connect(open), cvxDatabase::DBOk);
+    cvxDBRecord rec;
+    rec.TitreVF = QStringLiteral("Twice");
+    rec.PretEnCours = rec.Sortie = rec.FilmVu = QStringLiteral("NON");
+    const qint64 id = open.AddRecord(rec);
+    ASSERT_EQ(open.errorCode(), 0);
+
+    cvxFilmTransfer t(open, store.profile(), true);
+    ASSERT_TRUE(t.OpenTarget());
+    const cvxFilmTransfer::Result r = t.Copy({id}, QStringLiteral("2031-07-14"));
+    EXPECT_EQ(r.done, 1);
+    EXPECT_EQ(r.addedToOpenDatabase, 1);
+    EXPECT_EQ(store.sql(QStringLiteral("SELECT ID, TitreVF FROM films ORDER BY ID;")),
+              (QList<QStringList>{{QString::number(id), "Twice"}, {QString::number(id + 1), "Twice"}}));
+}
+
+TEST(TransferTarget, OnlyACurrentDatabaseIsTakenAsTarget)
+{
+    const struct
+    {
+        const char* what;
+        const char* damage; // SQL run on the target file; null: the file is gone
+        qint64 code;
+    } cases[] = {
+        {"missing file", nullptr, cvxDatabase::kCodeFileNotFound},
+        {"old format", "ALTER TABLE films DROP COLUMN Reference;", cvxDatabase::DBOldFormat},
+        {"flags out of their values",
+         "INSERT INTO films (TitreVF, PretEnCours, FilmVu, Sortie) "
+         "VALUES ('Bad', 'peut-etre', 'NON', 'NON');",
+         cvxDatabase::DBIntegrityError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store open;
+        ASSERT_TRUE(open.create(Engine::SQLite, QStringLiteral("open_%1").arg(int(&c - cases))));
+        Store target;
+        ASSERT_TRUE(target.create(Engine::SQLite, QStringLiteral("target_%1").arg(int(&c - cases))));
+        if (c.damage)
+            (void)target.sql(QLatin1String(c.damage));
+        else
+            ASSERT_TRUE(QFile::remove(target.file));
+        cvxDatabase db;
+        ASSERT_EQ(open.profile().Connect(db), cvxDatabase::DBOk);
+
+        cvxFilmTransfer t(db, target.profile(), false);
+        EXPECT_FALSE(t.OpenTarget());
+        EXPECT_EQ(t.Refusal().code, c.code);
+        EXPECT_FALSE(t.Refusal().message.isEmpty());
+        EXPECT_FALSE(t.Refusal().ok);
+        // Nothing goes anywhere without a target.
+        EXPECT_EQ(t.Copy({1}, QStringLiteral("2031-07-14")).done, 0);
+        if (c.damage) {
+            EXPECT_EQ(target.count("films", QStringLiteral("TitreVF <> 'Bad'")), 0);
+        }
+    }
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "cvxDatabase.h"
+#include "cvxMariaDbServer.h"
+#include "cvxProfileDatabase.h"
+#include "cvxTestEnvironment.h"
+
+#include <QImage>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// A film database of the test, a SQLite file or a database on the run's MariaDB server, checked
+// through the engine's own command-line client.
+namespace cvxTransferTest {
+
+enum class Engine
+{
+    SQLite,
+    MariaDB
+};
+
+inline const char* name(Engine engine)
+{
+    return engine == Engine::MariaDB ? "MariaDB" : "SQLite";
+}
+
+// A prefix that has to be quoted in every statement.
+inline const QString kPrefix = QStringLiteral("cv`x_");
+
+class Store
+{
+public:
+    // False (with a failed test) when the database could not be made.
+    bool create(Engine e, const QString& hint)
+    {
+        engine = e;
+        qint64 code = 0;
+        QString message;
+        if (engine == Engine::MariaDB) {
+            if (!cvxTest::MariaDb::available()) {
+                ADD_FAILURE() << cvxTest::MariaDb::error().toStdString();
+                return false;
+            }
+            base = cvxTest::MariaDb::createDatabase(hint);
+            cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(),
+                                             cvxTest::MariaDb::user(), cvxTest::MariaDb::password(), base, kPrefix,
+                                             code, message);
+        } else {
+            file = cvxTest::tempPath(hint + QStringLiteral(".data"));
+            cvxDatabase::CreateSQLiteDatabase(file, code, message);
+        }
+        EXPECT_EQ(code, 0) << message.toStdString();
+        return code == 0;
+    }
+
+    [[nodiscard]] cvxProfileDatabase profile() const
+    {
+        cvxProfileDatabase p;
+        if (engine == Engine::MariaDB) {
+            p.type = QStringLiteral("MySQL");
+            p.host = cvxTest::MariaDb::host();
+            p.port = cvxTest::MariaDb::port();
+            p.base = base;
+            p.user = cvxTest::MariaDb::user();
+            p.password = cvxTest::MariaDb::password();
+            p.prefix = kPrefix;
+        } else {
+            p.type = QStringLiteral("RealSQL");
+            p.filename = file;
+        }
+        return p;
+    }
+
+    // A table's name as the engine's client writes it.
+    [[nodiscard]] QString table(const char* name) const
+    {
+        if (engine == Engine::SQLite)
+            return QLatin1String(name);
+        QString full = kPrefix + QLatin1String(name);
+        return QLatin1Char('`') + full.replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
+    }
+
+    // Rows of tab-separated fields as the client prints them.
+    [[nodiscard]] QList<QStringList> sql(const QString& statements) const
+    {
+        if (engine == Engine::MariaDB) {
+            const cvxTest::MariaDb::Result result = cvxTest::MariaDb::sql(statements, base);
+            EXPECT_TRUE(result.ok) << result.errors.toStdString();
+            return result.rows();
+        }
+        int exitCode = -1;
+        const QString output = cvxTest::sqlite3(file, QLatin1String(".mode tabs\n") + statements, &exitCode);
+        EXPECT_EQ(exitCode, 0) << statements.toStdString();
+        QList<QStringList> rows;
+        for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            rows << line.split(QLatin1Char('\t'));
+        return rows;
+    }
+
+    [[nodiscard]] QString one(const QString& statement) const
+    {
+        const QList<QStringList> rows = sql(statement);
+        return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first();
+    }
+
+    [[nodiscard]] qint64 count(const char* name, const QString& where = QStringLiteral("1=1")) const
+    {
+        return one(QLatin1String("SELECT count(*) FROM ") + table(name) + QLatin1String(" WHERE ") + where + ';')
+            .toLongLong();
+    }
+
+    // Makes inserts (or deletes, for "DELETE") into a table fail for rows whose column has that value.
+    void refuse(const char* operation, const char* name, const char* column, const QString& value) const
+    {
+        const QString row = QLatin1String(qstrcmp(operation, "DELETE") == 0 ? "OLD." : "NEW.") + QLatin1String(column);
+        const QString trigger =
+            QStringLiteral("refuse_%1_%2").arg(QString::fromLatin1(operation).toLower(), QLatin1String(name));
+        if (engine == Engine::MariaDB)
+            (void)sql(QStringLiteral("DELIMITER //\nCREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW IF %4 = '%5' THEN "
+                                     "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused by the test'; END IF //\n"
+                                     "DELIMITER ;\n")
+                          .arg(trigger, QLatin1String(operation), table(name), row, value));
+        else
+            (void)sql(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 WHEN %4 = '%5' BEGIN "
+                                     "SELECT RAISE(ABORT, 'refused by the test'); END;")
+                          .arg(trigger, QLatin1String(operation), table(name), row, value));
+    }
+
+    Engine engine = Engine::SQLite;
+    QString file;
+    QString base;
+};
+
+inline QImage poster(QColor colour = Qt::darkCyan)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace cvxTransferTest
