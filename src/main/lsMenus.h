@@ -18,4 +18,6 @@ CVX_TEXT(lsMenus, kMenuMobile, "Mobile")
 CVX_TEXT(lsMenus, kMenuPublier, "Publish")
 CVX_TEXT(lsMenus, kMenuPreferences, "Preferences")
 CVX_TEXT(lsMenus, kMenuFaireUnDon, "Make a donation")
+CVX_TEXT(lsMenus, kMenuVoirLaBA, "Show trailer")
+CVX_TEXT(lsMenus, kMenuVoirLeFilm, "Show movie")
 } // namespace lsMenus
