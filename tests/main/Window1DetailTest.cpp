@@ -7,6 +7,7 @@
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
 #include "cvxDBSearch.h"
+#include "cvxSettingsTable.h"
 #include "cvxStatusBar.h"
 #include "cvxWidgetGrab.h"
 
@@ -40,6 +41,15 @@ protected:
         QImage logo(8, 8, QImage::Format_RGB32);
         logo.fill(Qt::blue);
         ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        cvxSettingsTable profile;
+        profile.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
+        profile.insert(QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(","));
+        ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), profile));
+        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+        for (const char* box : {"afficher_infos_support", "afficher_langues", "afficher_sous_titres", "afficher_audio",
+                                "afficher_entree", "afficher_sortie"})
+            MPref2::PreferencesSetProfilValue(QLatin1String("preferences_generales/") + QLatin1String(box), true);
+        MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/monnaie"), QStringLiteral("<€>"));
         file = cvxDatabaseTest::newFilmDatabase();
         ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
         Commun::currentDB = &db;
@@ -61,6 +71,10 @@ protected:
         lent.DateRetour = QStringLiteral("0000-00-00");
         lent.FilmVu = QStringLiteral("NON");
         lent.Reference = QStringLiteral("<b>ref</b>");
+        lent.Langues = QStringLiteral("Français\rEnglish");
+        lent.EntreePrix = 12.5;
+        lent.EntreeDate = QStringLiteral("2011-03-04");
+        lent.NombreSupport = 2;
         lent.Sortie = QStringLiteral("NON");
         cvxDBBorrowerList history;
         cvxDBBorrower old;
@@ -190,6 +204,12 @@ TEST_F(DetailView, FilmPageRendersLightAndDarkWithEveryFieldAsText)
                                     ".color"))
                       .toString(),
                   QStringLiteral("rgb(185, 74, 72)"));
+        EXPECT_EQ(js(QStringLiteral("Array.from(document.querySelectorAll('.span4 .alert')).map(d=>d.innerText."
+                                    "replace(/\\s+/g,' ').trim()).join('|')"))
+                      .toString(),
+                  QStringLiteral("Reference : <b>ref</b> Medias : # of medias : 2 Edition : Region :|"
+                                 "Languages : Français, English|Subtitles :|Audio :|"
+                                 "In : Type : Source : Date : 04/03/2011 Price : 12,50 <€>"));
         // The icon sprites are inline: the lend button's icon has its picture.
         EXPECT_TRUE(js(QStringLiteral("getComputedStyle(document.querySelector('i.icon-user')).backgroundImage"))
                         .toString()
@@ -199,10 +219,14 @@ TEST_F(DetailView, FilmPageRendersLightAndDarkWithEveryFieldAsText)
         EXPECT_EQ(js(QStringLiteral("getComputedStyle(document.querySelector('h3')).color")).toString(),
                   dark ? QStringLiteral("rgb(255, 255, 255)") : QStringLiteral("rgb(51, 51, 51)"));
 
-        QTest::qWait(300);
+        // The whole page at once, to look at.
+        const QSize shown = window->HTMLViewerDetail->size();
+        window->HTMLViewerDetail->resize(900, 1100);
+        QTest::qWait(500);
         const QString png = cvxTest::grabToPng(window->HTMLViewerDetail,
                                                dark ? QStringLiteral("detail-film-dark") : QStringLiteral("detail-film-light"));
         EXPECT_FALSE(png.isEmpty());
+        window->HTMLViewerDetail->resize(shown);
         EXPECT_FALSE(window->bMedia);
         EXPECT_FALSE(window->bBandeAnnonce);
         EXPECT_TRUE(window->LBListe->hasFocus());
