@@ -3,6 +3,7 @@
 #include "../database/cvxDatabaseTestSupport.h"
 #include "CommunGlobals.h"
 #include "MPref2.h"
+#include "WPreterFilm.h"
 #include "cvxBuiltInSearches.h"
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
@@ -12,6 +13,9 @@
 #include "cvxWidgetGrab.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDate>
 #include <QDir>
 #include <QItemSelectionModel>
@@ -378,4 +382,30 @@ TEST_F(DetailView, PrintButtonShowsThePrintDialogAndKeepsThePage)
     EXPECT_EQ(modals.first(), QStringLiteral("QPrintDialog"));
     EXPECT_EQ(js(QStringLiteral("document.querySelector('h3').textContent")).toString(), kTitle);
     EXPECT_EQ(window->HTMLViewerDetail->url().fileName(), QStringLiteral("temp.html"));
+}
+
+TEST_F(DetailView, LendButtonOpensTheLendDialogForTheShownFilm)
+{
+    select({mediaID});
+    bool seen = false;
+    QTimer filler;
+    QObject::connect(&filler, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<WPreterFilm*>(QApplication::activeModalWidget());
+        if (!dialog || seen)
+            return;
+        seen = true;
+        QTest::keyClicks(dialog->CBEmprunteur->lineEdit(), kHostileActor);
+        dialog->EFDateEmprunt->setText(QStringLiteral("05/03/2024"));
+        QTest::mouseClick(dialog->PBOK, Qt::LeftButton);
+    });
+    filler.start(50);
+    click(QStringLiteral("document.querySelector('button[name=preter]')"));
+    QTRY_VERIFY_WITH_TIMEOUT(seen, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(mediaID)),
+                              QStringLiteral("OUI"), 10000);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT Emprunteur || '|' || DateEmprunt || '|' || DateRetour FROM emprunteurs "
+                                    "WHERE IDFilm = %1;")
+                         .arg(mediaID)),
+              kHostileActor + QStringLiteral("|2024-03-05|0000-00-00"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(plainID)), QStringLiteral("NON"));
 }

@@ -5,6 +5,7 @@
 #include "CommunUI.h"
 #include "MErreurs.h"
 #include "MPref2.h"
+#include "WPreterFilm.h"
 #include "cvxAppearance.h"
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
@@ -123,8 +124,14 @@ void executer(Window1* window, const cvxDetailAction& action)
     case Command::None: return;
     case Command::Imprimer: imprimer(window->HTMLViewerDetail); break;
     case Command::Affiche:
+        // The poster window comes with its own subsystem.
+        break;
     case Command::Preter:
-        // The poster window and the lend dialog come with their own windows.
+        if (const qint64 id = currentFilmID(window->LBListe); id > 0 && Commun::currentDB) {
+            WPreterFilm dialog(*Commun::currentDB, id, window);
+            dialog.exec();
+            window->MettreAJourSelection();
+        }
         break;
     case Command::Restituer: restituer(window); break;
     case Command::VoirBA: ouvrirLien(window, "BAType", "BAChemin"); break;
