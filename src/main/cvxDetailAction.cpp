@@ -1,5 +1,6 @@
 #include "cvxDetailAction.h"
 
+#include "CommunMedia.h"
 #include "cvxDetailPage.h"
 
 #include <QUrlQuery>
@@ -47,4 +48,13 @@ cvxDetailAction cvxDetailAction::FromUrl(const QUrl& url)
     // A link without a name searches with the empty name.
     action.nom = query.queryItemValue(QStringLiteral("nom"), QUrl::FullyDecoded);
     return action;
+}
+
+QUrl cvxDetailAction::LienOuvrable(const QString& type, const QString& chemin)
+{
+    const QUrl url = Commun::MediaFileUrl(type, chemin);
+    if (type.compare(QLatin1String("URL"), Qt::CaseInsensitive) != 0)
+        return url;
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ? url : QUrl();
 }

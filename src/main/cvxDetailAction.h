@@ -27,4 +27,8 @@ struct cvxDetailAction
     QString nom; // the person, for VoirActeur and VoirRealisateur
 
     [[nodiscard]] static cvxDetailAction FromUrl(const QUrl& url);
+
+    // What the trailer or media button may open: a web link only as an http or https address, a
+    // file or folder only when it exists. An empty QUrl when the link is refused.
+    [[nodiscard]] static QUrl LienOuvrable(const QString& type, const QString& chemin);
 };

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QPrintDialog>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
@@ -408,4 +409,26 @@ TEST_F(DetailView, LendButtonOpensTheLendDialogForTheShownFilm)
                          .arg(mediaID)),
               kHostileActor + QStringLiteral("|2024-03-05|0000-00-00"));
     EXPECT_EQ(sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(plainID)), QStringLiteral("NON"));
+}
+
+// What a printout of the page holds, read back from the PDF by poppler.
+TEST_F(DetailView, PrintoutLeavesOutTheButtonsAndTheLinksAddresses)
+{
+    select({lentID});
+    const QString pdf = cvxTest::tempPath(QStringLiteral("detail.pdf"));
+    QSignalSpy printed(window->HTMLViewerDetail->page(), &QWebEnginePage::pdfPrintingFinished);
+    window->HTMLViewerDetail->page()->printToPdf(pdf);
+    ASSERT_TRUE(printed.wait(20000));
+    ASSERT_TRUE(printed.first().at(1).toBool());
+    int exitCode = -1;
+    const QString text = QString::fromUtf8(
+        cvxTest::runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &exitCode));
+    ASSERT_EQ(exitCode, 0);
+    for (const QString& shown : {kTitle, QStringLiteral("Ann Lee"), QStringLiteral("Renée O'Brien"),
+                                 QStringLiteral("List of the last lent for this movie")})
+        EXPECT_TRUE(text.contains(shown)) << shown.toStdString();
+    // "Return date" heads the loans' table; the button says "Return" alone.
+    for (const QString& hidden : {QStringLiteral("Return(?! date)"), QStringLiteral("Movie not seen"),
+                                  QStringLiteral("Print"), QStringLiteral("voir_"), QStringLiteral("http")})
+        EXPECT_FALSE(text.contains(QRegularExpression(hidden))) << hidden.toStdString();
 }

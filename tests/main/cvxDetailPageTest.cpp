@@ -5,6 +5,7 @@
 #include "cvxTestEnvironment.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QUrl>
@@ -490,4 +491,26 @@ TEST(DetailPage, PageFileIsWrittenInUtf8OrReportedAsNotWritten)
     QString error;
     EXPECT_FALSE(cvxDetailPage::WritePage(cvxTest::tempPath(QStringLiteral("blocked/temp.html")), html, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(DetailPageActions, TrailerAndMediaLinksOpenOnlyWebAddressesAndExistingFiles)
+{
+    const QString existing = cvxTest::tempPath(QStringLiteral("media/film.mkv"));
+    ASSERT_TRUE(cvxTest::writeFile(existing, "x"));
+    const struct
+    {
+        QString type, chemin, opened;
+    } cases[] = {
+        {"URL", "https://example.org/t.mp4", "https://example.org/t.mp4"},
+        {"url", "http://example.org/t", "http://example.org/t"},
+        {"URL", "ftp://example.org/t.mp4", ""},
+        {"URL", "file:///etc/passwd", ""},
+        {"URL", "javascript:alert(1)", ""},
+        {"URL", "smb://host/share", ""},
+        {"Fichier", existing, QUrl::fromLocalFile(existing).toString()},
+        {"Fichier", existing + QLatin1String(".missing"), ""},
+        {"Dossier", QFileInfo(existing).path(), QUrl::fromLocalFile(QFileInfo(existing).path()).toString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cvxDetailAction::LienOuvrable(c.type, c.chemin).toString(), c.opened) << c.chemin.toStdString();
 }

@@ -1,8 +1,6 @@
 #include "Window1.h"
 
 #include "CommunGlobals.h"
-#include "CommunMedia.h"
-#include "CommunUI.h"
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "WPreterFilm.h"
@@ -17,6 +15,7 @@
 #include "cvxStatusBar.h"
 
 #include <QDate>
+#include <QDesktopServices>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QPrintDialog>
@@ -93,15 +92,10 @@ void ouvrirLien(Window1* window, const char* typeField, const char* pathField)
     const cvxDBRecord* record = currentFilm(window->LBListe, false);
     if (!record)
         return;
-    const QString type = record->GetValue(QLatin1String(typeField)).toString();
-    const QString path = record->GetValue(QLatin1String(pathField)).toString();
-    // Web links open in the browser only as http or https addresses.
-    if (type.compare(QLatin1String("URL"), Qt::CaseInsensitive) == 0) {
-        const QString scheme = Commun::MediaFileUrl(type, path).scheme();
-        if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-            return;
-    }
-    Commun::OpenMediaFile(type, path);
+    const QUrl url = cvxDetailAction::LienOuvrable(record->GetValue(QLatin1String(typeField)).toString(),
+                                                   record->GetValue(QLatin1String(pathField)).toString());
+    if (url.isValid())
+        QDesktopServices::openUrl(url);
 }
 
 void filmsDe(Window1* window, const QString& column, const QString& nom)
