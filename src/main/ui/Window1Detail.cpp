@@ -41,13 +41,14 @@ QUrl pageLocation()
     return file.isEmpty() ? QUrl() : QUrl::fromLocalFile(file);
 }
 
-// The film of the list's current row; 0 when there is none.
+// The film the page shows: the one selected row's, else the current row's; 0 when there is none.
 qint64 currentFilmID(const QTableView* list)
 {
-    const QModelIndex current = list->currentIndex();
-    if (!current.isValid())
+    const QModelIndexList selected = list->selectionModel()->selectedRows();
+    const QModelIndex row = selected.size() == 1 ? selected.first() : list->currentIndex();
+    if (!row.isValid())
         return 0;
-    return list->model()->index(current.row(), 0).data(Qt::UserRole).toLongLong();
+    return list->model()->index(row.row(), 0).data(Qt::UserRole).toLongLong();
 }
 
 // The film of the current row read anew, or nothing when it can't be read.
