@@ -12,6 +12,7 @@ packages=(
     mariadb-server mariadb-client
     php-cli php-sqlite3 php-mysql
     sqlite3 poppler-utils libxml2-utils curl xvfb xauth tinyproxy
+    nodejs npm
     fonts-dejavu-core fonts-liberation2
 )
 

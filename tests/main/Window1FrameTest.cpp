@@ -442,6 +442,8 @@ TEST_F(MainWindowFrame, MenuItemsFollowTheSelectionAndTheDatabase)
     EXPECT_TRUE(window->FilmsAjouter->isEnabled());
 
     window->LBListe->selectRow(2);
+    // The selection change reads the film for the detail view; these rows have no film behind them.
+    window->bBandeAnnonce = true;
     emit films->aboutToShow();
     EXPECT_TRUE(window->FilmsInternet->isEnabled());
     EXPECT_TRUE(window->FilmsVoirlabandeannonce->isEnabled());

@@ -16,6 +16,7 @@ class QPushButton;
 class QTableView;
 class QTableWidget;
 class QTimer;
+class QUrl;
 class QWebEngineView;
 class cvxButton;
 class cvxDBRecord;
@@ -174,6 +175,13 @@ public:
     // Detail view (Window1Detail.cpp).
     // Rebuilds the detail view for the list's selection.
     void AfficherDetail();
+    // Shows a message page: 0 no selection, any other value a multiple selection.
+    void AfficherHTML(qint64 message);
+    // Builds the film's page, writes it to the page file and shows it.
+    void AfficherDetailHTML(const cvxDBRecord& record);
+    // True when the detail view must drop the address: it names a page command, which runs
+    // right after the view has dropped it.
+    bool HTMLViewerDetail_CancelLoad(const QUrl& url);
 
     // Side panel, quick search and saved searches (Window1Librarie.cpp).
     // The search of a side-panel row, shared with whoever holds it; none for headers.

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class cvxDatabase;
+
+// The lend dialog: a borrower, picked from the earlier loans or typed, and a loan date that
+// starts as today's. OK lends the film and closes; Cancel closes without a change.
+class WPreterFilm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // A new dialog over the parent for one film of the database.
+    WPreterFilm(cvxDatabase& db, qint64 filmID, QWidget* parent = nullptr);
+
+    QPushButton* PBOK = nullptr;
+    QPushButton* PBAnnuler = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QComboBox* CBEmprunteur = nullptr;
+    QLineEdit* EFDateEmprunt = nullptr;
+
+public slots:
+    void PBOK_Action();
+    void PBAnnuler_Action();
+    void CBEmprunteur_Open();
+    void CBEmprunteur_TextChanged();
+    void EFDateEmprunt_Open();
+    void EFDateEmprunt_TextChange();
+
+private:
+    [[nodiscard]] static QString formatDates();
+
+    cvxDatabase& mDb;
+    qint64 mFilmID;
+};

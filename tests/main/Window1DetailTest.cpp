@@ -1,0 +1,434 @@
+#include "Window1.h"
+#include "../controls/cvxAppearanceGuard.h"
+#include "../database/cvxDatabaseTestSupport.h"
+#include "CommunGlobals.h"
+#include "MPref2.h"
+#include "WPreterFilm.h"
+#include "cvxBuiltInSearches.h"
+#include "cvxDBBorrowerList.h"
+#include "cvxDBRecord.h"
+#include "cvxDBSearch.h"
+#include "cvxSettingsTable.h"
+#include "cvxStatusBar.h"
+#include "cvxWidgetGrab.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QDate>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QPrintDialog>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kTitle = QStringLiteral("L'été <à> \"Paris\" & co");
+const QString kHostileActor = QStringLiteral("imprimer preter=oui & <b>co</b>");
+
+// The main window over a SQLite profile of three films: one lent (with an older returned loan),
+// one with a media link, one plain.
+class DetailView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QImage logo(8, 8, QImage::Format_RGB32);
+        logo.fill(Qt::blue);
+        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        cvxSettingsTable profile;
+        profile.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
+        profile.insert(QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(","));
+        ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), profile));
+        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+        for (const char* box : {"afficher_infos_support", "afficher_langues", "afficher_sous_titres", "afficher_audio",
+                                "afficher_entree", "afficher_sortie"})
+            MPref2::PreferencesSetProfilValue(QLatin1String("preferences_generales/") + QLatin1String(box), true);
+        MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/monnaie"), QStringLiteral("<€>"));
+        file = cvxDatabaseTest::newFilmDatabase();
+        ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
+        Commun::currentDB = &db;
+
+        cvxDBRecord lent;
+        lent.TitreVF = kTitle;
+        lent.TitreVO = QStringLiteral("Summer </span><script>document.title='x'</script>");
+        lent.Genre = QStringLiteral("Drame & <i>noir</i>");
+        lent.Annee = QStringLiteral("1999");
+        lent.Duree = 120;
+        lent.Pays = QStringLiteral("France");
+        lent.Note = 7;
+        lent.Acteurs = QStringLiteral("Ann Lee (Mary)\r") + kHostileActor;
+        lent.Realisateurs = QStringLiteral("Renée O'Brien");
+        lent.Synopsis = QStringLiteral("Première ligne\r\nSeconde <ligne>");
+        lent.PretEnCours = QStringLiteral("OUI");
+        lent.Emprunteur = QStringLiteral("Max \"M\" <&>");
+        lent.DateEmprunt = QStringLiteral("2024-02-01");
+        lent.DateRetour = QStringLiteral("0000-00-00");
+        lent.FilmVu = QStringLiteral("NON");
+        lent.Reference = QStringLiteral("<b>ref</b>");
+        lent.Langues = QStringLiteral("Français\rEnglish");
+        lent.EntreePrix = 12.5;
+        lent.EntreeDate = QStringLiteral("2011-03-04");
+        lent.NombreSupport = 2;
+        lent.Sortie = QStringLiteral("NON");
+        cvxDBBorrowerList history;
+        cvxDBBorrower old;
+        old.setEmprunteur(QStringLiteral("Zoé"));
+        old.setDateEmprunt(QStringLiteral("2011-03-04"));
+        old.setDateRetour(QStringLiteral("2011-04-01"));
+        history.setValue(QStringLiteral("old"), old);
+        lentID = db.AddRecord(lent, &history);
+
+        cvxDBRecord media;
+        media.TitreVF = QStringLiteral("Media film");
+        media.MediaType = QStringLiteral("Fichier");
+        media.MediaChemin = QStringLiteral("/nowhere/film.mkv");
+        media.Acteurs = kHostileActor;
+        media.Sortie = QStringLiteral("NON");
+        mediaID = db.AddRecord(media);
+
+        cvxDBRecord plain;
+        plain.TitreVF = QStringLiteral("Plain film");
+        plain.Sortie = QStringLiteral("NON");
+        plainID = db.AddRecord(plain);
+        ASSERT_GT(plainID, mediaID);
+
+        window = Window1::instance();
+        window->InitialiseLBListe();
+        // The profile has no list columns yet: the state and the title.
+        if (window->ChampsModeListe.isEmpty())
+            window->ChampsModeListe = QStringList{QString(), QStringLiteral("TitreVF")};
+        window->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(true));
+        ASSERT_EQ(window->LBListe->model()->rowCount(), 3);
+        window->resize(1100, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+
+    void TearDown() override
+    {
+        delete window;
+        Commun::currentDB = nullptr;
+    }
+
+    [[nodiscard]] int rowOf(qint64 id) const
+    {
+        const QAbstractItemModel* model = window->LBListe->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, 0).data(Qt::UserRole).toLongLong() == id)
+                return row;
+        return -1;
+    }
+
+    // Selects the films' rows, the first one current, and waits for the view to show the result.
+    void select(const QList<qint64>& ids)
+    {
+        QSignalSpy loaded(window->HTMLViewerDetail, &QWebEngineView::loadFinished);
+        QItemSelectionModel* selection = window->LBListe->selectionModel();
+        selection->clearSelection();
+        for (const qint64 id : ids) {
+            const QModelIndex index = window->LBListe->model()->index(rowOf(id), 0);
+            ASSERT_TRUE(index.isValid()) << id;
+            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        if (!ids.isEmpty())
+            selection->setCurrentIndex(window->LBListe->model()->index(rowOf(ids.first()), 0),
+                                       QItemSelectionModel::NoUpdate);
+        window->AfficherDetail();
+        ASSERT_TRUE(loaded.wait(20000));
+    }
+
+    // What the browser makes of the page: the value of a script run in it.
+    QVariant js(const QString& script)
+    {
+        QVariant result;
+        bool done = false;
+        window->HTMLViewerDetail->page()->runJavaScript(script, [&](const QVariant& v) {
+            result = v;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << script.toStdString();
+        return result;
+    }
+
+    [[nodiscard]] QString sqlite(const QString& sql) const { return cvxDatabaseTest::sqlite3(file, sql).trimmed(); }
+
+    // Clicks an element of the page (a script expression) as a user would, through its own event.
+    void click(const QString& element)
+    {
+        ASSERT_TRUE(js(QLatin1String("(function(){var e=") + element +
+                       QLatin1String("; if(!e) return false; e.click(); return true;})()"))
+                        .toBool())
+            << element.toStdString();
+    }
+
+    cvxDatabase db;
+    QString file;
+    qint64 lentID = 0, mediaID = 0, plainID = 0;
+    Window1* window = nullptr;
+};
+
+} // namespace
+
+TEST_F(DetailView, FilmPageRendersLightAndDarkWithEveryFieldAsText)
+{
+    for (const bool dark : {false, true}) {
+        const cvxAppearanceGuard appearance(dark);
+        select({lentID});
+        const QString tempFile = QDir(MPref2::PreferencesGetTemporaryFolder()).filePath(QStringLiteral("temp.html"));
+        EXPECT_EQ(window->HTMLViewerDetail->url(), QUrl::fromLocalFile(tempFile));
+        EXPECT_TRUE(QFileInfo(tempFile).isFile());
+
+        EXPECT_EQ(js(QStringLiteral("document.querySelector('h3').textContent")).toString(), kTitle);
+        EXPECT_EQ(js(QStringLiteral("document.querySelectorAll('script').length")).toInt(), 0);
+        EXPECT_EQ(js(QStringLiteral("document.title")).toString(), QString());
+        EXPECT_EQ(js(QStringLiteral("document.querySelector('.text-warning').textContent")).toString(),
+                  QStringLiteral("Drame & <i>noir</i>"));
+        EXPECT_EQ(js(QStringLiteral("Array.from(document.querySelectorAll('button')).map(b=>b.name).join(' ')"))
+                      .toString(),
+                  QStringLiteral("restituer marquervu imprimer"));
+        EXPECT_EQ(js(QStringLiteral("Array.from(document.querySelectorAll('a')).map(a=>a.textContent).join('|')"))
+                      .toString(),
+                  QStringLiteral("Renée O'Brien|Ann Lee|") + kHostileActor);
+        // The running loan first (lower row ID), in red; then the returned one.
+        EXPECT_EQ(js(QStringLiteral("Array.from(document.querySelectorAll('table.row-fluid tr')).map(r=>r.innerText."
+                                    "replace(/\\s+/g,' ').trim()).join('|')"))
+                      .toString(),
+                  QStringLiteral("Lent to Lent date Return date|Max \"M\" <&> 01/02/2024|Zoé 04/03/2011 01/04/2011"));
+        EXPECT_EQ(js(QStringLiteral("getComputedStyle(document.querySelector('table.row-fluid tr:nth-child(2) td'))"
+                                    ".color"))
+                      .toString(),
+                  QStringLiteral("rgb(185, 74, 72)"));
+        EXPECT_EQ(js(QStringLiteral("Array.from(document.querySelectorAll('.span4 .alert')).map(d=>d.innerText."
+                                    "replace(/\\s+/g,' ').trim()).join('|')"))
+                      .toString(),
+                  QStringLiteral("Reference : <b>ref</b> Medias : # of medias : 2 Edition : Region :|"
+                                 "Languages : Français, English|Subtitles :|Audio :|"
+                                 "In : Type : Source : Date : 04/03/2011 Price : 12,50 <€>"));
+        // The icon sprites are inline: the lend button's icon has its picture.
+        EXPECT_TRUE(js(QStringLiteral("getComputedStyle(document.querySelector('i.icon-user')).backgroundImage"))
+                        .toString()
+                        .startsWith(QLatin1String("url(\"data:image/png;base64,")));
+        EXPECT_EQ(js(QStringLiteral("getComputedStyle(document.body).backgroundColor")).toString(),
+                  dark ? QStringLiteral("rgb(34, 34, 34)") : QStringLiteral("rgb(255, 255, 255)"));
+        EXPECT_EQ(js(QStringLiteral("getComputedStyle(document.querySelector('h3')).color")).toString(),
+                  dark ? QStringLiteral("rgb(255, 255, 255)") : QStringLiteral("rgb(51, 51, 51)"));
+
+        // The whole page at once, to look at.
+        const QSize shown = window->HTMLViewerDetail->size();
+        window->HTMLViewerDetail->resize(900, 1100);
+        QTest::qWait(500);
+        const QString png = cvxTest::grabToPng(window->HTMLViewerDetail,
+                                               dark ? QStringLiteral("detail-film-dark") : QStringLiteral("detail-film-light"));
+        EXPECT_FALSE(png.isEmpty());
+        window->HTMLViewerDetail->resize(shown);
+        EXPECT_FALSE(window->bMedia);
+        EXPECT_FALSE(window->bBandeAnnonce);
+        EXPECT_TRUE(window->LBListe->hasFocus());
+    }
+}
+
+TEST_F(DetailView, MessagePagesFollowTheSelection)
+{
+    // Right after opening: the no-selection page.
+    QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("document.querySelector('.text-info') ? "
+                                                "document.querySelector('.text-info').textContent : ''"))
+                                  .toString(),
+                              QStringLiteral("No selection"), 20000);
+
+    select({mediaID});
+    EXPECT_TRUE(window->bMedia);
+    EXPECT_FALSE(window->bBandeAnnonce);
+    EXPECT_EQ(js(QStringLiteral("document.querySelector('h3').textContent")).toString(), QStringLiteral("Media film"));
+    EXPECT_EQ(db.selectedID, QList<qint64>{mediaID});
+
+    window->StatusBar->setLeftMessage(QStringLiteral("left"));
+    select({mediaID, plainID});
+    EXPECT_EQ(js(QStringLiteral("document.body.innerText.replace(/\\s+/g,' ').trim()")).toString(),
+              QStringLiteral("Multiple selection No details to display"));
+    EXPECT_FALSE(window->bMedia);
+    EXPECT_EQ(window->StatusBar->leftMessage(), QString());
+    EXPECT_EQ(db.selectedID.size(), 2);
+    cvxTest::grabToPng(window->HTMLViewerDetail, QStringLiteral("detail-multiple"));
+
+    {
+        const cvxAppearanceGuard dark(true);
+        select({});
+        EXPECT_EQ(js(QStringLiteral("document.body.innerText.replace(/\\s+/g,' ').trim()")).toString(),
+                  QStringLiteral("No selection Select a movie from the list"));
+        EXPECT_EQ(js(QStringLiteral("getComputedStyle(document.body).backgroundColor")).toString(),
+                  QStringLiteral("rgb(34, 34, 34)"));
+        EXPECT_TRUE(db.selectedID.isEmpty());
+        EXPECT_TRUE(window->LBListe->hasFocus());
+    }
+}
+
+TEST_F(DetailView, FilmThatCannotBeReadGivesAnEmptyPage)
+{
+    select({mediaID});
+    (void)sqlite(QStringLiteral("DELETE FROM films WHERE ID = %1;").arg(mediaID));
+    select({mediaID});
+    EXPECT_EQ(js(QStringLiteral("document.body.innerHTML")).toString(), QString());
+    EXPECT_FALSE(window->bMedia);
+    EXPECT_FALSE(window->bBandeAnnonce);
+}
+
+// A page file that can't be written never leaves the previous film on show.
+TEST_F(DetailView, UnwritablePageFileShowsThePageFromMemory)
+{
+    select({plainID});
+    const QString tempFile = QDir(MPref2::PreferencesGetTemporaryFolder()).filePath(QStringLiteral("temp.html"));
+    ASSERT_TRUE(QFile::remove(tempFile));
+    ASSERT_TRUE(QDir().mkpath(tempFile + QLatin1String("/blocked")));
+    select({lentID});
+    EXPECT_EQ(js(QStringLiteral("document.querySelector('h3').textContent")).toString(), kTitle);
+}
+
+TEST_F(DetailView, ReturnButtonClosesTheLoanInTheDatabase)
+{
+    select({lentID});
+    click(QStringLiteral("document.querySelector('button[name=restituer]')"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QTRY_COMPARE_WITH_TIMEOUT(sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(lentID)),
+                              QStringLiteral("NON"), 10000);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT Emprunteur || '|' || DateRetour FROM emprunteurs WHERE IDFilm = %1 "
+                                    "ORDER BY ID;")
+                         .arg(lentID)),
+              QStringLiteral("Max \"M\" <&>|") + today + QStringLiteral("\nZoé|2011-04-01"));
+    // The page stays as it was until the selection changes.
+    EXPECT_EQ(js(QStringLiteral("document.querySelectorAll('button[name=restituer]').length")).toInt(), 1);
+    EXPECT_EQ(window->HTMLViewerDetail->url().fileName(), QStringLiteral("temp.html"));
+}
+
+TEST_F(DetailView, SeenButtonsMarkTheRememberedFilms)
+{
+    const struct
+    {
+        const char* button;
+        const char* stored;
+    } cases[] = {{"marquervu", "OUI"}, {"marquernonvu", "NON"}};
+    for (const auto& c : cases) {
+        select({lentID});
+        click(QStringLiteral("document.querySelector('button[name=%1]')").arg(QLatin1String(c.button)));
+        QTRY_COMPARE_WITH_TIMEOUT(sqlite(QStringLiteral("SELECT FilmVu FROM films WHERE ID = %1;").arg(lentID)),
+                                  QLatin1String(c.stored), 10000);
+        EXPECT_EQ(sqlite(QStringLiteral("SELECT group_concat(FilmVu) FROM films WHERE ID <> %1;").arg(lentID)),
+                  QStringLiteral("NON,NON"));
+    }
+}
+
+// An actor's name holding other commands' markers lists that actor's films and does nothing else.
+TEST_F(DetailView, PeopleLinksListThePersonsFilmsThroughTheLastSearchRow)
+{
+    select({lentID});
+    QStringList modals;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modals << QLatin1String(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    closer.start(50);
+
+    const QString before = sqlite(QStringLiteral("SELECT PretEnCours || FilmVu FROM films WHERE ID = %1;").arg(lentID));
+    click(QStringLiteral("document.querySelectorAll('a')[2]"));
+    const QString expected = sqlite(QStringLiteral("SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE "
+                                                   "instr(Acteurs, 'imprimer preter=oui & <b>co</b>') > 0 ORDER BY ID);"));
+    ASSERT_EQ(expected, QStringLiteral("%1,%2").arg(lentID).arg(mediaID));
+    QTRY_COMPARE_WITH_TIMEOUT(window->LBListe->model()->rowCount(), 2, 10000);
+    QStringList ids;
+    for (int row = 0; row < 2; ++row)
+        ids << QString::number(window->LBListe->model()->index(row, 0).data(Qt::UserRole).toLongLong());
+    ids.sort();
+    EXPECT_EQ(ids.join(QLatin1Char(',')), expected);
+
+    const std::shared_ptr<cvxDBSearch> search = window->LibrarieSearch(int(window->indiceDerniereRecherche));
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->item[0], QStringLiteral("Acteurs"));
+    EXPECT_EQ(search->itemOperator[0], QStringLiteral("Contient"));
+    EXPECT_EQ(search->firstValue[0], kHostileActor);
+    EXPECT_EQ(window->LBLibrarie->currentRow(), int(window->indiceDerniereRecherche));
+
+    QTest::qWait(300);
+    EXPECT_TRUE(modals.isEmpty()) << modals.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT PretEnCours || FilmVu FROM films WHERE ID = %1;").arg(lentID)), before);
+}
+
+TEST_F(DetailView, PrintButtonShowsThePrintDialogAndKeepsThePage)
+{
+    select({lentID});
+    QStringList modals;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modals << QLatin1String(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    closer.start(50);
+    click(QStringLiteral("document.querySelector('button[name=imprimer]')"));
+    QTRY_VERIFY_WITH_TIMEOUT(!modals.isEmpty(), 10000);
+    EXPECT_TRUE(qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()) == nullptr);
+    EXPECT_EQ(modals.first(), QStringLiteral("QPrintDialog"));
+    EXPECT_EQ(js(QStringLiteral("document.querySelector('h3').textContent")).toString(), kTitle);
+    EXPECT_EQ(window->HTMLViewerDetail->url().fileName(), QStringLiteral("temp.html"));
+}
+
+TEST_F(DetailView, LendButtonOpensTheLendDialogForTheShownFilm)
+{
+    select({mediaID});
+    bool seen = false;
+    QTimer filler;
+    QObject::connect(&filler, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<WPreterFilm*>(QApplication::activeModalWidget());
+        if (!dialog || seen)
+            return;
+        seen = true;
+        QTest::keyClicks(dialog->CBEmprunteur->lineEdit(), kHostileActor);
+        dialog->EFDateEmprunt->setText(QStringLiteral("05/03/2024"));
+        QTest::mouseClick(dialog->PBOK, Qt::LeftButton);
+    });
+    filler.start(50);
+    click(QStringLiteral("document.querySelector('button[name=preter]')"));
+    QTRY_VERIFY_WITH_TIMEOUT(seen, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(mediaID)),
+                              QStringLiteral("OUI"), 10000);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT Emprunteur || '|' || DateEmprunt || '|' || DateRetour FROM emprunteurs "
+                                    "WHERE IDFilm = %1;")
+                         .arg(mediaID)),
+              kHostileActor + QStringLiteral("|2024-03-05|0000-00-00"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(plainID)), QStringLiteral("NON"));
+}
+
+// What a printout of the page holds, read back from the PDF by poppler.
+TEST_F(DetailView, PrintoutLeavesOutTheButtonsAndTheLinksAddresses)
+{
+    select({lentID});
+    const QString pdf = cvxTest::tempPath(QStringLiteral("detail.pdf"));
+    QSignalSpy printed(window->HTMLViewerDetail->page(), &QWebEnginePage::pdfPrintingFinished);
+    window->HTMLViewerDetail->page()->printToPdf(pdf);
+    ASSERT_TRUE(printed.wait(20000));
+    ASSERT_TRUE(printed.first().at(1).toBool());
+    int exitCode = -1;
+    const QString text = QString::fromUtf8(
+        cvxTest::runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &exitCode));
+    ASSERT_EQ(exitCode, 0);
+    for (const QString& shown : {kTitle, QStringLiteral("Ann Lee"), QStringLiteral("Renée O'Brien"),
+                                 QStringLiteral("List of the last lent for this movie")})
+        EXPECT_TRUE(text.contains(shown)) << shown.toStdString();
+    // "Return date" heads the loans' table; the button says "Return" alone.
+    for (const QString& hidden : {QStringLiteral("Return(?! date)"), QStringLiteral("Movie not seen"),
+                                  QStringLiteral("Print"), QStringLiteral("voir_"), QStringLiteral("http")})
+        EXPECT_FALSE(text.contains(QRegularExpression(hidden))) << hidden.toStdString();
+}
