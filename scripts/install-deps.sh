@@ -12,9 +12,14 @@ packages=(
     mariadb-server mariadb-client
     php-cli php-sqlite3 php-mysql
     sqlite3 poppler-utils libxml2-utils curl xvfb xauth tinyproxy
-    nodejs npm
     fonts-dejavu-core fonts-liberation2
 )
+
+# npm fetches a web package at configure time; a machine may already have Node.js from elsewhere,
+# whose npm Debian's own npm package would conflict with.
+if ! command -v npm >/dev/null 2>&1; then
+    packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
