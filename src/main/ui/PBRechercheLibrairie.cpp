@@ -1,6 +1,7 @@
 #include "PBRechercheLibrairie.h"
 
 #include "Window1.h"
+#include "cvxLibrarieIcon.h"
 #include "cvxPictures.h"
 #include "lsCommuns.h"
 
@@ -61,26 +62,8 @@ void PBRechercheLibrairie::showSearches()
         action->setCheckable(true);
         action->setChecked(row == indiceLibrairie);
     };
-    for (qint64 row = 1; row < w->indiceDerniereRecherche; ++row) {
-        QPixmap icon;
-        switch (row) {
-        case 1:
-            icon = cvxPictures::Librairie_TousMesFilms();
-            break;
-        case 2:
-            icon = cvxPictures::Librairie_FilmsNonVus();
-            break;
-        case 3:
-            icon = cvxPictures::Librairie_PretEnCours();
-            break;
-        case 4:
-            icon = cvxPictures::Librairie_DerniersAjouts();
-            break;
-        default:
-            break;
-        }
-        add(row, icon);
-    }
+    for (qint64 row = 1; row < w->indiceDerniereRecherche; ++row)
+        add(row, cvxLibrarieIcon(row));
     menu.addSeparator();
     for (qint64 row = w->indiceRecherche + 1; row < w->LBLibrarie->rowCount(); ++row)
         add(row, cvxPictures::Librairie_Recherche());

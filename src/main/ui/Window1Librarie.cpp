@@ -1,4 +1,5 @@
 #include "Window1.h"
+#include "cvxLibrarieIcon.h"
 
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
@@ -251,24 +252,9 @@ bool Window1::LBLibrarie_CellTextPaint(QPainter& g, int row, int column, int x, 
     font.setBold(false);
     g.setFont(font);
     g.setPen(QColor(0xFF, 0xFF, 0xFF));
-    QPixmap icon;
-    switch (row) {
-    case 1:
-        icon = cvxPictures::Librairie_TousMesFilms();
-        break;
-    case 2:
-        icon = cvxPictures::Librairie_FilmsNonVus();
-        break;
-    case 3:
-        icon = cvxPictures::Librairie_PretEnCours();
-        break;
-    case 4:
-        icon = cvxPictures::Librairie_DerniersAjouts();
-        break;
-    default:
+    QPixmap icon = cvxLibrarieIcon(row);
+    if (icon.isNull())
         icon = cvxPictures::Librairie_Recherche();
-        break;
-    }
     g.drawPixmap(2, 4, icon);
     const int room = LBLibrarie->columnWidth(0) - 25;
     g.drawText(x + 20, y, g.fontMetrics().elidedText(text, Qt::ElideRight, room));
