@@ -171,9 +171,10 @@ TEST_F(ListeMenu, RightClickShowsTheMenuOfTheSelection)
         picture = cvxTest::grabToPng(menu, QStringLiteral("Window1ListeMenu-two-films"));
         menu->close();
     }});
-    EXPECT_EQ(structure, QStringLiteral("Display | Multiple edit | [With the 2 movie(s) selected:] Remove Print Export "
-                                        "Internet Cover Mark as seen Rate movie(s) Lend today to Copy movie(s) to "
-                                        "Move movie(s) to"));
+    // Commands whose windows are not in the program yet are shown disabled.
+    EXPECT_EQ(structure, QStringLiteral("Display | [Multiple edit] | [With the 2 movie(s) selected:] [Remove] Print "
+                                        "[Export] [Internet] [Cover] Mark as seen Rate movie(s) Lend today to "
+                                        "Copy movie(s) to Move movie(s) to"));
     EXPECT_FALSE(picture.isEmpty());
     // The menu works on the rows it counted.
     EXPECT_EQ(Commun::currentDB->selectedID.size(), 2);
@@ -304,7 +305,7 @@ TEST_F(ListeMenu, ChoosingASettingStoresTheListIntoTheOldDefaultThenShowsTheNewO
                     display = cvxTest::menuStructure(*menu);
                     choose(menu, QStringLiteral("Large"));
                 }});
-    EXPECT_EQ(display, QStringLiteral("*Default Large | Modify columns... | Font Size"));
+    EXPECT_EQ(display, QStringLiteral("*Default Large | [Modify columns...] | Font Size"));
     const auto xpath = [&path](const char* query) {
         return QString::fromUtf8(cvxTest::runProgram(QStringLiteral("xmllint"),
                                                      {QStringLiteral("--xpath"), QLatin1String(query), path}))

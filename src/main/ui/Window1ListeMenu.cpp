@@ -69,6 +69,23 @@ double fontSize(const QFont& font)
     return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
 }
 
+// Commands whose windows are not part of the program yet: shown, but not offered.
+bool awaitsItsWindow(const cvxMenuEntry& entry)
+{
+    using Action = cvxListContextMenu::Action;
+    switch (cvxListContextMenu::Dispatch(entry.tag, entry.caption).action) {
+    case Action::ModifierColonnes:
+    case Action::Sortir:
+    case Action::Jaquette:
+    case Action::Exporter:
+    case Action::RechercheInternet:
+    case Action::EditionMultiple:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void fill(QMenu* menu, const cvxMenuEntry& parent)
 {
     for (const cvxMenuEntry& entry : parent.children) {
@@ -87,7 +104,7 @@ void fill(QMenu* menu, const cvxMenuEntry& parent)
         }
         QAction* action = menu->addAction(QIcon(entry.icon), text);
         action->setData(QStringList{entry.tag, entry.caption});
-        action->setEnabled(entry.enabled);
+        action->setEnabled(entry.enabled && !awaitsItsWindow(entry));
         action->setCheckable(entry.checked);
         action->setChecked(entry.checked);
     }
