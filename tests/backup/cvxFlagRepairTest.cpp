@@ -52,8 +52,9 @@ TEST(FlagRepair, ListsOnlyWhatWasCommittedAndTellsFailuresAsSuch)
             cvxTest::sqlite3(path, QString::fromUtf8(c.setup));
         }
         EXPECT_EQ(cvxFlagRepair::Run(sqliteProfile(path)), c.lines);
-        if (c.flagsAfter)
+        if (c.flagsAfter) {
             EXPECT_EQ(cvxTest::sqlite3(path, QStringLiteral("SELECT Sortie, PretEnCours, FilmVu FROM films;")),
                       QString::fromLatin1(c.flagsAfter));
+        }
     }
 }

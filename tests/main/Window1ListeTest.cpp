@@ -198,9 +198,11 @@ TEST_F(FilmList, AFailedFillOrCountIsReportedNeverShownAsAnEmptyDatabase)
     ASSERT_EQ(count.size(), 2);
     EXPECT_TRUE(count[1].contains(QStringLiteral("no such table"))) << count[1].toStdString();
     EXPECT_EQ(counters(), QStringLiteral("0 movie(s) in list - ? movie(s) in database"));
-    for (int row = 0; row < window->LBLibrarie->rowCount(); ++row)
-        if (const QTableWidgetItem* cell = window->LBLibrarie->item(row, 1))
+    for (int row = 0; row < window->LBLibrarie->rowCount(); ++row) {
+        if (const QTableWidgetItem* cell = window->LBLibrarie->item(row, 1)) {
             EXPECT_NE(cell->text(), QStringLiteral("0")) << row;
+        }
+    }
 }
 
 TEST_F(FilmList, RewrittenRowsKeepTheirFilmAndShowItsNewValues)

@@ -124,33 +124,33 @@ TEST(MenuEnabling, FollowsTheDatabaseTheSelectionAndTheFilmsLinks)
     {
         const char* name;
         cvxMenuEnabling::State state;
-        std::string expected;
+        QByteArray expected;
     } cases[] = {
         {"nothing selected, stale link flags",
          {false, 0, true, true},
-         std::string("FilmsInternet- FilmsJaquette- FilmsSortir- FilmsVoirlabandeannonce- FilmsVoirlefilm- ") +
+         QByteArray("FilmsInternet- FilmsJaquette- FilmsSortir- FilmsVoirlabandeannonce- FilmsVoirlefilm- ") +
              kUsableAlwaysOn},
         {"one film with a trailer only",
          {false, 1, true, false},
-         std::string("FilmsInternet+ FilmsJaquette+ FilmsSortir+ FilmsVoirlabandeannonce+ FilmsVoirlefilm- ") +
+         QByteArray("FilmsInternet+ FilmsJaquette+ FilmsSortir+ FilmsVoirlabandeannonce+ FilmsVoirlefilm- ") +
              kUsableAlwaysOn},
         {"one film with a media link only",
          {false, 1, false, true},
-         std::string("FilmsInternet+ FilmsJaquette+ FilmsSortir+ FilmsVoirlabandeannonce- FilmsVoirlefilm+ ") +
+         QByteArray("FilmsInternet+ FilmsJaquette+ FilmsSortir+ FilmsVoirlabandeannonce- FilmsVoirlefilm+ ") +
              kUsableAlwaysOn},
         {"two films, both flags",
          {false, 2, true, true},
-         std::string("FilmsInternet+ FilmsJaquette+ FilmsSortir+ FilmsVoirlabandeannonce- FilmsVoirlefilm- ") +
+         QByteArray("FilmsInternet+ FilmsJaquette+ FilmsSortir+ FilmsVoirlabandeannonce- FilmsVoirlefilm- ") +
              kUsableAlwaysOn},
         {"database in error, nothing selected",
          {true, 0, true, true},
-         std::string("FilmsInternet- FilmsJaquette- FilmsSortir- ") + kInErrorOff},
+         QByteArray("FilmsInternet- FilmsJaquette- FilmsSortir- ") + kInErrorOff},
         {"database in error, films selected",
          {true, 3, true, true},
-         std::string("FilmsInternet+ FilmsJaquette+ FilmsSortir+ ") + kInErrorOff},
+         QByteArray("FilmsInternet+ FilmsJaquette+ FilmsSortir+ ") + kInErrorOff},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(settings(c.state), parse(c.expected.c_str())) << c.name;
+        EXPECT_EQ(settings(c.state), parse(c.expected.constData())) << c.name;
 }
 
 TEST(MenuEnabling, SelectionItemsComeFirst)
