@@ -101,10 +101,10 @@ std::map<std::string, char> settings(const cvxMenuEnabling::State& s)
     return out;
 }
 
-std::map<std::string, char> parse(const char* spec)
+std::map<std::string, char> parse(const char* states)
 {
     std::map<std::string, char> out;
-    for (const QString& word : QString::fromLatin1(spec).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    for (const QString& word : QString::fromLatin1(states).split(QLatin1Char(' '), Qt::SkipEmptyParts))
         out[word.chopped(1).toStdString()] = word.back().toLatin1();
     return out;
 }
