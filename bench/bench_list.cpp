@@ -31,48 +31,16 @@
 
 namespace {
 
-void useProfile()
-{
-    cvxSettingsTable table;
-    table.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
-    table.insert(QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(","));
-    table.insert(QStringLiteral("preferences_generales/monnaie"), QStringLiteral("€"));
-    table.insert(QStringLiteral("preferences_generales/tri_sans_articles"), true);
-    (void)MPref2::PreferencesAddProfilTable(QStringLiteral("Bench"), table);
-    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Bench"));
-}
-
-// A usual list setting, the dot column first.
-const QStringList kColumns = {{},
-                              QStringLiteral("TitreVF"),
-                              QStringLiteral("Annee"),
-                              QStringLiteral("Genre"),
-                              QStringLiteral("Duree"),
-                              QStringLiteral("Note"),
-                              QStringLiteral("Support"),
-                              QStringLiteral("EntreeDate"),
-                              QStringLiteral("EntreePrix"),
-                              QStringLiteral("Emprunteur"),
-                              QStringLiteral("FilmVu")};
-
-cvxDBSearch allFilms()
-{
-    cvxDBSearch search;
-    (void)search.AddCriteria(QStringLiteral("Texte"), QStringLiteral("TitreVF"), QStringLiteral("N'est pas vide"), {},
-                             {});
-    return search;
-}
-
 // The statement the fill runs, with its values written in (the all-films search has none to quote).
 QString fillStatement()
 {
     QStringList selected;
-    for (const QString& column : kColumns) {
+    for (const QString& column : cvxBenchDatabase::listColumns()) {
         const QString name = cvxSearchSQL::ListColumn(column);
         if (!name.isEmpty() && !cvxSearchSQL::ListFixedColumns().contains(name) && !selected.contains(name))
             selected << name;
     }
-    const cvxDBSearch search = allFilms();
+    const cvxDBSearch search = cvxBenchDatabase::allFilms();
     const cvxSearchSQL::Statement statement = cvxSearchSQL(false, {}).List(selected, &search, {}, {});
     return statement.values.isEmpty() ? statement.sql : QString();
 }
@@ -103,7 +71,7 @@ cvxFilmsModel& filledModel()
 {
     static cvxFilmsModel* model = [] {
         auto* m = new cvxFilmsModel;
-        m->SetColumns(kColumns.mid(1), false);
+        m->SetColumns(cvxBenchDatabase::listColumns().mid(1), false);
         cvxDatabase db;
         if (db.ConnectDatabase(QStringLiteral("RealSQL"), cvxBenchDatabase::collection(), {}, 0, {}, {}, {}, {}) ==
             cvxDatabase::DBOk) {
@@ -124,11 +92,11 @@ static void BM_ListFillAllFilms(benchmark::State& state)
     cvxDatabase db;
     if (!connect(db, state))
         return;
-    const cvxDBSearch search = allFilms();
+    const cvxDBSearch search = cvxBenchDatabase::allFilms();
     const double before = residentMB();
     for (auto _ : state) {
         cvxFilmsModel model;
-        model.SetColumns(kColumns.mid(1), false);
+        model.SetColumns(cvxBenchDatabase::listColumns().mid(1), false);
         cvxFilmListTable table;
         db.SelectAndFillTable(table, model.Fields(), &search);
         if (db.errorCode() != 0)
@@ -219,7 +187,7 @@ static void BM_ListPaintScreenful(benchmark::State& state)
 {
     cvxFilmsModel& source = filledModel();
     cvxFilmsModel model;
-    model.SetColumns(kColumns.mid(1), false);
+    model.SetColumns(cvxBenchDatabase::listColumns().mid(1), false);
     QList<cvxFilmListRow> rows;
     const int count = std::min(int(state.range(0)), source.rowCount());
     for (int r = 0; r < count; ++r) {
@@ -260,7 +228,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (cvxBenchDatabase::collection().isEmpty())
         return 1;
-    useProfile();
+    cvxBenchDatabase::useListProfile();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -36,17 +36,7 @@ void BM_QuickSearchKeystroke(benchmark::State& state)
 {
     const Keystroke& k = kKeystrokes[state.range(0)];
     Window1* w = Window1::instance();
-    w->ChampsModeListe = {QString(),
-                          QStringLiteral("TitreVF"),
-                          QStringLiteral("Annee"),
-                          QStringLiteral("Genre"),
-                          QStringLiteral("Duree"),
-                          QStringLiteral("Note"),
-                          QStringLiteral("Support"),
-                          QStringLiteral("EntreeDate"),
-                          QStringLiteral("EntreePrix"),
-                          QStringLiteral("Emprunteur"),
-                          QStringLiteral("FilmVu")};
+    w->ChampsModeListe = cvxBenchDatabase::listColumns();
     w->ZoneRechercheListe = QLatin1String(k.field);
     w->LBLibrarie->selectRow(1);
     const QString letter(QLatin1Char(k.key));

@@ -8,40 +8,6 @@
 
 namespace {
 
-// A profile with the display settings of a new one: the cells get their dates and prices formed.
-void useProfile()
-{
-    cvxSettingsTable table;
-    table.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
-    table.insert(QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(","));
-    table.insert(QStringLiteral("preferences_generales/monnaie"), QStringLiteral("€"));
-    table.insert(QStringLiteral("preferences_generales/tri_sans_articles"), true);
-    (void)MPref2::PreferencesAddProfilTable(QStringLiteral("Bench"), table);
-    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Bench"));
-}
-
-// The columns of a usual list setting, the dot first.
-const QStringList kColumns = {{},
-                              QStringLiteral("TitreVF"),
-                              QStringLiteral("Annee"),
-                              QStringLiteral("Genre"),
-                              QStringLiteral("Duree"),
-                              QStringLiteral("Note"),
-                              QStringLiteral("Support"),
-                              QStringLiteral("EntreeDate"),
-                              QStringLiteral("EntreePrix"),
-                              QStringLiteral("Emprunteur"),
-                              QStringLiteral("FilmVu")};
-
-// The side panel's all-films entry.
-cvxDBSearch allFilms()
-{
-    cvxDBSearch search;
-    (void)search.AddCriteria(QStringLiteral("Texte"), QStringLiteral("TitreVF"), QStringLiteral("N'est pas vide"), {},
-                             {});
-    return search;
-}
-
 cvxDBSearch threeCriteria()
 {
     cvxDBSearch search;
@@ -69,7 +35,7 @@ void fill(benchmark::State& state, const cvxDBSearch& search)
         return;
     QList<cvxFilmListRow> rows;
     for (auto _ : state) {
-        db.SelectAndFillList(rows, kColumns, &search);
+        db.SelectAndFillList(rows, cvxBenchDatabase::listColumns(), &search);
         if (db.errorCode() != 0)
             state.SkipWithError("fill failed");
         benchmark::DoNotOptimize(rows.data());
@@ -94,7 +60,7 @@ void selectID(benchmark::State& state, const cvxDBSearch& search)
 
 static void BM_FillListAllFilms(benchmark::State& state)
 {
-    fill(state, allFilms());
+    fill(state, cvxBenchDatabase::allFilms());
 }
 BENCHMARK(BM_FillListAllFilms)->Unit(benchmark::kMillisecond);
 
@@ -106,7 +72,7 @@ BENCHMARK(BM_FillListThreeCriteria)->Unit(benchmark::kMillisecond);
 
 static void BM_SelectIDAllFilms(benchmark::State& state)
 {
-    selectID(state, allFilms());
+    selectID(state, cvxBenchDatabase::allFilms());
 }
 BENCHMARK(BM_SelectIDAllFilms)->Unit(benchmark::kMillisecond);
 
@@ -118,5 +84,5 @@ BENCHMARK(BM_SelectIDThreeCriteria)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return cvxBenchDatabase::runBenchmarks(argc, argv, useProfile);
+    return cvxBenchDatabase::runBenchmarks(argc, argv, cvxBenchDatabase::useListProfile);
 }

@@ -1,5 +1,6 @@
 #include "cvxBenchDatabase.h"
 
+#include "MPref2.h"
 #include "cvxDatabase.h"
 
 #include <QBuffer>
@@ -223,6 +224,41 @@ int runBenchmarks(int argc, char** argv, const std::function<void()>& setUp)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+void useListProfile()
+{
+    cvxSettingsTable table;
+    table.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
+    table.insert(QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(","));
+    table.insert(QStringLiteral("preferences_generales/monnaie"), QStringLiteral("€"));
+    table.insert(QStringLiteral("preferences_generales/tri_sans_articles"), true);
+    (void)MPref2::PreferencesAddProfilTable(QStringLiteral("Bench"), table);
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Bench"));
+}
+
+const QStringList& listColumns()
+{
+    static const QStringList columns = {{},
+                                        QStringLiteral("TitreVF"),
+                                        QStringLiteral("Annee"),
+                                        QStringLiteral("Genre"),
+                                        QStringLiteral("Duree"),
+                                        QStringLiteral("Note"),
+                                        QStringLiteral("Support"),
+                                        QStringLiteral("EntreeDate"),
+                                        QStringLiteral("EntreePrix"),
+                                        QStringLiteral("Emprunteur"),
+                                        QStringLiteral("FilmVu")};
+    return columns;
+}
+
+cvxDBSearch allFilms()
+{
+    cvxDBSearch search;
+    (void)search.AddCriteria(QStringLiteral("Texte"), QStringLiteral("TitreVF"), QStringLiteral("N'est pas vide"), {},
+                             {});
+    return search;
 }
 
 } // namespace cvxBenchDatabase

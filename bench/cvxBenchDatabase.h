@@ -1,6 +1,9 @@
 #pragma once
 
+#include "cvxDBSearch.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -16,5 +19,13 @@ namespace cvxBenchDatabase {
 
 // The main() of a benchmark over that database: makes it, runs setUp, then the benchmarks.
 int runBenchmarks(int argc, char** argv, const std::function<void()>& setUp = {});
+
+// A profile with the display settings of a new one, made the default: the cells get their dates
+// and prices formed, titles sort without their articles.
+void useListProfile();
+// The columns of a usual list setting, the dot first.
+[[nodiscard]] const QStringList& listColumns();
+// The side panel's all-films entry.
+[[nodiscard]] cvxDBSearch allFilms();
 
 } // namespace cvxBenchDatabase

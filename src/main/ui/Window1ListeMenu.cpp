@@ -34,6 +34,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -119,6 +120,18 @@ void showOnce(const cvxSelectionOperations::Result& result)
 {
     if (result.failed > 0)
         showFailure(result.firstFailure);
+}
+
+// The films of the open database towards another profile, its database open; none, once the
+// refusal is told, when it won't open.
+std::unique_ptr<cvxFilmTransfer> openTransfer(const QString& profil, bool sameDatabase)
+{
+    auto transfer = std::make_unique<cvxFilmTransfer>(*Commun::currentDB, cvxProfileDatabase::FromPreferences(profil),
+                                                      sameDatabase, MPref2::PreferencesGetTemporaryFolder());
+    if (transfer->OpenTarget())
+        return transfer;
+    showFailure(transfer->Refusal());
+    return nullptr;
 }
 
 } // namespace
@@ -336,19 +349,15 @@ void Window1::CopierSelection(const QString& profil)
 {
     if (!Commun::currentDB)
         return;
-    const QString open = openProfile();
-    const bool same = MPref2::PreferencesCompareDBProfil(open, profil);
-    cvxFilmTransfer transfer(*Commun::currentDB, cvxProfileDatabase::FromPreferences(profil), same,
-                             MPref2::PreferencesGetTemporaryFolder());
-    if (!transfer.OpenTarget()) {
-        showFailure(transfer.Refusal());
+    const bool same = MPref2::PreferencesCompareDBProfil(openProfile(), profil);
+    const std::unique_ptr<cvxFilmTransfer> transfer = openTransfer(profil, same);
+    if (!transfer)
         return;
-    }
     const QList<qint64> ids = Commun::currentDB->selectedID;
     WWaitUpdate* wait = WWaitUpdate::instance();
     wait->Init(ids.size() - 1, lsPrincipal::kCopieEnCours(), 0);
     const cvxFilmTransfer::Result result =
-        transfer.Copy(ids, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), showFailure,
+        transfer->Copy(ids, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), showFailure,
                       [wait](qint64 handled) { wait->Display(handled - 1, 10); });
     wait->Release();
     Commun::gNbDVDBase += result.addedToOpenDatabase;
@@ -367,17 +376,14 @@ void Window1::DeplacerSelection(const QString& profil)
 {
     if (!Commun::currentDB)
         return;
-    cvxFilmTransfer transfer(*Commun::currentDB, cvxProfileDatabase::FromPreferences(profil), false,
-                             MPref2::PreferencesGetTemporaryFolder());
-    if (!transfer.OpenTarget()) {
-        showFailure(transfer.Refusal());
+    const std::unique_ptr<cvxFilmTransfer> transfer = openTransfer(profil, false);
+    if (!transfer)
         return;
-    }
     const QList<qint64> ids = Commun::currentDB->selectedID;
     WWaitUpdate* wait = WWaitUpdate::instance();
     wait->Init(ids.size() - 1, lsPrincipal::kDeplacementEnCours(), 0);
     const cvxFilmTransfer::Result result =
-        transfer.Move(ids, showFailure, [wait](qint64 handled) { wait->Display(handled, 10); });
+        transfer->Move(ids, showFailure, [wait](qint64 handled) { wait->Display(handled, 10); });
     wait->Release();
     Commun::gNbDVDBase -= result.deletedFromOpenDatabase;
 
