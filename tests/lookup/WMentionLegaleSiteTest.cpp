@@ -109,8 +109,14 @@ TEST_F(TermsNotice, TextLinksAndOffsets)
     QTest::keyClicks(notice->EFLicence, QStringLiteral("xyz"));
     EXPECT_EQ(notice->EFLicence->toPlainText(), texte);
     cvxTest::grabToPng(notice, QStringLiteral("terms-notice-light"));
+    const QPalette clair = QApplication::palette();
+    QPalette sombre(QColor(0x30, 0x30, 0x30), QColor(0x25, 0x25, 0x25));
+    sombre.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+    sombre.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
+    QApplication::setPalette(sombre);
     cvxAppearance::setDarkModeOverride(true);
     cvxTest::grabToPng(notice, QStringLiteral("terms-notice-dark"));
+    QApplication::setPalette(clair);
     notice->close();
 }
 

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -154,7 +155,9 @@ QString menuDesSites(WRechercheInternet* w, const QString& identifiant, const QS
 TEST_F(LookupWindow, OpensOnTheFilmWithKeywordsAndAnIdleForm)
 {
     WRechercheInternet* w = ouvrirListe({premier});
-    EXPECT_EQ(w->size(), QSize(950, 704));
+    // Small screens get the minimum height.
+    const int hauteurEcran = QApplication::primaryScreen()->availableGeometry().height();
+    EXPECT_EQ(w->size(), QSize(950, hauteurEcran < 769 ? 660 : 704)) << hauteurEcran;
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Internet"));
     EXPECT_EQ(w->EFUrl->text(), QStringLiteral("Nuit Blanche"));
     EXPECT_EQ(w->STTitre->text(), QStringLiteral("Nuit Blanche (Edition Collector)"));
@@ -182,7 +185,7 @@ TEST_F(LookupWindow, OpensOnTheFilmWithKeywordsAndAnIdleForm)
         EXPECT_FALSE(cache->isVisible());
     }
     // The bottom row ends 20 points above the window's bottom edge.
-    EXPECT_EQ(w->PBOK->geometry().bottom() + 1, 684);
+    EXPECT_EQ(w->PBOK->geometry().bottom() + 1, w->height() - 20);
 }
 
 TEST_F(LookupWindow, EditModeShowsTheEditedValuesNotTheStoredFilm)
@@ -215,9 +218,16 @@ TEST_F(LookupWindow, BatchOfTwoShowsTheCounterAndItsButtons)
     EXPECT_EQ(outline.toStdString(), "[English] *TMDb | [French] DVDfr MovieCovers TMDb | [German] Kino | "
                                      "[Manage scripts]");
     cvxTest::grabToPng(w, QStringLiteral("lookup-window-two-films-light"));
+    const QPalette clair = QApplication::palette();
+    QPalette sombre(QColor(0x30, 0x30, 0x30), QColor(0x25, 0x25, 0x25));
+    sombre.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+    sombre.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+    sombre.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
+    QApplication::setPalette(sombre);
     cvxAppearance::setDarkModeOverride(true);
     w->LBDetail->setCurrentItem(w->LBDetail->topLevelItem(8));
     cvxTest::grabToPng(w, QStringLiteral("lookup-window-two-films-dark"));
+    QApplication::setPalette(clair);
 }
 
 TEST_F(LookupWindow, TheManageItemIsPresentAndDisabled)

@@ -486,6 +486,7 @@ void WRechercheInternet::_CreateControls1()
         affiche->ReflectionPercentage = 0.25F;
         affiche->StartingOpacity = 0.5F;
         affiche->setFocusPolicy(Qt::NoFocus);
+        affiche->Draw();
     }
 
     Separator3 = separateur(GroupBox1, "Separator3");

@@ -7,6 +7,7 @@
 #include "MPref2.h"
 #include "MPref2Profils.h"
 #include "MPrefsListe.h"
+#include "WRechercheInternet.h"
 #include "WWaitUpdate.h"
 #include "cvxAppearance.h"
 #include "cvxBuiltInSearches.h"
@@ -79,7 +80,6 @@ bool awaitsItsWindow(const cvxMenuEntry& entry)
     case Action::Sortir:
     case Action::Jaquette:
     case Action::Exporter:
-    case Action::RechercheInternet:
     case Action::EditionMultiple:
         return true;
     default:
@@ -238,13 +238,18 @@ void Window1::LBListe_MenuAction(const cvxListContextMenu::Choice& choice)
         NoterSelection(choice.value);
         MettreAJourSelection();
         break;
-    // Their windows (preferences, take-out, cover, export, lookup, multiple edit) are not part
-    // of the program yet.
+    case Action::RechercheInternet:
+        if (Commun::currentDB != nullptr) {
+            WRechercheInternet::OuvrirListe(this, Commun::currentDB, Commun::currentDB->selectedID);
+            MettreAJourSelection();
+        }
+        break;
+    // Their windows (preferences, take-out, cover, export, multiple edit) are not part of the
+    // program yet.
     case Action::ModifierColonnes:
     case Action::Sortir:
     case Action::Jaquette:
     case Action::Exporter:
-    case Action::RechercheInternet:
     case Action::EditionMultiple:
     case Action::None:
         break;
