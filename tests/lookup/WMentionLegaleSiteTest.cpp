@@ -114,9 +114,11 @@ TEST_F(TermsNotice, TextLinksAndOffsets)
     sombre.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
     sombre.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
     QApplication::setPalette(sombre);
+    notice->setPalette(sombre);
     cvxAppearance::setDarkModeOverride(true);
     cvxTest::grabToPng(notice, QStringLiteral("terms-notice-dark"));
     QApplication::setPalette(clair);
+    notice->setPalette(clair);
     notice->close();
 }
 

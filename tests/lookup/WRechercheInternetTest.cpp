@@ -224,10 +224,12 @@ TEST_F(LookupWindow, BatchOfTwoShowsTheCounterAndItsButtons)
     sombre.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
     sombre.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
     QApplication::setPalette(sombre);
+    w->setPalette(sombre);
     cvxAppearance::setDarkModeOverride(true);
     w->LBDetail->setCurrentItem(w->LBDetail->topLevelItem(8));
     cvxTest::grabToPng(w, QStringLiteral("lookup-window-two-films-dark"));
     QApplication::setPalette(clair);
+    w->setPalette(clair);
 }
 
 TEST_F(LookupWindow, TheManageItemIsPresentAndDisabled)
