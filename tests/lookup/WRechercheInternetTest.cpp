@@ -443,3 +443,40 @@ TEST(LookupWindowEvents, AnswersForItsFourWindowEvents)
     for (const Case& c : cases)
         EXPECT_EQ(WRechercheInternet::IsEventImplemented(QString::fromLatin1(c.evenement)), c.traite) << c.evenement;
 }
+
+TEST_F(LookupWindow, CandidateRowsArePaintedWithTheirSeparatorAndSelection)
+{
+    WRechercheInternet* w = ouvrirListe({premier});
+    for (const char* titre : {"First title", "Second title"})
+        w->LBTitres->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("1"), QString::fromLatin1(titre)}));
+    w->LBTitres->setCurrentItem(w->LBTitres->topLevelItem(0));
+    const QRect ligne0 = w->LBTitres->visualItemRect(w->LBTitres->topLevelItem(0));
+    const QRect ligne1 = w->LBTitres->visualItemRect(w->LBTitres->topLevelItem(1));
+    struct Case
+    {
+        bool sombre;
+        QRgb separateur;
+    };
+    for (const Case& c : {Case{false, 0xEEEEEE}, Case{true, 0x333333}}) {
+        SCOPED_TRACE(c.sombre);
+        cvxAppearance::setDarkModeOverride(c.sombre);
+        const QImage image = cvxTest::grab(w->LBTitres->viewport());
+        const int x = ligne0.right() - 10; // right of any text
+        EXPECT_EQ(image.pixel(x, ligne0.center().y()) & 0xFFFFFF, 0x336EBDu);
+        EXPECT_EQ(image.pixel(x, ligne0.bottom()) & 0xFFFFFF, 0x336EBDu);
+        EXPECT_EQ(image.pixel(x, ligne1.bottom()) & 0xFFFFFF, c.separateur);
+        EXPECT_NE(image.pixel(x, ligne1.center().y()) & 0xFFFFFF, 0x336EBDu);
+        EXPECT_NE(image.pixel(x, ligne1.center().y()) & 0xFFFFFF, c.separateur);
+        // The selected title is written in white.
+        bool blanc = false;
+        for (int px = ligne0.left(); px < ligne0.left() + 80 && !blanc; ++px)
+            for (int py = ligne0.top(); py < ligne0.bottom() && !blanc; ++py)
+                blanc = (image.pixel(px, py) & 0xFFFFFF) == 0xFFFFFFu;
+        EXPECT_TRUE(blanc);
+    }
+    // A dismissed site menu still empties the titles list and its status line.
+    w->STEtatListe->setText(QStringLiteral("2 title(s) found"));
+    (void)menuDesSites(w, {});
+    EXPECT_EQ(w->LBTitres->topLevelItemCount(), 0);
+    EXPECT_TRUE(w->STEtatListe->text().isEmpty());
+}
