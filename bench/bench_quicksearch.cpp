@@ -36,9 +36,19 @@ void BM_QuickSearchKeystroke(benchmark::State& state)
 {
     const Keystroke& k = kKeystrokes[state.range(0)];
     Window1* w = Window1::instance();
+    if (!w->isActiveWindow()) {
+        w->show();
+        QApplication::setActiveWindow(w);
+    }
     w->ChampsModeListe = cvxBenchDatabase::listColumns();
     w->ZoneRechercheListe = QLatin1String(k.field);
     w->LBLibrarie->selectRow(1);
+    // The entry's whole list is on show before the user types, as after a click on the entry.
+    w->LBListe->setFocus();
+    w->EFRechercheListe->clear();
+    w->RemplirAvecFiltreRapide();
+    // The user clicks into the field first; only the typing is timed.
+    w->EFRechercheListe->setFocus();
     const QString letter(QLatin1Char(k.key));
     for (auto _ : state) {
         state.PauseTiming();

@@ -97,6 +97,7 @@ cvxDatabase::ErrorCodes cvxDatabase::ConnectDatabase(const QString& type, const 
     ClearError();
     lastID = -1;
     dbType = type;
+    listFilter->Clear();
 
     if (IsSQLite()) {
         // Opening never creates the file: a missing file is reported as such.
@@ -134,6 +135,8 @@ cvxDatabase::ErrorCodes cvxDatabase::ConnectDatabase(const QString& type, const 
 
 void cvxDatabase::CloseDatabase()
 {
+    // A new connection counts its changes from nothing again.
+    listFilter->Clear();
     if (db.isValid())
         db.close();
 }

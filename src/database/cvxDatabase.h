@@ -3,6 +3,7 @@
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
 #include "cvxListCellForms.h"
+#include "cvxListFilter.h"
 #include "cvxFilmListRow.h"
 
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <memory>
 #include <optional>
 
 class QSqlError;
@@ -164,6 +166,9 @@ public:
                                    const QString& filterText = {}, const QString& filterColumn = {});
 
     [[nodiscard]] const QList<qint64>& SkippedCriteria() const { return dbSkippedCriteria; }
+    // Reads ahead what the quick search in that column needs, so that its first keystroke doesn't
+    // wait for it (SQLite profiles; nothing otherwise).
+    void PrepareListFilter(const QString& column);
 
     // The number of rows of the films table, films taken out included; nothing, with errorCode
     // set, when they could not be counted (cvxDatabaseListe.cpp).
@@ -195,6 +200,16 @@ private:
     // without the driver's per-value conversions (cvxDatabaseListe.cpp).
     void StepListSQLite(const QString& sql, const QVariantList& values, const QList<ListCell>& cells,
                         cvxFilmListTable& table);
+    // What the list of an unfiltered statement depends on, for the quick search's held list.
+    [[nodiscard]] cvxListFilter::Key ListFilterKey(const QString& sql, const QVariantList& values,
+                                                   const QStringList& columns) const;
+    // Reads the films' texts of the quick search's column into the held list.
+    [[nodiscard]] bool LoadFilterColumn(const QString& column);
+    // The database's change counters, for a key; false when they can't be read.
+    [[nodiscard]] bool ListStamps(cvxListFilter::Key& key) const;
+
+    // The list last filled without a quick-search text, narrowed in memory while the text grows.
+    std::shared_ptr<cvxListFilter> listFilter = std::make_shared<cvxListFilter>();
 
     QList<qint64> dbSkippedCriteria;
     // End of searches -----------------------------------------------------------------------------

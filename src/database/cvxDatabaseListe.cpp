@@ -2,6 +2,7 @@
 
 #include "MPref2.h"
 #include "cvxDBSchema.h"
+#include "cvxFilmColumns.h"
 #include "cvxFilmListRow.h"
 #include "cvxFilmListTable.h"
 
@@ -73,7 +74,88 @@ int bind(sqlite3_stmt* statement, int index, const QVariant& value)
     }
 }
 
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+               ? *static_cast<sqlite3* const*>(handle.constData())
+               : nullptr;
+}
+
 } // namespace
+
+cvxListFilter::Key cvxDatabase::ListFilterKey(const QString& sql, const QVariantList& values,
+                                              const QStringList& columns) const
+{
+    cvxListFilter::Key key;
+    if (!sqliteHandle(db))
+        return key;
+    const cvxListCellForms forms = cvxListCellForms::FromProfile();
+    const QString sortWithoutArticles =
+        MPref2::AsText(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/tri_sans_articles")));
+    QStringList parts = {dbConnectionName, sql, columns.join(QChar(0x1f)), forms.dateFormat, forms.decimalSeparator,
+                         forms.currency, QString::number(forms.articlesAtEnd), QString::number(forms.articlesMode),
+                         sortWithoutArticles};
+    for (const QVariant& value : values)
+        parts << QString::number(value.typeId()) + QLatin1Char(':') + value.toString();
+    key.list = parts.join(QChar(0x1e));
+    if (!ListStamps(key))
+        key.list.clear();
+    return key;
+}
+
+void cvxDatabase::PrepareListFilter(const QString& column)
+{
+    if (!IsSQLite() || listFilter->HasColumn(column))
+        return;
+    cvxListFilter::Key current = listFilter->HeldKey();
+    if (!ListStamps(current) || !listFilter->Holds(current))
+        return;
+    (void)LoadFilterColumn(column);
+}
+
+bool cvxDatabase::ListStamps(cvxListFilter::Key& key) const
+{
+    sqlite3* connection = sqliteHandle(db);
+    if (!connection)
+        return false;
+    key.changes = sqlite3_total_changes64(connection);
+    // Changes made through other connections, the worker threads' among them.
+    Statement version;
+    if (sqlite3_prepare_v2(connection, "PRAGMA data_version", -1, &version.handle, nullptr) != SQLITE_OK ||
+        sqlite3_step(version.handle) != SQLITE_ROW)
+        return false;
+    key.dataVersion = sqlite3_column_int64(version.handle, 0);
+    return true;
+}
+
+bool cvxDatabase::LoadFilterColumn(const QString& column)
+{
+    sqlite3* connection = sqliteHandle(db);
+    const cvxFilmColumns::Column* known = cvxFilmColumns::find(column);
+    if (!connection || !known || known->table != cvxFilmColumns::Table::Films)
+        return false;
+    // The name comes from the column catalogue, never from the caller.
+    const QByteArray sql = "SELECT ID, " + QByteArray(known->name.data(), qsizetype(known->name.size())) + " FROM " + Table(cvxDBSchema::kFilms).toUtf8();
+    Statement statement;
+    if (sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &statement.handle, nullptr) != SQLITE_OK)
+        return false;
+    cvxListFilter::ColumnTexts texts;
+    int code = SQLITE_OK;
+    while ((code = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+        texts.ids.push_back(sqlite3_column_int64(statement.handle, 0));
+        // The text LIKE compares: numbers as SQLite writes them, NULL as nothing.
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement.handle, 1));
+        texts.nulls.push_back(bytes == nullptr);
+        if (bytes)
+            texts.blob.append(bytes, size_t(sqlite3_column_bytes(statement.handle, 1)));
+        texts.starts.push_back(quint32(texts.blob.size()));
+    }
+    if (code != SQLITE_DONE)
+        return false;
+    listFilter->SetColumn(column, std::move(texts));
+    return true;
+}
 
 std::optional<qint64> cvxDatabase::CountFilms()
 {
@@ -104,10 +186,7 @@ void cvxDatabase::SelectAndFillTable(cvxFilmListTable& table, const QStringList&
 void cvxDatabase::StepListSQLite(const QString& sql, const QVariantList& values, const QList<ListCell>& cells,
                                  cvxFilmListTable& table)
 {
-    const QVariant driverHandle = db.driver()->handle();
-    sqlite3* connection = driverHandle.isValid() && qstrcmp(driverHandle.typeName(), "sqlite3*") == 0
-                              ? *static_cast<sqlite3* const*>(driverHandle.constData())
-                              : nullptr;
+    sqlite3* connection = sqliteHandle(db);
     const auto fail = [&](int code) {
         dbErrorCode = code;
         dbErrorMessage = connection ? QString::fromUtf8(sqlite3_errmsg(connection)) : QString();

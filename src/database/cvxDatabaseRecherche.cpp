@@ -97,9 +97,24 @@ void cvxDatabase::FillList(QList<cvxFilmListRow>* rowsOut, cvxFilmListTable* tab
     }
     if (IsSQLite()) {
         cvxFilmListTable ownTable(columns.size());
-        StepListSQLite(statement.sql, statement.values, cells, table ? *table : ownTable);
+        cvxFilmListTable& target = table ? *table : ownTable;
+        // A quick-search text narrows the list of the same search held from the last fill without
+        // one, as long as nothing was written since.
+        const cvxSearchSQL::Statement whole =
+            filterText.isEmpty() ? statement : cvxSearchSQL(false, dbPrefix).List(selected, search, {}, {});
+        const bool narrowing = whole.sql != statement.sql;
+        const cvxListFilter::Key key = ListFilterKey(whole.sql, whole.values, columns);
+        if (narrowing && listFilter->Holds(key) &&
+            (listFilter->HasColumn(filterColumn) || LoadFilterColumn(filterColumn))) {
+            target = listFilter->Narrow(filterText);
+            dbID = QList<qint64>(target.ids.begin(), target.ids.end());
+        } else {
+            StepListSQLite(statement.sql, statement.values, cells, target);
+            if (!narrowing && dbErrorCode == 0)
+                listFilter->Hold(key, target);
+        }
         if (rowsOut)
-            rows = ownTable.toRows();
+            rows = target.toRows();
         return;
     }
     QSqlQuery query(db);

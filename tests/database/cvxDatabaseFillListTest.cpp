@@ -1,5 +1,6 @@
 #include "MPref2.h"
 #include "cvxFilmListRow.h"
+#include "cvxFilmListTable.h"
 #include "cvxSearchTestSupport.h"
 
 #include <QMap>
@@ -218,3 +219,84 @@ TEST_P(FillList, FailuresLeaveNoRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FillList, testing::Values(Engine::SQLite, Engine::MariaDB), engineName);
+
+// Typing into the quick search narrows the list on show without asking the database again: the rows
+// must still be those SQLite's LIKE gives, and a film changed since must be seen as it is now.
+TEST(QuickFilter, NarrowingTheShownListAnswersAsTheDatabase)
+{
+    useProfile();
+    Fixture fixture(Engine::SQLite);
+    cvxDatabase& db = fixture.db();
+    const cvxDBSearch all = makeSearch({{"Texte", "TitreVF", "N'est pas vide"}});
+    const cvxDBSearch comedies = makeSearch({{"Texte", "Genre", "Est égal à", "Comédie"}});
+    const QStringList columns = {{}, QStringLiteral("TitreVF"), QStringLiteral("Annee")};
+
+    struct Case
+    {
+        const char* name;
+        const cvxDBSearch* search;
+        const char* text;
+        const char* column;
+        const char* expected;
+    } const cases[] = {
+        {"ASCII letters in either case", &all, "HOMME", "TitreVF",
+         "SELECT ID FROM {films} WHERE TitreVF LIKE '%HOMME%' AND Sortie <> 'OUI'"},
+        {"other letters only as typed", &all, "MÉPRIS", "TitreVF",
+         "SELECT ID FROM {films} WHERE instr(upper(TitreVF), 'MÉPRIS') > 0 AND Sortie <> 'OUI'"},
+        {"accented letter as typed", &all, "é", "TitreVF",
+         "SELECT ID FROM {films} WHERE instr(TitreVF, 'é') > 0 AND Sortie <> 'OUI'"},
+        {"% is a plain character", &all, "%", "TitreVF",
+         "SELECT ID FROM {films} WHERE instr(TitreVF, '%') > 0 AND Sortie <> 'OUI'"},
+        {"_ is a plain character", &all, "a_", "TitreVF",
+         "SELECT ID FROM {films} WHERE instr(TitreVF, 'a_') > 0 AND Sortie <> 'OUI'"},
+        {"a column the list doesn't show; NULL never matches", &all, "NO", "Synopsis",
+         "SELECT ID FROM {films} WHERE Synopsis LIKE '%no%' AND Sortie <> 'OUI'"},
+        {"a number as text", &all, "99", "Annee",
+         "SELECT ID FROM {films} WHERE instr(Annee, '99') > 0 AND Sortie <> 'OUI'"},
+        {"within the search's own criteria", &comedies, "CAF", "TitreVF",
+         "SELECT ID FROM {films} WHERE Genre = 'Comédie' AND lower(TitreVF) LIKE '%caf%' AND Sortie <> 'OUI'"},
+        {"a loan column", &all, "AN", "Emprunteur",
+         "SELECT f.ID FROM {films} f JOIN {emprunteurs} e ON e.ID = {current_loan} "
+         "WHERE instr(lower(e.Emprunteur), 'an') > 0 AND f.Sortie <> 'OUI'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cvxFilmListTable shown;
+        db.SelectAndFillTable(shown, columns, c.search);
+        ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+        db.PrepareListFilter(QString::fromUtf8(c.column));
+        // Letter by letter, as typed.
+        const QString text = QString::fromUtf8(c.text);
+        for (qsizetype n = 1; n <= text.size(); ++n) {
+            cvxFilmListTable narrowed;
+            db.SelectAndFillTable(narrowed, columns, c.search, text.left(n), QString::fromUtf8(c.column));
+            EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+            EXPECT_EQ(QList<qint64>(narrowed.ids.begin(), narrowed.ids.end()), db.IDList());
+        }
+        EXPECT_EQ(sorted(db.IDList()), sorted(fixture.ids(QString::fromUtf8(c.expected))));
+    }
+
+    // Films changed after the list was shown: by another program, then through this connection.
+    cvxFilmListTable shown;
+    db.SelectAndFillTable(shown, columns, &all);
+    const auto narrowedIDs = [&](const char* text) {
+        cvxFilmListTable narrowed;
+        db.SelectAndFillTable(narrowed, columns, &all, QString::fromUtf8(text), QStringLiteral("TitreVF"));
+        EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+        return sorted(QList<qint64>(narrowed.ids.begin(), narrowed.ids.end()));
+    };
+    EXPECT_EQ(narrowedIDs("homme"), QList<qint64>{2});
+    fixture.run(QStringLiteral("UPDATE {films} SET TitreVF = 'La femme qui rit' WHERE ID = 2"));
+    EXPECT_EQ(narrowedIDs("homme"), QList<qint64>{});
+    EXPECT_EQ(narrowedIDs("femme"), QList<qint64>{2});
+
+    db.SelectAndFillTable(shown, columns, &all);
+    EXPECT_EQ(narrowedIDs("twins"), QList<qint64>{17});
+    cvxDBRecord film = db.ReadID(17, false);
+    ASSERT_EQ(db.errorCode(), 0);
+    film.TitreVF = QStringLiteral("The Triplets");
+    db.UpdateRecord(film);
+    ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+    EXPECT_EQ(narrowedIDs("twins"), QList<qint64>{});
+    EXPECT_EQ(narrowedIDs("triplets"), QList<qint64>{17});
+}

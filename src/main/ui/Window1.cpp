@@ -1,4 +1,6 @@
 #include "Window1.h"
+#include "CommunGlobals.h"
+#include "cvxDatabase.h"
 
 #include "cvxAnchors.h"
 #include "cvxAppearance.h"
@@ -242,6 +244,7 @@ void Window1::_CreateControls0()
     setColor(EFRechercheListe, QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
     setColor(EFRechercheListe, QPalette::Text, QColor(0, 0, 0));
     place(EFRechercheListe, "EFRechercheListe");
+    EFRechercheListe->installEventFilter(this);
 
     CSmartSearch = new cvxCanvas(mForm);
     place(CSmartSearch, "CSmartSearch");
@@ -370,6 +373,9 @@ bool Window1::eventFilter(QObject* watched, QEvent* event)
     if (watched == HTMLViewerDetail && event->type() == QEvent::ChildAdded &&
         static_cast<QChildEvent*>(event)->child()->isWidgetType())
         QMetaObject::invokeMethod(this, &Window1::setFocusOrder, Qt::QueuedConnection);
+    // The user is about to type a quick search: read its column ahead.
+    if (watched == EFRechercheListe && event->type() == QEvent::FocusIn && Commun::currentDB)
+        Commun::currentDB->PrepareListFilter(ZoneRechercheListe);
     return QMainWindow::eventFilter(watched, event);
 }
 
