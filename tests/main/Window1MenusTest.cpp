@@ -419,6 +419,31 @@ TEST_F(MainWindowMenus, ShowMovieAndTrailerNeedExactlyOneSelectedFilm)
     EXPECT_EQ(desktop.opened, (QStringList{"https://b.test/ba", "https://b.test/film"}));
 }
 
+TEST_F(MainWindowMenus, ShortcutsFollowTheSelectionOfTheMoment)
+{
+    const qint64 linked = addFilm(QStringLiteral("Linked"), QStringLiteral("URL"), QStringLiteral("https://a.test/ba"));
+    const qint64 plain = addFilm(QStringLiteral("Plain"));
+    fillList();
+    select({plain});
+    enableFor();
+    ASSERT_FALSE(window->FilmsVoirlabandeannonce->isEnabled());
+
+    // No menu opens between the new selection and the key: the key itself brings the items up to date,
+    // also after the menu bar's own Alt-key navigation.
+    select({linked});
+    window->LBListe->setFocus();
+    QTest::keyClick(window, Qt::Key_Alt);
+    QTest::keyClick(window, Qt::Key_Escape);
+    DesktopRecorder desktop;
+    QTest::keySequence(window->LBListe, QKeySequence(QStringLiteral("Ctrl+T")));
+    EXPECT_EQ(desktop.opened, QStringList{"https://a.test/ba"});
+
+    select({plain});
+    desktop.opened.clear();
+    QTest::keySequence(window->LBListe, QKeySequence(QStringLiteral("Ctrl+T")));
+    EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
 TEST_F(MainWindowMenus, HelpPagesFollowTheInterfaceLanguage)
 {
     cvxTexts::addTranslation(QStringLiteral("fr"), "Commun.kLangueInterface", QStringLiteral("Français"));

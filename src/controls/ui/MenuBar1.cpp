@@ -77,6 +77,31 @@ QKeySequence::StandardKey standardKeyOf(Command command)
     return QKeySequence::UnknownKey;
 }
 
+// Runs the front window's enabling before a shortcut is looked up. It is an object of its own: the
+// menu bar drops its own application-wide filter after Alt-key navigation.
+class ShortcutWatch : public QObject
+{
+public:
+    explicit ShortcutWatch(MenuBar1* bar)
+        : QObject(bar)
+        , mBar(bar)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Every item's shortcut holds Ctrl: other keys never reach an item.
+        if (event->type() == QEvent::ShortcutOverride &&
+            (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier))
+            mBar->EnableMenuItems();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    MenuBar1* mBar;
+};
+
 } // namespace
 
 MenuBar1* MenuBar1::instance()
@@ -96,7 +121,7 @@ MenuBar1::MenuBar1()
     FilmsMenu();
     AideMenu();
     // Shortcuts are checked against the enabled items: the front window's rule runs first.
-    qApp->installEventFilter(this);
+    new ShortcutWatch(this);
 }
 
 MenuBar1::~MenuBar1() = default;
@@ -396,13 +421,4 @@ void MenuBar1::editCommand(const QString& item)
         QApplication::sendEvent(target, &press);
         QApplication::sendEvent(target, &release);
     }
-}
-
-bool MenuBar1::eventFilter(QObject* watched, QEvent* event)
-{
-    // Every item's shortcut holds Ctrl: other keys never reach an item.
-    if (event->type() == QEvent::ShortcutOverride &&
-        (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier))
-        EnableMenuItems();
-    return QMenuBar::eventFilter(watched, event);
 }

@@ -65,9 +65,6 @@ public:
     // Sets every item's enabled state for the front window.
     void EnableMenuItems();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     MenuBar1();
 
