@@ -22,7 +22,7 @@ QUrl MediaFileUrl(const QString& type, const QString& chemin)
     if (type.compare(QLatin1String("URL"), Qt::CaseInsensitive) == 0) {
         const QUrl adresse(chemin.trimmed(), QUrl::StrictMode);
         const QString schema = adresse.scheme();
-        const bool web = schema == u"http" || schema == u"https" || schema == u"ftp";
+        const bool web = schema == u"http" || schema == u"https";
         return adresse.isValid() && web && !adresse.host().isEmpty() ? adresse : QUrl();
     }
     if (const QUrl natif = fichierLocal(chemin); natif.isValid())

@@ -19,7 +19,9 @@ TEST(MediaFileUrl, OpensOnlyWebAddressesAndExistingLocalFiles)
     const Case cases[] = {
         {"URL", "https://www.example.org/trailer?id=3", QUrl(QStringLiteral("https://www.example.org/trailer?id=3"))},
         {"url", "http://example.org/a", QUrl(QStringLiteral("http://example.org/a"))},
-        {"Url", " ftp://example.org/film.avi ", QUrl(QStringLiteral("ftp://example.org/film.avi"))},
+        {"Url", " http://example.org/film.avi ", QUrl(QStringLiteral("http://example.org/film.avi"))},
+        {"URL", "ftp://example.org/film.avi", {}},
+        {"URL", "file:///etc/passwd", {}},
         {"URL", "javascript:alert(1)", {}},
         {"URL", fichier.toString(), {}},
         {"URL", film, {}},

@@ -431,7 +431,8 @@ TEST_F(MainWindowFrame, MenuItemsFollowTheSelectionAndTheDatabase)
     QStringList titles;
     for (const QAction* menu : window->menuBar()->actions())
         titles << menu->text();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("File"), QStringLiteral("Movies"), QStringLiteral("Help")}));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Movies"),
+                                   QStringLiteral("Help")}));
     QMenu* films = window->findChild<QMenu*>(QStringLiteral("FilmsMenu"));
     ASSERT_TRUE(films);
 
@@ -445,18 +446,19 @@ TEST_F(MainWindowFrame, MenuItemsFollowTheSelectionAndTheDatabase)
     // The selection change reads the film for the detail view; these rows have no film behind them.
     window->bBandeAnnonce = true;
     emit films->aboutToShow();
-    EXPECT_TRUE(window->FilmsInternet->isEnabled());
+    // Internet waits for the lookup window: it stays off whatever the selection.
+    EXPECT_FALSE(window->FilmsInternet->isEnabled());
     EXPECT_TRUE(window->FilmsVoirlabandeannonce->isEnabled());
     EXPECT_FALSE(window->FilmsVoirlefilm->isEnabled());
 
-    // In error the items it does not set keep their state.
+    // In error the items it does not set follow the automatic enabling: on where the window serves them.
     Commun::gPreferencesIncorrectes = true;
     window->FileQuit->setEnabled(false);
     emit films->aboutToShow();
-    EXPECT_FALSE(window->FileQuit->isEnabled());
+    EXPECT_TRUE(window->FileQuit->isEnabled());
     EXPECT_TRUE(window->FilmsVoirlabandeannonce->isEnabled());
     EXPECT_FALSE(window->FilmsAjouter->isEnabled());
-    EXPECT_TRUE(window->FilmsSortir->isEnabled());
+    EXPECT_FALSE(window->FilmsSortir->isEnabled());
 }
 
 TEST_F(MainWindowFrame, DonationButtonOpensThePageOfTheInterfaceLanguage)

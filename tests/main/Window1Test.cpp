@@ -171,6 +171,10 @@ TEST_F(MainWindow, ChildrenAreTheFormsControlsUnderTheirParents)
     EXPECT_EQ(found.join(u',').toStdString(), expected.join(u',').toStdString());
     ASSERT_EQ(expected.size(), 34);
 
+    // Toolbar buttons whose windows are not in the program yet stay off.
+    const QStringList waitingForTheirWindow = {
+        "cvxButtonImprimer", "cvxButtonSupprimer", "cvxButtonInternet", "cvxButtonJaquette", "cvxButtonStats",
+        "cvxButtonEmprunts", "cvxButtonImporter",  "cvxButton1Publier", "cvxButtonExporter", "cvxButton1Mobile"};
     for (const FormControl& c : kForm) {
         QObject* child = window->findChild<QObject*>(QLatin1String(c.name));
         ASSERT_TRUE(child) << c.name;
@@ -181,7 +185,7 @@ TEST_F(MainWindow, ChildrenAreTheFormsControlsUnderTheirParents)
         }
         EXPECT_EQ(widget->parentWidget(), c.parent ? control(c.parent) : form()) << c.name;
         EXPECT_TRUE(widget->isVisible()) << c.name;
-        EXPECT_TRUE(widget->isEnabled()) << c.name;
+        EXPECT_EQ(widget->isEnabled(), !waitingForTheirWindow.contains(QLatin1String(c.name))) << c.name;
     }
 }
 

@@ -144,10 +144,16 @@ TEST(MenuEnabling, FollowsTheDatabaseTheSelectionAndTheFilmsLinks)
              kUsableAlwaysOn},
         {"database in error, nothing selected",
          {true, 0, true, true},
-         QByteArray("FilmsInternet- FilmsJaquette- FilmsSortir- ") + kInErrorOff},
+         QByteArray("FilmsInternet- FilmsJaquette- FilmsSortir- FilmsVoirlabandeannonce- FilmsVoirlefilm- ") +
+             kInErrorOff},
+        {"database in error, one film with both links",
+         {true, 1, true, true},
+         QByteArray("FilmsInternet+ FilmsJaquette+ FilmsSortir+ FilmsVoirlabandeannonce+ FilmsVoirlefilm+ ") +
+             kInErrorOff},
         {"database in error, films selected",
          {true, 3, true, true},
-         QByteArray("FilmsInternet+ FilmsJaquette+ FilmsSortir+ ") + kInErrorOff},
+         QByteArray("FilmsInternet+ FilmsJaquette+ FilmsSortir+ FilmsVoirlabandeannonce- FilmsVoirlefilm- ") +
+             kInErrorOff},
     };
     for (const auto& c : cases)
         EXPECT_EQ(settings(c.state), parse(c.expected.constData())) << c.name;

@@ -51,6 +51,9 @@ void cvxButton::paintEvent(QPaintEvent*)
 
     const qreal offset = mCaption.isEmpty() ? 0 : 5;
     const QPixmap& icon = dark ? mdarkModeIcon : mlightModeIcon;
+    // A button whose command can't run yet shows a faded icon.
+    if (!isEnabled())
+        g.setOpacity(0.35);
     if (!icon.isNull()) {
         const QSizeF size = icon.deviceIndependentSize();
         g.drawPixmap(QPointF((w - size.width()) / 2, (h - size.height()) / 2 - offset), icon);

@@ -112,7 +112,37 @@ public:
     void Event_Resizing();
     void Event_Resized();
 
-    // The menu bar's items whose enabling the window keeps; their commands come with the menus.
+    // The menu bar's items, by their names (Window1Menus.cpp).
+    QAction* FileMenu = nullptr;
+    QAction* EditMenu = nullptr;
+    QAction* FilmsMenu = nullptr;
+    QAction* AideMenu = nullptr;
+    QAction* FichierMigrerLesBases = nullptr;
+    QAction* UntitledMenu5 = nullptr;
+    QAction* UntitledMenu4 = nullptr;
+    QAction* UntitledMenu3 = nullptr;
+    QAction* EditCut = nullptr;
+    QAction* EditCopy = nullptr;
+    QAction* EditPaste = nullptr;
+    QAction* EditClear = nullptr;
+    QAction* UntitledSeparator = nullptr;
+    QAction* EditSelectAll = nullptr;
+    QAction* UntitledMenu1 = nullptr;
+    QAction* UntitledSeparator2 = nullptr;
+    QAction* UntitledSeparator3 = nullptr;
+    QAction* FilmsMAJLiens = nullptr;
+    QAction* UntitledMenu0 = nullptr;
+    QAction* UntitledSeparator1 = nullptr;
+    QAction* UntitledSeparator0 = nullptr;
+    QAction* FilmsModeEdition = nullptr;
+    QAction* ModeEditionFilm = nullptr;
+    QAction* ModeEditionAffiche = nullptr;
+    QAction* ModeEditionInformationSupport = nullptr;
+    QAction* ModeEditionEntreeSortie = nullptr;
+    QAction* AideVerifierMisesAJour = nullptr;
+    QAction* AideFaireUnDon = nullptr;
+    QAction* UntitledItem = nullptr;
+    QAction* AppleAbout = nullptr;
     QAction* FileQuit = nullptr;
     QAction* FilePreferences = nullptr;
     QAction* FichierSauvegarder = nullptr;
@@ -132,6 +162,19 @@ public:
     QAction* FilmsVoirlabandeannonce = nullptr;
     QAction* AideAideenligne = nullptr;
     QAction* AideFAQ = nullptr;
+
+    // The menu commands the window serves while it is in front (Window1Menus.cpp). Each answers
+    // whether the command is done; false lets the item's own action run (Quit quits).
+    void AddMenuHandlers();
+    bool _AideAideenligne_Action();
+    bool _AideFaireUnDon_Action();
+    bool _AideFAQ_Action();
+    bool _FichierMigrerLesBases_Action();
+    bool _FichierSauvegarder_Action();
+    bool _FileQuit_Action();
+    bool _FilmsAjouter_Action();
+    bool _FilmsVoirlabandeannonce_Action();
+    bool _FilmsVoirlefilm_Action();
 
     // Film list: columns, filling, counters, selection (Window1Liste.cpp).
     // Empties the list and makes its columns from the default list setting.
@@ -253,19 +296,20 @@ public slots:
     void PBRemoveSmartSearch_Action();
     void PBAddSmartSearch_Action();
 
-    // Toolbar commands, whose work comes with the commands and their windows.
-    void cvxButtonAjouter_Action() {}
-    void cvxButtonImprimer_Action() {}
-    void cvxButtonSupprimer_Action() {}
-    void cvxButtonEditer_Action() {}
-    void cvxButtonInternet_Action() {}
-    void cvxButtonJaquette_Action() {}
-    void cvxButtonStats_Action() {}
-    void cvxButtonEmprunts_Action() {}
-    void cvxButtonImporter_Action() {}
-    void cvxButton1Publier_Action() {}
-    void cvxButtonExporter_Action() {}
-    void cvxButton1Mobile_Action() {}
+    // Toolbar commands (Window1Menus.cpp). The buttons whose window is not in the program yet are
+    // disabled, and their handlers empty.
+    void cvxButtonAjouter_Action();
+    void cvxButtonImprimer_Action() {}   // waits for the print window WImprimer
+    void cvxButtonSupprimer_Action() {}  // waits for the take-out window WSortirFilm
+    void cvxButtonEditer_Action();
+    void cvxButtonInternet_Action() {}   // waits for the lookup window WRechercheInternet
+    void cvxButtonJaquette_Action() {}   // waits for the cover window WJaquette
+    void cvxButtonStats_Action() {}      // waits for the statistics window WStatistiques
+    void cvxButtonEmprunts_Action() {}   // waits for the loans window WEmprunts
+    void cvxButtonImporter_Action() {}   // waits for the import window WImporter
+    void cvxButton1Publier_Action() {}   // waits for the publishing window WPublier
+    void cvxButtonExporter_Action() {}   // waits for the export window WExporter
+    void cvxButton1Mobile_Action() {}    // waits for the mobile export window WMobile
 
 signals:
     // The open event hands over to the application object: settings, database, list (true at launch).
@@ -300,8 +344,16 @@ private:
 
     QWidget* mForm = nullptr;
 
-    // Window frame (Window1Fenetre.cpp).
+    // Menu commands and toolbar (Window1Menus.cpp).
+    // Shows the program's menu bar and serves its commands.
     void CreateMenuBar();
+    void disableWaitingButtons();
+    // The ID of the one selected film as text; empty unless exactly one row is selected.
+    [[nodiscard]] QString filmSelectionne() const;
+    // Opens the one selected film's media or trailer link.
+    void ouvrirLien(const char* typeColumn, const char* pathColumn);
+
+    // Window frame (Window1Fenetre.cpp).
     void appliquerDisposition(bool horizontal);
     void repeindreDetail();
     void ajusterPanneaux(int floor);

@@ -4,6 +4,7 @@
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
 #include "MErreurs.h"
+#include "MenuBar1.h"
 #include "MPref2.h"
 #include "MPref2Texts.h"
 #include "MPrefsListe.h"
@@ -200,57 +201,13 @@ void Window1::closeEvent(QCloseEvent* event)
 
 // Menu items ----------------------------------------------------------------------------------------
 
-void Window1::CreateMenuBar()
-{
-    const auto item = [this](QMenu* menu, const char* name, const QString& caption) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        return action;
-    };
-    QMenu* file = menuBar()->addMenu(lsMenus::kMenuFichier());
-    file->setObjectName(QStringLiteral("FileMenu"));
-    FilePreferences = item(file, "FilePreferences", lsMenus::kMenuPreferences());
-    FichierSauvegarder = item(file, "FichierSauvegarder", lsMenus::kMenuSauvegarder());
-    file->addSeparator();
-    FichierImporter = item(file, "FichierImporter", lsMenus::kMenuImporter());
-    FichierExporter = item(file, "FichierExporter", lsMenus::kMenuExporter());
-    FichierPublier = item(file, "FichierPublier", lsMenus::kMenuPublier());
-    file->addSeparator();
-    FichierImprimer = item(file, "FichierImprimer", lsCommuns::kImprimer());
-    file->addSeparator();
-    FileQuit = item(file, "FileQuit", lsMenus::kMenuQuitter());
-
-    QMenu* films = menuBar()->addMenu(lsMenus::kMenuFilms());
-    films->setObjectName(QStringLiteral("FilmsMenu"));
-    FilmsAjouter = item(films, "FilmsAjouter", lsMenus::kMenuAjouter());
-    FilmsSortir = item(films, "FilmsSortir", lsMenus::kMenuSortir());
-    FilmsInternet = item(films, "FilmsInternet", lsMenus::kMenuInternet());
-    FilmsJaquette = item(films, "FilmsJaquette", lsMenus::kMenuJaquette());
-    films->addSeparator();
-    FilmsRechercher = item(films, "FilmsRechercher", lsMenus::kMenuRecherche());
-    films->addSeparator();
-    FilmsEmprunts = item(films, "FilmsEmprunts", lsMenus::kMenuEmprunts());
-    FilmsRenommerEmprunteur = item(films, "FilmsRenommerEmprunteur", lsMenus::kMenuRenommerUnEmprunteur());
-    films->addSeparator();
-    FilmsStatistiques = item(films, "FilmsStatistiques", lsMenus::kMenuStatistiques());
-    films->addSeparator();
-    FilmsVoirlefilm = item(films, "FilmsVoirlefilm", lsMenus::kMenuVoirLeFilm());
-    FilmsVoirlabandeannonce = item(films, "FilmsVoirlabandeannonce", lsMenus::kMenuVoirLaBA());
-
-    QMenu* aide = menuBar()->addMenu(lsCommuns::kAide());
-    aide->setObjectName(QStringLiteral("AideMenu"));
-    AideAideenligne = item(aide, "AideAideenligne", lsMenus::kMenuSiteWeb());
-    AideFAQ = item(aide, "AideFAQ", lsMenus::kMenuForum());
-
-    for (QMenu* menu : {file, films, aide})
-        connect(menu, &QMenu::aboutToShow, this, &Window1::Event_EnableMenuItems);
-}
-
 void Window1::Event_EnableMenuItems()
 {
     const cvxMenuEnabling::State state{Commun::gPreferencesIncorrectes, selectedCount(LBListe), bBandeAnnonce, bMedia};
+    // An item whose command the window does not serve yet stays off.
+    const MenuBar1* bar = MenuBar1::instance();
     for (const cvxMenuEnabling::Setting& s : cvxMenuEnabling::Settings(state))
-        if (auto* action = findChild<QAction*>(QLatin1String(s.item)))
+        if (QAction* action = bar->Item(QLatin1String(s.item)); action && bar->Serves(this, action->objectName()))
             action->setEnabled(s.enabled);
 }
 

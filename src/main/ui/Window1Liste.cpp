@@ -4,6 +4,7 @@
 #include "CommunTextes.h"
 #include "MErreurs.h"
 #include "MPrefsListe.h"
+#include "WEdition.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
 #include "cvxFilmListRow.h"
@@ -181,8 +182,10 @@ void Window1::LBListe_Change()
 
 void Window1::LBListe_DoubleClick()
 {
-    if (LBListe->selectionModel()->selectedRows().size() != 1)
+    const QString id = filmSelectionne();
+    if (id.isEmpty())
         return;
-    // The edit window opens here once it exists; the row is read again either way.
+    WEdition::EditerFilm(QStringLiteral("Modifier"), id, this);
+    // Saved or not, the row is read again.
     MettreAJourSelection();
 }

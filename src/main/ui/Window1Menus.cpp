@@ -1,0 +1,235 @@
+#include "Window1.h"
+
+#include "CommunGlobals.h"
+#include "CommunTextes.h"
+#include "CommunUI.h"
+#include "MenuBar1.h"
+#include "WBackup.h"
+#include "WEdition.h"
+#include "WMigrationSandbox.h"
+#include "cvxButton.h"
+#include "cvxDBRecord.h"
+#include "cvxDatabase.h"
+#include "cvxDonationPage.h"
+#include "cvxFilmsModel.h"
+#include "cvxHelpPages.h"
+#include "cvxStatusBar.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QItemSelectionModel>
+#include <QTableView>
+
+// The menu bar ---------------------------------------------------------------------------------------
+
+namespace {
+
+// Every entry of the bar, by the name of the window's member that holds it.
+const std::pair<const char*, QAction* Window1::*> kItems[] = {
+    {"FileMenu", &Window1::FileMenu},
+    {"EditMenu", &Window1::EditMenu},
+    {"FilmsMenu", &Window1::FilmsMenu},
+    {"AideMenu", &Window1::AideMenu},
+    {"FilePreferences", &Window1::FilePreferences},
+    {"FichierSauvegarder", &Window1::FichierSauvegarder},
+    {"FichierMigrerLesBases", &Window1::FichierMigrerLesBases},
+    {"UntitledMenu5", &Window1::UntitledMenu5},
+    {"FichierImporter", &Window1::FichierImporter},
+    {"FichierExporter", &Window1::FichierExporter},
+    {"FichierPublier", &Window1::FichierPublier},
+    {"UntitledMenu4", &Window1::UntitledMenu4},
+    {"FichierImprimer", &Window1::FichierImprimer},
+    {"UntitledMenu3", &Window1::UntitledMenu3},
+    {"FileQuit", &Window1::FileQuit},
+    {"EditCut", &Window1::EditCut},
+    {"EditCopy", &Window1::EditCopy},
+    {"EditPaste", &Window1::EditPaste},
+    {"EditClear", &Window1::EditClear},
+    {"UntitledSeparator", &Window1::UntitledSeparator},
+    {"EditSelectAll", &Window1::EditSelectAll},
+    {"FilmsAjouter", &Window1::FilmsAjouter},
+    {"FilmsSortir", &Window1::FilmsSortir},
+    {"FilmsInternet", &Window1::FilmsInternet},
+    {"FilmsJaquette", &Window1::FilmsJaquette},
+    {"UntitledMenu1", &Window1::UntitledMenu1},
+    {"FilmsRechercher", &Window1::FilmsRechercher},
+    {"UntitledSeparator2", &Window1::UntitledSeparator2},
+    {"FilmsEmprunts", &Window1::FilmsEmprunts},
+    {"FilmsRenommerEmprunteur", &Window1::FilmsRenommerEmprunteur},
+    {"UntitledSeparator3", &Window1::UntitledSeparator3},
+    {"FilmsMAJLiens", &Window1::FilmsMAJLiens},
+    {"UntitledMenu0", &Window1::UntitledMenu0},
+    {"FilmsStatistiques", &Window1::FilmsStatistiques},
+    {"UntitledSeparator1", &Window1::UntitledSeparator1},
+    {"FilmsVoirlefilm", &Window1::FilmsVoirlefilm},
+    {"FilmsVoirlabandeannonce", &Window1::FilmsVoirlabandeannonce},
+    {"UntitledSeparator0", &Window1::UntitledSeparator0},
+    {"FilmsModeEdition", &Window1::FilmsModeEdition},
+    {"ModeEditionFilm", &Window1::ModeEditionFilm},
+    {"ModeEditionAffiche", &Window1::ModeEditionAffiche},
+    {"ModeEditionInformationSupport", &Window1::ModeEditionInformationSupport},
+    {"ModeEditionEntreeSortie", &Window1::ModeEditionEntreeSortie},
+    {"AideAideenligne", &Window1::AideAideenligne},
+    {"AideFAQ", &Window1::AideFAQ},
+    {"AideVerifierMisesAJour", &Window1::AideVerifierMisesAJour},
+    {"AideFaireUnDon", &Window1::AideFaireUnDon},
+    {"UntitledItem", &Window1::UntitledItem},
+    {"AppleAbout", &Window1::AppleAbout},
+};
+
+} // namespace
+
+void Window1::CreateMenuBar()
+{
+    MenuBar1* bar = MenuBar1::instance();
+    setMenuBar(bar);
+    for (const auto& [name, member] : kItems)
+        this->*member = bar->Item(QLatin1String(name));
+    AddMenuHandlers();
+    bar->SetEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
+    disableWaitingButtons();
+}
+
+void Window1::AddMenuHandlers()
+{
+    MenuBar1* bar = MenuBar1::instance();
+    const auto add = [this, bar](const char* item, bool (Window1::*handler)()) {
+        bar->AddMenuHandler(this, QLatin1String(item), [this, handler] { return (this->*handler)(); });
+    };
+    add("AideAideenligne", &Window1::_AideAideenligne_Action);
+    add("AideFaireUnDon", &Window1::_AideFaireUnDon_Action);
+    add("AideFAQ", &Window1::_AideFAQ_Action);
+    // AideVerifierMisesAJour waits for the version-check window WRechercheVersion.
+    // AppleAbout waits for the about box WAPropos.
+    // FichierExporter waits for the export window WExporter.
+    // FichierImporter waits for the import window WImporter.
+    // FichierImprimer waits for the print window WImprimer.
+    add("FichierMigrerLesBases", &Window1::_FichierMigrerLesBases_Action);
+    // FichierPublier waits for the publishing window WPublier.
+    add("FichierSauvegarder", &Window1::_FichierSauvegarder_Action);
+    // FilePreferences waits for the preferences window WPrefs3.
+    add("FileQuit", &Window1::_FileQuit_Action);
+    add("FilmsAjouter", &Window1::_FilmsAjouter_Action);
+    // FilmsEmprunts waits for the loans window WEmprunts.
+    // FilmsInternet waits for the lookup window WRechercheInternet.
+    // FilmsJaquette waits for the cover window WJaquette.
+    // FilmsMAJLiens waits for the link-path update window WUpdatePath.
+    // FilmsRechercher waits for the smart-folder editor WSmartFolder.
+    // FilmsRenommerEmprunteur waits for the rename-a-borrower dialog WRenommerEmprunteur.
+    // FilmsSortir waits for the take-out window WSortirFilm.
+    // FilmsStatistiques waits for the statistics window WStatistiques.
+    add("FilmsVoirlabandeannonce", &Window1::_FilmsVoirlabandeannonce_Action);
+    add("FilmsVoirlefilm", &Window1::_FilmsVoirlefilm_Action);
+}
+
+// Menu commands -------------------------------------------------------------------------------------
+
+bool Window1::_FichierSauvegarder_Action()
+{
+    WBackup* backup = WBackup::instance();
+    if (!backup->parentWidget())
+        backup->setParent(this, backup->windowFlags() | Qt::Dialog);
+    backup->InitialiserValeurs();
+    backup->exec();
+    return true;
+}
+
+bool Window1::_FichierMigrerLesBases_Action()
+{
+    WMigrationSandbox* migration = WMigrationSandbox::instance();
+    migration->setWindowModality(Qt::ApplicationModal);
+    migration->InitialiserValeurs();
+    migration->exec();
+    return false;
+}
+
+bool Window1::_FileQuit_Action()
+{
+    StatusBar->setLeftMessage({});
+    return false;
+}
+
+bool Window1::_FilmsAjouter_Action()
+{
+    StatusBar->setLeftMessage({});
+    WEdition::EditerFilm(QStringLiteral("Ajouter"), QStringLiteral("-1"), this);
+    return false;
+}
+
+QString Window1::filmSelectionne() const
+{
+    const QModelIndexList rows = LBListe->selectionModel() ? LBListe->selectionModel()->selectedRows() : QModelIndexList();
+    if (rows.size() != 1)
+        return {};
+    return QString::number(FilmsModel()->RowID(rows.first().row()));
+}
+
+void Window1::ouvrirLien(const char* typeColumn, const char* pathColumn)
+{
+    // The enabling rule offers the command for one film only; a shortcut or a stale menu may not.
+    const QString id = filmSelectionne();
+    if (id.isEmpty() || !Commun::currentDB)
+        return;
+    const cvxDBRecord& film = Commun::currentDB->ReadID(id.toLongLong(), false);
+    if (Commun::currentDB->errorCode() != 0)
+        return;
+    Commun::OpenMediaFile(film.GetValue(QLatin1String(typeColumn)).toString(),
+                          film.GetValue(QLatin1String(pathColumn)).toString());
+}
+
+bool Window1::_FilmsVoirlefilm_Action()
+{
+    ouvrirLien("MediaType", "MediaChemin");
+    return false;
+}
+
+bool Window1::_FilmsVoirlabandeannonce_Action()
+{
+    ouvrirLien("BAType", "BAChemin");
+    return false;
+}
+
+bool Window1::_AideAideenligne_Action()
+{
+    QDesktopServices::openUrl(cvxHelpPages::SiteWeb(Commun::kLangueInterface()));
+    return false;
+}
+
+bool Window1::_AideFAQ_Action()
+{
+    QDesktopServices::openUrl(cvxHelpPages::Forum(Commun::kLangueInterface()));
+    return false;
+}
+
+bool Window1::_AideFaireUnDon_Action()
+{
+    QDesktopServices::openUrl(cvxDonationPage::ForLanguage(Commun::kLangueInterface()));
+    return false;
+}
+
+// Toolbar -------------------------------------------------------------------------------------------
+
+void Window1::disableWaitingButtons()
+{
+    for (cvxButton* button : {cvxButtonImprimer, cvxButtonSupprimer, cvxButtonInternet, cvxButtonJaquette,
+                              cvxButtonStats, cvxButtonEmprunts, cvxButtonImporter, cvxButton1Publier,
+                              cvxButtonExporter, cvxButton1Mobile})
+        button->setEnabled(false);
+}
+
+void Window1::cvxButtonAjouter_Action()
+{
+    if (Commun::gPreferencesIncorrectes)
+        return;
+    WEdition::EditerFilm(QStringLiteral("Ajouter"), QStringLiteral("-1"), this);
+}
+
+void Window1::cvxButtonEditer_Action()
+{
+    const QString id = filmSelectionne();
+    // Several films go to the multiple-film edit window WEditionMultiple, which is still to come.
+    if (id.isEmpty())
+        return;
+    WEdition::EditerFilm(QStringLiteral("Modifier"), id, this);
+    MettreAJourSelection();
+}

@@ -1,0 +1,580 @@
+#include "Window1.h"
+#include "../database/cvxDatabaseTestSupport.h"
+#include "CommunGlobals.h"
+#include "MPref2.h"
+#include "MPrefsListe.h"
+#include "MenuBar1.h"
+#include "WBackup.h"
+#include "cvxBuiltInSearches.h"
+#include "cvxButton.h"
+#include "cvxDBRecord.h"
+#include "cvxFilmListTable.h"
+#include "cvxFilmsModel.h"
+#include "cvxSettingsTable.h"
+#include "cvxStatusBar.h"
+#include "cvxTestEnvironment.h"
+#include "cvxTexts.h"
+#include "cvxWidgetGrab.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records what the program asks the desktop to open, whatever the address's scheme.
+class DesktopRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    DesktopRecorder()
+    {
+        for (const QString& scheme : kSchemes)
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~DesktopRecorder() override
+    {
+        for (const QString& scheme : kSchemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QStringList opened;
+
+public slots:
+    void open(const QUrl& url) { opened << url.toString(); }
+
+private:
+    inline static const QStringList kSchemes = {QStringLiteral("http"), QStringLiteral("https"),
+                                                QStringLiteral("ftp"), QStringLiteral("file"),
+                                                QStringLiteral("javascript"), QStringLiteral("mailto")};
+};
+
+// The main window over a SQLite profile with a few films, shown and active.
+class MainWindowMenus : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
+        QImage logo(8, 8, QImage::Format_RGB32);
+        logo.fill(Qt::blue);
+        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        MPrefsListe::PrefsListeInit();
+        ASSERT_TRUE(MPrefsListe::PrefsListeLoadAtStartup());
+        ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), cvxSettingsTable()));
+        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+        file = cvxDatabaseTest::newFilmDatabase();
+        ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
+        Commun::currentDB = &db;
+        Commun::gPreferencesIncorrectes = false;
+
+        window = Window1::instance();
+        window->InitialiseLBListe();
+        if (window->ChampsModeListe.isEmpty())
+            window->ChampsModeListe = QStringList{QString(), QStringLiteral("TitreVF")};
+        window->resize(1100, 760);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+
+    void TearDown() override
+    {
+        delete window;
+        Commun::currentDB = nullptr;
+        Commun::gPreferencesIncorrectes = false;
+    }
+
+    qint64 addFilm(const QString& title, const QString& baType = {}, const QString& ba = {},
+                   const QString& mediaType = {}, const QString& media = {})
+    {
+        cvxDBRecord film;
+        film.TitreVF = title;
+        film.BAType = baType;
+        film.BAChemin = ba;
+        film.MediaType = mediaType;
+        film.MediaChemin = media;
+        film.Sortie = QStringLiteral("NON");
+        const qint64 id = db.AddRecord(film);
+        EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+        return id;
+    }
+
+    void fillList() { window->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(true)); }
+
+    [[nodiscard]] int rowOf(qint64 id) const
+    {
+        const QAbstractItemModel* model = window->LBListe->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, 0).data(Qt::UserRole).toLongLong() == id)
+                return row;
+        return -1;
+    }
+
+    // Selects the films' rows as the user would, which also refreshes the detail view's flags.
+    void select(const QList<qint64>& ids)
+    {
+        QItemSelectionModel* selection = window->LBListe->selectionModel();
+        selection->clearSelection();
+        for (const qint64 id : ids)
+            selection->select(window->LBListe->model()->index(rowOf(id), 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    // Opens the Movies menu's enabling as the framework does before the menu shows.
+    void enableFor()
+    {
+        QMenu* films = MenuBar1::instance()->findChild<QMenu*>(QStringLiteral("FilmsMenu"));
+        ASSERT_TRUE(films);
+        emit films->aboutToShow();
+    }
+
+    cvxDatabase db;
+    QString file;
+    Window1* window = nullptr;
+};
+
+// The bar as a user sees it: "name|caption|shortcut" per entry, "-" for a separator, submenu entries
+// indented by one blank.
+QStringList walk(const QMenu* menu, const QString& indent = {})
+{
+    QStringList out;
+    for (const QAction* item : menu->actions()) {
+        if (item->isSeparator()) {
+            out << indent + item->objectName() + QLatin1String("|-");
+            continue;
+        }
+        out << indent + item->objectName() + QLatin1Char('|') + item->text() + QLatin1Char('|') +
+                   item->shortcut().toString(QKeySequence::PortableText);
+        if (item->menu())
+            out << walk(item->menu(), indent + QLatin1Char(' '));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(MainWindowMenus, BarHoldsFourMenusWithTheirItemsInOrder)
+{
+    const QStringList expected = {
+        "FileMenu|File|",
+        "FilePreferences|Preferences|",
+        "FichierSauvegarder|Backup databases|",
+        "FichierMigrerLesBases|Migrate databases|",
+        "UntitledMenu5|-",
+        "FichierImporter|Import|",
+        "FichierExporter|Export|",
+        "FichierPublier|Publish|",
+        "UntitledMenu4|-",
+        "FichierImprimer|Print|Ctrl+P",
+        "UntitledMenu3|-",
+        "FileQuit|Quit|Ctrl+Q",
+        "EditMenu|Edit|",
+        "EditCut|Cut|Ctrl+X",
+        "EditCopy|Copy|Ctrl+C",
+        "EditPaste|Paste|Ctrl+V",
+        "EditClear|Clear|",
+        "UntitledSeparator|-",
+        "EditSelectAll|Select all|Ctrl+A",
+        "FilmsMenu|Movies|",
+        "FilmsAjouter|Add|Ctrl+N",
+        "FilmsSortir|Remove|Ctrl+-",
+        "FilmsInternet|Internet|Ctrl+I",
+        "FilmsJaquette|Cover|Ctrl+J",
+        "UntitledMenu1|-",
+        "FilmsRechercher|Search|Ctrl+F",
+        "UntitledSeparator2|-",
+        "FilmsEmprunts|Lent|Ctrl+E",
+        "FilmsRenommerEmprunteur|Rename borrower|",
+        "UntitledSeparator3|-",
+        "FilmsMAJLiens|Update links|Ctrl+L",
+        "UntitledMenu0|-",
+        "FilmsStatistiques|Statistics|",
+        "UntitledSeparator1|-",
+        "FilmsVoirlefilm|Show movie|Ctrl+M",
+        "FilmsVoirlabandeannonce|Show trailer|Ctrl+T",
+        "UntitledSeparator0|-",
+        "FilmsModeEdition|Edit mode|",
+        " ModeEditionFilm|Movie|Ctrl+Shift+A",
+        " ModeEditionAffiche|Poster|Ctrl+Shift+B",
+        " ModeEditionInformationSupport|Media informations|Ctrl+Shift+C",
+        " ModeEditionEntreeSortie|In/Out|Ctrl+Shift+D",
+        "AideMenu|Help|",
+        "AideAideenligne|Cinovaxel website|",
+        "AideFAQ|Forum|",
+        "AideVerifierMisesAJour|Check updates|",
+        "AideFaireUnDon|Make a donation|",
+        "UntitledItem|-",
+        "AppleAbout|About Cinovaxel|",
+    };
+    QStringList seen;
+    for (const QAction* menu : window->menuBar()->actions()) {
+        seen << menu->objectName() + QLatin1Char('|') + menu->text() + QLatin1Char('|');
+        seen << walk(menu->menu());
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(seen.size(), 49);
+
+    // The same bar, built once; the main window's members and the bar's accessors reach its items.
+    EXPECT_EQ(window->menuBar(), MenuBar1::instance());
+    EXPECT_EQ(MenuBar1::instance(), MenuBar1::instance());
+    EXPECT_EQ(window->ModeEditionAffiche->text(), QStringLiteral("Poster"));
+    EXPECT_EQ(window->UntitledItem->isSeparator(), true);
+    EXPECT_EQ(MenuBar1::ModeEditionEntreeSortie()->text(), QStringLiteral("In/Out"));
+    EXPECT_EQ(MenuBar1::ModeEditionFilm()->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    EXPECT_EQ(MenuBar1::FilmsInternet()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+    EXPECT_EQ(MenuBar1::FilmsModeEdition()->menu()->actions().size(), 4);
+    EXPECT_EQ(MenuBar1::instance()->Item(QStringLiteral("NoSuchItem")), nullptr);
+    EXPECT_EQ(window->FilmsSortir->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    EXPECT_EQ(window->FilePreferences->menuRole(), QAction::PreferencesRole);
+    EXPECT_EQ(window->FileQuit->menuRole(), QAction::QuitRole);
+    EXPECT_EQ(window->AppleAbout->menuRole(), QAction::AboutRole);
+    EXPECT_EQ(window->FilmsAjouter->menuRole(), QAction::NoRole);
+}
+
+// What a user finds enabled, item by item, in five states: the database in error (the list is
+// empty), an open database with nothing selected, one film with a trailer and a media link
+// selected, one film without links, two films. Items whose window is not in the program yet are off.
+TEST_F(MainWindowMenus, EveryItemIsEnabledAsTheStateAllows)
+{
+    const qint64 linked = addFilm(QStringLiteral("Linked"), QStringLiteral("URL"), QStringLiteral("https://a.test/ba"),
+                                  QStringLiteral("URL"), QStringLiteral("https://a.test/film"));
+    const qint64 plain = addFilm(QStringLiteral("Plain"));
+    const struct
+    {
+        const char* item;
+        const char* states; // in error, none selected, one linked, one plain, two
+    } cases[] = {
+        {"FilePreferences", "-----"},
+        {"FichierSauvegarder", "+++++"},
+        {"FichierMigrerLesBases", "+++++"},
+        {"FichierImporter", "-----"},
+        {"FichierExporter", "-----"},
+        {"FichierPublier", "-----"},
+        {"FichierImprimer", "-----"},
+        {"FileQuit", "+++++"},
+        {"EditCut", "-----"},
+        {"EditCopy", "-----"},
+        {"EditPaste", "-----"},
+        {"EditClear", "-----"},
+        {"EditSelectAll", "-----"},
+        {"FilmsAjouter", "-++++"},
+        {"FilmsSortir", "-----"},
+        {"FilmsInternet", "-----"},
+        {"FilmsJaquette", "-----"},
+        {"FilmsRechercher", "-----"},
+        {"FilmsEmprunts", "-----"},
+        {"FilmsRenommerEmprunteur", "-----"},
+        {"FilmsMAJLiens", "-----"},
+        {"FilmsStatistiques", "-----"},
+        {"FilmsVoirlefilm", "--+--"},
+        {"FilmsVoirlabandeannonce", "--+--"},
+        {"FilmsModeEdition", "-----"},
+        {"ModeEditionFilm", "-----"},
+        {"ModeEditionAffiche", "-----"},
+        {"ModeEditionInformationSupport", "-----"},
+        {"ModeEditionEntreeSortie", "-----"},
+        {"AideAideenligne", "+++++"},
+        {"AideFAQ", "+++++"},
+        {"AideVerifierMisesAJour", "-----"},
+        {"AideFaireUnDon", "+++++"},
+        {"AppleAbout", "-----"},
+    };
+    const char* stateNames[] = {"in error", "none selected", "one linked", "one plain", "two"};
+    for (int state = 0; state < 5; ++state) {
+        Commun::gPreferencesIncorrectes = state == 0;
+        if (state == 0) {
+            window->FilmsModel()->SetTable(cvxFilmListTable(window->ChampsModeListe.size()));
+        } else {
+            fillList();
+            ASSERT_EQ(window->LBListe->model()->rowCount(), 2);
+        }
+        // The detail view's flags as a stale film left them: the rule must not trust them alone.
+        window->bBandeAnnonce = window->bMedia = true;
+        if (state == 1)
+            window->LBListe->selectionModel()->clearSelection();
+        if (state == 2)
+            select({linked});
+        if (state == 3)
+            select({plain});
+        if (state == 4)
+            select({linked, plain});
+        if (state != 2 && state != 3)
+            window->bBandeAnnonce = window->bMedia = true;
+        window->LBListe->setFocus();
+        enableFor();
+        for (const auto& c : cases) {
+            const QAction* item = MenuBar1::instance()->Item(QLatin1String(c.item));
+            ASSERT_TRUE(item) << c.item;
+            EXPECT_EQ(item->isEnabled(), c.states[state] == '+') << c.item << " / " << stateNames[state];
+        }
+    }
+}
+
+TEST_F(MainWindowMenus, EditItemsFollowTheFocusedTextField)
+{
+    QApplication::clipboard()->clear();
+    QLineEdit* field = window->EFRechercheListe;
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
+    const auto states = [] {
+        QString s;
+        for (const char* name : {"EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"})
+            s += MenuBar1::instance()->Item(QLatin1String(name))->isEnabled() ? QLatin1Char('+') : QLatin1Char('-');
+        return s;
+    };
+    enableFor();
+    EXPECT_EQ(states(), QStringLiteral("-----"));
+
+    field->setText(QStringLiteral("Alien"));
+    field->setSelection(0, 3);
+    enableFor();
+    EXPECT_EQ(states(), QStringLiteral("++-++"));
+
+    MenuBar1::instance()->Item(QStringLiteral("EditCut"))->trigger();
+    EXPECT_EQ(field->text(), QStringLiteral("en"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Ali"));
+    enableFor();
+    EXPECT_EQ(states(), QStringLiteral("--+-+"));
+
+    MenuBar1::instance()->Item(QStringLiteral("EditSelectAll"))->trigger();
+    MenuBar1::instance()->Item(QStringLiteral("EditPaste"))->trigger();
+    EXPECT_EQ(field->text(), QStringLiteral("Ali"));
+
+    // Away from a text control, the list takes Ctrl+A for itself.
+    window->LBListe->setFocus();
+    enableFor();
+    EXPECT_EQ(states(), QStringLiteral("-----"));
+}
+
+TEST_F(MainWindowMenus, ShowMovieAndTrailerOpenOnlyWebAddressesAndExistingFiles)
+{
+    const QString existing = cvxTest::tempPath(QStringLiteral("films/Mon film.mkv"));
+    ASSERT_TRUE(cvxTest::writeFile(existing, "x"));
+    const QString existingUrl = QUrl::fromLocalFile(existing).toString();
+    const struct
+    {
+        const char* name;
+        QString type;
+        QString path;
+        QString opened; // empty: nothing opened
+    } cases[] = {
+        {"https address", "URL", "https://trailers.test/alien?id=3", "https://trailers.test/alien?id=3"},
+        {"http address", "URL", "http://trailers.test/a", "http://trailers.test/a"},
+        {"script address", "URL", "javascript:alert(1)", ""},
+        {"ftp address", "URL", "ftp://trailers.test/a.avi", ""},
+        {"local file as URL", "URL", existingUrl, ""},
+        {"existing file", "Fichier", existing, existingUrl},
+        {"existing file, no type", "", existing, existingUrl},
+        {"deleted file", "Fichier", existing + ".deleted", ""},
+        {"web address as file", "Fichier", "https://trailers.test/a", ""},
+    };
+    for (const auto& c : cases) {
+        for (const bool trailer : {true, false}) {
+            const qint64 id = trailer ? addFilm(QLatin1String(c.name), c.type, c.path)
+                                      : addFilm(QLatin1String(c.name), {}, {}, c.type, c.path);
+            fillList();
+            select({id});
+            DesktopRecorder desktop;
+            const bool handled =
+                trailer ? window->_FilmsVoirlabandeannonce_Action() : window->_FilmsVoirlefilm_Action();
+            EXPECT_FALSE(handled);
+            const QStringList expected = c.opened.isEmpty() ? QStringList() : QStringList{c.opened};
+            EXPECT_EQ(desktop.opened, expected) << c.name << (trailer ? " (trailer)" : " (movie)");
+        }
+    }
+}
+
+TEST_F(MainWindowMenus, ShowMovieAndTrailerNeedExactlyOneSelectedFilm)
+{
+    const qint64 a = addFilm(QStringLiteral("A"), QStringLiteral("URL"), QStringLiteral("https://a.test/ba"),
+                             QStringLiteral("URL"), QStringLiteral("https://a.test/film"));
+    const qint64 b = addFilm(QStringLiteral("B"), QStringLiteral("URL"), QStringLiteral("https://b.test/ba"),
+                             QStringLiteral("URL"), QStringLiteral("https://b.test/film"));
+    fillList();
+    for (const QList<qint64>& selection : {QList<qint64>{}, QList<qint64>{a, b}}) {
+        select(selection);
+        DesktopRecorder desktop;
+        // Straight to the handlers, as a stale menu or shortcut would.
+        (void)window->_FilmsVoirlabandeannonce_Action();
+        (void)window->_FilmsVoirlefilm_Action();
+        EXPECT_TRUE(desktop.opened.isEmpty()) << selection.size() << " selected";
+    }
+    select({b});
+    enableFor();
+    DesktopRecorder desktop;
+    window->FilmsVoirlabandeannonce->trigger();
+    window->FilmsVoirlefilm->trigger();
+    EXPECT_EQ(desktop.opened, (QStringList{"https://b.test/ba", "https://b.test/film"}));
+}
+
+TEST_F(MainWindowMenus, ShortcutsFollowTheSelectionOfTheMoment)
+{
+    const qint64 linked = addFilm(QStringLiteral("Linked"), QStringLiteral("URL"), QStringLiteral("https://a.test/ba"));
+    const qint64 plain = addFilm(QStringLiteral("Plain"));
+    fillList();
+    select({plain});
+    enableFor();
+    ASSERT_FALSE(window->FilmsVoirlabandeannonce->isEnabled());
+
+    // No menu opens between the new selection and the key: the key itself brings the items up to date,
+    // also after the menu bar's own Alt-key navigation.
+    select({linked});
+    window->LBListe->setFocus();
+    QTest::keyClick(window, Qt::Key_Alt);
+    QTest::keyClick(window, Qt::Key_Escape);
+    DesktopRecorder desktop;
+    QTest::keySequence(window->LBListe, QKeySequence(QStringLiteral("Ctrl+T")));
+    EXPECT_EQ(desktop.opened, QStringList{"https://a.test/ba"});
+
+    select({plain});
+    desktop.opened.clear();
+    QTest::keySequence(window->LBListe, QKeySequence(QStringLiteral("Ctrl+T")));
+    EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+TEST_F(MainWindowMenus, HelpPagesFollowTheInterfaceLanguage)
+{
+    cvxTexts::addTranslation(QStringLiteral("fr"), "Commun.kLangueInterface", QStringLiteral("Français"));
+    cvxTexts::addTranslation(QStringLiteral("de"), "Commun.kLangueInterface", QStringLiteral("Deutsch"));
+    const struct
+    {
+        const char* language;
+        QStringList pages; // web site, forum, donation
+    } cases[] = {
+        {"en",
+         {"https://www.cinovaxel.com/en/", "https://www.cinovaxel.com/en/forum", "https://www.cinovaxel.com/en/donate"}},
+        {"fr",
+         {"https://www.cinovaxel.com/fr/", "https://www.cinovaxel.com/fr/forum", "https://www.cinovaxel.com/fr/don"}},
+        {"de",
+         {"https://www.cinovaxel.com/fr/", "https://www.cinovaxel.com/en/forum", "https://www.cinovaxel.com/fr/don"}},
+    };
+    for (const auto& c : cases) {
+        cvxTexts::setInterfaceLanguage(QLatin1String(c.language));
+        enableFor();
+        DesktopRecorder desktop;
+        window->AideAideenligne->trigger();
+        window->AideFAQ->trigger();
+        window->AideFaireUnDon->trigger();
+        EXPECT_EQ(desktop.opened, c.pages) << c.language;
+    }
+    cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
+}
+
+TEST_F(MainWindowMenus, ItemsRunOnlyWhereTheirWindowServesThem)
+{
+    // A window in front that serves Remove, Internet and the edit modes: their shortcuts reach it,
+    // and nothing of the main window runs meanwhile.
+    QDialog editing(window);
+    editing.setObjectName(QStringLiteral("Editing"));
+    QStringList ran;
+    MenuBar1* bar = MenuBar1::instance();
+    for (const char* item : {"FilmsSortir", "FilmsInternet", "ModeEditionFilm", "ModeEditionAffiche",
+                             "ModeEditionInformationSupport", "ModeEditionEntreeSortie"})
+        bar->AddMenuHandler(&editing, QLatin1String(item), [&ran, item] {
+            ran << QLatin1String(item);
+            return true;
+        });
+    editing.show();
+    QApplication::setActiveWindow(&editing);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editing));
+    ASSERT_EQ(bar->FrontWindow(), &editing);
+
+    const struct
+    {
+        const char* keys;
+        const char* item;
+    } cases[] = {
+        {"Ctrl+-", "FilmsSortir"},
+        {"Ctrl+I", "FilmsInternet"},
+        {"Ctrl+Shift+A", "ModeEditionFilm"},
+        {"Ctrl+Shift+B", "ModeEditionAffiche"},
+        {"Ctrl+Shift+C", "ModeEditionInformationSupport"},
+        {"Ctrl+Shift+D", "ModeEditionEntreeSortie"},
+        {"Ctrl+N", nullptr}, // the main window's Add: not served here
+    };
+    for (const auto& c : cases) {
+        ran.clear();
+        QTest::keySequence(&editing, QKeySequence(QLatin1String(c.keys), QKeySequence::PortableText));
+        EXPECT_EQ(ran, c.item ? QStringList{QLatin1String(c.item)} : QStringList()) << c.keys;
+    }
+    // While it is in front, the items it does not serve are off; the submenu is on.
+    emit bar->findChild<QMenu*>(QStringLiteral("FilmsMenu"))->aboutToShow();
+    EXPECT_FALSE(window->FilmsAjouter->isEnabled());
+    EXPECT_FALSE(window->FileQuit->isEnabled());
+    EXPECT_TRUE(window->FilmsModeEdition->isEnabled());
+    EXPECT_TRUE(window->FilmsInternet->isEnabled());
+    editing.close();
+}
+
+TEST_F(MainWindowMenus, QuitClearsTheStatusBarThenClosesTheWindow)
+{
+    window->StatusBar->setLeftMessage(QStringLiteral("Record updated"));
+    enableFor();
+    QPointer<Window1> guard(window);
+    window->FileQuit->trigger();
+    EXPECT_EQ(window->StatusBar->leftMessage(), QString());
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindowMenus, BackupOpensItsWindowOverTheMainWindowAndReportsHandled)
+{
+    bool shownOverMain = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        shownOverMain = modal == WBackup::instance() && modal->parentWidget() == window;
+        if (modal)
+            modal->close();
+    });
+    EXPECT_TRUE(window->_FichierSauvegarder_Action());
+    EXPECT_TRUE(shownOverMain);
+}
+
+TEST_F(MainWindowMenus, ToolbarButtonsOfMissingWindowsAreOff)
+{
+    const struct
+    {
+        cvxButton* Window1::*button;
+        bool enabled;
+    } cases[] = {
+        {&Window1::cvxButtonAjouter, true},    {&Window1::cvxButtonSupprimer, false},
+        {&Window1::cvxButtonEditer, true},     {&Window1::cvxButtonInternet, false},
+        {&Window1::cvxButtonJaquette, false},  {&Window1::cvxButtonImprimer, false},
+        {&Window1::cvxButtonStats, false},     {&Window1::cvxButtonEmprunts, false},
+        {&Window1::cvxButtonImporter, false},  {&Window1::cvxButtonExporter, false},
+        {&Window1::cvxButton1Mobile, false},   {&Window1::cvxButton1Publier, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ((window->*c.button)->isEnabled(), c.enabled) << (window->*c.button)->objectName().toStdString();
+}
+
+TEST_F(MainWindowMenus, MoviesMenuOpenShowsItsItems)
+{
+    (void)addFilm(QStringLiteral("Alien"), QStringLiteral("URL"), QStringLiteral("https://a.test/ba"));
+    fillList();
+    window->LBListe->selectRow(0);
+    QMenu* films = MenuBar1::instance()->findChild<QMenu*>(QStringLiteral("FilmsMenu"));
+    films->popup(window->mapToGlobal(QPoint(100, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(films));
+    const QString windowPng = cvxTest::grabToPng(window, QStringLiteral("Window1Menus-window"));
+    const QString menuPng = cvxTest::grabToPng(films, QStringLiteral("Window1Menus-movies-menu"));
+    EXPECT_FALSE(windowPng.isEmpty());
+    EXPECT_FALSE(menuPng.isEmpty());
+    EXPECT_EQ(cvxTest::menuStructure(*films),
+              QStringLiteral("Add [Remove] [Internet] [Cover] | [Search] | [Lent] [Rename borrower] | "
+                             "[Update links] | [Statistics] | [Show movie] Show trailer | [Edit mode]"));
+    films->close();
+}
+
+#include "Window1MenusTest.moc"
