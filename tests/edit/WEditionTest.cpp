@@ -8,6 +8,7 @@
 #include "cvxDatabase.h"
 #include "cvxDownArrow.h"
 #include "cvxPicture.h"
+#include "cvxMariaDbServer.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextArea.h"
 #include "cvxTextField.h"
@@ -677,4 +678,119 @@ TEST_F(Edition, FourTabsLightAndDark)
             EXPECT_EQ(w.size(), QSize(854, 642));
         });
     }
+}
+
+namespace {
+
+// The same profile's films on the run's MariaDB server, under a table prefix.
+class EditionMySQL : public Edition
+{
+protected:
+    void SetUp() override
+    {
+        Edition::SetUp();
+        CVX_REQUIRE_MARIADB();
+        base = cvxTest::MariaDb::createDatabase(QStringLiteral("edition"));
+        ASSERT_FALSE(base.isEmpty());
+        qint64 code = 99;
+        QString message;
+        cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(), cvxTest::MariaDb::user(),
+                                         cvxTest::MariaDb::password(), base, QStringLiteral("cvx_"), code, message);
+        ASSERT_EQ(code, 0) << message.toStdString();
+        const auto ajout = cvxTest::MariaDb::sql(
+            QStringLiteral("INSERT INTO cvx_films (ID, TitreVF, Genre, EntreeDate, EntreePrix, PretEnCours, FilmVu, "
+                           "Sortie, SortieDate) VALUES (1, 'Alien', 'Horreur', '2019-03-07', 12.5, 'NON', 'OUI', "
+                           "'NON', '0000-00-00'), (2, 'Brazil', 'Comédie', '2020-01-01', 0, 'NON', 'NON', 'NON', "
+                           "'0000-00-00')"),
+            base);
+        ASSERT_TRUE(ajout.ok) << ajout.errors.toStdString();
+        profil("database/prefix", QStringLiteral("cvx_"));
+        mysql = connecter(cvxTest::MariaDb::user(), cvxTest::MariaDb::password());
+        ASSERT_TRUE(mysql);
+        Commun::currentDB = mysql.get();
+    }
+
+    [[nodiscard]] std::unique_ptr<cvxDatabase> connecter(const QString& utilisateur, const QString& motDePasse) const
+    {
+        auto db = std::make_unique<cvxDatabase>();
+        const auto etat = db->ConnectDatabase(QStringLiteral("MySQL"), {}, cvxTest::MariaDb::host(),
+                                              cvxTest::MariaDb::port(), base, utilisateur, motDePasse,
+                                              QStringLiteral("cvx_"));
+        if (etat != cvxDatabase::DBOk) {
+            ADD_FAILURE() << "connection " << etat << " " << db->errorMessage().toStdString();
+            return nullptr;
+        }
+        return db;
+    }
+    [[nodiscard]] QString ligne(const QString& sql) const
+    {
+        const auto resultat = cvxTest::MariaDb::sql(sql, base);
+        EXPECT_TRUE(resultat.ok) << resultat.errors.toStdString();
+        return QString::fromUtf8(resultat.output).trimmed();
+    }
+
+    QString base;
+    std::unique_ptr<cvxDatabase> mysql;
+};
+
+} // namespace
+
+TEST_F(EditionMySQL, EditAsAUserAndReadTheRowBack)
+{
+    profil("preferences_generales/separateur_decimal", QStringLiteral("."));
+    editer(QStringLiteral("Modifier"), QStringLiteral("1"), [](WEdition& w) {
+        QStringList genres;
+        for (int i = 0; i < w.CBGenre->count(); ++i)
+            genres << w.CBGenre->itemText(i);
+        EXPECT_EQ(genres, QStringList({QStringLiteral("Comédie"), QStringLiteral("Horreur")}));
+        EXPECT_EQ(w.EFPrixAchat->text(), QStringLiteral("12.50"));
+        EXPECT_EQ(w.EFDateAchat->text(), QStringLiteral("07/03/2019"));
+        w.EFTitreVF->setText(QStringLiteral("Alien³"));
+        // A comma typed under the separator "." passes the check: it must be stored as the same price.
+        w.EFPrixAchat->setText(QStringLiteral("7,25"));
+        w.EFDateAchat->setText(QStringLiteral("05/03/2021"));
+        w.PBOk->click();
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_EQ(ligne(QStringLiteral("SELECT TitreVF, EntreePrix, EntreeDate, FilmVu FROM cvx_films WHERE ID = 1")),
+              QStringLiteral("Alien³\t7.25\t2021-03-05\tOUI"));
+    EXPECT_TRUE(erreurs.isEmpty()) << erreurs.join(QLatin1Char('\n')).toStdString();
+
+    editer(QStringLiteral("Ajouter"), QStringLiteral("-1"), [](WEdition& w) {
+        w.EFTitreVF->setText(QStringLiteral("Metropolis"));
+        w.PBOk->click();
+    });
+    EXPECT_EQ(ligne(QStringLiteral("SELECT ID FROM cvx_films WHERE TitreVF = 'Metropolis'")),
+              QString::number(Commun::gCurID));
+}
+
+TEST_F(EditionMySQL, UserWithoutWriteRightsKeepsTheForm)
+{
+    const QString utilisateur = QStringLiteral("lecteur_") + base.right(8);
+    const auto creation = cvxTest::MariaDb::sql(
+        QStringLiteral("CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY 'lecture'; GRANT SELECT ON `%2`.* TO '%1'@'127.0.0.1';")
+            .arg(utilisateur, base),
+        {}, cvxTest::MariaDb::Login::Root);
+    ASSERT_TRUE(creation.ok) << creation.errors.toStdString();
+    cvxTest::atTestEnd([utilisateur] {
+        (void)cvxTest::MariaDb::sql(QStringLiteral("DROP USER '%1'@'127.0.0.1'").arg(utilisateur), {},
+                                    cvxTest::MariaDb::Login::Root);
+    });
+    std::unique_ptr<cvxDatabase> lecteur = connecter(utilisateur, QStringLiteral("lecture"));
+    ASSERT_TRUE(lecteur);
+    Commun::currentDB = lecteur.get();
+
+    editer(QStringLiteral("Modifier"), QStringLiteral("1"), [this](WEdition& w) {
+        EXPECT_EQ(w.EFTitreVF->text(), QStringLiteral("Alien"));
+        w.EFTitreVF->setText(QStringLiteral("Aliens"));
+        w.PBOk->click();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.EFTitreVF->text(), QStringLiteral("Aliens"));
+        ASSERT_EQ(erreurs.size(), 1);
+        EXPECT_TRUE(erreurs[0].startsWith(QStringLiteral("Error connecting to the database|"))) << erreurs[0].toStdString();
+        w.PBAnnuler->click();
+    });
+    EXPECT_EQ(ligne(QStringLiteral("SELECT TitreVF FROM cvx_films WHERE ID = 1")), QStringLiteral("Alien"));
+    EXPECT_TRUE(enregistres.isEmpty());
+    Commun::currentDB = nullptr;
 }
