@@ -1,14 +1,14 @@
+#include "WEdition.h"
 #include "CommunGlobals.h"
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "PBSelectionZone.h"
-#include "WEdition.h"
 #include "cvxAppearance.h"
 #include "cvxComboBox.h"
 #include "cvxDatabase.h"
 #include "cvxDownArrow.h"
-#include "cvxPicture.h"
 #include "cvxMariaDbServer.h"
+#include "cvxPicture.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextArea.h"
 #include "cvxTextField.h"
@@ -96,11 +96,12 @@ protected:
         MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
 
         database = std::make_unique<cvxDatabase>();
-        ASSERT_EQ(database->ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}),
-                  cvxDatabase::DBOk);
+        ASSERT_EQ(database->ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
         Commun::currentDB = database.get();
         Commun::gCurID = 0;
-        WEdition::FilmEnregistre = [this](const cvxDBRecord& film, bool ajout) { enregistres << qMakePair(film.ID, ajout); };
+        WEdition::FilmEnregistre = [this](const cvxDBRecord& film, bool ajout) {
+            enregistres << qMakePair(film.ID, ajout);
+        };
 
         // Answers the error windows and message boxes as they open, and notes what they said.
         QObject::connect(&repondeur, &QTimer::timeout, [this] {
@@ -316,11 +317,12 @@ TEST_F(Edition, EditAsAUserAndReadTheRowBack)
         w.CBSortieType->setEditText(QStringLiteral("Vente"));
         w.PBOk->click();
     });
-    EXPECT_EQ(shell(QStringLiteral("select TitreVF, TitreVO, Genre, Annee, Duree, Note, FilmVu, Edition, NombreSupport, "
-                                   "BAType, BAChemin, Sortie, SortieType, SortieDestinataire, SortieDate, SortiePrix, "
-                                   "replace(replace(Acteurs, char(13), '/'), char(10), '/') from films where ID = 1")),
-              QStringLiteral("Alien 2|Aliens|Science-fiction|1986|137|9|NON|Collector|2|||OUI|Vente|Jean|2024-01-02|3.5|"
-                             "Sigourney Weaver/Michael Biehn"));
+    EXPECT_EQ(
+        shell(QStringLiteral("select TitreVF, TitreVO, Genre, Annee, Duree, Note, FilmVu, Edition, NombreSupport, "
+                             "BAType, BAChemin, Sortie, SortieType, SortieDestinataire, SortieDate, SortiePrix, "
+                             "replace(replace(Acteurs, char(13), '/'), char(10), '/') from films where ID = 1")),
+        QStringLiteral("Alien 2|Aliens|Science-fiction|1986|137|9|NON|Collector|2|||OUI|Vente|Jean|2024-01-02|3.5|"
+                       "Sigourney Weaver/Michael Biehn"));
     EXPECT_EQ(enregistres, (QList<QPair<qint64, bool>>{{1, false}}));
     EXPECT_TRUE(erreurs.isEmpty()) << erreurs.join(QLatin1Char('\n')).toStdString();
 
@@ -338,13 +340,12 @@ TEST_F(Edition, EditAsAUserAndReadTheRowBack)
 
 TEST_F(Edition, NewFilmTakesTheProfileDefaults)
 {
-    const std::pair<const char*, const char*> notes[] = {{"7", "7"}, {"10", "10"}, {"11", "0"},
+    const std::pair<const char*, const char*> notes[] = {{"7", "7"},  {"10", "10"}, {"11", "0"},
                                                          {"-1", "0"}, {"7.9", "7"}, {"", "0"}};
     for (const auto& [reglage, montree] : notes) {
         profil("preferences_generales/note", QString::fromUtf8(reglage));
-        editer(QStringLiteral("Ajouter"), QStringLiteral("-1"), [montree = montree](WEdition& w) {
-            EXPECT_EQ(w.PMNote->currentText(), QString::fromUtf8(montree));
-        });
+        editer(QStringLiteral("Ajouter"), QStringLiteral("-1"),
+               [montree = montree](WEdition& w) { EXPECT_EQ(w.PMNote->currentText(), QString::fromUtf8(montree)); });
     }
     profil("preferences_generales/support", QStringLiteral("VHS"));
     editer(QStringLiteral("Ajouter"), QStringLiteral("-1"), [](WEdition& w) {
@@ -359,9 +360,8 @@ TEST_F(Edition, NewFilmTakesTheProfileDefaults)
         EXPECT_FALSE(w.PBAfficheCouper->isEnabled() || w.PBAfficheExporter->isEnabled());
     });
     profil("preferences_generales/format_dates", QStringLiteral("MM/JJ/AAAA"));
-    editer(QStringLiteral("ajouter"), QStringLiteral("-1"), [](WEdition& w) {
-        EXPECT_EQ(w.EFDateAchat->text(), aujourdhui("MM/dd/yyyy"));
-    });
+    editer(QStringLiteral("ajouter"), QStringLiteral("-1"),
+           [](WEdition& w) { EXPECT_EQ(w.EFDateAchat->text(), aujourdhui("MM/dd/yyyy")); });
     profil("preferences_generales/format_dates", QStringLiteral("AAAA-MM-JJ"));
     editer(QStringLiteral("Ajouter"), QStringLiteral("-1"), [](WEdition& w) {
         EXPECT_EQ(w.EFDateAchat->text(), aujourdhui("yyyy-MM-dd"));
@@ -370,9 +370,9 @@ TEST_F(Edition, NewFilmTakesTheProfileDefaults)
     });
     const QString id = shell(QStringLiteral("select ID from films where TitreVF = 'Metropolis'"));
     ASSERT_FALSE(id.isEmpty());
-    EXPECT_EQ(shell(QStringLiteral("select Support, Zone, Note, EntreeDate, Sortie, SortieDate from films where ID = ") +
-                    id),
-              QStringLiteral("VHS|2|0|") + aujourdhui("yyyy-MM-dd") + QStringLiteral("|NON|0000-00-00"));
+    EXPECT_EQ(
+        shell(QStringLiteral("select Support, Zone, Note, EntreeDate, Sortie, SortieDate from films where ID = ") + id),
+        QStringLiteral("VHS|2|0|") + aujourdhui("yyyy-MM-dd") + QStringLiteral("|NON|0000-00-00"));
     EXPECT_EQ(Commun::gCurID, id.toLongLong());
     EXPECT_EQ(enregistres, (QList<QPair<qint64, bool>>{{id.toLongLong(), true}}));
 }
@@ -418,7 +418,8 @@ TEST_F(Edition, BadFormIsRefusedAndKept)
 
 TEST_F(Edition, RefusedUpdateKeepsTheFormAndTheMainWindow)
 {
-    shell(QStringLiteral("create trigger lecture before update on films begin select raise(abort, 'lecture seule'); end;"));
+    shell(QStringLiteral(
+        "create trigger lecture before update on films begin select raise(abort, 'lecture seule'); end;"));
     editer(QStringLiteral("Modifier"), QStringLiteral("1"), [this](WEdition& w) {
         w.EFTitreVF->setText(QStringLiteral("Alien, le huitième passager"));
         w.PBOk->click();
@@ -435,7 +436,8 @@ TEST_F(Edition, RefusedUpdateKeepsTheFormAndTheMainWindow)
 
 TEST_F(Edition, RefusedInsertIsAnSQLErrorAndLeavesNoCurrentFilm)
 {
-    shell(QStringLiteral("create trigger lecture before insert on films begin select raise(abort, 'lecture seule'); end;"));
+    shell(QStringLiteral(
+        "create trigger lecture before insert on films begin select raise(abort, 'lecture seule'); end;"));
     Commun::gCurID = 3;
     editer(QStringLiteral("Ajouter"), QStringLiteral("-1"), [this](WEdition& w) {
         w.EFTitreVF->setText(QStringLiteral("Metropolis"));
@@ -478,8 +480,8 @@ TEST_F(Edition, CountArrowsAndEditModes)
         QTest::keyClicks(w.EFNbDVD, QStringLiteral("a123"));
         EXPECT_EQ(w.EFNbDVD->text(), QStringLiteral("12"));
 
-        const std::pair<Qt::Key, int> modes[] = {{Qt::Key_B, 1}, {Qt::Key_D, 3}, {Qt::Key_C, 2}, {Qt::Key_A, 0},
-                                                 {Qt::Key_A, 0}};
+        const std::pair<Qt::Key, int> modes[] = {
+            {Qt::Key_B, 1}, {Qt::Key_D, 3}, {Qt::Key_C, 2}, {Qt::Key_A, 0}, {Qt::Key_A, 0}};
         for (const auto& [touche, page] : modes) {
             QTest::keyClick(&w, touche, Qt::ControlModifier | Qt::ShiftModifier);
             EXPECT_EQ(w.TabPanel1->currentIndex(), page);
@@ -537,8 +539,10 @@ TEST_F(Edition, SizeRuleOfEachSetting)
         QSize apres;
         bool demande; // the shrink window is offered
     };
-    const Cas cas[] = {{-1, {1000, 1500}, {1000, 1500}, false}, {0, {600, 900}, {600, 900}, false},
-                       {0, {601, 900}, {600, 898}, true},        {800, {1000, 1500}, {800, 1200}, false},
+    const Cas cas[] = {{-1, {1000, 1500}, {1000, 1500}, false},
+                       {0, {600, 900}, {600, 900}, false},
+                       {0, {601, 900}, {600, 898}, true},
+                       {800, {1000, 1500}, {800, 1200}, false},
                        {800, {700, 1000}, {700, 1000}, false}};
     for (const Cas& c : cas) {
         profil("preferences_generales/reduire_affiches_taille_max", c.regle);
@@ -667,8 +671,8 @@ TEST_F(Edition, FourTabsLightAndDark)
             for (int page = 0; page < 4; ++page) {
                 w.TabPanel1->setCurrentIndex(page);
                 const QString chemin = cvxTest::grabToPng(
-                    &w, QStringLiteral("WEdition-%1-%2").arg(QLatin1String(noms[page]),
-                                                             sombre ? QStringLiteral("dark") : QStringLiteral("light")));
+                    &w, QStringLiteral("WEdition-%1-%2")
+                            .arg(QLatin1String(noms[page]), sombre ? QStringLiteral("dark") : QStringLiteral("light")));
                 EXPECT_FALSE(chemin.isEmpty());
             }
             // Controls sit where the form puts them, in the window's coordinates.
@@ -713,9 +717,9 @@ protected:
     [[nodiscard]] std::unique_ptr<cvxDatabase> connecter(const QString& utilisateur, const QString& motDePasse) const
     {
         auto db = std::make_unique<cvxDatabase>();
-        const auto etat = db->ConnectDatabase(QStringLiteral("MySQL"), {}, cvxTest::MariaDb::host(),
-                                              cvxTest::MariaDb::port(), base, utilisateur, motDePasse,
-                                              QStringLiteral("cvx_"));
+        const auto etat =
+            db->ConnectDatabase(QStringLiteral("MySQL"), {}, cvxTest::MariaDb::host(), cvxTest::MariaDb::port(), base,
+                                utilisateur, motDePasse, QStringLiteral("cvx_"));
         if (etat != cvxDatabase::DBOk) {
             ADD_FAILURE() << "connection " << etat << " " << db->errorMessage().toStdString();
             return nullptr;
@@ -768,7 +772,8 @@ TEST_F(EditionMySQL, UserWithoutWriteRightsKeepsTheForm)
 {
     const QString utilisateur = QStringLiteral("lecteur_") + base.right(8);
     const auto creation = cvxTest::MariaDb::sql(
-        QStringLiteral("CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY 'lecture'; GRANT SELECT ON `%2`.* TO '%1'@'127.0.0.1';")
+        QStringLiteral(
+            "CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY 'lecture'; GRANT SELECT ON `%2`.* TO '%1'@'127.0.0.1';")
             .arg(utilisateur, base),
         {}, cvxTest::MariaDb::Login::Root);
     ASSERT_TRUE(creation.ok) << creation.errors.toStdString();
@@ -787,7 +792,8 @@ TEST_F(EditionMySQL, UserWithoutWriteRightsKeepsTheForm)
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.EFTitreVF->text(), QStringLiteral("Aliens"));
         ASSERT_EQ(erreurs.size(), 1);
-        EXPECT_TRUE(erreurs[0].startsWith(QStringLiteral("Error connecting to the database|"))) << erreurs[0].toStdString();
+        EXPECT_TRUE(erreurs[0].startsWith(QStringLiteral("Error connecting to the database|")))
+            << erreurs[0].toStdString();
         w.PBAnnuler->click();
     });
     EXPECT_EQ(ligne(QStringLiteral("SELECT TitreVF FROM cvx_films WHERE ID = 1")), QStringLiteral("Alien"));

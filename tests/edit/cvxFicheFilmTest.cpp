@@ -1,5 +1,5 @@
-#include "cvxDBRecord.h"
 #include "cvxFicheFilm.h"
+#include "cvxDBRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -48,35 +48,44 @@ INSTANTIATE_TEST_SUITE_P(
         CasControle{"Valid", [](cvxFicheFilm&) {}, {}},
         CasControle{"NoTitle", [](cvxFicheFilm& f) { f.TitreVF.clear(); }, {"The tiltle is required"}},
         CasControle{"BlankTitleIsATitle", [](cvxFicheFilm& f) { f.TitreVF = QStringLiteral("  "); }, {}},
-        CasControle{"Year1799", [](cvxFicheFilm& f) { f.Annee = QStringLiteral("1799"); },
-                    {"The year is not correct (1799)"}},
+        CasControle{
+            "Year1799", [](cvxFicheFilm& f) { f.Annee = QStringLiteral("1799"); }, {"The year is not correct (1799)"}},
         CasControle{"Year1800", [](cvxFicheFilm& f) { f.Annee = QStringLiteral("1800"); }, {}},
         CasControle{"Year2100", [](cvxFicheFilm& f) { f.Annee = QStringLiteral("2100"); }, {}},
-        CasControle{"Year2101", [](cvxFicheFilm& f) { f.Annee = QStringLiteral("2101"); },
-                    {"The year is not correct (2101)"}},
-        CasControle{"YearWithALetter", [](cvxFicheFilm& f) { f.Annee = QStringLiteral("19a9"); },
+        CasControle{
+            "Year2101", [](cvxFicheFilm& f) { f.Annee = QStringLiteral("2101"); }, {"The year is not correct (2101)"}},
+        CasControle{"YearWithALetter",
+                    [](cvxFicheFilm& f) { f.Annee = QStringLiteral("19a9"); },
                     {"The year is not correct (19a9)"}},
         CasControle{"NoYear", [](cvxFicheFilm& f) { f.Annee.clear(); }, {}},
-        CasControle{"RuntimeWithLetters", [](cvxFicheFilm& f) { f.Duree = QStringLiteral("9O"); },
+        CasControle{"RuntimeWithLetters",
+                    [](cvxFicheFilm& f) { f.Duree = QStringLiteral("9O"); },
                     {"The runtime is not numeric (9O)"}},
-        CasControle{"RuntimeWithASign", [](cvxFicheFilm& f) { f.Duree = QStringLiteral("-90"); },
+        CasControle{"RuntimeWithASign",
+                    [](cvxFicheFilm& f) { f.Duree = QStringLiteral("-90"); },
                     {"The runtime is not numeric (-90)"}},
         CasControle{"NoRuntime", [](cvxFicheFilm& f) { f.Duree.clear(); }, {}},
-        CasControle{"InDateOfAnotherFormat", [](cvxFicheFilm& f) { f.EntreeDate = QStringLiteral("2019-03-07"); },
+        CasControle{"InDateOfAnotherFormat",
+                    [](cvxFicheFilm& f) { f.EntreeDate = QStringLiteral("2019-03-07"); },
                     {"'In' date is incorrect (2019-03-07)"}},
-        CasControle{"InDateThatIsNoDay", [](cvxFicheFilm& f) { f.EntreeDate = QStringLiteral("30/02/2019"); },
+        CasControle{"InDateThatIsNoDay",
+                    [](cvxFicheFilm& f) { f.EntreeDate = QStringLiteral("30/02/2019"); },
                     {"'In' date is incorrect (30/02/2019)"}},
         CasControle{"NoInDate", [](cvxFicheFilm& f) { f.EntreeDate.clear(); }, {}},
         CasControle{"ZeroInDate", [](cvxFicheFilm& f) { f.EntreeDate = QStringLiteral("00/00/0000"); }, {}},
         CasControle{"InPriceWithAPoint", [](cvxFicheFilm& f) { f.EntreePrix = QStringLiteral("12.50"); }, {}},
         CasControle{"InPriceWholeNumber", [](cvxFicheFilm& f) { f.EntreePrix = QStringLiteral("12"); }, {}},
-        CasControle{"InPriceTwoMarks", [](cvxFicheFilm& f) { f.EntreePrix = QStringLiteral("1.250,00"); },
+        CasControle{"InPriceTwoMarks",
+                    [](cvxFicheFilm& f) { f.EntreePrix = QStringLiteral("1.250,00"); },
                     {"The 'In' price is not numeric (1.250,00)"}},
-        CasControle{"InPriceWithCurrency", [](cvxFicheFilm& f) { f.EntreePrix = QStringLiteral("12 €"); },
+        CasControle{"InPriceWithCurrency",
+                    [](cvxFicheFilm& f) { f.EntreePrix = QStringLiteral("12 €"); },
                     {"The 'In' price is not numeric (12 €)"}},
-        CasControle{"OutPriceText", [](cvxFicheFilm& f) { f.SortiePrix = QStringLiteral("free"); },
+        CasControle{"OutPriceText",
+                    [](cvxFicheFilm& f) { f.SortiePrix = QStringLiteral("free"); },
                     {"The 'out' price is not numeric (free)"}},
-        CasControle{"OutDateBad", [](cvxFicheFilm& f) { f.SortieDate = QStringLiteral("13/13/2020"); },
+        CasControle{"OutDateBad",
+                    [](cvxFicheFilm& f) { f.SortieDate = QStringLiteral("13/13/2020"); },
                     {"'Out' date is incorrect (13/13/2020)"}},
         CasControle{"SeveralInOrder",
                     [](cvxFicheFilm& f) {
@@ -84,8 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                         f.Annee = QStringLiteral("3000");
                         f.TitreVF.clear();
                     },
-                    {"The tiltle is required", "The year is not correct (3000)",
-                     "'Out' date is incorrect (1/1/1900)"}},
+                    {"The tiltle is required", "The year is not correct (3000)", "'Out' date is incorrect (1/1/1900)"}},
         CasControle{"EveryCheckAtOnce",
                     [](cvxFicheFilm& f) {
                         f.TitreVF.clear();
@@ -120,8 +128,8 @@ TEST(FicheFilm, DetailEndsWithAnEmptyLineAndTheClosingSentence)
 
 TEST(FicheFilm, RatingRowFromALeadingNumber)
 {
-    const std::pair<const char*, qint64> cas[] = {{"7", 7},  {"10", 10},  {"11", 0}, {"-1", 0}, {"7.9", 7},
-                                                  {"0", 0},  {"abc", 0},  {"", 0},   {"3 stars", 3}};
+    const std::pair<const char*, qint64> cas[] = {{"7", 7}, {"10", 10}, {"11", 0}, {"-1", 0},     {"7.9", 7},
+                                                  {"0", 0}, {"abc", 0}, {"", 0},   {"3 stars", 3}};
     for (const auto& [texte, rang] : cas)
         EXPECT_EQ(cvxFicheFilm::RangNote(QString::fromUtf8(texte)), rang) << texte;
 }

@@ -255,8 +255,7 @@ void WEdition::_CreateControls1()
         chemin->setReadOnly(true);
         chemin->setEnabled(false);
     }
-    const auto biseau = [&](const char* nom, int left, int top, const QPixmap& icone, const char* bulle,
-                            bool actif) {
+    const auto biseau = [&](const char* nom, int left, int top, const QPixmap& icone, const char* bulle, bool actif) {
         auto* bouton = creer<QToolButton>(media, nom, left, top, 22, 22);
         bouton->setIcon(icone);
         bouton->setIconSize(QSize(16, 16));
@@ -269,11 +268,10 @@ void WEdition::_CreateControls1()
     };
     BBLireBA = biseau("BBLireBA", 723, 515, cvxPictures::BB_Visualiser(), nullptr, false);
     BBEditerBA = biseau("BBEditerBA", 757, 516, cvxPictures::BB_Editer(), nullptr, true);
-    BBEffacerBA = biseau("BBEffacerBA", 790, 515, cvxPictures::BB_Annuler(), "Effacer le chemin de la bande annonce",
-                         false);
+    BBEffacerBA =
+        biseau("BBEffacerBA", 790, 515, cvxPictures::BB_Annuler(), "Effacer le chemin de la bande annonce", false);
     BBLireLienFilm = biseau("BBLireLienFilm", 723, 549, cvxPictures::BB_Visualiser(), "Lire le film", false);
-    BBEditerLienFilm =
-        biseau("BBEditerLienFilm", 757, 549, cvxPictures::BB_Editer(), "Editer le chemin du film", true);
+    BBEditerLienFilm = biseau("BBEditerLienFilm", 757, 549, cvxPictures::BB_Editer(), "Editer le chemin du film", true);
     BBEffacerLienFilm = biseau("BBEffacerLienFilm", 790, 549, cvxPictures::BB_Annuler(), nullptr, false);
     // The link editor is not in the program yet: the edit buttons stay off until it is.
     BBEditerBA->setEnabled(false);
@@ -289,8 +287,8 @@ void WEdition::_CreateControls1()
     EFDateAchat = creer<cvxTextField>(GBEntree, "EFDateAchat", 535, 251, 155, 22);
     STEntreePrix = etiquette(GBEntree, "STEntreePrix", lsCommuns::kPrix(), 460, 296, 60, 20);
     EFPrixAchat = creer<cvxTextField>(GBEntree, "EFPrixAchat", 535, 296, 120, 22);
-    STEntreeEuro = etiquette(GBEntree, "STEntreeEuro", QStringLiteral("€"), 670, 296, 20, 20,
-                             Qt::AlignLeft | Qt::AlignVCenter);
+    STEntreeEuro =
+        etiquette(GBEntree, "STEntreeEuro", QStringLiteral("€"), 670, 296, 20, 20, Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void WEdition::_CreateControls2()
@@ -310,8 +308,8 @@ void WEdition::_CreateControls2()
     STDestinataire = etiquette(GBVente, "STDestinataire", lsCommuns::kDestinataire(), 86, 484, 100, 20);
     STSortieDate = etiquette(GBVente, "STSortieDate", lsCommuns::kDate(), 460, 439, 60, 20);
     STSortiePrix = etiquette(GBVente, "STSortiePrix", lsCommuns::kPrix(), 460, 484, 60, 20);
-    STSortieEuro = etiquette(GBVente, "STSortieEuro", QStringLiteral("€"), 670, 484, 20, 20,
-                             Qt::AlignLeft | Qt::AlignVCenter);
+    STSortieEuro =
+        etiquette(GBVente, "STSortieEuro", QStringLiteral("€"), 670, 484, 20, 20, Qt::AlignLeft | Qt::AlignVCenter);
     CBSortieType = liste(GBVente, "CBSortieType", 200, 439, 200, 22);
     CBLieuVente = liste(GBVente, "CBLieuVente", 198, 484, 200, 22);
 
@@ -391,14 +389,16 @@ void WEdition::_CreateControls3()
     setTabOrder(EFTitreVF, EFTitreVO);
     setTabOrder(EFTitreVO, TabPanel1);
     QWidget* avant = TabPanel1;
-    for (QWidget* w : std::initializer_list<QWidget*>{CBGenre, CBPays, EFAnnee, EFDuree, PMNote, CBFilmVu, EFSynopsis,
-                                                      EFActeurs, EFRealisateurs, EFCommentaires, PBAfficheImporter,
-                                                      PBAfficheCouper, PBAfficheCopier, PBAfficheColler,
-                                                      PBAfficheEffacer, PBAfficheExporter, EFReference, CBSupport,
-                                                      EFNbDVD, CBEdition, CBLangue, CBSousTitres, CBAudio, EFBonus,
-                                                      PBZone, CBEntreeType, EFDateAchat, CBLieuAchat, EFPrixAchat,
-                                                      CBVendu, CBSortieType, EFDateVente, CBLieuVente, EFPrixVente,
-                                                      PBAnnuler, PBOk}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{CBGenre,         CBPays,          EFAnnee,           EFDuree,
+                                         PMNote,          CBFilmVu,        EFSynopsis,        EFActeurs,
+                                         EFRealisateurs,  EFCommentaires,  PBAfficheImporter, PBAfficheCouper,
+                                         PBAfficheCopier, PBAfficheColler, PBAfficheEffacer,  PBAfficheExporter,
+                                         EFReference,     CBSupport,       EFNbDVD,           CBEdition,
+                                         CBLangue,        CBSousTitres,    CBAudio,           EFBonus,
+                                         PBZone,          CBEntreeType,    EFDateAchat,       CBLieuAchat,
+                                         EFPrixAchat,     CBVendu,         CBSortieType,      EFDateVente,
+                                         CBLieuVente,     EFPrixVente,     PBAnnuler,         PBOk}) {
         setTabOrder(avant, w);
         avant = w;
     }
@@ -432,18 +432,16 @@ void WEdition::AddMenuHandlers()
         addAction(action);
         return action;
     };
-    FilmsInternet =
-        commande("FilmsInternet", cvxTexts::lookup("lsMenus.kMenuInternet", "Internet"), "Ctrl+I",
-                 &WEdition::_FilmsInternet_Action);
-    ModeEditionAffiche = commande("ModeEditionAffiche", lsCommuns::kAffiche(), "Ctrl+Shift+B",
-                                  &WEdition::_ModeEditionAffiche_Action);
+    FilmsInternet = commande("FilmsInternet", cvxTexts::lookup("lsMenus.kMenuInternet", "Internet"), "Ctrl+I",
+                             &WEdition::_FilmsInternet_Action);
+    ModeEditionAffiche =
+        commande("ModeEditionAffiche", lsCommuns::kAffiche(), "Ctrl+Shift+B", &WEdition::_ModeEditionAffiche_Action);
     ModeEditionEntreeSortie = commande("ModeEditionEntreeSortie", kEntreeSortie(), "Ctrl+Shift+D",
                                        &WEdition::_ModeEditionEntreeSortie_Action);
     ModeEditionFilm =
         commande("ModeEditionFilm", lsCommuns::kFilm(), "Ctrl+Shift+A", &WEdition::_ModeEditionFilm_Action);
-    ModeEditionInformationSupport =
-        commande("ModeEditionInformationSupport", lsPrincipal::kInformationsSupport(), "Ctrl+Shift+C",
-                 &WEdition::_ModeEditionInformationSupport_Action);
+    ModeEditionInformationSupport = commande("ModeEditionInformationSupport", lsPrincipal::kInformationsSupport(),
+                                             "Ctrl+Shift+C", &WEdition::_ModeEditionInformationSupport_Action);
     Event_EnableMenuItems();
 }
 
@@ -523,11 +521,16 @@ void WEdition::Event_Open()
         return;
     const QString table = MPref2::PreferencesGetTable(QStringLiteral("films"));
     const std::initializer_list<std::pair<cvxComboBox*, const char*>> listes = {
-        {CBGenre, "Genre"},           {CBPays, "Pays"},
-        {CBSupport, "Support"},       {CBEdition, "Edition"},
-        {CBLangue, "Langues"},        {CBSousTitres, "SousTitres"},
-        {CBAudio, "Audio"},           {CBEntreeType, "EntreeType"},
-        {CBLieuAchat, "EntreeSource"}, {CBSortieType, "SortieType"},
+        {CBGenre, "Genre"},
+        {CBPays, "Pays"},
+        {CBSupport, "Support"},
+        {CBEdition, "Edition"},
+        {CBLangue, "Langues"},
+        {CBSousTitres, "SousTitres"},
+        {CBAudio, "Audio"},
+        {CBEntreeType, "EntreeType"},
+        {CBLieuAchat, "EntreeSource"},
+        {CBSortieType, "SortieType"},
         {CBLieuVente, "SortieDestinataire"},
     };
     for (const auto& [combo, colonne] : listes) {
@@ -757,8 +760,7 @@ bool WEdition::ControleFiche()
     EFPrixVente->setText(f.SortiePrix);
     if (erreurs.isEmpty())
         return true;
-    MErreurs::AfficherErreur(0, lsCommuns::kLesErreursSuivantesSeSontProduites(),
-                             cvxFicheFilm::DetailErreurs(erreurs));
+    MErreurs::AfficherErreur(0, lsCommuns::kLesErreursSuivantesSeSontProduites(), cvxFicheFilm::DetailErreurs(erreurs));
     return false;
 }
 
@@ -970,8 +972,7 @@ bool WEdition::pressePapierAvecImage()
 
 bool WEdition::fichierImageAccepte(const QString& chemin)
 {
-    return FileTypes::jpg().matches(chemin) || FileTypes::png().matches(chemin) ||
-           FileTypes::gif().matches(chemin);
+    return FileTypes::jpg().matches(chemin) || FileTypes::png().matches(chemin) || FileTypes::gif().matches(chemin);
 }
 
 void WEdition::boutonsAffiche(bool avecAffiche)
@@ -1049,8 +1050,8 @@ void WEdition::EffacerAffiche()
 
 void WEdition::ImporterAffiche()
 {
-    const QString chemin = Commun::SelectFile(lsPrincipal::kOuvrirUneAffiche(),
-                                              QStringLiteral("Image Files (*.jpg *.gif *.png)"), this);
+    const QString chemin =
+        Commun::SelectFile(lsPrincipal::kOuvrirUneAffiche(), QStringLiteral("Image Files (*.jpg *.gif *.png)"), this);
     if (chemin.isEmpty())
         return;
     deposerFichier(chemin);

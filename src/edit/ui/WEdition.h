@@ -233,8 +233,8 @@ private:
     // Names the control and keeps its place in window coordinates, which placeControls applies
     // inside whatever parent holds it.
     template <typename T> T* creer(QWidget* parent, const char* nom, int left, int top, int width, int height);
-    QLabel* etiquette(QWidget* parent, const char* nom, const QString& texte, int left, int top, int width,
-                      int height, Qt::Alignment alignement = Qt::AlignRight | Qt::AlignVCenter);
+    QLabel* etiquette(QWidget* parent, const char* nom, const QString& texte, int left, int top, int width, int height,
+                      Qt::Alignment alignement = Qt::AlignRight | Qt::AlignVCenter);
     cvxComboBox* liste(QWidget* parent, const char* nom, int left, int top, int width, int height);
     void placeControls();
 
