@@ -1,0 +1,34 @@
+#pragma once
+
+#include "cvxDBRecord.h"
+
+#include <QString>
+
+class cvxDatabase;
+
+// Reading the film the edit window opens on and writing it back, through the profile's database.
+namespace cvxEditionFilm {
+
+// The edit window's mode for a new film; any other mode edits a stored film.
+inline constexpr char kAjouter[] = "Ajouter";
+inline constexpr char kModifier[] = "Modifier";
+
+[[nodiscard]] bool EstAjout(const QString& mode);
+
+// A failed read or write: the database's code and message, and the error window's title.
+struct Erreur
+{
+    qint64 code = 0;
+    QString titre;
+    QString message;
+};
+
+// A copy of the stored film with its poster: the database keeps reading into its own record, and
+// the window must keep the film it opened on. False, with the error, when it can't be read.
+[[nodiscard]] bool Lire(cvxDatabase& base, const QString& id, cvxDBRecord& film, Erreur& erreur);
+
+// Adds the film (its new ID then in the record) or writes a stored one back. False, with the
+// error, when the database refused it: nothing was kept.
+[[nodiscard]] bool Enregistrer(cvxDatabase& base, bool ajout, cvxDBRecord& film, Erreur& erreur);
+
+} // namespace cvxEditionFilm

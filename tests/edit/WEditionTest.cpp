@@ -1,0 +1,802 @@
+#include "WEdition.h"
+#include "CommunGlobals.h"
+#include "MErreurs.h"
+#include "MPref2.h"
+#include "PBSelectionZone.h"
+#include "cvxAppearance.h"
+#include "cvxComboBox.h"
+#include "cvxDatabase.h"
+#include "cvxDownArrow.h"
+#include "cvxMariaDbServer.h"
+#include "cvxPicture.h"
+#include "cvxTestEnvironment.h"
+#include "cvxTextArea.h"
+#include "cvxTextField.h"
+#include "cvxTopTitle.h"
+#include "cvxWidgetGrab.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDate>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// Failures print texts as texts.
+inline void PrintTo(const QString& texte, std::ostream* os)
+{
+    *os << '"' << texte.toStdString() << '"';
+}
+
+namespace {
+
+const char* const kFilms = R"(
+INSERT INTO films (ID, TitreVF, TitreVO, Genre, Pays, Annee, Duree, Note, FilmVu, Acteurs, Support, NombreSupport,
+                   Zone, EntreeType, EntreeSource, EntreeDate, EntreePrix, Sortie, SortieType, SortieDestinataire,
+                   SortieDate, SortiePrix, BAType, BAChemin, MediaType, MediaChemin) VALUES
+ (1, 'Alien', 'Alien', 'Horreur', 'USA', '1979', 117, 8, 'OUI', 'Sigourney Weaver' || char(10) || 'Tom Skerritt'
+  || char(10) || 'John Hurt', 'DVD', 1, '2', 'Achat', 'Fnac', '2019-03-07', 12.5, 'NON', 'Vente', 'Paul',
+  '2020-01-02', 4, 'URL', 'https://example.org/ba', '', ''),
+ (2, 'Brazil', '', 'Comédie', 'UK', '1985', 142, 11, 'NON', '', 'Blu-ray', 2, 'B', 'Cadeau', 'Marie',
+  '0000-00-00', 0, 'OUI', 'Don', 'Luc', '2021-12-24', 7.25, '', '', 'Fichier', '/nulle/part.mkv'),
+ (3, 'Casablanca', '', 'drame', '', '', 0, 5, 'NON', '', 'DVD', 1, '', '', '', '0000-00-00', 0, 'NON', '', '',
+  '0000-00-00', 0, '', '', '', ''),
+ (4, 'Drôle de drame', '', 'Drame', '', '', 0, 5, 'NON', '', '', 1, '', '', '', '0000-00-00', 0, 'NON', '', '',
+  '0000-00-00', 0, '', '', '', '');
+UPDATE films SET PretEnCours = 'NON';
+)";
+
+QImage affiche(int largeur, int hauteur)
+{
+    QImage image(largeur, hauteur, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 40));
+    return image;
+}
+
+// An edit window over a SQLite profile holding kFilms, opened the way the main window opens it.
+class Edition : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        file = cvxTest::tempPath(QStringLiteral("films.data"));
+        qint64 code = 0;
+        QString message;
+        cvxDatabase::CreateSQLiteDatabase(file, code, message);
+        ASSERT_EQ(code, 0) << message.toStdString();
+        int exit = -1;
+        cvxTest::sqlite3(file, QString::fromUtf8(kFilms), &exit);
+        ASSERT_EQ(exit, 0);
+
+        cvxSettingsTable table;
+        table.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
+        table.insert(QStringLiteral("database/filename"), file);
+        table.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
+        table.insert(QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(","));
+        table.insert(QStringLiteral("preferences_generales/support"), QStringLiteral("DVD"));
+        table.insert(QStringLiteral("preferences_generales/zone"), QStringLiteral("2"));
+        table.insert(QStringLiteral("preferences_generales/note"), QStringLiteral("7"));
+        table.insert(QStringLiteral("preferences_generales/reduire_affiches_taille_max"), qint64(-1));
+        ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), table));
+        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+
+        database = std::make_unique<cvxDatabase>();
+        ASSERT_EQ(database->ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
+        Commun::currentDB = database.get();
+        Commun::gCurID = 0;
+        WEdition::FilmEnregistre = [this](const cvxDBRecord& film, bool ajout) {
+            enregistres << qMakePair(film.ID, ajout);
+        };
+
+        // Answers the error windows and message boxes as they open, and notes what they said.
+        QObject::connect(&repondeur, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr)
+                return;
+            modalesVues << QString::fromLatin1(modal->metaObject()->className());
+            if (modal->objectName() == u"WMessageErreur") {
+                erreurs << MErreurs::ErreurTitre + QLatin1Char('|') + MErreurs::ErreurDetail;
+                modal->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
+            } else if (auto* boite = qobject_cast<QMessageBox*>(modal)) {
+                messages << boite->text();
+                boite->accept();
+            } else if (modal->inherits("WReduireTailleImage")) {
+                // Its one way out: reduce to the width it proposes.
+                modal->findChild<QToolButton*>(QStringLiteral("BBReduireAffiche"))->click();
+            }
+        });
+        repondeur.start(10);
+    }
+    void TearDown() override
+    {
+        repondeur.stop();
+        WEdition::FilmEnregistre = nullptr;
+        Commun::currentDB = nullptr;
+        MPref2::PreferencesRemoveProfilTable(QStringLiteral("Films"));
+        cvxAppearance::setDarkModeOverride(std::nullopt);
+    }
+
+    // Opens the window as the main window does and runs the user's steps in it; the steps end
+    // with OK or Cancel, or the window is cancelled after them.
+    void editer(const QString& mode, const QString& id, const std::function<void(WEdition&)>& utilisateur)
+    {
+        bool vue = false;
+        QTimer::singleShot(0, [&] {
+            auto* fenetre = qobject_cast<WEdition*>(QApplication::activeModalWidget());
+            if (fenetre == nullptr)
+                return;
+            vue = true;
+            QApplication::setActiveWindow(fenetre);
+            utilisateur(*fenetre);
+            if (fenetre->isVisible())
+                fenetre->PBAnnuler->click();
+        });
+        WEdition::EditerFilm(mode, id, nullptr);
+        ouverte = vue;
+    }
+
+    QString shell(const QString& sql) const { return cvxTest::sqlite3(file, sql).trimmed(); }
+    void profil(const char* cle, const QVariant& valeur)
+    {
+        MPref2::PreferencesSetProfilValue(QLatin1String(cle), valeur);
+    }
+
+    QString file;
+    std::unique_ptr<cvxDatabase> database;
+    QTimer repondeur;
+    QStringList erreurs;
+    QStringList messages;
+    QStringList modalesVues;
+    QList<QPair<qint64, bool>> enregistres;
+    bool ouverte = false;
+};
+
+// Runs the user's steps in the next file dialog, once it is the window in front.
+void auDialogue(const std::function<void(QFileDialog*)>& utilisateur)
+{
+    auto* attente = new QTimer;
+    QObject::connect(attente, &QTimer::timeout, [attente, utilisateur] {
+        auto* dialogue = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialogue == nullptr || !dialogue->isVisible())
+            return;
+        attente->stop();
+        attente->deleteLater();
+        utilisateur(dialogue);
+    });
+    attente->start(20);
+}
+
+QString aujourdhui(const char* format)
+{
+    return QDate::currentDate().toString(QLatin1String(format));
+}
+
+} // namespace
+
+TEST_F(Edition, StoredFilmShowsItsDisplayForms)
+{
+    editer(QStringLiteral("Modifier"), QStringLiteral("1"), [](WEdition& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Edit"));
+        EXPECT_EQ(w.TopTitle->caption(), QStringLiteral("Edit"));
+        EXPECT_EQ(w.EFTitreVF->text(), QStringLiteral("Alien"));
+        EXPECT_EQ(w.CBGenre->currentText(), QStringLiteral("Horreur"));
+        EXPECT_EQ(w.CBGenre->currentIndex(), w.CBGenre->findText(QStringLiteral("Horreur")));
+        EXPECT_EQ(w.PMNote->currentText(), QStringLiteral("8"));
+        EXPECT_TRUE(w.CBFilmVu->isChecked());
+        EXPECT_EQ(w.EFActeurs->toPlainText(), QStringLiteral("Sigourney Weaver\nTom Skerritt\nJohn Hurt"));
+        EXPECT_EQ(w.EFActeurs->document()->blockCount(), 3);
+        EXPECT_EQ(w.EFDateAchat->text(), QStringLiteral("07/03/2019"));
+        EXPECT_EQ(w.EFPrixAchat->text(), QStringLiteral("12,50"));
+        EXPECT_EQ(w.CBLieuAchat->currentText(), QStringLiteral("Fnac"));
+        EXPECT_EQ(w.PBZone->text(), QStringLiteral("2"));
+        // Not out: the stored exit values are not shown, and the group is off.
+        EXPECT_FALSE(w.CBVendu->isChecked());
+        EXPECT_FALSE(w.GBVente->isEnabled());
+        EXPECT_TRUE(w.EFDateVente->text().isEmpty() && w.EFPrixVente->text().isEmpty());
+        EXPECT_TRUE(w.CBSortieType->currentText().isEmpty() && w.CBLieuVente->currentText().isEmpty());
+        EXPECT_EQ(w.sBAType, QStringLiteral("URL"));
+        EXPECT_TRUE(w.BBLireBA->isEnabled() && w.BBEffacerBA->isEnabled());
+        EXPECT_FALSE(w.BBLireLienFilm->isEnabled() || w.BBEffacerLienFilm->isEnabled());
+        EXPECT_EQ(w.STTailleAffiche->text(), QStringLiteral("\n(Click to enlarge)"));
+    });
+    EXPECT_TRUE(ouverte);
+
+    editer(QStringLiteral("Modifier"), QStringLiteral("2"), [](WEdition& w) {
+        EXPECT_EQ(w.PMNote->currentText(), QStringLiteral("0")) << "a stored rating of 11 shows row 0";
+        EXPECT_TRUE(w.EFDateAchat->text().isEmpty());
+        EXPECT_EQ(w.EFPrixAchat->text(), QStringLiteral("0,00"));
+        EXPECT_TRUE(w.CBVendu->isChecked());
+        EXPECT_TRUE(w.GBVente->isEnabled());
+        EXPECT_EQ(w.EFDateVente->text(), QStringLiteral("24/12/2021"));
+        EXPECT_EQ(w.EFPrixVente->text(), QStringLiteral("7,25"));
+        EXPECT_EQ(w.CBSortieType->currentText(), QStringLiteral("Don"));
+        EXPECT_EQ(w.CBLieuVente->currentText(), QStringLiteral("Luc"));
+        EXPECT_EQ(w.sMediaType, QStringLiteral("Fichier"));
+        EXPECT_TRUE(w.BBLireLienFilm->isEnabled() && w.BBEffacerLienFilm->isEnabled());
+    });
+}
+
+TEST_F(Edition, ListsOfferEachStoredValueOnceInOrder)
+{
+    // The oracle: the sqlite3 shell, ordering the same column the way the database does.
+    const QStringList genresStockes =
+        shell(QStringLiteral("select distinct Genre from films where Genre <> '' order by Genre")).split('\n');
+    ASSERT_EQ(genresStockes.size(), 4);
+    editer(QStringLiteral("Modifier"), QStringLiteral("4"), [&genresStockes](WEdition& w) {
+        QStringList genres;
+        for (int i = 0; i < w.CBGenre->count(); ++i)
+            genres << w.CBGenre->itemText(i);
+        EXPECT_EQ(genres, genresStockes);
+        QStringList supports;
+        for (int i = 0; i < w.CBSupport->count(); ++i)
+            supports << w.CBSupport->itemText(i);
+        EXPECT_EQ(supports, QStringList({QStringLiteral("Blu-ray"), QStringLiteral("DVD")})) << "no empty row";
+        // "Drame" and "drame" differ by letter case only: the later row is chosen, the film's text shown.
+        EXPECT_EQ(w.CBGenre->currentIndex(), genres.indexOf(QStringLiteral("drame")));
+        EXPECT_EQ(w.CBGenre->currentText(), QStringLiteral("Drame"));
+    });
+}
+
+TEST_F(Edition, ChangedFieldsAreStoredInEachDateFormatAndSeparator)
+{
+    struct Cas
+    {
+        const char* format;
+        const char* separateur;
+        const char* dateMontree;
+        const char* prixMontre;
+        const char* dateTapee;
+        const char* prixTape;
+        const char* ligne; // the sqlite3 shell's answer
+    };
+    const Cas cas[] = {
+        {"JJ/MM/AAAA", ",", "07/03/2019", "12,50", "5/3/2021", "9,90", "2021-03-05|9.9"},
+        {"MM/JJ/AAAA", ".", "03/07/2019", "12.50", "12/25/2020", "9.90", "2020-12-25|9.9"},
+        {"AAAA-MM-JJ", ",", "2019-03-07", "12,50", "2018-01-31", "10", "2018-01-31|10.0"},
+        {"JJ/MM/AAAA", ".", "07/03/2019", "12.50", "01/02/2003", "12,50", "2003-02-01|12.5"},
+    };
+    for (const Cas& c : cas) {
+        shell(QStringLiteral("update films set EntreeDate = '2019-03-07', EntreePrix = 12.5 where ID = 1"));
+        profil("preferences_generales/format_dates", QString::fromUtf8(c.format));
+        profil("preferences_generales/separateur_decimal", QString::fromUtf8(c.separateur));
+        editer(QStringLiteral("Modifier"), QStringLiteral("1"), [&c](WEdition& w) {
+            EXPECT_EQ(w.EFDateAchat->text(), QString::fromUtf8(c.dateMontree)) << c.format;
+            EXPECT_EQ(w.EFPrixAchat->text(), QString::fromUtf8(c.prixMontre)) << c.format;
+            w.EFDateAchat->setText(QString::fromUtf8(c.dateTapee));
+            w.EFPrixAchat->setText(QString::fromUtf8(c.prixTape));
+            w.PBOk->click();
+            EXPECT_FALSE(w.isVisible()) << c.format;
+        });
+        EXPECT_EQ(shell(QStringLiteral("select EntreeDate, printf('%.1f', EntreePrix) from films where ID = 1")),
+                  QString::fromUtf8(c.ligne))
+            << c.format << " " << c.separateur;
+    }
+    EXPECT_TRUE(erreurs.isEmpty()) << erreurs.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(Edition, EditAsAUserAndReadTheRowBack)
+{
+    editer(QStringLiteral("Modifier"), QStringLiteral("1"), [](WEdition& w) {
+        QTest::keyClicks(w.EFTitreVF, QStringLiteral(" 2"));
+        w.EFTitreVO->setText(QStringLiteral("Aliens"));
+        w.CBGenre->setEditText(QStringLiteral("Science-fiction"));
+        w.EFAnnee->clear();
+        QTest::keyClicks(w.EFAnnee, QStringLiteral("19865"));
+        w.EFDuree->setText(QStringLiteral("137"));
+        w.PMNote->setCurrentIndex(9);
+        w.CBFilmVu->setChecked(false);
+        w.EFActeurs->setPlainText(QStringLiteral("Sigourney Weaver\nMichael Biehn"));
+        w.TabPanel1->setCurrentIndex(2);
+        w.UpDownArrowsUp->click();
+        w.CBEdition->setEditText(QStringLiteral("Collector"));
+        w.BBEffacerBA->click();
+        EXPECT_TRUE(w.EFBAChemin->text().isEmpty());
+        EXPECT_FALSE(w.BBLireBA->isEnabled() || w.BBEffacerBA->isEnabled());
+        w.TabPanel1->setCurrentIndex(3);
+        w.CBVendu->click();
+        EXPECT_TRUE(w.GBVente->isEnabled());
+        EXPECT_EQ(w.EFDateVente->text(), aujourdhui("dd/MM/yyyy"));
+        w.EFDateVente->setText(QStringLiteral("02/01/2024"));
+        w.EFPrixVente->setText(QStringLiteral("3,5"));
+        w.CBLieuVente->setEditText(QStringLiteral("Jean"));
+        w.CBSortieType->setEditText(QStringLiteral("Vente"));
+        w.PBOk->click();
+    });
+    EXPECT_EQ(
+        shell(QStringLiteral("select TitreVF, TitreVO, Genre, Annee, Duree, Note, FilmVu, Edition, NombreSupport, "
+                             "BAType, BAChemin, Sortie, SortieType, SortieDestinataire, SortieDate, SortiePrix, "
+                             "replace(replace(Acteurs, char(13), '/'), char(10), '/') from films where ID = 1")),
+        QStringLiteral("Alien 2|Aliens|Science-fiction|1986|137|9|NON|Collector|2|||OUI|Vente|Jean|2024-01-02|3.5|"
+                       "Sigourney Weaver/Michael Biehn"));
+    EXPECT_EQ(enregistres, (QList<QPair<qint64, bool>>{{1, false}}));
+    EXPECT_TRUE(erreurs.isEmpty()) << erreurs.join(QLatin1Char('\n')).toStdString();
+
+    // Taking the film back in stores no exit, whatever the hidden fields held.
+    editer(QStringLiteral("Modifier"), QStringLiteral("1"), [](WEdition& w) {
+        w.CBVendu->click();
+        EXPECT_FALSE(w.GBVente->isEnabled());
+        EXPECT_TRUE(w.EFDateVente->text().isEmpty() && w.EFPrixVente->text().isEmpty());
+        w.PBOk->click();
+    });
+    EXPECT_EQ(shell(QStringLiteral("select Sortie, SortieType, SortieDestinataire, SortieDate, SortiePrix from films "
+                                   "where ID = 1")),
+              QStringLiteral("NON|||0000-00-00|0.0"));
+}
+
+TEST_F(Edition, NewFilmTakesTheProfileDefaults)
+{
+    const std::pair<const char*, const char*> notes[] = {{"7", "7"},  {"10", "10"}, {"11", "0"},
+                                                         {"-1", "0"}, {"7.9", "7"}, {"", "0"}};
+    for (const auto& [reglage, montree] : notes) {
+        profil("preferences_generales/note", QString::fromUtf8(reglage));
+        editer(QStringLiteral("Ajouter"), QStringLiteral("-1"),
+               [montree = montree](WEdition& w) { EXPECT_EQ(w.PMNote->currentText(), QString::fromUtf8(montree)); });
+    }
+    profil("preferences_generales/support", QStringLiteral("VHS"));
+    editer(QStringLiteral("Ajouter"), QStringLiteral("-1"), [](WEdition& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Add"));
+        EXPECT_EQ(w.CBSupport->currentText(), QStringLiteral("VHS"));
+        EXPECT_EQ(w.CBSupport->currentIndex(), -1) << "no stored film uses it";
+        EXPECT_EQ(w.PBZone->text(), QStringLiteral("2"));
+        EXPECT_EQ(w.EFDateAchat->text(), aujourdhui("dd/MM/yyyy"));
+        EXPECT_TRUE(w.EFTitreVF->text().isEmpty());
+        EXPECT_EQ(w.TabPanel1->currentIndex(), 0);
+        EXPECT_TRUE(w.image.isNull());
+        EXPECT_FALSE(w.PBAfficheCouper->isEnabled() || w.PBAfficheExporter->isEnabled());
+    });
+    profil("preferences_generales/format_dates", QStringLiteral("MM/JJ/AAAA"));
+    editer(QStringLiteral("ajouter"), QStringLiteral("-1"),
+           [](WEdition& w) { EXPECT_EQ(w.EFDateAchat->text(), aujourdhui("MM/dd/yyyy")); });
+    profil("preferences_generales/format_dates", QStringLiteral("AAAA-MM-JJ"));
+    editer(QStringLiteral("Ajouter"), QStringLiteral("-1"), [](WEdition& w) {
+        EXPECT_EQ(w.EFDateAchat->text(), aujourdhui("yyyy-MM-dd"));
+        QTest::keyClicks(w.EFTitreVF, QStringLiteral("Metropolis"));
+        w.PBOk->click();
+    });
+    const QString id = shell(QStringLiteral("select ID from films where TitreVF = 'Metropolis'"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(
+        shell(QStringLiteral("select Support, Zone, Note, EntreeDate, Sortie, SortieDate from films where ID = ") + id),
+        QStringLiteral("VHS|2|0|") + aujourdhui("yyyy-MM-dd") + QStringLiteral("|NON|0000-00-00"));
+    EXPECT_EQ(Commun::gCurID, id.toLongLong());
+    EXPECT_EQ(enregistres, (QList<QPair<qint64, bool>>{{id.toLongLong(), true}}));
+}
+
+TEST_F(Edition, NewFilmRightAfterAnotherStartsEmpty)
+{
+    QApplication::clipboard()->setImage(affiche(300, 450));
+    editer(QStringLiteral("Modifier"), QStringLiteral("1"), [](WEdition& w) {
+        w.PBAfficheColler->click();
+        EXPECT_FALSE(w.image.isNull());
+        w.PBAnnuler->click();
+    });
+    editer(QStringLiteral("Ajouter"), QStringLiteral("-1"), [](WEdition& w) {
+        EXPECT_TRUE(w.image.isNull());
+        EXPECT_TRUE(w.sBAType.isEmpty() && w.sMediaType.isEmpty() && w.sModifierMedia.isEmpty());
+        EXPECT_TRUE(w.EFTitreVF->text().isEmpty());
+        EXPECT_FALSE(w.CBFilmVu->isChecked());
+    });
+    EXPECT_EQ(shell(QStringLiteral("select count(*) from affiches")), QStringLiteral("0")) << "Cancel saved nothing";
+}
+
+TEST_F(Edition, BadFormIsRefusedAndKept)
+{
+    editer(QStringLiteral("Modifier"), QStringLiteral("1"), [this](WEdition& w) {
+        w.EFTitreVF->clear();
+        w.EFAnnee->setText(QStringLiteral("1799"));
+        w.EFPrixAchat->clear();
+        w.EFDateAchat->setText(QStringLiteral("2019-03-07"));
+        w.PBOk->click();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.EFPrixAchat->text(), QStringLiteral("0,00"));
+        EXPECT_EQ(w.EFAnnee->text(), QStringLiteral("1799"));
+        ASSERT_EQ(erreurs.size(), 1);
+        EXPECT_EQ(erreurs[0], QStringLiteral("The following errors occurred:|The tiltle is required\rThe year is not "
+                                             "correct (1799)\r'In' date is incorrect (2019-03-07)\r\rYou must correct "
+                                             "these errors to continue."));
+        EXPECT_EQ(MErreurs::ErreurCode, 0);
+        w.PBAnnuler->click();
+    });
+    EXPECT_EQ(shell(QStringLiteral("select TitreVF, Annee from films where ID = 1")), QStringLiteral("Alien|1979"));
+    EXPECT_TRUE(enregistres.isEmpty());
+}
+
+TEST_F(Edition, RefusedUpdateKeepsTheFormAndTheMainWindow)
+{
+    shell(QStringLiteral(
+        "create trigger lecture before update on films begin select raise(abort, 'lecture seule'); end;"));
+    editer(QStringLiteral("Modifier"), QStringLiteral("1"), [this](WEdition& w) {
+        w.EFTitreVF->setText(QStringLiteral("Alien, le huitième passager"));
+        w.PBOk->click();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.EFTitreVF->text(), QStringLiteral("Alien, le huitième passager"));
+        ASSERT_EQ(erreurs.size(), 1);
+        EXPECT_TRUE(erreurs[0].startsWith(QStringLiteral("Error connecting to the database|SQL message")));
+        EXPECT_TRUE(erreurs[0].contains(QStringLiteral("lecture seule")));
+        w.PBAnnuler->click();
+    });
+    EXPECT_EQ(shell(QStringLiteral("select TitreVF from films where ID = 1")), QStringLiteral("Alien"));
+    EXPECT_TRUE(enregistres.isEmpty());
+}
+
+TEST_F(Edition, RefusedInsertIsAnSQLErrorAndLeavesNoCurrentFilm)
+{
+    shell(QStringLiteral(
+        "create trigger lecture before insert on films begin select raise(abort, 'lecture seule'); end;"));
+    Commun::gCurID = 3;
+    editer(QStringLiteral("Ajouter"), QStringLiteral("-1"), [this](WEdition& w) {
+        w.EFTitreVF->setText(QStringLiteral("Metropolis"));
+        w.PBOk->click();
+        EXPECT_TRUE(w.isVisible());
+        ASSERT_EQ(erreurs.size(), 1);
+        EXPECT_TRUE(erreurs[0].startsWith(QStringLiteral("SQL error|")));
+        w.PBAnnuler->click();
+    });
+    EXPECT_EQ(Commun::gCurID, -1);
+    EXPECT_EQ(shell(QStringLiteral("select count(*) from films")), QStringLiteral("4"));
+    EXPECT_TRUE(enregistres.isEmpty());
+}
+
+TEST_F(Edition, FilmThatCannotBeReadDoesNotOpen)
+{
+    Commun::gModeAffichage = QLatin1String(Commun::kModeEdition);
+    editer(QStringLiteral("Modifier"), QStringLiteral("999"), [](WEdition&) {});
+    EXPECT_FALSE(ouverte);
+    ASSERT_EQ(erreurs.size(), 1);
+    EXPECT_TRUE(erreurs[0].startsWith(QStringLiteral("SQL error|")));
+    EXPECT_FALSE(modalesVues.contains(QStringLiteral("WEdition")));
+    EXPECT_EQ(Commun::gModeAffichage, QStringLiteral("Liste"));
+}
+
+TEST_F(Edition, CountArrowsAndEditModes)
+{
+    editer(QStringLiteral("Ajouter"), QStringLiteral("-1"), [](WEdition& w) {
+        w.TabPanel1->setCurrentIndex(2);
+        EXPECT_TRUE(w.EFNbDVD->text().isEmpty());
+        w.UpDownArrowsDown->click();
+        EXPECT_TRUE(w.EFNbDVD->text().isEmpty());
+        w.UpDownArrowsUp->click();
+        EXPECT_EQ(w.EFNbDVD->text(), QStringLiteral("1"));
+        w.EFNbDVD->setText(QStringLiteral("99"));
+        w.UpDownArrowsUp->click();
+        EXPECT_EQ(w.EFNbDVD->text(), QStringLiteral("99"));
+        w.EFNbDVD->clear();
+        w.EFNbDVD->setFocus();
+        QTest::keyClicks(w.EFNbDVD, QStringLiteral("a123"));
+        EXPECT_EQ(w.EFNbDVD->text(), QStringLiteral("12"));
+
+        const std::pair<Qt::Key, int> modes[] = {
+            {Qt::Key_B, 1}, {Qt::Key_D, 3}, {Qt::Key_C, 2}, {Qt::Key_A, 0}, {Qt::Key_A, 0}};
+        for (const auto& [touche, page] : modes) {
+            QTest::keyClick(&w, touche, Qt::ControlModifier | Qt::ShiftModifier);
+            EXPECT_EQ(w.TabPanel1->currentIndex(), page);
+        }
+        QTest::keyClicks(w.EFAnnee, QStringLiteral("19999"));
+        EXPECT_EQ(w.EFAnnee->text(), QStringLiteral("1999"));
+    });
+}
+
+TEST_F(Edition, PosterFromTheClipboardFollowsTheSizeRuleAndIsStored)
+{
+    profil("preferences_generales/reduire_affiches_taille_max", qint64(800));
+    QApplication::clipboard()->setImage(affiche(1000, 1500));
+    editer(QStringLiteral("Modifier"), QStringLiteral("1"), [](WEdition& w) {
+        w.TabPanel1->setCurrentIndex(1);
+        EXPECT_FALSE(w.PBAfficheCouper->isEnabled());
+        w.PBAfficheColler->click();
+        EXPECT_EQ(w.image.size(), QSize(800, 1200));
+        EXPECT_TRUE(w.PBAfficheCouper->isEnabled() && w.PBAfficheCopier->isEnabled() &&
+                    w.PBAfficheEffacer->isEnabled() && w.PBAfficheExporter->isEnabled());
+        const QStringList lignes = w.STTailleAffiche->text().split(QLatin1Char('\n'));
+        ASSERT_EQ(lignes.size(), 2);
+        EXPECT_TRUE(lignes[0].startsWith(QStringLiteral("800x1200 - "))) << lignes[0].toStdString();
+        EXPECT_EQ(lignes[1], QStringLiteral("(Click to enlarge)"));
+        cvxTest::grabToPng(&w, QStringLiteral("WEdition-poster-pasted"));
+        w.PBOk->click();
+    });
+    const QString jpeg = cvxTest::tempPath(QStringLiteral("stored.jpg"));
+    EXPECT_EQ(shell(QStringLiteral("select Type, Taille = length(Affiche), length(Affiche) > 0 from affiches "
+                                   "where IDFilm = 1")),
+              QStringLiteral("JPG|1|1"));
+    shell(QStringLiteral("select writefile('%1', Affiche) from affiches where IDFilm = 1").arg(jpeg));
+    const QString type = QString::fromUtf8(cvxTest::runProgram(QStringLiteral("file"), {jpeg}));
+    EXPECT_TRUE(type.contains(QStringLiteral("JPEG image data")) && type.contains(QStringLiteral("800x1200")))
+        << type.toStdString();
+
+    // Cleared on the poster tab: the stored poster goes.
+    editer(QStringLiteral("Modifier"), QStringLiteral("1"), [](WEdition& w) {
+        EXPECT_EQ(w.image.size(), QSize(800, 1200));
+        w.PBAfficheEffacer->click();
+        EXPECT_TRUE(w.image.isNull());
+        EXPECT_FALSE(w.PBAfficheCouper->isEnabled() || w.PBAfficheExporter->isEnabled());
+        w.PBOk->click();
+    });
+    EXPECT_EQ(shell(QStringLiteral("select count(*) from affiches where IDFilm = 1")), QStringLiteral("0"));
+    EXPECT_TRUE(messages.isEmpty()) << "clear asks nothing";
+}
+
+TEST_F(Edition, SizeRuleOfEachSetting)
+{
+    struct Cas
+    {
+        qint64 regle;
+        QSize avant;
+        QSize apres;
+        bool demande; // the shrink window is offered
+    };
+    const Cas cas[] = {{-1, {1000, 1500}, {1000, 1500}, false},
+                       {0, {600, 900}, {600, 900}, false},
+                       {0, {601, 900}, {600, 898}, true},
+                       {800, {1000, 1500}, {800, 1200}, false},
+                       {800, {700, 1000}, {700, 1000}, false}};
+    for (const Cas& c : cas) {
+        profil("preferences_generales/reduire_affiches_taille_max", c.regle);
+        QApplication::clipboard()->setImage(affiche(c.avant.width(), c.avant.height()));
+        modalesVues.clear();
+        editer(QStringLiteral("Modifier"), QStringLiteral("3"), [&c](WEdition& w) {
+            w.PBAfficheColler->click();
+            EXPECT_EQ(w.image.size(), c.apres) << c.regle << " " << c.avant.width();
+        });
+        EXPECT_EQ(modalesVues.contains(QStringLiteral("WReduireTailleImage")), c.demande)
+            << c.regle << " " << c.avant.width();
+    }
+}
+
+TEST_F(Edition, PosterCutCopyAndMessagesWithoutAPoster)
+{
+    editer(QStringLiteral("Modifier"), QStringLiteral("3"), [this](WEdition& w) {
+        QApplication::clipboard()->setText(QStringLiteral("pas une image"));
+        w.CopierAffiche();
+        w.CouperAffiche();
+        w.ExporterAffiche();
+        w.EffacerAffiche();
+        w.CollerAffiche();
+        EXPECT_EQ(messages, QStringList({QStringLiteral("No poster to copy"), QStringLiteral("No poster tu cut"),
+                                         QStringLiteral("No poster to export"),
+                                         QStringLiteral("The clipboard contains no image.")}));
+        EXPECT_TRUE(w.image.isNull());
+
+        QApplication::clipboard()->setImage(affiche(200, 300));
+        w.Event_Activate();
+        EXPECT_TRUE(w.PBAfficheColler->isEnabled());
+        w.CollerAffiche();
+        QApplication::clipboard()->setText(QStringLiteral("autre chose"));
+        w.CopierAffiche();
+        EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(200, 300));
+        QApplication::clipboard()->setText(QStringLiteral("autre chose"));
+        w.Event_Activate();
+        EXPECT_FALSE(w.PBAfficheColler->isEnabled());
+        w.CouperAffiche();
+        EXPECT_TRUE(w.image.isNull());
+        EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(200, 300));
+        EXPECT_FALSE(w.PBAfficheColler->isEnabled()) << "cut leaves paste as it was";
+        EXPECT_FALSE(w.PBAfficheCopier->isEnabled());
+        w.Event_Activate();
+        EXPECT_TRUE(w.PBAfficheColler->isEnabled());
+    });
+}
+
+TEST_F(Edition, PosterExportAndImportThroughTheirDialogs)
+{
+    const QString source = cvxTest::tempPath(QStringLiteral("affiche.png"));
+    ASSERT_TRUE(affiche(120, 180).save(source));
+    const QString sortie = cvxTest::tempPath(QStringLiteral("sortie/poster.png"));
+    QString nomPropose;
+    editer(QStringLiteral("Modifier"), QStringLiteral("3"), [&](WEdition& w) {
+        auDialogue([&](QFileDialog* dialogue) {
+            dialogue->selectFile(source);
+            QMetaObject::invokeMethod(dialogue, "accept");
+        });
+        w.PBAfficheImporter->click();
+        EXPECT_EQ(w.image.size(), QSize(120, 180));
+        EXPECT_TRUE(w.PBAfficheExporter->isEnabled());
+
+        auDialogue([&](QFileDialog* dialogue) {
+            nomPropose = dialogue->selectedFiles().value(0).section(QLatin1Char('/'), -1);
+            // The user types the whole path, with another extension.
+            auto* nom = dialogue->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(nom, nullptr);
+            nom->setText(sortie);
+            QMetaObject::invokeMethod(dialogue, "accept");
+        });
+        w.PBAfficheExporter->click();
+        EXPECT_EQ(w.image.size(), QSize(120, 180));
+    });
+    EXPECT_EQ(nomPropose, QStringLiteral("cinovaxel.JPG"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    const QString type = QString::fromUtf8(cvxTest::runProgram(QStringLiteral("file"), {sortie}));
+    EXPECT_TRUE(type.contains(QStringLiteral("JPEG image data"))) << type.toStdString();
+    EXPECT_EQ(shell(QStringLiteral("select count(*) from affiches")), QStringLiteral("0")) << "Cancel stored nothing";
+}
+
+TEST_F(Edition, DroppedPictureFilesOnly)
+{
+    profil("preferences_generales/reduire_affiches_taille_max", qint64(300));
+    const QString png = cvxTest::tempPath(QStringLiteral("large.png"));
+    const QString gif = cvxTest::tempPath(QStringLiteral("petit.gif"));
+    const QString bmp = cvxTest::tempPath(QStringLiteral("image.bmp"));
+    ASSERT_TRUE(affiche(600, 900).save(png));
+    ASSERT_TRUE(affiche(100, 150).save(gif, "GIF") || affiche(100, 150).save(gif, "PNG"));
+    ASSERT_TRUE(affiche(100, 150).save(bmp));
+    const auto deposer = [](QWidget* cible, const QStringList& fichiers) {
+        QMimeData donnees;
+        QList<QUrl> urls;
+        for (const QString& f : fichiers)
+            urls << QUrl::fromLocalFile(f);
+        donnees.setUrls(urls);
+        QDragEnterEvent entree(QPoint(10, 10), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(cible, &entree);
+        if (!entree.isAccepted())
+            return false;
+        QDropEvent depot(QPointF(10, 10), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(cible, &depot);
+        return true;
+    };
+    editer(QStringLiteral("Modifier"), QStringLiteral("3"), [&](WEdition& w) {
+        w.TabPanel1->setCurrentIndex(1);
+        EXPECT_FALSE(deposer(w.CAfficheEdition, QStringList{bmp}));
+        EXPECT_TRUE(w.image.isNull());
+        EXPECT_TRUE(deposer(w.CAfficheEdition, QStringList{png, gif}));
+        EXPECT_EQ(w.image.size(), QSize(300, 450)) << "the first file, through the size rule";
+        w.PBAfficheEffacer->click();
+        EXPECT_TRUE(deposer(w.CAfficheEdition, QStringList{gif}));
+        EXPECT_EQ(w.image.size(), QSize(100, 150));
+        EXPECT_TRUE(w.PBAfficheCouper->isEnabled() && w.PBAfficheEffacer->isEnabled());
+    });
+}
+
+TEST_F(Edition, FourTabsLightAndDark)
+{
+    for (const bool sombre : {false, true}) {
+        cvxAppearance::setDarkModeOverride(sombre);
+        QApplication::clipboard()->setImage(affiche(400, 565));
+        editer(QStringLiteral("Modifier"), QStringLiteral("2"), [sombre](WEdition& w) {
+            w.PBAfficheColler->click();
+            const char* noms[] = {"film", "poster", "media", "inout"};
+            for (int page = 0; page < 4; ++page) {
+                w.TabPanel1->setCurrentIndex(page);
+                const QString chemin = cvxTest::grabToPng(
+                    &w, QStringLiteral("WEdition-%1-%2")
+                            .arg(QLatin1String(noms[page]), sombre ? QStringLiteral("dark") : QStringLiteral("light")));
+                EXPECT_FALSE(chemin.isEmpty());
+            }
+            // Controls sit where the form puts them, in the window's coordinates.
+            EXPECT_EQ(w.EFTitreVF->mapTo(&w, QPoint(0, 0)), QPoint(208, 84));
+            EXPECT_EQ(w.EFPrixVente->mapTo(&w, QPoint(0, 0)), QPoint(535, 484));
+            EXPECT_EQ(w.DownArrowZone->mapTo(&w, QPoint(0, 0)), QPoint(797, 242));
+            EXPECT_EQ(w.size(), QSize(854, 642));
+        });
+    }
+}
+
+namespace {
+
+// The same profile's films on the run's MariaDB server, under a table prefix.
+class EditionMySQL : public Edition
+{
+protected:
+    void SetUp() override
+    {
+        Edition::SetUp();
+        CVX_REQUIRE_MARIADB();
+        base = cvxTest::MariaDb::createDatabase(QStringLiteral("edition"));
+        ASSERT_FALSE(base.isEmpty());
+        qint64 code = 99;
+        QString message;
+        cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(), cvxTest::MariaDb::user(),
+                                         cvxTest::MariaDb::password(), base, QStringLiteral("cvx_"), code, message);
+        ASSERT_EQ(code, 0) << message.toStdString();
+        const auto ajout = cvxTest::MariaDb::sql(
+            QStringLiteral("INSERT INTO cvx_films (ID, TitreVF, Genre, EntreeDate, EntreePrix, PretEnCours, FilmVu, "
+                           "Sortie, SortieDate) VALUES (1, 'Alien', 'Horreur', '2019-03-07', 12.5, 'NON', 'OUI', "
+                           "'NON', '0000-00-00'), (2, 'Brazil', 'Comédie', '2020-01-01', 0, 'NON', 'NON', 'NON', "
+                           "'0000-00-00')"),
+            base);
+        ASSERT_TRUE(ajout.ok) << ajout.errors.toStdString();
+        profil("database/prefix", QStringLiteral("cvx_"));
+        mysql = connecter(cvxTest::MariaDb::user(), cvxTest::MariaDb::password());
+        ASSERT_TRUE(mysql);
+        Commun::currentDB = mysql.get();
+    }
+
+    [[nodiscard]] std::unique_ptr<cvxDatabase> connecter(const QString& utilisateur, const QString& motDePasse) const
+    {
+        auto db = std::make_unique<cvxDatabase>();
+        const auto etat =
+            db->ConnectDatabase(QStringLiteral("MySQL"), {}, cvxTest::MariaDb::host(), cvxTest::MariaDb::port(), base,
+                                utilisateur, motDePasse, QStringLiteral("cvx_"));
+        if (etat != cvxDatabase::DBOk) {
+            ADD_FAILURE() << "connection " << etat << " " << db->errorMessage().toStdString();
+            return nullptr;
+        }
+        return db;
+    }
+    [[nodiscard]] QString ligne(const QString& sql) const
+    {
+        const auto resultat = cvxTest::MariaDb::sql(sql, base);
+        EXPECT_TRUE(resultat.ok) << resultat.errors.toStdString();
+        return QString::fromUtf8(resultat.output).trimmed();
+    }
+
+    QString base;
+    std::unique_ptr<cvxDatabase> mysql;
+};
+
+} // namespace
+
+TEST_F(EditionMySQL, EditAsAUserAndReadTheRowBack)
+{
+    profil("preferences_generales/separateur_decimal", QStringLiteral("."));
+    editer(QStringLiteral("Modifier"), QStringLiteral("1"), [](WEdition& w) {
+        QStringList genres;
+        for (int i = 0; i < w.CBGenre->count(); ++i)
+            genres << w.CBGenre->itemText(i);
+        EXPECT_EQ(genres, QStringList({QStringLiteral("Comédie"), QStringLiteral("Horreur")}));
+        EXPECT_EQ(w.EFPrixAchat->text(), QStringLiteral("12.50"));
+        EXPECT_EQ(w.EFDateAchat->text(), QStringLiteral("07/03/2019"));
+        w.EFTitreVF->setText(QStringLiteral("Alien³"));
+        // A comma typed under the separator "." passes the check: it must be stored as the same price.
+        w.EFPrixAchat->setText(QStringLiteral("7,25"));
+        w.EFDateAchat->setText(QStringLiteral("05/03/2021"));
+        w.PBOk->click();
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_EQ(ligne(QStringLiteral("SELECT TitreVF, EntreePrix, EntreeDate, FilmVu FROM cvx_films WHERE ID = 1")),
+              QStringLiteral("Alien³\t7.25\t2021-03-05\tOUI"));
+    EXPECT_TRUE(erreurs.isEmpty()) << erreurs.join(QLatin1Char('\n')).toStdString();
+
+    editer(QStringLiteral("Ajouter"), QStringLiteral("-1"), [](WEdition& w) {
+        w.EFTitreVF->setText(QStringLiteral("Metropolis"));
+        w.PBOk->click();
+    });
+    EXPECT_EQ(ligne(QStringLiteral("SELECT ID FROM cvx_films WHERE TitreVF = 'Metropolis'")),
+              QString::number(Commun::gCurID));
+}
+
+TEST_F(EditionMySQL, UserWithoutWriteRightsKeepsTheForm)
+{
+    const QString utilisateur = QStringLiteral("lecteur_") + base.right(8);
+    const auto creation = cvxTest::MariaDb::sql(
+        QStringLiteral(
+            "CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY 'lecture'; GRANT SELECT ON `%2`.* TO '%1'@'127.0.0.1';")
+            .arg(utilisateur, base),
+        {}, cvxTest::MariaDb::Login::Root);
+    ASSERT_TRUE(creation.ok) << creation.errors.toStdString();
+    cvxTest::atTestEnd([utilisateur] {
+        (void)cvxTest::MariaDb::sql(QStringLiteral("DROP USER '%1'@'127.0.0.1'").arg(utilisateur), {},
+                                    cvxTest::MariaDb::Login::Root);
+    });
+    std::unique_ptr<cvxDatabase> lecteur = connecter(utilisateur, QStringLiteral("lecture"));
+    ASSERT_TRUE(lecteur);
+    Commun::currentDB = lecteur.get();
+
+    editer(QStringLiteral("Modifier"), QStringLiteral("1"), [this](WEdition& w) {
+        EXPECT_EQ(w.EFTitreVF->text(), QStringLiteral("Alien"));
+        w.EFTitreVF->setText(QStringLiteral("Aliens"));
+        w.PBOk->click();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.EFTitreVF->text(), QStringLiteral("Aliens"));
+        ASSERT_EQ(erreurs.size(), 1);
+        EXPECT_TRUE(erreurs[0].startsWith(QStringLiteral("Error connecting to the database|")))
+            << erreurs[0].toStdString();
+        w.PBAnnuler->click();
+    });
+    EXPECT_EQ(ligne(QStringLiteral("SELECT TitreVF FROM cvx_films WHERE ID = 1")), QStringLiteral("Alien"));
+    EXPECT_TRUE(enregistres.isEmpty());
+    Commun::currentDB = nullptr;
+}
