@@ -1,4 +1,5 @@
 #include "Window1.h"
+#include "WEdition.h"
 #include "CommunGlobals.h"
 #include "cvxDatabase.h"
 
@@ -81,7 +82,10 @@ Window1::Window1(QWidget* parent)
     CreateMenuBar();
 }
 
-Window1::~Window1() = default;
+Window1::~Window1()
+{
+    WEdition::FilmEnregistre = nullptr;
+}
 
 void Window1::Layout()
 {

@@ -347,6 +347,8 @@ private:
     // Menu commands and toolbar (Window1Menus.cpp).
     // Shows the program's menu bar and serves its commands.
     void CreateMenuBar();
+    // Shows a film the edit window has just stored.
+    void FilmEnregistre(const cvxDBRecord& film, bool ajout);
     void disableWaitingButtons();
     // The ID of the one selected film as text; empty unless exactly one row is selected.
     [[nodiscard]] QString filmSelectionne() const;

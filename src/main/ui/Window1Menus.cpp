@@ -14,6 +14,10 @@
 #include "cvxFilmsModel.h"
 #include "cvxHelpPages.h"
 #include "cvxStatusBar.h"
+#include "lsCommuns.h"
+#include "cvxDBSearch.h"
+#include <QLineEdit>
+#include <QTableWidget>
 
 #include <QAction>
 #include <QDesktopServices>
@@ -88,6 +92,28 @@ void Window1::CreateMenuBar()
     AddMenuHandlers();
     bar->SetEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
     disableWaitingButtons();
+    // The edit window can't reach this window: it says when it has stored a film.
+    WEdition::FilmEnregistre = [this](const cvxDBRecord& film, bool ajout) { FilmEnregistre(film, ajout); };
+}
+
+void Window1::FilmEnregistre(const cvxDBRecord& film, bool ajout)
+{
+    cvxFilmsModel* model = FilmsModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->data(model->index(row, 0), Qt::UserRole).toLongLong() == film.ID) {
+            LBListeMettreAJourFilm(film, row);
+            break;
+        }
+    if (ajout) {
+        // A new film shows under the latest additions.
+        LBLibrarie->selectRow(4);
+        LBListe->setFocus();
+        EFRechercheListe->clear();
+        if (const std::shared_ptr<cvxDBSearch> search = LibrarieSearch(4))
+            LBListeMiseAJour(*search);
+    }
+    MaJCompteurs();
+    StatusBar->setLeftMessage(lsCommuns::kMiseAJourEffectuee());
 }
 
 void Window1::AddMenuHandlers()
