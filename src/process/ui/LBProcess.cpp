@@ -46,7 +46,17 @@ void LBProcess::AddLine(const QString& text, qint64 icon)
     auto* row = new QListWidgetItem(text);
     row->setData(kTagRole, icon);
     addItem(row);
-    scrollToBottom();
+    // One scroll for a burst of rows: scrolling lays out the whole list.
+    if (!mScrollPending) {
+        mScrollPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                mScrollPending = false;
+                scrollToBottom();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void LBProcess::UpdateLastLine(const QString& text)

@@ -24,6 +24,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    bool mScrollPending = false;
 };
 
 // The background shared by the process lists: the selection band, else the separator line.
