@@ -240,6 +240,10 @@ TEST(ProcessWindow, TheBarShowsThePercentageAndTheText)
     DemoWindow w(Work::WaitsForStop);
     w.show();
     CCProcess* c = w.ProcessContainer();
+    w.ProcessAddMessage(QStringLiteral("Reading the title list"), Process::Info);
+    w.ProcessAddMessage(QStringLiteral("12 titles"), Process::None);
+    w.ProcessAddMessage(QStringLiteral("Alien (1979)"), Process::OK);
+    w.ProcessAddMessage(QStringLiteral("No match for \"Zardoz\""), Process::Error);
     w.ProcessStart();
     ASSERT_TRUE(QTest::qWaitFor([c] { return c->STProcess()->text() == QStringLiteral("a third"); }, 10000));
     EXPECT_EQ(c->PBProcess()->maximum(), 100);
