@@ -348,3 +348,25 @@ TEST(ProcessWindow, ExtraButtonsShowOnlyWhileIdle)
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_EQ(w.count(QStringLiteral("CancelPushed")), 1);
 }
+
+TEST(ProcessWindow, CaptionSetBeforeOpeningOrDuringARun)
+{
+    DemoWindow w(Work::WaitsForStop);
+    w.onFinish = false;
+    w.onCancel = false;
+    EXPECT_FALSE(w.ProcessStartButtonEnabled()) << "no strip before opening";
+    w.SetProcessStartButtonEnabled(true);
+    w.show();
+    CCProcess* c = w.ProcessContainer();
+    w.SetProcessButtonDefaultLabel(QStringLiteral("Next"));
+    EXPECT_EQ(c->PBOk()->text(), QStringLiteral("Next")) << "at once while idle";
+    w.ProcessEnableStartButton(false);
+    EXPECT_FALSE(c->PBOk()->isEnabled());
+    w.ProcessEnableStartButton(true);
+    w.ProcessStart();
+    w.SetProcessButtonDefaultLabel(QStringLiteral("Import"));
+    EXPECT_EQ(c->PBOk()->text(), QStringLiteral("Stop"));
+    w.ProcessStart();
+    ASSERT_TRUE(waitForEnd(w));
+    EXPECT_EQ(c->PBOk()->text(), QStringLiteral("Import"));
+}

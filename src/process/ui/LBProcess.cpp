@@ -28,6 +28,18 @@ void cvxProcessListPaint::background(QPainter& p, const QRect& cell, bool select
     p.restore();
 }
 
+void cvxProcessListPaint::updateLastLine(QListWidget& list, const QString& text, bool toolTipShown)
+{
+    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+    if (list.count() == 0)
+        return;
+    QListWidgetItem* last = list.item(list.count() - 1);
+    last->setText(text);
+    if (toolTipShown)
+        last->setToolTip(text);
+    list.viewport()->repaint();
+}
+
 LBProcess::LBProcess(QWidget* parent) : QListWidget(parent)
 {
     setItemDelegate(new LBProcessDelegate(this));
@@ -61,11 +73,7 @@ void LBProcess::AddLine(const QString& text, qint64 icon)
 
 void LBProcess::UpdateLastLine(const QString& text)
 {
-    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-    if (count() == 0)
-        return;
-    item(count() - 1)->setText(text);
-    viewport()->repaint();
+    cvxProcessListPaint::updateLastLine(*this, text, false);
 }
 
 void LBProcess::mousePressEvent(QMouseEvent* event)

@@ -29,9 +29,12 @@ private:
     bool mScrollPending = false;
 };
 
-// The background shared by the process lists: the selection band, else the separator line.
+// What the process lists share: the background (the selection band, else the separator line)
+// and the replacement of the last row's text.
 namespace cvxProcessListPaint {
 void background(QPainter& p, const QRect& cell, bool selected);
+// Nothing happens on an empty list. A list whose rows show their tooltip gets that replaced too.
+void updateLastLine(QListWidget& list, const QString& text, bool toolTipShown);
 } // namespace cvxProcessListPaint
 
 class LBProcessDelegate : public QStyledItemDelegate

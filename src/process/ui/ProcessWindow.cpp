@@ -36,7 +36,9 @@ void ProcessWindow::checkGuiThread() const
 void ProcessWindow::SetProcessButtonDefaultLabel(const QString& label)
 {
     mProcessButtonDefaultLabel = label;
-    mProcessContainer->PBOk()->setText(label);
+    // Before opening there is no strip yet: the caption is applied when it is built.
+    if (mProcessContainer && !mActive && !mProcessFinished)
+        mProcessContainer->PBOk()->setText(label);
 }
 
 void ProcessWindow::SetProcessListBox(LBProcess* list)
@@ -47,12 +49,13 @@ void ProcessWindow::SetProcessListBox(LBProcess* list)
 
 bool ProcessWindow::ProcessStartButtonEnabled() const
 {
-    return mProcessContainer->PBOk()->isEnabled();
+    return mProcessContainer && mProcessContainer->PBOk()->isEnabled();
 }
 
 void ProcessWindow::SetProcessStartButtonEnabled(bool enabled)
 {
-    mProcessContainer->PBOk()->setEnabled(enabled);
+    if (mProcessContainer)
+        mProcessContainer->PBOk()->setEnabled(enabled);
 }
 
 void ProcessWindow::ProcessEnableStartButton(bool enabled)

@@ -84,10 +84,5 @@ void cvxLBProcessing::AddLine(qint64 kind, const QString& text)
 
 void cvxLBProcessing::UpdateLastLine(const QString& text)
 {
-    if (count() == 0)
-        return;
-    QListWidgetItem* last = item(count() - 1);
-    last->setText(text);
-    last->setToolTip(text);
-    viewport()->repaint();
+    cvxProcessListPaint::updateLastLine(*this, text, true);
 }
