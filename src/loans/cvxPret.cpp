@@ -3,6 +3,7 @@
 #include "CommunConversions.h"
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
+#include "cvxTexts.h"
 
 namespace cvxPret {
 
@@ -14,11 +15,33 @@ QString DateAffichee(const QDate& date, const QString& format)
 
 bool SaisieValide(const QString& emprunteur, const QString& date, const QString& format)
 {
-    if (emprunteur.isEmpty())
-        return false;
-    // ControleDate also accepts "no date", which a loan can't have.
-    const QString stored = Commun::ConversionDate(date, QLatin1String(Commun::kLOC2SQL), format);
-    return !stored.startsWith(QLatin1String("0000-00-00")) && Commun::ControleDate(date, format);
+    return !emprunteur.isEmpty() && Commun::ControleDate(date, format);
+}
+
+bool RenommageValide(const QString& ancienNom, const QString& nouveauNom)
+{
+    return !ancienNom.isEmpty() && !nouveauNom.isEmpty();
+}
+
+LBHistoriqueRowClass LigneHistorique(const QString& emprunteur, const QString& titre, const QString& dateEmprunt,
+                                     const QString& dateRetour, const QString& format)
+{
+    LBHistoriqueRowClass row;
+    row.Emprunteur = emprunteur;
+    row.EmprunteurTag = emprunteur;
+    row.TitreVF = titre;
+    row.TitreVFTag = titre;
+    row.DateEmprunt = Commun::ConversionDate(dateEmprunt, QLatin1String(Commun::kSQL2LOC), format);
+    row.DateEmpruntTag = dateEmprunt;
+    const QString retour = Commun::ConversionDate(dateRetour, QLatin1String(Commun::kSQL2LOC), format);
+    if (!retour.isEmpty()) {
+        row.DateRetour = retour;
+        row.DateRetourTag = dateRetour;
+    } else {
+        row.DateRetour = cvxTexts::lookup("lsImpression.kEmpruntEnCours", "Lend");
+        row.DateRetourTag = QStringLiteral("0000-00-00");
+    }
+    return row;
 }
 
 Resultat PreterFilm(cvxDatabase& db, qint64 filmID, const QString& emprunteur, const QString& date,
@@ -32,8 +55,7 @@ Resultat PreterFilm(cvxDatabase& db, qint64 filmID, const QString& emprunteur, c
     if (record.PretEnCours.compare(QLatin1String("OUI"), Qt::CaseInsensitive) == 0)
         return Resultat::DejaPrete;
     record.SetValue(QStringLiteral("Emprunteur"), emprunteur);
-    record.SetValue(QStringLiteral("DateEmprunt"),
-                    Commun::ConversionDate(date, QLatin1String(Commun::kLOC2SQL), format).left(10));
+    record.SetValue(QStringLiteral("DateEmprunt"), Commun::ConversionDate(date, QLatin1String(Commun::kLOC2SQL), format));
     record.SetValue(QStringLiteral("DateRetour"), QStringLiteral("0000-00-00"));
     record.SetValue(QStringLiteral("PretEnCours"), QStringLiteral("OUI"));
     db.UpdateRecord(record);

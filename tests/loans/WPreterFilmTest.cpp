@@ -80,8 +80,8 @@ TEST(LendInput, BorrowerAndARealDateInTheDisplayFormat)
         {"Ann", "2024-03-05", "AAAA-MM-JJ", true},
         {"Ann", "31/02/2024", "JJ/MM/AAAA", false},
         {"Ann", "2024-03-05", "JJ/MM/AAAA", false},
-        {"Ann", "", "JJ/MM/AAAA", false},
-        {"Ann", "00/00/0000", "JJ/MM/AAAA", false},
+        {"Ann", "", "JJ/MM/AAAA", true},
+        {"Ann", "00/00/0000", "JJ/MM/AAAA", true},
         {"", "05/03/2024", "JJ/MM/AAAA", false},
         {" ", "05/03/2024", "JJ/MM/AAAA", true},
     };

@@ -1,9 +1,13 @@
 #include "WPreterFilm.h"
 
+#include "CommunUI.h"
 #include "MErreurs.h"
 #include "MPref2.h"
+#include "cvxAnchors.h"
 #include "cvxDatabase.h"
 #include "cvxPret.h"
+#include "cvxTexts.h"
+#include "cvxTopTitle.h"
 #include "lsCommuns.h"
 #include "lsDB.h"
 #include "lsPrincipal.h"
@@ -15,39 +19,57 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using cvxAnchors::LockBottom;
+using cvxAnchors::LockLeft;
+using cvxAnchors::LockRight;
+using cvxAnchors::LockTop;
+
 WPreterFilm::WPreterFilm(cvxDatabase& db, qint64 filmID, QWidget* parent)
     : QDialog(parent)
     , mDb(db)
     , mFilmID(filmID)
 {
-    setWindowTitle(lsPrincipal::kPreter());
+    setWindowTitle(QStringLiteral("Untitled"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint);
+    setWindowModality(Qt::WindowModal);
     resize(504, 220);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    cvxAnchors::setDesignSize(this, QSize(504, 220));
 
     PBOK = new QPushButton(lsCommuns::kOK(), this);
     PBOK->setObjectName(QStringLiteral("PBOK"));
     PBOK->setDefault(true);
     PBOK->setEnabled(false);
-    PBOK->setGeometry(404, 180, 80, 24);
+    cvxAnchors::place(PBOK, 404, 180, 80, 20, LockRight | LockBottom);
     PBAnnuler = new QPushButton(lsCommuns::kAnnuler(), this);
     PBAnnuler->setObjectName(QStringLiteral("PBAnnuler"));
     PBAnnuler->setAutoDefault(false);
-    PBAnnuler->setGeometry(302, 180, 90, 24);
+    cvxAnchors::place(PBAnnuler, 302, 180, 90, 20, LockRight | LockBottom);
     Label1 = new QLabel(lsDB::kDBEmprunteur(), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label1->setGeometry(29, 73, 133, 20);
+    cvxAnchors::place(Label1, 29, 73, 133, 20, LockLeft | LockTop);
     Label2 = new QLabel(lsDB::kDBDateEmprunt(), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label2->setGeometry(29, 112, 133, 20);
+    cvxAnchors::place(Label2, 29, 112, 133, 20, LockLeft | LockTop);
     CBEmprunteur = new QComboBox(this);
     CBEmprunteur->setObjectName(QStringLiteral("CBEmprunteur"));
     CBEmprunteur->setEditable(true);
     CBEmprunteur->setInsertPolicy(QComboBox::NoInsert);
-    CBEmprunteur->setGeometry(185, 72, 299, 24);
+    CBEmprunteur->setCompleter(nullptr);
+    cvxAnchors::place(CBEmprunteur, 185, 72, 299, 20, LockLeft | LockTop);
     EFDateEmprunt = new QLineEdit(this);
     EFDateEmprunt->setObjectName(QStringLiteral("EFDateEmprunt"));
-    EFDateEmprunt->setGeometry(185, 111, 299, 24);
+    cvxAnchors::place(EFDateEmprunt, 185, 111, 299, 22, LockLeft | LockTop);
+    Canvas1 = new cvxTopTitle(this);
+    Canvas1->setObjectName(QStringLiteral("Canvas1"));
+    Canvas1->setCaption(lsPrincipal::kPreter());
+    Canvas1->setTextColor(QColor(0xFF, 0xFF, 0xFF));
+    Canvas1->setFocusPolicy(Qt::NoFocus);
+    cvxAnchors::place(Canvas1, 0, 0, 504, 45, LockLeft | LockTop);
 
     connect(PBOK, &QPushButton::clicked, this, &WPreterFilm::PBOK_Action);
     connect(PBAnnuler, &QPushButton::clicked, this, &WPreterFilm::PBAnnuler_Action);
@@ -56,6 +78,12 @@ WPreterFilm::WPreterFilm(cvxDatabase& db, qint64 filmID, QWidget* parent)
 
     CBEmprunteur_Open();
     EFDateEmprunt_Open();
+    CBEmprunteur->setFocus();
+}
+
+QString WPreterFilm::kDejaPrete()
+{
+    return cvxTexts::lookup("WPreterFilm.kDejaPrete", "This movie is already lent. Return it before lending it again.");
 }
 
 QString WPreterFilm::formatDates()
@@ -68,7 +96,10 @@ void WPreterFilm::CBEmprunteur_Open()
     const QStringList names = mDb.GetBorrowerList(MPref2::PreferencesGetTable(QStringLiteral("emprunteurs")));
     CBEmprunteur->addItems(names);
     CBEmprunteur->setEditText(QString());
-    CBEmprunteur->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    auto* completer = new QCompleter(CBEmprunteur->model(), CBEmprunteur);
+    completer->setCompletionMode(QCompleter::InlineCompletion);
+    completer->setCaseSensitivity(Qt::CaseSensitive);
+    CBEmprunteur->setCompleter(completer);
 }
 
 void WPreterFilm::EFDateEmprunt_Open()
@@ -88,10 +119,20 @@ void WPreterFilm::EFDateEmprunt_TextChange()
 
 void WPreterFilm::PBOK_Action()
 {
+    // Nothing is written for a film that cannot be read or that is out already.
     const cvxPret::Resultat result =
         cvxPret::PreterFilm(mDb, mFilmID, CBEmprunteur->currentText(), EFDateEmprunt->text(), formatDates());
-    if (result == cvxPret::Resultat::Echec)
+    switch (result) {
+    case cvxPret::Resultat::Prete:
+        break;
+    case cvxPret::Resultat::DejaPrete:
+        Commun::AlertBox(kDejaPrete(), this);
+        break;
+    case cvxPret::Resultat::Introuvable:
+    case cvxPret::Resultat::Echec:
         MErreurs::AfficherErreurSQL(mDb.errorCode(), mDb.errorMessage());
+        break;
+    }
     accept();
 }
 

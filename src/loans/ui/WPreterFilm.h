@@ -7,6 +7,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class cvxDatabase;
+class cvxTopTitle;
 
 // The lend dialog: a borrower, picked from the earlier loans or typed, and a loan date that
 // starts as today's. OK lends the film and closes; Cancel closes without a change.
@@ -18,12 +19,16 @@ public:
     // A new dialog over the parent for one film of the database.
     WPreterFilm(cvxDatabase& db, qint64 filmID, QWidget* parent = nullptr);
 
+    // Said when OK finds the film already lent.
+    [[nodiscard]] static QString kDejaPrete();
+
     QPushButton* PBOK = nullptr;
     QPushButton* PBAnnuler = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QComboBox* CBEmprunteur = nullptr;
     QLineEdit* EFDateEmprunt = nullptr;
+    cvxTopTitle* Canvas1 = nullptr;
 
 public slots:
     void PBOK_Action();
