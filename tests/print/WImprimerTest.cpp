@@ -31,6 +31,15 @@ using namespace cvxPrintTest;
 
 namespace {
 
+// Closes a message window through its button, as its user must.
+void dismiss(QWidget* w)
+{
+    if (auto* ok = w->findChild<QPushButton*>(QStringLiteral("PBOK")))
+        QMetaObject::invokeMethod(ok, "click", Qt::QueuedConnection);
+    else
+        w->close();
+}
+
 // Answers the modal windows that show over the print window, in turn, as a user would; records
 // the class of each.
 class ModalDriver
@@ -53,8 +62,10 @@ private:
             return;
         m_current = w;
         seen << QString::fromLatin1(w->metaObject()->className());
+        if (qEnvironmentVariableIsSet("CVX_DEBUG_DRIVER"))
+            qWarning("modal %s %s", w->metaObject()->className(), qPrintable(w->objectName()));
         if (m_answers.isEmpty()) {
-            w->close();
+            dismiss(w);
             return;
         }
         m_answers.takeFirst()(w);
@@ -115,14 +126,14 @@ protected:
         return window;
     }
 
+    // Films "Film00001"... in one statement of the sqlite3 shell.
     void addFilms(int n)
     {
-        for (int i = 1; i <= n; ++i) {
-            cvxDBRecord film;
-            film.TitreVF = QStringLiteral("Film%1").arg(i, 5, 10, QLatin1Char('0'));
-            film.Genre = (i % 3) ? QStringLiteral("Drame") : QStringLiteral("comedie");
-            (void)db.AddRecord(film);
-        }
+        cvxTest::sqlite3(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+                                              "INSERT INTO films (TitreVF, Genre, Sortie, PretEnCours) SELECT "
+                                              "printf('Film%05d', i), CASE i % 3 WHEN 0 THEN 'comedie' ELSE 'Drame' END, "
+                                              "'NON', 'NON' FROM n;")
+                                   .arg(n));
     }
 
     cvxDatabase db;
@@ -333,7 +344,7 @@ TEST_F(PrintWindow, IncorrectDateStopsBeforeAnyDialog)
     QString message;
     ModalDriver driver({[&](QWidget* box) {
         message = labelText(box);
-        box->close();
+        dismiss(box);
     }});
     QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !message.isEmpty(); }));
@@ -351,7 +362,7 @@ TEST_F(PrintWindow, CancelledPageSetupAsksForOne)
     ModalDriver driver({[](QWidget* setup) { QMetaObject::invokeMethod(setup, "reject", Qt::QueuedConnection); },
                         [&](QWidget* box) {
                             error = labelText(box);
-                            box->close();
+                            dismiss(box);
                         }});
     QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !error.isEmpty(); }));
@@ -410,7 +421,9 @@ TEST_F(PrintWindow, CancelStopsALongRun)
     cvxTest::grabToPng(w->progression, QStringLiteral("WImprimer-progress"));
     QElapsedTimer t;
     t.start();
-    w->progression->cancel();
+    auto* cancel = w->progression->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return finished; }));
     EXPECT_LT(t.elapsed(), 500);
     EXPECT_TRUE(cancelled);

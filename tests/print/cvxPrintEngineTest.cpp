@@ -292,11 +292,9 @@ struct RangeCase
 
 TEST_F(PrintRun, PageRangeAndCopies)
 {
-    for (int i = 1; i <= 60; ++i) {
-        cvxDBRecord film;
-        film.TitreVF = QStringLiteral("Film%1").arg(i, 3, 10, QLatin1Char('0'));
-        (void)db.AddRecord(film);
-    }
+    cvxTest::sqlite3(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<60) "
+                                          "INSERT INTO films (TitreVF, Sortie, PretEnCours) SELECT printf('Film%03d', i), "
+                                          "'NON', 'NON' FROM n;"));
     cvxPrintJob job = sqliteJob(file);
     const PdfRun full = printToPdf(job, QStringLiteral("full.pdf"));
     ASSERT_EQ(pdfPages(full.path), 4);
