@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QListWidget>
+
+// The publishing run's progress list: one row per message with the picture and colour of its
+// kind (0 plain, 1 success, 2 error, 3 phase, 4 warning). Rows can be selected.
+class cvxLBProcessing : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kKindRole = Qt::UserRole;        // the tag of the row's cell
+    static constexpr int kColourRole = Qt::UserRole + 1;  // the row's own tag: 2 red, 1 blue, 0 as the list
+
+    explicit cvxLBProcessing(QWidget* parent = nullptr);
+
+    void AddLine(qint64 kind, const QString& text);
+    // Replaces the last row's text, shown and in its tooltip; nothing happens on an empty list.
+    void UpdateLastLine(const QString& text);
+};

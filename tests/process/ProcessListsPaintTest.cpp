@@ -1,0 +1,242 @@
+#include "LBProcess.h"
+#include "cvxAppearance.h"
+#include "cvxLBProcessing.h"
+#include "cvxLBTrace.h"
+#include "cvxPictures.h"
+#include "cvxProcessRun.h"
+#include "cvxTestEnvironment.h"
+#include "cvxWidgetGrab.h"
+
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Solid blocks: their middle pixels carry the pen's colour exactly.
+const QString kBlocks = QStringLiteral("\u2588\u2588\u2588\u2588");
+
+const QColor kBand(0x33, 0x6E, 0xBD);
+const QColor kInfo(0x0F, 0x7F, 0xFE);
+const QColor kRed(0xFF, 0x00, 0x00);
+const QColor kWhite(0xFF, 0xFF, 0xFF);
+const QColor kLightLine(0xEE, 0xEE, 0xEE);
+const QColor kDarkLine(0x33, 0x33, 0x33);
+
+struct Seen
+{
+    QColor text, separator, right;
+    QRgb picture;
+};
+
+// What one row shows: the colour in the middle of its text, of its bottom line, at its right end
+// (band or not), and the pixel in the middle of where a picture goes.
+Seen look(QListWidget& list, int row, const QImage& shot)
+{
+    const QRect r = list.visualItemRect(list.item(row));
+    const int advance = list.fontMetrics().horizontalAdvance(kBlocks);
+    return {shot.pixelColor(r.left() + 20 + advance / 2, r.center().y()), shot.pixelColor(r.center().x() + 60, r.bottom()),
+            shot.pixelColor(r.right() - 3, r.center().y()), shot.pixel(r.left() + 8, r.top() + 8)};
+}
+
+// Text without anti-aliasing, so that glyph pixels carry the pen's colour.
+void plainFont(QWidget& list)
+{
+    QFont font = list.font();
+    font.setStyleStrategy(QFont::NoAntialias);
+    list.setFont(font);
+}
+
+QRgb pictureMiddle(const QPixmap& picture)
+{
+    return picture.toImage().convertToFormat(QImage::Format_RGB32).pixel(8, 8);
+}
+
+class Appearance : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override { cvxAppearance::setDarkModeOverride(GetParam()); }
+    void TearDown() override { cvxAppearance::setDarkModeOverride(std::nullopt); }
+    [[nodiscard]] QColor line() const { return GetParam() ? kDarkLine : kLightLine; }
+};
+
+} // namespace
+
+using ProcessListPaint = Appearance;
+
+TEST_P(ProcessListPaint, RowsByCodeAndSelection)
+{
+    const QColor normal = QListWidget().palette().color(QPalette::Text);
+    const struct
+    {
+        qint64 code;
+        bool selected;
+        QColor text;
+        QPixmap picture;  // null: none
+    } cases[] = {
+        {0, false, normal, cvxPictures::ProcessAlert()},   {0, true, kWhite, cvxPictures::ProcessAlert()},
+        {1, false, kInfo, cvxPictures::ProcessInfo()},     {1, true, kInfo, cvxPictures::ProcessInfo()},
+        {2, false, kRed, cvxPictures::ProcessError()},     {2, true, kRed, cvxPictures::ProcessError()},
+        {3, false, normal, cvxPictures::ProcessOK()},      {3, true, kWhite, cvxPictures::ProcessOK()},
+        {4, false, normal, QPixmap()},                     {4, true, kWhite, QPixmap()},
+        {7, false, normal, QPixmap()},                     {7, true, kWhite, QPixmap()},
+    };
+    for (const auto& c : cases) {
+        LBProcess list;
+        list.resize(300, 120);
+        plainFont(list);
+        list.AddLine(kBlocks, c.code);
+        list.AddLine(QStringLiteral("next"), Process::None);
+        if (c.selected)
+            list.setCurrentRow(0);
+        list.show();
+        const QImage shot = cvxTest::grab(list.viewport());
+        const Seen seen = look(list, 0, shot);
+        const std::string label = std::to_string(c.code) + (c.selected ? " selected" : "");
+        EXPECT_EQ(seen.text, c.text) << label;
+        EXPECT_EQ(seen.separator, c.selected ? kBand : line()) << label;
+        EXPECT_EQ(seen.right, c.selected ? kBand : list.palette().color(QPalette::Base)) << label;
+        if (c.picture.isNull())
+            EXPECT_EQ(QColor(seen.picture), seen.right) << label << ": no picture";
+        else
+            EXPECT_EQ(seen.picture, pictureMiddle(c.picture)) << label;
+        if (c.code == 2 && c.selected)
+            cvxTest::grabToPng(&list, QStringLiteral("LBProcess-error-selected-%1").arg(GetParam() ? "dark" : "light"));
+    }
+}
+
+TEST_P(ProcessListPaint, PublishingRowsByKindIgnoreTheSelectionForText)
+{
+    const QColor normal = QListWidget().palette().color(QPalette::Text);
+    const struct
+    {
+        qint64 kind;
+        QColor text;
+        QPixmap picture;
+    } cases[] = {
+        {0, normal, QPixmap()},
+        {1, normal, cvxPictures::cvxLBProcess_icon_ok()},
+        {2, kRed, cvxPictures::cvxLBProcess_icon_ko()},
+        {3, kInfo, cvxPictures::cvxLBProcess_icon_info()},
+        {4, normal, cvxPictures::cvxLBProcess_icon_alert()},
+        {-1, normal, QPixmap()},
+        {5, normal, QPixmap()},
+    };
+    for (const auto& c : cases) {
+        for (const bool selected : {false, true}) {
+            cvxLBProcessing list;
+            list.resize(300, 120);
+            plainFont(list);
+            list.AddLine(c.kind, kBlocks);
+            list.AddLine(0, QStringLiteral("next"));
+            if (selected)
+                list.setCurrentRow(0);
+            list.show();
+            const QImage shot = cvxTest::grab(list.viewport());
+            const Seen seen = look(list, 0, shot);
+            const std::string label = std::to_string(c.kind) + (selected ? " selected" : "");
+            EXPECT_EQ(seen.text, c.text) << label;
+            EXPECT_EQ(seen.separator, line()) << label << ": every row keeps its line";
+            EXPECT_EQ(seen.right, selected ? kBand : list.palette().color(QPalette::Base)) << label;
+            if (c.picture.isNull())
+                EXPECT_EQ(QColor(seen.picture), seen.right) << label;
+            else
+                EXPECT_EQ(seen.picture, pictureMiddle(c.picture)) << label;
+            EXPECT_EQ(list.item(0)->toolTip(), kBlocks);
+            EXPECT_EQ(list.item(0)->data(Qt::UserRole + 1).toLongLong(), c.kind == 2 ? 2 : c.kind == 3 ? 1 : 0);
+        }
+    }
+    cvxLBProcessing list;
+    list.resize(300, 120);
+    list.AddLine(3, QStringLiteral("Start of publishing"));
+    list.AddLine(1, QStringLiteral("Server answers"));
+    list.AddLine(2, QStringLiteral("Request failed"));
+    list.AddLine(4, QStringLiteral("Nothing to publish"));
+    list.setCurrentRow(2);
+    cvxTest::grabToPng(&list, QStringLiteral("cvxLBProcessing-%1").arg(GetParam() ? "dark" : "light"));
+}
+
+TEST_P(ProcessListPaint, LogLinesByKindAndSelection)
+{
+    const QColor normal = QListWidget().palette().color(QPalette::Text);
+    const struct
+    {
+        qint64 kind;
+        bool selected;
+        QColor text;
+    } cases[] = {
+        {0, false, normal}, {1, false, kInfo}, {2, false, kRed}, {7, false, normal}, {2, true, kWhite}, {1, true, kWhite},
+    };
+    for (const auto& c : cases) {
+        cvxLBTrace list;
+        list.resize(300, 120);
+        plainFont(list);
+        list.AddLine(c.kind, kBlocks);
+        list.AddLine(0, QStringLiteral("next"));
+        if (c.selected)
+            list.setCurrentRow(0);
+        list.show();
+        const QImage shot = cvxTest::grab(list.viewport());
+        const QRect r = list.visualItemRect(list.item(0));
+        const int x = r.left() + list.fontMetrics().horizontalAdvance(QStringLiteral("\u2588"));
+        bool found = false;
+        for (int dx = 0; dx < 20 && !found; ++dx)
+            found = shot.pixelColor(x + dx, r.center().y()) == c.text;
+        EXPECT_TRUE(found) << c.kind << (c.selected ? " selected" : "");
+    }
+    cvxLBTrace list;
+    list.resize(400, 120);
+    list.AddLine(1, QStringLiteral("2024-03-05 14:07:09 : Start"));
+    list.AddLine(0, QStringLiteral("12 movie(s) exported"));
+    list.AddLine(2, QStringLiteral("2024-03-05 14:07:10 : No movie to export!"));
+    cvxTest::grabToPng(&list, QStringLiteral("cvxLBTrace-%1").arg(GetParam() ? "dark" : "light"));
+}
+
+INSTANTIATE_TEST_SUITE_P(LightAndDark, ProcessListPaint, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Dark" : "Light"; });
+
+TEST(ProcessListBehaviour, ClicksAndScrolling)
+{
+    LBProcess messages;
+    messages.resize(300, 100);
+    messages.show();
+    for (int i = 0; i < 30; ++i)
+        messages.AddLine(QStringLiteral("line %1").arg(i), i % 5);
+    messages.setCurrentRow(3);
+    ASSERT_EQ(messages.selectedItems().size(), 1);
+    QTest::mouseClick(messages.viewport(), Qt::LeftButton, {}, messages.visualItemRect(messages.item(29)).center());
+    EXPECT_TRUE(messages.selectedItems().isEmpty()) << "a click leaves no row selected";
+
+    // Scrolled up by the user, the next line still comes into view.
+    messages.verticalScrollBar()->setValue(0);
+    messages.AddLine(QStringLiteral("newest"), Process::OK);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages.viewport()->rect().contains(messages.visualItemRect(messages.item(30))));
+
+    // The last row's text changes, its code stays; an empty list ignores it.
+    messages.UpdateLastLine(QStringLiteral("replaced"));
+    EXPECT_EQ(messages.item(30)->text(), QStringLiteral("replaced"));
+    EXPECT_EQ(messages.item(30)->data(LBProcess::kTagRole).toLongLong(), Process::OK);
+    EXPECT_EQ(messages.item(29)->text(), QStringLiteral("line 29"));
+    LBProcess empty;
+    empty.UpdateLastLine(QStringLiteral("nothing"));
+    EXPECT_EQ(empty.count(), 0);
+
+    cvxLBProcessing publishing;
+    publishing.resize(300, 100);
+    publishing.show();
+    for (int i = 0; i < 30; ++i)
+        publishing.AddLine(i % 5, QStringLiteral("step %1").arg(i));
+    publishing.verticalScrollBar()->setValue(0);
+    publishing.AddLine(3, QStringLiteral("newest"));
+    EXPECT_TRUE(publishing.viewport()->rect().contains(publishing.visualItemRect(publishing.item(30))));
+    QTest::mouseClick(publishing.viewport(), Qt::LeftButton, {}, publishing.visualItemRect(publishing.item(30)).center());
+    EXPECT_EQ(publishing.currentRow(), 30) << "a click selects";
+    publishing.UpdateLastLine(QStringLiteral("replaced"));
+    EXPECT_EQ(publishing.item(30)->toolTip(), QStringLiteral("replaced")) << "the shown text changes too";
+    EXPECT_EQ(publishing.item(30)->data(cvxLBProcessing::kKindRole).toLongLong(), 3);
+    cvxLBProcessing none;
+    none.UpdateLastLine(QStringLiteral("nothing"));
+    EXPECT_EQ(none.count(), 0);
+}

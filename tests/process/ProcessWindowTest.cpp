@@ -1,0 +1,350 @@
+#include "CCProcess.h"
+#include "LBProcess.h"
+#include "ProcessWindow.h"
+#include "cvxWidgetGrab.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+enum class Work
+{
+    Completes,
+    WaitsForStop,
+    Throws,
+    Floods,
+};
+
+// A window that shows messages and runs one of the works above, recording its events.
+class DemoWindow : public ProcessWindow
+{
+public:
+    explicit DemoWindow(Work work) : work(work)
+    {
+        resize(600, 300);
+        LBMessages = new LBProcess(this);
+        LBMessages->setGeometry(20, 20, 560, 230);
+    }
+
+    LBProcess* LBMessages = nullptr;
+    Work work;
+    bool onFinish = true;
+    bool onCancel = true;
+    QStringList events;
+    int listRowsAtDidEnd = -1;
+    bool cancelledAtDidEnd = false;
+    std::shared_ptr<std::atomic<bool>> workerStarted = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> workerReturned = std::make_shared<std::atomic<bool>>(false);
+
+    [[nodiscard]] int count(const QString& event) const { return static_cast<int>(events.count(event)); }
+
+protected:
+    void Open() override
+    {
+        events << QStringLiteral("Open");
+        SetProcessButtonDefaultLabel(QStringLiteral("Go"));
+        ProcessButtonCloseLabel = QStringLiteral("Done");
+        ProcessCloseButtonOnFinish = onFinish;
+        ProcessCloseButtonOnCancel = onCancel;
+        SetProcessListBox(LBMessages);
+        ProcessAddMessage(QStringLiteral("ready"), Process::Alert);
+    }
+    ProcessThreadAction ProcessWillStart() override
+    {
+        events << QStringLiteral("WillStart");
+        auto started = workerStarted;
+        auto returned = workerReturned;
+        const Work w = work;
+        return [w, started, returned](const cvxProcessReporter& r) {
+            *started = true;
+            switch (w) {
+            case Work::Completes:
+                r.ProcessSetProgression(0, 2, QStringLiteral("first"));
+                r.ProcessAddMessage(QStringLiteral("one"), Process::Info);
+                r.ProcessAddMessage(QStringLiteral("two"), Process::OK);
+                break;
+            case Work::WaitsForStop:
+                r.ProcessSetProgression(1, 3, QStringLiteral("a third"));
+                while (!r.ProcessCancelled())
+                    QThread::msleep(1);
+                r.ProcessAddMessage(QStringLiteral("stopped"), Process::Alert);
+                break;
+            case Work::Throws:
+                r.ProcessAddMessage(QStringLiteral("one"), Process::Info);
+                throw std::runtime_error("broken pipe");
+            case Work::Floods:
+                for (int i = 0; i < 100000 && !r.ProcessCancelled(); ++i) {
+                    r.ProcessAddMessage(QString::number(i), Process::None);
+                    r.ProcessSetProgression(i, 100000, QString::number(i));
+                }
+                r.ProcessAddMessage(QStringLiteral("last"), Process::OK);
+                break;
+            }
+            *returned = true;
+        };
+    }
+    void ProcessUpdateUI() override { events << QStringLiteral("UpdateUI"); }
+    void ProcessDidEnd() override
+    {
+        events << QStringLiteral("DidEnd");
+        listRowsAtDidEnd = LBMessages->count();
+        cancelledAtDidEnd = ProcessCancelled();
+    }
+    void ProcessClosePushed() override { events << QStringLiteral("ClosePushed"); }
+    void ProcessCancelPushed() override { events << QStringLiteral("CancelPushed"); }
+    void Close() override { events << QStringLiteral("Close"); }
+};
+
+bool waitForEnd(DemoWindow& w, int ends = 1)
+{
+    return QTest::qWaitFor([&w, ends] { return w.count(QStringLiteral("DidEnd")) >= ends; }, 60000);
+}
+
+QStringList rows(const LBProcess& list)
+{
+    QStringList out;
+    for (int i = 0; i < list.count(); ++i)
+        out << list.item(i)->text();
+    return out;
+}
+
+} // namespace
+
+TEST(ProcessWindow, OpeningShowsTheStripAndTheOpeningMessage)
+{
+    DemoWindow w(Work::Completes);
+    w.show();
+    CCProcess* c = w.ProcessContainer();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->geometry(), QRect(0, 300 - 44, 600, 45));
+    EXPECT_EQ(c->PBOk()->text(), QStringLiteral("Go"));
+    EXPECT_EQ(c->PBCancel()->text(), QStringLiteral("Cancel"));
+    EXPECT_TRUE(c->PBCancel()->isVisible());
+    EXPECT_FALSE(c->PBButton3()->isVisible());
+    EXPECT_FALSE(c->PBButton4()->isVisible());
+    EXPECT_FALSE(c->PBProcess()->isVisible());
+    EXPECT_FALSE(c->STProcess()->isVisible());
+    EXPECT_EQ(rows(*w.LBMessages), QStringList{QStringLiteral("ready")});
+    EXPECT_EQ(w.MessageCount(), 0);
+    EXPECT_EQ(w.MessageIndex(), 0);
+    // Buttons keep their right margins at the window's width.
+    EXPECT_EQ(c->PBOk()->x(), 600 - 120);
+    EXPECT_EQ(c->PBCancel()->x(), 600 - 232);
+    w.resize(1000, 300);
+    EXPECT_EQ(c->geometry(), QRect(0, 300 - 44, 1000, 45));
+    EXPECT_EQ(c->PBOk()->x(), 880);
+    EXPECT_EQ(c->PBCancel()->x(), 768);
+    EXPECT_EQ(c->PBButton3()->x(), 656);
+    EXPECT_EQ(c->PBButton4()->x(), 544);
+    EXPECT_EQ(c->PBProcess()->geometry(), QRect(20, 5, 181, 20));
+}
+
+TEST(ProcessWindow, EndStatesByOutcomeAndFlags)
+{
+    const struct
+    {
+        bool onFinish, onCancel;
+        Work work;
+        bool finished;  // else back to idle
+        const char* okCaption;
+        bool cancelled;
+        QStringList lastRows;
+    } cases[] = {
+        {true, true, Work::Completes, true, "Done", false, {"one", "two"}},
+        {true, true, Work::WaitsForStop, true, "Done", true, {"stopped"}},
+        {true, true, Work::Throws, true, "Done", false, {"one", "broken pipe"}},
+        {false, true, Work::Completes, false, "Go", false, {"one", "two"}},
+        {false, true, Work::WaitsForStop, true, "Done", true, {"stopped"}},
+        {false, true, Work::Throws, false, "Go", false, {"one", "broken pipe"}},
+        {true, false, Work::Completes, true, "Done", false, {"one", "two"}},
+        {true, false, Work::WaitsForStop, false, "Go", true, {"stopped"}},
+        {true, false, Work::Throws, true, "Done", false, {"one", "broken pipe"}},
+        {false, false, Work::Completes, false, "Go", false, {"one", "two"}},
+        {false, false, Work::WaitsForStop, false, "Go", true, {"stopped"}},
+        {false, false, Work::Throws, false, "Go", false, {"one", "broken pipe"}},
+    };
+    for (const auto& c : cases) {
+        const QString label = QStringLiteral("finish=%1 cancel=%2 work=%3")
+                                  .arg(c.onFinish)
+                                  .arg(c.onCancel)
+                                  .arg(static_cast<int>(c.work));
+        DemoWindow w(c.work);
+        w.onFinish = c.onFinish;
+        w.onCancel = c.onCancel;
+        w.show();
+        CCProcess* strip = w.ProcessContainer();
+        QTest::mouseClick(strip->PBOk(), Qt::LeftButton);
+        EXPECT_EQ(strip->PBOk()->text(), QStringLiteral("Stop")) << label.toStdString();
+        EXPECT_FALSE(strip->PBCancel()->isVisible());
+        EXPECT_TRUE(strip->PBProcess()->isVisible());
+        EXPECT_FALSE(w.ProcessCancelled());
+        if (c.work == Work::WaitsForStop) {
+            ASSERT_TRUE(QTest::qWaitFor([&w] { return w.workerStarted->load(); }, 10000));
+            // Stop pressed twice acts as once.
+            QTest::mouseClick(strip->PBOk(), Qt::LeftButton);
+            QTest::mouseClick(strip->PBOk(), Qt::LeftButton);
+            EXPECT_TRUE(w.ProcessCancelled());
+        }
+        ASSERT_TRUE(waitForEnd(w)) << label.toStdString();
+        QTest::qWait(3 * ProcessWindow::kTimerPeriod);
+
+        EXPECT_EQ(w.ProcessFinished(), c.finished) << label.toStdString();
+        EXPECT_EQ(strip->PBOk()->text(), QString::fromLatin1(c.okCaption)) << label.toStdString();
+        EXPECT_EQ(strip->PBCancel()->isVisible(), !c.finished) << label.toStdString();
+        EXPECT_FALSE(strip->PBProcess()->isVisible());
+        EXPECT_FALSE(strip->STProcess()->isVisible());
+        EXPECT_EQ(w.cancelledAtDidEnd, c.cancelled) << label.toStdString();
+        EXPECT_EQ(w.ProcessCancelled(), c.cancelled) << label.toStdString();
+        EXPECT_EQ(w.count(QStringLiteral("WillStart")), 1) << label.toStdString();
+        EXPECT_EQ(w.count(QStringLiteral("DidEnd")), 1) << label.toStdString();
+        const qsizetype end = w.events.indexOf(QStringLiteral("DidEnd"));
+        ASSERT_GE(end, 3);
+        EXPECT_EQ(w.events.mid(end - 2, 2), (QStringList{QStringLiteral("UpdateUI"), QStringLiteral("UpdateUI")}));
+        EXPECT_EQ(w.events.last(), QStringLiteral("DidEnd"));
+
+        const QStringList shown = rows(*w.LBMessages);
+        EXPECT_EQ(w.listRowsAtDidEnd, shown.size()) << "every message is in before the end";
+        EXPECT_EQ(shown.mid(shown.size() - c.lastRows.size()), c.lastRows) << label.toStdString();
+        if (c.work == Work::Throws) {
+            EXPECT_EQ(w.LBMessages->item(w.LBMessages->count() - 1)->data(LBProcess::kTagRole).toLongLong(),
+                      Process::Error);
+        }
+
+        // Finished: the button closes and starts nothing. Idle: the next run can start.
+        QTest::mouseClick(strip->PBOk(), Qt::LeftButton);
+        if (c.finished) {
+            EXPECT_EQ(w.count(QStringLiteral("ClosePushed")), 1) << label.toStdString();
+            EXPECT_EQ(w.count(QStringLiteral("WillStart")), 1);
+        } else {
+            EXPECT_EQ(w.count(QStringLiteral("WillStart")), 2) << label.toStdString();
+            EXPECT_FALSE(w.ProcessCancelled()) << "a new run clears the stop request";
+            w.ProcessStart();
+            ASSERT_TRUE(waitForEnd(w, 2));
+        }
+    }
+}
+
+TEST(ProcessWindow, TheBarShowsThePercentageAndTheText)
+{
+    DemoWindow w(Work::WaitsForStop);
+    w.show();
+    CCProcess* c = w.ProcessContainer();
+    w.ProcessAddMessage(QStringLiteral("Reading the title list"), Process::Info);
+    w.ProcessAddMessage(QStringLiteral("12 titles"), Process::None);
+    w.ProcessAddMessage(QStringLiteral("Alien (1979)"), Process::OK);
+    w.ProcessAddMessage(QStringLiteral("No match for \"Zardoz\""), Process::Error);
+    w.ProcessStart();
+    ASSERT_TRUE(QTest::qWaitFor([c] { return c->STProcess()->text() == QStringLiteral("a third"); }, 10000));
+    EXPECT_EQ(c->PBProcess()->maximum(), 100);
+    EXPECT_EQ(c->PBProcess()->value(), 33);
+    // The label ends 20 pixels before the start button.
+    EXPECT_EQ(c->STProcess()->x() + c->STProcess()->width(), c->PBOk()->x() - 20);
+    cvxTest::grabToPng(&w, QStringLiteral("process-window-running"));
+    w.ProcessStart();
+    ASSERT_TRUE(waitForEnd(w));
+}
+
+TEST(ProcessWindow, HundredThousandMessagesInOrderBeforeTheEnd)
+{
+    DemoWindow w(Work::Floods);
+    w.show();
+    w.ProcessStart();
+    ASSERT_TRUE(waitForEnd(w));
+    ASSERT_EQ(w.LBMessages->count(), 1 + 100000 + 1);
+    EXPECT_EQ(w.listRowsAtDidEnd, w.LBMessages->count());
+    for (int i = 0; i < 100000; ++i)
+        ASSERT_EQ(w.LBMessages->item(1 + i)->text(), QString::number(i));
+    EXPECT_EQ(w.LBMessages->item(100001)->text(), QStringLiteral("last"));
+}
+
+TEST(ProcessWindow, StopEndsAFloodPromptly)
+{
+    DemoWindow w(Work::Floods);
+    w.show();
+    w.ProcessStart();
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.workerStarted->load(); }, 10000));
+    w.ProcessStart();
+    ASSERT_TRUE(waitForEnd(w));
+    EXPECT_EQ(w.LBMessages->item(w.LBMessages->count() - 1)->text(), QStringLiteral("last"));
+    EXPECT_TRUE(w.cancelledAtDidEnd);
+}
+
+TEST(ProcessWindow, ClosingMidRunWaitsForTheWorker)
+{
+    auto returned = std::make_shared<std::atomic<bool>>(false);
+    {
+        auto* w = new DemoWindow(Work::WaitsForStop);
+        returned = w->workerReturned;
+        w->show();
+        w->ProcessStart();
+        ASSERT_TRUE(QTest::qWaitFor([w] { return w->workerStarted->load(); }, 10000));
+        EXPECT_TRUE(w->close());
+        EXPECT_TRUE(returned->load()) << "closing waited for the worker";
+        EXPECT_EQ(w->count(QStringLiteral("Close")), 1);
+        EXPECT_EQ(w->count(QStringLiteral("DidEnd")), 1);
+        delete w;
+    }
+    QTest::qWait(3 * ProcessWindow::kTimerPeriod);  // no tick is left to touch the window
+    EXPECT_TRUE(returned->load());
+
+    // Destroyed without closing: the same wait.
+    auto* w = new DemoWindow(Work::WaitsForStop);
+    returned = w->workerReturned;
+    w->show();
+    w->ProcessStart();
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->workerStarted->load(); }, 10000));
+    delete w;
+    EXPECT_TRUE(returned->load());
+    QTest::qWait(3 * ProcessWindow::kTimerPeriod);
+}
+
+TEST(ProcessWindow, MessagesWithoutAListAreDiscardedForGood)
+{
+    DemoWindow w(Work::Completes);
+    w.show();
+    w.SetProcessListBox(nullptr);
+    w.ProcessAddMessage(QStringLiteral("lost"), Process::Info);
+    w.SetProcessListBox(w.LBMessages);
+    w.ProcessAddMessage(QStringLiteral("shown at once"), Process::Info);
+    EXPECT_EQ(rows(*w.LBMessages), (QStringList{QStringLiteral("ready"), QStringLiteral("shown at once")}));
+}
+
+TEST(ProcessWindow, ExtraButtonsShowOnlyWhileIdle)
+{
+    class Extra : public DemoWindow
+    {
+    public:
+        Extra() : DemoWindow(Work::Completes) { onFinish = false; }
+
+    protected:
+        void Open() override
+        {
+            DemoWindow::Open();
+            ProcessButton3Label = QStringLiteral("Options");
+        }
+    } w;
+    w.show();
+    CCProcess* c = w.ProcessContainer();
+    EXPECT_TRUE(c->PBButton3()->isVisible());
+    EXPECT_EQ(c->PBButton3()->text(), QStringLiteral("Options"));
+    EXPECT_FALSE(c->PBButton4()->isVisible());
+    w.ProcessStart();
+    EXPECT_FALSE(c->PBButton3()->isVisible());
+    ASSERT_TRUE(waitForEnd(w));
+    EXPECT_TRUE(c->PBButton3()->isVisible());
+    EXPECT_FALSE(c->PBButton4()->isVisible());
+    // Escape presses Cancel while it shows.
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_EQ(w.count(QStringLiteral("CancelPushed")), 1);
+}

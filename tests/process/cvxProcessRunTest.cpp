@@ -1,0 +1,173 @@
+#include "cvxProcessRun.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace {
+
+// Polls as an owner's timer would, until the run is over; returns every message in arrival order.
+std::vector<cvxProcessMessage> drain(cvxProcessRun& run, std::vector<cvxProcessProgress>* seen = nullptr)
+{
+    std::vector<cvxProcessMessage> all;
+    QDeadlineTimer deadline(60000);
+    for (;;) {
+        const bool running = run.Running();
+        for (auto& m : run.TakeMessages())
+            all.push_back(std::move(m));
+        if (seen)
+            seen->push_back(run.Progress());
+        if (!running || deadline.hasExpired())
+            break;
+        QThread::msleep(5);
+    }
+    run.Wait();
+    return all;
+}
+
+} // namespace
+
+TEST(ProcessProgress, PercentIsTruncatedAndNotClamped)
+{
+    const struct
+    {
+        qint64 value, max, wantMax, wantValue;
+    } cases[] = {
+        {1, 3, 100, 33},  {2, 3, 100, 66}, {199, 200, 100, 99}, {7, 5, 100, 140}, {5, 0, 0, 0},
+        {5, -1, 0, 0},    {0, 10, 100, 0}, {-1, 3, 100, -33},   {10, 10, 100, 100},
+    };
+    for (const auto& c : cases) {
+        cvxProcessRun run;
+        run.SetProgression(c.value, c.max, QStringLiteral("step %1").arg(c.value));
+        const cvxProcessProgress p = run.Progress();
+        EXPECT_EQ(p.Max, c.wantMax) << c.value << "/" << c.max;
+        EXPECT_EQ(p.Value, c.wantValue) << c.value << "/" << c.max;
+        EXPECT_EQ(p.Message, QStringLiteral("step %1").arg(c.value));
+    }
+}
+
+TEST(ProcessRun, HundredThousandMessagesArriveInOrderBeforeTheEnd)
+{
+    constexpr int n = 100000;
+    cvxProcessRun run;
+    ASSERT_TRUE(run.Start([](const cvxProcessReporter& r) {
+        for (int i = 0; i < n; ++i) {
+            r.ProcessAddMessage(QString::number(i), i % 5);
+            r.ProcessSetProgression(i + 1, n, QString::number(i));
+        }
+    }));
+    std::vector<cvxProcessProgress> seen;
+    const auto all = drain(run, &seen);
+    ASSERT_EQ(all.size(), static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(all[i].Message, QString::number(i));
+        ASSERT_EQ(all[i].Icon, i % 5);
+    }
+    // The record is read as one: a percentage never comes with the text of another call.
+    for (const auto& p : seen) {
+        if (p.Message.isEmpty())
+            continue;
+        const qint64 i = p.Message.toLongLong();
+        EXPECT_EQ(p.Value, static_cast<qint64>((i + 1.0) / n * 100.0));
+    }
+    EXPECT_EQ(run.Progress().Value, 100);
+    EXPECT_EQ(run.Progress().Message, QString::number(n - 1));
+    EXPECT_EQ(run.MessageIndex(), n);
+}
+
+TEST(ProcessRun, StopEndsAWorkerThatPolls)
+{
+    cvxProcessRun run;
+    std::atomic<bool> started{false};
+    ASSERT_TRUE(run.Start([&started](const cvxProcessReporter& r) {
+        started = true;
+        while (!r.ProcessCancelled())
+            r.ProcessAddMessage(QStringLiteral("tick"), Process::Info);
+        r.ProcessAddMessage(QStringLiteral("stopped"), Process::Alert);
+    }));
+    while (!started)
+        QThread::yieldCurrentThread();
+    EXPECT_TRUE(run.Running());
+    EXPECT_FALSE(run.Start([](const cvxProcessReporter&) {})) << "one worker per run";
+    run.Cancel();
+    run.Cancel();
+    const auto all = drain(run);
+    EXPECT_FALSE(run.Running());
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().Message, QStringLiteral("stopped"));
+    EXPECT_TRUE(run.Cancelled()) << "the stop request outlives the run";
+
+    // The next run starts without it.
+    std::atomic<bool> cancelledInside{true};
+    ASSERT_TRUE(run.Start([&cancelledInside](const cvxProcessReporter& r) { cancelledInside = r.ProcessCancelled(); }));
+    (void)drain(run);
+    EXPECT_FALSE(cancelledInside);
+    EXPECT_FALSE(run.Cancelled());
+}
+
+TEST(ProcessRun, AnEscapingExceptionBecomesAnErrorMessage)
+{
+    const struct
+    {
+        std::function<void()> raise;
+        QString text;
+    } cases[] = {
+        {[] { throw std::runtime_error("disk full"); }, QStringLiteral("disk full")},
+        {[] { throw 42; }, QStringLiteral("Unknown error")},
+    };
+    for (const auto& c : cases) {
+        cvxProcessRun run;
+        ASSERT_TRUE(run.Start([&c](const cvxProcessReporter& r) {
+            r.ProcessAddMessage(QStringLiteral("before"), Process::Info);
+            c.raise();
+            r.ProcessAddMessage(QStringLiteral("never"), Process::Info);
+        }));
+        const auto all = drain(run);
+        ASSERT_EQ(all.size(), 2u);
+        EXPECT_EQ(all[0].Message, QStringLiteral("before"));
+        EXPECT_EQ(all[1].Message, c.text);
+        EXPECT_EQ(all[1].Icon, Process::Error);
+        EXPECT_FALSE(run.Running());
+    }
+}
+
+TEST(ProcessRun, DestroyingMidRunStopsAndWaitsForTheWorker)
+{
+    std::atomic<bool> returned{false};
+    std::atomic<bool> started{false};
+    {
+        cvxProcessRun run;
+        ASSERT_TRUE(run.Start([&](const cvxProcessReporter& r) {
+            started = true;
+            while (!r.ProcessCancelled())
+                r.ProcessSetProgression(1, 2, QStringLiteral("working"));
+            QThread::msleep(50);
+            r.ProcessAddMessage(QStringLiteral("late"), Process::Info);
+            returned = true;
+        }));
+        while (!started)
+            QThread::yieldCurrentThread();
+    }
+    EXPECT_TRUE(returned) << "the run's end waited for its worker";
+}
+
+TEST(ProcessRun, DiscardedMessagesAreNotKeptForLater)
+{
+    cvxProcessRun run;
+    run.SetDiscardMessages(true);
+    run.AddMessage(QStringLiteral("lost"), Process::Info);
+    run.SetDiscardMessages(false);
+    run.AddMessage(QStringLiteral("kept"), Process::OK);
+    const auto taken = run.TakeMessages();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].Message, QStringLiteral("kept"));
+    EXPECT_TRUE(run.TakeMessages().empty()) << "each message is handed out once";
+    EXPECT_EQ(run.MessageCount(), 1);
+    run.ClearMessages();
+    EXPECT_EQ(run.MessageCount(), 0);
+    EXPECT_EQ(run.MessageIndex(), 0);
+}
