@@ -14,6 +14,7 @@
 #include "cvxPrintEngine.h"
 #include "cvxPrintLayouts.h"
 #include "cvxPrintSearchButton.h"
+#include "cvxProcessRun.h"
 #include "cvxTextField.h"
 #include "cvxTopTitle.h"
 #include "lsCommuns.h"
@@ -36,7 +37,6 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <climits>
 
@@ -98,7 +98,6 @@ WImprimer::WImprimer(QWidget* parent)
     setFixedSize(607, 634);
     CreateControls();
     OpenControls();
-    connect(&mWatcher, &QFutureWatcher<int>::finished, this, &WImprimer::FinImpression);
 }
 
 WImprimer::~WImprimer()
@@ -106,7 +105,7 @@ WImprimer::~WImprimer()
     // A running print is waited for: its engine and printer live in this window.
     if (mEngine) {
         mEngine->cancelRequested = true;
-        mWatcher.waitForFinished();
+        mRun->Wait();
     }
 }
 
@@ -640,26 +639,39 @@ void WImprimer::Lance(cvxPrintJob job)
     connect(progression, &QProgressDialog::canceled, this, [this] {
         if (mEngine)
             mEngine->cancelRequested = true;
+        if (mRun)
+            mRun->Cancel();
     });
     mProgressTimer = new QTimer(this);
-    connect(mProgressTimer, &QTimer::timeout, this, [this] {
-        if (!mEngine || !progression)
-            return;
-        const qint64 entries = mEngine->progressEntries;
-        const qint64 entry = mEngine->progressEntry;
-        progression->setLabelText(lsCommuns::kPage() + QLatin1Char(' ') + QString::number(mEngine->progressPage) +
-                                  QStringLiteral(" - ") + QString::number(entry) + QLatin1Char('/') +
-                                  QString::number(entries));
-        if (entries > 0) {
-            progression->setRange(0, int(qMin<qint64>(entries, INT_MAX)));
-            progression->setValue(int(qMin<qint64>(entry, INT_MAX)));
-        }
-    });
-    mProgressTimer->start(100);
+    connect(mProgressTimer, &QTimer::timeout, this, &WImprimer::MontreProgression);
+    MontreProgression();
     progression->show();
 
+    // The run goes through the program's run machinery, off the GUI thread.
     cvxPrintEngine* engine = mEngine.get();
-    mWatcher.setFuture(QtConcurrent::run([engine, printer] { return int(engine->Imprimer(printer)); }));
+    mRun = std::make_unique<cvxProcessRun>();
+    (void)mRun->Start([engine, printer](const cvxProcessReporter&) { (void)engine->Imprimer(printer); });
+    mProgressTimer->start(100);
+}
+
+void WImprimer::MontreProgression()
+{
+    if (!mEngine || !progression)
+        return;
+    if (mRun && !mRun->Running()) {
+        mRun->Wait();
+        FinImpression();
+        return;
+    }
+    const qint64 entries = mEngine->progressEntries;
+    const qint64 entry = mEngine->progressEntry;
+    progression->setLabelText(lsCommuns::kPage() + QLatin1Char(' ') + QString::number(mEngine->progressPage) +
+                              QStringLiteral(" - ") + QString::number(entry) + QLatin1Char('/') +
+                              QString::number(entries));
+    if (entries > 0) {
+        progression->setRange(0, int(qMin<qint64>(entries, INT_MAX)));
+        progression->setValue(int(qMin<qint64>(entry, INT_MAX)));
+    }
 }
 
 void WImprimer::FinImpression()
@@ -672,6 +684,7 @@ void WImprimer::FinImpression()
     progression->deleteLater();
     progression = nullptr;
     mEngine.reset();
+    mRun.reset();
     Verrouille(false);
     emit printFinished(cancelled);
     // A cancelled print leaves the window open for another try.

@@ -4,7 +4,6 @@
 #include "cvxPrintSearches.h"
 
 #include <QDialog>
-#include <QFutureWatcher>
 
 #include <functional>
 #include <memory>
@@ -23,6 +22,7 @@ class QTimer;
 class cvxDownArrow;
 class cvxPrintEngine;
 class cvxPrintSearchButton;
+class cvxProcessRun;
 class cvxTextField;
 class cvxTopTitle;
 
@@ -134,6 +134,7 @@ private:
     void ShowAsSheet(QWidget* parent);
     void Lance(cvxPrintJob job);
     void FinImpression();
+    void MontreProgression();
     void Verrouille(bool locked);
     [[nodiscard]] cvxPrintJob::Selection Selection() const;
     [[nodiscard]] QString FormatDates() const;
@@ -141,6 +142,6 @@ private:
     QButtonGroup* mSelection = nullptr;
     QList<QWidget*> mLocked;
     std::unique_ptr<cvxPrintEngine> mEngine;
-    QFutureWatcher<int> mWatcher;
+    std::unique_ptr<cvxProcessRun> mRun;
     QTimer* mProgressTimer = nullptr;
 };
