@@ -354,33 +354,48 @@ QString cvxPrintEngine::AjusteBloc(QString texte, double largeur, double hauteur
     return texte;
 }
 
+const QFontMetricsF& cvxPrintEngine::Metriques(const QPainter& surface)
+{
+    // Measured again only when the font or the device changes: every cell of a line shares one.
+    if (!mFm || mFmDevice != surface.device() || !(mFmFont == surface.font())) {
+        mFmFont = surface.font();
+        mFmDevice = surface.device();
+        mFm.emplace(mFmFont, mFmDevice);
+    }
+    return *mFm;
+}
+
 qint64 cvxPrintEngine::EcritTexte(qint64 x, qint64 y, QPainter& surface, QString texte, qint64 pourcentage,
                                   qint64 base, qint64 alignement, bool entete)
 {
     const double w = double(pourcentage * base) / 100.0;
     const qint64 limite = entete ? qint64(w - 6) : qint64(w);
-    QFontMetricsF fm(surface.font(), surface.device());
     bool dessine = true;
-    texte = AjusteLigne(texte, double(limite), fm, dessine);
+    texte = AjusteLigne(texte, double(limite), Metriques(surface), dessine);
+    bool italique = false;
+    bool gris = false;
     if (entete) {
         if (w - 10 > 0)
             surface.fillRect(QRectF(double(x), y - 12 * echelle, w - 10, 17 * echelle), QColor(200, 200, 200));
-        surface.setPen(Qt::black);
     } else if (mJob.kind == cvxPrintJob::Kind::Liste) {
         using S = cvxPrintJob::Selection;
-        if ((mJob.selection == S::DepuisLe || mJob.selection == S::Recherche || mJob.selection == S::Liste) &&
-            PretEnCours) {
-            QFont f = surface.font();
-            f.setItalic(true);
-            surface.setFont(f);
-        }
-        if (FilmSorti)
-            surface.setPen(QColor(200, 200, 200));
+        italique = (mJob.selection == S::DepuisLe || mJob.selection == S::Recherche || mJob.selection == S::Liste) &&
+                   PretEnCours;
+        gris = FilmSorti;
     }
+    if (italique) {
+        QFont f = surface.font();
+        f.setItalic(true);
+        surface.setFont(f);
+    }
+    if (gris)
+        surface.setPen(QColor(200, 200, 200));
+    else if (surface.pen().color() != Qt::black)
+        surface.setPen(Qt::black);
     if (dessine && alignement >= 0 && alignement <= 2 && !texte.isEmpty()) {
-        QFontMetricsF drawn(surface.font(), surface.device());
-        const QString shown = drawn.elidedText(texte, Qt::ElideRight, w);
+        const QFontMetricsF& drawn = Metriques(surface);
         const double largeur = drawn.horizontalAdvance(texte);
+        const QString shown = largeur > w ? drawn.elidedText(texte, Qt::ElideRight, w) : texte;
         double tx = double(x);
         if (alignement == 1)
             tx = double(x + qint64(w)) - largeur;
@@ -389,10 +404,13 @@ qint64 cvxPrintEngine::EcritTexte(qint64 x, qint64 y, QPainter& surface, QString
         surface.drawText(QPointF(tx, double(y)), shown);
         Dessine();
     }
-    QFont f = surface.font();
-    f.setItalic(false);
-    surface.setFont(f);
-    surface.setPen(Qt::black);
+    if (surface.font().italic()) {
+        QFont f = surface.font();
+        f.setItalic(false);
+        surface.setFont(f);
+    }
+    if (surface.pen().color() != Qt::black)
+        surface.setPen(Qt::black);
     return qint64(w);
 }
 
@@ -400,7 +418,7 @@ qint64 cvxPrintEngine::EcritBloc(qint64 x, qint64 y, QPainter& surface, QString 
                                  qint64 base, qint64 alignement, qint64 hauteurMax)
 {
     const double w = double(pourcentage * base) / 100.0;
-    QFontMetricsF fm(surface.font(), surface.device());
+    const QFontMetricsF& fm = Metriques(surface);
     const auto hauteur = [&](const QString& t) { return HauteurBloc(t, w, fm); };
     bool dessine = true;
     texte = AjusteBloc(texte, w, double(hauteurMax), fm, dessine);
@@ -546,7 +564,7 @@ void cvxPrintEngine::LignePret(const cvxDBRecord& film, qint64 ligne)
     if (mJob.selection == S::FilmsEmpruntes)
         p1 = 30;
     if (cle != CleRupture) {
-        const double h = QFontMetricsF(g.font(), g.device()).height();
+        const double h = Metriques(g).height();
         const double yl = double(IndiceY) - h + 8;
         g.drawLine(QPointF(0, yl), QPointF(double(w), yl));
         IndiceX += EcritTexte(IndiceX, IndiceY, g, cle, p1, w, 0, false);
@@ -597,7 +615,7 @@ void cvxPrintEngine::LigneTheme(const cvxDBRecord& film)
         ecrit(v("Support") + deux, 10, 0);
         ecrit(v("Genre") + deux, 20, 0);
         ecrit(TitreAffiche(film) + deux, 35, 0);
-        const qint64 h = qint64(QFontMetricsF(g.font(), g.device()).height());
+        const qint64 h = qint64(Metriques(g).height());
         IndiceX += EcritBloc(IndiceX, IndiceY, g, sansRetours(v("Realisateurs"), QStringLiteral(", ")) + deux, 25, w,
                              0, h);
         ecrit(v("Duree") + QStringLiteral("  mn "), 10, 1);

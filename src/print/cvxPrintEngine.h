@@ -5,15 +5,17 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QString>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class QPagedPaintDevice;
 class QPainter;
-class QFontMetricsF;
+class QPaintDevice;
 class cvxDBRecord;
 class cvxDatabase;
 
@@ -116,10 +118,14 @@ private:
     [[nodiscard]] QString TitreTri(const cvxDBRecord& film) const;
     [[nodiscard]] QString DateAffichee(const QString& stored) const;
     void Dessine() { mSheetUsed = true; }
+    const QFontMetricsF& Metriques(const QPainter& surface);
 
     cvxPrintJob mJob;
     QFont mFont;
     bool mSheetUsed = false;
     bool mStopped = false;
     QPagedPaintDevice* mDevice = nullptr;
+    QFont mFmFont;
+    const QPaintDevice* mFmDevice = nullptr;
+    std::optional<QFontMetricsF> mFm;
 };

@@ -101,10 +101,44 @@ int cvxPrintSortList::LBTri_CompareRows(qsizetype a, qsizetype b) const
 
 void cvxPrintSortList::Sort()
 {
+    // The keys are read once: numbers parsed, texts case-folded, so that each comparison is the
+    // same as LBTri_CompareRows without redoing that work.
+    const qsizetype keys = qMin<qsizetype>(3, qMax<qsizetype>(0, mHeadings.size() - 1));
+    struct Key
+    {
+        double number[3] = {0, 0, 0};
+        QString text[3];
+    };
+    std::vector<Key> cache(size_t(mRows.size()));
+    for (qsizetype r = 0; r < mRows.size(); ++r) {
+        const QStringList& row = mRows.at(r);
+        for (qsizetype k = 0; k < keys; ++k) {
+            const QString cell = k + 1 < row.size() ? row.at(k + 1) : QString();
+            if (mNumeric.at(k + 1))
+                cache[size_t(r)].number[k] = NumberOf(cell);
+            else
+                cache[size_t(r)].text[k] = cell.toCaseFolded();
+        }
+    }
+    const auto compare = [&](const Key& a, const Key& b, qsizetype k) {
+        if (mNumeric.at(k + 1))
+            return a.number[k] < b.number[k] ? -1 : (a.number[k] > b.number[k] ? 1 : 0);
+        const int c = QStringView(a.text[k]).compare(QStringView(b.text[k]));
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    };
+    const qint64 sens[3] = {sensTriCritere1, sensTriCritere2, 1};
     std::vector<qsizetype> order(size_t(mRows.size()));
     std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [this](qsizetype a, qsizetype b) { return LBTri_CompareRows(a, b) < 0; });
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const Key& ka = cache[size_t(a)];
+        const Key& kb = cache[size_t(b)];
+        for (qsizetype k = 0; k < keys; ++k) {
+            const int c = compare(ka, kb, k);
+            if (c != 0)
+                return c * sens[k] < 0;
+        }
+        return false;
+    });
     QList<QStringList> sorted;
     sorted.reserve(mRows.size());
     for (qsizetype i : order)

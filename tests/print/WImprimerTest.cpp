@@ -126,14 +126,21 @@ protected:
         return window;
     }
 
-    // Films "Film00001"... in one statement of the sqlite3 shell.
-    void addFilms(int n)
+    // Films "Film00001"... in one statement of the sqlite3 shell; scrambled, their titles are in
+    // another order than their IDs, and in both letter cases.
+    void addFilms(int n, bool scrambled = false)
     {
-        cvxTest::sqlite3(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
-                                              "INSERT INTO films (TitreVF, Genre, Sortie, PretEnCours) SELECT "
-                                              "printf('Film%05d', i), CASE i % 3 WHEN 0 THEN 'comedie' ELSE 'Drame' END, "
-                                              "'NON', 'NON' FROM n;")
-                                   .arg(n));
+        const QString count = QString::number(n);
+        const QString title = scrambled ? QStringLiteral("CASE i % 2 WHEN 0 THEN 'film' ELSE 'Film' END || "
+                                                         "printf('%05d', (i * 7919) % ") +
+                                              count + u')'
+                                        : QStringLiteral("printf('Film%05d', i)");
+        cvxTest::sqlite3(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<") +
+                                   count + QStringLiteral(") INSERT INTO films (TitreVF, Genre, Sortie, PretEnCours) "
+                                                          "SELECT ") +
+                                   title +
+                                   QStringLiteral(", CASE i % 3 WHEN 0 THEN 'comedie' ELSE 'Drame' END, 'NON', 'NON' "
+                                                  "FROM n;"));
     }
 
     cvxDatabase db;
@@ -431,4 +438,30 @@ TEST_F(PrintWindow, CancelStopsALongRun)
     EXPECT_TRUE(w->PBImprimer->isEnabled());
     EXPECT_TRUE(w->GBSelection->isEnabled());
     EXPECT_FALSE(w->PBColonnes->isEnabled());
+}
+
+TEST_F(PrintWindow, FiveThousandFilmsPrintSortedWithHeadersAndFooters)
+{
+    addFilms(5000, true);
+    WImprimer* w = open();
+    const QString pdf = cvxTest::tempPath(QStringLiteral("collection.pdf"));
+    bool finished = false;
+    QObject::connect(w, &WImprimer::printFinished, [&](bool) { finished = true; });
+    ModalDriver driver({accept, [&](QWidget* dialog) { fillPrintDialog(dialog, pdf); }});
+    QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return finished; }, 120000));
+    window = nullptr;
+    const QStringList expected = cvxTest::sqlite3(file, QStringLiteral("SELECT TitreVF FROM films ORDER BY TitreVF "
+                                                                       "COLLATE NOCASE;"))
+                                     .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(expected.size(), 5000);
+    EXPECT_EQ(inOrder(pdfText(pdf), expected), expected);
+    const int pages = pdfPages(pdf);
+    ASSERT_GT(pages, 50);
+    for (int page : {1, pages / 2, pages}) {
+        const QString text = pdfText(pdf, page);
+        EXPECT_TRUE(text.contains(QStringLiteral("Films - Print on"))) << page;
+        EXPECT_TRUE(text.contains(QStringLiteral("Runtime"))) << page;
+        EXPECT_TRUE(text.contains(QStringLiteral("Page %1").arg(page))) << page;
+    }
 }

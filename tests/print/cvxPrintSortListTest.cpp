@@ -120,3 +120,28 @@ TEST(PrintSortComparison, NumbersReadFromTheStartOfACell)
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(cvxPrintSortList::NumberOf(QString::fromLatin1(c.cell)), c.value) << c.cell;
 }
+
+TEST(PrintSortComparison, SortedRowsAgreeWithTheRowComparison)
+{
+    // Mixed case, accents, numbers and empty cells, in a fixed pseudo-random order.
+    const QStringList genres{QStringLiteral("drame"), QStringLiteral("Drame"), QStringLiteral("Éte"),
+                             QStringLiteral("ete"),   QString(),               QStringLiteral("action")};
+    cvxPrintSortList list;
+    list.SetHeadings({QStringLiteral("ID"), QStringLiteral("Genre"), QStringLiteral("Note"), QStringLiteral("TitreVF")});
+    quint32 seed = 12345;
+    for (int i = 0; i < 500; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        list.AddRow({QString::number(i), genres.at(int(seed % 6)), QString::number((seed >> 8) % 7),
+                     QStringLiteral("T%1").arg((seed >> 12) % 50)});
+    }
+    list.sensTriCritere1 = -1;
+    list.sensTriCritere2 = 1;
+    list.Sort();
+    for (qsizetype i = 0; i + 1 < list.RowCount(); ++i) {
+        const int c = list.LBTri_CompareRows(i, i + 1);
+        ASSERT_LE(c, 0) << i;
+        if (c == 0) {
+            ASSERT_LT(list.Cell(i, 0).toInt(), list.Cell(i + 1, 0).toInt()) << "equal rows keep their order " << i;
+        }
+    }
+}

@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -114,9 +116,10 @@ inline int pdfPages(const QString& pdf)
 // The words of the text that are among the given ones, in the order they appear.
 inline QStringList inOrder(const QString& text, const QStringList& words)
 {
+    const QSet<QString> wanted(words.begin(), words.end());
     QStringList found;
     for (const QString& w : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-        if (words.contains(w))
+        if (wanted.contains(w))
             found << w;
     return found;
 }
