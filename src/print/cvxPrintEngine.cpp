@@ -39,6 +39,28 @@ QString sansRetours(QString text, const QString& separator)
     return text;
 }
 
+// A film kept between the two passes of a printout without posters: the long texts that the
+// lines do not print are dropped, so that 50,000 films stay small.
+void allege(cvxDBRecord& film, const QStringList& printed)
+{
+    static const struct
+    {
+        const char* name;
+        QString cvxDBRecord::*field;
+    } texts[] = {{"Synopsis", &cvxDBRecord::Synopsis},     {"Acteurs", &cvxDBRecord::Acteurs},
+                 {"Realisateurs", &cvxDBRecord::Realisateurs}, {"Commentaires", &cvxDBRecord::Commentaires},
+                 {"Bonus", &cvxDBRecord::Bonus},           {"Langues", &cvxDBRecord::Langues},
+                 {"SousTitres", &cvxDBRecord::SousTitres}, {"Audio", &cvxDBRecord::Audio},
+                 {"Pays", &cvxDBRecord::Pays},             {"Edition", &cvxDBRecord::Edition},
+                 {"EntreeType", &cvxDBRecord::EntreeType}, {"EntreeSource", &cvxDBRecord::EntreeSource},
+                 {"SortieType", &cvxDBRecord::SortieType}, {"SortieDestinataire", &cvxDBRecord::SortieDestinataire},
+                 {"BAChemin", &cvxDBRecord::BAChemin},     {"MediaChemin", &cvxDBRecord::MediaChemin},
+                 {"DateHeureMAJ", &cvxDBRecord::DateHeureMAJ}};
+    for (const auto& t : texts)
+        if (!printed.contains(QLatin1String(t.name), Qt::CaseInsensitive))
+            (film.*t.field).clear();
+}
+
 QString cell(const cvxPrintSortList& list, qint64 row, qsizetype column)
 {
     return row >= 0 && row < list.RowCount() ? list.Cell(row, column) : QString();
@@ -162,15 +184,16 @@ void cvxPrintEngine::Impression()
     ImprimeEntete();
     const qint64 rows = LBTri.RowCount();
     progressEntries = rows;
-    const bool avecAffiche = mJob.formatEnabled && !mJob.isLoanSelection() &&
-                             (mJob.kind == cvxPrintJob::Kind::Catalogue || mJob.kind == cvxPrintJob::Kind::Planche);
+    const bool avecAffiche = AvecAffiche();
     for (qint64 i = 0; i < rows; ++i) {
         if (cancelRequested) {
             mStopped = true;
             return;
         }
-        const cvxDBRecord& film = db.ReadID(LBTri.Cell(i, 0).toLongLong(), avecAffiche);
-        if (db.errorCode() != 0 && db.errorCode() != cvxDatabase::kCodeFilmNotFound) {
+        const qint64 id = LBTri.Cell(i, 0).toLongLong();
+        const auto kept = mFilms.constFind(id);
+        const cvxDBRecord& film = kept != mFilms.constEnd() ? kept.value() : db.ReadID(id, avecAffiche);
+        if (kept == mFilms.constEnd() && db.errorCode() != 0 && db.errorCode() != cvxDatabase::kCodeFilmNotFound) {
             ErreurSQL(db);
             mStopped = true;
             return;
@@ -195,6 +218,13 @@ void cvxPrintEngine::Impression()
         }
     }
     ImprimePiedDePage();
+    mFilms.clear();
+}
+
+bool cvxPrintEngine::AvecAffiche() const
+{
+    return mJob.formatEnabled && !mJob.isLoanSelection() &&
+           (mJob.kind == cvxPrintJob::Kind::Catalogue || mJob.kind == cvxPrintJob::Kind::Planche);
 }
 
 bool cvxPrintEngine::TrouveFilms(cvxDatabase& db, QList<qint64>& ids)
@@ -259,6 +289,18 @@ bool cvxPrintEngine::RemplitTri(cvxDatabase& db, const QList<qint64>& ids)
     }
     LBTri.SetHeadings(headings);
 
+    // Lines and loan lines print from the films read here; posters are read in the second pass.
+    mFilms.clear();
+    const bool garde = !AvecAffiche();
+    QStringList imprimes;
+    if (garde) {
+        mFilms.reserve(ids.size());
+        if (!mJob.isLoanSelection() && mJob.kind == cvxPrintJob::Kind::Liste && !mJob.listeModele)
+            imprimes = mJob.modele.colonnes;
+        else
+            imprimes << QStringLiteral("Realisateurs");
+    }
+
     for (qint64 id : ids) {
         if (cancelRequested)
             return false;
@@ -270,6 +312,8 @@ bool cvxPrintEngine::RemplitTri(cvxDatabase& db, const QList<qint64>& ids)
             return false;
         }
         const QString idText = QString::number(id);
+        if (garde)
+            allege(*mFilms.insert(id, film), imprimes);
         if (mJob.selection == S::Emprunteurs || mJob.selection == S::FilmsEmpruntes) {
             const QString titre = TitreTri(film);
             const cvxDBBorrowerList& loans = db.ReadAllBorrowID(id);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "cvxPrintJob.h"
+#include "cvxDBRecord.h"
 #include "cvxPrintSortList.h"
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QString>
@@ -16,7 +18,6 @@
 class QPagedPaintDevice;
 class QPainter;
 class QPaintDevice;
-class cvxDBRecord;
 class cvxDatabase;
 
 // The print run: composes the printout a job describes on the paged device it is given (a
@@ -118,6 +119,7 @@ private:
     [[nodiscard]] QString TitreTri(const cvxDBRecord& film) const;
     [[nodiscard]] QString DateAffichee(const QString& stored) const;
     void Dessine() { mSheetUsed = true; }
+    [[nodiscard]] bool AvecAffiche() const;
     const QFontMetricsF& Metriques(const QPainter& surface);
 
     cvxPrintJob mJob;
@@ -128,4 +130,6 @@ private:
     QFont mFmFont;
     const QPaintDevice* mFmDevice = nullptr;
     std::optional<QFontMetricsF> mFm;
+    // The films of the first pass, when the printout draws no poster.
+    QHash<qint64, cvxDBRecord> mFilms;
 };
