@@ -434,7 +434,7 @@ qint64 cvxPrintEngine::EcritTexte(qint64 x, qint64 y, QPainter& surface, QString
     }
     if (gris)
         surface.setPen(QColor(200, 200, 200));
-    else if (surface.pen().color() != Qt::black)
+    else if (entete && surface.pen().color() != Qt::black)
         surface.setPen(Qt::black);
     if (dessine && alignement >= 0 && alignement <= 2 && !texte.isEmpty()) {
         const QFontMetricsF& drawn = Metriques(surface);

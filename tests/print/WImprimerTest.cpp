@@ -455,6 +455,7 @@ TEST_F(PrintWindow, FiveThousandFilmsPrintSortedWithHeadersAndFooters)
                                                                        "COLLATE NOCASE;"))
                                      .split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(expected.size(), 5000);
+    keepPage(pdf, 2, QStringLiteral("print-list-page2"));
     EXPECT_EQ(inOrder(pdfText(pdf), expected), expected);
     const int pages = pdfPages(pdf);
     ASSERT_GT(pages, 50);

@@ -212,7 +212,9 @@ TEST_F(PrintRun, CatalogueEntryWithFactsAndOriginalTitle)
         cvxPrintJob job = sqliteJob(file);
         job.kind = cvxPrintJob::Kind::Catalogue;
         job.catalogueID = byID;
-        const QString text = pdfText(printToPdf(job, QStringLiteral("catalogue.pdf"), {612, 792}).path);
+        const QString path = printToPdf(job, QStringLiteral("catalogue.pdf"), {612, 792}).path;
+        keepPage(path, 1, QStringLiteral("print-catalogue"));
+        const QString text = pdfText(path);
         for (const char* e : {"Tango (Tango Original)", "A dance.", "De : Cy", "Avec : Ann, Bob", "Genre :",
                               "Runtime :", "95 mn", "7/10", "1999", "France", "DVD"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << e << "\n" << text.toStdString();
@@ -241,7 +243,9 @@ TEST_F(PrintRun, LoanPrintoutsGroupByTheirKey)
     job.selection = cvxPrintJob::Selection::Emprunteurs;
     job.triEnabled = false;
     job.formatEnabled = false;
-    QString text = pdfText(printToPdf(job, QStringLiteral("borrowers.pdf"), {612, 792}).path);
+    const QString borrowers = printToPdf(job, QStringLiteral("borrowers.pdf"), {612, 792}).path;
+    keepPage(borrowers, 1, QStringLiteral("print-borrowers"));
+    QString text = pdfText(borrowers);
     QStringList lines;
     for (const QString& l : text.split(u'\n'))
         if (l.contains(QRegularExpression(QStringLiteral("(Alpha|Bravo|Charlie)"))))
@@ -354,6 +358,7 @@ TEST_F(PrintRun, ContactSheetCellsSitOnTheGrid)
         job.afficheVide = placeholder;
         const PdfRun run = printToPdf(job, QStringLiteral("sheet.pdf"), {595, 842});
         ASSERT_EQ(run.outcome, cvxPrintEngine::Outcome::Done);
+        keepPage(run.path, 1, QStringLiteral("print-contact-sheet"));
         const QString png = cvxTest::tempPath(QStringLiteral("sheet"));
         (void)cvxTest::runProgram(QStringLiteral("pdftoppm"),
                                   {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
@@ -522,4 +527,36 @@ TEST(PrintRunMySQL, ListOrderOnMariaDbMatchesTheServersOrdering)
     for (const QStringList& row : oracle.rows())
         expected << row.first();
     EXPECT_EQ(inOrder(pdfText(run.path), titles), expected);
+}
+
+TEST(PrintFitting, ACellDrawsInTheCallersColourAndLeavesBlack)
+{
+    // The footer draws the profile's name in grey through a text cell: the page shows grey, no black.
+    const QString path = cvxTest::tempPath(QStringLiteral("colour.pdf"));
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(200, 100), QPageSize::Point, {}, QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        cvxPrintEngine engine(cvxPrintJob{});
+        QPainter g(&writer);
+        engine.page_virtuelle = &g;
+        engine.echelle = 1;
+        engine.TailleTexte(40);
+        g.setPen(QColor(120, 120, 120));
+        (void)engine.EcritTexte(10, 60, g, QStringLiteral("MMMM"), 100, 180, 0, false);
+        EXPECT_EQ(g.pen().color(), QColor(Qt::black));
+    }
+    const QString png = cvxTest::tempPath(QStringLiteral("colour"));
+    (void)cvxTest::runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"),
+                                                           QStringLiteral("-png"), QStringLiteral("-singlefile"), path,
+                                                           png});
+    const QImage page(png + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    int darkest = 255;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            darkest = qMin(darkest, qGray(page.pixel(x, y)));
+    EXPECT_GE(darkest, 100);
+    EXPECT_LE(darkest, 140);
 }

@@ -7,8 +7,11 @@
 #include "cvxPrintJob.h"
 #include "cvxSettingsTable.h"
 #include "cvxTestEnvironment.h"
+#include "cvxWidgetGrab.h"
 
 #include <QImage>
+#include <QLabel>
+#include <QPixmap>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QRegularExpression>
@@ -122,6 +125,21 @@ inline QStringList inOrder(const QString& text, const QStringList& words)
         if (wanted.contains(w))
             found << w;
     return found;
+}
+
+// Keeps a page of the PDF as <build>/test-screenshots/<name>.png (50 dpi), for a developer to look at.
+inline void keepPage(const QString& pdf, int page, const QString& name)
+{
+    const QString png = cvxTest::tempPath(QStringLiteral("page-") + name);
+    (void)cvxTest::runProgram(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"), QStringLiteral("-f"),
+                               QString::number(page), QStringLiteral("-l"), QString::number(page),
+                               QStringLiteral("-singlefile"), pdf, png});
+    const QImage image(png + QStringLiteral(".png"));
+    QLabel label;
+    label.setPixmap(QPixmap::fromImage(image));
+    label.resize(image.size());
+    (void)cvxTest::grabToPng(&label, name);
 }
 
 } // namespace cvxPrintTest
