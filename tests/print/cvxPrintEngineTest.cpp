@@ -1,0 +1,562 @@
+#include "cvxPrintTestSupport.h"
+
+#include "cvxMariaDbServer.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace cvxPrintTest;
+
+namespace {
+
+struct Film
+{
+    const char* titre;
+    const char* genre;
+    qint64 duree;
+    const char* vo = "";
+};
+
+// Films with mixed letter case, shared genres and runtimes, so that every key decides somewhere.
+const Film kFilms[] = {
+    {"Tango", "drame", 95, "Otango"}, {"alpha", "Action", 120},       {"Bravo", "Drame", 95},
+    {"charlie", "action", 0},           {"Delta", "Comedie", 120, "DeltaVO"}, {"echo", "comedie", 88},
+    {"Foxtrot", "Drame", 120},
+};
+
+class PrintRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        file = newDatabase();
+        initProfile(file);
+        ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
+    }
+
+    qint64 add(const Film& f, const QString& reference = {})
+    {
+        cvxDBRecord film;
+        film.TitreVF = QString::fromUtf8(f.titre);
+        film.Genre = QString::fromUtf8(f.genre);
+        film.Duree = f.duree;
+        film.TitreVO = QString::fromUtf8(f.vo);
+        film.Reference = reference;
+        return db.AddRecord(film);
+    }
+
+    void addAll()
+    {
+        for (const Film& f : kFilms)
+            add(f);
+    }
+
+    [[nodiscard]] QStringList titles() const
+    {
+        QStringList t;
+        for (const Film& f : kFilms)
+            t << QString::fromUtf8(f.titre);
+        return t;
+    }
+
+    [[nodiscard]] QStringList sqliteOrder(const QString& orderBy) const
+    {
+        return cvxTest::sqlite3(file, QStringLiteral("SELECT TitreVF FROM films ORDER BY ") + orderBy + u';')
+            .split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    cvxDatabase db;
+    QString file;
+};
+
+} // namespace
+
+TEST_F(PrintRun, MetricsAndBottomLimitsAt600Dpi)
+{
+    // Letter without margins at 600 dpi: 5100 x 6600 device units.
+    cvxPrintJob job = sqliteJob(file);
+    job.selection = cvxPrintJob::Selection::Liste;
+    const struct
+    {
+        cvxPrintJob::Kind kind;
+        qint64 limite;
+    } cases[] = {{cvxPrintJob::Kind::Liste, 6350},
+                 {cvxPrintJob::Kind::Catalogue, 5766},
+                 {cvxPrintJob::Kind::Planche, 5766}};
+    for (const auto& c : cases) {
+        job.kind = c.kind;
+        const PdfRun run = printToPdf(job, QStringLiteral("metrics.pdf"), {612, 792}, 600);
+        EXPECT_EQ(run.hauteur, 6600);
+        EXPECT_EQ(run.largeur, 5100);
+        EXPECT_NEAR(run.echelle, 8.3333, 0.001);
+        EXPECT_EQ(run.limite, c.limite);
+    }
+}
+
+TEST_F(PrintRun, EmptySelectionPrintsOnePageWithHeaderAndFooter)
+{
+    cvxPrintJob job = sqliteJob(file);
+    job.selection = cvxPrintJob::Selection::Liste;
+    const PdfRun run = printToPdf(job, QStringLiteral("empty.pdf"), {612, 792});
+    ASSERT_EQ(run.outcome, cvxPrintEngine::Outcome::Done);
+    EXPECT_EQ(pdfPages(run.path), 1);
+    const QString text = pdfText(run.path);
+    EXPECT_TRUE(text.contains(QStringLiteral("Ma collection - Print on 16/12/2026"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 1")));
+    for (const char* heading : {"ID", "Title", "Original title"})
+        EXPECT_TRUE(text.contains(QLatin1String(heading))) << heading;
+}
+
+TEST_F(PrintRun, DateOfTheTitleLineFollowsTheFormat)
+{
+    cvxPrintJob job = sqliteJob(file);
+    job.selection = cvxPrintJob::Selection::Liste;
+    job.formatDates = QStringLiteral("AAAA-MM-JJ");
+    job.titre.clear();
+    const PdfRun run = printToPdf(job, QStringLiteral("date.pdf"), {612, 792});
+    EXPECT_TRUE(pdfText(run.path).contains(QStringLiteral(" - Print on 2026-12-16")));
+}
+
+TEST_F(PrintRun, ListOrderMatchesTheDatabasesOwnOrdering)
+{
+    addAll();
+    const struct
+    {
+        const char* tri1;
+        qint64 sens1;
+        const char* tri2;
+        qint64 sens2;
+        const char* orderBy; // the same order, as SQL
+    } cases[] = {
+        {"TitreVF", 1, "Genre", 1, "TitreVF COLLATE NOCASE"},
+        {"TitreVF", -1, "", 1, "TitreVF COLLATE NOCASE DESC"},
+        {"Genre", 1, "Duree", -1, "Genre COLLATE NOCASE, Duree DESC, TitreVF COLLATE NOCASE"},
+        {"Duree", -1, "Genre", 1, "Duree DESC, Genre COLLATE NOCASE, TitreVF COLLATE NOCASE"},
+        {"Duree", 1, "", -1, "Duree, TitreVF COLLATE NOCASE"},
+        {"Genre", -1, "Genre", -1, "Genre COLLATE NOCASE DESC, TitreVF COLLATE NOCASE DESC"},
+    };
+    for (const auto& c : cases) {
+        cvxPrintJob job = sqliteJob(file);
+        job.tri1 = QString::fromLatin1(c.tri1);
+        job.sens1 = c.sens1;
+        job.tri2 = QString::fromLatin1(c.tri2);
+        job.sens2 = c.sens2;
+        const PdfRun run = printToPdf(job, QStringLiteral("order.pdf"), {612, 792});
+        EXPECT_EQ(inOrder(pdfText(run.path), titles()), sqliteOrder(QString::fromLatin1(c.orderBy))) << c.orderBy;
+    }
+}
+
+TEST_F(PrintRun, EachBuiltInLayoutPrintsItsHeadingsAndValues)
+{
+    add({"Tango", "Drame", 95, "Tango VO"}, QStringLiteral("REF-7"));
+    cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET Support='DVD', Realisateurs='Ann Lee' || char(10) || "
+                                          "'Bo Dee';"));
+    const struct
+    {
+        const char* key;
+        QStringList expected;
+    } cases[] = {
+        {"Titre VF - Genre - Durée - Support", {"Title", "Genre", "Runtime", "Medias", "Tango", "95 mn", "DVD"}},
+        {"Titre VF - Genre", {"Title", "Genre", "Tango", "Drame"}},
+        {"Support - Genre - Titre VF - Réalisateur - Durée",
+         {"Medias", "Directors", "Runtime", "DVD", "Ann Lee, Bo Dee", "95 mn"}},
+        {"ID - Titre VF - Titre VO", {"ID", "Original title", "Tango VO"}},
+        {"Référence - Genre - Titre VF - Durée", {"Reference", "REF-7", "Drame", "95 mn"}},
+        {"Référence - Titre VF - Support", {"Reference", "REF-7", "Tango", "DVD"}},
+    };
+    for (const auto& c : cases) {
+        cvxPrintJob job = sqliteJob(file);
+        job.nomTheme = QString::fromUtf8(c.key);
+        const QString text = pdfText(printToPdf(job, QStringLiteral("layout.pdf"), {612, 792}).path);
+        for (const QString& e : c.expected)
+            EXPECT_TRUE(text.contains(e)) << c.key << ": " << e.toStdString() << "\n" << text.toStdString();
+    }
+}
+
+TEST_F(PrintRun, ColumnTemplatePrintsItsColumnsInTheirForms)
+{
+    const qint64 id = add({"Tango", "Drame", 95});
+    cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET EntreePrix=12.5, EntreeDate='2024-03-05', Note=7 WHERE "
+                                          "ID=%1;")
+                               .arg(id));
+    cvxPrintJob job = sqliteJob(file);
+    job.listeModele = false;
+    job.separateurDecimal = QStringLiteral(",");
+    job.monnaie = QStringLiteral("EUR");
+    job.modele = {true,
+                  {QStringLiteral("TitreVF"), QStringLiteral("Duree"), QStringLiteral("EntreePrix"),
+                   QStringLiteral("EntreeDate"), QStringLiteral("Note")},
+                  QStringLiteral("20,1*,1*,1*,1*,1*")};
+    const QString text = pdfText(printToPdf(job, QStringLiteral("template.pdf"), {612, 792}).path);
+    for (const char* e : {"Title", "Runtime", "Note", "Tango", "95 mn", "12,50 EUR", "05/03/2024"})
+        EXPECT_TRUE(text.contains(QLatin1String(e))) << e << "\n" << text.toStdString();
+
+    // All widths without a number: equal shares, and the run ends.
+    job.modele.largeurs = QStringLiteral("20,*,*,*,*,*");
+    const PdfRun run = printToPdf(job, QStringLiteral("template0.pdf"), {612, 792});
+    EXPECT_EQ(run.outcome, cvxPrintEngine::Outcome::Done);
+    EXPECT_TRUE(pdfText(run.path).contains(QStringLiteral("Tango")));
+}
+
+TEST_F(PrintRun, CatalogueEntryWithFactsAndOriginalTitle)
+{
+    const qint64 id = add({"Tango", "Drame", 95, "Tango Original"}, QStringLiteral("REF-7"));
+    cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET Note=7, Annee='1999', Pays='France', Support='DVD', "
+                                          "Synopsis='A dance.', Acteurs='Ann' || char(10) || 'Bob', "
+                                          "Realisateurs='Cy' WHERE ID=%1;")
+                               .arg(id));
+    for (bool byID : {false, true}) {
+        cvxPrintJob job = sqliteJob(file);
+        job.kind = cvxPrintJob::Kind::Catalogue;
+        job.catalogueID = byID;
+        const QString path = printToPdf(job, QStringLiteral("catalogue.pdf"), {612, 792}).path;
+        keepPage(path, 1, QStringLiteral("print-catalogue"));
+        const QString text = pdfText(path);
+        for (const char* e : {"Tango (Tango Original)", "A dance.", "De : Cy", "Avec : Ann, Bob", "Genre :",
+                              "Runtime :", "95 mn", "7/10", "1999", "France", "DVD"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << e << "\n" << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("REF-7")), !byID);
+        // No column headings on a catalogue page.
+        EXPECT_FALSE(text.contains(QStringLiteral("Original title")));
+    }
+}
+
+TEST_F(PrintRun, LoanPrintoutsGroupByTheirKey)
+{
+    const qint64 a = add({"Alpha", "x", 1});
+    const qint64 b = add({"Bravo", "x", 1});
+    const qint64 c = add({"Charlie", "x", 1});
+    const QString loans = QStringLiteral(
+        "INSERT INTO emprunteurs (IDFilm, Emprunteur, DateEmprunt, DateRetour) VALUES "
+        "(%1,'Ann','2020-01-02','2020-02-03'),(%2,'Ann','2020-03-04','0000-00-00'),(%3,'Ann','2019-05-06',"
+        "'2019-06-07'),(%1,'Bob','2021-01-01','2021-02-02'),(%2,'Bob','2018-01-01','2018-02-02');")
+                              .arg(a)
+                              .arg(b)
+                              .arg(c);
+    cvxTest::sqlite3(file, loans);
+    cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET PretEnCours='OUI' WHERE ID=%1;").arg(b));
+
+    cvxPrintJob job = sqliteJob(file);
+    job.selection = cvxPrintJob::Selection::Emprunteurs;
+    job.triEnabled = false;
+    job.formatEnabled = false;
+    const QString borrowers = printToPdf(job, QStringLiteral("borrowers.pdf"), {612, 792}).path;
+    keepPage(borrowers, 1, QStringLiteral("print-borrowers"));
+    QString text = pdfText(borrowers);
+    QStringList lines;
+    for (const QString& l : text.split(u'\n'))
+        if (l.contains(QRegularExpression(QStringLiteral("(Alpha|Bravo|Charlie)"))))
+            lines << l.simplified();
+    // Borrower, then title, then loan date; the name on the first line of its group only.
+    const QStringList expected{
+        QStringLiteral("Ann Alpha 02/01/2020 03/02/2020"), QStringLiteral("Bravo 04/03/2020 Lend"),
+        QStringLiteral("Charlie 06/05/2019 07/06/2019"), QStringLiteral("Bob Alpha 01/01/2021 02/02/2021"),
+        QStringLiteral("Bravo 01/01/2018 02/02/2018")};
+    EXPECT_EQ(lines, expected) << text.toStdString();
+    for (const char* h : {"Lent to", "Title", "Lent date", "Return date"})
+        EXPECT_TRUE(text.contains(QLatin1String(h))) << h;
+
+    job.selection = cvxPrintJob::Selection::FilmsEmpruntes;
+    text = pdfText(printToPdf(job, QStringLiteral("lentfilms.pdf"), {612, 792}).path);
+    lines.clear();
+    for (const QString& l : text.split(u'\n'))
+        if (l.contains(QRegularExpression(QStringLiteral("(Ann|Bob)"))))
+            lines << l.simplified();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Alpha Ann 02/01/2020 03/02/2020"),
+                                  QStringLiteral("Bob 01/01/2021 02/02/2021"),
+                                  QStringLiteral("Bravo Ann 04/03/2020 Lend"),
+                                  QStringLiteral("Bob 01/01/2018 02/02/2018"),
+                                  QStringLiteral("Charlie Ann 06/05/2019 07/06/2019")}))
+        << text.toStdString();
+
+    job.selection = cvxPrintJob::Selection::PretsEnCours;
+    text = pdfText(printToPdf(job, QStringLiteral("current.pdf"), {612, 792}).path);
+    EXPECT_TRUE(text.contains(QStringLiteral("lend since")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Bravo")));
+    EXPECT_TRUE(text.contains(QStringLiteral("04/03/2020")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Alpha")));
+}
+
+namespace {
+
+// Three films on a page of 300 x 300 points at 72 dpi: a list page holds 17 lines.
+struct RangeCase
+{
+    int from;
+    int to;
+    int copies;
+    int sheets;
+    QList<int> footers; // the page number on each sheet, in order
+};
+
+} // namespace
+
+TEST_F(PrintRun, PageRangeAndCopies)
+{
+    cvxTest::sqlite3(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<60) "
+                                          "INSERT INTO films (TitreVF, Sortie, PretEnCours) SELECT printf('Film%03d', i), "
+                                          "'NON', 'NON' FROM n;"));
+    cvxPrintJob job = sqliteJob(file);
+    const PdfRun full = printToPdf(job, QStringLiteral("full.pdf"));
+    ASSERT_EQ(pdfPages(full.path), 4);
+    // 17 lines a page: the first line of page 3 is film 35.
+    EXPECT_TRUE(pdfText(full.path, 3).contains(QStringLiteral("Film035")));
+    EXPECT_FALSE(pdfText(full.path, 3).contains(QStringLiteral("Film034")));
+
+    const RangeCase cases[] = {
+        {1, INT_MAX, 1, 4, {1, 2, 3, 4}},
+        {3, 4, 1, 2, {3, 4}},
+        {5, 6, 1, 1, {0}},
+        {1, INT_MAX, 3, 12, {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4}},
+        {3, 4, 3, 6, {3, 4, 3, 4, 3, 4}},
+        {5, 6, 3, 1, {0}},
+        {2, 2, 1, 1, {2}},
+    };
+    for (const RangeCase& c : cases) {
+        job.fromPage = c.from;
+        job.toPage = c.to;
+        job.copies = c.copies;
+        const PdfRun run = printToPdf(job, QStringLiteral("range.pdf"));
+        const QString label = QStringLiteral("%1-%2 x%3").arg(c.from).arg(c.to).arg(c.copies);
+        ASSERT_EQ(pdfPages(run.path), c.sheets) << label.toStdString();
+        for (int sheet = 1; sheet <= c.sheets; ++sheet) {
+            const QString text = pdfText(run.path, sheet);
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Page (\\d+)")).match(text);
+            EXPECT_EQ(m.hasMatch() ? m.captured(1).toInt() : 0, c.footers.at(sheet - 1))
+                << label.toStdString() << " sheet " << sheet;
+            if (c.footers.at(sheet - 1) > 0) {
+                EXPECT_EQ(text, pdfText(full.path, c.footers.at(sheet - 1))) << label.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(PrintRun, ContactSheetCellsSitOnTheGrid)
+{
+    // Twelve films with red posters, one without; W = 595 at 72 dpi gives 11 cells a row.
+    QImage poster(48, 72, QImage::Format_RGB32);
+    poster.fill(Qt::red);
+    for (int i = 1; i <= 12; ++i) {
+        cvxDBRecord film;
+        film.TitreVF = QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0'));
+        film.Affiche = poster;
+        (void)db.AddRecord(film);
+    }
+    cvxDBRecord bare;
+    bare.TitreVF = QStringLiteral("F00 bare");
+    (void)db.AddRecord(bare);
+
+    for (bool include : {false, true}) {
+        cvxPrintJob job = sqliteJob(file);
+        job.kind = cvxPrintJob::Kind::Planche;
+        job.inclureSansAffiche = include;
+        QImage placeholder(20, 30, QImage::Format_RGB32);
+        placeholder.fill(Qt::blue);
+        job.afficheVide = placeholder;
+        const PdfRun run = printToPdf(job, QStringLiteral("sheet.pdf"), {595, 842});
+        ASSERT_EQ(run.outcome, cvxPrintEngine::Outcome::Done);
+        keepPage(run.path, 1, QStringLiteral("print-contact-sheet"));
+        const QString png = cvxTest::tempPath(QStringLiteral("sheet"));
+        (void)cvxTest::runProgram(QStringLiteral("pdftoppm"),
+                                  {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                   QStringLiteral("-singlefile"), run.path, png});
+        const QImage page(png + QStringLiteral(".png"));
+        ASSERT_FALSE(page.isNull());
+        // The first row starts at 75 pt; the bare film sorts first ("F00 bare").
+        const QColor first = include ? QColor(Qt::blue) : QColor(Qt::red);
+        for (int col = 0; col < 11; ++col) {
+            const int x = 25 + col * 52;
+            const QColor inside = page.pixelColor(x + 24, 75 + 36);
+            const QColor expected = col == 0 ? first : QColor(Qt::red);
+            EXPECT_LT(qAbs(inside.red() - expected.red()) + qAbs(inside.blue() - expected.blue()), 60)
+                << "include " << include << " cell " << col;
+            // Between two frames the paper is white.
+            if (col < 10) {
+                EXPECT_GT(page.pixelColor(x + 50, 75 + 36).green(), 200) << col;
+            }
+        }
+        // The second row: one cell (include off: film 12) or two (include on: films 11 and 12).
+        const int h7 = int(QFontMetricsF([] {
+                                  QFont f(QStringLiteral("Arial"));
+                                  f.setPixelSize(7);
+                                  return f;
+                              }())
+                                  .height());
+        const int row2 = 75 + 74 + h7;
+        EXPECT_LT(page.pixelColor(25 + 24, row2 + 36).green(), 60) << include;
+        EXPECT_EQ(page.pixelColor(25 + 52 + 24, row2 + 36).green() < 60, include);
+        EXPECT_GT(page.pixelColor(25 + 2 * 52 + 24, row2 + 36).green(), 200);
+        const QString text = pdfText(run.path);
+        EXPECT_TRUE(text.contains(QStringLiteral("F12")));
+    }
+}
+
+TEST(PrintFitting, LineFittingCutsFourCharactersAndEnds)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(100);
+    const QFontMetricsF fm(font);
+    const QString text = QStringLiteral("Abcdefghij");
+    const double w = fm.horizontalAdvance(text);
+    const double dots = fm.horizontalAdvance(QStringLiteral("..."));
+    const struct
+    {
+        const char* name;
+        QString text;
+        double limite;
+        QString expected;
+        bool drawn;
+    } cases[] = {
+        {"exactly at the limit", text, w, text, true},
+        {"one unit over", text, w - 1, QStringLiteral("Abcdef..."), true},
+        {"four characters too wide", QStringLiteral("Abcd"), dots, QStringLiteral("..."), true},
+        {"even the dots too wide", QStringLiteral("Abcd"), dots - 1, QStringLiteral("..."), false},
+        {"a 0 % cell", text, 0, QStringLiteral("..."), false},
+        {"an empty text in a 0 % cell", QString(), 0, QString(), true},
+        {"a 5-unit heading: limit -1", QString(), -1, QStringLiteral("..."), false},
+    };
+    for (const auto& c : cases) {
+        bool drawn = false;
+        EXPECT_EQ(cvxPrintEngine::AjusteLigne(c.text, c.limite, fm, drawn), c.expected) << c.name;
+        EXPECT_EQ(drawn, c.drawn) << c.name;
+    }
+}
+
+TEST(PrintFitting, BlockFittingCutsEightCharactersAndEnds)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(100);
+    const QFontMetricsF fm(font);
+    const double line = fm.height();
+    const QString words = QStringLiteral("one two three four five six");
+    const double wide = fm.horizontalAdvance(words) + 10;
+    bool drawn = false;
+    EXPECT_EQ(cvxPrintEngine::AjusteBloc(words, wide, line, fm, drawn), words);
+    EXPECT_TRUE(drawn);
+    // Half the width: two lines do not fit in one, cut by 8, then by "..." and 5 more.
+    const QString cut = cvxPrintEngine::AjusteBloc(words, wide / 2, line, fm, drawn);
+    EXPECT_TRUE(drawn);
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("...")));
+    EXPECT_TRUE(words.startsWith(cut.chopped(3)));
+    EXPECT_EQ((words.size() - (cut.size() - 3) - 8) % 5, 0) << cut.toStdString();
+    EXPECT_LE(cvxPrintEngine::HauteurBloc(cut, wide / 2, fm), line);
+    EXPECT_EQ(cvxPrintEngine::AjusteBloc(QStringLiteral("Abcdefgh"), wide, 0, fm, drawn), QStringLiteral("..."));
+    EXPECT_FALSE(drawn);
+}
+
+TEST(PrintFitting, NarrowCellsReturnTheirWidthAndEnd)
+{
+    const QString path = cvxTest::tempPath(QStringLiteral("cells.pdf"));
+    QPdfWriter writer(path);
+    writer.setResolution(600);
+    cvxPrintEngine engine(cvxPrintJob{});
+    QPainter g(&writer);
+    engine.page_virtuelle = &g;
+    engine.echelle = 600 / 72.0;
+    engine.TailleTexte(10);
+    EXPECT_EQ(engine.EcritTexte(0, 500, g, QStringLiteral("Title"), 0, 4800, 0, false), 0);
+    EXPECT_EQ(engine.EcritTexte(0, 500, g, QStringLiteral("Title"), 100, 5, 2, true), 5);
+    EXPECT_EQ(engine.EcritTexte(0, 500, g, QStringLiteral("Title"), 45, 4801, 7, false), 2160);
+    EXPECT_EQ(engine.EcritBloc(0, 500, g, QStringLiteral("Title"), 0, 4800, 0, 100), 0);
+    EXPECT_EQ(engine.EcritBloc(0, 500, g, QStringLiteral("Directors"), 10, 4800, 0, 0), 480);
+    // The surface is black and upright after a marked cell.
+    engine.PretEnCours = true;
+    engine.FilmSorti = true;
+    (void)engine.EcritTexte(0, 500, g, QStringLiteral("Lent"), 45, 4800, 0, false);
+    EXPECT_FALSE(g.font().italic());
+    EXPECT_EQ(g.pen().color(), QColor(Qt::black));
+    g.end();
+}
+
+TEST_F(PrintRun, ConnectionFailureEndsTheRunWithTheSqlError)
+{
+    cvxPrintJob job = sqliteJob(cvxTest::tempPath(QStringLiteral("missing.data")));
+    const PdfRun run = printToPdf(job, QStringLiteral("failed.pdf"));
+    ASSERT_EQ(run.errors.size(), 1);
+    EXPECT_EQ(run.errors.first().title, QStringLiteral("SQL error"));
+    EXPECT_TRUE(run.errors.first().detail.startsWith(QStringLiteral("SQL message\r")));
+    EXPECT_FALSE(pdfText(run.path).contains(QStringLiteral("Page")));
+}
+
+TEST(PrintRunMySQL, ListOrderOnMariaDbMatchesTheServersOrdering)
+{
+    CVX_REQUIRE_MARIADB();
+    using cvxTest::MariaDb;
+    const QString base = MariaDb::createDatabase(QStringLiteral("print"));
+    qint64 code = 99;
+    QString message;
+    cvxDatabase::CreateMySQLDatabase(MariaDb::host(), MariaDb::port(), MariaDb::user(), MariaDb::password(), base,
+                                     QStringLiteral("cvx_"), code, message);
+    ASSERT_EQ(code, 0) << message.toStdString();
+    initProfile(QString());
+    cvxDatabase db;
+    ASSERT_EQ(db.ConnectDatabase(QStringLiteral("MySQL"), {}, MariaDb::host(), MariaDb::port(), base, MariaDb::user(),
+                                 MariaDb::password(), QStringLiteral("cvx_")),
+              cvxDatabase::DBOk);
+    QStringList titles;
+    for (const Film& f : kFilms) {
+        cvxDBRecord film;
+        film.TitreVF = QString::fromUtf8(f.titre);
+        film.Genre = QString::fromUtf8(f.genre);
+        film.Duree = f.duree;
+        (void)db.AddRecord(film);
+        titles << film.TitreVF;
+    }
+    cvxPrintJob job;
+    job.database.type = QStringLiteral("MySQL");
+    job.database.host = MariaDb::host();
+    job.database.port = MariaDb::port();
+    job.database.base = base;
+    job.database.user = MariaDb::user();
+    job.database.password = MariaDb::password();
+    job.database.prefix = QStringLiteral("cvx_");
+    job.nomTheme = QStringLiteral("Titre VF - Genre");
+    job.today = QDate(2026, 12, 16);
+    job.tri1 = QStringLiteral("Genre");
+    job.tri2 = QStringLiteral("Duree");
+    job.sens2 = -1;
+    const PdfRun run = printToPdf(job, QStringLiteral("mysql.pdf"), {612, 792});
+    ASSERT_TRUE(run.errors.isEmpty()) << run.errors.first().detail.toStdString();
+    const MariaDb::Result oracle =
+        MariaDb::sql(QStringLiteral("SELECT TitreVF FROM cvx_films ORDER BY Genre, Duree DESC, TitreVF;"), base);
+    ASSERT_TRUE(oracle.ok) << oracle.errors.toStdString();
+    QStringList expected;
+    for (const QStringList& row : oracle.rows())
+        expected << row.first();
+    EXPECT_EQ(inOrder(pdfText(run.path), titles), expected);
+}
+
+TEST(PrintFitting, ACellDrawsInTheCallersColourAndLeavesBlack)
+{
+    // The footer draws the profile's name in grey through a text cell: the page shows grey, no black.
+    const QString path = cvxTest::tempPath(QStringLiteral("colour.pdf"));
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(200, 100), QPageSize::Point, {}, QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        cvxPrintEngine engine(cvxPrintJob{});
+        QPainter g(&writer);
+        engine.page_virtuelle = &g;
+        engine.echelle = 1;
+        engine.TailleTexte(40);
+        g.setPen(QColor(120, 120, 120));
+        (void)engine.EcritTexte(10, 60, g, QStringLiteral("MMMM"), 100, 180, 0, false);
+        EXPECT_EQ(g.pen().color(), QColor(Qt::black));
+    }
+    const QString png = cvxTest::tempPath(QStringLiteral("colour"));
+    (void)cvxTest::runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"),
+                                                           QStringLiteral("-png"), QStringLiteral("-singlefile"), path,
+                                                           png});
+    const QImage page(png + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    int darkest = 255;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            darkest = qMin(darkest, qGray(page.pixel(x, y)));
+    EXPECT_GE(darkest, 100);
+    EXPECT_LE(darkest, 140);
+}
