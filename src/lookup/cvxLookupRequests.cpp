@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
+#include <QTextCodec>
 
 using SocketType = ScriptRecherche::SocketType;
 
@@ -330,7 +331,7 @@ void cvxLookupRequests::SocketImageCache(const QString& file)
 cvxLookupRequests::Lancement cvxLookupRequests::LancerRecherche(const Formulaire& formulaire)
 {
     ZekoSocketListe->ClearRequestHeaders();
-    Encodage = QStringLiteral("UTF-8");
+    SetEncodage(QStringLiteral("UTF-8"));
     const QString site = m_session.siteDeRechercheCourant;
     if (site.isEmpty())
         return Lancement::PasDeSource;
@@ -381,7 +382,7 @@ cvxLookupRequests::Lancement cvxLookupRequests::LancerRecherche(const Formulaire
 
 void cvxLookupRequests::finListe()
 {
-    LBDecode.clear();
+    ViderLignesPage();
     m_session.candidats.clear();
     emit candidatsChanges();
     emit rechercheListeEnCours(true);
@@ -405,7 +406,7 @@ void cvxLookupRequests::LanceRechercheDetail(qsizetype row)
         const QString cle = m_readers.decodeIDMC ? m_readers.decodeIDMC(candidat.titre) : candidat.titre;
         ZekoSocketDetail->SetRequestContent(cvxLookupUrls::MovieCoversFormulaire(cle),
                                             QStringLiteral("application/x-www-form-urlencoded"));
-        Encodage = QStringLiteral("ISO-8859-1");
+        SetEncodage(QStringLiteral("ISO-8859-1"));
         // The form is posted every time and its answer is not kept.
         m_attente[indice(SocketType::Detail)].clear();
         ZekoSocketDetail->Send(QStringLiteral("POST"), cvxLookupUrls::MovieCoversDetail(m_settings.urlMovieCovers),
@@ -428,7 +429,7 @@ void cvxLookupRequests::LanceRechercheDetail(qsizetype row)
         }
         emit etat(run.issue == cvxScriptRun::Issue::Executee ? QString() : kErreurLancementScript());
     }
-    LBDecode.clear();
+    ViderLignesPage();
     emit detailEnvoye();
 }
 
@@ -439,14 +440,35 @@ void cvxLookupRequests::Arreter()
     ZekoSocketImage->Disconnect();
     for (QString& cle : m_attente)
         cle.clear();
-    LBDecode.clear();
+    ViderLignesPage();
 }
 
 void cvxLookupRequests::DecodePageHTML(const QString& page)
 {
     emit etat(kDecodagePage());
+    const qsizetype avant = LBDecode.size();
     cvxPageDecoder::DecodePageHTML(page, LBDecode);
+    for (qsizetype i = avant; i < LBDecode.size(); ++i)
+        m_lignesPage.append(LBDecode.at(i).texte);
     emit etat(QString());
+}
+
+void cvxLookupRequests::DecoderReponse(const QByteArray& reponse)
+{
+    DecodePageHTML(cvxPageDecoder::TransformeAccents(cvxPageDecoder::LocateEncoding(Encodage)->toUnicode(reponse)));
+}
+
+void cvxLookupRequests::ViderLignesPage()
+{
+    LBDecode.clear();
+    m_lignesPage.clear();
+}
+
+void cvxLookupRequests::SetEncodage(const QString& encodage)
+{
+    Encodage = encodage;
+    if (m_scripts.encodage)
+        m_scripts.encodage(encodage);
 }
 
 void cvxLookupRequests::RemplirDetail()

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -70,6 +71,8 @@ struct cvxLookupScripts
 {
     std::function<cvxScriptRun(const QString& fichierScript)> requeteListe;
     std::function<cvxScriptRun(const QString& cle)> requeteDetail;
+    // Told each time the requests set the page encoding, for the script context to follow.
+    std::function<void(const QString& encodage)> encodage;
 };
 
 // The requests of one lookup: the three sockets, the download cache, the list and detail requests
@@ -119,13 +122,20 @@ public:
 
     // Cuts a page into the decoded lines, after those already there.
     void DecodePageHTML(const QString& page);
+    // A received answer read in the page encoding, its references replaced, then cut into lines.
+    void DecoderReponse(const QByteArray& reponse);
+    // The text of each decoded line, as a script reads them; and emptying them.
+    [[nodiscard]] const QStringList& LignesPage() const { return m_lignesPage; }
+    void ViderLignesPage();
+    void SetEncodage(const QString& encodage);
     // Fills the internet values of the review rows from the internet record.
     void RemplirDetail();
 
     // The page encoding of the script context: "UTF-8" for each new list search, "ISO-8859-1"
     // after a MovieCovers detail request.
     QString Encodage = QStringLiteral("UTF-8");
-    // The decoded lines of the last page(s), as a script reads them.
+    // The decoded lines of the last page(s), with their numbers; changed only through the
+    // operations above.
     QList<cvxPageDecoder::Ligne> LBDecode;
 
     XFHTTPSocket* ZekoSocketListe;
@@ -185,4 +195,5 @@ private:
     cvxLookupScripts m_scripts;
     // The cache key of the transfer under way on each socket; empty when its answer is not kept.
     std::array<QString, 3> m_attente;
+    QStringList m_lignesPage;
 };

@@ -390,6 +390,25 @@ TEST_F(LookupRequests, DecodedLinesAndTheReviewColumn)
     ASSERT_EQ(requests.LBDecode.size(), 3);
     EXPECT_EQ(requests.LBDecode[1].texte, QStringLiteral("Alien"));
 
+    // A page in ISO-8859-1, as iconv writes it, read in the encoding the script context follows.
+    QStringList told;
+    cvxLookupScripts scripts;
+    scripts.encodage = [&told](const QString& e) { told.append(e); };
+    requests.setScripts(scripts);
+    requests.SetEncodage(QStringLiteral("iso-8859-1"));
+    int exitCode = -1;
+    const QByteArray latin1 = cvxTest::runProgram(QStringLiteral("iconv"), {"-f", "UTF-8", "-t", "ISO-8859-1"},
+                                                  &exitCode, "<p>Été&nbsp;&amp;\nHiver</p>");
+    ASSERT_EQ(exitCode, 0);
+    requests.DecoderReponse(latin1);
+    EXPECT_EQ(requests.LignesPage(), (QStringList{"<b>", "Alien", "</b>", "<p>", "Été &Hiver", "</p>"}));
+    EXPECT_EQ(requests.LBDecode[4].numero, QStringLiteral("4"));
+    session.siteDeRechercheCourant = QStringLiteral("#TMDB_FR");
+    EXPECT_EQ(requests.LancerRecherche({}), Lancement::Envoyee);
+    EXPECT_EQ(told, (QStringList{"iso-8859-1", "UTF-8"}));
+    EXPECT_TRUE(requests.LignesPage().isEmpty());
+    EXPECT_TRUE(requests.LBDecode.isEmpty());
+
     session.tempRecord->SetValue(QStringLiteral("TitreVF"), QStringLiteral("Le Huitième Passager"));
     requests.RemplirDetail();
     const qsizetype row = session.champs_base.indexOf(QStringLiteral("TitreVF"));
