@@ -414,3 +414,32 @@ TEST_F(LookupRequests, DecodedLinesAndTheReviewColumn)
     const qsizetype row = session.champs_base.indexOf(QStringLiteral("TitreVF"));
     EXPECT_EQ(session.revue[row].valeurInternet, QStringLiteral("Le Huitième Passager"));
 }
+
+TEST_F(LookupRequests, ProgressTexts)
+{
+    QSignalSpy liste(&requests, &cvxLookupRequests::etatListe);
+    QSignalSpy detail(&requests, &cvxLookupRequests::etat);
+    QSignalSpy image(&requests, &cvxLookupRequests::progressionImage);
+    session.NumeroPage = 2;
+    emit requests.ZekoSocketListe->ReceiveProgress(8192, 0);
+    emit requests.ZekoSocketListe->ReceiveProgress(4096, 20480);
+    emit requests.ZekoSocketDetail->SendProgress(10, 20);
+    emit requests.ZekoSocketListe->SendProgress(7, 0);
+    emit requests.ZekoSocketDetail->ReceiveProgress(4096, 0);
+    emit requests.ZekoSocketDetail->ReceiveProgress(4096, 20480);
+    emit requests.ZekoSocketImage->ReceiveProgress(1500, 2500000);
+    emit requests.ZekoSocketImage->ReceiveProgress(999, 999);
+
+    QStringList lignes;
+    for (const auto& args : liste)
+        lignes.append(args.first().toString());
+    EXPECT_EQ(lignes, (QStringList{"Loading page 2 (8192)", "Loading page 2 (4096/20480)", "Sending query (10/20)",
+                                   "Sending query (7)"}));
+    ASSERT_EQ(detail.size(), 2);
+    EXPECT_EQ(detail[0].first().toString(), QStringLiteral("Loading (4096)"));
+    EXPECT_EQ(detail[1].first().toString(), QStringLiteral("Loading (4096/20480)"));
+    ASSERT_EQ(image.size(), 2);
+    EXPECT_DOUBLE_EQ(image[0][0].toDouble(), 1.5);
+    EXPECT_EQ(image[0][1].toLongLong(), 2500);
+    EXPECT_EQ(image[1][1].toLongLong(), 0);
+}
