@@ -13,6 +13,7 @@
 #include "cvxDatabase.h"
 #include "cvxDownArrow.h"
 #include "cvxLookupForm.h"
+#include "cvxLookupRequests.h"
 #include "cvxLookupRowDelegate.h"
 #include "cvxPicture.h"
 #include "cvxPictures.h"
@@ -559,6 +560,7 @@ void WRechercheInternet::_CreateControls1()
 
     ZekoSocketImage = new QNetworkAccessManager(this);
     ZekoSocketImage->setObjectName(QStringLiteral("ZekoSocketImage"));
+    BrancherRequetes();
 }
 
 void WRechercheInternet::showEvent(QShowEvent* event)
@@ -662,23 +664,26 @@ void WRechercheInternet::RechercheListeEnCours(bool running)
 
 void WRechercheInternet::LancerRecherche()
 {
-    if (session.siteDeRechercheCourant.isEmpty()) {
+    LBDetail->setFocus();
+    cvxLookupRequests::Formulaire formulaire;
+    formulaire.motsCles = EFUrl->text();
+    formulaire.annee = EFAnnee->text();
+    formulaire.rechercheEAN = RBDVDfrEAN->isChecked();
+    formulaire.mentionLegaleDVDfr = [this] {
+        if (!MPref2::AsBoolean(MPref2::PreferencesGetGlobalValue(QStringLiteral("licence_dvdfr_ok"))))
+            WMentionLegaleSite::instance(this)->exec();
+    };
+    Requetes->setSettings(cvxLookupRequestSettings::FromPreferences());
+    if (Requetes->LancerRecherche(formulaire) == cvxLookupRequests::Lancement::PasDeSource)
         Commun::AlertBox(lsRechercheInternet::kPasDeScriptActif(), this);
-        return;
-    }
-    if (session.siteDeRechercheCourant == QLatin1String("#DVDFR") &&
-        !MPref2::AsBoolean(MPref2::PreferencesGetGlobalValue(QStringLiteral("licence_dvdfr_ok"))))
-        WMentionLegaleSite::instance(this)->exec();
-    // The list request itself goes out from here once the sockets are in.
 }
 
 void WRechercheInternet::LanceRechercheDetail(int row)
 {
-    Q_UNUSED(row)
     session.RechercheImageEnCours = false;
-    if (session.tempRecord)
-        session.tempRecord->Clear();
     LBDecode->clear();
+    Requetes->setSettings(cvxLookupRequestSettings::FromPreferences());
+    Requetes->LanceRechercheDetail(row);
 }
 
 void WRechercheInternet::SelectionSiteRecherche(const QString& site)
@@ -861,6 +866,7 @@ void WRechercheInternet::PushButton2_Action()
 
 void WRechercheInternet::DeconnecterSockets()
 {
+    Requetes->Arreter();
     for (QNetworkReply* reponse : ZekoSocketImage->findChildren<QNetworkReply*>())
         reponse->abort();
 }

@@ -21,6 +21,7 @@ class QRadioButton;
 class QStackedWidget;
 class QTreeWidget;
 class cvxButton;
+class cvxLookupRequests;
 class cvxDatabase;
 class cvxDownArrow;
 class cvxPicture;
@@ -120,6 +121,8 @@ public:
 
     // The picture requests' socket; the list and detail sockets come with the requests.
     QNetworkAccessManager* ZekoSocketImage = nullptr;
+    // The list, detail and picture requests with the run's download cache.
+    cvxLookupRequests* Requetes = nullptr;
 
     // Columns of LBDetail.
     enum ColonneDetail
@@ -180,6 +183,9 @@ private:
     void SelectionSiteRecherche(const QString& site);
     void SetupOptions(const cvxSourceChoisie& script);
     void DeconnecterSockets();
+    // Creates the requests and shows what they tell in the window's controls.
+    void BrancherRequetes();
+    void AfficherCandidats();
 
     QString mModeRecherche;
     cvxDatabase* mDatabase = nullptr;
