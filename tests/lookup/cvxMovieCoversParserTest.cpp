@@ -171,9 +171,9 @@ TEST(MovieCoversDetail, ShortWebPageAndBrokenAnswers)
     EXPECT_EQ(empty.pictureRequests, QStringList{base + QStringLiteral("getjpg.html/THE%20CITY.jpg")});
     EXPECT_EQ(empty.uncheckedFields.size(), 7);
 
-    for (const char* page : {"<HTML>", "<html>\n<body>x</body>"}) {
-        const cvxDetailReading html = cvxMovieCoversParser::ReadDetail(QByteArray(page), QStringLiteral("X"), base);
-        EXPECT_TRUE(html.webPage) << page;
+    for (const QByteArray& page : {QByteArray("<HTML>"), cvxTest::readFile(data("moviecovers_detail_html.txt"))}) {
+        const cvxDetailReading html = cvxMovieCoversParser::ReadDetail(page, QStringLiteral("X"), base);
+        EXPECT_TRUE(html.webPage) << page.toStdString();
         EXPECT_FALSE(html.failure.has_value());
         expectRecord(html.record, {});
         EXPECT_TRUE(html.pictureRequests.isEmpty());
