@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QList>
+#include <QRegularExpression>
 
 TEST(ScriptErrors, SentencesOfChosenCodes)
 {
@@ -79,4 +81,25 @@ TEST(ScriptErrors, MinimumVersionAgainstThisRelease)
                                                               QStringLiteral("3.10.0")),
                   c.runs);
     }
+}
+
+// Every compile-error number the interpreter declares has its sentence, read from the
+// interpreter's own header so that a code added there is checked too.
+TEST(ScriptErrors, EveryInterpreterCodeHasASentence)
+{
+    QFile header(QStringLiteral(CVX_SOURCE_DIR "/src/platform/script/cvxScriptProgram.h"));
+    ASSERT_TRUE(header.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(header.readAll());
+    const qsizetype begin = text.indexOf(QStringLiteral("namespace cvxScriptCode {"));
+    const qsizetype end = text.indexOf(QStringLiteral("} // namespace cvxScriptCode"), begin);
+    ASSERT_GE(begin, 0);
+    ASSERT_GT(end, begin);
+    const QRegularExpression constant(QStringLiteral(R"(constexpr\s+int\s+(\w+)\s*=\s*(\d+)\s*;)"));
+    int count = 0;
+    for (const QRegularExpressionMatch& m : constant.globalMatch(text.mid(begin, end - begin))) {
+        ++count;
+        EXPECT_FALSE(cvxScriptErrors::ErrorCodeToString(m.captured(2).toLongLong()).isEmpty())
+            << m.captured(1).toStdString() << " = " << m.captured(2).toStdString();
+    }
+    EXPECT_GE(count, 10);
 }
