@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxDBRecord.h"
+#include "cvxLookupSession.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,12 +13,6 @@
 // What the readers of the film data services make of an answer: candidate rows for the list, or
 // the internet record with the pictures to ask for. The lookup window applies it; the readers
 // themselves touch no window.
-
-struct cvxLookupCandidate
-{
-    QString key;  // column 0: the key of the detail request (empty for MovieCovers)
-    QString text; // column 1: the text shown
-};
 
 // Why a reading stopped. code: the file's error number when the answer could not be opened or
 // read (ioFailure), 0 for every other failure. message: the reader's own words, for the log and,

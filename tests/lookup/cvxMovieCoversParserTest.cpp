@@ -18,8 +18,8 @@ QStringList texts(const cvxListReading& reading)
 {
     QStringList result;
     for (const cvxLookupCandidate& row : reading.rows) {
-        EXPECT_TRUE(row.key.isEmpty());
-        result << row.text;
+        EXPECT_TRUE(row.cle.isEmpty());
+        result << row.titre;
     }
     return result;
 }
@@ -78,8 +78,8 @@ TEST(MovieCoversList, ScanOfTheDataFile)
     // No keyword: every line, in file order.
     const cvxListReading all = cvxMovieCoversParser::ScanFile(data("moviecovers.txt"), {});
     EXPECT_EQ(all.rows.size(), 11);
-    EXPECT_EQ(all.rows.first().text, QStringLiteral("GRAND BLEU (LE)"));
-    EXPECT_EQ(all.rows.last().text, QStringLiteral("NUIT (VERSION LONGUE)"));
+    EXPECT_EQ(all.rows.first().titre, QStringLiteral("GRAND BLEU (LE)"));
+    EXPECT_EQ(all.rows.last().titre, QStringLiteral("NUIT (VERSION LONGUE)"));
 }
 
 TEST(MovieCoversList, EmptyAndMissingFiles)

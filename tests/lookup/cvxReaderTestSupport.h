@@ -41,8 +41,8 @@ inline void expectRows(const QList<cvxLookupCandidate>& rows, std::initializer_l
     ASSERT_EQ(rows.size(), qsizetype(expected.size()));
     qsizetype i = 0;
     for (const Row& row : expected) {
-        EXPECT_EQ(rows[i].key, QString::fromUtf8(row.key)) << "row " << i;
-        EXPECT_EQ(rows[i].text, QString::fromUtf8(row.text)) << "row " << i;
+        EXPECT_EQ(rows[i].cle, QString::fromUtf8(row.key)) << "row " << i;
+        EXPECT_EQ(rows[i].titre, QString::fromUtf8(row.text)) << "row " << i;
         ++i;
     }
 }
