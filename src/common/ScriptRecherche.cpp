@@ -211,6 +211,13 @@ void ScriptRecherche::LireScript(const QString& fichier)
     NomSite.clear();
     CodeLangue.clear();
     Version.clear();
+    URLSite.clear();
+    RadioBouton1.clear();
+    RadioBouton2.clear();
+    RadioBouton3.clear();
+    RadioBouton4.clear();
+    InclureLesRoles = false;
+    InclureLesNotes = false;
     cvxXML xml;
     if (!xml.OpenXML(fichier))
         return;
@@ -221,6 +228,13 @@ void ScriptRecherche::LireScript(const QString& fichier)
         const QString langue = xml.GetNodeStringValue(QStringLiteral("informations_script/langue"), {});
         CodeLangue = langue.compare(u"Anglais", Qt::CaseInsensitive) == 0 ? QStringLiteral("en") : QStringLiteral("fr");
     }
+    URLSite = xml.GetNodeStringValue(QStringLiteral("informations_site/url"), {});
+    RadioBouton1 = xml.GetNodeStringValue(QStringLiteral("options_script/radio_bouton_1"), {});
+    RadioBouton2 = xml.GetNodeStringValue(QStringLiteral("options_script/radio_bouton_2"), {});
+    RadioBouton3 = xml.GetNodeStringValue(QStringLiteral("options_script/radio_bouton_3"), {});
+    RadioBouton4 = xml.GetNodeStringValue(QStringLiteral("options_script/radio_bouton_4"), {});
+    InclureLesRoles = xml.GetNodeBooleanValue(QStringLiteral("options_script/roles"), false);
+    InclureLesNotes = xml.GetNodeBooleanValue(QStringLiteral("options_script/notes"), false);
 }
 
 QString ScriptRecherche::GetCountryLabel(const QString& codeLangue, const QString& langueInterface)

@@ -34,4 +34,12 @@ public:
     QString CodeLangue;
     // The script's own version, "1.0.0" when it states none.
     QString Version;
+    // The site's address and the lookup window's options for the script.
+    QString URLSite;
+    QString RadioBouton1;
+    QString RadioBouton2;
+    QString RadioBouton3;
+    QString RadioBouton4;
+    bool InclureLesRoles = false;
+    bool InclureLesNotes = false;
 };

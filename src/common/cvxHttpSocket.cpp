@@ -190,7 +190,7 @@ void cvxHttpSocket::fail(const QString& reason)
 
 void cvxHttpSocket::onReadyRead()
 {
-    if (!m_reply)
+    if (!m_reply || !m_reply->isOpen())
         return;
     const QByteArray bytes = m_reply->readAll();
     if (m_file) {
