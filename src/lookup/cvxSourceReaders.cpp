@@ -31,6 +31,7 @@ DetailOutcome applyDetail(cvxLookupSession& session, const cvxDetailReading& rea
     DetailOutcome outcome;
     outcome.failure = reading.failure;
     outcome.images = reading.pictureRequests;
+    outcome.decoches = reading.uncheckedFields;
     outcome.erreursService = reading.serviceErrors;
     outcome.remplirDetail = !reading.failure && !reading.webPage;
     outcome.finAnalyse = outcome.remplirDetail;

@@ -560,6 +560,7 @@ void WRechercheInternet::_CreateControls1()
     ZekoSocketImage = new QNetworkAccessManager(this);
     ZekoSocketImage->setObjectName(QStringLiteral("ZekoSocketImage"));
     BrancherRequetes();
+    BrancherLecteurs();
 }
 
 void WRechercheInternet::showEvent(QShowEvent* event)
