@@ -1,6 +1,8 @@
 #include "cvxScriptErrors.h"
 
+#include "CommunTextes.h"
 #include "cvxVersionCompare.h"
+#include "lsRechercheInternet.h"
 
 #include <QHash>
 #include <QList>
@@ -228,6 +230,12 @@ QList<qint64> ErrorCodes()
 bool VersionCinovaxelCompatible(const QString& versionMini, const QString& programVersion)
 {
     return !cvxVersionCompare::IsNewer(versionMini, programVersion);
+}
+
+Refus RefusVersion(const QString& siteCaption, const QString& versionMini)
+{
+    return {lsRechercheInternet::kVersionIncompatible(),
+            Commun::LibelleDynamique(lsRechercheInternet::kNecessiteCinovaxelVersion(), siteCaption, versionMini)};
 }
 
 } // namespace cvxScriptErrors

@@ -20,4 +20,13 @@ namespace cvxScriptErrors {
 // fields are compared as numbers; an empty or missing field reads 0, a fourth one is not read.
 [[nodiscard]] bool VersionCinovaxelCompatible(const QString& versionMini, const QString& programVersion);
 
+// What the error window (code 0) says when a script is refused: siteCaption is the site button's
+// caption, versionMini the script's minimum version as written.
+struct Refus
+{
+    QString titre;
+    QString texte;
+};
+[[nodiscard]] Refus RefusVersion(const QString& siteCaption, const QString& versionMini);
+
 } // namespace cvxScriptErrors
