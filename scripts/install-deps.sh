@@ -11,7 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     mariadb-server mariadb-client
     php-cli php-sqlite3 php-mysql
-    sqlite3 poppler-utils libxml2-utils unrtf curl xvfb xauth tinyproxy
+    sqlite3 poppler-utils libxml2-utils unrtf jq curl xvfb xauth tinyproxy
     fonts-dejavu-core fonts-liberation2
 )
 

@@ -46,6 +46,9 @@ const QList<GlobalKeyInfo>& GlobalKeys()
         k.append({s(kUrlMovieCovers), ValueForm::Text, s("https://www.moviecovers.com/")});
         k.append({s(kUrlTMDb), ValueForm::Text, s("https://api.themoviedb.org/")});
         k.append({s(kCleTMDb), ValueForm::Secret, QString()});
+        // Where the readers' picture and trailer addresses point.
+        k.append({s(kUrlImagesTMDb), ValueForm::Text, s("https://image.tmdb.org")});
+        k.append({s(kUrlVideo), ValueForm::Text, s("https://www.youtube.com")});
         return k;
     }();
     return keys;

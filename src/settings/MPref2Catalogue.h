@@ -72,6 +72,8 @@ inline constexpr const char* kUrlDVDfr = "recherche_internet/url_dvdfr";
 inline constexpr const char* kUrlMovieCovers = "recherche_internet/url_moviecovers";
 inline constexpr const char* kUrlTMDb = "recherche_internet/url_tmdb";
 inline constexpr const char* kCleTMDb = "recherche_internet/cle_api_tmdb";
+inline constexpr const char* kUrlImagesTMDb = "recherche_internet/url_images_tmdb";
+inline constexpr const char* kUrlVideo = "recherche_internet/url_video";
 
 // Stored values with a meaning of their own.
 inline constexpr const char* kTypeRealSQL = "RealSQL";

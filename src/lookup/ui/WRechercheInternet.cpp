@@ -561,6 +561,7 @@ void WRechercheInternet::_CreateControls1()
     ZekoSocketImage = new QNetworkAccessManager(this);
     ZekoSocketImage->setObjectName(QStringLiteral("ZekoSocketImage"));
     BrancherRequetes();
+    BrancherLecteurs();
 }
 
 void WRechercheInternet::showEvent(QShowEvent* event)

@@ -185,6 +185,7 @@ private:
     void DeconnecterSockets();
     // Creates the requests and shows what they tell in the window's controls.
     void BrancherRequetes();
+    void BrancherLecteurs();
     void AfficherCandidats();
 
     QString mModeRecherche;
