@@ -292,3 +292,8 @@ QString ScriptRecherche::GetCountryLabel(const QString& codeLangue, const QStrin
     const bool francais = langueInterface.compare(u"Français", Qt::CaseInsensitive) == 0;
     return QString::fromUtf16(francais ? trouvee->francais : trouvee->anglais);
 }
+
+QString ScriptRecherche::CacheKey(const QString& method, const QString& url, const QByteArray& content)
+{
+    return method.toUpper() + QChar(0) + url + QChar(0) + QString::fromLatin1(content.toBase64());
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -10,6 +12,20 @@
 class ScriptRecherche
 {
 public:
+    // The socket of a lookup request, and the handler of a cache hit.
+    enum class SocketType : qint64
+    {
+        Liste = 0,
+        Detail = 1,
+        Image = 2,
+    };
+
+    // The download cache of the run: a request's key to the file that holds its complete answer
+    // with status 200. Nothing else is recorded, so an error page is never served later.
+    static inline QHash<QString, QString> FileCache;
+    // The key of a request: its method, its address and what it sends.
+    [[nodiscard]] static QString CacheKey(const QString& method, const QString& url, const QByteArray& content = {});
+
     // Empties every value, then reads them from the file. A file that can't be read or parsed
     // leaves them empty and shows nothing; a failure while the values are read stops the reading
     // there and leaves its message in erreurLecture for the window to show.

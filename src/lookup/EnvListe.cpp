@@ -160,12 +160,12 @@ QString EnvListe::cvx_EncodeURL(const QString& texte)
 
 void EnvListe::cvx_HeaderDetail(const QString& nom, const QString& valeur)
 {
-    m_fenetre.SetHeader(Detail, nom, valeur);
+    m_fenetre.SetHeader(ScriptRecherche::SocketType::Detail, nom, valeur);
 }
 
 void EnvListe::cvx_HeaderListe(const QString& nom, const QString& valeur)
 {
-    m_fenetre.SetHeader(Liste, nom, valeur);
+    m_fenetre.SetHeader(ScriptRecherche::SocketType::Liste, nom, valeur);
 }
 
 void EnvListe::cvx_MemoriseDernierTitre(const QString& titre)
@@ -313,25 +313,25 @@ qint64 EnvListe::cvx_Recherche(const QString& texte, qint64 premiere, const QStr
 void EnvListe::cvx_RequeteDetail(const QString& methode, const QString& url)
 {
     m_fenetre.ParamDetail().clear();
-    m_fenetre.SocketOrCache(methode, url, Detail);
+    m_fenetre.SocketOrCache(methode, url, ScriptRecherche::SocketType::Detail);
 }
 
 void EnvListe::cvx_RequeteDetailSuite(const QString& methode, const QString& url, const QString& parametre)
 {
     m_fenetre.ParamDetail() = parametre;
     m_fenetre.ViderLignesPage();
-    m_fenetre.SocketOrCache(methode, url, Detail);
+    m_fenetre.SocketOrCache(methode, url, ScriptRecherche::SocketType::Detail);
 }
 
 void EnvListe::cvx_RequeteImage(const QString& methode, const QString& url)
 {
     m_fenetre.MontrerProgressionImage();
-    m_fenetre.SocketOrCache(methode, url, Image);
+    m_fenetre.SocketOrCache(methode, url, ScriptRecherche::SocketType::Image);
 }
 
 void EnvListe::cvx_RequeteListe(const QString& methode, const QString& url)
 {
-    m_fenetre.SocketOrCache(methode, url, Liste);
+    m_fenetre.SocketOrCache(methode, url, ScriptRecherche::SocketType::Liste);
 }
 
 void EnvListe::cvx_RequetePageSuivanteListe(const QString& methode, const QString& url, const QString& page)
@@ -345,7 +345,7 @@ void EnvListe::cvx_RequetePageSuivanteListe(const QString& methode, const QStrin
     m_fenetre.NumeroPage() = numero;
     m_fenetre.RechercheListeEnCours(true);
     m_fenetre.ViderLignesPage();
-    m_fenetre.SocketOrCache(methode, url, Liste);
+    m_fenetre.SocketOrCache(methode, url, ScriptRecherche::SocketType::Liste);
 }
 
 QString EnvListe::cvx_SansAccent(const QString& texte) const

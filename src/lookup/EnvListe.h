@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScriptRecherche.h"
 #include "cvxScriptHost.h"
 
 #include <QString>
@@ -13,22 +14,14 @@ class cvxDBRecord;
 class EnvListe
 {
 public:
-    // Socket types of lookup requests.
-    enum SocketType
-    {
-        Liste = 0,
-        Detail = 1,
-        Image = 2
-    };
-
     // What the context reaches of the lookup.
     class Fenetre
     {
     public:
         virtual ~Fenetre() = default;
-        virtual void SocketOrCache(const QString& methode, const QString& url, int socketType) = 0;
+        virtual void SocketOrCache(const QString& methode, const QString& url, ScriptRecherche::SocketType type) = 0;
         // A header set on the list or detail socket, kept for its later requests.
-        virtual void SetHeader(int socketType, const QString& nom, const QString& valeur) = 0;
+        virtual void SetHeader(ScriptRecherche::SocketType type, const QString& nom, const QString& valeur) = 0;
         virtual QString MotsCles() const = 0;
         virtual void RechercheListeEnCours(bool enCours) = 0;
         virtual void MontrerProgressionImage() = 0;

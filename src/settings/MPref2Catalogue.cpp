@@ -41,6 +41,11 @@ const QList<GlobalKeyInfo>& GlobalKeys()
         k.append({s(kUrlServeurMiseAJour), ValueForm::Text, s("https://www.cinovaxel.com")});
         k.append({s(kUrlTelechargementEn), ValueForm::Text, s("https://www.cinovaxel.com/en/download")});
         k.append({s(kUrlTelechargementFr), ValueForm::Text, s("https://www.cinovaxel.com/fr/telechargement")});
+        // The film data services of the internet lookup; TMDb wants a key of the user's own.
+        k.append({s(kUrlDVDfr), ValueForm::Text, s("https://www.dvdfr.com/")});
+        k.append({s(kUrlMovieCovers), ValueForm::Text, s("https://www.moviecovers.com/")});
+        k.append({s(kUrlTMDb), ValueForm::Text, s("https://api.themoviedb.org/")});
+        k.append({s(kCleTMDb), ValueForm::Secret, QString()});
         return k;
     }();
     return keys;

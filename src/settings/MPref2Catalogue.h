@@ -43,7 +43,7 @@ struct ProfilKeyInfo
     QVariant creation; // what a new profile holds; invalid means the key holds no value
 };
 
-// The thirty-two global keys that start-up stores, in the order it stores them.
+// The global keys that start-up stores, in the order it stores them.
 [[nodiscard]] const QList<GlobalKeyInfo>& GlobalKeys();
 
 // The fifty profile keys, group by group, in the order of the settings file.
@@ -68,6 +68,10 @@ inline constexpr const char* kSiteRecherche = "preferences_generales/site_recher
 inline constexpr const char* kUrlServeurMiseAJour = "url_serveur_mise_a_jour";
 inline constexpr const char* kUrlTelechargementEn = "url_telechargement_en";
 inline constexpr const char* kUrlTelechargementFr = "url_telechargement_fr";
+inline constexpr const char* kUrlDVDfr = "recherche_internet/url_dvdfr";
+inline constexpr const char* kUrlMovieCovers = "recherche_internet/url_moviecovers";
+inline constexpr const char* kUrlTMDb = "recherche_internet/url_tmdb";
+inline constexpr const char* kCleTMDb = "recherche_internet/cle_api_tmdb";
 
 // Stored values with a meaning of their own.
 inline constexpr const char* kTypeRealSQL = "RealSQL";

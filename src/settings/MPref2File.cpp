@@ -81,6 +81,8 @@ void readGlobals(const cvxXML& xml)
             value = xml.GetNodeBooleanValue(info.key, AsBoolean(info.initial));
         else if (info.form == ValueForm::Integer)
             value = xml.GetNodeIntegerValue(info.key, AsInteger(info.initial));
+        else if (info.form == ValueForm::Secret)
+            value = cvxSecret::unprotect(xml.GetNodeStringValue(info.key, AsText(info.initial)));
         else
             value = xml.GetNodeStringValue(info.key, AsText(info.initial));
         if (info.key == QLatin1String(kRepertoireSauvegarde))

@@ -31,8 +31,14 @@ struct FenetreTest : EnvListe::Fenetre
     QString paramDetail;
     qint64 numeroPage = 1;
 
-    void SocketOrCache(const QString& m, const QString& u, int s) override { requetes.append({m, u, s}); }
-    void SetHeader(int s, const QString& n, const QString& v) override { entetes.append({s, n, v}); }
+    void SocketOrCache(const QString& m, const QString& u, ScriptRecherche::SocketType s) override
+    {
+        requetes.append({m, u, static_cast<int>(s)});
+    }
+    void SetHeader(ScriptRecherche::SocketType s, const QString& n, const QString& v) override
+    {
+        entetes.append({static_cast<int>(s), n, v});
+    }
     QString MotsCles() const override { return motsCles; }
     void RechercheListeEnCours(bool e) override { etatsRecherche.append(e); }
     void MontrerProgressionImage() override { ++progressionsImage; }

@@ -101,6 +101,8 @@ TEST_F(SettingsFile, RoundTripKeepsEveryValueInTheFileOrderAndNoSecretInClear)
     MPref2::PreferencesSetGlobalValue(QStringLiteral("sauvegarde_frequence"), QStringLiteral("14"));
     MPref2::PreferencesSetGlobalValue(QStringLiteral("scripts_internet/TMDB_HE"), false);
     MPref2::PreferencesSetGlobalValue(QStringLiteral("cle_inconnue"), QStringLiteral("pas dans le fichier"));
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("recherche_internet/cle_api_tmdb"),
+                                      QStringLiteral("0123456789abcdef0123456789abcdef"));
 
     cvxSettingsError error;
     ASSERT_TRUE(MPref2::PreferencesWrite(&error)) << error.message.toStdString();
@@ -113,7 +115,7 @@ TEST_F(SettingsFile, RoundTripKeepsEveryValueInTheFileOrderAndNoSecretInClear)
                     "migration_interne_ok temporisation_traitement mode_lancement ouvrir_maximize langue_app "
                     "sauvegarde_auto sauvegarde_frequence derniere_sauvegarde repertoire_sauvegarde "
                     "url_serveur_mise_a_jour url_telechargement_en url_telechargement_fr proxy scripts_internet "
-                    "profil profil"));
+                    "recherche_internet profil profil"));
     EXPECT_EQ(children.at(QStringLiteral("cinovaxel/proxy")), words("utiliser_proxy URL port"));
     EXPECT_EQ(children.at(QStringLiteral("cinovaxel/scripts_internet")),
               words("DVDfr MovieCovers TMDB_Activer TMDB_DE TMDB_EN TMDB_ES TMDB_FR TMDB_IT TMDB_NL TMDB_PT "
@@ -139,7 +141,7 @@ TEST_F(SettingsFile, RoundTripKeepsEveryValueInTheFileOrderAndNoSecretInClear)
     EXPECT_TRUE(bytes.contains("<host/>") || bytes.contains("<host></host>"));
     EXPECT_FALSE(bytes.contains("cle_inconnue"));
     for (const char* secret : {"mot-de-passe-fichier", "code-d-acces-secret", "mysql-mot-de-passe",
-                               "htaccess-mot-de-passe", "site-db-mot-de-passe"})
+                               "htaccess-mot-de-passe", "site-db-mot-de-passe", "0123456789abcdef0123456789abcdef"})
         EXPECT_FALSE(bytes.contains(secret)) << secret;
 
     // Reading drops what was not written and gives back what was.
@@ -159,6 +161,8 @@ TEST_F(SettingsFile, RoundTripKeepsEveryValueInTheFileOrderAndNoSecretInClear)
     EXPECT_EQ(MPref2::PreferencesGetGlobalValue(QStringLiteral("sauvegarde_frequence")), QVariant(qint64(14)));
     EXPECT_EQ(MPref2::PreferencesGetGlobalValue(QStringLiteral("scripts_internet/TMDB_HE")), QVariant(false));
     EXPECT_EQ(MPref2::PreferencesGetGlobalValue(QStringLiteral("version")), QVariant(QStringLiteral("3.10.0")));
+    EXPECT_EQ(MPref2::AsText(MPref2::PreferencesGetGlobalValue(QStringLiteral("recherche_internet/cle_api_tmdb"))),
+              QStringLiteral("0123456789abcdef0123456789abcdef"));
     for (const auto& [name, values] : before) {
         for (const auto& [key, value] : values) {
             SCOPED_TRACE(QString(name + QLatin1Char(' ') + key).toStdString());

@@ -1,0 +1,262 @@
+#include "cvxHttpSocket.h"
+
+#include <QAuthenticator>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace {
+
+bool isWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+}
+
+// Errors that only say the server answered with an error status: the answer itself came whole.
+bool isStatusOnly(QNetworkReply::NetworkError error)
+{
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+} // namespace
+
+cvxHttpSocket::cvxHttpSocket(QObject* parent)
+    : QObject(parent)
+    , m_manager(new QNetworkAccessManager(this))
+{
+    connect(m_manager, &QNetworkAccessManager::authenticationRequired, this,
+            [this](QNetworkReply*, QAuthenticator* authenticator) {
+                emit AuthenticationRequired(authenticator ? authenticator->realm() : QString());
+            });
+}
+
+cvxHttpSocket::~cvxHttpSocket()
+{
+    dropReply();
+}
+
+void cvxHttpSocket::ClearRequestHeaders()
+{
+    m_headers.clear();
+}
+
+void cvxHttpSocket::Disconnect()
+{
+    dropReply();
+}
+
+QString cvxHttpSocket::RequestHeader(const QString& name) const
+{
+    const QByteArray key = name.toUtf8().toLower();
+    for (const auto& [header, value] : m_headers) {
+        if (header.toLower() == key)
+            return QString::fromUtf8(value);
+    }
+    return {};
+}
+
+void cvxHttpSocket::SetRequestHeader(const QString& name, const QString& value)
+{
+    const QByteArray key = name.toUtf8();
+    for (auto& [header, stored] : m_headers) {
+        if (header.compare(key, Qt::CaseInsensitive) == 0) {
+            stored = value.toUtf8();
+            return;
+        }
+    }
+    m_headers.append({key, value.toUtf8()});
+}
+
+QString cvxHttpSocket::ResponseHeader(const QString& name) const
+{
+    return m_reply ? QString::fromUtf8(m_reply->rawHeader(name.toUtf8())) : QString();
+}
+
+void cvxHttpSocket::Send(const QString& method, const QString& url)
+{
+    start(method, url, {}, false);
+}
+
+void cvxHttpSocket::Send(const QString& method, const QString& url, const QString& file)
+{
+    start(method, url, file, true);
+}
+
+void cvxHttpSocket::SetRequestContent(const QByteArray& content, const QString& mimeType)
+{
+    m_content = content;
+    m_contentType = mimeType.toUtf8();
+    m_hasContent = true;
+}
+
+bool cvxHttpSocket::isBusy() const
+{
+    return m_reply != nullptr;
+}
+
+void cvxHttpSocket::Event_FileReceived(const QString& url, qint64 httpStatus, const QString& file)
+{
+    emit FileReceived(url, httpStatus, file);
+}
+
+void cvxHttpSocket::Event_PageReceived(const QString& url, qint64 httpStatus, const QByteArray& content)
+{
+    emit PageReceived(url, httpStatus, content);
+}
+
+void cvxHttpSocket::start(const QString& method, const QString& url, const QString& file, bool toFile)
+{
+    dropReply();
+    const QByteArray content = m_content;
+    const QByteArray contentType = m_contentType;
+    const bool hasContent = m_hasContent;
+    m_content.clear();
+    m_contentType.clear();
+    m_hasContent = false;
+
+    const QUrl address(url, QUrl::StrictMode);
+    if (!isWebAddress(address)) {
+        fail(tr("Only http and https addresses can be requested: %1").arg(url));
+        return;
+    }
+    if (toFile && file.isEmpty()) {
+        fail(tr("No file to receive the answer"));
+        return;
+    }
+
+    QNetworkRequest request(address);
+    for (const auto& [name, value] : m_headers)
+        request.setRawHeader(name, value);
+    if (hasContent && !contentType.isEmpty())
+        request.setRawHeader("Content-Type", contentType);
+    request.setTransferTimeout(m_timeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+
+    m_url = url;
+    m_filePath = toFile ? file : QString();
+    m_page.clear();
+    m_written = 0;
+    m_writeFailed = false;
+    m_refusal.clear();
+    if (toFile) {
+        m_file = new QFile(file, this);
+        if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            const QString reason = m_file->errorString();
+            delete m_file;
+            m_file = nullptr;
+            fail(reason);
+            return;
+        }
+    }
+
+    QNetworkReply* reply = hasContent
+                               ? m_manager->sendCustomRequest(request, method.toUtf8(), content)
+                               : m_manager->sendCustomRequest(request, method.toUtf8());
+    m_reply = reply;
+    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& target) {
+        if (isWebAddress(target)) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        m_refusal = tr("Redirect to an address other than http or https refused: %1").arg(target.toString());
+        reply->abort();
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        if (reply == m_reply && !reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+            emit HeadersReceived(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toLongLong());
+    });
+    connect(reply, &QNetworkReply::readyRead, this, &cvxHttpSocket::onReadyRead);
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
+        if (reply == m_reply)
+            emit ReceiveProgress(received, total < 0 ? 0 : total);
+    });
+    connect(reply, &QNetworkReply::uploadProgress, this, [this, reply](qint64 sent, qint64 total) {
+        if (reply == m_reply)
+            emit SendProgress(sent, total < 0 ? 0 : total);
+    });
+    connect(reply, &QNetworkReply::finished, this, &cvxHttpSocket::onFinished);
+}
+
+void cvxHttpSocket::fail(const QString& reason)
+{
+    // Reported from the event loop, never from inside the Send that failed.
+    QMetaObject::invokeMethod(
+        this, [this, reason] { emit Error(reason); }, Qt::QueuedConnection);
+}
+
+void cvxHttpSocket::onReadyRead()
+{
+    if (!m_reply || !m_reply->isOpen())
+        return;
+    const QByteArray bytes = m_reply->readAll();
+    if (m_file) {
+        if (m_file->write(bytes) != bytes.size())
+            m_writeFailed = true;
+    } else {
+        m_page += bytes;
+    }
+    m_written += bytes.size();
+}
+
+void cvxHttpSocket::onFinished()
+{
+    QNetworkReply* reply = m_reply;
+    if (!reply || sender() != reply)
+        return;
+    onReadyRead();
+    const qint64 status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toLongLong();
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    QString reason = m_refusal;
+    if (reason.isEmpty()) {
+        if (error != QNetworkReply::NoError && !(status > 0 && isStatusOnly(error)))
+            reason = reply->errorString();
+        else if (length.isValid() && length.toLongLong() != m_written)
+            reason = tr("Incomplete answer: %1 of %2 bytes").arg(m_written).arg(length.toLongLong());
+        else if (m_writeFailed || (m_file && !m_file->flush()))
+            reason = m_file->errorString();
+    }
+
+    const QString url = m_url;
+    const QString file = m_filePath;
+    const QByteArray page = m_page;
+    if (!reason.isEmpty()) {
+        dropReply();
+        emit Error(reason);
+        return;
+    }
+    if (m_file) {
+        m_file->close();
+        delete m_file;
+        m_file = nullptr;
+    }
+    m_reply = nullptr;
+    reply->deleteLater();
+    m_page.clear();
+    if (file.isEmpty())
+        Event_PageReceived(url, status, page);
+    else
+        Event_FileReceived(url, status, file);
+}
+
+void cvxHttpSocket::dropReply()
+{
+    if (m_reply) {
+        QNetworkReply* reply = m_reply;
+        m_reply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    if (m_file) {
+        m_file->close();
+        m_file->remove();
+        delete m_file;
+        m_file = nullptr;
+    }
+    m_page.clear();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <utility>
+
+class QFile;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// An asynchronous HTTP socket over QNetworkAccessManager. Request headers stay on the socket until
+// ClearRequestHeaders; request content goes with the next Send only. One transfer at a time: a
+// Send while one runs ends the running one silently. Only http and https addresses are sent;
+// redirects are followed as long as they stay on http or https.
+//
+// An answer that came whole is reported by FileReceived or PageReceived with its HTTP status,
+// whatever the status. Everything else (no connection, certificate refused, a cut body, the
+// transfer time-out) is reported by Error with the reason; a partly written file is removed
+// then. Nothing is reported from inside Send.
+class cvxHttpSocket : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDefaultTransferTimeoutMs = 60000;
+
+    explicit cvxHttpSocket(QObject* parent = nullptr);
+    ~cvxHttpSocket() override;
+
+    void ClearRequestHeaders();
+    // Ends the running transfer without any event; its partly written file is removed.
+    void Disconnect();
+    [[nodiscard]] QString RequestHeader(const QString& name) const;
+    void SetRequestHeader(const QString& name, const QString& value);
+    [[nodiscard]] QString ResponseHeader(const QString& name) const;
+    // The answer in memory, reported by PageReceived.
+    void Send(const QString& method, const QString& url);
+    // The answer's body written into the file, reported by FileReceived.
+    void Send(const QString& method, const QString& url, const QString& file);
+    void SetRequestContent(const QByteArray& content, const QString& mimeType);
+
+    // A transfer that receives nothing for this long ends in Error.
+    void setTransferTimeout(int ms) { m_timeoutMs = ms; }
+    [[nodiscard]] bool isBusy() const;
+
+signals:
+    void AuthenticationRequired(const QString& realm);
+    void Error(const QString& reason);
+    void FileReceived(const QString& url, qint64 httpStatus, const QString& file);
+    void HeadersReceived(qint64 httpStatus);
+    void PageReceived(const QString& url, qint64 httpStatus, const QByteArray& content);
+    void ReceiveProgress(qint64 bytesReceived, qint64 totalBytes);
+    void SendProgress(qint64 bytesSent, qint64 totalBytes);
+
+protected:
+    // Where a complete answer is handed on; XFHTTPSocket defers them.
+    virtual void Event_FileReceived(const QString& url, qint64 httpStatus, const QString& file);
+    virtual void Event_PageReceived(const QString& url, qint64 httpStatus, const QByteArray& content);
+
+private:
+    void start(const QString& method, const QString& url, const QString& file, bool toFile);
+    void fail(const QString& reason);
+    void onReadyRead();
+    void onFinished();
+    void dropReply();
+
+    QNetworkAccessManager* m_manager;
+    QPointer<QNetworkReply> m_reply;
+    QList<std::pair<QByteArray, QByteArray>> m_headers;
+    QByteArray m_content;
+    QByteArray m_contentType;
+    bool m_hasContent = false;
+    QString m_url;
+    QString m_filePath;
+    QFile* m_file = nullptr;
+    QByteArray m_page;
+    qint64 m_written = 0;
+    bool m_writeFailed = false;
+    QString m_refusal;
+    int m_timeoutMs = kDefaultTransferTimeoutMs;
+};

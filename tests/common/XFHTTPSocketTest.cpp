@@ -1,0 +1,282 @@
+#include "XFHTTPSocket.h"
+#include "cvxHttpFixtureServer.h"
+#include "cvxTestEnvironment.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using cvxTest::HttpFixtureServer;
+using cvxTest::HttpReply;
+
+namespace {
+
+struct Answer
+{
+    QString url;
+    qint64 status = 0;
+    QString file;
+};
+
+// Waits for the one outcome of a request: an answer or an error.
+struct Outcome
+{
+    explicit Outcome(cvxHttpSocket& socket)
+        : files(&socket, &cvxHttpSocket::FileReceived)
+        , errors(&socket, &cvxHttpSocket::Error)
+    {
+    }
+    bool wait(int ms = 10000)
+    {
+        for (int i = 0; i < ms / 20 && files.isEmpty() && errors.isEmpty(); ++i)
+            QTest::qWait(20);
+        return !files.isEmpty() || !errors.isEmpty();
+    }
+    [[nodiscard]] Answer answer() const
+    {
+        if (files.isEmpty())
+            return {};
+        const QList<QVariant> a = files.first();
+        return {a[0].toString(), a[1].toLongLong(), a[2].toString()};
+    }
+    [[nodiscard]] QString error() const { return errors.isEmpty() ? QString() : errors.first().first().toString(); }
+
+    QSignalSpy files;
+    QSignalSpy errors;
+};
+
+// Exposes the base notification, to see what the socket does inside it.
+class ProbeSocket : public XFHTTPSocket
+{
+public:
+    using XFHTTPSocket::Event_FileReceived;
+    using XFHTTPSocket::Event_PageReceived;
+};
+
+class PlainProbe : public cvxHttpSocket
+{
+public:
+    using cvxHttpSocket::Event_FileReceived;
+};
+
+} // namespace
+
+TEST(XFHTTPSocket, AnswersReachTheOwnerOnlyAfterTheNotificationHasReturned)
+{
+    ProbeSocket deferred;
+    QSignalSpy files(&deferred, &cvxHttpSocket::FileReceived);
+    QSignalSpy pages(&deferred, &cvxHttpSocket::PageReceived);
+    deferred.Event_FileReceived(QStringLiteral("http://127.0.0.1/a"), 404, QStringLiteral("/tmp/x"));
+    deferred.Event_PageReceived(QStringLiteral("http://127.0.0.1/b"), 200, "page");
+    EXPECT_EQ(files.size(), 0);
+    EXPECT_EQ(pages.size(), 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0], (QList<QVariant>{QStringLiteral("http://127.0.0.1/a"), qint64(404), QStringLiteral("/tmp/x")}));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0][2].toByteArray(), QByteArray("page"));
+
+    // The framework's plain socket tells at once.
+    PlainProbe plain;
+    QSignalSpy plainFiles(&plain, &cvxHttpSocket::FileReceived);
+    plain.Event_FileReceived(QStringLiteral("u"), 200, QStringLiteral("f"));
+    EXPECT_EQ(plainFiles.size(), 1);
+}
+
+TEST(XFHTTPSocket, WithoutAHandlerAnAnswerIsDroppedAndItsFileStays)
+{
+    HttpFixtureServer server;
+    server.on("GET", QStringLiteral("/page"), HttpReply::ok("body"));
+    XFHTTPSocket socket;
+    const QString file = cvxTest::tempPath(QStringLiteral("answer"));
+    socket.Send(QStringLiteral("GET"), server.url(QStringLiteral("/page")).toString(), file);
+    ASSERT_TRUE(server.waitForRequests(1));
+    for (int i = 0; i < 50 && socket.isBusy(); ++i)
+        QTest::qWait(20);
+    QTest::qWait(50);
+    EXPECT_FALSE(socket.IsEventImplemented(QStringLiteral("FileReceived")));
+    EXPECT_EQ(cvxTest::readFile(file), QByteArray("body"));
+}
+
+TEST(XFHTTPSocket, EveryStatusIsDeliveredWithItsFileAndTransportFailuresAreErrors)
+{
+    HttpFixtureServer server;
+    const QByteArray big(5000, 'x');
+    server.on("GET", QStringLiteral("/ok"), HttpReply::ok("good page"));
+    server.on("GET", QStringLiteral("/missing"), HttpReply{404, {}, "no such film", 0, {}});
+    server.on("GET", QStringLiteral("/broken"), HttpReply{500, {}, "server trouble", 0, {}});
+    server.on("GET", QStringLiteral("/cut"), HttpReply{200, {}, big, 0, HttpReply::Fault::TruncatedBody});
+    server.on("GET", QStringLiteral("/hang-up"), HttpReply{200, {}, "never", 0, HttpReply::Fault::CloseWithoutAnswer});
+    server.on("GET", QStringLiteral("/slow"), HttpReply{200, {}, "late", 3000, {}});
+
+    struct Case
+    {
+        const char* path;
+        qint64 status; // 0: an error is expected
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"/ok", 200, "good page"},         {"/missing", 404, "no such film"}, {"/broken", 500, "server trouble"},
+        {"/cut", 0, {}},                   {"/hang-up", 0, {}},               {"/slow", 0, {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        XFHTTPSocket socket;
+        socket.setTransferTimeout(500);
+        Outcome outcome(socket);
+        const QString file = cvxTest::tempPath(QStringLiteral("answer-%1").arg(++n));
+        const QString url = server.url(QString::fromLatin1(c.path)).toString();
+        socket.Send(QStringLiteral("GET"), url, file);
+        ASSERT_TRUE(outcome.wait()) << c.path;
+        if (c.status != 0) {
+            EXPECT_TRUE(outcome.errors.isEmpty()) << c.path << outcome.error().toStdString();
+            const Answer a = outcome.answer();
+            EXPECT_EQ(a.url, url);
+            EXPECT_EQ(a.status, c.status) << c.path;
+            EXPECT_EQ(a.file, file);
+            EXPECT_EQ(cvxTest::readFile(file), c.body) << c.path;
+        } else {
+            EXPECT_TRUE(outcome.files.isEmpty()) << c.path;
+            EXPECT_FALSE(outcome.error().isEmpty()) << c.path;
+            EXPECT_FALSE(QFile::exists(file)) << c.path << ": a partly written answer is removed";
+        }
+    }
+}
+
+TEST(XFHTTPSocket, HeadersStayUntilClearedAndContentGoesWithOneRequest)
+{
+    HttpFixtureServer server;
+    server.setFallback(HttpReply::ok("fine"));
+    XFHTTPSocket socket;
+    const auto send = [&](const QString& method, const QString& path) {
+        Outcome outcome(socket);
+        socket.Send(method, server.url(path).toString(), cvxTest::tempPath(QStringLiteral("f-") + QString::number(qHash(path))));
+        EXPECT_TRUE(outcome.wait());
+        EXPECT_EQ(outcome.answer().status, 200) << outcome.error().toStdString();
+    };
+    socket.SetRequestHeader(QStringLiteral("User-Agent"), QStringLiteral("CINOVAXEL"));
+    socket.SetRequestHeader(QStringLiteral("X-Sc"), QStringLiteral("un"));
+    socket.SetRequestHeader(QStringLiteral("x-sc"), QStringLiteral("deux"));
+    EXPECT_EQ(socket.RequestHeader(QStringLiteral("X-SC")), QStringLiteral("deux"));
+    socket.SetRequestContent("idmc=A%26B", QStringLiteral("application/x-www-form-urlencoded"));
+    send(QStringLiteral("POST"), QStringLiteral("/form"));
+    send(QStringLiteral("GET"), QStringLiteral("/after"));
+    socket.ClearRequestHeaders();
+    send(QStringLiteral("GET"), QStringLiteral("/cleared"));
+
+    const auto& r = server.requests();
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_EQ(r[0].method, QByteArray("POST"));
+    EXPECT_EQ(r[0].body, QByteArray("idmc=A%26B"));
+    EXPECT_EQ(r[0].header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    EXPECT_EQ(r[0].header("User-Agent"), QByteArray("CINOVAXEL"));
+    EXPECT_EQ(r[0].header("X-Sc"), QByteArray("deux"));
+    EXPECT_EQ(r[1].method, QByteArray("GET"));
+    EXPECT_TRUE(r[1].body.isEmpty());
+    EXPECT_EQ(r[1].header("User-Agent"), QByteArray("CINOVAXEL"));
+    EXPECT_NE(r[2].header("User-Agent"), QByteArray("CINOVAXEL"));
+    EXPECT_TRUE(r[2].header("X-Sc").isEmpty());
+}
+
+TEST(XFHTTPSocket, OnlyWebAddressesAreSentAndNothingAnswersInsideSend)
+{
+    HttpFixtureServer server;
+    server.on("GET", QStringLiteral("/away"), HttpReply{302, {{"Location", "/there"}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/there"), HttpReply::ok("moved here"));
+    server.on("GET", QStringLiteral("/to-file"), HttpReply{302, {{"Location", "file:///etc/passwd"}}, {}, 0, {}});
+
+    for (const QString& url : {QStringLiteral("file:///etc/passwd"), QStringLiteral("ftp://127.0.0.1/x"),
+                               QStringLiteral("data:text/plain,x"), QStringLiteral("not an address")}) {
+        XFHTTPSocket socket;
+        Outcome outcome(socket);
+        bool returned = false;
+        QObject::connect(&socket, &cvxHttpSocket::Error, [&returned] { EXPECT_TRUE(returned); });
+        socket.Send(QStringLiteral("GET"), url, cvxTest::tempPath(QStringLiteral("refused")));
+        returned = true;
+        EXPECT_TRUE(outcome.errors.isEmpty());
+        ASSERT_TRUE(outcome.wait()) << url.toStdString();
+        EXPECT_FALSE(outcome.error().isEmpty());
+        EXPECT_FALSE(QFile::exists(cvxTest::tempPath(QStringLiteral("refused"))));
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    XFHTTPSocket socket;
+    Outcome followed(socket);
+    const QString file = cvxTest::tempPath(QStringLiteral("moved"));
+    socket.Send(QStringLiteral("GET"), server.url(QStringLiteral("/away")).toString(), file);
+    ASSERT_TRUE(followed.wait());
+    EXPECT_EQ(followed.answer().status, 200) << followed.error().toStdString();
+    EXPECT_EQ(cvxTest::readFile(file), QByteArray("moved here"));
+
+    Outcome refused(socket);
+    socket.Send(QStringLiteral("GET"), server.url(QStringLiteral("/to-file")).toString(), file);
+    ASSERT_TRUE(refused.wait());
+    EXPECT_TRUE(refused.files.isEmpty());
+    EXPECT_FALSE(refused.error().isEmpty());
+}
+
+TEST(XFHTTPSocket, DisconnectInMidTransferEndsItSilently)
+{
+    HttpFixtureServer server;
+    server.on("GET", QStringLiteral("/slow"), HttpReply{200, {}, "late", 800, {}});
+    XFHTTPSocket socket;
+    Outcome outcome(socket);
+    const QString file = cvxTest::tempPath(QStringLiteral("stopped"));
+    socket.Send(QStringLiteral("GET"), server.url(QStringLiteral("/slow")).toString(), file);
+    ASSERT_TRUE(server.waitForRequests(1));
+    socket.Disconnect();
+    EXPECT_FALSE(socket.isBusy());
+    QTest::qWait(1200);
+    EXPECT_TRUE(outcome.files.isEmpty());
+    EXPECT_TRUE(outcome.errors.isEmpty());
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST(XFHTTPSocket, SelfSignedCertificateEndsInTheErrorPath)
+{
+    const QString key = cvxTest::tempPath(QStringLiteral("tls/key.pem"));
+    const QString cert = cvxTest::tempPath(QStringLiteral("tls/cert.pem"));
+    int exitCode = -1;
+    (void)cvxTest::runProgram(QStringLiteral("openssl"),
+                              {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days",
+                               "1", "-subj", "/CN=127.0.0.1"},
+                              &exitCode);
+    ASSERT_EQ(exitCode, 0);
+
+    QProcess server;
+    quint16 port = 0;
+    for (int attempt = 0; attempt < 5 && server.state() != QProcess::Running; ++attempt) {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+        probe.close();
+        server.setWorkingDirectory(cvxTest::tempPath(QStringLiteral("tls")));
+        server.start(QStringLiteral("openssl"), {"s_server", "-accept", QStringLiteral("127.0.0.1:%1").arg(port),
+                                                 "-cert", cert, "-key", key, "-WWW", "-quiet"});
+        ASSERT_TRUE(server.waitForStarted(5000));
+        if (server.waitForFinished(500))
+            continue;
+    }
+    ASSERT_EQ(server.state(), QProcess::Running);
+    cvxTest::writeFile(cvxTest::tempPath(QStringLiteral("tls/page.html")), "secret page");
+    // The server does answer a client that skips the certificate check.
+    const cvxTest::ProgramRun insecure = cvxTest::execute(
+        QStringLiteral("curl"), {"-sk", "--max-time", "10", QStringLiteral("https://127.0.0.1:%1/page.html").arg(port)});
+    ASSERT_EQ(insecure.exitCode, 0);
+    EXPECT_EQ(insecure.output, QByteArray("secret page"));
+
+    XFHTTPSocket socket;
+    Outcome outcome(socket);
+    const QString file = cvxTest::tempPath(QStringLiteral("tls-answer"));
+    socket.Send(QStringLiteral("GET"), QStringLiteral("https://127.0.0.1:%1/page.html").arg(port), file);
+    ASSERT_TRUE(outcome.wait());
+    EXPECT_TRUE(outcome.files.isEmpty());
+    EXPECT_FALSE(outcome.error().isEmpty());
+    EXPECT_FALSE(QFile::exists(file));
+    server.kill();
+    server.waitForFinished(3000);
+}

@@ -1,0 +1,397 @@
+#include "cvxLookupRequests.h"
+#include "cvxHttpFixtureServer.h"
+#include "cvxLookupSession.h"
+#include "cvxTestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using cvxTest::HttpFixtureServer;
+using cvxTest::HttpReply;
+using Lancement = cvxLookupRequests::Lancement;
+using SocketType = ScriptRecherche::SocketType;
+
+namespace {
+
+const QDate kAujourdhui(2026, 3, 10);
+
+// A lookup against the fixture server, with readers that record what they were given.
+class LookupRequests : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ScriptRecherche::FileCache.clear();
+        session.Ouvrir();
+        session.revue.resize(session.champs_base.size());
+        settings.urlDVDfr = server.baseUrl() + QStringLiteral("/dvdfr/");
+        settings.urlMovieCovers = server.baseUrl() + QStringLiteral("/mc");
+        settings.urlTMDb = server.baseUrl() + QStringLiteral("/tmdb/");
+        settings.cleTMDb = QStringLiteral("0123456789abcdef0123456789abcdef");
+        settings.dossierTemporaire = cvxTest::tempPath(QStringLiteral("temp/"));
+        settings.dossierCache = cvxTest::tempPath(QStringLiteral("cache/"));
+        settings.dossierScripts = cvxTest::tempPath(QStringLiteral("scripts/"));
+        QDir().mkpath(settings.dossierTemporaire);
+        QDir().mkpath(settings.dossierCache);
+        QDir().mkpath(settings.dossierScripts + QStringLiteral("Actifs"));
+        settings.aujourdhui = [] { return kAujourdhui; };
+        requests.setSettings(settings);
+
+        const auto recorder = [this](const char* name) {
+            return [this, name](const QByteArray& bytes, cvxLookupSession&) -> std::optional<cvxLookupError> {
+                read.append({QString::fromLatin1(name), bytes});
+                return std::nullopt;
+            };
+        };
+        readers.dvdfrListe = recorder("dvdfrListe");
+        readers.dvdfrDetail = recorder("dvdfrDetail");
+        readers.movieCoversListe = recorder("movieCoversListe");
+        readers.movieCoversDetail = recorder("movieCoversDetail");
+        readers.tmdbListe = recorder("tmdbListe");
+        readers.tmdbDetail = recorder("tmdbDetail");
+        readers.scriptListe = recorder("scriptListe");
+        readers.scriptDetail = recorder("scriptDetail");
+        requests.setReaders(readers);
+    }
+
+    // Runs the event loop until the readers have been given count answers in all, or a while.
+    bool waitForReads(qsizetype count, int ms = 5000)
+    {
+        for (int i = 0; i < ms / 10 && read.size() < count; ++i)
+            QTest::qWait(10);
+        return read.size() >= count;
+    }
+
+    void search(const QString& site, const QString& keywords = QStringLiteral("Alien"), const QString& year = {})
+    {
+        session.siteDeRechercheCourant = site;
+        cvxLookupRequests::Formulaire f;
+        f.motsCles = keywords;
+        f.annee = year;
+        EXPECT_EQ(requests.LancerRecherche(f), Lancement::Envoyee);
+    }
+
+    [[nodiscard]] QStringList filesIn(const QString& folder) const { return QDir(folder).entryList(QDir::Files); }
+
+    HttpFixtureServer server;
+    cvxLookupSession session;
+    cvxLookupRequestSettings settings;
+    cvxLookupReaders readers;
+    cvxLookupRequests requests{session};
+    QList<std::pair<QString, QByteArray>> read;
+};
+
+} // namespace
+
+TEST_F(LookupRequests, RepeatedUrlIsFetchedOnceAndServedLaterFromTheCache)
+{
+    server.on("GET", QStringLiteral("/dvdfr/api/search.php"), HttpReply::ok("<dvds/>"));
+    QSignalSpy running(&requests, &cvxLookupRequests::rechercheListeEnCours);
+
+    search(QStringLiteral("#DVDFR"));
+    EXPECT_EQ(session.NumeroPage, 1);
+    ASSERT_TRUE(waitForReads(1));
+    EXPECT_EQ(read[0], (std::pair<QString, QByteArray>{"dvdfrListe", "<dvds/>"}));
+
+    search(QStringLiteral("#DVDFR"));
+    EXPECT_EQ(read.size(), 1) << "a cached answer is handed over later, never inside the request";
+    ASSERT_TRUE(waitForReads(2));
+    EXPECT_EQ(read[1], read[0]);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].path, QByteArray("/dvdfr/api/search.php?title=Alien"));
+    EXPECT_EQ(server.requests()[0].header("User-Agent"), QByteArray("CINOVAXEL"));
+    ASSERT_FALSE(running.isEmpty());
+    EXPECT_FALSE(running.last().first().toBool());
+
+    // The file of the entry is gone: fetched again into a new file.
+    const QStringList before = filesIn(settings.dossierTemporaire);
+    ASSERT_EQ(before.size(), 1);
+    EXPECT_EQ(before[0].size(), 36);
+    QFile::remove(settings.dossierTemporaire + before[0]);
+    search(QStringLiteral("#DVDFR"));
+    ASSERT_TRUE(waitForReads(3));
+    EXPECT_EQ(server.requests().size(), 2);
+    const QStringList after = filesIn(settings.dossierTemporaire);
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_NE(after[0], before[0]);
+}
+
+TEST_F(LookupRequests, HeadersOfOneSearchNeverReachTheNext)
+{
+    server.setFallback(HttpReply::ok("{}"));
+    search(QStringLiteral("#DVDFR"), QStringLiteral("3333297205215"));
+    ASSERT_TRUE(waitForReads(1));
+    requests.ZekoSocketListe->SetRequestHeader(QStringLiteral("X-Script"), QStringLiteral("un"));
+    search(QStringLiteral("#TMDB_ZH"), QStringLiteral("Le Parrain"), QStringLiteral("2100"));
+    ASSERT_TRUE(waitForReads(2));
+    search(QStringLiteral("#TMDB_FR"), QStringLiteral("Le Parrain"), QStringLiteral("1851"));
+    ASSERT_TRUE(waitForReads(3));
+
+    const auto& r = server.requests();
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_EQ(r[0].path, QByteArray("/dvdfr/api/search.php?title=EAN:3333297205215"));
+    EXPECT_EQ(r[0].header("User-Agent"), QByteArray("CINOVAXEL"));
+    EXPECT_EQ(r[1].path, QByteArray("/tmdb/3/search/movie?language=zh&api_key=0123456789abcdef0123456789abcdef"
+                                    "&query=Le%20Parrain"));
+    EXPECT_NE(r[1].header("User-Agent"), QByteArray("CINOVAXEL"));
+    EXPECT_TRUE(r[1].header("X-Script").isEmpty());
+    EXPECT_EQ(r[2].path, QByteArray("/tmdb/3/search/movie?language=fr&api_key=0123456789abcdef0123456789abcdef"
+                                    "&query=Le%20Parrain&year=1851"));
+    EXPECT_EQ(read[1].first, QStringLiteral("tmdbListe"));
+}
+
+TEST_F(LookupRequests, FailedAnswersShowTheirStatusAndLeaveNoEntry)
+{
+    server.on("GET", QStringLiteral("/dvdfr/api/search.php?title=absent"), HttpReply{404, {}, "not here", 0, {}});
+    server.on("GET", QStringLiteral("/dvdfr/api/search.php?title=panne"), HttpReply{500, {}, "trouble", 0, {}});
+    server.on("GET", QStringLiteral("/dvdfr/api/search.php?title=coupe"),
+              HttpReply{200, {}, QByteArray(4000, 'x'), 0, HttpReply::Fault::TruncatedBody});
+    server.on("GET", QStringLiteral("/dvdfr/api/search.php?title=ferme"),
+              HttpReply{200, {}, "x", 0, HttpReply::Fault::CloseWithoutAnswer});
+    server.on("GET", QStringLiteral("/dvdfr/api/search.php?title=lent"), HttpReply{200, {}, "late", 3000, {}});
+    requests.ZekoSocketListe->setTransferTimeout(500);
+    QSignalSpy status(&requests, &cvxLookupRequests::etatListe);
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"absent", "Page not found"}, {"panne", "Error (HTTP Status = 500)"}, {"coupe", nullptr},
+        {"ferme", nullptr},           {"lent", nullptr},
+    };
+    for (const auto& [keywords, text] : cases) {
+        for (int round = 0; round < 2; ++round) {
+            const qsizetype sent = server.requests().size();
+            status.clear();
+            QSignalSpy running(&requests, &cvxLookupRequests::rechercheListeEnCours);
+            search(QStringLiteral("#DVDFR"), QString::fromLatin1(keywords));
+            for (int i = 0; i < 300 && !(running.size() >= 2 && !running.last().first().toBool()); ++i)
+                QTest::qWait(10);
+            ASSERT_GE(running.size(), 2) << keywords;
+            EXPECT_FALSE(running.last().first().toBool()) << keywords;
+            // A closed connection may be tried twice by the client: what matters is that it left.
+            EXPECT_GT(server.requests().size(), sent) << keywords << ": nothing was kept to serve again";
+            ASSERT_FALSE(status.isEmpty()) << keywords;
+            const QString shown = status.last().first().toString();
+            if (text)
+                EXPECT_EQ(shown, QString::fromLatin1(text));
+            else
+                EXPECT_FALSE(shown.isEmpty() || shown.startsWith(u"Loading")) << keywords << shown.toStdString();
+        }
+    }
+    EXPECT_TRUE(read.isEmpty());
+    EXPECT_TRUE(ScriptRecherche::FileCache.isEmpty());
+    EXPECT_TRUE(filesIn(settings.dossierTemporaire).isEmpty());
+}
+
+TEST_F(LookupRequests, StopInMidTransferKeepsNothing)
+{
+    server.on("GET", QStringLiteral("/tmdb/3/search/movie"), HttpReply{200, {}, "[]", 600, {}});
+    search(QStringLiteral("#TMDB_EN"));
+    ASSERT_TRUE(server.waitForRequests(1));
+    requests.Arreter();
+    QTest::qWait(900);
+    EXPECT_TRUE(read.isEmpty());
+    EXPECT_TRUE(ScriptRecherche::FileCache.isEmpty());
+    EXPECT_TRUE(filesIn(settings.dossierTemporaire).isEmpty());
+    search(QStringLiteral("#TMDB_EN"));
+    ASSERT_TRUE(waitForReads(1));
+    EXPECT_EQ(server.requests().size(), 2);
+}
+
+TEST_F(LookupRequests, OnlyWebAddressesLeaveAndTheKeyHoldsMethodAndAddress)
+{
+    QSignalSpy status(&requests, &cvxLookupRequests::etatListe);
+    requests.SocketOrCache(QStringLiteral("GET"), QStringLiteral("file:///etc/passwd"), SocketType::Liste);
+    for (int i = 0; i < 100 && status.isEmpty(); ++i)
+        QTest::qWait(10);
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_FALSE(status.last().first().toString().isEmpty());
+    EXPECT_TRUE(read.isEmpty());
+
+    server.setFallback(HttpReply::ok("page"));
+    session.siteDeRechercheCourant = QStringLiteral("script.xml");
+    const QString url = server.url(QStringLiteral("/page")).toString();
+    requests.SocketOrCache(QStringLiteral("GET"), url, SocketType::Liste);
+    ASSERT_TRUE(waitForReads(1));
+    requests.SocketOrCache(QStringLiteral("POST"), url, SocketType::Liste);
+    ASSERT_TRUE(waitForReads(2));
+    requests.SocketOrCache(QStringLiteral("GET"), url, SocketType::Detail);
+    ASSERT_TRUE(waitForReads(3));
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(read[2].first, QStringLiteral("scriptDetail"));
+    EXPECT_EQ(read[2].second, QByteArray("page"));
+}
+
+TEST_F(LookupRequests, MovieCoversListIsFetchedOnlyWhenNotOfToday)
+{
+    server.on("GET", QStringLiteral("/mc/DATA/movies.txt"), HttpReply::ok("ALIEN (1979)\nBRAZIL (1985)\n"));
+    const QString copy = settings.dossierCache + QStringLiteral("moviecovers.txt");
+
+    search(QStringLiteral("#MOVIECOVERS"));
+    ASSERT_TRUE(waitForReads(1));
+    EXPECT_EQ(read[0], (std::pair<QString, QByteArray>{"movieCoversListe", "ALIEN (1979)\nBRAZIL (1985)\n"}));
+    EXPECT_EQ(cvxTest::readFile(copy), QByteArray("ALIEN (1979)\nBRAZIL (1985)\n"));
+    EXPECT_EQ(filesIn(settings.dossierTemporaire).size(), 1) << "the download stays where it was";
+
+    const auto touch = [&copy](const char* when) {
+        int exitCode = -1;
+        (void)cvxTest::runProgram(QStringLiteral("touch"), {QStringLiteral("-d"), QString::fromLatin1(when), copy},
+                                  &exitCode);
+        ASSERT_EQ(exitCode, 0);
+    };
+    touch("2026-03-10 00:01");
+    cvxTest::writeFile(copy, "OLD COPY\n");
+    touch("2026-03-10 00:01");
+    session.siteDeRechercheCourant = QStringLiteral("#MOVIECOVERS");
+    EXPECT_EQ(requests.LancerRecherche({}), Lancement::ChercheeIci);
+    ASSERT_EQ(read.size(), 2) << "searched at once";
+    EXPECT_EQ(read[1].second, QByteArray("OLD COPY\n"));
+    EXPECT_EQ(server.requests().size(), 1);
+
+    touch("2026-03-09 23:59");
+    ScriptRecherche::FileCache.clear();
+    search(QStringLiteral("#MOVIECOVERS"));
+    ASSERT_TRUE(waitForReads(3));
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(cvxTest::readFile(copy), QByteArray("ALIEN (1979)\nBRAZIL (1985)\n"));
+}
+
+TEST_F(LookupRequests, DetailRequestsOfEachSource)
+{
+    server.setFallback(HttpReply::ok("detail"));
+    session.candidats = {{QStringLiteral("12345"), QStringLiteral("Alien")},
+                         {QString(), QStringLiteral("FAST & FURIOUS (THE)")}};
+    readers.decodeIDMC = [](const QString& titre) -> QString { return QStringLiteral("THE ") + titre.left(14); };
+    requests.setReaders(readers);
+    QSignalSpy sent(&requests, &cvxLookupRequests::detailEnvoye);
+    QSignalSpy done(&requests, &cvxLookupRequests::detailTermine);
+
+    session.siteDeRechercheCourant = QStringLiteral("#DVDFR");
+    requests.ZekoSocketListe->SetRequestHeader(QStringLiteral("User-Agent"), QStringLiteral("CINOVAXEL"));
+    requests.LanceRechercheDetail(0);
+    ASSERT_TRUE(waitForReads(1));
+    requests.LanceRechercheDetail(0);
+    ASSERT_TRUE(waitForReads(2));
+    session.siteDeRechercheCourant = QStringLiteral("#TMDB_PT");
+    requests.LanceRechercheDetail(0);
+    ASSERT_TRUE(waitForReads(3));
+    session.siteDeRechercheCourant = QStringLiteral("#MOVIECOVERS");
+    requests.LanceRechercheDetail(1);
+    ASSERT_TRUE(waitForReads(4));
+    EXPECT_EQ(requests.Encodage, QStringLiteral("ISO-8859-1"));
+    requests.LanceRechercheDetail(1);
+    ASSERT_TRUE(waitForReads(5));
+    requests.LanceRechercheDetail(-1);
+    requests.LanceRechercheDetail(2);
+
+    const auto& r = server.requests();
+    ASSERT_EQ(r.size(), 4);
+    EXPECT_EQ(r[0].path, QByteArray("/dvdfr/api/dvd.php?id=12345"));
+    EXPECT_TRUE(r[0].header("User-Agent") != "CINOVAXEL");
+    EXPECT_EQ(r[1].path, QByteArray("/tmdb/3/movie/12345?api_key=0123456789abcdef0123456789abcdef&language=pt"
+                                    "&append_to_response=images,casts,trailers"));
+    for (int i : {2, 3}) {
+        EXPECT_EQ(r[i].method, QByteArray("POST"));
+        EXPECT_EQ(r[i].path, QByteArray("/mc/getfilm.html"));
+        EXPECT_EQ(r[i].body, QByteArray("idmc=THE%20FAST%20%26%20FURIOUS"));
+        EXPECT_EQ(r[i].header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    }
+    EXPECT_EQ(read[1].first, QStringLiteral("dvdfrDetail"));
+    EXPECT_EQ(read[2].first, QStringLiteral("tmdbDetail"));
+    EXPECT_EQ(read[4].first, QStringLiteral("movieCoversDetail"));
+    EXPECT_EQ(sent.size(), 5);
+    EXPECT_EQ(done.size(), 5);
+    EXPECT_EQ(filesIn(settings.dossierTemporaire).size(), 4) << "each post into a file of its own";
+}
+
+TEST_F(LookupRequests, ScriptSearchRunsOnlyAnExistingScriptOfTheActiveFolder)
+{
+    QStringList ran;
+    cvxLookupScripts scripts;
+    scripts.requeteListe = [&ran](const QString& file) {
+        ran.append(file);
+        return cvxScriptRun{cvxScriptRun::Issue::CompilationEchouee, std::nullopt};
+    };
+    requests.setScripts(scripts);
+    QSignalSpy status(&requests, &cvxLookupRequests::etatListe);
+    QSignalSpy running(&requests, &cvxLookupRequests::rechercheListeEnCours);
+
+    cvxLookupRequests::Formulaire f;
+    for (const char* site : {"absent.xml", "../Inactifs/autre.xml", "", ".."}) {
+        session.siteDeRechercheCourant = QString::fromLatin1(site);
+        EXPECT_EQ(requests.LancerRecherche(f), Lancement::PasDeSource) << site;
+    }
+    cvxTest::writeFile(settings.dossierScripts + QStringLiteral("Inactifs/autre.xml"), "<script/>");
+    session.siteDeRechercheCourant = QStringLiteral("../Inactifs/autre.xml");
+    EXPECT_EQ(requests.LancerRecherche(f), Lancement::PasDeSource);
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_TRUE(running.isEmpty());
+
+    const QString script = settings.dossierScripts + QStringLiteral("Actifs/Mon site.xml");
+    cvxTest::writeFile(script, "<script/>");
+    session.candidats = {{QStringLiteral("1"), QStringLiteral("old")}};
+    session.siteDeRechercheCourant = QStringLiteral("Mon site.xml");
+    EXPECT_EQ(requests.LancerRecherche(f), Lancement::Envoyee);
+    EXPECT_EQ(ran, QStringList{script});
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_EQ(status.last().first().toString(), QStringLiteral("Error running script"));
+    EXPECT_TRUE(session.candidats.isEmpty());
+    ASSERT_EQ(running.size(), 1);
+    EXPECT_TRUE(running[0].first().toBool());
+}
+
+TEST_F(LookupRequests, PicturesShowTheirSizeAndAFileThatIsNoPictureShowsNone)
+{
+    QImage poster(300, 450, QImage::Format_RGB32);
+    poster.fill(Qt::darkRed);
+    const QString png = cvxTest::tempPath(QStringLiteral("poster.png"));
+    ASSERT_TRUE(poster.save(png));
+    server.on("GET", QStringLiteral("/poster.png"), HttpReply::ok(cvxTest::readFile(png), "image/png"));
+    server.on("GET", QStringLiteral("/broken.png"), HttpReply::ok("not a picture", "image/png"));
+    QSignalSpy shown(&requests, &cvxLookupRequests::imageAffichee);
+    QSignalSpy ended(&requests, &cvxLookupRequests::imageTerminee);
+    const qsizetype row = session.champs_base.indexOf(QStringLiteral("Affiche"));
+    ASSERT_GE(row, 0);
+
+    for (int round = 0; round < 2; ++round) {
+        requests.SocketOrCache(QStringLiteral("GET"), server.url(QStringLiteral("/poster.png")).toString(),
+                               SocketType::Image);
+        for (int i = 0; i < 300 && ended.size() <= round; ++i)
+            QTest::qWait(10);
+        ASSERT_EQ(shown.size(), round + 1);
+        const QString size = shown.last().first().toString();
+        EXPECT_TRUE(size.startsWith(u"300x450 - ")) << size.toStdString();
+        EXPECT_EQ(session.revue[row].valeurInternet, size);
+        EXPECT_EQ(session.image.size(), QSize(300, 450));
+    }
+    EXPECT_EQ(server.requests().size(), 1);
+
+    requests.SocketOrCache(QStringLiteral("GET"), server.url(QStringLiteral("/broken.png")).toString(),
+                           SocketType::Image);
+    for (int i = 0; i < 300 && ended.size() < 3; ++i)
+        QTest::qWait(10);
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_TRUE(shown.last().first().toString().isEmpty());
+    EXPECT_TRUE(session.image.isNull());
+    EXPECT_TRUE(session.revue[row].valeurInternet.isEmpty());
+}
+
+TEST_F(LookupRequests, DecodedLinesAndTheReviewColumn)
+{
+    QSignalSpy status(&requests, &cvxLookupRequests::etat);
+    requests.DecodePageHTML(QStringLiteral("<b>Alien</b>"));
+    ASSERT_EQ(status.size(), 2);
+    EXPECT_EQ(status[0].first().toString(), QStringLiteral("Decoding page"));
+    EXPECT_TRUE(status[1].first().toString().isEmpty());
+    ASSERT_EQ(requests.LBDecode.size(), 3);
+    EXPECT_EQ(requests.LBDecode[1].texte, QStringLiteral("Alien"));
+
+    session.tempRecord->SetValue(QStringLiteral("TitreVF"), QStringLiteral("Le Huitième Passager"));
+    requests.RemplirDetail();
+    const qsizetype row = session.champs_base.indexOf(QStringLiteral("TitreVF"));
+    EXPECT_EQ(session.revue[row].valeurInternet, QStringLiteral("Le Huitième Passager"));
+}
