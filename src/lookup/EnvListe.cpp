@@ -223,7 +223,7 @@ QString EnvListe::cvx_MotsCles() const
 
 qint64 EnvListe::cvx_NombreLignes() const
 {
-    return m_fenetre.LignesPage().size();
+    return m_fenetre.NombreLignesPage();
 }
 
 QString EnvListe::cvx_ParametreDetail() const
@@ -233,22 +233,21 @@ QString EnvListe::cvx_ParametreDetail() const
 
 QString EnvListe::cvx_ValeurLigne(qint64 numero) const
 {
-    const QStringList& lignes = m_fenetre.LignesPage();
-    if (numero < 1 || numero > lignes.size()) {
+    const qint64 nombre = m_fenetre.NombreLignesPage();
+    if (numero < 1 || numero > nombre) {
         cvx_DebugMsg(QStringLiteral("cvx_ValeurLigne - ") +
                          Commun::LibelleDynamique(QStringLiteral("Index %1 out of bounds (1-%2)"), n(numero),
-                                                  n(lignes.size())),
+                                                  n(nombre)),
                      2);
         return {};
     }
-    return lignes[static_cast<qsizetype>(numero - 1)];
+    return m_fenetre.LignePage(static_cast<qsizetype>(numero - 1));
 }
 
 qint64 EnvListe::rechercheJusquA(const QString& texte, qint64 premiere, qint64 derniere, bool exact) const
 {
-    const QStringList& lignes = m_fenetre.LignesPage();
     for (qint64 k = premiere; k <= derniere; ++k) {
-        if (correspond(lignes[static_cast<qsizetype>(k - 1)], texte, exact))
+        if (correspond(m_fenetre.LignePage(static_cast<qsizetype>(k - 1)), texte, exact))
             return k;
     }
     return -1;
@@ -256,7 +255,7 @@ qint64 EnvListe::rechercheJusquA(const QString& texte, qint64 premiere, qint64 d
 
 qint64 EnvListe::cvx_Recherche(const QString& texte, qint64 premiere, bool exact)
 {
-    const qint64 nombre = m_fenetre.LignesPage().size();
+    const qint64 nombre = m_fenetre.NombreLignesPage();
     if (premiere < 1 || premiere > nombre) {
         cvx_DebugMsg(QStringLiteral("cvx_Recherche - ") +
                          Commun::LibelleDynamique(QStringLiteral("Index %1 out of bounds (1-%2)"), n(premiere), n(nombre)),
@@ -270,7 +269,7 @@ qint64 EnvListe::cvx_Recherche(const QString& texte, qint64 premiere, bool exact
 
 qint64 EnvListe::cvx_Recherche(const QString& texte, qint64 premiere, qint64 derniere, bool exact)
 {
-    const qint64 nombre = m_fenetre.LignesPage().size();
+    const qint64 nombre = m_fenetre.NombreLignesPage();
     qint64 resultat = -1;
     QString rapport;
     if (premiere < 1 || premiere > nombre)
@@ -290,7 +289,7 @@ qint64 EnvListe::cvx_Recherche(const QString& texte, qint64 premiere, qint64 der
 
 qint64 EnvListe::cvx_Recherche(const QString& texte, qint64 premiere, const QString& arret, bool exact)
 {
-    const qint64 nombre = m_fenetre.LignesPage().size();
+    const qint64 nombre = m_fenetre.NombreLignesPage();
     if (premiere < 1 || premiere > nombre) {
         cvx_DebugMsg(QStringLiteral("cvx_Recherche - ") +
                          Commun::LibelleDynamique(QStringLiteral("Index %1 out of bounds (1-%2)"), n(premiere), n(nombre)),

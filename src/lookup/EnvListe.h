@@ -36,7 +36,8 @@ public:
         virtual void RenommerDernierCandidat(const QString& titre) = 0;
 
         // The decoded lines of the received page (column 0 of LBDecode).
-        [[nodiscard]] virtual const QStringList& LignesPage() const = 0;
+        [[nodiscard]] virtual qsizetype NombreLignesPage() const = 0;
+        [[nodiscard]] virtual QString LignePage(qsizetype index) const = 0; // from 0
         virtual void ViderLignesPage() = 0;
 
         virtual cvxDBRecord& tempRecord() = 0;

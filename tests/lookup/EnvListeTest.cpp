@@ -48,7 +48,8 @@ struct FenetreTest : EnvListe::Fenetre
     bool AUnCandidat() const override { return !candidats.isEmpty(); }
     QString TitreDernierCandidat() const override { return candidats.last().second; }
     void RenommerDernierCandidat(const QString& t) override { candidats.last().second = t; }
-    const QStringList& LignesPage() const override { return lignes; }
+    qsizetype NombreLignesPage() const override { return lignes.size(); }
+    QString LignePage(qsizetype index) const override { return lignes.at(index); }
     void ViderLignesPage() override { lignes.clear(); }
     cvxDBRecord& tempRecord() override { return record; }
     QString& ParamDetail() override { return paramDetail; }
