@@ -6,6 +6,7 @@
 #include "cvxDBSchema.h"
 #include "lsCommuns.h"
 #include "lsDB.h"
+#include "lsRechercheInternet.h"
 #include "lscvxDB.h"
 
 #include <QDir>
@@ -17,11 +18,6 @@
 Q_LOGGING_CATEGORY(lcDatabase, "cvx.database", QtInfoMsg)
 
 namespace {
-
-// The lookup window's word for a field, which the repair lines begin with.
-namespace lsRechercheInternet {
-CVX_TEXT(lsRechercheInternet, kChamp, "Field")
-}
 
 const QString kRealSQL = QStringLiteral("RealSQL");
 

@@ -30,6 +30,7 @@
 #include "cvxVersionCheck.h"
 #include "lsCommuns.h"
 #include "lsPrincipal.h"
+#include "lsRechercheInternet.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -255,7 +256,7 @@ void App::InitialiserFenetrePrincipale()
     if (LancementAbout) {
         if (MPref2::AsBoolean(global("verifier_version_scripts"))) {
             WAbout::instance()->setStep(
-                cvxTexts::lookup("lsRechercheInternet.kVerificationDesScripts", "Checking internet search scripts"),
+                lsRechercheInternet::kVerificationDesScripts(),
                 true);
             if (VerifierScripts())
                 WGestionScripts::instance()->exec();

@@ -6,6 +6,7 @@
 #include "cvxTexts.h"
 #include "lsCommuns.h"
 #include "lsPrincipal.h"
+#include "lsRechercheInternet.h"
 
 #include <QHeaderView>
 #include <QPointer>
@@ -35,8 +36,8 @@ WGestionScripts::WGestionScripts()
     LBListeScripts->setRootIsDecorated(false);
     LBListeScripts->setHeaderLabels({QStringLiteral(" "), lsPrincipal::kAction(),
                                      cvxTexts::lookup("lsSiteWeb.kNom", "Name"),
-                                     cvxTexts::lookup("lsRechercheInternet.kInstalle", "Installed"),
-                                     cvxTexts::lookup("lsRechercheInternet.kDisponible", "Available")});
+                                     lsRechercheInternet::kInstalle(),
+                                     lsRechercheInternet::kDisponible()});
     LBListeScripts->header()->resizeSection(kColCoche, 30);
     PBAnnuler = new QPushButton(lsCommuns::kFermer(), this);
     PBAnnuler->setObjectName(QStringLiteral("PBAnnuler"));

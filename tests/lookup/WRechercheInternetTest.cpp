@@ -1,0 +1,433 @@
+#include "WMentionLegaleSite.h"
+#include "WRechercheInternet.h"
+
+#include "../settings/MPref2TestSupport.h"
+#include "CommunGlobals.h"
+#include "cvxAppearance.h"
+#include "cvxButton.h"
+#include "cvxDatabase.h"
+#include "cvxTextField.h"
+#include "cvxWidgetGrab.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+const char* const kReglages[] = {
+    "scripts_internet/DVDfr",   "scripts_internet/MovieCovers", "scripts_internet/TMDB_Activer",
+    "scripts_internet/TMDB_DE", "scripts_internet/TMDB_EN",     "scripts_internet/TMDB_ES",
+    "scripts_internet/TMDB_FR", "scripts_internet/TMDB_IT",     "scripts_internet/TMDB_NL",
+    "scripts_internet/TMDB_PT", "scripts_internet/TMDB_RU",     "scripts_internet/TMDB_TR",
+    "scripts_internet/TMDB_ZH", "scripts_internet/TMDB_HE"};
+
+// A profile over a SQLite file of two films, its stored source "#TMDB_EN", with DVDfr, MovieCovers,
+// TMDb in English and French, and one script in German active.
+class LookupWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        cvxSettingsTest::initStore();
+        base = cvxTest::tempPath(QStringLiteral("films.data"));
+        qint64 code = 0;
+        QString message;
+        cvxDatabase::CreateSQLiteDatabase(base, code, message);
+        ASSERT_EQ(code, 0) << message.toStdString();
+        cvxSettingsTest::addProfil(QStringLiteral("Films"),
+                                   {{"preferences_generales/site_recherche_v2", "#TMDB_EN"},
+                                    {"database/type", "RealSQL"},
+                                    {"database/filename", base.toUtf8().constData()}});
+        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+        for (const char* cle : kReglages)
+            MPref2::PreferencesSetGlobalValue(QString::fromLatin1(cle), false);
+        for (const char* cle : {"scripts_internet/DVDfr", "scripts_internet/MovieCovers", "scripts_internet/TMDB_Activer",
+                                "scripts_internet/TMDB_EN", "scripts_internet/TMDB_FR"})
+            MPref2::PreferencesSetGlobalValue(QString::fromLatin1(cle), true);
+        ASSERT_TRUE(cvxTest::writeFile(
+            MPref2::PreferencesGetScriptFolder() + QStringLiteral("/Actifs/Kino.XML"),
+            "<script_recherche><informations_site><nom>Kino</nom><url>file:///etc/passwd</url></informations_site>"
+            "<informations_script><code_langue>de</code_langue></informations_script><options_script>"
+            "<roles>OUI</roles><notes>OUI</notes><radio_bouton_1>Filme</radio_bouton_1>"
+            "<radio_bouton_2>Serien</radio_bouton_2></options_script></script_recherche>"));
+
+        ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), base, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
+        cvxDBRecord film;
+        film.TitreVF = QStringLiteral("Nuit Blanche (Edition Collector)");
+        film.Duree = 95;
+        film.Acteurs = QStringLiteral("Tomer Sisley\rJoey Starr");
+        premier = db.AddRecord(film);
+        film.TitreVF = QStringLiteral("Cœur Vaillant");
+        second = db.AddRecord(film);
+
+        navigateurLog = cvxTest::tempPath(QStringLiteral("browser.log"));
+        const QString navigateur = cvxTest::tempPath(QStringLiteral("browser.sh"));
+        ASSERT_TRUE(cvxTest::writeFile(navigateur, QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n")
+                                                       .arg(navigateurLog)
+                                                       .toUtf8()));
+        QFile::setPermissions(navigateur, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("BROWSER", navigateur.toUtf8());
+    }
+
+    void TearDown() override
+    {
+        qunsetenv("BROWSER");
+        cvxAppearance::setDarkModeOverride(std::nullopt);
+        if (WRechercheInternet* w = WRechercheInternet::openInstance())
+            delete w;
+    }
+
+    // The window in list mode on the given films, shown.
+    WRechercheInternet* ouvrirListe(const QList<qint64>& ids)
+    {
+        WRechercheInternet* w = WRechercheInternet::instance();
+        w->setModeRecherche(QStringLiteral("Liste"));
+        w->setDatabase(&db);
+        w->setSelection(ids);
+        w->show();
+        return w;
+    }
+
+    // What the browser script was given, one address per line, after it has had time to run.
+    [[nodiscard]] QStringList adressesOuvertes(int attendues) const
+    {
+        for (int i = 0; i < 100; ++i) {
+            if (cvxTest::readFile(navigateurLog).count('\n') >= attendues)
+                break;
+            QTest::qWait(20);
+        }
+        QTest::qWait(100);
+        return QString::fromUtf8(cvxTest::readFile(navigateurLog)).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    QString base;
+    cvxDatabase db;
+    qint64 premier = 0;
+    qint64 second = 0;
+    QString navigateurLog;
+};
+
+// Presses the site button; in its menu, picks the entry whose identifier is `identifiant` (none for
+// an empty one, which dismisses the menu). Returns the menu's outline; grabs it when named.
+QString menuDesSites(WRechercheInternet* w, const QString& identifiant, const QString& capture = {})
+{
+    QString outline;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        timer.stop();
+        outline = cvxTest::menuStructure(*menu);
+        if (!capture.isEmpty())
+            cvxTest::grabToPng(menu, capture);
+        if (identifiant.isEmpty()) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            return;
+        }
+        for (QAction* action : menu->actions())
+            if (action->data().toString().section(QStringLiteral("&&&"), 2, 2) == identifiant)
+                menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    timer.start(10);
+    QTest::mouseClick(w->PMSite, Qt::LeftButton);
+    return outline;
+}
+
+} // namespace
+
+TEST_F(LookupWindow, OpensOnTheFilmWithKeywordsAndAnIdleForm)
+{
+    WRechercheInternet* w = ouvrirListe({premier});
+    EXPECT_EQ(w->size(), QSize(950, 704));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Internet"));
+    EXPECT_EQ(w->EFUrl->text(), QStringLiteral("Nuit Blanche"));
+    EXPECT_EQ(w->STTitre->text(), QStringLiteral("Nuit Blanche (Edition Collector)"));
+    EXPECT_EQ(w->PMSite->text(), QStringLiteral("TMDb [EN]"));
+    EXPECT_EQ(w->PPOptions->currentIndex(), 2);
+
+    ASSERT_EQ(w->LBDetail->topLevelItemCount(), 17);
+    EXPECT_EQ(w->LBDetail->headerItem()->text(1), QStringLiteral("Field"));
+    EXPECT_EQ(w->LBDetail->headerItem()->text(3), QStringLiteral("Database value"));
+    EXPECT_EQ(w->LBDetail->topLevelItem(7)->text(3), QStringLiteral("95 mn"));
+    EXPECT_EQ(w->LBDetail->topLevelItem(8)->text(3), QStringLiteral("Tomer Sisley, Joey Starr"));
+    EXPECT_EQ(w->LBDetail->topLevelItem(8)->data(3, Qt::UserRole).toString(),
+              QStringLiteral("Tomer Sisley\rJoey Starr"));
+
+    EXPECT_TRUE(w->STTailleImage->text().isEmpty());
+    EXPECT_TRUE(w->STTailleImageActuelle->text().isEmpty());
+    EXPECT_TRUE(w->PBGo->isDefault());
+    EXPECT_FALSE(w->PBOK->isDefault());
+    EXPECT_EQ(w->PPGoStop->currentIndex(), 0);
+    EXPECT_FALSE(w->PBStop->isEnabled());
+    for (QWidget* cache : std::initializer_list<QWidget*>{w->ProgressBar1, w->ProgressBar2, w->PMListeAffiches,
+                                                           w->PBFilmSuivant, w->PBFilmPrecedent, w->PBFilmMAJPrecedent,
+                                                           w->PBFilmMAJSuivant, w->STCompteur, w->LBDecode}) {
+        SCOPED_TRACE(cache->objectName().toStdString());
+        EXPECT_FALSE(cache->isVisible());
+    }
+    // The bottom row ends 20 points above the window's bottom edge.
+    EXPECT_EQ(w->PBOK->geometry().bottom() + 1, 684);
+}
+
+TEST_F(LookupWindow, EditModeShowsTheEditedValuesNotTheStoredFilm)
+{
+    cvxDBRecord valeurs;
+    valeurs.TitreVF = QStringLiteral("Mission: Finale");
+    valeurs.Realisateurs = QStringLiteral("Une\rDeux");
+    WRechercheInternet* w = WRechercheInternet::instance();
+    w->setModeRecherche(QStringLiteral("Edition"));
+    w->setValeursActuelles(valeurs);
+    w->show();
+    EXPECT_EQ(w->EFUrl->text(), QStringLiteral("Mission Finale"));
+    EXPECT_EQ(w->STTitre->text(), QStringLiteral("Mission: Finale"));
+    EXPECT_EQ(w->LBDetail->topLevelItem(9)->text(3), QStringLiteral("Une, Deux"));
+    ASSERT_TRUE(w->session.tempFilm.has_value());
+    EXPECT_TRUE(w->session.tempFilm->TitreVF.isEmpty());
+}
+
+TEST_F(LookupWindow, BatchOfTwoShowsTheCounterAndItsButtons)
+{
+    cvxAppearance::setDarkModeOverride(false);
+    WRechercheInternet* w = ouvrirListe({premier, second});
+    EXPECT_TRUE(w->STCompteur->isVisible());
+    EXPECT_EQ(w->STCompteur->text(), QStringLiteral("1/2"));
+    for (QPushButton* bouton : {w->PBFilmSuivant, w->PBFilmPrecedent, w->PBFilmMAJPrecedent, w->PBFilmMAJSuivant})
+        EXPECT_TRUE(bouton->isVisible());
+    EXPECT_EQ(w->PBFilmMAJPrecedent->text(), QStringLiteral("Mettre à jour et précédent"));
+
+    const QString outline = menuDesSites(w, {}, QStringLiteral("lookup-site-menu-light"));
+    EXPECT_EQ(outline.toStdString(), "[English] *TMDb | [French] DVDfr MovieCovers TMDb | [German] Kino | "
+                                     "[Manage scripts]");
+    cvxTest::grabToPng(w, QStringLiteral("lookup-window-two-films-light"));
+    cvxAppearance::setDarkModeOverride(true);
+    w->LBDetail->setCurrentItem(w->LBDetail->topLevelItem(8));
+    cvxTest::grabToPng(w, QStringLiteral("lookup-window-two-films-dark"));
+}
+
+TEST_F(LookupWindow, TheManageItemIsPresentAndDisabled)
+{
+    WRechercheInternet* w = ouvrirListe({premier});
+    QString etat;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        timer.stop();
+        const QAction* derniere = menu->actions().constLast();
+        etat = derniere->text() + (derniere->isEnabled() ? u" on" : u" off");
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    timer.start(10);
+    QTest::mouseClick(w->PMSite, Qt::LeftButton);
+    EXPECT_EQ(etat, QStringLiteral("Manage scripts off"));
+}
+
+TEST_F(LookupWindow, EachSourceShowsItsOptionsPage)
+{
+    WRechercheInternet* w = ouvrirListe({premier});
+    w->RBDVDfrEAN->setChecked(true);
+    struct Case
+    {
+        const char* identifiant;
+        const char* legende;
+        int page;
+        const char* motCle;
+    };
+    const Case cases[] = {
+        {"#DVDFR", "DVDfr [FR]", 1, "EAN code"},
+        {"#TMDB_FR", "TMDb [FR]", 2, "Keywords"},
+        {"Kino.XML", "Kino [DE]", 3, "Keywords"},
+        {"#MOVIECOVERS", "MovieCovers [FR]", 0, "Keywords"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.identifiant);
+        w->LBTitres->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("1"), QStringLiteral("A title")}));
+        (void)menuDesSites(w, QString::fromLatin1(c.identifiant));
+        EXPECT_EQ(w->PMSite->text(), QString::fromLatin1(c.legende));
+        EXPECT_EQ(w->PPOptions->currentIndex(), c.page);
+        EXPECT_EQ(w->STMotCle->text(), QString::fromLatin1(c.motCle));
+        EXPECT_EQ(w->LBTitres->topLevelItemCount(), 0);
+        cvxTest::grabToPng(w->GBRecherche, QStringLiteral("lookup-options-page-%1").arg(c.page));
+    }
+    // The script's page: both boxes in their places, its two radio captions on both pairs.
+    (void)menuDesSites(w, QStringLiteral("Kino.XML"));
+    EXPECT_EQ(w->CBInclure1->text(), QStringLiteral("Include roles"));
+    EXPECT_EQ(w->CBInclure2->text(), QStringLiteral("Include rating"));
+    EXPECT_EQ(w->RBRadio1->text(), QStringLiteral("Filme"));
+    EXPECT_EQ(w->RBRadio12->text(), QStringLiteral("Serien"));
+    EXPECT_EQ(w->session.inclureRoleIndex, 1);
+    EXPECT_EQ(w->session.inclureNoteIndex, 2);
+    // The pairs don't interact.
+    QTest::mouseClick(w->RBRadio2, Qt::LeftButton, {}, QPoint(6, 10));
+    EXPECT_TRUE(w->RBRadio2->isChecked());
+    EXPECT_FALSE(w->RBRadio1->isChecked());
+    EXPECT_TRUE(w->RBRadio11->isChecked());
+    EXPECT_TRUE(w->RBDVDfrEAN->isChecked());
+    // Its home page is no web address: the browser is not called.
+    QTest::mouseClick(w->cvxButton1, Qt::LeftButton);
+    (void)menuDesSites(w, QStringLiteral("#DVDFR"));
+    QTest::mouseClick(w->cvxButton1, Qt::LeftButton);
+    EXPECT_EQ(adressesOuvertes(1), QStringList{QStringLiteral("https://www.dvdfr.com/")});
+}
+
+TEST_F(LookupWindow, RunningAndIdleForms)
+{
+    WRechercheInternet* w = ouvrirListe({premier});
+    struct Case
+    {
+        bool running;
+        int page;
+        bool stop, go, titres, motsCles;
+    };
+    const Case cases[] = {{true, 1, true, false, false, false}, {false, 0, false, true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.running);
+        w->RechercheListeEnCours(c.running);
+        EXPECT_EQ(w->PPGoStop->currentIndex(), c.page);
+        EXPECT_EQ(w->PBStop->isEnabled(), c.stop);
+        EXPECT_EQ(w->PBGo->isEnabled(), c.go);
+        EXPECT_EQ(w->LBTitres->isEnabled(), c.titres);
+        EXPECT_EQ(w->EFUrl->isEnabled(), c.motsCles);
+        EXPECT_TRUE(w->PMSite->isEnabled());
+        EXPECT_TRUE(w->cvxButton1->isEnabled());
+        EXPECT_TRUE(w->PPOptions->isEnabled());
+    }
+
+    w->LBTitres->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("1"), QStringLiteral("Kept")}));
+    w->RechercheListeEnCours(true);
+    QTest::mouseClick(w->PBStop, Qt::LeftButton);
+    EXPECT_EQ(w->STEtat->text(), QStringLiteral("Search canceled by user."));
+    EXPECT_EQ(w->PPGoStop->currentIndex(), 0);
+    EXPECT_TRUE(w->PBGo->isEnabled());
+    EXPECT_EQ(w->LBTitres->topLevelItemCount(), 1);
+    EXPECT_EQ(w->STEtat->x() + w->GBRecherche->x() * 0, w->ProgressBar1->x());
+}
+
+TEST_F(LookupWindow, TheKeywordsFieldForgetsTheCandidate)
+{
+    WRechercheInternet* w = ouvrirListe({premier});
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->PBGo->setFocus();
+    w->LBTitres->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("1"), QStringLiteral("A title")}));
+    w->session.tempRecord->TitreVF = QStringLiteral("Found");
+    w->session.image = QImage(4, 4, QImage::Format_RGB32);
+    w->STEtatListe->setText(QStringLiteral("1 title(s) found"));
+    w->STEtat->setText(QStringLiteral("End of analysis."));
+    w->PBOK->setDefault(true);
+
+    QTest::mouseClick(w->EFUrl, Qt::LeftButton);
+    EXPECT_EQ(w->LBTitres->topLevelItemCount(), 0);
+    EXPECT_TRUE(w->session.tempRecord->TitreVF.isEmpty());
+    EXPECT_TRUE(w->session.image.isNull());
+    EXPECT_TRUE(w->STEtatListe->text().isEmpty());
+    EXPECT_TRUE(w->STEtat->text().isEmpty());
+    EXPECT_TRUE(w->PBGo->isDefault());
+    EXPECT_FALSE(w->PBOK->isDefault());
+}
+
+TEST_F(LookupWindow, AReopenedWindowStartsFresh)
+{
+    QPointer<WRechercheInternet> premiere = ouvrirListe({premier});
+    EXPECT_EQ(WRechercheInternet::instance(), premiere.data());
+    (void)menuDesSites(premiere, QStringLiteral("#DVDFR"));
+    premiere->EFUrl->setText(QStringLiteral("typed"));
+    premiere->session.indiceImageXBMC = 3;
+    premiere->session.NumeroPage = 2;
+    premiere->LBTitres->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("1"), QStringLiteral("A title")}));
+    premiere->move(40, 30);
+
+    QTest::keyClick(premiere, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(premiere.isNull());
+    EXPECT_EQ(WRechercheInternet::openInstance(), nullptr);
+    EXPECT_EQ(Commun::gPositionFenetreInternet_width, 950);
+    EXPECT_EQ(Commun::gPositionFenetreInternet_height, 704);
+    // The choice made in the window was not stored.
+    EXPECT_EQ(MPref2::AsText(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/site_recherche_v2"))),
+              QStringLiteral("#TMDB_EN"));
+
+    WRechercheInternet* seconde = ouvrirListe({second});
+    EXPECT_EQ(seconde->PMSite->text(), QStringLiteral("TMDb [EN]"));
+    EXPECT_EQ(seconde->EFUrl->text(), QStringLiteral("Coeur Vaillant"));
+    EXPECT_EQ(seconde->LBTitres->topLevelItemCount(), 0);
+    EXPECT_EQ(seconde->session.indiceImageXBMC, 0);
+    EXPECT_EQ(seconde->session.NumeroPage, 0);
+}
+
+TEST_F(LookupWindow, CancelAndEscapeCloseWithoutTouchingTheFilm)
+{
+    WRechercheInternet* w = ouvrirListe({premier});
+    QPointer<WRechercheInternet> fenetre = w;
+    QTest::mouseClick(w->PBCancelDebug, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(fenetre.isNull());
+    EXPECT_EQ(cvxTest::sqlite3(base, QStringLiteral("SELECT TitreVF, Duree FROM films WHERE ID = %1;").arg(premier))
+                  .trimmed(),
+              QStringLiteral("Nuit Blanche (Edition Collector)|95"));
+}
+
+TEST_F(LookupWindow, GoWithoutSourceAsksForOne)
+{
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("scripts_internet/TMDB_EN"), false);
+    WRechercheInternet* w = ouvrirListe({premier});
+    EXPECT_EQ(w->PMSite->text(), QStringLiteral("(aucun script actif)"));
+    EXPECT_TRUE(w->session.siteDeRechercheCourant.isEmpty());
+    EXPECT_EQ(w->PPOptions->currentIndex(), 2);
+
+    QString message;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* boite = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (boite == nullptr)
+            return;
+        timer.stop();
+        message = boite->text();
+        boite->accept();
+    });
+    timer.start(10);
+    QTest::mouseClick(w->PBGo, Qt::LeftButton);
+    EXPECT_EQ(message, QStringLiteral("You need to select a search script in the popup menu."));
+}
+
+TEST_F(LookupWindow, CheckingTheRolesBoxWritesTheSettingsFileAtOnce)
+{
+    WRechercheInternet* w = ouvrirListe({premier});
+    ASSERT_EQ(w->PPOptions->currentIndex(), 2);
+    QTest::mouseClick(w->CBRoles, Qt::LeftButton, {}, QPoint(6, 10));
+    const QString fichier = MPref2::PreferencesGetPreferencesFolder() + QStringLiteral("/Cinovaxel_Preferences.xml");
+    const QByteArray valeur = cvxTest::runProgram(
+        QStringLiteral("xmllint"),
+        {QStringLiteral("--xpath"), QStringLiteral("string(//preferences_generales/recherche_internet_roles)"), fichier});
+    EXPECT_EQ(valeur.trimmed(), "OUI");
+}
+
+TEST(LookupWindowEvents, AnswersForItsFourWindowEvents)
+{
+    struct Case
+    {
+        const char* evenement;
+        bool traite;
+    };
+    const Case cases[] = {{"Open", true},      {"Close", true},        {"Resized", true}, {"Resizing", true},
+                          {"Activate", false}, {"CancelClose", false}, {"open", false},   {"", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(WRechercheInternet::IsEventImplemented(QString::fromLatin1(c.evenement)), c.traite) << c.evenement;
+}
