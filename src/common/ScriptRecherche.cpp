@@ -1,21 +1,21 @@
 #include "ScriptRecherche.h"
 
+#include "CommunConversions.h"
+#include "CommunTextes.h"
 #include "cvxXML.h"
+#include "lsCommuns.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <iterator>
 
 namespace {
 
-struct Langue
-{
-    const char16_t* code;
-    const char16_t* nomFrancais;
-    const char16_t* nomAnglais;
-};
+using Rang = ScriptRecherche::Libelles;
 
 // ISO 639-1 codes, the withdrawn bh, mo and sh included, in ascending order of code.
-constexpr Langue kLangues[] = {
+constexpr Rang kLangues[] = {
     {u"aa", u"Afar", u"Afar"},
     {u"ab", u"Abkhaze", u"Abkhazian"},
     {u"ae", u"Avestique", u"Avestan"},
@@ -204,48 +204,93 @@ constexpr Langue kLangues[] = {
     {u"zu", u"Zoulou", u"Zulu"},
 };
 
+constexpr Rang kTypes[] = {
+    {u"Film", u"Film", u"Movie"},
+    {u"SerieTV", u"Série TV", u"TV Show"},
+    {u"JeuVideo", u"Jeu vidéo", u"Video game"},
+    {u"Livre", u"Livre", u"Book"},
+    {u"CD", u"CD", u"CD"},
+    {u"BandeDessinee", u"Bande dessinée", u"Comic book"},
+};
+
 } // namespace
 
 void ScriptRecherche::LireScript(const QString& fichier)
 {
-    NomSite.clear();
-    CodeLangue.clear();
-    Version.clear();
-    URLSite.clear();
-    RadioBouton1.clear();
-    RadioBouton2.clear();
-    RadioBouton3.clear();
-    RadioBouton4.clear();
+    cvxXML xml;
+    for (QString* texte : {&Auteur, &Date, &DateSQL, &Version, &VersionMini, &Commentaire, &Langue, &Type, &CodeLangue,
+                           &URLSite, &NomSite, &RadioBouton1, &RadioBouton2, &RadioBouton3, &RadioBouton4,
+                           &erreurLecture})
+        texte->clear();
+    for (QString& source : Script)
+        source.clear();
     InclureLesRoles = false;
     InclureLesNotes = false;
-    cvxXML xml;
-    if (!xml.OpenXML(fichier))
+    if (fichier.isEmpty() || !xml.OpenXML(fichier))
         return;
-    NomSite = xml.GetNodeStringValue(QStringLiteral("informations_site/nom"), {});
-    Version = xml.GetNodeStringValue(QStringLiteral("informations_script/version_script"), QStringLiteral("1.0.0"));
-    CodeLangue = xml.GetNodeStringValue(QStringLiteral("informations_script/code_langue"), {});
-    if (CodeLangue.isEmpty()) {
-        const QString langue = xml.GetNodeStringValue(QStringLiteral("informations_script/langue"), {});
-        CodeLangue = langue.compare(u"Anglais", Qt::CaseInsensitive) == 0 ? QStringLiteral("en") : QStringLiteral("fr");
+
+    auto texte = [&](const char16_t* chemin, const QString& defaut = {}) {
+        return xml.GetNodeStringValue(QString::fromUtf16(chemin), defaut);
+    };
+    try {
+        Auteur = texte(u"informations_script/auteur");
+        Date = texte(u"informations_script/date");
+        DateSQL = Commun::ConversionDate(Date, QString::fromLatin1(Commun::kLOC2SQL),
+                                         QString::fromLatin1(Commun::kFormatJJMMAAAA));
+        Version = texte(u"informations_script/version_script", QStringLiteral("1.0.0"));
+        VersionMini = texte(u"informations_script/version_mini_cinovaxel", QStringLiteral("2.3.0"));
+        Commentaire = texte(u"informations_script/commentaire");
+        Langue = texte(u"informations_script/langue");
+        Type = texte(u"informations_script/type", QStringLiteral("Film"));
+        CodeLangue = texte(u"informations_script/code_langue");
+        if (CodeLangue.isEmpty())
+            CodeLangue = Langue.compare(u"Anglais", Qt::CaseInsensitive) == 0 ? QStringLiteral("en") : QStringLiteral("fr");
+        URLSite = texte(u"informations_site/url");
+        NomSite = texte(u"informations_site/nom");
+        const char16_t* sources[] = {u"scripts/script_0", u"scripts/script_1", u"scripts/script_2", u"scripts/script_3"};
+        for (size_t k = 0; k < Script.size(); ++k) {
+            // the engine reads CR as the line end
+            Script[k] = texte(sources[k]).replace(u'\n', u'\r');
+        }
+        RadioBouton1 = texte(u"options_script/radio_bouton_1");
+        RadioBouton2 = texte(u"options_script/radio_bouton_2");
+        RadioBouton3 = texte(u"options_script/radio_bouton_3");
+        RadioBouton4 = texte(u"options_script/radio_bouton_4");
+        InclureLesRoles = xml.GetNodeBooleanValue(QStringLiteral("options_script/roles"), false);
+        InclureLesNotes = xml.GetNodeBooleanValue(QStringLiteral("options_script/notes"), false);
+    } catch (const cvxXMLError&) {
+        erreurLecture = kFichierScriptIncorrect() + QStringLiteral("\n") +
+                        Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
+                                                 QFileInfo(fichier).fileName());
+    } catch (const std::exception& e) {
+        erreurLecture = QString::fromLocal8Bit(e.what());
     }
-    URLSite = xml.GetNodeStringValue(QStringLiteral("informations_site/url"), {});
-    RadioBouton1 = xml.GetNodeStringValue(QStringLiteral("options_script/radio_bouton_1"), {});
-    RadioBouton2 = xml.GetNodeStringValue(QStringLiteral("options_script/radio_bouton_2"), {});
-    RadioBouton3 = xml.GetNodeStringValue(QStringLiteral("options_script/radio_bouton_3"), {});
-    RadioBouton4 = xml.GetNodeStringValue(QStringLiteral("options_script/radio_bouton_4"), {});
-    InclureLesRoles = xml.GetNodeBooleanValue(QStringLiteral("options_script/roles"), false);
-    InclureLesNotes = xml.GetNodeBooleanValue(QStringLiteral("options_script/notes"), false);
+}
+
+QString ScriptRecherche::kFichierScriptIncorrect(const QString& language)
+{
+    return cvxTexts::lookup("ScriptRecherche.kFichierScriptIncorrect", "Le fichier de script est incorrect.", language);
+}
+
+std::span<const ScriptRecherche::Libelles> ScriptRecherche::Langues()
+{
+    return kLangues;
+}
+
+std::span<const ScriptRecherche::Libelles> ScriptRecherche::TypesScript()
+{
+    return kTypes;
 }
 
 QString ScriptRecherche::GetCountryLabel(const QString& codeLangue, const QString& langueInterface)
 {
     const QString code = codeLangue.toLower();
     const auto trouvee = std::lower_bound(std::begin(kLangues), std::end(kLangues), code,
-                                          [](const Langue& l, const QString& c) { return QStringView(l.code) < c; });
+                                          [](const Rang& l, const QString& c) { return QStringView(l.code) < c; });
     if (trouvee == std::end(kLangues) || QStringView(trouvee->code) != code)
         return {};
     const bool francais = langueInterface.compare(u"Français", Qt::CaseInsensitive) == 0;
-    return QString::fromUtf16(francais ? trouvee->nomFrancais : trouvee->nomAnglais);
+    return QString::fromUtf16(francais ? trouvee->francais : trouvee->anglais);
 }
 
 QString ScriptRecherche::CacheKey(const QString& method, const QString& url, const QByteArray& content)

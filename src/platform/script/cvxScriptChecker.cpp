@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 
 // Name resolution and type checking of a parsed source, and the compile entry point.
 

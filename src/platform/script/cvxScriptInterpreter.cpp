@@ -1,5 +1,9 @@
 #include "cvxScriptProgram.h"
 
+#include <QStringList>
+
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
