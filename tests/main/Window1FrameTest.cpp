@@ -446,8 +446,8 @@ TEST_F(MainWindowFrame, MenuItemsFollowTheSelectionAndTheDatabase)
     // The selection change reads the film for the detail view; these rows have no film behind them.
     window->bBandeAnnonce = true;
     emit films->aboutToShow();
-    // Internet waits for the lookup window: it stays off whatever the selection.
-    EXPECT_FALSE(window->FilmsInternet->isEnabled());
+    // Internet looks up the selected films.
+    EXPECT_TRUE(window->FilmsInternet->isEnabled());
     EXPECT_TRUE(window->FilmsVoirlabandeannonce->isEnabled());
     EXPECT_FALSE(window->FilmsVoirlefilm->isEnabled());
 

@@ -262,7 +262,7 @@ TEST_F(MainWindowMenus, EveryItemIsEnabledAsTheStateAllows)
         {"FichierImporter", "-----"},
         {"FichierExporter", "-----"},
         {"FichierPublier", "-----"},
-        {"FichierImprimer", "-----"},
+        {"FichierImprimer", "-++++"},
         {"FileQuit", "+++++"},
         {"EditCut", "-----"},
         {"EditCopy", "-----"},
@@ -271,11 +271,11 @@ TEST_F(MainWindowMenus, EveryItemIsEnabledAsTheStateAllows)
         {"EditSelectAll", "-----"},
         {"FilmsAjouter", "-++++"},
         {"FilmsSortir", "-----"},
-        {"FilmsInternet", "-----"},
+        {"FilmsInternet", "--+++"},
         {"FilmsJaquette", "-----"},
         {"FilmsRechercher", "-----"},
         {"FilmsEmprunts", "-----"},
-        {"FilmsRenommerEmprunteur", "-----"},
+        {"FilmsRenommerEmprunteur", "-++++"},
         {"FilmsMAJLiens", "-----"},
         {"FilmsStatistiques", "-----"},
         {"FilmsVoirlefilm", "--+--"},
@@ -549,8 +549,8 @@ TEST_F(MainWindowMenus, ToolbarButtonsOfMissingWindowsAreOff)
         bool enabled;
     } cases[] = {
         {&Window1::cvxButtonAjouter, true},    {&Window1::cvxButtonSupprimer, false},
-        {&Window1::cvxButtonEditer, true},     {&Window1::cvxButtonInternet, false},
-        {&Window1::cvxButtonJaquette, false},  {&Window1::cvxButtonImprimer, false},
+        {&Window1::cvxButtonEditer, true},     {&Window1::cvxButtonInternet, true},
+        {&Window1::cvxButtonJaquette, false},  {&Window1::cvxButtonImprimer, true},
         {&Window1::cvxButtonStats, false},     {&Window1::cvxButtonEmprunts, false},
         {&Window1::cvxButtonImporter, false},  {&Window1::cvxButtonExporter, false},
         {&Window1::cvxButton1Mobile, false},   {&Window1::cvxButton1Publier, false},
@@ -572,7 +572,7 @@ TEST_F(MainWindowMenus, MoviesMenuOpenShowsItsItems)
     EXPECT_FALSE(windowPng.isEmpty());
     EXPECT_FALSE(menuPng.isEmpty());
     EXPECT_EQ(cvxTest::menuStructure(*films),
-              QStringLiteral("Add [Remove] [Internet] [Cover] | [Search] | [Lent] [Rename borrower] | "
+              QStringLiteral("Add [Remove] Internet [Cover] | [Search] | [Lent] Rename borrower | "
                              "[Update links] | [Statistics] | [Show movie] Show trailer | [Edit mode]"));
     films->close();
 }

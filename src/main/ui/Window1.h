@@ -299,10 +299,10 @@ public slots:
     // Toolbar commands (Window1Menus.cpp). The buttons whose window is not in the program yet are
     // disabled, and their handlers empty.
     void cvxButtonAjouter_Action();
-    void cvxButtonImprimer_Action() {}   // waits for the print window WImprimer
+    void cvxButtonImprimer_Action();
     void cvxButtonSupprimer_Action() {}  // waits for the take-out window WSortirFilm
     void cvxButtonEditer_Action();
-    void cvxButtonInternet_Action() {}   // waits for the lookup window WRechercheInternet
+    void cvxButtonInternet_Action();
     void cvxButtonJaquette_Action() {}   // waits for the cover window WJaquette
     void cvxButtonStats_Action() {}      // waits for the statistics window WStatistiques
     void cvxButtonEmprunts_Action() {}   // waits for the loans window WEmprunts
@@ -347,6 +347,13 @@ private:
     // Menu commands and toolbar (Window1Menus.cpp).
     // Shows the program's menu bar and serves its commands.
     void CreateMenuBar();
+    bool _FichierImprimer_Action();
+    bool _FilmsInternet_Action();
+    bool _FilmsRenommerEmprunteur_Action();
+    // The print window over this one, the list's column widths stored first.
+    void OuvrirImpression();
+    // Internet lookup of the selected films.
+    void RechercheInternet();
     // Shows a film the edit window has just stored.
     void FilmEnregistre(const cvxDBRecord& film, bool ajout);
     void disableWaitingButtons();

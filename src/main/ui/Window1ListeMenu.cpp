@@ -7,7 +7,7 @@
 #include "MPref2.h"
 #include "MPref2Profils.h"
 #include "MPrefsListe.h"
-#include "WRechercheInternet.h"
+#include "WImprimer.h"
 #include "WWaitUpdate.h"
 #include "cvxAppearance.h"
 #include "cvxBuiltInSearches.h"
@@ -222,9 +222,10 @@ void Window1::LBListe_MenuAction(const cvxListContextMenu::Choice& choice)
         ChoisirReglage(choice.value);
         break;
     case Action::Imprimer:
-        // The print window reads the widths from the setting; it is not part of the program yet.
+        // The print window reads the widths from the setting.
         MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, largeursColonnes());
         EcrireReglages();
+        WImprimer::instance()->ImprimerSelection(this);
         break;
     case Action::Emprunt:
         PreterSelection(choice.value);
@@ -239,10 +240,7 @@ void Window1::LBListe_MenuAction(const cvxListContextMenu::Choice& choice)
         MettreAJourSelection();
         break;
     case Action::RechercheInternet:
-        if (Commun::currentDB != nullptr) {
-            WRechercheInternet::OuvrirListe(this, Commun::currentDB, Commun::currentDB->selectedID);
-            MettreAJourSelection();
-        }
+        RechercheInternet();
         break;
     // Their windows (preferences, take-out, cover, export, multiple edit) are not part of the
     // program yet.

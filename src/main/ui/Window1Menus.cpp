@@ -6,6 +6,10 @@
 #include "MenuBar1.h"
 #include "WBackup.h"
 #include "WEdition.h"
+#include "WImprimer.h"
+#include "WRechercheInternet.h"
+#include "WRenommerEmprunteur.h"
+#include "MPrefsListe.h"
 #include "WMigrationSandbox.h"
 #include "cvxButton.h"
 #include "cvxDBRecord.h"
@@ -96,6 +100,54 @@ void Window1::CreateMenuBar()
     WEdition::FilmEnregistre = [this](const cvxDBRecord& film, bool ajout) { FilmEnregistre(film, ajout); };
 }
 
+bool Window1::_FichierImprimer_Action()
+{
+    StatusBar->setLeftMessage({});
+    OuvrirImpression();
+    return false;
+}
+
+bool Window1::_FilmsInternet_Action()
+{
+    StatusBar->setLeftMessage({});
+    RechercheInternet();
+    return false;
+}
+
+bool Window1::_FilmsRenommerEmprunteur_Action()
+{
+    if (Commun::currentDB)
+        WRenommerEmprunteur::Afficher(*Commun::currentDB, StatusBar, this);
+    return false;
+}
+
+void Window1::cvxButtonImprimer_Action()
+{
+    if (!Commun::gPreferencesIncorrectes)
+        OuvrirImpression();
+}
+
+void Window1::cvxButtonInternet_Action()
+{
+    RechercheInternet();
+}
+
+void Window1::OuvrirImpression()
+{
+    // The print window reads the list's column widths from the setting.
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, largeursColonnes());
+    EcrireReglages();
+    WImprimer::instance()->Afficher(this);
+}
+
+void Window1::RechercheInternet()
+{
+    if (Commun::currentDB == nullptr || LBListe->selectionModel()->selectedRows().isEmpty())
+        return;
+    WRechercheInternet::OuvrirListe(this, Commun::currentDB, Commun::currentDB->selectedID);
+    MettreAJourSelection();
+}
+
 void Window1::FilmEnregistre(const cvxDBRecord& film, bool ajout)
 {
     cvxFilmsModel* model = FilmsModel();
@@ -129,7 +181,7 @@ void Window1::AddMenuHandlers()
     // AppleAbout waits for the about box WAPropos.
     // FichierExporter waits for the export window WExporter.
     // FichierImporter waits for the import window WImporter.
-    // FichierImprimer waits for the print window WImprimer.
+    add("FichierImprimer", &Window1::_FichierImprimer_Action);
     add("FichierMigrerLesBases", &Window1::_FichierMigrerLesBases_Action);
     // FichierPublier waits for the publishing window WPublier.
     add("FichierSauvegarder", &Window1::_FichierSauvegarder_Action);
@@ -137,11 +189,11 @@ void Window1::AddMenuHandlers()
     add("FileQuit", &Window1::_FileQuit_Action);
     add("FilmsAjouter", &Window1::_FilmsAjouter_Action);
     // FilmsEmprunts waits for the loans window WEmprunts.
-    // FilmsInternet waits for the lookup window WRechercheInternet.
+    add("FilmsInternet", &Window1::_FilmsInternet_Action);
     // FilmsJaquette waits for the cover window WJaquette.
     // FilmsMAJLiens waits for the link-path update window WUpdatePath.
     // FilmsRechercher waits for the smart-folder editor WSmartFolder.
-    // FilmsRenommerEmprunteur waits for the rename-a-borrower dialog WRenommerEmprunteur.
+    add("FilmsRenommerEmprunteur", &Window1::_FilmsRenommerEmprunteur_Action);
     // FilmsSortir waits for the take-out window WSortirFilm.
     // FilmsStatistiques waits for the statistics window WStatistiques.
     add("FilmsVoirlabandeannonce", &Window1::_FilmsVoirlabandeannonce_Action);
@@ -237,7 +289,7 @@ bool Window1::_AideFaireUnDon_Action()
 
 void Window1::disableWaitingButtons()
 {
-    for (cvxButton* button : {cvxButtonImprimer, cvxButtonSupprimer, cvxButtonInternet, cvxButtonJaquette,
+    for (cvxButton* button : {cvxButtonSupprimer, cvxButtonJaquette,
                               cvxButtonStats, cvxButtonEmprunts, cvxButtonImporter, cvxButton1Publier,
                               cvxButtonExporter, cvxButton1Mobile})
         button->setEnabled(false);
