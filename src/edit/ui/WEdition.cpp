@@ -1,4 +1,5 @@
 #include "WEdition.h"
+#include "WRechercheInternet.h"
 
 #include "CommunGlobals.h"
 #include "CommunImagesProfil.h"
@@ -375,8 +376,6 @@ void WEdition::_CreateControls2()
     cvxButton1->setRounded(true);
     cvxButton1->setLightModeIcon(cvxPictures::Edition_Internet());
     cvxButton1->setDarkModeIcon(cvxPictures::Edition_InternetDM());
-    // The lookup window is not in the program yet: the button waits for it.
-    cvxButton1->setEnabled(false);
 }
 
 void WEdition::_CreateControls3()
@@ -556,8 +555,7 @@ void WEdition::Event_Activate()
 
 void WEdition::Event_EnableMenuItems()
 {
-    // The lookup window is not in the program yet: its command waits for it.
-    FilmsInternet->setEnabled(false);
+    FilmsInternet->setEnabled(true);
     for (QAction* mode : {ModeEditionFilm, ModeEditionAffiche, ModeEditionInformationSupport, ModeEditionEntreeSortie})
         mode->setEnabled(true);
 }
@@ -959,7 +957,10 @@ void WEdition::CAffiche_MouseDown(int, int)
 
 void WEdition::cvxButton1_Action()
 {
-    // The lookup window is not in the program yet: the button and the menu command are off.
+    // The lookup works on the film as the form shows it now, not as it was stored.
+    cvxDBRecord valeurs = MonFilm;
+    lireFiche().VersFilm(valeurs, formats());
+    WRechercheInternet::OuvrirEdition(this, valeurs);
 }
 
 // The poster -------------------------------------------------------------------------------------
