@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -46,6 +48,7 @@ struct ModalAnswer
     QString path;
     QString boxText;
     bool sawDialog = false;
+    int ticks = 0;
 };
 
 void answerModals(ModalAnswer& answer, const std::function<void()>& call)
@@ -55,11 +58,19 @@ void answerModals(ModalAnswer& answer, const std::function<void()>& call)
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             answer.sawDialog = true;
-            if (answer.path.isEmpty()) {
+            // The chosen file is typed as a user would: its folder first, then its name, and the
+            // dialog accepted only once it shows that file.
+            const QFileInfo chosen(answer.path);
+            if (answer.path.isEmpty() || ++answer.ticks > 200) {
                 dialog->reject();
-            } else {
-                dialog->selectFile(answer.path);
+            } else if (dialog->selectedFiles().value(0) == answer.path) {
                 QMetaObject::invokeMethod(dialog, "accept");
+            } else if (dialog->directory().absolutePath() == chosen.absolutePath()) {
+                // The name field keeps its text against selectFile while it has the focus.
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(chosen.fileName());
+            } else {
+                dialog->setDirectory(chosen.absolutePath());
             }
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             answer.boxText = box->text();
