@@ -144,13 +144,7 @@ cvxListReading ReadList(const QByteArray& answer)
 
 cvxListReading ReadListFile(const QString& path)
 {
-    QByteArray answer;
-    if (std::optional<cvxReadFailure> failure = cvxLookupReading::ReadFile(path, answer)) {
-        cvxListReading reading;
-        reading.failure = failure;
-        return reading;
-    }
-    return ReadList(answer);
+    return cvxLookupReading::ReadListFile(path, [](const QByteArray& answer) { return ReadList(answer); });
 }
 
 cvxDetailReading ReadDetail(const QByteArray& answer, const DetailTexts& texts)

@@ -48,6 +48,19 @@ namespace cvxLookupReading {
 // The whole file, or a failure carrying the file's error number.
 [[nodiscard]] std::optional<cvxReadFailure> ReadFile(const QString& path, QByteArray& contents);
 
+// A list answer read from its file by the given list reader; a file that can't be read is the failure.
+template <typename ListReader>
+[[nodiscard]] cvxListReading ReadListFile(const QString& path, ListReader readList)
+{
+    QByteArray answer;
+    if (std::optional<cvxReadFailure> failure = ReadFile(path, answer)) {
+        cvxListReading reading;
+        reading.failure = failure;
+        return reading;
+    }
+    return readList(answer);
+}
+
 // The number a text begins with, 0 when it begins with none ("1999-05" gives 1999, "H" gives 0).
 [[nodiscard]] double NumericValue(const QString& text);
 
