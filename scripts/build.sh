@@ -13,4 +13,7 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 if [ ! -f build/build.ninja ]; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build build -j "${CVX_BUILD_JOBS:-$(nproc)}"
+# CVX_BUILD_TARGETS="a b" builds only those targets (and what they need).
+targets=()
+for t in ${CVX_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build build -j "${CVX_BUILD_JOBS:-$(nproc)}" "${targets[@]}"
