@@ -30,7 +30,17 @@ qint64 firstInteger(QSqlQuery& query)
 
 cvxDatabase::cvxDatabase() { SetTempFolder(); }
 
-cvxDatabase::~cvxDatabase() { cvxDBConnection::remove(db, dbConnectionName); }
+cvxDatabase::~cvxDatabase()
+{
+    ForgetPreparedStatements();
+    cvxDBConnection::remove(db, dbConnectionName);
+}
+
+void cvxDatabase::ForgetPreparedStatements()
+{
+    readIdQuery = QSqlQuery();
+    readIdStatement.clear();
+}
 
 void cvxDatabase::SetTempFolder(const QString& folder)
 {
@@ -85,6 +95,7 @@ bool cvxDatabase::Exec(QSqlQuery& query, const QString& statement)
 
 void cvxDatabase::ReplaceConnection(const QString& driver)
 {
+    ForgetPreparedStatements();
     cvxDBConnection::remove(db, dbConnectionName);
     dbConnectionName = cvxDBConnection::uniqueName();
     db = QSqlDatabase::addDatabase(driver, dbConnectionName);
@@ -137,6 +148,7 @@ void cvxDatabase::CloseDatabase()
 {
     // A new connection counts its changes from nothing again.
     listFilter->Clear();
+    ForgetPreparedStatements();
     if (db.isValid())
         db.close();
 }

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -136,8 +137,13 @@ private:
     // The column compared byte for byte, letter case included, in both engines.
     [[nodiscard]] QString Exact(const char* column) const;
     void ReplaceConnection(const QString& driver);
+    // Statements kept prepared hold the connection: let them go before it closes or goes.
+    void ForgetPreparedStatements();
 
     QSqlDatabase db;
+    // ReadID runs once per film in whole-collection runs: its statement stays prepared.
+    QSqlQuery readIdQuery;
+    QString readIdStatement;
     QString dbConnectionName;
     qint64 dbErrorCode = 0;
     QString dbErrorMessage;

@@ -192,22 +192,38 @@ cvxDBRecord& cvxDatabase::ReadID(qint64 filmID, bool withPoster)
     for (const QString& field : fields)
         columns << StoredText(field.toLatin1().constData());
 
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!Run(query,
-             QLatin1String("SELECT ") + columns.join(QLatin1Char(',')) + QLatin1String(" FROM ") +
-                 Table(cvxDBSchema::kFilms) + QLatin1String(" WHERE ID = ? LIMIT 1"),
-             {filmID}))
+    const QString statement = QLatin1String("SELECT ") + columns.join(QLatin1Char(',')) + QLatin1String(" FROM ") +
+                              Table(cvxDBSchema::kFilms) + QLatin1String(" WHERE ID = ? LIMIT 1");
+    if (statement != readIdStatement) {
+        ForgetPreparedStatements();
+        readIdQuery = QSqlQuery(db);
+        readIdQuery.setForwardOnly(true);
+        if (!readIdQuery.prepare(statement)) {
+            SetError(readIdQuery.lastError());
+            ForgetPreparedStatements();
+            return dbRecord;
+        }
+        readIdStatement = statement;
+    }
+    QSqlQuery& query = readIdQuery;
+    query.bindValue(0, filmID);
+    if (!query.exec()) {
+        SetError(query.lastError());
+        // A lost server connection leaves the statement unusable: prepare it again next time.
+        ForgetPreparedStatements();
         return dbRecord;
+    }
 
     dbRecord.Clear();
     if (!query.next()) {
         if (query.lastError().isValid()) {
             SetError(query.lastError());
+            ForgetPreparedStatements();
         } else {
             dbErrorCode = kCodeFilmNotFound;
             dbErrorMessage = filmNotFound();
         }
+        query.finish();
         return dbRecord;
     }
     for (int i = 0; i < fields.size(); ++i)

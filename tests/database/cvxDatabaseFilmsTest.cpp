@@ -374,6 +374,36 @@ TEST(FilmsSQLite, NumbersStoredAsTextReadAsTheirLeadingNumber)
     EXPECT_EQ(db.ReadID(6, false).Emprunteur, QStringLiteral("Ann"));
 }
 
+// Reading keeps its statement prepared: another file, a closed connection and a film changed
+// behind the object's back must all read what the file holds now.
+TEST(FilmsSQLite, RepeatedReadsFollowTheFileTheConnectionAndOtherWriters)
+{
+    const QString first = cvxDatabaseTest::newFilmDatabase();
+    const QString second = cvxDatabaseTest::newFilmDatabase(QStringLiteral("other.data"));
+    const auto seed = [](const QString& file, const char* title) {
+        cvxDatabaseTest::sqlite3(file, QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie, PretEnCours, FilmVu) "
+                                                      "VALUES (1, '%1', 'NON', 'NON', 'NON');")
+                                           .arg(QLatin1String(title)));
+    };
+    seed(first, "Alpha");
+    seed(second, "Beta");
+
+    cvxDatabase db;
+    ASSERT_EQ(cvxDatabaseTest::connectFile(db, first), cvxDatabase::DBOk);
+    EXPECT_EQ(db.ReadID(1, false).TitreVF, QStringLiteral("Alpha"));
+    cvxDatabaseTest::sqlite3(first, QStringLiteral("UPDATE films SET TitreVF = 'Gamma' WHERE ID = 1;"));
+    EXPECT_EQ(db.ReadID(1, false).TitreVF, QStringLiteral("Gamma"));
+    (void)db.ReadID(2, false);
+    EXPECT_EQ(db.errorCode(), cvxDatabase::kCodeFilmNotFound);
+    EXPECT_EQ(db.ReadID(1, false).TitreVF, QStringLiteral("Gamma"));
+
+    ASSERT_EQ(cvxDatabaseTest::connectFile(db, second), cvxDatabase::DBOk);
+    EXPECT_EQ(db.ReadID(1, false).TitreVF, QStringLiteral("Beta"));
+    db.CloseDatabase();
+    EXPECT_EQ(db.ReadID(1, false).TitreVF, QStringLiteral("Beta"));
+    EXPECT_EQ(db.errorCode(), 0);
+}
+
 TEST_P(Films, UpdatingThePosterAndTheLoan)
 {
     cvxDBRecord rec = film();
