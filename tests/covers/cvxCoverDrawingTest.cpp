@@ -4,6 +4,8 @@
 #include "cvxCoverDrawingText.h"
 #include "cvxDBRecord.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -403,8 +405,21 @@ TEST(cvxCoverDrawing, PrintSheetIsFullSizeAndTheWorkingScaleComesBack)
 {
     Couverture c(F::DVD, 2.4);
     ASSERT_TRUE(c.dessin.InitialiseJaquette());
+    c.dessin.options.titre = QStringLiteral("Le Grand Sommeil");
+    c.dessin.options.titreVO = QStringLiteral("The Big Sleep");
+    c.film.Genre = QStringLiteral("Policier/Film noir");
+    c.film.Reference = QStringLiteral("DVD-0042");
+    c.film.Synopsis = QStringLiteral("Un detective prive est engage par un general pour regler une affaire de chantage.");
+    c.film.Acteurs = QStringLiteral("Humphrey Bogart\rLauren Bacall");
+    c.film.Annee = QStringLiteral("1946");
+    c.film.Duree = 114;
+    c.film.Affiche = plein(400, 600, kAffiche);
+    c.dessin.options.tranche_reference = true;
     const QImage feuille = c.dessin.FeuilleImpression();
     EXPECT_EQ(feuille.size(), QSize(3233, 2160));
+    const QString dossier = QCoreApplication::applicationDirPath() + QStringLiteral("/../../test-screenshots");
+    QDir().mkpath(dossier);
+    feuille.save(dossier + QStringLiteral("/cover_sheet_DVD.png"));
     EXPECT_EQ(c.dessin.Echelle, 2.4);
     EXPECT_EQ(c.dessin.jaquette.size(), QSize(1345, 900));
     EXPECT_EQ(c.dessin.jaquette_prevue.size(), QSize(1345, 900));
