@@ -90,6 +90,13 @@ QImage cvxCoverDrawing::FeuilleImpression()
     return feuille;
 }
 
+void cvxCoverDrawing::DessineSurLaPage(QPainter& page, const QImage& feuille, double resolution)
+{
+    if (feuille.isNull())
+        return;
+    page.drawImage(cvxCoverFormats::RectangleImpression(feuille.size(), resolution), feuille);
+}
+
 QString cvxCoverDrawing::valeurFilm(const char* colonne) const
 {
     return film ? film->GetValue(QString::fromLatin1(colonne)).toString() : QString();

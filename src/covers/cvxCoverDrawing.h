@@ -81,6 +81,9 @@ public:
     // The sheet at 300 dpi for printing: geometry and faces at scale 1.0, then the working scale
     // back as it was. A null picture when memory runs out.
     [[nodiscard]] QImage FeuilleImpression();
+    // Draws a 300-dpi sheet on a page of that resolution at its true size, from the page's corner,
+    // without making a copy at the printer's resolution.
+    static void DessineSurLaPage(QPainter& page, const QImage& feuille, double resolution);
 
 private:
     [[nodiscard]] QString valeurFilm(const char* colonne) const;

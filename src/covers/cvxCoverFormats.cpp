@@ -194,4 +194,11 @@ QRectF RectangleImpression(const QSize& feuille300dpi, double resolution)
     return QRectF(0.0, 0.0, feuille300dpi.width() * f, feuille300dpi.height() * f);
 }
 
+bool DepasseLaPage(const QSize& feuille300dpi, double resolution, const QSizeF& zoneImprimable)
+{
+    const QRectF r = RectangleImpression(feuille300dpi, resolution);
+    // Half a device pixel of rounding is not a cut.
+    return r.width() > zoneImprimable.width() + 0.5 || r.height() > zoneImprimable.height() + 0.5;
+}
+
 } // namespace cvxCoverFormats

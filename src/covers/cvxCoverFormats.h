@@ -138,5 +138,8 @@ inline constexpr qint64 kHauteurMaxPx = 2360;
 
 // Where a 300-dpi sheet lands on a page of that resolution: its true size, from (0, 0).
 [[nodiscard]] QRectF RectangleImpression(const QSize& feuille300dpi, double resolution);
+// The sheet at its true size is larger than the page's printable area (in device pixels): the
+// user is told before printing rather than getting a cut cover.
+[[nodiscard]] bool DepasseLaPage(const QSize& feuille300dpi, double resolution, const QSizeF& zoneImprimable);
 
 } // namespace cvxCoverFormats

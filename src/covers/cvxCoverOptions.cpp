@@ -1,5 +1,7 @@
 #include "cvxCoverOptions.h"
 
+#include "cvxDBRecord.h"
+
 #include <tuple>
 
 namespace {
@@ -21,4 +23,12 @@ auto reglages(const cvxCoverOptions& o)
 bool cvxCoverOptions::memesReglages(const cvxCoverOptions& autre) const
 {
     return reglages(*this) == reglages(autre);
+}
+
+void cvxCoverOptions::RemplirJaquette(const cvxDBRecord& film)
+{
+    titre = film.GetValue(QStringLiteral("TitreVF")).toString();
+    titreVO = film.GetValue(QStringLiteral("TitreVO")).toString();
+    if (film.GetValue(QStringLiteral("Support")).toString().toUpper() == QLatin1String("DIVX"))
+        logo = cvxCoverLogo::Divx;
 }

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QString>
 
+class cvxDBRecord;
+
 // The media logo printed on the spine and the back.
 enum class cvxCoverLogo
 {
@@ -76,6 +78,10 @@ struct cvxCoverOptions
     qint64 longueurSynopsis = 9999;
     qint64 longueurBonus = 9999;
     qint64 longueurCommentaires = 9999;
+
+    // The film's titles into the title fields, and the DiVX logo for a DiVX film (any other media
+    // leaves the logo as it is). The window takes its title from the record's TitreVF.
+    void RemplirJaquette(const cvxDBRecord& film);
 
     // The 45 template options are equal (the per-film fields are not compared).
     [[nodiscard]] bool memesReglages(const cvxCoverOptions& autre) const;

@@ -7,6 +7,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -423,6 +427,77 @@ TEST(cvxCoverDrawing, PrintSheetIsFullSizeAndTheWorkingScaleComesBack)
     EXPECT_EQ(c.dessin.Echelle, 2.4);
     EXPECT_EQ(c.dessin.jaquette.size(), QSize(1345, 900));
     EXPECT_EQ(c.dessin.jaquette_prevue.size(), QSize(1345, 900));
+}
+
+QString sortie(const QString& programme, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(programme, arguments);
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST(cvxCoverDrawing, PrintedPageHoldsTheSheetAtItsTrueSize)
+{
+    // pdfimages reads back one 3233 x 2160 picture at 300 ppi on a landscape page, whatever the
+    // page's resolution: the sheet is never copied at the printer's resolution.
+    Couverture c(F::DVD, 2.4);
+    c.film.Affiche = plein(400, 600, kAffiche);
+    const QImage feuille = c.dessin.FeuilleImpression();
+    ASSERT_EQ(feuille.size(), QSize(3233, 2160));
+    QTemporaryDir dossier;
+    for (int dpi : {300, 600}) {
+        const QString pdf = dossier.filePath(QStringLiteral("cover%1.pdf").arg(dpi));
+        {
+            QPdfWriter page(pdf);
+            page.setPageSize(QPageSize(QPageSize::A4));
+            page.setPageOrientation(QPageLayout::Landscape);
+            page.setPageMargins(QMarginsF(0, 0, 0, 0));
+            page.setResolution(dpi);
+            QPainter peintre(&page);
+            cvxCoverDrawing::DessineSurLaPage(peintre, feuille, page.resolution());
+        }
+        const QString info = sortie(QStringLiteral("pdfinfo"), {pdf});
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+        // A4 turned: wider than high.
+        EXPECT_TRUE(info.contains(QStringLiteral("842 x 595 pts"))) << info.toStdString();
+        // page-num type width height color comp bpc enc interp object ID x-ppi y-ppi ...
+        const QStringList lignes =
+            sortie(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lignes.size(), 3) << dpi; // two heading lines, one picture
+        const QStringList champs = lignes[2].simplified().split(QLatin1Char(' '));
+        EXPECT_EQ(champs[3], QStringLiteral("3233"));
+        EXPECT_EQ(champs[4], QStringLiteral("2160"));
+        EXPECT_EQ(champs[12], QStringLiteral("300"));
+        EXPECT_EQ(champs[13], QStringLiteral("300"));
+    }
+    // A4 landscape holds a DVD sheet, not the largest custom one (140 + 30 + 140 mm).
+    const QSizeF a4 = QSizeF(297.0, 210.0) / 25.4 * 600.0;
+    EXPECT_FALSE(cvxCoverFormats::DepasseLaPage(QSize(3233, 2160), 600, a4));
+    EXPECT_TRUE(cvxCoverFormats::DepasseLaPage(QSize(1652 + 354 + 1652, 2360), 600, a4));
+}
+
+TEST(cvxCoverDrawing, FillingFromAFilm)
+{
+    const struct
+    {
+        const char* support;
+        cvxCoverLogo logo;
+    } cases[] = {{"DIVX", cvxCoverLogo::Divx},  {"divx", cvxCoverLogo::Divx},   {"DivX", cvxCoverLogo::Divx},
+                 {" DIVX", cvxCoverLogo::Nero}, {"DIVX 5", cvxCoverLogo::Nero}, {"DVD", cvxCoverLogo::Nero}};
+    for (const auto& cas : cases) {
+        cvxDBRecord film;
+        film.TitreVF = QStringLiteral("Le Titre");
+        film.TitreVO = QString();
+        film.Support = QString::fromLatin1(cas.support);
+        cvxCoverOptions o;
+        o.logo = cvxCoverLogo::Nero;
+        o.titreVO = QStringLiteral("old");
+        o.RemplirJaquette(film);
+        EXPECT_EQ(o.logo, cas.logo) << cas.support;
+        EXPECT_EQ(o.titre, QStringLiteral("Le Titre"));
+        EXPECT_EQ(o.titreVO, QString());
+    }
 }
 
 } // namespace
