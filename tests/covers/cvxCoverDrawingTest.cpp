@@ -240,23 +240,29 @@ Couverture trancheSeule(F format, qint64 largeurTranche = 0)
 
 TEST(cvxCoverDrawing, SpineExactlyOneCentimetreWideIsWide)
 {
-    // Wide spines write the title at 100 - 1, thin ones at 50 - 1: the capitals' thickness
-    // across the band tells them apart.
+    // Wide spines write the title at 100 / E - 1, thin ones at 50 / E - 1: the capitals' thickness
+    // across the band tells them apart. 118 / 2.4 = 49.17: 50 working pixels are wide, 49 thin.
     const struct
     {
-        qint64 largeur;
+        qint64 pixels300;
+        double echelle;
+        int largeur;
         double taille;
-    } cases[] = {{118, 99}, {117, 49}};
+    } cases[] = {{118, 1.0, 118, 99}, {117, 1.0, 117, 49}, {120, 2.4, 50, 40}, {118, 2.4, 49, 19}};
     for (const auto& cas : cases) {
-        Couverture c = trancheSeule(F::Personnalise, cas.largeur);
+        Couverture c = trancheSeule(F::Personnalise, cas.pixels300);
+        c.dessin.Echelle = cas.echelle;
         ASSERT_TRUE(c.initialise());
+        ASSERT_EQ(c.dessin.geometrie.tranche_largeur, cas.largeur);
         c.dessin.DessineTranche();
-        const QRect encre = encreTranche(c, 1535, int(cas.largeur));
-        ASSERT_FALSE(encre.isNull()) << cas.largeur;
-        EXPECT_NEAR(encre.width(), 0.73 * cas.taille, 2.0) << cas.largeur;
+        const int x = int(c.dessin.geometrie.trancheX());
+        const QRect encre = encreTranche(c, x, cas.largeur);
+        SCOPED_TRACE(std::to_string(cas.largeur) + " at " + std::to_string(cas.echelle));
+        ASSERT_FALSE(encre.isNull());
+        EXPECT_NEAR(encre.width(), 0.73 * cas.taille, 2.0);
         // The band is outlined in black.
-        EXPECT_EQ(c.px(1535, 1000), QColor(Qt::black));
-        EXPECT_EQ(c.px(1535 + int(cas.largeur) - 1, 1000), QColor(Qt::black));
+        EXPECT_EQ(c.px(x, 300), QColor(Qt::black));
+        EXPECT_EQ(c.px(x + cas.largeur - 1, 300), QColor(Qt::black));
     }
 }
 
@@ -331,6 +337,18 @@ TEST(cvxCoverDrawing, SpineStacksAtTheTopAndTheBottom)
     EXPECT_EQ(c.px(1585, 2109), QColor(Qt::black));
     EXPECT_EQ(c.px(1585, 2110), kFond);
     EXPECT_EQ(c.px(1560, 2090), kFond); // the masked logo lets the background show around it
+
+    // A long title stays within the room the larger end leaves, centred on the band:
+    // 2160 - 2 x (50 + 238 + 20) leaves rows 308 to 1851.
+    o.titre = QString(80, QLatin1Char('H'));
+    ASSERT_TRUE(c.initialise());
+    c.dessin.DessineTranche();
+    const QRect titre = etendue(c.dessin.jaquette, QRect(1536, 1, 161, 2158), bleuatre);
+    ASSERT_FALSE(titre.isNull());
+    EXPECT_GE(titre.top(), 308);
+    EXPECT_LE(titre.bottom(), 1851);
+    EXPECT_NEAR((titre.top() + titre.bottom()) / 2.0, 1080, 2);
+    EXPECT_GT(titre.height(), 1400); // shrunk to fit, not far below
 
     // The same elements the other way round.
     o.tranche_vignette_haut = false;
