@@ -89,5 +89,5 @@ private:
     [[nodiscard]] QString valeurFilm(const char* colonne) const;
     [[nodiscard]] QImage affiche() const;
     [[nodiscard]] QImage logoMasque(cvxCoverLogo type, bool blanc, qint64 largeur);
-    void versoBas(QPainter& peintre, qint64 x0, qint64 m, qint64 g, double y);
+    void versoBas(QPainter& peintre, qint64 x0, qint64 m, qint64 g);
 };

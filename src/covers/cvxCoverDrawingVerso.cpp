@@ -177,7 +177,7 @@ void cvxCoverDrawing::DessineVerso()
         plume.texteRenvoye(double(x0 + m), y, o.saisieLibre, largeur);
     plume.setItalique(false);
 
-    versoBas(peintre, x0, m, g, y);
+    versoBas(peintre, x0, m, g);
     if (plusDeMemoire)
         return;
 
@@ -193,7 +193,7 @@ void cvxCoverDrawing::DessineVerso()
 }
 
 // The genre band, the technical lines, the logo and the white below the face.
-void cvxCoverDrawing::versoBas(QPainter& peintre, qint64 x0, qint64 m, qint64 g, double)
+void cvxCoverDrawing::versoBas(QPainter& peintre, qint64 x0, qint64 m, qint64 g)
 {
     const cvxCoverOptions& o = options;
     const cvxCoverGeometry& geo = geometrie;
