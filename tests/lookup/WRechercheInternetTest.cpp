@@ -7,6 +7,7 @@
 #include "cvxAppearance.h"
 #include "cvxButton.h"
 #include "cvxDatabase.h"
+#include "cvxTextArea.h"
 #include "cvxTextField.h"
 #include "cvxWidgetGrab.h"
 
@@ -356,4 +357,44 @@ TEST_F(LookupWindow, CandidateRowsArePaintedWithTheirSeparatorAndSelection)
     (void)menuDesSites(w, {});
     EXPECT_EQ(w->LBTitres->topLevelItemCount(), 0);
     EXPECT_TRUE(w->STEtatListe->text().isEmpty());
+}
+
+TEST_F(LookupWindow, TheDetailAreasShowTheSelectedRowsRawValuesAndTakeCorrections)
+{
+    WRechercheInternet* w = ouvrirListe({premier});
+    w->session.tempRecord->Acteurs = QStringLiteral("A\rB\rC");
+    w->session.tempRecord->Duree = 0;
+    w->RemplirDetail();
+    QTreeWidgetItem* acteurs = w->LBDetail->topLevelItem(8);
+    QTreeWidgetItem* duree = w->LBDetail->topLevelItem(7);
+    EXPECT_EQ(acteurs->text(2), QStringLiteral("A, B, C"));
+    EXPECT_TRUE(duree->text(2).isEmpty());
+
+    w->LBDetail->setCurrentItem(acteurs);
+    EXPECT_EQ(w->STDetailLigne->toPlainText(), QStringLiteral("A\nB\nC"));
+    EXPECT_EQ(w->STDetailLigneActuelle->text(), QStringLiteral("Tomer Sisley\nJoey Starr"));
+    EXPECT_TRUE(w->STDetailLigne->isEnabled());
+    // Selecting the absent runtime writes its raw 0 back with the unit; clearing it leaves the unit.
+    w->LBDetail->setCurrentItem(duree);
+    EXPECT_EQ(duree->text(2), QStringLiteral("0 mn"));
+    w->STDetailLigne->clear();
+    EXPECT_EQ(duree->text(2), QStringLiteral(" mn"));
+    EXPECT_EQ(w->session.revue[7].valeurInternet, QString());
+    // The poster row leaves both areas as they were.
+    w->STDetailLigne->setPlainText(QStringLiteral("95"));
+    w->LBDetail->setCurrentItem(w->LBDetail->topLevelItem(0));
+    EXPECT_EQ(w->STDetailLigne->toPlainText(), QStringLiteral("95"));
+    EXPECT_EQ(w->STDetailLigneActuelle->text(), QStringLiteral("95"));
+    w->LBDetail->clearSelection();
+    EXPECT_TRUE(w->STDetailLigne->toPlainText().isEmpty());
+    EXPECT_TRUE(w->STDetailLigneActuelle->text().isEmpty());
+    EXPECT_FALSE(w->STDetailLigne->isEnabled());
+
+    QTest::mouseClick(w->PushButton2, Qt::LeftButton);
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    for (int i = 0; i < w->LBDetail->topLevelItemCount(); ++i) {
+        EXPECT_EQ(w->LBDetail->topLevelItem(i)->checkState(0), Qt::Unchecked);
+        EXPECT_FALSE(w->session.revue[i].coche) << "the merge reads the same marks";
+    }
+    EXPECT_EQ(acteurs->text(2), QStringLiteral("A, B, C"));
 }
