@@ -231,8 +231,22 @@ TEST_F(LookupReview, AMoveDropsTheAnswersOfTheFilmLeft)
 TEST_F(LookupReview, ThePostersOpenInTheViewerAndTheMenuOffersTheOthers)
 {
     server.on("GET", QStringLiteral("/img/t/p/original/a.b.png"), HttpReply::ok(png(50, 75), "image/png"));
-    WRechercheInternet* w = ouvrirListe({premier});
+    cvxDBRecord stocke = db.ReadID(second, true);
+    stocke.Affiche = QImage(300, 450, QImage::Format_RGB32);
+    stocke.Affiche.fill(Qt::darkRed);
+    db.UpdateRecord(stocke);
+    ASSERT_EQ(db.errorCode(), 0);
+    WRechercheInternet* w = ouvrirListe({second, premier});
+    EXPECT_EQ(w->STTailleImageActuelle->text().section(u'\n', 0, 0), QStringLiteral("300x450"));
+    EXPECT_EQ(ligne(w, "Affiche")->checkState(0), Qt::Unchecked);
+    QTest::mouseClick(w->CAfficheActuelle, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_NE(WAffiche::instance(), nullptr);
+    EXPECT_EQ(WAffiche::instance()->windowTitle(), QStringLiteral("Cœur Vaillant"));
+    EXPECT_EQ(WAffiche::instance()->Image->pixmap().size(), QSize(300, 450));
+    cvxTest::grabToPng(WAffiche::instance(), QStringLiteral("lookup-poster-viewer"));
+    WAffiche::instance()->close();
     choisirLePremier(w);
+    cvxTest::grabToPng(w, QStringLiteral("lookup-review-both-posters"));
     ASSERT_TRUE(w->PMListeAffiches->isVisible());
     EXPECT_EQ(w->PMListeAffiches->text(), QStringLiteral("3 poster(s)"));
 
