@@ -169,7 +169,10 @@ void cvxLookupRequests::SocketOrCache(const QString& method, const QString& url,
         const QString file = *trouve;
         QMetaObject::invokeMethod(
             this,
-            [this, type, file] {
+            [this, type, file, generation = m_generation] {
+                // Stopped since: the answer belongs to a search that is over.
+                if (generation != m_generation)
+                    return;
                 switch (type) {
                 case SocketType::Liste:
                     SocketListeCache(file);
@@ -435,6 +438,7 @@ void cvxLookupRequests::LanceRechercheDetail(qsizetype row)
 
 void cvxLookupRequests::Arreter()
 {
+    ++m_generation;
     ZekoSocketListe->Disconnect();
     ZekoSocketDetail->Disconnect();
     ZekoSocketImage->Disconnect();
@@ -473,11 +477,5 @@ void cvxLookupRequests::SetEncodage(const QString& encodage)
 
 void cvxLookupRequests::RemplirDetail()
 {
-    if (!m_session.tempRecord)
-        return;
-    for (qsizetype i = 0; i < m_session.champs_base.size() && i < m_session.revue.size(); ++i) {
-        const QString valeur = m_session.tempRecord->GetValue(m_session.champs_base.at(i)).toString();
-        m_session.revue[i].valeurInternet = valeur;
-        m_session.revue[i].valeurInternetAffichee = valeur;
-    }
+    m_session.RemplirDetail();
 }

@@ -195,5 +195,7 @@ private:
     cvxLookupScripts m_scripts;
     // The cache key of the transfer under way on each socket; empty when its answer is not kept.
     std::array<QString, 3> m_attente;
+    // Goes up at each stop; a cache answer handed on before it is dropped.
+    quint64 m_generation = 0;
     QStringList m_lignesPage;
 };

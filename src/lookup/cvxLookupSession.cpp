@@ -21,6 +21,14 @@ void cvxLookupSession::Ouvrir()
     tempRecord.emplace();
     champs_base = ChampsBase();
     indiceSelection = 0;
+    lot = {};
+    revue.clear();
+    for (const QString& champ : std::as_const(champs_base)) {
+        cvxLookupReviewRow ligne;
+        ligne.champ = champ;
+        ligne.libelle = cvxDBRecord::GetDBLabel(champ);
+        revue.append(ligne);
+    }
 }
 
 qsizetype cvxLookupSession::IndexChamp(const QString& champ) const

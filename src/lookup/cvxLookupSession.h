@@ -2,6 +2,7 @@
 
 #include "cvxDBRecord.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -13,6 +14,7 @@
 
 // The script context a running search script talks to; defined with the script engine.
 class EnvListe;
+class cvxDatabase;
 
 // One row of the candidate list: the value its detail request needs (hidden column 0) and the
 // title line shown (column 1).
@@ -33,6 +35,41 @@ struct cvxLookupReviewRow
     QString valeurInternetAffichee;
     QString valeurActuelle;
     QString valeurActuelleAffichee;
+};
+
+// What the film edit window holds when it opens the lookup: each reviewed field's control text
+// (carriage returns between lines), its poster, and whether the film is a new one.
+struct cvxLookupEdition
+{
+    QHash<QString, QString> textes;
+    QImage image;
+    bool nouveau = false;
+};
+
+// The checked found values, as the merge hands them to the film: the fields in the order they are
+// written, each with its raw value; the poster when its row is checked and one was found.
+struct cvxLookupFusion
+{
+    QList<std::pair<QString, QString>> valeurs;
+    std::optional<QImage> affiche;
+    // A checked trailer row: the link becomes a web address.
+    bool baTypeURL = false;
+};
+
+// A database failure of the merge or of a read, for the SQL error window.
+struct cvxLookupErreurSQL
+{
+    qint64 code = 0;
+    QString message;
+};
+
+// The batch buttons' enabled states.
+struct cvxLookupLot
+{
+    bool precedent = false;
+    bool suivant = true;
+    bool majPrecedent = false;
+    bool majSuivant = false;
 };
 
 // The state that every operation of one internet lookup shares. One session per lookup window:
@@ -85,4 +122,43 @@ public:
 
     QList<cvxLookupCandidate> candidats;
     QList<cvxLookupReviewRow> revue;
+
+    // Review ---------------------------------------------------------------------------------
+    // A value as a list cell shows it, on one line: carriage returns of long texts become blanks,
+    // of name lists ", "; a runtime gets " mn".
+    [[nodiscard]] static QString FormeAffichee(const QString& champ, const QString& valeur);
+
+    // The found-value column from tempRecord, then the save-and-move buttons' states.
+    void RemplirDetail();
+    // The user's correction of a row's found value.
+    void ModifierValeurInternet(qsizetype ligne, const QString& texte);
+
+    // List mode: the current values and first check marks of tempFilm; with no film under
+    // review, empty current values and no check mark. False when there is none.
+    bool ValeursActuellesListe();
+    // Edit mode: the current values of the edit window's controls, then its pre-checks.
+    void ValeursActuellesEdition(const cvxLookupEdition& edition);
+    // The current poster (list mode: the stored one, none when its key is -1).
+    QImage afficheActuelle;
+
+    // Merge ----------------------------------------------------------------------------------
+    [[nodiscard]] cvxLookupFusion Fusion() const;
+    // Writes the merge into a film record: each checked field but the poster, then the poster.
+    static void AppliquerFusion(const cvxLookupFusion& fusion, cvxDBRecord& film);
+    // List mode: reads the film under review again, merges the checked values into it and writes
+    // it back. Nothing to do without a film under review. False, with the database's error, when
+    // the read or the write failed; the stored film is then as it was.
+    [[nodiscard]] bool MettreAJourFilm(cvxDatabase& db, const cvxLookupFusion& fusion, cvxLookupErreurSQL& erreur);
+
+    // Batch ----------------------------------------------------------------------------------
+    // Two films selected or more.
+    [[nodiscard]] bool EnLot() const { return selection.size() >= 2; }
+    // "p/n", 1-based.
+    [[nodiscard]] QString Compteur() const;
+    // Moves to the next (+1) or previous (-1) film within the selection; the save-and-move
+    // buttons are off until found values come for that film. False at either end.
+    bool Deplacer(int sens);
+    // Reads the film at the batch position into tempFilm, none when the read fails.
+    [[nodiscard]] bool LireFilm(cvxDatabase& db, cvxLookupErreurSQL& erreur);
+    cvxLookupLot lot;
 };

@@ -1,4 +1,6 @@
 #include "WEdition.h"
+#include "WRechercheInternet.h"
+#include "cvxButton.h"
 #include "CommunGlobals.h"
 #include "MErreurs.h"
 #include "MPref2.h"
@@ -31,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -799,4 +802,59 @@ TEST_F(EditionMySQL, UserWithoutWriteRightsKeepsTheForm)
     EXPECT_EQ(ligne(QStringLiteral("SELECT TitreVF FROM cvx_films WHERE ID = 1")), QStringLiteral("Alien"));
     EXPECT_TRUE(enregistres.isEmpty());
     Commun::currentDB = nullptr;
+}
+
+TEST_F(Edition, LookupMergeFillsTheControlsAndStoresNothingBeforeOk)
+{
+    profil("preferences_generales/reduire_affiches_taille_max", qint64(800));
+    editer(QStringLiteral("Modifier"), QStringLiteral("3"), [this](WEdition& w) {
+        w.EFDuree->setText(QStringLiteral("00"));
+        w.EFTitreVF->setText(QStringLiteral("Casablanca (typed)"));
+        w.TabPanel1->setCurrentIndex(2);
+        QStringList coches;
+        QTimer::singleShot(0, [&] {
+            WRechercheInternet* r = WRechercheInternet::openInstance();
+            ASSERT_NE(r, nullptr);
+            for (int i = 0; i < r->LBDetail->topLevelItemCount(); ++i)
+                if (r->LBDetail->topLevelItem(i)->checkState(0) == Qt::Checked)
+                    coches << r->session.champs_base.at(i);
+            EXPECT_EQ(r->STTitre->text(), QStringLiteral("Casablanca (typed)"));
+            r->session.tempRecord->TitreVF = QStringLiteral("Casablanca");
+            r->session.tempRecord->TitreVO = QStringLiteral("Casablanca VO");
+            r->session.tempRecord->Duree = 102;
+            r->session.tempRecord->Realisateurs = QStringLiteral("Michael Curtiz\rHal Wallis");
+            r->session.tempRecord->BAChemin = QStringLiteral("https://example.org/c");
+            r->session.image = affiche(1000, 1500);
+            r->RemplirDetail();
+            r->LBDetail->topLevelItem(int(r->session.IndexChamp(QStringLiteral("Duree"))))->setCheckState(0, Qt::Checked);
+            r->LBDetail->topLevelItem(int(r->session.IndexChamp(QStringLiteral("Genre"))))->setCheckState(0, Qt::Unchecked);
+            r->PBOK->click();
+        });
+        QTest::mousePress(w.cvxButton1, Qt::LeftButton);
+        // The rows of what the film lacks, "00" being a runtime.
+        EXPECT_EQ(coches, (QStringList{QStringLiteral("Affiche"), QStringLiteral("TitreVO"), QStringLiteral("Edition"),
+                                       QStringLiteral("Pays"), QStringLiteral("Annee"), QStringLiteral("Acteurs"),
+                                       QStringLiteral("Realisateurs"), QStringLiteral("Synopsis"),
+                                       QStringLiteral("Langues"), QStringLiteral("SousTitres"), QStringLiteral("Audio"),
+                                       QStringLiteral("BAChemin"), QStringLiteral("Commentaires"),
+                                       QStringLiteral("Bonus")}));
+        EXPECT_EQ(w.EFTitreVF->text(), QStringLiteral("Casablanca (typed)"));
+        EXPECT_EQ(w.EFTitreVO->text(), QStringLiteral("Casablanca VO"));
+        EXPECT_EQ(w.EFDuree->text(), QStringLiteral("102"));
+        EXPECT_EQ(w.CBGenre->currentText(), QStringLiteral("drame"));
+        EXPECT_EQ(w.EFRealisateurs->toPlainText(), QStringLiteral("Michael Curtiz\nHal Wallis"));
+        EXPECT_EQ(w.EFBAChemin->text(), QStringLiteral("https://example.org/c"));
+        EXPECT_EQ(w.sBAType, QStringLiteral("URL"));
+        EXPECT_EQ(w.image.size(), QSize(800, 1200)) << "the profile's poster width";
+        EXPECT_TRUE(w.STTailleAffiche->text().startsWith(u"800x1200 - "));
+        EXPECT_EQ(w.TabPanel1->currentIndex(), 0);
+        EXPECT_EQ(shell(QStringLiteral("select TitreVO, Duree, (select count(*) from affiches) from films where ID = 3")),
+                  QStringLiteral("|0|0"));
+        cvxTest::grabToPng(&w, QStringLiteral("WEdition-after-lookup-merge"));
+    });
+    // The edit window was cancelled: nothing of the merge reached the film.
+    EXPECT_EQ(shell(QStringLiteral("select TitreVF, TitreVO, Duree, BAType, (select count(*) from affiches) from films "
+                                   "where ID = 3")),
+              QStringLiteral("Casablanca||0||0"));
+    EXPECT_TRUE(erreurs.isEmpty()) << erreurs.join(QLatin1Char('\n')).toStdString();
 }

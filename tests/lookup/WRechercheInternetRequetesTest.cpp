@@ -32,8 +32,8 @@ protected:
                                           QStringLiteral("0123456789abcdef0123456789abcdef"));
         w = WRechercheInternet::instance();
         w->setModeRecherche(QStringLiteral("Edition"));
-        cvxDBRecord film;
-        film.TitreVF = QStringLiteral("Alien");
+        cvxLookupEdition film;
+        film.textes.insert(QStringLiteral("TitreVF"), QStringLiteral("Alien"));
         w->setValeursActuelles(film);
         w->show();
         w->session.siteDeRechercheCourant = QStringLiteral("#TMDB_EN");

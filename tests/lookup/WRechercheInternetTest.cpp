@@ -1,11 +1,13 @@
 #include "WMentionLegaleSite.h"
 #include "WRechercheInternet.h"
+#include "WRechercheInternetFixture.h"
 
 #include "../settings/MPref2TestSupport.h"
 #include "CommunGlobals.h"
 #include "cvxAppearance.h"
 #include "cvxButton.h"
 #include "cvxDatabase.h"
+#include "cvxTextArea.h"
 #include "cvxTextField.h"
 #include "cvxWidgetGrab.h"
 
@@ -27,130 +29,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-namespace {
-
-const char* const kReglages[] = {
-    "scripts_internet/DVDfr",   "scripts_internet/MovieCovers", "scripts_internet/TMDB_Activer",
-    "scripts_internet/TMDB_DE", "scripts_internet/TMDB_EN",     "scripts_internet/TMDB_ES",
-    "scripts_internet/TMDB_FR", "scripts_internet/TMDB_IT",     "scripts_internet/TMDB_NL",
-    "scripts_internet/TMDB_PT", "scripts_internet/TMDB_RU",     "scripts_internet/TMDB_TR",
-    "scripts_internet/TMDB_ZH", "scripts_internet/TMDB_HE"};
-
-// A profile over a SQLite file of two films, its stored source "#TMDB_EN", with DVDfr, MovieCovers,
-// TMDb in English and French, and one script in German active.
-class LookupWindow : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        cvxSettingsTest::initStore();
-        base = cvxTest::tempPath(QStringLiteral("films.data"));
-        qint64 code = 0;
-        QString message;
-        cvxDatabase::CreateSQLiteDatabase(base, code, message);
-        ASSERT_EQ(code, 0) << message.toStdString();
-        cvxSettingsTest::addProfil(QStringLiteral("Films"),
-                                   {{"preferences_generales/site_recherche_v2", "#TMDB_EN"},
-                                    {"database/type", "RealSQL"},
-                                    {"database/filename", base.toUtf8().constData()}});
-        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
-        for (const char* cle : kReglages)
-            MPref2::PreferencesSetGlobalValue(QString::fromLatin1(cle), false);
-        for (const char* cle : {"scripts_internet/DVDfr", "scripts_internet/MovieCovers", "scripts_internet/TMDB_Activer",
-                                "scripts_internet/TMDB_EN", "scripts_internet/TMDB_FR"})
-            MPref2::PreferencesSetGlobalValue(QString::fromLatin1(cle), true);
-        ASSERT_TRUE(cvxTest::writeFile(
-            MPref2::PreferencesGetScriptFolder() + QStringLiteral("/Actifs/Kino.XML"),
-            "<script_recherche><informations_site><nom>Kino</nom><url>file:///etc/passwd</url></informations_site>"
-            "<informations_script><code_langue>de</code_langue></informations_script><options_script>"
-            "<roles>OUI</roles><notes>OUI</notes><radio_bouton_1>Filme</radio_bouton_1>"
-            "<radio_bouton_2>Serien</radio_bouton_2></options_script></script_recherche>"));
-
-        ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), base, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
-        cvxDBRecord film;
-        film.TitreVF = QStringLiteral("Nuit Blanche (Edition Collector)");
-        film.Duree = 95;
-        film.Acteurs = QStringLiteral("Tomer Sisley\rJoey Starr");
-        premier = db.AddRecord(film);
-        film.TitreVF = QStringLiteral("Cœur Vaillant");
-        second = db.AddRecord(film);
-
-        navigateurLog = cvxTest::tempPath(QStringLiteral("browser.log"));
-        const QString navigateur = cvxTest::tempPath(QStringLiteral("browser.sh"));
-        ASSERT_TRUE(cvxTest::writeFile(navigateur, QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n")
-                                                       .arg(navigateurLog)
-                                                       .toUtf8()));
-        QFile::setPermissions(navigateur, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("BROWSER", navigateur.toUtf8());
-    }
-
-    void TearDown() override
-    {
-        qunsetenv("BROWSER");
-        cvxAppearance::setDarkModeOverride(std::nullopt);
-        if (WRechercheInternet* w = WRechercheInternet::openInstance())
-            delete w;
-    }
-
-    // The window in list mode on the given films, shown.
-    WRechercheInternet* ouvrirListe(const QList<qint64>& ids)
-    {
-        WRechercheInternet* w = WRechercheInternet::instance();
-        w->setModeRecherche(QStringLiteral("Liste"));
-        w->setDatabase(&db);
-        w->setSelection(ids);
-        w->show();
-        return w;
-    }
-
-    // What the browser script was given, one address per line, after it has had time to run.
-    [[nodiscard]] QStringList adressesOuvertes(int attendues) const
-    {
-        for (int i = 0; i < 100; ++i) {
-            if (cvxTest::readFile(navigateurLog).count('\n') >= attendues)
-                break;
-            QTest::qWait(20);
-        }
-        QTest::qWait(100);
-        return QString::fromUtf8(cvxTest::readFile(navigateurLog)).split(u'\n', Qt::SkipEmptyParts);
-    }
-
-    QString base;
-    cvxDatabase db;
-    qint64 premier = 0;
-    qint64 second = 0;
-    QString navigateurLog;
-};
-
-// Presses the site button; in its menu, picks the entry whose identifier is `identifiant` (none for
-// an empty one, which dismisses the menu). Returns the menu's outline; grabs it when named.
-QString menuDesSites(WRechercheInternet* w, const QString& identifiant, const QString& capture = {})
-{
-    QString outline;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr)
-            return;
-        timer.stop();
-        outline = cvxTest::menuStructure(*menu);
-        if (!capture.isEmpty())
-            cvxTest::grabToPng(menu, capture);
-        if (identifiant.isEmpty()) {
-            QTest::keyClick(menu, Qt::Key_Escape);
-            return;
-        }
-        for (QAction* action : menu->actions())
-            if (action->data().toString().section(QStringLiteral("&&&"), 2, 2) == identifiant)
-                menu->setActiveAction(action);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
-    timer.start(10);
-    QTest::mouseClick(w->PMSite, Qt::LeftButton);
-    return outline;
-}
-
-} // namespace
 
 TEST_F(LookupWindow, OpensOnTheFilmWithKeywordsAndAnIdleForm)
 {
@@ -190,9 +68,9 @@ TEST_F(LookupWindow, OpensOnTheFilmWithKeywordsAndAnIdleForm)
 
 TEST_F(LookupWindow, EditModeShowsTheEditedValuesNotTheStoredFilm)
 {
-    cvxDBRecord valeurs;
-    valeurs.TitreVF = QStringLiteral("Mission: Finale");
-    valeurs.Realisateurs = QStringLiteral("Une\rDeux");
+    cvxLookupEdition valeurs;
+    valeurs.textes.insert(QStringLiteral("TitreVF"), QStringLiteral("Mission: Finale"));
+    valeurs.textes.insert(QStringLiteral("Realisateurs"), QStringLiteral("Une\rDeux"));
     WRechercheInternet* w = WRechercheInternet::instance();
     w->setModeRecherche(QStringLiteral("Edition"));
     w->setValeursActuelles(valeurs);
@@ -479,4 +357,44 @@ TEST_F(LookupWindow, CandidateRowsArePaintedWithTheirSeparatorAndSelection)
     (void)menuDesSites(w, {});
     EXPECT_EQ(w->LBTitres->topLevelItemCount(), 0);
     EXPECT_TRUE(w->STEtatListe->text().isEmpty());
+}
+
+TEST_F(LookupWindow, TheDetailAreasShowTheSelectedRowsRawValuesAndTakeCorrections)
+{
+    WRechercheInternet* w = ouvrirListe({premier});
+    w->session.tempRecord->Acteurs = QStringLiteral("A\rB\rC");
+    w->session.tempRecord->Duree = 0;
+    w->RemplirDetail();
+    QTreeWidgetItem* acteurs = w->LBDetail->topLevelItem(8);
+    QTreeWidgetItem* duree = w->LBDetail->topLevelItem(7);
+    EXPECT_EQ(acteurs->text(2), QStringLiteral("A, B, C"));
+    EXPECT_TRUE(duree->text(2).isEmpty());
+
+    w->LBDetail->setCurrentItem(acteurs);
+    EXPECT_EQ(w->STDetailLigne->toPlainText(), QStringLiteral("A\nB\nC"));
+    EXPECT_EQ(w->STDetailLigneActuelle->text(), QStringLiteral("Tomer Sisley\nJoey Starr"));
+    EXPECT_TRUE(w->STDetailLigne->isEnabled());
+    // Selecting the absent runtime writes its raw 0 back with the unit; clearing it leaves the unit.
+    w->LBDetail->setCurrentItem(duree);
+    EXPECT_EQ(duree->text(2), QStringLiteral("0 mn"));
+    w->STDetailLigne->clear();
+    EXPECT_EQ(duree->text(2), QStringLiteral(" mn"));
+    EXPECT_EQ(w->session.revue[7].valeurInternet, QString());
+    // The poster row leaves both areas as they were.
+    w->STDetailLigne->setPlainText(QStringLiteral("95"));
+    w->LBDetail->setCurrentItem(w->LBDetail->topLevelItem(0));
+    EXPECT_EQ(w->STDetailLigne->toPlainText(), QStringLiteral("95"));
+    EXPECT_EQ(w->STDetailLigneActuelle->text(), QStringLiteral("95"));
+    w->LBDetail->clearSelection();
+    EXPECT_TRUE(w->STDetailLigne->toPlainText().isEmpty());
+    EXPECT_TRUE(w->STDetailLigneActuelle->text().isEmpty());
+    EXPECT_FALSE(w->STDetailLigne->isEnabled());
+
+    QTest::mouseClick(w->PushButton2, Qt::LeftButton);
+    QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+    for (int i = 0; i < w->LBDetail->topLevelItemCount(); ++i) {
+        EXPECT_EQ(w->LBDetail->topLevelItem(i)->checkState(0), Qt::Unchecked);
+        EXPECT_FALSE(w->session.revue[i].coche) << "the merge reads the same marks";
+    }
+    EXPECT_EQ(acteurs->text(2), QStringLiteral("A, B, C"));
 }

@@ -10,12 +10,8 @@ cvxLookupSession openSession()
 {
     cvxLookupSession session;
     session.Ouvrir();
-    for (const QString& champ : session.champs_base) {
-        cvxLookupReviewRow row;
-        row.champ = champ;
+    for (cvxLookupReviewRow& row : session.revue)
         row.coche = true;
-        session.revue.append(row);
-    }
     return session;
 }
 

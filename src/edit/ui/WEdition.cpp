@@ -40,6 +40,7 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -957,10 +958,60 @@ void WEdition::CAffiche_MouseDown(int, int)
 
 void WEdition::cvxButton1_Action()
 {
-    // The lookup works on the film as the form shows it now, not as it was stored.
-    cvxDBRecord valeurs = MonFilm;
-    lireFiche().VersFilm(valeurs, formats());
-    WRechercheInternet::OuvrirEdition(this, valeurs);
+    // The lookup works on the film as the form shows it now, typed and unsaved, not as it was stored.
+    const auto lignes = [](QString texte) { return texte.replace(u'\n', u'\r'); };
+    cvxLookupEdition valeurs;
+    valeurs.textes = {
+        {QStringLiteral("TitreVF"), EFTitreVF->text()},
+        {QStringLiteral("TitreVO"), EFTitreVO->text()},
+        {QStringLiteral("Edition"), CBEdition->currentText()},
+        {QStringLiteral("Pays"), CBPays->currentText()},
+        {QStringLiteral("Genre"), CBGenre->currentText()},
+        {QStringLiteral("Annee"), EFAnnee->text()},
+        {QStringLiteral("Duree"), EFDuree->text()},
+        {QStringLiteral("Acteurs"), lignes(EFActeurs->toPlainText())},
+        {QStringLiteral("Realisateurs"), lignes(EFRealisateurs->toPlainText())},
+        {QStringLiteral("Synopsis"), lignes(EFSynopsis->toPlainText())},
+        {QStringLiteral("Langues"), CBLangue->currentText()},
+        {QStringLiteral("SousTitres"), CBSousTitres->currentText()},
+        {QStringLiteral("Audio"), CBAudio->currentText()},
+        {QStringLiteral("BAChemin"), EFBAChemin->text()},
+        {QStringLiteral("Commentaires"), lignes(EFCommentaires->toPlainText())},
+        {QStringLiteral("Bonus"), lignes(EFBonus->toPlainText())},
+    };
+    valeurs.image = image;
+    valeurs.nouveau = cvxEditionFilm::EstAjout(Action);
+    WRechercheInternet::OuvrirEdition(this, valeurs, [this](const cvxLookupFusion& fusion) { Fusionner(fusion); });
+}
+
+void WEdition::Fusionner(const cvxLookupFusion& fusion)
+{
+    if (fusion.affiche)
+        afficherAffiche(*fusion.affiche);
+    const auto lignes = [](QString texte) { return texte.replace(u'\r', u'\n'); };
+    const QHash<QString, QLineEdit*> champs = {
+        {QStringLiteral("TitreVF"), EFTitreVF}, {QStringLiteral("TitreVO"), EFTitreVO},
+        {QStringLiteral("Annee"), EFAnnee},     {QStringLiteral("Duree"), EFDuree},
+        {QStringLiteral("BAChemin"), EFBAChemin}};
+    const QHash<QString, QComboBox*> listes = {
+        {QStringLiteral("Edition"), CBEdition}, {QStringLiteral("Pays"), CBPays},
+        {QStringLiteral("Genre"), CBGenre},     {QStringLiteral("Langues"), CBLangue},
+        {QStringLiteral("SousTitres"), CBSousTitres}, {QStringLiteral("Audio"), CBAudio}};
+    const QHash<QString, QPlainTextEdit*> zones = {
+        {QStringLiteral("Synopsis"), EFSynopsis},   {QStringLiteral("Acteurs"), EFActeurs},
+        {QStringLiteral("Bonus"), EFBonus},         {QStringLiteral("Commentaires"), EFCommentaires},
+        {QStringLiteral("Realisateurs"), EFRealisateurs}};
+    for (const auto& [champ, valeur] : fusion.valeurs) {
+        if (QLineEdit* champTexte = champs.value(champ))
+            champTexte->setText(valeur);
+        else if (QComboBox* liste = listes.value(champ))
+            texteListe(liste, valeur);
+        else if (QPlainTextEdit* zone = zones.value(champ))
+            zone->setPlainText(lignes(valeur));
+    }
+    if (fusion.baTypeURL)
+        sBAType = QStringLiteral("URL");
+    TabPanel1->setCurrentIndex(0);
 }
 
 // The poster -------------------------------------------------------------------------------------

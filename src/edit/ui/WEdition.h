@@ -26,6 +26,7 @@ class cvxPicture;
 class cvxTextArea;
 class cvxTextField;
 class cvxTopTitle;
+struct cvxLookupFusion;
 
 // The film edit window: opened only through EditerFilm, modally over the main window, on a new
 // film ("Ajouter", id "-1") or on a stored one ("Modifier" and its ID). There is at most one; a
@@ -243,6 +244,8 @@ private:
     [[nodiscard]] static cvxFicheFilm::Formats formats();
     // Makes a picture that passed the size rule the poster, shown with its label.
     void afficherAffiche(const QImage& affiche);
+    // The lookup's checked found values, written into the controls; nothing is saved.
+    void Fusionner(const cvxLookupFusion& fusion);
     void retirerAffiche();
     void boutonsAffiche(bool avecAffiche);
     // Reads a dropped picture file; a file of another kind or no picture gives nothing.

@@ -15,6 +15,7 @@
 #include "cvxLookupForm.h"
 #include "cvxLookupRequests.h"
 #include "cvxLookupRowDelegate.h"
+#include "cvxLookupScriptRunner.h"
 #include "cvxPicture.h"
 #include "cvxPictures.h"
 #include "cvxTextArea.h"
@@ -89,26 +90,6 @@ QFrame* separateur(QWidget* parent, const char* nom)
     return ligne;
 }
 
-// A review value as its cell shows it: one line.
-QString formeAffichee(const QString& champ, const QString& valeur)
-{
-    if (champ == QLatin1String("Synopsis") || champ == QLatin1String("Commentaires") || champ == QLatin1String("Bonus"))
-        return QString(valeur).replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (champ == QLatin1String("Acteurs") || champ == QLatin1String("Realisateurs"))
-        return QString(valeur).replace(QLatin1String("\r\n"), QLatin1String(", ")).replace(QLatin1Char('\r'), QLatin1String(", ")).replace(QLatin1Char('\n'), QLatin1String(", "));
-    if (champ == QLatin1String("Duree"))
-        return valeur.isEmpty() ? valeur : valeur + QLatin1String(" mn");
-    return valeur;
-}
-
-QString valeurTexte(const cvxDBRecord& film, const QString& champ)
-{
-    const QVariant valeur = film.GetValue(champ);
-    if (champ == QLatin1String("Duree") || champ == QLatin1String("Annee"))
-        return valeur.toLongLong() > 0 ? valeur.toString() : QString();
-    return valeur.toString();
-}
-
 } // namespace
 
 WRechercheInternet* WRechercheInternet::instance(QWidget* parent)
@@ -132,11 +113,13 @@ int WRechercheInternet::OuvrirListe(QWidget* parent, cvxDatabase* db, const QLis
     return fenetre->exec();
 }
 
-int WRechercheInternet::OuvrirEdition(QWidget* parent, const cvxDBRecord& valeursActuelles)
+int WRechercheInternet::OuvrirEdition(QWidget* parent, const cvxLookupEdition& valeursActuelles,
+                                      const std::function<void(const cvxLookupFusion&)>& fusionner)
 {
     WRechercheInternet* fenetre = instance(parent);
     fenetre->setModeRecherche(QString::fromLatin1(Commun::kModeEdition));
     fenetre->setValeursActuelles(valeursActuelles);
+    fenetre->setFusionEdition(fusionner);
     return fenetre->exec();
 }
 
@@ -163,6 +146,8 @@ WRechercheInternet::WRechercheInternet(QWidget* parent)
     STTailleImage->clear();
 }
 
+WRechercheInternet::~WRechercheInternet() = default;
+
 void WRechercheInternet::setModeRecherche(const QString& mode)
 {
     mModeRecherche = mode;
@@ -178,9 +163,19 @@ void WRechercheInternet::setSelection(const QList<qint64>& ids)
     session.selection = ids;
 }
 
-void WRechercheInternet::setValeursActuelles(const cvxDBRecord& valeurs)
+void WRechercheInternet::setValeursActuelles(const cvxLookupEdition& valeurs)
 {
     mValeursActuelles = valeurs;
+}
+
+void WRechercheInternet::setFusionEdition(const std::function<void(const cvxLookupFusion&)>& fusionner)
+{
+    mFusionner = fusionner;
+}
+
+bool WRechercheInternet::modeEdition() const
+{
+    return mModeRecherche.compare(QLatin1String(Commun::kModeEdition), Qt::CaseInsensitive) == 0;
 }
 
 void WRechercheInternet::Layout()
@@ -232,10 +227,8 @@ void WRechercheInternet::_CreateControls0()
     PBOK = new QPushButton(lsCommuns::kOK(), this);
     PBOK->setObjectName(QStringLiteral("PBOK"));
     PBOK->setAutoDefault(false);
-    // The merge comes with the review; until then OK has nothing to merge.
-    PBOK->setEnabled(false);
     placer(PBOK, 863, 664, 69, 20, L | B);
-    connect(PBOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(PBOK, &QPushButton::clicked, this, &WRechercheInternet::PBOK_Action);
 
     LBDecode = new QTreeWidget(this);
     LBDecode->setObjectName(QStringLiteral("LBDecode"));
@@ -529,7 +522,7 @@ void WRechercheInternet::_CreateControls1()
     cvxDownArrow3->setAttribute(Qt::WA_TransparentForMouseEvents);
     placer(cvxDownArrow3, 704, 403, 8, 4, T | R);
 
-    // The batch row: shown for two films or more; its moves come with the review.
+    // The batch row: shown for two films or more.
     PBFilmSuivant = new QPushButton(lsCommuns::kSuivant(), this);
     PBFilmSuivant->setObjectName(QStringLiteral("PBFilmSuivant"));
     placer(PBFilmSuivant, 438, 664, 120, 20, L | B);
@@ -562,6 +555,7 @@ void WRechercheInternet::_CreateControls1()
     ZekoSocketImage->setObjectName(QStringLiteral("ZekoSocketImage"));
     BrancherRequetes();
     BrancherLecteurs();
+    BrancherRevue();
 }
 
 void WRechercheInternet::showEvent(QShowEvent* event)
@@ -580,66 +574,48 @@ void WRechercheInternet::Event_Open()
         resize(width(), minimumHeight());
 
     session.Ouvrir();
-    if (mModeRecherche.compare(QLatin1String(Commun::kModeListe), Qt::CaseInsensitive) == 0) {
-        if (!session.selection.isEmpty() && mDatabase != nullptr) {
-            const cvxDBRecord& lu = mDatabase->ReadID(session.selection.first(), true);
-            if (mDatabase->errorCode() == 0)
-                session.tempFilm = lu;
-            else
-                STEtat->setText(mDatabase->errorMessage());
-        }
-        if (session.selection.size() >= 2) {
+    if (!modeEdition()) {
+        LireFilmSousRevue();
+        if (session.EnLot()) {
             for (QWidget* controle : std::initializer_list<QWidget*>{PBFilmSuivant, PBFilmPrecedent,
                                                                     PBFilmMAJPrecedent, PBFilmMAJSuivant, STCompteur})
                 controle->setVisible(true);
-            STCompteur->setText(QStringLiteral("1/") + QString::number(session.selection.size()));
+            STCompteur->setText(session.Compteur());
+            AfficherLot();
         }
     }
     RemplirValeursActuelles();
-    const bool edition = mModeRecherche.compare(QLatin1String(Commun::kModeEdition), Qt::CaseInsensitive) == 0;
-    SuggestionMotCle(edition ? (mValeursActuelles ? mValeursActuelles->TitreVF : QString()) : session.tempFilm->TitreVF);
-    if (MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/recherche_internet_auto"))))
+    const bool nouveau = modeEdition() && mValeursActuelles && mValeursActuelles->nouveau;
+    SuggestionMotCle(modeEdition() ? (mValeursActuelles ? mValeursActuelles->textes.value(QStringLiteral("TitreVF")) : QString())
+                                   : (session.tempFilm ? session.tempFilm->TitreVF : QString()));
+    if (nouveau ||
+        MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/recherche_internet_auto"))))
         LancerRecherche();
 }
 
 void WRechercheInternet::RemplirValeursActuelles()
 {
-    const bool edition = mModeRecherche.compare(QLatin1String(Commun::kModeEdition), Qt::CaseInsensitive) == 0;
-    const cvxDBRecord vide;
-    const cvxDBRecord& film = edition ? (mValeursActuelles ? *mValeursActuelles : vide)
-                                      : (session.tempFilm ? *session.tempFilm : vide);
-    LBDetail->clear();
-    for (const QString& champ : std::as_const(session.champs_base)) {
-        auto* ligne = new QTreeWidgetItem(LBDetail);
-        ligne->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        ligne->setCheckState(kColAction, Qt::Unchecked);
-        ligne->setText(kColChamp, cvxDBRecord::GetDBLabel(champ));
-        ligne->setSizeHint(kColChamp, QSize(0, 20));
-        if (champ == QLatin1String("Affiche"))
-            continue;
-        const QString valeur = valeurTexte(film, champ);
-        ligne->setData(kColActuelle, Qt::UserRole, valeur);
-        ligne->setText(kColActuelle, formeAffichee(champ, valeur));
-    }
-    const QImage affiche = film.GetValue(QStringLiteral("Affiche")).value<QImage>();
-    CAfficheActuelle->SetBackdrop(affiche, false, {});
-    STTailleImageActuelle->setText(affiche.isNull() ? QString() : Commun::CalculTailleImage(affiche));
-    STTitre->setText(film.TitreVF);
+    if (modeEdition())
+        session.ValeursActuellesEdition(mValeursActuelles ? *mValeursActuelles : cvxLookupEdition{});
+    else
+        session.ValeursActuellesListe();
+    AfficherRevue();
+    const qsizetype ligneAffiche = session.IndexChamp(QStringLiteral("Affiche"));
+    const QString taille = ligneAffiche >= 0 ? session.revue.at(ligneAffiche).valeurActuelleAffichee : QString();
+    if (session.afficheActuelle.isNull())
+        CAfficheActuelle->EraseBackdrop();
+    else
+        CAfficheActuelle->SetBackdrop(session.afficheActuelle, false, {});
+    STTailleImageActuelle->setText(QString(taille).replace(QStringLiteral(" - "), QStringLiteral("\n")));
+    const qsizetype ligneTitre = session.IndexChamp(QStringLiteral("TitreVF"));
+    STTitre->setText(ligneTitre >= 0 ? session.revue.at(ligneTitre).valeurActuelle : QString());
 }
 
 void WRechercheInternet::RemplirDetail()
 {
-    if (!session.tempRecord)
-        return;
-    for (int i = 0; i < LBDetail->topLevelItemCount() && i < session.champs_base.size(); ++i) {
-        const QString& champ = session.champs_base.at(i);
-        if (champ == QLatin1String("Affiche"))
-            continue;
-        const QString valeur = valeurTexte(*session.tempRecord, champ);
-        QTreeWidgetItem* ligne = LBDetail->topLevelItem(i);
-        ligne->setData(kColInternet, Qt::UserRole, valeur);
-        ligne->setText(kColInternet, formeAffichee(champ, valeur));
-    }
+    session.RemplirDetail();
+    AfficherRevue();
+    AfficherLot();
 }
 
 void WRechercheInternet::SuggestionMotCle(const QString& title)
@@ -867,6 +843,8 @@ void WRechercheInternet::PushButton2_Action()
 
 void WRechercheInternet::DeconnecterSockets()
 {
+    if (mScript)
+        mScript->Arreter();
     Requetes->Arreter();
     for (QNetworkReply* reponse : ZekoSocketImage->findChildren<QNetworkReply*>())
         reponse->abort();

@@ -8,6 +8,9 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+#include <memory>
+
 class QButtonGroup;
 class QCheckBox;
 class QFrame;
@@ -20,8 +23,11 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 class cvxButton;
 class cvxLookupRequests;
+class cvxLookupScriptRunner;
+struct cvxLookupReaders;
 class cvxDatabase;
 class cvxDownArrow;
 class cvxPicture;
@@ -44,8 +50,10 @@ public:
 
     // List mode: the selected films of the profile's database, looked up in turn.
     static int OuvrirListe(QWidget* parent, cvxDatabase* db, const QList<qint64>& selection);
-    // Edit mode: the film of the edit window, whose current values come as a record.
-    static int OuvrirEdition(QWidget* parent, const cvxDBRecord& valeursActuelles);
+    // Edit mode: the film of the edit window, whose current values come from its controls; OK
+    // hands the checked values to fusionner, which writes them into the edit window.
+    static int OuvrirEdition(QWidget* parent, const cvxLookupEdition& valeursActuelles,
+                             const std::function<void(const cvxLookupFusion&)>& fusionner);
 
     // Whether the window handles the window event of that name.
     [[nodiscard]] static bool IsEventImplemented(const QString& eventName);
@@ -54,7 +62,8 @@ public:
     void setModeRecherche(const QString& mode);
     void setDatabase(cvxDatabase* db);
     void setSelection(const QList<qint64>& ids);
-    void setValeursActuelles(const cvxDBRecord& valeurs);
+    void setValeursActuelles(const cvxLookupEdition& valeurs);
+    void setFusionEdition(const std::function<void(const cvxLookupFusion&)>& fusionner);
 
     [[nodiscard]] QString modeRecherche() const { return mModeRecherche; }
 
@@ -136,6 +145,12 @@ public:
     void LancerRecherche();
     void RechercheListeEnCours(bool running);
     void RemplirValeursActuelles();
+    void RemplirDetail();
+    // List mode: saves the checked found values into the film under review; false, with the SQL
+    // error shown, when the database refused.
+    bool MettreAJourFilm();
+    void FilmSuivant();
+    void FilmPrecedent();
     void SuggestionMotCle(const QString& title);
     [[nodiscard]] static bool isEAN(const QString& text);
 
@@ -143,6 +158,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
+    ~WRechercheInternet() override;
 
 public slots:
     void done(int result) override;
@@ -179,18 +197,42 @@ private:
     void PushButton2_Action();
 
     void LanceRechercheDetail(int row);
-    void RemplirDetail();
+    void PBOK_Action();
+    void LBDetail_Change();
+    void LBDetail_ItemChanged(QTreeWidgetItem* item, int column);
+    void STDetailLigne_TextChange();
+    void PMListeAffiches_Action();
+    void CAfficheActuelle_MouseDown();
+    void CAfficheInternet_MouseDown();
+    void PBFilmSuivant_Action();
+    void PBFilmPrecedent_Action();
+    void PBFilmMAJSuivant_Action();
+    void PBFilmMAJPrecedent_Action();
+    // Shows the session's review rows in LBDetail, and the batch buttons' states.
+    void AfficherRevue();
+    void AfficherLot();
+    void BrancherRevue();
+    // Reads the film at the batch position; its failure is shown and leaves no film under review.
+    void LireFilmSousRevue();
+    void Deplacer(int sens);
+    [[nodiscard]] bool modeEdition() const;
     void SelectionSiteRecherche(const QString& site);
     void SetupOptions(const cvxSourceChoisie& script);
     void DeconnecterSockets();
     // Creates the requests and shows what they tell in the window's controls.
     void BrancherRequetes();
     void BrancherLecteurs();
+    // The search script runner: its context, the options it reads and the messages it shows.
+    void BrancherScript(cvxLookupReaders& lecteurs);
     void AfficherCandidats();
 
     QString mModeRecherche;
     cvxDatabase* mDatabase = nullptr;
-    std::optional<cvxDBRecord> mValeursActuelles;
+    std::optional<cvxLookupEdition> mValeursActuelles;
+    std::function<void(const cvxLookupFusion&)> mFusionner;
+    // Set while the window writes LBDetail itself, so its change handlers don't answer.
+    bool mSynchro = false;
     bool mOuvert = false;
     bool mFerme = false;
+    std::unique_ptr<cvxLookupScriptRunner> mScript;
 };

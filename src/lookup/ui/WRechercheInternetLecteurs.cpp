@@ -5,13 +5,20 @@
 #include "CommunTextes.h"
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
+#include "CommunUI.h"
+#include "MErreurs.h"
 #include "cvxLookupRequests.h"
+#include "cvxLookupScriptRunner.h"
+#include "cvxScriptErrors.h"
+#include "cvxVersion.h"
 #include "cvxSourceReadersHook.h"
 #include "cvxTextField.h"
 #include "lsCommuns.h"
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QTreeWidget>
 
 void WRechercheInternet::BrancherLecteurs()
@@ -47,5 +54,44 @@ void WRechercheInternet::BrancherLecteurs()
     };
     cvxLookupReaders lecteurs;
     cvxSourceReaders::Installer(*Requetes, lecteurs, fenetre);
+    BrancherScript(lecteurs);
     Requetes->setReaders(lecteurs);
+}
+
+void WRechercheInternet::BrancherScript(cvxLookupReaders& lecteurs)
+{
+    mScript = std::make_unique<cvxLookupScriptRunner>(session, *Requetes);
+    cvxLookupScriptRunner& script = *mScript;
+    script.choix = [this] {
+        cvxLookupScriptRunner::Choix choix;
+        const auto caseCochee = [this](qint64 indice) {
+            return (indice == 1 && CBInclure1->isChecked()) || (indice == 2 && CBInclure2->isChecked());
+        };
+        choix.inclureRoles = caseCochee(session.inclureRoleIndex);
+        choix.inclureNotes = caseCochee(session.inclureNoteIndex);
+        const auto radio = [](const QRadioButton* a, const QRadioButton* b) {
+            for (const QRadioButton* bouton : {a, b})
+                if (!bouton->text().isEmpty() && bouton->isChecked())
+                    return bouton->text();
+            return QString();
+        };
+        if (PPOptions->currentIndex() == 3)
+            choix.radio = radio(RBRadio1, RBRadio2);
+        else if (PPOptions->currentIndex() == 4)
+            choix.radio = radio(RBRadio11, RBRadio12);
+        return choix;
+    };
+    script.motsCles = [this] { return EFUrl->text(); };
+    script.versionCompatible = [this](const QString& versionMini) {
+        if (cvxScriptErrors::VersionCinovaxelCompatible(versionMini, QString::fromLatin1(cvxVersion::kShortVersion)))
+            return true;
+        const cvxScriptErrors::Refus refus = cvxScriptErrors::RefusVersion(PMSite->text(), versionMini);
+        MErreurs::AfficherErreur(0, refus.titre, refus.texte);
+        return false;
+    };
+    script.phraseErreur = [](qint64 code) { return cvxScriptErrors::ErrorCodeToString(code); };
+    script.alerte = [this](const QString& message) { Commun::AlertBox(message, this); };
+    lecteurs.scriptListe = script.lecteurListe();
+    lecteurs.scriptDetail = script.lecteurDetail();
+    Requetes->setScripts(script.hooks());
 }

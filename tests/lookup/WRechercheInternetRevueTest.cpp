@@ -1,0 +1,279 @@
+// The review and merge of found values in list mode, driven through the lookup window's controls
+// against TMDb answers on the loopback server; the stored films are read back with sqlite3.
+#include "WRechercheInternetFixture.h"
+#include "cvxReaderTestSupport.h"
+
+#include "MErreurs.h"
+#include "MPref2Catalogue.h"
+#include "ScriptRecherche.h"
+#include "WAffiche.h"
+#include "cvxHttpFixtureServer.h"
+#include "cvxPicture.h"
+#include "cvxTextArea.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QTreeWidget>
+
+using cvxTest::HttpFixtureServer;
+using cvxTest::HttpReply;
+
+namespace {
+
+using cvxReaderTest::data;
+
+QByteArray png(int largeur, int hauteur)
+{
+    QImage poster(largeur, hauteur, QImage::Format_RGB32);
+    poster.fill(Qt::darkGreen);
+    QByteArray octets;
+    QBuffer buffer(&octets);
+    buffer.open(QIODevice::WriteOnly);
+    poster.save(&buffer, "PNG");
+    return octets;
+}
+
+// Three films under TMDb in English, whose answers come from the loopback server; the error
+// windows are answered as they open, and what they said noted.
+class LookupReview : public LookupWindow
+{
+protected:
+    void SetUp() override
+    {
+        LookupWindow::SetUp();
+        ScriptRecherche::FileCache.clear();
+        server.on("GET", QStringLiteral("/tmdb/3/search/movie"),
+                  HttpReply::ok(cvxTest::readFile(data("tmdb_search.json")), "application/json"));
+        server.on("GET", QStringLiteral("/tmdb/3/movie/603"),
+                  HttpReply::ok(cvxTest::readFile(data("tmdb_movie.json")), "application/json"));
+        server.on("GET", QStringLiteral("/img/t/p/original/poster1.jpg"), HttpReply::ok(png(40, 60), "image/png"));
+        MPref2::PreferencesSetGlobalValue(QStringLiteral("recherche_internet/url_tmdb"), QString(server.baseUrl() + "/tmdb/"));
+        MPref2::PreferencesSetGlobalValue(QStringLiteral("recherche_internet/cle_api_tmdb"),
+                                          QStringLiteral("0123456789abcdef0123456789abcdef"));
+        MPref2::PreferencesSetGlobalValue(QString::fromLatin1(MPref2::kUrlImagesTMDb), QString(server.baseUrl() + "/img"));
+
+        cvxDBRecord film;
+        film.TitreVF = QStringLiteral("Troisième");
+        film.Synopsis = QStringLiteral("Déjà écrit.");
+        troisieme = db.AddRecord(film);
+
+        QObject::connect(&repondeur, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal != nullptr && modal->objectName() == u"WMessageErreur") {
+                erreurs << MErreurs::ErreurTitre + u'|' + MErreurs::ErreurDetail;
+                modal->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
+            }
+        });
+        repondeur.start(10);
+    }
+
+    void TearDown() override
+    {
+        repondeur.stop();
+        for (QWidget* fenetre : QApplication::topLevelWidgets())
+            if (qobject_cast<WAffiche*>(fenetre) != nullptr)
+                delete fenetre;
+        LookupWindow::TearDown();
+    }
+
+    template<typename F>
+    static bool attendre(F condition, int ms = 5000)
+    {
+        for (int i = 0; i < ms / 10 && !condition(); ++i)
+            QTest::qWait(10);
+        return condition();
+    }
+
+    // Searches and picks the first candidate, then waits for its poster.
+    void choisirLePremier(WRechercheInternet* w)
+    {
+        QTest::mouseClick(w->PBGo, Qt::LeftButton);
+        ASSERT_TRUE(attendre([&] { return w->LBTitres->topLevelItemCount() == 5 && w->PBGo->isEnabled(); }));
+        w->LBTitres->setCurrentItem(w->LBTitres->topLevelItem(0));
+        ASSERT_TRUE(attendre([&] { return !w->STTailleImage->text().isEmpty(); }));
+    }
+
+    [[nodiscard]] QString ligneFilm(qint64 id) const
+    {
+        return cvxTest::sqlite3(base, QStringLiteral("SELECT * FROM films WHERE ID = %1;").arg(id));
+    }
+
+    HttpFixtureServer server;
+    qint64 troisieme = 0;
+    QTimer repondeur;
+    QStringList erreurs;
+};
+
+QTreeWidgetItem* ligne(WRechercheInternet* w, const char* champ)
+{
+    return w->LBDetail->topLevelItem(int(w->session.IndexChamp(QString::fromLatin1(champ))));
+}
+
+} // namespace
+
+TEST_F(LookupReview, SaveAndNextWritesTheCheckedValuesOfTheFirstFilmOnly)
+{
+    cvxTest::sqlite3(base, QStringLiteral("UPDATE films SET DateHeureMAJ = '2001-01-01 00:00:00';"));
+    const QString avant2 = ligneFilm(second);
+    const QString avant3 = ligneFilm(troisieme);
+    WRechercheInternet* w = ouvrirListe({premier, second, troisieme});
+    EXPECT_EQ(w->STCompteur->text(), QStringLiteral("1/3"));
+    choisirLePremier(w);
+    ASSERT_TRUE(w->PBFilmMAJSuivant->isEnabled());
+    EXPECT_FALSE(w->PBFilmMAJPrecedent->isEnabled());
+
+    // The film has a title, a runtime and actors: those rows start unchecked, the others checked.
+    EXPECT_EQ(ligne(w, "TitreVF")->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(ligne(w, "Duree")->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(ligne(w, "Affiche")->checkState(0), Qt::Checked);
+    EXPECT_EQ(ligne(w, "Synopsis")->checkState(0), Qt::Checked);
+    ligne(w, "Synopsis")->setCheckState(0, Qt::Unchecked);
+    // The found genres, corrected in the detail area.
+    w->LBDetail->setCurrentItem(ligne(w, "Genre"));
+    EXPECT_TRUE(w->STDetailLigne->isEnabled());
+    EXPECT_FALSE(w->STDetailLigne->toPlainText().isEmpty());
+    w->STDetailLigne->selectAll();
+    QTest::keyClicks(w->STDetailLigne, QStringLiteral("Drame"));
+    EXPECT_EQ(ligne(w, "Genre")->text(2), QStringLiteral("Drame"));
+    cvxTest::grabToPng(w, QStringLiteral("lookup-review-batch"));
+
+    QTest::mouseClick(w->PBFilmMAJSuivant, Qt::LeftButton);
+    EXPECT_TRUE(erreurs.isEmpty()) << erreurs.join(u'\n').toStdString();
+    EXPECT_EQ(w->STCompteur->text(), QStringLiteral("2/3"));
+    EXPECT_EQ(w->STTitre->text(), QStringLiteral("Cœur Vaillant"));
+    EXPECT_EQ(w->LBTitres->topLevelItemCount(), 0);
+    EXPECT_TRUE(ligne(w, "TitreVO")->text(2).isEmpty());
+    EXPECT_FALSE(w->PBFilmMAJSuivant->isEnabled());
+    QTest::mouseClick(w->PBCancelDebug, Qt::LeftButton);
+
+    // Written by hand from the TMDb answer and the review above.
+    EXPECT_EQ(cvxTest::sqlite3(base, QStringLiteral("SELECT TitreVF, TitreVO, Genre, Annee, Duree, Synopsis, BAType, "
+                                                    "Acteurs = 'Tomer Sisley' || char(13) || 'Joey Starr', "
+                                                    "DateHeureMAJ > '2001-01-01 00:00:00' FROM films WHERE ID = %1;")
+                                         .arg(premier))
+                  .trimmed(),
+              QStringLiteral("Nuit Blanche (Edition Collector)|The Matrix|Drame|1999|95||URL|1|1"));
+    EXPECT_EQ(cvxTest::sqlite3(base, QStringLiteral("SELECT COUNT(*), length(Affiche) > 0 FROM affiches WHERE IDFilm = %1;")
+                                         .arg(premier))
+                  .trimmed(),
+              QStringLiteral("1|1"));
+    EXPECT_EQ(ligneFilm(second), avant2);
+    EXPECT_EQ(ligneFilm(troisieme), avant3);
+}
+
+TEST_F(LookupReview, ARefusedWriteKeepsTheWindowOpenWithTheError)
+{
+    WRechercheInternet* w = ouvrirListe({premier});
+    QPointer<WRechercheInternet> fenetre = w;
+    choisirLePremier(w);
+    const QString avant = ligneFilm(premier);
+    cvxTest::sqlite3(base, QStringLiteral("CREATE TRIGGER refus BEFORE UPDATE ON films "
+                                          "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;"));
+    QTest::mouseClick(w->PBOK, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(fenetre.isNull());
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(erreurs.size(), 1);
+    EXPECT_TRUE(erreurs.first().startsWith(u"SQL error|SQL message")) << erreurs.first().toStdString();
+    EXPECT_TRUE(erreurs.first().contains(u"refused by the test")) << erreurs.first().toStdString();
+    EXPECT_EQ(ligneFilm(premier), avant);
+    EXPECT_EQ(cvxTest::sqlite3(base, QStringLiteral("SELECT COUNT(*) FROM affiches;")).trimmed(), QStringLiteral("0"));
+
+    // Once the database takes it again, OK writes and closes.
+    cvxTest::sqlite3(base, QStringLiteral("DROP TRIGGER refus;"));
+    QTest::mouseClick(w->PBOK, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(fenetre.isNull());
+    EXPECT_EQ(cvxTest::sqlite3(base, QStringLiteral("SELECT TitreVO FROM films WHERE ID = %1;").arg(premier)).trimmed(),
+              QStringLiteral("The Matrix"));
+}
+
+TEST_F(LookupReview, AFilmDeletedBeforeTheMoveIsNotUnderReview)
+{
+    WRechercheInternet* w = ouvrirListe({premier, second, troisieme});
+    cvxTest::sqlite3(base, QStringLiteral("DELETE FROM films WHERE ID = %1;").arg(second));
+    QTest::mouseClick(w->PBFilmSuivant, Qt::LeftButton);
+    EXPECT_EQ(erreurs.size(), 1);
+    EXPECT_EQ(w->STCompteur->text(), QStringLiteral("2/3"));
+    EXPECT_FALSE(w->session.tempFilm.has_value());
+    EXPECT_TRUE(w->STTitre->text().isEmpty());
+    EXPECT_TRUE(ligne(w, "Acteurs")->text(3).isEmpty()) << "nothing of the film before";
+    EXPECT_TRUE(w->PBFilmPrecedent->isEnabled());
+    EXPECT_TRUE(w->PBFilmSuivant->isEnabled());
+
+    const QString film1 = ligneFilm(premier);
+    const QString film3 = ligneFilm(troisieme);
+    choisirLePremier(w);
+    QTest::mouseClick(w->PBFilmMAJSuivant, Qt::LeftButton);
+    EXPECT_EQ(w->STCompteur->text(), QStringLiteral("3/3"));
+    EXPECT_EQ(ligneFilm(premier), film1);
+    EXPECT_EQ(ligneFilm(troisieme), film3);
+    EXPECT_EQ(cvxTest::sqlite3(base, QStringLiteral("SELECT COUNT(*) FROM films;")).trimmed(), QStringLiteral("2"));
+}
+
+TEST_F(LookupReview, AMoveDropsTheAnswersOfTheFilmLeft)
+{
+    HttpReply lente = HttpReply::ok(cvxTest::readFile(data("tmdb_movie.json")), "application/json");
+    lente.delayMs = 400;
+    server.on("GET", QStringLiteral("/tmdb/3/movie/603"), lente);
+    WRechercheInternet* w = ouvrirListe({premier, second});
+    QTest::mouseClick(w->PBGo, Qt::LeftButton);
+    ASSERT_TRUE(attendre([&] { return w->LBTitres->topLevelItemCount() == 5 && w->PBGo->isEnabled(); }));
+    w->LBTitres->setCurrentItem(w->LBTitres->topLevelItem(0));
+    QTest::mouseClick(w->PBFilmSuivant, Qt::LeftButton);
+    QTest::qWait(800);
+    EXPECT_EQ(w->STCompteur->text(), QStringLiteral("2/2"));
+    EXPECT_TRUE(w->session.tempRecord->TitreVO.isEmpty());
+    EXPECT_TRUE(ligne(w, "TitreVO")->text(2).isEmpty());
+    EXPECT_TRUE(w->session.image.isNull());
+}
+
+TEST_F(LookupReview, ThePostersOpenInTheViewerAndTheMenuOffersTheOthers)
+{
+    server.on("GET", QStringLiteral("/img/t/p/original/a.b.png"), HttpReply::ok(png(50, 75), "image/png"));
+    cvxDBRecord stocke = db.ReadID(second, true);
+    stocke.Affiche = QImage(300, 450, QImage::Format_RGB32);
+    stocke.Affiche.fill(Qt::darkRed);
+    db.UpdateRecord(stocke);
+    ASSERT_EQ(db.errorCode(), 0);
+    WRechercheInternet* w = ouvrirListe({second, premier});
+    EXPECT_EQ(w->STTailleImageActuelle->text().section(u'\n', 0, 0), QStringLiteral("300x450"));
+    EXPECT_EQ(ligne(w, "Affiche")->checkState(0), Qt::Unchecked);
+    QTest::mouseClick(w->CAfficheActuelle, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_NE(WAffiche::instance(), nullptr);
+    EXPECT_EQ(WAffiche::instance()->windowTitle(), QStringLiteral("Cœur Vaillant"));
+    EXPECT_EQ(WAffiche::instance()->Image->pixmap().size(), QSize(300, 450));
+    cvxTest::grabToPng(WAffiche::instance(), QStringLiteral("lookup-poster-viewer"));
+    WAffiche::instance()->close();
+    choisirLePremier(w);
+    cvxTest::grabToPng(w, QStringLiteral("lookup-review-both-posters"));
+    ASSERT_TRUE(w->PMListeAffiches->isVisible());
+    EXPECT_EQ(w->PMListeAffiches->text(), QStringLiteral("3 poster(s)"));
+
+    QTest::mouseClick(w->CAfficheInternet, Qt::LeftButton, {}, QPoint(5, 5));
+    WAffiche* viewer = WAffiche::instance();
+    ASSERT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Matrix"));
+    EXPECT_EQ(viewer->Image->pixmap().size(), QSize(40, 60));
+    viewer->close();
+
+    QStringList entrees;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        timer.stop();
+        for (QAction* action : menu->actions())
+            entrees << (action->isChecked() ? u"*" : u"") + action->text();
+        menu->setActiveAction(menu->actions().at(1));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    timer.start(10);
+    QTest::mouseClick(w->PMListeAffiches, Qt::LeftButton);
+    ASSERT_EQ(entrees.size(), 3);
+    EXPECT_TRUE(entrees.first().startsWith(u'*'));
+    ASSERT_TRUE(attendre([&] { return w->session.image.size() == QSize(50, 75); }));
+    EXPECT_EQ(w->session.indiceImageXBMC, 1);
+    EXPECT_EQ(server.requests().last().path, QByteArray("/img/t/p/original/a.b.png"));
+}
