@@ -1,0 +1,1034 @@
+#include "WJaquette.h"
+
+#include "../../print/lsImpression.h"
+#include "CommunConversions.h"
+#include "MErreurs.h"
+#include "MPref2.h"
+#include "cvxAnchors.h"
+#include "cvxCanvas.h"
+#include "cvxDatabase.h"
+#include "cvxTextField.h"
+#include "cvxTopTitle.h"
+#include "cvxUpDownArrows.h"
+#include "lsCommuns.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+
+#include <algorithm>
+
+namespace {
+
+QPointer<WJaquette>& openWindow()
+{
+    static QPointer<WJaquette> window;
+    return window;
+}
+
+QStringList installedFonts()
+{
+    QStringList families = QFontDatabase::families();
+    std::sort(families.begin(), families.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return families;
+}
+
+void selectTag(QComboBox* menu, const QString& tag)
+{
+    const int row = menu->findData(tag);
+    if (row >= 0)
+        menu->setCurrentIndex(row);
+}
+
+QString jaquetteTropGrande()
+{
+    return cvxTexts::lookup("lsImpression.kJaquetteTropGrande",
+                            "The cover is larger than the printable area of the page and will be cut. Print anyway?");
+}
+
+// Sizes of the eight formats at 300 dpi: back, spine, front (width x height).
+struct FormatSizes
+{
+    qint64 vl, vh, tl, th, rl, rh;
+};
+
+} // namespace
+
+// Opening and closing -----------------------------------------------------------------------------
+
+WJaquette* WJaquette::instance(cvxDatabase* db, QWidget* parent)
+{
+    if (openWindow())
+        return openWindow();
+    if (!db || db->selectedID.isEmpty())
+        return nullptr;
+    auto* w = new WJaquette(db);
+    // The window never opens on a film it can't read.
+    if (!w->LireFilm(0)) {
+        delete w;
+        return nullptr;
+    }
+    openWindow() = w;
+    if (parent) {
+        w->setParent(parent, w->windowFlags());
+        const QRect area = parent->window()->geometry();
+        w->move(area.center() - w->rect().center());
+    }
+    w->Event_Open();
+    return w;
+}
+
+WJaquette* WJaquette::Afficher(QWidget* parent, cvxDatabase* db)
+{
+    WJaquette* w = instance(db, parent);
+    if (!w)
+        return nullptr;
+    w->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+bool WJaquette::LireFilm(qint64 indice)
+{
+    const cvxDBRecord& film = mDB->ReadID(mDB->selectedID.at(indice), true);
+    if (mDB->errorCode() != 0) {
+        MErreurs::AfficherErreurSQL(mDB->errorCode(), mDB->errorMessage());
+        return false;
+    }
+    tempFilm = film;
+    return true;
+}
+
+void WJaquette::Event_Open()
+{
+    // The first film was read by the opener, which opens no window on a film it can't read.
+    indiceSelection = 0;
+    const qint64 n = mDB->selectedID.size();
+    if (n > 1) {
+        PBJaquettePrecedente->setVisible(true);
+        PBJaquetteSuivante->setVisible(true);
+        STCompteur->setText(QStringLiteral("1/%1").arg(n));
+        STCompteur->setVisible(true);
+    }
+    RemplirJaquette(tempFilm);
+    CouleurFondRecto = CouleurFondTranche = CouleurFondVerso = QColor(0xFF, 0xFF, 0xFF);
+    PersoDVDStandard();
+
+    RafraichirFenetre = false;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const cvxCoverLayout layout =
+        cvxCoverLayout::ForScreen(screen ? screen->availableGeometry().width() : 0, x());
+    setFixedSize(layout.largeur, 713);
+    move(layout.gauche, y());
+    cvxAnchors::setGeometry(GBApercu, QRect(GBApercu->pos(), QSize(layout.largeurApercu, GBApercu->height())));
+    EchelleApercu = layout.EchelleApercu;
+    STAideApercu->setVisible(layout.aideVisible);
+
+    InitMenuThemes();
+    const QString modele =
+        MPref2::AsText(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/modele_reglage_jaquette")));
+    // Template files come with the templates; until one is listed the built-in settings apply.
+    NomModele = lsCommuns::kDefaut();
+    InitDefaut();
+    Q_UNUSED(modele);
+
+    PMThemes->setText(NomModele);
+    bLectureReglages = false;
+    RafraichirFenetre = false;
+    InitialiseJaquette();
+    EFLongueurSynopsis->setText(QString::number(Hauteur_Synopsis));
+    RafraichirFenetre = true;
+    DessineJaquette();
+    Canvas1->update();
+    ModificationEnCours = false;
+}
+
+bool WJaquette::Event_CancelClose(bool)
+{
+    // Saving the changes as a template comes with the template files; the window always closes.
+    return false;
+}
+
+void WJaquette::closeEvent(QCloseEvent* event)
+{
+    if (Event_CancelClose(false)) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void WJaquette::reject()
+{
+    // Escape presses Close.
+    PBFermer->click();
+}
+
+void WJaquette::PBFermer_Action()
+{
+    close();
+}
+
+void WJaquette::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    Event_Resized();
+}
+
+void WJaquette::Event_Resized()
+{
+    cvxTopTitle1->update();
+}
+
+// Films ------------------------------------------------------------------------------------------
+
+void WJaquette::RemplirJaquette(const cvxDBRecord& film)
+{
+    EFTitre->setText(film.TitreVF);
+    EFTitreVO->setText(film.TitreVO);
+    if (tempFilm.Support.toUpper() == QLatin1String("DIVX"))
+        RBGeneralLogoDivx->setChecked(true);
+    setWindowTitle(film.TitreVF);
+}
+
+void WJaquette::ChangeFilm(qint64 indice)
+{
+    // A film that can't be read leaves the window on the one it shows.
+    if (!LireFilm(indice))
+        return;
+    indiceSelection = indice;
+    const qint64 n = mDB->selectedID.size();
+    STCompteur->setText(QStringLiteral("%1/%2").arg(indice + 1).arg(n));
+    PBJaquetteSuivante->setEnabled(indice < n - 1);
+    PBJaquettePrecedente->setEnabled(indice > 0);
+    bLectureReglages = true;
+    RemplirJaquette(tempFilm);
+    LignesAuMaximum();
+    bLectureReglages = false;
+    DessineJaquette();
+}
+
+void WJaquette::PBJaquetteSuivante_Action()
+{
+    if (indiceSelection + 1 < mDB->selectedID.size())
+        ChangeFilm(indiceSelection + 1);
+}
+
+void WJaquette::PBJaquettePrecedente_Action()
+{
+    if (indiceSelection > 0)
+        ChangeFilm(indiceSelection - 1);
+}
+
+// Geometry and drawing ---------------------------------------------------------------------------
+
+void WJaquette::InitialiseJaquette()
+{
+    FormatSizes s{1535, 2160, 81, 2160, 1535, 2160};
+    if (RBFormatDVD->isChecked())
+        s = {1535, 2160, 163, 2160, 1535, 2160};
+    else if (RBFormatVHS->isChecked())
+        s = {1426, 2314, 358, 2314, 1426, 2314};
+    else if (RBFormatCD->isChecked())
+        s = {1440, 1440, 0, 1440, 1440, 1440};
+    else if (RBFormatCDEntier->isChecked())
+        s = {1617, 1386, 77, 1386, 1416, 1416};
+    else if (RBFormatCD1Face->isChecked())
+        s = {1500, 1500, 0, 1500, 0, 1500};
+    else if (RBFormatCD1FaceBoitier->isChecked())
+        s = {1440, 1440, 0, 1440, 0, 1440};
+    else if (RBFormatPerso->isChecked()) {
+        s = {PersoVersoLargeur, PersoVersoHauteur, 0, 0, 0, 0};
+        if (PersoTrancheAfficher)
+            s.tl = PersoTrancheLargeur, s.th = PersoTrancheHauteur;
+        if (PersoRectoAfficher)
+            s.rl = PersoRectoLargeur, s.rh = PersoRectoHauteur;
+        PTranche->setEnabled(PersoTrancheAfficher);
+        RReglagesTranche->setEnabled(PersoTrancheAfficher);
+        PRecto->setEnabled(PersoRectoAfficher);
+        RReglagesRecto->setEnabled(PersoRectoAfficher);
+    }
+    const qint64 sheetHeight = std::max({s.vh, s.th, s.rh});
+    verso_largeur = qint64(s.vl / Echelle);
+    verso_hauteur = qint64(s.vh / Echelle);
+    tranche_largeur = qint64(s.tl / Echelle);
+    tranche_hauteur = qint64(s.th / Echelle);
+    recto_largeur = qint64(s.rl / Echelle);
+    recto_hauteur = qint64(s.rh / Echelle);
+    jaquette_hauteur = qint64(sheetHeight / Echelle);
+    jaquette_largeur = verso_largeur + tranche_largeur * (RBFormatCDEntier->isChecked() ? 2 : 1) + recto_largeur;
+
+    const double ratio = EchelleApercu / Echelle;
+    const int cw = int(jaquette_largeur / ratio);
+    const int ch = int(jaquette_hauteur / ratio);
+    // The canvas is a child of the preview group: its place is measured inside it.
+    cvxAnchors::setGeometry(Canvas1, QRect((GBApercu->width() - cw) / 2, (GBApercu->height() - ch) / 2, cw, ch));
+    if (jaquette_largeur >= 0 && jaquette_hauteur >= 0)
+        jaquette = QImage(int(jaquette_largeur), int(jaquette_hauteur), QImage::Format_ARGB32);
+}
+
+void WJaquette::DessineJaquette()
+{
+    if (bLectureReglages || jaquette.isNull())
+        return;
+    RafraichirFenetre = false;
+    // The sheet's background, face by face; the faces' contents come with their drawings.
+    QPainter g(&jaquette);
+    const bool deux = RBFormatCDEntier->isChecked();
+    const qint64 versoX = deux ? tranche_largeur : 0;
+    const qint64 trancheX = versoX + verso_largeur;
+    const qint64 rectoX = trancheX + tranche_largeur;
+    g.fillRect(jaquette.rect(), Qt::white);
+    g.fillRect(QRectF(versoX, 0, verso_largeur, verso_hauteur), CouleurFondVerso);
+    if (deux)
+        g.fillRect(QRectF(0, 0, tranche_largeur, tranche_hauteur), CouleurFondTranche);
+    g.fillRect(QRectF(trancheX, 0, tranche_largeur, tranche_hauteur), CouleurFondTranche);
+    g.fillRect(QRectF(rectoX, 0, recto_largeur, recto_hauteur), CouleurFondRecto);
+    g.end();
+    jaquette_prevue = jaquette.copy();
+    RafraichirFenetre = true;
+    Canvas1->update();
+}
+
+void WJaquette::Canvas1_Paint(QPainter& g)
+{
+    if (!RafraichirFenetre)
+        return;
+    g.fillRect(Canvas1->rect(), Qt::white);
+    if (jaquette_prevue.isNull() || Canvas1->width() <= 0 || Canvas1->height() <= 0)
+        return;
+    const double ratio = std::max(double(jaquette_prevue.width()) / Canvas1->width(),
+                                  double(jaquette_prevue.height()) / Canvas1->height());
+    const QSize size(int(jaquette_prevue.width() / ratio), int(jaquette_prevue.height() / ratio));
+    const QImage scaled = jaquette_prevue.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.isNull()) {
+        QMessageBox::warning(this, QString(), lsCommuns::kPlusDeMemoire());
+        return;
+    }
+    g.drawImage(QPoint(0, 0), scaled);
+}
+
+void WJaquette::PBImprimer_Action()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPageSetupDialog setup(&printer, this);
+    if (setup.exec() == QDialog::Accepted) {
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() == QDialog::Accepted) {
+            Echelle = 1.0;
+            InitialiseJaquette();
+            DessineJaquette();
+            RafraichirFenetre = false;
+            // The 300-dpi sheet is drawn into its true size on the page: no copy at the
+            // printer's resolution.
+            const double f = printer.resolution() / 300.0;
+            const QRectF cible(0, 0, jaquette_largeur * f, jaquette_hauteur * f);
+            const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+            bool imprimer = true;
+            if (cible.width() > page.width() + 0.5 || cible.height() > page.height() + 0.5) {
+                imprimer = QMessageBox::warning(this, lsImpression::kImpressionDUneJaquette(),
+                                                jaquetteTropGrande(),
+                                                QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+            }
+            if (imprimer) {
+                QPainter g(&printer);
+                g.drawImage(cible, jaquette);
+            }
+        }
+    }
+    // Redraws stay cheap: the working scale goes back to the screen's.
+    Echelle = 2.4;
+    RafraichirFenetre = true;
+    InitialiseJaquette();
+    DessineJaquette();
+}
+
+// Options ----------------------------------------------------------------------------------------
+
+void WJaquette::Modifie()
+{
+    ModificationEnCours = true;
+    DessineJaquette();
+}
+
+void WJaquette::CBRectoTitreVF_Action()
+{
+    Modifie();
+}
+
+void WJaquette::CBRectoTitreVO_Action()
+{
+    Modifie();
+}
+
+void WJaquette::CBRectoGenre_Action()
+{
+    Modifie();
+}
+
+void WJaquette::SliderEchelle_ValueChanged()
+{
+    ModificationEnCours = true;
+    STSlider->setText(QString::number(SliderEchelle->value()) + QLatin1String(" %"));
+    DessineJaquette();
+}
+
+void WJaquette::PB70_Action()
+{
+    SliderEchelle->setValue(70);
+}
+
+void WJaquette::PB100_Action()
+{
+    SliderEchelle->setValue(100);
+}
+
+// A pair's handler acts for the button that turns on, so one change makes one drawing.
+void WJaquette::RBTrancheGenreHaut_Action(bool checked)
+{
+    if (checked)
+        Modifie();
+}
+
+void WJaquette::RBTrancheGenreBas_Action(bool checked)
+{
+    if (checked)
+        Modifie();
+}
+
+void WJaquette::RBTrancheVignetteHaut_Action(bool checked)
+{
+    if (checked)
+        Modifie();
+}
+
+void WJaquette::RBTrancheVignetteBas_Action(bool checked)
+{
+    if (checked)
+        Modifie();
+}
+
+void WJaquette::RBTrancheLogoHaut_Action(bool checked)
+{
+    if (checked)
+        Modifie();
+}
+
+void WJaquette::RBTrancheLogoBas_Action(bool checked)
+{
+    if (checked)
+        Modifie();
+}
+
+void WJaquette::RBTrancheReferenceHaut_Action(bool checked)
+{
+    if (checked)
+        Modifie();
+}
+
+void WJaquette::RBTrancheReferenceBas_Action(bool checked)
+{
+    if (checked)
+        Modifie();
+}
+
+void WJaquette::CBTrancheInverserTitre_Action()
+{
+    Modifie();
+}
+
+void WJaquette::CBTrancheLogoInverser_Action()
+{
+    Modifie();
+}
+
+void WJaquette::CBTrancheTitreGras_Action()
+{
+    Modifie();
+}
+
+void WJaquette::CBTrancheTitreItalique_Action()
+{
+    Modifie();
+}
+
+void WJaquette::PMTranchePolice_Open()
+{
+    PMTranchePolice->clear();
+    PMTranchePolice->addItem(lsImpression::kIdemJaquette());
+    PMTranchePolice->insertSeparator(1);
+    for (const QString& family : installedFonts())
+        PMTranchePolice->addItem(family, family);
+    PMTranchePolice->setCurrentIndex(0);
+}
+
+void WJaquette::PMTranchePolice_Change()
+{
+    Modifie();
+}
+
+void WJaquette::PMTrancheTaillePolice_Open()
+{
+    PMTrancheTaillePolice->clear();
+    PMTrancheTaillePolice->addItem(lsImpression::kIdemJaquette(), QStringLiteral("(Idem jaquette)"));
+    PMTrancheTaillePolice->insertSeparator(1);
+    PMTrancheTaillePolice->addItem(lsCommuns::kPlusPetite(), QStringLiteral("Plus petite"));
+    PMTrancheTaillePolice->addItem(lsCommuns::kNormale(), QStringLiteral("Normale"));
+    PMTrancheTaillePolice->addItem(lsCommuns::kPlusGrande(), QStringLiteral("Plus grande"));
+    PMTrancheTaillePolice->setCurrentIndex(-1);
+}
+
+void WJaquette::PMTrancheTaillePolice_Change()
+{
+    Modifie();
+}
+
+void WJaquette::CBTrancheAfficherGenre_Action()
+{
+    ModificationEnCours = true;
+    RBTrancheGenreHaut->setEnabled(CBTrancheAfficherGenre->isChecked());
+    RBTrancheGenreBas->setEnabled(CBTrancheAfficherGenre->isChecked());
+    DessineJaquette();
+}
+
+void WJaquette::CBTrancheAfficherReference_Action()
+{
+    ModificationEnCours = true;
+    RBTrancheReferenceHaut->setEnabled(CBTrancheAfficherReference->isChecked());
+    RBTrancheReferenceBas->setEnabled(CBTrancheAfficherReference->isChecked());
+    DessineJaquette();
+}
+
+void WJaquette::CBTrancheAfficherVignette_Action()
+{
+    ModificationEnCours = true;
+    RBTrancheVignetteHaut->setEnabled(CBTrancheAfficherVignette->isChecked());
+    RBTrancheVignetteBas->setEnabled(CBTrancheAfficherVignette->isChecked());
+    DessineJaquette();
+}
+
+void WJaquette::CBTrancheAfficherLogo_Action()
+{
+    ModificationEnCours = true;
+    RBTrancheLogoHaut->setEnabled(CBTrancheAfficherLogo->isChecked());
+    RBTrancheLogoBas->setEnabled(CBTrancheAfficherLogo->isChecked());
+    CBTrancheLogoInverser->setEnabled(CBTrancheAfficherLogo->isChecked());
+    DessineJaquette();
+}
+
+void WJaquette::CBVersoLogo_Action()
+{
+    Modifie();
+}
+
+void WJaquette::CBVersoTitreOriginal_Action()
+{
+    Modifie();
+}
+
+void WJaquette::CBVersoReferenceCD_Action()
+{
+    Modifie();
+}
+
+void WJaquette::CBVersoBonus_Action()
+{
+    ModificationEnCours = true;
+    const bool on = CBVersoBonus->isChecked();
+    STLignesBonus->setEnabled(on);
+    EFLongueurBonus->setEnabled(on);
+    UDBonus->setEnabled(on);
+    DessineJaquette();
+}
+
+void WJaquette::CBVersoCommentaires_Action()
+{
+    ModificationEnCours = true;
+    const bool on = CBVersoCommentaires->isChecked();
+    EFLongueurCommentaires->setEnabled(on);
+    STLignesCommentaires->setEnabled(on);
+    UDCommentaires->setEnabled(on);
+    DessineJaquette();
+}
+
+// Line counts ------------------------------------------------------------------------------------
+
+void WJaquette::VerifieLignes(QLineEdit* field, qint64 limite)
+{
+    const qint64 value = field->text().toLongLong();
+    if (value < 0 || value > limite) {
+        QApplication::beep();
+        field->setText(QString::number(limite));
+    }
+}
+
+void WJaquette::Monte(QLineEdit* field, qint64 limite)
+{
+    const qint64 value = field->text().toLongLong();
+    if (value >= limite) {
+        QApplication::beep();
+        return;
+    }
+    field->setText(QString::number(value + 1));
+    if (RafraichirFenetre)
+        DessineJaquette();
+}
+
+void WJaquette::Descend(QLineEdit* field)
+{
+    const qint64 value = field->text().toLongLong();
+    if (value <= 0) {
+        QApplication::beep();
+        return;
+    }
+    field->setText(QString::number(value - 1));
+    if (RafraichirFenetre)
+        DessineJaquette();
+}
+
+void WJaquette::LignesAuMaximum()
+{
+    // Each limit is raised before its field is written, so the field's check lets it through.
+    Hauteur_Synopsis = kNonMesure;
+    EFLongueurSynopsis->setText(QString::number(kNonMesure));
+    Hauteur_Bonus = kNonMesure;
+    EFLongueurBonus->setText(QString::number(kNonMesure));
+    Hauteur_Commentaires = kNonMesure;
+    EFLongueurCommentaires->setText(QString::number(kNonMesure));
+}
+
+void WJaquette::EFLongueurSynopsis_TextChange()
+{
+    VerifieLignes(EFLongueurSynopsis, Hauteur_Synopsis);
+}
+
+void WJaquette::EFLongueurBonus_TextChange()
+{
+    VerifieLignes(EFLongueurBonus, Hauteur_Bonus);
+}
+
+void WJaquette::EFLongueurCommentaires_TextChange()
+{
+    VerifieLignes(EFLongueurCommentaires, Hauteur_Commentaires);
+}
+
+void WJaquette::UpDownArrows2_Down()
+{
+    Descend(EFLongueurSynopsis);
+}
+
+void WJaquette::UpDownArrows2_Up()
+{
+    Monte(EFLongueurSynopsis, Hauteur_Synopsis);
+}
+
+void WJaquette::UDBonus_Down()
+{
+    Descend(EFLongueurBonus);
+}
+
+void WJaquette::UDBonus_Up()
+{
+    Monte(EFLongueurBonus, Hauteur_Bonus);
+}
+
+void WJaquette::UDCommentaires_Down()
+{
+    Descend(EFLongueurCommentaires);
+}
+
+void WJaquette::UDCommentaires_Up()
+{
+    Monte(EFLongueurCommentaires, Hauteur_Commentaires);
+}
+
+void WJaquette::EFSaisieLibre_TextChange()
+{
+    DessineJaquette();
+}
+
+void WJaquette::EFTitre_TextChange()
+{
+    DessineJaquette();
+}
+
+void WJaquette::EFTitreVO_TextChange()
+{
+    DessineJaquette();
+}
+
+// Colours ----------------------------------------------------------------------------------------
+
+bool WJaquette::ChoisitCouleur(QColor cvxCoverState::*own, QColor cvxCoverState::*a, QColor cvxCoverState::*b,
+                               cvxCanvas* swatch, cvxCanvas* swatchA, cvxCanvas* swatchB)
+{
+    const QColor chosen = QColorDialog::getColor(this->*own, this, lsCommuns::kSelectionCouleur());
+    if (!chosen.isValid())
+        return false;
+    this->*own = chosen;
+    swatch->repaint();
+    ModificationEnCours = true;
+    if (CBCopieCouleurs->isChecked()) {
+        this->*a = chosen;
+        this->*b = chosen;
+        swatchA->repaint();
+        swatchB->repaint();
+    }
+    DessineJaquette();
+    return false;
+}
+
+bool WJaquette::CCouleurFondVerso_MouseDown()
+{
+    return ChoisitCouleur(&cvxCoverState::CouleurFondVerso, &cvxCoverState::CouleurFondRecto,
+                          &cvxCoverState::CouleurFondTranche, CCouleurFondVerso, CCouleurFondRecto,
+                          CCouleurFondTranche);
+}
+
+bool WJaquette::CCouleurTexteVerso_MouseDown()
+{
+    return ChoisitCouleur(&cvxCoverState::CouleurTexteVerso, &cvxCoverState::CouleurTexteRecto,
+                          &cvxCoverState::CouleurTexteTranche, CCouleurTexteVerso, CCouleurTexteRecto,
+                          CCouleurTexteTranche);
+}
+
+bool WJaquette::CCouleurFondTranche_MouseDown()
+{
+    return ChoisitCouleur(&cvxCoverState::CouleurFondTranche, &cvxCoverState::CouleurFondRecto,
+                          &cvxCoverState::CouleurFondVerso, CCouleurFondTranche, CCouleurFondRecto,
+                          CCouleurFondVerso);
+}
+
+bool WJaquette::CCouleurTexteTranche_MouseDown()
+{
+    return ChoisitCouleur(&cvxCoverState::CouleurTexteTranche, &cvxCoverState::CouleurTexteRecto,
+                          &cvxCoverState::CouleurTexteVerso, CCouleurTexteTranche, CCouleurTexteRecto,
+                          CCouleurTexteVerso);
+}
+
+bool WJaquette::CCouleurFondRecto_MouseDown()
+{
+    return ChoisitCouleur(&cvxCoverState::CouleurFondRecto, &cvxCoverState::CouleurFondTranche,
+                          &cvxCoverState::CouleurFondVerso, CCouleurFondRecto, CCouleurFondTranche,
+                          CCouleurFondVerso);
+}
+
+bool WJaquette::CCouleurTexteRecto_MouseDown()
+{
+    return ChoisitCouleur(&cvxCoverState::CouleurTexteRecto, &cvxCoverState::CouleurTexteTranche,
+                          &cvxCoverState::CouleurTexteVerso, CCouleurTexteRecto, CCouleurTexteTranche,
+                          CCouleurTexteVerso);
+}
+
+// General panel ----------------------------------------------------------------------------------
+
+void WJaquette::PMGeneralFonte_Open()
+{
+    PMGeneralFonte->clear();
+    for (const QString& family : installedFonts())
+        PMGeneralFonte->addItem(family, family);
+    selectTag(PMGeneralFonte, QStringLiteral("Arial"));
+}
+
+void WJaquette::PMGeneralFonte_Change()
+{
+    Modifie();
+}
+
+void WJaquette::PMGeneralTaillePolice_Open()
+{
+    PMGeneralTaillePolice->clear();
+    PMGeneralTaillePolice->addItem(lsCommuns::kPlusPetite(), QStringLiteral("Plus petite"));
+    PMGeneralTaillePolice->addItem(lsCommuns::kNormale(), QStringLiteral("Normale"));
+    PMGeneralTaillePolice->addItem(lsCommuns::kPlusGrande(), QStringLiteral("Plus grande"));
+    PMGeneralTaillePolice->setCurrentIndex(1);
+}
+
+void WJaquette::PMGeneralTaillePolice_Change()
+{
+    Modifie();
+}
+
+void WJaquette::RBGeneralLogoDVD_Action(bool checked)
+{
+    if (checked)
+        Modifie();
+}
+
+void WJaquette::RBGeneralLogoDivx_Action(bool checked)
+{
+    if (checked)
+        Modifie();
+}
+
+void WJaquette::RBGeneralLogoNero_Action(bool checked)
+{
+    if (checked)
+        Modifie();
+}
+
+void WJaquette::RBGeneralLogoBR_Action(bool checked)
+{
+    if (checked)
+        Modifie();
+}
+
+// Formats ----------------------------------------------------------------------------------------
+
+void WJaquette::ChoisitFormat()
+{
+    ModificationEnCours = true;
+    const bool lecture = bLectureReglages;
+    bLectureReglages = true;
+    RafraichirFenetre = false;
+    InitialiseJaquette();
+
+    const bool perso = RBFormatPerso->isChecked();
+    const bool vhs = RBFormatVHS->isChecked();
+    const bool sansTranche = RBFormatCD->isChecked() || RBFormatCD1Face->isChecked() ||
+                             RBFormatCD1FaceBoitier->isChecked();
+    const bool sansRecto = RBFormatCD1Face->isChecked() || RBFormatCD1FaceBoitier->isChecked();
+    if (!perso) {
+        PTranche->setEnabled(!sansTranche);
+        RReglagesTranche->setEnabled(!sansTranche);
+        PRecto->setEnabled(!sansRecto);
+        RReglagesRecto->setEnabled(!sansRecto);
+    }
+    // The spine carries the logo only where it is wide enough (13 mm and less is not).
+    const bool logoTranche = perso ? PersoTrancheLargeur >= 153.4
+                                   : !(RBFormatDVDSlim->isChecked() || vhs || RBFormatCDEntier->isChecked());
+    if (!logoTranche)
+        CBTrancheAfficherLogo->setChecked(false);
+    CBTrancheAfficherLogo->setEnabled(logoTranche);
+    for (QWidget* w : {static_cast<QWidget*>(STGeneralLogo), static_cast<QWidget*>(RBGeneralLogoDVD),
+                       static_cast<QWidget*>(RBGeneralLogoDivx), static_cast<QWidget*>(RBGeneralLogoNero),
+                       static_cast<QWidget*>(RBGeneralLogoBR)})
+        w->setEnabled(!vhs);
+    if (vhs)
+        CBVersoLogo->setChecked(false);
+    else if (perso)
+        CBVersoLogo->setChecked(true);
+    CBVersoLogo->setEnabled(!vhs);
+    if (!perso) {
+        PBModifierPerso->setEnabled(false);
+        STValeursPerso->setEnabled(false);
+    }
+    LignesAuMaximum();
+    bLectureReglages = lecture;
+    RafraichirFenetre = true;
+    DessineJaquette();
+    if (perso) {
+        PBModifierPerso->setEnabled(true);
+        STValeursPerso->setEnabled(true);
+    }
+}
+
+void WJaquette::RBFormatDVDSlim_Action(bool checked)
+{
+    if (checked)
+        ChoisitFormat();
+}
+
+void WJaquette::RBFormatCDEntier_Action(bool checked)
+{
+    if (checked)
+        ChoisitFormat();
+}
+
+void WJaquette::RBFormatCD_Action(bool checked)
+{
+    if (checked)
+        ChoisitFormat();
+}
+
+void WJaquette::RBFormatCD1FaceBoitier_Action(bool checked)
+{
+    if (checked)
+        ChoisitFormat();
+}
+
+void WJaquette::RBFormatCD1Face_Action(bool checked)
+{
+    if (checked)
+        ChoisitFormat();
+}
+
+void WJaquette::RBFormatVHS_Action(bool checked)
+{
+    if (checked)
+        ChoisitFormat();
+}
+
+void WJaquette::RBFormatDVD_Action(bool checked)
+{
+    if (checked)
+        ChoisitFormat();
+}
+
+void WJaquette::RBFormatPerso_Action(bool checked)
+{
+    if (checked)
+        ChoisitFormat();
+}
+
+void WJaquette::PBModifierPerso_Action()
+{
+    // The custom-size dialog is not part of the program yet.
+}
+
+void WJaquette::Canvas15_Action()
+{
+    RBFormatDVDSlim->setChecked(true);
+}
+
+void WJaquette::Canvas16_Action()
+{
+    RBFormatCDEntier->setChecked(true);
+}
+
+void WJaquette::Canvas17_Action()
+{
+    RBFormatCD->setChecked(true);
+}
+
+void WJaquette::Canvas18_Action()
+{
+    RBFormatCD1FaceBoitier->setChecked(true);
+}
+
+void WJaquette::Canvas19_Action()
+{
+    RBFormatCD1Face->setChecked(true);
+}
+
+void WJaquette::Canvas20_Action()
+{
+    RBFormatVHS->setChecked(true);
+}
+
+void WJaquette::cvxSelectPict1_Action()
+{
+    RBFormatDVD->setChecked(true);
+}
+
+void WJaquette::AfficheValeursPerso()
+{
+    const QString sep = MPref2::AsText(
+        MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/separateur_decimal")));
+    auto cm = [&sep](qint64 px) { return Commun::DecimaleAffichee(double(px) / 118.0, sep); };
+    auto line = [&cm](const QString& face, qint64 w, qint64 h) {
+        return face + QLatin1Char(' ') + lsImpression::kLxH() + QLatin1String(" : ") + cm(w) +
+               QLatin1String(" cm x ") + cm(h) + QLatin1String(" cm");
+    };
+    QStringList lines;
+    lines << line(lsCommuns::kVerso(), PersoVersoLargeur, PersoVersoHauteur);
+    lines << (PersoTrancheAfficher ? line(lsCommuns::kTranche(), PersoTrancheLargeur, PersoTrancheHauteur)
+                                   : lsImpression::kPasDeTranche());
+    lines << (PersoRectoAfficher ? line(lsCommuns::kRecto(), PersoRectoLargeur, PersoRectoHauteur)
+                                 : lsImpression::kPasDeRecto());
+    STValeursPerso->setText(lines.join(QLatin1Char('\n')));
+}
+
+// Templates --------------------------------------------------------------------------------------
+
+void WJaquette::InitMenuThemes()
+{
+    // Template files come with the templates; none is listed yet.
+    ListeThemes.clear();
+}
+
+void WJaquette::InitDefaut()
+{
+    bLectureReglages = true;
+    Canvas1->setVisible(false);
+    ProgressWheel1->setVisible(true);
+    RBFormatDVD->setChecked(true);
+    selectTag(PMGeneralFonte, QStringLiteral("Arial"));
+    PMGeneralTaillePolice->setCurrentIndex(1);
+    RBGeneralLogoDVD->setChecked(true);
+    CouleurFondRecto = CouleurFondTranche = CouleurFondVerso = QColor(0xFF, 0xFF, 0xFF);
+    CouleurTexteRecto = CouleurTexteTranche = CouleurTexteVerso = QColor(0, 0, 0);
+    CBCopieCouleurs->setChecked(true);
+    PCouleurs->update();
+    for (cvxCanvas* c : {CCouleurFondVerso, CCouleurTexteVerso, CCouleurFondTranche, CCouleurTexteTranche,
+                         CCouleurFondRecto, CCouleurTexteRecto})
+        c->update();
+    CBVersoLogo->setChecked(true);
+    CBVersoTitreOriginal->setChecked(true);
+    CBVersoBonus->setChecked(false);
+    CBVersoCommentaires->setChecked(false);
+    CBVersoReferenceCD->setChecked(false);
+    PMTranchePolice->setCurrentIndex(0);
+    PMTrancheTaillePolice->setCurrentIndex(0);
+    CBTrancheInverserTitre->setChecked(false);
+    CBTrancheTitreGras->setChecked(false);
+    CBTrancheTitreItalique->setChecked(false);
+    CBTrancheAfficherGenre->setChecked(true);
+    RBTrancheGenreBas->setChecked(true);
+    CBTrancheAfficherVignette->setChecked(true);
+    RBTrancheVignetteHaut->setChecked(true);
+    CBTrancheAfficherLogo->setChecked(true);
+    RBTrancheLogoBas->setChecked(true);
+    CBTrancheLogoInverser->setChecked(false);
+    CBTrancheAfficherReference->setChecked(false);
+    RBTrancheReferenceBas->setChecked(true);
+    CBRectoTitreVF->setChecked(true);
+    CBRectoTitreVO->setChecked(true);
+    CBRectoGenre->setChecked(true);
+    SliderEchelle->setValue(70);
+    bLectureReglages = false;
+    ModificationEnCours = false;
+    ProgressWheel1->setVisible(false);
+    DessineJaquette();
+    Canvas1->setVisible(true);
+    PersoDVDStandard();
+    AfficheValeursPerso();
+}
+
+void WJaquette::PMThemes_Action()
+{
+    QMenu menu(this);
+    auto entry = [&menu, this](const QString& text) {
+        QAction* a = menu.addAction(text);
+        a->setCheckable(true);
+        a->setChecked(text == PMThemes->text());
+        return a;
+    };
+    QAction* defaut = entry(lsCommuns::kDefaut());
+    menu.addSeparator();
+    for (const QString& name : ListeThemes)
+        entry(name);
+    menu.addSeparator();
+    // Saving and managing templates come with the template files.
+    entry(lsCommuns::kEnregistrerCeModele())->setEnabled(false);
+    menu.addSeparator();
+    entry(lsCommuns::kGererLesModeles())->setEnabled(false);
+    QAction* chosen = menu.exec(PMThemes->mapToGlobal(QPoint(0, PMThemes->height())));
+    if (chosen == defaut) {
+        InitDefaut();
+        NomModele = lsCommuns::kDefaut();
+    }
+    PMThemes->setText(NomModele);
+}
