@@ -172,11 +172,13 @@ bool WJaquette::Event_CancelClose(bool)
 
 void WJaquette::closeEvent(QCloseEvent* event)
 {
+    // Every way out comes here; the dialog's own handling would go back through reject().
     if (Event_CancelClose(false)) {
         event->ignore();
         return;
     }
-    QDialog::closeEvent(event);
+    setResult(QDialog::Rejected);
+    event->accept();
 }
 
 void WJaquette::reject()
@@ -223,7 +225,10 @@ void WJaquette::ChangeFilm(qint64 indice)
     PBJaquetteSuivante->setEnabled(indice < n - 1);
     PBJaquettePrecedente->setEnabled(indice > 0);
     bLectureReglages = true;
+    // A logo chosen from the film's medium is no change of the options.
+    const bool modifie = ModificationEnCours;
     RemplirJaquette(tempFilm);
+    ModificationEnCours = modifie;
     LignesAuMaximum();
     bLectureReglages = false;
     DessineJaquette();
@@ -937,8 +942,8 @@ void WJaquette::AfficheValeursPerso()
 {
     const QString sep = MPref2::AsText(
         MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/separateur_decimal")));
-    auto cm = [&sep](qint64 px) { return Commun::DecimaleAffichee(double(px) / 118.0, sep); };
-    auto line = [&cm](const QString& face, qint64 w, qint64 h) {
+    auto cm = [&sep](qint64 px) -> QString { return Commun::DecimaleAffichee(double(px) / 118.0, sep); };
+    auto line = [&cm](const QString& face, qint64 w, qint64 h) -> QString {
         return face + QLatin1Char(' ') + lsImpression::kLxH() + QLatin1String(" : ") + cm(w) +
                QLatin1String(" cm x ") + cm(h) + QLatin1String(" cm");
     };
