@@ -1,0 +1,58 @@
+#pragma once
+
+#include "cvxCoverOptions.h"
+
+#include <QString>
+#include <QStringList>
+
+// Cover templates: one XML file per named set of cover options, in the "Cinovaxel_jaquettes"
+// folder of the preferences folder, named after the template with the extension ".XML".
+namespace cvxCoverTemplate {
+
+inline constexpr const char* kDossier = "Cinovaxel_jaquettes";
+inline constexpr const char* kRacine = "cinovaxel_pref_jaquette";
+
+// Tags of the size rows, stored whatever the interface language.
+inline constexpr const char* kTagPlusPetite = "Plus petite";
+inline constexpr const char* kTagNormale = "Normale";
+inline constexpr const char* kTagPlusGrande = "Plus grande";
+inline constexpr const char* kTagIdemJaquette = "(Idem jaquette)";
+
+[[nodiscard]] QString DossierModeles(const QString& dossierPreferences);
+[[nodiscard]] QString FichierModele(const QString& dossierPreferences, const QString& nom);
+
+// The built-in "Default" settings. Per-film fields keep the values of the options given.
+[[nodiscard]] cvxCoverOptions InitDefaut(const cvxCoverOptions& actuelles = {});
+
+struct Erreur
+{
+    qint64 code = 0;  // a QFileDevice::FileError value, or 0
+    QString message;  // the file system's words
+};
+
+// Writes the options as a template file, the folder made when missing. The file is replaced
+// atomically: a failed write leaves the old one as it was. idemJaquette is the spine font row's
+// text for "same as the cover", stored as shown.
+[[nodiscard]] bool EnregistrerReglages(const cvxCoverOptions& options, const QString& fichier,
+                                       const QString& idemJaquette, Erreur* erreur = nullptr);
+
+struct Lecture
+{
+    enum class Etat
+    {
+        Lu,        // options read, every missing or unknown value at its fallback
+        Illisible, // no file, unreadable, or not XML: nothing changes and nothing is shown
+        Incorrect  // read but could not be applied: "The settings file is incorrect."
+    };
+    Etat etat = Etat::Illisible;
+    cvxCoverOptions options;
+    QString detail;
+};
+
+// Reads a template tolerantly over the current options (which keep the copy-colours choice and
+// the per-film fields). polices are the installed families the font menus list, in their order.
+// Custom sizes are held within the custom-size dialog's ranges, the poster size within 50-125.
+[[nodiscard]] Lecture LireReglages(const QString& fichier, const cvxCoverOptions& actuelles,
+                                   const QStringList& polices, const QString& idemJaquette);
+
+} // namespace cvxCoverTemplate
