@@ -72,6 +72,7 @@ protected:
             rec.TitreVF = QString::fromUtf8(f.titre);
             rec.TitreVO = QString::fromUtf8(f.titreVO);
             rec.Support = QString::fromUtf8(f.support);
+            rec.Synopsis = QStringLiteral("A long story told over many lines of the back face. ").repeated(20);
             const qint64 id = db.AddRecord(rec);
             ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
             ids << id;
@@ -171,9 +172,10 @@ const FormRow kForm[] = {
     {"RBTrancheReferenceBas", "QRadioButton", "CanvasAfficherReference", 212, 499, 60, 20, LT, "Bottom", "x"},
     {"PVerso", "cvxCanvas", "Settings", 28, 304, 364, 108, LT, "", ""},
     {"CBVersoLogo", "QCheckBox", "PVerso", 37, 308, 168, 20, LT, "Show logo", "x"},
-    {"EFLongueurSynopsis", "QLineEdit", "PVerso", 277, 308, 40, 22, LT, "9999", ""},
-    {"EFLongueurBonus", "QLineEdit", "PVerso", 277, 334, 40, 22, LT, "99", "d"},
-    {"EFLongueurCommentaires", "QLineEdit", "PVerso", 277, 360, 40, 22, LT, "99", "d"},
+    // The counts are what the first drawing measured: see the line-count test.
+    {"EFLongueurSynopsis", "QLineEdit", "PVerso", 277, 308, 40, 22, LT, "*", ""},
+    {"EFLongueurBonus", "QLineEdit", "PVerso", 277, 334, 40, 22, LT, "*", "d"},
+    {"EFLongueurCommentaires", "QLineEdit", "PVerso", 277, 360, 40, 22, LT, "*", "d"},
     {"EFSaisieLibre", "cvxTextField", "PVerso", 35, 387, 348, 20, LT, "", ""},
     {"CBVersoTitreOriginal", "QCheckBox", "PVerso", 37, 334, 151, 20, LT, "Show original title", "x"},
     {"UpDownArrows2", "cvxUpDownArrows", "PVerso", 318, 308, 13, 23, LT, "", ""},
@@ -520,9 +522,10 @@ TEST_F(CoverWindow, OpensOnTheFirstFilmInTheScreensLayout)
         EXPECT_TRUE(w->STAideApercu->isHidden());
         EXPECT_EQ(canvas, QRect(412, 172, 576, 385));
     }
-    // The preview shows the sheet's white background once drawn.
+    // The preview shows the sheet once drawn: the back face's white margin at its left edge.
     const QImage shown = cvxTest::grab(w->Canvas1);
-    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::white));
+    EXPECT_EQ(shown.pixelColor(1, shown.height() / 2), QColor(Qt::white));
+    EXPECT_FALSE(w->jaquette_prevue.isNull());
     EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "the user can't resize it";
 }
@@ -558,7 +561,7 @@ TEST_F(CoverWindow, StepsThroughTheSelectedFilmsWithoutWrapping)
     }
     // The second film's medium is DivX: its logo was chosen, and stays chosen afterwards.
     EXPECT_TRUE(w->RBGeneralLogoDivx->isChecked());
-    EXPECT_EQ(w->EFLongueurSynopsis->text(), QStringLiteral("9999"));
+    EXPECT_EQ(w->EFLongueurSynopsis->text(), QString::number(w->Hauteur_Synopsis));
 }
 
 TEST_F(CoverWindow, OneFilmShowsNoCounter)
@@ -613,8 +616,9 @@ TEST_F(CoverWindow, ReturnPrintsAndEscapeCloses)
     QTest::qWait(50);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+    timer.stop();
     WJaquette* again = open(ids);
-    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again, nullptr) << db.errorMessage().toStdString() << dialogs.join(u',').toStdString();
     EXPECT_EQ(again->STCompteur->text(), QStringLiteral("1/3"));
 }
 
@@ -663,8 +667,10 @@ TEST_F(CoverWindow, FormatsSetTheSheetAndTheUsableOptions)
         EXPECT_EQ(w->CBVersoLogo->isEnabled(), r.backLogo);
         EXPECT_EQ(w->PBModifierPerso->isEnabled(), r.edit);
         EXPECT_EQ(w->STValeursPerso->isEnabled(), r.edit);
-        EXPECT_EQ(w->Hauteur_Synopsis, 9999);
-        EXPECT_EQ(w->EFLongueurBonus->text(), QStringLiteral("9999"));
+        // Counts were reset, then lowered by the drawing to the whole text's lines.
+        EXPECT_LT(w->Hauteur_Synopsis, 9999);
+        EXPECT_EQ(w->EFLongueurSynopsis->text(), QString::number(w->Hauteur_Synopsis));
+        EXPECT_EQ(w->EFLongueurBonus->text(), QString::number(w->Hauteur_Bonus));
     }
     // The VHS unticked the spine's logo; DVD enables it again, unticked.
     EXPECT_FALSE(w->CBTrancheAfficherLogo->isChecked());
@@ -702,20 +708,30 @@ TEST_F(CoverWindow, LineCountArrowsStopAtTheirBounds)
     WJaquette* w = open(ids);
     ASSERT_NE(w, nullptr);
     w->TabPanel1->setCurrentIndex(1);
-    w->Hauteur_Synopsis = 2;
-    w->EFLongueurSynopsis->setText(QStringLiteral("7"));
-    EXPECT_EQ(w->EFLongueurSynopsis->text(), QStringLiteral("2")) << "a count above its limit falls to it";
+    // The opening's drawing measured the synopsis: the count shows all of it, and no more.
+    const qint64 limite = w->Hauteur_Synopsis;
+    ASSERT_GT(limite, 2);
+    ASSERT_LT(limite, 9999);
+    EXPECT_EQ(w->EFLongueurSynopsis->text(), QString::number(limite));
+    w->EFLongueurSynopsis->setText(QStringLiteral("99999"));
+    EXPECT_EQ(w->EFLongueurSynopsis->text(), QString::number(limite)) << "a count above its limit falls to it";
+    QToolButton* up = w->UpDownArrows2->upButton();
+    QToolButton* down = w->UpDownArrows2->downButton();
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_EQ(w->EFLongueurSynopsis->text(), QString::number(limite));
+    QTest::mouseClick(down, Qt::LeftButton);
+    EXPECT_EQ(w->EFLongueurSynopsis->text(), QString::number(limite - 1));
+    // A count lowered by the user survives the redraws.
+    QTest::keyClicks(w->EFSaisieLibre, QStringLiteral("x"));
+    EXPECT_EQ(w->EFLongueurSynopsis->text(), QString::number(limite - 1));
+    w->EFLongueurSynopsis->setText(QStringLiteral("1"));
     const struct
     {
-        QToolButton* (cvxUpDownArrows::*arrow)() const;
+        QToolButton* arrow;
         const char* after;
-    } presses[] = {
-        {&cvxUpDownArrows::upButton, "2"},   {&cvxUpDownArrows::downButton, "1"},
-        {&cvxUpDownArrows::downButton, "0"}, {&cvxUpDownArrows::downButton, "0"},
-        {&cvxUpDownArrows::upButton, "1"},
-    };
+    } presses[] = {{down, "0"}, {down, "0"}, {up, "1"}};
     for (const auto& p : presses) {
-        QTest::mouseClick((w->UpDownArrows2->*p.arrow)(), Qt::LeftButton);
+        QTest::mouseClick(p.arrow, Qt::LeftButton);
         EXPECT_EQ(w->EFLongueurSynopsis->text(), QString::fromLatin1(p.after));
     }
 }

@@ -93,6 +93,16 @@ WJaquette::WJaquette(cvxDatabase* db)
     : mDB(db)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    const std::array<QPixmap, 4> noirs = {cvxPictures::logo_dvd_black(), cvxPictures::logo_divx_black(),
+                                          cvxPictures::logo_nero_black(), cvxPictures::logo_bluray_black()};
+    const std::array<QPixmap, 4> blancs = {cvxPictures::logo_dvd_white(), cvxPictures::logo_divx_white(),
+                                           cvxPictures::logo_nero_white(), cvxPictures::logo_bluray_white()};
+    for (size_t i = 0; i < 4; ++i) {
+        mDessin.logos.noir[i] = noirs[i].toImage();
+        mDessin.logos.blanc[i] = blancs[i].toImage();
+    }
+    mDessin.libelles.avec = lsImpression::kAvec();
+    mDessin.libelles.de = lsImpression::kDe();
     Layout();
     CreateControls();
     OpenControls();

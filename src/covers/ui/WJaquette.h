@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cvxCoverDrawing.h"
 #include "cvxCoverState.h"
 
 #include <QComboBox>
@@ -185,6 +186,9 @@ public:
     QPushButton* PMThemes = nullptr;
     cvxDownArrow* DownArrowModele = nullptr;
 
+    // The options the faces are drawn from, as the controls hold them now.
+    [[nodiscard]] cvxCoverOptions Options() const;
+
     // The controls in creation order.
     [[nodiscard]] const QList<QWidget*>& Controls() const { return mControls; }
 
@@ -328,8 +332,10 @@ private:
     void Descend(QLineEdit* field);
     [[nodiscard]] bool LireFilm(qint64 indice);
     void ChangeFilm(qint64 indice);
+    void AbaisseLignes(QLineEdit* field, qint64 limite);
 
     cvxDatabase* mDB = nullptr;
+    cvxCoverDrawing mDessin;
     QList<QWidget*> mControls;
     QWidget* mPageFormats = nullptr;
     QWidget* mPageReglages = nullptr;

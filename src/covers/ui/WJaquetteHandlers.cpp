@@ -65,12 +65,6 @@ QString jaquetteTropGrande()
                             "The cover is larger than the printable area of the page and will be cut. Print anyway?");
 }
 
-// Sizes of the eight formats at 300 dpi: back, spine, front (width x height).
-struct FormatSizes
-{
-    qint64 vl, vh, tl, th, rl, rh;
-};
-
 } // namespace
 
 // Opening and closing -----------------------------------------------------------------------------
@@ -248,49 +242,126 @@ void WJaquette::PBJaquettePrecedente_Action()
 
 // Geometry and drawing ---------------------------------------------------------------------------
 
+cvxCoverOptions WJaquette::Options() const
+{
+    cvxCoverOptions o;
+    // The first selected format in this order gives the sheet; none selected is the slim DVD.
+    if (RBFormatDVD->isChecked())
+        o.format_jaquette = cvxCoverFormat::DVD;
+    else if (RBFormatVHS->isChecked())
+        o.format_jaquette = cvxCoverFormat::VHS;
+    else if (RBFormatCD->isChecked())
+        o.format_jaquette = cvxCoverFormat::CD;
+    else if (RBFormatCDEntier->isChecked())
+        o.format_jaquette = cvxCoverFormat::CDStandard;
+    else if (RBFormatCD1Face->isChecked())
+        o.format_jaquette = cvxCoverFormat::CD1Face;
+    else if (RBFormatCD1FaceBoitier->isChecked())
+        o.format_jaquette = cvxCoverFormat::CD1FaceBoitier;
+    else if (RBFormatPerso->isChecked())
+        o.format_jaquette = cvxCoverFormat::Personnalise;
+    else
+        o.format_jaquette = cvxCoverFormat::DVDSlim;
+    o.perso.PersoVersoLargeur = PersoVersoLargeur;
+    o.perso.PersoVersoHauteur = PersoVersoHauteur;
+    o.perso.PersoTrancheLargeur = PersoTrancheLargeur;
+    o.perso.PersoTrancheHauteur = PersoTrancheHauteur;
+    o.perso.PersoRectoLargeur = PersoRectoLargeur;
+    o.perso.PersoRectoHauteur = PersoRectoHauteur;
+    o.perso.PersoVersoAfficher = PersoVersoAfficher;
+    o.perso.PersoTrancheAfficher = PersoTrancheAfficher;
+    o.perso.PersoRectoAfficher = PersoRectoAfficher;
+    o.perso.PersoHauteur = PersoHauteur;
+    o.perso.PersoHauteurUnique = PersoHauteurUnique;
+
+    o.general_police = PMGeneralFonte->currentText();
+    o.general_taille_police = PMGeneralTaillePolice->currentIndex();
+    o.logo = RBGeneralLogoDivx->isChecked()  ? cvxCoverLogo::Divx
+             : RBGeneralLogoNero->isChecked() ? cvxCoverLogo::Nero
+             : RBGeneralLogoBR->isChecked()   ? cvxCoverLogo::BluRay
+                                              : cvxCoverLogo::DVD;
+    o.copie_couleurs = CBCopieCouleurs->isChecked();
+
+    o.verso_couleur_texte = CouleurTexteVerso;
+    o.verso_couleur_fond = CouleurFondVerso;
+    o.verso_logo = CBVersoLogo->isChecked();
+    o.verso_titrevo = CBVersoTitreOriginal->isChecked();
+    o.verso_bonus = CBVersoBonus->isChecked();
+    o.verso_commentaires = CBVersoCommentaires->isChecked();
+    o.verso_reference = CBVersoReferenceCD->isChecked();
+
+    o.tranche_couleur_texte = CouleurTexteTranche;
+    o.tranche_couleur_fond = CouleurFondTranche;
+    o.tranche_inverser_titre = CBTrancheInverserTitre->isChecked();
+    // Row 0 and the separator follow the cover's font.
+    o.tranche_police = PMTranchePolice->currentIndex() >= 2 ? PMTranchePolice->currentText() : QString();
+    o.tranche_taille_police = std::max(0, PMTrancheTaillePolice->currentIndex());
+    o.tranche_gras = CBTrancheTitreGras->isChecked();
+    o.tranche_italique = CBTrancheTitreItalique->isChecked();
+    o.tranche_genre = CBTrancheAfficherGenre->isChecked();
+    o.tranche_genre_haut = RBTrancheGenreHaut->isChecked();
+    o.tranche_vignette = CBTrancheAfficherVignette->isChecked();
+    o.tranche_vignette_haut = RBTrancheVignetteHaut->isChecked();
+    o.tranche_reference = CBTrancheAfficherReference->isChecked();
+    o.tranche_reference_haut = RBTrancheReferenceHaut->isChecked();
+    o.tranche_logo = CBTrancheAfficherLogo->isChecked();
+    o.tranche_logo_haut = RBTrancheLogoHaut->isChecked();
+    o.tranche_logo_inverse = CBTrancheLogoInverser->isChecked();
+
+    o.recto_couleur_texte = CouleurTexteRecto;
+    o.recto_couleur_fond = CouleurFondRecto;
+    o.recto_titrevf = CBRectoTitreVF->isChecked();
+    o.recto_titrevo = CBRectoTitreVO->isChecked();
+    o.recto_genre = CBRectoGenre->isChecked();
+    o.recto_taille_affiche = SliderEchelle->value();
+
+    o.titre = EFTitre->text();
+    o.titreVO = EFTitreVO->text();
+    o.saisieLibre = EFSaisieLibre->text();
+    o.longueurSynopsis = EFLongueurSynopsis->text().toLongLong();
+    o.longueurBonus = EFLongueurBonus->text().toLongLong();
+    o.longueurCommentaires = EFLongueurCommentaires->text().toLongLong();
+    return o;
+}
+
 void WJaquette::InitialiseJaquette()
 {
-    FormatSizes s{1535, 2160, 81, 2160, 1535, 2160};
-    if (RBFormatDVD->isChecked())
-        s = {1535, 2160, 163, 2160, 1535, 2160};
-    else if (RBFormatVHS->isChecked())
-        s = {1426, 2314, 358, 2314, 1426, 2314};
-    else if (RBFormatCD->isChecked())
-        s = {1440, 1440, 0, 1440, 1440, 1440};
-    else if (RBFormatCDEntier->isChecked())
-        s = {1617, 1386, 77, 1386, 1416, 1416};
-    else if (RBFormatCD1Face->isChecked())
-        s = {1500, 1500, 0, 1500, 0, 1500};
-    else if (RBFormatCD1FaceBoitier->isChecked())
-        s = {1440, 1440, 0, 1440, 0, 1440};
-    else if (RBFormatPerso->isChecked()) {
-        s = {PersoVersoLargeur, PersoVersoHauteur, 0, 0, 0, 0};
-        if (PersoTrancheAfficher)
-            s.tl = PersoTrancheLargeur, s.th = PersoTrancheHauteur;
-        if (PersoRectoAfficher)
-            s.rl = PersoRectoLargeur, s.rh = PersoRectoHauteur;
+    if (RBFormatPerso->isChecked()) {
         PTranche->setEnabled(PersoTrancheAfficher);
         RReglagesTranche->setEnabled(PersoTrancheAfficher);
         PRecto->setEnabled(PersoRectoAfficher);
         RReglagesRecto->setEnabled(PersoRectoAfficher);
     }
-    const qint64 sheetHeight = std::max({s.vh, s.th, s.rh});
-    verso_largeur = qint64(s.vl / Echelle);
-    verso_hauteur = qint64(s.vh / Echelle);
-    tranche_largeur = qint64(s.tl / Echelle);
-    tranche_hauteur = qint64(s.th / Echelle);
-    recto_largeur = qint64(s.rl / Echelle);
-    recto_hauteur = qint64(s.rh / Echelle);
-    jaquette_hauteur = qint64(sheetHeight / Echelle);
-    jaquette_largeur = verso_largeur + tranche_largeur * (RBFormatCDEntier->isChecked() ? 2 : 1) + recto_largeur;
+    mDessin.Echelle = Echelle;
+    mDessin.options = Options();
+    // Custom sizes are held within the custom-size dialog's ranges before the sheet is made; a
+    // sheet that can't be made leaves the previous one.
+    const bool fait = mDessin.InitialiseJaquette();
+    const cvxCoverGeometry& g = mDessin.geometrie;
+    verso_largeur = g.verso_largeur;
+    verso_hauteur = g.verso_hauteur;
+    tranche_largeur = g.tranche_largeur;
+    tranche_hauteur = g.tranche_hauteur;
+    recto_largeur = g.recto_largeur;
+    recto_hauteur = g.recto_hauteur;
+    jaquette_largeur = g.jaquette_largeur;
+    jaquette_hauteur = g.jaquette_hauteur;
 
     const double ratio = EchelleApercu / Echelle;
     const int cw = int(jaquette_largeur / ratio);
     const int ch = int(jaquette_hauteur / ratio);
     // The canvas is a child of the preview group: its place is measured inside it.
     cvxAnchors::setGeometry(Canvas1, QRect((GBApercu->width() - cw) / 2, (GBApercu->height() - ch) / 2, cw, ch));
-    if (jaquette_largeur >= 0 && jaquette_hauteur >= 0)
-        jaquette = QImage(int(jaquette_largeur), int(jaquette_hauteur), QImage::Format_ARGB32);
+    if (fait)
+        jaquette = mDessin.jaquette;
+    else if (mDessin.plusDeMemoire)
+        QMessageBox::warning(this, QString(), lsCommuns::kPlusDeMemoire());
+}
+
+void WJaquette::AbaisseLignes(QLineEdit* field, qint64 limite)
+{
+    if (field->text().toLongLong() > limite)
+        field->setText(QString::number(limite));
 }
 
 void WJaquette::DessineJaquette()
@@ -298,22 +369,23 @@ void WJaquette::DessineJaquette()
     if (bLectureReglages || jaquette.isNull())
         return;
     RafraichirFenetre = false;
-    // The sheet's background, face by face; the faces' contents come with their drawings.
-    QPainter g(&jaquette);
-    const bool deux = RBFormatCDEntier->isChecked();
-    const qint64 versoX = deux ? tranche_largeur : 0;
-    const qint64 trancheX = versoX + verso_largeur;
-    const qint64 rectoX = trancheX + tranche_largeur;
-    g.fillRect(jaquette.rect(), Qt::white);
-    g.fillRect(QRectF(versoX, 0, verso_largeur, verso_hauteur), CouleurFondVerso);
-    if (deux)
-        g.fillRect(QRectF(0, 0, tranche_largeur, tranche_hauteur), CouleurFondTranche);
-    g.fillRect(QRectF(trancheX, 0, tranche_largeur, tranche_hauteur), CouleurFondTranche);
-    g.fillRect(QRectF(rectoX, 0, recto_largeur, recto_hauteur), CouleurFondRecto);
-    g.end();
-    jaquette_prevue = jaquette.copy();
+    mDessin.options = Options();
+    mDessin.film = &tempFilm;
+    mDessin.jaquette = jaquette;
+    mDessin.DessineJaquette();
+    jaquette = mDessin.jaquette;
+    jaquette_prevue = mDessin.jaquette_prevue;
+    // The back face measured its texts: no count stays above what its text takes.
+    Hauteur_Synopsis = mDessin.Hauteur_Synopsis;
+    Hauteur_Bonus = mDessin.Hauteur_Bonus;
+    Hauteur_Commentaires = mDessin.Hauteur_Commentaires;
+    AbaisseLignes(EFLongueurSynopsis, Hauteur_Synopsis);
+    AbaisseLignes(EFLongueurBonus, Hauteur_Bonus);
+    AbaisseLignes(EFLongueurCommentaires, Hauteur_Commentaires);
     RafraichirFenetre = true;
     Canvas1->update();
+    if (mDessin.plusDeMemoire)
+        QMessageBox::warning(this, QString(), lsCommuns::kPlusDeMemoire());
 }
 
 void WJaquette::Canvas1_Paint(QPainter& g)
@@ -342,28 +414,24 @@ void WJaquette::PBImprimer_Action()
     if (setup.exec() == QDialog::Accepted) {
         QPrintDialog dialog(&printer, this);
         if (dialog.exec() == QDialog::Accepted) {
-            Echelle = 1.0;
-            InitialiseJaquette();
-            DessineJaquette();
             RafraichirFenetre = false;
-            // The 300-dpi sheet is drawn into its true size on the page: no copy at the
-            // printer's resolution.
-            const double f = printer.resolution() / 300.0;
-            const QRectF cible(0, 0, jaquette_largeur * f, jaquette_hauteur * f);
-            const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
-            bool imprimer = true;
-            if (cible.width() > page.width() + 0.5 || cible.height() > page.height() + 0.5) {
-                imprimer = QMessageBox::warning(this, lsImpression::kImpressionDUneJaquette(),
-                                                jaquetteTropGrande(),
-                                                QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
-            }
-            if (imprimer) {
-                QPainter g(&printer);
-                g.drawImage(cible, jaquette);
+            mDessin.options = Options();
+            mDessin.film = &tempFilm;
+            const QImage feuille = mDessin.FeuilleImpression();
+            RafraichirFenetre = true;
+            const double resolution = printer.resolution();
+            const QSizeF zone = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+            if (feuille.isNull()) {
+                QMessageBox::warning(this, QString(), lsCommuns::kPlusDeMemoire());
+            } else if (!cvxCoverFormats::DepasseLaPage(feuille.size(), resolution, zone) ||
+                       QMessageBox::warning(this, lsImpression::kImpressionDUneJaquette(), jaquetteTropGrande(),
+                                            QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok) {
+                QPainter page(&printer);
+                cvxCoverDrawing::DessineSurLaPage(page, feuille, resolution);
             }
         }
     }
-    // Redraws stay cheap: the working scale goes back to the screen's.
+    // Printed or not, the cover is laid out again at the working scale, so redraws stay cheap.
     Echelle = 2.4;
     RafraichirFenetre = true;
     InitialiseJaquette();
