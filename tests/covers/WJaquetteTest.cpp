@@ -15,6 +15,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QRegularExpression>
 #include <QColorDialog>
 #include <QFrame>
 #include <QGroupBox>
@@ -796,6 +802,103 @@ TEST_F(CoverWindow, ScreenshotsOfBothTabs)
         }
         delete w;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Answers the dialogs of a print as a user would: the page set-up and the print dialog (to a PDF
+// file) are accepted, and a warning gets the answer given; the warnings' texts are kept.
+class PrintDriver
+{
+public:
+    PrintDriver(QString pdf, QMessageBox::StandardButton answer)
+        : mPdf(std::move(pdf))
+        , mAnswer(answer)
+    {
+        QObject::connect(&mTimer, &QTimer::timeout, [this] { poll(); });
+        mTimer.start(20);
+    }
+    QStringList warnings;
+    QStringList dialogs;
+
+private:
+    void poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == mDone || qobject_cast<WJaquette*>(modal))
+            return;
+        mDone = modal;
+        dialogs << QString::fromLatin1(modal->metaObject()->className());
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            warnings << box->text();
+            box->button(mAnswer)->click();
+        } else if (qobject_cast<QPrintDialog*>(modal)) {
+            auto* printers = modal->findChild<QComboBox*>(QStringLiteral("printers"));
+            for (int i = 0; printers && i < printers->count(); ++i)
+                if (printers->itemText(i).contains(QLatin1String("PDF")))
+                    printers->setCurrentIndex(i);
+            if (auto* name = modal->findChild<QLineEdit*>(QStringLiteral("filename")))
+                name->setText(mPdf);
+            QMetaObject::invokeMethod(modal, "accept", Qt::QueuedConnection);
+        } else {
+            QMetaObject::invokeMethod(modal, "accept", Qt::QueuedConnection);
+        }
+    }
+
+    QString mPdf;
+    QMessageBox::StandardButton mAnswer;
+    QTimer mTimer;
+    QPointer<QWidget> mDone;
+};
+
+TEST_F(CoverWindow, PrintsOneLandscapePageWithTheSheetAtItsTrueSize)
+{
+    WJaquette* w = open(ids);
+    ASSERT_NE(w, nullptr);
+    const QString pdf = cvxTest::tempPath(QStringLiteral("cover.pdf"));
+    PrintDriver driver(pdf, QMessageBox::Ok);
+    QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
+    EXPECT_EQ(driver.dialogs.mid(0, 2), (QStringList{"QPageSetupDialog", "QPrintDialog"}));
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString info = QString::fromUtf8(cvxTest::runProgram(QStringLiteral("pdfinfo"), {pdf}));
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(info);
+    ASSERT_TRUE(size.hasMatch());
+    EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble()) << "landscape";
+    // One picture: the DVD sheet's 3233 x 2160 pixels at 300 pixels to the inch.
+    const QStringList images = QString::fromUtf8(cvxTest::runProgram(QStringLiteral("pdfimages"), {"-list", pdf}))
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                   .mid(2);
+    ASSERT_EQ(images.size(), 1) << images.join(u'\n').toStdString();
+    const QStringList cols = images.first().simplified().split(QLatin1Char(' '));
+    ASSERT_GT(cols.size(), 13);
+    EXPECT_EQ(cols.at(3), QStringLiteral("3233"));
+    EXPECT_EQ(cols.at(4), QStringLiteral("2160"));
+    EXPECT_EQ(cols.at(12), QStringLiteral("300"));
+    EXPECT_EQ(cols.at(13), QStringLiteral("300"));
+    // The working scale is back to the screen's afterwards.
+    EXPECT_DOUBLE_EQ(w->Echelle, 2.4);
+    EXPECT_EQ(w->jaquette.size(), QSize(1345, 900));
+}
+
+TEST_F(CoverWindow, ASheetWiderThanThePageIsAnnouncedBeforePrinting)
+{
+    WJaquette* w = open(ids);
+    ASSERT_NE(w, nullptr);
+    // The widest custom cover: 140 + 30 + 140 mm, wider than a landscape A4 page.
+    w->PersoVersoLargeur = w->PersoRectoLargeur = 1652;
+    w->PersoTrancheLargeur = 354;
+    w->RBFormatPerso->setChecked(true);
+    const QString pdf = cvxTest::tempPath(QStringLiteral("wide.pdf"));
+    PrintDriver driver(pdf, QMessageBox::Cancel);
+    QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
+    ASSERT_EQ(driver.warnings.size(), 1) << driver.dialogs.join(u',').toStdString();
+    EXPECT_TRUE(driver.warnings.first().contains(QLatin1String("larger than the printable area")));
+    EXPECT_FALSE(QFile::exists(pdf) && QFileInfo(pdf).size() > 0) << "cancelled: nothing printed";
+    EXPECT_DOUBLE_EQ(w->Echelle, 2.4);
 }
 
 } // namespace
