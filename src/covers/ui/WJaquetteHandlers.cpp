@@ -4,6 +4,7 @@
 #include "CommunConversions.h"
 #include "MErreurs.h"
 #include "MPref2.h"
+#include "WJaquettePerso.h"
 #include "cvxAnchors.h"
 #include "cvxCanvas.h"
 #include "cvxDatabase.h"
@@ -968,7 +969,8 @@ void WJaquette::RBFormatPerso_Action(bool checked)
 
 void WJaquette::PBModifierPerso_Action()
 {
-    // The custom-size dialog is not part of the program yet.
+    auto* dialog = new WJaquettePerso(this);
+    dialog->open();
 }
 
 void WJaquette::Canvas15_Action()
