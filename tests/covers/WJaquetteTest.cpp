@@ -59,7 +59,7 @@ protected:
         QImage logo(8, 8, QImage::Format_RGB32);
         logo.fill(Qt::blue);
         ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
-        const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
+        file = cvxTest::tempPath(QStringLiteral("films.data"));
         qint64 code = 0;
         QString message;
         cvxDatabase::CreateSQLiteDatabase(file, code, message);
@@ -105,6 +105,7 @@ protected:
     [[nodiscard]] bool wide() const { return QGuiApplication::primaryScreen()->availableGeometry().width() > 1024; }
 
     cvxDatabase db;
+    QString file;
     QList<qint64> ids;
     QPointer<WJaquette> window;
 };
@@ -596,6 +597,29 @@ TEST_F(CoverWindow, NeverOpensWithoutAFilmItCanRead)
     timer.start(20);
     EXPECT_EQ(open({ids.last() + 100}), nullptr);
     EXPECT_EQ(seen, QStringLiteral("WMessageErreur"));
+}
+
+TEST_F(CoverWindow, AFilmGoneMeanwhileLeavesTheWindowOnTheOneItShows)
+{
+    WJaquette* w = open(ids);
+    ASSERT_NE(w, nullptr);
+    cvxTest::sqlite3(file, QStringLiteral("DELETE FROM films WHERE ID = %1;").arg(ids.at(1)));
+    QString seen;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == u"WMessageErreur") {
+            seen = modal->objectName();
+            modal->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
+        }
+    });
+    timer.start(20);
+    QTest::mouseClick(w->PBJaquetteSuivante, Qt::LeftButton);
+    EXPECT_EQ(seen, QStringLiteral("WMessageErreur"));
+    EXPECT_EQ(w->STCompteur->text(), QStringLiteral("1/3"));
+    EXPECT_EQ(w->EFTitre->text(), QStringLiteral("Alien"));
+    EXPECT_EQ(w->indiceSelection, 0);
+    EXPECT_FALSE(w->PBJaquettePrecedente->isEnabled());
 }
 
 TEST_F(CoverWindow, ReturnPrintsAndEscapeCloses)

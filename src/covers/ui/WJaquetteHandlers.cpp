@@ -141,12 +141,10 @@ void WJaquette::Event_Open()
     STAideApercu->setVisible(layout.aideVisible);
 
     InitMenuThemes();
-    const QString modele =
-        MPref2::AsText(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/modele_reglage_jaquette")));
-    // Template files come with the templates; until one is listed the built-in settings apply.
+    // The profile's template is read once template files are listed; until then the built-in
+    // settings apply.
     NomModele = lsCommuns::kDefaut();
     InitDefaut();
-    Q_UNUSED(modele);
 
     PMThemes->setText(NomModele);
     bLectureReglages = false;
