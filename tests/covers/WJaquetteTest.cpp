@@ -26,6 +26,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -731,6 +732,32 @@ TEST_F(CoverWindow, OptionsMarkTheTemplateChanged)
     w->ModificationEnCours = false;
     QTest::keyClicks(w->EFTitre, QStringLiteral("!"));
     EXPECT_FALSE(w->ModificationEnCours);
+}
+
+TEST_F(CoverWindow, TemplatesMenuOffersDefaultWhichResetsTheOptions)
+{
+    WJaquette* w = open(ids);
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w->RBFormatVHS, Qt::LeftButton, {}, QPoint(5, 10));
+    ASSERT_TRUE(w->ModificationEnCours);
+    QString structure;
+    QPoint at;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        structure = cvxTest::menuStructure(*menu);
+        at = menu->pos();
+        menu->setActiveAction(menu->actions().first());
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mouseClick(w->PMThemes, Qt::LeftButton);
+    // Saving and managing templates are not offered until template files are.
+    EXPECT_EQ(structure, QStringLiteral("*Default | | [Save this template] | [Manage templates]"));
+    // Under the button (the screen may push it sideways to keep it whole).
+    EXPECT_EQ(at.y(), w->PMThemes->mapToGlobal(QPoint(0, w->PMThemes->height())).y());
+    EXPECT_TRUE(w->RBFormatDVD->isChecked());
+    EXPECT_FALSE(w->ModificationEnCours);
+    EXPECT_EQ(w->PMThemes->text(), QStringLiteral("Default"));
 }
 
 TEST_F(CoverWindow, LineCountArrowsStopAtTheirBounds)
