@@ -2,10 +2,12 @@
 #include "MPref2.h"
 #include "MPref2Profils.h"
 #include "MPrefsListe.h"
+#include "WJaquette.h"
 #include "WWaitUpdate.h"
 #include "Window1.h"
 #include "cvxBuiltInSearches.h"
 #include "cvxDatabase.h"
+#include "cvxTextField.h"
 #include "cvxProfileDatabase.h"
 #include "cvxSegmentedControl.h"
 #include "cvxStatusBar.h"
@@ -28,6 +30,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QTableView>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -173,11 +176,27 @@ TEST_F(ListeMenu, RightClickShowsTheMenuOfTheSelection)
     }});
     // Commands whose windows are not in the program yet are shown disabled.
     EXPECT_EQ(structure, QStringLiteral("Display | [Multiple edit] | [With the 2 movie(s) selected:] [Remove] Print "
-                                        "[Export] Internet [Cover] Mark as seen Rate movie(s) Lend today to "
+                                        "[Export] Internet Cover Mark as seen Rate movie(s) Lend today to "
                                         "Copy movie(s) to Move movie(s) to"));
     EXPECT_FALSE(picture.isEmpty());
     // The menu works on the rows it counted.
     EXPECT_EQ(Commun::currentDB->selectedID.size(), 2);
+}
+
+TEST_F(ListeMenu, CoverOpensTheCoverWindowOnTheSelectedFilms)
+{
+    select({0, 2});
+    rightClick({[](QMenu* menu) { choose(menu, QStringLiteral("Cover")); }});
+    QPointer<WJaquette> cover = window->findChild<WJaquette*>();
+    ASSERT_TRUE(cover);
+    EXPECT_TRUE(cover->isVisible());
+    EXPECT_EQ(cover->STCompteur->text(), QStringLiteral("1/2"));
+    EXPECT_EQ(cover->EFTitre->text(), QStringLiteral("Alpha"));
+    QTest::mouseClick(cover->PBJaquetteSuivante, Qt::LeftButton);
+    EXPECT_EQ(cover->EFTitre->text(), QStringLiteral("Gamma"));
+    QTest::mouseClick(cover->PBFermer, Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(cover.isNull());
 }
 
 TEST_F(ListeMenu, MarkAsSeenWritesTheSelectedFilmsOnly)

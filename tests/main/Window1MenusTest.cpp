@@ -272,7 +272,7 @@ TEST_F(MainWindowMenus, EveryItemIsEnabledAsTheStateAllows)
         {"FilmsAjouter", "-++++"},
         {"FilmsSortir", "-----"},
         {"FilmsInternet", "--+++"},
-        {"FilmsJaquette", "-----"},
+        {"FilmsJaquette", "--+++"},
         {"FilmsRechercher", "-----"},
         {"FilmsEmprunts", "-----"},
         {"FilmsRenommerEmprunteur", "-++++"},
@@ -550,7 +550,7 @@ TEST_F(MainWindowMenus, ToolbarButtonsOfMissingWindowsAreOff)
     } cases[] = {
         {&Window1::cvxButtonAjouter, true},    {&Window1::cvxButtonSupprimer, false},
         {&Window1::cvxButtonEditer, true},     {&Window1::cvxButtonInternet, true},
-        {&Window1::cvxButtonJaquette, false},  {&Window1::cvxButtonImprimer, true},
+        {&Window1::cvxButtonJaquette, true},   {&Window1::cvxButtonImprimer, true},
         {&Window1::cvxButtonStats, false},     {&Window1::cvxButtonEmprunts, false},
         {&Window1::cvxButtonImporter, false},  {&Window1::cvxButtonExporter, false},
         {&Window1::cvxButton1Mobile, false},   {&Window1::cvxButton1Publier, false},
@@ -572,7 +572,7 @@ TEST_F(MainWindowMenus, MoviesMenuOpenShowsItsItems)
     EXPECT_FALSE(windowPng.isEmpty());
     EXPECT_FALSE(menuPng.isEmpty());
     EXPECT_EQ(cvxTest::menuStructure(*films),
-              QStringLiteral("Add [Remove] Internet [Cover] | [Search] | [Lent] Rename borrower | "
+              QStringLiteral("Add [Remove] Internet Cover | [Search] | [Lent] Rename borrower | "
                              "[Update links] | [Statistics] | [Show movie] Show trailer | [Edit mode]"));
     films->close();
 }

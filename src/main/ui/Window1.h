@@ -303,7 +303,7 @@ public slots:
     void cvxButtonSupprimer_Action() {}  // waits for the take-out window WSortirFilm
     void cvxButtonEditer_Action();
     void cvxButtonInternet_Action();
-    void cvxButtonJaquette_Action() {}   // waits for the cover window WJaquette
+    void cvxButtonJaquette_Action();
     void cvxButtonStats_Action() {}      // waits for the statistics window WStatistiques
     void cvxButtonEmprunts_Action() {}   // waits for the loans window WEmprunts
     void cvxButtonImporter_Action() {}   // waits for the import window WImporter
@@ -349,11 +349,13 @@ private:
     void CreateMenuBar();
     bool _FichierImprimer_Action();
     bool _FilmsInternet_Action();
+    bool _FilmsJaquette_Action();
     bool _FilmsRenommerEmprunteur_Action();
     // The print window over this one, the list's column widths stored first.
     void OuvrirImpression();
     // Internet lookup of the selected films.
     void RechercheInternet();
+    void OuvrirJaquette();
     // Shows a film the edit window has just stored.
     void FilmEnregistre(const cvxDBRecord& film, bool ajout);
     void disableWaitingButtons();

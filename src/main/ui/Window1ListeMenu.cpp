@@ -78,7 +78,6 @@ bool awaitsItsWindow(const cvxMenuEntry& entry)
     switch (cvxListContextMenu::Dispatch(entry.tag, entry.caption).action) {
     case Action::ModifierColonnes:
     case Action::Sortir:
-    case Action::Jaquette:
     case Action::Exporter:
     case Action::EditionMultiple:
         return true;
@@ -242,11 +241,13 @@ void Window1::LBListe_MenuAction(const cvxListContextMenu::Choice& choice)
     case Action::RechercheInternet:
         RechercheInternet();
         break;
-    // Their windows (preferences, take-out, cover, export, multiple edit) are not part of the
+    case Action::Jaquette:
+        OuvrirJaquette();
+        break;
+    // Their windows (preferences, take-out, export, multiple edit) are not part of the
     // program yet.
     case Action::ModifierColonnes:
     case Action::Sortir:
-    case Action::Jaquette:
     case Action::Exporter:
     case Action::EditionMultiple:
     case Action::None:

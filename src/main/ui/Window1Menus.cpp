@@ -6,6 +6,7 @@
 #include "MenuBar1.h"
 #include "WBackup.h"
 #include "WEdition.h"
+#include "WJaquette.h"
 #include "WImprimer.h"
 #include "WRechercheInternet.h"
 #include "WRenommerEmprunteur.h"
@@ -140,6 +141,27 @@ void Window1::OuvrirImpression()
     WImprimer::instance()->Afficher(this);
 }
 
+bool Window1::_FilmsJaquette_Action()
+{
+    StatusBar->setLeftMessage({});
+    OuvrirJaquette();
+    return false;
+}
+
+void Window1::cvxButtonJaquette_Action()
+{
+    OuvrirJaquette();
+}
+
+void Window1::OuvrirJaquette()
+{
+    // The cover window opens only on selected films.
+    if (Commun::currentDB == nullptr || LBListe->selectionModel()->selectedRows().isEmpty() ||
+        Commun::currentDB->selectedID.isEmpty())
+        return;
+    WJaquette::Afficher(this, Commun::currentDB);
+}
+
 void Window1::RechercheInternet()
 {
     if (Commun::currentDB == nullptr || LBListe->selectionModel()->selectedRows().isEmpty())
@@ -190,7 +212,7 @@ void Window1::AddMenuHandlers()
     add("FilmsAjouter", &Window1::_FilmsAjouter_Action);
     // FilmsEmprunts waits for the loans window WEmprunts.
     add("FilmsInternet", &Window1::_FilmsInternet_Action);
-    // FilmsJaquette waits for the cover window WJaquette.
+    add("FilmsJaquette", &Window1::_FilmsJaquette_Action);
     // FilmsMAJLiens waits for the link-path update window WUpdatePath.
     // FilmsRechercher waits for the smart-folder editor WSmartFolder.
     add("FilmsRenommerEmprunteur", &Window1::_FilmsRenommerEmprunteur_Action);
@@ -289,7 +311,7 @@ bool Window1::_AideFaireUnDon_Action()
 
 void Window1::disableWaitingButtons()
 {
-    for (cvxButton* button : {cvxButtonSupprimer, cvxButtonJaquette,
+    for (cvxButton* button : {cvxButtonSupprimer,
                               cvxButtonStats, cvxButtonEmprunts, cvxButtonImporter, cvxButton1Publier,
                               cvxButtonExporter, cvxButton1Mobile})
         button->setEnabled(false);
