@@ -48,7 +48,8 @@ public:
     explicit Sortie(const QString& chemin)
         : mFichier(std::make_unique<QSaveFile>(chemin))
     {
-        mOuvert = mFichier->open(QIODevice::WriteOnly);
+        // Unbuffered, so that a short write shows at once and never passes for a complete file.
+        mOuvert = mFichier->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
         if (!mOuvert)
             mErreur = mFichier->errorString();
     }
@@ -114,7 +115,7 @@ private:
 bool enregistrer(const QString& chemin, const QByteArray& octets, QString* erreur)
 {
     QSaveFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(octets) != octets.size() || !f.commit()) {
         *erreur = f.errorString();
         f.cancelWriting();
         return false;
@@ -144,7 +145,7 @@ void cvxExportRun::Run(const Sink& sink)
 {
     using Format = cvxExportOptions::Format;
     const cvxExportOptions& o = mOptions;
-    const auto date = [this](const QString& texte) {
+    const auto date = [this](const QString& texte) -> QString {
         return horloge().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1String(" : ") + texte;
     };
     const auto ligne = [&sink](qint64 kind, const QString& texte) {
@@ -177,10 +178,15 @@ void cvxExportRun::Run(const Sink& sink)
             ligne(2, date(lsExporter::kAucunFilmAExporter()));
         ligne(1, date(lsExporter::kFinDExportation()));
     };
-    const auto erreurSQL = [](const cvxDatabase& db) {
+    const auto erreurSQL = [](const cvxDatabase& db) -> QString {
         return lsCommuns::kErreurSQL() + u' ' + db.errorMessage() + QLatin1String(" (") +
                QString::number(db.errorCode()) + u')';
     };
+
+    // The selection is known before any query.
+    if (!o.sauvegarde && o.scope == cvxExportOptions::Scope::Selection)
+        listeID = o.selectedID;
+    nbFilms = listeID.size();
 
     // Connection: a run that can't reach the database writes nothing.
     cvxDatabase tempDB;
@@ -197,8 +203,6 @@ void cvxExportRun::Run(const Sink& sink)
             listeID = tempDB.IDList();
         else
             ligne(2, date(erreurSQL(tempDB)));
-    } else {
-        listeID = o.selectedID;
     }
     nbFilms = listeID.size();
     indiceTraitement = 0;

@@ -116,9 +116,22 @@ QString EmpruntXML(const QString& cle, const cvxDBBorrower& emprunt, const QStri
 
 QString FilmsEnteteCSV(const QString& separateur)
 {
+    // The labels of the export, not those of the list's columns.
+    const QString libelles[] = {
+        lsDB::kDBID(),         lsDB::kDBDateHeureMAJ(), lsDB::kDBTitreVF(),         lsDB::kDBTitreVO(),
+        lsDB::kDBGenre(),      lsDB::kDBPays(),         lsDB::kDBAnnee(),           lsDB::kDBDuree(),
+        lsDB::kDBNote(),       lsDB::kDBSynopsis(),     lsDB::kDBActeurs(),         lsDB::kDBRealisateurs(),
+        lsDB::kDBCommentaires(), lsDB::kDBSupport(),    lsDB::kDBNombreSupport(),   lsDB::kDBEdition(),
+        lsDB::kDBZone(),       lsDB::kDBLangues(),      lsDB::kDBSousTitres(),      lsDB::kDBAudio(),
+        lsDB::kDBBonus(),      lsDB::kDBEntreeType(),   lsDB::kDBEntreeSource(),    lsDB::kDBEntreeDate(),
+        lsDB::kDBEntreePrix(), lsDB::kDBSorti(),        lsDB::kDBSortieType(),      lsDB::kDBSortieDestinataire(),
+        lsDB::kDBSortieDate(), lsDB::kDBSortiePrix(),   lsDB::kDBPretEnCours(),     lsDB::kDBFilmVu(),
+        lsDB::kDBReference(),  lsDB::kDBBAChemin(),     lsDB::kDBBAType(),          lsDB::kDBMediaChemin(),
+        lsDB::kDBMediaType(),
+    };
     QStringList champs;
-    for (const ColonneCSV& c : kColonnesCSV)
-        champs << cvxExportText::DB2CSV(cvxDBRecord::GetDBLabel(QLatin1String(c.nom)), 0, {});
+    for (const QString& l : libelles)
+        champs << cvxExportText::DB2CSV(l, 0, {});
     return champs.join(separateur);
 }
 
