@@ -79,7 +79,6 @@ bool awaitsItsWindow(const cvxMenuEntry& entry)
     case Action::ModifierColonnes:
     case Action::Sortir:
     case Action::Jaquette:
-    case Action::Exporter:
     case Action::EditionMultiple:
         return true;
     default:
@@ -242,12 +241,13 @@ void Window1::LBListe_MenuAction(const cvxListContextMenu::Choice& choice)
     case Action::RechercheInternet:
         RechercheInternet();
         break;
-    // Their windows (preferences, take-out, cover, export, multiple edit) are not part of the
-    // program yet.
+    case Action::Exporter:
+        OuvrirExportation(true);
+        break;
+    // Their windows (preferences, take-out, cover, multiple edit) are not part of the program yet.
     case Action::ModifierColonnes:
     case Action::Sortir:
     case Action::Jaquette:
-    case Action::Exporter:
     case Action::EditionMultiple:
     case Action::None:
         break;
