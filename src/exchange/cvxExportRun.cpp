@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -206,6 +207,13 @@ void cvxExportRun::Run(const Sink& sink)
     }
     nbFilms = listeID.size();
     indiceTraitement = 0;
+
+    // One read transaction for the whole run: one state of the collection, locks taken once.
+    const bool lecture = tempDB.BeginRead();
+    const auto finLecture = qScopeGuard([&] {
+        if (lecture)
+            tempDB.EndRead();
+    });
 
     // Outputs.
     const QString finLigne = QStringLiteral("\r\n");

@@ -232,8 +232,9 @@ TEST_F(ExportWindow, FormMatchesItsTables)
         names << QLatin1String(c.name);
         EXPECT_TRUE(w->inherits(c.kind)) << w->metaObject()->className();
         EXPECT_EQ(inWindow(c.name), c.rect);
-        if (c.caption)
+        if (c.caption) {
             EXPECT_EQ(caption(w), QString::fromUtf8(c.caption));
+        }
     }
     EXPECT_EQ(window->TabPanel1->count(), 3);
     EXPECT_EQ(window->TabPanel1->tabText(0) + u',' + window->TabPanel1->tabText(1) + u',' +

@@ -81,8 +81,9 @@ TEST(ExportNfo, PlacementByLinkFolderOptionAndFreeNames)
                 inside << QLatin1String("out/") + f;
             return inside;
         }());
-        if (!c.mediaFiles.isEmpty())
+        if (!c.mediaFiles.isEmpty()) {
             EXPECT_EQ(tree(media), c.mediaFiles);
+        }
         for (const QString& f : tree(o.repertoire))
             if (f.endsWith(QLatin1String(".nfo"))) {
                 int exit = -1;
