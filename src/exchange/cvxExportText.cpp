@@ -2,6 +2,7 @@
 
 #include "CommunConversions.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -74,6 +75,13 @@ bool allowedInXml(char32_t c)
 
 QString XmlText(const QString& text)
 {
+    // Most values hold nothing to escape or leave out: they are handed back as they are.
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar ch) {
+        const char16_t c = ch.unicode();
+        return c >= 0x20 && c != u'&' && c != u'<' && c != u'>' && (c < 0xD800 || (c > 0xDFFF && c < 0xFFFE));
+    });
+    if (plain)
+        return text;
     QString out;
     out.reserve(text.size() + 16);
     for (qsizetype i = 0; i < text.size(); ++i) {
