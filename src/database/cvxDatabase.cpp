@@ -85,6 +85,17 @@ bool cvxDatabase::Reconnect()
     return db.open();
 }
 
+bool cvxDatabase::BeginRead()
+{
+    return Reconnect() && db.transaction();
+}
+
+void cvxDatabase::EndRead()
+{
+    if (db.isOpen())
+        (void)db.commit();
+}
+
 bool cvxDatabase::Exec(QSqlQuery& query, const QString& statement)
 {
     if (query.exec(statement))

@@ -75,6 +75,11 @@ public:
     // The films selected in the main list.
     QList<qint64> selectedID;
 
+    // Many reads in a row (an export) as one read transaction: they see one state of the
+    // database and take its locks once. Nothing is written inside it.
+    bool BeginRead();
+    void EndRead();
+
     virtual ErrorCodes ConnectDatabase(const QString& type, const QString& fileName, const QString& host, qint64 port,
                                        const QString& base, const QString& user, const QString& password,
                                        const QString& prefix);

@@ -260,7 +260,7 @@ TEST_F(MainWindowMenus, EveryItemIsEnabledAsTheStateAllows)
         {"FichierSauvegarder", "+++++"},
         {"FichierMigrerLesBases", "+++++"},
         {"FichierImporter", "-----"},
-        {"FichierExporter", "-----"},
+        {"FichierExporter", "-++++"},
         {"FichierPublier", "-----"},
         {"FichierImprimer", "-++++"},
         {"FileQuit", "+++++"},
@@ -552,7 +552,7 @@ TEST_F(MainWindowMenus, ToolbarButtonsOfMissingWindowsAreOff)
         {&Window1::cvxButtonEditer, true},     {&Window1::cvxButtonInternet, true},
         {&Window1::cvxButtonJaquette, true},   {&Window1::cvxButtonImprimer, true},
         {&Window1::cvxButtonStats, false},     {&Window1::cvxButtonEmprunts, false},
-        {&Window1::cvxButtonImporter, false},  {&Window1::cvxButtonExporter, false},
+        {&Window1::cvxButtonImporter, false},  {&Window1::cvxButtonExporter, true},
         {&Window1::cvxButton1Mobile, false},   {&Window1::cvxButton1Publier, false},
     };
     for (const auto& c : cases)

@@ -308,7 +308,7 @@ public slots:
     void cvxButtonEmprunts_Action() {}   // waits for the loans window WEmprunts
     void cvxButtonImporter_Action() {}   // waits for the import window WImporter
     void cvxButton1Publier_Action() {}   // waits for the publishing window WPublier
-    void cvxButtonExporter_Action() {}   // waits for the export window WExporter
+    void cvxButtonExporter_Action();
     void cvxButton1Mobile_Action() {}    // waits for the mobile export window WMobile
 
 signals:
@@ -348,6 +348,9 @@ private:
     // Shows the program's menu bar and serves its commands.
     void CreateMenuBar();
     bool _FichierImprimer_Action();
+    bool _FichierExporter_Action();
+    // Opens the export window; with the list's selection preset when asked.
+    void OuvrirExportation(bool selection);
     bool _FilmsInternet_Action();
     bool _FilmsJaquette_Action();
     bool _FilmsRenommerEmprunteur_Action();

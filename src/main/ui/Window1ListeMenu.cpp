@@ -78,7 +78,6 @@ bool awaitsItsWindow(const cvxMenuEntry& entry)
     switch (cvxListContextMenu::Dispatch(entry.tag, entry.caption).action) {
     case Action::ModifierColonnes:
     case Action::Sortir:
-    case Action::Exporter:
     case Action::EditionMultiple:
         return true;
     default:
@@ -244,11 +243,12 @@ void Window1::LBListe_MenuAction(const cvxListContextMenu::Choice& choice)
     case Action::Jaquette:
         OuvrirJaquette();
         break;
-    // Their windows (preferences, take-out, export, multiple edit) are not part of the
-    // program yet.
+    case Action::Exporter:
+        OuvrirExportation(true);
+        break;
+    // Their windows (preferences, take-out, multiple edit) are not part of the program yet.
     case Action::ModifierColonnes:
     case Action::Sortir:
-    case Action::Exporter:
     case Action::EditionMultiple:
     case Action::None:
         break;

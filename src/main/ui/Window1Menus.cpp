@@ -6,7 +6,9 @@
 #include "MenuBar1.h"
 #include "WBackup.h"
 #include "WEdition.h"
+#include "WExporter.h"
 #include "WJaquette.h"
+#include "cvxLibrarieIcon.h"
 #include "WImprimer.h"
 #include "WRechercheInternet.h"
 #include "WRenommerEmprunteur.h"
@@ -122,6 +124,46 @@ bool Window1::_FilmsRenommerEmprunteur_Action()
     return false;
 }
 
+bool Window1::_FichierExporter_Action()
+{
+    StatusBar->setLeftMessage({});
+    OuvrirExportation(false);
+    return false;
+}
+
+void Window1::cvxButtonExporter_Action()
+{
+    if (Commun::gPreferencesIncorrectes)
+        return;
+    StatusBar->setLeftMessage({});
+    OuvrirExportation(false);
+}
+
+void Window1::OuvrirExportation(bool selection)
+{
+    // The export window offers the side panel's searches: built-in rows, then the saved ones.
+    WExporter::SetSearchSource([this] {
+        cvxExportSearches searches;
+        const auto add = [&](qint64 row, const QImage& icon, bool saved) {
+            const QTableWidgetItem* cell = LBLibrarie->item(int(row), 0);
+            const std::shared_ptr<cvxDBSearch> search = LibrarieSearch(int(row));
+            searches.entries.append({row, cell ? cell->text() : QString(), icon, search ? *search : cvxDBSearch(),
+                                     saved});
+        };
+        for (qint64 row = 1; row < indiceDerniereRecherche; ++row)
+            add(row, cvxLibrarieIcon(row).toImage(), false);
+        for (qint64 row = indiceRecherche + 1; row < LBLibrarie->rowCount(); ++row)
+            add(row, {}, true);
+        const qint64 selected = LibrarieSelectedRow();
+        searches.selectedRow = selected == indiceDerniereRecherche ? 1 : selected;
+        return searches;
+    });
+    if (selection)
+        WExporter::instance()->ExporterSelection(this);
+    else
+        WExporter::instance()->Afficher(this);
+}
+
 void Window1::cvxButtonImprimer_Action()
 {
     if (!Commun::gPreferencesIncorrectes)
@@ -201,7 +243,7 @@ void Window1::AddMenuHandlers()
     add("AideFAQ", &Window1::_AideFAQ_Action);
     // AideVerifierMisesAJour waits for the version-check window WRechercheVersion.
     // AppleAbout waits for the about box WAPropos.
-    // FichierExporter waits for the export window WExporter.
+    add("FichierExporter", &Window1::_FichierExporter_Action);
     // FichierImporter waits for the import window WImporter.
     add("FichierImprimer", &Window1::_FichierImprimer_Action);
     add("FichierMigrerLesBases", &Window1::_FichierMigrerLesBases_Action);
@@ -313,7 +355,7 @@ void Window1::disableWaitingButtons()
 {
     for (cvxButton* button : {cvxButtonSupprimer,
                               cvxButtonStats, cvxButtonEmprunts, cvxButtonImporter, cvxButton1Publier,
-                              cvxButtonExporter, cvxButton1Mobile})
+                              cvxButton1Mobile})
         button->setEnabled(false);
 }
 

@@ -1,0 +1,418 @@
+#include "cvxExportRun.h"
+
+#include "CommunFichiers.h"
+#include "CommunImages.h"
+#include "CommunTextes.h"
+#include "cvxDBRecord.h"
+#include "cvxDatabase.h"
+#include "cvxExportText.h"
+#include "cvxExportWriters.h"
+#include "cvxSystemLog.h"
+#include "lsCommuns.h"
+#include "lsExporter.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QScopeGuard>
+
+#include <memory>
+
+namespace {
+
+// A failure that ends the run by its failure path, with the line that says what failed.
+struct EchecExport
+{
+    QString detail;
+};
+
+QString nomAffiche(const QString& chemin)
+{
+    return QDir::toNativeSeparators(chemin);
+}
+
+QString impossible(const QString& chemin, const QString& raison)
+{
+    QString texte = Commun::LibelleDynamique(lsCommuns::kImpossibleDEnregistrer(), nomAffiche(chemin));
+    if (!raison.isEmpty())
+        texte += QLatin1String(" (") + raison + u')';
+    return texte;
+}
+
+// An output file written under a temporary name and renamed into place by Terminer.
+class Sortie
+{
+public:
+    explicit Sortie(const QString& chemin)
+        : mFichier(std::make_unique<QSaveFile>(chemin))
+    {
+        // Unbuffered, so that a short write shows at once and never passes for a complete file.
+        mOuvert = mFichier->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        if (!mOuvert)
+            mErreur = mFichier->errorString();
+    }
+    ~Sortie()
+    {
+        if (mOuvert && !mTermine)
+            mFichier->cancelWriting();
+    }
+
+    [[nodiscard]] bool ok() const { return mErreur.isEmpty(); }
+    [[nodiscard]] QString erreur() const { return mErreur; }
+    [[nodiscard]] QString chemin() const { return mFichier->fileName(); }
+
+    bool Ecrire(const QByteArray& octets)
+    {
+        if (!ok())
+            return false;
+        mTampon += octets;
+        return mTampon.size() < (1 << 20) || Vider();
+    }
+
+    bool Terminer()
+    {
+        if (!ok() || !Vider())
+            return false;
+        mTermine = true;
+        if (!mFichier->commit()) {
+            mErreur = mFichier->errorString();
+            return false;
+        }
+        return true;
+    }
+
+    void Abandonner()
+    {
+        if (mOuvert && !mTermine)
+            mFichier->cancelWriting();
+        mTermine = true;
+    }
+
+    qint64 tenus = 0; // the items this file holds
+
+private:
+    bool Vider()
+    {
+        if (!mTampon.isEmpty() && mFichier->write(mTampon) != mTampon.size()) {
+            mErreur = mFichier->errorString();
+            mFichier->cancelWriting();
+            mTampon.clear();
+            return false;
+        }
+        mTampon.clear();
+        return true;
+    }
+
+    std::unique_ptr<QSaveFile> mFichier;
+    QByteArray mTampon;
+    QString mErreur;
+    bool mOuvert = false;
+    bool mTermine = false;
+};
+
+bool enregistrer(const QString& chemin, const QByteArray& octets, QString* erreur)
+{
+    QSaveFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(octets) != octets.size() || !f.commit()) {
+        *erreur = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+QByteArray jpeg(const QImage& image)
+{
+    QByteArray octets;
+    QBuffer tampon(&octets);
+    tampon.open(QIODevice::WriteOnly);
+    QImageWriter writer(&tampon, "jpeg");
+    if (!writer.write(image))
+        return {};
+    return octets;
+}
+
+} // namespace
+
+cvxExportRun::cvxExportRun(cvxExportOptions options)
+    : mOptions(std::move(options))
+{
+}
+
+void cvxExportRun::Run(const Sink& sink)
+{
+    using Format = cvxExportOptions::Format;
+    const cvxExportOptions& o = mOptions;
+    const auto date = [this](const QString& texte) -> QString {
+        return horloge().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1String(" : ") + texte;
+    };
+    const auto ligne = [&sink](qint64 kind, const QString& texte) {
+        if (sink.ligne)
+            sink.ligne(kind, texte);
+    };
+    const QDir dossier(o.repertoire);
+    const bool xml = o.sauvegarde || o.format == Format::XML;
+    const bool csv = !o.sauvegarde && o.format == Format::CSV;
+    const bool nfo = !o.sauvegarde && o.format == Format::MediaCenter;
+    const bool films = o.sauvegarde || o.films;
+    const bool emprunts = o.sauvegarde || o.emprunts;
+    const bool affiches = o.sauvegarde || o.affiches;
+
+    std::unique_ptr<Sortie> sortieFilms;
+    std::unique_ptr<Sortie> sortieEmprunts;
+    const auto abandonner = [&] {
+        if (sortieFilms)
+            sortieFilms->Abandonner();
+        if (sortieEmprunts)
+            sortieEmprunts->Abandonner();
+    };
+    const auto echouer = [&](const QString& detail) {
+        abandonner();
+        echec = true;
+        if (!detail.isEmpty())
+            ligne(2, date(detail));
+        ligne(2, date(lsExporter::kErreurExportation()));
+        if (listeID.isEmpty())
+            ligne(2, date(lsExporter::kAucunFilmAExporter()));
+        ligne(1, date(lsExporter::kFinDExportation()));
+    };
+    const auto erreurSQL = [](const cvxDatabase& db) -> QString {
+        return lsCommuns::kErreurSQL() + u' ' + db.errorMessage() + QLatin1String(" (") +
+               QString::number(db.errorCode()) + u')';
+    };
+
+    // The selection is known before any query.
+    if (!o.sauvegarde && o.scope == cvxExportOptions::Scope::Selection)
+        listeID = o.selectedID;
+    nbFilms = listeID.size();
+
+    // Connection: a run that can't reach the database writes nothing.
+    cvxDatabase tempDB;
+    tempDB.SetTempFolder(o.tempFolder);
+    if (o.database.Connect(tempDB) != cvxDatabase::DBOk) {
+        ligne(2, date(erreurSQL(tempDB)));
+        echouer({});
+        return;
+    }
+
+    // Film IDs.
+    if (o.sauvegarde || o.scope == cvxExportOptions::Scope::Recherche) {
+        if (tempDB.SelectID(o.sauvegarde ? nullptr : &o.search))
+            listeID = tempDB.IDList();
+        else
+            ligne(2, date(erreurSQL(tempDB)));
+    }
+    nbFilms = listeID.size();
+    indiceTraitement = 0;
+
+    // One read transaction for the whole run: one state of the collection, locks taken once.
+    const bool lecture = tempDB.BeginRead();
+    const auto finLecture = qScopeGuard([&] {
+        if (lecture)
+            tempDB.EndRead();
+    });
+
+    // Outputs.
+    const QString finLigne = QStringLiteral("\r\n");
+    const auto ecrireCSV = [&](Sortie& s, const QString& texte) {
+        if (!s.Ecrire(cvxExportText::Encode(texte + finLigne, o.encodageCSV)))
+            throw EchecExport{impossible(s.chemin(), s.erreur())};
+    };
+    try {
+        if (xml) {
+            const QByteArray entete = cvxExportWriters::kEnteteXML;
+            if (films) {
+                sortieFilms = std::make_unique<Sortie>(dossier.filePath(o.nomFichierFilms));
+                sortieFilms->Ecrire(entete + '<' + cvxExportWriters::kRacineFilms + '>');
+            }
+            if (emprunts) {
+                sortieEmprunts = std::make_unique<Sortie>(dossier.filePath(o.nomFichierEmprunts));
+                sortieEmprunts->Ecrire(entete + '<' + cvxExportWriters::kRacineEmprunts + '>');
+            }
+        } else if (csv) {
+            if (films) {
+                sortieFilms = std::make_unique<Sortie>(dossier.filePath(o.nomFichierFilms));
+                if (!sortieFilms->ok())
+                    throw EchecExport{impossible(sortieFilms->chemin(), sortieFilms->erreur())};
+                if (o.libellesCSV)
+                    ecrireCSV(*sortieFilms, cvxExportWriters::FilmsEnteteCSV(o.separateurCSV));
+            }
+            if (emprunts) {
+                sortieEmprunts = std::make_unique<Sortie>(dossier.filePath(o.nomFichierEmprunts));
+                if (!sortieEmprunts->ok())
+                    throw EchecExport{impossible(sortieEmprunts->chemin(), sortieEmprunts->erreur())};
+                if (o.libellesCSV)
+                    ecrireCSV(*sortieEmprunts,
+                              cvxExportWriters::EmpruntsEnteteCSV(o.separateurCSV, o.inclureNomFilm));
+            }
+        }
+        if (listeID.isEmpty()) {
+            echouer({});
+            return;
+        }
+
+        const QDir dossierAffiches(dossier.filePath(o.sousDossierAffiches));
+        const auto ecrireAffiche = [&](const QImage& affiche, const QString& id) {
+            if (affiche.isNull())
+                return;
+            const QString chemin = dossierAffiches.filePath(cvxExportWriters::NomAffiche(id));
+            const QImage image =
+                cvxExportWriters::ImageAffiche(affiche, o.redimensionnerAffiches, o.largeurMax, o.hauteurMax);
+            QString erreur;
+            const QByteArray octets = image.isNull() ? QByteArray() : jpeg(image);
+            if (octets.isEmpty() || !enregistrer(chemin, octets, &erreur))
+                throw EchecExport{impossible(chemin, erreur)};
+            ++compteur_affiche;
+        };
+
+        for (indiceTraitement = 0; indiceTraitement < listeID.size(); ++indiceTraitement) {
+            const qint64 id = listeID.at(indiceTraitement);
+            const cvxDBRecord& film = tempDB.ReadID(id, o.lireAffiches || o.sauvegarde);
+            if (tempDB.errorCode() != 0)
+                throw EchecExport{erreurSQL(tempDB)};
+            const QString idTexte = QString::number(film.ID);
+            const QString titre = film.TitreVF;
+            QImage affiche = film.Affiche;
+
+            if (xml) {
+                if (films && sortieFilms) {
+                    sortieFilms->Ecrire(cvxExportWriters::FilmXML(film).toUtf8());
+                    ++sortieFilms->tenus;
+                    ++compteur_film;
+                }
+                if (emprunts && sortieEmprunts) {
+                    const cvxDBBorrowerList& prets = tempDB.ReadAllBorrowID(id);
+                    QString bloc;
+                    for (qsizetype i = 0; i < prets.count(); ++i) {
+                        bloc += cvxExportWriters::EmpruntXML(prets.keyAt(i), prets.at(i),
+                                                             o.inclureNomFilm ? &titre : nullptr);
+                        ++sortieEmprunts->tenus;
+                        ++compteur_emprunt;
+                    }
+                    sortieEmprunts->Ecrire(bloc.toUtf8());
+                }
+                if (affiches)
+                    ecrireAffiche(affiche, idTexte);
+            } else if (csv) {
+                if (films) {
+                    ecrireCSV(*sortieFilms, cvxExportWriters::FilmCSV(film, o.separateurCSV, o.separateurDecimal));
+                    ++compteur_film;
+                }
+                if (emprunts) {
+                    const cvxDBBorrowerList& prets = tempDB.ReadAllBorrowID(id);
+                    for (qsizetype i = 0; i < prets.count(); ++i) {
+                        ecrireCSV(*sortieEmprunts, cvxExportWriters::EmpruntCSV(prets.keyAt(i), prets.at(i), titre,
+                                                                                o.separateurCSV, o.inclureNomFilm));
+                        ++compteur_emprunt;
+                    }
+                }
+                if (affiches)
+                    ecrireAffiche(affiche, idTexte);
+            } else if (nfo) {
+                // Beside the media when asked and the link names something that exists.
+                QString dossierNfo;
+                QString nom;
+                bool aCote = false;
+                const QString base = cvxExportWriters::NomBase(film, o.xbmcTitreVO);
+                if (o.xbmcUtiliserLien && !film.MediaChemin.isEmpty()) {
+                    const QFileInfo media(film.MediaChemin);
+                    if (film.MediaType.compare(QLatin1String("DOSSIER"), Qt::CaseInsensitive) == 0 && media.exists()) {
+                        dossierNfo = media.absoluteFilePath();
+                        nom = base;
+                        aCote = true;
+                    } else if (film.MediaType.compare(QLatin1String("FICHIER"), Qt::CaseInsensitive) == 0 &&
+                               media.exists()) {
+                        dossierNfo = media.absolutePath();
+                        nom = Commun::NameWithoutExtension(media);
+                        aCote = true;
+                    }
+                }
+                if (!aCote) {
+                    if (o.xbmcSousDossier) {
+                        dossierNfo = cvxExportWriters::RechercheDossierDisponible(o.repertoire, base);
+                        if (!QDir().mkpath(dossierNfo))
+                            throw EchecExport{impossible(dossierNfo, {})};
+                        nom = base;
+                    } else {
+                        dossierNfo = o.repertoire;
+                        nom = cvxExportWriters::RechercheNFODisponible(o.repertoire, base);
+                    }
+                }
+                const QDir ici(dossierNfo);
+                if (o.xbmcInclureAffiches && !affiche.isNull()) {
+                    const QString chemin = ici.filePath(nom + QLatin1String(".tbn"));
+                    QString erreur;
+                    const QByteArray octets = jpeg(cvxExportWriters::ImageAffiche(affiche, false, {}, {}));
+                    if (octets.isEmpty() || !enregistrer(chemin, octets, &erreur))
+                        throw EchecExport{impossible(chemin, erreur)};
+                    ++compteur_affiche;
+                }
+                if (o.xbmcCreerFichierISO && !aCote) {
+                    const QString iso = ici.filePath(nom + QLatin1String(".iso"));
+                    if (!QFileInfo::exists(iso)) {
+                        QFile vide(iso);
+                        if (!vide.open(QIODevice::WriteOnly))
+                            throw EchecExport{impossible(iso, vide.errorString())};
+                    }
+                }
+                const QString chemin = ici.filePath(nom + QLatin1String(".nfo"));
+                const QByteArray doc =
+                    cvxExportWriters::NfoXML(film, nom, o.xbmcInclureAffiches, o.xbmcInclureTagsCommentaires).toUtf8();
+                QString erreur;
+                if (enregistrer(chemin, doc, &erreur)) {
+                    ++compteur_film;
+                } else {
+                    cvxSystemLog::error(QStringLiteral("Erreur à l'écriture de ") + nom + QLatin1String(".nfo(") +
+                                        erreur + u')');
+                    ligne(2, date(impossible(chemin, erreur)));
+                }
+            }
+
+            if (sink.film) {
+                QImage vignette;
+                if (!affiche.isNull())
+                    vignette = Commun::ModifierEchelleImage(affiche, 40, 50);
+                sink.film(indiceTraitement + 1, nbFilms, titre, vignette);
+            }
+            stoppe = sink.arret && sink.arret();
+            if (stoppe)
+                break;
+        }
+        if (indiceTraitement >= listeID.size())
+            indiceTraitement = listeID.size() - 1;
+
+        // End of the run: the files take their final names.
+        if (xml) {
+            const auto terminer = [&](std::unique_ptr<Sortie>& s, const char* racine, qint64& compteur) {
+                if (!s)
+                    return;
+                s->Ecrire(QByteArray("</") + racine + ">\n");
+                if (!s->Terminer()) {
+                    compteur -= s->tenus;
+                    cvxSystemLog::error(QStringLiteral("Erreur à l'écriture de ") + QFileInfo(s->chemin()).fileName() +
+                                        u'(' + s->erreur() + u')');
+                    ligne(2, date(impossible(s->chemin(), s->erreur())));
+                }
+            };
+            terminer(sortieFilms, cvxExportWriters::kRacineFilms, compteur_film);
+            terminer(sortieEmprunts, cvxExportWriters::kRacineEmprunts, compteur_emprunt);
+        } else if (csv) {
+            for (Sortie* s : {sortieFilms.get(), sortieEmprunts.get()})
+                if (s && !s->Terminer())
+                    throw EchecExport{impossible(s->chemin(), s->erreur())};
+        }
+    } catch (const EchecExport& e) {
+        echouer(e.detail);
+        return;
+    }
+
+    if (stoppe)
+        ligne(1, date(Commun::LibelleDynamique(lsExporter::kInterruptionExportation(), QString())));
+    ligne(0, Commun::LibelleDynamique(lsExporter::kCptFilmsExportes(), QString::number(compteur_film)));
+    ligne(0, Commun::LibelleDynamique(lsExporter::kCptEmpruntsExportes(), QString::number(compteur_emprunt)));
+    ligne(0, Commun::LibelleDynamique(lsExporter::kCptAffichesExportees(), QString::number(compteur_affiche)));
+    ligne(1, date(lsExporter::kFinDExportation()));
+}

@@ -1,0 +1,308 @@
+#include "cvxExportWriters.h"
+
+#include "CommunImages.h"
+#include "cvxDBBorrower.h"
+#include "cvxDBRecord.h"
+#include "cvxExportText.h"
+#include "lsDB.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace cvxExportWriters {
+
+namespace {
+
+using cvxExportText::XmlText;
+
+// The Film element's children, in file order.
+const char* const kColonnesXML[] = {
+    "ID",         "DateHeureMAJ", "TitreVF",    "TitreVO",     "Genre",          "Pays",       "Annee",
+    "Duree",      "Note",         "Synopsis",   "Acteurs",     "Realisateurs",   "Commentaires", "Support",
+    "NombreSupport", "Edition",   "Zone",       "Langues",     "SousTitres",     "Audio",      "Bonus",
+    "EntreeType", "EntreeSource", "EntreePrix", "EntreeDate",  "Sortie",         "SortieType", "SortieDestinataire",
+    "SortiePrix", "SortieDate",   "PretEnCours", "FilmVu",     "Reference",      "BAType",     "BAChemin",
+    "MediaType",  "MediaChemin",
+};
+
+// The films CSV columns with their field kinds: dates before prices, paths before their types.
+struct ColonneCSV
+{
+    const char* nom;
+    int kind;
+};
+const ColonneCSV kColonnesCSV[] = {
+    {"ID", 0},           {"DateHeureMAJ", 0}, {"TitreVF", 0},     {"TitreVO", 0},      {"Genre", 0},
+    {"Pays", 0},         {"Annee", 0},        {"Duree", 0},       {"Note", 0},         {"Synopsis", 1},
+    {"Acteurs", 2},      {"Realisateurs", 2}, {"Commentaires", 1}, {"Support", 0},     {"NombreSupport", 0},
+    {"Edition", 0},      {"Zone", 0},         {"Langues", 0},     {"SousTitres", 0},   {"Audio", 0},
+    {"Bonus", 1},        {"EntreeType", 0},   {"EntreeSource", 0}, {"EntreeDate", 0},  {"EntreePrix", 3},
+    {"Sortie", 0},       {"SortieType", 0},   {"SortieDestinataire", 0}, {"SortieDate", 0}, {"SortiePrix", 3},
+    {"PretEnCours", 0},  {"FilmVu", 0},       {"Reference", 0},   {"BAChemin", 0},     {"BAType", 0},
+    {"MediaChemin", 0},  {"MediaType", 0},
+};
+
+bool estPrix(const char* nom)
+{
+    return qstrcmp(nom, "EntreePrix") == 0 || qstrcmp(nom, "SortiePrix") == 0;
+}
+
+QString valeurTexte(const cvxDBRecord& film, const char* nom)
+{
+    const QVariant v = film.GetValue(QLatin1String(nom));
+    if (estPrix(nom))
+        return cvxExportText::Prix(v.toDouble());
+    return v.toString();
+}
+
+void element(QString& out, QLatin1String nom, const QString& texte)
+{
+    out += u'<';
+    out += nom;
+    out += u'>';
+    out += XmlText(texte);
+    out += QLatin1String("</");
+    out += nom;
+    out += u'>';
+}
+
+QString remplaceInterdits(QString texte)
+{
+    for (const char16_t c : {u'\\', u'/', u':', u'*', u'?', u'"', u'<', u'>', u'|'})
+        texte.replace(QChar(c), u'_');
+    return texte;
+}
+
+// Lines cut at CR only; an empty text has none.
+QStringList lignes(const QString& texte)
+{
+    if (texte.isEmpty())
+        return {};
+    return texte.split(u'\r');
+}
+
+} // namespace
+
+QString FilmXML(const cvxDBRecord& film)
+{
+    QString out;
+    out.reserve(2048);
+    out += QLatin1String("<Film>");
+    for (const char* nom : kColonnesXML)
+        element(out, QLatin1String(nom), valeurTexte(film, nom));
+    out += QLatin1String("</Film>");
+    return out;
+}
+
+QString EmpruntXML(const QString& cle, const cvxDBBorrower& emprunt, const QString* titre)
+{
+    QString out;
+    out += QLatin1String("<Emprunt>");
+    element(out, QLatin1String("ID"), cle);
+    element(out, QLatin1String("DateHeureMAJ"), emprunt.DateHeureMAJ());
+    element(out, QLatin1String("Emprunteur"), emprunt.Emprunteur());
+    element(out, QLatin1String("DateEmprunt"), emprunt.DateEmprunt());
+    element(out, QLatin1String("DateRetour"), emprunt.DateRetour());
+    element(out, QLatin1String("IDFilm"), emprunt.IDFilm());
+    if (titre)
+        element(out, QLatin1String("TitreVF"), *titre);
+    out += QLatin1String("</Emprunt>");
+    return out;
+}
+
+QString FilmsEnteteCSV(const QString& separateur)
+{
+    // The labels of the export, not those of the list's columns.
+    const QString libelles[] = {
+        lsDB::kDBID(),         lsDB::kDBDateHeureMAJ(), lsDB::kDBTitreVF(),         lsDB::kDBTitreVO(),
+        lsDB::kDBGenre(),      lsDB::kDBPays(),         lsDB::kDBAnnee(),           lsDB::kDBDuree(),
+        lsDB::kDBNote(),       lsDB::kDBSynopsis(),     lsDB::kDBActeurs(),         lsDB::kDBRealisateurs(),
+        lsDB::kDBCommentaires(), lsDB::kDBSupport(),    lsDB::kDBNombreSupport(),   lsDB::kDBEdition(),
+        lsDB::kDBZone(),       lsDB::kDBLangues(),      lsDB::kDBSousTitres(),      lsDB::kDBAudio(),
+        lsDB::kDBBonus(),      lsDB::kDBEntreeType(),   lsDB::kDBEntreeSource(),    lsDB::kDBEntreeDate(),
+        lsDB::kDBEntreePrix(), lsDB::kDBSorti(),        lsDB::kDBSortieType(),      lsDB::kDBSortieDestinataire(),
+        lsDB::kDBSortieDate(), lsDB::kDBSortiePrix(),   lsDB::kDBPretEnCours(),     lsDB::kDBFilmVu(),
+        lsDB::kDBReference(),  lsDB::kDBBAChemin(),     lsDB::kDBBAType(),          lsDB::kDBMediaChemin(),
+        lsDB::kDBMediaType(),
+    };
+    QStringList champs;
+    for (const QString& l : libelles)
+        champs << cvxExportText::DB2CSV(l, 0, {});
+    return champs.join(separateur);
+}
+
+QString FilmCSV(const cvxDBRecord& film, const QString& separateur, const QString& separateurDecimal)
+{
+    QString out;
+    out.reserve(2048);
+    bool premier = true;
+    for (const ColonneCSV& c : kColonnesCSV) {
+        if (!premier)
+            out += separateur;
+        premier = false;
+        out += cvxExportText::DB2CSV(valeurTexte(film, c.nom), c.kind, separateurDecimal);
+    }
+    return out;
+}
+
+QString EmpruntsEnteteCSV(const QString& separateur, bool inclureTitre)
+{
+    QStringList libelles{lsDB::kDBID(),         lsDB::kDBDateHeureMAJ(), lsDB::kDBEmprunteur(),
+                         lsDB::kDBDateEmprunt(), lsDB::kDBDateRetour(),   lsDB::kDBIDFilm()};
+    if (inclureTitre)
+        libelles << lsDB::kDBTitreVF();
+    for (QString& l : libelles)
+        l = cvxExportText::DB2CSV(l, 0, {});
+    return libelles.join(separateur);
+}
+
+QString EmpruntCSV(const QString& cle, const cvxDBBorrower& emprunt, const QString& titre, const QString& separateur,
+                   bool inclureTitre)
+{
+    QStringList champs{cle,
+                       emprunt.DateHeureMAJ(),
+                       emprunt.Emprunteur(),
+                       emprunt.DateEmprunt(),
+                       emprunt.DateRetour(),
+                       emprunt.IDFilm()};
+    if (inclureTitre)
+        champs << titre;
+    for (QString& c : champs)
+        c = cvxExportText::DB2CSV(c, 0, {});
+    return champs.join(separateur);
+}
+
+QString NomAffiche(const QString& id)
+{
+    bool ok = false;
+    qint64 n = id.trimmed().toLongLong(&ok);
+    if (!ok)
+        n = 0;
+    return QStringLiteral("Cinovaxel_%1.JPG").arg(n, 5, 10, QLatin1Char('0'));
+}
+
+qint64 TailleMax(const QString& texte)
+{
+    static const QRegularExpression nombre(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)"));
+    const QRegularExpressionMatch m = nombre.match(texte);
+    if (!m.hasMatch())
+        return 0;
+    const double v = m.captured(0).trimmed().toDouble();
+    if (!std::isfinite(v) || v <= 0)
+        return 0;
+    return v > 1e9 ? qint64(1e9) : qint64(v);
+}
+
+QImage ImageAffiche(const QImage& affiche, bool redimensionner, const QString& largeurMax, const QString& hauteurMax)
+{
+    QImage source = affiche;
+    if (redimensionner)
+        source = Commun::ModifierEchelleImage(source, TailleMax(largeurMax), TailleMax(hauteurMax));
+    if (source.isNull())
+        return {};
+    QImage image(source.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter g(&image);
+    g.drawImage(0, 0, source);
+    return image;
+}
+
+QString NomBase(const cvxDBRecord& film, bool titreVO)
+{
+    const QString vo = film.GetValue(QStringLiteral("TitreVO")).toString();
+    return remplaceInterdits(titreVO && !vo.isEmpty() ? vo : film.GetValue(QStringLiteral("TitreVF")).toString());
+}
+
+bool BlocCommentaire(const QString& commentaires, const QString& ouvrant, const QString& fermant, QString* bloc)
+{
+    const qsizetype p = commentaires.indexOf(ouvrant);
+    if (p < 0)
+        return false;
+    const qsizetype q = commentaires.indexOf(fermant, p);
+    if (q < 0)
+        return false;
+    // Positions from 1 as the format counts them: the block starts at P + L + 1 and is
+    // Q - P - L - 2 long, L being 14 for both opening tags.
+    const qsizetype L = 14;
+    const qsizetype debut = p + L + 1;
+    const qsizetype longueur = q - p - L - 2;
+    *bloc = longueur > 0 ? commentaires.mid(debut, longueur) : QString();
+    return true;
+}
+
+QString NfoXML(const cvxDBRecord& film, const QString& nomFichier, bool affiches, bool tags)
+{
+    const auto val = [&film](const char* nom) { return film.GetValue(QLatin1String(nom)).toString(); };
+    QString out = QString::fromLatin1(kEnteteXML);
+    out += QLatin1String("<movie>");
+    element(out, QLatin1String("title"), val("TitreVF"));
+    element(out, QLatin1String("originaltitle"), val("TitreVO"));
+    element(out, QLatin1String("director"), val("Realisateurs").replace(u'\r', QLatin1String(", ")));
+    element(out, QLatin1String("year"), val("Annee"));
+    element(out, QLatin1String("runtime"), val("Duree") + QLatin1String(" mn"));
+    element(out, QLatin1String("country"), val("Pays"));
+    element(out, QLatin1String("rating"), val("Note"));
+    element(out, QLatin1String("genre"), val("Genre"));
+    for (const QString& acteur : lignes(val("Acteurs"))) {
+        out += QLatin1String("<actor>");
+        element(out, QLatin1String("name"), acteur);
+        out += QLatin1String("</actor>");
+    }
+    if (affiches)
+        element(out, QLatin1String("thumb"), nomFichier + QLatin1String(".tbn"));
+    if (tags) {
+        const QString commentaires = val("Commentaires");
+        QString bloc;
+        if (BlocCommentaire(commentaires, QStringLiteral("[XBMC-POSTERS]"), QStringLiteral("[/XBMC-POSTERS]"), &bloc))
+            for (const QString& l : lignes(bloc))
+                element(out, QLatin1String("thumb"), l);
+        if (BlocCommentaire(commentaires, QStringLiteral("[XBMC-FANARTS]"), QStringLiteral("[/XBMC-FANARTS]"), &bloc)) {
+            const QStringList fanarts = lignes(bloc);
+            if (!fanarts.isEmpty()) {
+                out += QLatin1String("<fanart>");
+                for (const QString& l : fanarts)
+                    element(out, QLatin1String("thumb"), l);
+                out += QLatin1String("</fanart>");
+            }
+        }
+    }
+    element(out, QLatin1String("outline"), val("Synopsis"));
+    element(out, QLatin1String("plot"), val("Synopsis"));
+    out += QLatin1String("</movie>\n");
+    return out;
+}
+
+QString RechercheNFODisponible(const QString& dossier, const QString& base)
+{
+    const QDir dir(dossier);
+    QString nom = base;
+    for (qint64 n = 1; QFileInfo::exists(dir.filePath(nom + QLatin1String(".nfo"))); ++n)
+        nom = base + u'-' + QString::number(n);
+    return nom;
+}
+
+QString RechercheDossierDisponible(const QString& dossier, const QString& base)
+{
+    const QDir dir(dossier);
+    // "." and ".." name folders that exist, so a title made of dots gets a number and stays inside.
+    QString nom = base;
+    for (qint64 n = 1; nom.isEmpty() || QFileInfo::exists(dir.filePath(nom)); ++n)
+        nom = base + u'-' + QString::number(n);
+    return dir.filePath(nom);
+}
+
+QString PrefixeProfil(const QString& profil)
+{
+    return remplaceInterdits(profil);
+}
+
+QString NomDossierSauvegarde(const QDateTime& quand)
+{
+    return QLatin1String("Cinovaxel_backup_") + quand.toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+} // namespace cvxExportWriters

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "cvxExportOptions.h"
+#include "cvxExportSearchButton.h"
+
+#include <QDateTime>
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTabWidget;
+class QTimer;
+class cvxCanvas;
+class cvxDownArrow;
+class cvxExportRun;
+class cvxLBTrace;
+class cvxProcessRun;
+class cvxTextField;
+class cvxTopTitle;
+struct cvxExportPoll;
+
+// The export window: films, loans and posters as the program's XML files, as CSV files or as
+// media-center files, and the full XML backup of the profile. The run goes on a worker thread with
+// its own database connection; the window's timer polls it for the film, the bar and the log.
+class WExporter : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The open export window, or a new one.
+    [[nodiscard]] static WExporter* instance();
+    // Where the window takes the side panel's searches from; the main window sets it.
+    static void SetSearchSource(std::function<cvxExportSearches()> source);
+    // "Now", for the backup folder's name.
+    static std::function<QDateTime()> Horloge;
+    ~WExporter() override;
+
+    // Shown within the parent without presets (the toolbar button and the File menu).
+    void Afficher(QWidget* parent);
+    // Shown within the parent, ready to export the main list's selection as XML.
+    void ExporterSelection(QWidget* parent);
+
+    // The options an export started now would run with, read from the form.
+    [[nodiscard]] cvxExportOptions Options() const;
+    [[nodiscard]] bool Running() const;
+
+    // Run state.
+    bool bSauvegarde = false;
+    bool bStopper = false;
+    qint64 compteur_affiche = 0;
+    qint64 compteur_emprunt = 0;
+    qint64 compteur_film = 0;
+    qint64 indiceTraitement = 0;
+    QList<qint64> listeID;
+    qint64 nbFilms = 0;
+    QString RepertoireExportation;
+
+    // The form, in creation order.
+    QStackedWidget* PagePanel1 = nullptr;
+    QPushButton* PBExporter = nullptr;
+    QPushButton* PBAnnuler = nullptr;
+    QPushButton* PBFermer = nullptr;
+    QPushButton* PBArreter = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* STTitreFilm = nullptr;
+    cvxCanvas* Canvas1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* STCompteur = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    cvxLBTrace* LBErreurs = nullptr;
+    QLabel* STErreurs = nullptr;
+    QTabWidget* TabPanel1 = nullptr;
+    QCheckBox* CBExporterFilms = nullptr;
+    cvxTextField* EFNomFichierFilms = nullptr;
+    QCheckBox* CBExporterEmprunts = nullptr;
+    cvxTextField* EFNomFichierEmprunts = nullptr;
+    QCheckBox* CBExporterAffiches = nullptr;
+    cvxTextField* EFSousDossierAffiches = nullptr;
+    QCheckBox* CBRedimensionnerAffiches = nullptr;
+    cvxTextField* EFAfficheLargeurMax = nullptr;
+    cvxTextField* EFAfficheHauteurMax = nullptr;
+    QLabel* STCroix = nullptr;
+    QCheckBox* CBInclureNomFilm = nullptr;
+    QCheckBox* CBExporterFilmsCSV = nullptr;
+    cvxTextField* EFNomFichierFilmsCSV = nullptr;
+    QCheckBox* CBExporterEmpruntsCSV = nullptr;
+    cvxTextField* EFNomFichierEmpruntsCSV = nullptr;
+    QCheckBox* CBExporterAffichesCSV = nullptr;
+    cvxTextField* EFSousDossierAffichesCSV = nullptr;
+    QCheckBox* CBRedimensionnerAffichesCSV = nullptr;
+    cvxTextField* EFAfficheLargeurMaxCSV = nullptr;
+    cvxTextField* EFAfficheHauteurMaxCSV = nullptr;
+    QLabel* STCroixCSV = nullptr;
+    QCheckBox* CBInclureNomFilmCSV = nullptr;
+    QComboBox* PMSeparateurCSV = nullptr;
+    QLabel* StaticText10 = nullptr;
+    QComboBox* PMEncodageCSV = nullptr;
+    QLabel* STEncodageCSV = nullptr;
+    QCheckBox* CBLibellesCSV = nullptr;
+    QFrame* Separator1 = nullptr;
+    QCheckBox* CBXBMCCreerFichierISO = nullptr;
+    QCheckBox* CBXBMCUtiliserLien = nullptr;
+    QCheckBox* CBXBMCSousDossier = nullptr;
+    QCheckBox* CBXBMCInclureAffiches = nullptr;
+    QCheckBox* CBXBMCInclureTagsCommentaires = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QCheckBox* CBXBMCTitreVO = nullptr;
+    QPushButton* PBSauvegarde = nullptr;
+    QGroupBox* GroupBox9 = nullptr;
+    QRadioButton* RBExporterSelection = nullptr;
+    QRadioButton* RBExporterResultatRecherche = nullptr;
+    cvxExportSearchButton* PBRecherche = nullptr;
+    cvxDownArrow* DownArrowLibrairie = nullptr;
+    cvxTopTitle* cvxTopTitle1 = nullptr;
+    QTimer* TimerExport = nullptr;
+
+public slots:
+    void PBExporter_Action();
+    void PBAnnuler_Action();
+    void PBFermer_Action();
+    void PBArreter_Action();
+    void STTitreFilm_Open();
+    void LBErreurs_LinesAdded();
+    void TabPanel1_Change();
+    void CBExporterFilms_Action();
+    void EFNomFichierFilms_Open();
+    void CBExporterEmprunts_Action();
+    void EFNomFichierEmprunts_Open();
+    void CBExporterAffiches_Action();
+    void CBRedimensionnerAffiches_Action();
+    void CBExporterFilmsCSV_Action();
+    void EFNomFichierFilmsCSV_Open();
+    void CBExporterEmpruntsCSV_Action();
+    void EFNomFichierEmpruntsCSV_Open();
+    void CBExporterAffichesCSV_Action();
+    void CBRedimensionnerAffichesCSV_Action();
+    void PMEncodageCSV_Open();
+    void PBSauvegarde_Action();
+    void RBExporterSelection_Open();
+    void RBExporterSelection_Action();
+    void RBExporterResultatRecherche_Action();
+    void TimerExport_Action();
+    void Event_Open();
+
+signals:
+    // A run has ended, whatever its outcome.
+    void exportFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+
+private:
+    explicit WExporter(QWidget* parent = nullptr);
+    void CreateControls();
+    void _CreateControls0();
+    void _CreateControls1();
+    void OpenControls();
+    void ShowAsSheet(QWidget* parent);
+    void PlaceTabControls();
+    // The folder chosen in a folder dialog; empty when cancelled.
+    [[nodiscard]] QString ChoisirDossier(const QString& titre, const QString& action);
+    void LancerExport();
+    void FinExport();
+    void ReglePBExporter(QCheckBox* films, QCheckBox* affiches, QCheckBox* emprunts);
+
+    // Tab controls with their places in window coordinates, placed once the tabs are laid out.
+    QList<std::pair<QWidget*, QRect>> mTabPlaces;
+    std::unique_ptr<cvxProcessRun> mRun;
+    std::shared_ptr<cvxExportPoll> mPoll;
+    std::shared_ptr<cvxExportRun> mExport;
+};

@@ -1,0 +1,66 @@
+#include "cvxExportTestSupport.h"
+#include "cvxMariaDbServer.h"
+
+using namespace cvxExportTest;
+using cvxTest::MariaDb;
+
+// The same run on a MariaDB profile whose tables have a prefix: the XML files hold what the
+// server's own client reads from the prefixed tables.
+TEST(ExportRunMySQL, XmlFilesFromPrefixedTables)
+{
+    CVX_REQUIRE_MARIADB();
+    const QString base = MariaDb::createDatabase(QStringLiteral("export"));
+    qint64 code = 99;
+    QString message;
+    cvxDatabase::CreateMySQLDatabase(MariaDb::host(), MariaDb::port(), MariaDb::user(), MariaDb::password(), base,
+                                     QStringLiteral("cvx_"), code, message);
+    ASSERT_EQ(code, 0) << message.toStdString();
+    const MariaDb::Result seeded = MariaDb::sql(
+        QStringLiteral("INSERT INTO cvx_films (ID, TitreVF, EntreePrix, SortiePrix, Sortie, PretEnCours, FilmVu) VALUES "
+                       "(7, 'Tom & Jerry \"Été\"', 12.5, 0, 'NON', 'OUI', 'NON'), (1234, 'Zoé', 1234.5, 0.05, 'NON', "
+                       "'NON', 'NON'), (8, '<b>', 0, 0, 'NON', 'NON', 'NON');"
+                       "INSERT INTO cvx_emprunteurs (ID, Emprunteur, DateEmprunt, DateRetour, IDFilm) VALUES "
+                       "(3, 'Ann', '2024-01-01', '2024-02-01', 7), (5, 'Max', '2024-06-01', '0000-00-00', 7);"),
+        base);
+    ASSERT_TRUE(seeded.ok) << seeded.errors.toStdString();
+
+    cvxExportOptions o = options(QString(), cvxTest::tempPath(QStringLiteral("mysql/")));
+    o.database.type = QStringLiteral("MySQL");
+    o.database.host = MariaDb::host();
+    o.database.port = MariaDb::port();
+    o.database.base = base;
+    o.database.user = MariaDb::user();
+    o.database.password = MariaDb::password();
+    o.database.prefix = QStringLiteral("cvx_");
+    o.scope = cvxExportOptions::Scope::Recherche; // an empty search: every film
+    o.inclureNomFilm = true;
+    const Outcome out = run(o);
+    ASSERT_FALSE(out.echec) << out.lines.join(u'\n').toStdString();
+    EXPECT_EQ(out.films, 3);
+    EXPECT_EQ(out.emprunts, 2);
+
+    const auto extract = [&](const char* file, const QStringList& children) {
+        int exit = -1;
+        const QString text = python(CVX_FIXTURE("extract_xml.py"),
+                                    QStringList{QDir(o.repertoire).filePath(QLatin1String(file))} + children, &exit);
+        EXPECT_EQ(exit, 0) << text.toStdString();
+        QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+        lines.sort();
+        return lines;
+    };
+    const auto oracle = [&](const QString& select) {
+        const MariaDb::Result r = MariaDb::sql(select, base);
+        EXPECT_TRUE(r.ok) << r.errors.toStdString();
+        QStringList lines;
+        for (const QStringList& row : r.rows())
+            lines << row.join(u'\t');
+        lines.sort();
+        return lines;
+    };
+    EXPECT_EQ(extract("Cinovaxel_Movies.XML", {"ID", "TitreVF", "EntreePrix", "SortiePrix"}),
+              oracle(QStringLiteral("SELECT ID, TitreVF, CAST(EntreePrix AS DECIMAL(12,2)), "
+                                    "CAST(SortiePrix AS DECIMAL(12,2)) FROM cvx_films;")));
+    EXPECT_EQ(extract("Cinovaxel_Lent.XML", {"ID", "Emprunteur", "DateRetour", "IDFilm", "TitreVF"}),
+              oracle(QStringLiteral("SELECT e.ID, e.Emprunteur, e.DateRetour, e.IDFilm, f.TitreVF FROM cvx_emprunteurs e "
+                                    "JOIN cvx_films f ON f.ID = e.IDFilm;")));
+}

@@ -1,0 +1,305 @@
+#include "cvxExportTestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using namespace cvxExportTest;
+
+namespace {
+
+const QString kEnd = QStringLiteral("1|2026-03-05 07:08:09 : --- End of export  ---");
+const QString kFailed = QStringLiteral("2|2026-03-05 07:08:09 : Error while exporting");
+
+QString dataScript(const char* name)
+{
+    return CVX_FIXTURE("") + QLatin1String(name);
+}
+
+int xmllint(const QString& file)
+{
+    int exit = -1;
+    (void)cvxTest::runProgram(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}, &exit);
+    return exit;
+}
+
+// "400x600" as the file command reads a JPEG file's header.
+QString jpegSize(const QString& file)
+{
+    const QString out = QString::fromUtf8(cvxTest::runProgram(QStringLiteral("file"), {QStringLiteral("-b"), file}));
+    if (!out.startsWith(QLatin1String("JPEG image data")))
+        return out.trimmed();
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(", (\\d+)x(\\d+),")).match(out);
+    return m.hasMatch() ? m.captured(1) + u'x' + m.captured(2) : out.trimmed();
+}
+
+QStringList tail(const QStringList& lines, int n)
+{
+    return lines.mid(qMax(0, lines.size() - n));
+}
+
+class ExportRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db = seededDatabase();
+        folder = cvxTest::tempPath(QStringLiteral("out/"));
+    }
+    QString db;
+    QString folder;
+};
+
+} // namespace
+
+TEST_F(ExportRun, XmlFilesHoldEveryFilmAndLoanAsTheDatabaseDumpGivesThem)
+{
+    for (const bool titre : {false, true}) {
+        SCOPED_TRACE(titre);
+        cvxExportOptions o = options(db, folder + (titre ? QLatin1String("t") : QLatin1String("n")));
+        o.inclureNomFilm = titre;
+        const Outcome out = run(o);
+        const QString films = QDir(o.repertoire).filePath(o.nomFichierFilms);
+        const QString loans = QDir(o.repertoire).filePath(o.nomFichierEmprunts);
+        EXPECT_EQ(xmllint(films), 0);
+        EXPECT_EQ(xmllint(loans), 0);
+        int exit = -1;
+        const QString report = python(dataScript("check_xml.py"),
+                                      {db, films, loans, titre ? QStringLiteral("1") : QStringLiteral("0"),
+                                       idsText(seededIDs())},
+                                      &exit);
+        EXPECT_EQ(exit, 0) << report.toStdString();
+        EXPECT_EQ(tail(out.lines, 4), (QStringList{QStringLiteral("0|5 movie(s) exported"),
+                                                   QStringLiteral("0|3 lent(s) exported"),
+                                                   QStringLiteral("0|2 poster(s) exported"), kEnd}));
+        // Prices keep "." whatever the locale; a CR comes back as a CR.
+        const QByteArray bytes = cvxTest::readFile(films);
+        EXPECT_TRUE(bytes.contains("<EntreePrix>12.50</EntreePrix>"));
+        EXPECT_TRUE(bytes.contains("<EntreePrix>0.05</EntreePrix>"));
+        EXPECT_TRUE(bytes.contains("Ann&#13;Bob"));
+        EXPECT_FALSE(bytes.contains('\x0c'));
+        // Nothing is left under a temporary name.
+        EXPECT_EQ(QDir(o.repertoire).entryList(QDir::Files).size(), 2);
+    }
+}
+
+TEST_F(ExportRun, CsvFilesReadBackInEachEncodingWithEitherSeparatorAndHeader)
+{
+    const struct
+    {
+        const char* encodage;
+        const char* codec;
+    } encodings[] = {{"MacRoman", "mac_roman"}, {"ISOLatin1", "latin-1"}, {"UTF8", "utf-8"}, {"WindowsANSI", "cp1252"}};
+    int n = 0;
+    for (const auto& e : encodings)
+        for (const char* sep : {",", ";"})
+            for (const bool header : {true, false}) {
+                SCOPED_TRACE(std::string(e.encodage) + sep + (header ? " header" : ""));
+                cvxExportOptions o = options(db, folder + QString::number(++n));
+                o.format = cvxExportOptions::Format::CSV;
+                o.nomFichierFilms = QStringLiteral("Cinovaxel_Movies.CSV");
+                o.nomFichierEmprunts = QStringLiteral("Cinovaxel_Lent.CSV");
+                o.encodageCSV = QLatin1String(e.encodage);
+                o.separateurCSV = QLatin1String(sep);
+                o.libellesCSV = header;
+                o.inclureNomFilm = n % 3 == 0;
+                o.separateurDecimal = n % 2 ? QStringLiteral(",") : QStringLiteral(".");
+                o.affiches = false;
+                const Outcome out = run(o);
+                EXPECT_FALSE(out.echec);
+                int exit = -1;
+                const QString report = python(
+                    dataScript("check_csv.py"),
+                    {db, QDir(o.repertoire).filePath(o.nomFichierFilms), QDir(o.repertoire).filePath(o.nomFichierEmprunts),
+                     QLatin1String(e.codec), QLatin1String(sep), header ? QStringLiteral("1") : QStringLiteral("0"),
+                     o.separateurDecimal, o.inclureNomFilm ? QStringLiteral("1") : QStringLiteral("0"),
+                     idsText(seededIDs())},
+                    &exit);
+                EXPECT_EQ(exit, 0) << report.toStdString();
+                EXPECT_EQ(out.films, 5);
+                EXPECT_EQ(out.emprunts, 3);
+            }
+}
+
+TEST_F(ExportRun, PostersAreNamedAfterTheirIdAndScaledToTheBox)
+{
+    const struct
+    {
+        bool redimensionner;
+        const char* largeur;
+        const char* hauteur;
+        const char* film7;      // poster 400 x 600
+        const char* film123456; // poster 100 x 150
+    } cases[] = {
+        {false, "", "", "400x600", "100x150"},
+        {false, "50", "50", "400x600", "100x150"},
+        {true, "", "", "400x600", "100x150"},
+        {true, "0", "0", "400x600", "100x150"},
+        {true, "200", "", "200x300", "100x150"},
+        {true, "300", "300", "200x300", "200x300"},
+        {true, "150.9", "", "150x225", "100x150"},
+        {true, "-20", "abc", "400x600", "100x150"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.largeur) + "x" + c.hauteur);
+        cvxExportOptions o = options(db, folder + QString::number(++n));
+        o.films = o.emprunts = false;
+        o.redimensionnerAffiches = c.redimensionner;
+        o.largeurMax = QLatin1String(c.largeur);
+        o.hauteurMax = QLatin1String(c.hauteur);
+        const Outcome out = run(o);
+        const QDir posters(QDir(o.repertoire).filePath(QStringLiteral("Posters")));
+        EXPECT_EQ(posters.entryList(QDir::Files),
+                  (QStringList{QStringLiteral("Cinovaxel_00007.JPG"), QStringLiteral("Cinovaxel_123456.JPG")}));
+        EXPECT_EQ(jpegSize(posters.filePath(QStringLiteral("Cinovaxel_00007.JPG"))), QLatin1String(c.film7));
+        EXPECT_EQ(jpegSize(posters.filePath(QStringLiteral("Cinovaxel_123456.JPG"))), QLatin1String(c.film123456));
+        EXPECT_EQ(out.affiches, 2);
+        EXPECT_EQ(out.films, 0);
+    }
+}
+
+TEST_F(ExportRun, StopFinishesTheFilesWithTheFilmsDone)
+{
+    cvxExportOptions o = options(db, folder);
+    const Outcome out = run(o, [](qint64 fait) { return fait >= 2; });
+    EXPECT_TRUE(out.stoppe);
+    EXPECT_EQ(tail(out.lines, 5), (QStringList{QStringLiteral("1|2026-03-05 07:08:09 : Export canceled ()"),
+                                               QStringLiteral("0|2 movie(s) exported"),
+                                               QStringLiteral("0|3 lent(s) exported"),
+                                               QStringLiteral("0|1 poster(s) exported"), kEnd}));
+    int exit = -1;
+    const QString report = python(dataScript("check_xml.py"),
+                                  {db, QDir(folder).filePath(o.nomFichierFilms),
+                                   QDir(folder).filePath(o.nomFichierEmprunts), QStringLiteral("0"),
+                                   QStringLiteral("7,1234")},
+                                  &exit);
+    EXPECT_EQ(exit, 0) << report.toStdString();
+}
+
+// Each failure says what failed, counts only what was written, and leaves older files whole.
+TEST_F(ExportRun, FailuresInTheMiddleLeaveOlderFilesIntact)
+{
+    const QString old = QStringLiteral("older export");
+    const auto withOldFiles = [&](const QString& dir) {
+        for (const char* name : {"Cinovaxel_Movies.XML", "Cinovaxel_Lent.XML", "Cinovaxel_Movies.CSV"})
+            EXPECT_TRUE(cvxTest::writeFile(QDir(dir).filePath(QLatin1String(name)), old.toUtf8()));
+    };
+    const auto oldFilesIntact = [&](const QString& dir) {
+        for (const char* name : {"Cinovaxel_Movies.XML", "Cinovaxel_Lent.XML", "Cinovaxel_Movies.CSV"})
+            EXPECT_EQ(cvxTest::readFile(QDir(dir).filePath(QLatin1String(name))), old.toUtf8()) << name;
+    };
+
+    {
+        SCOPED_TRACE("posters folder is a file");
+        cvxExportOptions o = options(db, folder + QLatin1String("a"));
+        withOldFiles(o.repertoire);
+        QDir(o.repertoire).rmdir(QStringLiteral("Posters"));
+        ASSERT_TRUE(cvxTest::writeFile(QDir(o.repertoire).filePath(QStringLiteral("Posters")), "x"));
+        const Outcome out = run(o);
+        EXPECT_TRUE(out.echec);
+        ASSERT_GE(out.lines.size(), 3);
+        EXPECT_TRUE(out.lines.at(0).startsWith(QLatin1String("2|2026-03-05 07:08:09 : Unable to save ")));
+        EXPECT_TRUE(out.lines.at(0).contains(QLatin1String("Cinovaxel_00007.JPG")));
+        EXPECT_EQ(out.lines.mid(1), (QStringList{kFailed, kEnd}));
+        oldFilesIntact(o.repertoire);
+    }
+    {
+        SCOPED_TRACE("export folder that can't take files");
+        cvxExportOptions o = options(db, folder + QLatin1String("b"));
+        const QString blocker = QDir(o.repertoire).filePath(QStringLiteral("file"));
+        ASSERT_TRUE(cvxTest::writeFile(blocker, "x"));
+        o.repertoire = QDir(blocker).filePath(QStringLiteral("inside"));
+        o.affiches = false;
+        const Outcome out = run(o);
+        EXPECT_FALSE(out.echec);
+        ASSERT_EQ(out.lines.size(), 6);
+        EXPECT_TRUE(out.lines.at(0).contains(QLatin1String("Cinovaxel_Movies.XML")));
+        EXPECT_TRUE(out.lines.at(1).contains(QLatin1String("Cinovaxel_Lent.XML")));
+        EXPECT_EQ(out.lines.mid(2), (QStringList{QStringLiteral("0|0 movie(s) exported"),
+                                                 QStringLiteral("0|0 lent(s) exported"),
+                                                 QStringLiteral("0|0 poster(s) exported"), kEnd}));
+    }
+    {
+        SCOPED_TRACE("a full disk while the films file is saved");
+        cvxExportOptions o = options(db, folder + QLatin1String("c"));
+        withOldFiles(o.repertoire);
+        o.affiches = false;
+        Outcome out;
+        {
+            cvxTest::FileSizeLimit limit(1500);
+            out = run(o);
+        }
+        // The loans file is small enough: it is written and counted, the films file is not.
+        EXPECT_TRUE(out.lines.at(0).contains(QLatin1String("Unable to save"))) << out.lines.join(u'\n').toStdString();
+        EXPECT_TRUE(out.lines.contains(QStringLiteral("0|0 movie(s) exported")));
+        EXPECT_TRUE(out.lines.contains(QStringLiteral("0|3 lent(s) exported")));
+        EXPECT_EQ(cvxTest::readFile(QDir(o.repertoire).filePath(QStringLiteral("Cinovaxel_Movies.XML"))), old.toUtf8());
+        EXPECT_EQ(xmllint(QDir(o.repertoire).filePath(QStringLiteral("Cinovaxel_Lent.XML"))), 0);
+    }
+    {
+        SCOPED_TRACE("CSV stream cut off");
+        cvxExportOptions o = options(db, folder + QLatin1String("d"));
+        withOldFiles(o.repertoire);
+        o.format = cvxExportOptions::Format::CSV;
+        o.nomFichierFilms = QStringLiteral("Cinovaxel_Movies.CSV");
+        o.emprunts = o.affiches = false;
+        Outcome out;
+        {
+            cvxTest::FileSizeLimit limit(600);
+            o.selectedID = QList<qint64>(3000, 7);
+            out = run(o);
+        }
+        EXPECT_TRUE(out.echec);
+        EXPECT_EQ(tail(out.lines, 2), (QStringList{kFailed, kEnd}));
+        oldFilesIntact(o.repertoire);
+    }
+    {
+        SCOPED_TRACE("database gone, selection scope");
+        cvxExportOptions o = options(db, folder + QLatin1String("e"));
+        withOldFiles(o.repertoire);
+        ASSERT_TRUE(QFile::remove(db));
+        const Outcome out = run(o);
+        EXPECT_TRUE(out.echec);
+        ASSERT_EQ(out.lines.size(), 3);
+        EXPECT_TRUE(out.lines.at(0).startsWith(QLatin1String("2|2026-03-05 07:08:09 : SQL error ")));
+        EXPECT_TRUE(out.lines.at(0).endsWith(u')'));
+        EXPECT_EQ(out.lines.mid(1), (QStringList{kFailed, kEnd}));
+        oldFilesIntact(o.repertoire);
+    }
+}
+
+TEST_F(ExportRun, NothingToExportGivesThreeLinesAndNoFile)
+{
+    cvxExportOptions o = options(db, folder);
+    o.selectedID.clear();
+    const Outcome out = run(o);
+    EXPECT_EQ(out.lines, (QStringList{kFailed, QStringLiteral("2|2026-03-05 07:08:09 : No movie to export!"), kEnd}));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ExportRun, FullBackupTakesEveryFilmWhateverTheBoxes)
+{
+    cvxExportOptions o = options(db, folder);
+    o.sauvegarde = true;
+    o.films = o.emprunts = o.affiches = false;
+    o.format = cvxExportOptions::Format::CSV;
+    o.selectedID.clear();
+    const Outcome out = run(o);
+    EXPECT_EQ(out.films, 5);
+    EXPECT_EQ(out.emprunts, 3);
+    EXPECT_EQ(out.affiches, 2);
+    // The database's own order: sqlite3 lists the rows the same way.
+    const QStringList order =
+        cvxTest::sqlite3(db, QStringLiteral("SELECT ID FROM films;")).split(u'\n', Qt::SkipEmptyParts);
+    QList<qint64> ids;
+    for (const QString& id : order)
+        ids << id.toLongLong();
+    int exit = -1;
+    const QString report =
+        python(dataScript("check_xml.py"),
+               {db, QDir(folder).filePath(o.nomFichierFilms), QDir(folder).filePath(o.nomFichierEmprunts),
+                QStringLiteral("0"), idsText(ids)},
+               &exit);
+    EXPECT_EQ(exit, 0) << report.toStdString();
+}
