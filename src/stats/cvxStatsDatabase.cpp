@@ -75,10 +75,11 @@ std::optional<cvxStatsResult> cvxStatsDatabase::CountStatistic(const cvxStatsReq
         failed.errorMessage = errorMessage();
         return failed;
     }
+    const cvxStatsLabels::Libelles label(key, request.monnaie);
     while (query.next()) {
         if (cancelled && cancelled())
             return std::nullopt;
-        counter.Count(cvxStatsLabels::LibelleStatistique(key, query.value(0), request.monnaie));
+        counter.Count(label(query.value(0)));
     }
     if (query.lastError().isValid()) {
         SetError(query.lastError());

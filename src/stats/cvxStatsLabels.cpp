@@ -124,13 +124,37 @@ bool TriParLibellePossible(const QString& key)
 
 QString LibelleStatistique(const QString& key, const QVariant& value, const QString& currency)
 {
+    return Libelles(key, currency)(value);
+}
+
+Libelles::Libelles(const QString& key, const QString& currency)
+{
     const Statistic* s = find(key);
     if (!s)
+        return;
+    mRule = int(s->rule);
+    mBorrower = is(key, kEmprunteur);
+    mUndefined = lsStats::kNonDefini();
+    if (s->rule == Rule::Seen) {
+        mSeen = lsStats::kFilmsVisionnés();
+        mNotSeen = lsPrincipal::kFilmsAVoir();
+    } else if (s->rule == Rule::Duration) {
+        for (size_t i = 0; i <= kDurationBounds.size(); ++i)
+            mRanges << durationRange(i);
+    } else if (s->rule == Rule::Price) {
+        for (size_t i = 0; i <= kPriceBounds.size(); ++i)
+            mRanges << priceRange(i, currency);
+    }
+}
+
+QString Libelles::operator()(const QVariant& value) const
+{
+    if (mRule < 0)
         return {};
-    if (is(key, kEmprunteur))
+    if (mBorrower)
         return value.toString();
     QString label;
-    switch (s->rule) {
+    switch (Rule(mRule)) {
     case Rule::Text:
         label = value.toString();
         break;
@@ -141,21 +165,20 @@ QString LibelleStatistique(const QString& key, const QVariant& value, const QStr
         label = QString::asprintf("%02lld", static_cast<long long>(value.toLongLong()));
         break;
     case Rule::Seen:
-        label = value.toString().compare(QLatin1String("OUI"), Qt::CaseInsensitive) == 0 ? lsStats::kFilmsVisionnés()
-                                                                                          : lsPrincipal::kFilmsAVoir();
+        label = value.toString().compare(QLatin1String("OUI"), Qt::CaseInsensitive) == 0 ? mSeen : mNotSeen;
         break;
     case Rule::Duration: {
         const double d = value.toDouble();
-        label = durationRange(rangeOf(kDurationBounds, std::isfinite(d) ? std::trunc(d) : 0.0));
+        label = mRanges[qsizetype(rangeOf(kDurationBounds, std::isfinite(d) ? std::trunc(d) : 0.0))];
         break;
     }
     case Rule::Price: {
         const double p = value.toDouble();
-        label = priceRange(rangeOf(kPriceBounds, std::isfinite(p) ? p : 0.0), currency);
+        label = mRanges[qsizetype(rangeOf(kPriceBounds, std::isfinite(p) ? p : 0.0))];
         break;
     }
     }
-    return label.isEmpty() ? lsStats::kNonDefini() : label;
+    return label.isEmpty() ? mUndefined : label;
 }
 
 QStringList TranchesStatistique(const QString& key, const QString& currency)

@@ -32,4 +32,18 @@ inline const QString kTrancheSortie = QStringLiteral("Tranche de prix de la sort
 // The preset range labels of a range statistic, top range first; empty for the other keys.
 [[nodiscard]] QStringList TranchesStatistique(const QString& key, const QString& currency);
 
+// LibelleStatistique for one statistic over many films: the fixed texts are looked up once.
+class Libelles
+{
+public:
+    Libelles(const QString& key, const QString& currency);
+    [[nodiscard]] QString operator()(const QVariant& value) const;
+
+private:
+    int mRule = -1;
+    bool mBorrower = false;
+    QStringList mRanges; // lowest first
+    QString mSeen, mNotSeen, mUndefined;
+};
+
 } // namespace cvxStatsLabels

@@ -20,7 +20,7 @@ protected:
         ASSERT_TRUE(stats.Connect(profile())) << stats.errorMessage().toStdString();
     }
 
-    cvxStatsResult count(const QString& key, bool out = false, bool byLabel = false)
+    cvxStatsResult stat(const QString& key, bool out = false, bool byLabel = false)
     {
         const std::optional<cvxStatsResult> r =
             stats.CountStatistic({key, out, byLabel, QStringLiteral("€")});
@@ -70,16 +70,36 @@ protected:
 TEST_P(StatsCount, FieldCountsMatchTheClientsGroupBy)
 {
     const QString held = QStringLiteral(" WHERE Note < 99 AND Sortie <> 'OUI'");
-    matches(count(QStringLiteral("Genre")),
+    matches(stat(QStringLiteral("Genre")),
             groups("SELECT lower(Genre), count(*) FROM " + films() + held + " GROUP BY lower(Genre);"));
-    matches(count(QStringLiteral("GENRE"), true),
+    matches(stat(QStringLiteral("GENRE"), true),
             groups("SELECT lower(Genre), count(*) FROM " + films() + " WHERE Note < 99 GROUP BY lower(Genre);"));
-    matches(count(QStringLiteral("Type de la sortie")),
+    matches(stat(QStringLiteral("Type de la sortie")),
             groups("SELECT lower(SortieType), count(*) FROM " + films() +
                    " WHERE Note < 99 AND Sortie = 'OUI' GROUP BY lower(SortieType);"));
-    matches(count(QStringLiteral("Emprunteur")),
+    matches(stat(QStringLiteral("Emprunteur")),
             groups("SELECT lower(e.Emprunteur), count(*) FROM " + table("emprunteurs") + " e JOIN " + films() +
                    " f ON f.ID = e.IDFilm WHERE f.Note < 99 AND f.Sortie <> 'OUI' GROUP BY lower(e.Emprunteur);"));
+}
+
+TEST_P(StatsCount, DatesRatingsAndSeen)
+{
+    const QString held = QStringLiteral(" WHERE Note < 99 AND Sortie <> 'OUI'");
+    const qint64 total = count("films", QStringLiteral("Note < 99 AND Sortie <> 'OUI'"));
+    // No entry date was stored: every film has the no-date value.
+    const cvxStatsResult dates = stat(QStringLiteral("Date de l'entrée"));
+    EXPECT_EQ(dates.legende, QStringList{QStringLiteral("0000")});
+    EXPECT_EQ(dates.le_compteur, QList<qint64>{total});
+    const cvxStatsResult seen = stat(QStringLiteral("Films Visionnés"));
+    const QMap<QString, qint64> oracle = groups("SELECT FilmVu, count(*) FROM " + films() + held + " GROUP BY FilmVu;");
+    ASSERT_EQ(seen.nombre_element, 2);
+    for (qsizetype k = 0; k < 2; ++k)
+        EXPECT_EQ(seen.le_compteur[k], oracle.value(seen.legende[k] == QLatin1String("Movies seen") ? "OUI" : "NON"));
+    const cvxStatsResult ratings = stat(QStringLiteral("Note"), false, true);
+    EXPECT_EQ(ratings.nombre_element, 11);
+    EXPECT_EQ(ratings.legende.first(), QStringLiteral("10"));
+    EXPECT_EQ(ratings.legende.last(), QStringLiteral("00"));
+    EXPECT_EQ(ratings.le_compteur.first(), count("films", QStringLiteral("Note = 10 AND Sortie <> 'OUI'")));
 }
 
 TEST_P(StatsCount, YearsByLabelKeepTheLatestTen)
@@ -89,9 +109,9 @@ TEST_P(StatsCount, YearsByLabelKeepTheLatestTen)
     ASSERT_EQ(years.size(), 15);
     QStringList latest = years.keys();
     std::reverse(latest.begin(), latest.end());
-    matches(count(QStringLiteral("Année"), false, true), years, latest.mid(0, 10));
+    matches(stat(QStringLiteral("Année"), false, true), years, latest.mid(0, 10));
     // Genre can't be ordered by label: by count, as without the option.
-    matches(count(QStringLiteral("Genre"), false, true),
+    matches(stat(QStringLiteral("Genre"), false, true),
             groups("SELECT lower(Genre), count(*) FROM " + films() +
                    " WHERE Note < 99 AND Sortie <> 'OUI' GROUP BY lower(Genre);"));
 }
@@ -110,14 +130,14 @@ TEST_P(StatsCount, RangesAtTheirBoundaries)
         return counts;
     };
     const QString held = QStringLiteral(" WHERE Note < 99 AND Sortie <> 'OUI'");
-    const cvxStatsResult d = count(QStringLiteral("Durée"));
+    const cvxStatsResult d = stat(QStringLiteral("Durée"));
     EXPECT_EQ(d.nombre_element, 6);
     EXPECT_EQ(d.le_compteur, ranges("Duree", {30, 60, 90, 120, 150}, held));
     EXPECT_EQ(d.legende.first(), QStringLiteral("Less than 30mn"));
-    const cvxStatsResult p = count(QStringLiteral("Tranche de prix de l'entrée"), true);
+    const cvxStatsResult p = stat(QStringLiteral("Tranche de prix de l'entrée"), true);
     EXPECT_EQ(p.le_compteur, ranges("EntreePrix", {5, 10, 15, 20, 25, 30, 50}, " WHERE Note < 99"));
     EXPECT_EQ(p.legende.last(), QStringLiteral("More than 50 €"));
-    const cvxStatsResult s = count(QStringLiteral("Tranche de prix de la sortie"));
+    const cvxStatsResult s = stat(QStringLiteral("Tranche de prix de la sortie"));
     EXPECT_EQ(s.le_compteur,
               ranges("SortiePrix", {5, 10, 15, 20, 25, 30, 50}, " WHERE Note < 99 AND Sortie = 'OUI'"));
 }
@@ -140,12 +160,12 @@ TEST_P(StatsCount, TotalsOverEveryFilm)
 TEST_P(StatsCount, NothingCountedAndStopped)
 {
     (void)sql("DELETE FROM " + table("emprunteurs") + ";");
-    const cvxStatsResult none = count(QStringLiteral("Emprunteur"));
+    const cvxStatsResult none = stat(QStringLiteral("Emprunteur"));
     EXPECT_EQ(none.nombre_element, 0);
     EXPECT_TRUE(none.legende.isEmpty());
     // A range statistic over no film has its presets, yet nothing to show.
     (void)sql("DELETE FROM " + films() + " WHERE Sortie = 'OUI';");
-    EXPECT_EQ(count(QStringLiteral("Tranche de prix de la sortie")).nombre_element, 0);
+    EXPECT_EQ(stat(QStringLiteral("Tranche de prix de la sortie")).nombre_element, 0);
 
     std::atomic<int> rows = 0;
     const auto stopped =

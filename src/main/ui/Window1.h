@@ -304,7 +304,7 @@ public slots:
     void cvxButtonEditer_Action();
     void cvxButtonInternet_Action();
     void cvxButtonJaquette_Action() {}   // waits for the cover window WJaquette
-    void cvxButtonStats_Action() {}      // waits for the statistics window WStatistiques
+    void cvxButtonStats_Action();
     void cvxButtonEmprunts_Action() {}   // waits for the loans window WEmprunts
     void cvxButtonImporter_Action() {}   // waits for the import window WImporter
     void cvxButton1Publier_Action() {}   // waits for the publishing window WPublier
@@ -350,6 +350,7 @@ private:
     bool _FichierImprimer_Action();
     bool _FilmsInternet_Action();
     bool _FilmsRenommerEmprunteur_Action();
+    bool _FilmsStatistiques_Action();
     // The print window over this one, the list's column widths stored first.
     void OuvrirImpression();
     // Internet lookup of the selected films.

@@ -76,6 +76,14 @@ void colour(QLabel* label, const QColor& c)
     label->setPalette(p);
 }
 
+// The form's small system font.
+void small(QWidget* w)
+{
+    QFont f = w->font();
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    w->setFont(f);
+}
+
 QColor captionColour(const QWidget* w)
 {
     return cvxAppearance::isDarkMode() ? w->palette().color(QPalette::WindowText) : QColor(0, 0, 0);
@@ -93,6 +101,7 @@ QLabel* caption(QWidget* page, const QString& text, int x, int y, int w, Qt::Ali
 {
     auto* label = put(new QLabel(text, page), kPage, x, y, w, 20);
     label->setAlignment(align | Qt::AlignVCenter);
+    small(label);
     colour(label, captionColour(page));
     return label;
 }
@@ -102,6 +111,7 @@ QLabel* value(QWidget* page, const QString& name, int x, int y, int w, const QCo
 {
     auto* label = put(new QLabel(text, page), kPage, x, y, w, 20);
     label->setObjectName(name);
+    small(label);
     colour(label, c);
     if (bold) {
         QFont f = label->font();
@@ -182,6 +192,7 @@ void WStatistiques::CreateControls()
     for (int i = 0; i < 11; ++i) {
         STLegende[size_t(i)] = put(new ::STLegende(i, GBLegende), kLegende, 588, i == 10 ? 426 : 175 + 25 * i, 245, 20);
         colour(STLegende[size_t(i)], captionColour(this));
+        small(STLegende[size_t(i)]);
         STLegende[size_t(i)]->hide();
     }
     GBGraphique = put(new QGroupBox(lsStats::kGraphique(), chart), kPage, 247, 151, 281, 307);
@@ -215,6 +226,7 @@ void WStatistiques::CreateControls()
     ProgressWheel1->hide();
     STEtat = put(new QLabel(this), window, 29, 481, 420, 20);
     STEtat->setObjectName(QStringLiteral("STEtat"));
+    small(STEtat);
     cvxTopTitle1 = put(new cvxTopTitle(this), window, 0, 0, 886, 45);
     cvxTopTitle1->setCaption(lsMenus::kMenuStatistiques());
     cvxTopTitle1->setTextColor(QColor(255, 255, 255));
