@@ -10,6 +10,7 @@
 #include "cvxWidgetGrab.h"
 
 #include <QApplication>
+#include <QPalette>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -327,8 +328,21 @@ TEST_P(StatsWindowSQLite, PurchasesOfThePartsExample)
 
 TEST_P(StatsWindowSQLite, ThreePagesLightAndDark)
 {
+    const QPalette light = QApplication::palette();
+    cvxTest::atTestEnd([light] { QApplication::setPalette(light); });
     for (const bool dark : {false, true}) {
         cvxAppearance::setDarkModeOverride(dark);
+        if (dark) {
+            // A dark desktop's palette.
+            QPalette p = light;
+            p.setColor(QPalette::Window, QColor(45, 45, 48));
+            p.setColor(QPalette::WindowText, QColor(230, 230, 230));
+            p.setColor(QPalette::Base, QColor(30, 30, 30));
+            p.setColor(QPalette::Text, QColor(230, 230, 230));
+            p.setColor(QPalette::Button, QColor(60, 60, 64));
+            p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+            QApplication::setPalette(p);
+        }
         WStatistiques* w = open();
         const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
         EXPECT_FALSE(cvxTest::grabToPng(w, QStringLiteral("WStatistiques-volume-") + mode).isEmpty());
