@@ -1,4 +1,5 @@
 #include "CommunGlobals.h"
+#include "MErreurs.h"
 #include "MPref2.h"
 #include "WStatistiques.h"
 #include "cvxAppearance.h"
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 
@@ -253,6 +255,33 @@ TEST_P(StatsWindowSQLite, NoLoanShowsNoData)
             inked += c.value() < 128 && c.alpha() > 0;
         }
     EXPECT_GT(inked, 20) << "the no-data text";
+}
+
+TEST_P(StatsWindowSQLite, AFailedCountIsReportedOnceAndEnds)
+{
+    (void)sql("DROP TABLE emprunteurs;");
+    WStatistiques* w = open();
+    QStringList reports;
+    QPointer<QWidget> answered;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != answered && modal->objectName() == u"WMessageErreur") {
+            answered = modal;
+            reports << MErreurs::ErreurTitre;
+            QMetaObject::invokeMethod(modal->findChild<QPushButton*>(QStringLiteral("PBOK")), "click",
+                                      Qt::QueuedConnection);
+        }
+    });
+    driver.start(20);
+    ASSERT_TRUE(choose(w, QStringLiteral("Emprunteur")));
+    QTest::qWait(300);
+    EXPECT_EQ(reports, QStringList{QStringLiteral("SQL error")});
+    EXPECT_TRUE(MErreurs::ErreurDetail.startsWith(QStringLiteral("SQL message : \r"))) << MErreurs::ErreurDetail.toStdString();
+    EXPECT_EQ(w->nombre_element, 0);
+    EXPECT_TRUE(legend(w).isEmpty());
+    EXPECT_TRUE(w->PBOK->isEnabled());
+    EXPECT_TRUE(w->LBSelectionStatistiques->isEnabled());
 }
 
 TEST_P(StatsWindowSQLite, NothingClosesTheWindowWhileItCounts)
