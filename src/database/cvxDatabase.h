@@ -132,6 +132,9 @@ protected:
     void ClearError();
     void SetError(const QSqlError& error);
     bool Exec(QSqlQuery& query, const QString& statement);
+    // For subclasses that run statements of their own on this object's connection.
+    [[nodiscard]] QSqlDatabase& Connection() { return db; }
+    [[nodiscard]] QString Prefix() const { return dbPrefix; }
 
 private:
     ErrorCodes CheckDBVersion();

@@ -5,6 +5,7 @@
 #include "MPrefsListe.h"
 #include "MenuBar1.h"
 #include "WBackup.h"
+#include "WStatistiques.h"
 #include "cvxBuiltInSearches.h"
 #include "cvxButton.h"
 #include "cvxDBRecord.h"
@@ -24,6 +25,9 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -277,7 +281,7 @@ TEST_F(MainWindowMenus, EveryItemIsEnabledAsTheStateAllows)
         {"FilmsEmprunts", "-----"},
         {"FilmsRenommerEmprunteur", "-++++"},
         {"FilmsMAJLiens", "-----"},
-        {"FilmsStatistiques", "-----"},
+        {"FilmsStatistiques", "-++++"},
         {"FilmsVoirlefilm", "--+--"},
         {"FilmsVoirlabandeannonce", "--+--"},
         {"FilmsModeEdition", "-----"},
@@ -541,6 +545,34 @@ TEST_F(MainWindowMenus, BackupOpensItsWindowOverTheMainWindowAndReportsHandled)
     EXPECT_TRUE(shownOverMain);
 }
 
+TEST_F(MainWindowMenus, StatisticsCommandAndButtonOpenOneWindowOverTheMain)
+{
+    window->StatusBar->setLeftMessage(QStringLiteral("Record updated"));
+    enableFor();
+    window->FilmsStatistiques->trigger();
+    ASSERT_TRUE(WStatistiques::isOpen());
+    WStatistiques* stats = WStatistiques::instance();
+    EXPECT_EQ(window->StatusBar->leftMessage(), QString());
+    EXPECT_TRUE(stats->isVisible());
+    EXPECT_EQ(stats->parentWidget(), window);
+    EXPECT_EQ(stats->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(stats->PagePanel1->currentIndex(), 2) << "opens on the database size";
+    QPointer<WStatistiques> first(stats);
+    stats->PBOK->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+
+    QTest::mouseClick(window->cvxButtonStats, Qt::LeftButton);
+    ASSERT_TRUE(WStatistiques::isOpen());
+    WStatistiques::instance()->PBOK->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The button does nothing while the profile's database can't be used.
+    Commun::gPreferencesIncorrectes = true;
+    QTest::mouseClick(window->cvxButtonStats, Qt::LeftButton);
+    EXPECT_FALSE(WStatistiques::isOpen());
+    Commun::gPreferencesIncorrectes = false;
+}
+
 TEST_F(MainWindowMenus, ToolbarButtonsOfMissingWindowsAreOff)
 {
     const struct
@@ -551,7 +583,7 @@ TEST_F(MainWindowMenus, ToolbarButtonsOfMissingWindowsAreOff)
         {&Window1::cvxButtonAjouter, true},    {&Window1::cvxButtonSupprimer, false},
         {&Window1::cvxButtonEditer, true},     {&Window1::cvxButtonInternet, true},
         {&Window1::cvxButtonJaquette, true},   {&Window1::cvxButtonImprimer, true},
-        {&Window1::cvxButtonStats, false},     {&Window1::cvxButtonEmprunts, false},
+        {&Window1::cvxButtonStats, true},      {&Window1::cvxButtonEmprunts, false},
         {&Window1::cvxButtonImporter, false},  {&Window1::cvxButtonExporter, true},
         {&Window1::cvxButton1Mobile, false},   {&Window1::cvxButton1Publier, false},
     };
@@ -573,7 +605,7 @@ TEST_F(MainWindowMenus, MoviesMenuOpenShowsItsItems)
     EXPECT_FALSE(menuPng.isEmpty());
     EXPECT_EQ(cvxTest::menuStructure(*films),
               QStringLiteral("Add [Remove] Internet Cover | [Search] | [Lent] Rename borrower | "
-                             "[Update links] | [Statistics] | [Show movie] Show trailer | [Edit mode]"));
+                             "[Update links] | Statistics | [Show movie] Show trailer | [Edit mode]"));
     films->close();
 }
 

@@ -173,7 +173,7 @@ TEST_F(MainWindow, ChildrenAreTheFormsControlsUnderTheirParents)
 
     // Toolbar buttons whose windows are not in the program yet stay off.
     const QStringList waitingForTheirWindow = {
-        "cvxButtonSupprimer", "cvxButtonStats",
+        "cvxButtonSupprimer",
         "cvxButtonEmprunts", "cvxButtonImporter",  "cvxButton1Publier", "cvxButton1Mobile"};
     for (const FormControl& c : kForm) {
         QObject* child = window->findChild<QObject*>(QLatin1String(c.name));

@@ -304,7 +304,7 @@ public slots:
     void cvxButtonEditer_Action();
     void cvxButtonInternet_Action();
     void cvxButtonJaquette_Action();
-    void cvxButtonStats_Action() {}      // waits for the statistics window WStatistiques
+    void cvxButtonStats_Action();
     void cvxButtonEmprunts_Action() {}   // waits for the loans window WEmprunts
     void cvxButtonImporter_Action() {}   // waits for the import window WImporter
     void cvxButton1Publier_Action() {}   // waits for the publishing window WPublier
@@ -354,6 +354,7 @@ private:
     bool _FilmsInternet_Action();
     bool _FilmsJaquette_Action();
     bool _FilmsRenommerEmprunteur_Action();
+    bool _FilmsStatistiques_Action();
     // The print window over this one, the list's column widths stored first.
     void OuvrirImpression();
     // Internet lookup of the selected films.

@@ -12,6 +12,7 @@
 #include "WImprimer.h"
 #include "WRechercheInternet.h"
 #include "WRenommerEmprunteur.h"
+#include "WStatistiques.h"
 #include "MPrefsListe.h"
 #include "WMigrationSandbox.h"
 #include "cvxButton.h"
@@ -164,6 +165,19 @@ void Window1::OuvrirExportation(bool selection)
         WExporter::instance()->Afficher(this);
 }
 
+bool Window1::_FilmsStatistiques_Action()
+{
+    StatusBar->setLeftMessage({});
+    WStatistiques::instance()->ShowWithin(this);
+    return false;
+}
+
+void Window1::cvxButtonStats_Action()
+{
+    if (!Commun::gPreferencesIncorrectes)
+        WStatistiques::instance()->ShowWithin(this);
+}
+
 void Window1::cvxButtonImprimer_Action()
 {
     if (!Commun::gPreferencesIncorrectes)
@@ -259,7 +273,7 @@ void Window1::AddMenuHandlers()
     // FilmsRechercher waits for the smart-folder editor WSmartFolder.
     add("FilmsRenommerEmprunteur", &Window1::_FilmsRenommerEmprunteur_Action);
     // FilmsSortir waits for the take-out window WSortirFilm.
-    // FilmsStatistiques waits for the statistics window WStatistiques.
+    add("FilmsStatistiques", &Window1::_FilmsStatistiques_Action);
     add("FilmsVoirlabandeannonce", &Window1::_FilmsVoirlabandeannonce_Action);
     add("FilmsVoirlefilm", &Window1::_FilmsVoirlefilm_Action);
 }
@@ -354,7 +368,7 @@ bool Window1::_AideFaireUnDon_Action()
 void Window1::disableWaitingButtons()
 {
     for (cvxButton* button : {cvxButtonSupprimer,
-                              cvxButtonStats, cvxButtonEmprunts, cvxButtonImporter, cvxButton1Publier,
+                              cvxButtonEmprunts, cvxButtonImporter, cvxButton1Publier,
                               cvxButton1Mobile})
         button->setEnabled(false);
 }
