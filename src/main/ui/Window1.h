@@ -305,7 +305,7 @@ public slots:
     void cvxButtonInternet_Action();
     void cvxButtonJaquette_Action() {}   // waits for the cover window WJaquette
     void cvxButtonStats_Action() {}      // waits for the statistics window WStatistiques
-    void cvxButtonEmprunts_Action() {}   // waits for the loans window WEmprunts
+    void cvxButtonEmprunts_Action();
     void cvxButtonImporter_Action() {}   // waits for the import window WImporter
     void cvxButton1Publier_Action() {}   // waits for the publishing window WPublier
     void cvxButtonExporter_Action() {}   // waits for the export window WExporter
@@ -350,6 +350,9 @@ private:
     bool _FichierImprimer_Action();
     bool _FilmsInternet_Action();
     bool _FilmsRenommerEmprunteur_Action();
+    bool _FilmsEmprunts_Action();
+    // The loans window, then the print of the current loans when it asked for it.
+    void OuvrirEmprunts();
     // The print window over this one, the list's column widths stored first.
     void OuvrirImpression();
     // Internet lookup of the selected films.
