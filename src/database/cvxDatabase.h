@@ -238,9 +238,9 @@ public:
     // by every call.
     [[nodiscard]] virtual cvxDBBorrowerList& ReadAllBorrowID(qint64 filmID);
     // The loans of many films in a few statements, with the film's reference and title: one row
-    // per loan, by film ID then loan ID; runningOnly keeps the loans not yet returned. A film
-    // without such a loan gives one row whose loanID is 0, so that a lent film without its loan
-    // row still shows. Nothing, with errorCode set, when a read failed.
+    // per loan, by film ID then loan ID. runningOnly keeps the loans not yet returned, and a film
+    // without such a loan then gives one row whose loanID is 0, so that a lent film without its
+    // loan row still shows. Nothing, with errorCode set, when a read failed.
     struct LoanRow
     {
         qint64 filmID = 0;

@@ -63,7 +63,8 @@ std::optional<QList<cvxDatabase::LoanRow>> cvxDatabase::ReadLoans(const QList<qi
         on += QLatin1String(" AND ") + cvxDBSchema::runningLoan(QStringLiteral("e.DateRetour"), mysql);
     const QString head = QLatin1String("SELECT f.ID, f.Reference, f.TitreVF, e.ID, e.Emprunteur, ") +
                          loanText("DateEmprunt") + QLatin1String(", ") + loanText("DateRetour") +
-                         QLatin1String(" FROM ") + Table(cvxDBSchema::kFilms) + QLatin1String(" f LEFT JOIN ") +
+                         QLatin1String(" FROM ") + Table(cvxDBSchema::kFilms) +
+                         QLatin1String(runningOnly ? " f LEFT JOIN " : " f JOIN ") +
                          Table(cvxDBSchema::kEmprunteurs) + QLatin1String(" e ON ") + on +
                          QLatin1String(" WHERE f.ID IN (");
     // Well under either engine's limit on bound values.

@@ -2,7 +2,8 @@
 
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
-#include "cvxPret.h"
+#include "CommunConversions.h"
+#include "cvxTexts.h"
 
 #include <QHash>
 
@@ -22,6 +23,8 @@ bool cvxHistoriquePrets::Run()
     db.SetTempFolder(tempFolder);
     if (database.Connect(db) != cvxDatabase::DBOk || db.errorCode() != 0)
         return echec(db);
+    if (stop)
+        return false;
     cvxDBSearch search;
     (void)search.AddCriteria(cvxSearchKeys::kNumerique, QStringLiteral("Note"), cvxSearchKeys::kEstPlusPetitQue,
                              QStringLiteral("99"), {});
@@ -30,6 +33,29 @@ bool cvxHistoriquePrets::Run()
         return echec(db);
     const QList<qint64> ids = db.IDList();
     progressionMax = ids.size();
+    if (stop)
+        return false;
+
+    // The texts every row shares, looked up once.
+    const QString enCours = cvxTexts::lookup("lsImpression.kEmpruntEnCours", "Lend");
+    const QString aucuneDate = QStringLiteral("0000-00-00");
+    const auto Ligne = [&](const QString& emprunteur, const QString& titre, const QString& emprunt,
+                           const QString& retour) {
+        LBHistoriqueRowClass l;
+        l.Emprunteur = emprunteur;
+        l.EmprunteurTag = emprunteur;
+        l.TitreVF = titre;
+        l.TitreVFTag = titre;
+        l.DateEmprunt = Commun::ConversionDate(emprunt, QLatin1String(Commun::kSQL2LOC), formatDates);
+        l.DateEmpruntTag = emprunt;
+        l.DateRetour = Commun::ConversionDate(retour, QLatin1String(Commun::kSQL2LOC), formatDates);
+        l.DateRetourTag = retour;
+        if (l.DateRetour.isEmpty()) {
+            l.DateRetour = enCours;
+            l.DateRetourTag = aucuneDate;
+        }
+        return l;
+    };
 
     // A few hundred films per read; the stop request is looked at between reads and rows.
     constexpr qsizetype kBloc = 500;
@@ -60,8 +86,7 @@ bool cvxHistoriquePrets::Run()
                 const cvxDatabase::LoanRow& row = rows->at(i);
                 if (row.loanID == 0)
                     continue; // a film without loans
-                lignes.append(cvxPret::LigneHistorique(row.Emprunteur, row.TitreVF, row.DateEmprunt, row.DateRetour,
-                                                       formatDates));
+                lignes.append(Ligne(row.Emprunteur, row.TitreVF, row.DateEmprunt, row.DateRetour));
             }
         }
     }

@@ -35,7 +35,6 @@ QStringList answerErrors(const std::function<void()>& call)
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && modal->objectName() == u"WMessageErreur") {
             seen << MErreurs::ErreurTitre + QLatin1Char('|') + MErreurs::ErreurDetail;
-            qWarning() << "error window:" << MErreurs::ErreurCode << MErreurs::ErreurDetail;
             modal->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
         }
     });
@@ -239,6 +238,9 @@ TEST_P(LoansWindow, OpensOnTodayInEachDateFormatWithItsHeadings)
     EXPECT_EQ(w->LBemprunts->header()->sectionSize(0), 60);
     EXPECT_EQ(w->LBemprunts->header()->sectionSize(2), 100);
     EXPECT_TRUE(w->LBemprunts->isColumnHidden(1));
+    const int inside = w->LBemprunts->viewport()->width();
+    EXPECT_EQ(w->LBemprunts->header()->sectionSize(3), inside * 40 / 100);
+    EXPECT_EQ(w->LBemprunts->header()->sectionSize(4), inside * 25 / 100);
     h = w->LBHistorique->headerItem();
     EXPECT_EQ(QStringList({h->text(0), h->text(1), h->text(2), h->text(3)}),
               QStringList({"Lent to", "Title", "Lent date", "Return date"}));

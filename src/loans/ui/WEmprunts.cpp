@@ -324,6 +324,7 @@ void WEmprunts::LBemprunts_Open()
                                  lsDB::kDBEmprunteur(), lsDB::kDBDateEmprunt()});
     LBemprunts->header()->setSectionResizeMode(5, QHeaderView::Stretch);
     LBemprunts->setColumnHidden(1, true);
+    LBemprunts->viewport()->installEventFilter(this);
 }
 
 void WEmprunts::EFDateRetour_Open()
@@ -361,13 +362,26 @@ void WEmprunts::resizeEvent(QResizeEvent* event)
 
 void WEmprunts::Event_Resized()
 {
+    LargeursColonnes();
+    cvxTopTitle1->update();
+}
+
+void WEmprunts::LargeursColonnes()
+{
     // "60,0,100,40%,25%,*": the percentages are of the list's width.
     const int width = LBemprunts->viewport()->width();
     LBemprunts->setColumnWidth(0, 60);
     LBemprunts->setColumnWidth(2, 100);
     LBemprunts->setColumnWidth(3, width * 40 / 100);
     LBemprunts->setColumnWidth(4, width * 25 / 100);
-    cvxTopTitle1->update();
+}
+
+bool WEmprunts::eventFilter(QObject* watched, QEvent* event)
+{
+    // The list's width is known once it is laid out, after the window's own resize.
+    if (watched == LBemprunts->viewport() && event->type() == QEvent::Resize)
+        LargeursColonnes();
+    return QDialog::eventFilter(watched, event);
 }
 
 void WEmprunts::Afficher(QWidget* parent)

@@ -88,6 +88,7 @@ protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     WEmprunts();
@@ -98,6 +99,7 @@ private:
     void STEtatHistorique_Open();
     void Event_Open();
     void Event_Resized();
+    void LargeursColonnes();
     void CocherTout(bool coche);
     void ArreteHistorique();
     [[nodiscard]] static QString FormatDates();
