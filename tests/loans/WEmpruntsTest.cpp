@@ -22,6 +22,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace cvxFilmStoreTest;
 
 namespace {
@@ -543,4 +547,45 @@ TEST(ReturnDate, AcceptsOnlyARealDateOfTheFormat)
     EXPECT_EQ(cvxRetourPrets::Message(0), QStringLiteral("No movie returned."));
     EXPECT_EQ(cvxRetourPrets::Message(1), QStringLiteral("One movie returned."));
     EXPECT_EQ(cvxRetourPrets::Message(12), QStringLiteral("12 movies returned."));
+}
+
+TEST(ReturnKilled, LeavesEachFilmReturnedOrUntouched)
+{
+    const QString file = cvxDatabaseTest::newFilmDatabase();
+    constexpr int kFilms = 20000;
+    cvxTest::sqlite3(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+                                          "INSERT INTO films (TitreVF, PretEnCours, Sortie, FilmVu) SELECT 'Film' || i, "
+                                          "'OUI', 'NON', 'NON' FROM n; INSERT INTO emprunteurs (IDFilm, Emprunteur, "
+                                          "DateEmprunt, DateRetour) SELECT ID, 'Ann', '2024-01-01', '0000-00-00' FROM "
+                                          "films;")
+                               .arg(kFilms));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The return, in a process of its own that is killed while it writes.
+        cvxDatabase db;
+        if (cvxDatabaseTest::connectFile(db, file) != cvxDatabase::DBOk)
+            _exit(2);
+        QList<qint64> ids;
+        for (qint64 id = 1; id <= kFilms; ++id)
+            ids << id;
+        QList<cvxRetourPrets::Echec> echecs;
+        (void)cvxRetourPrets::Rendre(db, ids, QStringLiteral("01/03/2024"), QStringLiteral("JJ/MM/AAAA"), {}, echecs);
+        _exit(0);
+    }
+    QThread::msleep(800);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the return ended before it was killed";
+
+    const auto one = [&file](const char* sql) { return cvxTest::sqlite3(file, QLatin1String(sql)).trimmed(); };
+    // A film is returned (flag and its loan dated) or untouched (flag and its loan open); nothing between.
+    EXPECT_EQ(one("SELECT count(*) FROM films f JOIN emprunteurs e ON e.IDFilm = f.ID WHERE NOT ((f.PretEnCours = "
+                  "'NON' AND e.DateRetour = '2024-03-01') OR (f.PretEnCours = 'OUI' AND e.DateRetour = '0000-00-00'));"),
+              QStringLiteral("0"));
+    const int returned = one("SELECT count(*) FROM films WHERE PretEnCours = 'NON';").toInt();
+    EXPECT_GT(returned, 0);
+    EXPECT_LT(returned, kFilms);
+    EXPECT_EQ(one("SELECT count(*) FROM emprunteurs;"), QString::number(kFilms));
 }
