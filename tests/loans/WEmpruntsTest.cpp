@@ -573,7 +573,13 @@ TEST(ReturnKilled, LeavesEachFilmReturnedOrUntouched)
         (void)cvxRetourPrets::Rendre(db, ids, QStringLiteral("01/03/2024"), QStringLiteral("JJ/MM/AAAA"), {}, echecs);
         _exit(0);
     }
-    QThread::msleep(800);
+    // Killed once the first films are back, as the sqlite3 shell sees them.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000 &&
+           cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE PretEnCours = 'NON';")).trimmed().toInt() <
+               10)
+        QThread::msleep(20);
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
