@@ -251,6 +251,21 @@ public:
     // A film's loans in ascending row ID, keyed by the row ID: the object's own list, refilled
     // by every call.
     [[nodiscard]] virtual cvxDBBorrowerList& ReadAllBorrowID(qint64 filmID);
+    // The loans of many films in a few statements, with the film's reference and title: one row
+    // per loan, by film ID then loan ID. runningOnly keeps the loans not yet returned, and a film
+    // without such a loan then gives one row whose loanID is 0, so that a lent film without its
+    // loan row still shows. Nothing, with errorCode set, when a read failed.
+    struct LoanRow
+    {
+        qint64 filmID = 0;
+        QString Reference;
+        QString TitreVF;
+        qint64 loanID = 0;
+        QString Emprunteur;
+        QString DateEmprunt;
+        QString DateRetour;
+    };
+    [[nodiscard]] virtual std::optional<QList<LoanRow>> ReadLoans(const QList<qint64>& ids, bool runningOnly);
     // Every borrower named in the loans table (its name, prefix included) once, in ascending
     // order as the database compares texts. Leaves errorCode alone.
     [[nodiscard]] virtual QStringList GetBorrowerList(const QString& table);

@@ -1,6 +1,7 @@
 // A film's loans, the borrowers' names and their renaming.
 
 #include "cvxDBSchema.h"
+#include "cvxFilmColumns.h"
 #include "cvxDatabase.h"
 #include "lscvxDB.h"
 
@@ -38,6 +39,65 @@ cvxDBBorrowerList& cvxDatabase::ReadAllBorrowID(qint64 filmID)
         dbBorrowerList.clear();
     }
     return dbBorrowerList;
+}
+
+std::optional<QList<cvxDatabase::LoanRow>> cvxDatabase::ReadLoans(const QList<qint64>& ids, bool runningOnly)
+{
+    ClearError();
+    QList<LoanRow> rows;
+    if (ids.isEmpty())
+        return rows;
+    if (!Reconnect()) {
+        SetError(db.lastError());
+        return std::nullopt;
+    }
+    const bool mysql = !IsSQLite();
+    const auto loanText = [mysql](const char* column) {
+        const QString name = QLatin1String("e.") + QLatin1String(column);
+        return mysql && cvxFilmColumns::heldAsDate(QLatin1String(column))
+                   ? QLatin1String("CAST(") + name + QLatin1String(" AS CHAR)")
+                   : name;
+    };
+    QString on = QLatin1String("e.IDFilm = f.ID");
+    if (runningOnly)
+        on += QLatin1String(" AND ") + cvxDBSchema::runningLoan(QStringLiteral("e.DateRetour"), mysql);
+    const QString head = QLatin1String("SELECT f.ID, f.Reference, f.TitreVF, e.ID, e.Emprunteur, ") +
+                         loanText("DateEmprunt") + QLatin1String(", ") + loanText("DateRetour") +
+                         QLatin1String(" FROM ") + Table(cvxDBSchema::kFilms) +
+                         QLatin1String(runningOnly ? " f LEFT JOIN " : " f JOIN ") +
+                         Table(cvxDBSchema::kEmprunteurs) + QLatin1String(" e ON ") + on +
+                         QLatin1String(" WHERE f.ID IN (");
+    // Well under either engine's limit on bound values.
+    constexpr qsizetype kChunk = 500;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    for (qsizetype first = 0; first < ids.size(); first += kChunk) {
+        const QList<qint64> chunk = ids.mid(first, kChunk);
+        QStringList marks;
+        marks.fill(QStringLiteral("?"), chunk.size());
+        QVariantList values;
+        values.reserve(chunk.size());
+        for (const qint64 id : chunk)
+            values << id;
+        if (!Run(query, head + marks.join(QLatin1Char(',')) + QLatin1String(") ORDER BY f.ID, e.ID"), values))
+            return std::nullopt;
+        while (query.next()) {
+            LoanRow row;
+            row.filmID = query.value(0).toLongLong();
+            row.Reference = query.value(1).toString();
+            row.TitreVF = query.value(2).toString();
+            row.loanID = query.value(3).isNull() ? 0 : query.value(3).toLongLong();
+            row.Emprunteur = query.value(4).toString();
+            row.DateEmprunt = query.value(5).toString().left(10);
+            row.DateRetour = query.value(6).toString().left(10);
+            rows.append(std::move(row));
+        }
+        if (query.lastError().isValid()) {
+            SetError(query.lastError());
+            return std::nullopt;
+        }
+    }
+    return rows;
 }
 
 QStringList cvxDatabase::GetBorrowerList(const QString& table)

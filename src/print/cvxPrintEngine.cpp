@@ -2,6 +2,7 @@
 
 #include "CommunConversions.h"
 #include "CommunImages.h"
+#include "CommunTextes.h"
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
 #include "cvxPrintLayouts.h"
@@ -410,7 +411,7 @@ const QFontMetricsF& cvxPrintEngine::Metriques(const QPainter& surface)
 }
 
 qint64 cvxPrintEngine::EcritTexte(qint64 x, qint64 y, QPainter& surface, QString texte, qint64 pourcentage,
-                                  qint64 base, qint64 alignement, bool entete)
+                                  qint64 base, qint64 alignement, bool entete, bool etatFilm)
 {
     const double w = double(pourcentage * base) / 100.0;
     const qint64 limite = entete ? qint64(w - 6) : qint64(w);
@@ -421,7 +422,7 @@ qint64 cvxPrintEngine::EcritTexte(qint64 x, qint64 y, QPainter& surface, QString
     if (entete) {
         if (w - 10 > 0)
             surface.fillRect(QRectF(double(x), y - 12 * echelle, w - 10, 17 * echelle), QColor(200, 200, 200));
-    } else if (mJob.kind == cvxPrintJob::Kind::Liste) {
+    } else if (etatFilm && mJob.kind == cvxPrintJob::Kind::Liste) {
         using S = cvxPrintJob::Selection;
         italique = (mJob.selection == S::DepuisLe || mJob.selection == S::Recherche || mJob.selection == S::Liste) &&
                    PretEnCours;
@@ -533,6 +534,12 @@ void cvxPrintEngine::ImprimeEntete()
     IndiceY = qint64(75 * echelle);
 }
 
+QString cvxPrintEngine::AdresseSite(const QString& langueInterface)
+{
+    return langueInterface == QLatin1String("English") ? QStringLiteral(CVX_MAKER_URL_ENGLISH)
+                                                       : QStringLiteral(CVX_MAKER_URL_OTHER);
+}
+
 void cvxPrintEngine::ImprimePiedDePage()
 {
     if (footerHook) {
@@ -546,13 +553,14 @@ void cvxPrintEngine::ImprimePiedDePage()
     const QColor gris(120, 120, 120);
     Couleur(gris);
     TailleTexte(10);
-    (void)EcritTexte(0, y, g, mJob.profilDefaut, 45, imprimante_largeur, 0, false);
+    (void)EcritTexte(0, y, g, mJob.profilDefaut, 45, imprimante_largeur, 0, false, false);
     Couleur(gris);
     TailleTexte(10);
     QFontMetricsF fm(g.font(), g.device());
     const QString page = lsCommuns::kPage() + QLatin1Char(' ') + QString::number(num_page);
     g.drawText(QPointF((double(imprimante_largeur) - fm.horizontalAdvance(page)) / 2, double(y)), page);
-    const QString programme = QStringLiteral("Cinovaxel ") + QString::fromLatin1(cvxVersion::kShortVersion);
+    const QString programme = QStringLiteral("Cinovaxel ") + QString::fromLatin1(cvxVersion::kShortVersion) +
+                              QStringLiteral(" - ") + AdresseSite(Commun::kLangueInterface());
     g.drawText(QPointF(double(imprimante_largeur) - fm.horizontalAdvance(programme), double(y)), programme);
     g.setPen(Qt::black);
     const double ligne = double(y) - 10 * echelle;

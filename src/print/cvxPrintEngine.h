@@ -52,8 +52,10 @@ public:
     // One copy on the painter the run is drawing with.
     void Impression();
 
+    // etatFilm false leaves out the styling by the state of the film being printed (the footer's
+    // cells belong to no film).
     qint64 EcritTexte(qint64 x, qint64 y, QPainter& surface, QString texte, qint64 pourcentage, qint64 base,
-                      qint64 alignement, bool entete);
+                      qint64 alignement, bool entete, bool etatFilm = true);
     qint64 EcritBloc(qint64 x, qint64 y, QPainter& surface, QString texte, qint64 pourcentage, qint64 base,
                      qint64 alignement, qint64 hauteurMax);
     // The fitting loops: a line cut by 4 characters, a block by 8, with "..." until it fits;
@@ -64,7 +66,8 @@ public:
     [[nodiscard]] static double HauteurBloc(const QString& texte, double largeur, const QFontMetricsF& fm);
     void ImprimeEntete();
     void ImprimeLigne(const cvxDBRecord& film, qint64 ligne);
-    // The page footer: the footerHook when one is set, else page number and rule.
+    // The page footer: the footerHook when one is set, else the profile's name, the page number,
+    // the program and the maker's address, under a rule.
     void ImprimePiedDePage();
 
     [[nodiscard]] const cvxPrintJob& Job() const { return mJob; }
@@ -72,6 +75,8 @@ public:
     [[nodiscard]] qint64 LimiteBasse() const;
     // Whether the page being composed is drawn (it is not before the range's first page).
     [[nodiscard]] bool PageImprimee() const { return num_page >= mJob.fromPage; }
+    // The maker's address printed in the footer: one for the English interface, one for the others.
+    [[nodiscard]] static QString AdresseSite(const QString& langueInterface);
     // The line height of the surface's font at that size in points.
     [[nodiscard]] qint64 HauteurLigne(double points) const;
     // Sets the surface's font ("Arial") to that size in points.

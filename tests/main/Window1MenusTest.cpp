@@ -6,6 +6,10 @@
 #include "MenuBar1.h"
 #include "WBackup.h"
 #include "WStatistiques.h"
+#include "WEmprunts.h"
+#include "WImprimer.h"
+#include "cvxPrintSearchButton.h"
+#include "cvxTextField.h"
 #include "cvxBuiltInSearches.h"
 #include "cvxButton.h"
 #include "cvxDBRecord.h"
@@ -31,6 +35,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -278,7 +285,7 @@ TEST_F(MainWindowMenus, EveryItemIsEnabledAsTheStateAllows)
         {"FilmsInternet", "--+++"},
         {"FilmsJaquette", "--+++"},
         {"FilmsRechercher", "-----"},
-        {"FilmsEmprunts", "-----"},
+        {"FilmsEmprunts", "-++++"},
         {"FilmsRenommerEmprunteur", "-++++"},
         {"FilmsMAJLiens", "-----"},
         {"FilmsStatistiques", "-++++"},
@@ -583,7 +590,7 @@ TEST_F(MainWindowMenus, ToolbarButtonsOfMissingWindowsAreOff)
         {&Window1::cvxButtonAjouter, true},    {&Window1::cvxButtonSupprimer, false},
         {&Window1::cvxButtonEditer, true},     {&Window1::cvxButtonInternet, true},
         {&Window1::cvxButtonJaquette, true},   {&Window1::cvxButtonImprimer, true},
-        {&Window1::cvxButtonStats, true},      {&Window1::cvxButtonEmprunts, false},
+        {&Window1::cvxButtonStats, true},      {&Window1::cvxButtonEmprunts, true},
         {&Window1::cvxButtonImporter, false},  {&Window1::cvxButtonExporter, true},
         {&Window1::cvxButton1Mobile, false},   {&Window1::cvxButton1Publier, false},
     };
@@ -604,9 +611,73 @@ TEST_F(MainWindowMenus, MoviesMenuOpenShowsItsItems)
     EXPECT_FALSE(windowPng.isEmpty());
     EXPECT_FALSE(menuPng.isEmpty());
     EXPECT_EQ(cvxTest::menuStructure(*films),
-              QStringLiteral("Add [Remove] Internet Cover | [Search] | [Lent] Rename borrower | "
+              QStringLiteral("Add [Remove] Internet Cover | [Search] | Lent Rename borrower | "
                              "[Update links] | Statistics | [Show movie] Show trailer | [Edit mode]"));
     films->close();
+}
+
+TEST_F(MainWindowMenus, LoansCommandReturnsFilmsIntoTheListAndHandsOverThePrint)
+{
+    MPref2::PreferencesSetProfilValue(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
+    MPref2::PreferencesSetProfilValue(QStringLiteral("database/filename"), file);
+    MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
+    const qint64 a = addFilm(QStringLiteral("Alpha")), b = addFilm(QStringLiteral("Bravo")),
+                 c = addFilm(QStringLiteral("Charlie"));
+    cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET PretEnCours = 'OUI'; INSERT INTO emprunteurs (IDFilm, "
+                                          "Emprunteur, DateEmprunt, DateRetour) VALUES (%1, 'Ann', '2024-01-01', "
+                                          "'0000-00-00'), (%2, 'Bob', '2024-01-02', '0000-00-00'), (%3, 'Cid', "
+                                          "'2024-01-03', '0000-00-00');")
+                               .arg(a)
+                               .arg(b)
+                               .arg(c));
+    fillList();
+    const auto lent = [this](qint64 id) {
+        const cvxFilmListRow::State s = window->FilmsModel()->RowState(rowOf(id));
+        return s == cvxFilmListRow::State::LentSeen || s == cvxFilmListRow::State::LentNotSeen;
+    };
+    ASSERT_TRUE(lent(a) && lent(b) && lent(c));
+
+    // The user checks two films, types a date and presses OK in the loans window.
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* loans = qobject_cast<WEmprunts*>(QApplication::activeModalWidget());
+        if (!loans || !loans->isVisible())
+            return;
+        driver.stop();
+        for (int i = 0; i < loans->LBemprunts->topLevelItemCount(); ++i)
+            if (loans->LBemprunts->topLevelItem(i)->text(3) != u"Charlie")
+                loans->LBemprunts->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        loans->EFDateRetour->setText(QStringLiteral("15/01/2024"));
+        QTest::mouseClick(loans->PBValider, Qt::LeftButton);
+    });
+    driver.start(20);
+    window->cvxButtonEmprunts_Action();
+    EXPECT_EQ(window->StatusBar->leftMessage(), QStringLiteral("2 movies returned."));
+    EXPECT_FALSE(lent(a));
+    EXPECT_FALSE(lent(b));
+    EXPECT_TRUE(lent(c));
+    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT PretEnCours FROM films ORDER BY ID;")).split(u'\n',
+                                                                                                   Qt::SkipEmptyParts),
+              QStringList({"NON", "NON", "OUI"}));
+    EXPECT_EQ(window->findChild<WImprimer*>(), nullptr);
+
+    // Print in the loans window: the print window opens on the current loans.
+    QTimer printer;
+    QObject::connect(&printer, &QTimer::timeout, [&] {
+        auto* loans = qobject_cast<WEmprunts*>(QApplication::activeModalWidget());
+        if (loans && loans->isVisible()) {
+            printer.stop();
+            QTest::mouseClick(loans->PBImprimer, Qt::LeftButton);
+        }
+    });
+    printer.start(20);
+    window->cvxButtonEmprunts_Action();
+    auto* print = window->findChild<WImprimer*>();
+    ASSERT_NE(print, nullptr);
+    EXPECT_TRUE(print->RBSelectionPretsEnCours->isChecked());
+    EXPECT_FALSE(print->PMRecherche->isEnabled());
+    print->close();
+    QTest::qWait(1);
 }
 
 #include "Window1MenusTest.moc"

@@ -466,3 +466,60 @@ TEST_F(PrintWindow, FiveThousandFilmsPrintSortedWithHeadersAndFooters)
         EXPECT_TRUE(text.contains(QStringLiteral("Page %1").arg(page))) << page;
     }
 }
+
+TEST_F(PrintWindow, PagesTwoToThreeCarryTheirFootersOnly)
+{
+    addFilms(200);
+    WImprimer* w = open();
+    const QString pdf = cvxTest::tempPath(QStringLiteral("range.pdf"));
+    bool finished = false;
+    QObject::connect(w, &WImprimer::printFinished, [&](bool) { finished = true; });
+    ModalDriver driver({accept, [&](QWidget* dialog) { fillPrintDialog(dialog, pdf, 1, 2, 3); }});
+    QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return finished; }));
+    window = nullptr;
+    ASSERT_EQ(pdfPages(pdf), 2);
+    const QString all = pdfText(pdf);
+    EXPECT_EQ(all.count(QRegularExpression(QStringLiteral("Page \\d+"))), 2) << all.toStdString();
+    for (int sheet = 1; sheet <= 2; ++sheet) {
+        QStringList lines = pdfText(pdf, sheet).split(u'\n', Qt::SkipEmptyParts);
+        while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+            lines.removeLast();
+        ASSERT_FALSE(lines.isEmpty());
+        const QRegularExpression footer(QStringLiteral("^Films\\s+Page %1\\s+Cinovaxel [0-9.]+ - "
+                                                       "https://www\\.cinovaxel\\.com/en/$")
+                                            .arg(sheet + 1));
+        EXPECT_TRUE(footer.match(lines.last()).hasMatch()) << lines.last().toStdString();
+    }
+    keepPage(pdf, 1, QStringLiteral("print-footer-page2"));
+}
+
+TEST_F(PrintWindow, SelectionEntryWithNothingSelectedPrintsOnePage)
+{
+    db.selectedID.clear();
+    addFilms(5);
+    window = WImprimer::instance();
+    window->ImprimerSelection(&parent);
+    EXPECT_TRUE(window->RBSelectionListe->isChecked());
+    EXPECT_FALSE(window->RBSelectionListe->isEnabled());
+    EXPECT_FALSE(window->PMRecherche->isEnabled());
+    const QString pdf = cvxTest::tempPath(QStringLiteral("empty.pdf"));
+    bool finished = false;
+    QObject::connect(window, &WImprimer::printFinished, [&](bool) { finished = true; });
+    ModalDriver driver({accept, [&](QWidget* dialog) { fillPrintDialog(dialog, pdf); }});
+    QTest::mouseClick(window->PBImprimer, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return finished; }));
+    window = nullptr;
+    ASSERT_EQ(pdfPages(pdf), 1);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Films - Print on"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 1")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Film00001")));
+
+    // A later opening through the loans entry point is a fresh window with its own preset.
+    window = WImprimer::instance();
+    window->ImprimerPretsEnCours(&parent);
+    EXPECT_TRUE(window->RBSelectionPretsEnCours->isChecked());
+    EXPECT_FALSE(window->RBSelectionListe->isChecked());
+    EXPECT_FALSE(window->PMRecherche->isEnabled());
+}

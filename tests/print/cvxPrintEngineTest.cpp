@@ -1,6 +1,8 @@
 #include "cvxPrintTestSupport.h"
 
 #include "cvxMariaDbServer.h"
+#include "cvxTexts.h"
+#include "cvxVersion.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -300,7 +302,8 @@ TEST_F(PrintRun, PageRangeAndCopies)
                                           "INSERT INTO films (TitreVF, Sortie, PretEnCours) SELECT printf('Film%03d', i), "
                                           "'NON', 'NON' FROM n;"));
     cvxPrintJob job = sqliteJob(file);
-    const PdfRun full = printToPdf(job, QStringLiteral("full.pdf"));
+    // Wide enough that the footer's three parts don't overlap.
+    const PdfRun full = printToPdf(job, QStringLiteral("full.pdf"), {600, 300});
     ASSERT_EQ(pdfPages(full.path), 4);
     // 17 lines a page: the first line of page 3 is film 35.
     EXPECT_TRUE(pdfText(full.path, 3).contains(QStringLiteral("Film035")));
@@ -319,7 +322,7 @@ TEST_F(PrintRun, PageRangeAndCopies)
         job.fromPage = c.from;
         job.toPage = c.to;
         job.copies = c.copies;
-        const PdfRun run = printToPdf(job, QStringLiteral("range.pdf"));
+        const PdfRun run = printToPdf(job, QStringLiteral("range.pdf"), {600, 300});
         const QString label = QStringLiteral("%1-%2 x%3").arg(c.from).arg(c.to).arg(c.copies);
         ASSERT_EQ(pdfPages(run.path), c.sheets) << label.toStdString();
         for (int sheet = 1; sheet <= c.sheets; ++sheet) {
@@ -559,4 +562,128 @@ TEST(PrintFitting, ACellDrawsInTheCallersColourAndLeavesBlack)
             darkest = qMin(darkest, qGray(page.pixel(x, y)));
     EXPECT_GE(darkest, 100);
     EXPECT_LE(darkest, 140);
+}
+
+namespace {
+
+// A page of the PDF at 72 dpi, one pixel a point.
+QImage renderPage(const QString& pdf, int page)
+{
+    const QString png = cvxTest::tempPath(QStringLiteral("render"));
+    (void)cvxTest::runProgram(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), QStringLiteral("-f"),
+                               QString::number(page), QStringLiteral("-l"), QString::number(page),
+                               QStringLiteral("-singlefile"), pdf, png});
+    return QImage(png + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The last line of a page as pdftotext -layout lays it out.
+QString footerLine(const QString& pdf, int page)
+{
+    QStringList lines = pdfText(pdf, page).split(u'\n', Qt::SkipEmptyParts);
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    return lines.isEmpty() ? QString() : lines.last();
+}
+
+// The rightmost column of the band that holds a pixel darker than light grey; -1 for none.
+int rightmostInk(const QImage& page, QRect band)
+{
+    int right = -1;
+    for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x)
+            if (qGray(page.pixel(x, y)) < 230)
+                right = qMax(right, x);
+    return right;
+}
+
+} // namespace
+
+TEST_F(PrintRun, FooterOfEachPrintedPageInTwoLanguages)
+{
+    cvxTest::sqlite3(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<60) "
+                                          "INSERT INTO films (TitreVF, Sortie, PretEnCours) SELECT printf('Film%03d', i), "
+                                          "'NON', 'NON' FROM n;"));
+    cvxPrintJob job = sqliteJob(file);
+    job.fromPage = 2;
+    job.toPage = 3;
+    const struct
+    {
+        const char* language;
+        const char* address;
+    } languages[] = {{"en", "https://www.cinovaxel.com/en/"}, {"fr", "https://www.cinovaxel.com/fr/"}};
+    for (const auto& l : languages) {
+        cvxTexts::setInterfaceLanguage(QLatin1String(l.language));
+        const PdfRun run = printToPdf(job, QStringLiteral("footer.pdf"), {600, 300});
+        ASSERT_EQ(pdfPages(run.path), 2) << l.language;
+        const QString all = pdfText(run.path);
+        EXPECT_FALSE(all.contains(QStringLiteral("Page 1"))) << l.language;
+        EXPECT_FALSE(all.contains(QStringLiteral("Page 4"))) << l.language;
+        for (int sheet = 1; sheet <= 2; ++sheet) {
+            const QRegularExpression footer(QStringLiteral("^Films\\s+Page %1\\s+Cinovaxel %2 - %3$")
+                                                .arg(sheet + 1)
+                                                .arg(QRegularExpression::escape(QString::fromLatin1(
+                                                         cvxVersion::kShortVersion)),
+                                                     QRegularExpression::escape(QLatin1String(l.address))));
+            const QString line = footerLine(run.path, sheet);
+            EXPECT_TRUE(footer.match(line).hasMatch()) << l.language << ": " << line.toStdString();
+        }
+    }
+    cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
+
+    // At the pixels: the rule 20 points above the bottom across the width, texts grey under it.
+    const PdfRun run = printToPdf(job, QStringLiteral("footer.pdf"), {600, 300});
+    const QImage page = renderPage(run.path, 1);
+    ASSERT_EQ(page.size(), QSize(600, 300));
+    int darkRow = -1;
+    for (int y = 276; y <= 284 && darkRow < 0; ++y) {
+        int dark = 0;
+        for (int x = 0; x < 600; ++x)
+            dark += qGray(page.pixel(x, y)) < 100 ? 1 : 0;
+        if (dark > 590)
+            darkRow = y;
+    }
+    EXPECT_GE(darkRow, 279);
+    EXPECT_LE(darkRow, 280);
+    int darkest = 255;
+    for (int y = 282; y < 300; ++y)
+        for (int x = 0; x < 600; ++x) {
+            const QRgb p = page.pixel(x, y);
+            darkest = qMin(darkest, qGray(p));
+            EXPECT_LE(qAbs(qRed(p) - qBlue(p)), 2) << "grey at " << x << "," << y;
+        }
+    EXPECT_GE(darkest, 100);
+    EXPECT_LE(darkest, 140);
+}
+
+TEST_F(PrintRun, FooterNameIsShortenedWithinItsColumnAndKeepsItsStyle)
+{
+    cvxTest::sqlite3(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<10) "
+                                          "INSERT INTO films (TitreVF, Sortie, PretEnCours) SELECT printf('Film%03d', i), "
+                                          "'NON', 'NON' FROM n;"));
+    cvxPrintJob job = sqliteJob(file);
+    job.profilDefaut = QStringLiteral("The family collection of films kept in the cellar, in the attic and in the "
+                                      "garden shed");
+    const PdfRun longName = printToPdf(job, QStringLiteral("long.pdf"), {600, 300});
+    const QString line = footerLine(longName.path, 1);
+    EXPECT_TRUE(line.startsWith(QStringLiteral("The family collection"))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("...  "))) << line.toStdString();
+    EXPECT_FALSE(line.contains(QStringLiteral("shed"))) << line.toStdString();
+    keepPage(longName.path, 1, QStringLiteral("print-footer-long-name"));
+    const QImage page = renderPage(longName.path, 1);
+    // Nothing of the name past trunc(45 % of 600); the page label starts further on.
+    const int right = rightmostInk(page, QRect(0, 282, 280, 18));
+    EXPECT_GT(right, 200);
+    EXPECT_LE(right, 270);
+
+    // The last films of the page lent and out of the collection: the name draws as it does for
+    // films on the shelf, grey and upright.
+    job.profilDefaut = QStringLiteral("Films");
+    const QImage shelf = renderPage(printToPdf(job, QStringLiteral("shelf.pdf"), {600, 300}).path, 1);
+    cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET PretEnCours = 'OUI', Sortie = 'OUI';"));
+    const QImage lent = renderPage(printToPdf(job, QStringLiteral("lent.pdf"), {600, 300}).path, 1);
+    const QRect name(0, 282, 200, 18);
+    EXPECT_GT(rightmostInk(shelf, name), 0);
+    EXPECT_EQ(lent.copy(name), shelf.copy(name));
+    EXPECT_NE(lent.copy(QRect(0, 60, 600, 100)), shelf.copy(QRect(0, 60, 600, 100))) << "the lines do show the state";
 }

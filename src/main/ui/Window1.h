@@ -305,7 +305,7 @@ public slots:
     void cvxButtonInternet_Action();
     void cvxButtonJaquette_Action();
     void cvxButtonStats_Action();
-    void cvxButtonEmprunts_Action() {}   // waits for the loans window WEmprunts
+    void cvxButtonEmprunts_Action();
     void cvxButtonImporter_Action() {}   // waits for the import window WImporter
     void cvxButton1Publier_Action() {}   // waits for the publishing window WPublier
     void cvxButtonExporter_Action();
@@ -355,6 +355,9 @@ private:
     bool _FilmsJaquette_Action();
     bool _FilmsRenommerEmprunteur_Action();
     bool _FilmsStatistiques_Action();
+    bool _FilmsEmprunts_Action();
+    // The loans window, then the print of the current loans when it asked for it.
+    void OuvrirEmprunts();
     // The print window over this one, the list's column widths stored first.
     void OuvrirImpression();
     // Internet lookup of the selected films.

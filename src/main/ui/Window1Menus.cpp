@@ -9,6 +9,7 @@
 #include "WExporter.h"
 #include "WJaquette.h"
 #include "cvxLibrarieIcon.h"
+#include "WEmprunts.h"
 #include "WImprimer.h"
 #include "WRechercheInternet.h"
 #include "WRenommerEmprunteur.h"
@@ -218,6 +219,41 @@ void Window1::OuvrirJaquette()
     WJaquette::Afficher(this, Commun::currentDB);
 }
 
+bool Window1::_FilmsEmprunts_Action()
+{
+    OuvrirEmprunts();
+    return true;
+}
+
+void Window1::cvxButtonEmprunts_Action()
+{
+    if (!Commun::gPreferencesIncorrectes)
+        OuvrirEmprunts();
+}
+
+void Window1::OuvrirEmprunts()
+{
+    Commun::gImprimerEmprunts = false;
+    WEmprunts* loans = WEmprunts::instance();
+    connect(loans, &WEmprunts::filmRendu, this, [this](const cvxDBRecord& film) {
+        cvxFilmsModel* model = FilmsModel();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->data(model->index(row, 0), Qt::UserRole).toLongLong() == film.ID)
+                LBListeMettreAJourFilm(film, row);
+    });
+    connect(loans, &WEmprunts::retourTermine, this, [this](const QString& message) {
+        MaJCompteurs();
+        StatusBar->setLeftMessage(message);
+    });
+    loans->Afficher(this);
+    if (!Commun::gImprimerEmprunts)
+        return;
+    // The print window reads the list's column widths from the setting.
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, largeursColonnes());
+    EcrireReglages();
+    WImprimer::instance()->ImprimerPretsEnCours(this);
+}
+
 void Window1::RechercheInternet()
 {
     if (Commun::currentDB == nullptr || LBListe->selectionModel()->selectedRows().isEmpty())
@@ -266,7 +302,7 @@ void Window1::AddMenuHandlers()
     // FilePreferences waits for the preferences window WPrefs3.
     add("FileQuit", &Window1::_FileQuit_Action);
     add("FilmsAjouter", &Window1::_FilmsAjouter_Action);
-    // FilmsEmprunts waits for the loans window WEmprunts.
+    add("FilmsEmprunts", &Window1::_FilmsEmprunts_Action);
     add("FilmsInternet", &Window1::_FilmsInternet_Action);
     add("FilmsJaquette", &Window1::_FilmsJaquette_Action);
     // FilmsMAJLiens waits for the link-path update window WUpdatePath.
@@ -368,7 +404,7 @@ bool Window1::_AideFaireUnDon_Action()
 void Window1::disableWaitingButtons()
 {
     for (cvxButton* button : {cvxButtonSupprimer,
-                              cvxButtonEmprunts, cvxButtonImporter, cvxButton1Publier,
+                              cvxButtonImporter, cvxButton1Publier,
                               cvxButton1Mobile})
         button->setEnabled(false);
 }
