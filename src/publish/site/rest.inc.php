@@ -9,8 +9,8 @@ class REST
     private $_method = "";
     private $_code = 200;
 
-    // Posters travel in the body: a body larger than this is not read.
-    const MAX_BODY = 67108864;
+    // Posters travel in the body; a body larger than this is not read at all.
+    const MAX_BODY = 16777216;
 
     public function __construct()
     {
