@@ -183,7 +183,7 @@ void Window1::AddMenuHandlers()
     // FichierImporter waits for the import window WImporter.
     add("FichierImprimer", &Window1::_FichierImprimer_Action);
     add("FichierMigrerLesBases", &Window1::_FichierMigrerLesBases_Action);
-    // FichierPublier waits for the publishing window WPublier.
+    add("FichierPublier", &Window1::_FichierPublier_Action);
     add("FichierSauvegarder", &Window1::_FichierSauvegarder_Action);
     // FilePreferences waits for the preferences window WPrefs3.
     add("FileQuit", &Window1::_FileQuit_Action);
