@@ -85,13 +85,19 @@ WPublier::WPublier(QWidget* parent)
     connect(PBAnnuler, &QPushButton::clicked, this, &WPublier::PBAnnuler_Action);
     connect(CBForcerMAJ, &QCheckBox::toggled, this, &WPublier::CBForcerMAJ_Action);
     connect(TimerLancement, &QTimer::timeout, this, &WPublier::TimerLancement_Action);
+    placer();
 }
 
 WPublier::~WPublier() = default;
 
-void WPublier::showEvent(QShowEvent* event)
+void WPublier::resizeEvent(QResizeEvent* event)
 {
-    QDialog::showEvent(event);
+    QDialog::resizeEvent(event);
+    placer();
+}
+
+void WPublier::placer()
+{
     // The controls follow the window's height.
     const int h = height();
     LBProcess->setGeometry(20, 86, 938, h - 86 - 90);
@@ -100,6 +106,11 @@ void WPublier::showEvent(QShowEvent* event)
     PBModifierReglages->setGeometry(20, h - 40, 180, 24);
     PBAnnuler->setGeometry(678, h - 40, 130, 24);
     PBPublier->setGeometry(828, h - 40, 130, 24);
+}
+
+void WPublier::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
     if (!m_started) {
         m_started = true;
         TimerLancement->start();

@@ -72,8 +72,10 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placer();
     void choisirRecherche(int row);
 
     QList<Recherche> m_recherches;
