@@ -2,6 +2,7 @@
 
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
+#include "cvxFilmListRow.h"
 #include "lsPublication.h"
 
 #include <QBuffer>
@@ -123,19 +124,30 @@ cvxPublishComparison Compare(const QList<qint64>& localIDs,
 
 cvxPublishComparison CompareDB(cvxDatabase& db, const cvxDBSearch* search, cvxRemoteFilms& remote, bool forced)
 {
-    if (!db.SelectID(search)) {
+    // One query for the search's films and their stamps, as stored: a whole collection compares
+    // in the time of one read.
+    QList<cvxFilmListRow> rows;
+    db.SelectAndFillList(rows, {QStringLiteral("DateHeureMAJ")}, search);
+    if (db.errorCode() != 0 || rows.size() != db.IDList().size()) {
         cvxPublishComparison failed;
         failed.searchFailed = true;
         return failed;
     }
-    const QList<qint64> ids = db.IDList();
+    QList<qint64> ids;
+    QHash<qint64, QString> stamps;
+    ids.reserve(rows.size());
+    stamps.reserve(rows.size());
+    for (const cvxFilmListRow& row : rows) {
+        ids.append(row.id);
+        stamps.insert(row.id, row.cells.value(0));
+    }
     return Compare(
         ids,
-        [&db](qint64 id) -> std::optional<QString> {
-            const cvxDBRecord& record = db.ReadID(id, false);
-            if (db.errorCode() != 0 || record.ID != id)
+        [&stamps](qint64 id) -> std::optional<QString> {
+            const auto it = stamps.constFind(id);
+            if (it == stamps.constEnd())
                 return std::nullopt;
-            return record.GetValue(QStringLiteral("DateHeureMAJ")).toString();
+            return *it;
         },
         remote, forced);
 }

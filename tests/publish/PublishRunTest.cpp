@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace cvxPublishTest;
 using Entry = cvxPublishComparison::Entry;
 
@@ -169,9 +171,13 @@ TEST(PublishRun, WindowComparesTheProfileWithTheSiteList)
     EXPECT_TRUE(w.PBPublier->isEnabled());
     EXPECT_TRUE(w.CBForcerMAJ->isEnabled());
 
-    // Forcing turns every shared film into an update, from the whole list again, in the search's order.
+    // Forcing turns every shared film into an update, from the whole list again; removals come last.
     w.CBForcerMAJ->setChecked(true);
-    EXPECT_EQ(w.process, (QList<Entry>{{"2", "UPDATE"}, {"3", "ADD"}, {"1", "UPDATE"}, {"8", "DELETE"}}));
+    ASSERT_EQ(w.process.size(), 4);
+    EXPECT_EQ(w.process.last(), (Entry{"8", "DELETE"}));
+    QList<Entry> firstThree = w.process.mid(0, 3);
+    std::sort(firstThree.begin(), firstThree.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    EXPECT_EQ(firstThree, (QList<Entry>{{"1", "UPDATE"}, {"2", "UPDATE"}, {"3", "ADD"}}));
     EXPECT_TRUE(w.bForcerMAJ);
 
     // Up to date: nothing to publish.

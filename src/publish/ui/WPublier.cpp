@@ -184,10 +184,14 @@ void WPublier::compareDB()
     process.clear();
     cvxDatabase db;
     db.SetTempFolder(MPref2::PreferencesGetTemporaryFolder());
-    (void)cvxProfileDatabase::FromPreferences().Connect(db);
+    // A file that opens but wants repairs can still be searched; one that does not open cannot.
+    const bool connected = cvxProfileDatabase::FromPreferences().Connect(db) != cvxDatabase::DBOpenError;
     const cvxDBSearch* search =
         indiceLibrairie < m_recherches.size() ? m_recherches.at(indiceLibrairie).search.get() : nullptr;
-    const cvxPublishComparison result = cvxPublication::CompareDB(db, search, remoteID, CBForcerMAJ->isChecked());
+    cvxPublishComparison result;
+    result.searchFailed = true;
+    if (connected)
+        result = cvxPublication::CompareDB(db, search, remoteID, CBForcerMAJ->isChecked());
     db.CloseDatabase();
     PBTraitement->hide();
     if (result.searchFailed) {
