@@ -414,7 +414,9 @@ bool cvxSiteGenerator::GenererFichiers()
         return false;
 
     if (fields.inclureSiteWeb) {
-        if (siteWeb.NomModele != lsCommuns::kDefaut() && !siteWeb.LireModele(themesFolder, siteWeb.NomModele))
+        // No template name is the built-in template, as its localized name is.
+        const bool stored = !siteWeb.NomModele.isEmpty() && siteWeb.NomModele != lsCommuns::kDefaut();
+        if (stored && !siteWeb.LireModele(themesFolder, siteWeb.NomModele))
             return echec(siteWeb.NomModele, siteWeb.lastError.isEmpty() ? QStringLiteral("the template can't be read")
                                                                          : siteWeb.lastError);
         const QString lib = site + QStringLiteral("lib/");

@@ -11,6 +11,7 @@
 #include "cvxTextField.h"
 #include "cvxWidgetGrab.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -413,4 +414,48 @@ TEST(PublishRun, PublishWindowWithoutAddressOpensTheWizard)
     EXPECT_TRUE(waitFor([&wizardSeen] { return wizardSeen; }));
     EXPECT_TRUE(waitFor([&w] { return lines(w.LBProcess).contains(u"Process canceled. No file generated."); }));
     EXPECT_TRUE(w.PBModifierReglages->isEnabled());
+}
+
+TEST(PublishRun, GenerationFromThePublishWindowAsksBeforeItPublishes)
+{
+    struct Case
+    {
+        const char* what;
+        bool ok;
+    };
+    for (const Case c : {Case{"OK starts the run", true}, Case{"Cancel starts nothing", false}}) {
+        (void)useProfile();
+        const QString folder = cvxTest::tempPath(QStringLiteral("dest-%1/").arg(c.ok));
+        WPublier w;
+        w.setRecherches({{QStringLiteral("All"), nullptr}}, 0);
+        bool asked = false;
+        whenShown<WAssistantPublication>([&](WAssistantPublication* wiz) {
+            wiz->EFPubURLSite->setText(QStringLiteral("https://films.example.org"));
+            wiz->RBSQLite->setChecked(true);
+            for (int i = 0; i < 4; ++i)
+                wiz->PBSuivant->click();
+            whenShown<QFileDialog>([&](QFileDialog* dialog) {
+                whenShown<QMessageBox>([&](QMessageBox* box) {
+                    asked = true;
+                    EXPECT_EQ(box->text(), u"You need to copy the files to your website before processing publishing");
+                    EXPECT_EQ(box->informativeText(), u"Click OK to start publishing again");
+                    for (QAbstractButton* b : box->buttons()) {
+                        if (b->text() == (c.ok ? u"OK" : u"Cancel"))
+                            b->click();
+                    }
+                });
+                dialog->setDirectory(folder);
+                static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+            });
+            wiz->PBSuivant->click();
+        });
+        w.PBModifierReglages_Action();
+        EXPECT_TRUE(asked) << c.what;
+        const QStringList log = lines(w.LBProcess);
+        EXPECT_TRUE(log.contains(u"Generating website files")) << c.what;
+        EXPECT_TRUE(log.contains(u"The file 'config.inc.php' has been created")) << c.what;
+        EXPECT_TRUE(log.contains(u"The files have been generated")) << c.what;
+        EXPECT_EQ(log.contains(u"Checking webserver access."), c.ok) << c.what;
+        EXPECT_EQ(w.STPubURLSite->text(), u"https://films.example.org") << c.what;
+    }
 }
