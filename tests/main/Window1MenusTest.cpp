@@ -261,7 +261,7 @@ TEST_F(MainWindowMenus, EveryItemIsEnabledAsTheStateAllows)
         {"FichierMigrerLesBases", "+++++"},
         {"FichierImporter", "-----"},
         {"FichierExporter", "-----"},
-        {"FichierPublier", "-----"},
+        {"FichierPublier", "-++++"},
         {"FichierImprimer", "-++++"},
         {"FileQuit", "+++++"},
         {"EditCut", "-----"},
