@@ -13,6 +13,8 @@ packages=(
     php-cli php-sqlite3 php-mysql
     sqlite3 poppler-utils libxml2-utils unrtf jq curl xvfb xauth tinyproxy
     fonts-dejavu-core fonts-liberation2
+    # The generated web site's libraries, and the browser that shows its pages in tests.
+    libjs-bootstrap fonts-glyphicons-halflings chromium
 )
 
 # npm fetches a web package at configure time; a machine may already have Node.js from elsewhere,

@@ -307,7 +307,7 @@ public slots:
     void cvxButtonStats_Action();
     void cvxButtonEmprunts_Action();
     void cvxButtonImporter_Action() {}   // waits for the import window WImporter
-    void cvxButton1Publier_Action() {}   // waits for the publishing window WPublier
+    void cvxButton1Publier_Action() { _FichierPublier_Action(); }
     void cvxButtonExporter_Action();
     void cvxButton1Mobile_Action() {}    // waits for the mobile export window WMobile
 
@@ -351,6 +351,7 @@ private:
     bool _FichierExporter_Action();
     // Opens the export window; with the list's selection preset when asked.
     void OuvrirExportation(bool selection);
+    bool _FichierPublier_Action();
     bool _FilmsInternet_Action();
     bool _FilmsJaquette_Action();
     bool _FilmsRenommerEmprunteur_Action();

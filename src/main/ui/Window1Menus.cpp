@@ -297,7 +297,7 @@ void Window1::AddMenuHandlers()
     // FichierImporter waits for the import window WImporter.
     add("FichierImprimer", &Window1::_FichierImprimer_Action);
     add("FichierMigrerLesBases", &Window1::_FichierMigrerLesBases_Action);
-    // FichierPublier waits for the publishing window WPublier.
+    add("FichierPublier", &Window1::_FichierPublier_Action);
     add("FichierSauvegarder", &Window1::_FichierSauvegarder_Action);
     // FilePreferences waits for the preferences window WPrefs3.
     add("FileQuit", &Window1::_FileQuit_Action);
@@ -404,8 +404,7 @@ bool Window1::_AideFaireUnDon_Action()
 void Window1::disableWaitingButtons()
 {
     for (cvxButton* button : {cvxButtonSupprimer,
-                              cvxButtonImporter, cvxButton1Publier,
-                              cvxButton1Mobile})
+                              cvxButtonImporter, cvxButton1Mobile})
         button->setEnabled(false);
 }
 

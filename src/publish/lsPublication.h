@@ -1,0 +1,103 @@
+#pragma once
+
+#include "cvxTexts.h"
+
+// Texts of the publishing wizard, the publishing window and the generated site.
+namespace lsPublication {
+
+CVX_TEXT(lsPublication, kAccesALaBaseDeDonnees, "Remote Database access")
+CVX_TEXT(lsPublication, kAdresseDuServeur, "Address of the publication web server")
+CVX_TEXT(lsPublication, kAideCHMOD, "Cochez cette case si sur votre site les affiches ne semblent pas se mettre à jour.")
+CVX_TEXT(lsPublication, kAideCodeAcces,
+         "This code protects access from Cinovaxel to your server.\nIt is controlled at each exchange between "
+         "Cinovaxel and the Web server.")
+CVX_TEXT(lsPublication, kAideForcerMAJ, "Check this box if you want to force full update of the base and posters")
+CVX_TEXT(lsPublication, kAideHTACCESS,
+         "If your publication directory is protected by a username / password (. Htaccess), specify them here.")
+CVX_TEXT(lsPublication, kAideMotDePasse, "Example: db_password")
+CVX_TEXT(lsPublication, kAideNomBase, "Example: db12345")
+CVX_TEXT(lsPublication, kAideNomHote, "Example: mysql.example.com")
+CVX_TEXT(lsPublication, kAideNomTable, "Example: movie_table")
+CVX_TEXT(lsPublication, kAideRepertoireAffiches,
+         "Specify the directory in which to store the posters. Cinovaxel will create this directory for you.")
+CVX_TEXT(lsPublication, kAideTailleMaxAffiches,
+         "Specify the maximum size of posters on your site. The default size is set for the default website, but "
+         "you can choose another size if you want to design your own site.")
+CVX_TEXT(lsPublication, kAideTypeBase, "Select SQLite in case of incompatibilities")
+CVX_TEXT(lsPublication, kAideUtilisateur, "Example: db_user")
+CVX_TEXT(lsPublication, kAssistantPublication, "Publishing wizard")
+CVX_TEXT(lsPublication, kAucunFichierGenere, "Process canceled. No file generated.")
+CVX_TEXT(lsPublication, kAucunFilmAPublier, "No movie to publish. Your website is up to date!")
+CVX_TEXT(lsPublication, kAucunResultatPour, "No result for")
+CVX_TEXT(lsPublication, kCinovaxelProposeSite, "Cinovaxel offers to generate a default website")
+CVX_TEXT(lsPublication, kCliquerSurOKPourPublier, "Click %1 to start publishing again")
+CVX_TEXT(lsPublication, kComparaisonsDesDonnees, "Data comparisons")
+CVX_TEXT(lsPublication, kConfigurerLeSite, "Configure website")
+CVX_TEXT(lsPublication, kCreationSiteOptionelle, "If you have already created the website, this step is optional")
+CVX_TEXT(lsPublication, kDebutDePublication, "Start of publishing")
+CVX_TEXT(lsPublication, kDerniereMiseAJourLe, "Last updated on %s")
+CVX_TEXT(lsPublication, kDossierCree, "The folder '%1' has been created")
+CVX_TEXT(lsPublication, kDossierGenereExisteDeja, "The folder '%1' already exists and has not been replaced")
+CVX_TEXT(lsPublication, kErreurSQLPublication, "SQL error : %1 (%2)")
+CVX_TEXT(lsPublication, kExemplesWS, "Examples: https://www.example.com/movies, http://movies.example.net")
+CVX_TEXT(lsPublication, kFichierARecopier, "The files have been generated")
+CVX_TEXT(lsPublication, kFichierARecopierSuite, "You need to copy the files to your website before processing publishing")
+CVX_TEXT(lsPublication, kFinDeLaPreparation, "End of preprocessing.")
+CVX_TEXT(lsPublication, kForcerLaMiseAJour, "Force update")
+CVX_TEXT(lsPublication, kGenerationDesFichiersDuSiteWeb, "Generating website files")
+CVX_TEXT(lsPublication, kGenererLesFichiers, "Generate files")
+CVX_TEXT(lsPublication, kGestionDesAffiches, "Posters management")
+CVX_TEXT(lsPublication, kInclureLeSiteWebCinovaxel, "Include Cinovaxel website")
+CVX_TEXT(lsPublication, kLesDerniersFilms, "%d lastest entries")
+CVX_TEXT(lsPublication, kModeleEnCours, "Current template: %1")
+CVX_TEXT(lsPublication, kModifierLesReglages, "Change settings")
+CVX_TEXT(lsPublication, kNbFilmsServeur, "%1 movie(s) in remote database.")
+CVX_TEXT(lsPublication, kOptionsDePublication, "Publishing options")
+CVX_TEXT(lsPublication, kPaginationLibelle, "[%d-%d]  -  %d movie(s)")
+CVX_TEXT(lsPublication, kPretAPublier, "Ready to publish!")
+CVX_TEXT(lsPublication, kPretraitement, "Start of Preprocessing")
+CVX_TEXT(lsPublication, kProtectionParMDP, "Password protected directory")
+CVX_TEXT(lsPublication, kRecherchePar, "Search by")
+CVX_TEXT(lsPublication, kResultatAnalyse, "Analyse completed. Add : %1, Update : %2, Remove : %3, Up to date : %4 ")
+CVX_TEXT(lsPublication, kResultatDeLaRecherche, "Result for searching")
+CVX_TEXT(lsPublication, kSiteWebCinovaxel, "Cinovaxel website")
+CVX_TEXT(lsPublication, kTypeDeLaBaseDistante, "Remote database type")
+CVX_TEXT(lsPublication, kVerificationDesPreferences, "Checking preferences")
+CVX_TEXT(lsPublication, kVousDevezSelectionnerUnDossier, "You must select a destination folder")
+
+} // namespace lsPublication
+
+// Texts of the site template and its editor.
+namespace lsSiteWeb {
+
+CVX_TEXT(lsSiteWeb, kCodePerso1, "User code 1")
+CVX_TEXT(lsSiteWeb, kCodePerso2, "User code 2")
+CVX_TEXT(lsSiteWeb, kDetailDUnFilm, "Movie detail")
+CVX_TEXT(lsSiteWeb, kFilmsPHP, "%d movie(s)")
+CVX_TEXT(lsSiteWeb, kFilmNonVisionne, "Movie not seen")
+CVX_TEXT(lsSiteWeb, kListeDesFilms, "List of movies")
+CVX_TEXT(lsSiteWeb, kMesLiens, "My links")
+CVX_TEXT(lsSiteWeb, kPreteNonVisionne, "Movie lend and not seen")
+CVX_TEXT(lsSiteWeb, kPropulsePar, "Powered by")
+CVX_TEXT(lsSiteWeb, kRecherche, "Search")
+CVX_TEXT(lsSiteWeb, kRechercheGo, "Go!")
+
+} // namespace lsSiteWeb
+
+// Texts of other windows that the publishing code shows, looked up under their own keys.
+namespace cvxPublishTexts {
+
+[[nodiscard]] inline QString fichierCree()
+{
+    return cvxTexts::lookup("lsExporter.kFichierCree", "The file '%1' has been created");
+}
+[[nodiscard]] inline QString fichierGenereExisteDeja()
+{
+    return cvxTexts::lookup("lsMobile.kFichierGenereExisteDeja", "The file '%1' already exists and has not been replaced");
+}
+[[nodiscard]] inline QString contient()
+{
+    return cvxTexts::lookup("lsSmartSearch.kcontient", "contains");
+}
+
+} // namespace cvxPublishTexts

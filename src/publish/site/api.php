@@ -1,0 +1,383 @@
+<?php
+// The site's publishing API: the program sends the films here, one request per service.
+error_reporting(0);
+ini_set('display_errors', '0');
+
+require_once(__DIR__ . "/rest.inc.php");
+require_once(__DIR__ . "/json.inc.php");
+require_once(__DIR__ . "/../include/config.inc.php");
+
+class API extends REST
+{
+    public $data = "";
+    private $cfg = null;
+    private $db = null;
+    private $services = array("check_server", "check_code", "get_config", "create_poster_directory",
+        "get_movie_list", "create_table", "update_publishing_date", "publish");
+
+    private static $columns = array(
+        "DateHeureMAJ", "TitreVF", "TitreVO", "Genre", "Pays", "Annee", "Duree", "Note", "Synopsis", "Acteurs",
+        "Realisateurs", "Commentaires", "Support", "NombreSupport", "Edition", "Zone", "Langues", "SousTitres",
+        "Audio", "Bonus", "EntreeType", "EntreeSource", "EntreeDate", "EntreePrix", "Sortie", "SortieType",
+        "SortieDestinataire", "SortieDate", "SortiePrix", "PretEnCours", "FilmVu", "Reference", "BAChemin", "BAType",
+        "MediaChemin", "MediaType");
+
+    // What an empty value of a typed column is stored as on a MySQL server, whose strict mode refuses ''.
+    private static $mysqlEmpty = array("DateHeureMAJ" => "0000-00-00 00:00:00", "Duree" => "0", "Note" => "0",
+        "NombreSupport" => "0", "EntreeDate" => "0000-00-00", "EntreePrix" => "0", "SortieDate" => "0000-00-00",
+        "SortiePrix" => "0");
+
+    public function __construct()
+    {
+        parent::__construct();
+        $this->cfg = new CONFIG();
+        $this->dbConnect();
+    }
+
+    private function isSQLite()
+    {
+        return $this->cfg->DB_TYPE == "sqlite";
+    }
+
+    // A name from the configuration that must stay one plain entry of the site folder.
+    private static function plainName($name)
+    {
+        return is_string($name) && $name !== "" && $name !== "." && $name !== ".."
+            && strpbrk($name, "/\\\0") === false;
+    }
+
+    private function dbConnect()
+    {
+        try {
+            if ($this->isSQLite()) {
+                if (!self::plainName($this->cfg->DB_NAME)) {
+                    throw new Exception("invalid database name");
+                }
+                $this->db = new PDO("sqlite:" . __DIR__ . "/../include/" . $this->cfg->DB_NAME . ".sqlite3");
+            } else {
+                $this->db = new PDO("mysql:host=" . $this->cfg->DB_SERVER . ";dbname=" . $this->cfg->DB_NAME
+                    . ";charset=utf8mb4", $this->cfg->DB_USER, $this->cfg->DB_PASSWORD);
+                $this->db->exec("SET NAMES utf8mb4");
+            }
+            $this->db->setAttribute(PDO::ATTR_ERRMODE, PDO::ERRMODE_EXCEPTION);
+        } catch (Throwable $e) {
+            error_log("Cinovaxel API: database connection failed: " . $e->getMessage());
+            $this->response($this->json(array("error_msg" => "Database connection failed")), 412);
+        }
+    }
+
+    private function table()
+    {
+        if ($this->isSQLite()) {
+            return '"' . str_replace('"', '""', $this->cfg->DB_TABLE) . '"';
+        }
+        return '`' . str_replace('`', '``', $this->cfg->DB_TABLE) . '`';
+    }
+
+    private function postersFolder()
+    {
+        $dir = $this->cfg->POSTERS_DIRECTORY;
+        if (!self::plainName($dir)) {
+            return null;
+        }
+        return __DIR__ . "/../" . $dir;
+    }
+
+    public function processApi()
+    {
+        $rquest = isset($_GET['rquest']) && is_string($_GET['rquest']) ? $_GET['rquest'] : "";
+        $func = strtolower(trim(str_replace("/", "", $rquest)));
+        if (in_array($func, $this->services, true)) {
+            $this->$func();
+        }
+        $this->response('', 404);
+    }
+
+    private function field($name)
+    {
+        return (isset($this->_request[$name]) && is_string($this->_request[$name])) ? $this->_request[$name] : null;
+    }
+
+    private function has($name)
+    {
+        return array_key_exists($name, $this->_request);
+    }
+
+    private function dbError($code, $e)
+    {
+        $info = ($e instanceof PDOException && isset($e->errorInfo[2])) ? $e->errorInfo[2] : "database error";
+        $this->response($this->json(array("error_code" => $code, "error_msg" => $info)), 424);
+    }
+
+    private function check_server()
+    {
+        $this->response($this->json(array("status" => "OK")), 200);
+    }
+
+    // Called as a service: an empty answer when the code is right.
+    private function check_code()
+    {
+        $this->check_access();
+        exit;
+    }
+
+    private function check_access()
+    {
+        if ($this->get_request_method() != "POST") {
+            $this->response($this->json(array("error_code" => "100")), 401);
+        }
+        $code = $this->field("code");
+        if ($code === null || $code === "" || $code === "0") {
+            $this->response($this->json(array("error_code" => "101")), 401);
+        }
+        if (!hash_equals((string)$this->cfg->API_ACCESS_CODE, $code)) {
+            $this->response($this->json(array("error_code" => "102")), 401);
+        }
+    }
+
+    private function get_config()
+    {
+        $this->check_access();
+        $this->response($this->json(array("status" => "OK", "API_VERSION" => $this->cfg->API_VERSION,
+            "POSTERS_DIRECTORY" => $this->cfg->POSTERS_DIRECTORY, "DB_TABLE" => $this->cfg->DB_TABLE,
+            "PHP_VERSION" => PHP_VERSION)), 200);
+    }
+
+    private function create_poster_directory()
+    {
+        $this->check_access();
+        $dir = $this->postersFolder();
+        if ($dir === null || (!is_dir($dir) && !@mkdir($dir, 0755))) {
+            $this->response($this->json(array("error_code" => "201")), 424);
+        }
+        if ($this->has("forceCHMOD")) {
+            @chmod($dir, 0755);
+        }
+        $this->response($this->json(array("status" => "OK")), 200);
+    }
+
+    private function get_movie_list()
+    {
+        $this->check_access();
+        try {
+            $stmt = $this->db->query("SELECT ID, DateHeureMAJ FROM " . $this->table());
+            $result = array("status" => "OK");
+            while ($row = $stmt->fetch(PDO::FETCH_NUM)) {
+                $result[(string)$row[0]] = (string)$row[1];
+            }
+            $stmt->closeCursor();
+        } catch (Throwable $e) {
+            $this->response($this->json(array("error_code" => "500")), 500);
+        }
+        $this->response($this->json($result), 200);
+    }
+
+    private function create_table()
+    {
+        $this->check_access();
+        if ($this->isSQLite()) {
+            $this->create_table_sqlite();
+        } else {
+            $this->create_table_mysql();
+        }
+    }
+
+    private static function columnTypes()
+    {
+        return array(
+            "TitreVF" => "varchar(255) NOT NULL DEFAULT ''", "TitreVO" => "varchar(255) DEFAULT ''",
+            "Genre" => "varchar(50) DEFAULT ''", "Pays" => "varchar(255) DEFAULT ''", "Annee" => "varchar(10) DEFAULT ''",
+            "Duree" => "int(11) DEFAULT '0'", "Note" => "int(11) DEFAULT '0'", "Synopsis" => "text",
+            "Acteurs" => "text", "Realisateurs" => "text", "Commentaires" => "text", "Support" => "varchar(50) DEFAULT ''",
+            "NombreSupport" => "int(11) DEFAULT '0'", "Edition" => "varchar(255) DEFAULT ''",
+            "Zone" => "varchar(10) DEFAULT ''", "Langues" => "varchar(255) DEFAULT ''",
+            "SousTitres" => "varchar(255) DEFAULT ''", "Audio" => "varchar(255) DEFAULT ''", "Bonus" => "text",
+            "EntreeType" => "varchar(255) DEFAULT ''", "EntreeSource" => "varchar(255) DEFAULT ''",
+            "EntreeDate" => "date DEFAULT '0000-00-00'", "EntreePrix" => "float DEFAULT '0'",
+            "Sortie" => "varchar(10) DEFAULT ''", "SortieType" => "varchar(255) DEFAULT ''",
+            "SortieDestinataire" => "varchar(255) DEFAULT ''", "SortieDate" => "date DEFAULT '0000-00-00'",
+            "SortiePrix" => "float DEFAULT '0'", "PretEnCours" => "varchar(10) DEFAULT ''",
+            "FilmVu" => "varchar(5) DEFAULT 'NON'", "Reference" => "varchar(255) DEFAULT ''",
+            "BAChemin" => "varchar(255) DEFAULT ''", "BAType" => "varchar(10) DEFAULT ''",
+            "MediaChemin" => "varchar(255) DEFAULT ''", "MediaType" => "varchar(10) DEFAULT ''");
+    }
+
+    private function create_table_sqlite()
+    {
+        $cols = array("ID integer PRIMARY KEY NOT NULL", "DateHeureMAJ TimeStamp NOT NULL DEFAULT '0000-00-00 00:00:00'");
+        foreach (self::columnTypes() as $name => $type) {
+            $cols[] = $name . " " . $type;
+        }
+        try {
+            $this->db->exec("CREATE TABLE IF NOT EXISTS " . $this->table() . " (" . implode(", ", $cols) . ")");
+            $this->db->exec("CREATE INDEX IF NOT EXISTS films_idx ON " . $this->table() . " (TitreVF ASC)");
+        } catch (Throwable $e) {
+            $this->response($this->json(array("status" => "KO")), 200);
+        }
+        $this->response($this->json(array("status" => "OK")), 200);
+    }
+
+    private function create_table_mysql()
+    {
+        $cols = array("`ID` bigint(20) NOT NULL", "`DateHeureMAJ` datetime NOT NULL DEFAULT '0000-00-00 00:00:00'");
+        foreach (self::columnTypes() as $name => $type) {
+            $type = str_replace(" NOT NULL", "", $type);
+            if (strpos($type, "text") !== 0) {
+                $type = preg_replace('/^(\S+)/', '$1 NOT NULL', $type);
+            }
+            $cols[] = "`" . $name . "` " . $type;
+        }
+        $cols[] = "PRIMARY KEY (`ID`)";
+        $cols[] = "KEY `TitreVF` (`TitreVF`)";
+        try {
+            $this->db->exec("CREATE TABLE IF NOT EXISTS " . $this->table() . " (" . implode(", ", $cols)
+                . ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci");
+        } catch (Throwable $e) {
+            $this->dbError("200", $e);
+        }
+        $this->response($this->json(array("status" => "OK")), 200);
+    }
+
+    private function update_publishing_date()
+    {
+        $this->check_access();
+        $file = __DIR__ . "/../update.txt";
+        $fp = @fopen($file, "w");
+        if ($fp === false) {
+            $this->response($this->json(array("error_code" => "400")), 424);
+        }
+        $text = (string)$this->field("DateMAJ");
+        $written = @fwrite($fp, $text);
+        @fclose($fp);
+        if ($written === false || $written !== strlen($text)) {
+            $this->response($this->json(array("error_code" => "401")), 424);
+        }
+        $this->response($this->json(array("status" => "OK")), 200);
+    }
+
+    private function publish()
+    {
+        $this->check_access();
+        if ($this->has("ForceUpdate")) {
+            $this->empty_poster_directory();
+        }
+        $action = $this->field("ACTION");
+        if ($action === "ADD" || $action === "UPDATE" || $action === "DELETE") {
+            $id = $this->field("ID");
+            if ($id === null || !preg_match('/^[0-9]{1,18}$/', $id)) {
+                $this->response($this->json(array("error_code" => ($action === "DELETE") ? "500" : "300",
+                    "error_msg" => "invalid ID")), 424);
+            }
+            if ($action === "ADD") {
+                $this->add_record($id, false);
+            } elseif ($action === "UPDATE") {
+                $this->add_record($id, true);
+            } else {
+                $this->del_record($id);
+            }
+        }
+        $this->response($this->json(array("action" => $this->field("ACTION"), "TitreVF" => $this->field("TitreVF"),
+            "ID" => $this->field("ID"))), 200);
+    }
+
+    private function posterFile($id)
+    {
+        $dir = $this->postersFolder();
+        return ($dir === null) ? null : $dir . "/" . sprintf("Cinovaxel_%05d.jpg", (int)$id);
+    }
+
+    private function empty_poster_directory()
+    {
+        $dir = $this->postersFolder();
+        if ($dir === null) {
+            return;
+        }
+        foreach (glob($dir . "/Cinovaxel*.jpg") ?: array() as $file) {
+            @unlink($file);
+        }
+    }
+
+    private function del_record($id)
+    {
+        try {
+            $stmt = $this->db->prepare("DELETE FROM " . $this->table() . " WHERE ID = ?");
+            $stmt->execute(array($id));
+        } catch (Throwable $e) {
+            $this->dbError("500", $e);
+        }
+        $poster = $this->posterFile($id);
+        if ($poster !== null && is_file($poster)) {
+            @unlink($poster);
+        }
+    }
+
+    // An update replaces the row in one transaction: a failed insert keeps the old row and poster.
+    private function add_record($id, $replace)
+    {
+        $values = array($id);
+        foreach (self::$columns as $col) {
+            $v = $this->field($col);
+            $v = ($v === null) ? "" : $v;
+            if ($v === "" && !$this->isSQLite() && isset(self::$mysqlEmpty[$col])) {
+                $v = self::$mysqlEmpty[$col];
+            }
+            $values[] = $v;
+        }
+        try {
+            $this->db->beginTransaction();
+            if ($replace) {
+                $del = $this->db->prepare("DELETE FROM " . $this->table() . " WHERE ID = ?");
+                $del->execute(array($id));
+            }
+            $stmt = $this->db->prepare("INSERT INTO " . $this->table() . " (ID, " . implode(", ", self::$columns)
+                . ") VALUES (" . implode(", ", array_fill(0, count($values), "?")) . ")");
+            $stmt->execute($values);
+            $this->db->commit();
+        } catch (Throwable $e) {
+            if ($this->db->inTransaction()) {
+                $this->db->rollBack();
+            }
+            $this->dbError("300", $e);
+        }
+        $this->add_poster($id, $replace);
+    }
+
+    private function add_poster($id, $replace)
+    {
+        $poster = $this->posterFile($id);
+        if (!$this->has("Affiche")) {
+            if ($replace && $poster !== null && is_file($poster)) {
+                @unlink($poster);
+            }
+            return;
+        }
+        $bytes = base64_decode((string)$this->field("Affiche"), true);
+        if ($poster === null || $bytes === false) {
+            $this->response($this->json(array("error_code" => "302")), 424);
+        }
+        $temp = @tempnam(dirname($poster), "cvx");
+        $fp = ($temp === false) ? false : @fopen($temp, "wb");
+        if ($fp === false) {
+            if ($temp !== false) {
+                @unlink($temp);
+            }
+            $this->response($this->json(array("error_code" => "301")), 424);
+        }
+        $written = @fwrite($fp, $bytes);
+        $closed = @fclose($fp);
+        if ($written === false || $written !== strlen($bytes) || !$closed || !@rename($temp, $poster)) {
+            @unlink($temp);
+            $this->response($this->json(array("error_code" => "302")), 424);
+        }
+        @chmod($poster, 0644);
+    }
+
+    private function json($data)
+    {
+        $json = new Services_JSON();
+        return $json->encode($data);
+    }
+}
+
+$api = new API;
+$api->processApi();

@@ -1,0 +1,461 @@
+#include "MPref2.h"
+#include "WAssistantPublication.h"
+#include "WPublier.h"
+#include "cvxDBRecord.h"
+#include "cvxDatabase.h"
+#include "cvxLBProcessing.h"
+#include "cvxPhpSite.h"
+#include "cvxPublication.h"
+#include "cvxSettingsTable.h"
+#include "cvxTestEnvironment.h"
+#include "cvxTextField.h"
+#include "cvxWidgetGrab.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace cvxPublishTest;
+using Entry = cvxPublishComparison::Entry;
+
+namespace {
+
+// A default profile "Films" on a new SQLite film database; extra settings as given.
+QString useProfile(const QList<QPair<QString, QString>>& settings = {})
+{
+    QImage logo(8, 8, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    EXPECT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+    const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
+    qint64 code = 0;
+    QString message;
+    cvxDatabase::CreateSQLiteDatabase(file, code, message);
+    EXPECT_EQ(code, 0) << message.toStdString();
+    cvxSettingsTable profile;
+    profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
+    profile.insert(QStringLiteral("database/filename"), file);
+    for (const auto& [key, value] : settings)
+        profile.insert(key, value);
+    EXPECT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), profile));
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+    return file;
+}
+
+void addFilms(const QString& file, const QList<std::tuple<int, const char*, const char*>>& films)
+{
+    for (const auto& [id, title, stamp] : films) {
+        (void)cvxTest::sqlite3(file, QStringLiteral("INSERT INTO films (ID, TitreVF, DateHeureMAJ) VALUES (%1, '%2', '%3');")
+                                         .arg(id)
+                                         .arg(QLatin1String(title), QLatin1String(stamp)));
+    }
+}
+
+QStringList lines(const cvxLBProcessing* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts.append(list->item(i)->text());
+    return texts;
+}
+
+bool waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 5000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Runs f on the next modal window of that class that shows, once.
+template <class T>
+void whenShown(std::function<void(T*)> f)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, f] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                f(t);
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+TEST(PublishRun, ComparisonCases)
+{
+    struct Case
+    {
+        const char* what;
+        QList<qint64> local;
+        QHash<qint64, QString> stamps; // missing: the film can't be read
+        cvxRemoteFilms remote;
+        bool forced;
+        QList<Entry> queue;
+        QList<qint64> counts; // add, update, remove, up to date
+        QStringList left;
+    };
+    const QString s1 = QStringLiteral("2026-01-01 10:00:00");
+    const QString s2 = QStringLiteral("2026-02-01 10:00:00");
+    const Case cases[] = {
+        {"first publish", {3, 1, 2}, {{1, s1}, {2, s1}, {3, s1}}, {}, false,
+         {{"3", "ADD"}, {"1", "ADD"}, {"2", "ADD"}}, {3, 0, 0, 0}, {}},
+        {"one changed, one older, one equal", {1, 2, 3}, {{1, s1}, {2, s2}, {3, s1}}, {{"1", s1}, {"2", s1}, {"3", s2}}, false,
+         {{"2", "UPDATE"}, {"3", "UPDATE"}}, {0, 2, 0, 1}, {}},
+        {"out of the search", {1}, {{1, s1}}, {{"1", s1}, {"9", s1}, {"10", s2}}, false,
+         {{"9", "DELETE"}, {"10", "DELETE"}}, {0, 0, 2, 1}, {"9", "10"}},
+        {"forced", {1, 2}, {{1, s1}, {2, s1}}, {{"1", s1}, {"2", s1}}, true,
+         {{"1", "UPDATE"}, {"2", "UPDATE"}}, {0, 2, 0, 0}, {}},
+        {"a film that can't be read is left alone", {1, 2}, {{2, s1}}, {{"1", s1}, {"2", s1}}, false,
+         {}, {0, 0, 0, 1}, {}},
+        {"an ID written otherwise on the site", {7}, {{7, s1}}, {{"007", s1}}, false,
+         {{"7", "ADD"}, {"007", "DELETE"}}, {1, 0, 1, 0}, {"007"}},
+    };
+    for (const Case& c : cases) {
+        cvxRemoteFilms remote = c.remote;
+        const auto r = cvxPublication::Compare(
+            c.local,
+            [&c](qint64 id) -> std::optional<QString> {
+                if (!c.stamps.contains(id))
+                    return std::nullopt;
+                return c.stamps.value(id);
+            },
+            remote, c.forced);
+        EXPECT_EQ(r.queue, c.queue) << c.what;
+        EXPECT_EQ((QList<qint64>{r.add, r.update, r.remove, r.upToDate}), c.counts) << c.what;
+        QStringList left;
+        for (const auto& entry : remote)
+            left.append(entry.first);
+        EXPECT_EQ(left, c.left) << c.what;
+    }
+}
+
+TEST(PublishRun, WindowComparesTheProfileWithTheSiteList)
+{
+    const QString file = useProfile();
+    addFilms(file, {{1, "Un", "2026-01-01 10:00:00"}, {2, "Deux", "2026-01-02 10:00:00"}, {3, "Trois", "2026-01-03 10:00:00"}});
+    WPublier w;
+    w.setRecherches({{QStringLiteral("All"), nullptr}}, 0);
+
+    w.ListeDuSite({{QStringLiteral("1"), QStringLiteral("2026-01-01 10:00:00")},
+                   {QStringLiteral("2"), QStringLiteral("2025-12-31 10:00:00")},
+                   {QStringLiteral("8"), QStringLiteral("2026-01-01 10:00:00")}});
+    EXPECT_EQ(w.process, (QList<Entry>{{"2", "UPDATE"}, {"3", "ADD"}, {"8", "DELETE"}}));
+    EXPECT_TRUE(lines(w.LBProcess).contains(u"Analyse completed. Add : 1, Update : 1, Remove : 1, Up to date : 1 "));
+    EXPECT_EQ(lines(w.LBProcess).last(), u"Ready to publish!");
+    EXPECT_TRUE(w.PBPublier->isEnabled());
+    EXPECT_TRUE(w.CBForcerMAJ->isEnabled());
+
+    // Forcing turns every shared film into an update, from the whole list again; removals come last.
+    w.CBForcerMAJ->setChecked(true);
+    ASSERT_EQ(w.process.size(), 4);
+    EXPECT_EQ(w.process.last(), (Entry{"8", "DELETE"}));
+    QList<Entry> firstThree = w.process.mid(0, 3);
+    std::sort(firstThree.begin(), firstThree.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    EXPECT_EQ(firstThree, (QList<Entry>{{"1", "UPDATE"}, {"2", "UPDATE"}, {"3", "ADD"}}));
+    EXPECT_TRUE(w.bForcerMAJ);
+
+    // Up to date: nothing to publish.
+    w.CBForcerMAJ->setChecked(false);
+    w.ListeDuSite({{QStringLiteral("1"), QStringLiteral("2026-01-01 10:00:00")},
+                   {QStringLiteral("2"), QStringLiteral("2026-01-02 10:00:00")},
+                   {QStringLiteral("3"), QStringLiteral("2026-01-03 10:00:00")}});
+    EXPECT_TRUE(w.process.isEmpty());
+    EXPECT_EQ(lines(w.LBProcess).last(), u"No movie to publish. Your website is up to date!");
+    EXPECT_FALSE(w.PBPublier->isEnabled());
+
+    // A database that can't be searched queues nothing: above all no removal.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(cvxTest::writeFile(file, "not a database"));
+    w.ListeDuSite({{QStringLiteral("1"), QStringLiteral("x")}, {QStringLiteral("2"), QStringLiteral("y")}});
+    EXPECT_TRUE(w.process.isEmpty());
+    EXPECT_EQ(lines(w.LBProcess).last(), u"Error - SQL error");
+    EXPECT_FALSE(w.PBPublier->isEnabled());
+    EXPECT_EQ(w.remoteID.size(), 2);
+    cvxTest::grabToPng(&w, QStringLiteral("WPublier"));
+}
+
+TEST(PublishRun, PreparedFilmsLandOnTheSiteAsTheSameRows)
+{
+    const QString file = useProfile();
+    cvxDatabase db;
+    ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
+    cvxDBRecord film;
+    film.SetValue(QStringLiteral("TitreVF"), QStringLiteral("Le Grand Bleu"));
+    film.SetValue(QStringLiteral("Synopsis"), QStringLiteral("Line \"one\"\rLine <two> & $three"));
+    film.SetValue(QStringLiteral("Duree"), 168);
+    film.SetValue(QStringLiteral("Note"), 8);
+    film.SetValue(QStringLiteral("FilmVu"), QStringLiteral("OUI"));
+    QImage poster(300, 451, QImage::Format_RGB32);
+    poster.fill(Qt::darkCyan);
+    film.SetValue(QStringLiteral("Affiche"), poster);
+    const qint64 id = db.AddRecord(film);
+    ASSERT_GT(id, 0) << db.errorMessage().toStdString();
+    const QString stamp = db.ReadID(id, false).GetValue(QStringLiteral("DateHeureMAJ")).toString();
+
+    cvxPublishRequest request;
+    request.insert(QStringLiteral("code"), QStringLiteral("s3cret"));
+    request.insert(QStringLiteral("ID"), QString::number(id));
+    request.insert(QStringLiteral("ACTION"), QStringLiteral("ADD"));
+    cvxPublication::PrepareOptions options;
+    options.articlesALaFin = true;
+    options.articlesMode = 1;
+    options.tailleAffiches = 150;
+    options.forceChmod = true;
+    ASSERT_TRUE(cvxPublication::prepareData(db, QString::number(id), request, false, options));
+    EXPECT_EQ(request.keys().mid(0, 5), (QStringList{QStringLiteral("code"), QStringLiteral("ID"), QStringLiteral("ACTION"),
+                                                     QStringLiteral("DateHeureMAJ"), QStringLiteral("TitreVF")}));
+    EXPECT_EQ(request.keys().last(), u"forceCHMOD");
+
+    // The site, through curl.
+    const QString root = cvxTest::tempPath(QStringLiteral("site/"));
+    auto g = generator(root, sqliteFields());
+    ASSERT_TRUE(g->GenererFichiers());
+    PhpServer s(root);
+    ASSERT_TRUE(s.running());
+    ASSERT_EQ(api(s, QStringLiteral("create_table"), {{QStringLiteral("code"), QStringLiteral("s3cret")}}).status, 200);
+    ASSERT_EQ(api(s, QStringLiteral("create_poster_directory"), {{QStringLiteral("code"), QStringLiteral("s3cret")}}).status, 200);
+    const Answer a = curl(QStringLiteral("POST"), s.url(QStringLiteral("rest/api.php?rquest=publish")), request.toJson());
+    ASSERT_EQ(a.status, 200) << a.body.toStdString();
+    EXPECT_EQ(a.json().value(u"TitreVF").toString(), u"Grand Bleu, Le");
+
+    const QString site = root + QStringLiteral("include/films.sqlite3");
+    EXPECT_EQ(cvxTest::sqlite3(site, QStringLiteral("SELECT ID, DateHeureMAJ, TitreVF, Duree, Note, FilmVu, "
+                                                    "hex(Synopsis) FROM cvx_movies;")),
+              QStringLiteral("%1|%2|Grand Bleu, Le|168|8|OUI|%3\n")
+                  .arg(id)
+                  .arg(stamp, QString::fromLatin1(QByteArray("Line \"one\"\rLine <two> & $three").toHex().toUpper())));
+    const QImage sent(root + QStringLiteral("posters/Cinovaxel_%1.jpg").arg(id, 5, 10, QLatin1Char('0')));
+    EXPECT_EQ(sent.size(), QSize(150, 225));
+
+    // The same film's stamp now reads as up to date.
+    cvxRemoteFilms remote = *cvxPublication::ParseMovieList(
+        api(s, QStringLiteral("get_movie_list"), {{QStringLiteral("code"), QStringLiteral("s3cret")}}).body);
+    const auto compared = cvxPublication::CompareDB(db, nullptr, remote, false);
+    EXPECT_EQ(compared.upToDate, 1);
+    EXPECT_TRUE(compared.queue.isEmpty());
+
+    // A removal adds the title alone; a film that isn't there adds nothing.
+    cvxPublishRequest removal;
+    ASSERT_TRUE(cvxPublication::prepareData(db, QString::number(id), removal, true, options));
+    EXPECT_EQ(removal.keys(), QStringList{QStringLiteral("TitreVF")});
+    cvxPublishRequest missing;
+    QString error;
+    EXPECT_FALSE(cvxPublication::prepareData(db, QStringLiteral("999"), missing, false, options, &error));
+    EXPECT_EQ(missing.size(), 0);
+    EXPECT_TRUE(error.startsWith(u"SQL error : "));
+}
+
+TEST(PublishRun, WizardEnablingRulesAndPages)
+{
+    (void)useProfile({{QStringLiteral("publication/htaccess"), QStringLiteral("false")},
+                      {QStringLiteral("publication/ht_identifiant"), QStringLiteral("login")},
+                      {QStringLiteral("publication/db_type"), QStringLiteral("sqlite")},
+                      {QStringLiteral("publication/db_host"), QStringLiteral("db.example.com")},
+                      {QStringLiteral("publication/taille_affiches"), QStringLiteral("140")}});
+    WAssistantPublication w;
+    QString modele = QStringLiteral("Default");
+    whenShown<WAssistantPublication>([](WAssistantPublication* wiz) {
+        // As filled from the profile.
+        EXPECT_EQ(wiz->EFPubURLSite->text(), QString());
+        EXPECT_TRUE(wiz->CBInclureSiteWeb->isChecked());
+        EXPECT_FALSE(wiz->PBConfigurerSite->isEnabled());
+        EXPECT_EQ(wiz->PMPubTailleAffiches->currentText(), u"150");
+        EXPECT_TRUE(wiz->RBSQLite->isChecked());
+        EXPECT_EQ(wiz->EFPubHTLogin->text(), u"login");
+        EXPECT_EQ(wiz->EFPubCodeAcces->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(wiz->EFPubDBPassword->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(wiz->EFPubHTLogin->echoMode(), QLineEdit::Normal);
+        EXPECT_EQ(wiz->STNomModele->text(), u"(Current template: Default)");
+
+        struct Rule
+        {
+            const char* what;
+            std::function<void()> act;
+            QList<QWidget*> enabled;
+            QList<QWidget*> disabled;
+        };
+        const Rule rules[] = {
+            {"SQLite at opening", [] {}, {wiz->EFPubDBDatabasename, wiz->EFPubDBTableFilm},
+             {wiz->EFPubDBHost, wiz->STPubDBHost, wiz->EFPubDBUser, wiz->STPubDBUser, wiz->EFPubDBPassword,
+              wiz->STPubDBPassword, wiz->EFPubHTLogin, wiz->STPubHTLogin, wiz->EFPubHTPassword, wiz->STPubHTPassword}},
+            {"MySQL chosen", [wiz] { QTest::mouseClick(wiz->RBMySQL, Qt::LeftButton, {}, QPoint(5, 10)); },
+             {wiz->EFPubDBHost, wiz->STPubDBHost, wiz->EFPubDBUser, wiz->STPubDBUser, wiz->EFPubDBPassword,
+              wiz->STPubDBPassword},
+             {}},
+            {"htaccess ticked", [wiz] { wiz->CBPubHTAccess->click(); },
+             {wiz->EFPubHTLogin, wiz->STPubHTLogin, wiz->EFPubHTPassword, wiz->STPubHTPassword}, {}},
+            {"htaccess unticked", [wiz] { wiz->CBPubHTAccess->click(); }, {},
+             {wiz->EFPubHTLogin, wiz->STPubHTLogin, wiz->EFPubHTPassword, wiz->STPubHTPassword}},
+        };
+        for (const Rule& r : rules) {
+            r.act();
+            for (QWidget* e : r.enabled)
+                EXPECT_TRUE(e->isEnabled()) << r.what << " " << e->objectName().toStdString();
+            for (QWidget* d : r.disabled)
+                EXPECT_FALSE(d->isEnabled()) << r.what << " " << d->objectName().toStdString();
+        }
+        EXPECT_EQ(wiz->EFPubHTLogin->text(), QString());
+        EXPECT_EQ(wiz->EFPubDBHost->text(), u"db.example.com");
+
+        // Pages: forward to the last, whose button generates; back again.
+        for (int page = 0; page < 5; ++page) {
+            cvxTest::grabToPng(wiz, QStringLiteral("WAssistantPublication-page%1").arg(page));
+            EXPECT_EQ(wiz->PBPrecedent->isEnabled(), page > 0);
+            if (page < 4)
+                wiz->PBSuivant->click();
+        }
+        EXPECT_EQ(wiz->PagePanel1->currentIndex(), 4);
+        EXPECT_EQ(wiz->PBSuivant->text(), u"Generate files");
+        wiz->PBPrecedent->click();
+        EXPECT_EQ(wiz->PBSuivant->text(), u"Next");
+        EXPECT_EQ(wiz->PagePanel1->currentIndex(), 3);
+        QTest::keyClick(wiz, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(w.LancerAssistant(false, modele, QString()));
+    EXPECT_EQ(MPref2::PreferencesGetProfilValue(QStringLiteral("publication/url_site_publication")).toString(), QString());
+}
+
+TEST(PublishRun, WizardGeneratesThroughTheFolderDialog)
+{
+    (void)useProfile();
+    const QString folder = cvxTest::tempPath(QStringLiteral("dest/"));
+    WAssistantPublication w;
+    QString modele = QStringLiteral("Default");
+    bool dialogSeen = false;
+    bool cancelledOnce = false;
+    whenShown<WAssistantPublication>([&](WAssistantPublication* wiz) {
+        wiz->EFPubURLSite->setText(QStringLiteral("https://films.example.org"));
+        wiz->EFPubCodeAcces->setText(QStringLiteral("c0de'\\"));
+        wiz->EFPubRepertoireAffiches->setText(QStringLiteral("posters"));
+        wiz->RBSQLite->setChecked(true);
+        wiz->EFPubDBDatabasename->setText(QStringLiteral("films"));
+        wiz->EFPubDBTableFilm->setText(QStringLiteral("movies"));
+        wiz->PMPubTailleAffiches->setCurrentIndex(5);
+        wiz->CBInclureSiteWeb->setChecked(false);
+        for (int i = 0; i < 4; ++i)
+            wiz->PBSuivant->click();
+        // First the folder dialog is cancelled: the message, and the wizard stays.
+        whenShown<QFileDialog>([&](QFileDialog* dialog) {
+            cancelledOnce = true;
+            whenShown<QMessageBox>([&](QMessageBox* box) {
+                EXPECT_EQ(box->text(), u"You must select a destination folder");
+                box->accept();
+                whenShown<QFileDialog>([&](QFileDialog* second) {
+                    dialogSeen = true;
+                    // The folder shown when the user presses the button: the dialog's own directory.
+                    second->setDirectory(folder);
+                    static_cast<QDialog*>(second)->done(QDialog::Accepted);
+                });
+                QTimer::singleShot(50, wiz->PBSuivant, &QPushButton::click);
+            });
+            dialog->reject();
+        });
+        wiz->PBSuivant->click();
+    });
+    EXPECT_FALSE(w.LancerAssistant(false, modele, QString()));
+    EXPECT_TRUE(cancelledOnce);
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_EQ(MPref2::PreferencesGetProfilValue(QStringLiteral("publication/url_site_publication")).toString(),
+              u"https://films.example.org");
+    EXPECT_EQ(MPref2::PreferencesGetProfilValue(QStringLiteral("publication/db_type")).toString(), u"sqlite");
+    EXPECT_EQ(MPref2::PreferencesGetProfilValue(QStringLiteral("publication/taille_affiches")).toString(), u"200");
+    EXPECT_EQ(MPref2::PreferencesGetProfilValue(QStringLiteral("publication/code_acces")).toString(), u"c0de'\\");
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("rest/api.php")));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("index.php")));
+    const QByteArray out = php(QStringLiteral("include '%1'; $c = new CONFIG; echo $c->API_ACCESS_CODE, '|', $c->DB_TABLE;")
+                                   .arg(folder + QStringLiteral("include/config.inc.php")));
+    EXPECT_EQ(out, QByteArray("c0de'\\|cvx_movies"));
+    // The settings file keeps the code sealed, not in clear.
+    const QByteArray settings =
+        cvxTest::readFile(MPref2::PreferencesGetPreferencesFolder() + QStringLiteral("/Cinovaxel_Preferences.xml"));
+    EXPECT_TRUE(settings.contains("url_site_publication"));
+    EXPECT_FALSE(settings.contains("c0de"));
+}
+
+TEST(PublishRun, PublishWindowWithoutAddressOpensTheWizard)
+{
+    (void)useProfile();
+    WPublier w;
+    w.setRecherches({{QStringLiteral("All"), nullptr}}, 0);
+    bool wizardSeen = false;
+    whenShown<WAssistantPublication>([&wizardSeen](WAssistantPublication* wiz) {
+        wizardSeen = true;
+        EXPECT_TRUE(wiz->CBInclureSiteWeb->isChecked());
+        wiz->PBAnnuler->click();
+    });
+    w.show();
+    EXPECT_TRUE(waitFor([&wizardSeen] { return wizardSeen; }));
+    EXPECT_TRUE(waitFor([&w] { return lines(w.LBProcess).contains(u"Process canceled. No file generated."); }));
+    EXPECT_TRUE(w.PBModifierReglages->isEnabled());
+}
+
+TEST(PublishRun, GenerationFromThePublishWindowAsksBeforeItPublishes)
+{
+    struct Case
+    {
+        const char* what;
+        bool ok;
+    };
+    for (const Case c : {Case{"OK starts the run", true}, Case{"Cancel starts nothing", false}}) {
+        (void)useProfile();
+        const QString folder = cvxTest::tempPath(QStringLiteral("dest-%1/").arg(c.ok));
+        WPublier w;
+        w.setRecherches({{QStringLiteral("All"), nullptr}}, 0);
+        bool asked = false;
+        whenShown<WAssistantPublication>([&](WAssistantPublication* wiz) {
+            wiz->EFPubURLSite->setText(QStringLiteral("https://films.example.org"));
+            wiz->RBSQLite->setChecked(true);
+            for (int i = 0; i < 4; ++i)
+                wiz->PBSuivant->click();
+            whenShown<QFileDialog>([&](QFileDialog* dialog) {
+                whenShown<QMessageBox>([&](QMessageBox* box) {
+                    asked = true;
+                    EXPECT_EQ(box->text(), u"You need to copy the files to your website before processing publishing");
+                    EXPECT_EQ(box->informativeText(), u"Click OK to start publishing again");
+                    for (QAbstractButton* b : box->buttons()) {
+                        if (b->text() == (c.ok ? u"OK" : u"Cancel"))
+                            b->click();
+                    }
+                });
+                dialog->setDirectory(folder);
+                static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+            });
+            wiz->PBSuivant->click();
+        });
+        w.PBModifierReglages_Action();
+        EXPECT_TRUE(asked) << c.what;
+        const QStringList log = lines(w.LBProcess);
+        EXPECT_TRUE(log.contains(u"Generating website files")) << c.what;
+        EXPECT_TRUE(log.contains(u"The file 'config.inc.php' has been created")) << c.what;
+        EXPECT_TRUE(log.contains(u"The files have been generated")) << c.what;
+        EXPECT_EQ(log.contains(u"Checking webserver access."), c.ok) << c.what;
+        EXPECT_EQ(w.STPubURLSite->text(), u"https://films.example.org") << c.what;
+    }
+}

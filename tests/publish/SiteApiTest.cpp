@@ -1,0 +1,313 @@
+#include "cvxMariaDbServer.h"
+#include "cvxPhpSite.h"
+#include "cvxTestEnvironment.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace cvxPublishTest;
+
+namespace {
+
+const QString kCode = QStringLiteral("s3cret");
+
+QJsonObject withCode(QJsonObject body = {})
+{
+    body.insert(QStringLiteral("code"), kCode);
+    return body;
+}
+
+QJsonObject film(const char* action, qint64 id, const QString& title, const QByteArray& poster = {},
+                 bool withPoster = false)
+{
+    QJsonObject f = withCode();
+    f.insert(QStringLiteral("ID"), QString::number(id));
+    f.insert(QStringLiteral("ACTION"), QLatin1String(action));
+    f.insert(QStringLiteral("DateHeureMAJ"), QStringLiteral("2026-12-0%1 10:00:00").arg(id % 9 + 1));
+    f.insert(QStringLiteral("TitreVF"), title);
+    f.insert(QStringLiteral("Genre"), QStringLiteral("Drame"));
+    f.insert(QStringLiteral("Synopsis"), QStringLiteral("  I <3 it\rsecond line  "));
+    f.insert(QStringLiteral("Duree"), 95);
+    f.insert(QStringLiteral("FilmVu"), QStringLiteral("NON"));
+    if (withPoster)
+        f.insert(QStringLiteral("Affiche"), QString::fromLatin1(poster.toBase64()));
+    return f;
+}
+
+// A generated SQLite site served by php -S.
+struct SqliteSite
+{
+    QString root = cvxTest::tempPath(QStringLiteral("site/"));
+    std::unique_ptr<PhpServer> server;
+
+    SqliteSite()
+    {
+        auto g = generator(root, sqliteFields());
+        g->fields.codeAcces = kCode;
+        if (g->GenererFichiers())
+            server = std::make_unique<PhpServer>(root);
+    }
+    [[nodiscard]] QString db() const { return root + QStringLiteral("include/films.sqlite3"); }
+    [[nodiscard]] QString poster(const char* name) const { return root + QStringLiteral("posters/") + QLatin1String(name); }
+};
+
+QByteArray fingerprint(const QString& root)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext())
+        files.append(it.next());
+    files.sort();
+    for (const QString& f : files) {
+        hash.addData(f.toUtf8());
+        hash.addData(cvxTest::readFile(f));
+    }
+    return hash.result().toHex();
+}
+
+} // namespace
+
+TEST(SiteApi, EveryServiceAnswersAsTheApiSaysOnSQLite)
+{
+    SqliteSite site;
+    ASSERT_TRUE(site.server && site.server->running());
+    const PhpServer& s = *site.server;
+    const QByteArray posterA = QByteArray("\xFF\xD8\xFF poster A", 13);
+    const QByteArray posterB = QByteArray("\xFF\xD8\xFF poster B longer", 20);
+
+    struct Row
+    {
+        const char* what;
+        std::function<Answer()> send;
+        int status;
+        const char* json; // members expected in the answer, or "" for an empty body
+    };
+    const QString apiPath = QStringLiteral("rest/api.php?rquest=");
+    const Row rows[] = {
+        {"check_server by GET", [&] { return curl(QStringLiteral("GET"), s.url(apiPath + QStringLiteral("check_server"))); },
+         200, R"({"status":"OK"})"},
+        {"HEAD is refused", [&] { return curl(QStringLiteral("HEAD"), s.url(apiPath + QStringLiteral("check_server"))); }, 406, ""},
+        {"PATCH is refused", [&] { return curl(QStringLiteral("PATCH"), s.url(apiPath + QStringLiteral("get_config"))); }, 406, ""},
+        {"get_config by GET", [&] { return curl(QStringLiteral("GET"), s.url(apiPath + QStringLiteral("get_config&code=s3cret"))); },
+         401, R"({"error_code":"100"})"},
+        {"get_config with a body that is not JSON",
+         [&] { return curl(QStringLiteral("POST"), s.url(apiPath + QStringLiteral("get_config")), "code=s3cret"); }, 401,
+         R"({"error_code":"101"})"},
+        {"code 0", [&] { return cvxPublishTest::api(s, QStringLiteral("get_config"), {{QStringLiteral("code"), QStringLiteral("0")}}); },
+         401, R"({"error_code":"101"})"},
+        {"wrong code", [&] { return cvxPublishTest::api(s, QStringLiteral("get_config"), {{QStringLiteral("code"), QStringLiteral("S3CRET")}}); },
+         401, R"({"error_code":"102"})"},
+        {"get_config", [&] { return cvxPublishTest::api(s, QStringLiteral("get_config"), withCode()); }, 200,
+         R"({"status":"OK","API_VERSION":"1.1.0","POSTERS_DIRECTORY":"posters","DB_TABLE":"cvx_movies"})"},
+        {"check_code", [&] { return cvxPublishTest::api(s, QStringLiteral("check_code"), withCode()); }, 200, ""},
+        {"unknown service", [&] { return cvxPublishTest::api(s, QStringLiteral("drop_table"), withCode()); }, 404, ""},
+        {"no service", [&] { return curl(QStringLiteral("GET"), s.url(QStringLiteral("rest/api.php"))); }, 404, ""},
+        {"create_poster_directory, name between slashes, capitals and blanks",
+         [&] { return cvxPublishTest::api(s, QStringLiteral("/Create_Poster_Directory%20/"), withCode({{QStringLiteral("forceCHMOD"), QStringLiteral("OUI")}})); },
+         200, R"({"status":"OK"})"},
+        {"create_table", [&] { return cvxPublishTest::api(s, QStringLiteral("create_table"), withCode()); }, 200, R"({"status":"OK"})"},
+        {"create_table again", [&] { return cvxPublishTest::api(s, QStringLiteral("create_table"), withCode()); }, 200, R"({"status":"OK"})"},
+        {"empty list", [&] { return cvxPublishTest::api(s, QStringLiteral("get_movie_list"), withCode()); }, 200, R"({"status":"OK"})"},
+        {"ADD 7 with a poster", [&] { return cvxPublishTest::api(s, QStringLiteral("publish"), film("ADD", 7, QStringLiteral("Sept"), posterA, true)); },
+         200, R"({"action":"ADD","TitreVF":"Sept","ID":"7"})"},
+        {"ADD 12", [&] { return cvxPublishTest::api(s, QStringLiteral("publish"), film("ADD", 12, QStringLiteral("<b>Douze</b>"))); },
+         200, R"({"action":"ADD","TitreVF":"<b>Douze</b>","ID":"12"})"},
+        {"ADD 123456 with a poster",
+         [&] { return cvxPublishTest::api(s, QStringLiteral("publish"), film("ADD", 123456, QStringLiteral("Grand"), posterA, true)); }, 200,
+         R"({"ID":"123456"})"},
+        {"ADD 7 again fails", [&] { return cvxPublishTest::api(s, QStringLiteral("publish"), film("ADD", 7, QStringLiteral("Autre"))); },
+         424, R"({"error_code":"300"})"},
+        {"list of three", [&] { return cvxPublishTest::api(s, QStringLiteral("get_movie_list"), withCode()); }, 200,
+         R"({"status":"OK","7":"2026-12-08 10:00:00","12":"2026-12-04 10:00:00","123456":"2026-12-04 10:00:00"})"},
+        {"UPDATE 12 with a poster",
+         [&] { return cvxPublishTest::api(s, QStringLiteral("publish"), film("UPDATE", 12, QStringLiteral("Douze bis"), posterB, true)); },
+         200, R"({"action":"UPDATE","ID":"12"})"},
+        {"UPDATE 7 without a poster", [&] { return cvxPublishTest::api(s, QStringLiteral("publish"), film("UPDATE", 7, QStringLiteral("Sept bis"))); },
+         200, R"({"action":"UPDATE","ID":"7"})"},
+        {"lower-case action", [&] { return cvxPublishTest::api(s, QStringLiteral("publish"), film("add", 99, QStringLiteral("Non"))); },
+         200, R"({"action":"add","TitreVF":"Non","ID":"99"})"},
+        {"DELETE 123456", [&] { return cvxPublishTest::api(s, QStringLiteral("publish"), film("DELETE", 123456, QStringLiteral("Grand"))); },
+         200, R"({"action":"DELETE","ID":"123456"})"},
+        {"update_publishing_date",
+         [&] { return cvxPublishTest::api(s, QStringLiteral("update_publishing_date"), withCode({{QStringLiteral("DateMAJ"), QStringLiteral("17/12/2026")}})); },
+         200, R"({"status":"OK"})"},
+    };
+    for (const Row& row : rows) {
+        const Answer a = row.send();
+        EXPECT_EQ(a.status, row.status) << row.what << ": " << a.body.toStdString();
+        if (QByteArray(row.json).isEmpty()) {
+            EXPECT_TRUE(a.body.isEmpty()) << row.what << ": " << a.body.toStdString();
+            continue;
+        }
+        const QJsonObject got = a.json();
+        const QJsonObject expected = QJsonDocument::fromJson(row.json).object();
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            EXPECT_EQ(got.value(it.key()), it.value()) << row.what << ": " << it.key().toStdString();
+        if (QByteArray(row.what).startsWith("list") || QByteArray(row.what).startsWith("empty"))
+            EXPECT_EQ(got.keys().size(), expected.keys().size()) << row.what;
+        if (row.status == 424)
+            EXPECT_EQ(a.statusLine, QByteArray("HTTP/1.1 424 Internal Server Error"));
+    }
+    const Answer config = api(s, QStringLiteral("get_config"), withCode());
+    EXPECT_TRUE(config.json().value(u"PHP_VERSION").toString().startsWith(u"8."));
+
+    // The table as sqlite3 reads it: values as sent, trimmed, tags kept.
+    EXPECT_EQ(cvxTest::sqlite3(site.db(), QStringLiteral("SELECT ID, TitreVF, Duree, replace(Synopsis, char(13), '|') "
+                                                         "FROM cvx_movies ORDER BY ID;")),
+              QStringLiteral("7|Sept bis|95|I <3 it|second line\n12|Douze bis|95|I <3 it|second line\n"));
+    EXPECT_EQ(cvxTest::sqlite3(site.db(), QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' "
+                                                         "AND name='films_idx';")),
+              QStringLiteral("films_idx\n"));
+    EXPECT_FALSE(QFile::exists(site.poster("Cinovaxel_00007.jpg")));
+    EXPECT_EQ(cvxTest::readFile(site.poster("Cinovaxel_00012.jpg")), posterB);
+    EXPECT_FALSE(QFile::exists(site.poster("Cinovaxel_123456.jpg")));
+    EXPECT_EQ(cvxTest::readFile(site.root + QStringLiteral("update.txt")), QByteArray("17/12/2026"));
+    struct stat info{};
+    ASSERT_EQ(stat(QFile::encodeName(site.root + QStringLiteral("posters")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+    ASSERT_EQ(stat(QFile::encodeName(site.poster("Cinovaxel_00012.jpg")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+
+    // ForceUpdate empties the posters folder of every film's poster.
+    cvxTest::writeFile(site.poster("other.txt"), "kept");
+    QJsonObject forced = film("DELETE", 999, QStringLiteral("x"));
+    forced.insert(QStringLiteral("ForceUpdate"), QStringLiteral("YES"));
+    EXPECT_EQ(api(s, QStringLiteral("publish"), forced).status, 200);
+    EXPECT_FALSE(QFile::exists(site.poster("Cinovaxel_00012.jpg")));
+    EXPECT_TRUE(QFile::exists(site.poster("other.txt")));
+}
+
+TEST(SiteApi, HostileRequestsChangeNothingAndGiveNothingAway)
+{
+    SqliteSite site;
+    ASSERT_TRUE(site.server && site.server->running());
+    const PhpServer& s = *site.server;
+    ASSERT_EQ(api(s, QStringLiteral("create_table"), withCode()).status, 200);
+    ASSERT_EQ(api(s, QStringLiteral("create_poster_directory"), withCode()).status, 200);
+    ASSERT_EQ(api(s, QStringLiteral("publish"), film("ADD", 1, QStringLiteral("Un"), "jpeg", true)).status, 200);
+    ASSERT_EQ(api(s, QStringLiteral("publish"), film("ADD", 2, QStringLiteral("Deux"))).status, 200);
+    const QByteArray before = fingerprint(site.root);
+
+    const QString apiPath = QStringLiteral("rest/api.php?rquest=");
+    QList<std::pair<const char*, Answer>> answers;
+    auto probe = [&](const char* what, const Answer& a) { answers.append({what, a}); };
+    probe("SQL in rquest", curl(QStringLiteral("POST"), s.url(apiPath + QStringLiteral("publish'%20OR%201=1--")), "{}"));
+    probe("path in rquest", curl(QStringLiteral("GET"), s.url(apiPath + QStringLiteral("../include/config.inc.php"))));
+    probe("rquest as an array", curl(QStringLiteral("GET"), s.url(QStringLiteral("rest/api.php?rquest[]=check_server"))));
+    probe("SQL in code", cvxPublishTest::api(s, QStringLiteral("get_movie_list"), {{QStringLiteral("code"), QStringLiteral("' OR '1'='1")}}));
+    probe("code as an object", cvxPublishTest::api(s, QStringLiteral("get_movie_list"), {{QStringLiteral("code"), QJsonObject{{QStringLiteral("a"), 1}}}}));
+    probe("missing code", cvxPublishTest::api(s, QStringLiteral("publish"), {{QStringLiteral("ACTION"), QStringLiteral("DELETE")}, {QStringLiteral("ID"), QStringLiteral("1")}}));
+    QJsonObject sqlId = film("DELETE", 1, QStringLiteral("x"));
+    sqlId.insert(QStringLiteral("ID"), QStringLiteral("1 OR 1=1"));
+    probe("SQL in ID", cvxPublishTest::api(s, QStringLiteral("publish"), sqlId));
+    QJsonObject pathId = film("ADD", 1, QStringLiteral("x"), "bytes", true);
+    pathId.insert(QStringLiteral("ID"), QStringLiteral("../../include/films"));
+    probe("path in ID", cvxPublishTest::api(s, QStringLiteral("publish"), pathId));
+    probe("PUT publish", curl(QStringLiteral("PUT"), s.url(apiPath + QStringLiteral("publish")), "code=s3cret&ACTION=DELETE&ID=1",
+                              QStringLiteral("application/x-www-form-urlencoded")));
+    probe("DELETE publish", curl(QStringLiteral("DELETE"), s.url(apiPath + QStringLiteral("publish&code=s3cret&ACTION=DELETE&ID=1"))));
+    probe("non-JSON body", curl(QStringLiteral("POST"), s.url(apiPath + QStringLiteral("publish")), "<xml>code</xml>"));
+    probe("huge body", curl(QStringLiteral("POST"), s.url(apiPath + QStringLiteral("publish")),
+                            "{\"code\":\"s3cret\",\"ACTION\":\"DELETE\",\"ID\":\"1\",\"x\":\"" + QByteArray(17'000'000, 'a') + "\"}"));
+    probe("deep JSON", curl(QStringLiteral("POST"), s.url(apiPath + QStringLiteral("publish")),
+                            QByteArray(100, '[') + QByteArray(100, ']')));
+    probe("the database file", curl(QStringLiteral("GET"), s.url(QStringLiteral("rest/../include/films.sqlite3%00"))));
+
+    const QByteArray secretBits[] = {"s3cret", "SQLSTATE", "PDO", "sqlite3", "/tmp", "Warning", "Fatal", "Stack trace",
+                                     QFile::encodeName(site.root)};
+    for (const auto& [what, a] : answers) {
+        EXPECT_NE(a.status, 200) << what;
+        for (const QByteArray& bit : secretBits)
+            EXPECT_FALSE(a.body.contains(bit)) << what << " shows " << bit.toStdString() << ": " << a.body.left(300).toStdString();
+    }
+    EXPECT_EQ(answers.at(0).second.status, 404);
+    EXPECT_EQ(answers.at(3).second.json().value(u"error_code").toString(), u"102");
+    EXPECT_EQ(answers.at(8).second.json().value(u"error_code").toString(), u"100");
+    EXPECT_EQ(answers.at(10).second.json().value(u"error_code").toString(), u"101");
+    EXPECT_EQ(fingerprint(site.root), before);
+    EXPECT_EQ(cvxTest::sqlite3(site.db(), QStringLiteral("SELECT count(*) FROM cvx_movies;")), QStringLiteral("2\n"));
+
+    // A database that can't be opened: even check_server says so, without the driver's words.
+    QFile::remove(site.db());
+    QDir().mkpath(site.db());
+    const Answer down = curl(QStringLiteral("GET"), s.url(apiPath + QStringLiteral("check_server")));
+    EXPECT_EQ(down.status, 412);
+    EXPECT_FALSE(down.json().value(u"error_msg").toString().isEmpty());
+    for (const QByteArray& bit : secretBits)
+        EXPECT_FALSE(down.body.contains(bit)) << down.body.toStdString();
+}
+
+TEST(SiteApi, MariaDbSiteKeepsTheOldFilmWhenAnUpdateFails)
+{
+    CVX_REQUIRE_MARIADB();
+    using cvxTest::MariaDb;
+    const QString base = MariaDb::createDatabase(QStringLiteral("site"));
+    ASSERT_FALSE(base.isEmpty());
+    const QString user = QStringLiteral("site_") + base.right(6);
+    ASSERT_TRUE(MariaDb::sql(QStringLiteral("CREATE OR REPLACE USER '%1'@'localhost' IDENTIFIED BY 'pw''\\\\x'; "
+                                            "GRANT ALL ON `%2`.* TO '%1'@'localhost';")
+                                 .arg(user, base),
+                             {}, MariaDb::Login::Root)
+                    .ok);
+    cvxTest::atTestEnd([user] { (void)MariaDb::sql(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost';").arg(user), {}, MariaDb::Login::Root); });
+
+    cvxPublishFields f = sqliteFields();
+    f.mysql = true;
+    f.dbHost = QStringLiteral("localhost");
+    f.dbUser = user;
+    f.dbPassword = QStringLiteral("pw'\\x");
+    f.dbDatabase = base;
+    f.codeAcces = kCode;
+    const QString root = cvxTest::tempPath(QStringLiteral("site/"));
+    auto g = generator(root, f);
+    ASSERT_TRUE(g->GenererFichiers());
+    PhpServer s(root, {QStringLiteral("-d"), QStringLiteral("pdo_mysql.default_socket=") + MariaDb::socketPath()});
+    ASSERT_TRUE(s.running());
+
+    EXPECT_EQ(curl(QStringLiteral("GET"), s.url(QStringLiteral("rest/api.php?rquest=check_server"))).status, 200);
+    EXPECT_EQ(api(s, QStringLiteral("create_table"), withCode()).json().value(u"status").toString(), u"OK");
+    EXPECT_EQ(api(s, QStringLiteral("create_table"), withCode()).json().value(u"status").toString(), u"OK");
+    EXPECT_EQ(api(s, QStringLiteral("create_poster_directory"), withCode()).status, 200);
+    const QByteArray poster("\xFF\xD8 old poster");
+    EXPECT_EQ(api(s, QStringLiteral("publish"), film("ADD", 42, QStringLiteral("Quarante-deux é"), poster, true)).status, 200);
+    EXPECT_EQ(api(s, QStringLiteral("publish"), film("ADD", 43, QStringLiteral("Autre"))).status, 200);
+
+    QJsonObject tooLong = film("UPDATE", 42, QStringLiteral("Nouveau"), "new poster", true);
+    tooLong.insert(QStringLiteral("Genre"), QString(60, u'g'));
+    const Answer failed = api(s, QStringLiteral("publish"), tooLong);
+    EXPECT_EQ(failed.status, 424);
+    EXPECT_EQ(failed.json().value(u"error_code").toString(), u"300");
+
+    const auto rows = MariaDb::sql(QStringLiteral("SELECT ID, TitreVF, Genre FROM cvx_movies ORDER BY ID;"), base).rows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0), (QStringList{QStringLiteral("42"), QStringLiteral("Quarante-deux é"), QStringLiteral("Drame")}));
+    EXPECT_EQ(cvxTest::readFile(root + QStringLiteral("posters/Cinovaxel_00042.jpg")), poster);
+    const auto status = MariaDb::sql(QStringLiteral("SELECT ENGINE, TABLE_COLLATION FROM information_schema.TABLES "
+                                                    "WHERE TABLE_SCHEMA='%1' AND TABLE_NAME='cvx_movies';")
+                                         .arg(base))
+                            .rows();
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_EQ(status.at(0).at(0), u"InnoDB");
+    EXPECT_TRUE(status.at(0).at(1).startsWith(u"utf8mb4"));
+
+    const QJsonObject list = api(s, QStringLiteral("get_movie_list"), withCode()).json();
+    EXPECT_EQ(list.keys().size(), 3);
+    EXPECT_EQ(list.value(u"43").toString(), u"2026-12-08 10:00:00");
+
+    // The database's password is wrong: 412 with no driver message.
+    ASSERT_TRUE(MariaDb::sql(QStringLiteral("ALTER USER '%1'@'localhost' IDENTIFIED BY 'other';").arg(user), {},
+                             MariaDb::Login::Root)
+                    .ok);
+    const Answer refused = curl(QStringLiteral("GET"), s.url(QStringLiteral("rest/api.php?rquest=check_server")));
+    EXPECT_EQ(refused.status, 412);
+    EXPECT_FALSE(refused.body.contains("Access denied"));
+    EXPECT_FALSE(refused.body.contains(user.toUtf8()));
+}
