@@ -109,7 +109,11 @@ void WImporter::placeControls()
     for (auto it = mDesign.cbegin(); it != mDesign.cend(); ++it) {
         QWidget* control = it.key();
         const QWidget* parent = control->parentWidget();
-        const QPoint origin = parent && parent != this ? parent->mapTo(this, QPoint(0, 0)) : QPoint(0, 0);
+        // A placed parent (a radio group's canvas) is where its own design puts it.
+        QPoint origin(0, 0);
+        if (parent && parent != this)
+            origin = mDesign.contains(const_cast<QWidget*>(parent)) ? mDesign.value(const_cast<QWidget*>(parent)).topLeft()
+                                                                     : parent->mapTo(this, QPoint(0, 0));
         control->setGeometry(it.value().translated(-origin));
     }
 }
