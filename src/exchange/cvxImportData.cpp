@@ -143,7 +143,10 @@ QImage Thumbnail(QImage picture)
 {
     if (picture.isNull())
         return {};
-    return Commun::ModifierEchelleImage(picture, 45, 45);
+    const QImage scaled = Commun::ModifierEchelleImage(picture, 45, 45);
+    // 16 bits a pixel (24 with transparency): 50,000 thumbnails stay within the review's memory goal.
+    return scaled.convertToFormat(scaled.hasAlphaChannel() ? QImage::Format_ARGB8565_Premultiplied
+                                                           : QImage::Format_RGB16);
 }
 
 } // namespace cvxImport

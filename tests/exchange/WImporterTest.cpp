@@ -18,23 +18,42 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QPointer>
+#include <QUrl>
+#include <QtTest/QTest>
+
+#include "MPref2.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Answers the next file or folder dialog as a user would: the path typed, then accepted.
+// Answers the next file or folder dialog as a user would: the full path typed into the name
+// field, then accepted; typed again on the next tick while the dialog is still open.
 void answerDialog(const QString& path)
 {
     auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, path] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
+    timer->setInterval(50);
+    auto answered = std::make_shared<QPointer<QFileDialog>>();
+    auto typed = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, [timer, path, answered, typed] {
+        if (*typed) {
+            // Gone, or closed: this answer is given; another dialog is another answer's.
+            if (*answered && (*answered)->isVisible()) {
+                static_cast<QDialog*>(answered->data())->accept();
+            } else {
+                timer->stop();
+                timer->deleteLater();
+            }
             return;
-        timer->stop();
-        timer->deleteLater();
-        dialog->selectFile(path);
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!dialog || !dialog->isVisible() || !name)
+            return;
+        *answered = dialog;
+        *typed = true;
+        name->setText(path);
         static_cast<QDialog*>(dialog)->accept();
     });
     timer->start();
@@ -127,7 +146,7 @@ TEST(WImporter, CsvReadToReviewAndTickArithmetic)
     ASSERT_EQ(window.PPImport->currentIndex(), 1);
     EXPECT_EQ(window.ImportStep, cvxImport::ReviewReady);
     EXPECT_EQ(window.ProcessContainer()->PBOk()->text(), "Import");
-    EXPECT_EQ(window.STStatistiques->text(), "12 line(s) | Selection : 5 poster(s) - 9 loan(s) - 12 movie(s).");
+    EXPECT_EQ(window.STStatistiques->text().toStdString(), "12 line(s) | Selection : 5 poster(s) - 9 loan(s) - 12 movie(s).");
     EXPECT_EQ(window.LBImport->model()->columnCount(), 39);
     EXPECT_EQ(window.LBImport->model()->headerData(38, Qt::Horizontal).toString(), "MediaChemin");
     EXPECT_EQ(window.LBImport->model()->index(3, 4).data().toString(), "Film 4");
@@ -137,7 +156,7 @@ TEST(WImporter, CsvReadToReviewAndTickArithmetic)
     auto* model = window.LBImport->model();
     ASSERT_TRUE(model->setData(model->index(4, 1), Qt::Unchecked, Qt::CheckStateRole));
     ASSERT_TRUE(model->setData(model->index(5, 1), Qt::Unchecked, Qt::CheckStateRole));
-    EXPECT_EQ(window.STStatistiques->text(), "12 line(s) | Selection : 4 poster(s) - 7 loan(s) - 10 movie(s).");
+    EXPECT_EQ(window.STStatistiques->text().toStdString(), "12 line(s) | Selection : 4 poster(s) - 7 loan(s) - 10 movie(s).");
     EXPECT_FALSE(window.ImportData().FilmsImport[5].Importer);
     window.LBImport->selectRow(2);
     cvxTest::grabToPng(&window, "WImporter-review");
@@ -145,7 +164,7 @@ TEST(WImporter, CsvReadToReviewAndTickArithmetic)
     window.LBImport->horizontalHeader()->sectionClicked(4);
     EXPECT_EQ(model->index(0, 4).data().toString(), "Film 1");
     ASSERT_TRUE(model->setData(model->index(5, 1), Qt::Checked, Qt::CheckStateRole));
-    EXPECT_EQ(window.STStatistiques->text(), "12 line(s) | Selection : 4 poster(s) - 9 loan(s) - 11 movie(s).");
+    EXPECT_EQ(window.STStatistiques->text().toStdString(), "12 line(s) | Selection : 4 poster(s) - 9 loan(s) - 11 movie(s).");
 }
 
 TEST(WImporter, AnUnreadableCsvIsAFailedRead)
@@ -190,5 +209,36 @@ TEST(WImporter, TitleListIsReadOnChoiceAndAgainOnEncoding)
     cvxTest::grabToPng(&window, "WImporter-titlelist");
     window.ProcessContainer()->PBOk()->click();
     ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning() && window.PPImport->currentIndex() == 1; }));
-    EXPECT_EQ(window.STStatistiques->text(), "2 line(s) | Selection : 0 poster(s) - 0 loan(s) - 2 movie(s).");
+    EXPECT_EQ(window.STStatistiques->text().toStdString(), "2 line(s) | Selection : 0 poster(s) - 0 loan(s) - 2 movie(s).");
+}
+
+TEST(WImporter, HelpIconOpensTheCatalogueHelpPage)
+{
+    // A stand-in for the desktop's opener and for the browser, recording the address they get.
+    const QString bin = cvxTest::tempPath("bin/");
+    const QString log = cvxTest::tempPath("opened.txt");
+    ASSERT_TRUE(cvxTest::writeFile(bin + "xdg-open", "#!/bin/sh\necho \"$1\" >> '" + log.toUtf8() + "'\n"));
+    QFile::setPermissions(bin + "xdg-open", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ':' + path);
+    qputenv("BROWSER", (bin + "xdg-open").toUtf8());
+    cvxTest::atTestEnd([path] {
+        qputenv("PATH", path);
+        qunsetenv("BROWSER");
+    });
+
+    WImporter window;
+    window.show();
+    window.TabPanelImport->setCurrentIndex(4);
+    QTest::mouseClick(window.CAMCHelp, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !cvxTest::readFile(log).isEmpty(); }));
+    const QString first = QString::fromUtf8(cvxTest::readFile(log)).trimmed();
+    EXPECT_TRUE(first.startsWith("file://") && first.endsWith("/amc-help-en.html")) << first.toStdString();
+    const QString page = QUrl(first).toLocalFile();
+    EXPECT_TRUE(QString::fromUtf8(cvxTest::readFile(page)).contains("Ant Movie Catalog"));
+
+    MPref2::PreferencesSetGlobalValue(WImporter::kAMCHelpEnglishKey, "http://127.0.0.1:9/faq-en");
+    QTest::mouseClick(window.CAMCHelp, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return cvxTest::readFile(log).count('\n') == 2; }));
+    EXPECT_EQ(QString::fromUtf8(cvxTest::readFile(log)).split('\n').value(1), "http://127.0.0.1:9/faq-en");
 }

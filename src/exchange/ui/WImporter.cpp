@@ -77,8 +77,15 @@ const QStringList kEncodings = {QStringLiteral("MacRoman"), QStringLiteral("ISOL
 
 } // namespace
 
+// The help pages live in this static library: its resources are registered by hand.
+static void initExchangeResources()
+{
+    Q_INIT_RESOURCE(exchange);
+}
+
 WImporter::WImporter(QWidget* parent) : ProcessWindow(parent), mData(std::make_shared<cvxImport::Data>())
 {
+    initExchangeResources();
     setWindowTitle(lsMenus::kMenuImporter());
     setFixedSize(850, 554);
     setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

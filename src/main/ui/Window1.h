@@ -306,7 +306,7 @@ public slots:
     void cvxButtonJaquette_Action() {}   // waits for the cover window WJaquette
     void cvxButtonStats_Action() {}      // waits for the statistics window WStatistiques
     void cvxButtonEmprunts_Action() {}   // waits for the loans window WEmprunts
-    void cvxButtonImporter_Action() {}   // waits for the import window WImporter
+    void cvxButtonImporter_Action();
     void cvxButton1Publier_Action() {}   // waits for the publishing window WPublier
     void cvxButtonExporter_Action() {}   // waits for the export window WExporter
     void cvxButton1Mobile_Action() {}    // waits for the mobile export window WMobile
@@ -348,6 +348,8 @@ private:
     // Shows the program's menu bar and serves its commands.
     void CreateMenuBar();
     bool _FichierImprimer_Action();
+    bool _FichierImporter_Action();
+    void OuvrirImport();
     bool _FilmsInternet_Action();
     bool _FilmsRenommerEmprunteur_Action();
     // The print window over this one, the list's column widths stored first.

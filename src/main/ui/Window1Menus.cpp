@@ -180,7 +180,7 @@ void Window1::AddMenuHandlers()
     // AideVerifierMisesAJour waits for the version-check window WRechercheVersion.
     // AppleAbout waits for the about box WAPropos.
     // FichierExporter waits for the export window WExporter.
-    // FichierImporter waits for the import window WImporter.
+    add("FichierImporter", &Window1::_FichierImporter_Action);
     add("FichierImprimer", &Window1::_FichierImprimer_Action);
     add("FichierMigrerLesBases", &Window1::_FichierMigrerLesBases_Action);
     // FichierPublier waits for the publishing window WPublier.
