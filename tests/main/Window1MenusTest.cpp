@@ -259,7 +259,7 @@ TEST_F(MainWindowMenus, EveryItemIsEnabledAsTheStateAllows)
         {"FilePreferences", "-----"},
         {"FichierSauvegarder", "+++++"},
         {"FichierMigrerLesBases", "+++++"},
-        {"FichierImporter", "-----"},
+        {"FichierImporter", "-++++"},
         {"FichierExporter", "-----"},
         {"FichierPublier", "-----"},
         {"FichierImprimer", "-++++"},

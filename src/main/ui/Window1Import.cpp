@@ -8,13 +8,15 @@ bool Window1::_FichierImporter_Action()
 {
     StatusBar->setLeftMessage({});
     OuvrirImport();
-    return true;
+    return false;
 }
 
 void Window1::cvxButtonImporter_Action()
 {
-    if (!Commun::gPreferencesIncorrectes)
-        OuvrirImport();
+    if (Commun::gPreferencesIncorrectes)
+        return;
+    StatusBar->setLeftMessage({});
+    OuvrirImport();
 }
 
 // The import window is shown modally within the main window; a finished import refreshes the
