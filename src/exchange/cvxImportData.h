@@ -96,6 +96,13 @@ private:
     QHash<QString, QString> m_other;
 };
 
+} // namespace cvxImport
+
+// A film moves as its bytes: a list of 50,000 grows without copying each one.
+Q_DECLARE_TYPEINFO(cvxImport::Film, Q_RELOCATABLE_TYPE);
+
+namespace cvxImport {
+
 // One loan read: its columns by name ("Importer" true for the CSV reader's loans).
 using Loan = QVariantHash;
 using Loans = QHash<QString, QList<Loan>>;
