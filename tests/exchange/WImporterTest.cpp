@@ -242,3 +242,67 @@ TEST(WImporter, HelpIconOpensTheCatalogueHelpPage)
     ASSERT_TRUE(waitFor([&] { return cvxTest::readFile(log).count('\n') == 2; }));
     EXPECT_EQ(QString::fromUtf8(cvxTest::readFile(log)).split('\n').value(1), "http://127.0.0.1:9/faq-en");
 }
+
+TEST(WImporter, EverySourceReachesTheReviewWithItsThumbnails)
+{
+    const QString folder = cvxTest::tempPath("sources/");
+    QImage poster(60, 90, QImage::Format_RGB32);
+    poster.fill(QColor(200, 40, 40));
+    // Own XML with a posters folder.
+    ASSERT_TRUE(cvxTest::writeFile(folder + "films.xml", "<Cinovaxel_Films><Film><ID>1</ID><TitreVF>Alien</TitreVF></Film>"
+                                                         "<Film><ID>2</ID><TitreVF>Brazil</TitreVF></Film></Cinovaxel_Films>"));
+    ASSERT_TRUE(QDir().mkpath(folder + "posters"));
+    ASSERT_TRUE(poster.save(folder + "posters/Cinovaxel_00001.JPG"));
+    // A media tree with a side picture.
+    ASSERT_TRUE(cvxTest::writeFile(folder + "media/Alien.mkv", "x"));
+    ASSERT_TRUE(cvxTest::writeFile(folder + "media/Brazil.avi", "x"));
+    ASSERT_TRUE(cvxTest::writeFile(folder + "media/Brazil.nfo", "<movie><title>Brazil (1985)</title></movie>"));
+    ASSERT_TRUE(poster.save(folder + "media/Alien.jpg", "JPG"));
+    // A catalogue export with its picture.
+    ASSERT_TRUE(cvxTest::writeFile(folder + "amc/export.csv",
+                                   "Number;TranslatedTitle;Picture\r\n1;Alien;alien.png\r\n2;Br\xe9sil;\r\n3;Zardoz;\r\n"));
+    ASSERT_TRUE(poster.save(folder + "amc/alien.png"));
+
+    const struct
+    {
+        const char* name;
+        int tab;
+        std::function<void(WImporter&)> choose;
+        const char* statistics;
+    } cases[] = {
+        {"XML", 0,
+         [&](WImporter& w) {
+             answerDialog(folder + "films.xml");
+             w.PBXMLImporterFilms->click();
+             answerDialog(folder + "posters");
+             w.PBXMLImporterAffiches->click();
+             w.ProcessContainer()->PBOk()->click();
+         },
+         "2 line(s) | Selection : 1 poster(s) - 0 loan(s) - 2 movie(s)."},
+        {"DiskScan", 3,
+         [&](WImporter& w) {
+             answerDialog(folder + "media");
+             w.PBScanDiskImporterFilms->click();
+         },
+         "2 line(s) | Selection : 1 poster(s) - 0 loan(s) - 2 movie(s)."},
+        {"AMC", 4,
+         [&](WImporter& w) {
+             answerDialog(folder + "amc/export.csv");
+             w.PBAMCImporterFilms->click();
+             w.ProcessContainer()->PBOk()->click();
+         },
+         "3 line(s) | Selection : 1 poster(s) - 0 loan(s) - 3 movie(s)."},
+    };
+    for (const auto& c : cases) {
+        WImporter window;
+        window.show();
+        window.TabPanelImport->setCurrentIndex(c.tab);
+        c.choose(window);
+        ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning() && window.PPImport->currentIndex() == 1; }))
+            << c.name;
+        EXPECT_EQ(window.STStatistiques->text().toStdString(), c.statistics) << c.name;
+        EXPECT_EQ(window.LBImport->rowHeight(0), 50) << c.name;
+        EXPECT_FALSE(window.LBImport->model()->index(0, 0).data(Qt::DecorationRole).value<QImage>().isNull()) << c.name;
+        cvxTest::grabToPng(&window, QStringLiteral("WImporter-review-%1").arg(c.name));
+    }
+}

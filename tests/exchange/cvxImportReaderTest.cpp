@@ -356,3 +356,46 @@ TEST(CSVReader, HostileFilesGiveAMessage)
     EXPECT_EQ(bad.messages, QStringList({"0:An error occured reading field 3 of line 1",
                                          "0:Unterminated quote on line 3 field 3"}));
 }
+
+TEST(CSVReader, PricesWithEitherDecimalMarkAndForcedSeen)
+{
+    const QString films = cvxTest::tempPath("prices.csv");
+    // Price fields 24 and 29, as written in display form by the export, or in storage form.
+    const auto line = [](const char* in, const char* out) -> QByteArray {
+        QByteArrayList f(37, QByteArray());
+        f[0] = "1";
+        f[10] = "Ann, Bob";
+        f[11] = "Cy,Di";
+        f[24] = in;
+        f[29] = out;
+        f[31] = "NON";
+        return f.join(';') + "\n";
+    };
+    ASSERT_TRUE(cvxTest::writeFile(films, line("\"12,50\"", "7") + line("12.5", "3,256") + line("", "abc")));
+    const struct
+    {
+        const char* separator;
+        QStringList prices;
+    } cases[] = {
+        {",", {"12,50", "7,00", "12,50", "3,26", "0,00", "0,00"}},
+        {".", {"12.50", "7.00", "12.50", "3.26", "0.00", "0.00"}},
+    };
+    for (const auto& c : cases) {
+        Data data;
+        data.ImportParameters = QVariantHash{{cvxImport::kMoviePath, films}, {cvxImport::kSeparator, ";"},
+                                             {cvxImport::kEncoding, "UTF8"}, {cvxImport::kIgnore1stLine, false},
+                                             {cvxImport::kForceFilmVu, true}};
+        RecordingReport report;
+        cvxImport::ProfileSettings settings;
+        settings.decimalSeparator = QString::fromLatin1(c.separator);
+        Reader(data, report, settings).ThreadAction(cvxImport::CSVSource);
+        ASSERT_EQ(data.FilmsImport.size(), 3);
+        QStringList prices;
+        for (const auto& f : data.FilmsImport)
+            prices << f.value("EntreePrix") << f.value("SortiePrix");
+        EXPECT_EQ(prices, c.prices) << c.separator;
+        EXPECT_EQ(data.FilmsImport[0].value("Acteurs"), "Ann\rBob");
+        EXPECT_EQ(data.FilmsImport[0].value("Realisateurs"), "Cy,Di");
+        EXPECT_EQ(data.FilmsImport[0].value("FilmVu"), "OUI");
+    }
+}

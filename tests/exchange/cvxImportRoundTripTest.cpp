@@ -126,3 +126,80 @@ TEST(ImportRoundTrip, ProfileExportedAsCsvReadsBack)
                 EXPECT_EQ(data.BorrowingCount, 2) << name;
             }
 }
+
+TEST(ImportRoundTrip, ProfileExportedAsXmlReadsBack)
+{
+    const QString db = cvxTest::tempPath("profile.data");
+    qint64 code = 0;
+    QString message;
+    cvxDatabase::CreateSQLiteDatabase(db, code, message);
+    ASSERT_EQ(code, 0) << message.toStdString();
+    (void)cvxTest::sqlite3(db, QString::fromUtf8(
+        "INSERT INTO films (ID, TitreVF, TitreVO, Synopsis, Acteurs, EntreePrix, BAChemin, BAType) VALUES "
+        "(3, 'Le cinquième élément', '<Fifth> & \"Element\"', 'Un' || char(13) || 'Deux', 'A' || char(13) || 'B', "
+        "12.5, 'http://x/ba', 'URL'), (4, 'Brazil', '', '', '', 0, '', '');"
+        "INSERT INTO emprunteurs (ID, Emprunteur, DateEmprunt, DateRetour, IDFilm) VALUES "
+        "(7, 'Zoé', '2023-05-06 00:00:00', '0000-00-00 00:00:00', 3);"));
+    // The exchange files as the export lays them out, written by Python's own XML writer.
+    const char* writer = R"(
+import sqlite3, sys
+import xml.etree.ElementTree as ET
+db, films, loans = sys.argv[1:4]
+cols = sys.argv[4].split(' ')
+con = sqlite3.connect(db)
+root = ET.Element('Cinovaxel_Films')
+for row in con.execute('SELECT ' + ','.join(cols) + ' FROM films ORDER BY ID'):
+    f = ET.SubElement(root, 'Film')
+    for c, v in zip(cols, row):
+        ET.SubElement(f, c).text = ('' if v is None else str(v)).replace('\r', '\x01')
+ET.ElementTree(root).write(films, encoding='UTF-8', xml_declaration=True)
+# A carriage return kept raw would be read back as a line feed: it is written as a reference.
+text = open(films, encoding='utf-8').read().replace('\x01', '&#13;')
+open(films, 'w', encoding='utf-8').write(text)
+root = ET.Element('Cinovaxel_Emprunts')
+for row in con.execute('SELECT e.ID, e.DateHeureMAJ, e.Emprunteur, e.DateEmprunt, e.DateRetour, e.IDFilm, f.TitreVF FROM emprunteurs e JOIN films f ON f.ID = e.IDFilm'):
+    l = ET.SubElement(root, 'Emprunt')
+    for c, v in zip(['ID', 'DateHeureMAJ', 'Emprunteur', 'DateEmprunt', 'DateRetour', 'IDFilm', 'TitreVF'], row):
+        ET.SubElement(l, c).text = '' if v is None else str(v)
+ET.ElementTree(root).write(loans, encoding='UTF-8', xml_declaration=True)
+)";
+    const QStringList exportOrder = QStringLiteral(
+        "ID DateHeureMAJ TitreVF TitreVO Genre Pays Annee Duree Note Synopsis Acteurs Realisateurs Commentaires "
+        "Support NombreSupport Edition Zone Langues SousTitres Audio Bonus EntreeType EntreeSource EntreePrix "
+        "EntreeDate Sortie SortieType SortieDestinataire SortiePrix SortieDate PretEnCours FilmVu Reference BAType "
+        "BAChemin MediaType MediaChemin").split(u' ');
+    const QString filmsXml = cvxTest::tempPath("films.xml");
+    const QString loansXml = cvxTest::tempPath("loans.xml");
+    int rc = -1;
+    (void)cvxTest::runProgram("python3", {"-c", writer, db, filmsXml, loansXml, exportOrder.join(' ')}, &rc);
+    ASSERT_EQ(rc, 0);
+
+    cvxImport::Data data;
+    data.EmpruntsImport.emplace();
+    data.ImportParameters = QVariantHash{{cvxImport::kMoviePath, filmsXml},
+                                         {cvxImport::kBorrowingPath, loansXml},
+                                         {cvxImport::kForceFilmVu, false}};
+    RecordingReport report;
+    cvxImport::Reader(data, report).ThreadAction(cvxImport::XMLSource);
+    EXPECT_TRUE(report.messages.isEmpty()) << report.messages.join('\n').toStdString();
+    const QJsonArray films = dump(db, "SELECT " + kColumns.join(',') + " FROM films ORDER BY ID");
+    ASSERT_EQ(data.FilmsImport.size(), films.size());
+    for (int i = 0; i < films.size(); ++i) {
+        const QJsonObject want = films[i].toObject();
+        for (const QString& c : kColumns) {
+            const QString expected = text(want.value(c));
+            const auto& film = data.FilmsImport[i];
+            // An empty element gives no key.
+            EXPECT_EQ(film.contains(c), !expected.isEmpty()) << i << " " << c.toStdString();
+            if (c == "EntreePrix" || c == "SortiePrix" || c == "Note")
+                EXPECT_DOUBLE_EQ(film.value(c).toDouble(), want.value(c).toDouble()) << i << " " << c.toStdString();
+            else
+                EXPECT_EQ(film.value(c).toStdString(), expected.toStdString()) << i << " " << c.toStdString();
+        }
+    }
+    const auto loans = data.EmpruntsImport->value("3");
+    ASSERT_EQ(loans.size(), 1);
+    EXPECT_EQ(loans[0].value("Emprunteur").toString(), QString::fromUtf8("Zoé"));
+    EXPECT_EQ(loans[0].value("TitreVF").toString(), QString::fromUtf8("Le cinquième élément"));
+    EXPECT_EQ(data.BorrowingCount, 1);
+}
