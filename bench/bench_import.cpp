@@ -25,9 +25,12 @@ QString filmsFile(const QTemporaryDir& dir, int films)
     if (!f.open(QIODevice::WriteOnly))
         return {};
     for (int id = 1; id <= films; ++id) {
-        QByteArray line = QByteArray::number(id) + ",2024-01-01 10:00:00,\"Le film n\xc2\xb0 " + QByteArray::number(id) +
-                          ", \xc3\xa9" "dition\",Original,Drame,France,1999,105,7,\"Un synopsis assez long, avec "
-                          "des virgules, et des \"\"guillemets\"\".\",\"Acteur A, Acteur B\",R\xc3\xa9" "alisateur,,DVD,1,"
+        QByteArray line = QByteArray::number(id) + ",2024-01-01 10:00:00,\"Le film n\xc2\xb0 " +
+                          QByteArray::number(id) +
+                          ", \xc3\xa9"
+                          "dition\",Original,Drame,France,1999,105,7,\"Un synopsis assez long, avec "
+                          "des virgules, et des \"\"guillemets\"\".\",\"Acteur A, Acteur B\",R\xc3\xa9"
+                          "alisateur,,DVD,1,"
                           "Standard,2,fr,fr,fr,,Achat,Magasin,2024-01-01,\"12,50\",NON,,,0000-00-00,0,NON,OUI,REF" +
                           QByteArray::number(id) + ",,,/films/" + QByteArray::number(id) + ".mkv,Fichier\n";
         f.write(line);
@@ -42,7 +45,9 @@ void BM_ParseFilmsCsv(benchmark::State& state)
     qint64 fields = 0;
     for (auto _ : state) {
         CSVParser parser;
-        parser.newLine = [&fields](CSVParser&, qint64, const QList<QByteArray>& f) { fields += f.size(); };
+        parser.newLine = [&fields](CSVParser&, qint64, const QList<QByteArray>& f) {
+            fields += f.size();
+        };
         parser.parse(path);
     }
     benchmark::DoNotOptimize(fields);

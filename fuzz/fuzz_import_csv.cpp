@@ -39,11 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const cvxImport::ImportSteps step : {cvxImport::CSVSource, cvxImport::TitleListSource, cvxImport::AMCSource}) {
         cvxImport::Data d;
         d.EmpruntsImport.emplace();
-        d.ImportParameters = QVariantHash{{cvxImport::kMoviePath, path},     {cvxImport::kBorrowingPath, path},
-                                          {cvxImport::kFilePath, path},      {cvxImport::kSeparator, sep},
-                                          {cvxImport::kEncoding, encoding},  {cvxImport::kIgnore1stLine, bool(pick & 8)},
-                                          {cvxImport::kForceFilmVu, false},  {cvxImport::kDateFormat, "JJ/MM/AAAA"},
-                                          {cvxImport::kReference, "Number"}, {cvxImport::kWebAddress, "Media"}};
+        d.ImportParameters =
+            QVariantHash{{cvxImport::kMoviePath, path},     {cvxImport::kBorrowingPath, path},
+                         {cvxImport::kFilePath, path},      {cvxImport::kSeparator, sep},
+                         {cvxImport::kEncoding, encoding},  {cvxImport::kIgnore1stLine, bool(pick & 8)},
+                         {cvxImport::kForceFilmVu, false},  {cvxImport::kDateFormat, "JJ/MM/AAAA"},
+                         {cvxImport::kReference, "Number"}, {cvxImport::kWebAddress, "Media"}};
         NoReport report;
         cvxImport::Reader(d, report).ThreadAction(step);
         qint64 filed = 0;

@@ -36,9 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     cvxImport::Data d;
     d.EmpruntsImport.emplace();
-    d.ImportParameters = QVariantHash{{cvxImport::kMoviePath, path},
-                                      {cvxImport::kBorrowingPath, path},
-                                      {cvxImport::kForceFilmVu, true}};
+    d.ImportParameters =
+        QVariantHash{{cvxImport::kMoviePath, path}, {cvxImport::kBorrowingPath, path}, {cvxImport::kForceFilmVu, true}};
     NoReport report;
     cvxImport::Reader(d, report).XMLImport();
     if (d.PreProcessError && !d.FilmsImport.isEmpty())

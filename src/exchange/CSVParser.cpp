@@ -12,7 +12,10 @@ constexpr char kLF = 10;
 class ByteStream
 {
 public:
-    explicit ByteStream(QFile& file) : m_file(file) {}
+    explicit ByteStream(QFile& file)
+        : m_file(file)
+    {
+    }
 
     bool atEnd()
     {

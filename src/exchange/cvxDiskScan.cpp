@@ -30,7 +30,10 @@ public:
 namespace cvxImport {
 
 DiskScan::DiskScan(Data& data, Report& report, const ProfileSettings& settings, int maxDepth)
-    : m_data(data), m_report(report), m_settings(settings), m_maxDepth(maxDepth)
+    : m_data(data)
+    , m_report(report)
+    , m_settings(settings)
+    , m_maxDepth(maxDepth)
 {
 }
 
@@ -146,7 +149,8 @@ void DiskScan::ReadScannedFileDatas(const QFileInfo& file, const SideFiles& side
 
     m_data.FilmsImport.append(std::move(film));
     ++m_data.MovieCount;
-    m_report.SetProgression(0, 0, Commun::LibelleDynamique(lsImporter::kFilmsLus(), QString::number(m_data.MovieCount)));
+    m_report.SetProgression(0, 0,
+                            Commun::LibelleDynamique(lsImporter::kFilmsLus(), QString::number(m_data.MovieCount)));
 }
 
 } // namespace cvxImport

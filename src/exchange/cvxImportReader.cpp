@@ -28,26 +28,50 @@ const QString kCR = QStringLiteral("\r");
 const std::array<QString, kFilmKeyCount>& CSVFilmKeys()
 {
     static const std::array<QString, kFilmKeyCount> keys = {
-        QStringLiteral("ID"),          QStringLiteral("DateHeureMAJ"),       QStringLiteral("TitreVF"),
-        QStringLiteral("TitreVO"),     QStringLiteral("Genre"),              QStringLiteral("Pays"),
-        QStringLiteral("Annee"),       QStringLiteral("Duree"),              QStringLiteral("Note"),
-        QStringLiteral("Synopsis"),    QStringLiteral("Acteurs"),            QStringLiteral("Realisateurs"),
-        QStringLiteral("Commentaires"), QStringLiteral("Support"),           QStringLiteral("NombreSupport"),
-        QStringLiteral("Edition"),     QStringLiteral("Zone"),               QStringLiteral("Langues"),
-        QStringLiteral("SousTitres"),  QStringLiteral("Audio"),              QStringLiteral("Bonus"),
-        QStringLiteral("EntreeType"),  QStringLiteral("EntreeSource"),       QStringLiteral("EntreeDate"),
-        QStringLiteral("EntreePrix"),  QStringLiteral("Sortie"),             QStringLiteral("SortieType"),
-        QStringLiteral("SortieDestinataire"), QStringLiteral("SortieDate"),  QStringLiteral("SortiePrix"),
-        QStringLiteral("PretEnCours"), QStringLiteral("FilmVu"),             QStringLiteral("Reference"),
-        QStringLiteral("BAChemin"),    QStringLiteral("BAType"),             QStringLiteral("MediaChemin"),
+        QStringLiteral("ID"),
+        QStringLiteral("DateHeureMAJ"),
+        QStringLiteral("TitreVF"),
+        QStringLiteral("TitreVO"),
+        QStringLiteral("Genre"),
+        QStringLiteral("Pays"),
+        QStringLiteral("Annee"),
+        QStringLiteral("Duree"),
+        QStringLiteral("Note"),
+        QStringLiteral("Synopsis"),
+        QStringLiteral("Acteurs"),
+        QStringLiteral("Realisateurs"),
+        QStringLiteral("Commentaires"),
+        QStringLiteral("Support"),
+        QStringLiteral("NombreSupport"),
+        QStringLiteral("Edition"),
+        QStringLiteral("Zone"),
+        QStringLiteral("Langues"),
+        QStringLiteral("SousTitres"),
+        QStringLiteral("Audio"),
+        QStringLiteral("Bonus"),
+        QStringLiteral("EntreeType"),
+        QStringLiteral("EntreeSource"),
+        QStringLiteral("EntreeDate"),
+        QStringLiteral("EntreePrix"),
+        QStringLiteral("Sortie"),
+        QStringLiteral("SortieType"),
+        QStringLiteral("SortieDestinataire"),
+        QStringLiteral("SortieDate"),
+        QStringLiteral("SortiePrix"),
+        QStringLiteral("PretEnCours"),
+        QStringLiteral("FilmVu"),
+        QStringLiteral("Reference"),
+        QStringLiteral("BAChemin"),
+        QStringLiteral("BAType"),
+        QStringLiteral("MediaChemin"),
         QStringLiteral("MediaType"),
     };
     return keys;
 }
 
-const QStringList kLoanKeys = {QStringLiteral("ID"),          QStringLiteral("DateHeureMAJ"),
-                               QStringLiteral("Emprunteur"),  QStringLiteral("DateEmprunt"),
-                               QStringLiteral("DateRetour"),  QStringLiteral("IDFilm")};
+const QStringList kLoanKeys = {QStringLiteral("ID"),         QStringLiteral("DateHeureMAJ"),
+                               QStringLiteral("Emprunteur"), QStringLiteral("DateEmprunt"),
+                               QStringLiteral("DateRetour"), QStringLiteral("IDFilm")};
 
 // base + "." + lower-case extension, the key under which a folder's files are looked up.
 QString sideKey(const QString& name)
@@ -77,7 +101,8 @@ QString readPrice(QString text, const QString& separator)
 
 // --- poster and side files ---------------------------------------------------------------
 
-PosterFolder::PosterFolder(const QString& folder) : m_folder(folder)
+PosterFolder::PosterFolder(const QString& folder)
+    : m_folder(folder)
 {
     const QDir dir(folder);
     m_exists = !folder.isEmpty() && dir.exists();
@@ -132,7 +157,9 @@ QString SideFiles::Find(const QString& base, const QString& extension) const
 // --- the run ------------------------------------------------------------------------------
 
 Reader::Reader(Data& data, Report& report, ProfileSettings settings)
-    : m_data(data), m_report(report), m_settings(std::move(settings))
+    : m_data(data)
+    , m_report(report)
+    , m_settings(std::move(settings))
 {
 }
 
@@ -164,7 +191,9 @@ void Reader::ThreadAction(ImportSteps step)
         CSVParser films;
         films.fieldseparator = m_data.parameter(kSeparator).toString().toUtf8();
         films.treatFirstLineAsHeaders = m_data.parameter(kIgnore1stLine).toBool();
-        films.newLine = [this](CSVParser& p, qint64, const QList<QByteArray>& f) { CSVParserFilms_newLine(p, f); };
+        films.newLine = [this](CSVParser& p, qint64, const QList<QByteArray>& f) {
+            CSVParserFilms_newLine(p, f);
+        };
         parse(films, m_data.parameter(kMoviePath).toString());
         m_data.BorrowingCount = 0;
         if (m_data.hasParameter(kBorrowingPath) && !m_data.PreProcessError) {
@@ -197,7 +226,9 @@ void Reader::ThreadAction(ImportSteps step)
     case AMCSource: {
         CSVParser amc;
         amc.fieldseparator = m_data.parameter(kSeparator).toString().toUtf8();
-        amc.newLine = [this](CSVParser& p, qint64 line, const QList<QByteArray>& f) { CSVParserAMC_newLine(p, line, f); };
+        amc.newLine = [this](CSVParser& p, qint64 line, const QList<QByteArray>& f) {
+            CSVParserAMC_newLine(p, line, f);
+        };
         parse(amc, m_data.parameter(kFilePath).toString());
         break;
     }
@@ -252,7 +283,8 @@ void Reader::CSVParserFilms_newLine(CSVParser& parser, const QList<QByteArray>& 
         film.insert(QStringLiteral("FilmVu"), QStringLiteral("OUI"));
     m_data.FilmsImport.append(std::move(film));
     ++m_data.MovieCount;
-    m_report.SetProgression(0, 0, Commun::LibelleDynamique(lsImporter::kFilmsLus(), QString::number(m_data.MovieCount)));
+    m_report.SetProgression(0, 0,
+                            Commun::LibelleDynamique(lsImporter::kFilmsLus(), QString::number(m_data.MovieCount)));
     cancelCheck(parser);
 }
 
@@ -269,8 +301,8 @@ void Reader::CSVParserBorrowings_newLine(CSVParser& parser, const QList<QByteArr
         m_data.EmpruntsImport.emplace();
     (*m_data.EmpruntsImport)[idFilm].append(loan);
     ++m_data.BorrowingCount;
-    m_report.SetProgression(0, 0,
-                            Commun::LibelleDynamique(lsImporter::kEmpruntsLus(), QString::number(m_data.BorrowingCount)));
+    m_report.SetProgression(
+        0, 0, Commun::LibelleDynamique(lsImporter::kEmpruntsLus(), QString::number(m_data.BorrowingCount)));
     cancelCheck(parser);
 }
 
@@ -309,7 +341,8 @@ void Reader::CSVParserAMC_newLine(CSVParser& parser, qint64 line, const QList<QB
     };
     const QString reference = m_data.parameter(kReference).toString();
     const QString webAddress = m_data.parameter(kWebAddress).toString();
-    const QString csvFolder = QFileInfo(QDir::fromNativeSeparators(m_data.parameter(kFilePath).toString())).absolutePath();
+    const QString csvFolder =
+        QFileInfo(QDir::fromNativeSeparators(m_data.parameter(kFilePath).toString())).absolutePath();
 
     Film film;
     film.insert(QStringLiteral("FilmVu"), QStringLiteral("OUI"));
@@ -371,7 +404,8 @@ void Reader::CSVParserAMC_newLine(CSVParser& parser, qint64 line, const QList<QB
             film.insert(QStringLiteral("NombreSupport"), text);
         } else if (position("Picture") == j && !text.isEmpty()) {
             // A name inside the CSV file's folder, "\" counting as a separator; nothing outside it.
-            const QString path = QDir::cleanPath(QDir(csvFolder).filePath(text.replace(QLatin1Char('\\'), QLatin1Char('/'))));
+            const QString path =
+                QDir::cleanPath(QDir(csvFolder).filePath(text.replace(QLatin1Char('\\'), QLatin1Char('/'))));
             const QString canonical = QFileInfo(path).canonicalFilePath();
             const QString folder = QFileInfo(csvFolder).canonicalFilePath();
             if (canonical.isEmpty() || folder.isEmpty() || !canonical.startsWith(folder + QLatin1Char('/')))
@@ -388,8 +422,8 @@ void Reader::CSVParserAMC_newLine(CSVParser& parser, qint64 line, const QList<QB
     }
     if (film.value(QStringLiteral("TitreVF")).isEmpty()) {
         film.insert(QStringLiteral("TitreVF"), film.contains(QStringLiteral("TitreVO"))
-                                                    ? film.value(QStringLiteral("TitreVO"))
-                                                    : QStringLiteral("Sans titre"));
+                                                   ? film.value(QStringLiteral("TitreVO"))
+                                                   : QStringLiteral("Sans titre"));
     }
     m_data.FilmsImport.append(std::move(film));
     ++m_data.MovieCount;
@@ -476,8 +510,8 @@ void Reader::XMLImport()
         const QDomNode child = filmNodes.at(static_cast<int>(i - 1));
         if (child.nodeName() == QLatin1String("Film")) {
             Film film;
-            m_report.SetProgression(i, n, Commun::LibelleDynamique(lsImporter::kLectureDesFilms(), QString::number(i),
-                                                                   QString::number(n)));
+            m_report.SetProgression(
+                i, n, Commun::LibelleDynamique(lsImporter::kLectureDesFilms(), QString::number(i), QString::number(n)));
             copyFields(child, [&film](const QString& k, const QString& v) { film.insert(k, v); });
             if (posters && film.contains(QStringLiteral("ID"))) {
                 film.Affiche = posterByID(film.value(QStringLiteral("ID")));
@@ -506,12 +540,14 @@ void Reader::XMLImport()
         const QDomNode child = loanNodes.at(static_cast<int>(i - 1));
         if (child.nodeName() == QLatin1String("Emprunt")) {
             Loan loan;
-            m_report.SetProgression(i, m, Commun::LibelleDynamique(lsImporter::kLectureDesEmprunts(),
-                                                                   QString::number(i), QString::number(m)));
+            m_report.SetProgression(
+                i, m,
+                Commun::LibelleDynamique(lsImporter::kLectureDesEmprunts(), QString::number(i), QString::number(m)));
             copyFields(child, [&loan](const QString& k, const QString& v) { loan.insert(k, v); });
             const bool complete = loan.contains(QStringLiteral("ID")) && loan.contains(QStringLiteral("DateEmprunt")) &&
                                   loan.contains(QStringLiteral("DateRetour")) &&
-                                  loan.contains(QStringLiteral("Emprunteur")) && loan.contains(QStringLiteral("IDFilm"));
+                                  loan.contains(QStringLiteral("Emprunteur")) &&
+                                  loan.contains(QStringLiteral("IDFilm"));
             if (complete) {
                 (*m_data.EmpruntsImport)[loan.value(QStringLiteral("IDFilm")).toString()].append(loan);
                 ++m_data.BorrowingCount;

@@ -116,8 +116,8 @@ void ReadNFO(Film& film, const cvxXML& xml, const QFileInfo& media)
         hasComments = true;
     }
     if (fanarts.size() >= 2) {
-        comments += kCR + QStringLiteral("[XBMC-FANARTS]") + kCR + fanarts.join(kCR) + kCR +
-                    QStringLiteral("[/XBMC-FANARTS]");
+        comments +=
+            kCR + QStringLiteral("[XBMC-FANARTS]") + kCR + fanarts.join(kCR) + kCR + QStringLiteral("[/XBMC-FANARTS]");
         hasComments = true;
     }
     if (hasComments)

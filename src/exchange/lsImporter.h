@@ -17,8 +17,7 @@ CVX_TEXT(lsImporter, kUtiliserCommeReference, "Use as Reference:")
 // Texts whose keys belong to the import/export, export and publishing modules. They are declared
 // here under their own keys so that the import needs none of those folders' headers.
 CVX_TEXT(lsImportExport, kAucunFilmAImporter, "No movie to import!")
-CVX_TEXT(lsImportExport, kCompteurSelectionImport,
-         "%1 line(s) | Selection : %2 poster(s) - %3 loan(s) - %4 movie(s).")
+CVX_TEXT(lsImportExport, kCompteurSelectionImport, "%1 line(s) | Selection : %2 poster(s) - %3 loan(s) - %4 movie(s).")
 CVX_TEXT(lsImportExport, kEmpruntsLus, "%1 load(s) read")
 CVX_TEXT(lsImportExport, kFichierEmpruntIncorrect, "The file lent is incorrect")
 CVX_TEXT(lsImportExport, kFichierFilmIncorrect, "The file movies is incorrect")
@@ -34,6 +33,5 @@ CVX_TEXT(lsExporter, kSeparateur, "Separator")
 CVX_TEXT(lsExporter, kSeparateurPointVirgule, "Semi-colon")
 CVX_TEXT(lsPublication, kFinDeLaPreparation, "End of preprocessing.")
 CVX_TEXT(lsPublication, kPretraitement, "Start of Preprocessing")
-
 
 } // namespace lsImporter

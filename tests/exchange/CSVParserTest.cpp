@@ -57,12 +57,8 @@ TEST(CSVParser, BytesToEvents)
         {"last line ending on an empty quoted field is not delivered", "a\nb,\"\"", {"L1:a"}},
         {"CR as the last byte", "a,b\r", {"L1:a|b"}},
         {"doubled enclosure", "\"say \"\"hi\"\"\",x\n", {"L1:say%20%22hi%22|x"}},
-        {"quoted separators and line ends, no line count inside",
-         "\"a,b\nc\",d\ne\n",
-         {"L1:a%2Cb%0Ac|d", "L2:e"}},
-        {"bytes after a closing quote keep the field open",
-         "\"ab\"cd\nef\",g\n",
-         {"L1:abcd%0Aef|g"}},
+        {"quoted separators and line ends, no line count inside", "\"a,b\nc\",d\ne\n", {"L1:a%2Cb%0Ac|d", "L2:e"}},
+        {"bytes after a closing quote keep the field open", "\"ab\"cd\nef\",g\n", {"L1:abcd%0Aef|g"}},
         {"stray quote: error, next byte skipped, field dropped",
          "ab\"c,d\n",
          {"E1,1:An error occured reading field 1 of line 1", "L1:d"}},
@@ -77,7 +73,10 @@ TEST(CSVParser, BytesToEvents)
          {"E1,2:An error occured reading field 2 of line 1", "L1:a|c"}},
         {"unterminated quote at the end", "a\n\"bc", {"L1:a", "E2,1:Unterminated quote on line 2 field 1"}},
         {"open quoted field still empty: nothing", "a\n\"", {"L1:a"}},
-        {"byte-order mark stays in the first field", "\xEF\xBB\xBF" "a\n", {"L1:%EF%BB%BFa"}},
+        {"byte-order mark stays in the first field",
+         "\xEF\xBB\xBF"
+         "a\n",
+         {"L1:%EF%BB%BFa"}},
         {"multi-byte characters pass unchanged", "\xC3\xA9t\xC3\xA9,\xE9\n", {"L1:%C3%A9t%C3%A9|%E9"}},
     };
     for (const auto& c : cases)
@@ -98,7 +97,9 @@ TEST(CSVParser, AFileThatCannotBeOpened)
 {
     QStringList seen;
     CSVParser parser;
-    parser.newLine = [&](CSVParser&, qint64, const QList<QByteArray>&) { seen << QStringLiteral("line"); };
+    parser.newLine = [&](CSVParser&, qint64, const QList<QByteArray>&) {
+        seen << QStringLiteral("line");
+    };
     parser.csvError = [&](CSVParser&, qint64 line, qint64 field, const QString& message) {
         seen << QStringLiteral("%1,%2:").arg(line).arg(field) + message;
     };

@@ -8,17 +8,17 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFileDialog>
-#include <QImage>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
-#include <QPointer>
 #include <QUrl>
 #include <QtTest/QTest>
 
@@ -146,7 +146,8 @@ TEST(WImporter, CsvReadToReviewAndTickArithmetic)
     ASSERT_EQ(window.PPImport->currentIndex(), 1);
     EXPECT_EQ(window.ImportStep, cvxImport::ReviewReady);
     EXPECT_EQ(window.ProcessContainer()->PBOk()->text(), "Import");
-    EXPECT_EQ(window.STStatistiques->text().toStdString(), "12 line(s) | Selection : 5 poster(s) - 9 loan(s) - 12 movie(s).");
+    EXPECT_EQ(window.STStatistiques->text().toStdString(),
+              "12 line(s) | Selection : 5 poster(s) - 9 loan(s) - 12 movie(s).");
     EXPECT_EQ(window.LBImport->model()->columnCount(), 39);
     EXPECT_EQ(window.LBImport->model()->headerData(38, Qt::Horizontal).toString(), "MediaChemin");
     EXPECT_EQ(window.LBImport->model()->index(3, 4).data().toString(), "Film 4");
@@ -156,7 +157,8 @@ TEST(WImporter, CsvReadToReviewAndTickArithmetic)
     auto* model = window.LBImport->model();
     ASSERT_TRUE(model->setData(model->index(4, 1), Qt::Unchecked, Qt::CheckStateRole));
     ASSERT_TRUE(model->setData(model->index(5, 1), Qt::Unchecked, Qt::CheckStateRole));
-    EXPECT_EQ(window.STStatistiques->text().toStdString(), "12 line(s) | Selection : 4 poster(s) - 7 loan(s) - 10 movie(s).");
+    EXPECT_EQ(window.STStatistiques->text().toStdString(),
+              "12 line(s) | Selection : 4 poster(s) - 7 loan(s) - 10 movie(s).");
     EXPECT_FALSE(window.ImportData().FilmsImport[5].Importer);
     window.LBImport->selectRow(2);
     cvxTest::grabToPng(&window, "WImporter-review");
@@ -164,7 +166,8 @@ TEST(WImporter, CsvReadToReviewAndTickArithmetic)
     window.LBImport->horizontalHeader()->sectionClicked(4);
     EXPECT_EQ(model->index(0, 4).data().toString(), "Film 1");
     ASSERT_TRUE(model->setData(model->index(5, 1), Qt::Checked, Qt::CheckStateRole));
-    EXPECT_EQ(window.STStatistiques->text().toStdString(), "12 line(s) | Selection : 4 poster(s) - 9 loan(s) - 11 movie(s).");
+    EXPECT_EQ(window.STStatistiques->text().toStdString(),
+              "12 line(s) | Selection : 4 poster(s) - 9 loan(s) - 11 movie(s).");
 }
 
 TEST(WImporter, AnUnreadableCsvIsAFailedRead)
@@ -209,7 +212,8 @@ TEST(WImporter, TitleListIsReadOnChoiceAndAgainOnEncoding)
     cvxTest::grabToPng(&window, "WImporter-titlelist");
     window.ProcessContainer()->PBOk()->click();
     ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning() && window.PPImport->currentIndex() == 1; }));
-    EXPECT_EQ(window.STStatistiques->text().toStdString(), "2 line(s) | Selection : 0 poster(s) - 0 loan(s) - 2 movie(s).");
+    EXPECT_EQ(window.STStatistiques->text().toStdString(),
+              "2 line(s) | Selection : 0 poster(s) - 0 loan(s) - 2 movie(s).");
 }
 
 TEST(WImporter, HelpIconOpensTheCatalogueHelpPage)
@@ -249,8 +253,9 @@ TEST(WImporter, EverySourceReachesTheReviewWithItsThumbnails)
     QImage poster(60, 90, QImage::Format_RGB32);
     poster.fill(QColor(200, 40, 40));
     // Own XML with a posters folder.
-    ASSERT_TRUE(cvxTest::writeFile(folder + "films.xml", "<Cinovaxel_Films><Film><ID>1</ID><TitreVF>Alien</TitreVF></Film>"
-                                                         "<Film><ID>2</ID><TitreVF>Brazil</TitreVF></Film></Cinovaxel_Films>"));
+    ASSERT_TRUE(cvxTest::writeFile(folder + "films.xml",
+                                   "<Cinovaxel_Films><Film><ID>1</ID><TitreVF>Alien</TitreVF></Film>"
+                                   "<Film><ID>2</ID><TitreVF>Brazil</TitreVF></Film></Cinovaxel_Films>"));
     ASSERT_TRUE(QDir().mkpath(folder + "posters"));
     ASSERT_TRUE(poster.save(folder + "posters/Cinovaxel_00001.JPG"));
     // A media tree with a side picture.
@@ -259,8 +264,9 @@ TEST(WImporter, EverySourceReachesTheReviewWithItsThumbnails)
     ASSERT_TRUE(cvxTest::writeFile(folder + "media/Brazil.nfo", "<movie><title>Brazil (1985)</title></movie>"));
     ASSERT_TRUE(poster.save(folder + "media/Alien.jpg", "JPG"));
     // A catalogue export with its picture.
-    ASSERT_TRUE(cvxTest::writeFile(folder + "amc/export.csv",
-                                   "Number;TranslatedTitle;Picture\r\n1;Alien;alien.png\r\n2;Br\xe9sil;\r\n3;Zardoz;\r\n"));
+    ASSERT_TRUE(
+        cvxTest::writeFile(folder + "amc/export.csv",
+                           "Number;TranslatedTitle;Picture\r\n1;Alien;alien.png\r\n2;Br\xe9sil;\r\n3;Zardoz;\r\n"));
     ASSERT_TRUE(poster.save(folder + "amc/alien.png"));
 
     const struct

@@ -35,9 +35,10 @@ cvxImport::ProfileSettings sqliteProfile(const QStringList& mediaPaths)
     EXPECT_EQ(code, 0) << message.toStdString();
     for (qsizetype i = 0; i < mediaPaths.size(); ++i) {
         QString path = mediaPaths[i];
-        (void)cvxTest::sqlite3(file, QStringLiteral("INSERT INTO films (TitreVF, MediaChemin, Sortie) VALUES ('f', '%1', '%2');")
-                                         .arg(path.replace(u'\'', QStringLiteral("''")),
-                                              i == mediaPaths.size() - 1 ? QStringLiteral("OUI") : QStringLiteral("NON")));
+        (void)cvxTest::sqlite3(
+            file, QStringLiteral("INSERT INTO films (TitreVF, MediaChemin, Sortie) VALUES ('f', '%1', '%2');")
+                      .arg(path.replace(u'\'', QStringLiteral("''")),
+                           i == mediaPaths.size() - 1 ? QStringLiteral("OUI") : QStringLiteral("NON")));
     }
     cvxImport::ProfileSettings s;
     s.type = QStringLiteral("RealSQL");
@@ -145,7 +146,9 @@ TEST(DiskScan, CancelEndsAFolderWithoutSubFolders)
     for (int i = 0; i < 5; ++i)
         touch(root + QStringLiteral("f%1.mkv").arg(i));
     RecordingReport report;
-    report.cancel = [&report] { return report.progress.size() >= 2; };
+    report.cancel = [&report] {
+        return report.progress.size() >= 2;
+    };
     const Data data = scan(root, {}, report);
     EXPECT_EQ(data.FilmsImport.size(), 2);
     EXPECT_TRUE(data.PreProcessError);
@@ -158,8 +161,7 @@ class DiskScanKnownPaths : public ::testing::TestWithParam<bool>
 TEST_P(DiskScanKnownPaths, ExactPathsOnly)
 {
     const QString root = cvxTest::tempPath("known/");
-    for (const char* name : {"Film_1.mkv", "FilmA1.mkv", "a.mkv", "A.mkv", "é.mkv", "e.mkv", "O'Brien.mkv",
-                             "new.mkv"})
+    for (const char* name : {"Film_1.mkv", "FilmA1.mkv", "a.mkv", "A.mkv", "é.mkv", "e.mkv", "O'Brien.mkv", "new.mkv"})
         touch(root + QString::fromUtf8(name));
     const QString dir = QDir::toNativeSeparators(QDir(root).absolutePath()) + u'/';
     const QStringList stored = {dir + "Film_1.mkv", dir + "a.mkv", dir + QString::fromUtf8("é.mkv"),
@@ -177,7 +179,8 @@ TEST_P(DiskScanKnownPaths, ExactPathsOnly)
         QString values;
         for (QString p : stored)
             values += (values.isEmpty() ? "" : ",") + QStringLiteral("('f', '%1')").arg(p.replace("'", "''"));
-        ASSERT_TRUE(cvxTest::MariaDb::sql("INSERT INTO s_films (TitreVF, MediaChemin) VALUES " + values + ";", base).ok);
+        ASSERT_TRUE(
+            cvxTest::MariaDb::sql("INSERT INTO s_films (TitreVF, MediaChemin) VALUES " + values + ";", base).ok);
         settings.type = "MySQL";
         settings.host = cvxTest::MariaDb::host();
         settings.port = cvxTest::MariaDb::port();
@@ -190,8 +193,11 @@ TEST_P(DiskScanKnownPaths, ExactPathsOnly)
     }
     RecordingReport report;
     const Data data = scan(root, settings, report);
-    EXPECT_EQ(found(data, root).join(" | ").toStdString(), QStringList({"A.mkv", "FilmA1.mkv", "Film_1.mkv (known)", "O'Brien.mkv (known)",
-                                              "a.mkv (known)", "e.mkv", "new.mkv", QString::fromUtf8("é.mkv (known)")}).join(" | ").toStdString());
+    EXPECT_EQ(found(data, root).join(" | ").toStdString(),
+              QStringList({"A.mkv", "FilmA1.mkv", "Film_1.mkv (known)", "O'Brien.mkv (known)", "a.mkv (known)", "e.mkv",
+                           "new.mkv", QString::fromUtf8("é.mkv (known)")})
+                  .join(" | ")
+                  .toStdString());
     EXPECT_TRUE(report.messages.filter("SQL message").isEmpty()) << report.messages.join('\n').toStdString();
 }
 

@@ -49,21 +49,26 @@ TEST(TitleListReader, LinesAndEncodings)
         QStringList want;
     } cases[] = {
         {"Alien\r\n\r\nBrazil\r\n", "WindowsANSI", {"Alien", "Brazil"}},
-        {"Alien, 1979\n\"Alien, le 8e passager\"\n   \nAlien\n", "UTF8",
+        {"Alien, 1979\n\"Alien, le 8e passager\"\n   \nAlien\n",
+         "UTF8",
          {"Alien", "Alien, le 8e passager", "   ", "Alien"}},
         {"Br\xe9sil\n", "WindowsANSI", {QString::fromUtf8("Brésil")}},
         {"Br\xe9sil\n", "ISOLatin1", {QString::fromUtf8("Brésil")}},
         {"Br\xe9sil\n", "MacRoman", {QString::fromUtf8("BrÈsil")}},
         {"\xc3\xa9t\xc3\xa9\n", "UTF8", {QString::fromUtf8("été")}},
         {"\xc3\xa9\n", "WindowsANSI", {QString::fromUtf8("Ã©")}},
-        {"\xef\xbb\xbf" "A\n", "UTF8", {QString::fromUtf8("\xef\xbb\xbf" "A")}},
+        {"\xef\xbb\xbf"
+         "A\n",
+         "UTF8",
+         {QString::fromUtf8("\xef\xbb\xbf"
+                            "A")}},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(cvxTest::writeFile(path, c.bytes));
         RecordingReport report;
-        const Data data = run(cvxImport::TitleListSource,
-                              {{cvxImport::kFilePath, path}, {cvxImport::kEncoding, QString::fromLatin1(c.encoding)}},
-                              report);
+        const Data data =
+            run(cvxImport::TitleListSource,
+                {{cvxImport::kFilePath, path}, {cvxImport::kEncoding, QString::fromLatin1(c.encoding)}}, report);
         EXPECT_EQ(titles(data), c.want) << c.bytes.toHex().constData();
         EXPECT_FALSE(data.PreProcessError);
     }
@@ -77,7 +82,9 @@ TEST(TitleListReader, StopAfterTenLinesKeepsThem)
         bytes += "Film " + QByteArray::number(i) + "\n";
     ASSERT_TRUE(cvxTest::writeFile(path, bytes));
     RecordingReport report;
-    report.cancel = [&report] { return report.progress.size() >= 10; };
+    report.cancel = [&report] {
+        return report.progress.size() >= 10;
+    };
     const Data data =
         run(cvxImport::TitleListSource, {{cvxImport::kFilePath, path}, {cvxImport::kEncoding, "UTF8"}}, report);
     EXPECT_EQ(data.FilmsImport.size(), 10);
@@ -176,8 +183,10 @@ with open(sys.argv[1], 'w', encoding='cp1252', newline='') as f:
 TEST(AMCReader, SecondColumnNumberAndTitleFallbacks)
 {
     const QString csv = cvxTest::tempPath("amc.csv");
-    const QVariantHash parameters = {{cvxImport::kFilePath, csv},           {cvxImport::kSeparator, ";"},
-                                     {cvxImport::kDateFormat, "JJ/MM/AAAA"}, {cvxImport::kReference, "Number"},
+    const QVariantHash parameters = {{cvxImport::kFilePath, csv},
+                                     {cvxImport::kSeparator, ";"},
+                                     {cvxImport::kDateFormat, "JJ/MM/AAAA"},
+                                     {cvxImport::kReference, "Number"},
                                      {cvxImport::kWebAddress, "Trailer"}};
     const struct
     {
@@ -233,22 +242,26 @@ TEST(XMLReader, HostileFilesGiveAMessageAndStop)
         QByteArray bytes;
         QStringList messages;
     } cases[] = {
-        {"not XML", "Title,Year\nAlien,1979\n",
+        {"not XML",
+         "Title,Year\nAlien,1979\n",
          {"0:The file 'films.xml' does not seem to be a Cinovaxel file", "2:The file movies is incorrect"}},
-        {"truncated", "<Cinovaxel_Films><Film><ID>1</ID><TitreVF>Ali",
+        {"truncated",
+         "<Cinovaxel_Films><Film><ID>1</ID><TitreVF>Ali",
          {"0:The file 'films.xml' does not seem to be a Cinovaxel file", "2:The file movies is incorrect"}},
-        {"not UTF-8", "<?xml version=\"1.0\"?><Cinovaxel_Films><Film><TitreVF>Br\xe9sil</TitreVF></Film></Cinovaxel_Films>",
+        {"not UTF-8",
+         "<?xml version=\"1.0\"?><Cinovaxel_Films><Film><TitreVF>Br\xe9sil</TitreVF></Film></Cinovaxel_Films>",
          {"0:The file 'films.xml' does not seem to be a Cinovaxel file", "2:The file movies is incorrect"}},
-        {"empty root", "<Cinovaxel_Films>\n  \n</Cinovaxel_Films>",
+        {"empty root",
+         "<Cinovaxel_Films>\n  \n</Cinovaxel_Films>",
          {"0:Make sure you have selected a valid Cinovaxel file.", "0:No movie to import!"}},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(cvxTest::writeFile(films, c.bytes));
         RecordingReport report;
-        const Data data = run(cvxImport::XMLSource,
-                              {{cvxImport::kMoviePath, films}, {cvxImport::kBorrowingPath, films},
-                               {cvxImport::kForceFilmVu, false}},
-                              report);
+        const Data data =
+            run(cvxImport::XMLSource,
+                {{cvxImport::kMoviePath, films}, {cvxImport::kBorrowingPath, films}, {cvxImport::kForceFilmVu, false}},
+                report);
         EXPECT_TRUE(data.PreProcessError) << c.name;
         EXPECT_TRUE(data.FilmsImport.isEmpty()) << c.name;
         EXPECT_EQ(report.messages, c.messages) << c.name;
@@ -273,17 +286,18 @@ TEST(XMLReader, FilmsLoansPostersProgressAndCancel)
                                           "  <Other/>\n"
                                           "  <Film><ID>13</ID><TitreVF>Alien</TitreVF></Film>\n"
                                           "</Cinovaxel_Films>\n"));
-    ASSERT_TRUE(cvxTest::writeFile(loans, "<Cinovaxel_Emprunts>"
-                                          "<Emprunt><ID>1</ID><Emprunteur>Ann</Emprunteur><DateEmprunt>2024-01-01"
-                                          "</DateEmprunt><DateRetour>0000-00-00</DateRetour><IDFilm>12</IDFilm>"
-                                          "<TitreVF>x</TitreVF></Emprunt>"
-                                          "<Emprunt><ID>2</ID><Emprunteur>Bob</Emprunteur><DateEmprunt>2024-02-01"
-                                          "</DateEmprunt><DateRetour>2024-03-01</DateRetour><IDFilm>12</IDFilm></Emprunt>"
-                                          "<Emprunt><ID>3</ID><Emprunteur>Cy</Emprunteur><DateEmprunt>2024-02-01"
-                                          "</DateEmprunt><IDFilm>13</IDFilm></Emprunt>"
-                                          "<Emprunt><ID>4</ID><Emprunteur>Di</Emprunteur><DateEmprunt>2024-02-01"
-                                          "</DateEmprunt><DateRetour>2024-03-01</DateRetour><IDFilm>99</IDFilm></Emprunt>"
-                                          "</Cinovaxel_Emprunts>"));
+    ASSERT_TRUE(cvxTest::writeFile(loans,
+                                   "<Cinovaxel_Emprunts>"
+                                   "<Emprunt><ID>1</ID><Emprunteur>Ann</Emprunteur><DateEmprunt>2024-01-01"
+                                   "</DateEmprunt><DateRetour>0000-00-00</DateRetour><IDFilm>12</IDFilm>"
+                                   "<TitreVF>x</TitreVF></Emprunt>"
+                                   "<Emprunt><ID>2</ID><Emprunteur>Bob</Emprunteur><DateEmprunt>2024-02-01"
+                                   "</DateEmprunt><DateRetour>2024-03-01</DateRetour><IDFilm>12</IDFilm></Emprunt>"
+                                   "<Emprunt><ID>3</ID><Emprunteur>Cy</Emprunteur><DateEmprunt>2024-02-01"
+                                   "</DateEmprunt><IDFilm>13</IDFilm></Emprunt>"
+                                   "<Emprunt><ID>4</ID><Emprunteur>Di</Emprunteur><DateEmprunt>2024-02-01"
+                                   "</DateEmprunt><DateRetour>2024-03-01</DateRetour><IDFilm>99</IDFilm></Emprunt>"
+                                   "</Cinovaxel_Emprunts>"));
     const QVariantHash parameters = {{cvxImport::kMoviePath, films},
                                      {cvxImport::kBorrowingPath, loans},
                                      {cvxImport::kPosterPath, posters},
@@ -315,7 +329,9 @@ TEST(XMLReader, FilmsLoansPostersProgressAndCancel)
     EXPECT_EQ(report.progress.value(1), "4/4 Reading movies - 4/4");
 
     RecordingReport cancelled;
-    cancelled.cancel = [&cancelled] { return !cancelled.progress.isEmpty(); };
+    cancelled.cancel = [&cancelled] {
+        return !cancelled.progress.isEmpty();
+    };
     const Data stopped = run(cvxImport::XMLSource, parameters, cancelled);
     EXPECT_TRUE(stopped.PreProcessError);
     EXPECT_EQ(stopped.FilmsImport.size(), 1);
@@ -337,24 +353,29 @@ TEST(CSVReader, HostileFilesGiveAMessage)
     // A file that can't be read fails the read; it does not show "0 movie(s) read".
     RecordingReport missing;
     Data data = run(cvxImport::CSVSource,
-                    {{cvxImport::kMoviePath, cvxTest::tempPath("gone.csv")}, {cvxImport::kSeparator, ","},
-                     {cvxImport::kEncoding, "UTF8"}, {cvxImport::kIgnore1stLine, false}},
+                    {{cvxImport::kMoviePath, cvxTest::tempPath("gone.csv")},
+                     {cvxImport::kSeparator, ","},
+                     {cvxImport::kEncoding, "UTF8"},
+                     {cvxImport::kIgnore1stLine, false}},
                     missing);
     EXPECT_TRUE(data.PreProcessError);
     ASSERT_EQ(missing.messages.size(), 1);
-    EXPECT_TRUE(missing.messages[0].startsWith("2:Erreur à l'ouverture du fichier.")) << missing.messages[0].toStdString();
+    EXPECT_TRUE(missing.messages[0].startsWith("2:Erreur à l'ouverture du fichier."))
+        << missing.messages[0].toStdString();
 
     // A stray quote and a 10 MB field left open: warnings naming the line, the good lines kept.
     ASSERT_TRUE(cvxTest::writeFile(films, "1,x,Al\"ien\n2,x,Brazil\n3,x,\"" + QByteArray(10 << 20, 'z')));
     RecordingReport bad;
     data = run(cvxImport::CSVSource,
-               {{cvxImport::kMoviePath, films}, {cvxImport::kSeparator, ","}, {cvxImport::kEncoding, "UTF8"},
+               {{cvxImport::kMoviePath, films},
+                {cvxImport::kSeparator, ","},
+                {cvxImport::kEncoding, "UTF8"},
                 {cvxImport::kIgnore1stLine, false}},
                bad);
     EXPECT_FALSE(data.PreProcessError);
     EXPECT_EQ(titles(data), QStringList({"", "Brazil"}));
-    EXPECT_EQ(bad.messages, QStringList({"0:An error occured reading field 3 of line 1",
-                                         "0:Unterminated quote on line 3 field 3"}));
+    EXPECT_EQ(bad.messages,
+              QStringList({"0:An error occured reading field 3 of line 1", "0:Unterminated quote on line 3 field 3"}));
 }
 
 TEST(CSVReader, PricesWithEitherDecimalMarkAndForcedSeen)
@@ -382,8 +403,10 @@ TEST(CSVReader, PricesWithEitherDecimalMarkAndForcedSeen)
     };
     for (const auto& c : cases) {
         Data data;
-        data.ImportParameters = QVariantHash{{cvxImport::kMoviePath, films}, {cvxImport::kSeparator, ";"},
-                                             {cvxImport::kEncoding, "UTF8"}, {cvxImport::kIgnore1stLine, false},
+        data.ImportParameters = QVariantHash{{cvxImport::kMoviePath, films},
+                                             {cvxImport::kSeparator, ";"},
+                                             {cvxImport::kEncoding, "UTF8"},
+                                             {cvxImport::kIgnore1stLine, false},
                                              {cvxImport::kForceFilmVu, true}};
         RecordingReport report;
         cvxImport::ProfileSettings settings;

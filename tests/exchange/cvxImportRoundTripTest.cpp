@@ -13,11 +13,15 @@
 namespace {
 
 // The columns of the films file, in its order.
-const QStringList kColumns = QStringLiteral(
-    "ID DateHeureMAJ TitreVF TitreVO Genre Pays Annee Duree Note Synopsis Acteurs Realisateurs Commentaires Support "
-    "NombreSupport Edition Zone Langues SousTitres Audio Bonus EntreeType EntreeSource EntreeDate EntreePrix Sortie "
-    "SortieType SortieDestinataire SortieDate SortiePrix PretEnCours FilmVu Reference BAChemin BAType MediaChemin "
-    "MediaType").split(u' ');
+const QStringList kColumns =
+    QStringLiteral(
+        "ID DateHeureMAJ TitreVF TitreVO Genre Pays Annee Duree Note Synopsis Acteurs Realisateurs Commentaires "
+        "Support "
+        "NombreSupport Edition Zone Langues SousTitres Audio Bonus EntreeType EntreeSource EntreeDate EntreePrix "
+        "Sortie "
+        "SortieType SortieDestinataire SortieDate SortiePrix PretEnCours FilmVu Reference BAChemin BAType MediaChemin "
+        "MediaType")
+        .split(u' ');
 
 // Writes the profile's films and loans as CSV files with Python's csv module, prices in the
 // profile's display form as the export shows them.
@@ -64,18 +68,20 @@ TEST(ImportRoundTrip, ProfileExportedAsCsvReadsBack)
     QString message;
     cvxDatabase::CreateSQLiteDatabase(db, code, message);
     ASSERT_EQ(code, 0) << message.toStdString();
-    (void)cvxTest::sqlite3(db, QString::fromUtf8(
-        "INSERT INTO films (ID, TitreVF, TitreVO, Genre, Annee, Synopsis, Acteurs, Realisateurs, EntreePrix, "
-        "SortiePrix, BAChemin, BAType, MediaChemin, MediaType, FilmVu) VALUES "
-        "(1, 'Le cinquième élément', 'The Fifth Element', 'Science-fiction', 1997, "
-        "'Ligne un, \"citée\";' || char(13) || 'ligne deux', 'Bruce Willis' || char(13) || 'Milla Jovovich', "
-        "'Luc Besson', 12.5, 0, 'http://x/ba', 'URL', '/films/5e.mkv', 'Fichier', 'OUI'),"
-        "(2, 'Ça « tourne »', '', 'Comédie', 2001, '', '', '', 7, 3.25, '', '', '', '', 'NON');"
-        "INSERT INTO emprunteurs (ID, Emprunteur, DateEmprunt, DateRetour, IDFilm) VALUES "
-        "(1, 'Anne-Sophie', '2024-01-02 00:00:00', '0000-00-00 00:00:00', 1),"
-        "(2, 'Zoé', '2023-05-06 00:00:00', '2023-06-01 00:00:00', 1);"));
+    (void)cvxTest::sqlite3(
+        db, QString::fromUtf8(
+                "INSERT INTO films (ID, TitreVF, TitreVO, Genre, Annee, Synopsis, Acteurs, Realisateurs, EntreePrix, "
+                "SortiePrix, BAChemin, BAType, MediaChemin, MediaType, FilmVu) VALUES "
+                "(1, 'Le cinquième élément', 'The Fifth Element', 'Science-fiction', 1997, "
+                "'Ligne un, \"citée\";' || char(13) || 'ligne deux', 'Bruce Willis' || char(13) || 'Milla Jovovich', "
+                "'Luc Besson', 12.5, 0, 'http://x/ba', 'URL', '/films/5e.mkv', 'Fichier', 'OUI'),"
+                "(2, 'Ça « tourne »', '', 'Comédie', 2001, '', '', '', 7, 3.25, '', '', '', '', 'NON');"
+                "INSERT INTO emprunteurs (ID, Emprunteur, DateEmprunt, DateRetour, IDFilm) VALUES "
+                "(1, 'Anne-Sophie', '2024-01-02 00:00:00', '0000-00-00 00:00:00', 1),"
+                "(2, 'Zoé', '2023-05-06 00:00:00', '2023-06-01 00:00:00', 1);"));
     const QJsonArray films = dump(db, "SELECT " + kColumns.join(',') + " FROM films ORDER BY ID");
-    const QJsonArray loans = dump(db, "SELECT ID, Emprunteur, DateEmprunt, DateRetour, IDFilm FROM emprunteurs ORDER BY ID");
+    const QJsonArray loans =
+        dump(db, "SELECT ID, Emprunteur, DateEmprunt, DateRetour, IDFilm FROM emprunteurs ORDER BY ID");
     ASSERT_EQ(films.size(), 2);
     ASSERT_EQ(loans.size(), 2);
 
@@ -90,9 +96,10 @@ TEST(ImportRoundTrip, ProfileExportedAsCsvReadsBack)
                 const QString filmsCsv = cvxTest::tempPath("films.csv");
                 const QString loansCsv = cvxTest::tempPath("loans.csv");
                 int rc = -1;
-                (void)cvxTest::runProgram("python3", {"-c", kWriter, db, filmsCsv, loansCsv, e.python, sep,
-                                                      header ? "1" : "0", kColumns.join(' ')},
-                                          &rc);
+                (void)cvxTest::runProgram(
+                    "python3",
+                    {"-c", kWriter, db, filmsCsv, loansCsv, e.python, sep, header ? "1" : "0", kColumns.join(' ')},
+                    &rc);
                 ASSERT_EQ(rc, 0) << name;
                 cvxImport::Data data;
                 data.EmpruntsImport.emplace();
@@ -114,7 +121,8 @@ TEST(ImportRoundTrip, ProfileExportedAsCsvReadsBack)
                         QString expected = text(want.value(c));
                         if (c == "EntreePrix" || c == "SortiePrix")
                             expected = QString::number(want.value(c).toDouble(), 'f', 2).replace('.', ',');
-                        EXPECT_EQ(data.FilmsImport[i].value(c), expected) << name << " film " << i << " " << c.toStdString();
+                        EXPECT_EQ(data.FilmsImport[i].value(c), expected)
+                            << name << " film " << i << " " << c.toStdString();
                     }
                 }
                 ASSERT_TRUE(data.EmpruntsImport);
@@ -134,12 +142,14 @@ TEST(ImportRoundTrip, ProfileExportedAsXmlReadsBack)
     QString message;
     cvxDatabase::CreateSQLiteDatabase(db, code, message);
     ASSERT_EQ(code, 0) << message.toStdString();
-    (void)cvxTest::sqlite3(db, QString::fromUtf8(
-        "INSERT INTO films (ID, TitreVF, TitreVO, Synopsis, Acteurs, EntreePrix, BAChemin, BAType) VALUES "
-        "(3, 'Le cinquième élément', '<Fifth> & \"Element\"', 'Un' || char(13) || 'Deux', 'A' || char(13) || 'B', "
-        "12.5, 'http://x/ba', 'URL'), (4, 'Brazil', '', '', '', 0, '', '');"
-        "INSERT INTO emprunteurs (ID, Emprunteur, DateEmprunt, DateRetour, IDFilm) VALUES "
-        "(7, 'Zoé', '2023-05-06 00:00:00', '0000-00-00 00:00:00', 3);"));
+    (void)cvxTest::sqlite3(
+        db,
+        QString::fromUtf8(
+            "INSERT INTO films (ID, TitreVF, TitreVO, Synopsis, Acteurs, EntreePrix, BAChemin, BAType) VALUES "
+            "(3, 'Le cinquième élément', '<Fifth> & \"Element\"', 'Un' || char(13) || 'Deux', 'A' || char(13) || 'B', "
+            "12.5, 'http://x/ba', 'URL'), (4, 'Brazil', '', '', '', 0, '', '');"
+            "INSERT INTO emprunteurs (ID, Emprunteur, DateEmprunt, DateRetour, IDFilm) VALUES "
+            "(7, 'Zoé', '2023-05-06 00:00:00', '0000-00-00 00:00:00', 3);"));
     // The exchange files as the export lays them out, written by Python's own XML writer.
     const char* writer = R"(
 import sqlite3, sys
@@ -163,11 +173,13 @@ for row in con.execute('SELECT e.ID, e.DateHeureMAJ, e.Emprunteur, e.DateEmprunt
         ET.SubElement(l, c).text = '' if v is None else str(v)
 ET.ElementTree(root).write(loans, encoding='UTF-8', xml_declaration=True)
 )";
-    const QStringList exportOrder = QStringLiteral(
-        "ID DateHeureMAJ TitreVF TitreVO Genre Pays Annee Duree Note Synopsis Acteurs Realisateurs Commentaires "
-        "Support NombreSupport Edition Zone Langues SousTitres Audio Bonus EntreeType EntreeSource EntreePrix "
-        "EntreeDate Sortie SortieType SortieDestinataire SortiePrix SortieDate PretEnCours FilmVu Reference BAType "
-        "BAChemin MediaType MediaChemin").split(u' ');
+    const QStringList exportOrder =
+        QStringLiteral(
+            "ID DateHeureMAJ TitreVF TitreVO Genre Pays Annee Duree Note Synopsis Acteurs Realisateurs Commentaires "
+            "Support NombreSupport Edition Zone Langues SousTitres Audio Bonus EntreeType EntreeSource EntreePrix "
+            "EntreeDate Sortie SortieType SortieDestinataire SortiePrix SortieDate PretEnCours FilmVu Reference BAType "
+            "BAChemin MediaType MediaChemin")
+            .split(u' ');
     const QString filmsXml = cvxTest::tempPath("films.xml");
     const QString loansXml = cvxTest::tempPath("loans.xml");
     int rc = -1;
@@ -176,9 +188,8 @@ ET.ElementTree(root).write(loans, encoding='UTF-8', xml_declaration=True)
 
     cvxImport::Data data;
     data.EmpruntsImport.emplace();
-    data.ImportParameters = QVariantHash{{cvxImport::kMoviePath, filmsXml},
-                                         {cvxImport::kBorrowingPath, loansXml},
-                                         {cvxImport::kForceFilmVu, false}};
+    data.ImportParameters = QVariantHash{
+        {cvxImport::kMoviePath, filmsXml}, {cvxImport::kBorrowingPath, loansXml}, {cvxImport::kForceFilmVu, false}};
     RecordingReport report;
     cvxImport::Reader(data, report).ThreadAction(cvxImport::XMLSource);
     EXPECT_TRUE(report.messages.isEmpty()) << report.messages.join('\n').toStdString();

@@ -11,7 +11,9 @@ struct RecordingReport : cvxImport::Report
 {
     QStringList messages; // "<icon>:<text>"
     QStringList progress;
-    std::function<bool()> cancel = [] { return false; };
+    std::function<bool()> cancel = [] {
+        return false;
+    };
 
     void AddMessage(const QString& text, qint64 icon) override { messages << QString::number(icon) + u':' + text; }
     void SetProgression(qint64 value, qint64 max, const QString& text) override

@@ -24,8 +24,8 @@ TEST(ReadNFO, OnlyATitle)
 {
     const cvxImport::Film film = readNfo("<movie><title>Alien</title></movie>");
     EXPECT_EQ(film.value("TitreVF"), "Alien");
-    for (const char* key : {"TitreVO", "Realisateurs", "Pays", "Genre", "Acteurs", "Synopsis", "Audio", "Langues",
-                            "SousTitres"})
+    for (const char* key :
+         {"TitreVO", "Realisateurs", "Pays", "Genre", "Acteurs", "Synopsis", "Audio", "Langues", "SousTitres"})
         EXPECT_TRUE(film.contains(key) && film.value(key).isEmpty()) << key;
     for (const char* key : {"Annee", "Duree", "Note"})
         EXPECT_EQ(film.value(key), "0") << key;
@@ -56,7 +56,8 @@ TEST(ReadNFO, ValuesAndConversions)
         {"<rating>12</rating>", "Note", "10"},
         {"<rating>-3</rating>", "Note", "0"},
         {"<genre>SF</genre><genre>Horror</genre>", "Genre", "SF"},
-        {"<actor><name>Sigourney Weaver</name></actor><actor><role>x</role></actor><actor><name>Ian Holm</name></actor>",
+        {"<actor><name>Sigourney Weaver</name></actor><actor><role>x</role></actor><actor><name>Ian "
+         "Holm</name></actor>",
          "Acteurs", "Sigourney Weaver\r\rIan Holm"},
         {"<plot></plot><outline>Short</outline>", "Synopsis", "Short"},
         {"<plot>Long</plot><outline>Short</outline>", "Synopsis", "Long"},

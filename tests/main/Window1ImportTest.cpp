@@ -1,10 +1,10 @@
-#include "Window1.h"
 #include "../database/cvxDatabaseTestSupport.h"
 #include "CommunGlobals.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"
 #include "MenuBar1.h"
 #include "WImporter.h"
+#include "Window1.h"
 #include "cvxButton.h"
 #include "cvxSettingsTable.h"
 #include "cvxStatusBar.h"
@@ -63,7 +63,8 @@ protected:
             auto* importer = qobject_cast<WImporter*>(QApplication::activeModalWidget());
             if (!importer || !importer->isVisible())
                 return;
-            seen << importer->windowTitle() << importer->TabPanelImport->tabText(importer->TabPanelImport->currentIndex())
+            seen << importer->windowTitle()
+                 << importer->TabPanelImport->tabText(importer->TabPanelImport->currentIndex())
                  << (importer->parentWidget() == window ? "within the main window" : "elsewhere");
             importer->reject();
         });

@@ -44,7 +44,10 @@ const QColor kGrey(0x88, 0x88, 0x88);
 class ProcessReport : public cvxImport::Report
 {
 public:
-    explicit ProcessReport(const cvxProcessReporter& reporter) : m_reporter(reporter) {}
+    explicit ProcessReport(const cvxProcessReporter& reporter)
+        : m_reporter(reporter)
+    {
+    }
     void AddMessage(const QString& text, qint64 icon) override { m_reporter.ProcessAddMessage(text, icon); }
     void SetProgression(qint64 value, qint64 max, const QString& text) override
     {
@@ -83,7 +86,9 @@ static void initExchangeResources()
     Q_INIT_RESOURCE(exchange);
 }
 
-WImporter::WImporter(QWidget* parent) : ProcessWindow(parent), mData(std::make_shared<cvxImport::Data>())
+WImporter::WImporter(QWidget* parent)
+    : ProcessWindow(parent)
+    , mData(std::make_shared<cvxImport::Data>())
 {
     initExchangeResources();
     setWindowTitle(lsMenus::kMenuImporter());
@@ -119,8 +124,9 @@ void WImporter::placeControls()
         // A placed parent (a radio group's canvas) is where its own design puts it.
         QPoint origin(0, 0);
         if (parent && parent != this)
-            origin = mDesign.contains(const_cast<QWidget*>(parent)) ? mDesign.value(const_cast<QWidget*>(parent)).topLeft()
-                                                                     : parent->mapTo(this, QPoint(0, 0));
+            origin = mDesign.contains(const_cast<QWidget*>(parent))
+                         ? mDesign.value(const_cast<QWidget*>(parent)).topLeft()
+                         : parent->mapTo(this, QPoint(0, 0));
         control->setGeometry(it.value().translated(-origin));
     }
 }
@@ -395,8 +401,8 @@ void WImporter::_CreateControls1()
     LBImport->horizontalHeader()->resizeSection(1, 50);
     for (int c = 2; c < cvxImport::kFilmKeyCount + 2; ++c)
         LBImport->horizontalHeader()->resizeSection(c, 100);
-    STStatistiques = new QLabel(QStringLiteral("0 ligne(s) | Sélectionnés : 0 affiche(s) - 0 emprunt(s) - 0 film(s)."),
-                                review);
+    STStatistiques =
+        new QLabel(QStringLiteral("0 ligne(s) | Sélectionnés : 0 affiche(s) - 0 emprunt(s) - 0 film(s)."), review);
     STStatistiques->setObjectName(QStringLiteral("STStatistiques"));
     QFont small = STStatistiques->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
@@ -616,8 +622,7 @@ void WImporter::PBScanDiskImporterFilms_Action()
 
 void WImporter::PBAMCImporterFilms_Action()
 {
-    showPath(STAMCImporterFilms,
-             Commun::SelectFile(lsCommuns::kLibelleFilms(), FileTypes::Csv().nameFilter(), this));
+    showPath(STAMCImporterFilms, Commun::SelectFile(lsCommuns::kLibelleFilms(), FileTypes::Csv().nameFilter(), this));
     SetProcessStartButtonEnabled(CheckPreProcess());
 }
 
@@ -632,8 +637,7 @@ void WImporter::CAMCHelp_MouseDown()
     }
     // Our own short page, copied out of the program so that a browser can show it.
     const QString name = english ? QStringLiteral("amc-help-en.html") : QStringLiteral("amc-help-fr.html");
-    const QString target =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(name);
+    const QString target = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(name);
     QDir().mkpath(QFileInfo(target).absolutePath());
     QFile::remove(target);
     if (QFile::copy(QStringLiteral(":/cvx/exchange/") + name, target))
@@ -675,8 +679,8 @@ ProcessWindow::ProcessThreadAction WImporter::ProcessWillStart()
             p.insert(cvxImport::kIgnore1stLine, CBCSVBIgnorerLigneUn->isChecked());
             p.insert(cvxImport::kForceFilmVu, CBCSVImporterForcerFilmVu->isChecked());
             p.insert(cvxImport::kEncoding, PMCSVEncodage->currentText());
-            p.insert(cvxImport::kSeparator, PMCSVSeparateur->currentIndex() == 0 ? QStringLiteral(",")
-                                                                                  : QStringLiteral(";"));
+            p.insert(cvxImport::kSeparator,
+                     PMCSVSeparateur->currentIndex() == 0 ? QStringLiteral(",") : QStringLiteral(";"));
             break;
         case cvxImport::TitleListSource:
             p.insert(cvxImport::kFilePath, STListeTitresImporter->text());
@@ -688,8 +692,8 @@ ProcessWindow::ProcessThreadAction WImporter::ProcessWillStart()
             break;
         case cvxImport::AMCSource:
             p.insert(cvxImport::kFilePath, STAMCImporterFilms->text());
-            p.insert(cvxImport::kSeparator, PMAMCSeparateur->currentIndex() == 0 ? QStringLiteral(";")
-                                                                                  : QStringLiteral(","));
+            p.insert(cvxImport::kSeparator,
+                     PMAMCSeparateur->currentIndex() == 0 ? QStringLiteral(";") : QStringLiteral(","));
             p.insert(cvxImport::kDateFormat, PMAMCFormatDate->currentData().toString());
             p.insert(cvxImport::kReference,
                      RBAMCReferenceNumero->isChecked() ? QStringLiteral("Number") : QStringLiteral("Label"));
@@ -705,7 +709,9 @@ ProcessWindow::ProcessThreadAction WImporter::ProcessWillStart()
 
     // The settings of the profile in use, read here once: the worker reads no settings.
     cvxImport::ProfileSettings settings;
-    const auto value = [](const char* key) { return MPref2::AsText(MPref2::PreferencesGetProfilValue(QLatin1String(key))); };
+    const auto value = [](const char* key) {
+        return MPref2::AsText(MPref2::PreferencesGetProfilValue(QLatin1String(key)));
+    };
     settings.decimalSeparator = value("preferences_generales/separateur_decimal");
     if (settings.decimalSeparator.isEmpty())
         settings.decimalSeparator = QStringLiteral(",");
@@ -803,9 +809,10 @@ void WImporter::FillListbox()
 
 void WImporter::writeStatistics()
 {
-    STStatistiques->setText(Commun::LibelleDynamique(
-        lsImporter::kCompteurSelectionImport(), QString::number(mReview->rowCount()),
-        QString::number(mData->PosterCount), QString::number(mData->BorrowingCount), QString::number(mData->MovieCount)));
+    STStatistiques->setText(
+        Commun::LibelleDynamique(lsImporter::kCompteurSelectionImport(), QString::number(mReview->rowCount()),
+                                 QString::number(mData->PosterCount), QString::number(mData->BorrowingCount),
+                                 QString::number(mData->MovieCount)));
 }
 
 void WImporter::LBImport_CellAction(int row, int column)

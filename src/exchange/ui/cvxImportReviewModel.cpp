@@ -7,7 +7,10 @@
 #include <QStyle>
 #include <QWidget>
 
-cvxImportReviewModel::cvxImportReviewModel(QObject* parent) : QAbstractTableModel(parent) {}
+cvxImportReviewModel::cvxImportReviewModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
 
 void cvxImportReviewModel::setData(std::shared_ptr<cvxImport::Data> data, bool showPictures)
 {
@@ -35,7 +38,7 @@ QVariant cvxImportReviewModel::data(const QModelIndex& index, int role) const
     const int column = index.column();
     if (column == 0)
         return role == Qt::DecorationRole && m_showPictures && !film.Affiche.isNull() ? QVariant(film.Affiche)
-                                                                                     : QVariant();
+                                                                                      : QVariant();
     if (column == 1) {
         if (role == Qt::CheckStateRole)
             return film.Importer ? Qt::Checked : Qt::Unchecked;
@@ -83,8 +86,7 @@ bool cvxImportReviewModel::setData(const QModelIndex& index, const QVariant& val
     return true;
 }
 
-void cvxImportListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) const
+void cvxImportListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
