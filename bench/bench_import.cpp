@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -77,6 +78,39 @@ void BM_ReadFilmsCsv(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ReadFilmsCsv)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The memory that 50,000 films read for the review hold, each with its thumbnail and its columns
+// filled, against the 200 MB goal of the import window.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * 4096;
+}
+
+void BM_ReviewMemory(benchmark::State& state)
+{
+    QImage poster(400, 565, QImage::Format_RGB32);
+    poster.fill(Qt::darkCyan);
+    double megabytes = 0;
+    for (auto _ : state) {
+        const qint64 before = residentBytes();
+        cvxImport::Data data;
+        for (int id = 0; id < state.range(0); ++id) {
+            cvxImport::Film film;
+            for (int k = 0; k < cvxImport::kFilmKeyCount; ++k)
+                film.insert(cvxImport::FilmKeys()[size_t(k)], QStringLiteral("value %1 of film %2").arg(k).arg(id));
+            film.Affiche = cvxImport::Thumbnail(poster);
+            data.FilmsImport.append(std::move(film));
+        }
+        megabytes = double(residentBytes() - before) / (1024 * 1024);
+        benchmark::DoNotOptimize(data.FilmsImport.size());
+    }
+    state.counters["MB"] = megabytes;
+}
+BENCHMARK(BM_ReviewMemory)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -59,10 +59,18 @@ int FilmKeyIndex(const QString& key)
     return index.value(key, -1);
 }
 
+QString Film::column(int index) const
+{
+    const auto i = static_cast<size_t>(index);
+    if (m_length[i] == kAbsent)
+        return {};
+    return QString::fromUtf8(m_text.constData() + m_offset[i], qsizetype(m_length[i]));
+}
+
 bool Film::contains(const QString& key) const
 {
     const int i = FilmKeyIndex(key);
-    return i >= 0 ? m_present.test(static_cast<size_t>(i)) : m_other.contains(key);
+    return i >= 0 ? hasColumn(i) : m_other.contains(key);
 }
 
 QString Film::value(const QString& key, const QString& defaultValue) const
@@ -70,7 +78,7 @@ QString Film::value(const QString& key, const QString& defaultValue) const
     const int i = FilmKeyIndex(key);
     if (i < 0)
         return m_other.value(key, defaultValue);
-    return m_present.test(static_cast<size_t>(i)) ? m_columns[static_cast<size_t>(i)] : defaultValue;
+    return hasColumn(i) ? column(i) : defaultValue;
 }
 
 void Film::insert(const QString& key, const QString& value)
@@ -80,19 +88,19 @@ void Film::insert(const QString& key, const QString& value)
         m_other.insert(key, value);
         return;
     }
-    m_columns[static_cast<size_t>(i)] = value;
-    m_present.set(static_cast<size_t>(i));
+    const QByteArray bytes = value.toUtf8();
+    m_offset[static_cast<size_t>(i)] = static_cast<quint32>(m_text.size());
+    m_length[static_cast<size_t>(i)] = static_cast<quint32>(bytes.size());
+    m_text.append(bytes);
 }
 
 void Film::remove(const QString& key)
 {
     const int i = FilmKeyIndex(key);
-    if (i < 0) {
+    if (i < 0)
         m_other.remove(key);
-        return;
-    }
-    m_columns[static_cast<size_t>(i)].clear();
-    m_present.reset(static_cast<size_t>(i));
+    else
+        m_length[static_cast<size_t>(i)] = kAbsent;
 }
 
 qint64 Data::LoanCount(const Film& film) const

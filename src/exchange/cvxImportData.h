@@ -9,7 +9,6 @@
 #include <QVariant>
 
 #include <array>
-#include <bitset>
 #include <optional>
 
 // What the import window reads into memory before the review: one film record per film, the loans
@@ -71,8 +70,8 @@ public:
     [[nodiscard]] virtual bool Cancelled() const = 0;
 };
 
-// One film read. The 37 columns are kept by position rather than in a dictionary: 50,000 films
-// stay small. A column is present only when the reader found a value for it.
+// One film read. The 37 columns are kept by position, as UTF-8 in one buffer, rather than in a
+// dictionary: 50,000 films stay small. A column is present only when the reader found a value.
 class Film
 {
 public:
@@ -85,15 +84,27 @@ public:
     [[nodiscard]] QString value(const QString& key, const QString& defaultValue = {}) const;
     void insert(const QString& key, const QString& value);
     void remove(const QString& key);
-    [[nodiscard]] bool hasColumn(int index) const { return m_present.test(static_cast<size_t>(index)); }
-    [[nodiscard]] const QString& column(int index) const { return m_columns[static_cast<size_t>(index)]; }
+    [[nodiscard]] bool hasColumn(int index) const { return m_length[static_cast<size_t>(index)] != kAbsent; }
+    [[nodiscard]] QString column(int index) const;
     // Keys other than the columns, as an XML file may hold them.
     [[nodiscard]] const QHash<QString, QString>& otherKeys() const { return m_other; }
 
 private:
-    std::array<QString, kFilmKeyCount> m_columns;
-    std::bitset<kFilmKeyCount> m_present;
+    static constexpr quint32 kAbsent = 0xFFFFFFFF;
+    // Where each column's bytes start in the buffer, and how many there are; a value replaced is
+    // appended anew.
+    QByteArray m_text;
+    std::array<quint32, kFilmKeyCount> m_offset{};
+    std::array<quint32, kFilmKeyCount> m_length = absentColumns();
     QHash<QString, QString> m_other;
+
+    static constexpr std::array<quint32, kFilmKeyCount> absentColumns()
+    {
+        std::array<quint32, kFilmKeyCount> a{};
+        for (auto& v : a)
+            v = kAbsent;
+        return a;
+    }
 };
 
 } // namespace cvxImport
