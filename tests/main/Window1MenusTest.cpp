@@ -270,7 +270,7 @@ TEST_F(MainWindowMenus, EveryItemIsEnabledAsTheStateAllows)
         {"FilePreferences", "-----"},
         {"FichierSauvegarder", "+++++"},
         {"FichierMigrerLesBases", "+++++"},
-        {"FichierImporter", "-----"},
+        {"FichierImporter", "-++++"},
         {"FichierExporter", "-++++"},
         {"FichierPublier", "-++++"},
         {"FichierImprimer", "-++++"},
@@ -591,7 +591,7 @@ TEST_F(MainWindowMenus, ToolbarButtonsOfMissingWindowsAreOff)
         {&Window1::cvxButtonEditer, true},     {&Window1::cvxButtonInternet, true},
         {&Window1::cvxButtonJaquette, true},   {&Window1::cvxButtonImprimer, true},
         {&Window1::cvxButtonStats, true},      {&Window1::cvxButtonEmprunts, true},
-        {&Window1::cvxButtonImporter, false},  {&Window1::cvxButtonExporter, true},
+        {&Window1::cvxButtonImporter, true},   {&Window1::cvxButtonExporter, true},
         {&Window1::cvxButton1Mobile, false},   {&Window1::cvxButton1Publier, true},
     };
     for (const auto& c : cases)

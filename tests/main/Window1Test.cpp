@@ -174,7 +174,7 @@ TEST_F(MainWindow, ChildrenAreTheFormsControlsUnderTheirParents)
     // Toolbar buttons whose windows are not in the program yet stay off.
     const QStringList waitingForTheirWindow = {
         "cvxButtonSupprimer",
-        "cvxButtonImporter", "cvxButton1Mobile"};
+        "cvxButton1Mobile"};
     for (const FormControl& c : kForm) {
         QObject* child = window->findChild<QObject*>(QLatin1String(c.name));
         ASSERT_TRUE(child) << c.name;

@@ -306,7 +306,7 @@ public slots:
     void cvxButtonJaquette_Action();
     void cvxButtonStats_Action();
     void cvxButtonEmprunts_Action();
-    void cvxButtonImporter_Action() {}   // waits for the import window WImporter
+    void cvxButtonImporter_Action();
     void cvxButton1Publier_Action() { _FichierPublier_Action(); }
     void cvxButtonExporter_Action();
     void cvxButton1Mobile_Action() {}    // waits for the mobile export window WMobile
@@ -352,6 +352,8 @@ private:
     // Opens the export window; with the list's selection preset when asked.
     void OuvrirExportation(bool selection);
     bool _FichierPublier_Action();
+    bool _FichierImporter_Action();
+    void OuvrirImport();
     bool _FilmsInternet_Action();
     bool _FilmsJaquette_Action();
     bool _FilmsRenommerEmprunteur_Action();

@@ -294,7 +294,7 @@ void Window1::AddMenuHandlers()
     // AideVerifierMisesAJour waits for the version-check window WRechercheVersion.
     // AppleAbout waits for the about box WAPropos.
     add("FichierExporter", &Window1::_FichierExporter_Action);
-    // FichierImporter waits for the import window WImporter.
+    add("FichierImporter", &Window1::_FichierImporter_Action);
     add("FichierImprimer", &Window1::_FichierImprimer_Action);
     add("FichierMigrerLesBases", &Window1::_FichierMigrerLesBases_Action);
     add("FichierPublier", &Window1::_FichierPublier_Action);
@@ -403,8 +403,7 @@ bool Window1::_AideFaireUnDon_Action()
 
 void Window1::disableWaitingButtons()
 {
-    for (cvxButton* button : {cvxButtonSupprimer,
-                              cvxButtonImporter, cvxButton1Mobile})
+    for (cvxButton* button : {cvxButtonSupprimer, cvxButton1Mobile})
         button->setEnabled(false);
 }
 

@@ -1,0 +1,216 @@
+#include "CSVParser.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr char kCR = 13;
+constexpr char kLF = 10;
+
+// The file through a buffer, with a one-byte step back.
+class ByteStream
+{
+public:
+    explicit ByteStream(QFile& file)
+        : m_file(file)
+    {
+    }
+
+    bool atEnd()
+    {
+        if (m_pos < m_buffer.size())
+            return false;
+        fill();
+        return m_pos >= m_buffer.size();
+    }
+    // Only after atEnd() answered false.
+    char read() { return m_buffer[m_pos++]; }
+    void stepBack() { --m_pos; }
+
+private:
+    void fill()
+    {
+        // Keep the last byte so that a step back after a refill still finds it.
+        const QByteArray last = m_buffer.isEmpty() ? QByteArray() : m_buffer.right(1);
+        m_buffer = last + m_file.read(1 << 20);
+        m_pos = last.size();
+    }
+
+    QFile& m_file;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+};
+
+enum class State
+{
+    FieldStart,
+    Unquoted,
+    Quoted,
+    QuoteSeen,
+    StrayQuote,
+};
+
+} // namespace
+
+void CSVParser::newField(QByteArray& text)
+{
+    if (!FieldsEscapedBy.isEmpty()) {
+        static const QByteArray placeholder("\0\1\0", 3);
+        text.replace(QByteArray(FieldsEscapedBy).append(FieldsEscapedBy), placeholder);
+        text.replace(FieldsEscapedBy, QByteArray());
+        text.replace(placeholder, FieldsEscapedBy);
+    }
+    currentRow.append(text);
+    text.clear();
+}
+
+void CSVParser::handleLine(qint64 line)
+{
+    LineHandler& handler = (treatFirstLineAsHeaders && line == 1) ? headers : newLine;
+    if (handler)
+        handler(*this, line, currentRow);
+    currentRow.clear();
+}
+
+void CSVParser::parse(const QString& path)
+{
+    bStop = false;
+    currentRow.clear();
+
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || QFileInfo(path).isDir()) {
+        if (csvError)
+            csvError(*this, 0, 0,
+                     QStringLiteral("Erreur à l'ouverture du fichier.\rLe fichier ") + QFileInfo(path).fileName() +
+                         QStringLiteral(" est peut-être vérouillé par une autre application."));
+        return;
+    }
+
+    const char sep = fieldseparator.isEmpty() ? ',' : fieldseparator.at(0);
+    const char enc = fieldenclosure.isEmpty() ? '"' : fieldenclosure.at(0);
+    ByteStream in(file);
+    State state = State::FieldStart;
+    QByteArray field;
+    qint64 fieldNumber = 1;
+    qint64 lineNumber = 0;
+
+    // After a CR that ended a record, an LF right behind it belongs to the same line end.
+    const auto swallowLF = [&in](char ended) {
+        if (ended == kCR && !in.atEnd() && in.read() != kLF)
+            in.stepBack();
+    };
+    const auto endLine = [&](char ended) {
+        handleLine(lineNumber);
+        fieldNumber = 1;
+        swallowLF(ended);
+    };
+    const auto strayQuote = [&] {
+        if (csvError)
+            csvError(*this, lineNumber, fieldNumber,
+                     QStringLiteral("An error occured reading field %1 of line %2").arg(fieldNumber).arg(lineNumber));
+        field.clear();
+        ++fieldNumber;
+    };
+    // A record cut short by a bad field still ends at its own line end, so it never runs into
+    // the next line; it is delivered only when it kept a field.
+    const auto endDamagedLine = [&](char ended) {
+        if (!currentRow.isEmpty())
+            handleLine(lineNumber);
+        fieldNumber = 1;
+        swallowLF(ended);
+    };
+
+    while (!bStop && !in.atEnd()) {
+        const char b = in.read();
+        switch (state) {
+        case State::FieldStart:
+            if (fieldNumber == 1)
+                ++lineNumber;
+            if (b == sep) {
+                newField(field);
+                ++fieldNumber;
+            } else if (b == enc) {
+                state = State::Quoted;
+            } else if (b == kCR || b == kLF) {
+                newField(field);
+                endLine(b);
+            } else {
+                field.append(b);
+                state = State::Unquoted;
+            }
+            break;
+        case State::Unquoted:
+            if (b == enc) {
+                state = State::StrayQuote;
+            } else if (b == sep) {
+                newField(field);
+                ++fieldNumber;
+                state = State::FieldStart;
+            } else if (b == kCR || b == kLF) {
+                newField(field);
+                endLine(b);
+                state = State::FieldStart;
+            } else {
+                field.append(b);
+            }
+            break;
+        case State::Quoted:
+            if (b == enc)
+                state = State::QuoteSeen;
+            else
+                field.append(b);
+            break;
+        case State::QuoteSeen:
+            if (b == enc) {
+                field.append(enc);
+                state = State::Quoted;
+            } else if (b == sep) {
+                newField(field);
+                ++fieldNumber;
+                state = State::FieldStart;
+            } else if (b == kCR || b == kLF) {
+                newField(field);
+                endLine(b);
+                state = State::FieldStart;
+            } else {
+                field.append(b);
+                state = State::Quoted;
+            }
+            break;
+        case State::StrayQuote: {
+            // The byte after the stray enclosure is skipped, unless it ends the line.
+            strayQuote();
+            state = State::FieldStart;
+            char stop = b;
+            bool lineEnd = (b == kCR || b == kLF);
+            while (!lineEnd && !in.atEnd()) {
+                stop = in.read();
+                if (stop == kCR || stop == kLF)
+                    lineEnd = true;
+                else if (stop == sep)
+                    break;
+            }
+            if (lineEnd)
+                endDamagedLine(stop);
+            break;
+        }
+        }
+    }
+
+    if (state == State::StrayQuote) {
+        strayQuote();
+        if (!currentRow.isEmpty())
+            handleLine(lineNumber);
+    } else if (!field.isEmpty()) {
+        if (state == State::Quoted) {
+            if (csvError)
+                csvError(*this, lineNumber, fieldNumber,
+                         QStringLiteral("Unterminated quote on line %1 field %2").arg(lineNumber).arg(fieldNumber));
+        } else {
+            newField(field);
+            handleLine(lineNumber);
+        }
+    }
+    currentRow.clear();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// Reads a delimited text file byte by byte and hands each completed record to its owner as a
+// list of byte fields. It never decodes: the receiver gives the fields their encoding. CR, LF
+// and CR LF each end a record; a quoted field may hold separators and line ends, and a doubled
+// enclosure inside it stands for one.
+class CSVParser
+{
+public:
+    using LineHandler = std::function<void(CSVParser& parser, qint64 line, const QList<QByteArray>& fields)>;
+    using ErrorHandler = std::function<void(CSVParser& parser, qint64 line, qint64 field, const QString& message)>;
+
+    // Only the first byte of the separator and of the enclosure counts.
+    QByteArray fieldseparator = ",";
+    QByteArray fieldenclosure = "\"";
+    // Removed from every field once read; a doubled sequence stands for one. Empty: none.
+    QByteArray FieldsEscapedBy;
+    bool treatFirstLineAsHeaders = false;
+    // Set by a handler to end the read after the record in hand.
+    bool bStop = false;
+
+    // The events; each is raised only when set. The fields are the parser's own row, emptied
+    // once the handler returns.
+    LineHandler newLine;
+    LineHandler headers;
+    ErrorHandler csvError;
+
+    // Reads the whole file; returns at its end, on a stop, or at once when it can't be opened.
+    void parse(const QString& path);
+
+private:
+    void newField(QByteArray& text);
+    void handleLine(qint64 line);
+
+    QList<QByteArray> currentRow;
+};

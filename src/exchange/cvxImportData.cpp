@@ -1,0 +1,178 @@
+#include "cvxImportData.h"
+
+#include "CommunImages.h"
+
+namespace cvxImport {
+
+const std::array<QString, kFilmKeyCount>& FilmKeys()
+{
+    static const std::array<QString, kFilmKeyCount> keys = {
+        QStringLiteral("ID"),
+        QStringLiteral("DateHeureMAJ"),
+        QStringLiteral("TitreVF"),
+        QStringLiteral("TitreVO"),
+        QStringLiteral("Genre"),
+        QStringLiteral("Pays"),
+        QStringLiteral("Annee"),
+        QStringLiteral("Duree"),
+        QStringLiteral("Note"),
+        QStringLiteral("Synopsis"),
+        QStringLiteral("Acteurs"),
+        QStringLiteral("Realisateurs"),
+        QStringLiteral("Commentaires"),
+        QStringLiteral("Support"),
+        QStringLiteral("NombreSupport"),
+        QStringLiteral("Edition"),
+        QStringLiteral("Zone"),
+        QStringLiteral("Langues"),
+        QStringLiteral("SousTitres"),
+        QStringLiteral("Audio"),
+        QStringLiteral("Bonus"),
+        QStringLiteral("EntreeType"),
+        QStringLiteral("EntreeSource"),
+        QStringLiteral("EntreeDate"),
+        QStringLiteral("EntreePrix"),
+        QStringLiteral("Sortie"),
+        QStringLiteral("SortieType"),
+        QStringLiteral("SortieDestinataire"),
+        QStringLiteral("SortieDate"),
+        QStringLiteral("SortiePrix"),
+        QStringLiteral("PretEnCours"),
+        QStringLiteral("FilmVu"),
+        QStringLiteral("Reference"),
+        QStringLiteral("BAType"),
+        QStringLiteral("BAChemin"),
+        QStringLiteral("MediaType"),
+        QStringLiteral("MediaChemin"),
+    };
+    return keys;
+}
+
+int FilmKeyIndex(const QString& key)
+{
+    static const QHash<QString, int> index = [] {
+        QHash<QString, int> h;
+        for (int i = 0; i < kFilmKeyCount; ++i)
+            h.insert(FilmKeys()[static_cast<size_t>(i)], i);
+        return h;
+    }();
+    return index.value(key, -1);
+}
+
+QString Film::column(int index) const
+{
+    const auto i = static_cast<size_t>(index);
+    if (m_length[i] == kAbsent)
+        return {};
+    return QString::fromUtf8(m_text.constData() + m_offset[i], qsizetype(m_length[i]));
+}
+
+bool Film::contains(const QString& key) const
+{
+    const int i = FilmKeyIndex(key);
+    return i >= 0 ? hasColumn(i) : m_other.contains(key);
+}
+
+QString Film::value(const QString& key, const QString& defaultValue) const
+{
+    const int i = FilmKeyIndex(key);
+    if (i < 0)
+        return m_other.value(key, defaultValue);
+    return hasColumn(i) ? column(i) : defaultValue;
+}
+
+void Film::insert(const QString& key, const QString& value)
+{
+    const int i = FilmKeyIndex(key);
+    if (i < 0) {
+        m_other.insert(key, value);
+        return;
+    }
+    const QByteArray bytes = value.toUtf8();
+    m_offset[static_cast<size_t>(i)] = static_cast<quint32>(m_text.size());
+    m_length[static_cast<size_t>(i)] = static_cast<quint32>(bytes.size());
+    m_text.append(bytes);
+}
+
+void Film::remove(const QString& key)
+{
+    const int i = FilmKeyIndex(key);
+    if (i < 0)
+        m_other.remove(key);
+    else
+        m_length[static_cast<size_t>(i)] = kAbsent;
+}
+
+qint64 Data::LoanCount(const Film& film) const
+{
+    if (!EmpruntsImport || !film.contains(QStringLiteral("ID")))
+        return 0;
+    const auto it = EmpruntsImport->constFind(film.value(QStringLiteral("ID")));
+    return it == EmpruntsImport->cend() ? 0 : it->size();
+}
+
+namespace {
+
+// Bytes 0x80 to 0xFF. Windows-1252 leaves five bytes undefined; they read as the C1 controls, as
+// Windows itself maps them.
+constexpr char16_t kWindows1252[128] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152,
+    0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122,
+    0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, 0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x00A4, 0x00A5, 0x00A6,
+    0x00A7, 0x00A8, 0x00A9, 0x00AA, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF, 0x00B0, 0x00B1, 0x00B2, 0x00B3,
+    0x00B4, 0x00B5, 0x00B6, 0x00B7, 0x00B8, 0x00B9, 0x00BA, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF, 0x00C0,
+    0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C6, 0x00C7, 0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD,
+    0x00CE, 0x00CF, 0x00D0, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D7, 0x00D8, 0x00D9, 0x00DA,
+    0x00DB, 0x00DC, 0x00DD, 0x00DE, 0x00DF, 0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E6, 0x00E7,
+    0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF, 0x00F0, 0x00F1, 0x00F2, 0x00F3, 0x00F4,
+    0x00F5, 0x00F6, 0x00F7, 0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF,
+};
+
+constexpr char16_t kMacRoman[128] = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5,
+    0x00E7, 0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3, 0x00F2, 0x00F4,
+    0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, 0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6,
+    0x00DF, 0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8, 0x221E, 0x00B1, 0x2264, 0x2265,
+    0x00A5, 0x00B5, 0x2202, 0x2211, 0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8, 0x00BF,
+    0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB, 0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5,
+    0x0152, 0x0153, 0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA, 0x00FF, 0x0178, 0x2044,
+    0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02, 0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9,
+    0x0131, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
+};
+
+QString decodeTable(const QByteArray& bytes, const char16_t (&high)[128])
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *out++ = QChar(b < 0x80 ? char16_t(b) : high[b - 0x80]);
+    }
+    return text;
+}
+
+} // namespace
+
+QString Decode(const QByteArray& bytes, const QString& encoding)
+{
+    if (encoding == QLatin1String("UTF8"))
+        return QString::fromUtf8(bytes);
+    if (encoding == QLatin1String("WindowsANSI"))
+        return decodeTable(bytes, kWindows1252);
+    if (encoding == QLatin1String("MacRoman"))
+        return decodeTable(bytes, kMacRoman);
+    return QString::fromLatin1(bytes);
+}
+
+QImage Thumbnail(QImage picture)
+{
+    if (picture.isNull())
+        return {};
+    const QImage scaled = Commun::ModifierEchelleImage(picture, 45, 45);
+    // 16 bits a pixel (24 with transparency): 50,000 thumbnails stay within the review's memory goal.
+    return scaled.convertToFormat(scaled.hasAlphaChannel() ? QImage::Format_ARGB8565_Premultiplied
+                                                           : QImage::Format_RGB16);
+}
+
+} // namespace cvxImport

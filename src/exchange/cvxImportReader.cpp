@@ -1,0 +1,564 @@
+#include "cvxImportReader.h"
+
+#include "CSVParser.h"
+#include "CommunConversions.h"
+#include "CommunTextes.h"
+#include "cvxDiskScan.h"
+#include "cvxNfo.h"
+#include "lsCommuns.h"
+#include "lsImporter.h"
+#include "lsRechercheInternet.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QStringDecoder>
+
+#include <functional>
+
+namespace cvxImport {
+
+namespace {
+
+const QString kCR = QStringLiteral("\r");
+
+// The positions of the own films CSV file: each date before its price, each path before its type.
+const std::array<QString, kFilmKeyCount>& CSVFilmKeys()
+{
+    static const std::array<QString, kFilmKeyCount> keys = {
+        QStringLiteral("ID"),
+        QStringLiteral("DateHeureMAJ"),
+        QStringLiteral("TitreVF"),
+        QStringLiteral("TitreVO"),
+        QStringLiteral("Genre"),
+        QStringLiteral("Pays"),
+        QStringLiteral("Annee"),
+        QStringLiteral("Duree"),
+        QStringLiteral("Note"),
+        QStringLiteral("Synopsis"),
+        QStringLiteral("Acteurs"),
+        QStringLiteral("Realisateurs"),
+        QStringLiteral("Commentaires"),
+        QStringLiteral("Support"),
+        QStringLiteral("NombreSupport"),
+        QStringLiteral("Edition"),
+        QStringLiteral("Zone"),
+        QStringLiteral("Langues"),
+        QStringLiteral("SousTitres"),
+        QStringLiteral("Audio"),
+        QStringLiteral("Bonus"),
+        QStringLiteral("EntreeType"),
+        QStringLiteral("EntreeSource"),
+        QStringLiteral("EntreeDate"),
+        QStringLiteral("EntreePrix"),
+        QStringLiteral("Sortie"),
+        QStringLiteral("SortieType"),
+        QStringLiteral("SortieDestinataire"),
+        QStringLiteral("SortieDate"),
+        QStringLiteral("SortiePrix"),
+        QStringLiteral("PretEnCours"),
+        QStringLiteral("FilmVu"),
+        QStringLiteral("Reference"),
+        QStringLiteral("BAChemin"),
+        QStringLiteral("BAType"),
+        QStringLiteral("MediaChemin"),
+        QStringLiteral("MediaType"),
+    };
+    return keys;
+}
+
+const QStringList kLoanKeys = {QStringLiteral("ID"),         QStringLiteral("DateHeureMAJ"),
+                               QStringLiteral("Emprunteur"), QStringLiteral("DateEmprunt"),
+                               QStringLiteral("DateRetour"), QStringLiteral("IDFilm")};
+
+// base + "." + lower-case extension, the key under which a folder's files are looked up.
+QString sideKey(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return name;
+    return name.left(dot + 1) + name.mid(dot + 1).toLower();
+}
+
+// Decoded by content: a ".TBN" holds JPEG bytes.
+QImage readPicture(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.read();
+}
+
+// The price as the profile shows it, whichever decimal mark the file used.
+QString readPrice(QString text, const QString& separator)
+{
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    return Commun::ConversionDecimale(text, QString::fromLatin1(Commun::kSQL2LOC), separator);
+}
+
+} // namespace
+
+// --- poster and side files ---------------------------------------------------------------
+
+PosterFolder::PosterFolder(const QString& folder)
+    : m_folder(folder)
+{
+    const QDir dir(folder);
+    m_exists = !folder.isEmpty() && dir.exists();
+    if (!m_exists)
+        return;
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString key = sideKey(name);
+        // The exact name the exporter writes wins over another case of it.
+        if (!m_names.contains(key) || name.endsWith(QLatin1String(".JPG")) || name.endsWith(QLatin1String(".PNG")))
+            m_names.insert(key, name);
+    }
+}
+
+QImage PosterFolder::Read(qint64 id) const
+{
+    if (!m_exists)
+        return {};
+    const QString base = QStringLiteral("Cinovaxel_") + QStringLiteral("%1").arg(id, 5, 10, QLatin1Char('0'));
+    for (const char* extension : {".jpg", ".png"}) {
+        const QString name = m_names.value(base + QLatin1String(extension));
+        if (name.isEmpty())
+            continue;
+        QImage picture = readPicture(QDir(m_folder).filePath(name));
+        if (!picture.isNull())
+            return picture;
+    }
+    return {};
+}
+
+QImage ReadPosterID(const QString& folder, qint64 id)
+{
+    return PosterFolder(folder).Read(id);
+}
+
+SideFiles::SideFiles(const QStringList& names)
+{
+    for (const QString& name : names) {
+        const QString key = sideKey(name);
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        const bool upper = dot >= 0 && name.mid(dot + 1) == name.mid(dot + 1).toUpper();
+        if (!m_names.contains(key) || upper)
+            m_names.insert(key, name);
+    }
+}
+
+QString SideFiles::Find(const QString& base, const QString& extension) const
+{
+    return m_names.value(base + QLatin1Char('.') + extension.toLower());
+}
+
+// --- the run ------------------------------------------------------------------------------
+
+Reader::Reader(Data& data, Report& report, ProfileSettings settings)
+    : m_data(data)
+    , m_report(report)
+    , m_settings(std::move(settings))
+{
+}
+
+Reader::~Reader() = default;
+
+void Reader::parse(CSVParser& parser, const QString& path)
+{
+    parser.csvError = [this](CSVParser&, qint64 line, qint64, const QString& message) {
+        if (line == 0) {
+            // The file could not be read at all: the read has failed, it did not find 0 films.
+            m_report.AddMessage(message, IconError);
+            m_data.PreProcessError = true;
+        } else {
+            m_report.AddMessage(message, IconAlert);
+        }
+    };
+    parser.parse(QDir::fromNativeSeparators(path));
+}
+
+void Reader::ThreadAction(ImportSteps step)
+{
+    switch (step) {
+    case XMLSource:
+        XMLImport();
+        break;
+    case CSVSource: {
+        m_data.MovieCount = 0;
+        m_data.PosterCount = 0;
+        CSVParser films;
+        films.fieldseparator = m_data.parameter(kSeparator).toString().toUtf8();
+        films.treatFirstLineAsHeaders = m_data.parameter(kIgnore1stLine).toBool();
+        films.newLine = [this](CSVParser& p, qint64, const QList<QByteArray>& f) {
+            CSVParserFilms_newLine(p, f);
+        };
+        parse(films, m_data.parameter(kMoviePath).toString());
+        m_data.BorrowingCount = 0;
+        if (m_data.hasParameter(kBorrowingPath) && !m_data.PreProcessError) {
+            CSVParser loans;
+            loans.fieldseparator = films.fieldseparator;
+            loans.treatFirstLineAsHeaders = films.treatFirstLineAsHeaders;
+            loans.newLine = [this](CSVParser& p, qint64, const QList<QByteArray>& f) {
+                CSVParserBorrowings_newLine(p, f);
+            };
+            parse(loans, m_data.parameter(kBorrowingPath).toString());
+        }
+        break;
+    }
+    case TitleListSource: {
+        CSVParser titles;
+        titles.newLine = [this](CSVParser& p, qint64, const QList<QByteArray>& f) {
+            CSVParserListeTitres_newLine(p, f);
+        };
+        parse(titles, m_data.parameter(kFilePath).toString());
+        break;
+    }
+    case TitleListRead:
+        break;
+    case ScanDiskSource: {
+        m_data.MovieCount = 0;
+        DiskScan scan(m_data, m_report, m_settings);
+        scan.Run(m_data.parameter(kFilePath).toString());
+        break;
+    }
+    case AMCSource: {
+        CSVParser amc;
+        amc.fieldseparator = m_data.parameter(kSeparator).toString().toUtf8();
+        amc.newLine = [this](CSVParser& p, qint64 line, const QList<QByteArray>& f) {
+            CSVParserAMC_newLine(p, line, f);
+        };
+        parse(amc, m_data.parameter(kFilePath).toString());
+        break;
+    }
+    case ReviewReady:
+    case NoSource:
+    default:
+        // The write-out of the ticked films plugs in here (ReviewReady).
+        m_report.AddMessage(QStringLiteral("Not yet implemented"), IconNone);
+        break;
+    }
+}
+
+void Reader::cancelCheck(CSVParser& parser)
+{
+    if (!m_report.Cancelled())
+        return;
+    parser.bStop = true;
+    m_report.AddMessage(lsRechercheInternet::kTraitementInterrompu(), IconError);
+    m_data.PreProcessError = true;
+}
+
+QImage Reader::posterByID(const QString& id)
+{
+    const QString folder = m_data.parameter(kPosterPath).toString();
+    if (!m_posters)
+        m_posters = std::make_unique<PosterFolder>(QDir::fromNativeSeparators(folder));
+    return Thumbnail(m_posters->Read(id.toLongLong()));
+}
+
+// --- own CSV ------------------------------------------------------------------------------
+
+void Reader::CSVParserFilms_newLine(CSVParser& parser, const QList<QByteArray>& fields)
+{
+    Film film;
+    film.Importer = true;
+    const QString encoding = m_data.parameter(kEncoding).toString();
+    const auto& keys = CSVFilmKeys();
+    for (qsizetype i = 0; i < fields.size() && i < kFilmKeyCount; ++i) {
+        QString text = Decode(fields[i], encoding);
+        if (i == 10 || i == 11)
+            text.replace(QStringLiteral(", "), kCR);
+        else if (i == 24 || i == 29)
+            text = readPrice(text, m_settings.decimalSeparator);
+        film.insert(keys[static_cast<size_t>(i)], text);
+    }
+    if (m_data.hasParameter(kPosterPath) && film.contains(QStringLiteral("ID"))) {
+        film.Affiche = posterByID(film.value(QStringLiteral("ID")));
+        if (!film.Affiche.isNull())
+            ++m_data.PosterCount;
+    }
+    if (m_data.parameter(kForceFilmVu).toBool())
+        film.insert(QStringLiteral("FilmVu"), QStringLiteral("OUI"));
+    m_data.FilmsImport.append(std::move(film));
+    ++m_data.MovieCount;
+    m_report.SetProgression(0, 0,
+                            Commun::LibelleDynamique(lsImporter::kFilmsLus(), QString::number(m_data.MovieCount)));
+    cancelCheck(parser);
+}
+
+void Reader::CSVParserBorrowings_newLine(CSVParser& parser, const QList<QByteArray>& fields)
+{
+    Loan loan;
+    loan.insert(QStringLiteral("Importer"), true);
+    const QString encoding = m_data.parameter(kEncoding).toString();
+    for (qsizetype i = 0; i < fields.size() && i < kLoanKeys.size(); ++i)
+        loan.insert(kLoanKeys[i], Decode(fields[i], encoding));
+    // A line too short to name its film is filed under the empty ID, which no film has.
+    const QString idFilm = loan.value(QStringLiteral("IDFilm")).toString();
+    if (!m_data.EmpruntsImport)
+        m_data.EmpruntsImport.emplace();
+    (*m_data.EmpruntsImport)[idFilm].append(loan);
+    ++m_data.BorrowingCount;
+    m_report.SetProgression(
+        0, 0, Commun::LibelleDynamique(lsImporter::kEmpruntsLus(), QString::number(m_data.BorrowingCount)));
+    cancelCheck(parser);
+}
+
+// --- title list ---------------------------------------------------------------------------
+
+void Reader::CSVParserListeTitres_newLine(CSVParser& parser, const QList<QByteArray>& fields)
+{
+    if (!fields.isEmpty()) {
+        const QString title = Decode(fields.first(), m_data.parameter(kEncoding).toString());
+        if (!title.isEmpty()) {
+            Film film;
+            film.insert(QStringLiteral("TitreVF"), title);
+            m_data.FilmsImport.append(std::move(film));
+        }
+    }
+    m_report.SetProgression(
+        0, 0, Commun::LibelleDynamique(lsImporter::kFilmsLus(), QString::number(m_data.FilmsImport.size())));
+    cancelCheck(parser);
+}
+
+// --- Ant Movie Catalog --------------------------------------------------------------------
+
+void Reader::CSVParserAMC_newLine(CSVParser& parser, qint64 line, const QList<QByteArray>& fields)
+{
+    if (line == 1) {
+        for (const QByteArray& f : fields)
+            m_data.AMCFields.append(QString::fromLatin1(f));
+        return;
+    }
+
+    const auto position = [this](const char* name) {
+        for (qsizetype i = 0; i < m_data.AMCFields.size(); ++i)
+            if (m_data.AMCFields[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return i;
+        return qsizetype(-1);
+    };
+    const QString reference = m_data.parameter(kReference).toString();
+    const QString webAddress = m_data.parameter(kWebAddress).toString();
+    const QString csvFolder =
+        QFileInfo(QDir::fromNativeSeparators(m_data.parameter(kFilePath).toString())).absolutePath();
+
+    Film film;
+    film.insert(QStringLiteral("FilmVu"), QStringLiteral("OUI"));
+    for (qsizetype j = 0; j < fields.size(); ++j) {
+        QString text = Decode(fields[j], QStringLiteral("WindowsANSI"));
+        if (position("Number") == j) {
+            if (reference == QLatin1String("Number"))
+                film.insert(QStringLiteral("Reference"), text);
+            continue;
+        }
+        if (j == 1)
+            continue;
+        if (position("MediaLabel") == j) {
+            if (reference == QLatin1String("Label"))
+                film.insert(QStringLiteral("Reference"), text);
+        } else if (position("Date") == j) {
+            film.insert(QStringLiteral("EntreeDate"),
+                        Commun::ConversionDate(text, QString::fromLatin1(Commun::kLOC2SQL),
+                                               m_data.parameter(kDateFormat).toString()));
+        } else if (position("UserRating") == j) {
+            film.insert(QStringLiteral("Note"), NumberText(LeadingNumber(text)));
+        } else if (position("OriginalTitle") == j) {
+            film.insert(QStringLiteral("TitreVO"), text);
+        } else if (position("TranslatedTitle") == j) {
+            film.insert(QStringLiteral("TitreVF"), text);
+        } else if (position("Director") == j) {
+            film.insert(QStringLiteral("Realisateurs"), text.replace(QStringLiteral(", "), kCR));
+        } else if (position("Country") == j) {
+            film.insert(QStringLiteral("Pays"), text.replace(QStringLiteral(", "), QStringLiteral(" / ")));
+        } else if (position("Category") == j) {
+            film.insert(QStringLiteral("Genre"), text.replace(QStringLiteral(", "), QStringLiteral(" / ")));
+        } else if (position("Year") == j) {
+            film.insert(QStringLiteral("Annee"), text);
+        } else if (position("Length") == j) {
+            film.insert(QStringLiteral("Duree"), text);
+        } else if (position("Actors") == j) {
+            film.insert(QStringLiteral("Acteurs"), text.replace(QStringLiteral(", "), kCR));
+        } else if (position("URL") == j) {
+            if (text.isEmpty())
+                continue;
+            if (webAddress == QLatin1String("Media")) {
+                film.insert(QStringLiteral("MediaChemin"), text);
+                film.insert(QStringLiteral("MediaType"), QStringLiteral("URL"));
+            } else if (webAddress == QLatin1String("Trailer")) {
+                film.insert(QStringLiteral("BAChemin"), text);
+                film.insert(QStringLiteral("BAType"), QStringLiteral("URL"));
+            }
+        } else if (position("Description") == j) {
+            film.insert(QStringLiteral("Synopsis"), text.replace(QStringLiteral("\\n"), kCR));
+        } else if (position("Comments") == j) {
+            film.insert(QStringLiteral("Bonus"), text.replace(QStringLiteral("\\n"), kCR));
+        } else if (position("AudioFormat") == j) {
+            film.insert(QStringLiteral("Audio"), text);
+        } else if (position("Languages") == j) {
+            film.insert(QStringLiteral("Langues"), text);
+        } else if (position("Subtitles") == j) {
+            film.insert(QStringLiteral("SousTitres"), text);
+        } else if (position("Disks") == j) {
+            film.insert(QStringLiteral("NombreSupport"), text);
+        } else if (position("Picture") == j && !text.isEmpty()) {
+            // A name inside the CSV file's folder, "\" counting as a separator; nothing outside it.
+            const QString path =
+                QDir::cleanPath(QDir(csvFolder).filePath(text.replace(QLatin1Char('\\'), QLatin1Char('/'))));
+            const QString canonical = QFileInfo(path).canonicalFilePath();
+            const QString folder = QFileInfo(csvFolder).canonicalFilePath();
+            if (canonical.isEmpty() || folder.isEmpty() || !canonical.startsWith(folder + QLatin1Char('/')))
+                continue;
+            QImage picture = readPicture(canonical);
+            if (picture.isNull())
+                continue;
+            if (!m_data.ImportParameters)
+                m_data.ImportParameters.emplace();
+            m_data.ImportParameters->insert(kPosterPath, kPosterPathAMC);
+            film.Affiche = Thumbnail(picture);
+            film.AMCCoverPath = QDir::toNativeSeparators(canonical);
+        }
+    }
+    if (film.value(QStringLiteral("TitreVF")).isEmpty()) {
+        film.insert(QStringLiteral("TitreVF"), film.contains(QStringLiteral("TitreVO"))
+                                                   ? film.value(QStringLiteral("TitreVO"))
+                                                   : QStringLiteral("Sans titre"));
+    }
+    m_data.FilmsImport.append(std::move(film));
+    ++m_data.MovieCount;
+    m_report.SetProgression(
+        0, 0, Commun::LibelleDynamique(lsImporter::kFilmsLus(), QString::number(m_data.FilmsImport.size())));
+    cancelCheck(parser);
+}
+
+// --- own XML ------------------------------------------------------------------------------
+
+namespace {
+
+// The document of an exchange file, or a null document when it can't be read as UTF-8 XML.
+QDomDocument readExchangeFile(const QString& path)
+{
+    QFile file(QDir::fromNativeSeparators(path));
+    if (path.isEmpty() || QFileInfo(file).isDir() || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {};
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    if (utf8.hasError())
+        return {};
+    QDomDocument doc;
+    if (!doc.setContent(text) || doc.documentElement().isNull())
+        return {};
+    return doc;
+}
+
+void copyFields(const QDomNode& element, const std::function<void(const QString&, const QString&)>& store)
+{
+    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        const QDomNode first = child.firstChild();
+        if (!first.isNull())
+            store(child.nodeName(), first.nodeValue());
+    }
+}
+
+} // namespace
+
+void Reader::XMLImport()
+{
+    const QString moviePath = m_data.parameter(kMoviePath).toString();
+    const QString movieName = QFileInfo(QDir::fromNativeSeparators(moviePath)).fileName();
+    const QDomDocument films = readExchangeFile(moviePath);
+    if (films.isNull()) {
+        m_report.AddMessage(Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), movieName),
+                            IconAlert);
+        m_report.AddMessage(lsImporter::kFichierFilmIncorrect(), IconError);
+        m_data.PreProcessError = true;
+        return;
+    }
+    const QDomElement filmsRoot = films.documentElement();
+    if (!filmsRoot.hasChildNodes()) {
+        m_report.AddMessage(lsImporter::kVerifierFichierCinovaxelCorrect(), IconAlert);
+        m_report.AddMessage(lsImporter::kAucunFilmAImporter(), IconAlert);
+        m_data.PreProcessError = true;
+        return;
+    }
+
+    QDomDocument loans;
+    if (m_data.hasParameter(kBorrowingPath)) {
+        const QString loansPath = m_data.parameter(kBorrowingPath).toString();
+        loans = readExchangeFile(loansPath);
+        if (loans.isNull()) {
+            m_report.AddMessage(Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
+                                                         QFileInfo(QDir::fromNativeSeparators(loansPath)).fileName()),
+                                IconAlert);
+            m_report.AddMessage(lsImporter::kFichierEmpruntIncorrect(), IconError);
+        }
+    }
+
+    m_data.MovieCount = 0;
+    m_data.BorrowingCount = 0;
+    m_data.PosterCount = 0;
+    const bool posters = m_data.hasParameter(kPosterPath);
+    const bool forceSeen = m_data.parameter(kForceFilmVu).toBool();
+
+    const QDomNodeList filmNodes = filmsRoot.childNodes();
+    const qint64 n = filmNodes.size();
+    for (qint64 i = 1; i <= n; ++i) {
+        const QDomNode child = filmNodes.at(static_cast<int>(i - 1));
+        if (child.nodeName() == QLatin1String("Film")) {
+            Film film;
+            m_report.SetProgression(
+                i, n, Commun::LibelleDynamique(lsImporter::kLectureDesFilms(), QString::number(i), QString::number(n)));
+            copyFields(child, [&film](const QString& k, const QString& v) { film.insert(k, v); });
+            if (posters && film.contains(QStringLiteral("ID"))) {
+                film.Affiche = posterByID(film.value(QStringLiteral("ID")));
+                if (!film.Affiche.isNull())
+                    ++m_data.PosterCount;
+            }
+            if (forceSeen)
+                film.insert(QStringLiteral("FilmVu"), QStringLiteral("OUI"));
+            m_data.FilmsImport.append(std::move(film));
+            ++m_data.MovieCount;
+        }
+        if (m_report.Cancelled()) {
+            m_report.AddMessage(lsRechercheInternet::kTraitementInterrompu(), IconError);
+            m_data.PreProcessError = true;
+            return;
+        }
+    }
+
+    if (loans.isNull())
+        return;
+    if (!m_data.EmpruntsImport)
+        m_data.EmpruntsImport.emplace();
+    const QDomNodeList loanNodes = loans.documentElement().childNodes();
+    const qint64 m = loanNodes.size();
+    for (qint64 i = 1; i <= m; ++i) {
+        const QDomNode child = loanNodes.at(static_cast<int>(i - 1));
+        if (child.nodeName() == QLatin1String("Emprunt")) {
+            Loan loan;
+            m_report.SetProgression(
+                i, m,
+                Commun::LibelleDynamique(lsImporter::kLectureDesEmprunts(), QString::number(i), QString::number(m)));
+            copyFields(child, [&loan](const QString& k, const QString& v) { loan.insert(k, v); });
+            const bool complete = loan.contains(QStringLiteral("ID")) && loan.contains(QStringLiteral("DateEmprunt")) &&
+                                  loan.contains(QStringLiteral("DateRetour")) &&
+                                  loan.contains(QStringLiteral("Emprunteur")) &&
+                                  loan.contains(QStringLiteral("IDFilm"));
+            if (complete) {
+                (*m_data.EmpruntsImport)[loan.value(QStringLiteral("IDFilm")).toString()].append(loan);
+                ++m_data.BorrowingCount;
+            }
+        }
+        if (m_report.Cancelled()) {
+            m_report.AddMessage(lsRechercheInternet::kTraitementInterrompu(), IconError);
+            m_data.PreProcessError = true;
+            return;
+        }
+    }
+}
+
+} // namespace cvxImport

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "cvxImportData.h"
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+
+class CSVParser;
+
+namespace cvxImport {
+
+// A folder of poster files named "Cinovaxel_" + the ID on five digits at least + ".JPG" or
+// ".PNG". The folder is listed once, so that thousands of lookups stay cheap; the extension is
+// matched whatever its case.
+class PosterFolder
+{
+public:
+    explicit PosterFolder(const QString& folder);
+    // The poster at its full size, the JPEG one first; null for none.
+    [[nodiscard]] QImage Read(qint64 id) const;
+
+private:
+    QString m_folder;
+    bool m_exists = false;
+    QHash<QString, QString> m_names; // base + lower-case extension -> name on disk
+};
+
+// One poster lookup, for a caller that needs a single one.
+[[nodiscard]] QImage ReadPosterID(const QString& folder, qint64 id);
+
+// The side files of the media files of one folder, found by base name whatever the case of their
+// extension.
+class SideFiles
+{
+public:
+    explicit SideFiles(const QStringList& names);
+    // The file name for base + "." + extension (given in upper case), empty for none.
+    [[nodiscard]] QString Find(const QString& base, const QString& extension) const;
+
+private:
+    QHash<QString, QString> m_names;
+};
+
+// Settings of the profile in use that the readers need, read once at the window's edge.
+struct ProfileSettings
+{
+    QString decimalSeparator = QStringLiteral(",");
+    // The default profile's database, for the disk scan's duplicate check.
+    QString type, fileName, host, base, user, password, prefix;
+    qint64 port = 0;
+};
+
+// The readers of the import sources. Each reads into the import data, reports through the
+// window's report, and sets PreProcessError when it stops on an error or on a cancel.
+class Reader
+{
+public:
+    Reader(Data& data, Report& report, ProfileSettings settings = {});
+    ~Reader();
+
+    // The worker's work for a step.
+    void ThreadAction(ImportSteps step);
+
+    // The newLine handlers of the four parsers.
+    void CSVParserFilms_newLine(CSVParser& parser, const QList<QByteArray>& fields);
+    void CSVParserBorrowings_newLine(CSVParser& parser, const QList<QByteArray>& fields);
+    void CSVParserListeTitres_newLine(CSVParser& parser, const QList<QByteArray>& fields);
+    void CSVParserAMC_newLine(CSVParser& parser, qint64 line, const QList<QByteArray>& fields);
+
+    void XMLImport();
+
+private:
+    void parse(CSVParser& parser, const QString& path);
+    void cancelCheck(CSVParser& parser);
+    [[nodiscard]] QImage posterByID(const QString& id);
+
+    Data& m_data;
+    Report& m_report;
+    ProfileSettings m_settings;
+    std::unique_ptr<PosterFolder> m_posters;
+};
+
+} // namespace cvxImport

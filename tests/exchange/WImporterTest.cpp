@@ -1,0 +1,314 @@
+#include "WImporter.h"
+
+#include "CCProcess.h"
+#include "cvxTestEnvironment.h"
+#include "cvxWidgetGrab.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest/QTest>
+
+#include "MPref2.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers the next file or folder dialog as a user would: the full path typed into the name
+// field, then accepted; typed again on the next tick while the dialog is still open.
+void answerDialog(const QString& path)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(50);
+    auto answered = std::make_shared<QPointer<QFileDialog>>();
+    auto typed = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, [timer, path, answered, typed] {
+        if (*typed) {
+            // Gone, or closed: this answer is given; another dialog is another answer's.
+            if (*answered && (*answered)->isVisible()) {
+                static_cast<QDialog*>(answered->data())->accept();
+            } else {
+                timer->stop();
+                timer->deleteLater();
+            }
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!dialog || !dialog->isVisible() || !name)
+            return;
+        *answered = dialog;
+        *typed = true;
+        name->setText(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    timer->start();
+}
+
+bool waitFor(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(20000);
+    while (!done() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+void writeCsvSource(const QString& folder)
+{
+    QByteArray films;
+    for (int id = 1; id <= 12; ++id)
+        films += QByteArray::number(id) + ",2024-01-01 10:00:00,Film " + QByteArray::number(id) + "\n";
+    ASSERT_TRUE(cvxTest::writeFile(folder + "films.csv", films));
+    QByteArray loans;
+    int n = 0;
+    for (const auto& [id, count] : {std::pair{1, 3}, {2, 2}, {3, 2}, {6, 2}})
+        for (int i = 0; i < count; ++i)
+            loans += QByteArray::number(++n) + ",2024-01-01,Ann,2024-01-02,0000-00-00," + QByteArray::number(id) + "\n";
+    ASSERT_TRUE(cvxTest::writeFile(folder + "loans.csv", loans));
+    QDir().mkpath(folder + "posters");
+    for (int id = 1; id <= 5; ++id) {
+        QImage p(60, 90, QImage::Format_RGB32);
+        p.fill(QColor::fromHsv(id * 60, 200, 220));
+        ASSERT_TRUE(p.save(folder + QStringLiteral("posters/Cinovaxel_%1.JPG").arg(id, 5, 10, QLatin1Char('0'))));
+    }
+}
+
+} // namespace
+
+TEST(WImporter, TabsSetTheStepAndResetTheChoices)
+{
+    WImporter window;
+    window.show();
+    EXPECT_EQ(window.ImportStep, cvxImport::XMLSource);
+    EXPECT_FALSE(window.ProcessStartButtonEnabled());
+    EXPECT_EQ(window.STXMLImporterFilms->text(), "(no selection)");
+    EXPECT_EQ(window.PMCSVEncodage->currentText(), "UTF8");
+    EXPECT_EQ(window.PMListeTitresEncodage->currentText(), "WindowsANSI");
+    cvxTest::grabToPng(&window, "WImporter-tab0-XML");
+
+    const struct
+    {
+        int tab;
+        cvxImport::ImportSteps step;
+        const char* shot;
+    } cases[] = {{1, cvxImport::CSVSource, "CSV"},
+                 {2, cvxImport::TitleListRead, "TitleList"},
+                 {3, cvxImport::ScanDiskSource, "DiskScan"},
+                 {4, cvxImport::AMCSource, "AMC"},
+                 {0, cvxImport::XMLSource, "XML"}};
+    window.EFScanDisqueExtension->setText("mkv;avi");
+    for (const auto& c : cases) {
+        // A choice made on the tab left is forgotten.
+        window.STAMCImporterFilms->setText("/somewhere/export.csv");
+        window.TabPanelImport->setCurrentIndex(c.tab);
+        EXPECT_EQ(window.ImportStep, c.step) << c.shot;
+        EXPECT_EQ(window.STAMCImporterFilms->text(), "(no selection)") << c.shot;
+        EXPECT_FALSE(window.ProcessStartButtonEnabled()) << c.shot;
+        cvxTest::grabToPng(&window, QStringLiteral("WImporter-tab%1-%2").arg(c.tab).arg(c.shot));
+    }
+    EXPECT_EQ(window.EFScanDisqueExtension->text(), "mkv;avi") << "an edited extension list survives";
+}
+
+TEST(WImporter, CsvReadToReviewAndTickArithmetic)
+{
+    const QString folder = cvxTest::tempPath("source/");
+    writeCsvSource(folder);
+    WImporter window;
+    window.show();
+    window.TabPanelImport->setCurrentIndex(1);
+
+    answerDialog(folder + "films.csv");
+    window.PBCSVImporterFilms->click();
+    EXPECT_EQ(window.STCSVImporterFilms->text(), folder + "films.csv");
+    EXPECT_TRUE(window.ProcessStartButtonEnabled());
+    answerDialog(folder + "loans.csv");
+    window.PBCSVImporterEmprunts->click();
+    answerDialog(folder + "posters");
+    window.PBCSVImporterAffiches->click();
+    EXPECT_EQ(window.STCSVImporterAffiches->text(), folder + "posters");
+
+    window.ProcessContainer()->PBOk()->click();
+    ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning(); }));
+    ASSERT_EQ(window.PPImport->currentIndex(), 1);
+    EXPECT_EQ(window.ImportStep, cvxImport::ReviewReady);
+    EXPECT_EQ(window.ProcessContainer()->PBOk()->text(), "Import");
+    EXPECT_EQ(window.STStatistiques->text().toStdString(),
+              "12 line(s) | Selection : 5 poster(s) - 9 loan(s) - 12 movie(s).");
+    EXPECT_EQ(window.LBImport->model()->columnCount(), 39);
+    EXPECT_EQ(window.LBImport->model()->headerData(38, Qt::Horizontal).toString(), "MediaChemin");
+    EXPECT_EQ(window.LBImport->model()->index(3, 4).data().toString(), "Film 4");
+    EXPECT_EQ(window.LBImport->rowHeight(0), 50);
+
+    // Untick film 5 (a poster, no loan) and film 6 (two loans, no poster).
+    auto* model = window.LBImport->model();
+    ASSERT_TRUE(model->setData(model->index(4, 1), Qt::Unchecked, Qt::CheckStateRole));
+    ASSERT_TRUE(model->setData(model->index(5, 1), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(window.STStatistiques->text().toStdString(),
+              "12 line(s) | Selection : 4 poster(s) - 7 loan(s) - 10 movie(s).");
+    EXPECT_FALSE(window.ImportData().FilmsImport[5].Importer);
+    window.LBImport->selectRow(2);
+    cvxTest::grabToPng(&window, "WImporter-review");
+    // A click on a heading never reorders the rows.
+    window.LBImport->horizontalHeader()->sectionClicked(4);
+    EXPECT_EQ(model->index(0, 4).data().toString(), "Film 1");
+    ASSERT_TRUE(model->setData(model->index(5, 1), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(window.STStatistiques->text().toStdString(),
+              "12 line(s) | Selection : 4 poster(s) - 9 loan(s) - 11 movie(s).");
+}
+
+TEST(WImporter, AnUnreadableCsvIsAFailedRead)
+{
+    WImporter window;
+    window.show();
+    window.TabPanelImport->setCurrentIndex(1);
+    const QString gone = cvxTest::tempPath("gone.csv");
+    ASSERT_TRUE(cvxTest::writeFile(gone, "1,x,y\n"));
+    answerDialog(gone);
+    window.PBCSVImporterFilms->click();
+    QFile::remove(gone);
+    window.ProcessContainer()->PBOk()->click();
+    ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning(); }));
+    EXPECT_EQ(window.PPImport->currentIndex(), 0);
+    EXPECT_TRUE(window.TabPanelImport->isEnabled());
+    EXPECT_TRUE(window.ImportData().PreProcessError);
+    QStringList rows;
+    for (int i = 0; i < window.LBMessages->count(); ++i)
+        rows << window.LBMessages->item(i)->text();
+    EXPECT_EQ(rows.filter("movie(s) read").size(), 0) << rows.join('\n').toStdString();
+    EXPECT_EQ(rows.filter("Erreur à l'ouverture").size(), 1) << rows.join('\n').toStdString();
+}
+
+TEST(WImporter, TitleListIsReadOnChoiceAndAgainOnEncoding)
+{
+    const QString file = cvxTest::tempPath("titles.txt");
+    ASSERT_TRUE(cvxTest::writeFile(file, "Alien\r\n\r\nBr\xe9sil\r\n"));
+    WImporter window;
+    window.show();
+    window.TabPanelImport->setCurrentIndex(2);
+    answerDialog(file);
+    window.PBListeTitresImporter->click();
+    ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning() && window.LBListeTitres->count() == 2; }));
+    EXPECT_EQ(window.LBListeTitres->item(1)->text(), QString::fromUtf8("Brésil"));
+    EXPECT_TRUE(window.ProcessStartButtonEnabled());
+    window.PMListeTitresEncodage->setCurrentText("MacRoman");
+    ASSERT_TRUE(waitFor([&] {
+        return !window.ProcessRunning() && window.LBListeTitres->item(1) &&
+               window.LBListeTitres->item(1)->text() == QString::fromUtf8("BrÈsil");
+    }));
+    cvxTest::grabToPng(&window, "WImporter-titlelist");
+    window.ProcessContainer()->PBOk()->click();
+    ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning() && window.PPImport->currentIndex() == 1; }));
+    EXPECT_EQ(window.STStatistiques->text().toStdString(),
+              "2 line(s) | Selection : 0 poster(s) - 0 loan(s) - 2 movie(s).");
+}
+
+TEST(WImporter, HelpIconOpensTheCatalogueHelpPage)
+{
+    // A stand-in for the desktop's opener and for the browser, recording the address they get.
+    const QString bin = cvxTest::tempPath("bin/");
+    const QString log = cvxTest::tempPath("opened.txt");
+    ASSERT_TRUE(cvxTest::writeFile(bin + "xdg-open", "#!/bin/sh\necho \"$1\" >> '" + log.toUtf8() + "'\n"));
+    QFile::setPermissions(bin + "xdg-open", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ':' + path);
+    qputenv("BROWSER", (bin + "xdg-open").toUtf8());
+    cvxTest::atTestEnd([path] {
+        qputenv("PATH", path);
+        qunsetenv("BROWSER");
+    });
+
+    WImporter window;
+    window.show();
+    window.TabPanelImport->setCurrentIndex(4);
+    QTest::mouseClick(window.CAMCHelp, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !cvxTest::readFile(log).isEmpty(); }));
+    const QString first = QString::fromUtf8(cvxTest::readFile(log)).trimmed();
+    EXPECT_TRUE(first.startsWith("file://") && first.endsWith("/amc-help-en.html")) << first.toStdString();
+    const QString page = QUrl(first).toLocalFile();
+    EXPECT_TRUE(QString::fromUtf8(cvxTest::readFile(page)).contains("Ant Movie Catalog"));
+
+    MPref2::PreferencesSetGlobalValue(WImporter::kAMCHelpEnglishKey, "http://127.0.0.1:9/faq-en");
+    QTest::mouseClick(window.CAMCHelp, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return cvxTest::readFile(log).count('\n') == 2; }));
+    EXPECT_EQ(QString::fromUtf8(cvxTest::readFile(log)).split('\n').value(1), "http://127.0.0.1:9/faq-en");
+}
+
+TEST(WImporter, EverySourceReachesTheReviewWithItsThumbnails)
+{
+    const QString folder = cvxTest::tempPath("sources/");
+    QImage poster(60, 90, QImage::Format_RGB32);
+    poster.fill(QColor(200, 40, 40));
+    // Own XML with a posters folder.
+    ASSERT_TRUE(cvxTest::writeFile(folder + "films.xml",
+                                   "<Cinovaxel_Films><Film><ID>1</ID><TitreVF>Alien</TitreVF></Film>"
+                                   "<Film><ID>2</ID><TitreVF>Brazil</TitreVF></Film></Cinovaxel_Films>"));
+    ASSERT_TRUE(QDir().mkpath(folder + "posters"));
+    ASSERT_TRUE(poster.save(folder + "posters/Cinovaxel_00001.JPG"));
+    // A media tree with a side picture.
+    ASSERT_TRUE(cvxTest::writeFile(folder + "media/Alien.mkv", "x"));
+    ASSERT_TRUE(cvxTest::writeFile(folder + "media/Brazil.avi", "x"));
+    ASSERT_TRUE(cvxTest::writeFile(folder + "media/Brazil.nfo", "<movie><title>Brazil (1985)</title></movie>"));
+    ASSERT_TRUE(poster.save(folder + "media/Alien.jpg", "JPG"));
+    // A catalogue export with its picture.
+    ASSERT_TRUE(
+        cvxTest::writeFile(folder + "amc/export.csv",
+                           "Number;TranslatedTitle;Picture\r\n1;Alien;alien.png\r\n2;Br\xe9sil;\r\n3;Zardoz;\r\n"));
+    ASSERT_TRUE(poster.save(folder + "amc/alien.png"));
+
+    const struct
+    {
+        const char* name;
+        int tab;
+        std::function<void(WImporter&)> choose;
+        const char* statistics;
+    } cases[] = {
+        {"XML", 0,
+         [&](WImporter& w) {
+             answerDialog(folder + "films.xml");
+             w.PBXMLImporterFilms->click();
+             answerDialog(folder + "posters");
+             w.PBXMLImporterAffiches->click();
+             w.ProcessContainer()->PBOk()->click();
+         },
+         "2 line(s) | Selection : 1 poster(s) - 0 loan(s) - 2 movie(s)."},
+        {"DiskScan", 3,
+         [&](WImporter& w) {
+             answerDialog(folder + "media");
+             w.PBScanDiskImporterFilms->click();
+         },
+         "2 line(s) | Selection : 1 poster(s) - 0 loan(s) - 2 movie(s)."},
+        {"AMC", 4,
+         [&](WImporter& w) {
+             answerDialog(folder + "amc/export.csv");
+             w.PBAMCImporterFilms->click();
+             w.ProcessContainer()->PBOk()->click();
+         },
+         "3 line(s) | Selection : 1 poster(s) - 0 loan(s) - 3 movie(s)."},
+    };
+    for (const auto& c : cases) {
+        WImporter window;
+        window.show();
+        window.TabPanelImport->setCurrentIndex(c.tab);
+        c.choose(window);
+        ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning() && window.PPImport->currentIndex() == 1; }))
+            << c.name;
+        EXPECT_EQ(window.STStatistiques->text().toStdString(), c.statistics) << c.name;
+        EXPECT_EQ(window.LBImport->rowHeight(0), 50) << c.name;
+        EXPECT_FALSE(window.LBImport->model()->index(0, 0).data(Qt::DecorationRole).value<QImage>().isNull()) << c.name;
+        cvxTest::grabToPng(&window, QStringLiteral("WImporter-review-%1").arg(c.name));
+    }
+}

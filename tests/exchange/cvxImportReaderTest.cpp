@@ -1,0 +1,424 @@
+#include "cvxImportReader.h"
+
+#include "cvxImportTestSupport.h"
+#include "cvxTestEnvironment.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using cvxImport::Data;
+using cvxImport::Reader;
+
+namespace {
+
+Data run(cvxImport::ImportSteps step, const QVariantHash& parameters, RecordingReport& report)
+{
+    Data data;
+    data.ImportParameters = parameters;
+    data.EmpruntsImport.emplace();
+    Reader(data, report).ThreadAction(step);
+    return data;
+}
+
+QStringList titles(const Data& data)
+{
+    QStringList t;
+    for (const auto& f : data.FilmsImport)
+        t << f.value("TitreVF");
+    return t;
+}
+
+QImage picture(QColor colour, int w = 90, int h = 120)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+TEST(TitleListReader, LinesAndEncodings)
+{
+    const QString path = cvxTest::tempPath("titles.txt");
+    const struct
+    {
+        QByteArray bytes;
+        const char* encoding;
+        QStringList want;
+    } cases[] = {
+        {"Alien\r\n\r\nBrazil\r\n", "WindowsANSI", {"Alien", "Brazil"}},
+        {"Alien, 1979\n\"Alien, le 8e passager\"\n   \nAlien\n",
+         "UTF8",
+         {"Alien", "Alien, le 8e passager", "   ", "Alien"}},
+        {"Br\xe9sil\n", "WindowsANSI", {QString::fromUtf8("Brésil")}},
+        {"Br\xe9sil\n", "ISOLatin1", {QString::fromUtf8("Brésil")}},
+        {"Br\xe9sil\n", "MacRoman", {QString::fromUtf8("BrÈsil")}},
+        {"\xc3\xa9t\xc3\xa9\n", "UTF8", {QString::fromUtf8("été")}},
+        {"\xc3\xa9\n", "WindowsANSI", {QString::fromUtf8("Ã©")}},
+        {"\xef\xbb\xbf"
+         "A\n",
+         "UTF8",
+         {QString::fromUtf8("\xef\xbb\xbf"
+                            "A")}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(cvxTest::writeFile(path, c.bytes));
+        RecordingReport report;
+        const Data data =
+            run(cvxImport::TitleListSource,
+                {{cvxImport::kFilePath, path}, {cvxImport::kEncoding, QString::fromLatin1(c.encoding)}}, report);
+        EXPECT_EQ(titles(data), c.want) << c.bytes.toHex().constData();
+        EXPECT_FALSE(data.PreProcessError);
+    }
+}
+
+TEST(TitleListReader, StopAfterTenLinesKeepsThem)
+{
+    const QString path = cvxTest::tempPath("titles.txt");
+    QByteArray bytes;
+    for (int i = 1; i <= 100; ++i)
+        bytes += "Film " + QByteArray::number(i) + "\n";
+    ASSERT_TRUE(cvxTest::writeFile(path, bytes));
+    RecordingReport report;
+    report.cancel = [&report] {
+        return report.progress.size() >= 10;
+    };
+    const Data data =
+        run(cvxImport::TitleListSource, {{cvxImport::kFilePath, path}, {cvxImport::kEncoding, "UTF8"}}, report);
+    EXPECT_EQ(data.FilmsImport.size(), 10);
+    EXPECT_TRUE(data.PreProcessError);
+    EXPECT_EQ(report.messages, QStringList({"2:Process cancelled by user"}));
+}
+
+TEST(AMCReader, ColumnsConversionsAndPictures)
+{
+    const QString folder = cvxTest::tempPath("amc/");
+    ASSERT_TRUE(picture(Qt::red).save(folder + "alien.jpg"));
+    ASSERT_TRUE(QDir().mkpath(folder + "sub"));
+    ASSERT_TRUE(picture(Qt::blue).save(folder + "sub/brazil.png"));
+    ASSERT_TRUE(picture(Qt::green).save(cvxTest::tempPath("outside.png")));
+    // Written by Python's csv module in Windows-1252, as the catalogue exports it.
+    const QString csv = folder + "export.csv";
+    const QString script = R"(
+import csv, sys
+rows = [
+ ['Number','OriginalTitle','TranslatedTitle','Date','UserRating','Director','Country','Category','Actors','URL','Description','Comments','Picture','MediaLabel','Actors'],
+ ['12','Alien','Alien, le 8e passager','05/03/2006','7.5','Ridley Scott, James Cameron','USA, UK','SF, Horreur','Sigourney Weaver, Ian Holm','http://x/a','Un.\\nDeux.','Bonus\\nplus','alien.jpg','L1','ignored'],
+ ['13','Brazil','','31/02/2006','8.0','Terry Gilliam','UK','Comédie','A,B','','','','sub\\brazil.png','L2',''],
+ ['14','','','','7,5','','','','','','','','..\\outside.png','L3',''],
+ ['15','Missing','','','','','','','','','','','nothere.jpg','',''],
+]
+with open(sys.argv[1], 'w', encoding='cp1252', newline='') as f:
+    w = csv.writer(f, delimiter=';')
+    for r in rows: w.writerow(r)
+)";
+    int code = -1;
+    (void)cvxTest::runProgram("python3", {"-c", script, csv}, &code);
+    ASSERT_EQ(code, 0);
+
+    const QVariantHash parameters = {{cvxImport::kFilePath, QDir::toNativeSeparators(csv)},
+                                     {cvxImport::kSeparator, ";"},
+                                     {cvxImport::kDateFormat, "JJ/MM/AAAA"},
+                                     {cvxImport::kReference, "Number"},
+                                     {cvxImport::kWebAddress, "Trailer"}};
+    RecordingReport report;
+    Data data = run(cvxImport::AMCSource, parameters, report);
+    ASSERT_EQ(data.FilmsImport.size(), 4);
+    EXPECT_EQ(data.parameter(cvxImport::kPosterPath).toString(), "<AMC>");
+    const auto& alien = data.FilmsImport[0];
+    const QList<std::pair<const char*, QString>> want = {
+        {"Reference", "12"},
+        {"TitreVO", ""}, // the second column is not "Number": ignored
+        {"TitreVF", QString::fromUtf8("Alien, le 8e passager")},
+        {"EntreeDate", "2006-03-05 00:00:00"},
+        {"Note", "7.5"},
+        {"Realisateurs", "Ridley Scott\rJames Cameron"},
+        {"Pays", "USA / UK"},
+        {"Genre", "SF / Horreur"},
+        {"Acteurs", "Sigourney Weaver\rIan Holm"},
+        {"BAChemin", "http://x/a"},
+        {"BAType", "URL"},
+        {"Synopsis", "Un.\rDeux."},
+        {"Bonus", "Bonus\rplus"},
+        {"FilmVu", "OUI"},
+    };
+    for (const auto& [key, value] : want)
+        EXPECT_EQ(alien.value(key), value) << key;
+    EXPECT_FALSE(alien.contains("TitreVO"));
+    EXPECT_FALSE(alien.contains("MediaChemin"));
+    EXPECT_FALSE(alien.Affiche.isNull());
+    EXPECT_LE(std::max(alien.Affiche.width(), alien.Affiche.height()), 45);
+    EXPECT_EQ(alien.AMCCoverPath, QDir::toNativeSeparators(QFileInfo(folder + "alien.jpg").canonicalFilePath()));
+
+    const auto& brazil = data.FilmsImport[1];
+    EXPECT_EQ(brazil.value("TitreVF"), "Sans titre");
+    EXPECT_EQ(brazil.value("EntreeDate"), "0000-00-00");
+    EXPECT_EQ(brazil.value("Note"), "8");
+    EXPECT_EQ(brazil.value("Genre"), QString::fromUtf8("Comédie"));
+    EXPECT_EQ(brazil.value("Acteurs"), "A,B");
+    EXPECT_FALSE(brazil.contains("BAChemin"));
+    EXPECT_FALSE(brazil.Affiche.isNull()) << "a picture in a sub-folder, named with \\";
+    // A name leading out of the CSV file's folder, and a missing file, give no poster.
+    EXPECT_TRUE(data.FilmsImport[2].Affiche.isNull());
+    EXPECT_TRUE(data.FilmsImport[2].AMCCoverPath.isEmpty());
+    EXPECT_EQ(data.FilmsImport[2].value("Note"), "7");
+    EXPECT_TRUE(data.FilmsImport[3].Affiche.isNull());
+
+    // The other options.
+    RecordingReport r2;
+    QVariantHash other = parameters;
+    other[cvxImport::kReference] = "Label";
+    other[cvxImport::kWebAddress] = "Media";
+    data = run(cvxImport::AMCSource, other, r2);
+    EXPECT_EQ(data.FilmsImport[0].value("Reference"), "L1");
+    EXPECT_EQ(data.FilmsImport[0].value("MediaChemin"), "http://x/a");
+    EXPECT_EQ(data.FilmsImport[0].value("MediaType"), "URL");
+    other[cvxImport::kWebAddress] = "None";
+    data = run(cvxImport::AMCSource, other, r2);
+    EXPECT_FALSE(data.FilmsImport[0].contains("MediaChemin") || data.FilmsImport[0].contains("BAChemin"));
+}
+
+TEST(AMCReader, SecondColumnNumberAndTitleFallbacks)
+{
+    const QString csv = cvxTest::tempPath("amc.csv");
+    const QVariantHash parameters = {{cvxImport::kFilePath, csv},
+                                     {cvxImport::kSeparator, ";"},
+                                     {cvxImport::kDateFormat, "JJ/MM/AAAA"},
+                                     {cvxImport::kReference, "Number"},
+                                     {cvxImport::kWebAddress, "Trailer"}};
+    const struct
+    {
+        QByteArray bytes;
+        QString reference, title;
+    } cases[] = {
+        {"OriginalTitle;Number\nAlien;12\n", "12", "Alien"},
+        {"Year;OriginalTitle\n1979;Alien\n", "", "Sans titre"},
+        {"OriginalTitle;TranslatedTitle\n;\n", "", ""},
+        {"Number;Number;TranslatedTitle\n1;2;\n", "1", "Sans titre"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(cvxTest::writeFile(csv, c.bytes));
+        RecordingReport report;
+        const Data data = run(cvxImport::AMCSource, parameters, report);
+        ASSERT_EQ(data.FilmsImport.size(), 1) << c.bytes.constData();
+        EXPECT_EQ(data.FilmsImport[0].value("Reference"), c.reference) << c.bytes.constData();
+        EXPECT_EQ(data.FilmsImport[0].value("TitreVF"), c.title) << c.bytes.constData();
+    }
+    ASSERT_TRUE(cvxTest::writeFile(csv, "Number;TranslatedTitle\n"));
+    RecordingReport report;
+    EXPECT_TRUE(run(cvxImport::AMCSource, parameters, report).FilmsImport.isEmpty());
+}
+
+TEST(PosterFolder, JPEGFirstAnyCaseNoPadding)
+{
+    const QString folder = cvxTest::tempPath("posters/");
+    ASSERT_TRUE(picture(Qt::red).save(folder + "Cinovaxel_00007.JPG", "JPG"));
+    ASSERT_TRUE(picture(Qt::blue).save(folder + "Cinovaxel_00007.PNG", "PNG"));
+    ASSERT_TRUE(picture(Qt::blue).save(folder + "Cinovaxel_00008.png", "PNG"));
+    ASSERT_TRUE(picture(Qt::green).save(folder + "Cinovaxel_123456.jpg", "JPG"));
+    ASSERT_TRUE(cvxTest::writeFile(folder + "Cinovaxel_00009.JPG", "not a picture"));
+    ASSERT_TRUE(picture(Qt::blue).save(folder + "Cinovaxel_00009.PNG", "PNG"));
+    const cvxImport::PosterFolder posters(folder);
+    const auto colour = [&](qint64 id) {
+        const QImage p = posters.Read(id);
+        return p.isNull() ? QColor() : p.pixelColor(40, 40);
+    };
+    EXPECT_GT(colour(7).red(), 200);
+    EXPECT_EQ(colour(8), QColor(Qt::blue));
+    EXPECT_GT(colour(123456).green(), 200);
+    EXPECT_EQ(colour(9), QColor(Qt::blue));
+    EXPECT_FALSE(colour(10).isValid());
+    EXPECT_TRUE(cvxImport::ReadPosterID(cvxTest::tempPath("none"), 7).isNull());
+}
+
+TEST(XMLReader, HostileFilesGiveAMessageAndStop)
+{
+    const QString films = cvxTest::tempPath("films.xml");
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        QStringList messages;
+    } cases[] = {
+        {"not XML",
+         "Title,Year\nAlien,1979\n",
+         {"0:The file 'films.xml' does not seem to be a Cinovaxel file", "2:The file movies is incorrect"}},
+        {"truncated",
+         "<Cinovaxel_Films><Film><ID>1</ID><TitreVF>Ali",
+         {"0:The file 'films.xml' does not seem to be a Cinovaxel file", "2:The file movies is incorrect"}},
+        {"not UTF-8",
+         "<?xml version=\"1.0\"?><Cinovaxel_Films><Film><TitreVF>Br\xe9sil</TitreVF></Film></Cinovaxel_Films>",
+         {"0:The file 'films.xml' does not seem to be a Cinovaxel file", "2:The file movies is incorrect"}},
+        {"empty root",
+         "<Cinovaxel_Films>\n  \n</Cinovaxel_Films>",
+         {"0:Make sure you have selected a valid Cinovaxel file.", "0:No movie to import!"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(cvxTest::writeFile(films, c.bytes));
+        RecordingReport report;
+        const Data data =
+            run(cvxImport::XMLSource,
+                {{cvxImport::kMoviePath, films}, {cvxImport::kBorrowingPath, films}, {cvxImport::kForceFilmVu, false}},
+                report);
+        EXPECT_TRUE(data.PreProcessError) << c.name;
+        EXPECT_TRUE(data.FilmsImport.isEmpty()) << c.name;
+        EXPECT_EQ(report.messages, c.messages) << c.name;
+    }
+    // A folder in place of the file.
+    RecordingReport report;
+    const Data data = run(cvxImport::XMLSource, {{cvxImport::kMoviePath, cvxTest::tempPath("dir/")}}, report);
+    EXPECT_TRUE(data.PreProcessError);
+    EXPECT_EQ(report.messages.size(), 2);
+}
+
+TEST(XMLReader, FilmsLoansPostersProgressAndCancel)
+{
+    const QString films = cvxTest::tempPath("films.xml");
+    const QString loans = cvxTest::tempPath("loans.xml");
+    const QString posters = cvxTest::tempPath("posters/");
+    ASSERT_TRUE(picture(Qt::red).save(posters + "Cinovaxel_00012.JPG", "JPG"));
+    ASSERT_TRUE(cvxTest::writeFile(films, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Cinovaxel_Films>\n"
+                                          "  <!-- made by hand -->\n"
+                                          "  <Film><ID>12</ID><TitreVF>Br\xc3\xa9sil</TitreVF><Synopsis/>"
+                                          "<FilmVu>NON</FilmVu><Extra>kept</Extra></Film>\n"
+                                          "  <Other/>\n"
+                                          "  <Film><ID>13</ID><TitreVF>Alien</TitreVF></Film>\n"
+                                          "</Cinovaxel_Films>\n"));
+    ASSERT_TRUE(cvxTest::writeFile(loans,
+                                   "<Cinovaxel_Emprunts>"
+                                   "<Emprunt><ID>1</ID><Emprunteur>Ann</Emprunteur><DateEmprunt>2024-01-01"
+                                   "</DateEmprunt><DateRetour>0000-00-00</DateRetour><IDFilm>12</IDFilm>"
+                                   "<TitreVF>x</TitreVF></Emprunt>"
+                                   "<Emprunt><ID>2</ID><Emprunteur>Bob</Emprunteur><DateEmprunt>2024-02-01"
+                                   "</DateEmprunt><DateRetour>2024-03-01</DateRetour><IDFilm>12</IDFilm></Emprunt>"
+                                   "<Emprunt><ID>3</ID><Emprunteur>Cy</Emprunteur><DateEmprunt>2024-02-01"
+                                   "</DateEmprunt><IDFilm>13</IDFilm></Emprunt>"
+                                   "<Emprunt><ID>4</ID><Emprunteur>Di</Emprunteur><DateEmprunt>2024-02-01"
+                                   "</DateEmprunt><DateRetour>2024-03-01</DateRetour><IDFilm>99</IDFilm></Emprunt>"
+                                   "</Cinovaxel_Emprunts>"));
+    const QVariantHash parameters = {{cvxImport::kMoviePath, films},
+                                     {cvxImport::kBorrowingPath, loans},
+                                     {cvxImport::kPosterPath, posters},
+                                     {cvxImport::kForceFilmVu, true}};
+    RecordingReport report;
+    const Data data = run(cvxImport::XMLSource, parameters, report);
+    EXPECT_FALSE(data.PreProcessError);
+    ASSERT_EQ(data.FilmsImport.size(), 2);
+    const auto& f = data.FilmsImport[0];
+    EXPECT_EQ(f.value("TitreVF"), QString::fromUtf8("Brésil"));
+    EXPECT_FALSE(f.contains("Synopsis"));
+    EXPECT_EQ(f.value("Extra"), "kept");
+    EXPECT_EQ(f.value("FilmVu"), "OUI");
+    EXPECT_FALSE(f.Affiche.isNull());
+    EXPECT_TRUE(data.FilmsImport[1].Affiche.isNull());
+    EXPECT_EQ(data.MovieCount, 2);
+    EXPECT_EQ(data.PosterCount, 1);
+    EXPECT_EQ(data.BorrowingCount, 3);
+    ASSERT_TRUE(data.EmpruntsImport);
+    const auto under12 = data.EmpruntsImport->value("12");
+    ASSERT_EQ(under12.size(), 2);
+    EXPECT_EQ(under12[0].value("Emprunteur").toString(), "Ann");
+    EXPECT_EQ(under12[0].value("TitreVF").toString(), "x");
+    EXPECT_EQ(under12[1].value("Emprunteur").toString(), "Bob");
+    EXPECT_FALSE(data.EmpruntsImport->contains("13")) << "a loan without DateRetour is dropped";
+    EXPECT_EQ(data.EmpruntsImport->value("99").size(), 1);
+    // The comment counts as a child: the first film is 2 of 4.
+    EXPECT_EQ(report.progress.value(0), "2/4 Reading movies - 2/4");
+    EXPECT_EQ(report.progress.value(1), "4/4 Reading movies - 4/4");
+
+    RecordingReport cancelled;
+    cancelled.cancel = [&cancelled] {
+        return !cancelled.progress.isEmpty();
+    };
+    const Data stopped = run(cvxImport::XMLSource, parameters, cancelled);
+    EXPECT_TRUE(stopped.PreProcessError);
+    EXPECT_EQ(stopped.FilmsImport.size(), 1);
+    EXPECT_EQ(cancelled.messages, QStringList({"2:Process cancelled by user"}));
+
+    // A bad loans file: two messages, the films are read all the same.
+    ASSERT_TRUE(cvxTest::writeFile(loans, "garbage"));
+    RecordingReport badLoans;
+    const Data withoutLoans = run(cvxImport::XMLSource, parameters, badLoans);
+    EXPECT_FALSE(withoutLoans.PreProcessError);
+    EXPECT_EQ(withoutLoans.FilmsImport.size(), 2);
+    EXPECT_EQ(badLoans.messages, QStringList({"0:The file 'loans.xml' does not seem to be a Cinovaxel file",
+                                              "2:The file lent is incorrect"}));
+}
+
+TEST(CSVReader, HostileFilesGiveAMessage)
+{
+    const QString films = cvxTest::tempPath("films.csv");
+    // A file that can't be read fails the read; it does not show "0 movie(s) read".
+    RecordingReport missing;
+    Data data = run(cvxImport::CSVSource,
+                    {{cvxImport::kMoviePath, cvxTest::tempPath("gone.csv")},
+                     {cvxImport::kSeparator, ","},
+                     {cvxImport::kEncoding, "UTF8"},
+                     {cvxImport::kIgnore1stLine, false}},
+                    missing);
+    EXPECT_TRUE(data.PreProcessError);
+    ASSERT_EQ(missing.messages.size(), 1);
+    EXPECT_TRUE(missing.messages[0].startsWith("2:Erreur à l'ouverture du fichier."))
+        << missing.messages[0].toStdString();
+
+    // A stray quote and a 10 MB field left open: warnings naming the line, the good lines kept.
+    ASSERT_TRUE(cvxTest::writeFile(films, "1,x,Al\"ien\n2,x,Brazil\n3,x,\"" + QByteArray(10 << 20, 'z')));
+    RecordingReport bad;
+    data = run(cvxImport::CSVSource,
+               {{cvxImport::kMoviePath, films},
+                {cvxImport::kSeparator, ","},
+                {cvxImport::kEncoding, "UTF8"},
+                {cvxImport::kIgnore1stLine, false}},
+               bad);
+    EXPECT_FALSE(data.PreProcessError);
+    EXPECT_EQ(titles(data), QStringList({"", "Brazil"}));
+    EXPECT_EQ(bad.messages,
+              QStringList({"0:An error occured reading field 3 of line 1", "0:Unterminated quote on line 3 field 3"}));
+}
+
+TEST(CSVReader, PricesWithEitherDecimalMarkAndForcedSeen)
+{
+    const QString films = cvxTest::tempPath("prices.csv");
+    // Price fields 24 and 29, as written in display form by the export, or in storage form.
+    const auto line = [](const char* in, const char* out) -> QByteArray {
+        QByteArrayList f(37, QByteArray());
+        f[0] = "1";
+        f[10] = "Ann, Bob";
+        f[11] = "Cy,Di";
+        f[24] = in;
+        f[29] = out;
+        f[31] = "NON";
+        return f.join(';') + "\n";
+    };
+    ASSERT_TRUE(cvxTest::writeFile(films, line("\"12,50\"", "7") + line("12.5", "3,256") + line("", "abc")));
+    const struct
+    {
+        const char* separator;
+        QStringList prices;
+    } cases[] = {
+        {",", {"12,50", "7,00", "12,50", "3,26", "0,00", "0,00"}},
+        {".", {"12.50", "7.00", "12.50", "3.26", "0.00", "0.00"}},
+    };
+    for (const auto& c : cases) {
+        Data data;
+        data.ImportParameters = QVariantHash{{cvxImport::kMoviePath, films},
+                                             {cvxImport::kSeparator, ";"},
+                                             {cvxImport::kEncoding, "UTF8"},
+                                             {cvxImport::kIgnore1stLine, false},
+                                             {cvxImport::kForceFilmVu, true}};
+        RecordingReport report;
+        cvxImport::ProfileSettings settings;
+        settings.decimalSeparator = QString::fromLatin1(c.separator);
+        Reader(data, report, settings).ThreadAction(cvxImport::CSVSource);
+        ASSERT_EQ(data.FilmsImport.size(), 3);
+        QStringList prices;
+        for (const auto& f : data.FilmsImport)
+            prices << f.value("EntreePrix") << f.value("SortiePrix");
+        EXPECT_EQ(prices, c.prices) << c.separator;
+        EXPECT_EQ(data.FilmsImport[0].value("Acteurs"), "Ann\rBob");
+        EXPECT_EQ(data.FilmsImport[0].value("Realisateurs"), "Cy,Di");
+        EXPECT_EQ(data.FilmsImport[0].value("FilmVu"), "OUI");
+    }
+}

@@ -1,0 +1,84 @@
+#include "cvxNfo.h"
+
+#include "cvxTestEnvironment.h"
+#include "cvxXML.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+cvxImport::Film readNfo(const QByteArray& xml)
+{
+    const QString path = cvxTest::tempPath(QStringLiteral("x.nfo"));
+    EXPECT_TRUE(cvxTest::writeFile(path, xml));
+    cvxXML doc;
+    EXPECT_TRUE(doc.OpenXML(path));
+    cvxImport::Film film;
+    cvxImport::ReadNFO(film, doc, QFileInfo(QStringLiteral("/films/Alien.Director.Cut.mkv")));
+    return film;
+}
+
+} // namespace
+
+TEST(ReadNFO, OnlyATitle)
+{
+    const cvxImport::Film film = readNfo("<movie><title>Alien</title></movie>");
+    EXPECT_EQ(film.value("TitreVF"), "Alien");
+    for (const char* key :
+         {"TitreVO", "Realisateurs", "Pays", "Genre", "Acteurs", "Synopsis", "Audio", "Langues", "SousTitres"})
+        EXPECT_TRUE(film.contains(key) && film.value(key).isEmpty()) << key;
+    for (const char* key : {"Annee", "Duree", "Note"})
+        EXPECT_EQ(film.value(key), "0") << key;
+    EXPECT_FALSE(film.contains("Commentaires"));
+}
+
+TEST(ReadNFO, ValuesAndConversions)
+{
+    const struct
+    {
+        QByteArray body;
+        const char* key;
+        QString want;
+    } cases[] = {
+        {"<title></title>", "TitreVF", "Alien.Director.Cut"},
+        {"<director>Ridley Scott, James Cameron</director><director>Other</director>", "Realisateurs",
+         "Ridley Scott\rJames Cameron"},
+        {"<director>A,B</director>", "Realisateurs", "A,B"},
+        {"<year>1979</year>", "Annee", "1979"},
+        {"<year>abc</year>", "Annee", "0"},
+        {"<runtime>105 mn</runtime>", "Duree", "105"},
+        {"<runtime>1h45</runtime>", "Duree", "105"},
+        {"<runtime>2h</runtime>", "Duree", "120"},
+        {"<runtime>1h</runtime>", "Duree", "60"},
+        {"<runtime>abc</runtime>", "Duree", "0"},
+        {"<rating>7.6</rating>", "Note", "8"},
+        {"<rating>9.6</rating>", "Note", "10"},
+        {"<rating>12</rating>", "Note", "10"},
+        {"<rating>-3</rating>", "Note", "0"},
+        {"<genre>SF</genre><genre>Horror</genre>", "Genre", "SF"},
+        {"<actor><name>Sigourney Weaver</name></actor><actor><role>x</role></actor><actor><name>Ian "
+         "Holm</name></actor>",
+         "Acteurs", "Sigourney Weaver\r\rIan Holm"},
+        {"<plot></plot><outline>Short</outline>", "Synopsis", "Short"},
+        {"<plot>Long</plot><outline>Short</outline>", "Synopsis", "Long"},
+        {"<fileinfo><streamdetails><audio><language>fra</language><codec>ac3</codec><channels>6</channels></audio>"
+         "<audio><language>eng</language><codec>dts</codec></audio>"
+         "<audio><language>ger</language><channels>2</channels></audio></streamdetails></fileinfo>",
+         "Audio", "fra ac3 6ch, eng dts, ger"},
+        {"<fileinfo><streamdetails><audio><language>fra</language></audio><audio><codec>x</codec></audio>"
+         "</streamdetails></fileinfo>",
+         "Langues", "fra, "},
+        {"<fileinfo><streamdetails><subtitle><language>fra</language></subtitle><subtitle><language>eng</language>"
+         "</subtitle></streamdetails></fileinfo>",
+         "SousTitres", "fra, eng"},
+        {"<thumb>a.jpg</thumb><thumb>b.jpg</thumb>", "Commentaires", "[XBMC-POSTERS]\ra.jpg\rb.jpg\r[/XBMC-POSTERS]"},
+        {"<fanart><thumb>f1</thumb><thumb>f2</thumb><thumb>f3</thumb></fanart>", "Commentaires",
+         "\r[XBMC-FANARTS]\rf1\rf2\rf3\r[/XBMC-FANARTS]"},
+        {"<thumb>p1</thumb><thumb>p2</thumb><fanart><thumb>f1</thumb><thumb>f2</thumb></fanart>", "Commentaires",
+         "[XBMC-POSTERS]\rp1\rp2\r[/XBMC-POSTERS]\r[XBMC-FANARTS]\rf1\rf2\r[/XBMC-FANARTS]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readNfo("<movie>" + c.body + "</movie>").value(c.key), c.want) << c.body.constData();
+    // One address of each kind is dropped.
+    EXPECT_FALSE(readNfo("<movie><thumb>a</thumb><fanart><thumb>f</thumb></fanart></movie>").contains("Commentaires"));
+}
