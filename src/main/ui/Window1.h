@@ -309,7 +309,7 @@ public slots:
     void cvxButtonImporter_Action() {}   // waits for the import window WImporter
     void cvxButton1Publier_Action() {}   // waits for the publishing window WPublier
     void cvxButtonExporter_Action() {}   // waits for the export window WExporter
-    void cvxButton1Mobile_Action() {}    // waits for the mobile export window WMobile
+    void cvxButton1Mobile_Action();
 
 signals:
     // The open event hands over to the application object: settings, database, list (true at launch).

@@ -1,0 +1,202 @@
+#include "MErreurs.h"
+#include "MPref2.h"
+#include "WMobile.h"
+#include "cvxAppearance.h"
+#include "cvxDatabase.h"
+#include "cvxSettingsTable.h"
+#include "cvxTestEnvironment.h"
+#include "cvxTextField.h"
+#include "cvxTransfert.h"
+#include "cvxWidgetGrab.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Closes the message boxes that come up while the call runs, noting their texts.
+QStringList answerBoxes(const std::function<void()>& call)
+{
+    QStringList seen;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen << box->text();
+            box->accept();
+        } else if (modal && modal->objectName() == u"WMessageErreur") {
+            seen << MErreurs::ErreurTitre + QLatin1Char('|') + MErreurs::ErreurDetail;
+            modal->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
+        }
+    });
+    timer.start(20);
+    call();
+    return seen;
+}
+
+class MobileWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QImage logo(8, 8, QImage::Format_RGB32);
+        logo.fill(Qt::blue);
+        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        base = cvxTest::tempPath(QStringLiteral("profil.data"));
+        qint64 code = 0;
+        QString message;
+        cvxDatabase::CreateSQLiteDatabase(base, code, message);
+        ASSERT_EQ(code, 0);
+        int exit = -1;
+        cvxTest::sqlite3(base,
+                         QStringLiteral("INSERT INTO films (ID, TitreVF) VALUES (4, 'Les Enfants'), (9, 'Brazil'), "
+                                        "(11, 'Le Jour');"),
+                         &exit);
+        ASSERT_EQ(exit, 0);
+        cvxSettingsTable profile;
+        profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
+        profile.insert(QStringLiteral("database/filename"), base);
+        profile.insert(QStringLiteral("preferences_generales/articles_a_la_fin"), true);
+        profile.insert(QStringLiteral("preferences_generales/articles_a_la_fin_mode"), qint64(2));
+        ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), profile));
+        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+        mobile = MPref2::PreferencesGetMobileFolder() + QStringLiteral("/cinovaxel_mobile.data");
+    }
+    void TearDown() override
+    {
+        MPref2::PreferencesRemoveProfilTable(QStringLiteral("Films"));
+        cvxAppearance::setDarkModeOverride(std::nullopt);
+        QApplication::setPalette(QPalette());
+        gServeurActif = false;
+    }
+
+    // Waits for the export to reach page 2.
+    static bool exported(WMobile& w)
+    {
+        return QTest::qWaitFor([&] { return w.PagePanel1->currentIndex() == 1; }, 10'000);
+    }
+
+    QString base;
+    QString mobile;
+};
+
+TEST_F(MobileWindow, ExportsTheSelectionThenServesIt)
+{
+    cvxMobileChoix choix;
+    choix.selection = {11, 4};
+    WMobile w(choix);
+    w.show();
+    // Set from the profile.
+    EXPECT_TRUE(w.RBTitreArticleMode2->isChecked());
+    EXPECT_EQ(w.RBExporterSelection->text(), QStringLiteral("Export selection - 2 movie(s)"));
+    EXPECT_FALSE(w.STInfoCnxAdresse->isVisible());
+    EXPECT_EQ(w.STEtat->text(), QStringLiteral("Server stopped"));
+
+    QTest::mouseClick(w.RBExporterSelection, Qt::LeftButton);
+    EXPECT_TRUE(w.RBTitreArticleMode2->isChecked()); // another group
+    EXPECT_FALSE(w.PBRecherche->isEnabled());
+    QTest::keyClick(&w, Qt::Key_Return); // Next is the default button
+    ASSERT_TRUE(exported(w));
+    EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT ID || ':' || TitreVF FROM films ORDER BY ID;")),
+              QStringLiteral("1:Jour (Le)\n2:Enfants (Les)\n"));
+
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const QString port = QString::number(probe.serverPort());
+    probe.close();
+    w.EFPort->setText(port + QStringLiteral("abc"));
+    QTest::mouseClick(w.PBDemarrer, Qt::LeftButton);
+    EXPECT_EQ(w.STEtat->text(), QStringLiteral("Server started"));
+    EXPECT_EQ(w.STInfoCnxPort->text(), port);
+    EXPECT_TRUE(w.STDetail->isVisible());
+    EXPECT_FALSE(w.PBFermer->isEnabled());
+    cvxTest::grabToPng(&w, QStringLiteral("WMobile_page2_running"));
+
+    const QString copy = cvxTest::tempPath(QStringLiteral("copy.data"));
+    const cvxTest::ProgramRun run = cvxTest::execute(
+        QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), copy,
+                                 QStringLiteral("http://127.0.0.1:%1/cinovaxel_mobile.data").arg(port)},
+        {}, cvxTest::WhileRunning::ServeEvents);
+    EXPECT_EQ(run.exitCode, 0);
+    int same = -1;
+    (void)cvxTest::runProgram(QStringLiteral("cmp"), {copy, mobile}, &same);
+    EXPECT_EQ(same, 0);
+
+    QTest::mouseClick(w.PBArreter, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.STEtat->text() == QStringLiteral("Server stopped"); }, 2000));
+    EXPECT_FALSE(w.TimerHTTP->isActive());
+    EXPECT_TRUE(w.PBFermer->isEnabled());
+}
+
+TEST_F(MobileWindow, APortInUseEndsStopped)
+{
+    WMobile w(cvxMobileChoix{});
+    w.show();
+    QTest::keyClick(&w, Qt::Key_Return);
+    ASSERT_TRUE(exported(w)); // no search chosen: every film
+    EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT count(*) FROM films;")), QStringLiteral("3\n"));
+
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
+    for (const QString& port : {QString::number(holder.serverPort()), QStringLiteral("letters"),
+                                QStringLiteral("70000")}) {
+        w.EFPort->setText(port);
+        const QStringList seen = answerBoxes([&] {
+            QTest::mouseClick(w.PBDemarrer, Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !w.TimerHTTP->isActive(); }, 3000));
+        });
+        ASSERT_EQ(seen.size(), 1) << port.toStdString();
+        EXPECT_TRUE(seen.first().startsWith(QStringLiteral("Server Error: "))) << seen.first().toStdString();
+        EXPECT_EQ(w.STEtat->text(), QStringLiteral("Server stopped"));
+        EXPECT_TRUE(w.PBDemarrer->isEnabled());
+    }
+}
+
+TEST_F(MobileWindow, NoFilmToExport)
+{
+    cvxTest::sqlite3(base, QStringLiteral("DELETE FROM films;"));
+    WMobile w(cvxMobileChoix{});
+    w.show();
+    const QStringList seen = answerBoxes([&] { QTest::mouseClick(w.PBSuivant, Qt::LeftButton); });
+    EXPECT_EQ(seen, QStringList{QStringLiteral("No movie to export!")});
+    EXPECT_TRUE(w.PBSuivant->isEnabled());
+    EXPECT_EQ(w.PagePanel1->currentIndex(), 0);
+    EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY 1;")),
+              QStringLiteral("affiches\nemprunteurs\nfilms\n"));
+}
+
+TEST_F(MobileWindow, Screenshots)
+{
+    for (const bool dark : {false, true}) {
+        cvxAppearance::setDarkModeOverride(dark);
+        if (dark) {
+            QPalette p;
+            p.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+            p.setColor(QPalette::WindowText, Qt::white);
+            p.setColor(QPalette::Button, QColor(0x3c, 0x3c, 0x3c));
+            p.setColor(QPalette::ButtonText, Qt::white);
+            p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+            p.setColor(QPalette::Text, Qt::white);
+            QApplication::setPalette(p);
+        }
+        cvxMobileChoix choix;
+        choix.selection = {4, 9, 11};
+        WMobile w(choix);
+        w.show();
+        const QString suffix = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
+        EXPECT_FALSE(cvxTest::grabToPng(&w, QStringLiteral("WMobile_page1") + suffix).isEmpty());
+        w.PagePanel1->setCurrentIndex(1);
+        EXPECT_FALSE(cvxTest::grabToPng(&w, QStringLiteral("WMobile_page2") + suffix).isEmpty());
+    }
+}
+
+} // namespace
