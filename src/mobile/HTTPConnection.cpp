@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
 namespace {
 
 const QByteArray kErreur404 = QByteArrayLiteral("Error 404.");
@@ -35,11 +37,11 @@ HTTPConnection::HTTPConnection(QTcpSocket* socket, const QString& rootDir, QObje
     // A client that never finishes its request line doesn't hold the connection for ever.
     m_delai.setSingleShot(true);
     m_delai.setInterval(kDelaiLigneMs);
+    // Also how long a client may go on sending once it has its answer.
     connect(&m_delai, &QTimer::timeout, this, [this] {
-        if (!m_repondu && m_socket) {
+        if (m_socket)
             m_socket->abort();
-            deleteLater();
-        }
+        deleteLater();
     });
     m_delai.start();
 }
@@ -172,7 +174,7 @@ void HTTPConnection::ProcessHeaders(const QByteArray& methode, const QByteArray&
     m_delai.stop();
     if (methode.compare("GET", Qt::CaseInsensitive) != 0) {
         // Not ours to answer: close without a byte, so idle connections don't pile up.
-        m_socket->disconnectFromHost();
+        Terminer();
         return;
     }
     const std::optional<QString> fichier = GetHTTPFileFromPath(m_rootDir, chemin);
@@ -227,10 +229,15 @@ void HTTPConnection::Terminer()
 {
     gTransfertEnCours = false;
     m_fichier.close();
-    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) {
         deleteLater();
-    else
-        m_socket->disconnectFromHost();
+        return;
+    }
+    // Only our side is closed: closing while the client still sends (a long header, a body)
+    // would reset the connection and could cost the client the answer it has not read yet.
+    // What it sends is dropped until it closes, for a while at most.
+    ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+    m_delai.start();
 }
 
 void HTTPConnection::Event_Error()

@@ -35,7 +35,12 @@ import socket, sys, time
 port = int(sys.argv[1])
 mode = sys.argv[2]
 for arg in sys.argv[3:]:
-    data = bytes.fromhex(arg)
+    if arg.startswith("big:"):
+        # big:<prefix hex>:<filler hex>:<count>:<suffix hex>, for requests too long to pass
+        _, prefix, filler, count, suffix = arg.split(":")
+        data = bytes.fromhex(prefix) + bytes.fromhex(filler) * int(count) + bytes.fromhex(suffix)
+    else:
+        data = bytes.fromhex(arg)
     s = socket.create_connection(("127.0.0.1", port), timeout=15)
     try:
         if mode == "bytewise":
@@ -95,9 +100,17 @@ protected:
     {
         return cvxTest::execute(QStringLiteral("curl"),
                                 QStringList{QStringLiteral("-s"), QStringLiteral("-D-"), QStringLiteral("--path-as-is"),
+                                            QStringLiteral("--http0.9"),
                                             QStringLiteral("--max-time"), QStringLiteral("10")} +
                                     extra + QStringList{url(path)},
                                 {}, cvxTest::WhileRunning::ServeEvents);
+    }
+
+    // A request of prefix, count times filler, and suffix, built by the client.
+    static QByteArray big(const QByteArray& prefix, char filler, int count, const QByteArray& suffix)
+    {
+        return "big:" + prefix.toHex() + ':' + QByteArray(1, filler).toHex() + ':' + QByteArray::number(count) + ':' +
+               suffix.toHex();
     }
 
     // The answers to raw requests, one per request.
@@ -106,7 +119,7 @@ protected:
         QStringList args{QStringLiteral("-c"), QString::fromLatin1(kRawClient), QString::number(port),
                          bytewise ? QStringLiteral("bytewise") : QStringLiteral("whole")};
         for (const QByteArray& request : requests)
-            args << QString::fromLatin1(request.toHex());
+            args << QString::fromLatin1(request.startsWith("big:") ? request : request.toHex());
         const cvxTest::ProgramRun run =
             cvxTest::execute(QStringLiteral("python3"), args, {}, cvxTest::WhileRunning::ServeEvents);
         EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
@@ -231,9 +244,8 @@ TEST_F(MobileServer, ServesNothingOutsideItsFolder)
 
 TEST_F(MobileServer, StaysUpUnderHostileRequests)
 {
-    const QByteArray longLine = "GET /" + QByteArray(1024 * 1024, 'a') + " HTTP/1.1\r\n\r\n";
-    const QByteArray manyHeaders =
-        "GET /index.html HTTP/1.1\r\n" + QByteArray(10 * 1024 * 1024, 'h') + "\r\n\r\n";
+    const QByteArray longLine = big("GET /", 'a', 1024 * 1024, " HTTP/1.1\r\n\r\n");
+    const QByteArray manyHeaders = big("GET /index.html HTTP/1.1\r\n", 'h', 10 * 1024 * 1024, "\r\n\r\n");
     const QList<QByteArray> answers = raw({longLine, manyHeaders});
     ASSERT_EQ(answers.size(), 2);
     EXPECT_EQ(answers[0], "Error 404.");
@@ -287,14 +299,15 @@ TEST_F(MobileServer, ParallelClientsGetTheWholeFile)
     const QByteArray body = bytesOfSize(3'000'017);
     ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/cinovaxel_mobile.data"), body));
     const QString out = cvxTest::tempPath(QStringLiteral("par"));
-    const QString script = QStringLiteral("cd '%1' && for i in $(seq 20); do curl -s -o f$i '%2' & done; wait; "
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString script = QStringLiteral("cd '%1' && for i in $(seq 20); do curl -sS -o f$i '%2' & done; wait; "
                                           "for i in $(seq 20); do cmp -s f$i '%3' || echo bad $i; done")
                                .arg(out, url(QStringLiteral("/cinovaxel_mobile.data")),
                                     root + QStringLiteral("/cinovaxel_mobile.data"));
     const cvxTest::ProgramRun run = cvxTest::execute(QStringLiteral("bash"), {QStringLiteral("-c"), script}, {},
                                                      cvxTest::WhileRunning::ServeEvents);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, QByteArray());
+    EXPECT_EQ(run.output, QByteArray()) << run.errors.toStdString();
 }
 
 TEST(MobileServerPort, RefusesPortsItCannotUse)

@@ -101,7 +101,7 @@ TEST_F(MobileWindow, ExportsTheSelectionThenServesIt)
     EXPECT_FALSE(w.STInfoCnxAdresse->isVisible());
     EXPECT_EQ(w.STEtat->text(), QStringLiteral("Server stopped"));
 
-    QTest::mouseClick(w.RBExporterSelection, Qt::LeftButton);
+    QTest::mouseClick(w.RBExporterSelection, Qt::LeftButton, {}, QPoint(8, w.RBExporterSelection->height() / 2));
     EXPECT_TRUE(w.RBTitreArticleMode2->isChecked()); // another group
     EXPECT_FALSE(w.PBRecherche->isEnabled());
     QTest::keyClick(&w, Qt::Key_Return); // Next is the default button
@@ -170,8 +170,14 @@ TEST_F(MobileWindow, NoFilmToExport)
     EXPECT_EQ(seen, QStringList{QStringLiteral("No movie to export!")});
     EXPECT_TRUE(w.PBSuivant->isEnabled());
     EXPECT_EQ(w.PagePanel1->currentIndex(), 0);
-    EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY 1;")),
-              QStringLiteral("affiches\nemprunteurs\nfilms\n"));
+    // The new file stays, its three tables empty.
+    int exit = -1;
+    EXPECT_EQ(cvxTest::sqlite3(mobile,
+                               QStringLiteral("SELECT (SELECT count(*) FROM films) + (SELECT count(*) FROM emprunteurs) "
+                                              "+ (SELECT count(*) FROM affiches);"),
+                               &exit),
+              QStringLiteral("0\n"));
+    EXPECT_EQ(exit, 0);
 }
 
 TEST_F(MobileWindow, Screenshots)

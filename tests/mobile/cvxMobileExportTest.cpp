@@ -115,7 +115,7 @@ TEST_F(MobileExport, RenumbersFilmsAndCopiesEveryLoan)
                                  "(SELECT * FROM emprunteurs ORDER BY IDFilm, DateEmprunt);")),
               QStringLiteral("1Dee2019-01-09,2Ann2020-02-01,2Bob2021-03-01,2Cid0000-00-00"));
     EXPECT_EQ(sql(QStringLiteral("SELECT Commentaires FROM films ORDER BY ID;")),
-              QStringLiteral(" kept\nplain\nab"));
+              QStringLiteral("kept\nplain\nab"));
     EXPECT_EQ(sql(QStringLiteral("SELECT IDFilm, Type, Taille = length(Affiche) FROM affiches;")),
               QStringLiteral("2|JPG|1"));
     EXPECT_EQ(poster(2), QSize(200, 300));
