@@ -9,8 +9,12 @@
 #include "cvxTransfert.h"
 #include "cvxWidgetGrab.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -178,6 +182,67 @@ TEST_F(MobileWindow, NoFilmToExport)
                                &exit),
               QStringLiteral("0\n"));
     EXPECT_EQ(exit, 0);
+}
+
+// Answers the folder dialog with a folder and the replace question with a button, noting the
+// texts of the other boxes.
+QStringList share(WMobile& w, const QString& folder, const QString& button)
+{
+    QStringList seen;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            // Typed as a user would: the whole path in the name field.
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QDir::cleanPath(folder));
+            // Queued: a box it may raise is answered by the next tick.
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen << box->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == button || box->buttons().size() == 1) {
+                    b->click();
+                    return;
+                }
+        } else if (modal && modal->objectName() == u"WMessageErreur") {
+            seen << MErreurs::ErreurTitre;
+            modal->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
+        }
+    });
+    timer.start(20);
+    QTest::mouseClick(w.PBPartageFichier, Qt::LeftButton);
+    return seen;
+}
+
+TEST_F(MobileWindow, SavesACopyForFileSharing)
+{
+    WMobile w(cvxMobileChoix{});
+    w.show();
+    QTest::keyClick(&w, Qt::Key_Return);
+    ASSERT_TRUE(exported(w));
+    const QString folder = cvxTest::tempPath(QStringLiteral("phone/"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString copy = folder + QStringLiteral("cinovaxel_mobile.data");
+    const QString created = QStringLiteral("The file 'cinovaxel_mobile.data' has been created\r\r"
+                                           "You now can copy the file to your mobile device");
+    const QString kept = QStringLiteral("The file 'cinovaxel_mobile.data' already exists and has not been replaced");
+
+    EXPECT_EQ(share(w, folder, {}), QStringList{created});
+    EXPECT_EQ(cvxTest::readFile(copy), cvxTest::readFile(mobile));
+
+    ASSERT_TRUE(cvxTest::writeFile(copy, "older"));
+    EXPECT_EQ(share(w, folder, QStringLiteral("Don't replace")),
+              (QStringList{QStringLiteral("The file already exists"), kept}));
+    EXPECT_EQ(cvxTest::readFile(copy), QByteArray("older"));
+
+    EXPECT_EQ(share(w, folder, QStringLiteral("Replace")),
+              (QStringList{QStringLiteral("The file already exists"), created}));
+    EXPECT_EQ(cvxTest::readFile(copy), cvxTest::readFile(mobile));
+
+    // The mobile folder itself: the generated file stays as it is.
+    const QByteArray before = cvxTest::readFile(mobile);
+    EXPECT_EQ(share(w, MPref2::PreferencesGetMobileFolder(), QStringLiteral("Replace")), QStringList{kept});
+    EXPECT_EQ(cvxTest::readFile(mobile), before);
 }
 
 TEST_F(MobileWindow, Screenshots)

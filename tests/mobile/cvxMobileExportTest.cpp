@@ -1,3 +1,5 @@
+#include "cvxDBBorrowerList.h"
+#include "cvxDBRecord.h"
 #include "cvxDatabase.h"
 #include "cvxMobileExport.h"
 #include "cvxTestEnvironment.h"
@@ -187,6 +189,39 @@ TEST_F(MobileExport, AnUnwritableFileIsReported)
                          {});
     EXPECT_FALSE(outcome.ok);
     EXPECT_NE(outcome.code, 0);
+}
+
+TEST(MobileExportWrites, EachFilmStaysWholeInsideTheCallersTransaction)
+{
+    const QString file = cvxTest::tempPath(QStringLiteral("dest.data"));
+    qint64 code = 0;
+    QString message;
+    cvxDatabase::CreateSQLiteDatabase(file, code, message);
+    ASSERT_EQ(code, 0);
+    // The second film's loan can't be written: that film must go whole, the others stay.
+    cvxTest::sqlite3(file, QStringLiteral("CREATE TRIGGER refus BEFORE INSERT ON emprunteurs WHEN NEW.Emprunteur = "
+                                          "'Refused' BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    cvxDatabase db;
+    ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
+    ASSERT_TRUE(db.StartTransaction());
+    const char* titles[] = {"One", "Two", "Three"};
+    for (const char* title : titles) {
+        cvxDBRecord rec;
+        rec.TitreVF = QLatin1String(title);
+        cvxDBBorrowerList loans;
+        cvxDBBorrower loan;
+        loan.setEmprunteur(QLatin1String(title) == u"Two" ? QStringLiteral("Refused") : QStringLiteral("Ann"));
+        loan.setDateEmprunt(QStringLiteral("2020-01-01"));
+        loan.setDateRetour(QStringLiteral("2020-01-02"));
+        loans.setValue(QStringLiteral("1"), loan);
+        (void)db.AddRecord(rec, &loans);
+        EXPECT_EQ(db.errorCode() != 0, QLatin1String(title) == u"Two") << title;
+    }
+    ASSERT_TRUE(db.CommitTransaction()) << db.errorMessage().toStdString();
+    db.CloseDatabase();
+    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT group_concat(f.TitreVF || '/' || e.Emprunteur) FROM films f "
+                                                    "LEFT JOIN emprunteurs e ON e.IDFilm = f.ID;")),
+              QStringLiteral("One/Ann,Three/Ann\n"));
 }
 
 } // namespace
