@@ -248,6 +248,13 @@ public:
     // Deletes a film with all its loans and posters, all or nothing.
     virtual void DeleteID(qint64 filmID);
 
+    // A transaction of the caller's, so that many films share one commit. The writes above join
+    // it through a savepoint, so each film stays all or nothing inside it. False, with errorCode
+    // set, when it could not start or commit (a failed commit is rolled back).
+    [[nodiscard]] bool StartTransaction();
+    [[nodiscard]] bool CommitTransaction();
+    void RollbackTransaction();
+
     // A film's loans in ascending row ID, keyed by the row ID: the object's own list, refilled
     // by every call.
     [[nodiscard]] virtual cvxDBBorrowerList& ReadAllBorrowID(qint64 filmID);
@@ -305,5 +312,6 @@ private:
 
     cvxDBRecord dbRecord;
     cvxDBBorrowerList dbBorrowerList;
+    bool callerTransaction = false;
     // ---- end of films, posters and loans ----
 };

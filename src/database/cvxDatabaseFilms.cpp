@@ -134,6 +134,10 @@ bool cvxDatabase::RowOfFilm(const char* table, qint64 id, qint64 filmID, bool& e
 
 bool cvxDatabase::BeginTransaction()
 {
+    if (callerTransaction) {
+        QSqlQuery query(db);
+        return Exec(query, QStringLiteral("SAVEPOINT cvx_film"));
+    }
     if (db.transaction())
         return true;
     // Without a transaction a failure half-way would leave half a film: write nothing.
@@ -143,6 +147,16 @@ bool cvxDatabase::BeginTransaction()
 
 bool cvxDatabase::EndTransaction()
 {
+    if (callerTransaction) {
+        QSqlQuery query(db);
+        if (dbErrorCode == 0 && Exec(query, QStringLiteral("RELEASE SAVEPOINT cvx_film")))
+            return true;
+        // Keep the failure's own error: the undo only has to happen.
+        if (!query.exec(QStringLiteral("ROLLBACK TO SAVEPOINT cvx_film")) ||
+            !query.exec(QStringLiteral("RELEASE SAVEPOINT cvx_film")))
+            qCWarning(lcDatabase) << "rollback to savepoint failed:" << query.lastError().text();
+        return false;
+    }
     if (dbErrorCode == 0) {
         if (db.commit())
             return true;
@@ -151,6 +165,39 @@ bool cvxDatabase::EndTransaction()
     if (!db.rollback())
         qCWarning(lcDatabase) << "rollback failed:" << db.lastError().text();
     return false;
+}
+
+bool cvxDatabase::StartTransaction()
+{
+    ClearError();
+    if (!Reconnect() || !db.transaction()) {
+        SetError(db.lastError());
+        return false;
+    }
+    callerTransaction = true;
+    return true;
+}
+
+bool cvxDatabase::CommitTransaction()
+{
+    if (!callerTransaction)
+        return true;
+    callerTransaction = false;
+    if (db.commit())
+        return true;
+    SetError(db.lastError());
+    if (!db.rollback())
+        qCWarning(lcDatabase) << "rollback failed:" << db.lastError().text();
+    return false;
+}
+
+void cvxDatabase::RollbackTransaction()
+{
+    if (!callerTransaction)
+        return;
+    callerTransaction = false;
+    if (!db.rollback())
+        qCWarning(lcDatabase) << "rollback failed:" << db.lastError().text();
 }
 
 QString cvxDatabase::StoredText(const char* column) const

@@ -592,7 +592,7 @@ TEST_F(MainWindowMenus, ToolbarButtonsOfMissingWindowsAreOff)
         {&Window1::cvxButtonJaquette, true},   {&Window1::cvxButtonImprimer, true},
         {&Window1::cvxButtonStats, true},      {&Window1::cvxButtonEmprunts, true},
         {&Window1::cvxButtonImporter, true},   {&Window1::cvxButtonExporter, true},
-        {&Window1::cvxButton1Mobile, false},   {&Window1::cvxButton1Publier, true},
+        {&Window1::cvxButton1Mobile, true},    {&Window1::cvxButton1Publier, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ((window->*c.button)->isEnabled(), c.enabled) << (window->*c.button)->objectName().toStdString();

@@ -173,8 +173,7 @@ TEST_F(MainWindow, ChildrenAreTheFormsControlsUnderTheirParents)
 
     // Toolbar buttons whose windows are not in the program yet stay off.
     const QStringList waitingForTheirWindow = {
-        "cvxButtonSupprimer",
-        "cvxButton1Mobile"};
+        "cvxButtonSupprimer"};
     for (const FormControl& c : kForm) {
         QObject* child = window->findChild<QObject*>(QLatin1String(c.name));
         ASSERT_TRUE(child) << c.name;

@@ -309,7 +309,7 @@ public slots:
     void cvxButtonImporter_Action();
     void cvxButton1Publier_Action() { _FichierPublier_Action(); }
     void cvxButtonExporter_Action();
-    void cvxButton1Mobile_Action() {}    // waits for the mobile export window WMobile
+    void cvxButton1Mobile_Action();
 
 signals:
     // The open event hands over to the application object: settings, database, list (true at launch).

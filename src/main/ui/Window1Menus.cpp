@@ -403,7 +403,7 @@ bool Window1::_AideFaireUnDon_Action()
 
 void Window1::disableWaitingButtons()
 {
-    for (cvxButton* button : {cvxButtonSupprimer, cvxButton1Mobile})
+    for (cvxButton* button : {cvxButtonSupprimer})
         button->setEnabled(false);
 }
 

@@ -1,0 +1,248 @@
+#include "HTTPConnection.h"
+
+#include "cvxTransfert.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTcpSocket>
+
+#include <sys/socket.h>
+
+namespace {
+
+const QByteArray kErreur404 = QByteArrayLiteral("Error 404.");
+
+int hexDigit(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+HTTPConnection::HTTPConnection(QTcpSocket* socket, const QString& rootDir, QObject* parent)
+    : QObject(parent), m_socket(socket), m_rootDir(rootDir)
+{
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::readyRead, this, &HTTPConnection::Event_DataAvailable);
+    connect(socket, &QTcpSocket::bytesWritten, this, &HTTPConnection::Event_SendProgress);
+    connect(socket, &QTcpSocket::errorOccurred, this, &HTTPConnection::Event_Error);
+    connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    // A client that never finishes its request line doesn't hold the connection for ever.
+    m_delai.setSingleShot(true);
+    m_delai.setInterval(kDelaiLigneMs);
+    // Also how long a client may go on sending once it has its answer.
+    connect(&m_delai, &QTimer::timeout, this, [this] {
+        if (m_socket)
+            m_socket->abort();
+        deleteLater();
+    });
+    m_delai.start();
+}
+
+HTTPConnection::~HTTPConnection()
+{
+    gTransfertEnCours = false;
+}
+
+HTTPConnection::Ligne HTTPConnection::LireLigne(const QByteArray& recu)
+{
+    Ligne ligne;
+    qsizetype fin = -1;
+    for (qsizetype i = 0; i < recu.size() && i <= kLigneMax; ++i) {
+        if (recu.at(i) == '\r' || recu.at(i) == '\n') {
+            fin = i;
+            break;
+        }
+    }
+    if (fin < 0) {
+        ligne.etat = recu.size() > kLigneMax ? Ligne::Etat::TropLongue : Ligne::Etat::Incomplete;
+        return ligne;
+    }
+    if (fin > kLigneMax) {
+        ligne.etat = Ligne::Etat::TropLongue;
+        return ligne;
+    }
+    ligne.etat = Ligne::Etat::Complete;
+    const QList<QByteArray> champs = recu.left(fin).split(' ');
+    ligne.methode = champs.value(0);
+    ligne.chemin = champs.value(1);
+    return ligne;
+}
+
+std::optional<QString> HTTPConnection::ConvertURLString(const QByteArray& field)
+{
+    QString texte = QString::fromLatin1(field);
+    // Each replacement only changes its own place, so the first "%" is never before it.
+    qsizetype debut = 0;
+    for (;;) {
+        const qsizetype p = texte.indexOf(QLatin1Char('%'), debut);
+        if (p < 0)
+            break;
+        if (p + 2 >= texte.size())
+            return std::nullopt;
+        const int haut = hexDigit(texte.at(p + 1));
+        const int bas = hexDigit(texte.at(p + 2));
+        if (haut < 0 || bas < 0)
+            return std::nullopt;
+        const int code = haut * 16 + bas;
+        if (code < 0x20 || code == 0x7F)
+            return std::nullopt;
+        texte.replace(p, 3, QChar(code));
+        debut = p;
+    }
+    for (const QChar c : std::as_const(texte)) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return std::nullopt;
+    }
+    return texte;
+}
+
+std::optional<QString> HTTPConnection::GetHTTPFileFromPath(const QString& rootDir, const QByteArray& path)
+{
+    const QList<QByteArray> champs = path.split('/');
+    if (champs.size() < 2)
+        return std::nullopt;
+    const QString racine = QFileInfo(rootDir).canonicalFilePath();
+    if (racine.isEmpty())
+        return std::nullopt;
+    QString courant = racine;
+    for (qsizetype i = 1; i < champs.size(); ++i) {
+        QString nom;
+        if (champs.at(i).isEmpty()) {
+            // "a//b" names nothing; a final "/" names the folder's start page.
+            if (i != champs.size() - 1)
+                return std::nullopt;
+            nom = QStringLiteral("index.html");
+        } else {
+            const std::optional<QString> decode = ConvertURLString(champs.at(i));
+            if (!decode)
+                return std::nullopt;
+            nom = *decode;
+        }
+        if (nom == QLatin1String("..") || nom.contains(QLatin1Char('/')) || nom.contains(QLatin1Char('\\')) ||
+            nom.contains(QLatin1Char(':')))
+            return std::nullopt;
+        courant += QLatin1Char('/') + nom;
+        if (!QFileInfo::exists(courant))
+            return std::nullopt;
+    }
+    const QFileInfo info(courant);
+    if (!info.isFile())
+        return std::nullopt;
+    // A link inside the folder may point out of it.
+    const QString canonique = info.canonicalFilePath();
+    if (canonique.isEmpty() || !canonique.startsWith(racine + QLatin1Char('/')))
+        return std::nullopt;
+    return canonique;
+}
+
+void HTTPConnection::Event_DataAvailable()
+{
+    if (!m_socket)
+        return;
+    const QByteArray donnees = m_socket->readAll();
+    if (m_repondu)
+        return; // one request per connection: what follows is dropped
+    m_recu += donnees;
+    const Ligne ligne = LireLigne(m_recu);
+    switch (ligne.etat) {
+    case Ligne::Etat::Incomplete:
+        return;
+    case Ligne::Etat::TropLongue:
+        m_recu.clear();
+        m_repondu = true;
+        m_delai.stop();
+        m_socket->write(kErreur404);
+        return;
+    case Ligne::Etat::Complete:
+        m_recu.clear();
+        ProcessHeaders(ligne.methode, ligne.chemin);
+        return;
+    }
+}
+
+void HTTPConnection::ProcessHeaders(const QByteArray& methode, const QByteArray& chemin)
+{
+    m_repondu = true;
+    m_delai.stop();
+    if (methode.compare("GET", Qt::CaseInsensitive) != 0) {
+        // Not ours to answer: close without a byte, so idle connections don't pile up.
+        Terminer();
+        return;
+    }
+    const std::optional<QString> fichier = GetHTTPFileFromPath(m_rootDir, chemin);
+    if (fichier) {
+        m_fichier.setFileName(*fichier);
+        if (!m_fichier.open(QIODevice::ReadOnly))
+            m_fichier.setFileName({});
+    }
+    if (!m_fichier.isOpen()) {
+        m_socket->write(kErreur404);
+        return;
+    }
+    m_totalBytes = m_fichier.size();
+    m_resteALire = m_totalBytes;
+    m_cumulBytes = 0;
+    gTransfertEnCours = true;
+    gTransfertTailleKo = m_totalBytes / 1000;
+    m_socket->write(QByteArrayLiteral("HTTP/1.1 200 OK\r\n"));
+    m_socket->write(QByteArrayLiteral("Content-Length: ") + QByteArray::number(m_totalBytes) +
+                    QByteArrayLiteral("\r\n"));
+    m_socket->write(QByteArrayLiteral("\r\n"));
+    EnvoyerLaSuite();
+}
+
+void HTTPConnection::EnvoyerLaSuite()
+{
+    while (m_resteALire > 0 && m_socket && m_socket->bytesToWrite() < kMorceau) {
+        const QByteArray morceau = m_fichier.read(qMin(kMorceau, m_resteALire));
+        if (morceau.isEmpty()) {
+            // The file shrank or can't be read: the promised length can't be kept.
+            m_resteALire = 0;
+            m_fichier.close();
+            m_socket->abort();
+            deleteLater();
+            return;
+        }
+        m_resteALire -= morceau.size();
+        m_socket->write(morceau);
+    }
+}
+
+void HTTPConnection::Event_SendProgress(qint64 bytesSent)
+{
+    m_cumulBytes += bytesSent;
+    gTransfertEnvoyeKo = m_cumulBytes / 1000;
+    EnvoyerLaSuite();
+    if (m_socket && m_repondu && m_resteALire == 0 && m_socket->bytesToWrite() == 0)
+        Terminer();
+}
+
+void HTTPConnection::Terminer()
+{
+    gTransfertEnCours = false;
+    m_fichier.close();
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) {
+        deleteLater();
+        return;
+    }
+    // Only our side is closed: closing while the client still sends (a long header, a body)
+    // would reset the connection and could cost the client the answer it has not read yet.
+    // What it sends is dropped until it closes, for a while at most.
+    ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+    m_delai.start();
+}
+
+void HTTPConnection::Event_Error()
+{
+    gTransfertEnCours = false;
+    if (m_socket && m_socket->state() == QAbstractSocket::UnconnectedState)
+        deleteLater();
+}

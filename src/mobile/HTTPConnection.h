@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+
+class QTcpSocket;
+
+// One client of the mobile server: one GET request, answered with a whole file or "Error 404.",
+// then the connection closes. Everything else gets no byte.
+class HTTPConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The longest request line read, and how long a client has to send it.
+    static constexpr qsizetype kLigneMax = 8 * 1024;
+    static constexpr int kDelaiLigneMs = 10'000;
+    // Bytes handed to the socket at a time, so a large file is never held whole in memory.
+    static constexpr qint64 kMorceau = 256 * 1024;
+
+    HTTPConnection(QTcpSocket* socket, const QString& rootDir, QObject* parent = nullptr);
+    ~HTTPConnection() override;
+
+    // What the buffered bytes hold so far.
+    struct Ligne
+    {
+        enum class Etat
+        {
+            Incomplete,
+            TropLongue,
+            Complete
+        } etat = Etat::Incomplete;
+        QByteArray methode;
+        QByteArray chemin;
+    };
+    // The request line is everything up to the first CR or LF, split on single blanks: the
+    // method, then the path.
+    [[nodiscard]] static Ligne LireLigne(const QByteArray& recu);
+
+    // Percent-decoding, repeated until no "%" is left; each byte of the field is one Latin-1
+    // character. Nothing for a "%" without two hexadecimal digits after it, or for a decoded
+    // control character.
+    [[nodiscard]] static std::optional<QString> ConvertURLString(const QByteArray& field);
+
+    // The file of the served folder a request path names, as an absolute path; nothing when there
+    // is no regular file there or when the path would lead out of the folder.
+    [[nodiscard]] static std::optional<QString> GetHTTPFileFromPath(const QString& rootDir, const QByteArray& path);
+
+    // Bytes the socket has reported as sent since the current answer began.
+    [[nodiscard]] qint64 cumulBytes() const { return m_cumulBytes; }
+
+private:
+    void Event_DataAvailable();
+    void Event_SendProgress(qint64 bytesSent);
+    void Event_Error();
+    void ProcessHeaders(const QByteArray& methode, const QByteArray& chemin);
+    void EnvoyerLaSuite();
+    void Terminer();
+
+    QPointer<QTcpSocket> m_socket;
+    QString m_rootDir;
+    QByteArray m_recu;
+    bool m_repondu = false;
+    QFile m_fichier;
+    qint64 m_cumulBytes = 0;
+    qint64 m_totalBytes = 0;
+    qint64 m_resteALire = 0;
+    QTimer m_delai;
+};

@@ -1,0 +1,160 @@
+#include "cvxMobileExport.h"
+
+#include "CommunImages.h"
+#include "cvxDBRecord.h"
+
+#include <QFile>
+
+namespace {
+
+// Removes the first block opened by `ouvre` and closed by `ferme` at or after it.
+QString retirerBloc(const QString& texte, const QString& ouvre, const QString& ferme)
+{
+    const qsizetype debut = texte.indexOf(ouvre, 0, Qt::CaseInsensitive);
+    if (debut < 0)
+        return texte;
+    const qsizetype fin = texte.indexOf(ferme, debut, Qt::CaseInsensitive);
+    if (fin < 0)
+        return texte;
+    // The one character after the closing tag goes with the block.
+    const qsizetype suite = qMin(texte.size(), fin + ferme.size() + 1);
+    return texte.left(debut) + texte.mid(suite);
+}
+
+} // namespace
+
+QString cvxMobileExport::SupprimerBlocsXBMC(const QString& commentaires)
+{
+    const QString sansAffiches =
+        retirerBloc(commentaires, QStringLiteral("[XBMC-POSTERS]"), QStringLiteral("[/XBMC-POSTERS]"));
+    return retirerBloc(sansAffiches, QStringLiteral("[XBMC-FANARTS]"), QStringLiteral("[/XBMC-FANARTS]"));
+}
+
+bool cvxMobileExport::PreparerFilm(cvxDBRecord& rec, const Options& options)
+{
+    bool ok = true;
+    if (options.inclureAffiches && options.reduireAffiches && !rec.Affiche.isNull()) {
+        // Only reduced: a poster no wider than the chosen width keeps its size.
+        if (rec.Affiche.width() > options.largeurMax) {
+            const QImage reduite = Commun::ModifierEchelleImage(rec.Affiche, options.largeurMax, 0);
+            ok = !reduite.isNull();
+            rec.Affiche = reduite;
+        }
+    }
+    if (options.articlesALaFin)
+        rec.TitreVF = rec.GetDisplayValue(QStringLiteral("TitreVF"), true, options.modeArticle).toString();
+    if (options.supprimerXBMC)
+        rec.Commentaires = SupprimerBlocsXBMC(rec.Commentaires);
+    return ok;
+}
+
+cvxDBOutcome cvxMobileExport::Preparer(const Profil& profil, const QString& fichierMobile, const QString& dossierTemp)
+{
+    Fermer();
+    m_tempDB = std::make_unique<cvxDatabase>();
+    m_destDB = std::make_unique<cvxDatabase>();
+    m_listeID.clear();
+    m_indice = 0;
+    m_erreurCode = 0;
+    m_erreurMessage.clear();
+
+    m_tempDB->SetTempFolder(dossierTemp);
+    (void)m_tempDB->ConnectDatabase(profil.type, profil.filename, profil.host, profil.port, profil.base, profil.user,
+                                    profil.password, profil.prefix);
+
+    cvxDBOutcome outcome;
+    if (QFile::exists(fichierMobile) && !QFile::remove(fichierMobile)) {
+        outcome.ok = false;
+        outcome.code = cvxDatabase::kCodeNoNativeCode;
+        outcome.message = QFile(fichierMobile).errorString();
+        return outcome;
+    }
+    qint64 code = 0;
+    QString message;
+    cvxDatabase::CreateSQLiteDatabase(fichierMobile, code, message);
+    if (code != 0) {
+        outcome.ok = false;
+        outcome.code = code;
+        outcome.message = message;
+        return outcome;
+    }
+    m_destDB->SetTempFolder(dossierTemp);
+    (void)m_destDB->ConnectDatabase(QStringLiteral("RealSQL"), fichierMobile, {}, 0, {}, {}, {}, {});
+    return outcome;
+}
+
+cvxDBOutcome cvxMobileExport::ChoisirRecherche(const cvxDBSearch* recherche)
+{
+    cvxDBOutcome outcome;
+    if (!m_tempDB || !m_tempDB->SelectID(recherche)) {
+        outcome.ok = false;
+        outcome.code = m_tempDB ? m_tempDB->errorCode() : 0;
+        outcome.message = m_tempDB ? m_tempDB->errorMessage() : QString();
+        return outcome;
+    }
+    m_listeID = m_tempDB->IDList();
+    return outcome;
+}
+
+void cvxMobileExport::ChoisirFilms(const QList<qint64>& ids)
+{
+    m_listeID = ids;
+}
+
+cvxMobileExport::Etape cvxMobileExport::CopierFilms(const Options& options, qint64 dureeMs)
+{
+    if (!m_tempDB || !m_destDB)
+        return Etape::ErreurLecture;
+    if (!m_destDB->StartTransaction()) {
+        m_erreurCode = m_destDB->errorCode();
+        m_erreurMessage = m_destDB->errorMessage();
+        return Etape::ErreurEcriture;
+    }
+    QElapsedTimer chrono;
+    chrono.start();
+    Etape etape = Etape::Suite;
+    while (m_indice < m_listeID.size()) {
+        const qint64 id = m_listeID.at(m_indice);
+        cvxDBRecord& rec = m_tempDB->ReadID(id, options.inclureAffiches);
+        if (m_tempDB->errorCode() != 0) {
+            etape = Etape::ErreurLecture;
+            break;
+        }
+        if (!options.inclureAffiches)
+            rec.Affiche = QImage();
+        (void)PreparerFilm(rec, options);
+        cvxDBBorrowerList& prets = m_tempDB->ReadAllBorrowID(id);
+        if (m_tempDB->errorCode() != 0) {
+            etape = Etape::ErreurLecture;
+            break;
+        }
+        (void)m_destDB->AddRecord(rec, &prets);
+        if (m_destDB->errorCode() != 0) {
+            m_erreurCode = m_destDB->errorCode();
+            m_erreurMessage = m_destDB->errorMessage();
+            etape = Etape::ErreurEcriture;
+            break;
+        }
+        ++m_indice;
+        if (chrono.elapsed() >= dureeMs)
+            break;
+    }
+    // The films before a failure stay in the file.
+    if (!m_destDB->CommitTransaction()) {
+        m_erreurCode = m_destDB->errorCode();
+        m_erreurMessage = m_destDB->errorMessage();
+        return Etape::ErreurEcriture;
+    }
+    if (etape == Etape::Suite && m_indice >= m_listeID.size()) {
+        // Closed, so the file is complete before it is offered.
+        m_destDB.reset();
+        return Etape::Fini;
+    }
+    return etape;
+}
+
+void cvxMobileExport::Fermer()
+{
+    m_destDB.reset();
+    m_tempDB.reset();
+}

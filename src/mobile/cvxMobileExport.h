@@ -1,0 +1,91 @@
+#pragma once
+
+#include "cvxDatabase.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class cvxDBRecord;
+class cvxDBSearch;
+
+// The copy of chosen films of a profile into the mobile database "cinovaxel_mobile.data": a new
+// SQLite file of the profile schema, films renumbered from 1, every loan, posters when asked.
+// It reads through a connection of its own, never through the program-wide one.
+class cvxMobileExport
+{
+public:
+    static constexpr const char* kNomFichier = "cinovaxel_mobile.data";
+    // How long one step copies films before it hands back to the event loop.
+    static constexpr qint64 kDureeEtapeMs = 15;
+
+    struct Options
+    {
+        bool inclureAffiches = true;
+        bool reduireAffiches = true;
+        qint64 largeurMax = 320;
+        bool articlesALaFin = false;
+        qint64 modeArticle = 1;
+        bool supprimerXBMC = true;
+    };
+
+    // The eight database settings of a profile.
+    struct Profil
+    {
+        QString type;
+        QString filename;
+        QString host;
+        qint64 port = 0;
+        QString base;
+        QString user;
+        QString password;
+        QString prefix;
+    };
+
+    // The comments without their first poster-link block and first fan-art-link block (tags in
+    // any case), each with the one character that follows its closing tag.
+    [[nodiscard]] static QString SupprimerBlocsXBMC(const QString& commentaires);
+
+    // The changes the options ask of a film read from the profile. False when its poster could
+    // not be reduced: it then goes without one.
+    static bool PreparerFilm(cvxDBRecord& rec, const Options& options);
+
+    // Connects to the profile and makes a new, empty mobile file in place of the old one. An
+    // outcome that is not ok stops the export.
+    [[nodiscard]] cvxDBOutcome Preparer(const Profil& profil, const QString& fichierMobile, const QString& dossierTemp);
+
+    // The films to copy: those found by a search of the profile, or those given.
+    [[nodiscard]] cvxDBOutcome ChoisirRecherche(const cvxDBSearch* recherche);
+    void ChoisirFilms(const QList<qint64>& ids);
+
+    enum class Etape
+    {
+        Suite,          // more films to copy
+        Fini,           // every film copied, the file closed
+        ErreurLecture,  // a film could not be read
+        ErreurEcriture, // a film could not be written: destination's error
+    };
+    // Copies films for about dureeMs in one transaction of the mobile file; the films before a
+    // failure are kept.
+    [[nodiscard]] Etape CopierFilms(const Options& options, qint64 dureeMs = kDureeEtapeMs);
+
+    [[nodiscard]] const QList<qint64>& listeID() const { return m_listeID; }
+    [[nodiscard]] qint64 nbFilms() const { return m_listeID.size(); }
+    // The position of the next film to copy (of the failing one after an error).
+    [[nodiscard]] qint64 indiceTraitement() const { return m_indice; }
+    [[nodiscard]] qint64 erreurCode() const { return m_erreurCode; }
+    [[nodiscard]] QString erreurMessage() const { return m_erreurMessage; }
+
+    // Both connections let go; the mobile file is left as written so far.
+    void Fermer();
+
+private:
+    std::unique_ptr<cvxDatabase> m_tempDB;
+    std::unique_ptr<cvxDatabase> m_destDB;
+    QList<qint64> m_listeID;
+    qint64 m_indice = 0;
+    qint64 m_erreurCode = 0;
+    QString m_erreurMessage;
+};

@@ -1,0 +1,339 @@
+#include "HTTPConnection.h"
+#include "HTTPServer.h"
+#include "cvxTestEnvironment.h"
+#include "cvxTransfert.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A port nobody listens on right now.
+qint64 freePort()
+{
+    QTcpServer probe;
+    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    return probe.serverPort();
+}
+
+QByteArray bytesOfSize(qsizetype n)
+{
+    QByteArray data(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i)
+        data[i] = char((i * 7 + i / 251) & 0xFF);
+    return data;
+}
+
+// Raw requests from a client of its own: sends each hex-encoded request (byte by byte when told),
+// reads until the server closes, prints the answer in hex, one line per request.
+const char* kRawClient = R"PY(
+import socket, sys, time
+port = int(sys.argv[1])
+mode = sys.argv[2]
+for arg in sys.argv[3:]:
+    if arg.startswith("big:"):
+        # big:<prefix hex>:<filler hex>:<count>:<suffix hex>, for requests too long to pass
+        _, prefix, filler, count, suffix = arg.split(":")
+        data = bytes.fromhex(prefix) + bytes.fromhex(filler) * int(count) + bytes.fromhex(suffix)
+    else:
+        data = bytes.fromhex(arg)
+    s = socket.create_connection(("127.0.0.1", port), timeout=15)
+    try:
+        if mode == "bytewise":
+            for b in data:
+                s.sendall(bytes([b]))
+                time.sleep(0.002)
+        else:
+            s.sendall(data)
+    except OSError:
+        pass
+    out = b""
+    try:
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            out += chunk
+    except OSError:
+        pass
+    s.close()
+    print(out.hex())
+)PY";
+
+class MobileServer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = cvxTest::tempPath(QStringLiteral("mobile"));
+        QDir().mkpath(root + QStringLiteral("/sous"));
+        ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/index.html"), index));
+        ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/sous/index.html"), QByteArray("sub page")));
+        ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/cinovaxel_mobile.data"), bytesOfSize(70'001)));
+        ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/vide.data"), QByteArray()));
+        ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/a b.txt"), QByteArray("blank")));
+        ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/a%b.txt"), QByteArray("percent")));
+        ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/A.txt"), QByteArray("letter")));
+        // Beside the folder, where no request may reach.
+        secret = cvxTest::tempPath(QStringLiteral("Cinovaxel_Preferences.xml"));
+        ASSERT_TRUE(cvxTest::writeFile(secret, kSecret));
+        ASSERT_TRUE(QFile::link(secret, root + QStringLiteral("/lien")));
+
+        server.rootDir = root;
+        port = freePort();
+        ASSERT_TRUE(server.Listen(port));
+        gTransfertEnCours = false;
+        gTransfertTailleKo = gTransfertEnvoyeKo = 0;
+    }
+
+    [[nodiscard]] QString url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path);
+    }
+
+    // What curl receives, headers included.
+    cvxTest::ProgramRun curl(const QStringList& extra, const QString& path) const
+    {
+        return cvxTest::execute(QStringLiteral("curl"),
+                                QStringList{QStringLiteral("-s"), QStringLiteral("-D-"), QStringLiteral("--path-as-is"),
+                                            QStringLiteral("--http0.9"),
+                                            QStringLiteral("--max-time"), QStringLiteral("10")} +
+                                    extra + QStringList{url(path)},
+                                {}, cvxTest::WhileRunning::ServeEvents);
+    }
+
+    // A request of prefix, count times filler, and suffix, built by the client.
+    static QByteArray big(const QByteArray& prefix, char filler, int count, const QByteArray& suffix)
+    {
+        return "big:" + prefix.toHex() + ':' + QByteArray(1, filler).toHex() + ':' + QByteArray::number(count) + ':' +
+               suffix.toHex();
+    }
+
+    // The answers to raw requests, one per request.
+    QList<QByteArray> raw(const QList<QByteArray>& requests, bool bytewise = false) const
+    {
+        QStringList args{QStringLiteral("-c"), QString::fromLatin1(kRawClient), QString::number(port),
+                         bytewise ? QStringLiteral("bytewise") : QStringLiteral("whole")};
+        for (const QByteArray& request : requests)
+            args << QString::fromLatin1(request.startsWith("big:") ? request : request.toHex());
+        const cvxTest::ProgramRun run =
+            cvxTest::execute(QStringLiteral("python3"), args, {}, cvxTest::WhileRunning::ServeEvents);
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        QList<QByteArray> answers;
+        for (const QByteArray& line : run.output.split('\n'))
+            if (answers.size() < requests.size())
+                answers << QByteArray::fromHex(line.trimmed());
+        return answers;
+    }
+
+    static QByteArray ok(const QByteArray& body)
+    {
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    }
+
+    const QByteArray index = QByteArrayLiteral("<html><title>CINOVAXEL Server</title></html>\r");
+    const QByteArray kSecret = QByteArrayLiteral("password=hunter2");
+    QString root;
+    QString secret;
+    HTTPServer server;
+    qint64 port = 0;
+};
+
+TEST_F(MobileServer, AnswersGetRequestsWithTheExactBytes)
+{
+    const struct
+    {
+        const char* path;
+        QByteArray expected;
+    } cases[] = {
+        {"/", ok(index)},
+        {"/index.html", ok(index)},
+        {"/vide.data", QByteArrayLiteral("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")},
+        {"/absent.data", QByteArrayLiteral("Error 404.")},
+        {"/sous/", ok("sub page")},
+        {"/sous", QByteArrayLiteral("Error 404.")},
+        {"/a%20b.txt", ok("blank")},
+        {"/a%25b.txt", QByteArrayLiteral("Error 404.")}, // %25 gives "%", decoded again: malformed
+        {"/%2541.txt", ok("letter")},                      // %25 gives "%", then %41 gives "A"
+        {"/index.html?x=1", QByteArrayLiteral("Error 404.")},
+        {"/sous%2findex.html", QByteArrayLiteral("Error 404.")},
+        {"//index.html", QByteArrayLiteral("Error 404.")},
+    };
+    for (const auto& c : cases) {
+        const cvxTest::ProgramRun run = curl({}, QString::fromLatin1(c.path));
+        EXPECT_EQ(run.output, c.expected) << c.path;
+    }
+}
+
+TEST_F(MobileServer, SendsTheMobileFileWhole)
+{
+    const QString copy = cvxTest::tempPath(QStringLiteral("copie.data"));
+    const cvxTest::ProgramRun run =
+        curl({QStringLiteral("-o"), copy}, QStringLiteral("/cinovaxel_mobile.data"));
+    EXPECT_EQ(run.exitCode, 0);
+    int exitCode = -1;
+    (void)cvxTest::runProgram(QStringLiteral("cmp"), {copy, root + QStringLiteral("/cinovaxel_mobile.data")},
+                              &exitCode);
+    EXPECT_EQ(exitCode, 0);
+}
+
+TEST_F(MobileServer, CountsTheTransferInThousandsOfBytes)
+{
+    const QByteArray body = bytesOfSize(1'234'567);
+    ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/grand.data"), body));
+    const cvxTest::ProgramRun run = curl({}, QStringLiteral("/grand.data"));
+    EXPECT_TRUE(run.output.startsWith("HTTP/1.1 200 OK\r\nContent-Length: 1234567\r\n\r\n"));
+    EXPECT_EQ(run.output.size(), 1'234'611);
+    EXPECT_TRUE(run.output.endsWith(body.right(1000)));
+    EXPECT_EQ(gTransfertTailleKo, 1234);
+    // Every byte written counts, the header's 44 too: 1,234,611 bytes.
+    EXPECT_EQ(gTransfertEnvoyeKo, 1234);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(gTransfertEnCours);
+}
+
+TEST_F(MobileServer, OnlyGetIsAnswered)
+{
+    const QList<QByteArray> answers = raw({
+        "get /index.html HTTP/1.1\r\n\r\n",
+        "GET /index.html HTTP/1.1\n\n",
+        "POST /index.html HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc",
+        "HEAD /index.html HTTP/1.1\r\n\r\n",
+        "GET\r\n\r\n",
+        "GET  /index.html HTTP/1.1\r\n\r\n",
+    });
+    ASSERT_EQ(answers.size(), 6);
+    EXPECT_EQ(answers[0], ok(index));
+    EXPECT_EQ(answers[1], ok(index));
+    EXPECT_EQ(answers[2], QByteArray()); // no byte, and the connection closed
+    EXPECT_EQ(answers[3], QByteArray());
+    EXPECT_EQ(answers[4], "Error 404.");
+    EXPECT_EQ(answers[5], "Error 404.");
+}
+
+TEST_F(MobileServer, ServesNothingOutsideItsFolder)
+{
+    const QList<QByteArray> paths = {
+        "/../Cinovaxel_Preferences.xml",
+        "/%2e%2e/Cinovaxel_Preferences.xml",
+        "/%252e%252e/Cinovaxel_Preferences.xml",
+        "/..%2fCinovaxel_Preferences.xml",
+        "/..\\Cinovaxel_Preferences.xml",
+        "/sous/../../Cinovaxel_Preferences.xml",
+        "/index.html%00",
+        "/index.html%00.png",
+        "/lien",
+        "/%",
+        "/%4",
+        "/%zz",
+        "/" + QByteArray(root.toUtf8()).mid(1) + "/index.html",
+        "/C:/index.html",
+    };
+    QList<QByteArray> requests;
+    for (const QByteArray& path : paths)
+        requests << "GET " + path + " HTTP/1.1\r\n\r\n";
+    const QList<QByteArray> answers = raw(requests);
+    ASSERT_EQ(answers.size(), paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(answers[i], "Error 404.") << paths[i].toStdString();
+}
+
+TEST_F(MobileServer, StaysUpUnderHostileRequests)
+{
+    const QByteArray longLine = big("GET /", 'a', 1024 * 1024, " HTTP/1.1\r\n\r\n");
+    const QByteArray manyHeaders = big("GET /index.html HTTP/1.1\r\n", 'h', 10 * 1024 * 1024, "\r\n\r\n");
+    const QList<QByteArray> answers = raw({longLine, manyHeaders});
+    ASSERT_EQ(answers.size(), 2);
+    EXPECT_EQ(answers[0], "Error 404.");
+    EXPECT_EQ(answers[1], ok(index));
+
+    const QList<QByteArray> slow = raw({"GET /index.html HTTP/1.1\r\n\r\n"}, true);
+    ASSERT_EQ(slow.size(), 1);
+    EXPECT_EQ(slow[0], ok(index));
+
+    for (const QByteArray& answer : answers + slow)
+        EXPECT_FALSE(answer.contains(kSecret));
+    EXPECT_TRUE(server.IsListening());
+    EXPECT_EQ(curl({}, QStringLiteral("/")).output, ok(index));
+}
+
+TEST_F(MobileServer, IdleClientsAreClosedAndDoNotBlockOthers)
+{
+    // 50 clients that send nothing, one that asks; then the idle ones must be let go.
+    const char* script = R"PY(
+import socket, sys, time
+port = int(sys.argv[1])
+idle = [socket.create_connection(("127.0.0.1", port), timeout=20) for _ in range(50)]
+s = socket.create_connection(("127.0.0.1", port), timeout=5)
+s.sendall(b"GET / HTTP/1.1\r\n\r\n")
+out = b""
+while True:
+    c = s.recv(65536)
+    if not c:
+        break
+    out += c
+print("served" if out.startswith(b"HTTP/1.1 200 OK") else "not served")
+start = time.time()
+closed = 0
+for c in idle:
+    try:
+        if c.recv(1) == b"":
+            closed += 1
+    except OSError:
+        closed += 1
+print(closed, "closed in", int(time.time() - start) < 15)
+)PY";
+    const cvxTest::ProgramRun run =
+        cvxTest::execute(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script),
+                                                     QString::number(port)},
+                         {}, cvxTest::WhileRunning::ServeEvents);
+    EXPECT_EQ(run.output, "served\n50 closed in True\n") << run.errors.toStdString();
+}
+
+TEST_F(MobileServer, ParallelClientsGetTheWholeFile)
+{
+    const QByteArray body = bytesOfSize(3'000'017);
+    ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/cinovaxel_mobile.data"), body));
+    const QString out = cvxTest::tempPath(QStringLiteral("par"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString script = QStringLiteral("cd '%1' && for i in $(seq 20); do curl -sS -o f$i '%2' & done; wait; "
+                                          "for i in $(seq 20); do cmp -s f$i '%3' || echo bad $i; done")
+                               .arg(out, url(QStringLiteral("/cinovaxel_mobile.data")),
+                                    root + QStringLiteral("/cinovaxel_mobile.data"));
+    const cvxTest::ProgramRun run = cvxTest::execute(QStringLiteral("bash"), {QStringLiteral("-c"), script}, {},
+                                                     cvxTest::WhileRunning::ServeEvents);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, QByteArray()) << run.errors.toStdString();
+}
+
+TEST(MobileServerPort, RefusesPortsItCannotUse)
+{
+    const struct
+    {
+        const char* text;
+        qint64 port;
+    } texts[] = {{"8080", 8080}, {"8080abc", 8080}, {"80.9", 80}, {"abc", 0}, {"", 0}, {" 81", 81}, {"-5", -5},
+                 {"70000", 70000}};
+    for (const auto& t : texts)
+        EXPECT_EQ(HTTPServer::PortDepuisTexte(QString::fromLatin1(t.text)), t.port) << t.text;
+
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
+    for (const qint64 port : {qint64(0), qint64(70000), qint64(-5), qint64(holder.serverPort())}) {
+        HTTPServer server;
+        gServeurActif = true;
+        QSignalSpy errors(&server, &HTTPServer::erreurServeur);
+        EXPECT_FALSE(server.Listen(port)) << port;
+        // Told from the event loop, like the socket layer's own errors.
+        EXPECT_TRUE(gServeurActif);
+        ASSERT_TRUE(errors.wait(2000)) << port;
+        EXPECT_FALSE(gServeurActif);
+        EXPECT_FALSE(server.IsListening());
+    }
+}
+
+} // namespace

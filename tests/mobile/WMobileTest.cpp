@@ -1,0 +1,273 @@
+#include "MErreurs.h"
+#include "MPref2.h"
+#include "WMobile.h"
+#include "cvxAppearance.h"
+#include "cvxDatabase.h"
+#include "cvxSettingsTable.h"
+#include "cvxTestEnvironment.h"
+#include "cvxTextField.h"
+#include "cvxTransfert.h"
+#include "cvxWidgetGrab.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Closes the message boxes that come up while the call runs, noting their texts.
+QStringList answerBoxes(const std::function<void()>& call)
+{
+    QStringList seen;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen << box->text();
+            box->accept();
+        } else if (modal && modal->objectName() == u"WMessageErreur") {
+            seen << MErreurs::ErreurTitre + QLatin1Char('|') + MErreurs::ErreurDetail;
+            modal->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
+        }
+    });
+    timer.start(20);
+    call();
+    return seen;
+}
+
+class MobileWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QImage logo(8, 8, QImage::Format_RGB32);
+        logo.fill(Qt::blue);
+        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        base = cvxTest::tempPath(QStringLiteral("profil.data"));
+        qint64 code = 0;
+        QString message;
+        cvxDatabase::CreateSQLiteDatabase(base, code, message);
+        ASSERT_EQ(code, 0);
+        int exit = -1;
+        cvxTest::sqlite3(base,
+                         QStringLiteral("INSERT INTO films (ID, TitreVF) VALUES (4, 'Les Enfants'), (9, 'Brazil'), "
+                                        "(11, 'Le Jour');"),
+                         &exit);
+        ASSERT_EQ(exit, 0);
+        cvxSettingsTable profile;
+        profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
+        profile.insert(QStringLiteral("database/filename"), base);
+        profile.insert(QStringLiteral("preferences_generales/articles_a_la_fin"), true);
+        profile.insert(QStringLiteral("preferences_generales/articles_a_la_fin_mode"), qint64(2));
+        ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), profile));
+        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+        mobile = MPref2::PreferencesGetMobileFolder() + QStringLiteral("/cinovaxel_mobile.data");
+    }
+    void TearDown() override
+    {
+        MPref2::PreferencesRemoveProfilTable(QStringLiteral("Films"));
+        cvxAppearance::setDarkModeOverride(std::nullopt);
+        QApplication::setPalette(QPalette());
+        gServeurActif = false;
+    }
+
+    // Waits for the export to reach page 2.
+    static bool exported(WMobile& w)
+    {
+        return QTest::qWaitFor([&] { return w.PagePanel1->currentIndex() == 1; }, 10'000);
+    }
+
+    QString base;
+    QString mobile;
+};
+
+TEST_F(MobileWindow, ExportsTheSelectionThenServesIt)
+{
+    cvxMobileChoix choix;
+    choix.selection = {11, 4};
+    WMobile w(choix);
+    w.show();
+    // Set from the profile.
+    EXPECT_TRUE(w.RBTitreArticleMode2->isChecked());
+    EXPECT_EQ(w.RBExporterSelection->text(), QStringLiteral("Export selection - 2 movie(s)"));
+    EXPECT_FALSE(w.STInfoCnxAdresse->isVisible());
+    EXPECT_EQ(w.STEtat->text(), QStringLiteral("Server stopped"));
+
+    QTest::mouseClick(w.RBExporterSelection, Qt::LeftButton, {}, QPoint(8, w.RBExporterSelection->height() / 2));
+    EXPECT_TRUE(w.RBTitreArticleMode2->isChecked()); // another group
+    EXPECT_FALSE(w.PBRecherche->isEnabled());
+    QTest::keyClick(&w, Qt::Key_Return); // Next is the default button
+    ASSERT_TRUE(exported(w));
+    EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT ID || ':' || TitreVF FROM films ORDER BY ID;")),
+              QStringLiteral("1:Jour (Le)\n2:Enfants (Les)\n"));
+
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const QString port = QString::number(probe.serverPort());
+    probe.close();
+    w.EFPort->setText(port + QStringLiteral("abc"));
+    QTest::mouseClick(w.PBDemarrer, Qt::LeftButton);
+    EXPECT_EQ(w.STEtat->text(), QStringLiteral("Server started"));
+    EXPECT_EQ(w.STInfoCnxPort->text(), port);
+    EXPECT_TRUE(w.STDetail->isVisible());
+    EXPECT_FALSE(w.PBFermer->isEnabled());
+    cvxTest::grabToPng(&w, QStringLiteral("WMobile_page2_running"));
+
+    const QString copy = cvxTest::tempPath(QStringLiteral("copy.data"));
+    const cvxTest::ProgramRun run = cvxTest::execute(
+        QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), copy,
+                                 QStringLiteral("http://127.0.0.1:%1/cinovaxel_mobile.data").arg(port)},
+        {}, cvxTest::WhileRunning::ServeEvents);
+    EXPECT_EQ(run.exitCode, 0);
+    int same = -1;
+    (void)cvxTest::runProgram(QStringLiteral("cmp"), {copy, mobile}, &same);
+    EXPECT_EQ(same, 0);
+
+    QTest::mouseClick(w.PBArreter, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.STEtat->text() == QStringLiteral("Server stopped"); }, 2000));
+    EXPECT_FALSE(w.TimerHTTP->isActive());
+    EXPECT_TRUE(w.PBFermer->isEnabled());
+}
+
+TEST_F(MobileWindow, APortInUseEndsStopped)
+{
+    WMobile w(cvxMobileChoix{});
+    w.show();
+    QTest::keyClick(&w, Qt::Key_Return);
+    ASSERT_TRUE(exported(w)); // no search chosen: every film
+    EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT count(*) FROM films;")), QStringLiteral("3\n"));
+
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
+    for (const QString& port : {QString::number(holder.serverPort()), QStringLiteral("letters"),
+                                QStringLiteral("70000")}) {
+        w.EFPort->setText(port);
+        const QStringList seen = answerBoxes([&] {
+            QTest::mouseClick(w.PBDemarrer, Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !w.TimerHTTP->isActive(); }, 3000));
+        });
+        ASSERT_EQ(seen.size(), 1) << port.toStdString();
+        EXPECT_TRUE(seen.first().startsWith(QStringLiteral("Server Error: "))) << seen.first().toStdString();
+        EXPECT_EQ(w.STEtat->text(), QStringLiteral("Server stopped"));
+        EXPECT_TRUE(w.PBDemarrer->isEnabled());
+    }
+}
+
+TEST_F(MobileWindow, NoFilmToExport)
+{
+    cvxTest::sqlite3(base, QStringLiteral("DELETE FROM films;"));
+    WMobile w(cvxMobileChoix{});
+    w.show();
+    const QStringList seen = answerBoxes([&] { QTest::mouseClick(w.PBSuivant, Qt::LeftButton); });
+    EXPECT_EQ(seen, QStringList{QStringLiteral("No movie to export!")});
+    EXPECT_TRUE(w.PBSuivant->isEnabled());
+    EXPECT_EQ(w.PagePanel1->currentIndex(), 0);
+    // The new file stays, its three tables empty.
+    int exit = -1;
+    EXPECT_EQ(cvxTest::sqlite3(mobile,
+                               QStringLiteral("SELECT (SELECT count(*) FROM films) + (SELECT count(*) FROM emprunteurs) "
+                                              "+ (SELECT count(*) FROM affiches);"),
+                               &exit),
+              QStringLiteral("0\n"));
+    EXPECT_EQ(exit, 0);
+}
+
+// Answers the folder dialog with a folder and the replace question with a button, noting the
+// texts of the other boxes.
+QStringList share(WMobile& w, const QString& folder, const QString& button)
+{
+    QStringList seen;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            // Typed as a user would: the whole path in the name field.
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QDir::cleanPath(folder));
+            // Queued: a box it may raise is answered by the next tick.
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen << box->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == button || box->buttons().size() == 1) {
+                    b->click();
+                    return;
+                }
+        } else if (modal && modal->objectName() == u"WMessageErreur") {
+            seen << MErreurs::ErreurTitre;
+            modal->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
+        }
+    });
+    timer.start(20);
+    QTest::mouseClick(w.PBPartageFichier, Qt::LeftButton);
+    return seen;
+}
+
+TEST_F(MobileWindow, SavesACopyForFileSharing)
+{
+    WMobile w(cvxMobileChoix{});
+    w.show();
+    QTest::keyClick(&w, Qt::Key_Return);
+    ASSERT_TRUE(exported(w));
+    const QString folder = cvxTest::tempPath(QStringLiteral("phone/"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString copy = folder + QStringLiteral("cinovaxel_mobile.data");
+    const QString created = QStringLiteral("The file 'cinovaxel_mobile.data' has been created\r\r"
+                                           "You now can copy the file to your mobile device");
+    const QString kept = QStringLiteral("The file 'cinovaxel_mobile.data' already exists and has not been replaced");
+
+    EXPECT_EQ(share(w, folder, {}), QStringList{created});
+    EXPECT_EQ(cvxTest::readFile(copy), cvxTest::readFile(mobile));
+
+    ASSERT_TRUE(cvxTest::writeFile(copy, "older"));
+    EXPECT_EQ(share(w, folder, QStringLiteral("Don't replace")),
+              (QStringList{QStringLiteral("The file already exists"), kept}));
+    EXPECT_EQ(cvxTest::readFile(copy), QByteArray("older"));
+
+    EXPECT_EQ(share(w, folder, QStringLiteral("Replace")),
+              (QStringList{QStringLiteral("The file already exists"), created}));
+    EXPECT_EQ(cvxTest::readFile(copy), cvxTest::readFile(mobile));
+
+    // The mobile folder itself: the generated file stays as it is.
+    const QByteArray before = cvxTest::readFile(mobile);
+    EXPECT_EQ(share(w, MPref2::PreferencesGetMobileFolder(), QStringLiteral("Replace")), QStringList{kept});
+    EXPECT_EQ(cvxTest::readFile(mobile), before);
+}
+
+TEST_F(MobileWindow, Screenshots)
+{
+    for (const bool dark : {false, true}) {
+        cvxAppearance::setDarkModeOverride(dark);
+        if (dark) {
+            QPalette p;
+            p.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+            p.setColor(QPalette::WindowText, Qt::white);
+            p.setColor(QPalette::Button, QColor(0x3c, 0x3c, 0x3c));
+            p.setColor(QPalette::ButtonText, Qt::white);
+            p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+            p.setColor(QPalette::Text, Qt::white);
+            QApplication::setPalette(p);
+        }
+        cvxMobileChoix choix;
+        choix.selection = {4, 9, 11};
+        WMobile w(choix);
+        w.show();
+        const QString suffix = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
+        EXPECT_FALSE(cvxTest::grabToPng(&w, QStringLiteral("WMobile_page1") + suffix).isEmpty());
+        w.PagePanel1->setCurrentIndex(1);
+        EXPECT_FALSE(cvxTest::grabToPng(&w, QStringLiteral("WMobile_page2") + suffix).isEmpty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+#include "cvxDBBorrowerList.h"
+#include "cvxDBRecord.h"
+#include "cvxDatabase.h"
+#include "cvxMobileExport.h"
+#include "cvxTestEnvironment.h"
+
+#include <QImage>
+#include <QImageReader>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MobileExportComments, LeavesOutTheFirstBlockOfEachKind)
+{
+    const struct
+    {
+        const char* comments;
+        const char* expected;
+    } cases[] = {
+        {"a[XBMC-POSTERS]x[/XBMC-POSTERS]Zb", "ab"},
+        {"a[XBMC-POSTERS]1[/XBMC-POSTERS]Zb[XBMC-POSTERS]2[/XBMC-POSTERS]Zc",
+         "ab[XBMC-POSTERS]2[/XBMC-POSTERS]Zc"},
+        {"only [/XBMC-POSTERS] here", "only [/XBMC-POSTERS] here"},
+        {"only [XBMC-FANARTS] here", "only [XBMC-FANARTS] here"},
+        {"[/XBMC-POSTERS]x[XBMC-POSTERS]y", "[/XBMC-POSTERS]x[XBMC-POSTERS]y"},
+        {"a[xbmc-posters]x[/Xbmc-Posters]\nb", "ab"},
+        {"a[XBMC-FANARTS]f[/XBMC-FANARTS]", "a"},
+        {"p[XBMC-POSTERS]1[/XBMC-POSTERS]-q[XBMC-FANARTS]2[/XBMC-FANARTS]-r", "pqr"},
+        {"é[XBMC-POSTERS]ü[/XBMC-POSTERS]ñè", "éè"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cvxMobileExport::SupprimerBlocsXBMC(QString::fromUtf8(c.comments)), QString::fromUtf8(c.expected))
+            << c.comments;
+}
+
+// A profile of three films made with the sqlite3 shell: loans, one 250 x 375 poster, comments.
+class MobileExport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        profil.type = QStringLiteral("RealSQL");
+        profil.filename = cvxTest::tempPath(QStringLiteral("profil.data"));
+        qint64 code = 0;
+        QString message;
+        cvxDatabase::CreateSQLiteDatabase(profil.filename, code, message);
+        ASSERT_EQ(code, 0) << message.toStdString();
+
+        const QString jpeg = cvxTest::tempPath(QStringLiteral("poster.jpg"));
+        QImage poster(250, 375, QImage::Format_RGB32);
+        poster.fill(Qt::darkRed);
+        ASSERT_TRUE(poster.save(jpeg, "JPG"));
+
+        int exit = -1;
+        cvxTest::sqlite3(profil.filename,
+                         QStringLiteral(
+                             "INSERT INTO films (ID, TitreVF, Commentaires, PretEnCours) VALUES "
+                             "(7, 'Le Mépris', 'a[XBMC-POSTERS]http://x[/XBMC-POSTERS]Zb', 'NON'),"
+                             "(12, 'The Thing', 'plain', 'OUI'),"
+                             "(20, 'Alien', '[XBMC-FANARTS]f[/XBMC-FANARTS] kept', 'NON');"
+                             "INSERT INTO emprunteurs (IDFilm, Emprunteur, DateEmprunt, DateRetour) VALUES "
+                             "(12, 'Ann', '2020-01-01', '2020-02-01'),"
+                             "(12, 'Bob', '2021-01-01', '2021-03-01'),"
+                             "(12, 'Cid', '2024-05-01', '0000-00-00'),"
+                             "(20, 'Dee', '2019-01-01', '2019-01-09');"
+                             "INSERT INTO affiches (IDFilm, Type, Taille, Affiche) VALUES "
+                             "(12, 'JPG', length(readfile('%1')), readfile('%1'));")
+                             .arg(jpeg),
+                         &exit);
+        ASSERT_EQ(exit, 0);
+        mobile = cvxTest::tempPath(QStringLiteral("mobile/cinovaxel_mobile.data"));
+    }
+
+    // Runs the export of the films in that order to the end.
+    void exporter(const QList<qint64>& ids, const cvxMobileExport::Options& options)
+    {
+        cvxMobileExport export_;
+        ASSERT_TRUE(export_.Preparer(profil, mobile, cvxTest::tempPath(QStringLiteral("tmp/"))).ok);
+        export_.ChoisirFilms(ids);
+        cvxMobileExport::Etape etape = cvxMobileExport::Etape::Suite;
+        for (int i = 0; i < 100 && etape == cvxMobileExport::Etape::Suite; ++i)
+            etape = export_.CopierFilms(options);
+        ASSERT_EQ(etape, cvxMobileExport::Etape::Fini);
+    }
+
+    QString sql(const QString& statement) const
+    {
+        return cvxTest::sqlite3(mobile, statement).trimmed();
+    }
+
+    // The stored poster's size, decoded by Qt from the bytes the shell writes out.
+    QSize poster(qint64 id) const
+    {
+        const QString out = cvxTest::tempPath(QStringLiteral("out.jpg"));
+        QFile::remove(out);
+        (void)sql(QStringLiteral("SELECT writefile('%1', Affiche) FROM affiches WHERE IDFilm = %2;").arg(out).arg(id));
+        return QImageReader(out).size();
+    }
+
+    cvxMobileExport::Profil profil;
+    QString mobile;
+};
+
+TEST_F(MobileExport, RenumbersFilmsAndCopiesEveryLoan)
+{
+    cvxMobileExport::Options options;
+    options.largeurMax = 200;
+    exporter({20, 12, 7}, options);
+
+    EXPECT_EQ(sql(QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(ID || ':' || TitreVF || ':' || PretEnCours, '|') FROM "
+                                 "(SELECT * FROM films ORDER BY ID);")),
+              QStringLiteral("1:Alien:NON|2:The Thing:OUI|3:Le Mépris:NON"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(IDFilm || Emprunteur || DateRetour, ',') FROM "
+                                 "(SELECT * FROM emprunteurs ORDER BY IDFilm, DateEmprunt);")),
+              QStringLiteral("1Dee2019-01-09,2Ann2020-02-01,2Bob2021-03-01,2Cid0000-00-00"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT Commentaires FROM films ORDER BY ID;")),
+              QStringLiteral("kept\nplain\nab"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT IDFilm, Type, Taille = length(Affiche) FROM affiches;")),
+              QStringLiteral("2|JPG|1"));
+    EXPECT_EQ(poster(2), QSize(200, 300));
+}
+
+TEST_F(MobileExport, PosterOptions)
+{
+    const struct
+    {
+        bool inclure;
+        bool reduire;
+        qint64 largeur;
+        QString rows;
+        QSize size;
+    } cases[] = {
+        {true, true, 320, QStringLiteral("1"), QSize(250, 375)},
+        {true, true, 100, QStringLiteral("1"), QSize(100, 150)},
+        {true, false, 100, QStringLiteral("1"), QSize(250, 375)},
+        {false, true, 200, QStringLiteral("0"), QSize()},
+    };
+    for (const auto& c : cases) {
+        cvxMobileExport::Options options;
+        options.inclureAffiches = c.inclure;
+        options.reduireAffiches = c.reduire;
+        options.largeurMax = c.largeur;
+        exporter({12}, options);
+        EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM affiches;")), c.rows) << c.largeur;
+        EXPECT_EQ(poster(1), c.size) << c.largeur;
+        // Loans go whatever the poster options.
+        EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM emprunteurs WHERE IDFilm = 1;")), QStringLiteral("3"));
+    }
+}
+
+TEST_F(MobileExport, TitleAndCommentOptions)
+{
+    cvxMobileExport::Options options;
+    options.articlesALaFin = true;
+    options.modeArticle = 2;
+    options.supprimerXBMC = false;
+    exporter({7, 12, 20}, options);
+    EXPECT_EQ(sql(QStringLiteral("SELECT TitreVF FROM films ORDER BY ID;")),
+              QStringLiteral("Mépris (Le)\nThing (The)\nAlien"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT Commentaires FROM films WHERE ID = 1;")),
+              QStringLiteral("a[XBMC-POSTERS]http://x[/XBMC-POSTERS]Zb"));
+}
+
+TEST_F(MobileExport, ReplacesTheOldFileAndStopsAtAFilmThatIsGone)
+{
+    exporter({7, 12, 20}, {});
+    cvxMobileExport export_;
+    ASSERT_TRUE(export_.Preparer(profil, mobile, {}).ok);
+    export_.ChoisirFilms({12, 999, 7});
+    cvxMobileExport::Etape etape = cvxMobileExport::Etape::Suite;
+    for (int i = 0; i < 10 && etape == cvxMobileExport::Etape::Suite; ++i)
+        etape = export_.CopierFilms({});
+    EXPECT_EQ(etape, cvxMobileExport::Etape::ErreurLecture);
+    EXPECT_EQ(export_.indiceTraitement(), 1);
+    export_.Fermer();
+    // A new file, holding the film copied before the failure.
+    EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(ID || TitreVF) FROM films;")), QStringLiteral("1The Thing"));
+}
+
+TEST_F(MobileExport, AnUnwritableFileIsReported)
+{
+    ASSERT_TRUE(cvxTest::writeFile(cvxTest::tempPath(QStringLiteral("blocked")), "x"));
+    cvxMobileExport export_;
+    const cvxDBOutcome outcome =
+        export_.Preparer(profil, cvxTest::tempPath(QStringLiteral("blocked")) + QStringLiteral("/cinovaxel_mobile.data"),
+                         {});
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_NE(outcome.code, 0);
+}
+
+TEST(MobileExportWrites, EachFilmStaysWholeInsideTheCallersTransaction)
+{
+    const QString file = cvxTest::tempPath(QStringLiteral("dest.data"));
+    qint64 code = 0;
+    QString message;
+    cvxDatabase::CreateSQLiteDatabase(file, code, message);
+    ASSERT_EQ(code, 0);
+    // The second film's loan can't be written: that film must go whole, the others stay.
+    cvxTest::sqlite3(file, QStringLiteral("CREATE TRIGGER refus BEFORE INSERT ON emprunteurs WHEN NEW.Emprunteur = "
+                                          "'Refused' BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    cvxDatabase db;
+    ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
+    ASSERT_TRUE(db.StartTransaction());
+    const char* titles[] = {"One", "Two", "Three"};
+    for (const char* title : titles) {
+        cvxDBRecord rec;
+        rec.TitreVF = QLatin1String(title);
+        cvxDBBorrowerList loans;
+        cvxDBBorrower loan;
+        loan.setEmprunteur(QLatin1String(title) == u"Two" ? QStringLiteral("Refused") : QStringLiteral("Ann"));
+        loan.setDateEmprunt(QStringLiteral("2020-01-01"));
+        loan.setDateRetour(QStringLiteral("2020-01-02"));
+        loans.setValue(QStringLiteral("1"), loan);
+        (void)db.AddRecord(rec, &loans);
+        EXPECT_EQ(db.errorCode() != 0, QLatin1String(title) == u"Two") << title;
+    }
+    ASSERT_TRUE(db.CommitTransaction()) << db.errorMessage().toStdString();
+    db.CloseDatabase();
+    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT group_concat(f.TitreVF || '/' || e.Emprunteur) FROM films f "
+                                                    "LEFT JOIN emprunteurs e ON e.IDFilm = f.ID;")),
+              QStringLiteral("One/Ann,Three/Ann\n"));
+}
+
+} // namespace
