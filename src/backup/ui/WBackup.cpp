@@ -75,7 +75,7 @@ public:
 QLabel* smallGrey(QLabel* label)
 {
     QFont font = label->font();
-    font.setPointSize(11);
+    font.setPixelSize(11);
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: #888888;"));
     return label;

@@ -103,7 +103,7 @@ WMigrationSandbox::WMigrationSandbox(QWidget* parent) : QDialog(parent)
         LBMigration->header()->resizeSection(c, widths[c]);
     LBMigration->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont small = LBMigration->font();
-    small.setPointSize(12);
+    small.setPixelSize(12);
     LBMigration->setFont(small);
     LBMigration->setItemDelegate(new MigrationListDelegate(LBMigration));
     LBMigration->setGeometry(20, 247, 766, 182);
@@ -152,8 +152,8 @@ WMigrationSandbox::WMigrationSandbox(QWidget* parent) : QDialog(parent)
     connect(PBMigrer, &QPushButton::clicked, this, &WMigrationSandbox::PBMigrer_Action);
     connect(PBFermer, &QPushButton::clicked, this, &WMigrationSandbox::PBFermer_Action);
 
-    chooseFile = [](QWidget* parent, const QString& folder, const QString& prompt) {
-        QFileDialog dialog(parent, QStringLiteral("Sélection d'un fichier de données"), folder,
+    chooseFile = [](QWidget* owner, const QString& folder, const QString& prompt) {
+        QFileDialog dialog(owner, QStringLiteral("Sélection d'un fichier de données"), folder,
                            FileTypes::Data().nameFilter());
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setLabelText(QFileDialog::FileName, prompt);
@@ -161,7 +161,7 @@ WMigrationSandbox::WMigrationSandbox(QWidget* parent) : QDialog(parent)
             return QString();
         return dialog.selectedFiles().constFirst();
     };
-    alert = [](const QString& message, QWidget* parent) { Commun::AlertBox(message, parent); };
+    alert = [](const QString& message, QWidget* owner) { Commun::AlertBox(message, owner); };
 
     Event_Open();
 }
