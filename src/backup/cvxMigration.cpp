@@ -2,13 +2,10 @@
 
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
-#include "MPref2Texts.h"
 #include "cvxDatabase.h"
-#include "lsCommuns.h"
+#include "cvxSystemLog.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace cvxMigration {
@@ -19,41 +16,58 @@ QString profileText(const char* key, const QString& profil)
     return MPref2::AsText(MPref2::PreferencesGetProfilValue(QLatin1String(key), profil));
 }
 
+bool same(const QString& a, const char* b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+bool fileExists(const QString& profil)
+{
+    const QString file = ProfileFile(profil);
+    return !file.isEmpty() && QFileInfo(file).isFile();
+}
+
 } // namespace
+
+QString ProfileFile(const QString& profil)
+{
+    return QDir::fromNativeSeparators(profileText(MPref2::kDatabaseFilename, profil));
+}
+
+Kind KindOf(const QString& profil)
+{
+    if (same(profileText(MPref2::kDatabaseType, profil), "MySQL"))
+        return Kind::Server;
+    if (!same(profileText(MPref2::kDatabaseEmplacement, profil), MPref2::kEmplacementExterne))
+        return Kind::Internal;
+    return fileExists(profil) ? Kind::Migratable : Kind::Missing;
+}
 
 bool IsExternalSQLiteProfile(const QString& profil)
 {
-    if (profileText(MPref2::kDatabaseType, profil) != QLatin1String(MPref2::kTypeRealSQL) ||
-        profileText(MPref2::kDatabaseEmplacement, profil) != QLatin1String(MPref2::kEmplacementExterne))
-        return false;
-    const QString file = profileText(MPref2::kDatabaseFilename, profil);
-    return !file.isEmpty() && QFileInfo(QDir::fromNativeSeparators(file)).isFile();
+    return same(profileText(MPref2::kDatabaseType, profil), MPref2::kTypeRealSQL) &&
+           same(profileText(MPref2::kDatabaseEmplacement, profil), MPref2::kEmplacementExterne) &&
+           fileExists(profil);
 }
 
-std::optional<cvxSettingsError> MigrateExternalDatabases()
+bool MigrateProfile(const QString& profil, const QString& chosenFile, const QString& newFile, qint64& code,
+                    QString& message)
 {
-    const QString folder = MPref2::PreferencesGetDatabaseFolder();
-    if (folder.isEmpty())
-        return cvxSettingsError{0, lsCommuns::kErreurEcritureFichier(), MPref2::kLeDossierNAPasEteTrouve()};
-    const QString stem =
-        QStringLiteral("cinovaxel_db_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
-    for (const QString& profil : MPref2::PreferencesGetProfilList()) {
-        if (!IsExternalSQLiteProfile(profil))
-            continue;
-        const QString source = QDir::fromNativeSeparators(profileText(MPref2::kDatabaseFilename, profil));
-        const QString copy = cvxDatabase::FirstFreeName(folder, stem);
-        if (!QFile::copy(source, copy))
-            return cvxSettingsError{0, lsCommuns::kErreurEcritureFichier(), copy};
-        MPref2::PreferencesSetProfilValue(QLatin1String(MPref2::kDatabaseFilename), QDir::toNativeSeparators(copy),
-                                          profil);
-        MPref2::PreferencesSetProfilValue(QLatin1String(MPref2::kDatabaseEmplacement),
-                                          QLatin1String(MPref2::kEmplacementInterne), profil);
-    }
+    if (!cvxDatabase::RestoreSQLiteDatabase(chosenFile, newFile, code, message))
+        return false;
+    MPref2::PreferencesSetProfilValue(QLatin1String(MPref2::kDatabaseFilename), QDir::toNativeSeparators(newFile),
+                                      profil);
+    MPref2::PreferencesSetProfilValue(QLatin1String(MPref2::kDatabaseEmplacement),
+                                      QLatin1String(MPref2::kEmplacementInterne), profil);
+    cvxSystemLog::error(QStringLiteral("Migration ") + QDir::toNativeSeparators(chosenFile) + QStringLiteral(" -> ") +
+                        QDir::toNativeSeparators(newFile));
+    return true;
+}
+
+bool Finish(cvxSettingsError* error)
+{
     MPref2::PreferencesSetGlobalValue(QStringLiteral("migration_interne_ok"), true);
-    cvxSettingsError error;
-    if (!MPref2::PreferencesWrite(&error))
-        return error;
-    return std::nullopt;
+    return MPref2::PreferencesWrite(error);
 }
 
 } // namespace cvxMigration

@@ -3,20 +3,36 @@
 #include "cvxSettingsError.h"
 
 #include <QString>
-#include <QStringList>
 
-#include <optional>
-
-// Moving SQLite database files that lie outside the data folder into its databases folder.
+// Bringing the SQLite database files that lie outside the data folder into its databases folder.
 namespace cvxMigration {
 
-// Whether the profile's database is a SQLite file marked external whose file exists.
+// What the migration window can do for a profile, tested in this order.
+enum class Kind
+{
+    Server,     // a MySQL database
+    Internal,   // already in the databases folder
+    Missing,    // external, but its file is gone
+    Migratable, // external, with its file
+};
+
+[[nodiscard]] Kind KindOf(const QString& profil);
+
+// Whether the profile is an SQLite ("RealSQL") one marked external whose file exists: what
+// makes start-up offer the migration.
 [[nodiscard]] bool IsExternalSQLiteProfile(const QString& profil);
 
-// Copies the file of each external SQLite profile into the databases folder and points the
-// profile at its copy, marked internal; then notes that the migration was made and writes the
-// settings file. The original files stay where they are. An error tells what failed; profiles
-// copied before it keep their copies.
-[[nodiscard]] std::optional<cvxSettingsError> MigrateExternalDatabases();
+// The profile's database file as stored, with '/' separators.
+[[nodiscard]] QString ProfileFile(const QString& profil);
+
+// Copies the chosen file over the new internal file (made by CreateInternalSQLiteDatabase) and,
+// once the copy is in place, points the profile at it, marked internal (in memory only). The
+// chosen file stays where it is. False, with the restore's code and message, when nothing was
+// copied; the profile then keeps its settings.
+[[nodiscard]] bool MigrateProfile(const QString& profil, const QString& chosenFile, const QString& newFile,
+                                  qint64& code, QString& message);
+
+// Records that a migration run was completed and writes the settings file.
+[[nodiscard]] bool Finish(cvxSettingsError* error);
 
 } // namespace cvxMigration

@@ -4,6 +4,7 @@
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "WAbout.h"
+#include "WMigrationSandbox.h"
 #include "WNouvelleVersion.h"
 #include "Window1.h"
 #include "cvxDBSearch.h"
@@ -14,6 +15,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -317,8 +319,16 @@ TEST(Startup, ExternalDatabasesAreMovedIntoTheDataFolderWhenTheUserAgrees)
     Told told;
     DialogAnswerer answerer(answerAndNote(told,
                                           [](QDialog* dialog) {
-                                              if (dialog->objectName() == u"WMigrationSandbox")
-                                                  dialog->findChild<QPushButton*>(QStringLiteral("PBMigrer"))->click();
+                                              auto* migration = qobject_cast<WMigrationSandbox*>(dialog);
+                                              if (!migration)
+                                                  return;
+                                              // The file offered is the profile's own one.
+                                              migration->chooseFile = [](QWidget*, const QString& folder,
+                                                                         const QString& prompt) {
+                                                  return QDir(folder).filePath(prompt.section(QLatin1Char(' '), -1));
+                                              };
+                                              migration->PBMigrer->click();
+                                              migration->PBFermer->click();
                                           }),
                             [&app] { return mainWindowShown(app); });
     ASSERT_TRUE(app.start());

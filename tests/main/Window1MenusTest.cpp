@@ -544,7 +544,7 @@ TEST_F(MainWindowMenus, BackupOpensItsWindowOverTheMainWindowAndReportsHandled)
     bool shownOverMain = false;
     QTimer::singleShot(0, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        shownOverMain = modal == WBackup::instance() && modal->parentWidget() == window;
+        shownOverMain = qobject_cast<WBackup*>(modal) && modal->parentWidget() == window;
         if (modal)
             modal->close();
     });

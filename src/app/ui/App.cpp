@@ -215,7 +215,7 @@ void App::VerifierSandbox()
         QCoreApplication::processEvents();
     }
     if (offer)
-        WMigrationSandbox::instance()->exec();
+        WMigrationSandbox::Afficher(nullptr);
 }
 
 void App::InitialiserFenetrePrincipale()
@@ -329,8 +329,7 @@ void App::VerifierBackup()
                                                     MPref2::AsText(global("sauvegarde_frequence")), clock());
     if (!due)
         return;
-    WBackup::instance()->InitialiserValeurs();
-    WBackup::instance()->exec();
+    WBackup::Afficher(Window1::instance());
 }
 
 void App::VerifierVersion()

@@ -1,37 +1,65 @@
 #pragma once
 
-#include <QDialog>
+#include "CCProcess.h"
+#include "LBProcess.h"
+#include "ProcessWindow.h"
+#include "cvxBackupRun.h"
+
+#include <QDateTime>
+
+#include <functional>
+#include <memory>
 
 class QCheckBox;
+class QComboBox;
+class QFrame;
 class QLabel;
-class QPushButton;
-class QSpinBox;
 class QTreeWidget;
+class cvxTopTitle;
 
-// The backup window: the reminder's settings, the last backup and each profile's last backup.
-// Closing it stores the reminder's settings and writes the settings file.
-class WBackup : public QDialog
+// The backup window: backs up every profile's database into a folder the user picks, shows each
+// profile's last backup and the outcome of its run, and holds the backup reminder's settings.
+// One run per opening: each opening is a new window.
+class WBackup : public ProcessWindow
 {
     Q_OBJECT
 
 public:
-    [[nodiscard]] static WBackup* instance();
+    explicit WBackup(QWidget* parent = nullptr);
 
+    // Opens a new window modally over the parent and returns when it is closed.
+    static void Afficher(QWidget* parent);
+
+    cvxTopTitle* CTopTitle = nullptr;
+    QTreeWidget* LBBackup = nullptr;
     QCheckBox* CBSauvegardeAuto = nullptr;
-    QSpinBox* EFFrequence = nullptr;
-    QLabel* STDerniereSauvegarde = nullptr;
-    QTreeWidget* LBProfils = nullptr;
-    QPushButton* PBFermer = nullptr;
+    QLabel* STLancer = nullptr;
+    QComboBox* PMFrequenceSauvegarde = nullptr;
+    QLabel* STJours = nullptr;
+    QLabel* STSauvegardeDate = nullptr;
+    QLabel* STDernier = nullptr;
+    QFrame* SeparatorMessages = nullptr;
 
-    // Fills the controls from the settings; called each time the window opens.
-    void InitialiserValeurs();
+    // The folder dialog; replaced in tests. Answers the chosen folder, or nothing.
+    std::function<QString(QWidget* parent, const QString& startFolder)> chooseFolder;
 
-    // However it is closed, the reminder's settings are stored.
-    void done(int result) override;
+    QString backupFolder;
+    QDateTime backupDate;
+    [[nodiscard]] std::vector<cvxBackupEntry> processDict() const { return mEntries->Snapshot(); }
+
+    void UpdateList();
 
 public slots:
-    void PBFermer_Action();
+    void CBSauvegardeAuto_Action(bool checked);
+
+protected:
+    void Open() override;
+    ProcessThreadAction ProcessWillStart() override;
+    void ProcessUpdateUI() override;
+    void ProcessDidEnd() override;
+    void ProcessCancelPushed() override;
+    void ProcessClosePushed() override;
 
 private:
-    WBackup();
+    std::shared_ptr<cvxBackupEntries> mEntries = std::make_shared<cvxBackupEntries>();
 };

@@ -16,6 +16,8 @@
 #include "WStatistiques.h"
 #include "MPrefsListe.h"
 #include "WMigrationSandbox.h"
+#include "MPref2.h"
+#include "MPref2Catalogue.h"
 #include "cvxButton.h"
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
@@ -318,20 +320,20 @@ void Window1::AddMenuHandlers()
 
 bool Window1::_FichierSauvegarder_Action()
 {
-    WBackup* backup = WBackup::instance();
-    if (!backup->parentWidget())
-        backup->setParent(this, backup->windowFlags() | Qt::Dialog);
-    backup->InitialiserValeurs();
-    backup->exec();
+    WBackup::Afficher(this);
     return true;
 }
 
 bool Window1::_FichierMigrerLesBases_Action()
 {
-    WMigrationSandbox* migration = WMigrationSandbox::instance();
-    migration->setWindowModality(Qt::ApplicationModal);
-    migration->InitialiserValeurs();
-    migration->exec();
+    const auto openFile = [] {
+        return MPref2::AsText(MPref2::PreferencesGetProfilValue(QLatin1String(MPref2::kDatabaseFilename)));
+    };
+    const QString before = openFile();
+    WMigrationSandbox::Afficher(this);
+    // The open profile now lives in its new file: work on that one from here on.
+    if (openFile() != before)
+        emit affectePreferences(false);
     return false;
 }
 

@@ -65,12 +65,17 @@ void WPrefs_Assistant::PBTerminer_Action()
     const QString defaultKey = QLatin1String(MPref2::kProfilDefaut);
     const QVariant previousDefault = MPref2::PreferencesGetGlobalValue(defaultKey);
     MPref2::PreferencesSetGlobalValue(defaultKey, name);
+    // A new installation's databases are internal from the start: nothing to migrate.
+    const QString migratedKey = QStringLiteral("migration_interne_ok");
+    const QVariant previousMigrated = MPref2::PreferencesGetGlobalValue(migratedKey);
+    MPref2::PreferencesSetGlobalValue(migratedKey, true);
     if (!MPref2::PreferencesWrite(&error)) {
         // Nothing of the attempt stays: not the profile, its new database file nor the default.
         const QString database =
             MPref2::AsText(MPref2::PreferencesGetProfilValue(QLatin1String(MPref2::kDatabaseFilename), name));
         MPref2::PreferencesRemoveProfilTable(name);
         MPref2::PreferencesSetGlobalValue(defaultKey, previousDefault);
+        MPref2::PreferencesSetGlobalValue(migratedKey, previousMigrated);
         if (!database.isEmpty())
             QFile::remove(database);
         MErreurs::AfficherErreur(error.code, error.title, error.message);

@@ -1,0 +1,177 @@
+#include "cvxBackupRun.h"
+#include "cvxBackupTestSupport.h"
+#include "cvxMariaDbServer.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace {
+
+class BackupRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        cvxBackupTest::initStore();
+        folder = cvxTest::tempPath(QStringLiteral("backups/"));
+        QDir().mkpath(folder);
+    }
+
+    static cvxBackupSource sqlite(const QString& profil, const QString& file)
+    {
+        cvxBackupSource source;
+        source.profil = profil;
+        source.type = QStringLiteral("RealSQL");
+        source.filename = file;
+        return source;
+    }
+
+    static cvxBackupSource server(const QString& profil, const QString& base, const QString& password)
+    {
+        cvxBackupSource source;
+        source.profil = profil;
+        source.type = QStringLiteral("MySQL");
+        source.host = cvxTest::MariaDb::host();
+        source.port = cvxTest::MariaDb::port();
+        source.base = base;
+        source.user = cvxTest::MariaDb::user();
+        source.password = password;
+        source.prefix = QStringLiteral("p_");
+        return source;
+    }
+
+    static QString filmFile(const QString& name, int films) { return cvxBackupTest::filmFile(name, films); }
+
+    std::vector<cvxBackupEntry> run(const std::vector<cvxBackupSource>& sources, int stopAfter = -1,
+                                    QStringList* progress = nullptr)
+    {
+        std::vector<cvxBackupEntry> rows;
+        for (const cvxBackupSource& s : sources)
+            rows.push_back(cvxBackupEntry{s.profil, QStringLiteral("Never"), {}, false, false});
+        cvxBackupEntries entries(rows);
+        int asked = 0;
+        cvxBackupHooks hooks{[progress](qint64 v, qint64 m, const QString& t) {
+                                 if (progress)
+                                     *progress << QStringLiteral("%1/%2 %3").arg(v).arg(m).arg(t);
+                             },
+                             [&asked, stopAfter] { return ++asked == stopAfter; }};
+        cvxBackupRun::Run(folder, QDateTime(QDate(2024, 3, 5), QTime(21, 7, 9)), QStringLiteral("JJ/MM/AAAA"),
+                          sources, entries, hooks);
+        return entries.Snapshot();
+    }
+
+    QStringList files() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+    QString folder;
+};
+
+} // namespace
+
+TEST_F(BackupRun, NamesAreSafeDatedAndCounted)
+{
+    const QDateTime moment(QDate(2024, 3, 5), QTime(21, 7, 9));
+    const struct
+    {
+        const char* profil;
+        const char* taken; // a file already in the folder, or nullptr
+        const char* expected;
+    } cases[] = {
+        {"Films/DVD", nullptr, "backup_Films_DVD_2024030521070901.data"},
+        {"Films/DVD", "backup_Films_DVD_2024030521070901.data", "backup_Films_DVD_2024030521070902.data"},
+        {"a\\b:c*d?e\"f<g>h|i", nullptr, "backup_a_b_c_d_e_f_g_h_i_2024030521070901.data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profil);
+        if (c.taken) {
+            ASSERT_TRUE(cvxTest::writeFile(QDir(folder).filePath(QLatin1String(c.taken)), "x"));
+        }
+        EXPECT_EQ(QFileInfo(cvxBackupRun::BackupFileName(folder, QString::fromUtf8(c.profil), moment)).fileName(),
+                  QLatin1String(c.expected));
+    }
+}
+
+// SQLite files are copied byte for byte; a missing one fails alone and the run goes on.
+TEST_F(BackupRun, SQLiteProfilesAreCopiedAndFailuresMarked)
+{
+    const QString films = filmFile(QStringLiteral("films.data"), 4);
+    const QString other = filmFile(QStringLiteral("other.data"), 1);
+    const auto rows = run({sqlite(QStringLiteral("A/B"), films), sqlite(QStringLiteral("Gone"), QStringLiteral("/nowhere/x.data")),
+                           sqlite(QStringLiteral("A_B"), other), sqlite(QStringLiteral("Blank"), {})});
+    ASSERT_EQ(rows.size(), 4u);
+    const QRegularExpression name(QStringLiteral("^Backup -> (backup_A_B_\\d{14}(\\d\\d)\\.data)$"));
+    QStringList made;
+    for (int i : {0, 2}) {
+        const auto match = name.match(rows[i].comment);
+        ASSERT_TRUE(match.hasMatch()) << rows[i].comment.toStdString();
+        made << match.captured(1);
+        EXPECT_FALSE(rows[i].error);
+        EXPECT_EQ(rows[i].date, QStringLiteral("05/03/2024 21:07:09"));
+    }
+    for (int i : {1, 3}) {
+        EXPECT_EQ(rows[i].comment, QStringLiteral("Error: The source database was not found"));
+        EXPECT_TRUE(rows[i].error);
+        EXPECT_EQ(rows[i].date, QStringLiteral("Never"));
+    }
+    int same = -1;
+    (void)cvxTest::runProgram(QStringLiteral("cmp"), {films, QDir(folder).filePath(made[0])}, &same);
+    EXPECT_EQ(same, 0);
+    (void)cvxTest::runProgram(QStringLiteral("cmp"), {other, QDir(folder).filePath(made[1])}, &same);
+    EXPECT_EQ(same, 0);
+    EXPECT_EQ(files().size(), 2);
+}
+
+TEST_F(BackupRun, NoFolderCancelsEveryRowAndMakesNothing)
+{
+    folder.clear();
+    const auto rows = run({sqlite(QStringLiteral("One"), filmFile(QStringLiteral("one.data"), 1))});
+    EXPECT_EQ(rows[0].comment, QStringLiteral("Process cancelled by user"));
+    EXPECT_FALSE(rows[0].error);
+    EXPECT_FALSE(rows[0].backedUp);
+    EXPECT_EQ(rows[0].date, QStringLiteral("Never"));
+}
+
+// A MySQL profile is copied film by film into a new file; a refused login, a stop and a failed
+// selection leave no file under a backup name.
+TEST_F(BackupRun, MySQLProfilesAreCopiedFilmByFilm)
+{
+    CVX_REQUIRE_MARIADB();
+    const QString base = cvxTest::MariaDb::createDatabase(QStringLiteral("backup"));
+    qint64 code = 99;
+    QString message;
+    cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(), cvxTest::MariaDb::user(),
+                                     cvxTest::MariaDb::password(), base, QStringLiteral("p_"), code, message);
+    ASSERT_EQ(code, 0) << message.toStdString();
+    const auto result = cvxTest::MariaDb::sql(
+        QStringLiteral("INSERT INTO p_films (ID, TitreVF) VALUES (5, 'five'), (9, 'nine'), (12, 'twelve');"
+                       "INSERT INTO p_emprunteurs (IDFilm) VALUES (9), (9), (12);"),
+        base);
+    ASSERT_TRUE(result.ok) << result.errors.toStdString();
+
+    QStringList progress;
+    auto rows = run({server(QStringLiteral("Srv"), base, cvxTest::MariaDb::password())}, -1, &progress);
+    const QRegularExpression name(QStringLiteral("^Backup -> (backup_Srv_\\d{16}\\.data)$"));
+    const auto match = name.match(rows[0].comment);
+    ASSERT_TRUE(match.hasMatch()) << rows[0].comment.toStdString();
+    EXPECT_EQ(progress, (QStringList{QStringLiteral("0/1 "), QStringLiteral("0/3 Srv - 0/3"), QStringLiteral("1/3 Srv - 1/3"),
+                                     QStringLiteral("2/3 Srv - 2/3"), QStringLiteral("3/3 Srv - 3/3")}));
+    const QString copy = QDir(folder).filePath(match.captured(1));
+    EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
+    EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT ID, TitreVF FROM films ORDER BY ID;")),
+              QStringLiteral("1|five\n2|nine\n3|twelve\n"));
+    EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT IDFilm, count(*) FROM emprunteurs GROUP BY IDFilm;")),
+              QStringLiteral("2|2\n3|1\n"));
+    ASSERT_EQ(files(), QStringList{match.captured(1)});
+    QFile::remove(copy);
+
+    // Wrong password, then a stop after the second film: the run ends there.
+    rows = run({server(QStringLiteral("Bad"), base, QStringLiteral("wrong")),
+                server(QStringLiteral("Srv"), base, cvxTest::MariaDb::password()),
+                sqlite(QStringLiteral("After"), filmFile(QStringLiteral("after.data"), 1))},
+               2);
+    EXPECT_TRUE(rows[0].comment.startsWith(QStringLiteral("SQL error(1045) "))) << rows[0].comment.toStdString();
+    EXPECT_TRUE(rows[0].error);
+    EXPECT_EQ(rows[1].comment, QStringLiteral("Process cancelled by user"));
+    EXPECT_TRUE(rows[1].error);
+    EXPECT_EQ(rows[2].comment, QString());
+    EXPECT_EQ(files(), QStringList());
+}

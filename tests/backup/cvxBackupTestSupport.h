@@ -1,0 +1,54 @@
+#pragma once
+
+#include "MPref2.h"
+#include "MPref2Catalogue.h"
+#include "MPref2Profils.h"
+#include "cvxDatabase.h"
+#include "cvxTestEnvironment.h"
+#include "cvxTexts.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace cvxBackupTest {
+
+// A fresh settings store in the test's folder, texts in English.
+inline void initStore()
+{
+    cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
+    QImage logo(2, 2, QImage::Format_ARGB32);
+    logo.fill(Qt::white);
+    ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+}
+
+// A film database made by the program, with some films put in by the sqlite3 shell.
+inline QString filmFile(const QString& relative, int films)
+{
+    const QString path = cvxTest::tempPath(relative);
+    qint64 code = 0;
+    QString message;
+    cvxDatabase::CreateSQLiteDatabase(path, code, message);
+    EXPECT_EQ(code, 0) << message.toStdString();
+    for (int i = 0; i < films; ++i)
+        cvxTest::sqlite3(path, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('F%1');").arg(i));
+    return path;
+}
+
+// A profile whose database settings are the given ones.
+inline void addProfile(const QString& name, const QString& type, const QString& file, const QString& emplacement)
+{
+    cvxSettingsError error;
+    ASSERT_TRUE(MPref2::PreferencesCreateProfil(name, QStringLiteral("RealSQL"), {}, &error))
+        << error.message.toStdString();
+    MPref2::PreferencesSetProfilValue(QLatin1String(MPref2::kDatabaseType), type, name);
+    MPref2::PreferencesSetProfilValue(QLatin1String(MPref2::kDatabaseFilename), file, name);
+    MPref2::PreferencesSetProfilValue(QLatin1String(MPref2::kDatabaseEmplacement), emplacement, name);
+}
+
+inline QString profileValue(const char* key, const QString& profil)
+{
+    return MPref2::AsText(MPref2::PreferencesGetProfilValue(QLatin1String(key), profil));
+}
+
+} // namespace cvxBackupTest
