@@ -53,7 +53,7 @@ void cvxDownloadJob::start(QNetworkRequest request, const QNetworkProxy& proxy, 
     m_tooLarge = false;
     if (!request.url().isValid() || targetPath.isEmpty()) {
         // Told through the event loop, like every other outcome.
-        const Result result{false, 0, QStringLiteral("no valid address or target")};
+        const Result result{false, 0, QStringLiteral("no valid address or target"), int(QNetworkReply::ProtocolUnknownError)};
         QMetaObject::invokeMethod(
             this, [this, result] { emit finished(result); }, Qt::QueuedConnection);
         return;
@@ -120,6 +120,14 @@ void cvxDownloadJob::onFinished()
             result.error = QStringLiteral("cannot write %1: %2").arg(m_target, file.errorString());
     }
     result.ok = result.error.isEmpty();
+    if (!result.ok) {
+        if (!m_tooLarge && reply->error() != QNetworkReply::NoError)
+            result.code = int(reply->error());
+        else if (!m_tooLarge && result.httpStatus != 200)
+            result.code = result.httpStatus;
+        else
+            result.code = -1;
+    }
     if (!result.ok)
         qCInfo(lcDownload) << reply->url().toString() << result.error;
     m_body.clear();

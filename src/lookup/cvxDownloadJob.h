@@ -23,6 +23,9 @@ public:
         bool ok = false;
         int httpStatus = 0; // 0 when no answer came
         QString error;      // what went wrong, for diagnostics; empty when ok
+        // The client's error number, else the HTTP status of a refused answer, else -1 for a body
+        // that is cut off, too large, unwritable or not XML; 0 when ok.
+        int code = 0;
     };
 
     // Larger answers are refused: the files fetched here are a few kilobytes.
