@@ -58,7 +58,7 @@ void cvxDownloadJob::start(QNetworkRequest request, const QNetworkProxy& proxy, 
             this, [this, result] { emit finished(result); }, Qt::QueuedConnection);
         return;
     }
-    request.setTransferTimeout(kTimeoutMs);
+    request.setTransferTimeout(m_timeoutMs);
     m_manager->setProxy(proxy);
     m_reply = m_manager->get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &cvxDownloadJob::onReadyRead);
@@ -121,10 +121,10 @@ void cvxDownloadJob::onFinished()
     }
     result.ok = result.error.isEmpty();
     if (!result.ok) {
-        if (!m_tooLarge && reply->error() != QNetworkReply::NoError)
-            result.code = int(reply->error());
-        else if (!m_tooLarge && result.httpStatus != 200)
+        if (!m_tooLarge && result.httpStatus != 0 && result.httpStatus != 200)
             result.code = result.httpStatus;
+        else if (!m_tooLarge && reply->error() != QNetworkReply::NoError)
+            result.code = int(reply->error());
         else
             result.code = -1;
     }

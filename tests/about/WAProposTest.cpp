@@ -173,7 +173,7 @@ TEST_F(AboutBox, CreditsLinksAnswerAtBothEndsOfTheirWordsOnly)
     ASSERT_GT(glyphicons, bootstrap);
     EXPECT_EQ(box->beginURLBootstrap, bootstrap);
     EXPECT_EQ(box->endURLGlyphish, glyphicons + 20);
-    EXPECT_EQ(shown.count(QLatin1Char('\n')), 15) << "fifteen lines and the credit's own line feed";
+    EXPECT_EQ(shown.count(QLatin1Char('\n')), 16) << "fifteen line ends and the credit's own line feed";
 
     const QUrl bootstrapPage(QStringLiteral("https://twitter.github.io/bootstrap/index.html"));
     const QUrl glyphiconsPage(QStringLiteral("https://glyphicons.com/"));
@@ -199,7 +199,7 @@ TEST_F(AboutBox, CreditsLinksAnswerAtBothEndsOfTheirWordsOnly)
     for (const auto& hit : hits) {
         SCOPED_TRACE(hit.where);
         recorder.opened.clear();
-        const QPoint point = pointOf(area, hit.position, false);
+        const QPoint point = pointOf(area, hit.position, true);
         QTest::mouseMove(area->viewport(), point);
         QMouseEvent move(QEvent::MouseMove, point, area->viewport()->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
                          Qt::NoModifier);

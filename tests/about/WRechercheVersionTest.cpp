@@ -60,6 +60,8 @@ protected:
     // Shows the window and waits until it closes or shows its result page; true when it closed.
     bool run(QPointer<WRechercheVersion>& window)
     {
+        // The window closed by the last run goes with the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         window = WRechercheVersion::instance();
         window->show();
         for (int i = 0; i < 400 && window && window->PagePanel1->currentIndex() == 0; ++i)
@@ -159,6 +161,7 @@ TEST_F(VersionWindow, CancelAbandonsTheRequestAndASecondNewerCheckRaisesTheSameW
 {
     WRechercheVersion::setSettingsOverride(settings(false));
     server.on("GET", QStringLiteral("/cvx_version.xml"), HttpReply{200, {}, versionFile("9.0.0"), 1500, {}});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QPointer<WRechercheVersion> window = WRechercheVersion::instance();
     window->show();
     ASSERT_TRUE(server.waitForRequests(1));

@@ -23,6 +23,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <functional>
+
 namespace {
 
 const QColor kLinkColour(15, 127, 254);
@@ -103,6 +105,22 @@ void styleRange(QTextEdit* area, qint64 begin, qint64 length, const QTextCharFor
     cursor.setPosition(int(begin + length), QTextCursor::KeepAnchor);
     cursor.mergeCharFormat(format);
 }
+
+// The credits area tells its window of a move after handling it, so the cursor the window sets stays.
+class CreditsArea : public QTextEdit
+{
+public:
+    using QTextEdit::QTextEdit;
+    std::function<void(const QPoint&)> moved;
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        QTextEdit::mouseMoveEvent(event);
+        if (moved)
+            moved(event->position().toPoint());
+    }
+};
 
 } // namespace
 
@@ -237,7 +255,9 @@ WAPropos::WAPropos()
 
     EFLicence = new QPlainTextEdit(licencePage);
     EFLicence->setObjectName(QStringLiteral("EFLicence"));
-    EFNoms = new QTextEdit(creditsPage);
+    auto* credits = new CreditsArea(creditsPage);
+    credits->moved = [this](const QPoint& point) { EFNoms_MouseMove(point); };
+    EFNoms = credits;
     EFNoms->setObjectName(QStringLiteral("EFNoms"));
     for (QAbstractScrollArea* area : {static_cast<QAbstractScrollArea*>(EFLicence), static_cast<QAbstractScrollArea*>(EFNoms)}) {
         area->setGeometry(26, 1, 587, 322);
@@ -424,9 +444,7 @@ bool WAPropos::eventFilter(QObject* watched, QEvent* event)
     const auto type = event->type();
     if (watched == EFNoms->viewport()) {
         // The press goes on to the text area: the caret follows it.
-        if (type == QEvent::MouseMove)
-            EFNoms_MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
-        else if (type == QEvent::MouseButtonPress)
+        if (type == QEvent::MouseButtonPress)
             EFNoms_MouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
     } else if (watched == StaticText3 && type == QEvent::MouseButtonPress) {
         StaticText3_MouseDown();

@@ -14,4 +14,5 @@ CVX_TEXT(lsAbout, kCreditBootstrap,
          "Le code de Bootstrap est distribu\u00e9 sous licence Apache License 2.0, \u00a9 2013 Twitter, Inc.\n"
          "Les ic\u00f4nes Glyphicons Halflings sont fournies par glyphicons.com.")
 CVX_TEXT(lsAbout, kLicence, "License")
+CVX_TEXT(lsAbout, kInitialisation, "Initialization...")
 } // namespace lsAbout
