@@ -77,7 +77,7 @@ protected:
         for (int i = 0; i < window->LBListeScripts->topLevelItemCount(); ++i) {
             const QTreeWidgetItem* row = window->LBListeScripts->topLevelItem(i);
             out.append(QStringLiteral("%1 %2 %3 %4 %5")
-                           .arg(row->checkState(0) == Qt::Checked ? u'x' : u'-')
+                           .arg(row->checkState(0) == Qt::Checked ? QStringLiteral("x") : QStringLiteral("-"))
                            .arg(row->text(1), row->text(2), row->text(3), row->text(4)));
         }
         return out.join(QStringLiteral("; "));
@@ -106,7 +106,7 @@ TEST_F(ScriptsManager, UpdateRemovesTheTickedAndInstallsTheDownloadsInTheirFolde
         QDir(path("Actifs")).removeRecursively();
         QDir(path("Inactifs")).removeRecursively();
         install(aInactive);
-        EXPECT_EQ(rows(), QStringLiteral("x Add B - 1.0.0; x Update A 1.0.0 1.0.1; - Do nothing C 2.0.0 -"));
+        EXPECT_EQ(rows().toStdString(), "x Add B - 1.0.0; x Update A 1.0.0 1.0.1; - Do nothing C 2.0.0 -");
         QTreeWidgetItem* c = window->LBListeScripts->topLevelItem(2);
         c->setCheckState(0, Qt::Checked);
         EXPECT_EQ(c->text(1), QStringLiteral("Remove"));
