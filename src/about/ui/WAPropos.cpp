@@ -224,7 +224,7 @@ QUrl WAPropos::MailAddress()
 
 QString WAPropos::RightsNotice()
 {
-    return setting("a_propos/mention_droits", "\u00a9 2013-2026 The Cinovaxel project");
+    return setting("a_propos/mention_droits", "\u00a9 2013-2026 Cinovaxel");
 }
 
 WAPropos::WAPropos()
