@@ -53,12 +53,12 @@ void cvxDownloadJob::start(QNetworkRequest request, const QNetworkProxy& proxy, 
     m_tooLarge = false;
     if (!request.url().isValid() || targetPath.isEmpty()) {
         // Told through the event loop, like every other outcome.
-        const Result result{false, 0, QStringLiteral("no valid address or target")};
+        const Result result{false, 0, QStringLiteral("no valid address or target"), int(QNetworkReply::ProtocolUnknownError)};
         QMetaObject::invokeMethod(
             this, [this, result] { emit finished(result); }, Qt::QueuedConnection);
         return;
     }
-    request.setTransferTimeout(kTimeoutMs);
+    request.setTransferTimeout(m_timeoutMs);
     m_manager->setProxy(proxy);
     m_reply = m_manager->get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &cvxDownloadJob::onReadyRead);
@@ -120,6 +120,14 @@ void cvxDownloadJob::onFinished()
             result.error = QStringLiteral("cannot write %1: %2").arg(m_target, file.errorString());
     }
     result.ok = result.error.isEmpty();
+    if (!result.ok) {
+        if (!m_tooLarge && result.httpStatus != 0 && result.httpStatus != 200)
+            result.code = result.httpStatus;
+        else if (!m_tooLarge && reply->error() != QNetworkReply::NoError)
+            result.code = int(reply->error());
+        else
+            result.code = -1;
+    }
     if (!result.ok)
         qCInfo(lcDownload) << reply->url().toString() << result.error;
     m_body.clear();

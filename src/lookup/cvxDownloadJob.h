@@ -23,6 +23,9 @@ public:
         bool ok = false;
         int httpStatus = 0; // 0 when no answer came
         QString error;      // what went wrong, for diagnostics; empty when ok
+        // The HTTP status of a refused answer, else the client's error number, else -1 for a body
+        // that is cut off, too large, unwritable or not XML; 0 when ok.
+        int code = 0;
     };
 
     // Larger answers are refused: the files fetched here are a few kilobytes.
@@ -30,6 +33,9 @@ public:
     static constexpr int kTimeoutMs = 60000;
 
     explicit cvxDownloadJob(QObject* parent = nullptr);
+
+    // How long a request may wait for data before it fails; kTimeoutMs unless set.
+    void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
     ~cvxDownloadJob() override;
 
     // Starts the request and returns at once; finished() follows, also for a request that
@@ -51,4 +57,5 @@ private:
     QString m_target;
     QByteArray m_body;
     bool m_tooLarge = false;
+    int m_timeoutMs = kTimeoutMs;
 };

@@ -14,6 +14,8 @@ Settings FromPreferences()
     settings.proxyHost = MPref2::AsText(MPref2::PreferencesGetGlobalValue(QStringLiteral("proxy/URL")));
     settings.proxyPort = MPref2::AsInteger(MPref2::PreferencesGetGlobalValue(QStringLiteral("proxy/port")));
     settings.versionText = ProgramVersionText();
+    settings.shortVersion = ProgramShortVersion();
+    settings.developmentBuild = IsDevelopmentBuild();
     return settings;
 }
 

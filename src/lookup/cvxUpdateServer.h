@@ -25,6 +25,8 @@ struct Settings
     QString proxyHost;
     qint64 proxyPort = 0;
     QString versionText; // VersionText() of the running program
+    QString shortVersion; // the three-field version the published one is compared with
+    bool developmentBuild = false; // asks for the beta version file
 };
 
 // The global settings of the server's address and the proxy, and the running program's version.

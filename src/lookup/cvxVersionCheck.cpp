@@ -19,9 +19,18 @@ QString cvxVersionCheck::RemoteFileName(bool developmentBuild)
 
 void cvxVersionCheck::start(const cvxUpdateServer::Settings& settings, const QString& temporaryFolder)
 {
+    m_shortVersion = settings.shortVersion.isEmpty() ? cvxUpdateServer::ProgramShortVersion() : settings.shortVersion;
+    ErrorCode = 0;
     m_localFile = temporaryFolder + QLatin1Char('/') + QLatin1String(cvxUpdateServer::kVersionLocal);
-    m_job->start(cvxUpdateServer::Request(settings, RemoteFileName(cvxUpdateServer::IsDevelopmentBuild())),
+    m_job->start(cvxUpdateServer::Request(settings, RemoteFileName(settings.developmentBuild)),
                  cvxUpdateServer::Proxy(settings), m_localFile);
+}
+
+void cvxVersionCheck::cancel()
+{
+    m_job->disconnect(this);
+    m_job->abort();
+    connect(m_job, &cvxDownloadJob::finished, this, &cvxVersionCheck::onDownloaded);
 }
 
 bool cvxVersionCheck::isRunning() const
@@ -33,6 +42,7 @@ void cvxVersionCheck::onDownloaded(const cvxDownloadJob::Result& result)
 {
     if (!result.ok) {
         VersionDisponible.clear();
+        ErrorCode = result.code;
         emit finished(Outcome::Failed);
         return;
     }
@@ -42,8 +52,10 @@ void cvxVersionCheck::onDownloaded(const cvxDownloadJob::Result& result)
 cvxVersionCheck::Outcome cvxVersionCheck::read()
 {
     cvxXML xml;
-    if (!xml.OpenXML(m_localFile))
+    if (!xml.OpenXML(m_localFile)) {
+        ErrorCode = -1;
         return Outcome::Failed;
+    }
     try {
         VersionDisponible = xml.GetNodeStringValue(QStringLiteral("version2"), {});
         const bool english = Commun::kLangueInterface() == u"English";
@@ -52,6 +64,6 @@ cvxVersionCheck::Outcome cvxVersionCheck::read()
     } catch (const cvxXMLError&) {
         return Outcome::Incorrect;
     }
-    VersionAffiche = cvxVersionCompare::IsNewer(VersionDisponible, cvxUpdateServer::ProgramShortVersion());
+    VersionAffiche = cvxVersionCompare::IsNewer(VersionDisponible, m_shortVersion);
     return VersionAffiche ? Outcome::Newer : Outcome::UpToDate;
 }

@@ -26,6 +26,7 @@ public:
     QString VersionDisponible;
     QString VersionInfoHTML; // release notes in English, or in French for any other language
     bool VersionAffiche = false;
+    int ErrorCode = 0; // the download's code when the check failed
 
     explicit cvxVersionCheck(QObject* parent = nullptr);
 
@@ -33,6 +34,8 @@ public:
     // it against the running version; finished() follows.
     void start(const cvxUpdateServer::Settings& settings, const QString& temporaryFolder);
     [[nodiscard]] bool isRunning() const;
+    // Ends a running request; nothing follows.
+    void cancel();
     [[nodiscard]] QString localFile() const { return m_localFile; }
 
     // "cvx_version_DEVELOPPEMENT.xml" for a development build, else "cvx_version.xml".
@@ -46,5 +49,6 @@ private:
     [[nodiscard]] Outcome read();
 
     cvxDownloadJob* m_job;
+    QString m_shortVersion;
     QString m_localFile;
 };

@@ -31,6 +31,8 @@
 #include <QProgressBar>
 #include <QTableView>
 #include <QPushButton>
+
+#include <vector>
 #include <QTest>
 #include <QTimer>
 
@@ -344,13 +346,13 @@ TEST_F(ListeMenu, WaitWindowShowsAboveItsMinimumAndMovesEveryPeriod)
     WWaitUpdate* wait = WWaitUpdate::instance();
     wait->Init(500, {}, 500);
     EXPECT_FALSE(wait->isVisible());
-    const int before = wait->ProgressBar->value();
+    const int before = wait->ProgressBar1->value();
     wait->Display(50, 50);
-    EXPECT_EQ(wait->ProgressBar->value(), before) << "a run without window moves nothing";
+    EXPECT_EQ(wait->ProgressBar1->value(), before) << "a run without window moves nothing";
 
     wait->Init(501, {}, 500);
     EXPECT_TRUE(wait->isVisible());
-    EXPECT_EQ(wait->StaticText->text(), QStringLiteral("Updating list"));
+    EXPECT_EQ(wait->STMessage->text(), QStringLiteral("Updating list"));
     const struct
     {
         qint64 step;
@@ -359,15 +361,98 @@ TEST_F(ListeMenu, WaitWindowShowsAboveItsMinimumAndMovesEveryPeriod)
     } steps[] = {{49, 50, 0}, {50, 50, 50}, {99, 50, 50}, {100, 50, 100}, {7, 0, 7}, {502, 0, 501}};
     for (const auto& s : steps) {
         wait->Display(s.step, s.period);
-        EXPECT_EQ(wait->ProgressBar->value(), s.value) << s.step << '/' << s.period;
+        EXPECT_EQ(wait->ProgressBar1->value(), s.value) << s.step << '/' << s.period;
     }
     cvxTest::grabToPng(wait, QStringLiteral("WWaitUpdate"));
     wait->Release();
     EXPECT_FALSE(wait->isVisible());
 
+    wait = WWaitUpdate::instance();
     wait->Init(3, QStringLiteral("Moving..."), 0);
-    EXPECT_EQ(wait->StaticText->text(), QStringLiteral("Moving..."));
-    EXPECT_EQ(wait->ProgressBar->value(), 0);
+    EXPECT_EQ(wait->STMessage->text(), QStringLiteral("Moving..."));
+    EXPECT_EQ(wait->ProgressBar1->value(), 0);
+    wait->Release();
+}
+
+// Each run starts on a fresh window; after its steps the window's state is checked.
+TEST_F(ListeMenu, WaitWindowRunsFollowInitDisplayAndRelease)
+{
+    struct Step
+    {
+        char op; // 'I' Init(a, text, b), 'D' Display(a, b), 'R' Release
+        qint64 a;
+        qint64 b;
+        const char* text;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<Step> steps;
+        bool visible;
+        const char* label;
+        int maximum;
+        int value;
+    } runs[] = {
+        {"max 1, empty message", {{'I', 1, 0, ""}}, true, "Updating list", 1, 0},
+        {"max 0 stays hidden", {{'I', 0, 0, "Copying…"}}, false, "Updating list", 100, 0},
+        {"max equal to minimum stays hidden", {{'I', 500, 500, "Copying…"}}, false, "Updating list", 100, 0},
+        {"negative max stays hidden", {{'I', -1, 0, ""}}, false, "Updating list", 100, 0},
+        {"step on the period", {{'I', 600, 500, ""}, {'D', 50, 50, nullptr}}, true, "Updating list", 600, 50},
+        {"step off the period", {{'I', 600, 500, ""}, {'D', 50, 50, nullptr}, {'D', 75, 50, nullptr}}, true,
+         "Updating list", 600, 50},
+        {"step 0", {{'I', 600, 500, ""}, {'D', 50, 50, nullptr}, {'D', 0, 50, nullptr}}, true, "Updating list", 600,
+         0},
+        {"period 0 passes every step", {{'I', 600, 500, ""}, {'D', 7, 0, nullptr}}, true, "Updating list", 600, 7},
+        {"display before any init", {{'D', 10, 10, nullptr}}, false, "Updating list", 100, 0},
+        {"display after a hidden init", {{'I', 5, 5, ""}, {'D', 10, 10, nullptr}}, false, "Updating list", 100, 0},
+        {"every shown init sets the label",
+         {{'I', 20, 0, "Copying…"}, {'I', 20, 0, ""}},
+         true,
+         "Updating list",
+         20,
+         0},
+        {"a second init puts the bar back to 0",
+         {{'I', 20, 0, "Moving..."}, {'D', 10, 10, nullptr}, {'I', 30, 0, "Moving..."}},
+         true,
+         "Moving...",
+         30,
+         0},
+        // The minimum changes, the maximum stays: the window is still in use.
+        {"a hidden init keeps the shown run",
+         {{'I', 600, 500, "Copying…"}, {'I', 100, 500, ""}, {'D', 60, 10, nullptr}},
+         true,
+         "Copying…",
+         600,
+         60},
+        {"release gives a new window", {{'I', 600, 0, "Copying…"}, {'D', 60, 10, nullptr}, {'R', 0, 0, nullptr}},
+         false, "Updating list", 100, 0},
+        {"the new window ignores display", {{'I', 600, 0, ""}, {'R', 0, 0, nullptr}, {'D', 10, 10, nullptr}}, false,
+         "Updating list", 100, 0},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        WWaitUpdate::instance()->Release();
+        for (const Step& step : run.steps) {
+            WWaitUpdate* wait = WWaitUpdate::instance();
+            if (step.op == 'I')
+                wait->Init(step.a, QString::fromUtf8(step.text), step.b);
+            else if (step.op == 'D')
+                wait->Display(step.a, step.b);
+            else
+                wait->Release();
+        }
+        WWaitUpdate* wait = WWaitUpdate::instance();
+        EXPECT_EQ(wait->isVisible(), run.visible);
+        EXPECT_EQ(wait->STMessage->text(), QString::fromUtf8(run.label));
+        EXPECT_EQ(wait->ProgressBar1->maximum(), run.maximum);
+        EXPECT_EQ(wait->ProgressBar1->value(), run.value);
+    }
+    WWaitUpdate* wait = WWaitUpdate::instance();
+    wait->Init(600, QStringLiteral("Copying…"), 0);
+    wait->Display(300, 10);
+    EXPECT_EQ(wait->windowTitle(), QStringLiteral("Sans_titre"));
+    EXPECT_EQ(wait->size(), QSize(527, 117));
+    cvxTest::grabToPng(wait, QStringLiteral("WWaitUpdate-run"));
     wait->Release();
 }
 

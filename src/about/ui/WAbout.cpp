@@ -1,14 +1,14 @@
 #include "WAbout.h"
 
+#include "WAPropos.h"
 #include "cvxCanvas.h"
 #include "cvxPictures.h"
-#include "cvxUpdateServer.h"
+#include "lsAbout.h"
+#include "lsCommuns.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
-#include <QScreen>
 
 namespace {
 
@@ -16,6 +16,21 @@ QPointer<WAbout>& current()
 {
     static QPointer<WAbout> window;
     return window;
+}
+
+Commun::cvxVersionProgramme& programVersion()
+{
+    static Commun::cvxVersionProgramme version;
+    return version;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QRect& place, Qt::Alignment alignment)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(place);
+    l->setAlignment(alignment | Qt::AlignVCenter);
+    return l;
 }
 
 } // namespace
@@ -36,35 +51,55 @@ void WAbout::closeInstance()
     }
 }
 
+void WAbout::setProgramVersion(const Commun::cvxVersionProgramme& version)
+{
+    programVersion() = version;
+}
+
 WAbout::WAbout()
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_version(programVersion())
 {
     setObjectName(QStringLiteral("WAbout"));
-    setFixedSize(490, 200);
-    CLogo = new cvxCanvas(this);
-    CLogo->setObjectName(QStringLiteral("CLogo"));
-    CLogo->setGeometry(10, 10, 470, 130);
-    CLogo->setBackdrop(cvxPictures::logo_cinovaxel_2013());
-    STVersion = new QLabel(QStringLiteral("v") + cvxUpdateServer::ProgramVersionText(), this);
-    STVersion->setObjectName(QStringLiteral("STVersion"));
-    STVersion->setGeometry(10, 145, 470, 18);
-    STVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    STProgression = new QLabel(this);
-    STProgression->setObjectName(QStringLiteral("STProgression"));
-    STProgression->setGeometry(10, 165, 470, 16);
+    setWindowTitle(QStringLiteral("Cinovaxel"));
+    setFixedSize(470, 285);
+
+    StaticText3 = label(this, "StaticText3", QRect(6, 165, 458, 19), Qt::AlignHCenter);
+    StaticText3->setText(WAPropos::RightsNotice());
     PBProgression = new QProgressBar(this);
     PBProgression->setObjectName(QStringLiteral("PBProgression"));
-    PBProgression->setGeometry(10, 184, 470, 10);
+    PBProgression->setGeometry(95, 250, 280, 20);
     PBProgression->setTextVisible(false);
+    PBProgression->setRange(0, 100);
+    PBProgression->setValue(0);
     PBProgression->setVisible(false);
+    STProgression = label(this, "STProgression", QRect(101, 222, 267, 20), Qt::AlignHCenter);
+    QFont bold = STProgression->font();
+    bold.setBold(true);
+    STProgression->setFont(bold);
+    STProgression->setText(lsAbout::kInitialisation());
+    StaticText4 = label(this, "StaticText4", QRect(20, 138, 286, 20), Qt::AlignLeft);
+    StaticText4->setText(lsCommuns::kLogicielDeGestionDeFilms());
+    StaticText1 = label(this, "StaticText1", QRect(339, 138, 111, 20), Qt::AlignRight);
+    StaticText1->setText(QStringLiteral("v 0.0.0"));
+    CLogo = new cvxCanvas(this);
+    CLogo->setObjectName(QStringLiteral("CLogo"));
+    CLogo->setGeometry(0, 0, 470, 130);
+    CLogo->setFocusPolicy(Qt::NoFocus);
+    CLogo->setBackdrop(cvxPictures::logo_cinovaxel_2013());
+
+    StaticText1_Open();
     CLogo_Open();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+}
+
+void WAbout::StaticText1_Open()
+{
+    StaticText1->setText(WAPropos::AfficheVersionCinovaxel(m_version) + QStringLiteral(" (64-bit)"));
 }
 
 void WAbout::CLogo_Open()
 {
-    if (cvxUpdateServer::IsDevelopmentBuild())
+    if (m_version.stade == Commun::kStadeBeta)
         CLogo->setBackdrop(cvxPictures::logo_cinovaxel_beta());
 }
 

@@ -1,32 +1,42 @@
 #pragma once
 
-#include <QWidget>
+#include "CommunFenetres.h"
+
+#include <QDialog>
 
 class QLabel;
 class QProgressBar;
 class cvxCanvas;
 
-// The splash window shown while the program starts: the logo, the version and the step under way.
-class WAbout : public QWidget
+// The splash window shown while the program starts: the logo, the version, the rights notice and
+// the step under way. It offers nothing to press.
+class WAbout : public QDialog
 {
     Q_OBJECT
 
 public:
-    // The one splash window of the run, made on first use.
+    // The one splash window of the run, made and shown on first use.
     [[nodiscard]] static WAbout* instance();
     // Closes and releases it when there is one.
     static void closeInstance();
+    // The version the next splash shows; the running program's unless a test says otherwise.
+    static void setProgramVersion(const Commun::cvxVersionProgramme& version);
 
-    cvxCanvas* CLogo = nullptr;
-    QLabel* STVersion = nullptr;
-    QLabel* STProgression = nullptr;
-    // A maximum of 0 shows a bar without a known end.
+    QLabel* StaticText3 = nullptr;
+    // Shown only while the scripts are checked, as a bar without a known end.
     QProgressBar* PBProgression = nullptr;
+    QLabel* STProgression = nullptr;
+    QLabel* StaticText4 = nullptr;
+    QLabel* StaticText1 = nullptr;
+    cvxCanvas* CLogo = nullptr;
 
     // Shows a step at once, without waiting for the event loop.
     void setStep(const QString& text, bool busy);
 
 private:
     WAbout();
+    void StaticText1_Open();
     void CLogo_Open();
+
+    Commun::cvxVersionProgramme m_version;
 };

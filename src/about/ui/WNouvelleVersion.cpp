@@ -1,5 +1,7 @@
 #include "WNouvelleVersion.h"
 
+#include "lsVersion.h"
+
 #include "CommunTextes.h"
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
@@ -14,10 +16,6 @@
 #include <QPushButton>
 #include <QUrl>
 
-namespace lsVersion {
-CVX_TEXT(lsVersion, kCinovaxelVersionDisponible, "Cinovaxel %1 is avalaible.")
-CVX_TEXT(lsVersion, kTelecharger, "Download")
-} // namespace lsVersion
 
 cvxNotesBrowser::cvxNotesBrowser(QWidget* parent)
     : QTextBrowser(parent)
@@ -45,7 +43,8 @@ WNouvelleVersion* WNouvelleVersion::instance()
 WNouvelleVersion::WNouvelleVersion()
 {
     setObjectName(QStringLiteral("WNouvelleVersion"));
-    setWindowTitle(QStringLiteral("Cinovaxel"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(lsVersion::kNouvelleVersionDispo());
     setFixedSize(560, 400);
     Canvas1 = new cvxCanvas(this);
     Canvas1->setGeometry(20, 20, 64, 64);
@@ -73,7 +72,11 @@ WNouvelleVersion::WNouvelleVersion()
 
 QString WNouvelleVersion::VersionLabel(const QString& versionDisponible)
 {
-    return QStringLiteral("v") + versionDisponible.split(QLatin1Char('.')).mid(0, 3).join(QLatin1Char('.'));
+    // Always three fields: a missing one shows empty, so 3.11 reads v3.11.
+    QStringList fields = versionDisponible.split(QLatin1Char('.')).mid(0, 3);
+    while (fields.size() < 3)
+        fields.append(QString());
+    return QStringLiteral("v") + fields.join(QLatin1Char('.'));
 }
 
 void WNouvelleVersion::ShowVersion(const QString& versionDisponible, const QString& informationsHTML)

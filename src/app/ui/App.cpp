@@ -8,6 +8,7 @@
 #include "MPref2Catalogue.h"
 #include "MPrefsListe.h"
 #include "WAbout.h"
+#include "cvxAboutMenus.h"
 #include "WBackup.h"
 #include "WGestionScripts.h"
 #include "WMigrationSandbox.h"
@@ -167,6 +168,7 @@ void App::OuvrirFenetrePrincipale()
     Window1* w = m_mainWindow;
     w->currentDBRecord = std::make_shared<cvxDBRecord>();
     connect(w, &Window1::affectePreferences, this, &App::AffectePreferences, Qt::UniqueConnection);
+    cvxAboutMenus::AddMenuHandlers(w);
     w->Event_Open();
 }
 

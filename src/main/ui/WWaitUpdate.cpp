@@ -6,57 +6,86 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
-#include <QVBoxLayout>
 
 #include <limits>
 
-WWaitUpdate* WWaitUpdate::instance()
+namespace {
+
+QPointer<WWaitUpdate>& current()
 {
     static QPointer<WWaitUpdate> window;
-    if (!window)
-        window = new WWaitUpdate(Window1::instance());
     return window;
 }
 
+int clampToInt(qint64 value)
+{
+    return int(qBound(qint64(std::numeric_limits<int>::min()), value, qint64(std::numeric_limits<int>::max())));
+}
+
+} // namespace
+
+WWaitUpdate* WWaitUpdate::instance()
+{
+    if (!current())
+        current() = new WWaitUpdate(Window1::instance());
+    return current();
+}
+
 WWaitUpdate::WWaitUpdate(QWidget* parent)
-    : QDialog(parent, Qt::Sheet | Qt::FramelessWindowHint)
+    : QDialog(parent, Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("WWaitUpdate"));
-    setFixedSize(360, 80);
-    StaticText = new QLabel(this);
-    StaticText->setObjectName(QStringLiteral("StaticText"));
-    ProgressBar = new QProgressBar(this);
-    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setTextVisible(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(StaticText);
-    layout->addWidget(ProgressBar);
+    setWindowTitle(QStringLiteral("Sans_titre"));
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(527, 117);
+
+    STMessage = new QLabel(lsPrincipal::kMiseAJourListe(), this);
+    STMessage->setObjectName(QStringLiteral("STMessage"));
+    STMessage->setGeometry(20, 23, 487, 20);
+    STMessage->setAlignment(Qt::AlignCenter);
+    QFont bold = STMessage->font();
+    bold.setBold(true);
+    STMessage->setFont(bold);
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(20, 63, 487, 20);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
 }
 
 void WWaitUpdate::Init(qint64 maximum, const QString& message, qint64 minimum)
 {
-    mMinimum = minimum;
-    mMaximum = maximum;
-    if (minimum >= maximum)
+    if (!(minimum < maximum)) {
+        progressWindowMinCount = minimum;
         return;
-    StaticText->setText(message.isEmpty() ? lsPrincipal::kMiseAJourListe() : message);
-    ProgressBar->setRange(0, int(qMin<qint64>(maximum, std::numeric_limits<int>::max())));
-    ProgressBar->setValue(0);
+    }
+    STMessage->setText(message.isEmpty() ? lsPrincipal::kMiseAJourListe() : message);
+    ProgressBar1->setRange(0, clampToInt(maximum));
+    ProgressBar1->setValue(0);
+    max_cpt = maximum;
     show();
     repaint();
+    progressWindowMinCount = minimum;
 }
 
 void WWaitUpdate::Display(qint64 step, qint64 period)
 {
-    if (mMaximum <= mMinimum || (period != 0 && step % period != 0))
+    if (!(progressWindowMinCount < max_cpt))
         return;
-    // The last step of a run may pass the maximum by one.
-    ProgressBar->setValue(int(qMin<qint64>(step, ProgressBar->maximum())));
-    ProgressBar->repaint();
+    if (period != 0 && step % period != 0)
+        return;
+    // A step past the maximum (the move's last film) fills the bar.
+    ProgressBar1->setValue(clampToInt(qMin<qint64>(step, ProgressBar1->maximum())));
+    ProgressBar1->repaint();
 }
 
 void WWaitUpdate::Release()
 {
-    // Kept hidden for the next run rather than deleted: a run may still hold it.
-    hide();
+    close();
+    // The caller may still hold the pointer until its function ends: deleted by the event loop.
+    if (current() == this)
+        current() = nullptr;
+    deleteLater();
 }

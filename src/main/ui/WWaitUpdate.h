@@ -6,27 +6,31 @@ class QLabel;
 class QProgressBar;
 
 // The wait window of long list operations: a message and a progress bar over the main window.
+// It has no buttons; the caller's loop keeps the main thread, so it paints itself at once.
 class WWaitUpdate : public QDialog
 {
     Q_OBJECT
 
 public:
-    // The one window, made on first use.
+    // The window of the current run, made hidden on first use; after Release a new one.
     [[nodiscard]] static WWaitUpdate* instance();
 
     // Shows the window when the minimum is below the maximum; an empty message reads "Updating
-    // list". Remembers both for Display.
+    // list". The minimum is always kept, the maximum only when the window shows.
     void Init(qint64 maximum, const QString& message, qint64 minimum);
-    // Moves the bar to the step when the step is a multiple of the period (or the period is 0).
+    // Moves the bar to the step while the window is in use and the step is a multiple of the
+    // period (or the period is 0).
     void Display(qint64 step, qint64 period);
+    // Closes the window; the next instance() starts a new one.
     void Release();
 
-    QLabel* StaticText = nullptr;
-    QProgressBar* ProgressBar = nullptr;
+    QLabel* STMessage = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+
+    qint64 max_cpt = 0;
 
 private:
     explicit WWaitUpdate(QWidget* parent);
 
-    qint64 mMinimum = 0;
-    qint64 mMaximum = 0;
+    qint64 progressWindowMinCount = 0;
 };

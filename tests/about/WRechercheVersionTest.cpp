@@ -1,0 +1,197 @@
+#include "MPref2.h"
+#include "WNouvelleVersion.h"
+#include "WRechercheVersion.h"
+#include "Window1.h"
+#include "cvxHttpFixtureServer.h"
+#include "cvxTestEnvironment.h"
+#include "cvxTexts.h"
+#include "cvxWidgetGrab.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using cvxTest::HttpFixtureServer;
+using cvxTest::HttpReply;
+
+namespace {
+
+QByteArray versionFile(const char* version2)
+{
+    QByteArray file = "<?xml version=\"1.0\"?><cinovaxel><versioncomplete>x</versioncomplete>";
+    if (version2)
+        file += QByteArray("<version2>") + version2 + "</version2>";
+    return file + "<informations_html_en>&lt;p&gt;Notes&lt;/p&gt;</informations_html_en></cinovaxel>";
+}
+
+class VersionWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
+        QImage logo(8, 8, QImage::Format_RGB32);
+        logo.fill(Qt::blue);
+        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        main = Window1::instance();
+    }
+    void TearDown() override
+    {
+        WRechercheVersion::setSettingsOverride(std::nullopt);
+        WNouvelleVersion::instance()->close();
+        cvxTexts::setInterfaceLanguage({});
+    }
+
+    cvxUpdateServer::Settings settings(bool beta) const
+    {
+        cvxUpdateServer::Settings s;
+        s.address = server.baseUrl();
+        s.shortVersion = QStringLiteral("3.10.0");
+        s.versionText = beta ? QStringLiteral("3.10.0.2") : QStringLiteral("3.10.0");
+        s.developmentBuild = beta;
+        return s;
+    }
+
+    // Shows the window and waits until it closes or shows its result page; true when it closed.
+    bool run(QPointer<WRechercheVersion>& window)
+    {
+        // The window closed by the last run goes with the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window = WRechercheVersion::instance();
+        window->show();
+        for (int i = 0; i < 400 && window && window->PagePanel1->currentIndex() == 0; ++i)
+            QTest::qWait(25);
+        return !window;
+    }
+
+    HttpFixtureServer server;
+    Window1* main = nullptr;
+};
+
+} // namespace
+
+TEST_F(VersionWindow, PublishedVersionsAgainstTheRunningOneInFinalAndBetaBuilds)
+{
+    const struct
+    {
+        const char* published;
+        bool newer;
+    } versions[] = {
+        {"3.11.0", true}, {"3.10.0", false}, {"3.9.9", false}, {"4", true}, {"3.10.0.7", false}, {nullptr, false},
+    };
+    const struct
+    {
+        bool beta;
+        const char* path;
+        const char* referer;
+        const char* userAgent;
+    } builds[] = {
+        {false, "/cvx_version.xml", "Cinovaxel_PC_3_10_0", "Windows; CINOVAXEL; 3.10.0"},
+        {true, "/cvx_version_DEVELOPPEMENT.xml", "Cinovaxel_PC_3_10_0_2", "Windows; CINOVAXEL; 3.10.0.2"},
+    };
+    for (const auto& build : builds) {
+        WRechercheVersion::setSettingsOverride(settings(build.beta));
+        for (const auto& version : versions) {
+            SCOPED_TRACE(std::string(build.path) + " " + (version.published ? version.published : "no version2"));
+            server.clearRequests();
+            server.on("GET", QLatin1String(build.path), HttpReply::ok(versionFile(version.published), "text/xml"));
+            main->VersionAffiche = true;
+            QPointer<WRechercheVersion> window;
+            EXPECT_EQ(run(window), version.newer);
+            EXPECT_EQ(main->VersionAffiche, version.newer);
+            EXPECT_EQ(main->VersionDisponible, QString::fromLatin1(version.published));
+            EXPECT_EQ(main->VersionInfoHTML, QStringLiteral("<p>Notes</p>"));
+            ASSERT_EQ(server.requests().size(), 1);
+            const cvxTest::HttpRequest& request = server.requests().first();
+            EXPECT_EQ(request.path, QByteArray(build.path));
+            EXPECT_EQ(request.header("Referer"), QByteArray(build.referer));
+            EXPECT_EQ(request.header("User-Agent"), QByteArray(build.userAgent));
+            if (window) {
+                EXPECT_EQ(window->STMessage->text(), QStringLiteral("Cinovaxel is up-to-date!"));
+                EXPECT_TRUE(window->isVisible());
+                if (!build.beta && version.published && QByteArray(version.published) == "3.10.0")
+                    cvxTest::grabToPng(window, QStringLiteral("WRechercheVersion-uptodate"));
+                window->close();
+            }
+        }
+    }
+    EXPECT_TRUE(QFile::exists(MPref2::PreferencesGetTemporaryFolder() + QStringLiteral("/cinovaxel_version.xml")));
+}
+
+TEST_F(VersionWindow, EveryFailedAnswerShowsTheErrorAndEmptiesTheAvailableVersion)
+{
+    WRechercheVersion::setSettingsOverride(settings(false));
+    const struct
+    {
+        const char* name;
+        HttpReply reply;
+        const char* code;
+    } failures[] = {
+        {"404", HttpReply{404, {}, "<html>none</html>", 0, {}}, "404"},
+        {"500", HttpReply{500, {}, versionFile("9.0.0"), 0, {}}, "500"},
+        {"cut-off body", HttpReply{200, {}, versionFile("9.0.0"), 0, HttpReply::Fault::TruncatedBody}, nullptr},
+        {"closed connection", HttpReply{200, {}, {}, 0, HttpReply::Fault::CloseWithoutAnswer}, nullptr},
+        {"HTML page", HttpReply::ok("<html><body>Hello<br></body>", "text/html"), "-1"},
+        {"empty body", HttpReply::ok({}, "text/xml"), "-1"},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        server.on("GET", QStringLiteral("/cvx_version.xml"), failure.reply);
+        main->VersionDisponible = QStringLiteral("2.0.0");
+        QPointer<WRechercheVersion> window;
+        ASSERT_FALSE(run(window));
+        const QString message = window->STMessage->text();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Unable to check the version ("))) << message.toStdString();
+        if (failure.code)
+            EXPECT_EQ(message, QStringLiteral("Unable to check the version (%1)").arg(QLatin1String(failure.code)));
+        EXPECT_TRUE(main->VersionDisponible.isEmpty());
+        EXPECT_FALSE(main->VersionAffiche);
+        if (QByteArray(failure.name) == "404")
+            cvxTest::grabToPng(window, QStringLiteral("WRechercheVersion-error"));
+        window->close();
+    }
+}
+
+TEST_F(VersionWindow, CancelAbandonsTheRequestAndASecondNewerCheckRaisesTheSameWindow)
+{
+    WRechercheVersion::setSettingsOverride(settings(false));
+    server.on("GET", QStringLiteral("/cvx_version.xml"), HttpReply{200, {}, versionFile("9.0.0"), 1500, {}});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QPointer<WRechercheVersion> window = WRechercheVersion::instance();
+    window->show();
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(window->PagePanel1->currentIndex(), 0);
+    cvxTest::grabToPng(window, QStringLiteral("WRechercheVersion-searching"));
+    window->PBAnnuler_Action();
+    QTest::qWait(2000);
+    EXPECT_FALSE(main->VersionAffiche);
+    EXPECT_TRUE(main->VersionDisponible.isEmpty() || main->VersionDisponible != QStringLiteral("9.0.0"));
+
+    server.on("GET", QStringLiteral("/cvx_version.xml"), HttpReply::ok(versionFile("9.0.0"), "text/xml"));
+    ASSERT_TRUE(WRechercheVersion::AideVerifierMisesAJour());
+    WNouvelleVersion* first = WNouvelleVersion::instance();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->STTitre->text(), QStringLiteral("Cinovaxel v9.0.0 is avalaible."));
+
+    server.on("GET", QStringLiteral("/cvx_version.xml"), HttpReply::ok(versionFile("9.1.0"), "text/xml"));
+    ASSERT_TRUE(WRechercheVersion::AideVerifierMisesAJour());
+    EXPECT_EQ(WNouvelleVersion::instance(), first);
+    EXPECT_EQ(first->STTitre->text(), QStringLiteral("Cinovaxel v9.0.0 is avalaible.")) << "kept its content";
+    EXPECT_EQ(main->VersionDisponible, QStringLiteral("9.1.0"));
+}
+
+TEST(NewVersionLine, AlwaysShowsThreeFieldsOfThePublishedVersion)
+{
+    const struct
+    {
+        const char* published;
+        const char* shown;
+    } cases[] = {{"3.11.0", "v3.11.0"}, {"3.11", "v3.11."}, {"3.11.0.2", "v3.11.0"}, {"", "v.."}, {"4", "v4.."}};
+    for (const auto& c : cases)
+        EXPECT_EQ(WNouvelleVersion::VersionLabel(QLatin1String(c.published)), QLatin1String(c.shown)) << c.published;
+}
