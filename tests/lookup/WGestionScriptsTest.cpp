@@ -106,7 +106,7 @@ TEST_F(ScriptsManager, UpdateRemovesTheTickedAndInstallsTheDownloadsInTheirFolde
         QDir(path("Actifs")).removeRecursively();
         QDir(path("Inactifs")).removeRecursively();
         install(aInactive);
-        EXPECT_EQ(rows().toStdString(), "x Add B - 1.0.0; x Update A 1.0.0 1.0.1; - Do nothing C 2.0.0 -");
+        EXPECT_EQ(rows().toStdString(), "x Add B - 1.0.0; x Update A 1.0.0 1.0.1; - Remove C 2.0.0 -");
         QTreeWidgetItem* c = window->LBListeScripts->topLevelItem(2);
         c->setCheckState(0, Qt::Checked);
         EXPECT_EQ(c->text(1), QStringLiteral("Remove"));

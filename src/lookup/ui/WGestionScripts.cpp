@@ -234,7 +234,8 @@ void WGestionScripts::AddProposal(const cvxScriptProposal& proposal)
     row->setFlags((row->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
     row->setCheckState(kColCoche, proposal.ticked ? Qt::Checked : Qt::Unchecked);
     row->setData(kColAction, Qt::UserRole, proposal.actionText());
-    row->setText(kColAction, proposal.ticked ? proposal.actionText() : textNothing());
+    // A proposal shows its action even unticked; "Do nothing" answers the user unticking a row.
+    row->setText(kColAction, proposal.actionText());
     row->setText(kColNom, proposal.name);
     row->setText(kColInstalle, proposal.installedColumn());
     row->setText(kColDisponible, proposal.offeredColumn());
