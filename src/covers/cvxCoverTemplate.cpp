@@ -1,7 +1,9 @@
 #include "cvxCoverTemplate.h"
 
+#include "CommunFichiers.h"
 #include "cvxVersion.h"
 #include "cvxXML.h"
+#include "lsCommuns.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,6 +83,53 @@ QString DossierModeles(const QString& dossierPreferences)
 QString FichierModele(const QString& dossierPreferences, const QString& nom)
 {
     return QDir(DossierModeles(dossierPreferences)).filePath(nom + QStringLiteral(".XML"));
+}
+
+bool NomModeleAutorise(const QString& nom)
+{
+    if (nom.isEmpty())
+        return false;
+    for (const QString& reserve : {lsCommuns::kDefaut(), lsCommuns::kEnregistrerCeModele(),
+                                   lsCommuns::kGererLesModeles(), QStringLiteral("-")})
+        if (nom.compare(reserve, Qt::CaseInsensitive) == 0)
+            return false;
+    return Commun::NomFichierAutorise(nom);
+}
+
+Liste ListeModeles(const QString& dossierPreferences)
+{
+    Liste liste;
+    if (dossierPreferences.isEmpty() || !QFileInfo(dossierPreferences).isDir()) {
+        liste.introuvable = true;
+        return liste;
+    }
+    const QDir dossier(DossierModeles(dossierPreferences));
+    const QFileInfoList entrees = dossier.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QFileInfo& entree : entrees) {
+        const QString nom = entree.fileName();
+        if (entree.isDir() || nom.size() <= 4 || nom.right(4).toUpper() != QLatin1String(".XML"))
+            continue;
+        liste.modeles.append({nom.left(nom.size() - 4), entree.filePath()});
+    }
+    return liste;
+}
+
+QString FichierExistant(const QString& dossierPreferences, const QString& nom)
+{
+    // The closest spelling wins: the name as written before any other letter case, and among
+    // those the extension the program writes, ".XML", first.
+    QString trouve;
+    int rangTrouve = 4;
+    for (const Modele& m : ListeModeles(dossierPreferences).modeles) {
+        if (m.nom.compare(nom, Qt::CaseInsensitive) != 0)
+            continue;
+        const int rang = (m.nom == nom ? 0 : 2) + (m.fichier.endsWith(QLatin1String(".XML")) ? 0 : 1);
+        if (rang < rangTrouve) {
+            trouve = m.fichier;
+            rangTrouve = rang;
+        }
+    }
+    return trouve;
 }
 
 cvxCoverOptions InitDefaut(const cvxCoverOptions& actuelles)

@@ -2,6 +2,7 @@
 
 #include "cvxCoverOptions.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,31 @@ inline constexpr const char* kTagIdemJaquette = "(Idem jaquette)";
 
 [[nodiscard]] QString DossierModeles(const QString& dossierPreferences);
 [[nodiscard]] QString FichierModele(const QString& dossierPreferences, const QString& nom);
+
+// A name the user may give a template: not empty, none of the menu's own entries ("Default",
+// "Save this template", "Manage templates", "-") in any letter case, and a valid file name.
+// Blanks are part of the name.
+[[nodiscard]] bool NomModeleAutorise(const QString& nom);
+
+struct Modele
+{
+    QString nom;     // the file name less its last four characters
+    QString fichier; // the file itself, whatever the letter case of its extension
+};
+
+struct Liste
+{
+    QList<Modele> modeles; // in the folder's own order, not sorted
+    bool introuvable = false; // the preferences folder itself is missing: "File not found"
+};
+
+// The templates of the folder: its files whose names end in ".XML" in any letter case, with
+// something before it. A missing templates folder lists nothing, and is no error.
+[[nodiscard]] Liste ListeModeles(const QString& dossierPreferences);
+
+// The file of the template of that name as the folder holds it: the name spelt exactly first,
+// else in another letter case, so that Kids.xml answers for Kids. Empty when there is none.
+[[nodiscard]] QString FichierExistant(const QString& dossierPreferences, const QString& nom);
 
 // The built-in "Default" settings. Per-film fields keep the values of the options given.
 [[nodiscard]] cvxCoverOptions InitDefaut(const cvxCoverOptions& actuelles = {});

@@ -750,9 +750,22 @@ TEST_F(CoverWindow, TemplatesMenuOffersDefaultWhichResetsTheOptions)
         menu->setActiveAction(menu->actions().first());
         QTest::keyClick(menu, Qt::Key_Return);
     });
+    // The VHS is a change: leaving it asks first, and the answer here is not to keep it.
+    QString question;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && question.isEmpty()) {
+            question = box->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == u"Don't save")
+                    QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
+        }
+    });
+    answer.start(20);
     QTest::mouseClick(w->PMThemes, Qt::LeftButton);
-    // Saving and managing templates are not offered until template files are.
-    EXPECT_EQ(structure, QStringLiteral("*Default | | [Save this template] | [Manage templates]"));
+    // Managing templates is the preferences window's, which no one has handed over here.
+    EXPECT_EQ(structure, QStringLiteral("*Default | | Save this template | [Manage templates]"));
+    EXPECT_EQ(question, QStringLiteral("You have made changes."));
     // Under the button (the screen may push it sideways to keep it whole).
     EXPECT_EQ(at.y(), w->PMThemes->mapToGlobal(QPoint(0, w->PMThemes->height())).y());
     EXPECT_TRUE(w->RBFormatDVD->isChecked());

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -200,6 +202,27 @@ public:
     void InitMenuThemes();
     void RemplirJaquette(const cvxDBRecord& film);
 
+    // Templates. A save ends in one of three ways; only a written file clears the changes mark.
+    enum class Enregistrement
+    {
+        Enregistre, // the file was written
+        Abandonne,  // no name given, or the user kept the existing template: nothing written
+        Echec       // the write failed, shown to the user; the old file is as it was
+    };
+    // Saves the options as the template of that name; an empty name or "Default" asks for one.
+    Enregistrement EnregistrerReglages(const QString& nom);
+    // Applies a template file to the options and redraws; a file that can't be read changes nothing.
+    void LireReglages(const QString& fichier);
+    // "Save" to the unsaved-changes question.
+    [[nodiscard]] bool EnregistrementModification();
+    // "Replace" to the question whether the template named NouveauModele may be overwritten.
+    [[nodiscard]] bool ConfirmerEcrasementTheme();
+
+    // Shows the preferences window on its cover-template page, modal within the given window, and
+    // returns once it has closed. Set by the application, which knows that window; while it is
+    // unset "Manage templates" is offered but disabled.
+    static inline std::function<void(QWidget* parent)> AfficherPreferencesModeles;
+
 public slots:
     void Canvas1_Paint(QPainter& g);
     void PBImprimer_Action();
@@ -334,8 +357,12 @@ private:
     void ChangeFilm(qint64 indice);
     void AbaisseLignes(QLineEdit* field, qint64 limite);
 
+    void AppliquerReglages(const cvxCoverOptions& o);
+    void ChoisitModele(const QString& tag, int indice);
+
     cvxDatabase* mDB = nullptr;
     cvxCoverDrawing mDessin;
+    QStringList mFichiersThemes; // the file of each entry of ListeThemes, as the folder spells it
     QList<QWidget*> mControls;
     QWidget* mPageFormats = nullptr;
     QWidget* mPageReglages = nullptr;

@@ -141,10 +141,21 @@ void WJaquette::Event_Open()
     STAideApercu->setVisible(layout.aideVisible);
 
     InitMenuThemes();
-    // The profile's template is read once template files are listed; until then the built-in
-    // settings apply.
-    NomModele = lsCommuns::kDefaut();
-    InitDefaut();
+    // The profile's template, when the folder still holds it; letter case is no matter, as for
+    // any template name.
+    const QString profil =
+        MPref2::AsText(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/modele_reglage_jaquette")));
+    qsizetype indice = ListeThemes.indexOf(profil);
+    for (qsizetype i = 0; indice < 0 && i < ListeThemes.size(); ++i)
+        if (ListeThemes.at(i).compare(profil, Qt::CaseInsensitive) == 0)
+            indice = i;
+    if (indice >= 0) {
+        NomModele = ListeThemes.at(indice);
+        LireReglages(mFichiersThemes.at(indice));
+    } else {
+        NomModele = lsCommuns::kDefaut();
+        InitDefaut();
+    }
 
     PMThemes->setText(NomModele);
     bLectureReglages = false;
@@ -159,7 +170,9 @@ void WJaquette::Event_Open()
 
 bool WJaquette::Event_CancelClose(bool)
 {
-    // Saving the changes as a template comes with the template files; the window always closes.
+    // A save that failed keeps the window open: closing would lose the changes the user wanted kept.
+    if (ModificationEnCours && EnregistrementModification())
+        return EnregistrerReglages(NomModele) == Enregistrement::Echec;
     return false;
 }
 
@@ -1026,12 +1039,6 @@ void WJaquette::AfficheValeursPerso()
 
 // Templates --------------------------------------------------------------------------------------
 
-void WJaquette::InitMenuThemes()
-{
-    // Template files come with the templates; none is listed yet.
-    ListeThemes.clear();
-}
-
 void WJaquette::InitDefaut()
 {
     bLectureReglages = true;
@@ -1078,30 +1085,4 @@ void WJaquette::InitDefaut()
     Canvas1->setVisible(true);
     PersoDVDStandard();
     AfficheValeursPerso();
-}
-
-void WJaquette::PMThemes_Action()
-{
-    QMenu menu(this);
-    auto entry = [&menu, this](const QString& text) {
-        QAction* a = menu.addAction(text);
-        a->setCheckable(true);
-        a->setChecked(text == PMThemes->text());
-        return a;
-    };
-    QAction* defaut = entry(lsCommuns::kDefaut());
-    menu.addSeparator();
-    for (const QString& name : ListeThemes)
-        entry(name);
-    menu.addSeparator();
-    // Saving and managing templates come with the template files.
-    entry(lsCommuns::kEnregistrerCeModele())->setEnabled(false);
-    menu.addSeparator();
-    entry(lsCommuns::kGererLesModeles())->setEnabled(false);
-    QAction* chosen = menu.exec(PMThemes->mapToGlobal(QPoint(0, PMThemes->height())));
-    if (chosen == defaut) {
-        InitDefaut();
-        NomModele = lsCommuns::kDefaut();
-    }
-    PMThemes->setText(NomModele);
 }
