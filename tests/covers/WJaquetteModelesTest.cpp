@@ -141,7 +141,9 @@ Repondeur::Etape choisir(const QString& texte)
 
 Repondeur::Etape touche(Qt::Key key)
 {
-    return [key](QWidget* w) { QTest::keyClick(w, key); };
+    return [key](QWidget* w) {
+        QTest::keyClick(w, key);
+    };
 }
 
 Repondeur::Etape bouton(const QString& texte)
@@ -249,14 +251,14 @@ protected:
     static QString element(const QString& fichier, const char* nom)
     {
         int code = -1;
-        const QByteArray sortie = cvxTest::runProgram(
-            QStringLiteral("python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys, xml.etree.ElementTree as E\n"
-                            "e = E.parse(sys.argv[1]).getroot().find(sys.argv[2])\n"
-                            "print('(none)' if e is None else (e.text or ''))\n"),
-             fichier, QString::fromLatin1(nom)},
-            &code);
+        const QByteArray sortie =
+            cvxTest::runProgram(QStringLiteral("python3"),
+                                {QStringLiteral("-c"),
+                                 QStringLiteral("import sys, xml.etree.ElementTree as E\n"
+                                                "e = E.parse(sys.argv[1]).getroot().find(sys.argv[2])\n"
+                                                "print('(none)' if e is None else (e.text or ''))\n"),
+                                 fichier, QString::fromLatin1(nom)},
+                                &code);
         return code == 0 ? QString::fromUtf8(sortie).trimmed() : QStringLiteral("(unreadable)");
     }
 
@@ -602,8 +604,8 @@ TEST_F(CoverTemplates, TheNameDialogRefusesTheMenusWordsAndBadFileNames)
     {
         const char* nom;
         bool accepte;
-    } cas[] = {{"Default", false}, {"MANAGE TEMPLATES", false}, {"-", false},
-               {"Kids/Adults", false}, {"What?", false}, {" x ", true}};
+    } cas[] = {{"Default", false}, {"MANAGE TEMPLATES", false}, {"-", false}, {"Kids/Adults", false}, {"What?", false},
+               {" x ", true}};
     for (const auto& c : cas) {
         const QString nom = QString::fromUtf8(c.nom);
         SCOPED_TRACE(c.nom);
@@ -699,9 +701,9 @@ TEST_F(CoverTemplates, TheNameDialogsForm)
         wAjouterReglage vu(w);
         vu.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&vu));
-        EXPECT_FALSE(
-            cvxTest::grabToPng(&vu, dark ? QStringLiteral("wAjouterReglage_dark") : QStringLiteral("wAjouterReglage_light"))
-                .isEmpty());
+        EXPECT_FALSE(cvxTest::grabToPng(&vu, dark ? QStringLiteral("wAjouterReglage_dark")
+                                                  : QStringLiteral("wAjouterReglage_light"))
+                         .isEmpty());
     }
 }
 
@@ -713,9 +715,8 @@ TEST_F(CoverTemplates, AnExistingNameAsksBeforeReplacingAndKeepsItUnlessReplaceI
     const QString kids = modele("Kids.xml");
     const QByteArray avant = cvxTest::readFile(kids);
     w->SliderEchelle->setValue(99);
-    const QString question =
-        QStringLiteral("ConfirmerEcrasementTheme: This template already exists. | "
-                       "Do you want to overwrite the settings 'kids' ?");
+    const QString question = QStringLiteral("ConfirmerEcrasementTheme: This template already exists. | "
+                                            "Do you want to overwrite the settings 'kids' ?");
 
     // Return (the default button) and Escape keep the template; so does "Don't replace".
     for (const Repondeur::Etape& garder :

@@ -101,15 +101,11 @@ TEST(cvxCoverTemplateList, ATemplateIsFoundByItsRealFileName)
         const char* nom;
         const char* fichier; // empty: none
     } cas[] = {
-        {"Kids", "Kids.xml"},
-        {"KIDS", "Kids.xml"},
-        {"kids", "Kids.xml"},
-        {"Films", "Films.XML"},  // the spelling the program writes comes first
-        {"films", "films.xml"},  // then the name as written
-        {"fILMS", "Films.XML"},  // then any letter case, the program's spelling first
-        {"Adults", ""},
-        {"Kid", ""},
-        {"Kids.xml", ""},
+        {"Kids", "Kids.xml"},   {"KIDS", "Kids.xml"}, {"kids", "Kids.xml"},
+        {"Films", "Films.XML"}, // the spelling the program writes comes first
+        {"films", "films.xml"}, // then the name as written
+        {"fILMS", "Films.XML"}, // then any letter case, the program's spelling first
+        {"Adults", ""},         {"Kid", ""},          {"Kids.xml", ""},
     };
     for (const auto& c : cas) {
         const QString trouve = cvxCoverTemplate::FichierExistant(prefs.path(), QString::fromLatin1(c.nom));

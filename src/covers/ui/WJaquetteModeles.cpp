@@ -114,8 +114,8 @@ WJaquette::Enregistrement WJaquette::EnregistrerReglages(const QString& nom)
 
     cvxCoverTemplate::Erreur erreur;
     // Without a preferences folder the path would fall in the working folder: that is no save.
-    const bool ecrit = !preferences.isEmpty() &&
-                       cvxCoverTemplate::EnregistrerReglages(Options(), fichier, lsImpression::kIdemJaquette(), &erreur);
+    const bool ecrit = !preferences.isEmpty() && cvxCoverTemplate::EnregistrerReglages(
+                                                     Options(), fichier, lsImpression::kIdemJaquette(), &erreur);
     if (ecrit) {
         ModificationEnCours = false;
     } else {
@@ -155,9 +155,9 @@ void WJaquette::LireReglages(const QString& fichier)
     }
     if (lecture.etat == cvxCoverTemplate::Lecture::Etat::Incorrect) {
         termine();
-        MErreurs::AfficherErreur(0, lsImpression::kFichierReglageIncorrect(),
-                                 Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
-                                                          QFileInfo(fichier).fileName()));
+        MErreurs::AfficherErreur(
+            0, lsImpression::kFichierReglageIncorrect(),
+            Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), QFileInfo(fichier).fileName()));
         return;
     }
     AppliquerReglages(lecture.options);
@@ -174,14 +174,30 @@ void WJaquette::AppliquerReglages(const cvxCoverOptions& o)
     // that the file then sets again.
     QRadioButton* format = RBFormatDVD;
     switch (o.format_jaquette) {
-    case cvxCoverFormat::DVD: format = RBFormatDVD; break;
-    case cvxCoverFormat::DVDSlim: format = RBFormatDVDSlim; break;
-    case cvxCoverFormat::CD: format = RBFormatCD; break;
-    case cvxCoverFormat::VHS: format = RBFormatVHS; break;
-    case cvxCoverFormat::CD1Face: format = RBFormatCD1Face; break;
-    case cvxCoverFormat::CD1FaceBoitier: format = RBFormatCD1FaceBoitier; break;
-    case cvxCoverFormat::CDStandard: format = RBFormatCDEntier; break;
-    case cvxCoverFormat::Personnalise: format = RBFormatPerso; break;
+    case cvxCoverFormat::DVD:
+        format = RBFormatDVD;
+        break;
+    case cvxCoverFormat::DVDSlim:
+        format = RBFormatDVDSlim;
+        break;
+    case cvxCoverFormat::CD:
+        format = RBFormatCD;
+        break;
+    case cvxCoverFormat::VHS:
+        format = RBFormatVHS;
+        break;
+    case cvxCoverFormat::CD1Face:
+        format = RBFormatCD1Face;
+        break;
+    case cvxCoverFormat::CD1FaceBoitier:
+        format = RBFormatCD1FaceBoitier;
+        break;
+    case cvxCoverFormat::CDStandard:
+        format = RBFormatCDEntier;
+        break;
+    case cvxCoverFormat::Personnalise:
+        format = RBFormatPerso;
+        break;
     }
     format->setChecked(true);
 
@@ -201,10 +217,18 @@ void WJaquette::AppliquerReglages(const cvxCoverOptions& o)
     selectTag(PMGeneralFonte, o.general_police);
     PMGeneralTaillePolice->setCurrentIndex(o.general_taille_police);
     switch (o.logo) {
-    case cvxCoverLogo::DVD: RBGeneralLogoDVD->setChecked(true); break;
-    case cvxCoverLogo::Divx: RBGeneralLogoDivx->setChecked(true); break;
-    case cvxCoverLogo::Nero: RBGeneralLogoNero->setChecked(true); break;
-    case cvxCoverLogo::BluRay: RBGeneralLogoBR->setChecked(true); break;
+    case cvxCoverLogo::DVD:
+        RBGeneralLogoDVD->setChecked(true);
+        break;
+    case cvxCoverLogo::Divx:
+        RBGeneralLogoDivx->setChecked(true);
+        break;
+    case cvxCoverLogo::Nero:
+        RBGeneralLogoNero->setChecked(true);
+        break;
+    case cvxCoverLogo::BluRay:
+        RBGeneralLogoBR->setChecked(true);
+        break;
     }
     CouleurTexteVerso = o.verso_couleur_texte;
     CCouleurTexteVerso->update();

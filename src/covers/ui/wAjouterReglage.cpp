@@ -14,8 +14,7 @@
 
 namespace {
 
-template<typename W>
-W* place(W* w, const char* name, int left, int top, int width, int height)
+template <typename W> W* place(W* w, const char* name, int left, int top, int width, int height)
 {
     w->setObjectName(QString::fromLatin1(name));
     w->setGeometry(left, top, width, height);
