@@ -346,6 +346,16 @@ TEST_F(CoverTemplates, ASavedTemplateIsListedAndLoadsBackAfterReopening)
     w->SliderEchelle->setValue(90);
     ASSERT_TRUE(w->ModificationEnCours);
 
+    // The name dialog cancelled: nothing written, nothing changed.
+    Repondeur r0;
+    r0.puis(choisir(QStringLiteral("Save this template")));
+    r0.puis(touche(Qt::Key_Escape));
+    menu(r0);
+    EXPECT_TRUE(QDir(dossier).isEmpty());
+    EXPECT_EQ(w->PMThemes->text(), QStringLiteral("Default"));
+    EXPECT_TRUE(w->RBFormatVHS->isChecked());
+    EXPECT_TRUE(w->ModificationEnCours);
+
     // "Save this template" never asks about the changes: the dialog proposes the current name.
     Repondeur r;
     r.puis(choisir(QStringLiteral("Save this template")));
@@ -376,6 +386,15 @@ TEST_F(CoverTemplates, ASavedTemplateIsListedAndLoadsBackAfterReopening)
     EXPECT_EQ(w->SliderEchelle->value(), 90);
     EXPECT_EQ(w->TabPanel1->currentIndex(), 1);
     EXPECT_FALSE(w->ModificationEnCours);
+    // Choosing the current template again reads its file again.
+    QByteArray contenu = cvxTest::readFile(t1);
+    contenu.replace("<recto_taille_affiche>90<", "<recto_taille_affiche>100<");
+    ASSERT_TRUE(cvxTest::writeFile(t1, contenu));
+    Repondeur r4;
+    r4.puis(choisir(QStringLiteral("T1")));
+    menu(r4);
+    EXPECT_EQ(r4.vus, (QStringList{"menu: Default | *T1 | Save this template | [Manage templates]"}));
+    EXPECT_EQ(w->SliderEchelle->value(), 100);
 
     // The profile names it: a new window opens on it.
     delete w;
@@ -385,7 +404,7 @@ TEST_F(CoverTemplates, ASavedTemplateIsListedAndLoadsBackAfterReopening)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->PMThemes->text(), QStringLiteral("T1"));
     EXPECT_TRUE(w->RBFormatVHS->isChecked());
-    EXPECT_EQ(w->SliderEchelle->value(), 90);
+    EXPECT_EQ(w->SliderEchelle->value(), 100);
     EXPECT_FALSE(w->ModificationEnCours);
     // A profile naming a template that has gone opens on the defaults.
     delete w;
