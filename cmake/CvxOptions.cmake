@@ -39,6 +39,21 @@ function(cvx_target_options target)
         QT_DISABLE_DEPRECATED_UP_TO=0x060000)
 endfunction()
 
+# cvx_shared_pch(<name> <link> <headers>...)
+# A precompiled header is large (over 150 MB): the libraries and tests each share one of a kind
+# instead of building their own. Made on first use.
+function(cvx_shared_pch name link)
+    if(TARGET ${name})
+        return()
+    endif()
+    file(WRITE ${CMAKE_BINARY_DIR}/${name}.cpp "")
+    add_library(${name} OBJECT ${CMAKE_BINARY_DIR}/${name}.cpp)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_link_libraries(${name} PRIVATE ${link})
+    cvx_target_options(${name})
+    target_precompile_headers(${name} PRIVATE ${ARGN})
+endfunction()
+
 # cvx_add_library(<folder> [UI] SOURCES ... LINKS ...)
 # Creates cvx_<folder> (or cvx_<folder>_ui with UI). Only UI libraries may reach Qt Widgets,
 # directly or through another library: the build refuses a wrong-way dependency.
@@ -59,9 +74,12 @@ function(cvx_add_library folder)
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_LINKS})
     cvx_target_options(${target})
     if(ARG_UI)
-        target_precompile_headers(${target} PRIVATE ${CVX_PCH_CORE} ${CVX_PCH_WIDGETS})
+        # The widget headers make a large precompiled header: build it once, for every UI library.
+        cvx_shared_pch(cvx_pch_ui Qt6::Widgets ${CVX_PCH_CORE} ${CVX_PCH_WIDGETS})
+        target_precompile_headers(${target} REUSE_FROM cvx_pch_ui)
     else()
-        target_precompile_headers(${target} PRIVATE ${CVX_PCH_CORE})
+        cvx_shared_pch(cvx_pch_core Qt6::Core ${CVX_PCH_CORE})
+        target_precompile_headers(${target} REUSE_FROM cvx_pch_core)
     endif()
 endfunction()
 
@@ -74,7 +92,8 @@ function(cvx_add_test name)
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} cvx_testsupport GTest::gtest GTest::gmock)
     cvx_target_options(${target})
-    target_precompile_headers(${target} PRIVATE ${CVX_PCH_CORE} <gtest/gtest.h>)
+    cvx_shared_pch(cvx_pch_test "GTest::gtest;Qt6::Core" ${CVX_PCH_CORE} <gtest/gtest.h>)
+    target_precompile_headers(${target} REUSE_FROM cvx_pch_test)
     target_compile_definitions(${target} PRIVATE
         CVX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
         CVX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
