@@ -15,6 +15,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <functional>
 #include <optional>
 
 class QSqlError;
@@ -238,6 +239,10 @@ public:
     // record and returns that record. errorCode 0 means it holds the film; a film that is not
     // there gives kCodeFilmNotFound and a cleared record.
     [[nodiscard]] virtual cvxDBRecord& ReadID(qint64 filmID, bool withPoster);
+    // Reads many films, each as ReadID reads it without its poster, a few statements per 500
+    // films, and hands each to `each` in no set order; a film that is not there is left out.
+    // `each` answers false to stop. False, with errorCode set, when a read failed.
+    [[nodiscard]] bool ReadFilms(const QList<qint64>& ids, const std::function<bool(cvxDBRecord&)>& each);
     // Adds the film with its poster, its current loan and the given loans in one transaction:
     // all of them or nothing. Returns the new ID, stored in the record with the poster's and
     // loan's keys; the ID the record had when the film could not be added.

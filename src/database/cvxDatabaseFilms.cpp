@@ -284,6 +284,92 @@ cvxDBRecord& cvxDatabase::ReadID(qint64 filmID, bool withPoster)
     return dbRecord;
 }
 
+bool cvxDatabase::ReadFilms(const QList<qint64>& ids, const std::function<bool(cvxDBRecord&)>& each)
+{
+    ClearError();
+    if (ids.isEmpty())
+        return true;
+    if (!Reconnect()) {
+        SetError(db.lastError());
+        return false;
+    }
+    const QStringList fields = cvxFilmColumns::names(cvxFilmColumns::Table::Films);
+    QStringList columns;
+    for (const QString& field : fields)
+        columns << StoredText(field.toLatin1().constData());
+    const QString filmsHead = QLatin1String("SELECT ") + columns.join(QLatin1Char(',')) + QLatin1String(" FROM ") +
+                              Table(cvxDBSchema::kFilms) + QLatin1String(" WHERE ID IN (");
+    // The latest running loan of each lent film, as ReadCurrentBorrowID takes it.
+    const QString loansHead = QLatin1String("SELECT IDFilm, ID, Emprunteur, ") + StoredText("DateEmprunt") +
+                              QLatin1String(" FROM ") + Table(cvxDBSchema::kEmprunteurs) + QLatin1String(" WHERE ") +
+                              cvxDBSchema::runningLoan(QStringLiteral("DateRetour"), !IsSQLite()) +
+                              QLatin1String(" AND IDFilm IN (");
+
+    // Well under either engine's limit on bound values.
+    constexpr qsizetype kChunk = 500;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    QList<cvxDBRecord> films;
+    for (qsizetype first = 0; first < ids.size(); first += kChunk) {
+        const qsizetype count = std::min(kChunk, ids.size() - first);
+        QString marks;
+        marks.reserve(count * 2);
+        QVariantList values;
+        values.reserve(count);
+        for (qsizetype k = 0; k < count; ++k) {
+            marks += k ? QLatin1String(",?") : QLatin1String("?");
+            values << ids.at(first + k);
+        }
+        marks += QLatin1Char(')');
+        if (!Run(query, filmsHead + marks, values))
+            return false;
+        films.clear();
+        QHash<qint64, qsizetype> lent;
+        while (query.next()) {
+            cvxDBRecord& film = films.emplace_back();
+            for (int i = 0; i < fields.size(); ++i)
+                film.SetValue(fields.at(i), query.value(i));
+            if (film.PretEnCours.compare(QLatin1String("OUI"), Qt::CaseInsensitive) == 0)
+                lent.insert(film.ID, films.size() - 1);
+        }
+        if (query.lastError().isValid()) {
+            SetError(query.lastError());
+            return false;
+        }
+        query.finish();
+        if (!lent.isEmpty()) {
+            QString lentMarks;
+            QVariantList lentIds;
+            for (auto it = lent.cbegin(); it != lent.cend(); ++it) {
+                lentMarks += lentIds.isEmpty() ? QLatin1String("?") : QLatin1String(",?");
+                lentIds << it.key();
+            }
+            if (!Run(query, loansHead + lentMarks + QLatin1String(") ORDER BY IDFilm, ID DESC"), lentIds))
+                return false;
+            qint64 previous = -1;
+            while (query.next()) {
+                const qint64 filmID = query.value(0).toLongLong();
+                if (filmID == previous)
+                    continue;
+                previous = filmID;
+                cvxDBRecord& film = films[lent.value(filmID)];
+                film.IDEmprunt = query.value(1).toLongLong();
+                film.Emprunteur = query.value(2).toString();
+                film.DateEmprunt = query.value(3).toString().left(10);
+            }
+            if (query.lastError().isValid()) {
+                SetError(query.lastError());
+                return false;
+            }
+            query.finish();
+        }
+        for (cvxDBRecord& film : films)
+            if (!each(film))
+                return true;
+    }
+    return true;
+}
+
 void cvxDatabase::ReadCurrentBorrowID(qint64 filmID)
 {
     // With more than one running loan, the latest one counts, as in the film list.

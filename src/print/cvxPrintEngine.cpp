@@ -192,9 +192,10 @@ void cvxPrintEngine::Impression()
             return;
         }
         const qint64 id = LBTri.Cell(i, 0).toLongLong();
-        const auto kept = mFilms.constFind(id);
-        const cvxDBRecord& film = kept != mFilms.constEnd() ? kept.value() : db.ReadID(id, avecAffiche);
-        if (kept == mFilms.constEnd() && db.errorCode() != 0 && db.errorCode() != cvxDatabase::kCodeFilmNotFound) {
+        const auto kept = mFilmIndex.constFind(id);
+        const bool have = kept != mFilmIndex.constEnd();
+        const cvxDBRecord& film = have ? mFilms[size_t(kept.value())] : db.ReadID(id, avecAffiche);
+        if (!have && db.errorCode() != 0 && db.errorCode() != cvxDatabase::kCodeFilmNotFound) {
             ErreurSQL(db);
             mStopped = true;
             return;
@@ -220,6 +221,7 @@ void cvxPrintEngine::Impression()
     }
     ImprimePiedDePage();
     mFilms.clear();
+    mFilmIndex.clear();
 }
 
 bool cvxPrintEngine::AvecAffiche() const
@@ -292,55 +294,74 @@ bool cvxPrintEngine::RemplitTri(cvxDatabase& db, const QList<qint64>& ids)
 
     // Lines and loan lines print from the films read here; posters are read in the second pass.
     mFilms.clear();
+    mFilmIndex.clear();
     const bool garde = !AvecAffiche();
     QStringList imprimes;
     if (garde) {
         mFilms.reserve(ids.size());
+        mFilmIndex.reserve(ids.size());
         if (!mJob.isLoanSelection() && mJob.kind == cvxPrintJob::Kind::Liste && !mJob.listeModele)
             imprimes = mJob.modele.colonnes;
         else
             imprimes << QStringLiteral("Realisateurs");
     }
 
-    for (qint64 id : ids) {
+    // The films come in the database's order; their rows are added in the order they were chosen.
+    QHash<qint64, QList<QStringList>> rowsOf;
+    rowsOf.reserve(ids.size());
+    bool failed = false;
+    const bool read = db.ReadFilms(ids, [&](cvxDBRecord& film) {
         if (cancelRequested)
             return false;
-        const cvxDBRecord& film = db.ReadID(id, false);
-        if (db.errorCode() == cvxDatabase::kCodeFilmNotFound)
-            continue; // gone since it was chosen
-        if (db.errorCode() != 0) {
-            ErreurSQL(db);
-            return false;
-        }
+        const qint64 id = film.ID;
         const QString idText = QString::number(id);
-        if (garde)
-            allege(*mFilms.insert(id, film), imprimes);
+        QList<QStringList>& rows = rowsOf[id];
         if (mJob.selection == S::Emprunteurs || mJob.selection == S::FilmsEmpruntes) {
             const QString titre = TitreTri(film);
             const cvxDBBorrowerList& loans = db.ReadAllBorrowID(id);
+            if (db.errorCode() != 0) {
+                failed = true;
+                return false;
+            }
             for (qsizetype k = 0; k < loans.count(); ++k) {
                 const cvxDBBorrower& loan = loans.at(k);
                 if (mJob.selection == S::Emprunteurs)
-                    LBTri.AddRow({idText, loan.Emprunteur(), titre, loan.DateEmprunt(), loan.DateRetour()});
+                    rows.append({idText, loan.Emprunteur(), titre, loan.DateEmprunt(), loan.DateRetour()});
                 else
-                    LBTri.AddRow({idText, titre, loan.Emprunteur(), loan.DateEmprunt(), loan.DateRetour()});
+                    rows.append({idText, titre, loan.Emprunteur(), loan.DateEmprunt(), loan.DateRetour()});
             }
-            continue;
+        } else {
+            QStringList row{idText};
+            row.reserve(headings.size());
+            for (qsizetype k = 1; k < headings.size(); ++k) {
+                const QString& h = headings.at(k);
+                if (h == QLatin1String("Acteurs") || h == QLatin1String("Realisateurs"))
+                    row << sansRetours(valeur(film, h), QStringLiteral(", "));
+                else if (h == kTitreVF)
+                    row << TitreTri(film);
+                else if (h.isEmpty())
+                    row << QString();
+                else
+                    row << valeur(film, h);
+            }
+            rows.append(row);
         }
-        QStringList row{idText};
-        for (qsizetype k = 1; k < headings.size(); ++k) {
-            const QString& h = headings.at(k);
-            if (h == QLatin1String("Acteurs") || h == QLatin1String("Realisateurs"))
-                row << sansRetours(valeur(film, h), QStringLiteral(", "));
-            else if (h == kTitreVF)
-                row << TitreTri(film);
-            else if (h.isEmpty())
-                row << QString();
-            else
-                row << valeur(film, h);
+        if (garde) {
+            mFilmIndex.insert(id, qsizetype(mFilms.size()));
+            mFilms.push_back(std::move(film));
+            allege(mFilms.back(), imprimes);
         }
-        LBTri.AddRow(row);
+        return true;
+    });
+    if (cancelRequested)
+        return false;
+    if (!read || failed) {
+        ErreurSQL(db);
+        return false;
     }
+    for (const qint64 id : ids)
+        for (const QStringList& row : rowsOf.value(id))
+            LBTri.AddRow(row);
     LBTri.Sort();
     return true;
 }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -136,5 +137,6 @@ private:
     const QPaintDevice* mFmDevice = nullptr;
     std::optional<QFontMetricsF> mFm;
     // The films of the first pass, when the printout draws no poster.
-    QHash<qint64, cvxDBRecord> mFilms;
+    std::vector<cvxDBRecord> mFilms;
+    QHash<qint64, qsizetype> mFilmIndex;
 };

@@ -355,6 +355,60 @@ TEST_P(Films, ReadingAFilm)
     EXPECT_NE(unconnected.errorCode(), 0);
 }
 
+// Many films at once, across statement chunks: each read as ReadID reads it, missing ones left out.
+TEST_P(Films, ReadingManyFilms)
+{
+    const QString films = table("films");
+    const QString loans = table("emprunteurs");
+    QStringList rows;
+    for (int id = 1; id <= 1200; ++id)
+        rows << QStringLiteral("(%1, 'Film %1', %2, '%3')").arg(id).arg(id % 200).arg(id % 7 ? "NON" : "OUI");
+    sql(QStringLiteral("INSERT INTO %1 (ID, TitreVF, Duree, PretEnCours) VALUES %3;"
+                       "INSERT INTO %2 (ID, IDFilm, Emprunteur, DateEmprunt, DateRetour) VALUES "
+                       "(10, 7, 'Ann', '2024-01-01', '0000-00-00'), (11, 7, 'Bob', '2024-02-01', '0000-00-00'), "
+                       "(12, 14, 'Cid', '2024-01-01', '2024-01-09'), (13, 21, 'Dee', '2024-03-03', '0000-00-00'), "
+                       "(14, 22, 'Eve', '2024-01-01', '0000-00-00');")
+            .arg(films, loans, rows.join(QLatin1Char(','))));
+
+    QList<qint64> ids;
+    for (qint64 id = 1200; id >= 1; --id)
+        ids << id;
+    ids << 5000; // not there
+    QHash<qint64, cvxDBRecord> read;
+    ASSERT_TRUE(db.ReadFilms(ids, [&read](cvxDBRecord& film) {
+        read.insert(film.ID, film);
+        return true;
+    })) << db.errorMessage().toStdString();
+    ASSERT_EQ(read.size(), 1200);
+    EXPECT_FALSE(read.contains(5000));
+    EXPECT_EQ(read.value(1199).TitreVF, QStringLiteral("Film 1199"));
+    EXPECT_EQ(read.value(1199).Duree, 199);
+    // Latest running loan of a lent film; a returned loan or an unlent film shows none.
+    EXPECT_EQ(read.value(7).Emprunteur, QStringLiteral("Bob"));
+    EXPECT_EQ(read.value(7).IDEmprunt, 11);
+    EXPECT_EQ(read.value(7).DateEmprunt, QStringLiteral("2024-02-01"));
+    EXPECT_EQ(read.value(21).Emprunteur, QStringLiteral("Dee"));
+    EXPECT_EQ(read.value(14).Emprunteur, QString());
+    EXPECT_EQ(read.value(14).IDEmprunt, -1);
+    EXPECT_EQ(read.value(22).Emprunteur, QString());
+    for (const qint64 id : {qint64(7), qint64(14), qint64(600)}) {
+        SCOPED_TRACE(id);
+        const cvxDBRecord& one = db.ReadID(id, false);
+        const cvxDBRecord& many = read[id];
+        for (const char* name : {"TitreVF", "Duree", "PretEnCours", "Emprunteur", "DateEmprunt", "IDEmprunt"})
+            EXPECT_EQ(one.GetValue(QLatin1String(name)), many.GetValue(QLatin1String(name))) << name;
+    }
+
+    // Answering false stops the reading.
+    int seen = 0;
+    EXPECT_TRUE(db.ReadFilms(ids, [&seen](cvxDBRecord&) { return ++seen < 3; }));
+    EXPECT_EQ(seen, 3);
+
+    cvxDatabase unconnected;
+    EXPECT_FALSE(unconnected.ReadFilms({1}, [](cvxDBRecord&) { return true; }));
+    EXPECT_NE(unconnected.errorCode(), 0);
+}
+
 TEST(FilmsSQLite, NumbersStoredAsTextReadAsTheirLeadingNumber)
 {
     const QString file = cvxDatabaseTest::newFilmDatabase();
