@@ -195,7 +195,7 @@ const FormControl kForm[] = {
     {"GroupBox9", "QGroupBox", {20, 305, 610, 85}, "Selection"},
     {"RBExporterSelection", "QRadioButton", {42, 357, 425, 20}, "Export selection"},
     {"RBExporterResultatRecherche", "QRadioButton", {42, 330, 244, 20}, "Export search results"},
-    {"PBRecherche", "cvxExportSearchButton", {324, 330, 224, 20}, nullptr},
+    {"PBRecherche", "cvxSearchButton", {324, 330, 224, 20}, nullptr},
     {"DownArrowLibrairie", "cvxDownArrow", {535, 342, 8, 4}, nullptr},
     {"cvxTopTitle1", "cvxTopTitle", {0, 0, 650, 45}, nullptr},
 };

@@ -8,7 +8,7 @@
 #include "WStatistiques.h"
 #include "WEmprunts.h"
 #include "WImprimer.h"
-#include "cvxPrintSearchButton.h"
+#include "cvxSearchButton.h"
 #include "cvxTextField.h"
 #include "cvxBuiltInSearches.h"
 #include "cvxButton.h"
@@ -550,6 +550,48 @@ TEST_F(MainWindowMenus, BackupOpensItsWindowOverTheMainWindowAndReportsHandled)
     });
     EXPECT_TRUE(window->_FichierSauvegarder_Action());
     EXPECT_TRUE(shownOverMain);
+}
+
+// Both pickers offer the side panel's searches as the user sees them, starting on the selected row.
+TEST_F(MainWindowMenus, PrintAndExportOfferTheSidePanelsSearches)
+{
+    QStringList panel;
+    int chosen = -1;
+    for (int row = 1; row < window->LBLibrarie->rowCount(); ++row)
+        if (const QTableWidgetItem* cell = window->LBLibrarie->item(row, 0); cell && window->LibrarieSearch(row)) {
+            panel << cell->text();
+            if (row > 1 && chosen < 0)
+                chosen = row;
+        }
+    ASSERT_GE(panel.size(), 3);
+    ASSERT_GT(chosen, 1);
+    window->LBLibrarie->selectRow(chosen);
+
+    QTimer::singleShot(0, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    window->_FichierImprimer_Action();
+    auto* print = window->findChild<WImprimer*>();
+    ASSERT_NE(print, nullptr);
+    QStringList offered;
+    for (const cvxSideSearches::Entry& e : print->PMRecherche->searches().entries)
+        offered << e.name;
+    for (const QString& name : panel)
+        EXPECT_TRUE(offered.contains(name)) << name.toStdString();
+    EXPECT_EQ(print->PMRecherche->indiceLibrairie, chosen);
+    EXPECT_EQ(print->PMRecherche->text(), window->LBLibrarie->item(chosen, 0)->text());
+    print->close();
+    QTest::qWait(1);
+
+    // Once the main window is gone, the windows offer nothing rather than reach into it.
+    delete window;
+    window = nullptr;
+    auto* alone = WImprimer::instance();
+    alone->Afficher(nullptr);
+    EXPECT_TRUE(alone->PMRecherche->searches().entries.isEmpty());
+    alone->close();
+    QTest::qWait(1);
 }
 
 TEST_F(MainWindowMenus, StatisticsCommandAndButtonOpenOneWindowOverTheMain)

@@ -3,7 +3,7 @@
 #include "CommunGlobals.h"
 #include "MPrefsListe.h"
 #include "WImprimer.h"
-#include "cvxPrintSearchButton.h"
+#include "cvxSearchButton.h"
 #include "cvxTextField.h"
 #include "cvxWidgetGrab.h"
 

@@ -1,21 +1,22 @@
-#include "cvxPrintSearchButton.h"
+#include "cvxSearchButton.h"
 
 #include "lsCommuns.h"
 
 #include <QMenu>
 #include <QPixmap>
 
-cvxPrintSearchButton::cvxPrintSearchButton(QWidget* parent)
+cvxSearchButton::cvxSearchButton(const QString& menuName, QWidget* parent)
     : QPushButton(parent)
+    , mMenuName(menuName)
 {
     setAutoDefault(false);
-    connect(this, &QPushButton::clicked, this, &cvxPrintSearchButton::showSearches);
+    connect(this, &QPushButton::clicked, this, &cvxSearchButton::showSearches);
 }
 
-void cvxPrintSearchButton::open(const cvxPrintSearches& searches)
+void cvxSearchButton::open(const cvxSideSearches& searches)
 {
     mSearches = searches;
-    const cvxPrintSearches::Entry* entry = mSearches.find(mSearches.selectedRow);
+    const cvxSideSearches::Entry* entry = mSearches.find(mSearches.selectedRow);
     if (!entry && !mSearches.entries.isEmpty())
         entry = &mSearches.entries.first();
     if (entry) {
@@ -24,19 +25,19 @@ void cvxPrintSearchButton::open(const cvxPrintSearches& searches)
     }
 }
 
-cvxDBSearch cvxPrintSearchButton::search() const
+cvxDBSearch cvxSearchButton::search() const
 {
-    const cvxPrintSearches::Entry* entry = mSearches.find(indiceLibrairie);
+    const cvxSideSearches::Entry* entry = mSearches.find(indiceLibrairie);
     return entry ? entry->search : cvxDBSearch();
 }
 
-void cvxPrintSearchButton::showSearches()
+void cvxSearchButton::showSearches()
 {
     QMenu menu(this);
-    menu.setObjectName(QStringLiteral("PMRechercheMenu"));
+    menu.setObjectName(mMenuName);
     menu.addAction(lsCommuns::kSelectionnezUneRecherche())->setEnabled(false);
     bool separated = false;
-    for (const cvxPrintSearches::Entry& e : mSearches.entries) {
+    for (const cvxSideSearches::Entry& e : mSearches.entries) {
         if (e.saved && !separated) {
             menu.addSeparator();
             separated = true;

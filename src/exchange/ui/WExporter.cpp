@@ -50,9 +50,9 @@ namespace {
 
 QPointer<WExporter> gOpen;
 
-std::function<cvxExportSearches()>& searchSource()
+std::function<cvxSideSearches()>& searchSource()
 {
-    static std::function<cvxExportSearches()> source;
+    static std::function<cvxSideSearches()> source;
     return source;
 }
 
@@ -95,7 +95,7 @@ WExporter* WExporter::instance()
     return gOpen;
 }
 
-void WExporter::SetSearchSource(std::function<cvxExportSearches()> source)
+void WExporter::SetSearchSource(std::function<cvxSideSearches()> source)
 {
     searchSource() = std::move(source);
 }
@@ -316,7 +316,7 @@ void WExporter::_CreateControls1()
     RBExporterResultatRecherche = place(new QRadioButton(lsExporter::kExporterLeResultatDeLaRecherche(), GroupBox9),
                                         g9, 42, 330, 244, 20, "RBExporterResultatRecherche");
     RBExporterResultatRecherche->setChecked(true);
-    PBRecherche = place(new cvxExportSearchButton(GroupBox9), g9, 324, 330, 224, 20, "PBRecherche");
+    PBRecherche = place(new cvxSearchButton(QStringLiteral("PBRechercheMenu"), GroupBox9), g9, 324, 330, 224, 20, "PBRecherche");
     PBRecherche->setText(QStringLiteral("(Recherche Librairie)"));
     DownArrowLibrairie = place(new cvxDownArrow(PBRecherche), QPoint(324, 330), 535, 342, 8, 4, "DownArrowLibrairie");
     DownArrowLibrairie->setFocusPolicy(Qt::NoFocus);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cvxExportOptions.h"
-#include "cvxExportSearchButton.h"
+#include "cvxSearchButton.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -40,7 +40,7 @@ public:
     // The open export window, or a new one.
     [[nodiscard]] static WExporter* instance();
     // Where the window takes the side panel's searches from; the main window sets it.
-    static void SetSearchSource(std::function<cvxExportSearches()> source);
+    static void SetSearchSource(std::function<cvxSideSearches()> source);
     // "Now", for the backup folder's name.
     static std::function<QDateTime()> Horloge;
     ~WExporter() override;
@@ -119,7 +119,7 @@ public:
     QGroupBox* GroupBox9 = nullptr;
     QRadioButton* RBExporterSelection = nullptr;
     QRadioButton* RBExporterResultatRecherche = nullptr;
-    cvxExportSearchButton* PBRecherche = nullptr;
+    cvxSearchButton* PBRecherche = nullptr;
     cvxDownArrow* DownArrowLibrairie = nullptr;
     cvxTopTitle* cvxTopTitle1 = nullptr;
     QTimer* TimerExport = nullptr;

@@ -1,5 +1,7 @@
 #include "Window1.h"
 #include "WEdition.h"
+#include "WExporter.h"
+#include "WImprimer.h"
 #include "CommunGlobals.h"
 #include "cvxDatabase.h"
 
@@ -85,6 +87,8 @@ Window1::Window1(QWidget* parent)
 Window1::~Window1()
 {
     WEdition::FilmEnregistre = nullptr;
+    WImprimer::SetSearchSource({});
+    WExporter::SetSearchSource({});
 }
 
 void Window1::Layout()

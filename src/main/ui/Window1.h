@@ -6,6 +6,7 @@
 
 #include <memory>
 
+struct cvxSideSearches;
 class QAction;
 class QFrame;
 class QLineEdit;
@@ -351,6 +352,8 @@ private:
     bool _FichierExporter_Action();
     // Opens the export window; with the list's selection preset when asked.
     void OuvrirExportation(bool selection);
+    // The side panel's searches, as the print and export windows offer them.
+    [[nodiscard]] cvxSideSearches SideSearches() const;
     bool _FichierPublier_Action();
     bool _FichierImporter_Action();
     void OuvrirImport();

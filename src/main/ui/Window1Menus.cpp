@@ -101,6 +101,9 @@ void Window1::CreateMenuBar()
     for (const auto& [name, member] : kItems)
         this->*member = bar->Item(QLatin1String(name));
     AddMenuHandlers();
+    // The print and export windows offer the side panel's searches.
+    WImprimer::SetSearchSource([this] { return SideSearches(); });
+    WExporter::SetSearchSource([this] { return SideSearches(); });
     bar->SetEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
     disableWaitingButtons();
     // The edit window can't reach this window: it says when it has stored a film.
@@ -143,25 +146,26 @@ void Window1::cvxButtonExporter_Action()
     OuvrirExportation(false);
 }
 
+cvxSideSearches Window1::SideSearches() const
+{
+    // Built-in rows, then the saved ones.
+    cvxSideSearches searches;
+    const auto add = [&](qint64 row, const QImage& icon, bool saved) {
+        const QTableWidgetItem* cell = LBLibrarie->item(int(row), 0);
+        const std::shared_ptr<cvxDBSearch> search = LibrarieSearch(int(row));
+        searches.entries.append({row, cell ? cell->text() : QString(), icon, search ? *search : cvxDBSearch(), saved});
+    };
+    for (qint64 row = 1; row < indiceDerniereRecherche; ++row)
+        add(row, cvxLibrarieIcon(row).toImage(), false);
+    for (qint64 row = indiceRecherche + 1; row < LBLibrarie->rowCount(); ++row)
+        add(row, {}, true);
+    const qint64 selected = LibrarieSelectedRow();
+    searches.selectedRow = selected == indiceDerniereRecherche ? 1 : selected;
+    return searches;
+}
+
 void Window1::OuvrirExportation(bool selection)
 {
-    // The export window offers the side panel's searches: built-in rows, then the saved ones.
-    WExporter::SetSearchSource([this] {
-        cvxExportSearches searches;
-        const auto add = [&](qint64 row, const QImage& icon, bool saved) {
-            const QTableWidgetItem* cell = LBLibrarie->item(int(row), 0);
-            const std::shared_ptr<cvxDBSearch> search = LibrarieSearch(int(row));
-            searches.entries.append({row, cell ? cell->text() : QString(), icon, search ? *search : cvxDBSearch(),
-                                     saved});
-        };
-        for (qint64 row = 1; row < indiceDerniereRecherche; ++row)
-            add(row, cvxLibrarieIcon(row).toImage(), false);
-        for (qint64 row = indiceRecherche + 1; row < LBLibrarie->rowCount(); ++row)
-            add(row, {}, true);
-        const qint64 selected = LibrarieSelectedRow();
-        searches.selectedRow = selected == indiceDerniereRecherche ? 1 : selected;
-        return searches;
-    });
     if (selection)
         WExporter::instance()->ExporterSelection(this);
     else

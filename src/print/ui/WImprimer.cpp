@@ -13,7 +13,7 @@
 #include "cvxPrintChoices.h"
 #include "cvxPrintEngine.h"
 #include "cvxPrintLayouts.h"
-#include "cvxPrintSearchButton.h"
+#include "cvxSearchButton.h"
 #include "cvxProcessRun.h"
 #include "cvxTextField.h"
 #include "cvxTopTitle.h"
@@ -43,9 +43,9 @@
 namespace {
 
 QPointer<WImprimer> gOpen;
-std::function<cvxPrintSearches()>& searchSource()
+std::function<cvxSideSearches()>& searchSource()
 {
-    static std::function<cvxPrintSearches()> source;
+    static std::function<cvxSideSearches()> source;
     return source;
 }
 
@@ -83,7 +83,7 @@ WImprimer* WImprimer::instance()
     return gOpen;
 }
 
-void WImprimer::SetSearchSource(std::function<cvxPrintSearches()> source)
+void WImprimer::SetSearchSource(std::function<cvxSideSearches()> source)
 {
     searchSource() = std::move(source);
 }
@@ -200,7 +200,7 @@ void WImprimer::CreateControls()
                                       270, 223, 20, "RBSelectionFilmsEmpruntes");
     RBSelectionPretsEnCours = place(new QRadioButton(lsCommuns::kPretsEnCours(), GBSelection), sel, 45, 300, 223, 20,
                                     "RBSelectionPretsEnCours");
-    PMRecherche = place(new cvxPrintSearchButton(GBSelection), sel, 290, 179, 277, 22, "PMRecherche");
+    PMRecherche = place(new cvxSearchButton(QStringLiteral("PMRechercheMenu"), GBSelection), sel, 290, 179, 277, 22, "PMRecherche");
     PMRecherche->setText(QStringLiteral("(Recherche Librairie)"));
     DownArrowLibrairie = new cvxDownArrow(PMRecherche);
     DownArrowLibrairie->setObjectName(QStringLiteral("DownArrowLibrairie"));

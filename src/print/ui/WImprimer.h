@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cvxPrintJob.h"
-#include "cvxPrintSearches.h"
+#include "cvxSearchButton.h"
 
 #include <QDialog>
 
@@ -21,7 +21,7 @@ class QStackedWidget;
 class QTimer;
 class cvxDownArrow;
 class cvxPrintEngine;
-class cvxPrintSearchButton;
+class cvxSearchButton;
 class cvxProcessRun;
 class cvxTextField;
 class cvxTopTitle;
@@ -36,7 +36,7 @@ public:
     // The open print window, or a new one.
     [[nodiscard]] static WImprimer* instance();
     // Where the window takes the side panel's searches from; the main window sets it.
-    static void SetSearchSource(std::function<cvxPrintSearches()> source);
+    static void SetSearchSource(std::function<cvxSideSearches()> source);
     ~WImprimer() override;
 
     // Shown as a sheet of the parent with its first choices (the Print command and button).
@@ -55,7 +55,7 @@ public:
     QGroupBox* GBSelection = nullptr;
     QRadioButton* RBSelectionListe = nullptr;
     QRadioButton* RBSelectionRecherche = nullptr;
-    cvxPrintSearchButton* PMRecherche = nullptr;
+    cvxSearchButton* PMRecherche = nullptr;
     cvxDownArrow* DownArrowLibrairie = nullptr;
     QRadioButton* RBSelectionDepuisLe = nullptr;
     cvxTextField* EFDepuisLe = nullptr;
