@@ -142,7 +142,28 @@ void choose(WSiteWeb* w, const QString& entry, QString* structure = nullptr)
 
 SiteWebClass runEditor(const QString& name, bool sansGestion, bool menuBloque, std::function<void(WSiteWeb*)> inside)
 {
-    whenShown<WSiteWeb>(std::move(inside));
+    whenShown<WSiteWeb>([inside](WSiteWeb* w) {
+        inside(w);
+        // A check that stopped half-way must not leave the editor waiting.
+        if (w->isVisible()) {
+            ADD_FAILURE() << "the editor was left open";
+            w->PBAnnuler->click();
+        }
+    });
+    // Nor may a dialog that never got its answer: they are all closed, and the test fails.
+    QTimer watchdog;
+    watchdog.setInterval(60000);
+    QObject::connect(&watchdog, &QTimer::timeout, [&watchdog] {
+        ADD_FAILURE() << "a window waited for an answer that never came";
+        watchdog.setInterval(2000);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible())
+                menu->hide();
+            else if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        }
+    });
+    watchdog.start();
     return WSiteWeb::Instance()->EditerSite(name, sansGestion, menuBloque);
 }
 
