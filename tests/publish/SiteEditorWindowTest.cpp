@@ -399,6 +399,30 @@ TEST(SiteEditor, HandWrittenTemplateLoadsEditsAndSavesBackEveryElement)
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), chosen);
 }
 
+TEST(SiteEditor, AFileWithoutAPictureEmptiesTheHeaderPicture)
+{
+    usePreferences();
+    const QString notAPicture = cvxTest::tempPath(QStringLiteral("pictures/faux.png"));
+    ASSERT_TRUE(cvxTest::writeFile(notAPicture, "not a picture"));
+    bool ran = false;
+    const SiteWebClass site = runEditor(QStringLiteral("Default"), false, false, [&](WSiteWeb* w) {
+        ran = true;
+        EXPECT_FALSE(w->CImageHautDePage->imageOriginal().isNull());
+        whenShown<QFileDialog>([notAPicture](QFileDialog* d) {
+            d->selectFile(notAPicture);
+            static_cast<QDialog*>(d)->accept();
+        });
+        w->PBModifierImage->click();
+        EXPECT_TRUE(w->CImageHautDePage->imageOriginal().isNull());
+        EXPECT_TRUE(w->Changed);
+        EXPECT_TRUE(w->isVisible());
+        whenAsked(QStringLiteral("Don't save"));
+        w->PBOK->click();
+    });
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(site.HautDePageImage.isNull());
+}
+
 TEST(SiteEditor, OptionRulesFollowClicksAndMarkTheChange)
 {
     usePreferences();
