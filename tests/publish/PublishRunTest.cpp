@@ -285,7 +285,7 @@ TEST(PublishRun, WizardEnablingRulesAndPages)
         // As filled from the profile.
         EXPECT_EQ(wiz->EFPubURLSite->text(), QString());
         EXPECT_TRUE(wiz->CBInclureSiteWeb->isChecked());
-        EXPECT_FALSE(wiz->PBConfigurerSite->isEnabled());
+        EXPECT_TRUE(wiz->PBConfigurerSite->isEnabled());
         EXPECT_EQ(wiz->PMPubTailleAffiches->currentText(), u"150");
         EXPECT_TRUE(wiz->RBSQLite->isChecked());
         EXPECT_EQ(wiz->EFPubHTLogin->text(), u"login");

@@ -3,6 +3,7 @@
 #include "CommunUI.h"
 #include "MPref2.h"
 #include "WPublier.h"
+#include "WSiteWeb.h"
 #include "cvxLBProcessing.h"
 #include "cvxPictures.h"
 #include "cvxTextField.h"
@@ -185,7 +186,6 @@ WAssistantPublication::WAssistantPublication(QWidget* parent)
     place(STNomModele, 4, 323, 201, 226, 20, "STNomModele");
     PBConfigurerSite = new QPushButton(lsPublication::kConfigurerLeSite());
     place(PBConfigurerSite, 4, 192, 245, 216, 20, "PBConfigurerSite");
-    // The template editor comes later: the button stays off until then.
     PBConfigurerSite->setEnabled(false);
 
     PBSuivant = new QPushButton(lsCommuns::kSuivant(), this);
@@ -215,6 +215,7 @@ WAssistantPublication::WAssistantPublication(QWidget* parent)
 
     connect(CBPubHTAccess, &QCheckBox::toggled, this, &WAssistantPublication::CBPubHTAccess_Action);
     connect(CBInclureSiteWeb, &QCheckBox::toggled, this, &WAssistantPublication::CBInclureSiteWeb_Action);
+    connect(PBConfigurerSite, &QPushButton::clicked, this, &WAssistantPublication::PBConfigurerSite_Action);
     connect(RBSQLite, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             RBSQLite_Action();
@@ -244,8 +245,15 @@ void WAssistantPublication::CBPubHTAccess_Action()
 
 void WAssistantPublication::CBInclureSiteWeb_Action()
 {
-    // The template editor is not there yet: its button stays off whatever the option.
-    PBConfigurerSite->setEnabled(false);
+    PBConfigurerSite->setEnabled(CBInclureSiteWeb->isChecked());
+}
+
+void WAssistantPublication::PBConfigurerSite_Action()
+{
+    // From the preferences the editor leaves out "Manage templates": they are open beneath.
+    siteWeb = WSiteWeb::Instance(this)->EditerSite(NomModele, !depuisPublication, false);
+    NomModele = siteWeb.NomModele;
+    afficherNomModele();
 }
 
 void WAssistantPublication::RBSQLite_Action()

@@ -109,6 +109,7 @@ public:
 public slots:
     void CBPubHTAccess_Action();
     void CBInclureSiteWeb_Action();
+    void PBConfigurerSite_Action();
     void RBSQLite_Action();
     void RBMySQL_Action();
     void PBSuivant_Action();

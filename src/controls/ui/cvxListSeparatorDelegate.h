@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QColor>
+#include <QStyledItemDelegate>
+
+// Draws a thin line along the bottom of every cell, over the list's own drawing (selection
+// included), so that rows read apart without alternating colours.
+class cvxListSeparatorDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit cvxListSeparatorDelegate(QObject* parent = nullptr);
+
+    // Dark grey in the dark appearance, light grey otherwise.
+    [[nodiscard]] static QColor SeparatorColor(bool dark);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
