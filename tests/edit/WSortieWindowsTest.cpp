@@ -550,3 +550,41 @@ TEST_F(SortieWindows, UpdatePathRunListsEachChangeAndEndsWithClose)
     w.ProcessContainer()->PBOk()->click();
     EXPECT_FALSE(w.isVisible());
 }
+
+TEST_F(SortieWindows, SupprimerFilmAnswersFalseAfterAnSQLError)
+{
+    sql(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON films WHEN old.ID = 4 "
+                       "BEGIN SELECT RAISE(ABORT, 'kept by the test'); END;"));
+    WSortirFilm w(contexte({4, 5}));
+    int recounts = 0;
+    QObject::connect(&w, &WSortirFilm::compteursAMettreAJour, [&recounts] { ++recounts; });
+    EXPECT_TRUE(w.SupprimerFilm(QStringLiteral("5")));
+    EXPECT_EQ(Commun::gNbDVDBase, 9);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_FALSE(w.SupprimerFilm(QStringLiteral("4")));
+    EXPECT_EQ(Commun::gNbDVDBase, 9);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains(QLatin1String("|SQL error|"))) << errors.first().toStdString();
+    EXPECT_TRUE(errors.first().contains(QLatin1String("kept by the test")));
+    EXPECT_EQ(recounts, 2);
+    EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(ID, ',') FROM films WHERE ID IN (4, 5);")), QStringLiteral("4"));
+}
+
+TEST_F(SortieWindows, EscapeCancelsOnTheButtonsPageOnly)
+{
+    WSortirFilm w(contexte({1}));
+    const Fin fin = run(w, [&w] { QTest::keyClick(&w, Qt::Key_Escape); });
+    EXPECT_EQ(fin.result, int(QDialog::Rejected));
+    EXPECT_EQ(fin.marques, -1);
+    EXPECT_EQ(sql(QStringLiteral("SELECT Sortie FROM films WHERE ID = 1;")), QStringLiteral("NON"));
+
+    // Return is OK; once running, Escape no longer closes the window.
+    WSortirFilm running(contexte({1, 5, 6}));
+    const Fin done = run(running, [&running] {
+        QTest::keyClick(running.PBOK, Qt::Key_Return);
+        EXPECT_EQ(running.PagePanel1->currentIndex(), 1);
+        QTest::keyClick(&running, Qt::Key_Escape);
+    });
+    EXPECT_EQ(done.result, int(QDialog::Accepted));
+    EXPECT_EQ(done.marques, 3);
+}
