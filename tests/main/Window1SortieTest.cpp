@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -73,6 +74,7 @@ protected:
 
     void TearDown() override
     {
+        responder.reset();
         delete window;
         Commun::currentDB = nullptr;
     }
@@ -89,22 +91,21 @@ protected:
     // Does what the user does in the take-out window, and in the confirmation when it shows.
     void whenTakeOutShows(const std::function<void(WSortirFilm*)>& steps)
     {
-        auto* timer = new QTimer;
-        bool done = false;
-        QObject::connect(timer, &QTimer::timeout, [timer, steps, done]() mutable {
+        // Kept until the test ends: the end of a run may show an error window after the window hid.
+        responder = std::make_unique<QTimer>();
+        QObject::connect(responder.get(), &QTimer::timeout, [steps, done = false]() mutable {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* confirm = qobject_cast<WSuppDefinitive*>(modal)) {
                 confirm->PBSupprimer->click();
+            } else if (modal && modal->objectName() == u"WMessageErreur") {
+                modal->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
             } else if (auto* w = qobject_cast<WSortirFilm*>(modal); w && !done) {
                 done = true;
                 // Out of this timer's call: the steps may open a modal of their own.
                 QTimer::singleShot(0, w, [steps, w] { steps(w); });
-            } else if (!modal && done) {
-                timer->deleteLater();
-                timer->stop();
             }
         });
-        timer->start(10);
+        responder->start(10);
     }
 
     // The films of the list, by ID, in row order.
@@ -120,6 +121,7 @@ protected:
     cvxDatabase db;
     QString file;
     Window1* window = nullptr;
+    std::unique_ptr<QTimer> responder;
 };
 
 } // namespace
@@ -139,6 +141,22 @@ TEST_F(MainWindowSortie, ThreeSelectedFilmsLeaveTheListAndTheDatabase)
               QStringLiteral("1,2,3,7,8,9,10"));
     EXPECT_EQ(window->StatusBar->leftMessage(), QStringLiteral("3 movie(s) updated"));
     EXPECT_EQ(Commun::gNbDVDBase, 7);
+}
+
+TEST_F(MainWindowSortie, AFilmThatCannotBeDeletedKeepsItsRow)
+{
+    open(10, false);
+    cvxTest::sqlite3(file, QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON films WHEN old.ID = 5 "
+                                          "BEGIN SELECT RAISE(ABORT, 'kept by the test'); END;"));
+    select(3, 3);
+    whenTakeOutShows([](WSortirFilm* w) {
+        w->RBSupprimerDefinitivement->click();
+        w->PBOK->click();
+    });
+    window->SortirFilm();
+    EXPECT_EQ(listed(), QList<qint64>({1, 2, 3, 5, 7, 8, 9, 10}));
+    EXPECT_EQ(window->StatusBar->leftMessage(), QStringLiteral("2 movie(s) updated"));
+    EXPECT_EQ(Commun::gNbDVDBase, 8);
 }
 
 // Past 100 selected rows, or with every row selected, the list is refilled from the side panel's
