@@ -458,7 +458,8 @@ TEST_F(MainWindowFrame, MenuItemsFollowTheSelectionAndTheDatabase)
     EXPECT_TRUE(window->FileQuit->isEnabled());
     EXPECT_TRUE(window->FilmsVoirlabandeannonce->isEnabled());
     EXPECT_FALSE(window->FilmsAjouter->isEnabled());
-    EXPECT_FALSE(window->FilmsSortir->isEnabled());
+    // Remove follows the selection, as Internet does.
+    EXPECT_TRUE(window->FilmsSortir->isEnabled());
 }
 
 TEST_F(MainWindowFrame, DonationButtonOpensThePageOfTheInterfaceLanguage)

@@ -177,7 +177,7 @@ TEST_F(ListeMenu, RightClickShowsTheMenuOfTheSelection)
         menu->close();
     }});
     // Commands whose windows are not in the program yet are shown disabled.
-    EXPECT_EQ(structure, QStringLiteral("Display | [Multiple edit] | [With the 2 movie(s) selected:] [Remove] Print "
+    EXPECT_EQ(structure, QStringLiteral("Display | [Multiple edit] | [With the 2 movie(s) selected:] Remove Print "
                                         "Export Internet Cover Mark as seen Rate movie(s) Lend today to "
                                         "Copy movie(s) to Move movie(s) to"));
     EXPECT_FALSE(picture.isEmpty());

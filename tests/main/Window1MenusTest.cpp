@@ -281,13 +281,13 @@ TEST_F(MainWindowMenus, EveryItemIsEnabledAsTheStateAllows)
         {"EditClear", "-----"},
         {"EditSelectAll", "-----"},
         {"FilmsAjouter", "-++++"},
-        {"FilmsSortir", "-----"},
+        {"FilmsSortir", "--+++"},
         {"FilmsInternet", "--+++"},
         {"FilmsJaquette", "--+++"},
         {"FilmsRechercher", "-----"},
         {"FilmsEmprunts", "-++++"},
         {"FilmsRenommerEmprunteur", "-++++"},
-        {"FilmsMAJLiens", "-----"},
+        {"FilmsMAJLiens", "+++++"},
         {"FilmsStatistiques", "-++++"},
         {"FilmsVoirlefilm", "--+--"},
         {"FilmsVoirlabandeannonce", "--+--"},
@@ -629,7 +629,7 @@ TEST_F(MainWindowMenus, ToolbarButtonsOfMissingWindowsAreOff)
         cvxButton* Window1::*button;
         bool enabled;
     } cases[] = {
-        {&Window1::cvxButtonAjouter, true},    {&Window1::cvxButtonSupprimer, false},
+        {&Window1::cvxButtonAjouter, true},    {&Window1::cvxButtonSupprimer, true},
         {&Window1::cvxButtonEditer, true},     {&Window1::cvxButtonInternet, true},
         {&Window1::cvxButtonJaquette, true},   {&Window1::cvxButtonImprimer, true},
         {&Window1::cvxButtonStats, true},      {&Window1::cvxButtonEmprunts, true},
@@ -653,8 +653,8 @@ TEST_F(MainWindowMenus, MoviesMenuOpenShowsItsItems)
     EXPECT_FALSE(windowPng.isEmpty());
     EXPECT_FALSE(menuPng.isEmpty());
     EXPECT_EQ(cvxTest::menuStructure(*films),
-              QStringLiteral("Add [Remove] Internet Cover | [Search] | Lent Rename borrower | "
-                             "[Update links] | Statistics | [Show movie] Show trailer | [Edit mode]"));
+              QStringLiteral("Add Remove Internet Cover | [Search] | Lent Rename borrower | "
+                             "Update links | Statistics | [Show movie] Show trailer | [Edit mode]"));
     films->close();
 }
 

@@ -172,8 +172,7 @@ TEST_F(MainWindow, ChildrenAreTheFormsControlsUnderTheirParents)
     ASSERT_EQ(expected.size(), 34);
 
     // Toolbar buttons whose windows are not in the program yet stay off.
-    const QStringList waitingForTheirWindow = {
-        "cvxButtonSupprimer"};
+    const QStringList waitingForTheirWindow = {};
     for (const FormControl& c : kForm) {
         QObject* child = window->findChild<QObject*>(QLatin1String(c.name));
         ASSERT_TRUE(child) << c.name;

@@ -176,6 +176,13 @@ public:
     bool _FilmsAjouter_Action();
     bool _FilmsVoirlabandeannonce_Action();
     bool _FilmsVoirlefilm_Action();
+    // Take-out window and link path update (Window1Sortie.cpp).
+    bool _FilmsSortir_Action();
+    bool _FilmsMAJLiens_Action();
+    // The take-out window over this one for the selected films; returns when it has closed.
+    void SortirFilm();
+    // The end of a deletion for good: the deleted films leave the list, the counters follow.
+    void SuppressionTerminee(const QList<qint64>& supprimes, qint64 compteur);
 
     // Film list: columns, filling, counters, selection (Window1Liste.cpp).
     // Empties the list and makes its columns from the default list setting.
@@ -301,7 +308,7 @@ public slots:
     // disabled, and their handlers empty.
     void cvxButtonAjouter_Action();
     void cvxButtonImprimer_Action();
-    void cvxButtonSupprimer_Action() {}  // waits for the take-out window WSortirFilm
+    void cvxButtonSupprimer_Action();
     void cvxButtonEditer_Action();
     void cvxButtonInternet_Action();
     void cvxButtonJaquette_Action();

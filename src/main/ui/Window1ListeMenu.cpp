@@ -77,7 +77,6 @@ bool awaitsItsWindow(const cvxMenuEntry& entry)
     using Action = cvxListContextMenu::Action;
     switch (cvxListContextMenu::Dispatch(entry.tag, entry.caption).action) {
     case Action::ModifierColonnes:
-    case Action::Sortir:
     case Action::EditionMultiple:
         return true;
     default:
@@ -246,9 +245,11 @@ void Window1::LBListe_MenuAction(const cvxListContextMenu::Choice& choice)
     case Action::Exporter:
         OuvrirExportation(true);
         break;
-    // Their windows (preferences, take-out, multiple edit) are not part of the program yet.
-    case Action::ModifierColonnes:
     case Action::Sortir:
+        SortirFilm();
+        break;
+    // Their windows (preferences, multiple edit) are not part of the program yet.
+    case Action::ModifierColonnes:
     case Action::EditionMultiple:
     case Action::None:
         break;

@@ -311,10 +311,10 @@ void Window1::AddMenuHandlers()
     add("FilmsEmprunts", &Window1::_FilmsEmprunts_Action);
     add("FilmsInternet", &Window1::_FilmsInternet_Action);
     add("FilmsJaquette", &Window1::_FilmsJaquette_Action);
-    // FilmsMAJLiens waits for the link-path update window WUpdatePath.
+    add("FilmsMAJLiens", &Window1::_FilmsMAJLiens_Action);
     // FilmsRechercher waits for the smart-folder editor WSmartFolder.
     add("FilmsRenommerEmprunteur", &Window1::_FilmsRenommerEmprunteur_Action);
-    // FilmsSortir waits for the take-out window WSortirFilm.
+    add("FilmsSortir", &Window1::_FilmsSortir_Action);
     add("FilmsStatistiques", &Window1::_FilmsStatistiques_Action);
     add("FilmsVoirlabandeannonce", &Window1::_FilmsVoirlabandeannonce_Action);
     add("FilmsVoirlefilm", &Window1::_FilmsVoirlefilm_Action);
@@ -409,8 +409,7 @@ bool Window1::_AideFaireUnDon_Action()
 
 void Window1::disableWaitingButtons()
 {
-    for (cvxButton* button : {cvxButtonSupprimer})
-        button->setEnabled(false);
+    // Every toolbar button has its window now.
 }
 
 void Window1::cvxButtonAjouter_Action()

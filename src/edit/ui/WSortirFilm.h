@@ -1,0 +1,119 @@
+#pragma once
+
+#include "cvxProfileDatabase.h"
+#include "cvxSortieFilm.h"
+
+#include <QDialog>
+#include <QList>
+
+#include <memory>
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QThread;
+class QTimer;
+class cvxComboBox;
+class cvxDatabase;
+class cvxTextField;
+class cvxTopTitle;
+
+// The take-out window: marks the selected films as out of the collection, one per tick, or
+// deletes them for good on a worker with a connection of its own. The main window hands in the
+// selection and takes the end of a run through the signals.
+class WSortirFilm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    struct Contexte
+    {
+        QList<qint64> selectedID;   // the selected films, in list order
+        QString titre;              // the one film's sort title, for a single film
+        cvxDatabase* db = nullptr;  // the program-wide database, for this thread only
+        cvxProfileDatabase profil;  // where the deletion worker connects
+    };
+
+    WSortirFilm(const Contexte& contexte, QWidget* parent = nullptr);
+    ~WSortirFilm() override;
+
+    // The input check: false after the error window has shown every fault.
+    [[nodiscard]] bool ControleFiche();
+    // Deletes one film at once; false, after the error window, when it could not.
+    bool SupprimerFilm(const QString& id);
+
+    [[nodiscard]] bool bStopper() const;
+    qint64 compteur = 0;
+    qint64 indice = 0;
+    QString gProgressionEtat;
+    qint64 gProgressionMax = 0;
+    qint64 gProgressionValeur = 0;
+
+    QFrame* Separator2 = nullptr;
+    QLabel* STTitre = nullptr;
+    QFrame* Separator3 = nullptr;
+    cvxTopTitle* cvxTopTitle1 = nullptr;
+    QGroupBox* GBParametres = nullptr;
+    cvxComboBox* CBSortieType = nullptr;
+    cvxComboBox* CBLieuVente = nullptr;
+    cvxTextField* EFDateVente = nullptr;
+    cvxTextField* EFPrixVente = nullptr;
+    QLabel* STSortieType1 = nullptr;
+    QLabel* STDestinataire1 = nullptr;
+    QLabel* STSortieDate1 = nullptr;
+    QLabel* STSortiePrix1 = nullptr;
+    QLabel* STSortieEuro1 = nullptr;
+    QCheckBox* CBUtiliserParametres = nullptr;
+    QRadioButton* RBMarquerCommeSorti = nullptr;
+    QRadioButton* RBSupprimerDefinitivement = nullptr;
+    QStackedWidget* PagePanel1 = nullptr;
+    QPushButton* PBAnnuler = nullptr;
+    QPushButton* PBOK = nullptr;
+    QPushButton* PBArreter = nullptr;
+    QProgressBar* PBEtat = nullptr;
+    QLabel* STEtat = nullptr;
+    QTimer* TimerMarquerSorti = nullptr;
+    QTimer* TimerSuppressionDefinitive = nullptr;
+
+signals:
+    // The end of a run, the window hidden: the films written or deleted, for the main window's
+    // list, counters and status bar.
+    void marquageTermine(qint64 compteur);
+    void suppressionTerminee(const QList<qint64>& supprimes, qint64 compteur);
+    // A film went through SupprimerFilm: the counters are to be made again.
+    void compteursAMettreAJour();
+
+public slots:
+    void CBSortieType_Open();
+    void CBLieuVente_Open();
+    void RBMarquerCommeSorti_Action();
+    void RBSupprimerDefinitivement_Action();
+    void PBAnnuler_Action();
+    void PBOK_Action();
+    void PBArreter_Action();
+    void TimerMarquerSorti_Action();
+    void TimerSuppressionDefinitive_Action();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Event_Open();
+    void remplirListe(cvxComboBox* liste, const char* colonne);
+    void pageProgression();
+    void afficherEchecs(qint64 code, const QString& titre, const QString& texte, qint64 echecs,
+                        const QString& premiere);
+
+    struct Suppression;
+    Contexte mContexte;
+    QString mFormatDates;
+    std::shared_ptr<Suppression> mSuppression;
+    QThread* ThreadSuppressionDefinitive = nullptr;
+    qint64 mEchecs = 0;
+    QString mPremiereErreur;
+};

@@ -1,0 +1,94 @@
+#include "Window1.h"
+
+#include "CommunGlobals.h"
+#include "CommunTextes.h"
+#include "WSortirFilm.h"
+#include "WUpdatePath.h"
+#include "cvxDBSearch.h"
+#include "cvxDatabase.h"
+#include "cvxFilmsModel.h"
+#include "cvxProfileDatabase.h"
+#include "cvxStatusBar.h"
+#include "lsCommuns.h"
+
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QSet>
+#include <QTableView>
+#include <QTableWidget>
+
+namespace {
+
+QList<int> lignesSelectionnees(const QTableView* list)
+{
+    QList<int> rows;
+    if (!list->selectionModel())
+        return rows;
+    for (const QModelIndex& index : list->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+} // namespace
+
+bool Window1::_FilmsSortir_Action()
+{
+    SortirFilm();
+    return true;
+}
+
+bool Window1::_FilmsMAJLiens_Action()
+{
+    WUpdatePath::Afficher(this);
+    return true;
+}
+
+void Window1::cvxButtonSupprimer_Action()
+{
+    if (!lignesSelectionnees(LBListe).isEmpty())
+        SortirFilm();
+}
+
+void Window1::SortirFilm()
+{
+    const QList<int> rows = lignesSelectionnees(LBListe);
+    if (rows.isEmpty() || !Commun::currentDB || Commun::gPreferencesIncorrectes)
+        return;
+    MemoriseSelection();
+    WSortirFilm::Contexte contexte;
+    contexte.selectedID = Commun::currentDB->selectedID;
+    contexte.titre = FilmsModel()->SortKey(rows.first());
+    contexte.db = Commun::currentDB;
+    contexte.profil = cvxProfileDatabase::FromPreferences();
+    WSortirFilm fenetre(contexte, this);
+    connect(&fenetre, &WSortirFilm::marquageTermine, this, [this](qint64 compteur) {
+        MettreAJourSelection();
+        StatusBar->setLeftMessage(Commun::LibelleDynamique(lsCommuns::kFilmsMisAJour(), QString::number(compteur)));
+    });
+    connect(&fenetre, &WSortirFilm::suppressionTerminee, this, &Window1::SuppressionTerminee);
+    connect(&fenetre, &WSortirFilm::compteursAMettreAJour, this, &Window1::MaJCompteurs);
+    fenetre.exec();
+}
+
+void Window1::SuppressionTerminee(const QList<qint64>& supprimes, qint64 compteur)
+{
+    const qsizetype s = lignesSelectionnees(LBListe).size();
+    const int r = LBListe->model()->rowCount();
+    const std::shared_ptr<cvxDBSearch> search = LibrarieSearch(LibrarieSelectedRow());
+    if ((s == r || s > 100) && search) {
+        LBListeMiseAJour(*search);
+    } else {
+        // Only the films that are gone leave the list: a film that could not be deleted stays.
+        const QSet<qint64> partis(supprimes.cbegin(), supprimes.cend());
+        QAbstractItemModel* model = LBListe->model();
+        for (int row = model->rowCount() - 1; row >= 0; --row) {
+            if (partis.contains(FilmsModel()->RowID(row)))
+                model->removeRow(row);
+        }
+    }
+    MemoriseSelection();
+    SwitcherModeListe(true);
+    MaJCompteurs();
+    StatusBar->setLeftMessage(Commun::LibelleDynamique(lsCommuns::kFilmsMisAJour(), QString::number(compteur)));
+}

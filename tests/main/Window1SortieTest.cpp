@@ -1,0 +1,206 @@
+#include "CommunGlobals.h"
+#include "MPref2.h"
+#include "MPrefsListe.h"
+#include "WSortirFilm.h"
+#include "WSuppDefinitive.h"
+#include "Window1.h"
+#include "cvxButton.h"
+#include "cvxDatabase.h"
+#include "cvxListContextMenu.h"
+#include "cvxStatusBar.h"
+#include "cvxTestEnvironment.h"
+#include "cvxTexts.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The main window over a SQLite profile of n films, the side panel's all-films row listed.
+class MainWindowSortie : public ::testing::Test
+{
+protected:
+    void open(int films, bool confirmer)
+    {
+        cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
+        QImage logo(8, 8, QImage::Format_RGB32);
+        logo.fill(Qt::blue);
+        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        MPrefsListe::PrefsListeInit();
+        ASSERT_TRUE(MPrefsListe::PrefsListeLoadAtStartup());
+        file = cvxTest::tempPath(QStringLiteral("films.data"));
+        qint64 code = 0;
+        QString message;
+        cvxDatabase::CreateSQLiteDatabase(file, code, message);
+        ASSERT_EQ(code, 0) << message.toStdString();
+        cvxTest::sqlite3(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                              "INSERT INTO films (ID, TitreVF, Sortie, PretEnCours) "
+                                              "SELECT i, printf('Film %03d', i), 'NON', 'NON' FROM n;")
+                                   .arg(films));
+        cvxSettingsTable table;
+        table.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
+        table.insert(QStringLiteral("database/filename"), file);
+        table.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
+        table.insert(QStringLiteral("preferences_generales/confirmer_suppression"), confirmer);
+        ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), table));
+        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+        ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
+        Commun::currentDB = &db;
+        Commun::gPreferencesIncorrectes = false;
+
+        window = Window1::instance();
+        window->ChampsModeListe = {QString(), QStringLiteral("TitreVF")};
+        window->ZoneRechercheListe = QStringLiteral("TitreVF");
+        window->resize(1100, 760);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->LBLibrarie->selectRow(1);
+        window->LBListeMiseAJour(*window->LibrarieSearch(1));
+        window->MaJCompteurs();
+        ASSERT_EQ(window->LBListe->model()->rowCount(), films);
+    }
+
+    void TearDown() override
+    {
+        responder.reset();
+        delete window;
+        Commun::currentDB = nullptr;
+    }
+
+    void select(int first, int count)
+    {
+        QItemSelectionModel* selection = window->LBListe->selectionModel();
+        selection->clearSelection();
+        const QAbstractItemModel* model = window->LBListe->model();
+        selection->select(QItemSelection(model->index(first, 0), model->index(first + count - 1, 0)),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    // Does what the user does in the take-out window, and in the confirmation when it shows.
+    void whenTakeOutShows(const std::function<void(WSortirFilm*)>& steps)
+    {
+        // Kept until the test ends: the end of a run may show an error window after the window hid.
+        responder = std::make_unique<QTimer>();
+        QObject::connect(responder.get(), &QTimer::timeout, [steps, done = false]() mutable {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* confirm = qobject_cast<WSuppDefinitive*>(modal)) {
+                confirm->PBSupprimer->click();
+            } else if (modal && modal->objectName() == u"WMessageErreur") {
+                modal->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
+            } else if (auto* w = qobject_cast<WSortirFilm*>(modal); w && !done) {
+                done = true;
+                // Out of this timer's call: the steps may open a modal of their own.
+                QTimer::singleShot(0, w, [steps, w] { steps(w); });
+            }
+        });
+        responder->start(10);
+    }
+
+    // The films of the list, by ID, in row order.
+    [[nodiscard]] QList<qint64> listed() const
+    {
+        QList<qint64> out;
+        const QAbstractItemModel* model = window->LBListe->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            out << model->index(row, 0).data(Qt::UserRole).toLongLong();
+        return out;
+    }
+
+    cvxDatabase db;
+    QString file;
+    Window1* window = nullptr;
+    std::unique_ptr<QTimer> responder;
+};
+
+} // namespace
+
+TEST_F(MainWindowSortie, ThreeSelectedFilmsLeaveTheListAndTheDatabase)
+{
+    open(10, true);
+    select(3, 3);
+    whenTakeOutShows([](WSortirFilm* w) {
+        EXPECT_EQ(w->STTitre->text(), QStringLiteral("Removing 3 movie(s)"));
+        w->RBSupprimerDefinitivement->click();
+        w->PBOK->click();
+    });
+    emit window->cvxButtonSupprimer->Action();
+    EXPECT_EQ(listed(), QList<qint64>({1, 2, 3, 7, 8, 9, 10}));
+    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT group_concat(ID, ',') FROM films;")).trimmed(),
+              QStringLiteral("1,2,3,7,8,9,10"));
+    EXPECT_EQ(window->StatusBar->leftMessage(), QStringLiteral("3 movie(s) updated"));
+    EXPECT_EQ(Commun::gNbDVDBase, 7);
+}
+
+TEST_F(MainWindowSortie, AFilmThatCannotBeDeletedKeepsItsRow)
+{
+    open(10, false);
+    cvxTest::sqlite3(file, QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON films WHEN old.ID = 5 "
+                                          "BEGIN SELECT RAISE(ABORT, 'kept by the test'); END;"));
+    select(3, 3);
+    whenTakeOutShows([](WSortirFilm* w) {
+        w->RBSupprimerDefinitivement->click();
+        w->PBOK->click();
+    });
+    window->SortirFilm();
+    EXPECT_EQ(listed(), QList<qint64>({1, 2, 3, 5, 7, 8, 9, 10}));
+    EXPECT_EQ(window->StatusBar->leftMessage(), QStringLiteral("2 movie(s) updated"));
+    EXPECT_EQ(Commun::gNbDVDBase, 8);
+}
+
+// Past 100 selected rows, or with every row selected, the list is refilled from the side panel's
+// search; up to 100, the rows of the deleted films are taken out one by one.
+TEST_F(MainWindowSortie, MoreThanAHundredSelectedRowsRefillTheList)
+{
+    open(150, false);
+    // Added behind the list's back: only a refill shows it.
+    cvxTest::sqlite3(file, QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie) VALUES (500, 'Zulu', 'NON');"));
+    select(0, 101);
+    whenTakeOutShows([](WSortirFilm* w) {
+        w->RBSupprimerDefinitivement->click();
+        w->PBOK->click();
+    });
+    window->SortirFilm();
+    EXPECT_EQ(listed().size(), 50);
+    EXPECT_TRUE(listed().contains(500));
+    EXPECT_EQ(window->StatusBar->leftMessage(), QStringLiteral("101 movie(s) updated"));
+}
+
+TEST_F(MainWindowSortie, AHundredSelectedRowsAreRemovedOneByOne)
+{
+    open(150, false);
+    cvxTest::sqlite3(file, QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie) VALUES (500, 'Zulu', 'NON');"));
+    select(0, 100);
+    whenTakeOutShows([](WSortirFilm* w) {
+        w->RBSupprimerDefinitivement->click();
+        w->PBOK->click();
+    });
+    window->SortirFilm();
+    EXPECT_EQ(listed().size(), 50);
+    EXPECT_FALSE(listed().contains(500));
+    EXPECT_EQ(listed().first(), 101);
+    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films;")).trimmed(), QStringLiteral("51"));
+}
+
+TEST_F(MainWindowSortie, TheListsRemoveEntryMarksTheSelectedFilmsOut)
+{
+    open(5, false);
+    select(1, 2);
+    whenTakeOutShows([](WSortirFilm* w) { w->PBOK->click(); });
+    window->LBListe_MenuAction(cvxListContextMenu::Choice{cvxListContextMenu::Action::Sortir, {}});
+    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT group_concat(ID, ',') FROM films WHERE Sortie = 'OUI';"))
+                  .trimmed(),
+              QStringLiteral("2,3"));
+    EXPECT_EQ(window->StatusBar->leftMessage(), QStringLiteral("2 movie(s) updated"));
+}
