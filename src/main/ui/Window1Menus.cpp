@@ -168,6 +168,12 @@ void Window1::OuvrirExportation(bool selection)
         WExporter::instance()->Afficher(this);
 }
 
+bool Window1::_FilmsRechercher_Action()
+{
+    AjouterSmartSearch();
+    return false;
+}
+
 bool Window1::_FilmsStatistiques_Action()
 {
     StatusBar->setLeftMessage({});
@@ -308,7 +314,7 @@ void Window1::AddMenuHandlers()
     add("FilmsInternet", &Window1::_FilmsInternet_Action);
     add("FilmsJaquette", &Window1::_FilmsJaquette_Action);
     // FilmsMAJLiens waits for the link-path update window WUpdatePath.
-    // FilmsRechercher waits for the smart-folder editor WSmartFolder.
+    add("FilmsRechercher", &Window1::_FilmsRechercher_Action);
     add("FilmsRenommerEmprunteur", &Window1::_FilmsRenommerEmprunteur_Action);
     // FilmsSortir waits for the take-out window WSortirFilm.
     add("FilmsStatistiques", &Window1::_FilmsStatistiques_Action);
