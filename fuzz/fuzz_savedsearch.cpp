@@ -21,6 +21,14 @@ QString tempFile(const char* what)
                                      .arg(QString::fromLatin1(what), QString::number(QCoreApplication::applicationPid())));
 }
 
+// What an XML 1.0 file can carry of a text: the writer leaves out the control characters that a
+// lenient reader let through.
+QString xmlText(QString text)
+{
+    text.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r'; });
+    return text;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -50,14 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     const qint64 items = std::min<qint64>(xml.CountSubnode(QStringLiteral("item"), QStringLiteral("*")),
                                           cvxDBSearch::kSlots);
-    if (second.name != first.name || second.includeOut != first.includeOut ||
-        second.numberOfItem != first.numberOfItem || second.logicalOperator != first.logicalOperator)
+    if (second.name != xmlText(first.name) || second.includeOut != first.includeOut ||
+        second.numberOfItem != first.numberOfItem || second.logicalOperator != xmlText(first.logicalOperator))
         std::abort();
     for (qint64 n = 0; n < std::min(first.numberOfItem, items); ++n) {
         const auto i = size_t(n);
-        if (second.item[i] != first.item[i] || second.itemType[i] != first.itemType[i] ||
-            second.itemOperator[i] != first.itemOperator[i] || second.firstValue[i] != first.firstValue[i] ||
-            second.secondValue[i] != first.secondValue[i])
+        if (second.item[i] != xmlText(first.item[i]) || second.itemType[i] != xmlText(first.itemType[i]) ||
+            second.itemOperator[i] != xmlText(first.itemOperator[i]) ||
+            second.firstValue[i] != xmlText(first.firstValue[i]) ||
+            second.secondValue[i] != xmlText(first.secondValue[i]))
             std::abort();
     }
     return 0;
