@@ -5,6 +5,9 @@
 #include "MPrefsListe.h"
 #include "PBRechercheLibrairie.h"
 #include "PBSelectionZone.h"
+#include "ContainerSmartFolder.h"
+#include "WSmartFolder.h"
+#include "cvxTextField.h"
 #include "Window1.h"
 #include "cvxFilmsModel.h"
 #include "cvxCanvas.h"
@@ -16,6 +19,8 @@
 #include "cvxWidgetGrab.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -662,4 +667,66 @@ TEST_F(SidePanel, AnUnreadableSavedSearchIsToldAndSkippedWhileTheOthersAreListed
     EXPECT_EQ(told.join(u'|').toStdString(),
               "Incorrect file|The file 'Broken.XML' does not seem to be a Cinovaxel file");
     EXPECT_EQ(rows().mid(7).join(u'|').toStdString(), "Good");
+}
+
+// Drives the smart-folder editor that `open` shows, step by step, as the user would.
+void inEditor(const std::function<void(WSmartFolder*)>& step, const std::function<void()>& open)
+{
+    bool done = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* editor = qobject_cast<WSmartFolder*>(QApplication::activeModalWidget());
+        if (!editor || done)
+            return;
+        done = true;
+        step(editor);
+    });
+    timer.start(10);
+    open();
+    EXPECT_TRUE(done);
+}
+
+TEST_F(SidePanel, ASearchAddedAndSavedIsListedAgainAfterARestart)
+{
+    open();
+    inEditor(
+        [](WSmartFolder* w) {
+            w->EFNomRecherche->setText(QStringLiteral("Deux critères"));
+            w->CCSelection1->EFFullText->setText(QStringLiteral("a"));
+            QTest::mouseClick(w->PBAdd[0], Qt::LeftButton);
+            w->CCSelection2->PMChamp->setCurrentIndex(w->CCSelection2->PMChamp->findText(QStringLiteral("Movie seen")));
+            w->PBOK->click();
+        },
+        [this] { QTest::mouseClick(window->PBAddSmartSearch, Qt::LeftButton); });
+    const std::string expected = cli(QStringLiteral("TitreVF LIKE '%a%' AND FilmVu = 'OUI' AND Sortie <> 'OUI'"));
+    EXPECT_EQ(expected, "1,4");
+    EXPECT_EQ(rows().mid(7).join(u'|').toStdString(), "Deux critères");
+    EXPECT_EQ(selected(), 7);
+    EXPECT_EQ(listed(), expected);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Deux critères.XML")));
+
+    // A restart lists it again, and choosing it fills the list the same way.
+    delete window;
+    window = nullptr;
+    open();
+    EXPECT_EQ(rows().mid(7).join(u'|').toStdString(), "Deux critères");
+    click(7);
+    EXPECT_EQ(listed(), expected);
+
+    // Modified under a new name: the row and the file follow.
+    const QPoint where = window->LBLibrarie->visualRect(window->LBLibrarie->model()->index(7, 0)).center();
+    inEditor(
+        [](WSmartFolder* w) {
+            EXPECT_EQ(w->EFNomRecherche->text().toStdString(), "Deux critères");
+            EXPECT_EQ(w->CCSelection2->PMChamp->currentData().toString().toStdString(), "FilmVu");
+            w->EFNomRecherche->setText(QStringLiteral("Vus"));
+            w->PBOK->click();
+        },
+        [&] { (void)answerMenu(QStringLiteral("Modify this search"), [&] {
+                  window->LBLibrarie_ConstructContextualMenu(where.x(), where.y());
+              }); });
+    EXPECT_EQ(rows().mid(7).join(u'|').toStdString(), "Vus");
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Vus.XML")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Deux critères.XML")));
+    EXPECT_EQ(listed(), expected);
 }

@@ -284,7 +284,7 @@ TEST_F(MainWindowMenus, EveryItemIsEnabledAsTheStateAllows)
         {"FilmsSortir", "--+++"},
         {"FilmsInternet", "--+++"},
         {"FilmsJaquette", "--+++"},
-        {"FilmsRechercher", "-----"},
+        {"FilmsRechercher", "-++++"},
         {"FilmsEmprunts", "-++++"},
         {"FilmsRenommerEmprunteur", "-++++"},
         {"FilmsMAJLiens", "+++++"},
@@ -653,7 +653,7 @@ TEST_F(MainWindowMenus, MoviesMenuOpenShowsItsItems)
     EXPECT_FALSE(windowPng.isEmpty());
     EXPECT_FALSE(menuPng.isEmpty());
     EXPECT_EQ(cvxTest::menuStructure(*films),
-              QStringLiteral("Add Remove Internet Cover | [Search] | Lent Rename borrower | "
+              QStringLiteral("Add Remove Internet Cover | Search | Lent Rename borrower | "
                              "Update links | Statistics | [Show movie] Show trailer | [Edit mode]"));
     films->close();
 }

@@ -251,6 +251,10 @@ public:
     // What follows the smart-folder editor's answer (0 cancelled, 1 confirmed, 2 confirmed and
     // saved) on a new search or on the selected saved search's own object.
     void RechercheEditee(const std::shared_ptr<cvxDBSearch>& search, qint64 answer, bool nouvelle);
+    // The side panel's texts from "Last search" on: names a saved search may not take.
+    [[nodiscard]] QStringList NomsRecherchesPanneau() const;
+    // Opens the smart-folder editor on the selected saved search.
+    void ModifierSmartSearch();
     // Refills the list with the selected entry's search and the quick filter, then the counters.
     void RemplirAvecFiltreRapide();
     bool LBLibrarie_KeyDown(int key);
@@ -368,6 +372,7 @@ private:
     bool _FilmsJaquette_Action();
     bool _FilmsRenommerEmprunteur_Action();
     bool _FilmsStatistiques_Action();
+    bool _FilmsRechercher_Action();
     bool _FilmsEmprunts_Action();
     // The loans window, then the print of the current loans when it asked for it.
     void OuvrirEmprunts();

@@ -8,6 +8,7 @@
 #include "MPref2.h"
 #include "MPref2Texts.h"
 #include "MPrefsListe.h"
+#include "WSmartFolder.h"
 #include "cvxBuiltInSearches.h"
 #include "cvxCanvas.h"
 #include "cvxDBSearch.h"
@@ -296,11 +297,7 @@ bool Window1::LBLibrarie_ContextualMenuAction(const QAction* item)
     } else if (tag == kTagSupprimer) {
         SupprimerSmartSearch();
     } else if (tag == kTagModifier) {
-        const auto search = LibrarieSearch(LibrarieSelectedRow());
-        // The smart-folder editor, which rewrites the search in place, is a window of its own
-        // still to come: until then the search is left as it is.
-        if (search)
-            RechercheEditee(search, 0, false);
+        ModifierSmartSearch();
     }
     return false;
 }
@@ -309,9 +306,28 @@ bool Window1::LBLibrarie_ContextualMenuAction(const QAction* item)
 
 void Window1::AjouterSmartSearch()
 {
-    // The smart-folder editor is a window of its own still to come: until then a new search is
-    // never confirmed.
-    RechercheEditee(std::make_shared<cvxDBSearch>(), 0, true);
+    auto search = std::make_shared<cvxDBSearch>();
+    const qint64 answer = WSmartFolder::instance()->Recherche(this, *search, NomsRecherchesPanneau());
+    RechercheEditee(search, answer, true);
+}
+
+void Window1::ModifierSmartSearch()
+{
+    const int row = LibrarieSelectedRow();
+    const auto search = row > indiceRecherche ? LibrarieSearch(row) : nullptr;
+    if (!search)
+        return;
+    const qint64 answer = WSmartFolder::instance()->Recherche(this, *search, NomsRecherchesPanneau(),
+                                                              row - int(indiceDerniereRecherche));
+    RechercheEditee(search, answer, false);
+}
+
+QStringList Window1::NomsRecherchesPanneau() const
+{
+    QStringList names;
+    for (int row = int(indiceDerniereRecherche); row >= 0 && row < LBLibrarie->rowCount(); ++row)
+        names << (LBLibrarie->item(row, 0) ? LBLibrarie->item(row, 0)->text() : QString());
+    return names;
 }
 
 void Window1::RechercheEditee(const std::shared_ptr<cvxDBSearch>& search, qint64 answer, bool nouvelle)

@@ -172,6 +172,12 @@ void Window1::OuvrirExportation(bool selection)
         WExporter::instance()->Afficher(this);
 }
 
+bool Window1::_FilmsRechercher_Action()
+{
+    AjouterSmartSearch();
+    return false;
+}
+
 bool Window1::_FilmsStatistiques_Action()
 {
     StatusBar->setLeftMessage({});
@@ -312,7 +318,7 @@ void Window1::AddMenuHandlers()
     add("FilmsInternet", &Window1::_FilmsInternet_Action);
     add("FilmsJaquette", &Window1::_FilmsJaquette_Action);
     add("FilmsMAJLiens", &Window1::_FilmsMAJLiens_Action);
-    // FilmsRechercher waits for the smart-folder editor WSmartFolder.
+    add("FilmsRechercher", &Window1::_FilmsRechercher_Action);
     add("FilmsRenommerEmprunteur", &Window1::_FilmsRenommerEmprunteur_Action);
     add("FilmsSortir", &Window1::_FilmsSortir_Action);
     add("FilmsStatistiques", &Window1::_FilmsStatistiques_Action);

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "ContainerSmartFolder.h"
+#include "MPref2.h"
+#include "WSmartFolder.h"
+#include "cvxSavedSearchFile.h"
+#include "cvxAppearance.h"
+#include "cvxDBSearch.h"
+#include "cvxSettingsTable.h"
+#include "cvxTestEnvironment.h"
+#include "cvxTextField.h"
+#include "cvxWidgetGrab.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QImage>
+#include <QMessageBox>
+#include <QPalette>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace cvxSmartFolderTest {
+
+// A settings store with one default profile holding the date format and the out-films setting.
+inline void useProfile(const QString& dateFormat = QStringLiteral("JJ/MM/AAAA"), bool afficherSorties = false)
+{
+    QImage logo(8, 8, QImage::Format_RGB32);
+    logo.fill(Qt::white);
+    ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+    cvxSettingsTable profile;
+    profile.insert(QStringLiteral("preferences_generales/format_dates"), dateFormat);
+    profile.insert(QStringLiteral("preferences_generales/afficher_sorties"), afficherSorties);
+    (void)MPref2::PreferencesRemoveProfilTable(QStringLiteral("Films"));
+    ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), profile));
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+}
+
+// Runs the editor on a search as the main window does, acting through its controls: each step runs
+// once the editor is the modal window again; message boxes get the given answers in turn (their
+// first button when none is left) and their texts are kept.
+struct Session
+{
+    QList<std::function<void(WSmartFolder*)>> steps;
+    QStringList answers;
+    QStringList messages;
+    QString folder;
+    QStringList sidePanelNames;
+    int ownRow = -1;
+    bool leftOpen = false;
+
+    qint64 run(cvxDBSearch& search)
+    {
+        bool busy = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                messages << box->text();
+                const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
+                QAbstractButton* chosen = box->buttons().value(0);
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == answer)
+                        chosen = b;
+                if (chosen)
+                    chosen->click();
+                return;
+            }
+            auto* editor = qobject_cast<WSmartFolder*>(modal);
+            if (!editor || busy)
+                return;
+            busy = true;
+            // The step runs outside this timer's slot: Qt fires no timer again while its slot runs,
+            // and a step may wait on a message box.
+            QTimer::singleShot(0, editor, [&, editor] {
+                if (steps.isEmpty()) {
+                    leftOpen = true;
+                    editor->PBAnnuler->click();
+                } else {
+                    steps.takeFirst()(editor);
+                }
+                busy = false;
+            });
+        });
+        timer.start(10);
+        WSmartFolder* editor = WSmartFolder::instance();
+        if (!folder.isEmpty())
+            editor->dossierRecherches = folder;
+        return editor->Recherche(nullptr, search, sidePanelNames, ownRow);
+    }
+};
+
+inline void grabLightAndDark(QWidget* w, const QString& name)
+{
+    EXPECT_FALSE(cvxTest::grabToPng(w, name + QStringLiteral("-light")).isEmpty());
+    const QPalette light = QApplication::palette();
+    QPalette dark(QColor(0x30, 0x30, 0x30), QColor(0x25, 0x25, 0x25));
+    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::Base, QColor(0x40, 0x40, 0x40));
+    dark.setColor(QPalette::Button, QColor(0x45, 0x45, 0x45));
+    QApplication::setPalette(dark);
+    w->setPalette(dark);
+    cvxAppearance::setDarkModeOverride(true);
+    EXPECT_FALSE(cvxTest::grabToPng(w, name + QStringLiteral("-dark")).isEmpty());
+    cvxAppearance::setDarkModeOverride(std::nullopt);
+    QApplication::setPalette(light);
+    w->setPalette(light);
+}
+
+} // namespace cvxSmartFolderTest
+
+// A saved-search file for the search, under its name in the folder.
+inline bool cvxSavedSearchFile_write(const QString& folder, const cvxDBSearch& search)
+{
+    return cvxSavedSearchFile::Write(cvxSavedSearchFile::FilePath(folder, search.name), search, QStringLiteral("1"));
+}

@@ -1,0 +1,1 @@
+../../../database/data/search/films.sql
