@@ -3,6 +3,7 @@
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
 #include "CommunUI.h"
+#include "cvxPrefsHook.h"
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "MPref2Profils.h"
@@ -76,7 +77,6 @@ bool awaitsItsWindow(const cvxMenuEntry& entry)
 {
     using Action = cvxListContextMenu::Action;
     switch (cvxListContextMenu::Dispatch(entry.tag, entry.caption).action) {
-    case Action::ModifierColonnes:
     case Action::Sortir:
     case Action::EditionMultiple:
         return true;
@@ -246,8 +246,10 @@ void Window1::LBListe_MenuAction(const cvxListContextMenu::Choice& choice)
     case Action::Exporter:
         OuvrirExportation(true);
         break;
-    // Their windows (preferences, take-out, multiple edit) are not part of the program yet.
     case Action::ModifierColonnes:
+        cvxPrefsHook::Ouvrir(this, 2);
+        break;
+    // Their windows (take-out, multiple edit) are not part of the program yet.
     case Action::Sortir:
     case Action::EditionMultiple:
     case Action::None:
