@@ -391,6 +391,17 @@ TEST(WPrefs3, CancelLeavesTheSettingsFileAsItWas)
     }
     EXPECT_EQ(cvxTest::readFile(fichierPrefs()), avant);
     EXPECT_TRUE(MPref2::AsBoolean(global("scripts_internet/DVDfr"))) << "the store is read back";
+    {
+        // A close by the window manager is a Cancel too.
+        WPrefs3 w(0);
+        w.show();
+        w.CBDVDfr()->setChecked(false);
+        EXPECT_TRUE(w.close());
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(cvxTest::readFile(fichierPrefs()), avant);
+    EXPECT_TRUE(MPref2::AsBoolean(global("scripts_internet/DVDfr")));
     EXPECT_NE(MPref2::AsText(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/support"),
                                                                QStringLiteral("A"))),
               QStringLiteral("VHS"));

@@ -25,7 +25,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QPointer>
 #include <QTableView>
@@ -533,22 +532,11 @@ void WPrefs3::PBAnnuler_Action()
 
 void WPrefs3::fermer(int resultat)
 {
-    m_ferme = true;
     done(resultat);
 }
 
+// Escape and a close by the window manager both come here.
 void WPrefs3::reject()
 {
-    PBAnnuler_Action();
-}
-
-void WPrefs3::closeEvent(QCloseEvent* event)
-{
-    if (m_ferme) {
-        QDialog::closeEvent(event);
-        return;
-    }
-    // A close by the window manager is a Cancel.
-    event->ignore();
     PBAnnuler_Action();
 }

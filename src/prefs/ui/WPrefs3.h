@@ -92,9 +92,6 @@ public:
     void setVisible(bool visible) override;
     void reject() override;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     template <class T>
     [[nodiscard]] T* controle(const char* nom) const
@@ -123,5 +120,4 @@ private:
     WPrefs3PageModeles* m_jaquettes = nullptr;
     WPrefs3PageModeles* m_sites = nullptr;
     bool m_ouvert = false;
-    bool m_ferme = false;
 };
