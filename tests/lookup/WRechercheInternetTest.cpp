@@ -7,6 +7,7 @@
 #include "cvxAppearance.h"
 #include "cvxButton.h"
 #include "cvxDatabase.h"
+#include "cvxPrefsHook.h"
 #include "cvxTextArea.h"
 #include "cvxTextField.h"
 #include "cvxWidgetGrab.h"
@@ -94,7 +95,7 @@ TEST_F(LookupWindow, BatchOfTwoShowsTheCounterAndItsButtons)
 
     const QString outline = menuDesSites(w, {}, QStringLiteral("lookup-site-menu-light"));
     EXPECT_EQ(outline.toStdString(), "[English] *TMDb | [French] DVDfr MovieCovers TMDb | [German] Kino | "
-                                     "[Manage scripts]");
+                                     "Manage scripts");
     cvxTest::grabToPng(w, QStringLiteral("lookup-window-two-films-light"));
     const QPalette clair = QApplication::palette();
     QPalette sombre(QColor(0x30, 0x30, 0x30), QColor(0x25, 0x25, 0x25));
@@ -110,9 +111,11 @@ TEST_F(LookupWindow, BatchOfTwoShowsTheCounterAndItsButtons)
     w->setPalette(clair);
 }
 
-TEST_F(LookupWindow, TheManageItemIsPresentAndDisabled)
+TEST_F(LookupWindow, TheManageItemOpensTheScriptsPageOfThePreferences)
 {
     WRechercheInternet* w = ouvrirListe({premier});
+    QList<int> pages;
+    cvxPrefsHook::setOpener([&pages](QWidget*, int page) { pages.append(page); });
     QString etat;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -120,13 +123,16 @@ TEST_F(LookupWindow, TheManageItemIsPresentAndDisabled)
         if (menu == nullptr)
             return;
         timer.stop();
-        const QAction* derniere = menu->actions().constLast();
+        QAction* derniere = menu->actions().constLast();
         etat = derniere->text() + (derniere->isEnabled() ? u" on" : u" off");
-        QTest::keyClick(menu, Qt::Key_Escape);
+        menu->setActiveAction(derniere);
+        QTest::keyClick(menu, Qt::Key_Return);
     });
     timer.start(10);
     QTest::mouseClick(w->PMSite, Qt::LeftButton);
-    EXPECT_EQ(etat, QStringLiteral("Manage scripts off"));
+    cvxPrefsHook::setOpener({});
+    EXPECT_EQ(etat, QStringLiteral("Manage scripts on"));
+    EXPECT_EQ(pages, QList<int>{3});
 }
 
 TEST_F(LookupWindow, EachSourceShowsItsOptionsPage)

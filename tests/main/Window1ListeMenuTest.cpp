@@ -326,7 +326,7 @@ TEST_F(ListeMenu, ChoosingASettingStoresTheListIntoTheOldDefaultThenShowsTheNewO
                     display = cvxTest::menuStructure(*menu);
                     choose(menu, QStringLiteral("Large"));
                 }});
-    EXPECT_EQ(display, QStringLiteral("*Default Large | [Modify columns...] | Font Size"));
+    EXPECT_EQ(display, QStringLiteral("*Default Large | Modify columns... | Font Size"));
     const auto xpath = [&path](const char* query) {
         return QString::fromUtf8(cvxTest::runProgram(QStringLiteral("xmllint"),
                                                      {QStringLiteral("--xpath"), QLatin1String(query), path}))

@@ -267,7 +267,7 @@ TEST_F(MainWindowMenus, EveryItemIsEnabledAsTheStateAllows)
         const char* item;
         const char* states; // in error, none selected, one linked, one plain, two
     } cases[] = {
-        {"FilePreferences", "-----"},
+        {"FilePreferences", "+++++"},
         {"FichierSauvegarder", "+++++"},
         {"FichierMigrerLesBases", "+++++"},
         {"FichierImporter", "-++++"},

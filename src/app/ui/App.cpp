@@ -13,6 +13,7 @@
 #include "WGestionScripts.h"
 #include "WMigrationSandbox.h"
 #include "WNouvelleVersion.h"
+#include "WPrefs3.h"
 #include "WPrefs_Assistant.h"
 #include "WUpdateDatabase.h"
 #include "Window1.h"
@@ -24,6 +25,7 @@
 #include "cvxDownloadJob.h"
 #include "cvxMigration.h"
 #include "cvxPictures.h"
+#include "cvxPrefsHook.h"
 #include "cvxProfileDatabase.h"
 #include "cvxScriptCatalogue.h"
 #include "cvxStartupRules.h"
@@ -82,6 +84,13 @@ App::App()
     QCoreApplication::setOrganizationName(QStringLiteral("Cinovaxel"));
     QCoreApplication::setApplicationVersion(cvxUpdateServer::ProgramShortVersion());
     qApp->installEventFilter(this);
+    // The windows below the preferences in the build open it, and it applies its OK, through here.
+    cvxPrefsHook::setOpener([](QWidget* parent, int page) {
+        WPrefs3::Afficher(parent, page);
+    });
+    cvxPrefsHook::setApplier([this] {
+        AffectePreferences(false);
+    });
 }
 
 App::~App()
@@ -91,6 +100,8 @@ App::~App()
     if (Commun::currentDB == m_database.get())
         Commun::currentDB = nullptr;
     if (g_app == this) {
+        cvxPrefsHook::setOpener({});
+        cvxPrefsHook::setApplier({});
         g_app = nullptr;
         qApp->setProperty("cvxApp", QVariant());
     }

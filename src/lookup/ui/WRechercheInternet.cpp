@@ -10,6 +10,7 @@
 #include "cvxAnchors.h"
 #include "cvxBrowser.h"
 #include "cvxButton.h"
+#include "cvxPrefsHook.h"
 #include "cvxDatabase.h"
 #include "cvxDownArrow.h"
 #include "cvxLookupForm.h"
@@ -720,16 +721,15 @@ void WRechercheInternet::PMSite_Action()
     menu.addSeparator();
     QAction* gerer = menu.addAction(lsRechercheInternet::kGererLesScripts());
     gerer->setData(QString::fromUtf8(cvxLookupSources::kGererLesScriptsTag));
-    // The preferences window comes after this folder; until it can be opened from here, the item
-    // stays in place, disabled.
-    gerer->setEnabled(false);
 
     const QAction* choisi = menu.exec(PMSite->mapToGlobal(QPoint(0, PMSite->height())));
     if (choisi == nullptr)
         return;
     const QString tag = choisi->data().toString();
-    if (tag == QString::fromUtf8(cvxLookupSources::kGererLesScriptsTag))
+    if (tag == QString::fromUtf8(cvxLookupSources::kGererLesScriptsTag)) {
+        cvxPrefsHook::Ouvrir(this, 3);
         return;
+    }
     SelectionSiteRecherche(cvxLookupSources::IdentifiantEntree(tag));
 }
 

@@ -172,6 +172,7 @@ public:
     bool _AideFAQ_Action();
     bool _FichierMigrerLesBases_Action();
     bool _FichierSauvegarder_Action();
+    bool _FilePreferences_Action();
     bool _FileQuit_Action();
     bool _FilmsAjouter_Action();
     bool _FilmsVoirlabandeannonce_Action();

@@ -3,6 +3,7 @@
 #include "CommunFenetres.h"
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
+#include "cvxPrefsHook.h"
 #include "MErreurs.h"
 #include "MenuBar1.h"
 #include "MPref2.h"
@@ -393,7 +394,7 @@ bool Window1::CPaypal_MouseDown(int, int)
 
 bool Window1::CPreferences_MouseDown(int, int)
 {
-    // The preferences window comes with its own work; the button only finds its normal look again.
+    cvxPrefsHook::Ouvrir(this, 0);
     CPreferences->setBackdrop(cvxPictures::TB_Settings());
     return false;
 }

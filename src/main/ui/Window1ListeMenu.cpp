@@ -3,6 +3,7 @@
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
 #include "CommunUI.h"
+#include "cvxPrefsHook.h"
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "MPref2Profils.h"
@@ -76,7 +77,6 @@ bool awaitsItsWindow(const cvxMenuEntry& entry)
 {
     using Action = cvxListContextMenu::Action;
     switch (cvxListContextMenu::Dispatch(entry.tag, entry.caption).action) {
-    case Action::ModifierColonnes:
     case Action::EditionMultiple:
         return true;
     default:
@@ -245,11 +245,13 @@ void Window1::LBListe_MenuAction(const cvxListContextMenu::Choice& choice)
     case Action::Exporter:
         OuvrirExportation(true);
         break;
+    case Action::ModifierColonnes:
+        cvxPrefsHook::Ouvrir(this, 2);
+        break;
     case Action::Sortir:
         SortirFilm();
         break;
-    // Their windows (preferences, multiple edit) are not part of the program yet.
-    case Action::ModifierColonnes:
+    // Its window (multiple edit) is not part of the program yet.
     case Action::EditionMultiple:
     case Action::None:
         break;

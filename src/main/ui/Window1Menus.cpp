@@ -3,6 +3,7 @@
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
 #include "CommunUI.h"
+#include "cvxPrefsHook.h"
 #include "MenuBar1.h"
 #include "WBackup.h"
 #include "WEdition.h"
@@ -311,7 +312,7 @@ void Window1::AddMenuHandlers()
     add("FichierMigrerLesBases", &Window1::_FichierMigrerLesBases_Action);
     add("FichierPublier", &Window1::_FichierPublier_Action);
     add("FichierSauvegarder", &Window1::_FichierSauvegarder_Action);
-    // FilePreferences waits for the preferences window WPrefs3.
+    add("FilePreferences", &Window1::_FilePreferences_Action);
     add("FileQuit", &Window1::_FileQuit_Action);
     add("FilmsAjouter", &Window1::_FilmsAjouter_Action);
     add("FilmsEmprunts", &Window1::_FilmsEmprunts_Action);
@@ -345,6 +346,13 @@ bool Window1::_FichierMigrerLesBases_Action()
     if (openFile() != before)
         emit affectePreferences(false);
     return false;
+}
+
+bool Window1::_FilePreferences_Action()
+{
+    StatusBar->setLeftMessage({});
+    cvxPrefsHook::Ouvrir(this, 0);
+    return true;
 }
 
 bool Window1::_FileQuit_Action()

@@ -1,0 +1,920 @@
+#include "WPrefs3PageProfils.h"
+
+#include "CommunSources.h"
+#include "CommunTextes.h"
+#include "CommunUI.h"
+#include "MErreurs.h"
+#include "MPref2.h"
+#include "MPref2Catalogue.h"
+#include "MPref2Profils.h"
+#include "MPref2Texts.h"
+#include "PBRechercheLibrairie.h"
+#include "PBSelectionZone.h"
+#include "WPrefs3Forme.h"
+#include "cvxAppearance.h"
+#include "cvxDatabase.h"
+#include "cvxDownArrow.h"
+#include "cvxPrefsRules.h"
+#include "cvxRoundedMessage.h"
+#include "cvxTextField.h"
+#include "lsCommuns.h"
+#include "lsDB.h"
+#include "lsImpression.h"
+#include "lsMenus.h"
+#include "lsPrincipal.h"
+#include "lsPublication.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+using L = cvxAnchors::Lock;
+
+constexpr int kRoleTag = Qt::UserRole;
+const QString kTagEntete = QStringLiteral("PROFILS");
+
+QVariant profil(const char* cle, const QString& nom)
+{
+    return MPref2::PreferencesGetProfilValue(QLatin1String(cle), nom);
+}
+
+void setProfil(const char* cle, const QVariant& valeur, const QString& nom)
+{
+    MPref2::PreferencesSetProfilValue(QLatin1String(cle), valeur, nom);
+}
+
+QString texte(const char* cle, const QString& nom)
+{
+    return MPref2::AsText(profil(cle, nom));
+}
+
+bool drapeau(const char* cle, const QString& nom)
+{
+    return MPref2::AsBoolean(profil(cle, nom));
+}
+
+QLabel* legende(QLabel* label, const QString& text, Qt::Alignment alignement = Qt::AlignRight)
+{
+    label->setText(text);
+    label->setAlignment(alignement | Qt::AlignVCenter);
+    return label;
+}
+
+void gris(QLabel* label, int niveau, int taille = 0)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, QColor(niveau, niveau, niveau));
+    label->setPalette(p);
+    if (taille > 0) {
+        QFont f = label->font();
+        f.setPixelSize(taille);
+        label->setFont(f);
+    }
+}
+
+// The side list: white names on dark rows, the selected one blue, the heading grey and bold.
+class SideListDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        const bool selection = option.state.testFlag(QStyle::State_Selected);
+        painter->fillRect(option.rect, selection ? QColor(0x33, 0x6E, 0xBD) : QColor(0x33, 0x33, 0x33));
+        if (index.column() == 0) {
+            QFont police = option.font;
+            QRect zone = option.rect.adjusted(4, 0, 0, 0);
+            if (index.data(kRoleTag).toString() == kTagEntete) {
+                police.setPixelSize(14);
+                police.setBold(true);
+                painter->setPen(QColor(170, 170, 170));
+                zone.adjust(10, 0, 0, 0);
+            } else {
+                police.setPixelSize(12);
+                painter->setPen(Qt::white);
+            }
+            painter->setFont(police);
+            painter->drawText(zone, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                              QFontMetrics(police).elidedText(index.data().toString(), Qt::ElideRight, zone.width()));
+        }
+        painter->restore();
+    }
+};
+
+// The light strip under a side list, with a darker line along its top.
+class Bandeau : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const bool sombre = cvxAppearance::isDarkMode();
+        p.fillRect(rect(), sombre ? QColor(60, 60, 60) : QColor(232, 232, 232));
+        p.setPen(sombre ? QColor(90, 90, 90) : QColor(190, 190, 190));
+        p.drawLine(0, 0, width(), 0);
+    }
+};
+
+void couleurMessage(cvxRoundedMessage* message, const QColor& clair, const QColor& sombre)
+{
+    message->setLightModeTextColor(clair);
+    message->setDarkModeTextColor(sombre);
+}
+
+} // namespace
+
+WPrefs3PageProfils::WPrefs3PageProfils(WPrefs3Forme& forme, QWidget* parent)
+    : QWidget(parent)
+{
+    // A page of the page panel, which stands one pixel under the window's top.
+    forme.origine(this, QPoint(0, 1));
+    creerControles(forme);
+    connecter();
+}
+
+void WPrefs3PageProfils::creerControles(WPrefs3Forme& f)
+{
+    const auto LT = L::LockLeft | L::LockTop;
+    LBProfils = f.creer<QTableWidget>(this, "LBProfils", 0, 2, 200, 457, LT | L::LockBottom);
+    LBProfils->setColumnCount(2);
+    LBProfils->horizontalHeader()->hide();
+    LBProfils->verticalHeader()->hide();
+    LBProfils->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    LBProfils->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
+    LBProfils->setColumnWidth(1, 10);
+    LBProfils->verticalHeader()->setDefaultSectionSize(20);
+    LBProfils->setFrameShape(QFrame::NoFrame);
+    LBProfils->setShowGrid(false);
+    LBProfils->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LBProfils->setSelectionMode(QAbstractItemView::SingleSelection);
+    LBProfils->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LBProfils->setItemDelegate(new SideListDelegate(LBProfils));
+    LBProfils->setStyleSheet(QStringLiteral("QTableWidget { background: #333333; }"));
+
+    TabPanel1 = f.creer<QTabWidget>(this, "TabPanel1", 210, 5, 610, 452);
+    const QStringList onglets{MPref2::kBaseDeDonnees(), lsCommuns::kDefaut(), MPref2::kTriAffichage(),
+                              MPref2::kPublication()};
+    QWidget* tabs[4];
+    const int hauteurOnglets = TabPanel1->tabBar()->sizeHint().height();
+    for (int i = 0; i < 4; ++i) {
+        tabs[i] = new QWidget;
+        TabPanel1->addTab(tabs[i], onglets.at(i));
+        // The tab's contents start under the tab bar, inside the frame.
+        f.origine(tabs[i], QPoint(210 + 1, 5 + hauteurOnglets + 1));
+    }
+    QWidget* base = tabs[0];
+    QWidget* defaut = tabs[1];
+    QWidget* tri = tabs[2];
+    QWidget* publication = tabs[3];
+
+    // "Default" tab.
+    GroupBox8 = f.creer<QGroupBox>(defaut, "GroupBox8", 217, 40, 595, 65);
+    GroupBox8->setTitle(MPref2::kValeursParDefaut());
+    StaticText14 = legende(f.creer<QLabel>(GroupBox8, "StaticText14", 228, 70, 95, 20), lsDB::kDBSupport());
+    EFSupport = f.creer<cvxTextField>(GroupBox8, "EFSupport", 335, 70, 60, 22);
+    EFSupport->setText(QStringLiteral("DVD"));
+    StaticText15 = legende(f.creer<QLabel>(GroupBox8, "StaticText15", 619, 70, 87, 20), lsDB::kDBZone());
+    PMNote = f.creer<QComboBox>(GroupBox8, "PMNote", 518, 69, 60, 20);
+    for (int i = 0; i <= 10; ++i)
+        PMNote->addItem(QString::number(i));
+    PMNote->setCurrentIndex(10);
+    StaticText141 = legende(f.creer<QLabel>(GroupBox8, "StaticText141", 453, 70, 53, 20), lsDB::kDBNote());
+    STsur10 = legende(f.creer<QLabel>(GroupBox8, "STsur10", 581, 70, 27, 20), QStringLiteral("/10"), Qt::AlignLeft);
+    PBZone = f.creer<PBSelectionZone>(GroupBox8, "PBZone", 718, 69, 60, 20);
+    PBZone->setText(QStringLiteral("All"));
+    DownArrowZone = f.creer<cvxDownArrow>(PBZone, "DownArrowZone", 765, 83, 8, 4);
+    GroupBox6 = f.creer<QGroupBox>(defaut, "GroupBox6", 217, 107, 595, 71);
+    GroupBox6->setTitle(MPref2::kImpressionDesJaquettes());
+    StaticText9 = legende(f.creer<QLabel>(GroupBox6, "StaticText9", 228, 138, 144, 20), MPref2::kModeleParDefaut());
+    PMThemes = f.creer<QComboBox>(GroupBox6, "PMThemes", 384, 139, 163, 20);
+    CBConfirmerSuppression = f.creer<QCheckBox>(defaut, "CBConfirmerSuppression", 228, 354, 328, 20);
+    CBConfirmerSuppression->setText(MPref2::kConfirmerLaSuppressionDefinitive());
+    CBConfirmerSuppression->setChecked(true);
+    CBAfficherFilmsSortis = f.creer<QCheckBox>(defaut, "CBAfficherFilmsSortis", 228, 386, 212, 20);
+    CBAfficherFilmsSortis->setText(MPref2::kAfficherLesFilmsSortis());
+
+    // "Database" tab: the type group above the two pages of settings.
+    GroupBox1 = f.creer<QGroupBox>(base, "GroupBox1", 217, 41, 593, 55);
+    GroupBox1->setTitle(MPref2::kFormatDeLaBase());
+    RBRealSQL = f.creer<QRadioButton>(GroupBox1, "RBRealSQL", 260, 66, 73, 20);
+    RBRealSQL->setText(lsCommuns::kSQLIteLocale());
+    RBRealSQL->setChecked(true);
+    RBMySQL = f.creer<QRadioButton>(GroupBox1, "RBMySQL", 520, 66, 75, 20);
+    RBMySQL->setText(QStringLiteral("MySQL"));
+    STEmplacement = legende(f.creer<QLabel>(GroupBox1, "STEmplacement", 343, 66, 100, 20),
+                            QStringLiteral("Sans_titre"), Qt::AlignLeft);
+    gris(STEmplacement, 139);
+    // The type is shown, never changed here.
+    GroupBox1->setEnabled(false);
+
+    PagePanel1 = f.creer<QStackedWidget>(base, "PagePanel1", 217, 100, 595, 355);
+    auto* pageMySQL = new QWidget;
+    auto* pageSQLite = new QWidget;
+    PagePanel1->addWidget(pageMySQL);
+    PagePanel1->addWidget(pageSQLite);
+    f.origine(pageMySQL, QPoint(217, 100));
+    f.origine(pageSQLite, QPoint(217, 100));
+
+    GroupBox3 = f.creer<QGroupBox>(pageMySQL, "GroupBox3", 217, 115, 595, 120);
+    GroupBox3->setTitle(MPref2::kParametresMySQL());
+    StaticText2 = legende(f.creer<QLabel>(GroupBox3, "StaticText2", 233, 145, 110, 20), MPref2::kHote());
+    EFDBHote = f.creer<cvxTextField>(GroupBox3, "EFDBHote", 355, 143, 143, 22);
+    EFDBHote->setText(QStringLiteral("localhost"));
+    StaticText3 = legende(f.creer<QLabel>(GroupBox3, "StaticText3", 233, 174, 110, 20), MPref2::kPort());
+    EFDBPort = f.creer<cvxTextField>(GroupBox3, "EFDBPort", 355, 173, 143, 22);
+    EFDBPort->setText(QStringLiteral("3306"));
+    StaticText4 = legende(f.creer<QLabel>(GroupBox3, "StaticText4", 233, 203, 110, 20), MPref2::kBaseDeDonnees());
+    EFDBDatabaseName = f.creer<cvxTextField>(GroupBox3, "EFDBDatabaseName", 355, 203, 143, 22);
+    EFDBDatabaseName->setText(QStringLiteral("cinovaxel"));
+    StaticText5 = legende(f.creer<QLabel>(GroupBox3, "StaticText5", 518, 145, 100, 20), MPref2::kUtilisateur());
+    EFDBUserName = f.creer<cvxTextField>(GroupBox3, "EFDBUserName", 630, 143, 143, 22);
+    EFDBUserName->setText(QStringLiteral("root"));
+    StaticText6 = legende(f.creer<QLabel>(GroupBox3, "StaticText6", 518, 174, 100, 20), MPref2::kMotDePasse());
+    EFDBPassword = f.creer<cvxTextField>(GroupBox3, "EFDBPassword", 630, 173, 143, 22);
+    EFDBPassword->setEchoMode(QLineEdit::Password);
+    StaticText7 = legende(f.creer<QLabel>(GroupBox3, "StaticText7", 518, 203, 100, 20), MPref2::kPrefixe());
+    EFDBPrefix = f.creer<cvxTextField>(GroupBox3, "EFDBPrefix", 630, 203, 143, 22);
+    EFDBPrefix->setText(QStringLiteral("cvx_"));
+
+    GroupBox2 = f.creer<QGroupBox>(pageMySQL, "GroupBox2", 217, 262, 595, 152);
+    GroupBox2->setTitle(lsCommuns::kOptions());
+    StaticText1 = legende(f.creer<QLabel>(GroupBox2, "StaticText1", 558, 283, 241, 40), MPref2::kNoteCreation(),
+                          Qt::AlignLeft);
+    StaticText1->setWordWrap(true);
+    gris(StaticText1, 139, 11);
+    PBTesterConnexion = f.creer<QPushButton>(GroupBox2, "PBTesterConnexion", 227, 291, 150, 22);
+    PBTesterConnexion->setText(MPref2::kTesterLaConnexion());
+    PBCreerTables = f.creer<QPushButton>(GroupBox2, "PBCreerTables", 389, 291, 150, 22);
+    PBCreerTables->setText(MPref2::kCreerBaseTables());
+    cvxRoundedMessageError = f.creer<cvxRoundedMessage>(GroupBox2, "cvxRoundedMessageError", 227, 325, 572, 79);
+
+    GroupBox4 = f.creer<QGroupBox>(pageSQLite, "GroupBox4", 217, 214, 595, 129);
+    GroupBox4->setTitle(MPref2::kCheminDeLaBase());
+    STVerifierChemin = legende(f.creer<QLabel>(GroupBox4, "STVerifierChemin", 233, 304, 287, 20), {}, Qt::AlignLeft);
+    PBVoirLeDossier = f.creer<QPushButton>(GroupBox4, "PBVoirLeDossier", 538, 304, 125, 22);
+    PBVoirLeDossier->setText(MPref2::kVoirLeDossier());
+    PBVerifierChemin = f.creer<QPushButton>(GroupBox4, "PBVerifierChemin", 668, 304, 125, 22);
+    PBVerifierChemin->setText(MPref2::kVerifierLeChemin());
+    EFCheminBase = f.creer<cvxRoundedMessage>(GroupBox4, "EFCheminBase", 237, 243, 555, 49);
+    couleurMessage(EFCheminBase, QColor(7, 63, 128), QColor(15, 127, 254));
+    GroupBox24 = f.creer<QGroupBox>(pageSQLite, "GroupBox24", 217, 115, 593, 93);
+    GroupBox24->setTitle(lsCommuns::kSauvegarder());
+    STSauvegardeDateProfil = legende(f.creer<QLabel>(GroupBox24, "STSauvegardeDateProfil", 374, 159, 162, 20),
+                                     lsCommuns::kJamais(), Qt::AlignLeft);
+    gris(STSauvegardeDateProfil, 136, 12);
+    Label6 = legende(f.creer<QLabel>(GroupBox24, "Label6", 229, 159, 133, 20), lsCommuns::kDerniereSauvegarde());
+    gris(Label6, 136, 12);
+    PBSauvegarderBase = f.creer<QPushButton>(GroupBox24, "PBSauvegarderBase", 548, 159, 120, 22);
+    PBSauvegarderBase->setText(lsCommuns::kSauvegarder());
+    PBRestaurerBase = f.creer<QPushButton>(GroupBox24, "PBRestaurerBase", 674, 159, 120, 22);
+    PBRestaurerBase->setText(lsCommuns::kRestaurer());
+    STEmplacementInvisible = legende(f.creer<QLabel>(pageSQLite, "STEmplacementInvisible", 319, 348, 150, 20),
+                                     QStringLiteral("cInterne/cExterne"), Qt::AlignLeft);
+    STEmplacementInvisible->hide();
+
+    GroupBox5 = f.creer<QGroupBox>(defaut, "GroupBox5", 217, 181, 593, 138);
+    GroupBox5->setTitle(MPref2::kRechercheInternet());
+    StaticText8 = legende(f.creer<QLabel>(GroupBox5, "StaticText8", 228, 213, 108, 20), lsCommuns::kSiteDeRecherche(),
+                          Qt::AlignLeft);
+    STMessageLargeur = legende(f.creer<QLabel>(GroupBox5, "STMessageLargeur", 228, 243, 328, 20),
+                               MPref2::kLorqueLaTailleDesAffichesEstTropImportante(), Qt::AlignLeft);
+    CBRechercheInternetAuto = f.creer<QCheckBox>(GroupBox5, "CBRechercheInternetAuto", 228, 283, 284, 20);
+    CBRechercheInternetAuto->setText(MPref2::kLancementAutomatiqueInternet());
+    PBSiteRecherche = f.creer<QPushButton>(GroupBox5, "PBSiteRecherche", 348, 213, 220, 22);
+    PBSiteRecherche->setText(QStringLiteral("(Site Recherche)"));
+    DownArrowSiteRecherche = f.creer<cvxDownArrow>(PBSiteRecherche, "DownArrowSiteRecherche", 555, 227, 8, 4);
+    PBTailleMaxAffiches = f.creer<QPushButton>(GroupBox5, "PBTailleMaxAffiches", 580, 243, 220, 22);
+    PBTailleMaxAffiches->setText(QStringLiteral("(Taille Max Affiche)"));
+    DownArrowTailleAffiche = f.creer<cvxDownArrow>(PBTailleMaxAffiches, "DownArrowTailleAffiche", 787, 257, 8, 4);
+
+    // "Sort and view" tab.
+    GroupBox17 = f.creer<QGroupBox>(tri, "GroupBox17", 217, 40, 289, 212);
+    GroupBox17->setTitle(MPref2::kFormatsDAffichage());
+    StaticText40 = legende(f.creer<QLabel>(GroupBox17, "StaticText40", 223, 70, 147, 20), MPref2::kSymboleDeLaMonnaie());
+    EFMonnaie = f.creer<cvxTextField>(GroupBox17, "EFMonnaie", 378, 70, 36, 22);
+    EFMonnaie->setText(QStringLiteral("€"));
+    StaticText39 = legende(f.creer<QLabel>(GroupBox17, "StaticText39", 223, 103, 147, 20), MPref2::kFormatDates());
+    StaticText38 = legende(f.creer<QLabel>(GroupBox17, "StaticText38", 223, 138, 147, 20),
+                           MPref2::kFormatSeparateurDecimal());
+    PMFormatDates = f.creer<QComboBox>(GroupBox17, "PMFormatDates", 378, 106, 110, 20);
+    PMSeparateurDecimal = f.creer<QComboBox>(GroupBox17, "PMSeparateurDecimal", 376, 139, 112, 20);
+    GroupBox19 = f.creer<QGroupBox>(tri, "GroupBox19", 217, 264, 595, 128);
+    GroupBox19->setTitle(MPref2::kTriAffichageTitre());
+    CBTrierSansLesArticles = f.creer<QCheckBox>(GroupBox19, "CBTrierSansLesArticles", 242, 294, 243, 20);
+    CBTrierSansLesArticles->setText(MPref2::kTrierSansLesArticles());
+    CBAfficherLesArticlesALaFin = f.creer<QCheckBox>(GroupBox19, "CBAfficherLesArticlesALaFin", 545, 294, 193, 20);
+    CBAfficherLesArticlesALaFin->setText(MPref2::kAfficherLesArticlesALaFin());
+    RBTitreArticleMode1 = f.creer<QRadioButton>(GroupBox19, "RBTitreArticleMode1", 624, 325, 100, 20);
+    RBTitreArticleMode1->setText(MPref2::kTitreArticleMode1());
+    RBTitreArticleMode1->setChecked(true);
+    RBTitreArticleMode2 = f.creer<QRadioButton>(GroupBox19, "RBTitreArticleMode2", 624, 353, 110, 20);
+    RBTitreArticleMode2->setText(MPref2::kTitreArticleMode2());
+    STAfficher = legende(f.creer<QLabel>(GroupBox19, "STAfficher", 558, 325, 60, 20), lsCommuns::kAfficher(),
+                         Qt::AlignLeft);
+    GroupBox20 = f.creer<QGroupBox>(tri, "GroupBox20", 523, 40, 289, 216);
+    GroupBox20->setTitle(lsCommuns::kDetail());
+    Label12 = legende(f.creer<QLabel>(GroupBox20, "Label12", 547, 60, 70, 20), lsCommuns::kAfficher());
+    const auto coche = [&](const char* nom, int top, const QString& text) {
+        auto* box = f.creer<QCheckBox>(GroupBox20, nom, 629, top, 171, 20);
+        box->setText(text);
+        return box;
+    };
+    CBAfficherInfosSupport = coche("CBAfficherInfosSupport", 60, lsPrincipal::kInformationsSupport());
+    CBAfficherLangue = coche("CBAfficherLangue", 85, lsDB::kDBLangues());
+    CBAfficherSousTitres = coche("CBAfficherSousTitres", 110, lsDB::kDBSousTitres());
+    CBAfficherAudio = coche("CBAfficherAudio", 135, lsDB::kDBAudio());
+    CBAfficherEntree = coche("CBAfficherEntree", 160, lsPrincipal::kEntree());
+    CBAfficherSortie = coche("CBAfficherSortie", 185, lsPrincipal::kSortie());
+    Label14 = legende(f.creer<QLabel>(GroupBox20, "Label14", 535, 222, 107, 20), MPref2::kTailleDeLaPolice());
+    PMPoliceTailleListe = f.creer<QComboBox>(GroupBox20, "PMPoliceTailleListe", 654, 222, 138, 20);
+    PMPoliceTailleListe->addItems({lsCommuns::kPlusPetite(), lsCommuns::kNormale(), lsCommuns::kPlusGrande()});
+    PMPoliceTailleListe->setCurrentIndex(1);
+
+    // "Publishing" tab.
+    GroupBox25 = f.creer<QGroupBox>(publication, "GroupBox25", 217, 40, 595, 100);
+    GroupBox25->setTitle(lsImpression::kReglages());
+    PBModifierReglages = f.creer<QPushButton>(GroupBox25, "PBModifierReglages", 371, 87, 287, 22);
+    PBModifierReglages->setText(lsPublication::kModifierLesReglages());
+    GroupBox26 = f.creer<QGroupBox>(publication, "GroupBox26", 217, 162, 595, 163);
+    GroupBox26->setTitle(QStringLiteral("Website"));
+    Label7 = legende(f.creer<QLabel>(GroupBox26, "Label7", 245, 239, 198, 20), MPref2::kModeleParDefaut());
+    Label10 = legende(f.creer<QLabel>(GroupBox26, "Label10", 245, 198, 198, 20), lsMenus::kMenuPublier());
+    StaticText26 = legende(f.creer<QLabel>(GroupBox26, "StaticText26", 547, 280, 55, 20), MPref2::kPixels(),
+                           Qt::AlignLeft);
+    PMPubTailleAffiches = f.creer<QComboBox>(GroupBox26, "PMPubTailleAffiches", 455, 280, 80, 20);
+    StaticText25 = legende(f.creer<QLabel>(GroupBox26, "StaticText25", 237, 280, 206, 20),
+                           MPref2::kLargeurMaximaleDesAffiches());
+    PMPubListeDefaut = f.creer<PBRechercheLibrairie>(GroupBox26, "PMPubListeDefaut", 455, 198, 210, 22);
+    PMPubListeDefaut->setText(QStringLiteral("Untitled"));
+    DownArrowPublier = f.creer<cvxDownArrow>(PMPubListeDefaut, "DownArrowPublier", 652, 212, 8, 4);
+    PBPubThemesSite = f.creer<QPushButton>(GroupBox26, "PBPubThemesSite", 455, 239, 210, 22);
+    PBPubThemesSite->setText(QStringLiteral("Untitled"));
+    DownArrowModeleDefaut = f.creer<cvxDownArrow>(PBPubThemesSite, "DownArrowModeleDefaut", 652, 253, 8, 4);
+    STPubURLSite = legende(f.creer<QLabel>(publication, "STPubURLSite", 455, 368, 330, 20), {}, Qt::AlignLeft);
+    STPubURLSite->setStyleSheet(QStringLiteral("color: #004080;"));
+    STPubURLSite->setCursor(Qt::PointingHandCursor);
+    STSitePublication = legende(f.creer<QLabel>(publication, "STSitePublication", 245, 368, 198, 20),
+                                MPref2::kURLSiteDePublication());
+
+    // Under the list: the profile strip; under the tabs: the identifier line.
+    CProfile = f.creer<Bandeau>(this, "CProfile", 0, 458, 200, 22, L::LockLeft | L::LockBottom);
+    PBRemoveProfile = f.creer<QPushButton>(CProfile, "PBRemoveProfile", 30, 458, 30, 20, L::LockLeft | L::LockBottom);
+    PBRemoveProfile->setText(QStringLiteral("-"));
+    PBAddProfile = f.creer<QPushButton>(CProfile, "PBAddProfile", 0, 458, 30, 20, L::LockLeft | L::LockBottom);
+    PBAddProfile->setText(QStringLiteral("+"));
+    PBDupliquer = f.creer<QPushButton>(CProfile, "PBDupliquer", 90, 458, 110, 20);
+    PBDupliquer->setText(MPref2::kDupliquer());
+    STUUIDLabel = legende(f.creer<QLabel>(this, "STUUIDLabel", 210, 457, 35, 20), QStringLiteral("UUID:"), Qt::AlignLeft);
+    gris(STUUIDLabel, 0x88);
+    STUUIDValue = legende(f.creer<QLabel>(this, "STUUIDValue", 249, 457, 563, 20), QStringLiteral("Untitled"),
+                          Qt::AlignLeft);
+    gris(STUUIDValue, 0x88);
+
+    for (QWidget* w : {static_cast<QWidget*>(DownArrowZone), static_cast<QWidget*>(DownArrowSiteRecherche),
+                       static_cast<QWidget*>(DownArrowTailleAffiche), static_cast<QWidget*>(DownArrowPublier),
+                       static_cast<QWidget*>(DownArrowModeleDefaut), static_cast<QWidget*>(cvxRoundedMessageError),
+                       static_cast<QWidget*>(EFCheminBase), CProfile})
+        w->setFocusPolicy(Qt::NoFocus);
+
+    // Keyboard order: row by row in the MySQL group, the path buttons before the backup ones.
+    const auto ordre = [](std::initializer_list<QWidget*> widgets) {
+        QWidget* avant = nullptr;
+        for (QWidget* w : widgets) {
+            if (avant)
+                QWidget::setTabOrder(avant, w);
+            avant = w;
+        }
+    };
+    ordre({EFDBHote, EFDBUserName, EFDBPort, EFDBPassword, EFDBDatabaseName, EFDBPrefix, PBTesterConnexion,
+           PBCreerTables});
+    ordre({PBVoirLeDossier, PBVerifierChemin, PBSauvegarderBase, PBRestaurerBase});
+    ordre({EFSupport, PMNote, PBZone, PMThemes, CBConfirmerSuppression, CBAfficherFilmsSortis,
+           CBRechercheInternetAuto, PBSiteRecherche, PBTailleMaxAffiches});
+    ordre({EFMonnaie, PMFormatDates, PMSeparateurDecimal});
+    ordre({LBProfils, TabPanel1, PBRemoveProfile, PBAddProfile, PBDupliquer});
+}
+
+void WPrefs3PageProfils::connecter()
+{
+    connect(TabPanel1, &QTabWidget::currentChanged, this, &WPrefs3PageProfils::TabPanel1_Change);
+    connect(RBRealSQL, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RBRealSQL_Action();
+    });
+    connect(RBMySQL, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RBMySQL_Action();
+    });
+    connect(CBAfficherLesArticlesALaFin, &QCheckBox::toggled, this,
+            &WPrefs3PageProfils::CBAfficherLesArticlesALaFin_Action);
+    connect(PBTesterConnexion, &QPushButton::clicked, this, &WPrefs3PageProfils::PBTesterConnexion_Action);
+    connect(PBCreerTables, &QPushButton::clicked, this, &WPrefs3PageProfils::PBCreerTables_Action);
+    connect(PBVerifierChemin, &QPushButton::clicked, this, &WPrefs3PageProfils::PBVerifierChemin_Action);
+    connect(PBVoirLeDossier, &QPushButton::clicked, this, &WPrefs3PageProfils::PBVoirLeDossier_Action);
+    connect(PBSauvegarderBase, &QPushButton::clicked, this, &WPrefs3PageProfils::PBSauvegarderBase_Action);
+    connect(PBRestaurerBase, &QPushButton::clicked, this, &WPrefs3PageProfils::PBRestaurerBase_Action);
+    connect(PBTailleMaxAffiches, &QPushButton::clicked, this, &WPrefs3PageProfils::PBTailleMaxAffiches_Action);
+    connect(LBProfils, &QTableWidget::itemSelectionChanged, this, &WPrefs3PageProfils::LBProfils_Change);
+    connect(STPubURLSite, &QLabel::linkActivated, this, [](const QString& url) {
+        QDesktopServices::openUrl(QUrl(url));
+    });
+}
+
+void WPrefs3PageProfils::Ouvrir()
+{
+    PMThemes_Open();
+    PMFormatDates_Open();
+    PMSeparateurDecimal_Open();
+    PMPubTailleAffiches_Open();
+}
+
+void WPrefs3PageProfils::TabPanel1_Change()
+{
+    if (TabPanel1->currentIndex() != 1)
+        return;
+    EFSupport->setFocus(Qt::OtherFocusReason);
+    EFSupport->selectAll();
+}
+
+void WPrefs3PageProfils::PMThemes_Open()
+{
+    PMThemes->clear();
+    PMThemes->addItem(lsCommuns::kDefaut(), lsCommuns::kDefaut());
+    const QString dossier = QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QStringLiteral("Cinovaxel_jaquettes"));
+    const QFileInfoList fichiers = QDir(dossier).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& fichier : fichiers) {
+        if (!fichier.fileName().endsWith(QStringLiteral(".XML"), Qt::CaseInsensitive))
+            continue;
+        const QString nom = fichier.fileName().chopped(4);
+        PMThemes->addItem(nom, nom);
+    }
+}
+
+void WPrefs3PageProfils::PMFormatDates_Open()
+{
+    PMFormatDates->clear();
+    PMFormatDates->addItem(MPref2::kDateJJMMAAAA(), QStringLiteral("JJ/MM/AAAA"));
+    PMFormatDates->addItem(MPref2::kDateMMJJAAAA(), QStringLiteral("MM/JJ/AAAA"));
+    PMFormatDates->addItem(MPref2::kDateAAAAMMJJ(), QStringLiteral("AAAA-MM-JJ"));
+}
+
+void WPrefs3PageProfils::PMSeparateurDecimal_Open()
+{
+    PMSeparateurDecimal->clear();
+    PMSeparateurDecimal->addItem(MPref2::kSeparateurVirgule(), QStringLiteral(","));
+    PMSeparateurDecimal->addItem(MPref2::kSeparateurPoint(), QStringLiteral("."));
+}
+
+void WPrefs3PageProfils::PMPubTailleAffiches_Open()
+{
+    PMPubTailleAffiches->clear();
+    const QVariant tailles = qApp->property("cvxApp").value<QObject*>()
+                                 ? qApp->property("cvxApp").value<QObject*>()->property("posterSize")
+                                 : QVariant();
+    QList<qint64> liste = tailles.value<QList<qint64>>();
+    if (liste.isEmpty())
+        liste = {200, 300, 400, 500, 600};
+    for (const qint64 taille : liste)
+        PMPubTailleAffiches->addItem(QString::number(taille), taille);
+    PMPubTailleAffiches->setCurrentIndex(qMin(3, PMPubTailleAffiches->count() - 1));
+}
+
+void WPrefs3PageProfils::RBRealSQL_Action()
+{
+    PagePanel1->setCurrentIndex(1);
+}
+
+void WPrefs3PageProfils::RBMySQL_Action()
+{
+    PagePanel1->setCurrentIndex(0);
+}
+
+void WPrefs3PageProfils::CBAfficherLesArticlesALaFin_Action()
+{
+    const bool on = CBAfficherLesArticlesALaFin->isChecked();
+    RBTitreArticleMode1->setEnabled(on);
+    RBTitreArticleMode2->setEnabled(on);
+    STAfficher->setEnabled(on);
+}
+
+bool WPrefs3PageProfils::mysqlChoisi() const
+{
+    return RBMySQL->isChecked();
+}
+
+// Profile list ------------------------------------------------------------------------------------
+
+void WPrefs3PageProfils::ajouterLigneProfil(const QString& nom)
+{
+    const int ligne = LBProfils->rowCount();
+    LBProfils->insertRow(ligne);
+    LBProfils->setItem(ligne, 0, new QTableWidgetItem(nom));
+    LBProfils->setItem(ligne, 1, new QTableWidgetItem);
+}
+
+int WPrefs3PageProfils::ligneDe(const QString& nom) const
+{
+    for (int ligne = 1; ligne < LBProfils->rowCount(); ++ligne) {
+        if (LBProfils->item(ligne, 0)->text().compare(nom, Qt::CaseInsensitive) == 0)
+            return ligne;
+    }
+    return -1;
+}
+
+void WPrefs3PageProfils::selectionnerLigne(int ligne)
+{
+    LBProfils->selectRow(ligne);
+    LBProfils->setCurrentCell(ligne, 0);
+}
+
+QString WPrefs3PageProfils::profilSelectionne() const
+{
+    const int ligne = LBProfils->currentRow();
+    if (ligne < 1 || !LBProfils->item(ligne, 0) || !LBProfils->item(ligne, 0)->isSelected())
+        return {};
+    return LBProfils->item(ligne, 0)->text();
+}
+
+void WPrefs3PageProfils::activerBoutonRetirer()
+{
+    PBRemoveProfile->setEnabled(LBProfils->rowCount() >= 3);
+}
+
+void WPrefs3PageProfils::RemplirProfils()
+{
+    m_remplissage = true;
+    LBProfils->setRowCount(0);
+    LBProfils->insertRow(0);
+    auto* entete = new QTableWidgetItem(MPref2::kProfils());
+    entete->setData(kRoleTag, kTagEntete);
+    entete->setFlags(Qt::NoItemFlags);
+    LBProfils->setItem(0, 0, entete);
+    auto* marge = new QTableWidgetItem;
+    marge->setFlags(Qt::NoItemFlags);
+    LBProfils->setItem(0, 1, marge);
+
+    const QString defaut = MPref2::AsText(MPref2::PreferencesGetGlobalValue(QLatin1String(MPref2::kProfilDefaut)));
+    const QStringList profils = MPref2::PreferencesGetProfilList();
+    for (const QString& nom : profils)
+        ajouterLigneProfil(nom);
+
+    if (profils.isEmpty()) {
+        cvxSettingsError erreur;
+        if (MPref2::PreferencesCreateProfil(lsCommuns::kDefaut(), QLatin1String(MPref2::kTypeRealSQL), {}, &erreur))
+            ajouterLigneProfil(lsCommuns::kDefaut());
+        else
+            MErreurs::AfficherErreur(erreur.code, erreur.title, erreur.message);
+    }
+
+    // A default that names no profile shows the first one, so OK always has a default to store.
+    int ligne = ligneDe(defaut);
+    if (ligne < 0 && LBProfils->rowCount() > 1)
+        ligne = 1;
+    if (ligne > 0) {
+        const QString nom = LBProfils->item(ligne, 0)->text();
+        dernierProfil = nom;
+        ActiverProfil(nom, false);
+        selectionnerLigne(ligne);
+    }
+    m_remplissage = false;
+    TabPanel1->setCurrentIndex(0);
+    activerBoutonRetirer();
+}
+
+void WPrefs3PageProfils::LBProfils_Change()
+{
+    if (m_remplissage)
+        return;
+    const QString nom = profilSelectionne();
+    if (nom.isEmpty()) {
+        // The heading takes no selection: go back to the profile shown.
+        const int ligne = ligneDe(dernierProfil);
+        if (ligne > 0 && LBProfils->currentRow() != ligne) {
+            m_remplissage = true;
+            selectionnerLigne(ligne);
+            m_remplissage = false;
+        }
+        return;
+    }
+    if (nom != dernierProfil)
+        ActiverProfil(nom, true);
+    TabPanel1->setCurrentIndex(0);
+    activerBoutonRetirer();
+}
+
+// Loading and storing a profile ---------------------------------------------------------------------
+
+void WPrefs3PageProfils::ActiverProfil(const QString& nom, bool enregistrer)
+{
+    if (enregistrer && nom != dernierProfil && !dernierProfil.isEmpty())
+        EnregistrerProfil(dernierProfil);
+    NomProfil = nom;
+
+    EFSupport->setText(texte("preferences_generales/support", nom));
+    PBZone->setText(texte("preferences_generales/zone", nom));
+    const qint64 note = MPref2::AsInteger(profil("preferences_generales/note", nom));
+    PMNote->setCurrentIndex(note >= 0 && note <= 10 ? static_cast<int>(note) : 10);
+    const int modele = PMThemes->findData(texte("preferences_generales/modele_reglage_jaquette", nom));
+    PMThemes->setCurrentIndex(modele >= 0 ? modele : 0);
+    CBConfirmerSuppression->setChecked(drapeau("preferences_generales/confirmer_suppression", nom));
+    CBAfficherFilmsSortis->setChecked(drapeau("preferences_generales/afficher_sorties", nom));
+
+    const bool fichier = texte(MPref2::kDatabaseType, nom) == QLatin1String(MPref2::kTypeRealSQL);
+    // A radio button already chosen raises no toggle: show the matching page here too.
+    (fichier ? RBRealSQL : RBMySQL)->setChecked(true);
+    PagePanel1->setCurrentIndex(fichier ? 1 : 0);
+    EFDBHote->setText(texte("database/host", nom));
+    EFDBDatabaseName->setText(texte("database/base", nom));
+    EFDBPort->setText(QString::number(MPref2::AsInteger(profil("database/port", nom))));
+    EFDBUserName->setText(texte("database/user", nom));
+    EFDBPassword->setText(texte("database/password", nom));
+    EFDBPrefix->setText(texte(MPref2::kDatabasePrefix, nom));
+
+    STVerifierChemin->clear();
+    EFCheminBase->setText(texte(MPref2::kDatabaseFilename, nom));
+    const QString emplacement = texte(MPref2::kDatabaseEmplacement, nom);
+    STEmplacementInvisible->setText(emplacement);
+    const bool interne = emplacement == QLatin1String(MPref2::kEmplacementInterne);
+    STEmplacement->setText(!fichier ? QString() : interne ? lsCommuns::kInterne() : lsCommuns::kExterne());
+    PBRestaurerBase->setText(interne ? lsCommuns::kRestaurer() : MPref2::kOuvrirUneBase());
+    PBVoirLeDossier->setVisible(!interne);
+    PBVerifierChemin->setVisible(!interne);
+    const bool nomme = !EFCheminBase->Text().isEmpty();
+    PBVoirLeDossier->setEnabled(nomme);
+    PBVerifierChemin->setEnabled(nomme);
+    if (nomme)
+        cvxRoundedMessageError->setText({});
+    CBRechercheInternetAuto->setChecked(drapeau("preferences_generales/recherche_internet_auto", nom));
+    ReductionAffiche = MPref2::AsInteger(profil("preferences_generales/reduire_affiches_taille_max", nom));
+    PBTailleMaxAffiches->setText(cvxPrefsRules::LegendeTailleMaxAffiches(ReductionAffiche));
+    EFMonnaie->setText(texte("preferences_generales/monnaie", nom));
+
+    const QString format = texte("preferences_generales/format_dates", nom);
+    indice = PMFormatDates->findData(format);
+    PMFormatDates->setCurrentIndex(indice >= 0 ? static_cast<int>(indice) : 0);
+    indice = PMSeparateurDecimal->findData(texte("preferences_generales/separateur_decimal", nom));
+    PMSeparateurDecimal->setCurrentIndex(indice >= 0 ? static_cast<int>(indice) : 0);
+    STSauvegardeDateProfil->setText(
+        cvxPrefsRules::TexteDerniereSauvegarde(texte(MPref2::kDatabaseLastBackup, nom), format));
+
+    CBTrierSansLesArticles->setChecked(drapeau("preferences_generales/tri_sans_articles", nom));
+    CBAfficherLesArticlesALaFin->setChecked(drapeau("preferences_generales/articles_a_la_fin", nom));
+    CBAfficherLesArticlesALaFin_Action();
+    const bool mode1 = MPref2::AsInteger(profil("preferences_generales/articles_a_la_fin_mode", nom)) == 1;
+    (mode1 ? RBTitreArticleMode1 : RBTitreArticleMode2)->setChecked(true);
+    CBAfficherInfosSupport->setChecked(drapeau("preferences_generales/afficher_infos_support", nom));
+    CBAfficherLangue->setChecked(drapeau("preferences_generales/afficher_langues", nom));
+    CBAfficherSousTitres->setChecked(drapeau("preferences_generales/afficher_sous_titres", nom));
+    CBAfficherAudio->setChecked(drapeau("preferences_generales/afficher_audio", nom));
+    CBAfficherEntree->setChecked(drapeau("preferences_generales/afficher_entree", nom));
+    CBAfficherSortie->setChecked(drapeau("preferences_generales/afficher_sortie", nom));
+    const qint64 police = MPref2::AsInteger(profil("preferences_generales/police_taille_detail", nom));
+    PMPoliceTailleListe->setCurrentIndex(static_cast<int>(std::clamp<qint64>(police, -1, 1) + 1));
+
+    const int taille = PMPubTailleAffiches->findData(MPref2::AsInteger(profil("publication/taille_affiches", nom)));
+    PMPubTailleAffiches->setCurrentIndex(taille >= 0 ? taille : qMin(3, PMPubTailleAffiches->count() - 1));
+    PMPubListeDefaut->setText(texte("publication/liste_defaut", nom));
+    PBPubThemesSite->setText(texte("publication/modele_site", nom));
+    const QString url = texte("publication/url_site_publication", nom);
+    STPubURLSite->setText(url.isEmpty() ? QString()
+                                        : QStringLiteral("<a href=\"%1\" style=\"color:#004080\">%1</a>")
+                                              .arg(url.toHtmlEscaped()));
+    STUUIDValue->setText(texte(MPref2::kUuid, nom));
+    SelectionSiteRecherche();
+    dernierProfil = nom;
+}
+
+void WPrefs3PageProfils::EnregistrerProfil(const QString& nom)
+{
+    if (nom.isEmpty() || !MPref2::PreferencesProfilExists(nom))
+        return;
+    setProfil("preferences_generales/support", EFSupport->text(), nom);
+    setProfil("preferences_generales/zone", PBZone->text(), nom);
+    setProfil("preferences_generales/note", PMNote->currentIndex(), nom);
+    setProfil("preferences_generales/modele_reglage_jaquette", PMThemes->currentText(), nom);
+    setProfil("preferences_generales/confirmer_suppression", CBConfirmerSuppression->isChecked(), nom);
+    setProfil("preferences_generales/afficher_sorties", CBAfficherFilmsSortis->isChecked(), nom);
+    setProfil("preferences_generales/recherche_internet_auto", CBRechercheInternetAuto->isChecked(), nom);
+    setProfil("preferences_generales/monnaie", EFMonnaie->text(), nom);
+    setProfil("preferences_generales/reduire_affiches_taille_max", ReductionAffiche, nom);
+    setProfil("preferences_generales/format_dates", PMFormatDates->currentData(), nom);
+    setProfil("preferences_generales/separateur_decimal", PMSeparateurDecimal->currentData(), nom);
+    setProfil("preferences_generales/tri_sans_articles", CBTrierSansLesArticles->isChecked(), nom);
+    setProfil("preferences_generales/articles_a_la_fin", CBAfficherLesArticlesALaFin->isChecked(), nom);
+    setProfil("preferences_generales/articles_a_la_fin_mode", RBTitreArticleMode1->isChecked() ? 1 : 2, nom);
+    setProfil("preferences_generales/afficher_infos_support", CBAfficherInfosSupport->isChecked(), nom);
+    setProfil("preferences_generales/afficher_langues", CBAfficherLangue->isChecked(), nom);
+    setProfil("preferences_generales/afficher_sous_titres", CBAfficherSousTitres->isChecked(), nom);
+    setProfil("preferences_generales/afficher_audio", CBAfficherAudio->isChecked(), nom);
+    setProfil("preferences_generales/afficher_entree", CBAfficherEntree->isChecked(), nom);
+    setProfil("preferences_generales/afficher_sortie", CBAfficherSortie->isChecked(), nom);
+    setProfil("preferences_generales/police_taille_detail", PMPoliceTailleListe->currentIndex() - 1, nom);
+
+    if (RBMySQL->isChecked()) {
+        setProfil(MPref2::kDatabaseType, QStringLiteral("MySQL"), nom);
+        setProfil("database/host", EFDBHote->text(), nom);
+        setProfil("database/base", EFDBDatabaseName->text(), nom);
+        setProfil("database/port", cvxPrefsRules::NombreEnTete(EFDBPort->text()), nom);
+        setProfil("database/user", EFDBUserName->text(), nom);
+        setProfil("database/password", EFDBPassword->text(), nom);
+        setProfil(MPref2::kDatabasePrefix, EFDBPrefix->text(), nom);
+    } else {
+        setProfil(MPref2::kDatabaseType, QLatin1String(MPref2::kTypeRealSQL), nom);
+        for (const char* cle : {"database/host", "database/base", "database/user", "database/password"})
+            setProfil(cle, QString(), nom);
+        setProfil(MPref2::kDatabasePrefix, QString(), nom);
+        setProfil("database/port", 0, nom);
+        setProfil(MPref2::kDatabaseFilename, EFCheminBase->Text(), nom);
+    }
+    setProfil(MPref2::kDatabaseEmplacement, STEmplacementInvisible->text(), nom);
+    if (PMPubTailleAffiches->currentIndex() >= 0)
+        setProfil("publication/taille_affiches", PMPubTailleAffiches->currentData(), nom);
+    setProfil("publication/modele_site", PBPubThemesSite->text(), nom);
+    setProfil("publication/liste_defaut", PMPubListeDefaut->text(), nom);
+}
+
+void WPrefs3PageProfils::SelectionSiteRecherche()
+{
+    QString valeur = texte(MPref2::kSiteRecherche, NomProfil);
+    if (valeur.isEmpty()) {
+        valeur = Commun::kLangueInterface() == QStringLiteral("Français") ? QStringLiteral("#DVDFR")
+                                                                            : QStringLiteral("#TMDB_EN");
+    }
+    QString legende;
+    if (!Commun::VerifieScriptActif(valeur))
+        legende = QStringLiteral("(aucun script actif)");
+    else if (valeur == QLatin1String("#DVDFR"))
+        legende = QStringLiteral("DVDfr [FR]");
+    else if (valeur == QLatin1String("#MOVIECOVERS"))
+        legende = QStringLiteral("MovieCovers [FR]");
+    else if (valeur.startsWith(QLatin1String("#TMDB")))
+        legende = QStringLiteral("TMDb [") + valeur.right(2) + QLatin1Char(']');
+    else
+        legende = QFileInfo(valeur).completeBaseName();
+    PBSiteRecherche->setText(legende);
+}
+
+void WPrefs3PageProfils::InitMenuThemes()
+{
+    ListeThemes.clear();
+    const QString dossier = MPref2::PreferencesGetThemeFolder();
+    if (MPref2::PreferencesGetPreferencesFolder().isEmpty()) {
+        Commun::AlertBox(lsCommuns::kFichierIntrouvable(), window());
+        return;
+    }
+    if (dossier.isEmpty())
+        return;
+    ListeThemes = QDir(dossier).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
+// Database buttons ---------------------------------------------------------------------------------
+
+void WPrefs3PageProfils::PBTesterConnexion_Action()
+{
+    qint64 code = 0;
+    QString message;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    cvxDatabase::CheckMySQLDatabase(EFDBHote->text(), cvxPrefsRules::NombreEnTete(EFDBPort->text()),
+                                    EFDBUserName->text(), EFDBPassword->text(), EFDBDatabaseName->text(), code,
+                                    message);
+    QApplication::restoreOverrideCursor();
+    if (code == 0) {
+        cvxRoundedMessageError->setText(MPref2::kConnexionCorrecte());
+        couleurMessage(cvxRoundedMessageError, QColor(0, 150, 0), QColor(50, 200, 50));
+    } else {
+        cvxRoundedMessageError->setText(message);
+        couleurMessage(cvxRoundedMessageError, QColor(200, 0, 0), QColor(255, 90, 90));
+    }
+}
+
+void WPrefs3PageProfils::PBCreerTables_Action()
+{
+    qint64 code = 0;
+    QString message;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    cvxDatabase::CreateMySQLDatabase(EFDBHote->text(), cvxPrefsRules::NombreEnTete(EFDBPort->text()),
+                                     EFDBUserName->text(), EFDBPassword->text(), EFDBDatabaseName->text(),
+                                     EFDBPrefix->text(), code, message);
+    QApplication::restoreOverrideCursor();
+    if (code == 0)
+        Commun::AlertBox(MPref2::kCreationDatabaseEffectuee().arg(EFDBDatabaseName->text()), window());
+    else
+        MErreurs::AfficherErreur(code, lsCommuns::kErreurSQL(), message);
+}
+
+void WPrefs3PageProfils::PBVerifierChemin_Action()
+{
+    const QFileInfo fichier(EFCheminBase->Text());
+    const bool trouve = !EFCheminBase->Text().isEmpty() && fichier.isFile();
+    STVerifierChemin->setText(trouve ? MPref2::kLeCheminDuFichierEstCorrect() : MPref2::kLeFichierNAPasEteTrouve());
+    STVerifierChemin->setStyleSheet(trouve ? QStringLiteral("color: rgb(0, 150, 0);")
+                                           : QStringLiteral("color: rgb(200, 0, 0);"));
+}
+
+void WPrefs3PageProfils::PBVoirLeDossier_Action()
+{
+    STVerifierChemin->clear();
+    const QString chemin = EFCheminBase->Text();
+    const QFileInfo dossier(QFileInfo(chemin).absolutePath());
+    if (chemin.isEmpty() || !dossier.isDir()) {
+        Commun::AlertBox(MPref2::kLeDossierNAPasEteTrouve(), window());
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(dossier.absoluteFilePath()));
+}
+
+void WPrefs3PageProfils::PBSauvegarderBase_Action()
+{
+    if (!QFileInfo(EFCheminBase->Text()).isFile()) {
+        Commun::AlertBox(MPref2::kLeFichierNAPasEteTrouve(), window());
+        return;
+    }
+    const QString nom = profilSelectionne().isEmpty() ? dernierProfil : profilSelectionne();
+    QString depart = MPref2::AsText(MPref2::PreferencesGetGlobalValue(QLatin1String(MPref2::kRepertoireSauvegarde)));
+    if (depart.isEmpty() || !QFileInfo(depart).isDir())
+        depart = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString dossier = QFileDialog::getExistingDirectory(window(), lsCommuns::kSauvegarder(), depart);
+    if (dossier.isEmpty())
+        return;
+    const QString copie = cvxDatabase::BackupSQLiteDatabase(texte(MPref2::kDatabaseFilename, nom), dossier, nom);
+    if (copie.isEmpty()) {
+        Commun::AlertBox(lsCommuns::kErreur(), window());
+        return;
+    }
+    const QString maintenant = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    setProfil(MPref2::kDatabaseLastBackup, maintenant, nom);
+    STSauvegardeDateProfil->setText(
+        cvxPrefsRules::TexteDerniereSauvegarde(maintenant, texte("preferences_generales/format_dates", nom)));
+    Commun::AlertBox(copie, window());
+}
+
+void WPrefs3PageProfils::PBRestaurerBase_Action()
+{
+    if (STEmplacementInvisible->text() == QLatin1String(MPref2::kEmplacementInterne)) {
+        const QString sauvegarde = QFileDialog::getOpenFileName(window(), lsCommuns::kRestaurer());
+        if (sauvegarde.isEmpty())
+            return;
+        qint64 code = 0;
+        QString message;
+        if (cvxDatabase::RestoreSQLiteDatabase(sauvegarde, EFCheminBase->Text(), code, message))
+            Commun::AlertBox(lsCommuns::kRestaurer(), window());
+        else
+            MErreurs::AfficherErreur(code, lsCommuns::kErreur(), message);
+        return;
+    }
+    STVerifierChemin->clear();
+    const QString fichier = QFileDialog::getOpenFileName(window(), MPref2::kOuvrirUneBase());
+    EFCheminBase->setText(fichier);
+    PBVoirLeDossier->setEnabled(!fichier.isEmpty());
+    PBVerifierChemin->setEnabled(!fichier.isEmpty());
+}
+
+void WPrefs3PageProfils::PBTailleMaxAffiches_Action()
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("MenuTailleMaxAffiches"));
+    const auto ajoute = [&](qint64 valeur) {
+        QAction* a = menu.addAction(cvxPrefsRules::LegendeTailleMaxAffiches(valeur));
+        a->setData(valeur);
+        a->setCheckable(true);
+        a->setChecked(a->text() == PBTailleMaxAffiches->text());
+    };
+    ajoute(-1);
+    ajoute(0);
+    menu.addSeparator();
+    for (const qint64 largeur : {400, 600, 800, 1000, 1200})
+        ajoute(largeur);
+    const QAction* choix = menu.exec(PBTailleMaxAffiches->mapToGlobal(QPoint(0, PBTailleMaxAffiches->height())));
+    if (!choix)
+        return;
+    ReductionAffiche = choix->data().toLongLong();
+    PBTailleMaxAffiches->setText(choix->text());
+}

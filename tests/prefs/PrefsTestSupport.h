@@ -1,0 +1,89 @@
+#pragma once
+
+#include "MPref2.h"
+#include "MPref2Profils.h"
+#include "MPrefsListe.h"
+#include "cvxTestEnvironment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace cvxPrefsTest {
+
+// A data folder of the test's own, with the settings and list-settings stores started.
+inline void initPrefs()
+{
+    QImage logo(2, 2, QImage::Format_ARGB32);
+    logo.fill(Qt::white);
+    ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+    MPrefsListe::PrefsListeInit();
+}
+
+inline QString fichierPrefs()
+{
+    return QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QLatin1String(MPref2::kNomFichierPreferences));
+}
+
+inline QString fichierListe()
+{
+    return QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(MPrefsListe::kNomFichier);
+}
+
+// A SQLite profile with its own new database file.
+inline void creerProfil(const QString& nom)
+{
+    cvxSettingsError erreur;
+    ASSERT_TRUE(MPref2::PreferencesCreateProfil(nom, QStringLiteral("RealSQL"), {}, &erreur))
+        << erreur.message.toStdString();
+}
+
+// What xmllint reads at a path of a file: the string value of the expression.
+inline QString xpath(const QString& file, const QString& expression)
+{
+    int code = -1;
+    const QByteArray out = cvxTest::runProgram(
+        QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("string(%1)").arg(expression), file},
+        &code);
+    return QString::fromUtf8(out).trimmed();
+}
+
+// Answers each modal window as it appears (message boxes, the error window), in the event loop
+// of whatever shows it.
+class Modals
+{
+public:
+    using Answer = std::function<void(QWidget*)>;
+
+    explicit Modals(Answer answer)
+        : m_answer(std::move(answer))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == m_current || modal->objectName() == u"WPrefs3") {
+                if (!modal)
+                    m_current = nullptr;
+                return;
+            }
+            m_current = modal;
+            seen.append(modal->objectName());
+            m_answer(modal);
+        });
+        m_timer.start(10);
+    }
+
+    QStringList seen;
+
+private:
+    Answer m_answer;
+    QTimer m_timer;
+    QWidget* m_current = nullptr;
+};
+
+} // namespace cvxPrefsTest
