@@ -1,9 +1,18 @@
 #include "CSVParser.h"
+#include "cvxBenchDatabase.h"
+#include "cvxDatabase.h"
+#include "cvxExportRun.h"
 #include "cvxImportReader.h"
+#include "cvxImportWriter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -112,6 +121,164 @@ void BM_ReviewMemory(benchmark::State& state)
 }
 BENCHMARK(BM_ReviewMemory)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// --- the write-out, beside a raw bulk insert ------------------------------------------------
+
+// The whole collection exported to own XML with its posters, once (not timed).
+struct Exported
+{
+    QTemporaryDir dir;
+    QString films, loans, posters;
+    bool ok = false;
+};
+
+const Exported& exported()
+{
+    static Exported e = [] {
+        Exported x;
+        cvxExportOptions o;
+        o.database.type = QStringLiteral("RealSQL");
+        o.database.filename = cvxBenchDatabase::collection();
+        o.repertoire = x.dir.path();
+        o.scope = cvxExportOptions::Scope::Recherche; // an empty search: every film
+        o.films = o.emprunts = o.affiches = o.lireAffiches = true;
+        o.nomFichierFilms = QStringLiteral("Cinovaxel_Movies.XML");
+        o.nomFichierEmprunts = QStringLiteral("Cinovaxel_Lent.XML");
+        o.sousDossierAffiches = QStringLiteral("Posters");
+        QDir(o.repertoire).mkdir(o.sousDossierAffiches);
+        cvxExportRun run(o);
+        run.Run({});
+        x.films = x.dir.filePath(o.nomFichierFilms);
+        x.loans = x.dir.filePath(o.nomFichierEmprunts);
+        x.posters = x.dir.filePath(o.sousDossierAffiches);
+        x.ok = !run.echec;
+        return x;
+    }();
+    return e;
+}
+
+QString freshProfile(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    QFile::remove(path);
+    qint64 code = 0;
+    QString message;
+    cvxDatabase::CreateSQLiteDatabase(path, code, message);
+    return code == 0 ? path : QString();
+}
+
+// Reads the export and writes every film into a fresh profile, as the import window does it.
+void BM_ImportXml50k(benchmark::State& state)
+{
+    const Exported& e = exported();
+    if (!e.ok) {
+        state.SkipWithError("export failed");
+        return;
+    }
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        cvxImport::ProfileSettings settings;
+        settings.type = QStringLiteral("RealSQL");
+        settings.fileName = freshProfile(dir, QStringLiteral("imported.data"));
+        state.ResumeTiming();
+        cvxImport::Data data;
+        data.EmpruntsImport.emplace();
+        data.ImportParameters = QVariantHash{{cvxImport::kMoviePath, e.films},
+                                             {cvxImport::kBorrowingPath, e.loans},
+                                             {cvxImport::kPosterPath, e.posters},
+                                             {cvxImport::kForceFilmVu, false}};
+        NoReport report;
+        cvxImport::Reader(data, report, settings).ThreadAction(cvxImport::XMLSource);
+        cvxImport::Writer writer(data, report, settings);
+        writer.ImportDatabase();
+        state.counters["films"] = double(writer.Counts().films);
+        state.counters["posters"] = double(writer.Counts().posters);
+        state.counters["loans"] = double(writer.Counts().loans);
+    }
+}
+BENCHMARK(BM_ImportXml50k)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same films, poster bytes and loans in one transaction with prepared statements, the rows
+// read into memory beforehand (not timed).
+void BM_RawBulkInsert50k(benchmark::State& state)
+{
+    struct Table
+    {
+        QString insert;
+        QList<QVariantList> rows;
+    };
+    const auto load = [](QSqlDatabase& db, const char* table) {
+        Table t;
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
+        const QSqlRecord r = q.record();
+        QStringList columns, marks;
+        for (int i = 1; i < r.count(); ++i) { // the key is given anew
+            columns << r.fieldName(i);
+            marks << QStringLiteral("?");
+        }
+        t.insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(QLatin1String(table), columns.join(u','), marks.join(u','));
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 1; i < r.count(); ++i)
+                row << q.value(i);
+            t.rows << row;
+        }
+        return t;
+    };
+    QList<Table> tables;
+    {
+        QSqlDatabase source = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_source"));
+        source.setDatabaseName(cvxBenchDatabase::collection());
+        source.open();
+        for (const char* table : {"films", "affiches", "emprunteurs"})
+            tables << load(source, table);
+        source.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_source"));
+    QTemporaryDir dir;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString target = freshProfile(dir, QStringLiteral("raw.data"));
+        state.ResumeTiming();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_raw"));
+            db.setDatabaseName(target);
+            db.open();
+            db.transaction();
+            for (const Table& t : tables) {
+                QSqlQuery q(db);
+                q.prepare(t.insert);
+                for (const QVariantList& row : t.rows) {
+                    for (int i = 0; i < row.size(); ++i)
+                        q.bindValue(i, row[i]);
+                    if (!q.exec())
+                        state.SkipWithError(q.lastError().text().toUtf8().constData());
+                    ++rows;
+                }
+            }
+            db.commit();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench_raw"));
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_RawBulkInsert50k)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (cvxBenchDatabase::collection().isEmpty())
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
