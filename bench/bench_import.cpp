@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QSqlDatabase>
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 namespace {
 
@@ -99,13 +102,22 @@ qint64 residentBytes()
     return fields.value(1).toLongLong() * 4096;
 }
 
+// The bytes the heap hands out, beside what it holds from the system: the gap is the heap's
+// fragmentation.
+qint64 heapInUse()
+{
+    return qint64(mallinfo2().uordblks);
+}
+
 void BM_ReviewMemory(benchmark::State& state)
 {
     QImage poster(400, 565, QImage::Format_RGB32);
     poster.fill(Qt::darkCyan);
     double megabytes = 0;
+    double heapMegabytes = 0;
     for (auto _ : state) {
         const qint64 before = residentBytes();
+        const qint64 heapBefore = heapInUse();
         cvxImport::Data data;
         for (int id = 0; id < state.range(0); ++id) {
             cvxImport::Film film;
@@ -115,18 +127,20 @@ void BM_ReviewMemory(benchmark::State& state)
             data.FilmsImport.append(std::move(film));
         }
         megabytes = double(residentBytes() - before) / (1024 * 1024);
+        heapMegabytes = double(heapInUse() - heapBefore) / (1024 * 1024);
         benchmark::DoNotOptimize(data.FilmsImport.size());
     }
     state.counters["MB"] = megabytes;
+    state.counters["heapMB"] = heapMegabytes;
 }
 BENCHMARK(BM_ReviewMemory)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // --- the write-out, beside a raw bulk insert ------------------------------------------------
 
-// The whole collection exported to own XML with its posters, once (not timed).
+// The whole collection exported to own XML with its posters (not timed), kept beside the
+// collection for later runs.
 struct Exported
 {
-    QTemporaryDir dir;
     QString films, loans, posters;
     bool ok = false;
 };
@@ -135,10 +149,21 @@ const Exported& exported()
 {
     static Exported e = [] {
         Exported x;
+        const QString collection = cvxBenchDatabase::collection();
+        const QDir folder(QFileInfo(collection).absolutePath() + QStringLiteral("/import-xml"));
+        x.films = folder.filePath(QStringLiteral("Cinovaxel_Movies.XML"));
+        x.loans = folder.filePath(QStringLiteral("Cinovaxel_Lent.XML"));
+        x.posters = folder.filePath(QStringLiteral("Posters"));
+        if (QFile::exists(folder.filePath(QStringLiteral("complete")))) {
+            x.ok = true;
+            return x;
+        }
+        QDir(folder.path()).removeRecursively();
+        QDir().mkpath(folder.path());
         cvxExportOptions o;
         o.database.type = QStringLiteral("RealSQL");
-        o.database.filename = cvxBenchDatabase::collection();
-        o.repertoire = x.dir.path();
+        o.database.filename = collection;
+        o.repertoire = folder.path();
         o.scope = cvxExportOptions::Scope::Recherche; // an empty search: every film
         o.films = o.emprunts = o.affiches = o.lireAffiches = true;
         o.nomFichierFilms = QStringLiteral("Cinovaxel_Movies.XML");
@@ -147,10 +172,11 @@ const Exported& exported()
         QDir(o.repertoire).mkdir(o.sousDossierAffiches);
         cvxExportRun run(o);
         run.Run({});
-        x.films = x.dir.filePath(o.nomFichierFilms);
-        x.loans = x.dir.filePath(o.nomFichierEmprunts);
-        x.posters = x.dir.filePath(o.sousDossierAffiches);
         x.ok = !run.echec;
+        if (x.ok) {
+            QFile done(folder.filePath(QStringLiteral("complete")));
+            x.ok = done.open(QIODevice::WriteOnly);
+        }
         return x;
     }();
     return e;
