@@ -146,6 +146,6 @@ struct Data
 [[nodiscard]] QString Decode(const QByteArray& bytes, const QString& encoding);
 
 // A thumbnail that fits 45 x 45 pixels, null for a null picture.
-[[nodiscard]] QImage Thumbnail(QImage picture);
+[[nodiscard]] QImage Thumbnail(const QImage& picture);
 
 } // namespace cvxImport
