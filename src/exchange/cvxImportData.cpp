@@ -8,6 +8,13 @@
 
 namespace cvxImport {
 
+namespace {
+
+// 72 dots per inch, as the program's scaled pictures carry it.
+constexpr int kDotsPerMeter72 = 2835;
+
+} // namespace
+
 const std::array<QString, kFilmKeyCount>& FilmKeys()
 {
     static const std::array<QString, kFilmKeyCount> keys = {
@@ -110,6 +117,36 @@ void Film::remove(const QString& key)
         m_length[static_cast<size_t>(i)] = kAbsent;
 }
 
+Thumb& Thumb::operator=(const QImage& picture)
+{
+    m_pixels.clear();
+    m_width = m_height = 0;
+    if (picture.isNull() || picture.width() > 0xFFFF || picture.height() > 0xFFFF)
+        return *this;
+    const QImage pixels = picture.format() == QImage::Format_RGB16 ? picture
+                                                                    : picture.convertToFormat(QImage::Format_RGB16);
+    const qsizetype line = qsizetype(pixels.width()) * 2;
+    m_pixels.reserve(line * pixels.height());
+    for (int y = 0; y < pixels.height(); ++y)
+        m_pixels.append(reinterpret_cast<const char*>(pixels.constScanLine(y)), line);
+    m_width = quint16(pixels.width());
+    m_height = quint16(pixels.height());
+    return *this;
+}
+
+QImage Thumb::image() const
+{
+    if (isNull())
+        return {};
+    QImage picture(m_width, m_height, QImage::Format_RGB16);
+    const qsizetype line = qsizetype(m_width) * 2;
+    for (int y = 0; y < m_height; ++y)
+        std::memcpy(picture.scanLine(y), m_pixels.constData() + y * line, size_t(line));
+    picture.setDotsPerMeterX(kDotsPerMeter72);
+    picture.setDotsPerMeterY(kDotsPerMeter72);
+    return picture;
+}
+
 qint64 Data::LoanCount(const Film& film) const
 {
     if (!EmpruntsImport || !film.contains(QStringLiteral("ID")))
@@ -119,9 +156,6 @@ qint64 Data::LoanCount(const Film& film) const
 }
 
 namespace {
-
-// 72 dots per inch, as the program's scaled pictures carry it.
-constexpr int kDotsPerMeter72 = 2835;
 
 // Bytes 0x80 to 0xFF. Windows-1252 leaves five bytes undefined; they read as the C1 controls, as
 // Windows itself maps them.
@@ -175,7 +209,7 @@ QString Decode(const QByteArray& bytes, const QString& encoding)
     return QString::fromLatin1(bytes);
 }
 
-QImage Thumbnail(const QImage& picture)
+Thumb Thumbnail(const QImage& picture)
 {
     if (picture.isNull())
         return {};
@@ -186,12 +220,13 @@ QImage Thumbnail(const QImage& picture)
     const double height = std::trunc(picture.height() / factor);
     if (width < 1 || height < 1)
         return {};
-    // The thumbnail kept is made first, before the working copies: freed after it, they would
-    // leave a hole under every thumbnail. It is painted at 32 bits and converted, since a painted
-    // image keeps its paint engine for as long as it lives.
-    QImage thumbnail(int(width), int(height), QImage::Format_RGB16);
+    // The pixels kept are allocated first, before the working copies: freed after them, those
+    // would leave a hole in the heap under every thumbnail.
+    Thumb thumb;
+    const qsizetype line = qsizetype(width) * 2;
+    thumb.m_pixels.reserve(line * qsizetype(height));
     QImage scaled(int(width), int(height), QImage::Format_RGB32);
-    if (thumbnail.isNull() || scaled.isNull())
+    if (scaled.isNull())
         return {};
     scaled.fill(Qt::white);
     {
@@ -199,13 +234,12 @@ QImage Thumbnail(const QImage& picture)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(scaled.rect(), picture);
     }
-    // 16 bits a pixel: 50,000 thumbnails stay small.
     const QImage converted = scaled.convertToFormat(QImage::Format_RGB16);
-    for (int y = 0; y < thumbnail.height(); ++y)
-        std::memcpy(thumbnail.scanLine(y), converted.constScanLine(y), size_t(thumbnail.width()) * 2);
-    thumbnail.setDotsPerMeterX(kDotsPerMeter72);
-    thumbnail.setDotsPerMeterY(kDotsPerMeter72);
-    return thumbnail;
+    for (int y = 0; y < converted.height(); ++y)
+        thumb.m_pixels.append(reinterpret_cast<const char*>(converted.constScanLine(y)), line);
+    thumb.m_width = quint16(width);
+    thumb.m_height = quint16(height);
+    return thumb;
 }
 
 } // namespace cvxImport

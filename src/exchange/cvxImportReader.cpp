@@ -253,7 +253,7 @@ void Reader::cancelCheck(CSVParser& parser)
     m_data.PreProcessError = true;
 }
 
-QImage Reader::posterByID(const QString& id)
+Thumb Reader::posterByID(const QString& id)
 {
     const QString folder = m_data.parameter(kPosterPath).toString();
     if (!m_posters)

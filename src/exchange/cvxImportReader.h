@@ -77,7 +77,7 @@ public:
 private:
     void parse(CSVParser& parser, const QString& path);
     void cancelCheck(CSVParser& parser);
-    [[nodiscard]] QImage posterByID(const QString& id);
+    [[nodiscard]] Thumb posterByID(const QString& id);
 
     Data& m_data;
     Report& m_report;

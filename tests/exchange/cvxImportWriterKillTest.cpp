@@ -35,7 +35,7 @@ cvxImport::Data entries(const QString& posterFile)
 {
     cvxImport::Data data;
     data.EmpruntsImport.emplace();
-    const QImage thumb = cvxImport::Thumbnail(QImage(posterFile));
+    const cvxImport::Thumb thumb = cvxImport::Thumbnail(QImage(posterFile));
     data.FilmsImport.reserve(kFilms);
     for (int i = 0; i < kFilms; ++i) {
         cvxImport::Film f;

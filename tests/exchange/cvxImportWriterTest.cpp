@@ -197,7 +197,7 @@ TEST(ImportWriter, LoansAndPosterSources)
     ASSERT_TRUE(poster(Qt::blue, 120, 160).save(scan, "JPG"));
     const QString amc = cvxTest::tempPath(QStringLiteral("amc/cover.jpg"));
     ASSERT_TRUE(poster(Qt::yellow, 140, 70).save(amc, "JPG"));
-    const QImage thumb = cvxImport::Thumbnail(poster(Qt::gray, 45, 45));
+    const cvxImport::Thumb thumb = cvxImport::Thumbnail(poster(Qt::gray, 45, 45));
 
     Data data;
     data.ImportParameters = QVariantHash{{cvxImport::kPosterPath, QDir::toNativeSeparators(posters)}};
