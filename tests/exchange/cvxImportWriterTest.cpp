@@ -201,12 +201,12 @@ TEST(ImportWriter, LoansAndPosterSources)
 
     Data data;
     data.ImportParameters = QVariantHash{{cvxImport::kPosterPath, QDir::toNativeSeparators(posters)}};
-    const auto add = [&data](const char* title, const char* id, bool thumbnail) -> Film& {
+    const auto add = [&data, &thumb](const char* title, const char* id, bool thumbnail) -> Film& {
         Film f = film({{"TitreVF", title}});
         if (id)
             f.insert(QStringLiteral("ID"), QLatin1String(id));
         if (thumbnail)
-            f.Affiche = cvxImport::Thumbnail(poster(Qt::gray, 45, 45));
+            f.Affiche = thumb;
         data.FilmsImport.append(f);
         return data.FilmsImport.last();
     };
