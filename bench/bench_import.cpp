@@ -1,12 +1,24 @@
 #include "CSVParser.h"
+#include "cvxBenchDatabase.h"
+#include "cvxDatabase.h"
+#include "cvxExportRun.h"
 #include "cvxImportReader.h"
+#include "cvxImportWriter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 namespace {
 
@@ -90,13 +102,22 @@ qint64 residentBytes()
     return fields.value(1).toLongLong() * 4096;
 }
 
+// The bytes the heap hands out, beside what it holds from the system: the gap is the heap's
+// fragmentation.
+qint64 heapInUse()
+{
+    return qint64(mallinfo2().uordblks);
+}
+
 void BM_ReviewMemory(benchmark::State& state)
 {
     QImage poster(400, 565, QImage::Format_RGB32);
     poster.fill(Qt::darkCyan);
     double megabytes = 0;
+    double heapMegabytes = 0;
     for (auto _ : state) {
         const qint64 before = residentBytes();
+        const qint64 heapBefore = heapInUse();
         cvxImport::Data data;
         for (int id = 0; id < state.range(0); ++id) {
             cvxImport::Film film;
@@ -106,12 +127,184 @@ void BM_ReviewMemory(benchmark::State& state)
             data.FilmsImport.append(std::move(film));
         }
         megabytes = double(residentBytes() - before) / (1024 * 1024);
+        heapMegabytes = double(heapInUse() - heapBefore) / (1024 * 1024);
         benchmark::DoNotOptimize(data.FilmsImport.size());
     }
     state.counters["MB"] = megabytes;
+    state.counters["heapMB"] = heapMegabytes;
 }
 BENCHMARK(BM_ReviewMemory)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// --- the write-out, beside a raw bulk insert ------------------------------------------------
+
+// The whole collection exported to own XML with its posters (not timed), kept beside the
+// collection for later runs.
+struct Exported
+{
+    QString films, loans, posters;
+    bool ok = false;
+};
+
+const Exported& exported()
+{
+    static Exported e = [] {
+        Exported x;
+        const QString collection = cvxBenchDatabase::collection();
+        const QDir folder(QFileInfo(collection).absolutePath() + QStringLiteral("/import-xml"));
+        x.films = folder.filePath(QStringLiteral("Cinovaxel_Movies.XML"));
+        x.loans = folder.filePath(QStringLiteral("Cinovaxel_Lent.XML"));
+        x.posters = folder.filePath(QStringLiteral("Posters"));
+        if (QFile::exists(folder.filePath(QStringLiteral("complete")))) {
+            x.ok = true;
+            return x;
+        }
+        QDir(folder.path()).removeRecursively();
+        QDir().mkpath(folder.path());
+        cvxExportOptions o;
+        o.database.type = QStringLiteral("RealSQL");
+        o.database.filename = collection;
+        o.repertoire = folder.path();
+        o.scope = cvxExportOptions::Scope::Recherche; // an empty search: every film
+        o.films = o.emprunts = o.affiches = o.lireAffiches = true;
+        o.nomFichierFilms = QStringLiteral("Cinovaxel_Movies.XML");
+        o.nomFichierEmprunts = QStringLiteral("Cinovaxel_Lent.XML");
+        o.sousDossierAffiches = QStringLiteral("Posters");
+        QDir(o.repertoire).mkdir(o.sousDossierAffiches);
+        cvxExportRun run(o);
+        run.Run({});
+        x.ok = !run.echec;
+        if (x.ok) {
+            QFile done(folder.filePath(QStringLiteral("complete")));
+            x.ok = done.open(QIODevice::WriteOnly);
+        }
+        return x;
+    }();
+    return e;
+}
+
+QString freshProfile(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    QFile::remove(path);
+    qint64 code = 0;
+    QString message;
+    cvxDatabase::CreateSQLiteDatabase(path, code, message);
+    return code == 0 ? path : QString();
+}
+
+// Reads the export and writes every film into a fresh profile, as the import window does it.
+void BM_ImportXml50k(benchmark::State& state)
+{
+    const Exported& e = exported();
+    if (!e.ok) {
+        state.SkipWithError("export failed");
+        return;
+    }
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        cvxImport::ProfileSettings settings;
+        settings.type = QStringLiteral("RealSQL");
+        settings.fileName = freshProfile(dir, QStringLiteral("imported.data"));
+        state.ResumeTiming();
+        cvxImport::Data data;
+        data.EmpruntsImport.emplace();
+        data.ImportParameters = QVariantHash{{cvxImport::kMoviePath, e.films},
+                                             {cvxImport::kBorrowingPath, e.loans},
+                                             {cvxImport::kPosterPath, e.posters},
+                                             {cvxImport::kForceFilmVu, false}};
+        NoReport report;
+        cvxImport::Reader(data, report, settings).ThreadAction(cvxImport::XMLSource);
+        cvxImport::Writer writer(data, report, settings);
+        writer.ImportDatabase();
+        state.counters["films"] = double(writer.Counts().films);
+        state.counters["posters"] = double(writer.Counts().posters);
+        state.counters["loans"] = double(writer.Counts().loans);
+    }
+}
+BENCHMARK(BM_ImportXml50k)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same films, poster bytes and loans in one transaction with prepared statements, the rows
+// read into memory beforehand (not timed).
+void BM_RawBulkInsert50k(benchmark::State& state)
+{
+    struct Table
+    {
+        QString insert;
+        QList<QVariantList> rows;
+    };
+    const auto load = [](QSqlDatabase& db, const char* table) {
+        Table t;
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
+        const QSqlRecord r = q.record();
+        QStringList columns, marks;
+        for (int i = 1; i < r.count(); ++i) { // the key is given anew
+            columns << r.fieldName(i);
+            marks << QStringLiteral("?");
+        }
+        t.insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(QLatin1String(table), columns.join(u','), marks.join(u','));
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 1; i < r.count(); ++i)
+                row << q.value(i);
+            t.rows << row;
+        }
+        return t;
+    };
+    QList<Table> tables;
+    {
+        QSqlDatabase source = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_source"));
+        source.setDatabaseName(cvxBenchDatabase::collection());
+        source.open();
+        for (const char* table : {"films", "affiches", "emprunteurs"})
+            tables << load(source, table);
+        source.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_source"));
+    QTemporaryDir dir;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString target = freshProfile(dir, QStringLiteral("raw.data"));
+        state.ResumeTiming();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_raw"));
+            db.setDatabaseName(target);
+            db.open();
+            db.transaction();
+            for (const Table& t : tables) {
+                QSqlQuery q(db);
+                q.prepare(t.insert);
+                for (const QVariantList& row : t.rows) {
+                    for (int i = 0; i < row.size(); ++i)
+                        q.bindValue(i, row[i]);
+                    if (!q.exec())
+                        state.SkipWithError(q.lastError().text().toUtf8().constData());
+                    ++rows;
+                }
+            }
+            db.commit();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench_raw"));
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_RawBulkInsert50k)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (cvxBenchDatabase::collection().isEmpty())
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

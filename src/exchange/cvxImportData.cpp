@@ -1,8 +1,19 @@
 #include "cvxImportData.h"
 
-#include "CommunImages.h"
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace cvxImport {
+
+namespace {
+
+// 72 dots per inch, as the program's scaled pictures carry it.
+constexpr int kDotsPerMeter72 = 2835;
+
+} // namespace
 
 const std::array<QString, kFilmKeyCount>& FilmKeys()
 {
@@ -91,6 +102,9 @@ void Film::insert(const QString& key, const QString& value)
     const QByteArray bytes = value.toUtf8();
     m_offset[static_cast<size_t>(i)] = static_cast<quint32>(m_text.size());
     m_length[static_cast<size_t>(i)] = static_cast<quint32>(bytes.size());
+    // Grown by exactly the value: left to grow by itself, the buffer keeps a third of its room
+    // unused, 20 MB over 50,000 films.
+    m_text.reserve(m_text.size() + bytes.size());
     m_text.append(bytes);
 }
 
@@ -101,6 +115,36 @@ void Film::remove(const QString& key)
         m_other.remove(key);
     else
         m_length[static_cast<size_t>(i)] = kAbsent;
+}
+
+Thumb& Thumb::operator=(const QImage& picture)
+{
+    m_pixels.clear();
+    m_width = m_height = 0;
+    if (picture.isNull() || picture.width() > 0xFFFF || picture.height() > 0xFFFF)
+        return *this;
+    const QImage pixels = picture.format() == QImage::Format_RGB16 ? picture
+                                                                    : picture.convertToFormat(QImage::Format_RGB16);
+    const qsizetype line = qsizetype(pixels.width()) * 2;
+    m_pixels.reserve(line * pixels.height());
+    for (int y = 0; y < pixels.height(); ++y)
+        m_pixels.append(reinterpret_cast<const char*>(pixels.constScanLine(y)), line);
+    m_width = quint16(pixels.width());
+    m_height = quint16(pixels.height());
+    return *this;
+}
+
+QImage Thumb::image() const
+{
+    if (isNull())
+        return {};
+    QImage picture(m_width, m_height, QImage::Format_RGB16);
+    const qsizetype line = qsizetype(m_width) * 2;
+    for (int y = 0; y < m_height; ++y)
+        std::memcpy(picture.scanLine(y), m_pixels.constData() + y * line, size_t(line));
+    picture.setDotsPerMeterX(kDotsPerMeter72);
+    picture.setDotsPerMeterY(kDotsPerMeter72);
+    return picture;
 }
 
 qint64 Data::LoanCount(const Film& film) const
@@ -165,14 +209,37 @@ QString Decode(const QByteArray& bytes, const QString& encoding)
     return QString::fromLatin1(bytes);
 }
 
-QImage Thumbnail(QImage picture)
+Thumb Thumbnail(const QImage& picture)
 {
     if (picture.isNull())
         return {};
-    const QImage scaled = Commun::ModifierEchelleImage(picture, 45, 45);
-    // 16 bits a pixel (24 with transparency): 50,000 thumbnails stay within the review's memory goal.
-    return scaled.convertToFormat(scaled.hasAlphaChannel() ? QImage::Format_ARGB8565_Premultiplied
-                                                           : QImage::Format_RGB16);
+    // The scaling of Commun::ModifierEchelleImage, without setting the source's resolution: that
+    // would copy a picture the caller still shares, a whole poster for each thumbnail.
+    const double factor = std::max(picture.width() / 45.0, picture.height() / 45.0);
+    const double width = std::trunc(picture.width() / factor);
+    const double height = std::trunc(picture.height() / factor);
+    if (width < 1 || height < 1)
+        return {};
+    // The pixels kept are allocated first, before the working copies: freed after them, those
+    // would leave a hole in the heap under every thumbnail.
+    Thumb thumb;
+    const qsizetype line = qsizetype(width) * 2;
+    thumb.m_pixels.reserve(line * qsizetype(height));
+    QImage scaled(int(width), int(height), QImage::Format_RGB32);
+    if (scaled.isNull())
+        return {};
+    scaled.fill(Qt::white);
+    {
+        QPainter painter(&scaled);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(scaled.rect(), picture);
+    }
+    const QImage converted = scaled.convertToFormat(QImage::Format_RGB16);
+    for (int y = 0; y < converted.height(); ++y)
+        thumb.m_pixels.append(reinterpret_cast<const char*>(converted.constScanLine(y)), line);
+    thumb.m_width = quint16(width);
+    thumb.m_height = quint16(height);
+    return thumb;
 }
 
 } // namespace cvxImport

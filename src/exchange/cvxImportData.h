@@ -70,13 +70,35 @@ public:
     [[nodiscard]] virtual bool Cancelled() const = 0;
 };
 
+// A poster thumbnail kept as its bare 16-bit pixels: a QImage per film costs its own header, 10 MB
+// over 50,000 films. Given any picture, it keeps it at 16 bits a pixel.
+class Thumb
+{
+public:
+    Thumb() = default;
+    Thumb(const QImage& picture) { *this = picture; }
+    Thumb& operator=(const QImage& picture);
+
+    [[nodiscard]] bool isNull() const { return m_width == 0; }
+    [[nodiscard]] int width() const { return m_width; }
+    [[nodiscard]] int height() const { return m_height; }
+    // The picture to show; a null image for none.
+    [[nodiscard]] QImage image() const;
+
+private:
+    friend Thumb Thumbnail(const QImage& picture);
+    QByteArray m_pixels; // lines of width x 2 bytes, one after the other
+    quint16 m_width = 0;
+    quint16 m_height = 0;
+};
+
 // One film read. The 37 columns are kept by position, as UTF-8 in one buffer, rather than in a
 // dictionary: 50,000 films stay small. A column is present only when the reader found a value.
 class Film
 {
 public:
     bool Importer = true;
-    QImage Affiche; // the 45 x 45 thumbnail; null for none
+    Thumb Affiche; // the 45 x 45 thumbnail; null for none
     QString AMCCoverPath;
     QString ScanDiskCoverPath;
 
@@ -146,6 +168,6 @@ struct Data
 [[nodiscard]] QString Decode(const QByteArray& bytes, const QString& encoding);
 
 // A thumbnail that fits 45 x 45 pixels, null for a null picture.
-[[nodiscard]] QImage Thumbnail(QImage picture);
+[[nodiscard]] Thumb Thumbnail(const QImage& picture);
 
 } // namespace cvxImport

@@ -1,5 +1,7 @@
 #include "cvxImportReader.h"
 
+#include "cvxImportWriter.h"
+
 #include "CSVParser.h"
 #include "CommunConversions.h"
 #include "CommunTextes.h"
@@ -233,9 +235,10 @@ void Reader::ThreadAction(ImportSteps step)
         break;
     }
     case ReviewReady:
+        Writer(m_data, m_report, m_settings).ImportDatabase();
+        break;
     case NoSource:
     default:
-        // The write-out of the ticked films plugs in here (ReviewReady).
         m_report.AddMessage(QStringLiteral("Not yet implemented"), IconNone);
         break;
     }
@@ -250,7 +253,7 @@ void Reader::cancelCheck(CSVParser& parser)
     m_data.PreProcessError = true;
 }
 
-QImage Reader::posterByID(const QString& id)
+Thumb Reader::posterByID(const QString& id)
 {
     const QString folder = m_data.parameter(kPosterPath).toString();
     if (!m_posters)

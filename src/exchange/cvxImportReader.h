@@ -49,6 +49,10 @@ struct ProfileSettings
     // The default profile's database, for the disk scan's duplicate check.
     QString type, fileName, host, base, user, password, prefix;
     qint64 port = 0;
+    // What the write-out gives a film that lacks them, and the folder for its temporary files.
+    QString zone;
+    QString note = QStringLiteral("10");
+    QString tempFolder;
 };
 
 // The readers of the import sources. Each reads into the import data, reports through the
@@ -73,7 +77,7 @@ public:
 private:
     void parse(CSVParser& parser, const QString& path);
     void cancelCheck(CSVParser& parser);
-    [[nodiscard]] QImage posterByID(const QString& id);
+    [[nodiscard]] Thumb posterByID(const QString& id);
 
     Data& m_data;
     Report& m_report;

@@ -23,6 +23,10 @@
 #include <QtTest/QTest>
 
 #include "MPref2.h"
+#include "cvxDatabase.h"
+#include "cvxSettingsTable.h"
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -311,4 +315,61 @@ TEST(WImporter, EverySourceReachesTheReviewWithItsThumbnails)
         EXPECT_FALSE(window.LBImport->model()->index(0, 0).data(Qt::DecorationRole).value<QImage>().isNull()) << c.name;
         cvxTest::grabToPng(&window, QStringLiteral("WImporter-review-%1").arg(c.name));
     }
+}
+
+// The ticked films of a CSV review go into the profile's database with their posters and loans;
+// the end lines count them and Close hands over to the main window.
+TEST(WImporter, ImportWritesTheTickedFilmsThenCloses)
+{
+    const QString db = cvxTest::tempPath("profile.data");
+    qint64 code = 0;
+    QString message;
+    cvxDatabase::CreateSQLiteDatabase(db, code, message);
+    ASSERT_EQ(code, 0) << message.toStdString();
+    QImage logo(8, 8, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+    cvxSettingsTable profile;
+    profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
+    profile.insert(QStringLiteral("database/filename"), db);
+    ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), profile));
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+
+    const QString folder = cvxTest::tempPath("source/");
+    writeCsvSource(folder);
+    WImporter window;
+    window.show();
+    window.TabPanelImport->setCurrentIndex(1);
+    answerDialog(folder + "films.csv");
+    window.PBCSVImporterFilms->click();
+    answerDialog(folder + "loans.csv");
+    window.PBCSVImporterEmprunts->click();
+    answerDialog(folder + "posters");
+    window.PBCSVImporterAffiches->click();
+    window.ProcessContainer()->PBOk()->click();
+    ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning() && window.PPImport->currentIndex() == 1; }));
+    auto* model = window.LBImport->model();
+    ASSERT_TRUE(model->setData(model->index(4, 1), Qt::Unchecked, Qt::CheckStateRole));
+    ASSERT_TRUE(model->setData(model->index(5, 1), Qt::Unchecked, Qt::CheckStateRole));
+
+    QSignalSpy closed(&window, &WImporter::ImportClosed);
+    window.ProcessContainer()->PBOk()->click();
+    ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning(); }));
+    EXPECT_EQ(window.ProcessContainer()->PBOk()->text(), "Close");
+    QStringList rows;
+    for (int i = 0; i < window.LBMessages->count(); ++i)
+        rows << window.LBMessages->item(i)->text();
+    EXPECT_EQ(rows.mid(rows.size() - 4), (QStringList({"End of import", "10 movie(s) imported", "7 lent(s) imported",
+                                           "4 cover(s) imported"})))
+        << rows.join('\n').toStdString();
+    cvxTest::grabToPng(&window, "WImporter-import-ended");
+    EXPECT_EQ(cvxTest::sqlite3(db, "SELECT group_concat(TitreVF, ',') FROM (SELECT TitreVF FROM films ORDER BY ID);")
+                  .trimmed(),
+              "Film 1,Film 2,Film 3,Film 4,Film 7,Film 8,Film 9,Film 10,Film 11,Film 12");
+    EXPECT_EQ(cvxTest::sqlite3(db, "SELECT (SELECT count(*) FROM affiches) || ' ' || (SELECT count(*) FROM "
+                                   "emprunteurs);")
+                  .trimmed(),
+              "4 7");
+    window.ProcessContainer()->PBOk()->click();
+    EXPECT_EQ(closed.count(), 1);
 }

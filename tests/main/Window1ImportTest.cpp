@@ -3,9 +3,11 @@
 #include "MPref2.h"
 #include "MPrefsListe.h"
 #include "MenuBar1.h"
+#include "CCProcess.h"
 #include "WImporter.h"
 #include "Window1.h"
 #include "cvxButton.h"
+#include "cvxFilmsModel.h"
 #include "cvxSettingsTable.h"
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
@@ -13,6 +15,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTest>
@@ -93,4 +97,54 @@ TEST_F(MainWindowImport, CommandAndToolbarButtonShowTheImportWindow)
     // Without a usable profile the button does nothing.
     Commun::gPreferencesIncorrectes = true;
     EXPECT_TRUE(openAndClose([&] { window->cvxButtonImporter_Action(); }).isEmpty());
+}
+
+// An import of another profile's XML export adds its films, and Close shows them under the
+// latest additions with the counters refreshed.
+TEST_F(MainWindowImport, CloseAfterImportShowsTheLatestAdditions)
+{
+    MPref2::PreferencesSetProfilValue(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
+    MPref2::PreferencesSetProfilValue(QStringLiteral("database/filename"), file);
+    (void)cvxTest::sqlite3(file, QStringLiteral("INSERT INTO films (TitreVF, DateHeureMAJ) VALUES ('Older', "
+                                                "'2001-01-01 00:00:00');"));
+    const QString xml = cvxTest::tempPath(QStringLiteral("other/films.xml"));
+    ASSERT_TRUE(cvxTest::writeFile(xml, "<Cinovaxel_Films><Film><ID>4</ID><TitreVF>Alien</TitreVF></Film>"
+                                        "<Film><ID>9</ID><TitreVF>Brazil</TitreVF></Film></Cinovaxel_Films>"));
+    QStringList steps;
+    QTimer drive;
+    drive.setInterval(20);
+    QObject::connect(&drive, &QTimer::timeout, [&] {
+        auto* importer = qobject_cast<WImporter*>(QApplication::activeModalWidget());
+        if (!importer || !importer->isVisible() || importer->ProcessRunning())
+            return;
+        QPushButton* start = importer->ProcessContainer()->PBOk();
+        if (steps.isEmpty()) {
+            importer->STXMLImporterFilms->setText(xml);
+            importer->SetProcessStartButtonEnabled(importer->CheckPreProcess());
+            steps << "read";
+            start->click();
+        } else if (steps.size() == 1 && importer->ImportStep == cvxImport::ReviewReady) {
+            steps << "import";
+            start->click();
+        } else if (steps.size() == 2 && start->text() == QLatin1String("Close")) {
+            steps << "close";
+            start->click();
+        }
+    });
+    drive.start();
+    QTimer::singleShot(20000, &drive, &QTimer::stop);
+    window->cvxButtonImporter_Action();
+    drive.stop();
+    EXPECT_EQ(steps, QStringList({"read", "import", "close"}));
+
+    EXPECT_EQ(window->LibrarieSelectedRow(), 4);
+    QStringList titles;
+    for (int row = 0; row < window->FilmsModel()->rowCount(); ++row)
+        titles << window->FilmsModel()->data(window->FilmsModel()->index(row, 0), Qt::UserRole).toString();
+    const QStringList ids =
+        cvxTest::sqlite3(file, QStringLiteral("SELECT ID FROM films WHERE TitreVF IN ('Alien', 'Brazil') ORDER BY ID;"))
+            .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(ids.size(), 2);
+    for (const QString& id : ids)
+        EXPECT_TRUE(titles.contains(id)) << id.toStdString() << " in " << titles.join(u',').toStdString();
 }

@@ -723,6 +723,9 @@ ProcessWindow::ProcessThreadAction WImporter::ProcessWillStart()
     settings.user = value("database/user");
     settings.password = value("database/password");
     settings.prefix = value("database/prefix");
+    settings.zone = value("preferences_generales/zone");
+    settings.note = value("preferences_generales/note");
+    settings.tempFolder = MPref2::PreferencesGetTemporaryFolder();
 
     std::shared_ptr<cvxImport::Data> data = mData;
     return [data, settings, step](const cvxProcessReporter& reporter) {

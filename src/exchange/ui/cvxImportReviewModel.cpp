@@ -37,7 +37,7 @@ QVariant cvxImportReviewModel::data(const QModelIndex& index, int role) const
     const cvxImport::Film& film = m_data->FilmsImport.at(index.row());
     const int column = index.column();
     if (column == 0)
-        return role == Qt::DecorationRole && m_showPictures && !film.Affiche.isNull() ? QVariant(film.Affiche)
+        return role == Qt::DecorationRole && m_showPictures && !film.Affiche.isNull() ? QVariant(film.Affiche.image())
                                                                                       : QVariant();
     if (column == 1) {
         if (role == Qt::CheckStateRole)

@@ -369,6 +369,7 @@ private:
     bool _FichierPublier_Action();
     bool _FichierImporter_Action();
     void OuvrirImport();
+    void ImportTermine();
     bool _FilmsInternet_Action();
     bool _FilmsJaquette_Action();
     bool _FilmsRenommerEmprunteur_Action();

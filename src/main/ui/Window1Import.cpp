@@ -4,6 +4,8 @@
 #include "WImporter.h"
 #include "cvxStatusBar.h"
 
+#include <QTableWidget>
+
 bool Window1::_FichierImporter_Action()
 {
     StatusBar->setLeftMessage({});
@@ -19,15 +21,24 @@ void Window1::cvxButtonImporter_Action()
     OuvrirImport();
 }
 
-// The import window is shown modally within the main window; a finished import refreshes the
-// counters (the films themselves are written by the import run).
+// The import window is shown modally within the main window; a finished import shows the films
+// it added.
 void Window1::OuvrirImport()
 {
     WImporter* importer = WImporter::instance();
     if (!importer->parentWidget())
         importer->setParent(this, importer->windowFlags() | Qt::Sheet);
-    connect(importer, &WImporter::ImportClosed, this, &Window1::MaJCompteurs, Qt::UniqueConnection);
+    connect(importer, &WImporter::ImportClosed, this, &Window1::ImportTermine, Qt::UniqueConnection);
     importer->exec();
     // Each opening starts from the first tab with nothing read.
     importer->deleteLater();
+}
+
+// After an import: the latest additions, with the films just written, and fresh counters.
+void Window1::ImportTermine()
+{
+    LBLibrarie->selectRow(4);
+    if (const std::shared_ptr<cvxDBSearch> search = LibrarieSearch(4))
+        LBListeMiseAJour(*search);
+    MaJCompteurs();
 }

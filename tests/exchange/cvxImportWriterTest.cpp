@@ -1,0 +1,353 @@
+#include "cvxImportWriter.h"
+
+#include "cvxDatabase.h"
+#include "cvxImportTestSupport.h"
+#include "cvxTestEnvironment.h"
+
+#include <QDate>
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+using cvxImport::Data;
+using cvxImport::Film;
+using cvxImport::Writer;
+
+namespace {
+
+QString freshProfile(const QString& name = QStringLiteral("target.data"))
+{
+    const QString path = cvxTest::tempPath(name);
+    qint64 code = 0;
+    QString message;
+    cvxDatabase::CreateSQLiteDatabase(path, code, message);
+    EXPECT_EQ(code, 0) << message.toStdString();
+    return path;
+}
+
+cvxImport::ProfileSettings sqliteSettings(const QString& file)
+{
+    cvxImport::ProfileSettings s;
+    s.type = QStringLiteral("RealSQL");
+    s.fileName = file;
+    s.zone = QStringLiteral("2");
+    s.note = QStringLiteral("7");
+    s.tempFolder = cvxTest::tempPath(QStringLiteral("tmp/"));
+    return s;
+}
+
+// What the sqlite3 shell prints for a query, one row a line, fields split by "|".
+QStringList rows(const QString& db, const QString& sql)
+{
+    int exit = -1;
+    const QString out = cvxTest::sqlite3(db, QStringLiteral(".headers off\n.mode list\n") + sql, &exit);
+    EXPECT_EQ(exit, 0) << out.toStdString();
+    return out.split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString one(const QString& db, const QString& sql)
+{
+    const QStringList r = rows(db, sql);
+    return r.isEmpty() ? QStringLiteral("<none>") : r.join(u'\n');
+}
+
+Film film(std::initializer_list<std::pair<const char*, const char*>> fields)
+{
+    Film f;
+    for (const auto& [k, v] : fields)
+        f.insert(QLatin1String(k), QString::fromUtf8(v));
+    return f;
+}
+
+QImage poster(QColor colour, int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+// Each row: a film whose title names it, one field given (or left out with nullptr), and what the
+// sqlite3 shell reads back from that column.
+TEST(ImportWriter, FieldTableDefaultsAndBounds)
+{
+    const struct
+    {
+        const char* column;
+        const char* given; // nullptr: the key is missing
+        const char* stored;
+    } cases[] = {
+        {"Annee", "1800", ""},
+        {"Annee", "1801", "1801"},
+        {"Annee", "2099", "2099"},
+        {"Annee", "2100", ""},
+        {"Annee", "vers 1990", ""},
+        {"Annee", "1999 (remaster)", "1999"},
+        {"Annee", nullptr, ""},
+        {"Duree", "9998", "9998"},
+        {"Duree", "9999", "0"},
+        {"Duree", "", "0"},
+        {"Duree", "-5", "-5"},
+        {"NombreSupport", nullptr, "1"},
+        {"NombreSupport", "998", "998"},
+        {"NombreSupport", "999", "1"},
+        {"NombreSupport", "", "0"},
+        {"Note", "0", "7"},
+        {"Note", "10", "10"},
+        {"Note", "11", "7"},
+        {"Note", "3", "3"},
+        {"Note", nullptr, "7"},
+        {"Sortie", "sorti", "OUI"},
+        {"Sortie", "SoRtI", "OUI"},
+        {"Sortie", "oui", "oui"},
+        {"Sortie", nullptr, "NON"},
+        {"FilmVu", nullptr, "OUI"},
+        {"FilmVu", "non", "NON"},
+        {"FilmVu", "", ""},
+        {"Zone", nullptr, "2"},
+        {"Zone", "", ""},
+        {"Zone", "B", "B"},
+        {"EntreePrix", "12,50", "12.5"},
+        {"EntreePrix", "12.50", "12.5"},
+        {"EntreePrix", "abc", "0.0"},
+        {"SortiePrix", "0,05", "0.05"},
+        {"SortiePrix", nullptr, "0.0"},
+        {"SortieDate", nullptr, "0000-00-00"},
+        {"SortieDate", "2021-02-03", "2021-02-03"},
+        {"Acteurs", "Ann\nBob", "Ann\rBob"},
+        {"Realisateurs", "Ann\r\nBob", "Ann\r\rBob"},
+        {"Genre", nullptr, ""},
+        {"Genre", "Drame", "Drame"},
+    };
+    Data data;
+    for (const auto& c : cases) {
+        Film f;
+        f.insert(QStringLiteral("TitreVF"), QStringLiteral("row %1").arg(data.FilmsImport.size()));
+        if (c.given)
+            f.insert(QLatin1String(c.column), QString::fromUtf8(c.given));
+        data.FilmsImport.append(f);
+    }
+    const QString db = freshProfile();
+    RecordingReport report;
+    Writer w(data, report, sqliteSettings(db));
+    w.ImportDatabase();
+    EXPECT_EQ(w.Counts().films, qint64(std::size(cases)));
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        const auto& c = cases[i];
+        // quote() shows the CR the shell would print as a line end.
+        const QString got =
+            one(db, QStringLiteral("SELECT '[' || replace(%1, char(13), '<CR>') || ']' FROM films WHERE TitreVF = "
+                                   "'row %2';")
+                        .arg(QLatin1String(c.column))
+                        .arg(i));
+        EXPECT_EQ(got.toStdString(),
+                  QString("[" + QString::fromUtf8(c.stored).replace(u'\r', QStringLiteral("<CR>")) + "]").toStdString())
+            << c.column << " given " << (c.given ? c.given : "(missing)");
+    }
+}
+
+TEST(ImportWriter, TitlesLinesAndCounts)
+{
+    Data data;
+    data.FilmsImport = {film({{"TitreVF", "Alien"}}), film({}), film({{"TitreVF", ""}}),
+                        film({{"TitreVF", "Unticked"}})};
+    data.FilmsImport[3].Importer = false;
+    const QString db = freshProfile();
+    RecordingReport report;
+    Writer(data, report, sqliteSettings(db)).ImportDatabase();
+    EXPECT_EQ(report.messages,
+              QStringList({"1:--- Start of import ---", "4:Alien", "4:(Sans titre)", "4:", "1:End of import",
+                           "4:3 movie(s) imported", "4:0 lent(s) imported", "4:0 cover(s) imported"}));
+    // Every entry moves the bar, ticked or not.
+    EXPECT_EQ(report.progress,
+              QStringList({"1/4 Importing 1/4", "2/4 Importing 2/4", "3/4 Importing 3/4", "4/4 Importing 4/4"}));
+    EXPECT_EQ(rows(db, "SELECT TitreVF FROM films ORDER BY ID;"), QStringList({"Alien", "(Sans titre)"}));
+    EXPECT_EQ(one(db, "SELECT count(*) FROM films WHERE TitreVF = '';"), "1");
+    // New IDs and stamps: today's date, the profile's films numbered from 1.
+    EXPECT_EQ(one(db, "SELECT count(*) FROM films WHERE DateHeureMAJ LIKE '" +
+                          QDate::currentDate().toString(Qt::ISODate) + "%';"),
+              "3");
+}
+
+TEST(ImportWriter, EmptyReviewStillReports)
+{
+    Data data;
+    const QString db = freshProfile();
+    RecordingReport report;
+    Writer(data, report, sqliteSettings(db)).ImportDatabase();
+    EXPECT_EQ(report.messages, QStringList({"1:--- Start of import ---", "1:End of import", "4:0 movie(s) imported",
+                                            "4:0 lent(s) imported", "4:0 cover(s) imported"}));
+}
+
+// Loans follow the source ID text exactly; posters come from the first source the entry names.
+TEST(ImportWriter, LoansAndPosterSources)
+{
+    const QString posters = cvxTest::tempPath(QStringLiteral("posters/"));
+    ASSERT_TRUE(poster(Qt::red, 300, 450).save(posters + "Cinovaxel_00007.JPG", "JPG"));
+    ASSERT_TRUE(poster(Qt::green, 200, 100).save(posters + "Cinovaxel_00008.PNG", "PNG"));
+    const QString scan = cvxTest::tempPath(QStringLiteral("scan/film.tbn"));
+    ASSERT_TRUE(poster(Qt::blue, 120, 160).save(scan, "JPG"));
+    const QString amc = cvxTest::tempPath(QStringLiteral("amc/cover.jpg"));
+    ASSERT_TRUE(poster(Qt::yellow, 140, 70).save(amc, "JPG"));
+    const cvxImport::Thumb thumb = cvxImport::Thumbnail(poster(Qt::gray, 45, 45));
+
+    Data data;
+    data.ImportParameters = QVariantHash{{cvxImport::kPosterPath, QDir::toNativeSeparators(posters)}};
+    const auto add = [&data, &thumb](const char* title, const char* id, bool thumbnail) -> Film& {
+        Film f = film({{"TitreVF", title}});
+        if (id)
+            f.insert(QStringLiteral("ID"), QLatin1String(id));
+        if (thumbnail)
+            f.Affiche = thumb;
+        data.FilmsImport.append(f);
+        return data.FilmsImport.last();
+    };
+    add("by id", "7", true);
+    add("by id png", "8", true);
+    add("no thumbnail", "7", false);
+    add("scan", "7", true).ScanDiskCoverPath = QDir::toNativeSeparators(scan);
+    add("scan gone", "7", true).ScanDiskCoverPath = cvxTest::tempPath(QStringLiteral("scan/gone.tbn"));
+    add("scan without thumbnail", nullptr, false).ScanDiskCoverPath = scan;
+    add("amc", nullptr, true).AMCCoverPath = amc;
+    add("scan before amc", nullptr, true).ScanDiskCoverPath = scan;
+    data.FilmsImport.last().AMCCoverPath = amc;
+    add("id 007", "007", false);
+    add("no id", nullptr, false);
+    add("twin", "7", false);
+    add("unticked", "7", false).Importer = false;
+
+    data.EmpruntsImport.emplace();
+    const auto loan = [](const char* who, const char* out, const char* back) {
+        return cvxImport::Loan{{"Emprunteur", QString::fromUtf8(who)},
+                               {"DateEmprunt", QLatin1String(out)},
+                               {"DateRetour", QLatin1String(back)},
+                               {"IDFilm", QStringLiteral("ignored")}};
+    };
+    (*data.EmpruntsImport)["7"] = {loan("Zoé", "2024-01-01", "2024-02-01"), loan("Max", "2024-06-01", "0000-00-00")};
+    (*data.EmpruntsImport)["007"] = {loan("Ann", "2023-01-01", "2023-01-05")};
+    (*data.EmpruntsImport)[""] = {loan("Nobody", "2023-01-01", "2023-01-05")};
+
+    const QString db = freshProfile();
+    RecordingReport report;
+    Writer w(data, report, sqliteSettings(db));
+    w.ImportDatabase();
+
+    // Loans under "7" go with every ticked entry whose ID text is "7"; "007" is another film.
+    EXPECT_EQ(rows(db, "SELECT f.TitreVF, e.Emprunteur, e.DateEmprunt, e.DateRetour, f.PretEnCours FROM emprunteurs e "
+                       "JOIN films f ON f.ID = e.IDFilm ORDER BY f.ID, e.ID;"),
+              QStringList({"by id|Zoé|2024-01-01|2024-02-01|OUI", "by id|Max|2024-06-01|0000-00-00|OUI",
+                           "no thumbnail|Zoé|2024-01-01|2024-02-01|OUI", "no thumbnail|Max|2024-06-01|0000-00-00|OUI",
+                           "scan|Zoé|2024-01-01|2024-02-01|OUI", "scan|Max|2024-06-01|0000-00-00|OUI",
+                           "scan gone|Zoé|2024-01-01|2024-02-01|OUI", "scan gone|Max|2024-06-01|0000-00-00|OUI",
+                           "id 007|Ann|2023-01-01|2023-01-05|NON", "twin|Zoé|2024-01-01|2024-02-01|OUI",
+                           "twin|Max|2024-06-01|0000-00-00|OUI"}));
+    EXPECT_EQ(one(db, "SELECT count(*) FROM emprunteurs WHERE IDFilm NOT IN (SELECT ID FROM films);"), "0");
+
+    // Which poster each film got, told by its size as the stored JPEG gives it.
+    const QString out = cvxTest::tempPath(QStringLiteral("out/"));
+    const QStringList stored = rows(db, "SELECT f.TitreVF, writefile('" + out +
+                                            "' || f.ID || '.jpg', a.Affiche), a.Type, a.Taille = length(a.Affiche) "
+                                            "FROM affiches a JOIN films f ON f.ID = a.IDFilm ORDER BY f.ID;");
+    QStringList sizes;
+    for (const QString& line : stored) {
+        const QString title = line.section(u'|', 0, 0);
+        const QString id = one(db, "SELECT ID FROM films WHERE TitreVF = '" + title + "';");
+        const QSize size = QImageReader(out + id + ".jpg").size();
+        sizes << QStringLiteral("%1 %2x%3 %4 %5")
+                     .arg(title)
+                     .arg(size.width())
+                     .arg(size.height())
+                     .arg(line.section(u'|', 2, 2), line.section(u'|', 3, 3));
+    }
+    EXPECT_EQ(sizes, QStringList({"by id 300x450 JPG 1", "by id png 200x100 JPG 1", "scan 120x160 JPG 1",
+                                  "amc 140x70 JPG 1", "scan before amc 120x160 JPG 1"}));
+    EXPECT_EQ(w.Counts().films, 11);
+    EXPECT_EQ(w.Counts().loans, 11);
+    EXPECT_EQ(w.Counts().posters, 5);
+    EXPECT_EQ(
+        report.messages.mid(report.messages.size() - 4),
+        (QStringList({"1:End of import", "4:11 movie(s) imported", "4:11 lent(s) imported", "4:5 cover(s) imported"})));
+}
+
+// A film the database refuses gives its error line after its title; later films go in and the
+// counts tell only what was stored.
+TEST(ImportWriter, FailureInTheMiddle)
+{
+    const QString db = freshProfile();
+    (void)cvxTest::sqlite3(db, "CREATE TRIGGER refuse BEFORE INSERT ON films WHEN NEW.TitreVF = 'Bad' "
+                               "BEGIN SELECT RAISE(ABORT, 'refused by trigger'); END;");
+    const QString posters = cvxTest::tempPath(QStringLiteral("posters/"));
+    for (int id : {1, 2, 3})
+        ASSERT_TRUE(poster(Qt::red, 30, 40)
+                        .save(posters + QStringLiteral("Cinovaxel_%1.JPG").arg(id, 5, 10, QChar('0')), "JPG"));
+    Data data;
+    data.ImportParameters = QVariantHash{{cvxImport::kPosterPath, posters}};
+    data.EmpruntsImport.emplace();
+    for (const char* title : {"Good", "Bad", "Late"}) {
+        Film f = film({{"TitreVF", title}});
+        const QString id = QString::number(data.FilmsImport.size() + 1);
+        f.insert(QStringLiteral("ID"), id);
+        f.Affiche = cvxImport::Thumbnail(poster(Qt::red, 30, 40));
+        data.FilmsImport.append(f);
+        (*data.EmpruntsImport)[id] = {
+            cvxImport::Loan{{"Emprunteur", "A"}, {"DateEmprunt", "2024-01-01"}, {"DateRetour", "2024-01-02"}}};
+    }
+    RecordingReport report;
+    Writer w(data, report, sqliteSettings(db));
+    w.filmsPerCommit = 2; // the refused film sits inside a commit with others
+    w.ImportDatabase();
+    EXPECT_EQ(report.messages,
+              QStringList({"1:--- Start of import ---", "4:Good", "4:Bad",
+                           "2:SQL error refused by trigger Unable to fetch row(1811)", "4:Late", "1:End of import",
+                           "4:2 movie(s) imported", "4:2 lent(s) imported", "4:2 cover(s) imported"}));
+    EXPECT_EQ(rows(db, "SELECT TitreVF FROM films ORDER BY ID;"), QStringList({"Good", "Late"}));
+    EXPECT_EQ(one(db, "SELECT count(*) FROM affiches;"), "2");
+    EXPECT_EQ(one(db, "SELECT count(*) FROM emprunteurs;"), "2");
+    EXPECT_EQ(one(db, "SELECT count(*) FROM affiches WHERE IDFilm NOT IN (SELECT ID FROM films);"), "0");
+}
+
+TEST(ImportWriter, ConnectionThatFailsEndsAtOnce)
+{
+    Data data;
+    data.FilmsImport = {film({{"TitreVF", "Alien"}}), film({{"TitreVF", "Brazil"}})};
+    RecordingReport report;
+    const QString missing = cvxTest::tempPath(QStringLiteral("gone/none.data"));
+    Writer w(data, report, sqliteSettings(missing));
+    w.ImportDatabase();
+    ASSERT_EQ(report.messages.size(), 2) << report.messages.join('\n').toStdString();
+    EXPECT_EQ(report.messages[0], "1:--- Start of import ---");
+    EXPECT_TRUE(report.messages[1].startsWith("2:SQL error ")) << report.messages[1].toStdString();
+    EXPECT_EQ(w.Counts().films, 0);
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+// A cancel between films keeps what was stored, reports it, and writes nothing more.
+TEST(ImportWriter, CancelMidRun)
+{
+    Data data;
+    for (int i = 0; i < 10; ++i)
+        data.FilmsImport.append(film({{"TitreVF", QByteArray::number(i).constData()}}));
+    const QString db = freshProfile();
+    RecordingReport report;
+    int asked = 0;
+    report.cancel = [&asked] {
+        return ++asked > 4;
+    };
+    Writer w(data, report, sqliteSettings(db));
+    w.filmsPerCommit = 3;
+    w.ImportDatabase();
+    EXPECT_EQ(rows(db, "SELECT TitreVF FROM films ORDER BY ID;"), QStringList({"0", "1", "2", "3"}));
+    EXPECT_EQ(report.messages.mid(report.messages.size() - 5),
+              (QStringList({"2:Process cancelled by user", "1:End of import", "4:4 movie(s) imported",
+                            "4:0 lent(s) imported", "4:0 cover(s) imported"})))
+        << report.messages.join('\n').toStdString();
+    EXPECT_EQ(report.progress.size(), 4);
+}
