@@ -760,6 +760,11 @@ TEST(PublishClient, TransportFailuresReachOnlyTheErrorHandler)
         return s.waitForConnected(100);
     }));
 
+    // A status line whose body breaks off is no whole answer either.
+    HttpFixtureServer cut;
+    cut.on("GET", QStringLiteral("/rest/api.php?rquest=check_server"),
+           HttpReply{200, {}, "{\"status\":\"OK\",\"padding\":\"0123456789\"}", 0, HttpReply::Fault::TruncatedBody});
+
     struct Case
     {
         const char* what;
@@ -767,6 +772,7 @@ TEST(PublishClient, TransportFailuresReachOnlyTheErrorHandler)
         const char* start; // of the error line
     };
     const Case cases[] = {
+        {"body cut short", cut.baseUrl(), "Error 2 "},
         {"closed port", QStringLiteral("http://127.0.0.1:%1").arg(closed), "Error 1 "},
         {"silent socket", QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()), "Error 4 "},
         {"self-signed certificate", QStringLiteral("https://127.0.0.1:%1").arg(tlsPort), "Error 6 "},

@@ -4,6 +4,7 @@
 #include "cvxDBRecord.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
+#include "cvxHttpFixtureServer.h"
 #include "cvxLBProcessing.h"
 #include "cvxMariaDbServer.h"
 #include "cvxPhpSite.h"
@@ -11,16 +12,19 @@
 #include "cvxTestEnvironment.h"
 #include "cvxWidgetGrab.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +50,20 @@ bool waitFor(const std::function<bool()>& done, int ms = 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// The page as chromium builds it, with every address but the local one unreachable.
+QString chromium(const QString& url)
+{
+    const QStringList args = {QStringLiteral("--headless"),
+                              QStringLiteral("--no-sandbox"),
+                              QStringLiteral("--disable-gpu"),
+                              QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"),
+                              QStringLiteral("--user-data-dir=") + cvxTest::tempPath(QStringLiteral("chromium/")),
+                              QStringLiteral("--virtual-time-budget=3000"),
+                              QStringLiteral("--dump-dom"),
+                              url};
+    return QString::fromUtf8(cvxTest::execute(QStringLiteral("chromium"), args).output);
 }
 
 // The default profile "Films" on a new SQLite film database, publishing to the address.
@@ -239,6 +257,15 @@ void publishEndToEnd(bool mysql)
     EXPECT_EQ(siteRows(), localRows(QStringLiteral("WHERE TitreVF LIKE '%Keep%'")));
     EXPECT_EQ(cvxTest::readFile(root + QStringLiteral("update.txt")), today());
 
+    // The site's list page shows what was published.
+    if (!mysql) {
+        const QString dom = chromium(server.url(QStringLiteral("index.php")));
+        EXPECT_TRUE(dom.contains(u"Keep one"));
+        EXPECT_TRUE(dom.contains(u"Keep two again"));
+        EXPECT_FALSE(dom.contains(u"Keep four"));
+        EXPECT_TRUE(dom.contains(u"Last updated on " + QString::fromUtf8(today())));
+    }
+
     // Close ends the window and sends nothing.
     w.PBPublier->click();
     EXPECT_EQ(w.result(), QDialog::Accepted);
@@ -295,4 +322,65 @@ TEST(PublishEndToEnd, OneWindowAtATime)
     WPublier* second = WPublier::instance(&parent);
     EXPECT_NE(second, nullptr);
     delete second;
+}
+
+TEST(PublishEndToEnd, OpeningStartsOneRunAndCancelDropsIt)
+{
+    cvxTest::HttpFixtureServer server;
+    server.on("GET", QStringLiteral("/rest/api.php?rquest=check_server"),
+              cvxTest::HttpReply{200, {}, "{\"status\":\"OK\"}", 0, {}});
+    // The configuration is late: Cancel comes while it is out.
+    server.on("POST", QStringLiteral("/rest/api.php?rquest=get_config"),
+              cvxTest::HttpReply{200, {}, "<html>not JSON</html>", 600, {}});
+    (void)useProfile(server.baseUrl(), QStringLiteral("c0de"));
+    WPublier w;
+    w.setRecherches({{QStringLiteral("All"), nullptr}}, 0);
+    w.show();
+    ASSERT_TRUE(server.waitForRequests(2));
+    EXPECT_EQ(server.requests().at(0).path, "/rest/api.php?rquest=check_server");
+    EXPECT_FALSE(w.TimerLancement->isActive());
+    w.PBAnnuler->click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_FALSE(w.client()->isBusy());
+    const QStringList before = lines(w.LBProcess);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // One run only, and the late answer is never read: no message box, no line.
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(lines(w.LBProcess), before);
+    EXPECT_EQ(before.count(u"Checking webserver access."), 1);
+    EXPECT_EQ(before.last(), u"Checking configuration");
+}
+
+TEST(PublishEndToEnd, AnswerThatIsNoJsonIsShownThenTheRunStops)
+{
+    cvxTest::HttpFixtureServer server;
+    server.on("GET", QStringLiteral("/rest/api.php?rquest=check_server"),
+              cvxTest::HttpReply{200, {}, "{\"status\":\"OK\"}", 0, {}});
+    server.on("POST", QStringLiteral("/rest/api.php?rquest=get_config"),
+              cvxTest::HttpReply{200, {}, "Warning: something\n{\"status\":\"OK\"}", 0, {}});
+    (void)useProfile(server.baseUrl(), QStringLiteral("c0de"));
+    WPublier w;
+    w.setRecherches({{QStringLiteral("All"), nullptr}}, 0);
+    QString shown;
+    auto* watch = new QTimer(&w);
+    QObject::connect(watch, &QTimer::timeout, [&shown, watch] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                shown = box->text();
+                watch->stop();
+                box->accept();
+            }
+        }
+    });
+    watch->start(20);
+    w.lancePublication();
+    ASSERT_TRUE(waitFor([&] { return w.PBModifierReglages->isEnabled(); }));
+    EXPECT_EQ(shown, u"Error in JSON file received");
+    EXPECT_EQ(lines(w.LBProcess).last(), u"Checking configuration");
+    EXPECT_FALSE(w.PBTraitement->isVisible());
+    EXPECT_EQ(w.client()->etapeControle, 1);
 }
