@@ -45,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     });
     client.URLConnectionREST_FileReceived(QStringLiteral("site/rest/api.php"), status, body);
+    // The refusal of a next request comes as a queued call: let it run before the client goes.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     switch (client.etapeControle) {
     case 0:
     case 1:
