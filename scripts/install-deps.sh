@@ -11,7 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     mariadb-server mariadb-client
     php-cli php-sqlite3 php-mysql
-    sqlite3 poppler-utils libxml2-utils unrtf jq curl xvfb xauth tinyproxy
+    sqlite3 poppler-utils libxml2-utils unrtf jq curl xvfb xauth tinyproxy openssl
     fonts-dejavu-core fonts-liberation2
     # The generated web site's libraries, and the browser that shows its pages in tests.
     libjs-bootstrap fonts-glyphicons-halflings chromium

@@ -19,12 +19,14 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -106,6 +108,19 @@ void whenShown(std::function<void(T*)> f)
     timer->start();
 }
 
+// The site's list as a get_movie_list answer, read by the window's client as in a run.
+void siteList(WPublier& w, const QList<QPair<const char*, const char*>>& films)
+{
+    QJsonObject list{{QStringLiteral("status"), QStringLiteral("OK")}};
+    for (const auto& [id, stamp] : films)
+        list.insert(QLatin1String(id), QLatin1String(stamp));
+    w.client()->remoteID.clear();
+    w.client()->remoteIDmem.clear();
+    w.client()->etapeControle = 20;
+    w.client()->URLConnectionREST_FileReceived(QStringLiteral("http://127.0.0.1/rest/api.php?rquest=get_movie_list"),
+                                               200, QJsonDocument(list).toJson());
+}
+
 } // namespace
 
 TEST(PublishRun, ComparisonCases)
@@ -163,10 +178,8 @@ TEST(PublishRun, WindowComparesTheProfileWithTheSiteList)
     WPublier w;
     w.setRecherches({{QStringLiteral("All"), nullptr}}, 0);
 
-    w.ListeDuSite({{QStringLiteral("1"), QStringLiteral("2026-01-01 10:00:00")},
-                   {QStringLiteral("2"), QStringLiteral("2025-12-31 10:00:00")},
-                   {QStringLiteral("8"), QStringLiteral("2026-01-01 10:00:00")}});
-    EXPECT_EQ(w.process, (QList<Entry>{{"2", "UPDATE"}, {"3", "ADD"}, {"8", "DELETE"}}));
+    siteList(w, {{"1", "2026-01-01 10:00:00"}, {"2", "2025-12-31 10:00:00"}, {"8", "2026-01-01 10:00:00"}});
+    EXPECT_EQ(w.client()->process, (QList<Entry>{{"2", "UPDATE"}, {"3", "ADD"}, {"8", "DELETE"}}));
     EXPECT_TRUE(lines(w.LBProcess).contains(u"Analyse completed. Add : 1, Update : 1, Remove : 1, Up to date : 1 "));
     EXPECT_EQ(lines(w.LBProcess).last(), u"Ready to publish!");
     EXPECT_TRUE(w.PBPublier->isEnabled());
@@ -174,30 +187,28 @@ TEST(PublishRun, WindowComparesTheProfileWithTheSiteList)
 
     // Forcing turns every shared film into an update, from the whole list again; removals come last.
     w.CBForcerMAJ->setChecked(true);
-    ASSERT_EQ(w.process.size(), 4);
-    EXPECT_EQ(w.process.last(), (Entry{"8", "DELETE"}));
-    QList<Entry> firstThree = w.process.mid(0, 3);
+    ASSERT_EQ(w.client()->process.size(), 4);
+    EXPECT_EQ(w.client()->process.last(), (Entry{"8", "DELETE"}));
+    QList<Entry> firstThree = w.client()->process.mid(0, 3);
     std::sort(firstThree.begin(), firstThree.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
     EXPECT_EQ(firstThree, (QList<Entry>{{"1", "UPDATE"}, {"2", "UPDATE"}, {"3", "ADD"}}));
-    EXPECT_TRUE(w.bForcerMAJ);
+    EXPECT_TRUE(w.client()->bForcerMAJ);
 
     // Up to date: nothing to publish.
     w.CBForcerMAJ->setChecked(false);
-    w.ListeDuSite({{QStringLiteral("1"), QStringLiteral("2026-01-01 10:00:00")},
-                   {QStringLiteral("2"), QStringLiteral("2026-01-02 10:00:00")},
-                   {QStringLiteral("3"), QStringLiteral("2026-01-03 10:00:00")}});
-    EXPECT_TRUE(w.process.isEmpty());
+    siteList(w, {{"1", "2026-01-01 10:00:00"}, {"2", "2026-01-02 10:00:00"}, {"3", "2026-01-03 10:00:00"}});
+    EXPECT_TRUE(w.client()->process.isEmpty());
     EXPECT_EQ(lines(w.LBProcess).last(), u"No movie to publish. Your website is up to date!");
     EXPECT_FALSE(w.PBPublier->isEnabled());
 
     // A database that can't be searched queues nothing: above all no removal.
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(cvxTest::writeFile(file, "not a database"));
-    w.ListeDuSite({{QStringLiteral("1"), QStringLiteral("x")}, {QStringLiteral("2"), QStringLiteral("y")}});
-    EXPECT_TRUE(w.process.isEmpty());
+    siteList(w, {{"1", "x"}, {"2", "y"}});
+    EXPECT_TRUE(w.client()->process.isEmpty());
     EXPECT_EQ(lines(w.LBProcess).last(), u"Error - SQL error");
     EXPECT_FALSE(w.PBPublier->isEnabled());
-    EXPECT_EQ(w.remoteID.size(), 2);
+    EXPECT_EQ(w.client()->remoteID.size(), 2);
     cvxTest::grabToPng(&w, QStringLiteral("WPublier"));
 }
 
@@ -423,6 +434,11 @@ TEST(PublishRun, GenerationFromThePublishWindowAsksBeforeItPublishes)
         const char* what;
         bool ok;
     };
+    // The run that OK starts goes to a closed port of this machine, never to a name to resolve.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const QString address = QStringLiteral("http://127.0.0.1:%1/films").arg(probe.serverPort());
+    probe.close();
     for (const Case c : {Case{"OK starts the run", true}, Case{"Cancel starts nothing", false}}) {
         (void)useProfile();
         const QString folder = cvxTest::tempPath(QStringLiteral("dest-%1/").arg(c.ok));
@@ -430,7 +446,7 @@ TEST(PublishRun, GenerationFromThePublishWindowAsksBeforeItPublishes)
         w.setRecherches({{QStringLiteral("All"), nullptr}}, 0);
         bool asked = false;
         whenShown<WAssistantPublication>([&](WAssistantPublication* wiz) {
-            wiz->EFPubURLSite->setText(QStringLiteral("https://films.example.org"));
+            wiz->EFPubURLSite->setText(address);
             wiz->RBSQLite->setChecked(true);
             for (int i = 0; i < 4; ++i)
                 wiz->PBSuivant->click();
@@ -456,6 +472,6 @@ TEST(PublishRun, GenerationFromThePublishWindowAsksBeforeItPublishes)
         EXPECT_TRUE(log.contains(u"The file 'config.inc.php' has been created")) << c.what;
         EXPECT_TRUE(log.contains(u"The files have been generated")) << c.what;
         EXPECT_EQ(log.contains(u"Checking webserver access."), c.ok) << c.what;
-        EXPECT_EQ(w.STPubURLSite->text(), u"https://films.example.org") << c.what;
+        EXPECT_EQ(w.STPubURLSite->text(), address) << c.what;
     }
 }

@@ -21,8 +21,8 @@ bool Window1::_FichierPublier_Action()
             indice = int(recherches.size());
         recherches.append({label->text(), search});
     }
-    WPublier publier(this);
-    publier.setRecherches(recherches, indice);
-    publier.exec();
+    WPublier* publier = WPublier::instance(this);
+    publier->setRecherches(recherches, indice);
+    publier->exec();
     return true;
 }

@@ -1,35 +1,27 @@
 #include "WPublier.h"
 
 #include "CommunGlobals.h"
+#include "CommunUI.h"
 #include "MPref2.h"
 #include "WAssistantPublication.h"
 #include "cvxLBProcessing.h"
 #include "cvxProfileDatabase.h"
 #include "cvxTopTitle.h"
 #include "lsCommuns.h"
+#include "lsMenus.h"
 #include "lsPublication.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
-namespace {
-
-bool profileFlag(const char* key)
-{
-    const QVariant v = MPref2::PreferencesGetProfilValue(QLatin1String(key));
-    if (v.typeId() == QMetaType::QString)
-        return v.toString().compare(u"true", Qt::CaseInsensitive) == 0 || v.toString() == u"1";
-    return v.toBool();
-}
-
-} // namespace
-
-WPublier::WPublier(QWidget* parent)
+WPublier::WPublier(QWidget* parent, int timeoutMs)
     : QDialog(parent)
+    , m_client(new cvxPublishClient(timeoutMs, this))
 {
     setObjectName(QStringLiteral("WPublier"));
     setWindowTitle(cvxTexts::lookup("lsPublication.kPublication", "Publishing"));
@@ -72,7 +64,7 @@ WPublier::WPublier(QWidget* parent)
     PBModifierReglages->setEnabled(false);
     PBAnnuler = new QPushButton(lsCommuns::kAnnuler(), this);
     PBAnnuler->setObjectName(QStringLiteral("PBAnnuler"));
-    PBPublier = new QPushButton(cvxTexts::lookup("lsPublication.kPublier", "Publish"), this);
+    PBPublier = new QPushButton(lsMenus::kMenuPublier(), this);
     PBPublier->setObjectName(QStringLiteral("PBPublier"));
     PBPublier->setEnabled(false);
     PBPublier->setDefault(true);
@@ -81,14 +73,50 @@ WPublier::WPublier(QWidget* parent)
     TimerLancement->setSingleShot(true);
     TimerLancement->setInterval(100);
 
+    connect(PBPublier, &QPushButton::clicked, this, &WPublier::PBPublier_Action);
     connect(PBModifierReglages, &QPushButton::clicked, this, &WPublier::PBModifierReglages_Action);
     connect(PBAnnuler, &QPushButton::clicked, this, &WPublier::PBAnnuler_Action);
     connect(CBForcerMAJ, &QCheckBox::toggled, this, &WPublier::CBForcerMAJ_Action);
     connect(TimerLancement, &QTimer::timeout, this, &WPublier::TimerLancement_Action);
+
+    connect(m_client, &cvxPublishClient::ligne, LBProcess, &cvxLBProcessing::AddLine);
+    connect(m_client, &cvxPublishClient::progression, PBTraitement, &QWidget::setVisible);
+    connect(m_client, &cvxPublishClient::progressionValeur, PBTraitement,
+            [this](qint64 valeur) { PBTraitement->setValue(int(valeur)); });
+    connect(m_client, &cvxPublishClient::arret, this, [this] {
+        PBTraitement->hide();
+        PBModifierReglages->setEnabled(true);
+    });
+    connect(m_client, &cvxPublishClient::listeRecue, this, [this] {
+        compareDB();
+        activerBoutons(true);
+    });
+    connect(m_client, &cvxPublishClient::erreurJSON, this, [](const QString& message) { Commun::AlertBox(message); });
+    connect(m_client, &cvxPublishClient::termine, this, [this] {
+        PBPublier->setText(lsCommuns::kFermer());
+        PBPublier->setEnabled(true);
+    });
     placer();
 }
 
 WPublier::~WPublier() = default;
+
+WPublier* WPublier::instance(QWidget* parent)
+{
+    static QPointer<WPublier> current;
+    if (!current) {
+        current = new WPublier(parent);
+        current->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return current;
+}
+
+void WPublier::done(int result)
+{
+    // Closing drops the request under way: no answer is handled after the window.
+    m_client->Disconnect();
+    QDialog::done(result);
+}
 
 void WPublier::resizeEvent(QResizeEvent* event)
 {
@@ -133,8 +161,8 @@ void WPublier::choisirRecherche(int row)
 {
     indiceLibrairie = row;
     PBRecherche->setText(m_recherches.at(row).nom);
-    LBProcess->AddLine(3, m_recherches.at(row).nom);
-    remoteID = remoteIDmem;
+    LBProcess->AddLine(3, lsMenus::kMenuPublier() + u' ' + m_recherches.at(row).nom);
+    m_client->remoteID = m_client->remoteIDmem;
     compareDB();
 }
 
@@ -149,39 +177,36 @@ void WPublier::TimerLancement_Action()
 
 void WPublier::lancePublication()
 {
-    const QString url = MPref2::PreferencesGetProfilValue(QStringLiteral("publication/url_site_publication")).toString();
-    STPubURLSite->setText(url);
-    LBProcess->AddLine(3, lsPublication::kPretraitement());
-    LBProcess->AddLine(0, lsPublication::kVerificationDesPreferences());
-    if (url.isEmpty()) {
-        LBProcess->AddLine(2, cvxTexts::lookup("lsPublication.kURLPublicationNonRenseignee",
-                                               "The website URL for publishing has not been specified.")
-                                  + u' ' + lsPublication::kModifierLesReglages() + u'.');
-        PBModifierReglages->setEnabled(true);
-        return;
-    }
+    const cvxPublishSettings settings = cvxPublishSettings::FromPreferences();
+    STPubURLSite->setText(settings.urlSite);
+    // Nothing is published from an earlier comparison while the new run prepares.
+    PBPublier->setEnabled(false);
+    CBForcerMAJ->setEnabled(false);
+    PBRecherche->setEnabled(false);
     PBTraitement->setRange(0, 0);
-    PBTraitement->show();
-    LBProcess->AddLine(0, cvxTexts::lookup("lsPublication.kVerificationAccesServeur", "Checking webserver access."));
-    remoteID.clear();
-    remoteIDmem.clear();
-    etapeControle = 0;
+    if (!m_client->lancePublication(settings))
+        PBModifierReglages->setEnabled(true);
 }
 
-void WPublier::ListeDuSite(const cvxRemoteFilms& films)
+void WPublier::PBPublier_Action()
 {
-    remoteID = films;
-    remoteIDmem = films;
-    LBProcess->AddLine(0, lsPublication::kNbFilmsServeur().replace(QStringLiteral("%1"), QString::number(films.size())));
-    LBProcess->AddLine(3, lsPublication::kFinDeLaPreparation());
-    LBProcess->AddLine(0, lsPublication::kComparaisonsDesDonnees());
-    compareDB();
-    activerBoutons(true);
+    if (PBPublier->text() == lsCommuns::kFermer()) {
+        accept();
+        return;
+    }
+    LBProcess->AddLine(3, lsPublication::kDebutDePublication());
+    PBTraitement->setRange(0, int(m_client->process.size()));
+    PBTraitement->setValue(0);
+    PBPublier->setEnabled(false);
+    activerBoutons(false);
+    m_client->setSettings(cvxPublishSettings::FromPreferences());
+    m_client->setDatabase(Commun::currentDB);
+    m_client->publier();
 }
 
 void WPublier::compareDB()
 {
-    process.clear();
+    m_client->process.clear();
     cvxDatabase db;
     db.SetTempFolder(MPref2::PreferencesGetTemporaryFolder());
     // A file that opens but wants repairs can still be searched; one that does not open cannot.
@@ -191,26 +216,26 @@ void WPublier::compareDB()
     cvxPublishComparison result;
     result.searchFailed = true;
     if (connected)
-        result = cvxPublication::CompareDB(db, search, remoteID, CBForcerMAJ->isChecked());
+        result = cvxPublication::CompareDB(db, search, m_client->remoteID, CBForcerMAJ->isChecked());
     db.CloseDatabase();
     PBTraitement->hide();
     if (result.searchFailed) {
         // A search that fails must not make every published film look removed.
         LBProcess->AddLine(2, lsCommuns::kErreur() + QStringLiteral(" - ") + lsCommuns::kErreurSQL());
-        remoteID = remoteIDmem;
+        m_client->remoteID = m_client->remoteIDmem;
         PBPublier->setEnabled(false);
         return;
     }
     for (const qint64 id : result.unreadable)
         LBProcess->AddLine(2, lsCommuns::kErreur() + QStringLiteral(" - ") + lsCommuns::kErreurSQL()
                                   + QStringLiteral(" (ID %1)").arg(id));
-    process = result.queue;
+    m_client->process = result.queue;
     LBProcess->AddLine(0, lsPublication::kResultatAnalyse()
                               .replace(QStringLiteral("%1"), QString::number(result.add))
                               .replace(QStringLiteral("%2"), QString::number(result.update))
                               .replace(QStringLiteral("%3"), QString::number(result.remove))
                               .replace(QStringLiteral("%4"), QString::number(result.upToDate)));
-    if (!process.isEmpty()) {
+    if (!m_client->process.isEmpty()) {
         LBProcess->AddLine(1, lsPublication::kPretAPublier());
         PBPublier->setEnabled(true);
     } else {
@@ -219,42 +244,23 @@ void WPublier::compareDB()
     }
 }
 
-bool WPublier::prepareData(const QString& filmID, cvxPublishRequest& request, bool bDelete)
-{
-    if (!Commun::currentDB) {
-        LBProcess->AddLine(2, lsPublication::kErreurSQLPublication().replace(QStringLiteral("%1"), filmID).replace(QStringLiteral("%2"), QStringLiteral("-1")));
-        return false;
-    }
-    cvxPublication::PrepareOptions options;
-    options.articlesALaFin = profileFlag("preferences_generales/articles_a_la_fin");
-    options.articlesMode =
-        MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/articles_a_la_fin_mode")).toLongLong();
-    options.tailleAffiches =
-        MPref2::PreferencesGetProfilValue(QStringLiteral("publication/taille_affiches")).toString().toLongLong();
-    options.forceChmod = profileFlag("publication/force_chmod");
-    QString error;
-    if (!cvxPublication::prepareData(*Commun::currentDB, filmID, request, bDelete, options, &error)) {
-        LBProcess->AddLine(2, error);
-        return false;
-    }
-    return true;
-}
-
 void WPublier::activerBoutons(bool actif)
 {
     CBForcerMAJ->setEnabled(actif);
     PBRecherche->setEnabled(actif);
+    PBModifierReglages->setEnabled(actif);
 }
 
 void WPublier::CBForcerMAJ_Action()
 {
-    remoteID = remoteIDmem;
+    m_client->remoteID = m_client->remoteIDmem;
     compareDB();
-    bForcerMAJ = CBForcerMAJ->isChecked();
+    m_client->bForcerMAJ = CBForcerMAJ->isChecked();
 }
 
 void WPublier::PBAnnuler_Action()
 {
+    m_client->Disconnect();
     reject();
 }
 
@@ -264,7 +270,7 @@ void WPublier::PBModifierReglages_Action()
     QString modele = MPref2::PreferencesGetProfilValue(QStringLiteral("publication/modele_site")).toString();
     WAssistantPublication wizard(this);
     if (wizard.LancerAssistant(true, modele, QString(), this)) {
-        LBProcess->AddLine(0, lsPublication::kAucunFichierGenere());
+        LBProcess->AddLine(4, lsPublication::kAucunFichierGenere());
         PBModifierReglages->setEnabled(true);
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cvxPublication.h"
+#include "cvxPublishClient.h"
 
 #include <QDialog>
 
@@ -30,28 +30,24 @@ public:
         std::shared_ptr<const cvxDBSearch> search;
     };
 
-    explicit WPublier(QWidget* parent = nullptr);
+    explicit WPublier(QWidget* parent = nullptr, int timeoutMs = cvxPublishClient::kDefaultTimeoutMs);
     ~WPublier() override;
+
+    // The one publishing window, made when there is none; it ends when it closes.
+    [[nodiscard]] static WPublier* instance(QWidget* parent = nullptr);
 
     // The searches of the side panel, and the row published by default.
     void setRecherches(const QList<Recherche>& recherches, int defaut);
 
     // Starts a run: the site's address and the opening lines; without an address, the way to the settings.
     void lancePublication();
-    // The site's list has arrived: kept, logged and compared.
-    void ListeDuSite(const cvxRemoteFilms& films);
-    // Compares the chosen search's films with remoteID and fills the queue.
+    // Compares the chosen search's films with the site's list and fills the queue.
     void compareDB();
-    // Adds a film's data to a publish request; false, with an error line, when it can't be read.
-    [[nodiscard]] bool prepareData(const QString& filmID, cvxPublishRequest& request, bool bDelete);
     void activerBoutons(bool actif);
 
-    QList<cvxPublishComparison::Entry> process;
-    cvxRemoteFilms remoteID;
-    cvxRemoteFilms remoteIDmem;
+    // The run: its step, the site's films, the queue and the force flag live in the client.
+    [[nodiscard]] cvxPublishClient* client() const { return m_client; }
     int indiceLibrairie = 0;
-    bool bForcerMAJ = false;
-    qint64 etapeControle = 0;
 
     cvxTopTitle* cvxTopTitle1 = nullptr;
     QLabel* STPubURLSite = nullptr;
@@ -65,10 +61,13 @@ public:
     QTimer* TimerLancement = nullptr;
 
 public slots:
+    void PBPublier_Action();
     void PBModifierReglages_Action();
     void PBAnnuler_Action();
     void CBForcerMAJ_Action();
     void TimerLancement_Action();
+
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -78,6 +77,7 @@ private:
     void placer();
     void choisirRecherche(int row);
 
+    cvxPublishClient* m_client;
     QList<Recherche> m_recherches;
     QMenu* m_menu = nullptr;
     bool m_started = false;

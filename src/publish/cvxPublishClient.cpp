@@ -1,0 +1,602 @@
+#include "cvxPublishClient.h"
+
+#include "CommunConversions.h"
+#include "CommunHttp.h"
+#include "CommunTextes.h"
+#include "MPref2.h"
+#include "cvxDatabase.h"
+#include "lsCommuns.h"
+#include "lsPublication.h"
+
+#include <QAuthenticator>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QUrl>
+
+#include <optional>
+
+namespace {
+
+const QString kOuvrir = QStringLiteral("Open");
+const QString kEcrire = QStringLiteral("Write");
+
+// An answer as one JSON object; blank text is an object without members. Nothing when it is no
+// JSON object.
+std::optional<QJsonObject> objetJSON(const QByteArray& answer)
+{
+    if (answer.trimmed().isEmpty())
+        return QJsonObject();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(answer, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+// A member's value as text, so that "101" and 101 read alike.
+QString texte(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (d == double(qint64(d)))
+            return QString::number(qint64(d));
+    }
+    return value.toVariant().toString();
+}
+
+QString ligneREST(qint64 status)
+{
+    return Commun::LibelleDynamique(lsPublication::kErreurREST(), QString::number(status),
+                                    Commun::GetHTTPStatusCode(status));
+}
+
+// The leading number of the text before its first ".", 0 when there is none.
+qint64 versionMajeure(const QString& version)
+{
+    const QString major = version.section(u'.', 0, 0);
+    qsizetype digits = 0;
+    while (digits < major.size() && major.at(digits).isDigit() && major.at(digits).unicode() < 128)
+        ++digits;
+    if (digits == 0)
+        return 0;
+    // More digits than a version ever has is still a recent version.
+    return digits > 9 ? 999999999 : major.left(digits).toLongLong();
+}
+
+} // namespace
+
+cvxPublishSettings cvxPublishSettings::FromPreferences()
+{
+    auto profil = [](const char* key) {
+        return MPref2::PreferencesGetProfilValue(QLatin1String(key));
+    };
+    auto global = [](const char* key) {
+        return MPref2::PreferencesGetGlobalValue(QLatin1String(key));
+    };
+    cvxPublishSettings s;
+    s.urlSite = MPref2::AsText(profil("publication/url_site_publication"));
+    s.codeAcces = MPref2::AsText(profil("publication/code_acces"));
+    s.repertoireAffiches = MPref2::AsText(profil("publication/repertoire_affiches"));
+    s.dbTableFilms = MPref2::AsText(profil("publication/db_table_films"));
+    s.formatDates = MPref2::AsText(profil("preferences_generales/format_dates"));
+    s.htaccess = MPref2::AsBoolean(profil("publication/htaccess"));
+    s.htIdentifiant = MPref2::AsText(profil("publication/ht_identifiant"));
+    s.htMotDePasse = MPref2::AsText(profil("publication/ht_motdepasse"));
+    s.utiliserProxy = MPref2::AsBoolean(global("proxy/utiliser_proxy"));
+    s.proxyHost = MPref2::AsText(global("proxy/URL"));
+    s.proxyPort = int(MPref2::AsInteger(global("proxy/port")));
+    s.prepare.articlesALaFin = MPref2::AsBoolean(profil("preferences_generales/articles_a_la_fin"));
+    s.prepare.articlesMode = MPref2::AsInteger(profil("preferences_generales/articles_a_la_fin_mode"));
+    s.prepare.tailleAffiches = MPref2::AsInteger(profil("publication/taille_affiches"));
+    s.prepare.forceChmod = MPref2::AsBoolean(profil("publication/force_chmod"));
+    return s;
+}
+
+cvxPublishClient::cvxPublishClient(int timeoutMs, QObject* parent)
+    : QObject(parent)
+    , URLConnectionREST(new QNetworkAccessManager(this))
+    , m_timeoutMs(timeoutMs)
+{
+    // No proxy until a run start sets one; certificates are checked, their errors never ignored.
+    URLConnectionREST->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    connect(URLConnectionREST, &QNetworkAccessManager::authenticationRequired, this,
+            &cvxPublishClient::onAuthentication);
+}
+
+cvxPublishClient::~cvxPublishClient()
+{
+    Disconnect();
+}
+
+bool cvxPublishClient::lancePublication(const cvxPublishSettings& settings)
+{
+    // An answer of an earlier start must not be read under the new step.
+    Disconnect();
+    m_settings = settings;
+    emit ligne(Step, lsPublication::kPretraitement());
+    emit ligne(Info, lsPublication::kVerificationDesPreferences());
+    if (m_settings.urlSite.isEmpty()) {
+        emit ligne(Error, lsPublication::kAdressePublicationNonSpecifiee() + u' ' +
+                              lsPublication::kModifierLesReglages() + u'.');
+        return false;
+    }
+    emit progression(true);
+    emit ligne(Info, lsPublication::kVerificationAccesServeur());
+    if (m_settings.utiliserProxy)
+        URLConnectionREST->setProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, m_settings.proxyHost, quint16(m_settings.proxyPort)));
+    else
+        URLConnectionREST->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    remoteID.clear();
+    remoteIDmem.clear();
+    etapeControle = EtapeServeur;
+    envoyer(false, QStringLiteral("check_server"), {});
+    return true;
+}
+
+void cvxPublishClient::Disconnect()
+{
+    ++m_generation;
+    if (QNetworkReply* reply = m_reply.data()) {
+        m_reply = nullptr;
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+QString cvxPublishClient::url(const QString& service) const
+{
+    // The address as stored: no slash added or removed.
+    return m_settings.urlSite + QStringLiteral("/rest/api.php?rquest=") + service;
+}
+
+void cvxPublishClient::envoyerRequete(const QString& service, const cvxPublishRequest& entries)
+{
+    cvxPublishRequest request;
+    request.insert(QStringLiteral("code"), m_settings.codeAcces);
+    for (const QString& key : entries.keys())
+        request.insert(key, entries.value(key));
+    envoyer(true, service, request.toJson());
+}
+
+void cvxPublishClient::envoyer(bool post, const QString& service, const QByteArray& body)
+{
+    Disconnect();
+    m_url = url(service);
+    m_loginDonne = false;
+    const QUrl address(m_url);
+    const QString scheme = address.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https") {
+        // Only web addresses are sent; the failure comes as the client's error, never from here.
+        const quint64 generation = m_generation;
+        const QString message = QStringLiteral("Protocol \"%1\" is unknown").arg(address.scheme());
+        QTimer::singleShot(0, this, [this, generation, message] {
+            if (generation == m_generation)
+                URLConnectionREST_Error(QNetworkReply::ProtocolUnknownError, message);
+        });
+        return;
+    }
+    QNetworkRequest request(address);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("CINOVAXEL"));
+    request.setTransferTimeout(m_timeoutMs);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    QNetworkReply* reply = nullptr;
+    if (post) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        reply = URLConnectionREST->post(request, body);
+    } else {
+        reply = URLConnectionREST->get(request);
+    }
+    m_reply = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
+}
+
+void cvxPublishClient::onAuthentication(QNetworkReply* reply, QAuthenticator* authenticator)
+{
+    // One login per request: a second challenge means it was refused, and its 401 is the answer.
+    if (reply != m_reply || m_loginDonne)
+        return;
+    m_loginDonne = true;
+    QString login;
+    QString password;
+    if (URLConnectionREST_AuthenticationRequested(authenticator->realm(), login, password)) {
+        authenticator->setUser(login);
+        authenticator->setPassword(password);
+    }
+}
+
+void cvxPublishClient::onFinished(QNetworkReply* reply)
+{
+    reply->deleteLater();
+    if (reply != m_reply)
+        return;
+    m_reply = nullptr;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    // An HTTP status makes an answer, whatever it is; a transfer that broke off after its status
+    // line (cut body, time-out) is no whole answer.
+    const bool transport = !status.isValid() || (error > QNetworkReply::NoError && error < 100);
+    if (!transport) {
+        URLConnectionREST_FileReceived(m_url, status.toLongLong(), reply->readAll());
+        return;
+    }
+    qint64 number = error;
+    QString message = reply->errorString();
+    if (error == QNetworkReply::HostNotFoundError)
+        number = kErreurDNS;
+    else if (error == QNetworkReply::ProxyNotFoundError)
+        number = QNetworkReply::HostNotFoundError; // the proxy's name, not the site's
+    else if (error == QNetworkReply::OperationCanceledError) {
+        // Only the transfer time-out cancels a request that is still ours.
+        number = QNetworkReply::TimeoutError;
+        message = QStringLiteral("No answer within %1 s").arg(m_timeoutMs / 1000.0);
+    }
+    URLConnectionREST_Error(number, message);
+}
+
+void cvxPublishClient::stop()
+{
+    emit arret();
+}
+
+void cvxPublishClient::URLConnectionREST_FileReceived(const QString& url, qint64 httpStatus, const QByteArray& answer)
+{
+    if (httpStatus == 200) {
+        if (answer.isEmpty()) {
+            emit ligne(Error, lsPublication::kPasDeDonneesRecues1());
+            emit ligne(Error, lsPublication::kPasDeDonneesRecues2());
+            emit ligne(Error, lsPublication::kPasDeDonneesRecues3());
+            emit ligne(Error, lsPublication::kModifiezLesReglages());
+            stop();
+            return;
+        }
+        switch (etapeControle) {
+        case EtapeServeur:
+            etapeServeurOK();
+            break;
+        case EtapeConfiguration:
+            etapeConfiguration(answer);
+            break;
+        case EtapeRepertoireAffiches:
+            etapeRepertoireOK();
+            break;
+        case EtapeTable:
+            etapeTable(answer);
+            break;
+        case EtapeListeFilms:
+            etapeListe(answer);
+            break;
+        case EtapeFilm:
+            etapeFilm(answer);
+            break;
+        case EtapeDate:
+            etapeDateOK();
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (httpStatus != 401 && httpStatus != 412 && httpStatus != 424) {
+        emit ligne(Error, url);
+        emit ligne(Error, ligneREST(httpStatus));
+        stop();
+        return;
+    }
+    const std::optional<QJsonObject> object = objetJSON(answer);
+    if (!object) {
+        emit erreurJSON(lsPublication::kErreurJSON());
+        stop();
+        return;
+    }
+    if (httpStatus == 401) {
+        if (object->contains(u"error_code")) {
+            const QString code = texte(object->value(u"error_code"));
+            if (code == u"100")
+                emit ligne(Error, lsPublication::kMethodeRESTInterdite());
+            else if (code == u"101")
+                emit ligne(Error, lsPublication::kPasDIdentifant());
+            else
+                emit ligne(Error, lsPublication::kIdentifiantIncorrect());
+        } else {
+            emit ligne(Error, ligneREST(401));
+        }
+        emit ligne(Error, lsPublication::kModifiezLesReglages());
+        emit ligne(Error, lsPublication::kPasDeDonneesRecues3());
+        stop();
+        return;
+    }
+    if (httpStatus == 412) {
+        emit ligne(Error, lsPublication::kErreurAccesMySQL());
+        if (object->contains(u"error_msg"))
+            emit ligne(Error, texte(object->value(u"error_msg")));
+        else
+            emit ligne(Error, ligneREST(412));
+        stop();
+        return;
+    }
+    const QString code = object->contains(u"error_code") ? texte(object->value(u"error_code")) : QString();
+    switch (etapeControle) {
+    case EtapeRepertoireAffiches:
+    case EtapeTable:
+    case EtapeFilm:
+    case EtapeDate:
+        echecEtape(code);
+        return;
+    default:
+        // A step without failure lines of its own still says why it stops.
+        emit ligne(Error, ligneREST(424));
+        stop();
+    }
+}
+
+void cvxPublishClient::etapeServeurOK()
+{
+    emit ligne(Done, lsPublication::kServeurOK());
+    etapeControle = EtapeConfiguration;
+    emit progression(true);
+    emit ligne(Info, lsPublication::kVerificationDeLaConfiguration());
+    envoyerRequete(QStringLiteral("get_config"));
+}
+
+void cvxPublishClient::etapeConfiguration(const QByteArray& answer)
+{
+    const std::optional<QJsonObject> object = objetJSON(answer);
+    if (!object) {
+        emit erreurJSON(lsPublication::kErreurJSON());
+        stop();
+        return;
+    }
+    auto echec = [this](const QStringList& lines) {
+        for (const QString& line : lines)
+            emit ligne(Error, line);
+        emit ligne(Error, lsPublication::kModifiezLesReglages());
+        stop();
+    };
+    struct Controle
+    {
+        const char* member;
+        QString attendu;
+        QString (*indetermine)(const QString&);
+        QString (*incorrect)(const QString&);
+    };
+    const Controle controles[] = {
+        {"POSTERS_DIRECTORY", m_settings.repertoireAffiches, lsPublication::kRepertoireAffichesIndetermine,
+         lsPublication::kRepertoireAffichesIncorrect},
+        {"DB_TABLE", QStringLiteral("cvx_") + m_settings.dbTableFilms, lsPublication::kTableMySQLIndertimee,
+         lsPublication::kTableMySQLIncorrecte},
+        {"API_VERSION", QStringLiteral("1.1.0"), lsPublication::kVersionAPIIndeterminee,
+         lsPublication::kVersionAPIIncorrecte},
+    };
+    for (const Controle& c : controles) {
+        const QString member = QLatin1String(c.member);
+        if (!object->contains(member)) {
+            echec({c.indetermine({})});
+            return;
+        }
+        const QString serveur = texte(object->value(member));
+        if (serveur.compare(c.attendu, Qt::CaseInsensitive) != 0) {
+            echec(
+                {c.incorrect({}), Commun::LibelleDynamique(lsPublication::kComparaisonValeurs(), c.attendu, serveur)});
+            return;
+        }
+    }
+    if (!object->contains(u"PHP_VERSION")) {
+        echec({lsPublication::kVersionAPIIndeterminee()});
+        return;
+    }
+    if (versionMajeure(texte(object->value(u"PHP_VERSION"))) < 5) {
+        echec({lsPublication::kVersionPHPAncienne()});
+        return;
+    }
+    emit ligne(Info, lsPublication::kCreationRepertoireAffiches());
+    etapeControle = EtapeRepertoireAffiches;
+    emit progression(true);
+    envoyerRequete(QStringLiteral("create_poster_directory"));
+}
+
+void cvxPublishClient::etapeRepertoireOK()
+{
+    emit ligne(Info, lsPublication::kCreationTable());
+    etapeControle = EtapeTable;
+    emit progression(true);
+    envoyerRequete(QStringLiteral("create_table"));
+}
+
+void cvxPublishClient::etapeTable(const QByteArray& answer)
+{
+    // The site answers "KO" when its database refused the table.
+    const std::optional<QJsonObject> object = objetJSON(answer);
+    if (object && object->contains(u"status") && texte(object->value(u"status")) == u"KO") {
+        echecEtape({});
+        return;
+    }
+    emit ligne(Info, lsPublication::kRecuperationListeDesFilms());
+    etapeControle = EtapeListeFilms;
+    emit progression(true);
+    envoyerRequete(QStringLiteral("get_movie_list"));
+}
+
+void cvxPublishClient::etapeListe(const QByteArray& answer)
+{
+    const std::optional<QJsonObject> object = objetJSON(answer);
+    if (!object) {
+        emit erreurJSON(lsPublication::kErreurJSON());
+        stop();
+        return;
+    }
+    QHash<QString, qsizetype> index;
+    for (qsizetype i = 0; i < remoteID.size(); ++i)
+        index.insert(remoteID.at(i).first, i);
+    QHash<QString, qsizetype> indexMem;
+    for (qsizetype i = 0; i < remoteIDmem.size(); ++i)
+        indexMem.insert(remoteIDmem.at(i).first, i);
+    remoteID.reserve(remoteID.size() + object->size());
+    remoteIDmem.reserve(remoteIDmem.size() + object->size());
+    qint64 count = 0;
+    for (auto it = object->begin(); it != object->end(); ++it) {
+        if (it.key() == u"status" || it.key() == u"msg")
+            continue;
+        const QString stamp = texte(it.value());
+        if (const auto at = index.constFind(it.key()); at != index.constEnd()) {
+            remoteID[*at].second = stamp;
+        } else {
+            index.insert(it.key(), remoteID.size());
+            remoteID.append({it.key(), stamp});
+        }
+        if (const auto at = indexMem.constFind(it.key()); at != indexMem.constEnd()) {
+            remoteIDmem[*at].second = stamp;
+        } else {
+            indexMem.insert(it.key(), remoteIDmem.size());
+            remoteIDmem.append({it.key(), stamp});
+        }
+        ++count;
+    }
+    emit ligne(Info, Commun::LibelleDynamique(lsPublication::kNbFilmsServeur(), QString::number(count)));
+    emit ligne(Step, lsPublication::kFinDeLaPreparation());
+    emit ligne(Info, lsPublication::kComparaisonsDesDonnees());
+    emit listeRecue();
+}
+
+void cvxPublishClient::publier()
+{
+    m_total = process.size();
+    processData();
+}
+
+void cvxPublishClient::processData()
+{
+    for (;;) {
+        emit progressionValeur(m_total - process.size());
+        if (process.isEmpty()) {
+            const QDate today = m_today ? m_today() : QDate::currentDate();
+            etapeControle = EtapeDate;
+            cvxPublishRequest entries;
+            entries.insert(QStringLiteral("DateMAJ"),
+                           Commun::ConversionDate(today.toString(u"yyyy-MM-dd"), QStringLiteral("SQL2LOC"),
+                                                  m_settings.formatDates));
+            envoyerRequete(QStringLiteral("update_publishing_date"), entries);
+            emit progression(true);
+            return;
+        }
+        const cvxPublishComparison::Entry entry = process.takeFirst();
+        etapeControle = EtapeFilm;
+        const bool suppression = entry.action != u"ADD" && entry.action != u"UPDATE";
+        cvxPublishRequest entries;
+        if (bForcerMAJ)
+            entries.insert(QStringLiteral("ForceUpdate"), QStringLiteral("YES"));
+        entries.insert(QStringLiteral("ID"), entry.id);
+        entries.insert(QStringLiteral("ACTION"), entry.action);
+        QString error;
+        const bool lu =
+            m_db && cvxPublication::prepareData(*m_db, entry.id, entries, suppression, m_settings.prepare, &error);
+        if (!lu) {
+            if (!m_db)
+                error =
+                    Commun::LibelleDynamique(lsPublication::kErreurSQLPublication(), entry.id, QStringLiteral("-1"));
+            // A removal needs the ID alone; a film gone since the comparison is simply not there.
+            if (!suppression || !m_db || m_db->errorCode() != 0)
+                emit ligne(Error, error);
+            // Sent without its data, an addition or update would leave an empty film on the site.
+            if (!suppression)
+                continue;
+        }
+        bForcerMAJ = false;
+        envoyerRequete(QStringLiteral("publish"), entries);
+        emit progression(true);
+        return;
+    }
+}
+
+void cvxPublishClient::etapeFilm(const QByteArray& answer)
+{
+    const std::optional<QJsonObject> object = objetJSON(answer);
+    if (!object) {
+        emit erreurJSON(lsPublication::kErreurJSON());
+        stop();
+        return;
+    }
+    QString nom;
+    if (object->contains(u"TitreVF") && !texte(object->value(u"TitreVF")).isEmpty())
+        nom = texte(object->value(u"TitreVF"));
+    else if (object->contains(u"ID"))
+        nom = QStringLiteral("ID ") + texte(object->value(u"ID"));
+    if (object->contains(u"action")) {
+        const QString action = texte(object->value(u"action"));
+        if (action == u"ADD")
+            nom += QStringLiteral(" -> ") + lsPublication::kAjoute();
+        else if (action == u"UPDATE")
+            nom += QStringLiteral(" -> ") + lsPublication::kMisAJour();
+        else if (action == u"DELETE")
+            nom += QStringLiteral(" -> ") + lsPublication::kSupprime();
+    }
+    emit ligne(Info, nom);
+    processData();
+}
+
+void cvxPublishClient::etapeDateOK()
+{
+    emit ligne(Step, lsPublication::kFinDePublication());
+    emit progression(false);
+    emit termine();
+}
+
+void cvxPublishClient::echecEtape(const QString& code)
+{
+    switch (etapeControle) {
+    case EtapeRepertoireAffiches:
+        emit ligne(Error, lsPublication::kErreurCreationRepertoireAffiches());
+        break;
+    case EtapeTable:
+        emit ligne(Error, Commun::LibelleDynamique(lsPublication::kErreurCreationTable(),
+                                                   QStringLiteral("cvx_") + m_settings.dbTableFilms));
+        break;
+    case EtapeFilm:
+        if (code == u"300" || code == u"500")
+            emit ligne(Error, lsPublication::kErreurAjoutMAJFilm() + u'(' + code + u')');
+        else if (code == u"301")
+            emit ligne(Error, Commun::LibelleDynamique(lsPublication::kErreurAjoutAffiche(), kOuvrir));
+        else if (code == u"302")
+            emit ligne(Error, Commun::LibelleDynamique(lsPublication::kErreurAjoutAffiche(), kEcrire));
+        break;
+    case EtapeDate:
+        if (code == u"400")
+            emit ligne(Error, Commun::LibelleDynamique(lsPublication::kErreurMAJDatePublication(), kOuvrir));
+        else if (code == u"401")
+            emit ligne(Error, Commun::LibelleDynamique(lsPublication::kErreurMAJDatePublication(), kEcrire));
+        break;
+    default:
+        break;
+    }
+    stop();
+}
+
+void cvxPublishClient::URLConnectionREST_Error(qint64 number, const QString& message)
+{
+    emit arret();
+    if (number == kErreurDNS) {
+        emit ligne(Error, lsCommuns::kResolutionNomImpossible() + u' ' + lsPublication::kVerifierURLSitePublication() +
+                              QStringLiteral(" ( ") + m_settings.urlSite + u')');
+    } else {
+        emit ligne(Error, lsCommuns::kErreur() + u' ' + QString::number(number) + u' ' + message);
+    }
+}
+
+bool cvxPublishClient::URLConnectionREST_AuthenticationRequested(const QString& realm, QString& login,
+                                                                 QString& password) const
+{
+    Q_UNUSED(realm)
+    if (!m_settings.htaccess)
+        return false;
+    login = m_settings.htIdentifiant;
+    password = m_settings.htMotDePasse;
+    return true;
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "cvxPublication.h"
+
+#include <QDate>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QAuthenticator;
+class QNetworkAccessManager;
+class QNetworkReply;
+class cvxDatabase;
+
+// What a publishing run reads of the profile in use and of the proxy settings.
+struct cvxPublishSettings
+{
+    QString urlSite;
+    QString codeAcces;
+    QString repertoireAffiches;
+    QString dbTableFilms;
+    QString formatDates;
+    bool htaccess = false;
+    QString htIdentifiant;
+    QString htMotDePasse;
+    bool utiliserProxy = false;
+    QString proxyHost;
+    int proxyPort = 0;
+    cvxPublication::PrepareOptions prepare;
+
+    [[nodiscard]] static cvxPublishSettings FromPreferences();
+};
+
+// The publishing run against the site's API: one request at a time, each answer deciding the next.
+// It logs lines (kind, text) and tells the window what to show; the window owns the comparison.
+class cvxPublishClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Etape : qint64
+    {
+        EtapeServeur = 0,
+        EtapeConfiguration = 1,
+        EtapeRepertoireAffiches = 3,
+        EtapeTable = 4,
+        EtapeListeFilms = 20,
+        EtapeFilm = 100,
+        EtapeDate = 101,
+    };
+    enum Kind
+    {
+        Info = 0,
+        Done = 1,
+        Error = 2,
+        Step = 3,
+        Warning = 4,
+    };
+    // The run's number for a site name that can't be resolved.
+    static constexpr qint64 kErreurDNS = 103;
+    static constexpr int kDefaultTimeoutMs = 60000;
+
+    explicit cvxPublishClient(int timeoutMs = kDefaultTimeoutMs, QObject* parent = nullptr);
+    ~cvxPublishClient() override;
+
+    // The run's state: the step whose answer is awaited, the site's films, the queue.
+    qint64 etapeControle = 0;
+    cvxRemoteFilms remoteID;
+    cvxRemoteFilms remoteIDmem;
+    QList<cvxPublishComparison::Entry> process;
+    bool bForcerMAJ = false;
+
+    // Starts a run with the server check. A request still out is dropped first and its answer is
+    // never handled. False, with its error line and nothing sent, when no address is set.
+    bool lancePublication(const cvxPublishSettings& settings);
+    // The settings of the requests to come (the film stage reads them again).
+    void setSettings(const cvxPublishSettings& settings) { m_settings = settings; }
+    // Where the films to send are read; none makes every addition and update unreadable.
+    void setDatabase(cvxDatabase* db) { m_db = db; }
+    // Today, for the publishing date.
+    void setClock(std::function<QDate()> today) { m_today = std::move(today); }
+
+    // The user's start of the film stage: the queue's films one by one, then the date.
+    void publier();
+    // Sends the next queued film, or the publishing date once the queue is empty.
+    void processData();
+    // A POST of "code" and the entries to the service.
+    void envoyerRequete(const QString& service, const cvxPublishRequest& entries = {});
+    // Drops the request under way: no event comes for it.
+    void Disconnect();
+    [[nodiscard]] bool isBusy() const { return !m_reply.isNull(); }
+
+    // The three events of the HTTP client; public so that recorded answers can be replayed.
+    void URLConnectionREST_FileReceived(const QString& url, qint64 httpStatus, const QByteArray& answer);
+    void URLConnectionREST_Error(qint64 number, const QString& message);
+    [[nodiscard]] bool URLConnectionREST_AuthenticationRequested(const QString& realm, QString& login,
+                                                                 QString& password) const;
+
+signals:
+    void ligne(int kind, const QString& text);
+    // The progress bar shown or hidden, and its value during the film stage.
+    void progression(bool visible);
+    void progressionValeur(qint64 valeur);
+    // The run stopped on an error: the window offers its settings again.
+    void arret();
+    // The site's list is in remoteID and remoteIDmem: the window compares and enables its options.
+    void listeRecue();
+    // An answer that should be JSON is not: the window tells the user before the run stops.
+    void erreurJSON(const QString& message);
+    // The publishing date was recorded: the run is complete.
+    void termine();
+
+private:
+    void envoyer(bool post, const QString& service, const QByteArray& body);
+    void onFinished(QNetworkReply* reply);
+    void onAuthentication(QNetworkReply* reply, QAuthenticator* authenticator);
+    void stop();
+    [[nodiscard]] QString url(const QString& service) const;
+
+    void etapeServeurOK();
+    void etapeConfiguration(const QByteArray& answer);
+    void etapeRepertoireOK();
+    void etapeTable(const QByteArray& answer);
+    void etapeListe(const QByteArray& answer);
+    void etapeFilm(const QByteArray& answer);
+    void etapeDateOK();
+    void echecEtape(const QString& code);
+
+    QNetworkAccessManager* URLConnectionREST;
+    QPointer<QNetworkReply> m_reply;
+    QString m_url;
+    bool m_loginDonne = false;
+    quint64 m_generation = 0;
+    int m_timeoutMs;
+    qint64 m_total = 0;
+    cvxPublishSettings m_settings;
+    cvxDatabase* m_db = nullptr;
+    std::function<QDate()> m_today;
+};

@@ -1,0 +1,999 @@
+#include "cvxHttpFixtureServer.h"
+#include "cvxPublishClient.h"
+#include "cvxTestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using cvxTest::HttpFixtureServer;
+using cvxTest::HttpReply;
+using Line = std::pair<int, QString>;
+
+namespace {
+
+const QString kCode = QStringLiteral("k3y-Pub!c0de");
+
+// Everything the client tells its window.
+struct Recorder
+{
+    QList<Line> lines;
+    int stops = 0;
+    int lists = 0;
+    int jsonErrors = 0;
+    int finished = 0;
+    bool progressShown = false;
+
+    explicit Recorder(cvxPublishClient& client)
+    {
+        QObject::connect(&client, &cvxPublishClient::ligne, [this](int kind, const QString& text) {
+            lines.append({kind, text});
+        });
+        QObject::connect(&client, &cvxPublishClient::arret, [this] {
+            ++stops;
+            progressShown = false;
+        });
+        QObject::connect(&client, &cvxPublishClient::listeRecue, [this] { ++lists; });
+        QObject::connect(&client, &cvxPublishClient::erreurJSON, [this](const QString& text) {
+            EXPECT_EQ(text, u"Error in JSON file received");
+            ++jsonErrors;
+        });
+        QObject::connect(&client, &cvxPublishClient::termine, [this] { ++finished; });
+        QObject::connect(&client, &cvxPublishClient::progression, [this](bool shown) { progressShown = shown; });
+    }
+    [[nodiscard]] bool ended() const { return stops + lists + jsonErrors + finished > 0; }
+};
+
+bool waitFor(const std::function<bool()>& done, int ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+cvxPublishSettings settingsFor(const QString& url)
+{
+    cvxPublishSettings s;
+    s.urlSite = url;
+    s.codeAcces = kCode;
+    s.repertoireAffiches = QStringLiteral("posters");
+    s.dbTableFilms = QStringLiteral("movies");
+    s.formatDates = QStringLiteral("JJ/MM/AAAA");
+    return s;
+}
+
+QString service(const cvxTest::HttpRequest& request)
+{
+    const QByteArray path = request.path;
+    const qsizetype at = path.indexOf("rquest=");
+    return at < 0 ? QString() : QString::fromLatin1(path.mid(at + 7));
+}
+
+QJsonObject body(const cvxTest::HttpRequest& request)
+{
+    return QJsonDocument::fromJson(request.body).object();
+}
+
+const char* serviceOf(qint64 step)
+{
+    switch (step) {
+    case 0:
+        return "check_server";
+    case 1:
+        return "get_config";
+    case 3:
+        return "create_poster_directory";
+    case 4:
+        return "create_table";
+    case 20:
+        return "get_movie_list";
+    case 100:
+        return "publish";
+    case 101:
+        return "update_publishing_date";
+    default:
+        return "check_code";
+    }
+}
+
+QString linesText(const QList<Line>& lines)
+{
+    QString text;
+    for (const auto& [kind, line] : lines)
+        text += QString::number(kind) + u' ' + line + u'\n';
+    return text;
+}
+
+} // namespace
+
+// Each row: the step whose request is out, the site's answer, then what the run does.
+TEST(PublishClient, ScriptedAnswers)
+{
+    constexpr int E = 2;
+    const QString mod = QStringLiteral("Change the settings and start publishing again");
+    const QString ftp = QStringLiteral("Make sure your FTP software performs transfers in binary mode");
+    const QString url = QStringLiteral("{url}");
+    const QList<Line> refused = {{E, mod}, {E, ftp}};
+    const QList<Line> rest424 = {{E, QStringLiteral("REST error (HTTP error 424 - Method failure)")}};
+    auto config = [](const char* posters, const char* table, const char* api, const char* php) {
+        QJsonObject o{{QStringLiteral("status"), QStringLiteral("OK")}};
+        if (posters)
+            o.insert(QStringLiteral("POSTERS_DIRECTORY"), QLatin1String(posters));
+        if (table)
+            o.insert(QStringLiteral("DB_TABLE"), QLatin1String(table));
+        if (api)
+            o.insert(QStringLiteral("API_VERSION"), QLatin1String(api));
+        if (php)
+            o.insert(QStringLiteral("PHP_VERSION"), QLatin1String(php));
+        return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    };
+    const QList<Line> configOK = {{0, QStringLiteral("Creation of posters directory (if needed)")}};
+    struct Row
+    {
+        const char* what;
+        qint64 step;
+        int status;
+        QByteArray body;
+        QList<Line> lines;
+        const char* next; // the next service, or none
+        bool stop;
+        qint64 stepAfter;
+        bool jsonError = false;
+    };
+    const Row rows[] = {
+        // Access refused.
+        {"401 code 100", 1, 401, R"({"error_code":"100"})",
+         QList<Line>{{E, QStringLiteral("invalid REST method")}} + refused, nullptr, true, 1},
+        {"401 number 101", 1, 401, R"({"error_code":101})",
+         QList<Line>{{E, QStringLiteral("Access identifier not specified")}} + refused, nullptr, true, 1},
+        {"401 code 102", 3, 401, R"({"error_code":"102"})",
+         QList<Line>{{E, QStringLiteral("Access identifier incorrect.")}} + refused, nullptr, true, 3},
+        {"401 code 103", 20, 401, R"({"error_code":"103"})",
+         QList<Line>{{E, QStringLiteral("Access identifier incorrect.")}} + refused, nullptr, true, 20},
+        {"401 without code", 100, 401, "",
+         QList<Line>{{E, QStringLiteral("REST error (HTTP error 401 - Unauthorized)")}} + refused, nullptr, true, 100},
+        {"401 web page", 1, 401, "<html><body>Authorization Required</body></html>", {}, nullptr, true, 1, true},
+        // Database, unknown services and statuses.
+        {"412 with its message",
+         0,
+         412,
+         R"({"error_msg":"unable to open database file"})",
+         {{E, QStringLiteral("Error connecting MySQL database")}, {E, QStringLiteral("unable to open database file")}},
+         nullptr,
+         true,
+         0},
+        {"412 with an empty message",
+         4,
+         412,
+         R"({"error_msg":""})",
+         {{E, QStringLiteral("Error connecting MySQL database")}, {E, QString()}},
+         nullptr,
+         true,
+         4},
+        {"412 without message",
+         4,
+         412,
+         "{}",
+         {{E, QStringLiteral("Error connecting MySQL database")},
+          {E, QStringLiteral("REST error (HTTP error 412 - Precondition Failed)")}},
+         nullptr,
+         true,
+         4},
+        {"404",
+         1,
+         404,
+         "",
+         {{E, url}, {E, QStringLiteral("REST error (HTTP error 404 - Not Found)")}},
+         nullptr,
+         true,
+         1},
+        {"599",
+         20,
+         599,
+         "{}",
+         {{E, url}, {E, QStringLiteral("REST error (HTTP error 599 - (unknown))")}},
+         nullptr,
+         true,
+         20},
+        {"500 page",
+         101,
+         500,
+         "<b>Fatal error</b>",
+         {{E, url}, {E, QStringLiteral("REST error (HTTP error 500 - Internal Server Error)")}},
+         nullptr,
+         true,
+         101},
+        // 424 at each step.
+        {"424 at check_server", 0, 424, R"({"error_code":"201"})", rest424, nullptr, true, 0},
+        {"424 at get_config", 1, 424, "", rest424, nullptr, true, 1},
+        {"424 at get_movie_list", 20, 424, R"({"error_code":"500"})", rest424, nullptr, true, 20},
+        {"424 posters 201",
+         3,
+         424,
+         R"({"error_code":"201"})",
+         {{E, QStringLiteral("Error while creating posters directory")}},
+         nullptr,
+         true,
+         3},
+        {"424 posters, other code",
+         3,
+         424,
+         R"({"error_code":"999"})",
+         {{E, QStringLiteral("Error while creating posters directory")}},
+         nullptr,
+         true,
+         3},
+        {"424 posters, no code",
+         3,
+         424,
+         "{}",
+         {{E, QStringLiteral("Error while creating posters directory")}},
+         nullptr,
+         true,
+         3},
+        {"424 table 200 with its message",
+         4,
+         424,
+         R"({"error_code":"200","error_msg":"Table exists"})",
+         {{E, QStringLiteral("Error while creating table 'cvx_movies'")}},
+         nullptr,
+         true,
+         4},
+        {"424 film 300",
+         100,
+         424,
+         R"({"error_code":"300","error_msg":"Duplicate"})",
+         {{E, QStringLiteral("Error while adding/updating movie(300)")}},
+         nullptr,
+         true,
+         100},
+        {"424 film 500",
+         100,
+         424,
+         R"({"error_code":500})",
+         {{E, QStringLiteral("Error while adding/updating movie(500)")}},
+         nullptr,
+         true,
+         100},
+        {"424 film 301",
+         100,
+         424,
+         R"({"error_code":"301"})",
+         {{E, QStringLiteral("Error while adding poster (Open)")}},
+         nullptr,
+         true,
+         100},
+        {"424 film 302",
+         100,
+         424,
+         R"({"error_code":"302"})",
+         {{E, QStringLiteral("Error while adding poster (Write)")}},
+         nullptr,
+         true,
+         100},
+        {"424 film, other code", 100, 424, R"({"error_code":"201"})", {}, nullptr, true, 100},
+        {"424 film, no code", 100, 424, "", {}, nullptr, true, 100},
+        {"424 date 400",
+         101,
+         424,
+         R"({"error_code":"400"})",
+         {{E, QStringLiteral("Error while updating the publishing date (Open)")}},
+         nullptr,
+         true,
+         101},
+        {"424 date 401",
+         101,
+         424,
+         R"({"error_code":"401"})",
+         {{E, QStringLiteral("Error while updating the publishing date (Write)")}},
+         nullptr,
+         true,
+         101},
+        {"424 date, other code", 101, 424, R"({"error_code":"402"})", {}, nullptr, true, 101},
+        {"424 not JSON", 3, 424, "Internal error", {}, nullptr, true, 3, true},
+        // Empty and blank answers.
+        {"empty 200",
+         3,
+         200,
+         "",
+         {{E, QStringLiteral("No data received from the server!")},
+          {E, QStringLiteral("Make sure you have transferred all the files generated on your website")},
+          {E, ftp},
+          {E, mod}},
+         nullptr,
+         true,
+         3},
+        {"blank 200 at check_server",
+         0,
+         200,
+         " ",
+         {{1, QStringLiteral("The server is up and running!")}, {0, QStringLiteral("Checking configuration")}},
+         "get_config",
+         false,
+         1},
+        {"page at check_server",
+         0,
+         200,
+         "<html>It works</html>",
+         {{1, QStringLiteral("The server is up and running!")}, {0, QStringLiteral("Checking configuration")}},
+         "get_config",
+         false,
+         1},
+        {"blank 200 at get_config",
+         1,
+         200,
+         " \r\n",
+         {{E, QStringLiteral("Unable to determine the posters directory")}, {E, mod}},
+         nullptr,
+         true,
+         1},
+        // The site's configuration.
+        {"config in another case", 1, 200, config("POSTERS", "CVX_Movies", "1.1.0", "7.4.33"), configOK,
+         "create_poster_directory", false, 3},
+        {"posters with a final /",
+         1,
+         200,
+         config("posters/", "cvx_movies", "1.1.0", "8.2.7"),
+         {{E, QStringLiteral("The posters directory is incorrect")},
+          {E, QStringLiteral("Value in the settings: 'posters' - Value returned by the server: 'posters/'")},
+          {E, mod}},
+         nullptr,
+         true,
+         1},
+        {"posters and API both wrong",
+         1,
+         200,
+         config(" posters", "cvx_movies", "2.0", "8.2.7"),
+         {{E, QStringLiteral("The posters directory is incorrect")},
+          {E, QStringLiteral("Value in the settings: 'posters' - Value returned by the server: ' posters'")},
+          {E, mod}},
+         nullptr,
+         true,
+         1},
+        {"table without prefix",
+         1,
+         200,
+         config("posters", "movies", "1.1.0", "8.2.7"),
+         {{E, QStringLiteral("The name of the MySQL table is incorrect")},
+          {E, QStringLiteral("Value in the settings: 'cvx_movies' - Value returned by the server: 'movies'")},
+          {E, mod}},
+         nullptr,
+         true,
+         1},
+        {"API 1.1",
+         1,
+         200,
+         config("posters", "cvx_movies", "1.1", "8.2.7"),
+         {{E, QStringLiteral("The API version is incorrect")},
+          {E, QStringLiteral("Value in the settings: '1.1.0' - Value returned by the server: '1.1'")},
+          {E, mod}},
+         nullptr,
+         true,
+         1},
+        {"PHP 4.4.9",
+         1,
+         200,
+         config("posters", "cvx_movies", "1.1.0", "4.4.9"),
+         {{E, QStringLiteral("Publishing requires PHP 5 or more")}, {E, mod}},
+         nullptr,
+         true,
+         1},
+        {"PHP without a number",
+         1,
+         200,
+         config("posters", "cvx_movies", "1.1.0", "v8"),
+         {{E, QStringLiteral("Publishing requires PHP 5 or more")}, {E, mod}},
+         nullptr,
+         true,
+         1},
+        {"PHP 10.0", 1, 200, config("posters", "cvx_movies", "1.1.0", "10.0"), configOK, "create_poster_directory",
+         false, 3},
+        {"no DB_TABLE",
+         1,
+         200,
+         config("posters", nullptr, "1.1.0", "8.2.7"),
+         {{E, QStringLiteral("Unable to determine the database table name")}, {E, mod}},
+         nullptr,
+         true,
+         1},
+        {"no API_VERSION",
+         1,
+         200,
+         config("posters", "cvx_movies", nullptr, "8.2.7"),
+         {{E, QStringLiteral("Could not determine the version of the API")}, {E, mod}},
+         nullptr,
+         true,
+         1},
+        {"no PHP_VERSION",
+         1,
+         200,
+         config("posters", "cvx_movies", "1.1.0", nullptr),
+         {{E, QStringLiteral("Could not determine the version of the API")}, {E, mod}},
+         nullptr,
+         true,
+         1},
+        {"members in another case",
+         1,
+         200,
+         R"({"posters_directory":"posters"})",
+         {{E, QStringLiteral("Unable to determine the posters directory")}, {E, mod}},
+         nullptr,
+         true,
+         1},
+        {"a notice before the JSON",
+         1,
+         200,
+         "Notice: undefined\n" + config("posters", "cvx_movies", "1.1.0", "8.2.7"),
+         {},
+         nullptr,
+         true,
+         1,
+         true},
+        {"an array", 1, 200, "[1,2]", {}, nullptr, true, 1, true},
+        // Posters folder and table.
+        {"posters folder made",
+         3,
+         200,
+         "done",
+         {{0, QStringLiteral("Creation of the movie table (if needed)")}},
+         "create_table",
+         false,
+         4},
+        {"table made",
+         4,
+         200,
+         R"({"status":"OK"})",
+         {{0, QStringLiteral("Retrieving the list of movies")}},
+         "get_movie_list",
+         false,
+         20},
+        {"table KO",
+         4,
+         200,
+         R"({"status":"KO"})",
+         {{E, QStringLiteral("Error while creating table 'cvx_movies'")}},
+         nullptr,
+         true,
+         4},
+        // Films and date.
+        {"film added",
+         100,
+         200,
+         R"({"action":"ADD","TitreVF":"Alien","ID":"42"})",
+         {{0, QStringLiteral("Alien -> added")}},
+         "update_publishing_date",
+         false,
+         101},
+        {"film updated",
+         100,
+         200,
+         R"({"action":"UPDATE","TitreVF":"Alien","ID":"42"})",
+         {{0, QStringLiteral("Alien -> updated")}},
+         "update_publishing_date",
+         false,
+         101},
+        {"film deleted without title",
+         100,
+         200,
+         R"({"action":"DELETE","TitreVF":null,"ID":42})",
+         {{0, QStringLiteral("ID 42 -> deleted")}},
+         "update_publishing_date",
+         false,
+         101},
+        {"other action",
+         100,
+         200,
+         R"({"action":"MOVE","TitreVF":"Alien","ID":"42"})",
+         {{0, QStringLiteral("Alien")}},
+         "update_publishing_date",
+         false,
+         101},
+        {"none of the members", 100, 200, R"({"status":"OK"})", {{0, QString()}}, "update_publishing_date", false, 101},
+        {"film answer not JSON", 100, 200, "<br />Warning", {}, nullptr, true, 100, true},
+        {"date recorded, whatever it says",
+         101,
+         200,
+         R"({"status":"KO"})",
+         {{3, QStringLiteral("End of publishing!")}},
+         nullptr,
+         false,
+         101},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        HttpFixtureServer server;
+        ASSERT_TRUE(server.isListening());
+        const QString site = server.baseUrl() + QStringLiteral("/site");
+        const QString target = QStringLiteral("/site/rest/api.php?rquest=") + QLatin1String(serviceOf(row.step));
+        HttpReply reply;
+        reply.status = row.status;
+        reply.headers = {{"Content-Type", "application/json;charset=utf-8"}};
+        reply.body = row.body;
+        server.on(row.step == 0 ? "GET" : "POST", target, reply);
+        // Whatever comes next stays unanswered while the row is looked at.
+        server.setFallback(HttpReply{200, {}, "{}", 20000, HttpReply::Fault::None});
+
+        cvxPublishClient client;
+        Recorder rec(client);
+        if (row.step == 0) {
+            ASSERT_TRUE(client.lancePublication(settingsFor(site)));
+        } else {
+            client.setSettings(settingsFor(site));
+            client.etapeControle = row.step;
+            client.envoyerRequete(QLatin1String(serviceOf(row.step)));
+        }
+        ASSERT_TRUE(server.waitForRequests(1));
+        rec.lines.clear();
+        ASSERT_TRUE(waitFor([&] { return rec.ended() || server.requests().size() > 1; }));
+        if (row.next)
+            ASSERT_TRUE(server.waitForRequests(2));
+        // Nothing more comes from this answer.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+        QList<Line> expected = row.lines;
+        for (auto& line : expected)
+            line.second.replace(QStringLiteral("{url}"),
+                                site + QStringLiteral("/rest/api.php?rquest=") + QLatin1String(serviceOf(row.step)));
+        EXPECT_EQ(linesText(rec.lines), linesText(expected));
+        EXPECT_EQ(rec.stops, row.stop ? 1 : 0);
+        EXPECT_EQ(rec.jsonErrors, row.jsonError ? 1 : 0);
+        EXPECT_EQ(client.etapeControle, row.stepAfter);
+        if (row.next) {
+            ASSERT_EQ(server.requests().size(), 2);
+            const auto& next = server.requests().at(1);
+            EXPECT_EQ(next.method, "POST");
+            EXPECT_EQ(service(next), QLatin1String(row.next));
+            EXPECT_TRUE(rec.progressShown);
+            EXPECT_TRUE(client.isBusy());
+        } else {
+            EXPECT_EQ(server.requests().size(), 1);
+            EXPECT_FALSE(client.isBusy());
+        }
+        EXPECT_EQ(rec.finished, QByteArray(row.what).startsWith("date recorded") ? 1 : 0);
+        client.Disconnect();
+    }
+}
+
+TEST(PublishClient, FilmListIsKeptAsSentAndHandedToTheComparison)
+{
+    HttpFixtureServer server;
+    server.on(
+        "POST", QStringLiteral("/rest/api.php?rquest=get_movie_list"),
+        HttpReply::ok(R"({"status":"OK","12":"2026-01-01 10:00:00","0012":"x","msg":"hi","7":7})", "application/json"));
+    cvxPublishClient client;
+    Recorder rec(client);
+    client.setSettings(settingsFor(server.baseUrl()));
+    // Left from an earlier comparison in the same run: the list only adds.
+    client.remoteIDmem = {{QStringLiteral("12"), QStringLiteral("old")}};
+    client.etapeControle = 20;
+    client.envoyerRequete(QStringLiteral("get_movie_list"));
+    ASSERT_TRUE(waitFor([&] { return rec.ended(); }));
+    EXPECT_EQ(rec.lists, 1);
+    EXPECT_EQ(linesText(rec.lines), QStringLiteral("0 3 movie(s) in remote database.\n3 End of preprocessing.\n"
+                                                   "0 Data comparisons\n"));
+    auto sorted = [](cvxRemoteFilms films) {
+        std::sort(films.begin(), films.end());
+        return films;
+    };
+    const cvxRemoteFilms expected = {{QStringLiteral("0012"), QStringLiteral("x")},
+                                     {QStringLiteral("12"), QStringLiteral("2026-01-01 10:00:00")},
+                                     {QStringLiteral("7"), QStringLiteral("7")}};
+    EXPECT_EQ(sorted(client.remoteID), expected);
+    EXPECT_EQ(sorted(client.remoteIDmem), expected);
+
+    // A new run starts from empty lists and the check of the server.
+    server.on("GET", QStringLiteral("/rest/api.php?rquest=check_server"), HttpReply{424, {}, "{}", 0, {}});
+    ASSERT_TRUE(client.lancePublication(settingsFor(server.baseUrl())));
+    EXPECT_TRUE(client.remoteID.isEmpty());
+    EXPECT_TRUE(client.remoteIDmem.isEmpty());
+    EXPECT_EQ(client.etapeControle, 0);
+}
+
+TEST(PublishClient, RunStartWithoutAddressSendsNothing)
+{
+    cvxPublishClient client;
+    Recorder rec(client);
+    client.etapeControle = 20;
+    client.remoteIDmem = {{QStringLiteral("1"), QStringLiteral("x")}};
+    EXPECT_FALSE(client.lancePublication(settingsFor({})));
+    EXPECT_EQ(linesText(rec.lines),
+              QStringLiteral("3 Start of Preprocessing\n0 Checking preferences\n"
+                             "2 The website URL for publishing has not been specified. Change settings.\n"));
+    EXPECT_FALSE(client.isBusy());
+    EXPECT_EQ(client.etapeControle, 20);
+    EXPECT_EQ(client.remoteIDmem.size(), 1);
+    EXPECT_FALSE(rec.progressShown);
+}
+
+// The requests as the site receives them.
+TEST(PublishClient, OnTheWire)
+{
+    HttpFixtureServer server;
+    const QByteArray ok = "{\"status\":\"OK\"}";
+    server.setFallback(HttpReply::ok(ok, "application/json"));
+    server.on("POST", QStringLiteral("/rest/api.php?rquest=publish"),
+              HttpReply::ok(R"({"action":"ADD","TitreVF":"x","ID":"1"})", "application/json"));
+
+    struct Case
+    {
+        const char* what;
+        QString address;
+        QByteArray expectedPath;
+    };
+    const Case cases[] = {
+        {"address as stored", server.baseUrl() + QStringLiteral("/films"), "/films/rest/api.php?rquest=check_server"},
+        {"final slash kept", server.baseUrl() + QStringLiteral("/films/"), "/films//rest/api.php?rquest=check_server"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        cvxPublishClient client;
+        Recorder rec(client);
+        server.on("GET", QString::fromLatin1(c.expectedPath), HttpReply{424, {}, "{}", 0, {}});
+        ASSERT_TRUE(client.lancePublication(settingsFor(c.address)));
+        ASSERT_TRUE(waitFor([&] { return rec.ended(); }));
+        ASSERT_EQ(server.requests().size(), 1);
+        const auto& r = server.requests().at(0);
+        EXPECT_EQ(r.method, "GET");
+        EXPECT_EQ(r.path, c.expectedPath);
+        EXPECT_EQ(r.header("User-Agent"), "CINOVAXEL");
+        EXPECT_TRUE(r.body.isEmpty());
+        // A 424 where the step has no lines of its own still reaches the handler.
+        EXPECT_EQ(rec.lines.last().second, u"REST error (HTTP error 424 - Method failure)");
+    }
+
+    // Three films: the force flag on the first request only, IDs as strings, a removal's keys.
+    server.clearRequests();
+    cvxPublishClient client;
+    Recorder rec(client);
+    client.setSettings(settingsFor(server.baseUrl()));
+    client.setClock([] { return QDate(2023, 12, 16); });
+    client.process = {{QStringLiteral("9"), QStringLiteral("DELETE")},
+                      {QStringLiteral("10"), QStringLiteral("DELETE")},
+                      {QStringLiteral("11"), QStringLiteral("DELETE")}};
+    client.bForcerMAJ = true;
+    client.publier();
+    ASSERT_TRUE(waitFor([&] { return rec.ended(); }));
+    EXPECT_EQ(rec.finished, 1);
+    EXPECT_FALSE(client.bForcerMAJ);
+    ASSERT_EQ(server.requests().size(), 4);
+    for (int i = 0; i < 3; ++i) {
+        const auto& r = server.requests().at(i);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(service(r), u"publish");
+        EXPECT_EQ(r.header("User-Agent"), "CINOVAXEL");
+        EXPECT_EQ(r.header("Content-Type"), "application/json");
+        EXPECT_FALSE(r.body.contains('\n'));
+        EXPECT_FALSE(r.body.contains(": "));
+        const QJsonObject o = body(r);
+        EXPECT_TRUE(o.value(u"code").toString() == kCode);
+        EXPECT_TRUE(o.value(u"ID").isString());
+        EXPECT_EQ(o.value(u"ID").toString(), QString::number(9 + i));
+        EXPECT_EQ(o.value(u"ACTION").toString(), u"DELETE");
+        QStringList keys = o.keys();
+        keys.sort();
+        // No film can be read: a removal carries the ID alone.
+        EXPECT_EQ(keys, i == 0 ? QStringList({"ACTION", "ForceUpdate", "ID", "code"})
+                               : QStringList({"ACTION", "ID", "code"}));
+        if (i == 0)
+            EXPECT_EQ(o.value(u"ForceUpdate").toString(), u"YES");
+    }
+    const QJsonObject date = body(server.requests().at(3));
+    EXPECT_EQ(service(server.requests().at(3)), u"update_publishing_date");
+    EXPECT_EQ(date.keys(), (QStringList{"DateMAJ", "code"}));
+    EXPECT_EQ(date.value(u"DateMAJ").toString(), u"16/12/2023");
+    // An empty access code still goes, as the empty text.
+    EXPECT_TRUE(server.requests().at(0).body.startsWith("{\"code\":\""));
+}
+
+TEST(PublishClient, PublishingDateInTheProfileFormat)
+{
+    const std::pair<const char*, const char*> formats[] = {
+        {"JJ/MM/AAAA", "16/12/2023"}, {"MM/JJ/AAAA", "12/16/2023"}, {"AAAA-MM-JJ", "2023-12-16"}};
+    for (const auto& [format, expected] : formats) {
+        HttpFixtureServer server;
+        server.setFallback(HttpReply::ok("{\"status\":\"OK\"}", "application/json"));
+        cvxPublishClient client;
+        Recorder rec(client);
+        cvxPublishSettings s = settingsFor(server.baseUrl());
+        s.formatDates = QLatin1String(format);
+        client.setSettings(s);
+        client.setClock([] { return QDate(2023, 12, 16); });
+        client.publier();
+        ASSERT_TRUE(waitFor([&] { return rec.ended(); }));
+        ASSERT_EQ(server.requests().size(), 1);
+        EXPECT_EQ(body(server.requests().at(0)).value(u"DateMAJ").toString(), QLatin1String(expected)) << format;
+    }
+}
+
+TEST(PublishClient, TransportFailuresReachOnlyTheErrorHandler)
+{
+    // A closed port.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 closed = probe.serverPort();
+    probe.close();
+    // A socket that accepts and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (silent.hasPendingConnections())
+            held.append(silent.nextPendingConnection());
+    });
+    // A TLS server whose certificate nobody signed.
+    const QString key = cvxTest::tempPath(QStringLiteral("tls/key.pem"));
+    const QString cert = cvxTest::tempPath(QStringLiteral("tls/cert.pem"));
+    int code = -1;
+    (void)cvxTest::runProgram(QStringLiteral("openssl"),
+                              {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days",
+                               "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"},
+                              &code);
+    ASSERT_EQ(code, 0);
+    QTcpServer tlsProbe;
+    ASSERT_TRUE(tlsProbe.listen(QHostAddress::LocalHost, 0));
+    const quint16 tlsPort = tlsProbe.serverPort();
+    tlsProbe.close();
+    QProcess tls;
+    tls.start(QStringLiteral("openssl"), {"s_server", "-accept", QStringLiteral("127.0.0.1:%1").arg(tlsPort), "-cert",
+                                          cert, "-key", key, "-www", "-quiet"});
+    ASSERT_TRUE(tls.waitForStarted());
+    cvxTest::atTestEnd([&tls] {
+        tls.kill();
+        tls.waitForFinished();
+    });
+    ASSERT_TRUE(waitFor([&] {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, tlsPort);
+        return s.waitForConnected(100);
+    }));
+
+    // A status line whose body breaks off is no whole answer either.
+    HttpFixtureServer cut;
+    cut.on("GET", QStringLiteral("/rest/api.php?rquest=check_server"),
+           HttpReply{200, {}, "{\"status\":\"OK\",\"padding\":\"0123456789\"}", 0, HttpReply::Fault::TruncatedBody});
+
+    struct Case
+    {
+        const char* what;
+        QString address;
+        const char* start; // of the error line
+    };
+    const Case cases[] = {
+        {"body cut short", cut.baseUrl(), "Error 2 "},
+        {"closed port", QStringLiteral("http://127.0.0.1:%1").arg(closed), "Error 1 "},
+        {"silent socket", QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()), "Error 4 "},
+        {"self-signed certificate", QStringLiteral("https://127.0.0.1:%1").arg(tlsPort), "Error 6 "},
+        {"no web address", QStringLiteral("file:///etc"), "Error 301 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cvxPublishClient client(1000);
+        Recorder rec(client);
+        ASSERT_TRUE(client.lancePublication(settingsFor(c.address)));
+        const int before = int(rec.lines.size());
+        ASSERT_TRUE(waitFor([&] { return rec.ended(); }, 8000));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_EQ(rec.lines.size(), before + 1) << linesText(rec.lines).toStdString();
+        EXPECT_EQ(rec.lines.last().first, 2);
+        EXPECT_TRUE(rec.lines.last().second.startsWith(QLatin1String(c.start)))
+            << rec.lines.last().second.toStdString();
+        EXPECT_EQ(rec.stops, 1);
+        EXPECT_EQ(client.etapeControle, 0);
+        EXPECT_FALSE(client.isBusy());
+    }
+    qDeleteAll(held);
+
+    // The run's own numbers: 103 names the site's address, any other is written as it comes.
+    cvxPublishClient client;
+    Recorder rec(client);
+    client.setSettings(settingsFor(QStringLiteral("https://films.example.invalid/")));
+    client.etapeControle = 100;
+    client.URLConnectionREST_Error(103, QStringLiteral("Host not found"));
+    client.URLConnectionREST_Error(-7, QString());
+    EXPECT_EQ(linesText(rec.lines), QStringLiteral("2 DNS unresolved name Check the website URL for publishing ( "
+                                                   "https://films.example.invalid/)\n2 Error -7 \n"));
+    EXPECT_EQ(client.etapeControle, 100);
+    EXPECT_EQ(rec.stops, 2);
+}
+
+TEST(PublishClient, ThroughTheProxyOnlyWhenAsked)
+{
+    HttpFixtureServer server;
+    server.on("GET", QStringLiteral("/rest/api.php?rquest=check_server"), HttpReply{424, {}, "{}", 0, {}});
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    const QString log = cvxTest::tempPath(QStringLiteral("tinyproxy/tinyproxy.log"));
+    const QString conf = cvxTest::tempPath(QStringLiteral("tinyproxy/tinyproxy.conf"));
+    ASSERT_TRUE(cvxTest::writeFile(conf, QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 30\nLogFile \"%2\"\n"
+                                                        "LogLevel Info\nMaxClients 5\nAllow 127.0.0.1\n")
+                                             .arg(port)
+                                             .arg(log)
+                                             .toUtf8()));
+    QProcess proxy;
+    proxy.start(QStringLiteral("tinyproxy"), {"-d", "-c", conf});
+    ASSERT_TRUE(proxy.waitForStarted());
+    cvxTest::atTestEnd([&proxy] {
+        proxy.terminate();
+        if (!proxy.waitForFinished(3000))
+            proxy.kill();
+    });
+    ASSERT_TRUE(waitFor([&] {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        return s.waitForConnected(100);
+    })) << proxy.readAllStandardError().toStdString();
+
+    for (const bool useProxy : {true, false}) {
+        SCOPED_TRACE(useProxy);
+        server.clearRequests();
+        const QByteArray logBefore = cvxTest::readFile(log);
+        cvxPublishClient client;
+        Recorder rec(client);
+        cvxPublishSettings s = settingsFor(server.baseUrl());
+        s.utiliserProxy = useProxy;
+        s.proxyHost = QStringLiteral("127.0.0.1");
+        s.proxyPort = port;
+        ASSERT_TRUE(client.lancePublication(s));
+        ASSERT_TRUE(waitFor([&] { return rec.ended(); }));
+        ASSERT_EQ(server.requests().size(), 1);
+        EXPECT_EQ(server.requests().at(0).header("Via").contains("tinyproxy"), useProxy);
+        QThread::msleep(200);
+        const QByteArray added = cvxTest::readFile(log).mid(logBefore.size());
+        EXPECT_EQ(added.contains("rquest=check_server"), useProxy) << added.toStdString();
+        EXPECT_EQ(rec.lines.last().second, u"REST error (HTTP error 424 - Method failure)");
+    }
+}
+
+TEST(PublishClient, CancelAndRestartLeaveNoAnswerBehind)
+{
+    HttpFixtureServer server;
+    server.on("GET", QStringLiteral("/rest/api.php?rquest=check_server"),
+              HttpReply{200, {}, "{\"status\":\"OK\"}", 300, {}});
+    server.on("POST", QStringLiteral("/rest/api.php?rquest=get_config"), HttpReply{424, {}, "{}", 0, {}});
+    server.on("POST", QStringLiteral("/rest/api.php?rquest=publish"),
+              HttpReply{200, {}, R"({"action":"ADD","TitreVF":"x","ID":"1"})", 300, {}});
+
+    // A restarted run: the first start's answer is never read.
+    cvxPublishClient client;
+    Recorder rec(client);
+    ASSERT_TRUE(client.lancePublication(settingsFor(server.baseUrl())));
+    ASSERT_TRUE(server.waitForRequests(1));
+    ASSERT_TRUE(client.lancePublication(settingsFor(server.baseUrl())));
+    ASSERT_TRUE(waitFor([&] { return rec.ended(); }));
+    QThread::msleep(400);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(rec.lines.count({1, QStringLiteral("The server is up and running!")}), 1);
+    const auto configs = std::count_if(server.requests().begin(), server.requests().end(),
+                                       [](const auto& r) { return service(r) == u"get_config"; });
+    EXPECT_EQ(configs, 1);
+
+    // Cancel while a film is out: nothing more is sent or logged.
+    server.clearRequests();
+    cvxPublishClient publishing;
+    Recorder films(publishing);
+    publishing.setSettings(settingsFor(server.baseUrl()));
+    publishing.process = {{QStringLiteral("1"), QStringLiteral("DELETE")},
+                          {QStringLiteral("2"), QStringLiteral("DELETE")}};
+    publishing.publier();
+    ASSERT_TRUE(server.waitForRequests(1));
+    publishing.Disconnect();
+    const QList<Line> before = films.lines;
+    QThread::msleep(500);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    QThread::msleep(200);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(films.lines, before);
+    EXPECT_EQ(publishing.process.size(), 1);
+}
+
+TEST(PublishClient, LoginIsGivenOncePerRequest)
+{
+    // The site behind a login: a router in front of a tiny API that logs each request it sees.
+    const QString root = cvxTest::tempPath(QStringLiteral("protected/"));
+    const QString seen = cvxTest::tempPath(QStringLiteral("protected-log/requests.txt"));
+    ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("router.php"), QStringLiteral(R"(<?php
+file_put_contents('%1', $_SERVER['REQUEST_METHOD'] . ' ' . (isset($_SERVER['PHP_AUTH_USER']) ? 'auth' : 'none') . "\n", FILE_APPEND);
+if (!isset($_SERVER['PHP_AUTH_USER']) || $_SERVER['PHP_AUTH_USER'] !== 'webuser' || $_SERVER['PHP_AUTH_PW'] !== 'p4ss:word') {
+    header('WWW-Authenticate: Basic realm="Films"');
+    http_response_code(401);
+    exit;
+}
+header('Content-Type: application/json;charset=utf-8');
+if ($_GET['rquest'] === 'check_server') { echo '{"status":"OK"}'; exit; }
+http_response_code(424);
+echo '{}';
+)")
+                                                                            .arg(seen)
+                                                                            .toUtf8()));
+    const int port = [] {
+        QTcpServer probe;
+        (void)probe.listen(QHostAddress::LocalHost, 0);
+        return int(probe.serverPort());
+    }();
+    QProcess php;
+    php.start(QStringLiteral("php"),
+              {"-S", QStringLiteral("127.0.0.1:%1").arg(port), "-t", root, root + QStringLiteral("router.php")});
+    ASSERT_TRUE(php.waitForStarted());
+    cvxTest::atTestEnd([&php] {
+        php.terminate();
+        if (!php.waitForFinished(3000))
+            php.kill();
+    });
+    ASSERT_TRUE(waitFor([&] {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        return s.waitForConnected(100);
+    }));
+
+    struct Case
+    {
+        const char* what;
+        bool htaccess;
+        const char* password;
+        QStringList requests;
+        QList<Line> lines;
+    };
+    const QList<Line> refused = {{2, QStringLiteral("REST error (HTTP error 401 - Unauthorized)")},
+                                 {2, QStringLiteral("Change the settings and start publishing again")},
+                                 {2, QStringLiteral("Make sure your FTP software performs transfers in binary mode")}};
+    const Case cases[] = {
+        {"right login",
+         true,
+         "p4ss:word",
+         {"GET none", "GET auth", "POST auth"},
+         {{1, QStringLiteral("The server is up and running!")},
+          {0, QStringLiteral("Checking configuration")},
+          {2, QStringLiteral("REST error (HTTP error 424 - Method failure)")}}},
+        {"wrong login", true, "wrong", {"GET none", "GET auth"}, refused},
+        {"no login set", false, "p4ss:word", {"GET none"}, refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(seen);
+        cvxPublishClient client;
+        Recorder rec(client);
+        cvxPublishSettings s = settingsFor(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        s.htaccess = c.htaccess;
+        s.htIdentifiant = QStringLiteral("webuser");
+        s.htMotDePasse = QLatin1String(c.password);
+        ASSERT_TRUE(client.lancePublication(s));
+        rec.lines.clear();
+        ASSERT_TRUE(waitFor([&] { return rec.ended(); }));
+        QThread::msleep(200);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(linesText(rec.lines), linesText(c.lines));
+        EXPECT_EQ(QString::fromUtf8(cvxTest::readFile(seen)).split(u'\n', Qt::SkipEmptyParts), c.requests);
+        for (const auto& line : rec.lines)
+            EXPECT_FALSE(line.second.contains(QLatin1String(c.password)) || line.second.contains(kCode));
+    }
+
+    // The handler itself: declined without the option, the stored texts otherwise, even empty.
+    cvxPublishClient client;
+    cvxPublishSettings s = settingsFor(QStringLiteral("http://127.0.0.1"));
+    QString login = QStringLiteral("untouched");
+    QString password = QStringLiteral("untouched");
+    client.setSettings(s);
+    EXPECT_FALSE(client.URLConnectionREST_AuthenticationRequested(QStringLiteral("Films"), login, password));
+    EXPECT_EQ(login, u"untouched");
+    s.htaccess = true;
+    client.setSettings(s);
+    EXPECT_TRUE(client.URLConnectionREST_AuthenticationRequested(QStringLiteral("Films"), login, password));
+    EXPECT_EQ(login, QString());
+    EXPECT_TRUE(password.isEmpty());
+}

@@ -1,0 +1,386 @@
+#include "CommunGlobals.h"
+#include "MPref2.h"
+#include "WPublier.h"
+#include "cvxDBRecord.h"
+#include "cvxDBSearch.h"
+#include "cvxDatabase.h"
+#include "cvxHttpFixtureServer.h"
+#include "cvxLBProcessing.h"
+#include "cvxMariaDbServer.h"
+#include "cvxPhpSite.h"
+#include "cvxSettingsTable.h"
+#include "cvxTestEnvironment.h"
+#include "cvxWidgetGrab.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace cvxPublishTest;
+
+namespace {
+
+QStringList lines(const cvxLBProcessing* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts.append(list->item(i)->text());
+    return texts;
+}
+
+bool waitFor(const std::function<bool()>& done, int ms = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The page as chromium builds it, with every address but the local one unreachable.
+QString chromium(const QString& url)
+{
+    const QStringList args = {QStringLiteral("--headless"),
+                              QStringLiteral("--no-sandbox"),
+                              QStringLiteral("--disable-gpu"),
+                              QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"),
+                              QStringLiteral("--user-data-dir=") + cvxTest::tempPath(QStringLiteral("chromium/")),
+                              QStringLiteral("--virtual-time-budget=3000"),
+                              QStringLiteral("--dump-dom"),
+                              url};
+    return QString::fromUtf8(cvxTest::execute(QStringLiteral("chromium"), args).output);
+}
+
+// The default profile "Films" on a new SQLite film database, publishing to the address.
+QString useProfile(const QString& address, const QString& code)
+{
+    QImage logo(8, 8, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    EXPECT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+    const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
+    qint64 error = 0;
+    QString message;
+    cvxDatabase::CreateSQLiteDatabase(file, error, message);
+    EXPECT_EQ(error, 0) << message.toStdString();
+    cvxSettingsTable profile;
+    profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
+    profile.insert(QStringLiteral("database/filename"), file);
+    EXPECT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), profile));
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+    const std::pair<const char*, QString> values[] = {
+        {"publication/url_site_publication", address},
+        {"publication/code_acces", code},
+        {"publication/repertoire_affiches", QStringLiteral("posters")},
+        {"publication/db_table_films", QStringLiteral("movies")},
+        {"publication/taille_affiches", QStringLiteral("150")},
+        {"preferences_generales/format_dates", QStringLiteral("MM/JJ/AAAA")},
+    };
+    for (const auto& [key, value] : values)
+        MPref2::PreferencesSetProfilValue(QLatin1String(key), value);
+    return file;
+}
+
+qint64 addFilm(cvxDatabase& db, const QString& title, bool poster)
+{
+    cvxDBRecord film;
+    film.SetValue(QStringLiteral("TitreVF"), title);
+    film.SetValue(QStringLiteral("Genre"), QStringLiteral("Drame"));
+    film.SetValue(QStringLiteral("Duree"), 101);
+    if (poster) {
+        QImage picture(300, 450, QImage::Format_RGB32);
+        picture.fill(Qt::darkRed);
+        film.SetValue(QStringLiteral("Affiche"), picture);
+    }
+    return db.AddRecord(film);
+}
+
+// One run of the window as a user drives it: the preparation, then Publish when there is
+// something to publish. beforePublish runs between the comparison and the click.
+void run(WPublier& w, const std::function<void()>& beforePublish = {}, const std::function<void()>& afterList = {})
+{
+    const qsizetype start = w.LBProcess->count();
+    w.lancePublication();
+    ASSERT_TRUE(waitFor([&] { return w.PBPublier->isEnabled() || w.PBModifierReglages->isEnabled(); }))
+        << lines(w.LBProcess).mid(start).join(u'\n').toStdString();
+    if (afterList)
+        afterList();
+    ASSERT_TRUE(w.PBPublier->isEnabled()) << lines(w.LBProcess).mid(start).join(u'\n').toStdString();
+    if (beforePublish)
+        beforePublish();
+    w.PBPublier->click();
+    ASSERT_TRUE(waitFor([&] { return w.PBPublier->text() == u"Close" || w.PBModifierReglages->isEnabled(); }))
+        << lines(w.LBProcess).mid(start).join(u'\n').toStdString();
+    EXPECT_EQ(w.PBPublier->text(), u"Close") << lines(w.LBProcess).mid(start).join(u'\n').toStdString();
+    EXPECT_EQ(lines(w.LBProcess).last(), u"End of publishing!");
+    EXPECT_FALSE(w.PBTraitement->isVisible());
+    EXPECT_FALSE(w.PBModifierReglages->isEnabled());
+}
+
+// The test starts the next run itself, which a finished window offers no way to do.
+void again(WPublier& w)
+{
+    w.PBPublier->setText(QStringLiteral("Publish"));
+}
+
+void publishEndToEnd(bool mysql)
+{
+    using cvxTest::MariaDb;
+    cvxPublishFields fields = sqliteFields();
+    QString base;
+    QStringList phpOptions;
+    if (mysql) {
+        base = MariaDb::createDatabase(QStringLiteral("pub"));
+        ASSERT_FALSE(base.isEmpty());
+        const QString user = QStringLiteral("pub_") + base.right(6);
+        ASSERT_TRUE(MariaDb::sql(QStringLiteral("CREATE OR REPLACE USER '%1'@'localhost' IDENTIFIED BY 'pw'; "
+                                                "GRANT ALL ON `%2`.* TO '%1'@'localhost';")
+                                     .arg(user, base),
+                                 {}, MariaDb::Login::Root)
+                        .ok);
+        cvxTest::atTestEnd([user] {
+            (void)MariaDb::sql(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost';").arg(user), {},
+                               MariaDb::Login::Root);
+        });
+        fields.mysql = true;
+        fields.dbHost = QStringLiteral("localhost");
+        fields.dbUser = user;
+        fields.dbPassword = QStringLiteral("pw");
+        fields.dbDatabase = base;
+        phpOptions = {QStringLiteral("-d"), QStringLiteral("pdo_mysql.default_socket=") + MariaDb::socketPath()};
+    }
+    const QString root = cvxTest::tempPath(QStringLiteral("site/"));
+    auto g = generator(root, fields);
+    ASSERT_TRUE(g->GenererFichiers());
+    PhpServer server(root, phpOptions);
+    ASSERT_TRUE(server.running());
+    QString address = server.url();
+    address.chop(1);
+
+    const QString file = useProfile(address, fields.codeAcces);
+    cvxDatabase db;
+    ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
+    Commun::currentDB = &db;
+    cvxTest::atTestEnd([] { Commun::currentDB = nullptr; });
+    const qint64 a = addFilm(db, QStringLiteral("Keep one"), true);
+    const qint64 b = addFilm(db, QStringLiteral("Keep two"), true);
+    const qint64 c = addFilm(db, QStringLiteral("Other"), false);
+    const qint64 d = addFilm(db, QStringLiteral("Keep four"), true);
+    ASSERT_GT(a, 0);
+
+    // What the site holds and what the profile holds, each read by its own client.
+    const QString siteFile = root + QStringLiteral("include/films.sqlite3");
+    auto siteRows = [&]() -> QString {
+        const QString sql = QStringLiteral("SELECT ID, DateHeureMAJ, TitreVF FROM cvx_movies ORDER BY ID;");
+        if (!mysql)
+            return cvxTest::sqlite3(siteFile, sql);
+        QString text;
+        for (const QStringList& row : MariaDb::sql(sql, base).rows())
+            text += row.join(u'|') + u'\n';
+        return text;
+    };
+    auto localRows = [&](const QString& where) {
+        return cvxTest::sqlite3(
+            file, QStringLiteral("SELECT ID, DateHeureMAJ, TitreVF FROM films %1 ORDER BY ID;").arg(where));
+    };
+    auto poster = [&](qint64 id) {
+        return root + QStringLiteral("posters/Cinovaxel_%1.jpg").arg(id, 5, 10, QLatin1Char('0'));
+    };
+    auto today = [] {
+        return QDate::currentDate().toString(u"MM/dd/yyyy").toUtf8();
+    };
+
+    auto keep = std::make_shared<cvxDBSearch>();
+    ASSERT_TRUE(keep->AddCriteria(QStringLiteral("Texte"), QStringLiteral("TitreVF"), QStringLiteral("Contient"),
+                                  QStringLiteral("Keep"), {}));
+    WPublier w;
+    w.setRecherches({{QStringLiteral("All"), nullptr}, {QStringLiteral("Keep"), keep}}, 0);
+
+    // First run: every film goes.
+    run(w);
+    EXPECT_EQ(siteRows(), localRows({}));
+    EXPECT_TRUE(lines(w.LBProcess).contains(u"Analyse completed. Add : 4, Update : 0, Remove : 0, Up to date : 0 "));
+    EXPECT_TRUE(lines(w.LBProcess).contains(u"Keep one -> added"));
+    EXPECT_EQ(QImage(poster(a)).size(), QSize(150, 225));
+    EXPECT_TRUE(QFile::exists(poster(b)));
+    EXPECT_FALSE(QFile::exists(poster(c)));
+    EXPECT_EQ(cvxTest::readFile(root + QStringLiteral("update.txt")), today());
+    cvxTest::grabToPng(&w, mysql ? QStringLiteral("WPublier-finished-mariadb") : QStringLiteral("WPublier-finished"));
+
+    // Second run on the "Keep" search: b changed, c out of the search, d changed and then deleted
+    // here after the comparison.
+    (void)cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET TitreVF = 'Keep two again', "
+                                                "DateHeureMAJ = '2031-01-02 03:04:05' WHERE ID IN (%1, %2);")
+                                     .arg(b)
+                                     .arg(d));
+    const QString siteD = siteRows().split(u'\n').filter(QRegularExpression(QStringLiteral("^%1\\|").arg(d))).value(0);
+    ASSERT_FALSE(siteD.isEmpty());
+    w.setRecherches({{QStringLiteral("All"), nullptr}, {QStringLiteral("Keep"), keep}}, 1);
+    again(w);
+    run(w, [&] {
+        EXPECT_TRUE(
+            lines(w.LBProcess).contains(u"Analyse completed. Add : 0, Update : 2, Remove : 1, Up to date : 1 "));
+        (void)cvxTest::sqlite3(file, QStringLiteral("DELETE FROM films WHERE ID = %1;").arg(d));
+    });
+    const QStringList log = lines(w.LBProcess);
+    EXPECT_TRUE(log.contains(u"Keep two again -> updated"));
+    EXPECT_TRUE(log.contains(QStringLiteral("ID %1 -> deleted").arg(c)) || log.contains(u"Other -> deleted"));
+    EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^SQL error : "))).size(), 1);
+    EXPECT_EQ(siteRows(), localRows(QStringLiteral("WHERE TitreVF LIKE '%Keep%'")) + siteD + u'\n');
+    EXPECT_FALSE(QFile::exists(poster(c)));
+
+    // Third run, forced: every poster is written again, the stray one goes, and so does d.
+    ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("posters/Cinovaxel_99999.jpg"), "stray"));
+    again(w);
+    run(w, {}, [&] {
+        w.CBForcerMAJ->setChecked(true);
+        EXPECT_EQ(lines(w.LBProcess).last(), u"Ready to publish!");
+    });
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("posters/Cinovaxel_99999.jpg")));
+    EXPECT_TRUE(QFile::exists(poster(a)));
+    EXPECT_TRUE(QFile::exists(poster(b)));
+    EXPECT_FALSE(QFile::exists(poster(d)));
+    EXPECT_EQ(siteRows(), localRows(QStringLiteral("WHERE TitreVF LIKE '%Keep%'")));
+    EXPECT_EQ(cvxTest::readFile(root + QStringLiteral("update.txt")), today());
+
+    // The site's list page shows what was published.
+    if (!mysql) {
+        const QString dom = chromium(server.url(QStringLiteral("index.php")));
+        EXPECT_TRUE(dom.contains(u"Keep one"));
+        EXPECT_TRUE(dom.contains(u"Keep two again"));
+        EXPECT_FALSE(dom.contains(u"Keep four"));
+        EXPECT_TRUE(dom.contains(u"Last updated on " + QString::fromUtf8(today())));
+    }
+
+    // Close ends the window and sends nothing.
+    w.PBPublier->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
+} // namespace
+
+TEST(PublishEndToEnd, SqliteSite)
+{
+    publishEndToEnd(false);
+}
+
+TEST(PublishEndToEnd, MariaDbSite)
+{
+    CVX_REQUIRE_MARIADB();
+    publishEndToEnd(true);
+}
+
+TEST(PublishEndToEnd, FailedRunOffersTheSettingsAgain)
+{
+    const QString root = cvxTest::tempPath(QStringLiteral("site/"));
+    auto g = generator(root, sqliteFields());
+    ASSERT_TRUE(g->GenererFichiers());
+    PhpServer server(root);
+    ASSERT_TRUE(server.running());
+    QString address = server.url();
+    address.chop(1);
+    (void)useProfile(address, QStringLiteral("not-the-code"));
+    WPublier w;
+    w.setRecherches({{QStringLiteral("All"), nullptr}}, 0);
+    w.lancePublication();
+    ASSERT_TRUE(waitFor([&] { return w.PBModifierReglages->isEnabled(); }));
+    EXPECT_EQ(lines(w.LBProcess).mid(lines(w.LBProcess).size() - 3),
+              (QStringList{QStringLiteral("Access identifier incorrect."),
+                           QStringLiteral("Change the settings and start publishing again"),
+                           QStringLiteral("Make sure your FTP software performs transfers in binary mode")}));
+    EXPECT_FALSE(w.PBTraitement->isVisible());
+    EXPECT_FALSE(w.PBPublier->isEnabled());
+    EXPECT_EQ(w.client()->etapeControle, 1);
+    EXPECT_EQ(w.STPubURLSite->text(), address);
+    for (const QString& line : lines(w.LBProcess))
+        EXPECT_FALSE(line.contains(u"not-the-code"));
+    cvxTest::grabToPng(&w, QStringLiteral("WPublier-failed"));
+}
+
+TEST(PublishEndToEnd, OneWindowAtATime)
+{
+    QWidget parent;
+    QPointer<WPublier> first = WPublier::instance(&parent);
+    EXPECT_EQ(WPublier::instance(&parent), first.data());
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    WPublier* second = WPublier::instance(&parent);
+    EXPECT_NE(second, nullptr);
+    delete second;
+}
+
+TEST(PublishEndToEnd, OpeningStartsOneRunAndCancelDropsIt)
+{
+    cvxTest::HttpFixtureServer server;
+    server.on("GET", QStringLiteral("/rest/api.php?rquest=check_server"),
+              cvxTest::HttpReply{200, {}, "{\"status\":\"OK\"}", 0, {}});
+    // The configuration is late: Cancel comes while it is out.
+    server.on("POST", QStringLiteral("/rest/api.php?rquest=get_config"),
+              cvxTest::HttpReply{200, {}, "<html>not JSON</html>", 600, {}});
+    (void)useProfile(server.baseUrl(), QStringLiteral("c0de"));
+    WPublier w;
+    w.setRecherches({{QStringLiteral("All"), nullptr}}, 0);
+    w.show();
+    ASSERT_TRUE(server.waitForRequests(2));
+    EXPECT_EQ(server.requests().at(0).path, "/rest/api.php?rquest=check_server");
+    EXPECT_FALSE(w.TimerLancement->isActive());
+    w.PBAnnuler->click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_FALSE(w.client()->isBusy());
+    const QStringList before = lines(w.LBProcess);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // One run only, and the late answer is never read: no message box, no line.
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(lines(w.LBProcess), before);
+    EXPECT_EQ(before.count(u"Checking webserver access."), 1);
+    EXPECT_EQ(before.last(), u"Checking configuration");
+}
+
+TEST(PublishEndToEnd, AnswerThatIsNoJsonIsShownThenTheRunStops)
+{
+    cvxTest::HttpFixtureServer server;
+    server.on("GET", QStringLiteral("/rest/api.php?rquest=check_server"),
+              cvxTest::HttpReply{200, {}, "{\"status\":\"OK\"}", 0, {}});
+    server.on("POST", QStringLiteral("/rest/api.php?rquest=get_config"),
+              cvxTest::HttpReply{200, {}, "Warning: something\n{\"status\":\"OK\"}", 0, {}});
+    (void)useProfile(server.baseUrl(), QStringLiteral("c0de"));
+    WPublier w;
+    w.setRecherches({{QStringLiteral("All"), nullptr}}, 0);
+    QString shown;
+    auto* watch = new QTimer(&w);
+    QObject::connect(watch, &QTimer::timeout, [&shown, watch] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                shown = box->text();
+                watch->stop();
+                box->accept();
+            }
+        }
+    });
+    watch->start(20);
+    w.lancePublication();
+    ASSERT_TRUE(waitFor([&] { return w.PBModifierReglages->isEnabled(); }));
+    EXPECT_EQ(shown, u"Error in JSON file received");
+    EXPECT_EQ(lines(w.LBProcess).last(), u"Checking configuration");
+    EXPECT_FALSE(w.PBTraitement->isVisible());
+    EXPECT_EQ(w.client()->etapeControle, 1);
+}
