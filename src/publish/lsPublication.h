@@ -117,7 +117,6 @@ CVX_TEXT(lsPublication, kVersionAPIIncorrecte, "The API version is incorrect")
 CVX_TEXT(lsPublication, kVersionAPIIndeterminee, "Could not determine the version of the API")
 CVX_TEXT(lsPublication, kVersionPHPAncienne, "Publishing requires PHP 5 or more")
 
-
 } // namespace lsPublication
 
 // Texts of the site template and its editor.

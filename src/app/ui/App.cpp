@@ -13,7 +13,9 @@
 #include "WGestionScripts.h"
 #include "WMigrationSandbox.h"
 #include "WNouvelleVersion.h"
+#include "WJaquette.h"
 #include "WPrefs3.h"
+#include "WSiteWeb.h"
 #include "WPrefs_Assistant.h"
 #include "WUpdateDatabase.h"
 #include "Window1.h"
@@ -91,6 +93,9 @@ App::App()
     cvxPrefsHook::setApplier([this] {
         AffectePreferences(false);
     });
+    // "Manage templates" in the cover window and in the site template editor.
+    WJaquette::AfficherPreferencesModeles = [](QWidget* parent) { cvxPrefsHook::Ouvrir(parent, 4); };
+    WSiteWeb::SetGererModeles([](QWidget* parent) { cvxPrefsHook::Ouvrir(parent, 5); });
 }
 
 App::~App()
@@ -102,6 +107,8 @@ App::~App()
     if (g_app == this) {
         cvxPrefsHook::setOpener({});
         cvxPrefsHook::setApplier({});
+        WJaquette::AfficherPreferencesModeles = {};
+        WSiteWeb::SetGererModeles({});
         g_app = nullptr;
         qApp->setProperty("cvxApp", QVariant());
     }
