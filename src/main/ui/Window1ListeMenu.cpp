@@ -7,6 +7,7 @@
 #include "MPref2.h"
 #include "MPref2Profils.h"
 #include "MPrefsListe.h"
+#include "WEditionMultiple.h"
 #include "WImprimer.h"
 #include "WWaitUpdate.h"
 #include "cvxAppearance.h"
@@ -78,7 +79,6 @@ bool awaitsItsWindow(const cvxMenuEntry& entry)
     switch (cvxListContextMenu::Dispatch(entry.tag, entry.caption).action) {
     case Action::ModifierColonnes:
     case Action::Sortir:
-    case Action::EditionMultiple:
         return true;
     default:
         return false;
@@ -246,10 +246,12 @@ void Window1::LBListe_MenuAction(const cvxListContextMenu::Choice& choice)
     case Action::Exporter:
         OuvrirExportation(true);
         break;
-    // Their windows (preferences, take-out, multiple edit) are not part of the program yet.
+    case Action::EditionMultiple:
+        EditionMultiple_Action();
+        break;
+    // Their windows (preferences, take-out) are not part of the program yet.
     case Action::ModifierColonnes:
     case Action::Sortir:
-    case Action::EditionMultiple:
     case Action::None:
         break;
     }
@@ -295,6 +297,16 @@ void Window1::ChoisirReglage(const QString& nom)
     StatusBar->setCenterMessage(Commun::LibelleDynamique(lsCommuns::kCompteursBarreEtat(),
                                                          QString::number(LBListe->model()->rowCount()),
                                                          QString::number(Commun::gNbDVDBase)));
+}
+
+void Window1::EditionMultiple_Action()
+{
+    MemoriseSelection();
+    if (!Commun::currentDB || Commun::currentDB->selectedID.size() < 2)
+        return;
+    WEditionMultiple::Afficher(this);
+    // Cancelled, stopped or run to the end: the rows show what the database holds now.
+    MettreAJourSelection();
 }
 
 void Window1::MemoriseSelection()
