@@ -129,10 +129,12 @@ TEST_F(UpdateDatabase, OpensReadyAndRepairsOnUpdate)
             dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
             const QPalette light = QApplication::palette();
             QApplication::setPalette(dark);
+            w.setPalette(dark);
             cvxAppearance::setDarkModeOverride(true);
             EXPECT_FALSE(cvxTest::grabToPng(&w, QStringLiteral("WUpdateDatabase-dark")).isEmpty());
             cvxAppearance::setDarkModeOverride(std::nullopt);
             QApplication::setPalette(light);
+            w.setPalette(light);
         }
 
         update(w, stop);

@@ -115,7 +115,15 @@ TEST(Affiche, ShowsThePictureAtFullSizeAndScrollsTheRest)
         EXPECT_EQ(w.size(), QSize(316, 501));
         EXPECT_EQ(w.ScrollBarH->maximum(), 0);
         EXPECT_EQ(w.ScrollBarV->maximum(), 0);
-        cvxTest::grabToPng(&w, QStringLiteral("WAffiche-small"));
+        cvxTest::grabToPng(&w, QStringLiteral("WAffiche-small-light"));
+        const QPalette clair = QApplication::palette();
+        QPalette sombre(QColor(0x30, 0x30, 0x30), QColor(0x25, 0x25, 0x25));
+        sombre.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
+        QApplication::setPalette(sombre);
+        w.setPalette(sombre);
+        cvxTest::grabToPng(&w, QStringLiteral("WAffiche-small-dark"));
+        QApplication::setPalette(clair);
+        w.setPalette(clair);
         QTest::mouseClick(w.Canvas1, Qt::LeftButton, {}, QPoint(20, 20));
         EXPECT_FALSE(w.isVisible());
     });

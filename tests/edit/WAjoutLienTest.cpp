@@ -182,10 +182,12 @@ TEST(AjoutLien, ColoursTellAPathFromNoSelection)
     sombre.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
     sombre.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
     QApplication::setPalette(sombre);
+    f.setPalette(sombre);
     cvxAppearance::setDarkModeOverride(true);
     cvxTest::grabToPng(&f, QStringLiteral("WAjoutLien-file-dark"));
     cvxAppearance::setDarkModeOverride(std::nullopt);
     QApplication::setPalette(clair);
+    f.setPalette(clair);
 }
 
 // The folder picker: titled, with its own action caption; a cancel clears the earlier choice.

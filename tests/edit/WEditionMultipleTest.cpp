@@ -178,10 +178,12 @@ void grabLightAndDark(QWidget* w, const QString& name)
     dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
     dark.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
     QApplication::setPalette(dark);
+    w->setPalette(dark);
     cvxAppearance::setDarkModeOverride(true);
     EXPECT_FALSE(cvxTest::grabToPng(w, name + QStringLiteral("-dark")).isEmpty());
     cvxAppearance::setDarkModeOverride(std::nullopt);
     QApplication::setPalette(light);
+    w->setPalette(light);
 }
 
 } // namespace

@@ -109,6 +109,17 @@ TEST_F(ReduireTailleImage, ProposesSixHundredAndShowsEachChoice)
     EXPECT_EQ(fenetre.STApres->text(), tailleAttendue(affiche(600, 900)));
     fenetre.show();
     cvxTest::grabToPng(&fenetre, QStringLiteral("WReduireTailleImage-light"));
+    {
+        const QPalette clair = QApplication::palette();
+        QPalette sombre(QColor(0x30, 0x30, 0x30), QColor(0x25, 0x25, 0x25));
+        sombre.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+        sombre.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
+        QApplication::setPalette(sombre);
+        fenetre.setPalette(sombre);
+        cvxTest::grabToPng(&fenetre, QStringLiteral("WReduireTailleImage-dark"));
+        QApplication::setPalette(clair);
+        fenetre.setPalette(clair);
+    }
 
     const MenuVu premier = choisir(fenetre, QStringLiteral("Do nothing"));
     EXPECT_EQ(premier.entrees, (QStringList{"Do nothing", "-", "Reduce width to 400 pixels", "Reduce width to 600 pixels",

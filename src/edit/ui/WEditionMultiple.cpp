@@ -125,6 +125,7 @@ void WEditionMultiple::CreateControls()
     EFCommentaires->setAcceptRichText(false);
     ligne(info, CBCCommentaires, etiquette(GBInformationsFilm, "STCommentaires", lsDB::kDBCommentaires()),
           EFCommentaires);
+    info->itemAtPosition(info->rowCount() - 1, 0)->setAlignment(Qt::AlignTop);
     info->itemAtPosition(info->rowCount() - 1, 1)->setAlignment(Qt::AlignRight | Qt::AlignTop);
     CBCNote = caseApplication(GBInformationsFilm, Note, "CBCNote");
     auto* note = new QWidget(GBInformationsFilm);
