@@ -5,29 +5,38 @@
 
 namespace cvxFlagRepair {
 
-QStringList Run(const cvxProfileDatabase& profile)
+QString Outcome::errorLine() const
 {
-    const auto failure = [](const QString& message) -> QString {
-        return lscvxDB::kErreurLorsDeLaMiseAJour() + QStringLiteral(" : ") + message;
-    };
+    QString line = lscvxDB::kErreurLorsDeLaMiseAJour() + QStringLiteral(" : ");
+    if (code != 0)
+        line += QStringLiteral("[") + QString::number(code) + QStringLiteral("] ");
+    return line + message;
+}
+
+Outcome Run(const cvxProfileDatabase& profile)
+{
+    Outcome outcome;
     cvxDatabase db;
     const cvxDatabase::ErrorCodes answer = profile.Connect(db);
-    if (db.errorCode() != 0)
-        return {failure(db.errorMessage())};
-    switch (answer) {
-    case cvxDatabase::DBOk:
-        return {lscvxDB::kAJour()};
-    case cvxDatabase::DBIntegrityError:
-        break;
-    default:
-        // An old table is upgraded elsewhere; its flags were not checked.
-        return {failure(lscvxDB::kAncienFormat())};
+    if (db.errorCode() != 0) {
+        outcome.code = db.errorCode();
+        outcome.message = db.errorMessage();
+        return outcome;
+    }
+    // An old table gets its new columns at start-up first; its flags are not this repair's.
+    if (answer == cvxDatabase::DBOldFormat) {
+        outcome.message = lscvxDB::kAncienFormat();
+        return outcome;
     }
     QStringList lines = db.UpdateDBIntegrity();
-    if (db.errorCode() != 0)
-        return {failure(db.errorMessage())};
-    lines.append(lscvxDB::kLaBaseAEteMiseAJour());
-    return lines;
+    if (db.errorCode() != 0) {
+        // Rolled back: none of the lines stands for a change kept.
+        outcome.code = db.errorCode();
+        outcome.message = db.errorMessage();
+        return outcome;
+    }
+    outcome.lines = lines;
+    return outcome;
 }
 
 } // namespace cvxFlagRepair

@@ -1,6 +1,8 @@
 #include "App.h"
 #include "AppTestSupport.h"
+#include "CCProcess.h"
 #include "CommunGlobals.h"
+#include "WUpdateDatabase.h"
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "WAbout.h"
@@ -352,25 +354,31 @@ TEST(Startup, DamagedFlagsAreRepairedInTheUpgradeWindowOnceTheMainWindowShows)
     App app;
     Told told;
     QStringList lines;
+    QString untouched;
     DialogAnswerer answerer(answerAndNote(told,
-                                          [&lines](QDialog* dialog) {
-                                              if (dialog->objectName() != u"WUpdateDatabase")
+                                          [&lines, &untouched, &path](QDialog* dialog) {
+                                              auto* w = qobject_cast<WUpdateDatabase*>(dialog);
+                                              if (!w)
                                                   return;
-                                              auto* close = dialog->findChild<QPushButton*>(QStringLiteral("PBFermer"));
-                                              for (int i = 0; i < 500 && !close->isEnabled(); ++i)
+                                              // It opens ready: nothing runs before Update.
+                                              EXPECT_EQ(w->ProcessContainer()->PBOk()->text(), u"Update");
+                                              EXPECT_EQ(w->LBMessages->count(), 0);
+                                              untouched = sqlite3(path, QStringLiteral("SELECT FilmVu FROM films WHERE TitreVF = 'Alien';")).trimmed();
+                                              w->ProcessContainer()->PBOk()->click();
+                                              for (int i = 0; i < 1000 && !w->ProcessFinished(); ++i)
                                                   QTest::qWait(10);
-                                              auto* list = dialog->findChild<QListWidget*>(QStringLiteral("LBProcess"));
-                                              for (int i = 0; i < list->count(); ++i)
-                                                  lines << list->item(i)->text();
-                                              close->click();
+                                              for (int i = 0; i < w->LBMessages->count(); ++i)
+                                                  lines << w->LBMessages->item(i)->text();
+                                              w->ProcessContainer()->PBOk()->click();
                                           }),
                             [&app] { return mainWindowShown(app); });
     ASSERT_TRUE(app.start());
 
     ASSERT_EQ(answerer.names(), QStringList{QStringLiteral("WUpdateDatabase")});
     EXPECT_TRUE(answerer.seen()[0].mainWindowShown);
-    ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(lines.last(), QStringLiteral("Database updated"));
+    EXPECT_EQ(untouched, QStringLiteral("oui"));
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines.last(), QStringLiteral("Field 'Movie seen' = 'NON'"));
     EXPECT_EQ(sqlite3(path, QStringLiteral("SELECT FilmVu FROM films WHERE TitreVF = 'Alien';")).trimmed(),
               QStringLiteral("OUI"));
     EXPECT_FALSE(Commun::gPreferencesIncorrectes);

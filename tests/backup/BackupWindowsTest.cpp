@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -231,4 +233,67 @@ TEST_F(BackupWindows, MigrationCopiesTickedProfilesAndRecordsTheRun)
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(global("sauvegarde_frequence"), QStringLiteral("30"));
     EXPECT_FALSE(MPref2::AsBoolean(MPref2::PreferencesGetGlobalValue(QStringLiteral("sauvegarde_auto"))));
+}
+
+// The folder dialog starts in the last run's folder while it exists, else in Documents; the list
+// is locked and deselected while it is open.
+TEST_F(BackupWindows, FolderDialogStartsInTheLastFolderElseDocuments)
+{
+    const QString documents = cvxTest::homeDir() + QStringLiteral("/Documents");
+    QDir().mkpath(documents);
+    const QString gone = cvxTest::tempPath(QStringLiteral("gone/"));
+    QDir().mkpath(gone);
+    QDir(gone).removeRecursively();
+    struct Cas
+    {
+        QString stored;
+        QString start;
+    } const cas[] = {
+        {QDir::toNativeSeparators(folder), folder},
+        {QString(), documents},
+        {QDir::toNativeSeparators(gone), documents},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.stored.toStdString());
+        MPref2::PreferencesSetGlobalValue(QStringLiteral("repertoire_sauvegarde"), c.stored);
+        WBackup w;
+        QString start;
+        bool locked = false;
+        w.chooseFolder = [&](QWidget*, const QString& s) {
+            start = s;
+            locked = !w.LBBackup->isEnabled() && !w.CBSauvegardeAuto->isEnabled() &&
+                     !w.PMFrequenceSauvegarde->isEnabled() && w.LBBackup->selectedItems().isEmpty();
+            return QString();
+        };
+        w.show();
+        w.LBBackup->setCurrentItem(w.LBBackup->topLevelItem(1));
+        w.ProcessContainer()->PBOk()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&w] { return w.ProcessFinished(); }, 10000));
+        EXPECT_EQ(QDir::cleanPath(start), QDir::cleanPath(c.start));
+        EXPECT_TRUE(locked);
+        EXPECT_TRUE(w.LBBackup->isEnabled());
+        // Cancelled: the setting stays as it was.
+        EXPECT_EQ(global("repertoire_sauvegarde"), c.stored);
+    }
+}
+
+// The platform dialog as the window builds it: its captions and its start folder.
+TEST_F(BackupWindows, FolderDialogShowsItsCaptions)
+{
+    WBackup w;
+    QString title, accept, prompt, start;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        title = d->windowTitle();
+        accept = d->labelText(QFileDialog::Accept);
+        prompt = d->labelText(QFileDialog::LookIn);
+        start = d->directory().absolutePath();
+        d->reject();
+    });
+    EXPECT_TRUE(w.chooseFolder(&w, folder).isEmpty());
+    EXPECT_EQ(title, u"Backup");
+    EXPECT_EQ(accept, u"Backup");
+    EXPECT_EQ(prompt, u"Select backup directory");
+    EXPECT_EQ(QDir::cleanPath(start), QDir::cleanPath(folder));
 }

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+// Failures print texts as texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 cvxProfileDatabase sqliteProfile(const QString& path)
@@ -16,7 +22,12 @@ cvxProfileDatabase sqliteProfile(const QString& path)
 
 } // namespace
 
-// The window lists what was committed and ends with the outcome; a failure reads as one.
+const QStringList kFiveLines = {
+    QStringLiteral("Field 'Mark as 'Out'' = 'OUI'"), QStringLiteral("Field 'Mark as 'Out'' = 'NON'"),
+    QStringLiteral("Field 'Mark as 'Out''"), QStringLiteral("Field 'Currently lend' = 'NON'"),
+    QStringLiteral("Field 'Movie seen' = 'NON'")};
+
+// The lines come only from a committed repair; a failure is one error line and changes nothing.
 TEST(FlagRepair, ListsOnlyWhatWasCommittedAndTellsFailuresAsSuch)
 {
     struct Case
@@ -24,22 +35,20 @@ TEST(FlagRepair, ListsOnlyWhatWasCommittedAndTellsFailuresAsSuch)
         const char* name;
         const char* setup; // run on a new film database; nullptr: no file at all
         QStringList lines;
+        const char* error; // the error line, or nullptr
         const char* flagsAfter; // Sortie|PretEnCours|FilmVu through the sqlite3 shell
     } const cases[] = {
         {"sound", "INSERT INTO films (TitreVF, Sortie, PretEnCours, FilmVu) VALUES ('A', 'NON', 'OUI', 'NON');",
-         {QStringLiteral("Up to date")}, "NON|OUI|NON\n"},
+         kFiveLines, nullptr, "NON|OUI|NON\n"},
         {"damaged", "INSERT INTO films (TitreVF, Sortie, PretEnCours, FilmVu) VALUES ('A', 'Sorti', 'x', 'oui');",
-         {QStringLiteral("Field 'Mark as 'Out'' = 'OUI'"), QStringLiteral("Field 'Mark as 'Out'' = 'NON'"),
-          QStringLiteral("Field 'Mark as 'Out''"), QStringLiteral("Field 'Currently lend' = 'NON'"),
-          QStringLiteral("Field 'Movie seen' = 'NON'"), QStringLiteral("Database updated")},
-         "OUI|NON|OUI\n"},
+         kFiveLines, nullptr, "OUI|NON|OUI\n"},
         {"refused",
          "INSERT INTO films (TitreVF, Sortie, PretEnCours, FilmVu) VALUES ('A', 'Sorti', 'x', 'oui');"
          "CREATE TRIGGER refuse BEFORE UPDATE OF FilmVu ON films BEGIN SELECT RAISE(ABORT, 'refused'); END;",
-         {QStringLiteral("Error while updating : refused Unable to fetch row")}, "Sorti|x|oui\n"},
-        {"old format", "ALTER TABLE films DROP COLUMN MediaType;",
-         {QStringLiteral("Error while updating : This Cinovaxel database is in old format")}, ""},
-        {"missing", nullptr, {QStringLiteral("Error while updating : The file was not found")}, nullptr},
+         {}, "Error while updating : [1811] refused Unable to fetch row", "Sorti|x|oui\n"},
+        {"old format", "ALTER TABLE films DROP COLUMN MediaType;", {},
+         "Error while updating : This Cinovaxel database is in old format", ""},
+        {"missing", nullptr, {}, "Error while updating : [1] The file was not found", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -51,7 +60,12 @@ TEST(FlagRepair, ListsOnlyWhatWasCommittedAndTellsFailuresAsSuch)
             ASSERT_EQ(code, 0) << message.toStdString();
             cvxTest::sqlite3(path, QString::fromUtf8(c.setup));
         }
-        EXPECT_EQ(cvxFlagRepair::Run(sqliteProfile(path)), c.lines);
+        const cvxFlagRepair::Outcome outcome = cvxFlagRepair::Run(sqliteProfile(path));
+        EXPECT_EQ(outcome.lines, c.lines);
+        EXPECT_EQ(outcome.ok(), c.error == nullptr);
+        if (c.error) {
+            EXPECT_EQ(outcome.errorLine(), QString::fromUtf8(c.error));
+        }
         if (c.flagsAfter) {
             EXPECT_EQ(cvxTest::sqlite3(path, QStringLiteral("SELECT Sortie, PretEnCours, FilmVu FROM films;")),
                       QString::fromLatin1(c.flagsAfter));

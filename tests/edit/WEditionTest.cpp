@@ -120,7 +120,7 @@ protected:
                 boite->accept();
             } else if (modal->inherits("WReduireTailleImage")) {
                 // Its one way out: reduce to the width it proposes.
-                modal->findChild<QToolButton*>(QStringLiteral("BBReduireAffiche"))->click();
+                modal->findChild<QPushButton*>(QStringLiteral("PBReduire"))->click();
             }
         });
         repondeur.start(10);

@@ -12,6 +12,8 @@
 #include "cvxTextArea.h"
 
 #include <QBuffer>
+#include <QPushButton>
+#include <QTimer>
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -70,9 +72,6 @@ protected:
     void TearDown() override
     {
         repondeur.stop();
-        for (QWidget* fenetre : QApplication::topLevelWidgets())
-            if (qobject_cast<WAffiche*>(fenetre) != nullptr)
-                delete fenetre;
         LookupWindow::TearDown();
     }
 
@@ -239,23 +238,34 @@ TEST_F(LookupReview, ThePostersOpenInTheViewerAndTheMenuOffersTheOthers)
     WRechercheInternet* w = ouvrirListe({second, premier});
     EXPECT_EQ(w->STTailleImageActuelle->text().section(u'\n', 0, 0), QStringLiteral("300x450"));
     EXPECT_EQ(ligne(w, "Affiche")->checkState(0), Qt::Unchecked);
+    // The viewer is modal: look at it while it shows, then close it.
+    QString titre;
+    QSize taille;
+    const auto regarder = [&](const char* capture) {
+        QTimer::singleShot(0, [&titre, &taille, capture] {
+            WAffiche* viewer = WAffiche::instance();
+            ASSERT_NE(viewer, nullptr);
+            titre = viewer->windowTitle();
+            taille = viewer->image.size();
+            if (capture)
+                cvxTest::grabToPng(viewer, QString::fromLatin1(capture));
+            viewer->PushButton1->click();
+        });
+    };
+    regarder("lookup-poster-viewer");
     QTest::mouseClick(w->CAfficheActuelle, Qt::LeftButton, {}, QPoint(5, 5));
-    ASSERT_NE(WAffiche::instance(), nullptr);
-    EXPECT_EQ(WAffiche::instance()->windowTitle(), QStringLiteral("Cœur Vaillant"));
-    EXPECT_EQ(WAffiche::instance()->Image->pixmap().size(), QSize(300, 450));
-    cvxTest::grabToPng(WAffiche::instance(), QStringLiteral("lookup-poster-viewer"));
-    WAffiche::instance()->close();
+    EXPECT_EQ(titre, QStringLiteral("Cœur Vaillant"));
+    EXPECT_EQ(taille, QSize(300, 450));
+    EXPECT_EQ(WAffiche::instance(), nullptr);
     choisirLePremier(w);
     cvxTest::grabToPng(w, QStringLiteral("lookup-review-both-posters"));
     ASSERT_TRUE(w->PMListeAffiches->isVisible());
     EXPECT_EQ(w->PMListeAffiches->text(), QStringLiteral("3 poster(s)"));
 
+    regarder(nullptr);
     QTest::mouseClick(w->CAfficheInternet, Qt::LeftButton, {}, QPoint(5, 5));
-    WAffiche* viewer = WAffiche::instance();
-    ASSERT_TRUE(viewer->isVisible());
-    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Matrix"));
-    EXPECT_EQ(viewer->Image->pixmap().size(), QSize(40, 60));
-    viewer->close();
+    EXPECT_EQ(titre, QStringLiteral("Matrix"));
+    EXPECT_EQ(taille, QSize(40, 60));
 
     QStringList entrees;
     QTimer timer;

@@ -2,7 +2,10 @@
 #include "MPref2.h"
 #include "MPref2Profils.h"
 #include "MPrefsListe.h"
+#include "WEditionMultiple.h"
 #include "WJaquette.h"
+#include "cvxButton.h"
+#include "cvxComboBox.h"
 #include "WWaitUpdate.h"
 #include "Window1.h"
 #include "cvxBuiltInSearches.h"
@@ -176,8 +179,8 @@ TEST_F(ListeMenu, RightClickShowsTheMenuOfTheSelection)
         picture = cvxTest::grabToPng(menu, QStringLiteral("Window1ListeMenu-two-films"));
         menu->close();
     }});
-    // Commands whose windows are not in the program yet are shown disabled.
-    EXPECT_EQ(structure, QStringLiteral("Display | [Multiple edit] | [With the 2 movie(s) selected:] Remove Print "
+    // Every command's window is in the program: only the heading line is disabled.
+    EXPECT_EQ(structure, QStringLiteral("Display | Multiple edit | [With the 2 movie(s) selected:] Remove Print "
                                         "Export Internet Cover Mark as seen Rate movie(s) Lend today to "
                                         "Copy movie(s) to Move movie(s) to"));
     EXPECT_FALSE(picture.isEmpty());
@@ -511,4 +514,59 @@ TEST_F(ListeMenu, PrintStoresTheColumnWidthsIntoTheDefaultSetting)
             .trimmed();
     EXPECT_TRUE(widths.startsWith(QStringLiteral("137"))) << widths.toStdString();
     EXPECT_EQ(widths.count(QLatin1Char(',')) + 1, window->LBListe->horizontalHeader()->count());
+}
+
+namespace {
+
+// Types a genre into the multiple edit once it shows and runs OK; notes the header it showed.
+void genreDansEditionMultiple(const QString& genre, QString* entete)
+{
+    QTimer::singleShot(50, [genre, entete] {
+        auto* w = qobject_cast<WEditionMultiple*>(QApplication::activeModalWidget());
+        if (!w) {
+            genreDansEditionMultiple(genre, entete);
+            return;
+        }
+        *entete = w->STMessageEntete->text();
+        w->CBGenre->setEditText(genre);
+        w->PBOK->click();
+    });
+}
+
+// The Genre cell of each row as the list shows it, or the database's when the list has no such column.
+QStringList genres(Window1* window, const QString& file)
+{
+    QAbstractItemModel* model = window->LBListe->model();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->headerData(c, Qt::Horizontal).toString() != u"Genre")
+            continue;
+        QStringList l;
+        for (int r = 0; r < model->rowCount(); ++r)
+            l << model->index(r, c).data().toString();
+        return l;
+    }
+    return cvxTest::sqlite3(file, QStringLiteral("SELECT Genre FROM films ORDER BY ID;")).trimmed().split(u'\n');
+}
+
+} // namespace
+
+TEST_F(ListeMenu, MultipleEditFromTheMenuAndTheEditButton)
+{
+    select({0, 2});
+    QString entete;
+    genreDansEditionMultiple(QStringLiteral("Drame"), &entete);
+    rightClick({[](QMenu* menu) { choose(menu, QStringLiteral("Multiple edit")); }});
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 10000));
+    EXPECT_EQ(entete, u"With the 2 movie(s) selected:");
+    EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT Genre FROM films ORDER BY ID;")),
+              QStringLiteral("Drame\n\nDrame\n"));
+
+    // Three films and the toolbar's edit button: the three rows show the genre afterwards.
+    select({0, 1, 2});
+    genreDansEditionMultiple(QStringLiteral("Western"), &entete);
+    QTest::mouseClick(window->cvxButtonEditer, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(entete, u"With the 3 movie(s) selected:");
+    EXPECT_EQ(genres(window, file("Films")), (QStringList{"Western", "Western", "Western"}));
+    EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT Genre FROM films ORDER BY ID;")),
+              QStringLiteral("Western\nWestern\nWestern\n"));
 }

@@ -264,8 +264,7 @@ void App::InitialiserFenetrePrincipale()
     if (answer == cvxDatabase::DBIntegrityError) {
         if (!w->isVisible())
             w->show();
-        WUpdateDatabase::instance()->Lancer();
-        WUpdateDatabase::instance()->exec();
+        WUpdateDatabase::Afficher(w);
     }
 
     w->currentDBRecord = std::make_shared<cvxDBRecord>();

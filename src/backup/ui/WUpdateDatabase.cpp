@@ -1,54 +1,109 @@
 #include "WUpdateDatabase.h"
 
+#include "LBProcess.h"
+#include "MPref2Texts.h"
 #include "cvxFlagRepair.h"
 #include "cvxProfileDatabase.h"
+#include "cvxTopTitle.h"
 #include "lsCommuns.h"
 #include "lscvxDB.h"
 
-#include <QListWidget>
-#include <QPointer>
-#include <QPushButton>
-#include <QtConcurrent>
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QStyle>
 
-WUpdateDatabase* WUpdateDatabase::instance()
+namespace {
+
+// The platform's caution icon, 30 x 30.
+class CautionIcon : public QWidget
 {
-    static QPointer<WUpdateDatabase> window;
-    if (!window)
-        window = new WUpdateDatabase;
-    return window;
-}
+public:
+    using QWidget::QWidget;
 
-WUpdateDatabase::WUpdateDatabase()
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this);
+        painter.drawPixmap(0, 0, icon.pixmap(size()));
+    }
+};
+
+} // namespace
+
+WUpdateDatabase::WUpdateDatabase(QWidget* parent)
+    : ProcessWindow(parent)
 {
     setObjectName(QStringLiteral("WUpdateDatabase"));
-    setWindowTitle(lscvxDB::kMettreAJour());
+    setWindowTitle(MPref2::kBaseDeDonnees());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
-    setFixedSize(520, 320);
-    LBProcess = new QListWidget(this);
-    LBProcess->setObjectName(QStringLiteral("LBProcess"));
-    LBProcess->setGeometry(20, 20, 480, 240);
-    PBFermer = new QPushButton(lsCommuns::kFermer(), this);
-    PBFermer->setObjectName(QStringLiteral("PBFermer"));
-    PBFermer->setGeometry(400, 278, 100, 28);
-    connect(PBFermer, &QPushButton::clicked, this, &QDialog::accept);
-    connect(&m_watcher, &QFutureWatcher<QStringList>::finished, this, &WUpdateDatabase::Termine);
+    setFixedSize(850, 356);
+
+    CTopTitle = new cvxTopTitle(this);
+    CTopTitle->setObjectName(QStringLiteral("CTopTitle"));
+    CTopTitle->setCaption(MPref2::kBaseDeDonnees());
+    CTopTitle->setTextColor(Qt::white);
+    CTopTitle->setGeometry(0, 0, 850, 45);
+
+    CCautionIcon = new CautionIcon(this);
+    CCautionIcon->setObjectName(QStringLiteral("CCautionIcon"));
+    CCautionIcon->setGeometry(20, 62, 30, 30);
+    Label1 = new QLabel(lscvxDB::kAncienFormat(), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(66, 62, 764, 20);
+    Label2 = new QLabel(lscvxDB::kLaBaseDoitEtreMiseAJour(), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(66, 98, 764, 20);
+
+    STMessages = new QLabel(lsCommuns::kMessages(), this);
+    STMessages->setObjectName(QStringLiteral("STMessages"));
+    STMessages->setGeometry(20, 148, 300, 20);
+    LBMessages = new LBProcess(this);
+    LBMessages->setObjectName(QStringLiteral("LBMessages"));
+    LBMessages->setGeometry(20, 170, 810, 136);
+    LBMessages->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
-void WUpdateDatabase::Lancer()
+void WUpdateDatabase::Afficher(QWidget* parent)
 {
-    LBProcess->clear();
-    PBFermer->setEnabled(false);
-    m_watcher.setFuture(QtConcurrent::run(cvxFlagRepair::Run, cvxProfileDatabase::FromPreferences()));
+    WUpdateDatabase window(parent);
+    window.exec();
 }
 
-void WUpdateDatabase::reject()
+void WUpdateDatabase::Open()
 {
-    if (!m_watcher.isRunning())
-        QDialog::reject();
+    SetProcessButtonDefaultLabel(lscvxDB::kMettreAJour());
+    ProcessButtonCloseLabel = lsCommuns::kFermer();
+    ProcessButtonCancelLabel = lsCommuns::kAnnuler();
+    SetProcessStartButtonEnabled(true);
+    ProcessCloseButtonOnFinish = true;
+    ProcessCloseButtonOnCancel = true;
+    SetProcessListBox(LBMessages);
 }
 
-void WUpdateDatabase::Termine()
+ProcessWindow::ProcessThreadAction WUpdateDatabase::ProcessWillStart()
 {
-    LBProcess->addItems(m_watcher.result());
-    PBFermer->setEnabled(true);
+    // The worker gets the profile's settings, read here, and connects on its own thread. It never
+    // looks at the stop request: a repair is all or nothing.
+    return [profile = cvxProfileDatabase::FromPreferences()](const cvxProcessReporter& reporter) {
+        const cvxFlagRepair::Outcome outcome = cvxFlagRepair::Run(profile);
+        if (!outcome.ok()) {
+            reporter.ProcessAddMessage(outcome.errorLine(), Process::Error);
+            return;
+        }
+        for (const QString& line : outcome.lines)
+            reporter.ProcessAddMessage(line, Process::OK);
+    };
+}
+
+void WUpdateDatabase::ProcessCancelPushed()
+{
+    accept();
+}
+
+void WUpdateDatabase::ProcessClosePushed()
+{
+    accept();
 }

@@ -1,32 +1,36 @@
 #pragma once
 
-#include <QDialog>
-#include <QFutureWatcher>
-#include <QStringList>
+#include "CCProcess.h"
+#include "LBProcess.h"
+#include "ProcessWindow.h"
 
-class QListWidget;
-class QPushButton;
+class QLabel;
+class QWidget;
+class cvxTopTitle;
 
-// Repairs the flag columns of the active profile's database in a worker, on a connection of its
-// own, and lists what it did. Close is offered once the work has ended.
-class WUpdateDatabase : public QDialog
+// The database upgrade window: warns that the flag columns are in an old form and, on Update,
+// repairs them in a worker on a connection of its own, listing each repair. Cancel leaves the
+// database as it is. Each opening is a new window.
+class WUpdateDatabase : public ProcessWindow
 {
     Q_OBJECT
 
 public:
-    [[nodiscard]] static WUpdateDatabase* instance();
+    explicit WUpdateDatabase(QWidget* parent = nullptr);
 
-    QListWidget* LBProcess = nullptr;
-    QPushButton* PBFermer = nullptr;
+    // Shows the window modally, ready, and returns once it is closed.
+    static void Afficher(QWidget* parent);
 
-    // Starts the repair; exec() then waits for the user to close the window.
-    void Lancer();
-    // Not while the repair runs.
-    void reject() override;
+    cvxTopTitle* CTopTitle = nullptr;
+    LBProcess* LBMessages = nullptr;
+    QLabel* STMessages = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QWidget* CCautionIcon = nullptr;
 
-private:
-    WUpdateDatabase();
-    void Termine();
-
-    QFutureWatcher<QStringList> m_watcher;
+protected:
+    void Open() override;
+    ProcessThreadAction ProcessWillStart() override;
+    void ProcessCancelPushed() override;
+    void ProcessClosePushed() override;
 };

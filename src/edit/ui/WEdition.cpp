@@ -1,4 +1,7 @@
 #include "WEdition.h"
+
+#include "WAffiche.h"
+#include "WAjoutLien.h"
 #include "WRechercheInternet.h"
 
 #include "CommunGlobals.h"
@@ -275,9 +278,6 @@ void WEdition::_CreateControls1()
     BBLireLienFilm = biseau("BBLireLienFilm", 723, 549, cvxPictures::BB_Visualiser(), "Lire le film", false);
     BBEditerLienFilm = biseau("BBEditerLienFilm", 757, 549, cvxPictures::BB_Editer(), "Editer le chemin du film", true);
     BBEffacerLienFilm = biseau("BBEffacerLienFilm", 790, 549, cvxPictures::BB_Annuler(), nullptr, false);
-    // The link editor is not in the program yet: the edit buttons stay off until it is.
-    BBEditerBA->setEnabled(false);
-    BBEditerLienFilm->setEnabled(false);
 
     GBEntree = creer<QGroupBox>(entreeSortie, "GBEntree", 66, 216, 722, 130);
     GBEntree->setTitle(lsPrincipal::kEntree());
@@ -824,8 +824,11 @@ void WEdition::BBLireBA_Action()
 
 void WEdition::BBEditerBA_Action()
 {
-    // The link editor is not in the program yet; its button stays off.
     sModifierMedia = QStringLiteral("BA");
+    if (const auto lien = WAjoutLien::Editer(sModifierMedia, {sBAType, EFBAChemin->text()}, this)) {
+        sBAType = lien->type;
+        EFBAChemin->setText(lien->chemin);
+    }
     EFBAChemin_TextChange();
 }
 
@@ -843,6 +846,10 @@ void WEdition::BBLireLienFilm_Action()
 void WEdition::BBEditerLienFilm_Action()
 {
     sModifierMedia = QStringLiteral("Film");
+    if (const auto lien = WAjoutLien::Editer(sModifierMedia, {sMediaType, EFMediaChemin->text()}, this)) {
+        sMediaType = lien->type;
+        EFMediaChemin->setText(lien->chemin);
+    }
     EFMediaChemin_TextChange();
 }
 
@@ -871,9 +878,12 @@ void WEdition::CBVendu_Action()
 
 bool WEdition::CAfficheEdition_MouseDown(int, int)
 {
-    // A contextual click goes on to the menu. The poster viewer is not in the program yet, so
-    // a plain press shows nothing more.
-    return !(QApplication::mouseButtons() & Qt::RightButton);
+    // A contextual click goes on to the menu.
+    if (QApplication::mouseButtons() & Qt::RightButton)
+        return false;
+    if (!image.isNull())
+        WAffiche::Afficher(image, EFTitreVF->text(), this);
+    return true;
 }
 
 void WEdition::CAfficheEdition_ConstructContextualMenu(const QPoint& position)
@@ -953,7 +963,8 @@ void WEdition::PBAnnuler_Action()
 
 void WEdition::CAffiche_MouseDown(int, int)
 {
-    // Opens the poster viewer once the program has it.
+    if (!image.isNull())
+        WAffiche::Afficher(image, EFTitreVF->text(), this);
 }
 
 void WEdition::cvxButton1_Action()

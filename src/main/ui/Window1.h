@@ -216,6 +216,8 @@ public:
     void PreterSelection(const QString& emprunteur);
     // Reads the selected rows' films again, rewrites their rows, sorts, and recounts.
     void MettreAJourSelection();
+    // The multiple-film edit on the selected films, then their rows read again.
+    void EditionMultiple_Action();
     // The films of selectedID into another profile's database.
     void CopierSelection(const QString& profil);
     void DeplacerSelection(const QString& profil);

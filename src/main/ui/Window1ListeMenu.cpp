@@ -8,6 +8,7 @@
 #include "MPref2.h"
 #include "MPref2Profils.h"
 #include "MPrefsListe.h"
+#include "WEditionMultiple.h"
 #include "WImprimer.h"
 #include "WWaitUpdate.h"
 #include "cvxAppearance.h"
@@ -72,18 +73,6 @@ double fontSize(const QFont& font)
     return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
 }
 
-// Commands whose windows are not part of the program yet: shown, but not offered.
-bool awaitsItsWindow(const cvxMenuEntry& entry)
-{
-    using Action = cvxListContextMenu::Action;
-    switch (cvxListContextMenu::Dispatch(entry.tag, entry.caption).action) {
-    case Action::EditionMultiple:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void fill(QMenu* menu, const cvxMenuEntry& parent)
 {
     for (const cvxMenuEntry& entry : parent.children) {
@@ -102,7 +91,7 @@ void fill(QMenu* menu, const cvxMenuEntry& parent)
         }
         QAction* action = menu->addAction(QIcon(entry.icon), text);
         action->setData(QStringList{entry.tag, entry.caption});
-        action->setEnabled(entry.enabled && !awaitsItsWindow(entry));
+        action->setEnabled(entry.enabled);
         action->setCheckable(entry.checked);
         action->setChecked(entry.checked);
     }
@@ -245,14 +234,15 @@ void Window1::LBListe_MenuAction(const cvxListContextMenu::Choice& choice)
     case Action::Exporter:
         OuvrirExportation(true);
         break;
+    case Action::EditionMultiple:
+        EditionMultiple_Action();
+        break;
     case Action::ModifierColonnes:
         cvxPrefsHook::Ouvrir(this, 2);
         break;
     case Action::Sortir:
         SortirFilm();
         break;
-    // Its window (multiple edit) is not part of the program yet.
-    case Action::EditionMultiple:
     case Action::None:
         break;
     }
@@ -298,6 +288,16 @@ void Window1::ChoisirReglage(const QString& nom)
     StatusBar->setCenterMessage(Commun::LibelleDynamique(lsCommuns::kCompteursBarreEtat(),
                                                          QString::number(LBListe->model()->rowCount()),
                                                          QString::number(Commun::gNbDVDBase)));
+}
+
+void Window1::EditionMultiple_Action()
+{
+    MemoriseSelection();
+    if (!Commun::currentDB || Commun::currentDB->selectedID.size() < 2)
+        return;
+    WEditionMultiple::Afficher(this);
+    // Cancelled, stopped or run to the end: the rows show what the database holds now.
+    MettreAJourSelection();
 }
 
 void Window1::MemoriseSelection()

@@ -7,6 +7,7 @@
 #include "MenuBar1.h"
 #include "WBackup.h"
 #include "WEdition.h"
+#include "WEditionMultiple.h"
 #include "WExporter.h"
 #include "WJaquette.h"
 #include "cvxLibrarieIcon.h"
@@ -435,8 +436,11 @@ void Window1::cvxButtonAjouter_Action()
 
 void Window1::cvxButtonEditer_Action()
 {
+    if (LBListe->selectionModel() && LBListe->selectionModel()->selectedRows().size() > 1) {
+        EditionMultiple_Action();
+        return;
+    }
     const QString id = filmSelectionne();
-    // Several films go to the multiple-film edit window WEditionMultiple, which is still to come.
     if (id.isEmpty())
         return;
     WEdition::EditerFilm(QStringLiteral("Modifier"), id, this);
