@@ -13,7 +13,8 @@ cmake -B build-fuzz -DCVX_FUZZ_SECONDS="$seconds" >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     targets=(fuzz_pagedecoder fuzz_script fuzz_readers_dvdfr fuzz_readers_tmdb fuzz_readers_moviecovers
-        fuzz_import_csv fuzz_import_xml fuzz_mobile_http fuzz_cover_template fuzz_sitetemplate)
+        fuzz_import_csv fuzz_import_xml fuzz_mobile_http fuzz_cover_template fuzz_sitetemplate
+        fuzz_update_files)
 fi
 for t in "${targets[@]}"; do
     cmake --build build-fuzz -j "${CVX_BUILD_JOBS:-3}" --target "${t}_run"

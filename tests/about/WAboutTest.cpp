@@ -3,6 +3,7 @@
 #include "cvxPictures.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
+#include "cvxDarkGrab.h"
 #include "cvxWidgetGrab.h"
 
 #include <QLabel>
@@ -47,10 +48,14 @@ TEST(Splash, ShowsTheVersionAndLogoOfTheBuildThenABusyBarForTheScriptsCheck)
         EXPECT_EQ(splash->STProgression->text(), QStringLiteral("Checking internet search scripts"));
         EXPECT_TRUE(splash->PBProgression->isVisible());
         EXPECT_EQ(splash->PBProgression->maximum(), 0);
-        if (build.stage == 2 && build.build == 3)
+        if (build.stage == 2 && build.build == 3) {
             cvxTest::grabToPng(splash, QStringLiteral("WAbout-beta"));
-        if (build.stage == 3)
+            cvxTest::grabDarkToPng(splash, QStringLiteral("WAbout-beta-dark"));
+        }
+        if (build.stage == 3) {
             cvxTest::grabToPng(splash, QStringLiteral("WAbout-final"));
+            cvxTest::grabDarkToPng(splash, QStringLiteral("WAbout-final-dark"));
+        }
         WAbout::closeInstance();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
