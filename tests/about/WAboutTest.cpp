@@ -39,6 +39,10 @@ TEST(Splash, ShowsTheVersionAndLogoOfTheBuildThenABusyBarForTheScriptsCheck)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
         EXPECT_EQ(splash->size(), QSize(470, 285));
         EXPECT_EQ(splash->StaticText1->text(), QString::fromUtf8(build.version));
+        EXPECT_LE(splash->StaticText1->fontMetrics().horizontalAdvance(splash->StaticText1->text()),
+                  splash->StaticText1->width())
+            << "the whole version shows";
+        EXPECT_EQ(splash->StaticText1->geometry().right(), 449) << "right-aligned at the design edge";
         EXPECT_EQ(splash->CLogo->backdrop().toImage(), build.betaLogo ? beta : normal);
         EXPECT_EQ(splash->STProgression->text(), QStringLiteral("Initialization..."));
         EXPECT_EQ(splash->StaticText4->text(), QStringLiteral("Movie catalog software"));
