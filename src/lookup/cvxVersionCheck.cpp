@@ -49,6 +49,14 @@ void cvxVersionCheck::onDownloaded(const cvxDownloadJob::Result& result)
     emit finished(read());
 }
 
+cvxVersionCheck::Outcome cvxVersionCheck::readFile(const QString& file, const QString& shortVersion)
+{
+    m_localFile = file;
+    m_shortVersion = shortVersion;
+    ErrorCode = 0;
+    return read();
+}
+
 cvxVersionCheck::Outcome cvxVersionCheck::read()
 {
     cvxXML xml;

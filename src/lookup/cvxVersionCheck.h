@@ -37,6 +37,8 @@ public:
     // Ends a running request; nothing follows.
     void cancel();
     [[nodiscard]] QString localFile() const { return m_localFile; }
+    // Reads a version file already on disk against the short version, as a finished download does.
+    [[nodiscard]] Outcome readFile(const QString& file, const QString& shortVersion);
 
     // "cvx_version_DEVELOPPEMENT.xml" for a development build, else "cvx_version.xml".
     [[nodiscard]] static QString RemoteFileName(bool developmentBuild);

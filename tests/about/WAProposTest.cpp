@@ -4,6 +4,7 @@
 #include "cvxCanvas.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
+#include "cvxDarkGrab.h"
 #include "cvxWidgetGrab.h"
 
 #include <QDesktopServices>
@@ -97,8 +98,10 @@ TEST_F(AboutBox, VersionLabelTogglesWithTheFrameworkAndTheBadgeMarksABetaBuild)
         QTest::mouseClick(box->STVersionCinovaxel, Qt::LeftButton);
         EXPECT_EQ(box->STVersionCinovaxel->text(), opening);
         EXPECT_FALSE(box->AffichageRB);
-        if (build.stage == 2 && build.build == 2)
+        if (build.stage == 2 && build.build == 2) {
             cvxTest::grabToPng(box, QStringLiteral("WAPropos-beta"));
+            cvxTest::grabDarkToPng(box, QStringLiteral("WAPropos-beta-dark"));
+        }
         box->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -140,11 +143,13 @@ TEST_F(AboutBox, LicenceFollowsTheLanguageAndTheButtonSwitchesPages)
     EXPECT_EQ(box->BBLicence->text(), QStringLiteral("License"));
     EXPECT_TRUE(box->EFNoms->hasFocus());
     cvxTest::grabToPng(box, QStringLiteral("WAPropos-credits"));
+    cvxTest::grabDarkToPng(box, QStringLiteral("WAPropos-credits-dark"));
     QTest::mouseClick(box->BBLicence, Qt::LeftButton);
     EXPECT_EQ(box->PagePanel1->currentIndex(), 0);
     EXPECT_EQ(box->BBLicence->text(), QStringLiteral("Informations"));
     EXPECT_TRUE(box->EFLicence->hasFocus());
     cvxTest::grabToPng(box, QStringLiteral("WAPropos-licence"));
+    cvxTest::grabDarkToPng(box, QStringLiteral("WAPropos-licence-dark"));
     QTest::mouseClick(box->BBLicence, Qt::LeftButton);
     EXPECT_EQ(box->PagePanel1->currentIndex(), 1);
     EXPECT_EQ(box->BBLicence->text(), QStringLiteral("License"));

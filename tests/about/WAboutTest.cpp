@@ -3,6 +3,7 @@
 #include "cvxPictures.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
+#include "cvxDarkGrab.h"
 #include "cvxWidgetGrab.h"
 
 #include <QLabel>
@@ -38,6 +39,10 @@ TEST(Splash, ShowsTheVersionAndLogoOfTheBuildThenABusyBarForTheScriptsCheck)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
         EXPECT_EQ(splash->size(), QSize(470, 285));
         EXPECT_EQ(splash->StaticText1->text(), QString::fromUtf8(build.version));
+        EXPECT_LE(splash->StaticText1->fontMetrics().horizontalAdvance(splash->StaticText1->text()),
+                  splash->StaticText1->width())
+            << "the whole version shows";
+        EXPECT_EQ(splash->StaticText1->geometry().right(), 449) << "right-aligned at the design edge";
         EXPECT_EQ(splash->CLogo->backdrop().toImage(), build.betaLogo ? beta : normal);
         EXPECT_EQ(splash->STProgression->text(), QStringLiteral("Initialization..."));
         EXPECT_EQ(splash->StaticText4->text(), QStringLiteral("Movie catalog software"));
@@ -47,10 +52,14 @@ TEST(Splash, ShowsTheVersionAndLogoOfTheBuildThenABusyBarForTheScriptsCheck)
         EXPECT_EQ(splash->STProgression->text(), QStringLiteral("Checking internet search scripts"));
         EXPECT_TRUE(splash->PBProgression->isVisible());
         EXPECT_EQ(splash->PBProgression->maximum(), 0);
-        if (build.stage == 2 && build.build == 3)
+        if (build.stage == 2 && build.build == 3) {
             cvxTest::grabToPng(splash, QStringLiteral("WAbout-beta"));
-        if (build.stage == 3)
+            cvxTest::grabDarkToPng(splash, QStringLiteral("WAbout-beta-dark"));
+        }
+        if (build.stage == 3) {
             cvxTest::grabToPng(splash, QStringLiteral("WAbout-final"));
+            cvxTest::grabDarkToPng(splash, QStringLiteral("WAbout-final-dark"));
+        }
         WAbout::closeInstance();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -1,10 +1,15 @@
 #include "MPref2.h"
+#include "MPref2Catalogue.h"
 #include "WNouvelleVersion.h"
 #include "WRechercheVersion.h"
 #include "Window1.h"
 #include "cvxHttpFixtureServer.h"
 #include "cvxTestEnvironment.h"
+#include "cvxDarkGrab.h"
 #include "cvxTexts.h"
+#include "cvxTinyProxy.h"
+#include "cvxUpdateServer.h"
+#include "cvxVersionCheck.h"
 #include "cvxWidgetGrab.h"
 
 #include <QLabel>
@@ -176,12 +181,12 @@ TEST_F(VersionWindow, CancelAbandonsTheRequestAndASecondNewerCheckRaisesTheSameW
     ASSERT_TRUE(WRechercheVersion::AideVerifierMisesAJour());
     WNouvelleVersion* first = WNouvelleVersion::instance();
     EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(first->STTitre->text(), QStringLiteral("Cinovaxel v9.0.0 is avalaible."));
+    EXPECT_EQ(first->StaticText3->text(), QStringLiteral("Cinovaxel v9.0.0 is avalaible."));
 
     server.on("GET", QStringLiteral("/cvx_version.xml"), HttpReply::ok(versionFile("9.1.0"), "text/xml"));
     ASSERT_TRUE(WRechercheVersion::AideVerifierMisesAJour());
     EXPECT_EQ(WNouvelleVersion::instance(), first);
-    EXPECT_EQ(first->STTitre->text(), QStringLiteral("Cinovaxel v9.0.0 is avalaible.")) << "kept its content";
+    EXPECT_EQ(first->StaticText3->text(), QStringLiteral("Cinovaxel v9.0.0 is avalaible.")) << "kept its content";
     EXPECT_EQ(main->VersionDisponible, QStringLiteral("9.1.0"));
 }
 
@@ -194,4 +199,54 @@ TEST(NewVersionLine, AlwaysShowsThreeFieldsOfThePublishedVersion)
     } cases[] = {{"3.11.0", "v3.11.0"}, {"3.11", "v3.11."}, {"3.11.0.2", "v3.11.0"}, {"", "v.."}, {"4", "v4.."}};
     for (const auto& c : cases)
         EXPECT_EQ(WNouvelleVersion::VersionLabel(QLatin1String(c.published)), QLatin1String(c.shown)) << c.published;
+}
+
+// The proxy settings are read from the global settings just before the request.
+TEST_F(VersionWindow, TheCheckGoesThroughTheProxyTheSettingsName)
+{
+    cvxTest::TinyProxy proxy;
+    ASSERT_TRUE(proxy.ready());
+    const QString path = QLatin1Char('/') + cvxVersionCheck::RemoteFileName(cvxUpdateServer::IsDevelopmentBuild());
+    server.on("GET", path, HttpReply::ok(versionFile("99.0.0"), "text/xml"));
+    MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kUrlServeurMiseAJour), server.baseUrl());
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("proxy/URL"), QStringLiteral("127.0.0.1"));
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("proxy/port"), qint64(proxy.port()));
+
+    for (const bool useProxy : {true, false}) {
+        SCOPED_TRACE(useProxy ? "proxy" : "direct");
+        MPref2::PreferencesSetGlobalValue(QStringLiteral("proxy/utiliser_proxy"), useProxy);
+        server.clearRequests();
+        const qsizetype logBefore = proxy.log().size();
+        main->VersionAffiche = false;
+        QPointer<WRechercheVersion> window;
+        EXPECT_TRUE(run(window)) << "a newer version closes the window";
+        EXPECT_TRUE(main->VersionAffiche);
+        EXPECT_EQ(main->VersionDisponible, QStringLiteral("99.0.0"));
+        ASSERT_EQ(server.requests().size(), 1);
+        EXPECT_EQ(server.requests().first().path, path.toUtf8());
+        EXPECT_EQ(server.requests().first().header("Via").contains("tinyproxy"), useProxy);
+        EXPECT_EQ(proxy.log().mid(logBefore).contains(path.toUtf8()), useProxy);
+        WNouvelleVersion::instance()->close();
+    }
+}
+
+TEST_F(VersionWindow, DarkScreenshotsOfTheSearchResultAndError)
+{
+    WRechercheVersion::setSettingsOverride(settings(false));
+    const cvxTest::DarkAppearance dark;
+    const struct
+    {
+        const char* name;
+        HttpReply reply;
+    } shots[] = {
+        {"WRechercheVersion-uptodate-dark", HttpReply::ok(versionFile("3.10.0"), "text/xml")},
+        {"WRechercheVersion-error-dark", HttpReply{404, {}, "<html>none</html>", 0, {}}},
+    };
+    for (const auto& shot : shots) {
+        server.on("GET", QStringLiteral("/cvx_version.xml"), shot.reply);
+        QPointer<WRechercheVersion> window;
+        ASSERT_FALSE(run(window));
+        EXPECT_FALSE(cvxTest::grabToPng(window, QLatin1String(shot.name)).isEmpty());
+        window->close();
+    }
 }

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -247,13 +248,13 @@ TEST(Startup, LaunchChecksTheScriptsThenRemindsOfTheBackupThenAnnouncesANewVersi
     for (int i = 0; i < 500 && !news->isVisible(); ++i)
         QTest::qWait(10);
     ASSERT_TRUE(news->isVisible());
-    EXPECT_EQ(news->STTitre->text(), QStringLiteral("Cinovaxel v99.0.0 is avalaible."));
-    EXPECT_TRUE(news->HTMLViewerNotes->toPlainText().contains(QStringLiteral("Faster")));
+    EXPECT_EQ(news->StaticText3->text(), QStringLiteral("Cinovaxel v99.0.0 is avalaible."));
+    EXPECT_TRUE(news->HTMLViewer1->toPlainText().contains(QStringLiteral("Faster")));
     EXPECT_TRUE(app.mainWindow()->VersionAffiche);
     EXPECT_EQ(app.mainWindow()->VersionDisponible, QStringLiteral("99.0.0"));
     // The notes' pictures are not fetched: the notes are laid out and drawn, which asks for them,
     // and the browser answers nothing.
-    cvxNotesBrowser* notes = news->HTMLViewerNotes;
+    cvxNotesBrowser* notes = news->HTMLViewer1;
     EXPECT_GT(notes->document()->documentLayout()->documentSize().height(), 0);
     (void)cvxTest::grab(notes);
     const QUrl picture(server.baseUrl() + QStringLiteral("/pixel.png"));
@@ -404,4 +405,179 @@ TEST(Startup, EndsAtOnceWhenTheDataFolderCannotBeMade)
     EXPECT_TRUE(Commun::gForceQuitAtLaunch);
     EXPECT_EQ(app.mainWindow(), nullptr);
     EXPECT_EQ(Commun::currentDB, nullptr);
+}
+
+namespace {
+
+// Follows the splash through a start-up: how often it is shown, whether its busy bar ever shows,
+// its step when it closes, and what it shows when each modal window opens.
+class SplashWatcher : public QObject
+{
+public:
+    SplashWatcher() { qApp->installEventFilter(this); }
+    ~SplashWatcher() override { qApp->removeEventFilter(this); }
+
+    int shown = 0;
+    bool barShown = false;
+    int barMaximum = -1;
+    QString stepAtClose;
+
+    // The splash on screen now: "-" when there is none, else its step and "busy" or "idle".
+    static QString now()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* splash = qobject_cast<WAbout*>(top);
+            if (splash && splash->isVisible())
+                return splash->STProgression->text() +
+                       (splash->PBProgression->isVisible() && splash->PBProgression->maximum() == 0
+                            ? QStringLiteral("|busy")
+                            : QStringLiteral("|idle"));
+        }
+        return QStringLiteral("-");
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (qobject_cast<WAbout*>(watched))
+                ++shown;
+            auto* bar = qobject_cast<QProgressBar*>(watched);
+            if (bar && qobject_cast<WAbout*>(bar->window())) {
+                barShown = true;
+                barMaximum = bar->maximum();
+            }
+        } else if (event->type() == QEvent::Hide) {
+            if (auto* splash = qobject_cast<WAbout*>(watched))
+                stepAtClose = splash->STProgression->text();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(StartupSplash, StepLabelAndBusyBarFollowTheScriptsCheck)
+{
+    const QString checking = QStringLiteral("Checking internet search scripts");
+    const QString initialising = QStringLiteral("Initialization...");
+    const struct
+    {
+        const char* name;
+        bool checkScripts;
+        bool somethingToInstall;
+        QStringList modals;      // object names, in order
+        QStringList splashAtEach; // what the splash showed when each opened
+        QString stepAtClose;
+        bool barShown;
+    } cases[] = {
+        {"scripts to install", true, true, {QStringLiteral("WGestionScripts")},
+         {checking + QStringLiteral("|busy")}, checking, true},
+        {"nothing to install", true, false, {}, {}, checking, true},
+        {"no scripts check", false, true, {}, {}, initialising, false},
+    };
+    filmDatabase({QStringLiteral("Alien")});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dataFolder() + QStringLiteral("/cache/cinovaxel_scripts.xml"));
+        Settings settings;
+        settings.checkScripts = c.checkScripts;
+        writeSettings(settings);
+        if (c.somethingToInstall)
+            cvxTest::writeFile(dataFolder() + QStringLiteral("/cache/cinovaxel_scripts.xml"),
+                               "<scripts><script><nom>Nouveau</nom><version>1.0.0</version></script></scripts>");
+
+        SplashWatcher splash;
+        App app;
+        QStringList splashAtEach;
+        Told told;
+        const DialogAnswerer::Answer answer = answerAndNote(told);
+        DialogAnswerer answerer(
+            [&](QWidget* modal) {
+                splashAtEach << SplashWatcher::now();
+                answer(modal);
+            },
+            [&app] { return mainWindowShown(app); });
+        ASSERT_TRUE(app.start());
+
+        EXPECT_EQ(answerer.names(), c.modals);
+        EXPECT_EQ(splashAtEach, c.splashAtEach);
+        for (const auto& seen : answerer.seen())
+            EXPECT_FALSE(seen.mainWindowShown) << "the main window waits for the splash";
+        EXPECT_EQ(splash.shown, 1);
+        EXPECT_EQ(splash.stepAtClose, c.stepAtClose);
+        EXPECT_EQ(splash.barShown, c.barShown);
+        if (c.barShown) {
+            EXPECT_EQ(splash.barMaximum, 0) << "a bar without an end";
+        }
+        EXPECT_EQ(SplashWatcher::now(), QStringLiteral("-"));
+        EXPECT_FALSE(app.LancementAbout);
+        EXPECT_TRUE(app.mainWindow()->isVisible());
+
+        // A later run of the initialisation leaves the splash alone.
+        app.InitialiserFenetrePrincipale();
+        EXPECT_EQ(splash.shown, 1);
+        EXPECT_EQ(SplashWatcher::now(), QStringLiteral("-"));
+    }
+}
+
+TEST(StartupSplash, ClosesBeforeTheAssistantAndAfterTheDatabaseErrorIsDismissed)
+{
+    {
+        SCOPED_TRACE("first run");
+        SplashWatcher splash;
+        App app;
+        QStringList splashAtEach;
+        Told told;
+        const DialogAnswerer::Answer answer = answerAndNote(told);
+        DialogAnswerer answerer(
+            [&](QWidget* modal) {
+                splashAtEach << SplashWatcher::now();
+                answer(modal);
+            },
+            [&app] { return mainWindowShown(app); });
+        ASSERT_TRUE(app.start());
+        ASSERT_FALSE(answerer.seen().isEmpty());
+        EXPECT_EQ(answerer.seen()[0].name, QStringLiteral("WPrefs_Assistant"));
+        EXPECT_TRUE(answerer.seen()[0].mainWindowShown);
+        ASSERT_FALSE(splashAtEach.isEmpty());
+        EXPECT_EQ(splashAtEach[0], QStringLiteral("-")) << "never on screen with the assistant";
+        EXPECT_EQ(splash.shown, 1);
+        EXPECT_FALSE(splash.barShown);
+        EXPECT_FALSE(app.LancementAbout);
+    }
+    {
+        SCOPED_TRACE("database error");
+        Settings settings;
+        settings.file = cvxTest::tempPath(QStringLiteral("gone/films.data"));
+        settings.place = QStringLiteral("Externe");
+        // Both checks asked for, with something to install and a backup long due: neither runs.
+        settings.checkScripts = true;
+        settings.backup = QStringLiteral("2000-01-01 00:00:00");
+        writeSettings(settings);
+        cvxTest::writeFile(dataFolder() + QStringLiteral("/cache/cinovaxel_scripts.xml"),
+                           "<scripts><script><nom>Nouveau</nom><version>1.0.0</version></script></scripts>");
+
+        SplashWatcher splash;
+        App app;
+        QStringList splashAtEach;
+        Told told;
+        const DialogAnswerer::Answer answer = answerAndNote(told);
+        DialogAnswerer answerer(
+            [&](QWidget* modal) {
+                splashAtEach << SplashWatcher::now();
+                answer(modal);
+            },
+            [&app] { return mainWindowShown(app); });
+        ASSERT_TRUE(app.start());
+        EXPECT_EQ(answerer.names(), QStringList{QStringLiteral("WMessageErreur")});
+        ASSERT_EQ(answerer.seen().size(), 1);
+        EXPECT_FALSE(answerer.seen()[0].mainWindowShown);
+        EXPECT_EQ(splashAtEach, QStringList{QStringLiteral("Initialization...|idle")}) << "the error shows over it";
+        EXPECT_EQ(splash.stepAtClose, QStringLiteral("Initialization..."));
+        EXPECT_FALSE(splash.barShown);
+        EXPECT_EQ(SplashWatcher::now(), QStringLiteral("-"));
+        EXPECT_FALSE(app.LancementAbout);
+        EXPECT_TRUE(app.mainWindow()->isVisible());
+    }
 }

@@ -5,6 +5,7 @@
 #include "cvxScriptUpdateRun.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
+#include "cvxDarkGrab.h"
 #include "cvxWidgetGrab.h"
 
 #include <QDir>
@@ -115,8 +116,10 @@ TEST_F(ScriptsManager, UpdateRemovesTheTickedAndInstallsTheDownloadsInTheirFolde
         EXPECT_EQ(b->text(1), QStringLiteral("Do nothing"));
         b->setCheckState(0, Qt::Checked);
         EXPECT_EQ(b->text(1), QStringLiteral("Add"));
-        if (!aInactive)
+        if (!aInactive) {
             cvxTest::grabToPng(window, QStringLiteral("WGestionScripts-list"));
+            cvxTest::grabDarkToPng(window, QStringLiteral("WGestionScripts-list-dark"));
+        }
 
         server.clearRequests();
         server.on("GET", QStringLiteral("/logiciel/scripts/B.XML"), HttpReply::ok(script("1.0.0"), "text/xml"));
@@ -134,8 +137,10 @@ TEST_F(ScriptsManager, UpdateRemovesTheTickedAndInstallsTheDownloadsInTheirFolde
         EXPECT_EQ(cvxTest::readFile(path(aInactive ? "Inactifs/A.XML" : "Actifs/A.XML")), script("1.0.1"));
         EXPECT_FALSE(QFile::exists(path(aInactive ? "Actifs/A.XML" : "Inactifs/A.XML")));
         EXPECT_FALSE(QFile::exists(path("Inactifs/C.XML")));
-        if (!aInactive)
+        if (!aInactive) {
             cvxTest::grabToPng(window, QStringLiteral("WGestionScripts-done"));
+            cvxTest::grabDarkToPng(window, QStringLiteral("WGestionScripts-done-dark"));
+        }
         window->PBAnnulerFermer->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(window.isNull());
@@ -204,4 +209,23 @@ TEST_F(ScriptsManager, CancelDuringADelayAndNamesThatNeedEncodingOrAreRefused)
     ASSERT_TRUE(cvxTest::writeFile(path("Actifs/X.XML"), script("1.0.0")));
     EXPECT_EQ(cvxScriptUpdateRun::Remove(folder, {QStringLiteral("../Actifs/X"), QStringLiteral("Nowhere")}), 0);
     EXPECT_TRUE(QFile::exists(path("Actifs/X.XML")));
+}
+
+TEST_F(ScriptsManager, NamesWithABlankOrAHashReachTheServerAsOneSegment)
+{
+    QDir().mkpath(path("Actifs"));
+    const QString catalogue = cvxTest::tempPath(QStringLiteral("cinovaxel_scripts.xml"));
+    cvxTest::writeFile(catalogue, "<?xml version=\"1.0\"?><c><script><nom>My script</nom><version>1.0.0</version>"
+                                  "</script><script><nom>A#1</nom><version>1.0.0</version></script></c>");
+    window = WGestionScripts::instance();
+    for (const cvxScriptProposal& proposal : cvxScriptCatalogue::Compare(catalogue, folder))
+        window->AddProposal(proposal);
+    server.on("GET", QStringLiteral("/logiciel/scripts/A%231.XML"), HttpReply::ok(script("1.0.0"), "text/xml"));
+    server.on("GET", QStringLiteral("/logiciel/scripts/My%20script.XML"), HttpReply::ok(script("1.0.1"), "text/xml"));
+    run("Process completed");
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests()[0].path, "/logiciel/scripts/A%231.XML");
+    EXPECT_EQ(server.requests()[1].path, "/logiciel/scripts/My%20script.XML");
+    EXPECT_EQ(cvxTest::readFile(path("Actifs/A#1.XML")), script("1.0.0"));
+    EXPECT_EQ(cvxTest::readFile(path("Actifs/My script.XML")), script("1.0.1"));
 }

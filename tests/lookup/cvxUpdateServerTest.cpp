@@ -2,6 +2,7 @@
 #include "cvxDownloadJob.h"
 #include "cvxHttpFixtureServer.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTinyProxy.h"
 
 #include <QFile>
 #include <QProcess>
@@ -12,65 +13,9 @@
 
 using cvxTest::HttpFixtureServer;
 using cvxTest::HttpReply;
+using cvxTest::TinyProxy;
 
 namespace {
-
-// A real HTTP proxy on the loopback, in the foreground, logging to a file of the test.
-class TinyProxy
-{
-public:
-    TinyProxy()
-    {
-        // The free port found may be taken by another test before tinyproxy binds it: then
-        // tinyproxy ends, and another port is tried. It is ready once it logs its main loop.
-        const QString config = cvxTest::tempPath(QStringLiteral("tinyproxy/tinyproxy.conf"));
-        m_log = cvxTest::tempPath(QStringLiteral("tinyproxy/tinyproxy.log"));
-        for (int attempt = 0; attempt < 5 && !m_ready; ++attempt) {
-            QTcpServer probe;
-            if (!probe.listen(QHostAddress::LocalHost, 0))
-                return;
-            m_port = probe.serverPort();
-            probe.close();
-            QFile::remove(m_log);
-            cvxTest::writeFile(config, QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 30\nMaxClients 5\n"
-                                                      "Allow 127.0.0.1\nLogLevel Info\nLogFile \"%2\"\n")
-                                           .arg(m_port)
-                                           .arg(m_log)
-                                           .toUtf8());
-            m_process.start(QStringLiteral("/usr/bin/tinyproxy"), {QStringLiteral("-d"), QStringLiteral("-c"), config});
-            if (!m_process.waitForStarted(5000))
-                return;
-            for (int i = 0; i < 100 && !m_ready; ++i) {
-                if (m_process.waitForFinished(50))
-                    break;
-                m_ready = log().contains("Starting main loop. Accepting connections.");
-            }
-            if (!m_ready)
-                stop();
-        }
-    }
-    ~TinyProxy() { stop(); }
-    [[nodiscard]] bool ready() const { return m_ready; }
-    [[nodiscard]] quint16 port() const { return m_port; }
-    [[nodiscard]] QByteArray log() const { return cvxTest::readFile(m_log); }
-
-private:
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
-
-    QProcess m_process;
-    quint16 m_port = 0;
-    QString m_log;
-    bool m_ready = false;
-};
 
 cvxUpdateServer::Settings settingsFor(const HttpFixtureServer& server)
 {

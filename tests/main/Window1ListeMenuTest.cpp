@@ -16,6 +16,7 @@
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
+#include "cvxDarkGrab.h"
 #include "cvxWidgetGrab.h"
 
 #include <QApplication>
@@ -456,6 +457,7 @@ TEST_F(ListeMenu, WaitWindowRunsFollowInitDisplayAndRelease)
     EXPECT_EQ(wait->windowTitle(), QStringLiteral("Sans_titre"));
     EXPECT_EQ(wait->size(), QSize(527, 117));
     cvxTest::grabToPng(wait, QStringLiteral("WWaitUpdate-run"));
+    cvxTest::grabDarkToPng(wait, QStringLiteral("WWaitUpdate-run-dark"));
     wait->Release();
 }
 
@@ -569,4 +571,128 @@ TEST_F(ListeMenu, MultipleEditFromTheMenuAndTheEditButton)
     EXPECT_EQ(genres(window, file("Films")), (QStringList{"Western", "Western", "Western"}));
     EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT Genre FROM films ORDER BY ID;")),
               QStringLiteral("Western\nWestern\nWestern\n"));
+}
+
+namespace {
+
+// What the wait windows of a run showed, seen from outside: for each window shown, its maximum
+// and message when it appeared, then the values its bar moved to until it closed.
+class WaitWindowRecorder : public QObject
+{
+public:
+    WaitWindowRecorder() { qApp->installEventFilter(this); }
+    ~WaitWindowRecorder() override { qApp->removeEventFilter(this); }
+
+    QStringList runs; // "max|message|v1,v2..."
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* wait = qobject_cast<WWaitUpdate*>(watched);
+        if (!wait)
+            return false;
+        if (event->type() == QEvent::Show) {
+            m_shown = QStringLiteral("%1|%2|").arg(wait->ProgressBar1->maximum()).arg(wait->STMessage->text());
+            m_values.clear();
+            m_connection = connect(wait->ProgressBar1, &QProgressBar::valueChanged, this,
+                                   [this](int value) { m_values << QString::number(value); });
+        } else if (event->type() == QEvent::Hide && !m_shown.isEmpty()) {
+            disconnect(m_connection);
+            runs << m_shown + m_values.join(QLatin1Char(','));
+            m_shown.clear();
+        }
+        return false;
+    }
+
+private:
+    QString m_shown;
+    QStringList m_values;
+    QMetaObject::Connection m_connection;
+};
+
+class WaitWindowCallers : public ListeMenu
+{
+protected:
+    // Films "F001"... added to the open profile, then the whole list shown.
+    void addFilms(int count)
+    {
+        cvxTest::sqlite3(file("Films"),
+                         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                        "INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
+                                        "SELECT printf('F%03d', i), 'NON', 'NON', 'NON' FROM n;")
+                             .arg(count));
+        window->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(true));
+    }
+
+    // The first rows of the list selected and remembered, as the list's menu does.
+    void selectFirst(int count)
+    {
+        QItemSelectionModel* selection = window->LBListe->selectionModel();
+        selection->clearSelection();
+        if (count > 0)
+            selection->select(QItemSelection(window->LBListe->model()->index(0, 0),
+                                             window->LBListe->model()->index(count - 1, 0)),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        window->MemoriseSelection();
+    }
+};
+
+} // namespace
+
+TEST_F(WaitWindowCallers, CopyShowsFromTwoFilmsAndMovesEveryTenth)
+{
+    addFilms(12);
+    const struct
+    {
+        int films;
+        QStringList runs;
+    } cases[] = {
+        {1, {}},
+        {2, {QStringLiteral("1|Copying\u2026|")}},
+        {12, {QStringLiteral("11|Copying\u2026|10")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.films);
+        selectFirst(c.films);
+        WaitWindowRecorder recorder;
+        QString message;
+        acceptMessage(&message);
+        window->CopierSelection(QStringLiteral("Autre"));
+        EXPECT_EQ(recorder.runs, c.runs);
+        EXPECT_EQ(message, QStringLiteral("%1 movie data(s) copied to Autre").arg(c.films));
+    }
+}
+
+TEST_F(WaitWindowCallers, MoveCopiesThenWalksTheRowsOnASecondWindow)
+{
+    addFilms(12); // 15 rows
+    selectFirst(10);
+    WaitWindowRecorder recorder;
+    QString message;
+    acceptMessage(&message);
+    window->DeplacerSelection(QStringLiteral("Autre"));
+    EXPECT_EQ(message, QStringLiteral("10 movie(s) moved to Autre"));
+    // The tenth film fills the bar of nine; the walk over the 15 rows passes at 10.
+    EXPECT_EQ(recorder.runs, (QStringList{QStringLiteral("9|Moving...|9"), QStringLiteral("15|Updating list|10")}));
+    EXPECT_EQ(window->LBListe->model()->rowCount(), 5);
+}
+
+TEST_F(WaitWindowCallers, RefreshShowsOnlyAbove500RowsAndMovesEveryFiftieth)
+{
+    addFilms(498); // 501 rows
+    ASSERT_EQ(window->LBListe->model()->rowCount(), 501);
+    {
+        SCOPED_TRACE("500 rows");
+        selectFirst(500);
+        WaitWindowRecorder recorder;
+        window->MettreAJourSelection();
+        EXPECT_TRUE(recorder.runs.isEmpty()) << recorder.runs.join(u' ').toStdString();
+    }
+    {
+        SCOPED_TRACE("501 rows");
+        selectFirst(501);
+        WaitWindowRecorder recorder;
+        window->MettreAJourSelection();
+        EXPECT_EQ(recorder.runs, QStringList{QStringLiteral("501|Updating list|50,100,150,200,250,300,350,400,450,500")});
+    }
 }

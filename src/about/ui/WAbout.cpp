@@ -95,6 +95,13 @@ WAbout::WAbout()
 void WAbout::StaticText1_Open()
 {
     StaticText1->setText(WAPropos::AfficheVersionCinovaxel(m_version) + QStringLiteral(" (64-bit)"));
+    // A beta build's longer text grows to the left rather than losing its first letters.
+    const int needed = StaticText1->fontMetrics().horizontalAdvance(StaticText1->text()) + 2;
+    if (needed > StaticText1->width()) {
+        QRect place = StaticText1->geometry();
+        place.setLeft(place.right() + 1 - needed);
+        StaticText1->setGeometry(place);
+    }
 }
 
 void WAbout::CLogo_Open()

@@ -5,17 +5,52 @@
 #include "CommunTextes.h"
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
+#include "Window1.h"
+#include "cvxAnchors.h"
 #include "cvxCanvas.h"
 #include "cvxPictures.h"
 #include "lsCommuns.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 
+namespace {
+
+// Bigger files are not notes' pictures or style sheets.
+constexpr qint64 kMaxResourceBytes = 16 * 1024 * 1024;
+
+// The file's canonical path when it lies inside the folder, else empty.
+QString insideFolder(const QUrl& url, const QString& folder)
+{
+    if (folder.isEmpty() || !url.isLocalFile())
+        return {};
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    if (root.isEmpty() || path.isEmpty() || !path.startsWith(root + QLatin1Char('/')))
+        return {};
+    return path;
+}
+
+// The main window when it is open; the window floats over it. None is made for this.
+QWidget* openMainWindow()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<Window1*>(top))
+            return main;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 cvxNotesBrowser::cvxNotesBrowser(QWidget* parent)
     : QTextBrowser(parent)
@@ -25,11 +60,29 @@ cvxNotesBrowser::cvxNotesBrowser(QWidget* parent)
 }
 
 // An empty value, not a null one: the document would fetch a local file itself for a null answer.
-QVariant cvxNotesBrowser::loadResource(int type, const QUrl&)
+QVariant cvxNotesBrowser::loadResource(int type, const QUrl& name)
 {
+    const QUrl url = name.isRelative() ? document()->baseUrl().resolved(name) : name;
+    const QString path = insideFolder(url, m_baseFolder);
+    QByteArray bytes;
+    if (!path.isEmpty()) {
+        QFile file(path);
+        if (file.size() <= kMaxResourceBytes && file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+    }
     if (type == QTextDocument::ImageResource)
-        return QVariant::fromValue(QImage());
-    return QVariant::fromValue(QByteArray());
+        return QVariant::fromValue(QImage::fromData(bytes));
+    return QVariant::fromValue(bytes);
+}
+
+void cvxNotesBrowser::setNotes(const QString& html, const QString& baseFolder)
+{
+    m_baseFolder = baseFolder;
+    // Pictures the previous notes asked for are not kept.
+    document()->clear();
+    document()->setBaseUrl(baseFolder.isEmpty() ? QUrl()
+                                                : QUrl::fromLocalFile(QDir(baseFolder).absolutePath() + u'/'));
+    setHtml(html);
 }
 
 WNouvelleVersion* WNouvelleVersion::instance()
@@ -41,33 +94,72 @@ WNouvelleVersion* WNouvelleVersion::instance()
 }
 
 WNouvelleVersion::WNouvelleVersion()
+    : QDialog(openMainWindow(),
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    Layout();
+    CreateControls();
+}
+
+void WNouvelleVersion::Layout()
 {
     setObjectName(QStringLiteral("WNouvelleVersion"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
     setWindowTitle(lsVersion::kNouvelleVersionDispo());
-    setFixedSize(560, 400);
-    Canvas1 = new cvxCanvas(this);
-    Canvas1->setGeometry(20, 20, 64, 64);
-    Canvas1->setBackdrop(cvxPictures::icon_64x64());
-    STTitre = new QLabel(this);
-    STTitre->setObjectName(QStringLiteral("STTitre"));
-    STTitre->setGeometry(100, 20, 440, 64);
-    QFont bold = STTitre->font();
+    setSizeGripEnabled(true);
+    resize(900, 650);
+    setMinimumSize(500, 500);
+    cvxAnchors::setDesignSize(this, QSize(900, 650));
+    // Centred on the screen that shows the main window.
+    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void WNouvelleVersion::CreateControls()
+{
+    using namespace cvxAnchors;
+    HTMLViewer1 = new cvxNotesBrowser(this);
+    HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
+    place(HTMLViewer1, 104, 74, 776, 524, LockLeft | LockTop | LockRight | LockBottom);
+
+    StaticText2 = new QLabel(lsVersion::kNouvelleVersionDispo(), this);
+    StaticText2->setObjectName(QStringLiteral("StaticText2"));
+    QFont bold = StaticText2->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    STTitre->setFont(bold);
-    HTMLViewerNotes = new cvxNotesBrowser(this);
-    HTMLViewerNotes->setObjectName(QStringLiteral("HTMLViewerNotes"));
-    HTMLViewerNotes->setGeometry(20, 100, 520, 240);
+    bold.setPointSize(14);
+    StaticText2->setFont(bold);
+    place(StaticText2, 104, 8, 472, 20, LockLeft | LockTop);
+
+    StaticText3 = new QLabel(QStringLiteral("-"), this);
+    StaticText3->setObjectName(QStringLiteral("StaticText3"));
+    StaticText3->setWordWrap(true);
+    QFont small = StaticText3->font();
+    small.setPointSize(12);
+    StaticText3->setFont(small);
+    place(StaticText3, 104, 38, 472, 16, LockLeft | LockTop);
+
     PBTelecharger = new QPushButton(lsVersion::kTelecharger(), this);
     PBTelecharger->setObjectName(QStringLiteral("PBTelecharger"));
-    PBTelecharger->setGeometry(330, 355, 100, 28);
     PBTelecharger->setDefault(true);
-    PBFermer = new QPushButton(lsCommuns::kFermer(), this);
-    PBFermer->setObjectName(QStringLiteral("PBFermer"));
-    PBFermer->setGeometry(440, 355, 100, 28);
+    place(PBTelecharger, 762, 610, 118, 20, LockRight | LockBottom);
+
+    PBAnnuler = new QPushButton(lsCommuns::kAnnuler(), this);
+    PBAnnuler->setObjectName(QStringLiteral("PBAnnuler"));
+    PBAnnuler->setAutoDefault(false);
+    place(PBAnnuler, 632, 610, 118, 20, LockRight | LockBottom);
+
+    Canvas1 = new cvxCanvas(this);
+    Canvas1->setObjectName(QStringLiteral("Canvas1"));
+    Canvas1->setBackdrop(cvxPictures::icon_64x64());
+    place(Canvas1, 20, 11, 64, 64, LockLeft | LockTop);
+
     connect(PBTelecharger, &QPushButton::clicked, this, &WNouvelleVersion::PBTelecharger_Action);
-    connect(PBFermer, &QPushButton::clicked, this, &QDialog::close);
+    connect(PBAnnuler, &QPushButton::clicked, this, &WNouvelleVersion::PBAnnuler_Action);
 }
 
 QString WNouvelleVersion::VersionLabel(const QString& versionDisponible)
@@ -81,9 +173,11 @@ QString WNouvelleVersion::VersionLabel(const QString& versionDisponible)
 
 void WNouvelleVersion::ShowVersion(const QString& versionDisponible, const QString& informationsHTML)
 {
-    STTitre->setText(
+    StaticText3->setText(
         Commun::LibelleDynamique(lsVersion::kCinovaxelVersionDisponible(), VersionLabel(versionDisponible)));
-    HTMLViewerNotes->setHtml(informationsHTML);
+    HTMLViewer1->setNotes(informationsHTML, MPref2::PreferencesGetCacheFolder());
+    // The notes are laid out at once: the view takes the focus as a loaded page gives it.
+    HTMLViewer1->setFocus();
 }
 
 void WNouvelleVersion::PBTelecharger_Action()
@@ -94,5 +188,10 @@ void WNouvelleVersion::PBTelecharger_Action()
     const QUrl url(address, QUrl::StrictMode);
     if (url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http"))
         QDesktopServices::openUrl(url);
+    close();
+}
+
+void WNouvelleVersion::PBAnnuler_Action()
+{
     close();
 }
