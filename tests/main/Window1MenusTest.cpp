@@ -34,6 +34,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QPushButton>
@@ -571,7 +572,7 @@ TEST_F(MainWindowMenus, PrintAndExportOfferTheSidePanelsSearches)
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
     });
-    window->_FichierImprimer_Action();
+    window->FichierImprimer->trigger();
     auto* print = window->findChild<WImprimer*>();
     ASSERT_NE(print, nullptr);
     QStringList offered;
