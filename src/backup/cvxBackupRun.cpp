@@ -130,7 +130,18 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
             const qint64 count = ids.size();
             const QString total = QStringLiteral("/") + QString::number(count);
             hooks.progress(0, count, source.profil + QStringLiteral(" - 0") + total);
-            for (qint64 n = 1; n <= count; ++n) {
+            // A commit per block of films, not per film: an unfinished copy is deleted anyway.
+            constexpr qint64 kFilmsParCommit = 1000;
+            const auto commit = [&copy, &outcome] {
+                if (!copy.CommitTransaction()) {
+                    outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()), true);
+                    return false;
+                }
+                return true;
+            };
+            if (!copy.StartTransaction())
+                outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()), true);
+            for (qint64 n = 1; n <= count && outcome.comment.isEmpty(); ++n) {
                 const QString step = QString::number(n) + total;
                 hooks.progress(n, count, source.profil + QStringLiteral(" - ") + step);
                 entries.Update(std::size_t(index), [&step](cvxBackupEntry& e) { e.comment = step; });
@@ -150,7 +161,13 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
                     outcome = failed(lsRechercheInternet::kTraitementInterrompu(), true);
                     break;
                 }
+                if (n % kFilmsParCommit == 0 && n < count && commit() && !copy.StartTransaction())
+                    outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()), true);
             }
+            if (outcome.comment.isEmpty())
+                (void)commit();
+            else
+                copy.RollbackTransaction();
         }
         copy.CloseDatabase();
     }

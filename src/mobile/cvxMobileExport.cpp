@@ -4,6 +4,7 @@
 #include "cvxDBRecord.h"
 
 #include <QFile>
+#include <QHash>
 
 namespace {
 
@@ -93,12 +94,14 @@ cvxDBOutcome cvxMobileExport::ChoisirRecherche(const cvxDBSearch* recherche)
         return outcome;
     }
     m_listeID = m_tempDB->IDList();
+    m_lot.clear();
     return outcome;
 }
 
 void cvxMobileExport::ChoisirFilms(const QList<qint64>& ids)
 {
     m_listeID = ids;
+    m_lot.clear();
 }
 
 cvxMobileExport::Etape cvxMobileExport::CopierFilms(const Options& options, qint64 dureeMs)
@@ -115,13 +118,31 @@ cvxMobileExport::Etape cvxMobileExport::CopierFilms(const Options& options, qint
     Etape etape = Etape::Suite;
     while (m_indice < m_listeID.size()) {
         const qint64 id = m_listeID.at(m_indice);
-        cvxDBRecord& rec = m_tempDB->ReadID(id, options.inclureAffiches);
-        if (m_tempDB->errorCode() != 0) {
-            etape = Etape::ErreurLecture;
-            break;
+        cvxDBRecord* lu = nullptr;
+        if (options.inclureAffiches) {
+            lu = &m_tempDB->ReadID(id, true);
+            if (m_tempDB->errorCode() != 0) {
+                etape = Etape::ErreurLecture;
+                break;
+            }
+        } else {
+            // Without posters the films come a block at a time; the block outlives the tick.
+            if (m_indice < m_debutLot || m_indice >= m_debutLot + m_lot.size()) {
+                if (!LireLot()) {
+                    etape = Etape::ErreurLecture;
+                    break;
+                }
+            }
+            std::optional<cvxDBRecord>& suivant = m_lot[m_indice - m_debutLot];
+            if (!suivant) {
+                // Gone since it was chosen: the same stop as a film read one by one.
+                etape = Etape::ErreurLecture;
+                break;
+            }
+            lu = &*suivant;
+            lu->Affiche = QImage();
         }
-        if (!options.inclureAffiches)
-            rec.Affiche = QImage();
+        cvxDBRecord& rec = *lu;
         (void)PreparerFilm(rec, options);
         cvxDBBorrowerList& prets = m_tempDB->ReadAllBorrowID(id);
         if (m_tempDB->errorCode() != 0) {
@@ -135,6 +156,8 @@ cvxMobileExport::Etape cvxMobileExport::CopierFilms(const Options& options, qint
             etape = Etape::ErreurEcriture;
             break;
         }
+        if (!options.inclureAffiches)
+            m_lot[m_indice - m_debutLot].reset();
         ++m_indice;
         if (chrono.elapsed() >= dureeMs)
             break;
@@ -153,8 +176,41 @@ cvxMobileExport::Etape cvxMobileExport::CopierFilms(const Options& options, qint
     return etape;
 }
 
+bool cvxMobileExport::LireLot()
+{
+    m_debutLot = m_indice;
+    const QList<qint64> ids = m_listeID.mid(m_indice, kTailleLot);
+    QHash<qint64, cvxDBRecord> lus;
+    lus.reserve(ids.size());
+    const bool ok = m_tempDB->ReadFilms(ids, [&lus](cvxDBRecord& film) {
+        lus.insert(film.ID, std::move(film));
+        return true;
+    });
+    m_lot.clear();
+    if (!ok)
+        return false;
+    // In the order chosen, which the renumbering follows; an ID chosen twice is copied, the
+    // last use takes the film read.
+    QHash<qint64, int> restants;
+    for (const qint64 id : ids)
+        ++restants[id];
+    m_lot.reserve(ids.size());
+    for (const qint64 id : ids) {
+        const auto it = lus.find(id);
+        if (it == lus.end())
+            m_lot.emplace_back(std::nullopt);
+        else if (--restants[id] > 0)
+            m_lot.emplace_back(*it);
+        else
+            m_lot.emplace_back(std::move(*it));
+    }
+    return true;
+}
+
 void cvxMobileExport::Fermer()
 {
+    m_lot.clear();
+    m_debutLot = 0;
     m_destDB.reset();
     m_tempDB.reset();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cvxDBRecord.h"
 #include "cvxDatabase.h"
 
 #include <QElapsedTimer>
@@ -7,8 +8,9 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
-class cvxDBRecord;
 class cvxDBSearch;
 
 // The copy of chosen films of a profile into the mobile database "cinovaxel_mobile.data": a new
@@ -82,10 +84,17 @@ public:
     void Fermer();
 
 private:
+    // Reads the films from the current position on, as many as one bulk read takes.
+    [[nodiscard]] bool LireLot();
+    static constexpr qsizetype kTailleLot = 500;
+
     std::unique_ptr<cvxDatabase> m_tempDB;
     std::unique_ptr<cvxDatabase> m_destDB;
     QList<qint64> m_listeID;
     qint64 m_indice = 0;
+    // The films read ahead without posters, from m_debutLot in the list; empty when taken.
+    std::vector<std::optional<cvxDBRecord>> m_lot;
+    qint64 m_debutLot = 0;
     qint64 m_erreurCode = 0;
     QString m_erreurMessage;
 };

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -182,6 +184,37 @@ TEST_F(MobileWindow, NoFilmToExport)
                                &exit),
               QStringLiteral("0\n"));
     EXPECT_EQ(exit, 0);
+}
+
+// Cancel while the films are copied: the copy stops at once, the window closes, and what was
+// copied so far is a sound file.
+TEST_F(MobileWindow, CancelMidExportStopsTheCopy)
+{
+    int exit = -1;
+    cvxTest::sqlite3(base,
+                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 40099) "
+                                    "INSERT INTO films (ID, TitreVF) SELECT i, 'F' || i FROM n;"),
+                     &exit);
+    ASSERT_EQ(exit, 0);
+    // Deletes itself on close, as the Mobile button opens it.
+    QPointer<WMobile> w = new WMobile(cvxMobileChoix{});
+    w->show();
+    QTest::mouseClick(w->PBSuivant, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->ProgressBarMobile->value() > 0; }, 10'000));
+    ASSERT_EQ(w->PagePanel1->currentIndex(), 0) << "copied before it could be cancelled";
+    QTest::mouseClick(w->PBAnnuler1, Qt::LeftButton);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->TimerMobile->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 2000));
+    const QString count = QStringLiteral("SELECT count(*) FROM films;");
+    const int copied = cvxTest::sqlite3(mobile, count).trimmed().toInt();
+    EXPECT_GT(copied, 0);
+    EXPECT_LT(copied, 40003);
+    QTest::qWait(200);
+    EXPECT_EQ(cvxTest::sqlite3(mobile, count).trimmed().toInt(), copied);
+    EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
+    // Renumbered from 1 without a gap.
+    EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT max(ID) FROM films;")).trimmed().toInt(), copied);
 }
 
 // Answers the folder dialog with a folder and the replace question with a button, noting the

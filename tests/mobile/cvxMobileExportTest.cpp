@@ -1,6 +1,7 @@
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
+#include "cvxMariaDbServer.h"
 #include "cvxMobileExport.h"
 #include "cvxTestEnvironment.h"
 
@@ -180,6 +181,67 @@ TEST_F(MobileExport, ReplacesTheOldFileAndStopsAtAFilmThatIsGone)
     EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(ID || TitreVF) FROM films;")), QStringLiteral("1The Thing"));
 }
 
+// Without posters the films are read in blocks: the same rows, loans and stop as one by one.
+TEST_F(MobileExport, WithoutPostersTheSameFilmsLoansAndStop)
+{
+    cvxMobileExport::Options options;
+    options.inclureAffiches = false;
+    exporter({20, 12, 7}, options);
+    EXPECT_EQ(sql(QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(ID || ':' || TitreVF || ':' || PretEnCours, '|') FROM "
+                                 "(SELECT * FROM films ORDER BY ID);")),
+              QStringLiteral("1:Alien:NON|2:The Thing:OUI|3:Le Mépris:NON"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(IDFilm || Emprunteur || DateRetour, ',') FROM "
+                                 "(SELECT * FROM emprunteurs ORDER BY IDFilm, DateEmprunt);")),
+              QStringLiteral("1Dee2019-01-09,2Ann2020-02-01,2Bob2021-03-01,2Cid0000-00-00"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT Commentaires FROM films ORDER BY ID;")), QStringLiteral("kept\nplain\nab"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM affiches;")), QStringLiteral("0"));
+
+    // A film chosen twice goes twice; one gone since it was chosen stops the copy there.
+    cvxMobileExport export_;
+    ASSERT_TRUE(export_.Preparer(profil, mobile, {}).ok);
+    export_.ChoisirFilms({12, 12, 999, 7});
+    cvxMobileExport::Etape etape = cvxMobileExport::Etape::Suite;
+    for (int i = 0; i < 10 && etape == cvxMobileExport::Etape::Suite; ++i)
+        etape = export_.CopierFilms(options);
+    EXPECT_EQ(etape, cvxMobileExport::Etape::ErreurLecture);
+    EXPECT_EQ(export_.indiceTraitement(), 2);
+    export_.Fermer();
+    EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(ID || TitreVF) FROM films;")),
+              QStringLiteral("1The Thing,2The Thing"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM emprunteurs;")), QStringLiteral("6"));
+}
+
+// More films than one block, chosen in reverse, across ticks that end mid-block.
+TEST_F(MobileExport, ManyFilmsKeepTheChosenOrderAcrossBlocksAndTicks)
+{
+    cvxTest::sqlite3(profil.filename,
+                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 1299) "
+                                    "INSERT INTO films (ID, TitreVF, PretEnCours) SELECT i, 'F' || i, "
+                                    "CASE WHEN i % 7 = 0 THEN 'OUI' ELSE 'NON' END FROM n;"
+                                    "INSERT INTO emprunteurs (IDFilm, Emprunteur, DateEmprunt, DateRetour) "
+                                    "SELECT ID, 'B' || ID, '2024-01-01', '0000-00-00' FROM films WHERE ID % 7 = 0;"));
+    QList<qint64> ids;
+    for (qint64 id = 1299; id >= 100; --id)
+        ids << id;
+    cvxMobileExport::Options options;
+    options.inclureAffiches = false;
+    cvxMobileExport export_;
+    ASSERT_TRUE(export_.Preparer(profil, mobile, {}).ok);
+    export_.ChoisirFilms(ids);
+    cvxMobileExport::Etape etape = cvxMobileExport::Etape::Suite;
+    int ticks = 0;
+    for (; ticks < 100000 && etape == cvxMobileExport::Etape::Suite; ++ticks)
+        etape = export_.CopierFilms(options, 2);
+    ASSERT_EQ(etape, cvxMobileExport::Etape::Fini);
+    EXPECT_GT(ticks, 2);
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*), sum(TitreVF = 'F' || (1300 - ID)) FROM films;")),
+              QStringLiteral("1200|1200"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*), sum(e.Emprunteur = 'B' || (1300 - f.ID)), "
+                                 "sum(f.PretEnCours = 'OUI') FROM emprunteurs e JOIN films f ON f.ID = e.IDFilm;")),
+              QStringLiteral("171|171|171"));
+}
+
 TEST_F(MobileExport, AnUnwritableFileIsReported)
 {
     ASSERT_TRUE(cvxTest::writeFile(cvxTest::tempPath(QStringLiteral("blocked")), "x"));
@@ -189,6 +251,59 @@ TEST_F(MobileExport, AnUnwritableFileIsReported)
                          {});
     EXPECT_FALSE(outcome.ok);
     EXPECT_NE(outcome.code, 0);
+}
+
+// A MariaDB profile as the source, with a prefix: the same mobile file as from SQLite.
+TEST(MobileExportFromServer, CopiesTheChosenFilmsAndEveryLoan)
+{
+    CVX_REQUIRE_MARIADB();
+    const QString base = cvxTest::MariaDb::createDatabase(QStringLiteral("mobile"));
+    qint64 code = 99;
+    QString message;
+    cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(), cvxTest::MariaDb::user(),
+                                     cvxTest::MariaDb::password(), base, QStringLiteral("p_"), code, message);
+    ASSERT_EQ(code, 0) << message.toStdString();
+    const auto seeded = cvxTest::MariaDb::sql(
+        QStringLiteral("INSERT INTO p_films (ID, TitreVF, Commentaires, PretEnCours) VALUES "
+                       "(5, 'Été', 'a[XBMC-POSTERS]x[/XBMC-POSTERS]Zb', 'NON'), (9, 'nine', '', 'OUI'), "
+                       "(12, 'twelve', '', 'NON');"
+                       "INSERT INTO p_emprunteurs (IDFilm, Emprunteur, DateEmprunt, DateRetour) VALUES "
+                       "(9, 'Ann', '2020-01-01', '2020-02-01'), (9, 'Bob', '2024-05-01', '0000-00-00'), "
+                       "(12, 'Cid', '2019-01-01', '2019-01-09');"),
+        base);
+    ASSERT_TRUE(seeded.ok) << seeded.errors.toStdString();
+
+    cvxMobileExport::Profil profil;
+    profil.type = QStringLiteral("MySQL");
+    profil.host = cvxTest::MariaDb::host();
+    profil.port = cvxTest::MariaDb::port();
+    profil.base = base;
+    profil.user = cvxTest::MariaDb::user();
+    profil.password = cvxTest::MariaDb::password();
+    profil.prefix = QStringLiteral("p_");
+    for (const bool posters : {true, false}) {
+        const QString mobile = cvxTest::tempPath(QStringLiteral("server/cinovaxel_mobile.data"));
+        cvxMobileExport export_;
+        ASSERT_TRUE(export_.Preparer(profil, mobile, {}).ok);
+        ASSERT_TRUE(export_.ChoisirRecherche(nullptr).ok);
+        EXPECT_EQ(export_.nbFilms(), 3);
+        export_.ChoisirFilms({12, 9, 5});
+        cvxMobileExport::Options options;
+        options.inclureAffiches = posters;
+        cvxMobileExport::Etape etape = cvxMobileExport::Etape::Suite;
+        for (int i = 0; i < 100 && etape == cvxMobileExport::Etape::Suite; ++i)
+            etape = export_.CopierFilms(options);
+        ASSERT_EQ(etape, cvxMobileExport::Etape::Fini) << export_.erreurMessage().toStdString();
+        EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
+        EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT ID, TitreVF, Commentaires, PretEnCours FROM films "
+                                                          "ORDER BY ID;")),
+                  QStringLiteral("1|twelve||NON\n2|nine||OUI\n3|Été|ab|NON\n"))
+            << posters;
+        EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT IDFilm, Emprunteur, DateRetour FROM emprunteurs "
+                                                          "ORDER BY IDFilm, DateEmprunt;")),
+                  QStringLiteral("1|Cid|2019-01-09\n2|Ann|2020-02-01\n2|Bob|0000-00-00\n"))
+            << posters;
+    }
 }
 
 TEST(MobileExportWrites, EachFilmStaysWholeInsideTheCallersTransaction)

@@ -1,0 +1,188 @@
+#include "cvxBackupRun.h"
+#include "cvxBackupTestSupport.h"
+#include "cvxMariaDbServer.h"
+#include "cvxMigration.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+using namespace cvxBackupTest;
+
+namespace {
+
+QString env(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
+
+// The child shares the parent's settings folder, so both read the same settings file.
+void useParentsSettings()
+{
+    qputenv("XDG_CONFIG_HOME", qgetenv("CVX_KILL_CONFIG"));
+    initStore();
+    ASSERT_TRUE(MPref2::PreferencesRead());
+}
+
+QProcess* startChild(const QString& test, const QHash<QString, QString>& values)
+{
+    auto* child = new QProcess;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("CVX_KILL_CONFIG"), qEnvironmentVariable("XDG_CONFIG_HOME"));
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        e.insert(it.key(), it.value());
+    child->setProcessEnvironment(e);
+    child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
+    return child;
+}
+
+int cmp(const QString& a, const QString& b)
+{
+    int exit = -1;
+    (void)cvxTest::runProgram(QStringLiteral("cmp"), {QStringLiteral("-s"), a, b}, &exit);
+    return exit;
+}
+
+} // namespace
+
+// The long MySQL backup that the test below kills; it runs only as that test's child process.
+TEST(BackupKill, ChildMySQLBackup)
+{
+    if (env("CVX_KILL_BASE").isEmpty())
+        GTEST_SKIP() << "started by KilledMySQLBackupLeavesNoBackupFile";
+    useParentsSettings();
+    cvxBackupSource source;
+    source.profil = QStringLiteral("Srv");
+    source.type = QStringLiteral("MySQL");
+    source.host = env("CVX_KILL_HOST");
+    source.port = env("CVX_KILL_PORT").toLongLong();
+    source.base = env("CVX_KILL_BASE");
+    source.user = env("CVX_KILL_USER");
+    source.password = env("CVX_KILL_PASSWORD");
+    source.prefix = QStringLiteral("p_");
+    cvxBackupEntries entries({cvxBackupEntry{source.profil, QStringLiteral("Never"), {}, false, false}});
+    cvxBackupRun::Run(env("CVX_KILL_FOLDER"), QDateTime::currentDateTime(), QStringLiteral("JJ/MM/AAAA"), {source},
+                      entries, cvxBackupHooks{[](qint64, qint64, const QString&) {}, [] { return false; }});
+}
+
+// kill -9 in the middle of a MySQL backup: nothing is left under a backup name.
+TEST(BackupKill, KilledMySQLBackupLeavesNoBackupFile)
+{
+    CVX_REQUIRE_MARIADB();
+    initStore();
+    ASSERT_TRUE(MPref2::PreferencesWrite());
+    const QString base = cvxTest::MariaDb::createDatabase(QStringLiteral("killed"));
+    qint64 code = 99;
+    QString message;
+    cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(), cvxTest::MariaDb::user(),
+                                     cvxTest::MariaDb::password(), base, QStringLiteral("p_"), code, message);
+    ASSERT_EQ(code, 0) << message.toStdString();
+    const auto seeded = cvxTest::MariaDb::sql(
+        QStringLiteral("INSERT INTO p_films (ID, TitreVF, Synopsis) SELECT seq, CONCAT('F', seq), REPEAT('s', 500) "
+                       "FROM seq_1_to_30000;"
+                       "INSERT INTO p_emprunteurs (IDFilm, Emprunteur) SELECT seq, 'B' FROM seq_1_to_30000 "
+                       "WHERE seq % 3 = 0;"),
+        base);
+    ASSERT_TRUE(seeded.ok) << seeded.errors.toStdString();
+    const QString folder = cvxTest::tempPath(QStringLiteral("killed/"));
+    QDir().mkpath(folder);
+
+    std::unique_ptr<QProcess> child(startChild(
+        QStringLiteral("BackupKill.ChildMySQLBackup"),
+        {{QStringLiteral("CVX_KILL_BASE"), base},
+         {QStringLiteral("CVX_KILL_HOST"), cvxTest::MariaDb::host()},
+         {QStringLiteral("CVX_KILL_PORT"), QString::number(cvxTest::MariaDb::port())},
+         {QStringLiteral("CVX_KILL_USER"), cvxTest::MariaDb::user()},
+         {QStringLiteral("CVX_KILL_PASSWORD"), cvxTest::MariaDb::password()},
+         {QStringLiteral("CVX_KILL_FOLDER"), folder}}));
+    ASSERT_TRUE(child->waitForStarted());
+    // Well into the copy: its working file is there and growing.
+    const QDir dir(folder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dir.entryList(QDir::Files | QDir::Hidden).isEmpty(); }, 30000));
+    QTest::qWait(300);
+    ASSERT_EQ(child->state(), QProcess::Running) << "the backup ended before it could be killed";
+    ::kill(pid_t(child->processId()), SIGKILL);
+    ASSERT_TRUE(child->waitForFinished());
+    EXPECT_EQ(child->exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(dir.entryList({QStringLiteral("backup_*")}, QDir::Files | QDir::Hidden), QStringList());
+    // Killed mid-copy: only the hidden working file is there.
+    EXPECT_EQ(dir.entryList({QStringLiteral(".backup_*.part")}, QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// Migrations of a large file over and over, each switched back after it is recorded; runs only as
+// the child of the test below.
+TEST(MigrationKill, ChildMigrations)
+{
+    const QString external = env("CVX_KILL_EXTERNAL");
+    if (external.isEmpty())
+        GTEST_SKIP() << "started by KilledMigrationLeavesTheOldFileOrAWholeCopy";
+    useParentsSettings();
+    for (int i = 0; i < 1000; ++i) {
+        qint64 code = 0;
+        QString message;
+        const QString target = QDir::fromNativeSeparators(cvxDatabase::CreateInternalSQLiteDatabase(code, message));
+        ASSERT_EQ(code, 0) << message.toStdString();
+        ASSERT_TRUE(cvxMigration::MigrateProfile(QStringLiteral("Ext"), external, target, code, message))
+            << message.toStdString();
+        ASSERT_TRUE(cvxMigration::Finish(nullptr));
+        std::printf("migrated\n");
+        std::fflush(stdout);
+        MPref2::PreferencesSetProfilValue(QLatin1String(MPref2::kDatabaseFilename), external, QStringLiteral("Ext"));
+        MPref2::PreferencesSetProfilValue(QLatin1String(MPref2::kDatabaseEmplacement), QStringLiteral("Externe"),
+                                          QStringLiteral("Ext"));
+        ASSERT_TRUE(MPref2::PreferencesWrite());
+        QFile::remove(target);
+    }
+}
+
+// kill -9 during migrations: the profile on disk points at its old file or at a whole copy.
+TEST(MigrationKill, KilledMigrationLeavesTheOldFileOrAWholeCopy)
+{
+    initStore();
+    const QString external = filmFile(QStringLiteral("ext/films.data"), 0);
+    int exit = -1;
+    cvxTest::sqlite3(external,
+                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                                    "INSERT INTO films (TitreVF, Synopsis) SELECT 'F' || i, printf('%.1000c', 's') "
+                                    "FROM n;"),
+                     &exit);
+    ASSERT_EQ(exit, 0);
+    const QString pristine = cvxTest::tempPath(QStringLiteral("pristine.data"));
+    ASSERT_TRUE(QFile::copy(external, pristine));
+    addProfile(QStringLiteral("Ext"), QStringLiteral("RealSQL"), external, QStringLiteral("Externe"));
+    ASSERT_TRUE(MPref2::PreferencesWrite());
+
+    std::unique_ptr<QProcess> child(
+        startChild(QStringLiteral("MigrationKill.ChildMigrations"), {{QStringLiteral("CVX_KILL_EXTERNAL"), external}}));
+    ASSERT_TRUE(child->waitForStarted());
+    QByteArray seen;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            seen += child->readAllStandardOutput();
+            return seen.count("migrated\n") >= 2;
+        },
+        30000));
+    QTest::qWait(37);
+    ASSERT_EQ(child->state(), QProcess::Running);
+    ::kill(pid_t(child->processId()), SIGKILL);
+    ASSERT_TRUE(child->waitForFinished());
+    EXPECT_EQ(child->exitStatus(), QProcess::CrashExit);
+
+    initStore();
+    ASSERT_TRUE(MPref2::PreferencesRead());
+    const QString file = QDir::fromNativeSeparators(profileValue(MPref2::kDatabaseFilename, QStringLiteral("Ext")));
+    const QString place = profileValue(MPref2::kDatabaseEmplacement, QStringLiteral("Ext"));
+    if (file == external) {
+        EXPECT_EQ(place, QStringLiteral("Externe"));
+    } else {
+        EXPECT_EQ(place, QStringLiteral("Interne"));
+        EXPECT_EQ(cmp(file, pristine), 0) << file.toStdString();
+        EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
+    }
+    EXPECT_EQ(cmp(external, pristine), 0);
+}

@@ -1,0 +1,111 @@
+#include "MPref2.h"
+#include "MPref2Catalogue.h"
+#include "MPref2Profils.h"
+#include "WMigrationSandbox.h"
+#include "Window1.h"
+#include "cvxDatabase.h"
+#include "cvxTestEnvironment.h"
+#include "cvxTexts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The open profile's database is an external SQLite file with two films.
+class MainWindowMigration : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
+        QImage logo(8, 8, QImage::Format_RGB32);
+        logo.fill(Qt::blue);
+        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        external = cvxTest::tempPath(QStringLiteral("ext/films.data"));
+        qint64 code = 0;
+        QString message;
+        cvxDatabase::CreateSQLiteDatabase(external, code, message);
+        ASSERT_EQ(code, 0) << message.toStdString();
+        int exit = -1;
+        cvxTest::sqlite3(external, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('A'), ('B');"), &exit);
+        ASSERT_EQ(exit, 0);
+        cvxSettingsError error;
+        ASSERT_TRUE(MPref2::PreferencesCreateProfil(QStringLiteral("Films"), QStringLiteral("RealSQL"), {}, &error))
+            << error.message.toStdString();
+        const QString name = QStringLiteral("Films");
+        MPref2::PreferencesSetProfilValue(QLatin1String(MPref2::kDatabaseType), QStringLiteral("RealSQL"), name);
+        MPref2::PreferencesSetProfilValue(QLatin1String(MPref2::kDatabaseFilename), QDir::toNativeSeparators(external),
+                                          name);
+        MPref2::PreferencesSetProfilValue(QLatin1String(MPref2::kDatabaseEmplacement), QStringLiteral("Externe"), name);
+        MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kProfilDefaut), name);
+        window = Window1::instance();
+        QObject::connect(window, &Window1::affectePreferences, window, [this](bool atLaunch) {
+            handedOver << atLaunch;
+            fileWhenHandedOver = openFile();
+        });
+    }
+
+    void TearDown() override { delete window; }
+
+    static QString openFile()
+    {
+        return MPref2::AsText(MPref2::PreferencesGetProfilValue(QLatin1String(MPref2::kDatabaseFilename)));
+    }
+
+    // Opens the migration from the File menu's handler; the user clicks Migrate (when asked,
+    // answering the file dialog with the external file), then Close.
+    void migrate(bool clickMigrate)
+    {
+        QTimer timer;
+        bool done = false;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* w = qobject_cast<WMigrationSandbox*>(QApplication::activeModalWidget());
+            if (!w || done)
+                return;
+            done = true;
+            w->chooseFile = [this](QWidget*, const QString&, const QString&) { return external; };
+            if (clickMigrate)
+                w->PBMigrer->click();
+            w->PBFermer->click();
+        });
+        timer.start(20);
+        (void)window->_FichierMigrerLesBases_Action();
+        EXPECT_TRUE(done);
+    }
+
+    Window1* window = nullptr;
+    QString external;
+    QList<bool> handedOver;
+    QString fileWhenHandedOver;
+};
+
+} // namespace
+
+// Once the open profile's file is switched, the main window is handed the settings again, so it
+// works on the copy; a migration that switched nothing hands nothing over.
+TEST_F(MainWindowMigration, ReconnectsOnlyWhenTheOpenProfileWasSwitched)
+{
+    migrate(false);
+    EXPECT_EQ(handedOver, QList<bool>{});
+    EXPECT_EQ(openFile(), QDir::toNativeSeparators(external));
+
+    migrate(true);
+    ASSERT_EQ(handedOver, QList<bool>{false});
+    const QString copy = QDir::fromNativeSeparators(fileWhenHandedOver);
+    EXPECT_NE(copy, external);
+    EXPECT_EQ(QFileInfo(copy).absolutePath(), QDir(MPref2::PreferencesGetDatabaseFolder()).absolutePath());
+    EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT group_concat(TitreVF) FROM films;")),
+              QStringLiteral("A,B\n"));
+
+    // Now internal: nothing to migrate, nothing handed over again.
+    migrate(true);
+    EXPECT_EQ(handedOver, QList<bool>{false});
+}
