@@ -312,6 +312,8 @@ private:
     bool EndTransaction();
     // A column read as its stored text: MySQL gives dates as text only when asked.
     [[nodiscard]] QString StoredText(const char* column) const;
+    // "SELECT <the fields as stored text> FROM films WHERE ", for reading films.
+    [[nodiscard]] QString SelectFilms(const QStringList& fields) const;
     // A date as the table can hold it: MySQL has no empty date.
     [[nodiscard]] QString DateToStore(const QString& date) const;
 

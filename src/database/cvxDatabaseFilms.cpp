@@ -227,6 +227,15 @@ bool cvxDatabase::CheckCurrentBorrow(const cvxDBBorrowerList* loans)
 
 // Reading ----------------------------------------------------------------------------------------
 
+QString cvxDatabase::SelectFilms(const QStringList& fields) const
+{
+    QStringList columns;
+    for (const QString& field : fields)
+        columns << StoredText(field.toLatin1().constData());
+    return QLatin1String("SELECT ") + columns.join(QLatin1Char(',')) + QLatin1String(" FROM ") +
+           Table(cvxDBSchema::kFilms) + QLatin1String(" WHERE ");
+}
+
 cvxDBRecord& cvxDatabase::ReadID(qint64 filmID, bool withPoster)
 {
     ClearError();
@@ -235,12 +244,7 @@ cvxDBRecord& cvxDatabase::ReadID(qint64 filmID, bool withPoster)
         return dbRecord;
     }
     const QStringList fields = cvxFilmColumns::names(cvxFilmColumns::Table::Films);
-    QStringList columns;
-    for (const QString& field : fields)
-        columns << StoredText(field.toLatin1().constData());
-
-    const QString statement = QLatin1String("SELECT ") + columns.join(QLatin1Char(',')) + QLatin1String(" FROM ") +
-                              Table(cvxDBSchema::kFilms) + QLatin1String(" WHERE ID = ? LIMIT 1");
+    const QString statement = SelectFilms(fields) + QLatin1String("ID = ? LIMIT 1");
     if (statement != readIdStatement) {
         ForgetPreparedStatements();
         readIdQuery = QSqlQuery(db);
@@ -294,11 +298,7 @@ bool cvxDatabase::ReadFilms(const QList<qint64>& ids, const std::function<bool(c
         return false;
     }
     const QStringList fields = cvxFilmColumns::names(cvxFilmColumns::Table::Films);
-    QStringList columns;
-    for (const QString& field : fields)
-        columns << StoredText(field.toLatin1().constData());
-    const QString filmsHead = QLatin1String("SELECT ") + columns.join(QLatin1Char(',')) + QLatin1String(" FROM ") +
-                              Table(cvxDBSchema::kFilms) + QLatin1String(" WHERE ID IN (");
+    const QString filmsHead = SelectFilms(fields) + QLatin1String("ID IN (");
     // The latest running loan of each lent film, as ReadCurrentBorrowID takes it.
     const QString loansHead = QLatin1String("SELECT IDFilm, ID, Emprunteur, ") + StoredText("DateEmprunt") +
                               QLatin1String(" FROM ") + Table(cvxDBSchema::kEmprunteurs) + QLatin1String(" WHERE ") +
