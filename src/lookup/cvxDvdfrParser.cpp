@@ -301,14 +301,7 @@ cvxDetailReading ReadDetail(const QByteArray& answer, const DetailTexts& texts)
 
 cvxDetailReading ReadDetailFile(const QString& path, const DetailTexts& texts)
 {
-    QByteArray answer;
-    if (std::optional<cvxReadFailure> failure = cvxLookupReading::ReadFile(path, answer)) {
-        cvxDetailReading reading;
-        reading.record.Clear();
-        reading.failure = failure;
-        return reading;
-    }
-    return ReadDetail(answer, texts);
+    return cvxLookupReading::ReadDetailFile(path, [&](const QByteArray& answer) { return ReadDetail(answer, texts); });
 }
 
 } // namespace cvxDvdfrParser

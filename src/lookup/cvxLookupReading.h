@@ -61,6 +61,21 @@ template <typename ListReader>
     return readList(answer);
 }
 
+// A detail answer read from its file by the given detail reader; a file that can't be read is the
+// failure, with an empty record.
+template <typename DetailReader>
+[[nodiscard]] cvxDetailReading ReadDetailFile(const QString& path, DetailReader readDetail)
+{
+    QByteArray answer;
+    if (std::optional<cvxReadFailure> failure = ReadFile(path, answer)) {
+        cvxDetailReading reading;
+        reading.record.Clear();
+        reading.failure = failure;
+        return reading;
+    }
+    return readDetail(answer);
+}
+
 // The number a text begins with, 0 when it begins with none ("1999-05" gives 1999, "H" gives 0).
 [[nodiscard]] double NumericValue(const QString& text);
 

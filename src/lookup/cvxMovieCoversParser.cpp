@@ -195,14 +195,8 @@ cvxDetailReading ReadDetail(const QByteArray& answer, const std::optional<QStrin
 cvxDetailReading ReadDetailFile(const QString& path, const std::optional<QString>& selectedCandidate,
                                 const QString& siteBase)
 {
-    QByteArray answer;
-    if (std::optional<cvxReadFailure> failure = cvxLookupReading::ReadFile(path, answer)) {
-        cvxDetailReading reading;
-        reading.record.Clear();
-        reading.failure = failure;
-        return reading;
-    }
-    return ReadDetail(answer, selectedCandidate, siteBase);
+    return cvxLookupReading::ReadDetailFile(
+        path, [&](const QByteArray& answer) { return ReadDetail(answer, selectedCandidate, siteBase); });
 }
 
 } // namespace cvxMovieCoversParser

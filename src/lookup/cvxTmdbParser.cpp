@@ -298,14 +298,8 @@ cvxDetailReading ReadDetail(const QByteArray& answer, const DetailOptions& optio
 
 cvxDetailReading ReadDetailFile(const QString& path, const DetailOptions& options)
 {
-    QByteArray answer;
-    if (std::optional<cvxReadFailure> failure = cvxLookupReading::ReadFile(path, answer)) {
-        cvxDetailReading reading;
-        reading.record.Clear();
-        reading.failure = failure;
-        return reading;
-    }
-    return ReadDetail(answer, options);
+    return cvxLookupReading::ReadDetailFile(path,
+                                            [&](const QByteArray& answer) { return ReadDetail(answer, options); });
 }
 
 } // namespace cvxTmdbParser
