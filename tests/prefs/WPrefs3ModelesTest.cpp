@@ -1,6 +1,7 @@
 #include "WPrefs3.h"
 #include "MPref2Catalogue.h"
 #include "PrefsTestSupport.h"
+#include "WSiteWeb.h"
 #include "cvxDarkGrab.h"
 #include "cvxWidgetGrab.h"
 
@@ -238,6 +239,30 @@ TEST(WPrefs3Modeles, ThemeRenameCarriesItsFilesAndTheProfilesButton)
     EXPECT_EQ(w.PBPubThemesSite()->text().toStdString(), "Default");
     EXPECT_EQ(lignes(l).join(u',').toStdString(), "Green");
     EXPECT_FALSE(w.PBSiteEditer()->isEnabled());
+}
+
+TEST(WPrefs3Modeles, EditOpensTheSelectedThemeWithItsMenuLocked)
+{
+    initPrefs();
+    ASSERT_TRUE(cvxTest::writeFile(themes(QStringLiteral("Blue/Blue.xml")), "<cinovaxel_theme/>"));
+    ASSERT_TRUE(cvxTest::writeFile(themes(QStringLiteral("Green/Green.xml")), "<cinovaxel_theme/>"));
+    QString nom;
+    bool menu = true;
+    Modals modals([&](QWidget* modal) {
+        if (auto* editeur = qobject_cast<WSiteWeb*>(modal)) {
+            nom = editeur->NomModele;
+            menu = editeur->PMThemes->isEnabled();
+        }
+        if (auto* d = qobject_cast<QDialog*>(modal))
+            d->done(0);
+    });
+    WPrefs3 w(WPrefs3::PageSites);
+    w.show();
+    choisir(w.LBSiteTemplate(), QStringLiteral("Green"));
+    w.PBSiteEditer()->click();
+    EXPECT_EQ(nom.toStdString(), "Green");
+    EXPECT_FALSE(menu);
+    EXPECT_EQ(contenu(themes()).toStdString(), "Blue,Green");
 }
 
 TEST(WPrefs3Modeles, AFailedFolderRenameRestoresTheOldNames)
