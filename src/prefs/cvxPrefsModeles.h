@@ -12,11 +12,11 @@ namespace cvxPrefsModeles {
 enum class Resultat
 {
     Fait,
-    Inchange,  // the same name, letter case aside: nothing to do on the disk
-    Interdit,  // a reserved or forbidden name
-    Existe,    // the name is taken
+    Inchange,    // the same name, letter case aside: nothing to do on the disk
+    Interdit,    // a reserved or forbidden name
+    Existe,      // the name is taken
     Introuvable, // the item to rename is gone
-    Echec,     // the file system refused; the disk is as it was
+    Echec,       // the file system refused; the disk is as it was
 };
 
 // Cover templates and site themes refuse the same names: empty, the menus' own entries

@@ -15,8 +15,8 @@ namespace {
 
 QString sousDossier(const QString& dossierScripts, bool actif)
 {
-    return QDir(dossierScripts).filePath(QLatin1String(actif ? cvxScriptCatalogue::kActifs
-                                                             : cvxScriptCatalogue::kInactifs));
+    return QDir(dossierScripts)
+        .filePath(QLatin1String(actif ? cvxScriptCatalogue::kActifs : cvxScriptCatalogue::kInactifs));
 }
 
 } // namespace

@@ -11,18 +11,18 @@ namespace cvxScriptsInstalles {
 struct Ligne
 {
     bool actif = false;
-    QString fichier;  // the file's full path
+    QString fichier; // the file's full path
     QString nomSite;
     QString version;
-    QString date;     // in the display format; empty without a format or a valid date
-    QString dateSQL;  // the sort key: "YYYY-MM-DD 00:00:00", "0000-00-00", or empty when unreadable
-    QString langue;   // the language's name in the interface language
+    QString date;    // in the display format; empty without a format or a valid date
+    QString dateSQL; // the sort key: "YYYY-MM-DD 00:00:00", "0000-00-00", or empty when unreadable
+    QString langue;  // the language's name in the interface language
     QString url;
 };
 
 struct Liste
 {
-    QList<Ligne> lignes; // "Actifs" first, then "Inactifs", each in the folder's own order
+    QList<Ligne> lignes;      // "Actifs" first, then "Inactifs", each in the folder's own order
     bool introuvable = false; // no script folder: "File not found"
 };
 

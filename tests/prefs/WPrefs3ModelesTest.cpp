@@ -1,6 +1,6 @@
-#include "WPrefs3.h"
 #include "MPref2Catalogue.h"
 #include "PrefsTestSupport.h"
+#include "WPrefs3.h"
 #include "WSiteWeb.h"
 #include "cvxDarkGrab.h"
 #include "cvxWidgetGrab.h"
@@ -94,9 +94,8 @@ void verrouiller(const QString& dossier)
         });
     } else {
         QFile::setPermissions(dossier, QFile::ReadOwner | QFile::ExeOwner);
-        cvxTest::atTestEnd([dossier] {
-            QFile::setPermissions(dossier, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        });
+        cvxTest::atTestEnd(
+            [dossier] { QFile::setPermissions(dossier, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
     }
 }
 
@@ -115,7 +114,7 @@ TEST(WPrefs3Modeles, TypedNamesAndWhatTheyDo)
         const char* messageJaquette; // empty: none
         const char* disqueJaquette;  // the template folder afterwards
         const char* messageTheme;
-        const char* disqueTheme;     // the theme folder afterwards
+        const char* disqueTheme; // the theme folder afterwards
     };
     const char* avant = "Kids.XML,mine.xml";
     const char* avantThemes = "Kids,mine";
@@ -143,7 +142,8 @@ TEST(WPrefs3Modeles, TypedNamesAndWhatTheyDo)
         QDir(jaquettes()).removeRecursively();
         QDir(themes()).removeRecursively();
         ASSERT_TRUE(cvxTest::writeFile(jaquettes(QStringLiteral("Kids.XML")), "<cinovaxel_pref_jaquette/>"));
-        ASSERT_TRUE(cvxTest::writeFile(jaquettes(QStringLiteral("mine.xml")), "<cinovaxel_pref_jaquette>m</cinovaxel_pref_jaquette>"));
+        ASSERT_TRUE(cvxTest::writeFile(jaquettes(QStringLiteral("mine.xml")),
+                                       "<cinovaxel_pref_jaquette>m</cinovaxel_pref_jaquette>"));
         ASSERT_TRUE(cvxTest::writeFile(themes(QStringLiteral("Kids/Kids.xml")), "<cinovaxel_theme/>"));
         ASSERT_TRUE(cvxTest::writeFile(themes(QStringLiteral("mine/mine.xml")), "<cinovaxel_theme/>"));
         const QString tape = QString::fromUtf8(c.tape);
@@ -173,7 +173,8 @@ TEST(WPrefs3Modeles, TypedNamesAndWhatTheyDo)
 TEST(WPrefs3Modeles, TemplateFileRenamesAndGoesToTheTrash)
 {
     initPrefs();
-    ASSERT_TRUE(cvxTest::writeFile(jaquettes(QStringLiteral("x.xml")), "<cinovaxel_pref_jaquette>x</cinovaxel_pref_jaquette>"));
+    ASSERT_TRUE(
+        cvxTest::writeFile(jaquettes(QStringLiteral("x.xml")), "<cinovaxel_pref_jaquette>x</cinovaxel_pref_jaquette>"));
     ASSERT_TRUE(cvxTest::writeFile(jaquettes(QStringLiteral("notes.txt")), "n"));
     ASSERT_TRUE(cvxTest::writeFile(jaquettes(QStringLiteral(".XML")), "n"));
     ASSERT_TRUE(QDir().mkpath(jaquettes(QStringLiteral("a.XML"))));
@@ -187,7 +188,8 @@ TEST(WPrefs3Modeles, TemplateFileRenamesAndGoesToTheTrash)
 
     renommer(w, l, w.PBRenommer(), QStringLiteral("x"), QStringLiteral("y"));
     EXPECT_EQ(contenu(jaquettes()).toStdString(), ".XML,a.XML,notes.txt,y.XML");
-    EXPECT_EQ(cvxTest::readFile(jaquettes(QStringLiteral("y.XML"))), "<cinovaxel_pref_jaquette>x</cinovaxel_pref_jaquette>");
+    EXPECT_EQ(cvxTest::readFile(jaquettes(QStringLiteral("y.XML"))),
+              "<cinovaxel_pref_jaquette>x</cinovaxel_pref_jaquette>");
 
     choisir(l, QStringLiteral("y"));
     EXPECT_TRUE(w.PBSupprimer()->isEnabled());
@@ -195,7 +197,8 @@ TEST(WPrefs3Modeles, TemplateFileRenamesAndGoesToTheTrash)
     EXPECT_EQ(lignes(l).join(u',').toStdString(), "");
     EXPECT_FALSE(w.PBSupprimer()->isEnabled());
     EXPECT_EQ(contenu(jaquettes()).toStdString(), ".XML,a.XML,notes.txt");
-    EXPECT_EQ(cvxTest::readFile(corbeille(QStringLiteral("y.XML"))), "<cinovaxel_pref_jaquette>x</cinovaxel_pref_jaquette>");
+    EXPECT_EQ(cvxTest::readFile(corbeille(QStringLiteral("y.XML"))),
+              "<cinovaxel_pref_jaquette>x</cinovaxel_pref_jaquette>");
     EXPECT_TRUE(messages.textes.isEmpty()) << messages.textes.join(u'|').toStdString();
 }
 
@@ -289,19 +292,22 @@ TEST(WPrefs3Modeles, PagesThreeToFiveLightAndDarkWithTheirRowLines)
     cvxSettingsError erreur;
     ASSERT_TRUE(MPref2::PreferencesWrite(&erreur));
     const QString scripts = MPref2::PreferencesGetScriptFolder();
-    const char* sites[][3] = {{"Actifs/allocine.xml", "AlloCiné", "fr"}, {"Actifs/imdb.XML", "IMDb", "en"},
+    const char* sites[][3] = {{"Actifs/allocine.xml", "AlloCiné", "fr"},
+                              {"Actifs/imdb.XML", "IMDb", "en"},
                               {"Inactifs/kinopoisk.xml", "Kinopoisk", "ru"}};
     for (const auto& s : sites)
         ASSERT_TRUE(cvxTest::writeFile(QDir(scripts).filePath(QString::fromLatin1(s[0])),
                                        "<script_recherche><informations_site><nom>" + QByteArray(s[1]) +
                                            "</nom><url>https://example.org</url></informations_site>"
                                            "<informations_script><version_script>1.4.2</version_script>"
-                                           "<date>12/06/2024</date><code_langue>" + QByteArray(s[2]) +
+                                           "<date>12/06/2024</date><code_langue>" +
+                                           QByteArray(s[2]) +
                                            "</code_langue></informations_script></script_recherche>"));
     for (const char* nom : {"Kids.XML", "Collector.xml", "Slim case.XML"})
         ASSERT_TRUE(cvxTest::writeFile(jaquettes(QString::fromLatin1(nom)), "<cinovaxel_pref_jaquette/>"));
     for (const char* nom : {"Blue", "Night", "Paper"})
-        ASSERT_TRUE(cvxTest::writeFile(themes(QStringLiteral("%1/%1.xml").arg(QLatin1String(nom))), "<cinovaxel_theme/>"));
+        ASSERT_TRUE(
+            cvxTest::writeFile(themes(QStringLiteral("%1/%1.xml").arg(QLatin1String(nom))), "<cinovaxel_theme/>"));
 
     for (const bool sombre : {false, true}) {
         std::optional<cvxTest::DarkAppearance> apparence;

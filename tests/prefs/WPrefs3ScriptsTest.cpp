@@ -1,7 +1,7 @@
-#include "WPrefs3.h"
 #include "MPref2Catalogue.h"
 #include "PrefsTestSupport.h"
 #include "WGestionScripts.h"
+#include "WPrefs3.h"
 #include "cvxTexts.h"
 
 #include <QFileInfo>
@@ -28,8 +28,9 @@ QString inactifs(const QString& nom = {})
 
 QByteArray script(const char* site, const char* version, const char* date, const char* code)
 {
-    QByteArray xml = "<script_recherche><informations_site><nom>" + QByteArray(site) +
-                     "</nom><url>http://" + QByteArray(site).toLower() + ".example</url></informations_site>"
+    QByteArray xml = "<script_recherche><informations_site><nom>" + QByteArray(site) + "</nom><url>http://" +
+                     QByteArray(site).toLower() +
+                     ".example</url></informations_site>"
                      "<informations_script>";
     if (*version)
         xml += "<version_script>" + QByteArray(version) + "</version_script>";
@@ -49,8 +50,8 @@ void preferences()
     initPrefs();
     creerProfil(QStringLiteral("Default"));
     MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kProfilDefaut), QStringLiteral("Default"));
-    MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("MM/JJ/AAAA"),
-                                      QStringLiteral("Default"));
+    MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/format_dates"),
+                                      QStringLiteral("MM/JJ/AAAA"), QStringLiteral("Default"));
     cvxSettingsError erreur;
     ASSERT_TRUE(MPref2::PreferencesWrite(&erreur)) << erreur.message.toStdString();
 }
@@ -144,11 +145,10 @@ TEST(WPrefs3Scripts, ListFromBothFoldersWithDatesInTheDefaultProfilesFormat)
     EXPECT_EQ(l->horizontalHeaderItem(1)->text().toStdString(), "List of scripts");
     EXPECT_EQ(l->horizontalHeaderItem(3)->text().toStdString(), "Date");
     // Sorted on the site's name; the unreadable file keeps a row of its own, with empty texts.
-    EXPECT_EQ(lignes(l).join(u'\n').toStdString(),
-              "-|||||broken.xml (Inactifs)\n"
-              "x|alpha|1.0.0|12/31/2019|German|ABC.XML (Actifs)\n"
-              "x|Bravo|1.2.0|03/05/2021|English|abc.xml (Actifs)\n"
-              "-|Charlie|1.10.0|||x.xml (Inactifs)");
+    EXPECT_EQ(lignes(l).join(u'\n').toStdString(), "-|||||broken.xml (Inactifs)\n"
+                                                   "x|alpha|1.0.0|12/31/2019|German|ABC.XML (Actifs)\n"
+                                                   "x|Bravo|1.2.0|03/05/2021|English|abc.xml (Actifs)\n"
+                                                   "-|Charlie|1.10.0|||x.xml (Inactifs)");
     EXPECT_TRUE(reponses.messages.isEmpty()) << reponses.messages.join(u'|').toStdString();
 
     clicEntete(l, 3);
@@ -183,12 +183,9 @@ TEST(WPrefs3Scripts, TicksAndButtonsMoveTheFilesAndEachRowFollowsItsFile)
         const char* inactifs;
     };
     const Etape etapes[] = {
-        {"tick b.XML", "a.xml,b.XML", "c.xml"},
-        {"tick a.xml", "b.XML", "a.xml,c.xml"},
-        {"tick a.xml", "a.xml,b.XML", "c.xml"},
-        {"all", "a.xml,b.XML,c.xml", ""},
-        {"none", "", "a.xml,b.XML,c.xml"},
-        {"all", "a.xml,b.XML,c.xml", ""},
+        {"tick b.XML", "a.xml,b.XML", "c.xml"}, {"tick a.xml", "b.XML", "a.xml,c.xml"},
+        {"tick a.xml", "a.xml,b.XML", "c.xml"}, {"all", "a.xml,b.XML,c.xml", ""},
+        {"none", "", "a.xml,b.XML,c.xml"},      {"all", "a.xml,b.XML,c.xml", ""},
     };
     for (const Etape& e : etapes) {
         const QString geste = QString::fromLatin1(e.geste);
@@ -265,17 +262,17 @@ TEST(WPrefs3Scripts, UpdateListFillsTheScriptsManagerFromTheCatalogueCopy)
         ecrireScript(actifs(QString::fromLatin1(nom) + QStringLiteral(".xml")),
                      script(nom, std::string_view(nom) == "newer" ? "1.2.0" : "1.0.0", "01/01/2020", "fr"));
     ecrireScript(inactifs(QStringLiteral("dup.xml")), script("dup", "1.0.0", "01/01/2020", "fr"));
-    ASSERT_TRUE(cvxTest::writeFile(
-        QDir(MPref2::PreferencesGetCacheFolder()).filePath(QStringLiteral("cinovaxel_scripts.xml")),
-        "<scripts>"
-        "<script><nom>upd</nom><version>1.0.1</version></script>"
-        "<script><nom>same</nom><version>1.0.0</version></script>"
-        "<script><nom>CASE</nom><version>1.1.0</version></script>"
-        "<script><nom>dup</nom><version>1.0.1</version></script>"
-        "<script><nom>newer</nom><version>1.1.9</version></script>"
-        "<script><nom>first</nom><version>1.0.0</version></script>"
-        "<script><nom>second</nom><version>2.0.0</version></script>"
-        "</scripts>"));
+    ASSERT_TRUE(
+        cvxTest::writeFile(QDir(MPref2::PreferencesGetCacheFolder()).filePath(QStringLiteral("cinovaxel_scripts.xml")),
+                           "<scripts>"
+                           "<script><nom>upd</nom><version>1.0.1</version></script>"
+                           "<script><nom>same</nom><version>1.0.0</version></script>"
+                           "<script><nom>CASE</nom><version>1.1.0</version></script>"
+                           "<script><nom>dup</nom><version>1.0.1</version></script>"
+                           "<script><nom>newer</nom><version>1.1.9</version></script>"
+                           "<script><nom>first</nom><version>1.0.0</version></script>"
+                           "<script><nom>second</nom><version>2.0.0</version></script>"
+                           "</scripts>"));
 
     Reponses reponses;
     WPrefs3 w(WPrefs3::PageScripts);
@@ -283,14 +280,13 @@ TEST(WPrefs3Scripts, UpdateListFillsTheScriptsManagerFromTheCatalogueCopy)
     w.BBMiseAJourListe()->click();
     // Added scripts first (the last listed on top), then the installed ones of "Actifs", then
     // "Inactifs"; removals are proposed unticked.
-    EXPECT_EQ(reponses.gestion.join(u'\n').toStdString(),
-              "x|Add|second|-|2.0.0\n"
-              "x|Add|first|-|1.0.0\n"
-              "x|Update|Case|1.0.0|1.1.0\n"
-              "x|Update|dup|1.0.0|1.0.1\n"
-              "-|Remove|gone|1.0.0|-\n"
-              "x|Update|upd|1.0.0|1.0.1\n"
-              "-|Remove|dup|1.0.0|-");
+    EXPECT_EQ(reponses.gestion.join(u'\n').toStdString(), "x|Add|second|-|2.0.0\n"
+                                                          "x|Add|first|-|1.0.0\n"
+                                                          "x|Update|Case|1.0.0|1.1.0\n"
+                                                          "x|Update|dup|1.0.0|1.0.1\n"
+                                                          "-|Remove|gone|1.0.0|-\n"
+                                                          "x|Update|upd|1.0.0|1.0.1\n"
+                                                          "-|Remove|dup|1.0.0|-");
     EXPECT_TRUE(reponses.messages.isEmpty()) << reponses.messages.join(u'|').toStdString();
 }
 
@@ -315,7 +311,8 @@ TEST(WPrefs3Scripts, UpdateListWithoutAReadableCatalogueSaysSo)
         SCOPED_TRACE(c.nom);
         preferences();
         ecrireScript(actifs(QStringLiteral("a.xml")), script("A", "1.0.0", "01/01/2020", "fr"));
-        const QString copie = QDir(MPref2::PreferencesGetCacheFolder()).filePath(QStringLiteral("cinovaxel_scripts.xml"));
+        const QString copie =
+            QDir(MPref2::PreferencesGetCacheFolder()).filePath(QStringLiteral("cinovaxel_scripts.xml"));
         QFile::remove(copie);
         if (c.catalogue) {
             ASSERT_TRUE(cvxTest::writeFile(copie, c.catalogue));
@@ -357,7 +354,8 @@ TEST(WPrefs3Scripts, DataSourcesStoreAtOnceOkWritesThemCancelDropsThem)
         cocher(l, ligneTMDb(l, "zh"));
         EXPECT_FALSE(global("scripts_internet/TMDB_ZH"));
         // A click on a language's name changes nothing.
-        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(ligneTMDb(l, "fr"), 1)).center());
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {},
+                          l->visualItemRect(l->item(ligneTMDb(l, "fr"), 1)).center());
         EXPECT_TRUE(global("scripts_internet/TMDB_FR"));
         w.CBActiverTMDB()->click();
         EXPECT_FALSE(global("scripts_internet/TMDB_Activer"));

@@ -147,6 +147,7 @@ WPrefs3PageScripts::WPrefs3PageScripts(WPrefs3Forme& f, QWidget* parent)
         LBScripts->setColumnWidth(c, largeurs[c]);
     LBScripts->horizontalHeader()->setStretchLastSection(true);
     LBScripts->horizontalHeader()->setSectionsClickable(true);
+    LBScripts->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     LBScripts->setShowGrid(false);
     LBScripts->setSelectionMode(QAbstractItemView::SingleSelection);
     LBScripts->setSelectionBehavior(QAbstractItemView::SelectRows);
