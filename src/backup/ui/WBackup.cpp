@@ -6,6 +6,7 @@
 #include "MPref2Catalogue.h"
 #include "cvxAnchors.h"
 #include "cvxAppearance.h"
+#include "cvxListSeparatorDelegate.h"
 #include "cvxTopTitle.h"
 #include "lsCommuns.h"
 #include "lsPrincipal.h"
@@ -65,10 +66,7 @@ public:
             opt.palette.setColor(QPalette::HighlightedText, color);
         }
         QStyledItemDelegate::paint(painter, opt, index);
-        painter->save();
-        painter->setPen(cvxAppearance::isDarkMode() ? QColor(0x33, 0x33, 0x33) : QColor(0xEE, 0xEE, 0xEE));
-        painter->drawLine(option.rect.left(), option.rect.bottom(), option.rect.right(), option.rect.bottom());
-        painter->restore();
+        cvxListSeparatorDelegate::DrawSeparator(painter, option.rect);
     }
 };
 

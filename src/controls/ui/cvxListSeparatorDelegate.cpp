@@ -18,8 +18,13 @@ void cvxListSeparatorDelegate::paint(QPainter* painter, const QStyleOptionViewIt
                                      const QModelIndex& index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
-    const QRect r = option.rect;
+    DrawSeparator(painter, option.rect);
+}
+
+void cvxListSeparatorDelegate::DrawSeparator(QPainter* painter, const QRect& r)
+{
     painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(QPen(SeparatorColor(cvxAppearance::isDarkMode()), 1));
     painter->drawLine(r.left(), r.bottom(), r.right() + 1, r.bottom());
     painter->restore();

@@ -14,6 +14,9 @@ public:
 
     // Dark grey in the dark appearance, light grey otherwise.
     [[nodiscard]] static QColor SeparatorColor(bool dark);
+    // The line along the bottom of a cell, in the appearance of the moment; for delegates that
+    // paint their cells themselves.
+    static void DrawSeparator(QPainter* painter, const QRect& cell);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };

@@ -8,6 +8,7 @@
 #include "cvxAnchors.h"
 #include "cvxAppearance.h"
 #include "cvxDBRecord.h"
+#include "cvxListSeparatorDelegate.h"
 #include "cvxDatabase.h"
 #include "cvxHistoriquePrets.h"
 #include "cvxPret.h"
@@ -49,22 +50,6 @@ QPointer<WEmprunts> gOpen;
 constexpr int kPageTop = 45;
 constexpr int kRoleTag = Qt::UserRole;
 constexpr int kRoleStored = Qt::UserRole + 1;
-
-// A thin line across the foot of every cell, under the list's own painting.
-class SeparatorDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        painter->save();
-        painter->setPen(cvxAppearance::isDarkMode() ? QColor(0x33, 0x33, 0x33) : QColor(0xEE, 0xEE, 0xEE));
-        const QRect r = option.rect;
-        painter->drawLine(r.left(), r.bottom(), r.right() + 1, r.bottom());
-        painter->restore();
-    }
-};
 
 // A current loan: the loan-date column sorts by the stored date, then reference, then ID; the
 // others by their text, then ID.
@@ -155,7 +140,7 @@ QTreeWidget* list(QWidget* parent, const char* name, int columns)
     l->header()->setSectionsMovable(false);
     l->header()->setStretchLastSection(false);
     l->header()->setSectionResizeMode(QHeaderView::Fixed);
-    l->setItemDelegate(new SeparatorDelegate(l));
+    l->setItemDelegate(new cvxListSeparatorDelegate(l));
     return l;
 }
 

@@ -2,6 +2,7 @@
 
 #include "MPref2.h"
 #include "cvxCanvas.h"
+#include "cvxListSeparatorDelegate.h"
 #include "cvxPictures.h"
 #include "cvxScriptCatalogue.h"
 #include "cvxScriptUpdateRun.h"
@@ -68,11 +69,7 @@ public:
             opt.palette.setColor(QPalette::HighlightedText, colour);
         }
         QStyledItemDelegate::paint(painter, opt, index);
-        const bool dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-        painter->save();
-        painter->setPen(dark ? QColor(0x33, 0x33, 0x33) : QColor(0xEE, 0xEE, 0xEE));
-        painter->drawLine(option.rect.left(), option.rect.bottom(), option.rect.right(), option.rect.bottom());
-        painter->restore();
+        cvxListSeparatorDelegate::DrawSeparator(painter, option.rect);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override

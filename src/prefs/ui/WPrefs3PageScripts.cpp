@@ -3,13 +3,22 @@
 #include "CommunTextes.h"
 #include "MPref2.h"
 #include "MPref2Texts.h"
+#include "CommunUI.h"
 #include "ScriptRecherche.h"
+#include "WGestionScripts.h"
 #include "WPrefs3Forme.h"
+#include "cvxListSeparatorDelegate.h"
 #include "cvxPrefsRules.h"
+#include "cvxScriptCatalogue.h"
+#include "cvxScriptsInstalles.h"
+#include "cvxUpdateServer.h"
 #include "lsCommuns.h"
 #include "lsRechercheInternet.h"
+#include "lscvxDB.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +34,56 @@ constexpr int kRoleTag = Qt::UserRole;
 void global(const char* cle, bool valeur)
 {
     MPref2::PreferencesSetGlobalValue(QLatin1String(cle), valeur);
+}
+
+enum ColonneScript
+{
+    kColActif,
+    kColNom,
+    kColVersion,
+    kColDate,
+    kColLangue,
+    kColURL,
+};
+
+// A cell of the script list: the tick column sorts by state, the date column by its stored key;
+// the others by text, with the site's name, then the file, to break ties.
+class CelluleScript : public QTableWidgetItem
+{
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+
+    bool operator<(const QTableWidgetItem& autre) const override
+    {
+        const QTableWidget* liste = tableWidget();
+        if (!liste)
+            return QTableWidgetItem::operator<(autre);
+        const int a = row();
+        const int b = autre.row();
+        int c = 0;
+        switch (column()) {
+        case kColActif:
+            c = cvxScriptsInstalles::ComparerActif(checkState() == Qt::Checked, autre.checkState() == Qt::Checked);
+            break;
+        case kColDate:
+            c = cvxScriptsInstalles::ComparerDate(data(kRoleTag).toString(), autre.data(kRoleTag).toString());
+            break;
+        default:
+            c = QString::compare(text(), autre.text(), Qt::CaseInsensitive);
+            break;
+        }
+        if (c == 0)
+            c = QString::compare(liste->item(a, kColNom)->text(), liste->item(b, kColNom)->text(), Qt::CaseInsensitive);
+        if (c == 0)
+            c = QString::compare(liste->item(a, kColNom)->data(kRoleTag).toString(),
+                                 liste->item(b, kColNom)->data(kRoleTag).toString());
+        return c < 0;
+    }
+};
+
+QString dossierScripts()
+{
+    return MPref2::PreferencesGetScriptFolder();
 }
 
 void note(QLabel* label)
@@ -87,6 +146,9 @@ WPrefs3PageScripts::WPrefs3PageScripts(WPrefs3Forme& f, QWidget* parent)
     for (int c = 0; c < 5; ++c)
         LBScripts->setColumnWidth(c, largeurs[c]);
     LBScripts->horizontalHeader()->setStretchLastSection(true);
+    LBScripts->horizontalHeader()->setSectionsClickable(true);
+    LBScripts->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    LBScripts->setShowGrid(false);
     LBScripts->setSelectionMode(QAbstractItemView::SingleSelection);
     LBScripts->setSelectionBehavior(QAbstractItemView::SelectRows);
     LBScripts->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -102,6 +164,14 @@ WPrefs3PageScripts::WPrefs3PageScripts(WPrefs3Forme& f, QWidget* parent)
     connect(CBMovieCovers, &QCheckBox::toggled, this, &WPrefs3PageScripts::CBMovieCovers_Action);
     connect(CBActiverTMDB, &QCheckBox::toggled, this, &WPrefs3PageScripts::CBActiverTMDB_Action);
     connect(LBTMDB, &QTableWidget::itemChanged, this, &WPrefs3PageScripts::LBTMDB_CellAction);
+    connect(LBScripts, &QTableWidget::itemChanged, this, &WPrefs3PageScripts::LBScripts_CellAction);
+    connect(LBScripts->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &WPrefs3PageScripts::LBScripts_HeaderClick);
+    connect(PBToutCocher, &QPushButton::clicked, this, &WPrefs3PageScripts::PBToutCocher_Action);
+    connect(BBToutDecocher, &QPushButton::clicked, this, &WPrefs3PageScripts::BBToutDecocher_Action);
+    connect(BBMiseAJourListe, &QPushButton::clicked, this, &WPrefs3PageScripts::BBMiseAJourListe_Action);
+    LBTMDB->setItemDelegate(new cvxListSeparatorDelegate(LBTMDB));
+    LBScripts->setItemDelegate(new cvxListSeparatorDelegate(LBScripts));
 }
 
 void WPrefs3PageScripts::Ouvrir()
@@ -140,6 +210,146 @@ void WPrefs3PageScripts::LBScripts_Open()
     LBScripts->setHorizontalHeaderLabels({lsCommuns::kActif(), lsRechercheInternet::kListeScripts(),
                                           lsCommuns::kVersion(), lsCommuns::kDate(), lsRechercheInternet::kLangue(),
                                           lsCommuns::kURL()});
+    InitListeScripts();
+}
+
+void WPrefs3PageScripts::InitListeScripts()
+{
+    m_remplissage = true;
+    LBScripts->setRowCount(0);
+    const QString format = MPref2::AsText(
+        MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/format_dates")));
+    const cvxScriptsInstalles::Liste liste =
+        cvxScriptsInstalles::Lister(dossierScripts(), format, Commun::kLangueInterface());
+    for (const cvxScriptsInstalles::Ligne& l : liste.lignes) {
+        const int ligne = LBScripts->rowCount();
+        LBScripts->insertRow(ligne);
+        const QString textes[] = {QString(), l.nomSite, l.version, l.date, l.langue, l.url};
+        for (int c = 0; c < 6; ++c) {
+            auto* cellule = new CelluleScript(textes[c]);
+            cellule->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            LBScripts->setItem(ligne, c, cellule);
+        }
+        QTableWidgetItem* coche = LBScripts->item(ligne, kColActif);
+        coche->setFlags(coche->flags() | Qt::ItemIsUserCheckable);
+        coche->setCheckState(l.actif ? Qt::Checked : Qt::Unchecked);
+        LBScripts->item(ligne, kColNom)->setData(kRoleTag, l.fichier);
+        LBScripts->item(ligne, kColDate)->setData(kRoleTag, l.dateSQL);
+    }
+    m_remplissage = false;
+    if (liste.introuvable) {
+        Commun::AlertBox(lsCommuns::kFichierIntrouvable(), window());
+        return;
+    }
+    trier(kColNom, m_ordreNom);
+}
+
+void WPrefs3PageScripts::LBScripts_HeaderClick(int colonne)
+{
+    // A second click on the sorted column reverses it; another column starts ascending.
+    trier(colonne, colonne == m_colonneTri && m_ordreTri == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                               : Qt::AscendingOrder);
+}
+
+void WPrefs3PageScripts::trier(int colonne, Qt::SortOrder ordre)
+{
+    m_colonneTri = colonne;
+    m_ordreTri = ordre;
+    if (colonne == kColNom)
+        m_ordreNom = ordre;
+    QHeaderView* entete = LBScripts->horizontalHeader();
+    entete->setSortIndicatorShown(true);
+    entete->setSortIndicator(colonne, ordre);
+    LBScripts->sortItems(colonne, ordre);
+}
+
+bool WPrefs3PageScripts::placer(int ligne, bool actif)
+{
+    QTableWidgetItem* nom = LBScripts->item(ligne, kColNom);
+    QString fichier = nom->data(kRoleTag).toString();
+    switch (cvxScriptsInstalles::Placer(fichier, dossierScripts(), actif)) {
+    case cvxScriptsInstalles::Placement::Place:
+        nom->setData(kRoleTag, fichier);
+        return true;
+    case cvxScriptsInstalles::Placement::SansFichier:
+        return true;
+    case cvxScriptsInstalles::Placement::Echec:
+    case cvxScriptsInstalles::Placement::DossierAbsent:
+        break;
+    }
+    // The file stayed: the tick goes back to the folder it lies in.
+    const bool dansActifs =
+        QFileInfo(fichier).absoluteDir().dirName() == QLatin1String(cvxScriptCatalogue::kActifs);
+    m_remplissage = true;
+    LBScripts->item(ligne, kColActif)->setCheckState(dansActifs ? Qt::Checked : Qt::Unchecked);
+    m_remplissage = false;
+    Commun::AlertBox(lscvxDB::kErreurLorsDeLaMiseAJour(), window());
+    return false;
+}
+
+void WPrefs3PageScripts::LBScripts_CellAction(QTableWidgetItem* item)
+{
+    if (m_remplissage || !item || item->column() != kColActif)
+        return;
+    (void)placer(item->row(), item->checkState() == Qt::Checked);
+}
+
+void WPrefs3PageScripts::cocherTout(bool actif)
+{
+    for (int ligne = 0; ligne < LBScripts->rowCount(); ++ligne) {
+        m_remplissage = true;
+        LBScripts->item(ligne, kColActif)->setCheckState(actif ? Qt::Checked : Qt::Unchecked);
+        m_remplissage = false;
+        if (!placer(ligne, actif))
+            return;
+    }
+}
+
+void WPrefs3PageScripts::PBToutCocher_Action()
+{
+    cocherTout(true);
+}
+
+void WPrefs3PageScripts::BBToutDecocher_Action()
+{
+    cocherTout(false);
+}
+
+void WPrefs3PageScripts::BBMiseAJourListe_Action()
+{
+    const auto illisible = [](const QString& fichier) {
+        return lsCommuns::kNeSemblePasEtreUnFichierCinovaxel().replace(QLatin1String("%1"),
+                                                                      QFileInfo(fichier).fileName());
+    };
+    // Without the settings or the catalogue copy there is nothing to compare: said as such.
+    if (!MPref2::PreferencesIsPrefsFileOK()) {
+        const QString prefs =
+            QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QLatin1String(MPref2::kNomFichierPreferences));
+        Commun::AlertBox(QFileInfo(prefs).isFile() ? illisible(prefs) : lsCommuns::kFichierIntrouvable(), window());
+        return;
+    }
+    const QString catalogue =
+        QDir(MPref2::PreferencesGetCacheFolder()).filePath(QLatin1String(cvxUpdateServer::kCatalogueLocal));
+    switch (cvxScriptsInstalles::EtatCatalogue(catalogue)) {
+    case cvxScriptsInstalles::Catalogue::Absent:
+        Commun::AlertBox(lsCommuns::kFichierIntrouvable(), window());
+        return;
+    case cvxScriptsInstalles::Catalogue::Illisible:
+        Commun::AlertBox(illisible(catalogue), window());
+        return;
+    case cvxScriptsInstalles::Catalogue::Lisible:
+        break;
+    }
+    const QList<cvxScriptProposal> propositions = cvxScriptCatalogue::Compare(catalogue, dossierScripts());
+    if (propositions.isEmpty()) {
+        Commun::AlertBox(MPref2::kScriptsAJour(), window());
+        return;
+    }
+    WGestionScripts* gestion = WGestionScripts::instance();
+    for (const cvxScriptProposal& p : propositions)
+        gestion->AddProposal(p);
+    gestion->exec();
+    InitListeScripts();
 }
 
 void WPrefs3PageScripts::Charger()

@@ -49,6 +49,26 @@ public:
     void CBActiverTMDB_Action();
     void LBTMDB_CellAction(QTableWidgetItem* item);
 
+    // Fills the script list from the two sub-folders, sorted on the site's name.
+    void InitListeScripts();
+    void LBScripts_CellAction(QTableWidgetItem* item);
+    void PBToutCocher_Action();
+    void BBToutDecocher_Action();
+    // Compares the installed scripts with the catalogue copy and shows the scripts manager with
+    // what is to do; "All scripts are up-to-date!" only when the comparison ran and found nothing.
+    void BBMiseAJourListe_Action();
+
 private:
+    // Moves the row's script into "Actifs" or "Inactifs"; false after a message (the row's tick
+    // then shows where its file lies).
+    bool placer(int ligne, bool actif);
+    void cocherTout(bool actif);
+    void LBScripts_HeaderClick(int colonne);
+
+    void trier(int colonne, Qt::SortOrder ordre);
+
     bool m_remplissage = false;
+    int m_colonneTri = -1;
+    Qt::SortOrder m_ordreNom = Qt::AscendingOrder; // the site-name column's direction
+    Qt::SortOrder m_ordreTri = Qt::AscendingOrder;
 };
