@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QImage>
 
 std::vector<cvxBackupEntry> cvxBackupEntries::Snapshot() const
 {
@@ -73,6 +75,41 @@ struct Outcome
 Outcome failed(const QString& comment, bool stopRun = false)
 {
     return Outcome{comment, {}, stopRun};
+}
+
+// The films of a block with their loans, by film ID; false, with the server's error set, when a read failed.
+bool readBlock(cvxDatabase& server, const QList<qint64>& ids, QHash<qint64, cvxDBRecord>& films,
+               QHash<qint64, cvxDBBorrowerList>& loans)
+{
+    films.clear();
+    loans.clear();
+    if (!server.ReadFilms(ids, [&films](cvxDBRecord& film) {
+            films.insert(film.ID, std::move(film));
+            return true;
+        }))
+        return false;
+    const std::optional<QList<cvxDatabase::LoanRow>> rows = server.ReadLoans(ids, false);
+    if (!rows)
+        return false;
+    for (const cvxDatabase::LoanRow& row : *rows) {
+        cvxDBBorrower loan;
+        loan.setIDFilm(QString::number(row.filmID));
+        loan.setEmprunteur(row.Emprunteur);
+        loan.setDateEmprunt(row.DateEmprunt);
+        loan.setDateRetour(row.DateRetour);
+        loans[row.filmID].setValue(QString::number(row.loanID), loan);
+    }
+    return true;
+}
+
+// The stored posters of a few films, by film ID, decoded only when their film is added.
+bool readPosters(cvxDatabase& server, const QList<qint64>& ids, QHash<qint64, cvxDatabase::PosterRow>& posters)
+{
+    posters.clear();
+    return server.ReadPosters(ids, [&posters](cvxDatabase::PosterRow& poster) {
+        posters.insert(poster.filmID, std::move(poster));
+        return true;
+    });
 }
 
 Outcome backupSQLite(const QString& folder, const cvxBackupSource& source)
@@ -141,22 +178,51 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
             };
             if (!copy.StartTransaction())
                 outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()), true);
+            const auto readFailed = [&server, &outcome] {
+                outcome = failed(sqlError(server.errorCode(), server.errorMessage()), true);
+            };
+            // The films are read from the server a block at a time, and added in the selection's order.
+            constexpr qint64 kFilmsParLecture = 500;
+            constexpr qint64 kAffichesParLecture = 100;
+            QHash<qint64, cvxDBRecord> films;
+            QHash<qint64, cvxDBBorrowerList> loans;
+            QHash<qint64, cvxDatabase::PosterRow> posters;
             for (qint64 n = 1; n <= count && outcome.comment.isEmpty(); ++n) {
+                if ((n - 1) % kFilmsParLecture == 0 && !readBlock(server, ids.mid(n - 1, kFilmsParLecture), films, loans)) {
+                    readFailed();
+                    break;
+                }
+                if ((n - 1) % kAffichesParLecture == 0 && !readPosters(server, ids.mid(n - 1, kAffichesParLecture), posters)) {
+                    readFailed();
+                    break;
+                }
                 const QString step = QString::number(n) + total;
                 hooks.progress(n, count, source.profil + QStringLiteral(" - ") + step);
                 entries.Update(std::size_t(index), [&step](cvxBackupEntry& e) { e.comment = step; });
                 const qint64 id = ids.at(n - 1);
-                cvxDBRecord record = server.ReadID(id, true);
-                if (server.errorCode() != 0) {
-                    outcome = failed(sqlError(server.errorCode(), server.errorMessage()), true);
-                    break;
+                auto film = films.find(id);
+                if (film == films.end()) {
+                    // Not in its block's answer: read alone, the film comes or the reason why it can't.
+                    film = films.insert(id, server.ReadID(id, true));
+                    if (server.errorCode() == 0)
+                        loans[id] = server.ReadAllBorrowID(id);
+                    if (server.errorCode() != 0) {
+                        readFailed();
+                        break;
+                    }
                 }
-                const cvxDBBorrowerList loans = server.ReadAllBorrowID(id);
-                (void)copy.AddRecord(record, &loans);
+                cvxDBRecord& record = film.value();
+                if (const auto poster = posters.constFind(id); poster != posters.cend()) {
+                    record.IDAffiche = poster->posterID;
+                    record.Taille = poster->Taille;
+                    record.Affiche = QImage::fromData(poster->Affiche);
+                }
+                (void)copy.AddRecord(record, &loans[id]);
                 if (copy.errorCode() != 0) {
                     outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()), true);
                     break;
                 }
+                films.erase(film);
                 if (hooks.cancelled()) {
                     outcome = failed(lsRechercheInternet::kTraitementInterrompu(), true);
                     break;

@@ -278,6 +278,17 @@ public:
         QString DateRetour;
     };
     [[nodiscard]] virtual std::optional<QList<LoanRow>> ReadLoans(const QList<qint64>& ids, bool runningOnly);
+    // The poster of many films, the one ReadID reads (the lowest row ID), as stored bytes, a
+    // statement per 100 films; handed to `each` in no set order, films without one left out.
+    // `each` answers false to stop. False, with errorCode set, when a read failed.
+    struct PosterRow
+    {
+        qint64 filmID = 0;
+        qint64 posterID = 0;
+        qint64 Taille = 0;
+        QByteArray Affiche;
+    };
+    [[nodiscard]] bool ReadPosters(const QList<qint64>& ids, const std::function<bool(PosterRow&)>& each);
     // Every borrower named in the loans table (its name, prefix included) once, in ascending
     // order as the database compares texts. Leaves errorCode alone.
     [[nodiscard]] virtual QStringList GetBorrowerList(const QString& table);
