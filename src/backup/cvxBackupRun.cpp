@@ -84,7 +84,7 @@ bool readBlock(cvxDatabase& server, const QList<qint64>& ids, QHash<qint64, cvxD
     films.clear();
     loans.clear();
     if (!server.ReadFilms(ids, [&films](cvxDBRecord& film) {
-            films.insert(film.ID, std::move(film));
+            films.emplace(film.ID, std::move(film));
             return true;
         }))
         return false;
@@ -107,7 +107,7 @@ bool readPosters(cvxDatabase& server, const QList<qint64>& ids, QHash<qint64, cv
 {
     posters.clear();
     return server.ReadPosters(ids, [&posters](cvxDatabase::PosterRow& poster) {
-        posters.insert(poster.filmID, std::move(poster));
+        posters.emplace(poster.filmID, std::move(poster));
         return true;
     });
 }

@@ -253,8 +253,9 @@ TEST_F(BackupRun, MySQLCopyKeepsEveryFilmLoanAndPoster)
                                          "(SELECT COUNT(*) FROM affiches a WHERE a.IDFilm = f.ID), "
                                          "(SELECT group_concat(Emprunteur || '/' || DateEmprunt || '/' || DateRetour, ',') "
                                          "FROM (SELECT * FROM emprunteurs e WHERE e.IDFilm = f.ID ORDER BY e.ID)) "
-                                         "FROM films f ORDER BY f.ID;")),
-              expected);
+                                         "FROM films f ORDER BY f.ID;"))
+                  .toStdString(),
+              expected.toStdString());
     // The poster kept is the first one, whole.
     const QString picture = cvxTest::tempPath(QStringLiteral("poster.jpg"));
     (void)cvxTest::sqlite3(copy, QStringLiteral("SELECT writefile('%1', Affiche) FROM affiches a JOIN films f "
