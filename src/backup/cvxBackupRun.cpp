@@ -77,12 +77,14 @@ Outcome failed(const QString& comment, bool stopRun = false)
     return Outcome{comment, {}, stopRun};
 }
 
-// The films of a block with their loans, by film ID; false, with the server's error set, when a read failed.
+// The films of a block with their loans and their posters' stored bytes, by film ID; a poster is
+// decoded only when its film is added. False, with the server's error set, when a read failed.
 bool readBlock(cvxDatabase& server, const QList<qint64>& ids, QHash<qint64, cvxDBRecord>& films,
-               QHash<qint64, cvxDBBorrowerList>& loans)
+               QHash<qint64, cvxDBBorrowerList>& loans, QHash<qint64, cvxDatabase::PosterRow>& posters)
 {
     films.clear();
     loans.clear();
+    posters.clear();
     if (!server.ReadFilms(ids, [&films](cvxDBRecord& film) {
             films.emplace(film.ID, std::move(film));
             return true;
@@ -99,13 +101,6 @@ bool readBlock(cvxDatabase& server, const QList<qint64>& ids, QHash<qint64, cvxD
         loan.setDateRetour(row.DateRetour);
         loans[row.filmID].setValue(QString::number(row.loanID), loan);
     }
-    return true;
-}
-
-// The stored posters of a few films, by film ID, decoded only when their film is added.
-bool readPosters(cvxDatabase& server, const QList<qint64>& ids, QHash<qint64, cvxDatabase::PosterRow>& posters)
-{
-    posters.clear();
     return server.ReadPosters(ids, [&posters](cvxDatabase::PosterRow& poster) {
         posters.emplace(poster.filmID, std::move(poster));
         return true;
@@ -167,14 +162,11 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
             const qint64 count = ids.size();
             const QString total = QStringLiteral("/") + QString::number(count);
             hooks.progress(0, count, source.profil + QStringLiteral(" - 0") + total);
-            // A commit per block of films, not per film: an unfinished copy is deleted anyway.
-            constexpr qint64 kFilmsParCommit = 1000;
+            // One commit for the whole copy: an unfinished copy is deleted anyway, so commits on
+            // the way would only wait for the disk.
             const auto commit = [&copy, &outcome] {
-                if (!copy.CommitTransaction()) {
+                if (!copy.CommitTransaction())
                     outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()), true);
-                    return false;
-                }
-                return true;
             };
             if (!copy.StartTransaction())
                 outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()), true);
@@ -183,16 +175,12 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
             };
             // The films are read from the server a block at a time, and added in the selection's order.
             constexpr qint64 kFilmsParLecture = 500;
-            constexpr qint64 kAffichesParLecture = 100;
             QHash<qint64, cvxDBRecord> films;
             QHash<qint64, cvxDBBorrowerList> loans;
             QHash<qint64, cvxDatabase::PosterRow> posters;
             for (qint64 n = 1; n <= count && outcome.comment.isEmpty(); ++n) {
-                if ((n - 1) % kFilmsParLecture == 0 && !readBlock(server, ids.mid(n - 1, kFilmsParLecture), films, loans)) {
-                    readFailed();
-                    break;
-                }
-                if ((n - 1) % kAffichesParLecture == 0 && !readPosters(server, ids.mid(n - 1, kAffichesParLecture), posters)) {
+                if ((n - 1) % kFilmsParLecture == 0 &&
+                    !readBlock(server, ids.mid(n - 1, kFilmsParLecture), films, loans, posters)) {
                     readFailed();
                     break;
                 }
@@ -227,11 +215,9 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
                     outcome = failed(lsRechercheInternet::kTraitementInterrompu(), true);
                     break;
                 }
-                if (n % kFilmsParCommit == 0 && n < count && commit() && !copy.StartTransaction())
-                    outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()), true);
             }
             if (outcome.comment.isEmpty())
-                (void)commit();
+                commit();
             else
                 copy.RollbackTransaction();
         }

@@ -284,8 +284,9 @@ public:
         QString DateRetour;
     };
     [[nodiscard]] virtual std::optional<QList<LoanRow>> ReadLoans(const QList<qint64>& ids, bool runningOnly);
-    // The poster of many films, the one ReadID reads (the lowest row ID), as stored bytes, a
-    // statement per 100 films; handed to `each` in no set order, films without one left out.
+    // The poster of many films, the one ReadID reads (the lowest row ID), as stored bytes: a
+    // statement per 500 films finds them, one per 100 posters reads them. Handed to `each` in no
+    // set order, films without one left out.
     // `each` answers false to stop. False, with errorCode set, when a read failed.
     struct PosterRow
     {

@@ -16,24 +16,48 @@ bool cvxDatabase::ReadPosters(const QList<qint64>& ids, const std::function<bool
         return false;
     }
     const QString table = Table(cvxDBSchema::kAffiches);
-    // Only the first poster of each film travels: a film may hold others that no reader shows.
-    const QString head = QLatin1String("SELECT IDFilm, ID, Taille, Affiche FROM ") + table +
-                         QLatin1String(" WHERE ID IN (SELECT MIN(ID) FROM ") + table +
-                         QLatin1String(" WHERE IDFilm IN (");
-    // Few films per statement: the server's answer is held whole in memory.
-    constexpr qsizetype kChunk = 100;
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    for (qsizetype first = 0; first < ids.size(); first += kChunk) {
-        const qsizetype count = std::min(kChunk, ids.size() - first);
+    const auto inList = [](const QList<qint64>& values, qsizetype first, qsizetype count, QVariantList& bound) -> QString {
         QString marks;
-        QVariantList values;
-        values.reserve(count);
+        bound.clear();
+        bound.reserve(count);
         for (qsizetype k = 0; k < count; ++k) {
             marks += k ? QLatin1String(",?") : QLatin1String("?");
-            values << ids.at(first + k);
+            bound << values.at(first + k);
         }
-        if (!Run(query, head + marks + QLatin1String(") GROUP BY IDFilm)"), values))
+        return marks + QLatin1Char(')');
+    };
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    QVariantList bound;
+
+    // First which poster each film has, without the pictures: many films have none, and then one
+    // short statement per 500 films is all.
+    constexpr qsizetype kFilms = 500;
+    QList<qint64> posterIDs;
+    for (qsizetype first = 0; first < ids.size(); first += kFilms) {
+        const qsizetype count = std::min(kFilms, ids.size() - first);
+        if (!Run(query,
+                 QLatin1String("SELECT MIN(ID) FROM ") + table + QLatin1String(" WHERE IDFilm IN (") +
+                     inList(ids, first, count, bound) + QLatin1String(" GROUP BY IDFilm"),
+                 bound))
+            return false;
+        while (query.next())
+            posterIDs << query.value(0).toLongLong();
+        if (query.lastError().isValid()) {
+            SetError(query.lastError());
+            return false;
+        }
+        query.finish();
+    }
+
+    // Then the pictures, few per statement: the server's answer is held whole in memory.
+    constexpr qsizetype kPosters = 100;
+    for (qsizetype first = 0; first < posterIDs.size(); first += kPosters) {
+        const qsizetype count = std::min(kPosters, posterIDs.size() - first);
+        if (!Run(query,
+                 QLatin1String("SELECT IDFilm, ID, Taille, Affiche FROM ") + table + QLatin1String(" WHERE ID IN (") +
+                     inList(posterIDs, first, count, bound),
+                 bound))
             return false;
         while (query.next()) {
             PosterRow row;

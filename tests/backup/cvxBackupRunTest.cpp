@@ -204,7 +204,7 @@ TEST_F(BackupRun, MySQLCopyKeepsEveryFilmLoanAndPoster)
         return QString::fromLatin1(bytes.toHex());
     };
     // 1,203 films with IDs 3, 6, 9...; titles out of ID order; a returned loan every fourth film, a
-    // running one every tenth; two posters, the first 250x375, every hundredth film.
+    // running one every tenth; a 250x375 poster every fourth, and a second one every hundredth.
     const auto seeded = cvxTest::MariaDb::sql(
         QStringLiteral("INSERT INTO p_films (ID, TitreVF, Commentaires, PretEnCours) SELECT seq * 3, "
                        "CONCAT('T', LPAD(MOD(seq * 7919, 1203), 4, '0')), CONCAT('c', seq), "
@@ -214,7 +214,7 @@ TEST_F(BackupRun, MySQLCopyKeepsEveryFilmLoanAndPoster)
                        "INSERT INTO p_emprunteurs (IDFilm, Emprunteur, DateEmprunt, DateRetour) SELECT seq * 3, "
                        "CONCAT('L', seq), '2024-05-06', '0000-00-00' FROM seq_1_to_1203 WHERE seq % 10 = 0;"
                        "INSERT INTO p_affiches (IDFilm, Type, Taille, Affiche) SELECT seq * 3, 'JPG', 1, X'%1' "
-                       "FROM seq_1_to_1203 WHERE seq % 100 = 1;"
+                       "FROM seq_1_to_1203 WHERE seq % 4 = 1;"
                        "INSERT INTO p_affiches (IDFilm, Type, Taille, Affiche) SELECT seq * 3, 'JPG', 2, X'%2' "
                        "FROM seq_1_to_1203 WHERE seq % 100 = 1;")
             .arg(jpeg(250, 375), jpeg(10, 10)),
