@@ -16,7 +16,8 @@ bool cvxDatabase::ReadPosters(const QList<qint64>& ids, const std::function<bool
         return false;
     }
     const QString table = Table(cvxDBSchema::kAffiches);
-    const auto inList = [](const QList<qint64>& values, qsizetype first, qsizetype count, QVariantList& bound) -> QString {
+    const auto inList = [](const QList<qint64>& values, qsizetype first, qsizetype count,
+                           QVariantList& bound) -> QString {
         QString marks;
         bound.clear();
         bound.reserve(count);

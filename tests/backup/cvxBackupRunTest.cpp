@@ -98,7 +98,8 @@ TEST_F(BackupRun, SQLiteProfilesAreCopiedAndFailuresMarked)
 {
     const QString films = filmFile(QStringLiteral("films.data"), 4);
     const QString other = filmFile(QStringLiteral("other.data"), 1);
-    ASSERT_TRUE(QFile::setPermissions(films, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    ASSERT_TRUE(
+        QFile::setPermissions(films, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
     const auto rows = run({sqlite(QStringLiteral("A/B"), films), sqlite(QStringLiteral("Gone"), QStringLiteral("/nowhere/x.data")),
                            sqlite(QStringLiteral("A_B"), other), sqlite(QStringLiteral("Blank"), {})});
     ASSERT_EQ(rows.size(), 4u);
@@ -248,14 +249,13 @@ TEST_F(BackupRun, MySQLCopyKeepsEveryFilmLoanAndPoster)
     ASSERT_EQ(order.rows().size(), 1203);
 
     EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
-    EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral(
-                                         "SELECT f.TitreVF, f.Commentaires, f.PretEnCours, "
-                                         "(SELECT COUNT(*) FROM affiches a WHERE a.IDFilm = f.ID), "
-                                         "(SELECT group_concat(Emprunteur || '/' || DateEmprunt || '/' || DateRetour, ',') "
-                                         "FROM (SELECT * FROM emprunteurs e WHERE e.IDFilm = f.ID ORDER BY e.ID)) "
-                                         "FROM films f ORDER BY f.ID;"))
-                  .toStdString(),
-              expected.toStdString());
+    const QString copied = cvxTest::sqlite3(
+        copy, QStringLiteral("SELECT f.TitreVF, f.Commentaires, f.PretEnCours, "
+                             "(SELECT COUNT(*) FROM affiches a WHERE a.IDFilm = f.ID), "
+                             "(SELECT group_concat(Emprunteur || '/' || DateEmprunt || '/' || DateRetour, ',') "
+                             "FROM (SELECT * FROM emprunteurs e WHERE e.IDFilm = f.ID ORDER BY e.ID)) "
+                             "FROM films f ORDER BY f.ID;"));
+    EXPECT_EQ(copied.toStdString(), expected.toStdString());
     // The poster kept is the first one, whole.
     const QString picture = cvxTest::tempPath(QStringLiteral("poster.jpg"));
     (void)cvxTest::sqlite3(copy, QStringLiteral("SELECT writefile('%1', Affiche) FROM affiches a JOIN films f "
