@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QImage>
 
 std::vector<cvxBackupEntry> cvxBackupEntries::Snapshot() const
 {
@@ -75,6 +77,36 @@ Outcome failed(const QString& comment, bool stopRun = false)
     return Outcome{comment, {}, stopRun};
 }
 
+// The films of a block with their loans and their posters' stored bytes, by film ID; a poster is
+// decoded only when its film is added. False, with the server's error set, when a read failed.
+bool readBlock(cvxDatabase& server, const QList<qint64>& ids, QHash<qint64, cvxDBRecord>& films,
+               QHash<qint64, cvxDBBorrowerList>& loans, QHash<qint64, cvxDatabase::PosterRow>& posters)
+{
+    films.clear();
+    loans.clear();
+    posters.clear();
+    if (!server.ReadFilms(ids, [&films](cvxDBRecord& film) {
+            films.emplace(film.ID, std::move(film));
+            return true;
+        }))
+        return false;
+    const std::optional<QList<cvxDatabase::LoanRow>> rows = server.ReadLoans(ids, false);
+    if (!rows)
+        return false;
+    for (const cvxDatabase::LoanRow& row : *rows) {
+        cvxDBBorrower loan;
+        loan.setIDFilm(QString::number(row.filmID));
+        loan.setEmprunteur(row.Emprunteur);
+        loan.setDateEmprunt(row.DateEmprunt);
+        loan.setDateRetour(row.DateRetour);
+        loans[row.filmID].setValue(QString::number(row.loanID), loan);
+    }
+    return server.ReadPosters(ids, [&posters](cvxDatabase::PosterRow& poster) {
+        posters.emplace(poster.filmID, std::move(poster));
+        return true;
+    });
+}
+
 Outcome backupSQLite(const QString& folder, const cvxBackupSource& source)
 {
     const QString path = QDir::fromNativeSeparators(source.filename);
@@ -130,42 +162,62 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
             const qint64 count = ids.size();
             const QString total = QStringLiteral("/") + QString::number(count);
             hooks.progress(0, count, source.profil + QStringLiteral(" - 0") + total);
-            // A commit per block of films, not per film: an unfinished copy is deleted anyway.
-            constexpr qint64 kFilmsParCommit = 1000;
+            // One commit for the whole copy: an unfinished copy is deleted anyway, so commits on
+            // the way would only wait for the disk.
             const auto commit = [&copy, &outcome] {
-                if (!copy.CommitTransaction()) {
+                if (!copy.CommitTransaction())
                     outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()), true);
-                    return false;
-                }
-                return true;
             };
             if (!copy.StartTransaction())
                 outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()), true);
+            const auto readFailed = [&server, &outcome] {
+                outcome = failed(sqlError(server.errorCode(), server.errorMessage()), true);
+            };
+            // The films are read from the server a block at a time, and added in the selection's order.
+            constexpr qint64 kFilmsParLecture = 500;
+            QHash<qint64, cvxDBRecord> films;
+            QHash<qint64, cvxDBBorrowerList> loans;
+            QHash<qint64, cvxDatabase::PosterRow> posters;
             for (qint64 n = 1; n <= count && outcome.comment.isEmpty(); ++n) {
+                if ((n - 1) % kFilmsParLecture == 0 &&
+                    !readBlock(server, ids.mid(n - 1, kFilmsParLecture), films, loans, posters)) {
+                    readFailed();
+                    break;
+                }
                 const QString step = QString::number(n) + total;
                 hooks.progress(n, count, source.profil + QStringLiteral(" - ") + step);
                 entries.Update(std::size_t(index), [&step](cvxBackupEntry& e) { e.comment = step; });
                 const qint64 id = ids.at(n - 1);
-                cvxDBRecord record = server.ReadID(id, true);
-                if (server.errorCode() != 0) {
-                    outcome = failed(sqlError(server.errorCode(), server.errorMessage()), true);
-                    break;
+                auto film = films.find(id);
+                if (film == films.end()) {
+                    // Not in its block's answer: read alone, the film comes or the reason why it can't.
+                    film = films.insert(id, server.ReadID(id, true));
+                    if (server.errorCode() == 0)
+                        loans[id] = server.ReadAllBorrowID(id);
+                    if (server.errorCode() != 0) {
+                        readFailed();
+                        break;
+                    }
                 }
-                const cvxDBBorrowerList loans = server.ReadAllBorrowID(id);
-                (void)copy.AddRecord(record, &loans);
+                cvxDBRecord& record = film.value();
+                if (const auto poster = posters.constFind(id); poster != posters.cend()) {
+                    record.IDAffiche = poster->posterID;
+                    record.Taille = poster->Taille;
+                    record.Affiche = QImage::fromData(poster->Affiche);
+                }
+                (void)copy.AddRecord(record, &loans[id]);
                 if (copy.errorCode() != 0) {
                     outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()), true);
                     break;
                 }
+                films.erase(film);
                 if (hooks.cancelled()) {
                     outcome = failed(lsRechercheInternet::kTraitementInterrompu(), true);
                     break;
                 }
-                if (n % kFilmsParCommit == 0 && n < count && commit() && !copy.StartTransaction())
-                    outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()), true);
             }
             if (outcome.comment.isEmpty())
-                (void)commit();
+                commit();
             else
                 copy.RollbackTransaction();
         }

@@ -7,6 +7,7 @@
 #include "MPref2Texts.h"
 #include "cvxDBConnection.h"
 #include "cvxDBSchema.h"
+#include "cvxFileCopy.h"
 #include "cvxSystemLog.h"
 #include "lsCommuns.h"
 #include "lscvxDB.h"
@@ -40,7 +41,7 @@ bool copyDatabaseFile(const QString& source, const QString& target)
         locked = query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         query.finish();
     }
-    const bool copied = QFile::copy(source, target);
+    const bool copied = cvxFileCopy::CopyToNewFile(source, target);
     if (locked)
         reader.db().commit();
     return copied;

@@ -2,7 +2,10 @@
 #include "cvxBackupTestSupport.h"
 #include "cvxMariaDbServer.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QHash>
+#include <QImage>
 #include <QRegularExpression>
 
 namespace {
@@ -95,6 +98,8 @@ TEST_F(BackupRun, SQLiteProfilesAreCopiedAndFailuresMarked)
 {
     const QString films = filmFile(QStringLiteral("films.data"), 4);
     const QString other = filmFile(QStringLiteral("other.data"), 1);
+    ASSERT_TRUE(
+        QFile::setPermissions(films, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
     const auto rows = run({sqlite(QStringLiteral("A/B"), films), sqlite(QStringLiteral("Gone"), QStringLiteral("/nowhere/x.data")),
                            sqlite(QStringLiteral("A_B"), other), sqlite(QStringLiteral("Blank"), {})});
     ASSERT_EQ(rows.size(), 4u);
@@ -118,6 +123,10 @@ TEST_F(BackupRun, SQLiteProfilesAreCopiedAndFailuresMarked)
     (void)cvxTest::runProgram(QStringLiteral("cmp"), {other, QDir(folder).filePath(made[1])}, &same);
     EXPECT_EQ(same, 0);
     EXPECT_EQ(files().size(), 2);
+    // The copy has its source's permissions, whatever the process's default.
+    EXPECT_EQ(cvxTest::runProgram(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a"),
+                                                          QDir(folder).filePath(made[0])}),
+              QByteArray("640\n"));
 }
 
 TEST_F(BackupRun, NoFolderCancelsEveryRowAndMakesNothing)
@@ -174,4 +183,84 @@ TEST_F(BackupRun, MySQLProfilesAreCopiedFilmByFilm)
     EXPECT_TRUE(rows[1].error);
     EXPECT_EQ(rows[2].comment, QString());
     EXPECT_EQ(files(), QStringList());
+}
+
+// The copy of a larger MySQL profile holds every film in the selection's order with its loans
+// and first poster, across the blocks in which the server is read.
+TEST_F(BackupRun, MySQLCopyKeepsEveryFilmLoanAndPoster)
+{
+    CVX_REQUIRE_MARIADB();
+    const QString base = cvxTest::MariaDb::createDatabase(QStringLiteral("backupall"));
+    qint64 code = 99;
+    QString message;
+    cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(), cvxTest::MariaDb::user(),
+                                     cvxTest::MariaDb::password(), base, QStringLiteral("p_"), code, message);
+    ASSERT_EQ(code, 0) << message.toStdString();
+    const auto jpeg = [](int width, int height) {
+        QImage picture(width, height, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        EXPECT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPG"));
+        return QString::fromLatin1(bytes.toHex());
+    };
+    // 1,203 films with IDs 3, 6, 9...; titles out of ID order; a returned loan every fourth film, a
+    // running one every tenth; a 250x375 poster every fourth, and a second one every hundredth.
+    const auto seeded = cvxTest::MariaDb::sql(
+        QStringLiteral("INSERT INTO p_films (ID, TitreVF, Commentaires, PretEnCours) SELECT seq * 3, "
+                       "CONCAT('T', LPAD(MOD(seq * 7919, 1203), 4, '0')), CONCAT('c', seq), "
+                       "IF(seq % 10 = 0, 'OUI', 'NON') FROM seq_1_to_1203;"
+                       "INSERT INTO p_emprunteurs (IDFilm, Emprunteur, DateEmprunt, DateRetour) SELECT seq * 3, "
+                       "CONCAT('R', seq), '2020-01-02', '2020-02-03' FROM seq_1_to_1203 WHERE seq % 4 = 0;"
+                       "INSERT INTO p_emprunteurs (IDFilm, Emprunteur, DateEmprunt, DateRetour) SELECT seq * 3, "
+                       "CONCAT('L', seq), '2024-05-06', '0000-00-00' FROM seq_1_to_1203 WHERE seq % 10 = 0;"
+                       "INSERT INTO p_affiches (IDFilm, Type, Taille, Affiche) SELECT seq * 3, 'JPG', 1, X'%1' "
+                       "FROM seq_1_to_1203 WHERE seq % 4 = 1;"
+                       "INSERT INTO p_affiches (IDFilm, Type, Taille, Affiche) SELECT seq * 3, 'JPG', 2, X'%2' "
+                       "FROM seq_1_to_1203 WHERE seq % 100 = 1;")
+            .arg(jpeg(250, 375), jpeg(10, 10)),
+        base);
+    ASSERT_TRUE(seeded.ok) << seeded.errors.toStdString();
+
+    const auto rows = run({server(QStringLiteral("Srv"), base, cvxTest::MariaDb::password())});
+    const QRegularExpression name(QStringLiteral("^Backup -> (backup_Srv_\\d{16}\\.data)$"));
+    const auto match = name.match(rows[0].comment);
+    ASSERT_TRUE(match.hasMatch()) << rows[0].comment.toStdString();
+    const QString copy = QDir(folder).filePath(match.captured(1));
+
+    // The server's own answer, through its client: the selection's order, then each film's data.
+    const auto order = cvxTest::MariaDb::sql(QStringLiteral("SELECT ID FROM p_films;"), base);
+    const auto source = cvxTest::MariaDb::sql(
+        QStringLiteral("SELECT f.ID, f.TitreVF, f.Commentaires, f.PretEnCours, "
+                       "(SELECT COUNT(*) FROM p_affiches a WHERE a.IDFilm = f.ID), "
+                       "(SELECT GROUP_CONCAT(CONCAT(e.Emprunteur, '/', e.DateEmprunt, '/', e.DateRetour) "
+                       "ORDER BY e.ID SEPARATOR ',') FROM p_emprunteurs e WHERE e.IDFilm = f.ID) FROM p_films f;"),
+        base);
+    ASSERT_TRUE(order.ok && source.ok) << order.errors.toStdString() << source.errors.toStdString();
+    QHash<QString, QString> byID;
+    for (const QStringList& r : source.rows()) {
+        const QString loans = r[5] == QLatin1String("NULL") ? QString() : r[5];
+        byID.insert(r[0], QStringList{r[1], r[2], r[3], r[4].toInt() ? QStringLiteral("1") : QStringLiteral("0"), loans}
+                              .join(QLatin1Char('|')));
+    }
+    QString expected;
+    for (const QStringList& r : order.rows())
+        expected += byID.value(r[0]) + QLatin1Char('\n');
+    ASSERT_EQ(order.rows().size(), 1203);
+
+    EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
+    const QString copied = cvxTest::sqlite3(
+        copy, QStringLiteral("SELECT f.TitreVF, f.Commentaires, f.PretEnCours, "
+                             "(SELECT COUNT(*) FROM affiches a WHERE a.IDFilm = f.ID), "
+                             "(SELECT group_concat(Emprunteur || '/' || DateEmprunt || '/' || DateRetour, ',') "
+                             "FROM (SELECT * FROM emprunteurs e WHERE e.IDFilm = f.ID ORDER BY e.ID)) "
+                             "FROM films f ORDER BY f.ID;"));
+    EXPECT_EQ(copied.toStdString(), expected.toStdString());
+    // The poster kept is the first one, whole.
+    const QString picture = cvxTest::tempPath(QStringLiteral("poster.jpg"));
+    (void)cvxTest::sqlite3(copy, QStringLiteral("SELECT writefile('%1', Affiche) FROM affiches a JOIN films f "
+                                                "ON f.ID = a.IDFilm WHERE f.Commentaires = 'c101';")
+                                     .arg(picture));
+    EXPECT_TRUE(QString::fromUtf8(cvxTest::runProgram(QStringLiteral("file"), {QStringLiteral("-b"), picture}))
+                    .contains(QStringLiteral("250x375")));
 }

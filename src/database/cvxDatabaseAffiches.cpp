@@ -1,0 +1,81 @@
+// Reading the posters of many films at once.
+
+#include "cvxDBSchema.h"
+#include "cvxDatabase.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+bool cvxDatabase::ReadPosters(const QList<qint64>& ids, const std::function<bool(PosterRow&)>& each)
+{
+    ClearError();
+    if (ids.isEmpty())
+        return true;
+    if (!Reconnect()) {
+        SetError(db.lastError());
+        return false;
+    }
+    const QString table = Table(cvxDBSchema::kAffiches);
+    const auto inList = [](const QList<qint64>& values, qsizetype first, qsizetype count,
+                           QVariantList& bound) -> QString {
+        QString marks;
+        bound.clear();
+        bound.reserve(count);
+        for (qsizetype k = 0; k < count; ++k) {
+            marks += k ? QLatin1String(",?") : QLatin1String("?");
+            bound << values.at(first + k);
+        }
+        return marks + QLatin1Char(')');
+    };
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    QVariantList bound;
+
+    // First which poster each film has, without the pictures: many films have none, and then one
+    // short statement per 500 films is all.
+    constexpr qsizetype kFilms = 500;
+    QList<qint64> posterIDs;
+    for (qsizetype first = 0; first < ids.size(); first += kFilms) {
+        const qsizetype count = std::min(kFilms, ids.size() - first);
+        if (!Run(query,
+                 QLatin1String("SELECT MIN(ID) FROM ") + table + QLatin1String(" WHERE IDFilm IN (") +
+                     inList(ids, first, count, bound) + QLatin1String(" GROUP BY IDFilm"),
+                 bound))
+            return false;
+        while (query.next())
+            posterIDs << query.value(0).toLongLong();
+        if (query.lastError().isValid()) {
+            SetError(query.lastError());
+            return false;
+        }
+        query.finish();
+    }
+
+    // Then the pictures, few per statement: the server's answer is held whole in memory.
+    constexpr qsizetype kPosters = 100;
+    for (qsizetype first = 0; first < posterIDs.size(); first += kPosters) {
+        const qsizetype count = std::min(kPosters, posterIDs.size() - first);
+        if (!Run(query,
+                 QLatin1String("SELECT IDFilm, ID, Taille, Affiche FROM ") + table + QLatin1String(" WHERE ID IN (") +
+                     inList(posterIDs, first, count, bound),
+                 bound))
+            return false;
+        while (query.next()) {
+            PosterRow row;
+            row.filmID = query.value(0).toLongLong();
+            row.posterID = query.value(1).toLongLong();
+            row.Taille = query.value(2).toLongLong();
+            row.Affiche = query.value(3).toByteArray();
+            if (!each(row)) {
+                query.finish();
+                return true;
+            }
+        }
+        if (query.lastError().isValid()) {
+            SetError(query.lastError());
+            return false;
+        }
+        query.finish();
+    }
+    return true;
+}

@@ -1,0 +1,89 @@
+#include "cvxFileCopy.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace cvxFileCopy {
+namespace {
+
+#ifdef Q_OS_LINUX
+// Through user space, for files that the kernel can't send from one to the other.
+bool copyByBlocks(int from, int to)
+{
+    std::vector<char> block(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(from, block.data(), block.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        for (ssize_t written = 0; written < n;) {
+            const ssize_t w = ::write(to, block.data() + written, size_t(n - written));
+            if (w < 0)
+                return false;
+            written += w;
+        }
+    }
+}
+
+// The bytes go from file to file in the kernel, and each step's disk writes are started at once,
+// so that the final flush finds little left to write instead of the whole file.
+bool copyAndFlush(int from, int to)
+{
+    struct stat status;
+    if (::fstat(from, &status) != 0 || ::fchmod(to, status.st_mode & 07777) != 0)
+        return false;
+    constexpr size_t kStep = 8 << 20;
+    off_t done = 0;
+    for (;;) {
+        const ssize_t n = ::sendfile(to, from, nullptr, kStep);
+        if (n < 0) {
+            if (done == 0 && (errno == EINVAL || errno == ENOSYS)) {
+                if (!copyByBlocks(from, to))
+                    return false;
+                break;
+            }
+            return false;
+        }
+        if (n == 0)
+            break;
+        (void)::sync_file_range(to, done, n, SYNC_FILE_RANGE_WRITE);
+        done += n;
+    }
+    return ::fdatasync(to) == 0;
+}
+#endif
+
+} // namespace
+
+bool CopyToNewFile(const QString& source, const QString& target)
+{
+#ifdef Q_OS_LINUX
+    QFile in(source);
+    if (QFileInfo::exists(target) || !in.open(QIODevice::ReadOnly))
+        return false;
+    // Nameless until complete: a crash or a failure leaves no partial file under the target name.
+    QTemporaryFile out(QFileInfo(target).absolutePath() + QLatin1String("/.cvx_copy.XXXXXX"));
+    if (!out.open())
+        return false;
+    if (!copyAndFlush(in.handle(), out.handle()) || !out.rename(target))
+        return false;
+    out.setAutoRemove(false);
+    return true;
+#else
+    return QFile::copy(source, target);
+#endif
+}
+
+} // namespace cvxFileCopy

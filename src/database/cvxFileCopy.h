@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace cvxFileCopy {
+
+// Copies a file into a new file of the target name, which must not exist yet. The copy takes its
+// name only once whole and on the disk, with the source's permissions; false when it could not be
+// made, and then nothing is left under the name.
+[[nodiscard]] bool CopyToNewFile(const QString& source, const QString& target);
+
+} // namespace cvxFileCopy
