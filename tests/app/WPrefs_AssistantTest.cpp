@@ -7,6 +7,7 @@
 #include "cvxDarkGrab.h"
 #include "cvxTextField.h"
 #include "cvxTexts.h"
+#include "cvxTopTitle.h"
 #include "cvxWidgetGrab.h"
 
 #include <QCheckBox>
@@ -440,4 +441,23 @@ TEST_F(Assistant, PagesInLightAndDark)
     EXPECT_EQ(w->size(), QSize(601, 325));
     EXPECT_LT(qGray(shown.pixel(5, 5)), 80);
     EXPECT_LT(qGray(shown.pixel(595, 40)), 80);
+}
+
+TEST_F(Assistant, CaptionsFollowTheInterfaceLanguageAndTheFormsLiteralsDoNot)
+{
+    cvxTexts::addTranslation(QStringLiteral("fr"), "WPrefs_Assistant.kAssistantDInstallation",
+                             QStringLiteral("Assistant d'installation"));
+    cvxTexts::addTranslation(QStringLiteral("fr"), "lsCommuns.kSuivant", QStringLiteral("Suivant"));
+    cvxTexts::setInterfaceLanguage(QStringLiteral("fr"));
+    open();
+
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Assistant d'installation"));
+    EXPECT_EQ(w->cvxTopTitle1->caption(), QStringLiteral("Assistant d'installation"));
+    EXPECT_EQ(w->PBSuivant->text(), QStringLiteral("Suivant"));
+    EXPECT_EQ(w->EFSupport->text(), QStringLiteral("Bluray"));
+    EXPECT_EQ(w->EFMonnaie->text(), QStringLiteral("€"));
+    EXPECT_EQ(w->PMFrequenceSauvegarde->currentText(), QStringLiteral("7"));
+    next();
+    EXPECT_EQ(page(), 1);
+    cvxTexts::setInterfaceLanguage({});
 }
