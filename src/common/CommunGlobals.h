@@ -30,6 +30,9 @@ inline constexpr char kModeEdition[] = "Edition";
 inline qint64 gNbDVDBase = 0;
 // The main window has no usable profile database: its database commands are off.
 inline bool gPreferencesIncorrectes = false;
+// The set-up assistant was finished with Close, and the user asked it for a first film then.
+inline bool gAssistantTermine = false;
+inline bool gAjouterPremierFilm = false;
 
 // Window positions, kept in the window-positions file between runs.
 inline qint64 gPositionFenetrePrincipale_top = 0;

@@ -60,10 +60,6 @@ bool PreferencesRemoveProfilTable(const QString& name);
 [[nodiscard]] bool PreferencesIsPrefsFileOK();
 [[nodiscard]] bool PreferencesIsLocalMode();
 
-// The set-up assistant's outcome, read by the start-up and the main window (interface thread).
-inline bool AssistantConfigurationOK = false;
-inline bool AssistantAjouterFilm = false;
-
 // Data folders ---------------------------------------------------------------------------------
 
 inline constexpr const char* kMarqueurModeLocal = "CINOVAXEL_LOCAL.TXT";

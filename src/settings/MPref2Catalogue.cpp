@@ -41,6 +41,9 @@ const QList<GlobalKeyInfo>& GlobalKeys()
         k.append({s(kUrlServeurMiseAJour), ValueForm::Text, s("https://www.cinovaxel.com")});
         k.append({s(kUrlTelechargementEn), ValueForm::Text, s("https://www.cinovaxel.com/en/download")});
         k.append({s(kUrlTelechargementFr), ValueForm::Text, s("https://www.cinovaxel.com/fr/telechargement")});
+        // The maker's forum and support pages, which the set-up assistant's last page links to.
+        k.append({s("url_forum"), ValueForm::Text, s("https://www.cinovaxel.com/forum/")});
+        k.append({s("url_support"), ValueForm::Text, s("https://www.cinovaxel.com/support/")});
         // The film data services of the internet lookup; TMDb wants a key of the user's own.
         k.append({s(kUrlDVDfr), ValueForm::Text, s("https://www.dvdfr.com/")});
         k.append({s(kUrlMovieCovers), ValueForm::Text, s("https://www.moviecovers.com/")});

@@ -3,6 +3,8 @@
 #include "CCProcess.h"
 #include "CommunGlobals.h"
 #include "WUpdateDatabase.h"
+#include "WEdition.h"
+#include "WPrefs_Assistant.h"
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "WAbout.h"
@@ -274,37 +276,75 @@ TEST(Startup, LaunchChecksTheScriptsThenRemindsOfTheBackupThenAnnouncesANewVersi
 
 TEST(Startup, FirstRunWithoutProfileLeavesTheMainWindowWithoutDatabase)
 {
+    {
+        App app;
+        Told told;
+        DialogAnswerer answerer(answerAndNote(told), [&app] { return mainWindowShown(app); });
+        ASSERT_TRUE(app.start());
+
+        ASSERT_EQ(answerer.names(), (QStringList{QStringLiteral("WPrefs_Assistant"), QString()}));
+        EXPECT_TRUE(answerer.seen()[0].mainWindowShown);
+        EXPECT_EQ(told.messages,
+                  QStringList{QStringLiteral(
+                      "You have not created a profile, you must change the preferences to use Cinovaxel.")});
+        EXPECT_TRUE(Commun::gPreferencesIncorrectes);
+        EXPECT_FALSE(Commun::gAssistantTermine);
+        EXPECT_TRUE(app.mainWindow()->windowTitle().endsWith(QLatin1Char(' ')));
+        EXPECT_TRUE(app.mainWindow()->PBSelectionProfil->text().isEmpty());
+    }
+    // The settings file written as the assistant opened is read at the next start; its checks that
+    // go on line or remind of a backup are switched off for the test.
+    const QString file = dataFolder() + QStringLiteral("/Cinovaxel_Preferences.xml");
+    QString xml = QString::fromUtf8(cvxTest::readFile(file));
+    for (const char* check : {"verifier_version", "verifier_version_scripts", "sauvegarde_auto"}) {
+        const QString on = QStringLiteral("<%1>OUI</%1>").arg(QLatin1String(check));
+        ASSERT_TRUE(xml.contains(on)) << check;
+        xml.replace(on, QStringLiteral("<%1>NON</%1>").arg(QLatin1String(check)));
+    }
+    ASSERT_TRUE(cvxTest::writeFile(file, xml.toUtf8()));
     App app;
     Told told;
     DialogAnswerer answerer(answerAndNote(told), [&app] { return mainWindowShown(app); });
     ASSERT_TRUE(app.start());
-
-    ASSERT_EQ(answerer.names(), (QStringList{QStringLiteral("WPrefs_Assistant"), QString()}));
-    EXPECT_TRUE(answerer.seen()[0].mainWindowShown);
-    EXPECT_EQ(told.messages, QStringList{QStringLiteral(
-                                 "You have not created a profile, you must change the preferences to use Cinovaxel.")});
-    EXPECT_TRUE(Commun::gPreferencesIncorrectes);
-    EXPECT_TRUE(app.mainWindow()->windowTitle().endsWith(QLatin1Char(' ')));
-    EXPECT_TRUE(app.mainWindow()->PBSelectionProfil->text().isEmpty());
+    EXPECT_EQ(answerer.names(), QStringList());
+    EXPECT_EQ(app.mainWindow()->PBSelectionProfil->text(), QStringLiteral("Default"));
+    EXPECT_FALSE(Commun::gPreferencesIncorrectes);
 }
 
-TEST(Startup, FirstRunAssistantMakesTheProfileThatOpens)
+TEST(Startup, FirstRunAssistantMakesTheProfileThatOpensOnANewFilm)
 {
     App app;
     Told told;
+    QString editing;
     DialogAnswerer answerer(
         answerAndNote(told,
-                      [](QDialog* dialog) {
-                          if (dialog->objectName() == u"WPrefs_Assistant")
-                              dialog->findChild<QPushButton*>(QStringLiteral("PBTerminer"))->click();
+                      [&](QDialog* dialog) {
+                          if (auto* assistant = qobject_cast<WPrefs_Assistant*>(dialog)) {
+                              for (int i = 0; i < 5; ++i)
+                                  assistant->PBSuivant->click();
+                          } else if (auto* edition = qobject_cast<WEdition*>(dialog)) {
+                              editing = edition->Action + QLatin1Char('|') + edition->windowTitle() +
+                                        QLatin1Char('|') + QString::number(Commun::currentDB->errorCode());
+                          }
                       }),
         [&app] { return mainWindowShown(app); });
     ASSERT_TRUE(app.start());
 
-    EXPECT_EQ(answerer.names(), QStringList{QStringLiteral("WPrefs_Assistant")});
+    EXPECT_EQ(answerer.names(), (QStringList{QStringLiteral("WPrefs_Assistant"), QStringLiteral("WEdition")}));
+    EXPECT_TRUE(answerer.seen()[1].mainWindowShown);
+    EXPECT_EQ(editing, QStringLiteral("Ajouter|Add|0"));
+    EXPECT_TRUE(Commun::gAssistantTermine);
     EXPECT_FALSE(Commun::gPreferencesIncorrectes);
     EXPECT_EQ(app.mainWindow()->PBSelectionProfil->text(), QStringLiteral("Default"));
-    EXPECT_TRUE(QFileInfo::exists(dataFolder() + QStringLiteral("/Cinovaxel_Preferences.xml")));
+    const QString settings = dataFolder() + QStringLiteral("/Cinovaxel_Preferences.xml");
+    const QString database = QString::fromUtf8(cvxTest::runProgram(
+        QStringLiteral("xmllint"),
+        {QStringLiteral("--xpath"), QStringLiteral("string(/cinovaxel/profil[nom='Default']/database/filename)"),
+         settings})).trimmed();
+    EXPECT_TRUE(database.startsWith(dataFolder() + QStringLiteral("/Cinovaxel_databases/cinovaxel_db_")))
+        << database.toStdString();
+    EXPECT_EQ(cvxTest::sqlite3(database, QStringLiteral(".tables")).simplified(),
+              QStringLiteral("affiches emprunteurs films"));
     EXPECT_EQ(Commun::currentDB->errorCode(), 0);
 }
 

@@ -114,8 +114,8 @@ TEST_F(SettingsFile, RoundTripKeepsEveryValueInTheFileOrderAndNoSecretInClear)
               words("version profil_defaut verifier_version verifier_version_scripts licence_dvdfr_ok "
                     "migration_interne_ok temporisation_traitement mode_lancement ouvrir_maximize langue_app "
                     "sauvegarde_auto sauvegarde_frequence derniere_sauvegarde repertoire_sauvegarde "
-                    "url_serveur_mise_a_jour url_telechargement_en url_telechargement_fr proxy scripts_internet "
-                    "recherche_internet profil profil"));
+                    "url_serveur_mise_a_jour url_telechargement_en url_telechargement_fr url_forum url_support proxy "
+                    "scripts_internet recherche_internet profil profil"));
     EXPECT_EQ(children.at(QStringLiteral("cinovaxel/proxy")), words("utiliser_proxy URL port"));
     EXPECT_EQ(children.at(QStringLiteral("cinovaxel/scripts_internet")),
               words("DVDfr MovieCovers TMDB_Activer TMDB_DE TMDB_EN TMDB_ES TMDB_FR TMDB_IT TMDB_NL TMDB_PT "

@@ -215,7 +215,7 @@ void App::AffectePreferences(bool offrirMigration)
     if (!assistant->parentWidget())
         assistant->setParent(w, assistant->windowFlags() | Qt::Dialog);
     assistant->exec();
-    if (MPref2::AssistantConfigurationOK) {
+    if (Commun::gAssistantTermine) {
         InitialiserFenetrePrincipale();
         return;
     }

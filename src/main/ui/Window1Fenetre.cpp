@@ -6,6 +6,7 @@
 #include "cvxPrefsHook.h"
 #include "MErreurs.h"
 #include "MenuBar1.h"
+#include "WEdition.h"
 #include "MPref2.h"
 #include "MPref2Texts.h"
 #include "MPrefsListe.h"
@@ -115,6 +116,9 @@ void Window1::Event_Open()
     ZoneRechercheListe = QStringLiteral("TitreVF");
     EFRechercheListe->setPlaceholderText(cvxTexts::lookup("lsPublication.kRecherchePar", "Search by") +
                                          QLatin1Char(' ') + lsDB::kDBTitreVF());
+    // The set-up assistant was finished with "Add my first movie" ticked; not without a database.
+    if (Commun::gAjouterPremierFilm && !Commun::gPreferencesIncorrectes)
+        WEdition::EditerFilm(QStringLiteral("Ajouter"), QStringLiteral("-1"), this);
 }
 
 void Window1::Event_Maximize()
