@@ -81,9 +81,12 @@ static void BM_AddRecord10000(benchmark::State& state)
             return true;
         }))
         return state.SkipWithError("read failed");
-    const auto loans = source.ReadBorrowLists(ids);
-    if (!loans)
-        return state.SkipWithError("loans not read");
+    QHash<qint64, cvxDBBorrowerList> loans;
+    for (const cvxDBRecord& film : films) {
+        const cvxDBBorrowerList& list = source.ReadAllBorrowID(film.ID);
+        if (!list.isEmpty())
+            loans.insert(film.ID, list);
+    }
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("copy.data"));
     for (auto _ : state) {
@@ -101,8 +104,8 @@ static void BM_AddRecord10000(benchmark::State& state)
             if (i % 1000 == 0 && (i == 0 || copy.CommitTransaction()) && !copy.StartTransaction())
                 return state.SkipWithError("no transaction");
             cvxDBRecord film = films.at(i);
-            const auto loan = loans->constFind(film.ID);
-            (void)copy.AddRecord(film, loan == loans->cend() ? &none : &*loan);
+            const auto loan = loans.constFind(film.ID);
+            (void)copy.AddRecord(film, loan == loans.cend() ? &none : &*loan);
             if (copy.errorCode() != 0)
                 return state.SkipWithError("film not added");
         }
