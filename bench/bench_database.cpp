@@ -1,6 +1,9 @@
 #include "cvxBenchDatabase.h"
 #include "cvxDatabase.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -60,6 +63,58 @@ static void BM_IDList(benchmark::State& state)
     state.counters["films"] = double(db.Count());
 }
 BENCHMARK(BM_IDList)->Unit(benchmark::kMillisecond);
+
+// 10,000 films of the collection, read ahead, added to a new file in runs of a thousand films
+// per transaction, as the bulk writers (mobile export, import, backup copy) do.
+static void BM_AddRecord10000(benchmark::State& state)
+{
+    cvxDatabase source;
+    if (connect(source) != cvxDatabase::DBOk)
+        return state.SkipWithError("connection failed");
+    QList<qint64> ids;
+    for (qint64 id = 1; id <= 10000; ++id)
+        ids << id;
+    QList<cvxDBRecord> films;
+    films.reserve(ids.size());
+    if (!source.ReadFilms(ids, [&films](cvxDBRecord& film) {
+            films.append(film);
+            return true;
+        }))
+        return state.SkipWithError("read failed");
+    QHash<qint64, cvxDBBorrowerList> loans;
+    for (const cvxDBRecord& film : films) {
+        const cvxDBBorrowerList& list = source.ReadAllBorrowID(film.ID);
+        if (!list.isEmpty())
+            loans.insert(film.ID, list);
+    }
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("copy.data"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(target);
+        qint64 code = 0;
+        QString message;
+        cvxDatabase::CreateSQLiteDatabase(target, code, message);
+        cvxDatabase copy;
+        if (copy.ConnectDatabase(QStringLiteral("RealSQL"), target, {}, 0, {}, {}, {}, {}) != cvxDatabase::DBOk)
+            return state.SkipWithError("no copy");
+        state.ResumeTiming();
+        const cvxDBBorrowerList none;
+        for (qsizetype i = 0; i < films.size(); ++i) {
+            if (i % 1000 == 0 && (i == 0 || copy.CommitTransaction()) && !copy.StartTransaction())
+                return state.SkipWithError("no transaction");
+            cvxDBRecord film = films.at(i);
+            const auto loan = loans.constFind(film.ID);
+            (void)copy.AddRecord(film, loan == loans.cend() ? &none : &*loan);
+            if (copy.errorCode() != 0)
+                return state.SkipWithError("film not added");
+        }
+        if (!copy.CommitTransaction())
+            return state.SkipWithError("not committed");
+    }
+    state.counters["films"] = double(films.size());
+}
+BENCHMARK(BM_AddRecord10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {

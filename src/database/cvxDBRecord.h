@@ -15,9 +15,9 @@ public:
     virtual ~cvxDBRecord() = default;
     cvxDBRecord(const cvxDBRecord&) = default;
     cvxDBRecord& operator=(const cvxDBRecord&) = default;
-    // Films read in blocks are handed on without copying their texts one by one.
-    cvxDBRecord(cvxDBRecord&&) = default;
-    cvxDBRecord& operator=(cvxDBRecord&&) = default;
+    // Runs of films are read into lists and handed on: moved, not copied field by field.
+    cvxDBRecord(cvxDBRecord&&) noexcept = default;
+    cvxDBRecord& operator=(cvxDBRecord&&) noexcept = default;
 
     // Every field back to the value of a new record, without a poster.
     virtual void Clear();

@@ -269,6 +269,10 @@ public:
     // A film's loans in ascending row ID, keyed by the row ID: the object's own list, refilled
     // by every call.
     [[nodiscard]] virtual cvxDBBorrowerList& ReadAllBorrowID(qint64 filmID);
+    // The loans of many films in a few statements, each film's list as ReadAllBorrowID gives it,
+    // keyed by film ID; a film without loans is left out. Nothing, with errorCode set, when a
+    // read failed.
+    [[nodiscard]] std::optional<QHash<qint64, cvxDBBorrowerList>> ReadBorrowLists(const QList<qint64>& ids);
     // The loans of many films in a few statements, with the film's reference and title: one row
     // per loan, by film ID then loan ID. runningOnly keeps the loans not yet returned, and a film
     // without such a loan then gives one row whose loanID is 0, so that a lent film without its
@@ -313,6 +317,8 @@ public:
 
 private:
     void ReadCurrentBorrowID(qint64 filmID);
+    // "SELECT <a loan's columns as stored text> FROM emprunteurs", for the loan lists.
+    [[nodiscard]] QString LoanListColumns() const;
     void ReadCoverID(qint64 filmID);
     // Within the caller's transaction; stops at the first failure.
     void AddBorrowers(const cvxDBBorrowerList& loans, qint64 filmID, const QString& stamp);

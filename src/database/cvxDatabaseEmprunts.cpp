@@ -8,6 +8,29 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace {
+
+// The loan of a row read by cvxDatabase::LoanListColumns(), keyed as a film's list keys it.
+void addLoan(cvxDBBorrowerList& list, const QSqlQuery& query)
+{
+    cvxDBBorrower loan;
+    loan.setDateHeureMAJ(query.value(1).toString());
+    loan.setEmprunteur(query.value(2).toString());
+    loan.setDateEmprunt(query.value(3).toString());
+    loan.setDateRetour(query.value(4).toString());
+    loan.setIDFilm(query.value(5).toString());
+    list.setValue(query.value(0).toString(), loan);
+}
+
+} // namespace
+
+QString cvxDatabase::LoanListColumns() const
+{
+    return QLatin1String("SELECT ID, ") + StoredText("DateHeureMAJ") + QLatin1String(", Emprunteur, ") +
+           StoredText("DateEmprunt") + QLatin1String(", ") + StoredText("DateRetour") +
+           QLatin1String(", IDFilm FROM ") + Table(cvxDBSchema::kEmprunteurs);
+}
+
 cvxDBBorrowerList& cvxDatabase::ReadAllBorrowID(qint64 filmID)
 {
     ClearError();
@@ -18,27 +41,53 @@ cvxDBBorrowerList& cvxDatabase::ReadAllBorrowID(qint64 filmID)
     }
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!Run(query,
-             QLatin1String("SELECT ID, ") + StoredText("DateHeureMAJ") + QLatin1String(", Emprunteur, ") +
-                 StoredText("DateEmprunt") + QLatin1String(", ") + StoredText("DateRetour") +
-                 QLatin1String(", IDFilm FROM ") + Table(cvxDBSchema::kEmprunteurs) +
-                 QLatin1String(" WHERE IDFilm = ? ORDER BY ID"),
-             {filmID}))
+    if (!Run(query, LoanListColumns() + QLatin1String(" WHERE IDFilm = ? ORDER BY ID"), {filmID}))
         return dbBorrowerList;
-    while (query.next()) {
-        cvxDBBorrower loan;
-        loan.setDateHeureMAJ(query.value(1).toString());
-        loan.setEmprunteur(query.value(2).toString());
-        loan.setDateEmprunt(query.value(3).toString());
-        loan.setDateRetour(query.value(4).toString());
-        loan.setIDFilm(query.value(5).toString());
-        dbBorrowerList.setValue(query.value(0).toString(), loan);
-    }
+    while (query.next())
+        addLoan(dbBorrowerList, query);
     if (query.lastError().isValid()) {
         SetError(query.lastError());
         dbBorrowerList.clear();
     }
     return dbBorrowerList;
+}
+
+std::optional<QHash<qint64, cvxDBBorrowerList>> cvxDatabase::ReadBorrowLists(const QList<qint64>& ids)
+{
+    ClearError();
+    QHash<qint64, cvxDBBorrowerList> lists;
+    if (ids.isEmpty())
+        return lists;
+    if (!Reconnect()) {
+        SetError(db.lastError());
+        return std::nullopt;
+    }
+    const QString head = LoanListColumns() + QLatin1String(" WHERE IDFilm IN (");
+    // Well under either engine's limit on bound values.
+    constexpr qsizetype kChunk = 500;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    for (qsizetype first = 0; first < ids.size(); first += kChunk) {
+        const qsizetype count = std::min(kChunk, ids.size() - first);
+        QString marks;
+        marks.reserve(count * 2);
+        QVariantList values;
+        values.reserve(count);
+        for (qsizetype k = 0; k < count; ++k) {
+            marks += k ? QLatin1String(",?") : QLatin1String("?");
+            values << ids.at(first + k);
+        }
+        if (!Run(query, head + marks + QLatin1String(") ORDER BY IDFilm, ID"), values))
+            return std::nullopt;
+        while (query.next())
+            addLoan(lists[query.value(5).toLongLong()], query);
+        if (query.lastError().isValid()) {
+            SetError(query.lastError());
+            return std::nullopt;
+        }
+        query.finish();
+    }
+    return lists;
 }
 
 std::optional<QList<cvxDatabase::LoanRow>> cvxDatabase::ReadLoans(const QList<qint64>& ids, bool runningOnly)

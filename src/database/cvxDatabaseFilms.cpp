@@ -430,6 +430,7 @@ bool cvxDatabase::ReadFilms(const QList<qint64>& ids, const std::function<bool(c
         if (!Run(query, filmsHead + marks, values))
             return false;
         films.clear();
+        films.reserve(count);
         QHash<qint64, qsizetype> lent;
         while (query.next()) {
             cvxDBRecord& film = films.emplace_back();

@@ -5,8 +5,36 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSqlQuery>
+
+#include <unistd.h>
 
 namespace {
+
+const cvxDBBorrowerList kSansPrets;
+
+// The mobile file is made anew by each export and offered only once complete: a tick's commit
+// need not wait for the disk. The finished file is flushed once, when it is closed.
+class FichierMobile : public cvxDatabase
+{
+public:
+    void EcrireSansAttendre()
+    {
+        // Settings of this connection only: the file keeps its usual journal.
+        QSqlQuery query(Connection());
+        (void)query.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        (void)query.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
+    }
+};
+
+bool ecrireSurDisque(const QString& chemin, QString& erreur)
+{
+    QFile fichier(chemin);
+    if (fichier.open(QIODevice::ReadWrite) && ::fsync(fichier.handle()) == 0)
+        return true;
+    erreur = fichier.errorString();
+    return false;
+}
 
 // Removes the first block opened by `ouvre` and closed by `ferme` at or after it.
 QString retirerBloc(const QString& texte, const QString& ouvre, const QString& ferme)
@@ -53,7 +81,8 @@ cvxDBOutcome cvxMobileExport::Preparer(const Profil& profil, const QString& fich
 {
     Fermer();
     m_tempDB = std::make_unique<cvxDatabase>();
-    m_destDB = std::make_unique<cvxDatabase>();
+    m_destDB = std::make_unique<FichierMobile>();
+    m_fichier = fichierMobile;
     m_listeID.clear();
     m_indice = 0;
     m_erreurCode = 0;
@@ -80,7 +109,9 @@ cvxDBOutcome cvxMobileExport::Preparer(const Profil& profil, const QString& fich
         return outcome;
     }
     m_destDB->SetTempFolder(dossierTemp);
-    (void)m_destDB->ConnectDatabase(QStringLiteral("RealSQL"), fichierMobile, {}, 0, {}, {}, {}, {});
+    if (m_destDB->ConnectDatabase(QStringLiteral("RealSQL"), fichierMobile, {}, 0, {}, {}, {}, {}) ==
+        cvxDatabase::DBOk)
+        static_cast<FichierMobile&>(*m_destDB).EcrireSansAttendre();
     return outcome;
 }
 
@@ -95,6 +126,7 @@ cvxDBOutcome cvxMobileExport::ChoisirRecherche(const cvxDBSearch* recherche)
     }
     m_listeID = m_tempDB->IDList();
     m_lot.clear();
+    m_prets.reset();
     return outcome;
 }
 
@@ -102,6 +134,7 @@ void cvxMobileExport::ChoisirFilms(const QList<qint64>& ids)
 {
     m_listeID = ids;
     m_lot.clear();
+    m_prets.reset();
 }
 
 cvxMobileExport::Etape cvxMobileExport::CopierFilms(const Options& options, qint64 dureeMs)
@@ -142,14 +175,17 @@ cvxMobileExport::Etape cvxMobileExport::CopierFilms(const Options& options, qint
             lu = &*suivant;
             lu->Affiche = QImage();
         }
+        // The loans come a block at a time too.
+        if (m_indice < m_debutPrets || m_indice >= m_debutPrets + kTailleLot || !m_prets) {
+            if (!LirePrets()) {
+                etape = Etape::ErreurLecture;
+                break;
+            }
+        }
         cvxDBRecord& rec = *lu;
         (void)PreparerFilm(rec, options);
-        cvxDBBorrowerList& prets = m_tempDB->ReadAllBorrowID(id);
-        if (m_tempDB->errorCode() != 0) {
-            etape = Etape::ErreurLecture;
-            break;
-        }
-        (void)m_destDB->AddRecord(rec, &prets);
+        const auto prets = m_prets->constFind(id);
+        (void)m_destDB->AddRecord(rec, prets == m_prets->cend() ? &kSansPrets : &*prets);
         if (m_destDB->errorCode() != 0) {
             m_erreurCode = m_destDB->errorCode();
             m_erreurMessage = m_destDB->errorMessage();
@@ -169,8 +205,12 @@ cvxMobileExport::Etape cvxMobileExport::CopierFilms(const Options& options, qint
         return Etape::ErreurEcriture;
     }
     if (etape == Etape::Suite && m_indice >= m_listeID.size()) {
-        // Closed, so the file is complete before it is offered.
+        // Closed and on disk, so the file is complete before it is offered.
         m_destDB.reset();
+        if (!ecrireSurDisque(m_fichier, m_erreurMessage)) {
+            m_erreurCode = cvxDatabase::kCodeNoNativeCode;
+            return Etape::ErreurEcriture;
+        }
         return Etape::Fini;
     }
     return etape;
@@ -207,10 +247,19 @@ bool cvxMobileExport::LireLot()
     return true;
 }
 
+bool cvxMobileExport::LirePrets()
+{
+    m_debutPrets = m_indice;
+    m_prets = m_tempDB->ReadBorrowLists(m_listeID.mid(m_indice, kTailleLot));
+    return m_prets.has_value();
+}
+
 void cvxMobileExport::Fermer()
 {
     m_lot.clear();
     m_debutLot = 0;
+    m_prets.reset();
+    m_debutPrets = 0;
     m_destDB.reset();
     m_tempDB.reset();
 }

@@ -4,6 +4,7 @@
 #include "cvxDatabase.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -87,14 +88,20 @@ private:
     // Reads the films from the current position on, as many as one bulk read takes.
     [[nodiscard]] bool LireLot();
     static constexpr qsizetype kTailleLot = 500;
+    // Reads the loans of the films from the current position on, as many as one block.
+    [[nodiscard]] bool LirePrets();
 
     std::unique_ptr<cvxDatabase> m_tempDB;
     std::unique_ptr<cvxDatabase> m_destDB;
+    QString m_fichier;
     QList<qint64> m_listeID;
     qint64 m_indice = 0;
     // The films read ahead without posters, from m_debutLot in the list; empty when taken.
     std::vector<std::optional<cvxDBRecord>> m_lot;
     qint64 m_debutLot = 0;
+    // The loans of the films from m_debutPrets on, by film; none before the first read.
+    std::optional<QHash<qint64, cvxDBBorrowerList>> m_prets;
+    qint64 m_debutPrets = 0;
     qint64 m_erreurCode = 0;
     QString m_erreurMessage;
 };

@@ -63,6 +63,60 @@ TEST_P(Loans, AFilmsLoansInRowOrderKeyedByRowID)
     EXPECT_NE(unconnected.errorCode(), 0);
 }
 
+// Many films' loans at once, each film's list as one film's reading gives it, over more films
+// than one statement takes.
+TEST_P(Loans, ManyFilmsLoansAsEachFilmsOwnList)
+{
+    addLoans(QStringLiteral("(12, 1, 'Ann', '2024-01-01', '2024-01-09', '2024-01-09 10:00:00'), "
+                            "(4, 1, 'Bob', '2024-02-01', '0000-00-00', '2024-02-01 11:00:00'), "
+                            "(9, 1, 'Cid', '2023-01-01', '2023-02-01', '2023-02-01 12:00:00'), "
+                            "(20, 2, 'Dee', '2024-03-01', '0000-00-00', '2024-03-01 13:00:00')"));
+    const auto lists = db.ReadBorrowLists({2, 3, 1, 999});
+    ASSERT_TRUE(lists.has_value()) << db.errorMessage().toStdString();
+    EXPECT_EQ(lists->size(), 2);
+    const cvxDBBorrowerList first = lists->value(1);
+    ASSERT_EQ(first.count(), 3);
+    EXPECT_EQ((QStringList{first.keyAt(0), first.keyAt(1), first.keyAt(2)}),
+              (QStringList{QStringLiteral("4"), QStringLiteral("9"), QStringLiteral("12")}));
+    const cvxDBBorrower& bob = first.at(0);
+    EXPECT_EQ((QStringList{bob.Emprunteur(), bob.DateEmprunt(), bob.DateRetour(), bob.DateHeureMAJ(), bob.IDFilm()}),
+              (QStringList{QStringLiteral("Bob"), QStringLiteral("2024-02-01"), QStringLiteral("0000-00-00"),
+                           QStringLiteral("2024-02-01 11:00:00"), QStringLiteral("1")}));
+    EXPECT_EQ(lists->value(2).keyAt(0), QStringLiteral("20"));
+    EXPECT_EQ(lists->value(2).at(0).Emprunteur(), QStringLiteral("Dee"));
+    EXPECT_FALSE(lists->contains(3));
+
+    // Films 101..1300, every tenth with a second loan.
+    QStringList rows;
+    for (int film = 101; film <= 1300; ++film) {
+        rows << QStringLiteral("(%1, %2, 'B%2', '2020-01-01', '2020-01-02', '2020-01-02 00:00:00')")
+                    .arg(1000 + film)
+                    .arg(film);
+        if (film % 10 == 0)
+            rows << QStringLiteral("(%1, %2, 'S%2', '2021-01-01', '0000-00-00', '2021-01-01 00:00:00')")
+                        .arg(5000 + film)
+                        .arg(film);
+    }
+    addLoans(rows.join(QStringLiteral(", ")));
+    QList<qint64> ids;
+    for (qint64 film = 1300; film >= 101; --film)
+        ids << film;
+    const auto many = db.ReadBorrowLists(ids);
+    ASSERT_TRUE(many.has_value()) << db.errorMessage().toStdString();
+    EXPECT_EQ(many->size(), 1200);
+    for (const qint64 film : {101, 600, 601, 1100, 1300}) {
+        const cvxDBBorrowerList list = many->value(film);
+        QStringList seen;
+        for (qsizetype i = 0; i < list.count(); ++i)
+            seen << list.keyAt(i) + QLatin1Char(':') + list.at(i).Emprunteur();
+        QStringList expected{QStringLiteral("%1:B%2").arg(1000 + film).arg(film)};
+        if (film % 10 == 0)
+            expected << QStringLiteral("%1:S%2").arg(5000 + film).arg(film);
+        EXPECT_EQ(seen, expected) << film;
+    }
+    EXPECT_TRUE(db.ReadBorrowLists({}).value().isEmpty());
+}
+
 TEST_P(Loans, BorrowerListNamesEachBorrowerOnce)
 {
     addLoans(QStringLiteral("(1, 1, 'Ann', '2024-01-01', '0000-00-00', '2024-01-01 00:00:00'), "

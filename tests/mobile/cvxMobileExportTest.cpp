@@ -5,6 +5,8 @@
 #include "cvxMobileExport.h"
 #include "cvxTestEnvironment.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 
@@ -122,6 +124,10 @@ TEST_F(MobileExport, RenumbersFilmsAndCopiesEveryLoan)
     EXPECT_EQ(sql(QStringLiteral("SELECT IDFilm, Type, Taille = length(Affiche) FROM affiches;")),
               QStringLiteral("2|JPG|1"));
     EXPECT_EQ(poster(2), QSize(200, 300));
+    // One self-contained file: no journal beside it, none kept in it for the next reader.
+    EXPECT_EQ(QDir(QFileInfo(mobile).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("cinovaxel_mobile.data")});
+    EXPECT_EQ(sql(QStringLiteral("PRAGMA journal_mode;")), QStringLiteral("delete"));
 }
 
 TEST_F(MobileExport, PosterOptions)
