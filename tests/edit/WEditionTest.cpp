@@ -78,12 +78,12 @@ class Edition : public ::testing::Test, protected cvxTest::FilmsProfile
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(open(kFilms, {{QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(",")},
-                                              {QStringLiteral("preferences_generales/support"), QStringLiteral("DVD")},
-                                              {QStringLiteral("preferences_generales/zone"), QStringLiteral("2")},
-                                              {QStringLiteral("preferences_generales/note"), QStringLiteral("7")},
-                                              {QStringLiteral("preferences_generales/reduire_affiches_taille_max"),
-                                               qint64(-1)}}));
+        ASSERT_NO_FATAL_FAILURE(
+            open(kFilms, {{QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(",")},
+                          {QStringLiteral("preferences_generales/support"), QStringLiteral("DVD")},
+                          {QStringLiteral("preferences_generales/zone"), QStringLiteral("2")},
+                          {QStringLiteral("preferences_generales/note"), QStringLiteral("7")},
+                          {QStringLiteral("preferences_generales/reduire_affiches_taille_max"), qint64(-1)}}));
         Commun::gCurID = 0;
         WEdition::FilmEnregistre = [this](const cvxDBRecord& film, bool ajout) {
             enregistres << qMakePair(film.ID, ajout);

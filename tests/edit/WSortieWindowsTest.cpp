@@ -76,9 +76,10 @@ protected:
         logo.fill(Qt::white);
         ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
 
-        ASSERT_NO_FATAL_FAILURE(open(kFilms, {{QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(",")},
-                                              {QStringLiteral("preferences_generales/monnaie"), QStringLiteral("$")},
-                                              {QStringLiteral("preferences_generales/confirmer_suppression"), false}}));
+        ASSERT_NO_FATAL_FAILURE(
+            open(kFilms, {{QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(",")},
+                          {QStringLiteral("preferences_generales/monnaie"), QStringLiteral("$")},
+                          {QStringLiteral("preferences_generales/confirmer_suppression"), false}}));
         Commun::gNbDVDBase = 10;
 
         // Answers the error windows as they open, and notes what they said.

@@ -58,8 +58,7 @@ public:
         MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
 
         database = std::make_unique<cvxDatabase>();
-        ASSERT_EQ(database->ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}),
-                  cvxDatabase::DBOk);
+        ASSERT_EQ(database->ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
         Commun::currentDB = database.get();
     }
 
