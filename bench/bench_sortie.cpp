@@ -74,14 +74,36 @@ struct Copy
     }
 };
 
-void BM_LinkRun(benchmark::State& state)
+// Runs work once an iteration on a fresh copy of the collection, made (links set, a connection
+// opened when asked) with the clock stopped.
+enum class Prepare
+{
+    Copy,
+    CopyWithLinks,
+    Connect
+};
+
+template <typename Work>
+void onFreshCopies(benchmark::State& state, Prepare prepare, Work work)
 {
     for (auto _ : state) {
         state.PauseTiming();
         Copy copy;
-        if (!copy.make(state, true))
+        if (!copy.make(state, prepare == Prepare::CopyWithLinks))
             return;
+        cvxDatabase db;
+        if (prepare == Prepare::Connect && copy.profil().Connect(db) != cvxDatabase::DBOk) {
+            state.SkipWithError("no database");
+            return;
+        }
         state.ResumeTiming();
+        work(copy, db);
+    }
+}
+
+void BM_LinkRun(benchmark::State& state)
+{
+    onFreshCopies(state, Prepare::CopyWithLinks, [&state](const Copy& copy, cvxDatabase&) {
         qint64 lines = 0;
         cvxUpdatePath::Hooks hooks;
         hooks.message = [&lines](const QString&, qint64) { ++lines; };
@@ -91,7 +113,7 @@ void BM_LinkRun(benchmark::State& state)
         if (!bilan.ok || bilan.liensModifies != kLinks)
             state.SkipWithError("run failed");
         benchmark::DoNotOptimize(lines);
-    }
+    });
 }
 BENCHMARK(BM_LinkRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -104,15 +126,10 @@ void BM_LinkRunShell(benchmark::State& state)
         sql += "UPDATE films SET DateHeureMAJ = '2024-01-01 00:00:00', MediaChemin = 'E:\\Videos\\" +
                QByteArray::number(id) + ".avi' WHERE ID = " + QByteArray::number(id) + ";\n";
     sql += "COMMIT;\n";
-    for (auto _ : state) {
-        state.PauseTiming();
-        Copy copy;
-        if (!copy.make(state, true))
-            return;
-        state.ResumeTiming();
+    onFreshCopies(state, Prepare::CopyWithLinks, [&state, &sql](const Copy& copy, cvxDatabase&) {
         if (!copy.run(sql))
             state.SkipWithError("sqlite3 failed");
-    }
+    });
 }
 BENCHMARK(BM_LinkRunShell)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -126,16 +143,11 @@ QList<qint64> films()
 
 void BM_Delete(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        Copy copy;
-        if (!copy.make(state, false))
-            return;
-        state.ResumeTiming();
+    onFreshCopies(state, Prepare::Copy, [&state](const Copy& copy, cvxDatabase&) {
         const auto bilan = cvxSortieFilm::SupprimerFilms(copy.profil(), films(), {});
         if (bilan.supprimes.size() != kFilms)
             state.SkipWithError("deletion failed");
-    }
+    });
 }
 BENCHMARK(BM_Delete)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -147,15 +159,10 @@ void BM_DeleteShell(benchmark::State& state)
         sql += "BEGIN; DELETE FROM emprunteurs WHERE IDFilm = " + n + "; DELETE FROM affiches WHERE IDFilm = " + n +
                "; DELETE FROM films WHERE ID = " + n + "; COMMIT;\n";
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        Copy copy;
-        if (!copy.make(state, false))
-            return;
-        state.ResumeTiming();
+    onFreshCopies(state, Prepare::Copy, [&state, &sql](const Copy& copy, cvxDatabase&) {
         if (!copy.run(sql))
             state.SkipWithError("sqlite3 failed");
-    }
+    });
 }
 BENCHMARK(BM_DeleteShell)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -163,23 +170,13 @@ void BM_Mark(benchmark::State& state)
 {
     const cvxSortieFilm::ValeursSortie v{QStringLiteral("Vente"), QStringLiteral("Paul"), QStringLiteral("09/03/2024"),
                                          QStringLiteral("12,50"), QStringLiteral("JJ/MM/AAAA"), true};
-    for (auto _ : state) {
-        state.PauseTiming();
-        Copy copy;
-        if (!copy.make(state, false))
-            return;
-        cvxDatabase db;
-        if (copy.profil().Connect(db) != cvxDatabase::DBOk) {
-            state.SkipWithError("no database");
-            return;
-        }
-        state.ResumeTiming();
+    onFreshCopies(state, Prepare::Connect, [&state, &v](const Copy&, cvxDatabase& db) {
         for (const qint64 id : films()) {
             QString erreur;
             if (cvxSortieFilm::MarquerFilm(db, id, v, erreur) != cvxSortieFilm::Resultat::Marque)
                 state.SkipWithError("marking failed");
         }
-    }
+    });
 }
 BENCHMARK(BM_Mark)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -193,15 +190,10 @@ void BM_MarkShell(benchmark::State& state)
                "SortieDestinataire = 'Paul', SortieDate = '2024-03-09 00:00:00', SortiePrix = 12.5 WHERE ID = " +
                n + ";\n";
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        Copy copy;
-        if (!copy.make(state, false))
-            return;
-        state.ResumeTiming();
+    onFreshCopies(state, Prepare::Copy, [&state, &sql](const Copy& copy, cvxDatabase&) {
         if (!copy.run(sql))
             state.SkipWithError("sqlite3 failed");
-    }
+    });
 }
 BENCHMARK(BM_MarkShell)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -2,6 +2,7 @@
 
 #include "cvxDatabaseTestSupport.h"
 #include "cvxMariaDbServer.h"
+#include "cvxProfileDatabase.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -80,6 +81,25 @@ protected:
                                          cvxTest::MariaDb::port(), base, cvxTest::MariaDb::user(),
                                          cvxTest::MariaDb::password(), kPrefix);
         return cvxDatabaseTest::connectFile(other, file);
+    }
+
+    // The profile's database settings, as the runs that open their own connection take them.
+    [[nodiscard]] cvxProfileDatabase profile() const
+    {
+        cvxProfileDatabase p;
+        if (mariadb()) {
+            p.type = QStringLiteral("MySQL");
+            p.host = cvxTest::MariaDb::host();
+            p.port = cvxTest::MariaDb::port();
+            p.base = base;
+            p.user = cvxTest::MariaDb::user();
+            p.password = cvxTest::MariaDb::password();
+            p.prefix = kPrefix;
+        } else {
+            p.type = QStringLiteral("RealSQL");
+            p.filename = file;
+        }
+        return p;
     }
 
     // A table's name as the callers pass it (prefix included) and as the clients write it.

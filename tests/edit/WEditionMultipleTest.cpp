@@ -7,6 +7,7 @@
 #include "cvxAppearance.h"
 #include "cvxComboBox.h"
 #include "cvxDatabase.h"
+#include "cvxFilmsProfile.h"
 #include "cvxMariaDbServer.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
@@ -58,29 +59,12 @@ INSERT INTO films (ID, TitreVF, Genre, Pays, Annee, Note, FilmVu, Reference, Sup
 INSERT INTO emprunteurs (IDFilm, Emprunteur, DateEmprunt, DateRetour) VALUES (1, 'Paul', '2024-01-01', '0000-00-00');
 )";
 
-class EditionMultiple : public ::testing::Test
+class EditionMultiple : public ::testing::Test, protected cvxTest::FilmsProfile
 {
 protected:
     void SetUp() override
     {
-        file = cvxTest::tempPath(QStringLiteral("films.data"));
-        qint64 code = 0;
-        QString message;
-        cvxDatabase::CreateSQLiteDatabase(file, code, message);
-        ASSERT_EQ(code, 0) << message.toStdString();
-        int exit = -1;
-        cvxTest::sqlite3(file, QString::fromUtf8(kFilms), &exit);
-        ASSERT_EQ(exit, 0);
-
-        cvxSettingsTable table;
-        table.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
-        table.insert(QStringLiteral("database/filename"), file);
-        table.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
-        ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), table));
-        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
-
-        database = std::make_unique<cvxDatabase>();
-        ASSERT_EQ(database->ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
+        ASSERT_NO_FATAL_FAILURE(open(kFilms));
         // A poster on the first film, which no edit may touch.
         cvxDBRecord film = database->ReadID(1, true);
         film.Affiche = QImage(40, 60, QImage::Format_RGB32);
@@ -88,7 +72,6 @@ protected:
         database->UpdateRecord(film);
         ASSERT_EQ(database->errorCode(), 0);
         database->selectedID = {1, 2, 3};
-        Commun::currentDB = database.get();
 
         // Answers the error windows as they open and notes what they said.
         QObject::connect(&repondeur, &QTimer::timeout, [this] {
@@ -103,8 +86,6 @@ protected:
     void TearDown() override
     {
         repondeur.stop();
-        Commun::currentDB = nullptr;
-        MPref2::PreferencesRemoveProfilTable(QStringLiteral("Films"));
         cvxAppearance::setDarkModeOverride(std::nullopt);
     }
 
@@ -155,8 +136,6 @@ protected:
         ASSERT_EQ(combo->currentText(), valeur);
     }
 
-    QString file;
-    std::unique_ptr<cvxDatabase> database;
     QTimer repondeur;
     QStringList erreurs;
 };

@@ -9,6 +9,7 @@
 #include "cvxComboBox.h"
 #include "cvxDatabase.h"
 #include "cvxDownArrow.h"
+#include "cvxFilmsProfile.h"
 #include "cvxMariaDbServer.h"
 #include "cvxPicture.h"
 #include "cvxTestEnvironment.h"
@@ -72,35 +73,17 @@ QImage affiche(int largeur, int hauteur)
 }
 
 // An edit window over a SQLite profile holding kFilms, opened the way the main window opens it.
-class Edition : public ::testing::Test
+class Edition : public ::testing::Test, protected cvxTest::FilmsProfile
 {
 protected:
     void SetUp() override
     {
-        file = cvxTest::tempPath(QStringLiteral("films.data"));
-        qint64 code = 0;
-        QString message;
-        cvxDatabase::CreateSQLiteDatabase(file, code, message);
-        ASSERT_EQ(code, 0) << message.toStdString();
-        int exit = -1;
-        cvxTest::sqlite3(file, QString::fromUtf8(kFilms), &exit);
-        ASSERT_EQ(exit, 0);
-
-        cvxSettingsTable table;
-        table.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
-        table.insert(QStringLiteral("database/filename"), file);
-        table.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
-        table.insert(QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(","));
-        table.insert(QStringLiteral("preferences_generales/support"), QStringLiteral("DVD"));
-        table.insert(QStringLiteral("preferences_generales/zone"), QStringLiteral("2"));
-        table.insert(QStringLiteral("preferences_generales/note"), QStringLiteral("7"));
-        table.insert(QStringLiteral("preferences_generales/reduire_affiches_taille_max"), qint64(-1));
-        ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), table));
-        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
-
-        database = std::make_unique<cvxDatabase>();
-        ASSERT_EQ(database->ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
-        Commun::currentDB = database.get();
+        ASSERT_NO_FATAL_FAILURE(
+            open(kFilms, {{QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(",")},
+                          {QStringLiteral("preferences_generales/support"), QStringLiteral("DVD")},
+                          {QStringLiteral("preferences_generales/zone"), QStringLiteral("2")},
+                          {QStringLiteral("preferences_generales/note"), QStringLiteral("7")},
+                          {QStringLiteral("preferences_generales/reduire_affiches_taille_max"), qint64(-1)}}));
         Commun::gCurID = 0;
         WEdition::FilmEnregistre = [this](const cvxDBRecord& film, bool ajout) {
             enregistres << qMakePair(film.ID, ajout);
@@ -129,8 +112,6 @@ protected:
     {
         repondeur.stop();
         WEdition::FilmEnregistre = nullptr;
-        Commun::currentDB = nullptr;
-        MPref2::PreferencesRemoveProfilTable(QStringLiteral("Films"));
         cvxAppearance::setDarkModeOverride(std::nullopt);
     }
 
@@ -159,8 +140,6 @@ protected:
         MPref2::PreferencesSetProfilValue(QLatin1String(cle), valeur);
     }
 
-    QString file;
-    std::unique_ptr<cvxDatabase> database;
     QTimer repondeur;
     QStringList erreurs;
     QStringList messages;

@@ -9,6 +9,7 @@
 #include "cvxAppearance.h"
 #include "cvxComboBox.h"
 #include "cvxDatabase.h"
+#include "cvxFilmsProfile.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
 #include "cvxTexts.h"
@@ -65,7 +66,7 @@ INSERT INTO emprunteurs (Emprunteur, DateEmprunt, IDFilm) VALUES ('Bob', '2020-0
 INSERT INTO affiches (IDFilm, Affiche) SELECT ID, X'FFD8FF' FROM films;
 )";
 
-class SortieWindows : public ::testing::Test
+class SortieWindows : public ::testing::Test, protected cvxTest::FilmsProfile
 {
 protected:
     void SetUp() override
@@ -75,28 +76,10 @@ protected:
         logo.fill(Qt::white);
         ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
 
-        file = cvxTest::tempPath(QStringLiteral("films.data"));
-        qint64 code = 0;
-        QString message;
-        cvxDatabase::CreateSQLiteDatabase(file, code, message);
-        ASSERT_EQ(code, 0) << message.toStdString();
-        int exit = -1;
-        cvxTest::sqlite3(file, QString::fromUtf8(kFilms), &exit);
-        ASSERT_EQ(exit, 0);
-
-        cvxSettingsTable table;
-        table.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
-        table.insert(QStringLiteral("database/filename"), file);
-        table.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
-        table.insert(QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(","));
-        table.insert(QStringLiteral("preferences_generales/monnaie"), QStringLiteral("$"));
-        table.insert(QStringLiteral("preferences_generales/confirmer_suppression"), false);
-        ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), table));
-        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
-
-        database = std::make_unique<cvxDatabase>();
-        ASSERT_EQ(database->ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
-        Commun::currentDB = database.get();
+        ASSERT_NO_FATAL_FAILURE(
+            open(kFilms, {{QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(",")},
+                          {QStringLiteral("preferences_generales/monnaie"), QStringLiteral("$")},
+                          {QStringLiteral("preferences_generales/confirmer_suppression"), false}}));
         Commun::gNbDVDBase = 10;
 
         // Answers the error windows as they open, and notes what they said.
@@ -121,8 +104,6 @@ protected:
     void TearDown() override
     {
         responder.stop();
-        Commun::currentDB = nullptr;
-        MPref2::PreferencesRemoveProfilTable(QStringLiteral("Films"));
     }
 
     WSortirFilm::Contexte contexte(const QList<qint64>& ids, const QString& titre = {})
@@ -162,8 +143,6 @@ protected:
         return fin;
     }
 
-    QString file;
-    std::unique_ptr<cvxDatabase> database;
     QTimer responder;
     QStringList errors;
     QStringList confirmations;

@@ -71,24 +71,6 @@ protected:
         FilmStore::SetUp();
     }
 
-    cvxProfileDatabase profil() const
-    {
-        cvxProfileDatabase p;
-        if (mariadb()) {
-            p.type = QStringLiteral("MySQL");
-            p.host = cvxTest::MariaDb::host();
-            p.port = cvxTest::MariaDb::port();
-            p.base = base;
-            p.user = cvxTest::MariaDb::user();
-            p.password = cvxTest::MariaDb::password();
-            p.prefix = kPrefix;
-        } else {
-            p.type = QStringLiteral("RealSQL");
-            p.filename = file;
-        }
-        return p;
-    }
-
     // A film with a poster and, when lent, its running loan; returns its ID.
     qint64 film(const QString& title, const QString& sortie = QStringLiteral("NON"), bool lent = false)
     {
@@ -183,7 +165,7 @@ TEST_P(SortieStore, DeletesTheChosenFilmsWithTheirLoansAndPosters)
     QStringList progress;
     cvxSortieFilm::HooksSuppression hooks;
     hooks.progression = [&progress](qint64 i, qint64 n) { progress << QStringLiteral("%1/%2").arg(i).arg(n); };
-    const auto bilan = cvxSortieFilm::SupprimerFilms(profil(), chosen, hooks);
+    const auto bilan = cvxSortieFilm::SupprimerFilms(profile(), chosen, hooks);
     EXPECT_EQ(bilan.supprimes, chosen);
     EXPECT_EQ(bilan.echecs, 0);
     EXPECT_EQ(progress, QStringList({"0/3", "1/3", "2/3"}));
@@ -205,14 +187,14 @@ TEST_P(SortieStore, StopEndsTheDeletionAfterTheFilmAtHand)
     cvxSortieFilm::HooksSuppression hooks;
     hooks.progression = [&seen](qint64, qint64) { ++seen; };
     hooks.cancelled = [&seen] { return seen >= 2; };
-    const auto bilan = cvxSortieFilm::SupprimerFilms(profil(), ids, hooks);
+    const auto bilan = cvxSortieFilm::SupprimerFilms(profile(), ids, hooks);
     EXPECT_EQ(bilan.supprimes, ids.mid(0, 2));
     EXPECT_EQ(count("films"), 4);
 }
 
 TEST_P(SortieStore, AnUnreachableDatabaseFailsEveryFilm)
 {
-    cvxProfileDatabase p = profil();
+    cvxProfileDatabase p = profile();
     if (mariadb())
         p.password = QStringLiteral("wrong");
     else

@@ -119,24 +119,6 @@ protected:
         FilmStore::SetUp();
     }
 
-    cvxProfileDatabase profil() const
-    {
-        cvxProfileDatabase p;
-        if (mariadb()) {
-            p.type = QStringLiteral("MySQL");
-            p.host = cvxTest::MariaDb::host();
-            p.port = cvxTest::MariaDb::port();
-            p.base = base;
-            p.user = cvxTest::MariaDb::user();
-            p.password = cvxTest::MariaDb::password();
-            p.prefix = kPrefix;
-        } else {
-            p.type = QStringLiteral("RealSQL");
-            p.filename = file;
-        }
-        return p;
-    }
-
     void film(const QString& title, const QString& mediaType, const QString& media, const QString& baType,
               const QString& ba)
     {
@@ -177,7 +159,7 @@ TEST_P(UpdatePathRun, RewritesFileAndFolderLinksAndLogsEachChange)
     seed();
     Recorder rec;
     const cvxUpdatePath::Bilan bilan =
-        cvxUpdatePath::Run(profil(), params("Commence par", "d:\\films", "E:\\Videos"), rec.hooks());
+        cvxUpdatePath::Run(profile(), params("Commence par", "d:\\films", "E:\\Videos"), rec.hooks());
     EXPECT_TRUE(bilan.ok) << bilan.erreur.toStdString();
     EXPECT_EQ(links(), QStringList({
                            "Alien|E:\\Videos\\Alien.avi|E:\\Videos\\Alien-ba.avi|new",
@@ -206,7 +188,7 @@ TEST_P(UpdatePathRun, TreatsOnlyTheTickedKindOfLink)
 {
     seed();
     Recorder rec;
-    ASSERT_TRUE(cvxUpdatePath::Run(profil(), params("Contient", "other", "Else", false, true), rec.hooks()).ok);
+    ASSERT_TRUE(cvxUpdatePath::Run(profile(), params("Contient", "other", "Else", false, true), rec.hooks()).ok);
     EXPECT_EQ(links(), QStringList({
                            "Alien|D:\\Films\\Alien.avi|D:\\Films\\Alien-ba.avi|old",
                            "Web|D:\\Films\\web|D:\\Films\\web-ba|old",
@@ -221,7 +203,7 @@ TEST_P(UpdatePathRun, AReplacementEqualToTheSearchStillWritesTheFilm)
 {
     film("Same", "Fichier", "D:\\Films\\a.avi", "", "");
     Recorder rec;
-    ASSERT_TRUE(cvxUpdatePath::Run(profil(), params("Contient", "Films", "Films"), rec.hooks()).ok);
+    ASSERT_TRUE(cvxUpdatePath::Run(profile(), params("Contient", "Films", "Films"), rec.hooks()).ok);
     EXPECT_EQ(links(), QStringList({"Same|D:\\Films\\a.avi||new"}));
     EXPECT_EQ(rec.lines, QList<Line>({{"Same", Process::OK}, {"D:\\Films\\a.avi -> D:\\Films\\a.avi", Process::None}}));
 }
@@ -231,7 +213,7 @@ TEST_P(UpdatePathRun, StopEndsTheRunBeforeTheNextFilmAndKeepsWhatWasDone)
     seed();
     Recorder rec;
     // Stop pressed while the third film's turn runs.
-    const auto bilan = cvxUpdatePath::Run(profil(), params("Commence par", "D:\\Films", "X:"),
+    const auto bilan = cvxUpdatePath::Run(profile(), params("Commence par", "D:\\Films", "X:"),
                                           rec.hooks([&rec] { return rec.progress.size() >= 4; }));
     ASSERT_TRUE(bilan.ok);
     EXPECT_EQ(bilan.filmsVus, 3);
@@ -257,7 +239,7 @@ TEST_P(UpdatePathRun, StopEndsTheRunBeforeTheNextFilmAndKeepsWhatWasDone)
 
 TEST_P(UpdatePathRun, AnUnreachableDatabaseGivesItsErrorLine)
 {
-    cvxProfileDatabase p = profil();
+    cvxProfileDatabase p = profile();
     if (mariadb())
         p.password = QStringLiteral("not the password");
     else

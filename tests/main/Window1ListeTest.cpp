@@ -6,6 +6,7 @@
 #include "cvxBuiltInSearches.h"
 #include "cvxDatabase.h"
 #include "cvxFilmsModel.h"
+#include "cvxFilmsProfile.h"
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
 #include "cvxWidgetGrab.h"
@@ -36,27 +37,12 @@ INSERT INTO films (ID, TitreVF, Duree, Genre, EntreeDate, Sortie, PretEnCours, F
 )";
 
 // The main window over a profile whose SQLite database holds kFilms, listing four columns.
-class FilmList : public ::testing::Test
+class FilmList : public ::testing::Test, protected cvxTest::FilmsProfile
 {
 protected:
     void SetUp() override
     {
-        file = cvxTest::tempPath(QStringLiteral("films.data"));
-        qint64 code = 0;
-        QString message;
-        cvxDatabase::CreateSQLiteDatabase(file, code, message);
-        ASSERT_EQ(code, 0) << message.toStdString();
-        int exit = -1;
-        cvxTest::sqlite3(file, QString::fromUtf8(kFilms), &exit);
-        ASSERT_EQ(exit, 0);
-
-        cvxSettingsTable table;
-        table.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
-        table.insert(QStringLiteral("database/filename"), file);
-        table.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
-        table.insert(QStringLiteral("preferences_generales/afficher_sorties"), true);
-        ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), table));
-        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+        ASSERT_NO_FATAL_FAILURE(open(kFilms, {{QStringLiteral("preferences_generales/afficher_sorties"), true}}));
 
         MPrefsListe::PrefsListeInit();
         MPrefsListe::PrefsListeCreateSetting(MPrefsListe::kNomDefaut());
@@ -68,10 +54,6 @@ protected:
         MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes,
                                                QStringLiteral("20,200,-80, 90 ,1*"));
 
-        database = std::make_unique<cvxDatabase>();
-        ASSERT_EQ(database->ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}),
-                  cvxDatabase::DBOk);
-        Commun::currentDB = database.get();
         Commun::gPreferencesIncorrectes = false;
         window = Window1::instance();
         window->resize(1000, 700);
@@ -82,7 +64,6 @@ protected:
     void TearDown() override
     {
         delete window;
-        Commun::currentDB = nullptr;
     }
 
     [[nodiscard]] QList<qint64> listed() const
@@ -120,8 +101,6 @@ protected:
         return told;
     }
 
-    QString file;
-    std::unique_ptr<cvxDatabase> database;
     Window1* window = nullptr;
 };
 

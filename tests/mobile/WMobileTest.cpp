@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -141,6 +142,43 @@ TEST_F(MobileWindow, ExportsTheSelectionThenServesIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.STEtat->text() == QStringLiteral("Server stopped"); }, 2000));
     EXPECT_FALSE(w.TimerHTTP->isActive());
     EXPECT_TRUE(w.PBFermer->isEnabled());
+}
+
+// The search picker starts on the side panel's selected search; the one chosen in its menu is the
+// one whose films are exported.
+TEST_F(MobileWindow, ExportsTheFilmsOfTheSearchChosenInThePicker)
+{
+    const auto titre = [](const char* texte) {
+        cvxDBSearch search;
+        EXPECT_TRUE(search.AddCriteria(QStringLiteral("Texte"), QStringLiteral("TitreVF"), QStringLiteral("Contient"),
+                                       QString::fromUtf8(texte), {}));
+        return search;
+    };
+    cvxMobileChoix choix;
+    choix.recherches.entries = {{1, QStringLiteral("All movies"), {}, cvxDBSearch(), false},
+                                {2, QStringLiteral("Brazil"), {}, titre("Brazil"), false},
+                                {7, QStringLiteral("Jour"), {}, titre("Jour"), true}};
+    choix.recherches.selectedRow = 2;
+    WMobile w(choix);
+    w.show();
+    EXPECT_TRUE(w.RBExporterResultatRecherche->isChecked());
+    EXPECT_EQ(w.PBRecherche->text(), QStringLiteral("Brazil"));
+
+    QTimer::singleShot(50, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* a : menu->actions())
+            if (a->text() == u"Jour")
+                menu->setActiveAction(a);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mouseClick(w.PBRecherche, Qt::LeftButton);
+    EXPECT_EQ(w.PBRecherche->text(), QStringLiteral("Jour"));
+    QTest::mouseClick(w.PBSuivant, Qt::LeftButton);
+    ASSERT_TRUE(exported(w));
+    EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT ID || ':' || TitreVF FROM films ORDER BY ID;")),
+              QStringLiteral("1:Jour (Le)\n"));
 }
 
 TEST_F(MobileWindow, APortInUseEndsStopped)

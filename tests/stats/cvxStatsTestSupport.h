@@ -92,24 +92,6 @@ protected:
         ASSERT_EQ(count("films"), films.size());
     }
 
-    [[nodiscard]] cvxProfileDatabase profile() const
-    {
-        cvxProfileDatabase p;
-        if (mariadb()) {
-            p.type = QStringLiteral("MySQL");
-            p.host = cvxTest::MariaDb::host();
-            p.port = cvxTest::MariaDb::port();
-            p.base = base;
-            p.user = cvxTest::MariaDb::user();
-            p.password = cvxTest::MariaDb::password();
-            p.prefix = cvxFilmStoreTest::kPrefix;
-        } else {
-            p.type = QStringLiteral("RealSQL");
-            p.filename = file;
-        }
-        return p;
-    }
-
     // label (folded by the client's lower()) -> count, from a GROUP BY of the client.
     QMap<QString, qint64> groups(const QString& statement) const
     {

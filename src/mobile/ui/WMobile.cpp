@@ -23,7 +23,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QMessageBox>
 #include <QNetworkInterface>
 #include <QProgressBar>
@@ -165,12 +164,11 @@ void WMobile::CreateControls()
     auto* groupeFilms = new QButtonGroup(this);
     groupeFilms->addButton(RBExporterSelection);
     groupeFilms->addButton(RBExporterResultatRecherche);
-    PBRecherche = make<QPushButton>(GBSelection, "PBRecherche", {220, 24, 240, 26});
-    PBRecherche->setAutoDefault(false);
+    PBRecherche = new cvxSearchButton(QStringLiteral("PBRechercheMenu"), GBSelection);
+    PBRecherche->setObjectName(QStringLiteral("PBRecherche"));
+    PBRecherche->setGeometry(220, 24, 240, 26);
+    PBRecherche->setText(QStringLiteral("(Recherche Librairie)"));
     cvxDownArrow1 = make<cvxDownArrow>(PBRecherche, "cvxDownArrow1", {226, 11, 8, 4});
-    m_menuRecherches = new QMenu(PBRecherche);
-    for (int i = 0; i < m_choix.recherches.size(); ++i)
-        m_menuRecherches->addAction(m_choix.recherches.at(i).nom, this, [this, i] { ChoisirRecherche(i); });
 
     ProgressBarMobile = make<QProgressBar>(page1, "ProgressBarMobile", {10, 238, 290, 20});
     ProgressBarMobile->setRange(0, 100);
@@ -252,8 +250,6 @@ void WMobile::CreateControls()
         if (on)
             RBExporterResultatRecherche_Action();
     });
-    connect(PBRecherche, &QPushButton::clicked, this,
-            [this] { m_menuRecherches->popup(PBRecherche->mapToGlobal(QPoint(0, PBRecherche->height()))); });
     connect(PBFermer, &QPushButton::clicked, this, &WMobile::PBFermer_Action);
     connect(PBPartageFichier, &QPushButton::clicked, this, &WMobile::PBPartageFichier_Action);
     connect(PBDemarrer, &QPushButton::clicked, this, &WMobile::PBDemarrer_Action);
@@ -288,18 +284,7 @@ void WMobile::Event_Open()
             RBExporterSelection->text() + QStringLiteral(" - ") +
             Commun::LibelleDynamique(lsCommuns::kFilms(), QString::number(m_choix.selection.size())));
     }
-    ChoisirRecherche(m_choix.rechercheChoisie);
-}
-
-void WMobile::ChoisirRecherche(int indice)
-{
-    if (indice < 0 || indice >= m_choix.recherches.size()) {
-        indiceLibrairie = -1;
-        PBRecherche->setText(QString());
-        return;
-    }
-    indiceLibrairie = indice;
-    PBRecherche->setText(m_choix.recherches.at(indice).nom);
+    PBRecherche->open(m_choix.recherches);
 }
 
 void WMobile::keyPressEvent(QKeyEvent* event)
@@ -394,9 +379,8 @@ void WMobile::PBSuivant_Action()
     cvxDBOutcome outcome = m_export.Preparer(profil, fichierMobile(), MPref2::PreferencesGetTemporaryFolder());
     if (outcome.ok) {
         if (RBExporterResultatRecherche->isChecked()) {
-            const cvxDBSearch* recherche =
-                indiceLibrairie >= 0 ? m_choix.recherches.at(indiceLibrairie).recherche.get() : nullptr;
-            outcome = m_export.ChoisirRecherche(recherche);
+            const cvxDBSearch recherche = PBRecherche->search();
+            outcome = m_export.ChoisirRecherche(&recherche);
         } else {
             m_export.ChoisirFilms(m_choix.selection);
         }

@@ -2,6 +2,7 @@
 
 #include "HTTPServer.h"
 #include "cvxMobileExport.h"
+#include "cvxSearchButton.h"
 
 #include <QDialog>
 #include <QList>
@@ -14,13 +15,11 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QMenu;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QTimer;
-class cvxDBSearch;
 class cvxDownArrow;
 class cvxTextField;
 class cvxTopTitle;
@@ -30,14 +29,7 @@ class cvxTopTitle;
 struct cvxMobileChoix
 {
     QList<qint64> selection;
-    struct Recherche
-    {
-        QString nom;
-        std::shared_ptr<const cvxDBSearch> recherche;
-    };
-    QList<Recherche> recherches;
-    // The side panel's selected entry in recherches, -1 for none.
-    int rechercheChoisie = -1;
+    cvxSideSearches recherches;
 };
 
 // The mobile window: page 1 builds the mobile database from the chosen films, page 2 hands it
@@ -78,7 +70,7 @@ public:
     QGroupBox* GBSelection = nullptr;
     QRadioButton* RBExporterSelection = nullptr;
     QRadioButton* RBExporterResultatRecherche = nullptr;
-    QPushButton* PBRecherche = nullptr;
+    cvxSearchButton* PBRecherche = nullptr;
     cvxDownArrow* cvxDownArrow1 = nullptr;
     QProgressBar* ProgressBarMobile = nullptr;
     QPushButton* PBFermer = nullptr;
@@ -103,9 +95,6 @@ public:
     QTimer* TimerHTTP = nullptr;
     QTimer* TimerMobile = nullptr;
 
-    // The side-panel entry whose films are exported.
-    int indiceLibrairie = -1;
-
     void PBSuivant_Action();
     void PBAnnuler1_Action();
     void CBInclureAffiches_Action();
@@ -127,7 +116,6 @@ protected:
 private:
     void CreateControls();
     void Event_Open();
-    void ChoisirRecherche(int indice);
     void ReactiverPage1();
     void ErreurServeur(qint64 code);
     [[nodiscard]] cvxMobileExport::Options options() const;
@@ -135,7 +123,6 @@ private:
 
     cvxMobileChoix m_choix;
     cvxMobileExport m_export;
-    QMenu* m_menuRecherches = nullptr;
 
     static QPointer<WMobile> s_instance;
 };
