@@ -13,6 +13,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QMessageBox>
 #include <QTest>
 
@@ -169,7 +171,123 @@ public slots:
     void ouvrir(const QUrl& url) { ouverts << url.toString(); }
 };
 
+// Runs what opens a pop-up menu, notes its outline and chooses the first entry the test accepts
+// (none: the menu is dismissed).
+QString menuOuvert(const std::function<void()>& ouvrir, const std::function<bool(const QAction*)>& choisir)
+{
+    QString outline;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        timer.stop();
+        outline = cvxTest::menuStructure(*menu);
+        QAction* choix = nullptr;
+        for (QAction* action : menu->actions())
+            if (!choix && !action->isSeparator() && choisir(action))
+                choix = action;
+        QTimer::singleShot(0, menu, [menu, choix] {
+            if (!choix) {
+                menu->close();
+                return;
+            }
+            menu->setActiveAction(choix);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+    });
+    timer.start(10);
+    ouvrir();
+    QTest::qWait(20);
+    return outline;
+}
+
+QString menuDeLaListe(WPrefs3& w, const QPoint& point, const QString& entree)
+{
+    return menuOuvert(
+        [&] {
+            QContextMenuEvent clic(QContextMenuEvent::Mouse, point, w.LBProfils()->viewport()->mapToGlobal(point));
+            QApplication::sendEvent(w.LBProfils()->viewport(), &clic);
+        },
+        [&](const QAction* a) { return a->text() == entree; });
+}
+
 } // namespace
+
+TEST(WPrefs3Profils, ListMenuHeadingAndKeys)
+{
+    initPrefs();
+    creerProfil(QStringLiteral("Films"));
+    creerProfil(QStringLiteral("Séries"));
+    ecrire(QStringLiteral("Films"));
+    Guichet guichet;
+    WPrefs3 w(0);
+    w.show();
+    const QPoint entete = w.LBProfils()->visualItemRect(w.LBProfils()->item(0, 0)).center();
+    const QPoint dessous(20, w.LBProfils()->viewport()->height() - 5);
+
+    // The heading takes no click, and Up on the first profile stays there.
+    QTest::mouseClick(w.LBProfils()->viewport(), Qt::LeftButton, {}, entete);
+    EXPECT_EQ(w.LBProfils()->currentRow(), 1);
+    w.LBProfils()->setFocus();
+    QTest::keyClick(w.LBProfils(), Qt::Key_Up);
+    EXPECT_EQ(w.LBProfils()->currentRow(), 1);
+    QTest::keyClick(w.LBProfils(), Qt::Key_Down);
+    EXPECT_EQ(w.dernierProfil(), QStringLiteral("Séries"));
+
+    // The same menu wherever the click falls; its commands act on the selected row.
+    EXPECT_EQ(menuDeLaListe(w, entete, {}).toStdString(), "New Rename Duplicate Remove");
+    EXPECT_EQ(menuDeLaListe(w, dessous, QStringLiteral("Duplicate")).toStdString(), "New Rename Duplicate Remove");
+    QTest::qWait(50);
+    EXPECT_EQ(lignes(w.LBProfils()).join(u',').toStdString(), "Films,Séries,Séries.1");
+    (void)menuDeLaListe(w, dessous, QStringLiteral("Remove"));
+    QTest::qWait(50);
+    (void)menuDeLaListe(w, dessous, QStringLiteral("Remove"));
+    QTest::qWait(50);
+    EXPECT_EQ(lignes(w.LBProfils()).join(u',').toStdString(), "Séries");
+    EXPECT_EQ(menuDeLaListe(w, dessous, {}).toStdString(), "New Rename Duplicate [Remove]");
+    QTest::keyClick(&w, Qt::Key_Escape);
+}
+
+TEST(WPrefs3Profils, SearchSiteAndSiteTemplateMenus)
+{
+    initPrefs();
+    creerProfil(QStringLiteral("Films"));
+    setValeur("preferences_generales/site_recherche_v2", "#DVDFR", QStringLiteral("Films"));
+    setValeur("publication/modele_site", "Bleu", QStringLiteral("Films"));
+    for (const char* cle : {"scripts_internet/DVDfr", "scripts_internet/TMDB_Activer", "scripts_internet/TMDB_DE"})
+        MPref2::PreferencesSetGlobalValue(QLatin1String(cle), true);
+    ASSERT_TRUE(QDir().mkpath(QDir(MPref2::PreferencesGetThemeFolder()).filePath(QStringLiteral("Bleu"))));
+    ecrire(QStringLiteral("Films"));
+    Guichet guichet;
+    WPrefs3 w(0);
+    w.show();
+    w.TabPanel1()->setCurrentIndex(1);
+    EXPECT_EQ(w.PBSiteRecherche()->text().toStdString(), "DVDfr [FR]");
+    const auto allemand = [](const QAction* a) {
+        return a->data().toString().contains(QStringLiteral("&&&#TMDB_DE&&&"));
+    };
+    const QString menu = menuOuvert([&] { w.PBSiteRecherche()->click(); }, allemand);
+    EXPECT_TRUE(menu.contains(QStringLiteral("*DVDfr"))) << menu.toStdString();
+    EXPECT_EQ(w.PBSiteRecherche()->text().toStdString(), "TMDb [DE]");
+    EXPECT_EQ(valeur("preferences_generales/site_recherche_v2", QStringLiteral("Films")).toStdString(), "#TMDB_DE")
+        << "written into the store at once";
+    // Dismissed: nothing changes.
+    (void)menuOuvert([&] { w.PBSiteRecherche()->click(); }, [](const QAction*) { return false; });
+    EXPECT_EQ(w.PBSiteRecherche()->text().toStdString(), "TMDb [DE]");
+
+    w.TabPanel1()->setCurrentIndex(3);
+    EXPECT_EQ(w.PBPubThemesSite()->text().toStdString(), "Bleu");
+    EXPECT_EQ(menuOuvert([&] { w.PBPubThemesSite()->click(); }, [](const QAction* a) { return a->text() == u"Default"; })
+                  .toStdString(),
+              "Default | *Bleu");
+    EXPECT_EQ(w.PBPubThemesSite()->text().toStdString(), "Default");
+    w.PBOK()->click();
+    ASSERT_FALSE(w.isVisible());
+    EXPECT_EQ(dansLeFichier(QStringLiteral("Films"), "publication/modele_site").toStdString(), "Default");
+    EXPECT_EQ(dansLeFichier(QStringLiteral("Films"), "preferences_generales/site_recherche_v2").toStdString(),
+              "#TMDB_DE");
+}
 
 TEST(WPrefs3Profils, LoadAndStoreRoundTrip)
 {

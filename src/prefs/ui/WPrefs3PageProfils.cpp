@@ -230,7 +230,7 @@ WPrefs3PageProfils::WPrefs3PageProfils(WPrefs3Forme& forme, QWidget* parent)
 void WPrefs3PageProfils::creerControles(WPrefs3Forme& f)
 {
     const auto LT = L::LockLeft | L::LockTop;
-    LBProfils = f.creer<QTableWidget>(this, "LBProfils", 0, 2, 200, 457, LT | L::LockBottom);
+    LBProfils = f.creer<QTableWidget>(this, "LBProfils", 0, 2, 200, 457, LT);
     LBProfils->setColumnCount(2);
     LBProfils->horizontalHeader()->hide();
     LBProfils->verticalHeader()->hide();
@@ -453,10 +453,10 @@ void WPrefs3PageProfils::creerControles(WPrefs3Forme& f)
                                 MPref2::kURLSiteDePublication());
 
     // Under the list: the profile strip; under the tabs: the identifier line.
-    CProfile = f.creer<Bandeau>(this, "CProfile", 0, 458, 200, 22, L::LockLeft | L::LockBottom);
-    PBRemoveProfile = f.creer<QPushButton>(CProfile, "PBRemoveProfile", 30, 458, 30, 20, L::LockLeft | L::LockBottom);
+    CProfile = f.creer<Bandeau>(this, "CProfile", 0, 458, 200, 22, L::LockLeft | L::LockTop);
+    PBRemoveProfile = f.creer<QPushButton>(CProfile, "PBRemoveProfile", 30, 458, 30, 20, L::LockLeft | L::LockTop);
     PBRemoveProfile->setText(QStringLiteral("-"));
-    PBAddProfile = f.creer<QPushButton>(CProfile, "PBAddProfile", 0, 458, 30, 20, L::LockLeft | L::LockBottom);
+    PBAddProfile = f.creer<QPushButton>(CProfile, "PBAddProfile", 0, 458, 30, 20, L::LockLeft | L::LockTop);
     PBAddProfile->setText(QStringLiteral("+"));
     PBDupliquer = f.creer<QPushButton>(CProfile, "PBDupliquer", 90, 458, 110, 20);
     PBDupliquer->setText(MPref2::kDupliquer());
