@@ -128,7 +128,8 @@ struct Guichet
             alertes << boite->text();
             boite->done(0);
         } else if (auto* d = qobject_cast<QDialog*>(modal)) {
-            d->done(0);
+            // Any other window is closed the way Escape closes it.
+            d->reject();
         }
     }};
 };
@@ -287,6 +288,36 @@ TEST(WPrefs3Profils, SearchSiteAndSiteTemplateMenus)
     EXPECT_EQ(dansLeFichier(QStringLiteral("Films"), "publication/modele_site").toStdString(), "Default");
     EXPECT_EQ(dansLeFichier(QStringLiteral("Films"), "preferences_generales/site_recherche_v2").toStdString(),
               "#TMDB_DE");
+}
+
+TEST(WPrefs3Profils, PosterRuleMenuAndCancelledWizard)
+{
+    initPrefs();
+    creerProfil(QStringLiteral("Films"));
+    setValeur("preferences_generales/reduire_affiches_taille_max", 800, QStringLiteral("Films"));
+    setValeur("publication/modele_site", "Default", QStringLiteral("Films"));
+    ecrire(QStringLiteral("Films"));
+    Guichet guichet;
+    WPrefs3 w(0);
+    w.show();
+    w.TabPanel1()->setCurrentIndex(1);
+    const auto rien = [](const QAction* a) {
+        return a->text() == u"Do nothing";
+    };
+    EXPECT_EQ(menuOuvert([&] { w.PBTailleMaxAffiches()->click(); }, rien).toStdString(),
+              "Do nothing Ask me what to do | Reduce width to 400 pixels Reduce width to 600 pixels "
+              "*Reduce width to 800 pixels Reduce width to 1000 pixels Reduce width to 1200 pixels");
+    EXPECT_EQ(w.PBTailleMaxAffiches()->text().toStdString(), "Do nothing");
+
+    // The publishing wizard closed without finishing: only the message, the tab as it was.
+    w.TabPanel1()->setCurrentIndex(3);
+    w.PBModifierReglages()->click();
+    EXPECT_EQ(guichet.alertes.join(u'|').toStdString(), "Process canceled. No file generated.");
+    EXPECT_EQ(w.PBPubThemesSite()->text().toStdString(), "Default");
+    w.PBOK()->click();
+    ASSERT_FALSE(w.isVisible());
+    EXPECT_EQ(dansLeFichier(QStringLiteral("Films"), "preferences_generales/reduire_affiches_taille_max").toStdString(),
+              "-1");
 }
 
 TEST(WPrefs3Profils, LoadAndStoreRoundTrip)
