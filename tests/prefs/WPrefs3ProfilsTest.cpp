@@ -235,6 +235,13 @@ TEST(WPrefs3Profils, ListMenuHeadingAndKeys)
     EXPECT_EQ(w.LBProfils()->currentRow(), 1);
     QTest::keyClick(w.LBProfils(), Qt::Key_Down);
     EXPECT_EQ(w.dernierProfil(), QStringLiteral("Séries"));
+    // A double-click below the rows renames the selected profile.
+    QTest::mouseDClick(w.LBProfils()->viewport(), Qt::LeftButton, {}, dessous);
+    auto* editeur = w.LBProfils()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editeur, nullptr);
+    EXPECT_EQ(editeur->selectedText(), QStringLiteral("Séries"));
+    QTest::keyClick(editeur, Qt::Key_Escape);
+    QTest::qWait(50);
 
     // The same menu wherever the click falls; its commands act on the selected row.
     EXPECT_EQ(menuDeLaListe(w, entete, {}).toStdString(), "New Rename Duplicate Remove");

@@ -511,7 +511,6 @@ void WPrefs3PageProfils::connecter()
     connect(PBRestaurerBase, &QPushButton::clicked, this, &WPrefs3PageProfils::PBRestaurerBase_Action);
     connect(PBTailleMaxAffiches, &QPushButton::clicked, this, &WPrefs3PageProfils::PBTailleMaxAffiches_Action);
     connect(LBProfils, &QTableWidget::itemSelectionChanged, this, &WPrefs3PageProfils::LBProfils_Change);
-    connect(LBProfils, &QTableWidget::itemDoubleClicked, this, &WPrefs3PageProfils::LBProfils_DoubleClick);
     connect(LBProfils, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (item && item->column() == 0)
             LBProfils_CellAction(item->row());
@@ -739,6 +738,11 @@ bool WPrefs3PageProfils::eventFilter(QObject* objet, QEvent* evenement)
             // The heading row takes no click: it neither selects nor edits.
             if (LBProfils->rowAt(souris->position().toPoint().y()) == 0)
                 return true;
+            // A double-click renames the selected row, wherever it falls.
+            if (type == QEvent::MouseButtonDblClick) {
+                LBProfils_DoubleClick();
+                return true;
+            }
         }
     } else if (objet == LBProfils && evenement->type() == QEvent::KeyPress) {
         const auto* touche = static_cast<QKeyEvent*>(evenement);
