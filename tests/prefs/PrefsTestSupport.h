@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -83,7 +84,8 @@ public:
 private:
     Answer m_answer;
     QTimer m_timer;
-    QWidget* m_current = nullptr;
+    // Guarded: a dialog made right after another one may take its address.
+    QPointer<QWidget> m_current;
 };
 
 } // namespace cvxPrefsTest

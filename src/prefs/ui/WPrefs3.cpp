@@ -475,6 +475,8 @@ void WPrefs3::enregistrementComplet()
         afficher(erreur);
         return;
     }
+    // Databases of removed profiles go only once the file no longer names them.
+    m_profils->ViderCorbeille();
     cvxSettingsError erreurListe;
     if (!MPrefsListe::PrefsListeWrite(&erreurListe))
         afficher(erreurListe);

@@ -10,7 +10,18 @@
 #include "MPref2Texts.h"
 #include "PBRechercheLibrairie.h"
 #include "PBSelectionZone.h"
+#include "WAssistantPublication.h"
 #include "WPrefs3Forme.h"
+#include "WPrefs_Confirmation.h"
+#include "Window1.h"
+#include "wProfil.h"
+#include "CommunFichiers.h"
+#include "CommunMenuScript.h"
+#include "CommunTextes.h"
+#include "FileTypes.h"
+#include "cvxProfilCles.h"
+#include "lsExporter.h"
+#include "lscvxDB.h"
 #include "cvxAppearance.h"
 #include "cvxDatabase.h"
 #include "cvxDownArrow.h"
@@ -34,6 +45,9 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -119,8 +133,14 @@ public:
                 painter->setPen(Qt::white);
             }
             painter->setFont(police);
-            painter->drawText(zone, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                              QFontMetrics(police).elidedText(index.data().toString(), Qt::ElideRight, zone.width()));
+            const bool entete = index.data(kRoleTag).toString() == kTagEntete;
+            // Names stop 30 points short of the list's width; the heading has no limit.
+            const int largeur = option.widget ? option.widget->width() - 30 : zone.width();
+            painter->drawText(entete ? zone : QRect(zone.topLeft(), QSize(largeur, zone.height())),
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                              entete ? index.data().toString()
+                                     : QFontMetrics(police).elidedText(index.data().toString(), Qt::ElideRight,
+                                                                       largeur));
         }
         painter->restore();
     }
@@ -137,8 +157,8 @@ protected:
     {
         QPainter p(this);
         const bool sombre = cvxAppearance::isDarkMode();
-        p.fillRect(rect(), sombre ? QColor(60, 60, 60) : QColor(232, 232, 232));
-        p.setPen(sombre ? QColor(90, 90, 90) : QColor(190, 190, 190));
+        p.fillRect(rect(), sombre ? palette().color(QPalette::Window) : QColor(208, 208, 208));
+        p.setPen(sombre ? QColor(85, 85, 85) : QColor(165, 164, 165));
         p.drawLine(0, 0, width(), 0);
     }
 };
@@ -147,6 +167,53 @@ void couleurMessage(cvxRoundedMessage* message, const QColor& clair, const QColo
 {
     message->setLightModeTextColor(clair);
     message->setDarkModeTextColor(sombre);
+}
+
+QStringList tags(const QComboBox* liste)
+{
+    QStringList resultat;
+    for (int i = 0; i < liste->count(); ++i)
+        resultat << liste->itemData(i).toString();
+    return resultat;
+}
+
+// A stored value into the control that the key table names for it.
+void chargerControle(QWidget* controle, const cvxProfilCles::Cle& c, const QVariant& valeur)
+{
+    using S = cvxProfilCles::Sorte;
+    if (auto* champ = qobject_cast<QLineEdit*>(controle); champ && c.sorte == S::Champ) {
+        champ->setText(MPref2::AsText(valeur));
+    } else if (auto* coche = qobject_cast<QCheckBox*>(controle); coche && c.sorte == S::Coche) {
+        coche->setChecked(MPref2::AsBoolean(valeur));
+    } else if (auto* bouton = qobject_cast<QAbstractButton*>(controle); bouton && c.sorte == S::Legende) {
+        bouton->setText(MPref2::AsText(valeur));
+    } else if (auto* liste = qobject_cast<QComboBox*>(controle); liste && liste->count() > 0) {
+        if (c.sorte == S::IndiceLigne) {
+            // A value without a row shows the nearest one.
+            const qint64 ligne = MPref2::AsInteger(valeur) + c.decalage;
+            liste->setCurrentIndex(static_cast<int>(std::clamp<qint64>(ligne, 0, liste->count() - 1)));
+        } else if (c.sorte == S::TagLigne) {
+            liste->setCurrentIndex(cvxProfilCles::LigneDuTag(tags(liste), MPref2::AsText(valeur), c.decalage));
+        }
+    }
+}
+
+// The control's value in the form the key is stored.
+QVariant valeurControle(const QWidget* controle, const cvxProfilCles::Cle& c)
+{
+    using S = cvxProfilCles::Sorte;
+    if (const auto* champ = qobject_cast<const QLineEdit*>(controle))
+        return champ->text();
+    if (const auto* coche = qobject_cast<const QCheckBox*>(controle))
+        return coche->isChecked();
+    if (const auto* bouton = qobject_cast<const QAbstractButton*>(controle))
+        return bouton->text();
+    if (const auto* liste = qobject_cast<const QComboBox*>(controle)) {
+        if (c.sorte == S::IndiceLigne)
+            return qint64(liste->currentIndex() - c.decalage);
+        return liste->currentData().toString();
+    }
+    return {};
 }
 
 } // namespace
@@ -163,7 +230,7 @@ WPrefs3PageProfils::WPrefs3PageProfils(WPrefs3Forme& forme, QWidget* parent)
 void WPrefs3PageProfils::creerControles(WPrefs3Forme& f)
 {
     const auto LT = L::LockLeft | L::LockTop;
-    LBProfils = f.creer<QTableWidget>(this, "LBProfils", 0, 2, 200, 457, LT | L::LockBottom);
+    LBProfils = f.creer<QTableWidget>(this, "LBProfils", 0, 2, 200, 457, LT);
     LBProfils->setColumnCount(2);
     LBProfils->horizontalHeader()->hide();
     LBProfils->verticalHeader()->hide();
@@ -380,15 +447,16 @@ void WPrefs3PageProfils::creerControles(WPrefs3Forme& f)
     DownArrowModeleDefaut = f.creer<cvxDownArrow>(PBPubThemesSite, "DownArrowModeleDefaut", 652, 253, 8, 4);
     STPubURLSite = legende(f.creer<QLabel>(publication, "STPubURLSite", 455, 368, 330, 20), {}, Qt::AlignLeft);
     STPubURLSite->setStyleSheet(QStringLiteral("color: #004080;"));
+    STPubURLSite->setTextFormat(Qt::PlainText);
     STPubURLSite->setCursor(Qt::PointingHandCursor);
     STSitePublication = legende(f.creer<QLabel>(publication, "STSitePublication", 245, 368, 198, 20),
                                 MPref2::kURLSiteDePublication());
 
     // Under the list: the profile strip; under the tabs: the identifier line.
-    CProfile = f.creer<Bandeau>(this, "CProfile", 0, 458, 200, 22, L::LockLeft | L::LockBottom);
-    PBRemoveProfile = f.creer<QPushButton>(CProfile, "PBRemoveProfile", 30, 458, 30, 20, L::LockLeft | L::LockBottom);
+    CProfile = f.creer<Bandeau>(this, "CProfile", 0, 458, 200, 22, L::LockLeft | L::LockTop);
+    PBRemoveProfile = f.creer<QPushButton>(CProfile, "PBRemoveProfile", 30, 458, 30, 20, L::LockLeft | L::LockTop);
     PBRemoveProfile->setText(QStringLiteral("-"));
-    PBAddProfile = f.creer<QPushButton>(CProfile, "PBAddProfile", 0, 458, 30, 20, L::LockLeft | L::LockBottom);
+    PBAddProfile = f.creer<QPushButton>(CProfile, "PBAddProfile", 0, 458, 30, 20, L::LockLeft | L::LockTop);
     PBAddProfile->setText(QStringLiteral("+"));
     PBDupliquer = f.creer<QPushButton>(CProfile, "PBDupliquer", 90, 458, 110, 20);
     PBDupliquer->setText(MPref2::kDupliquer());
@@ -443,13 +511,28 @@ void WPrefs3PageProfils::connecter()
     connect(PBRestaurerBase, &QPushButton::clicked, this, &WPrefs3PageProfils::PBRestaurerBase_Action);
     connect(PBTailleMaxAffiches, &QPushButton::clicked, this, &WPrefs3PageProfils::PBTailleMaxAffiches_Action);
     connect(LBProfils, &QTableWidget::itemSelectionChanged, this, &WPrefs3PageProfils::LBProfils_Change);
-    connect(STPubURLSite, &QLabel::linkActivated, this, [](const QString& url) {
-        QDesktopServices::openUrl(QUrl(url));
+    connect(LBProfils, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item && item->column() == 0)
+            LBProfils_CellAction(item->row());
     });
+    LBProfils->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(LBProfils, &QWidget::customContextMenuRequested, this, &WPrefs3PageProfils::LBProfils_ContextualMenu);
+    LBProfils->viewport()->installEventFilter(this);
+    LBProfils->installEventFilter(this);
+    connect(PBAddProfile, &QPushButton::clicked, this, &WPrefs3PageProfils::PBAddProfile_Action);
+    connect(PBRemoveProfile, &QPushButton::clicked, this, &WPrefs3PageProfils::PBRemoveProfile_Action);
+    connect(PBDupliquer, &QPushButton::clicked, this, &WPrefs3PageProfils::PBDupliquer_Action);
+    connect(PBSiteRecherche, &QPushButton::clicked, this, &WPrefs3PageProfils::PBSiteRecherche_Action);
+    connect(PBPubThemesSite, &QPushButton::clicked, this, &WPrefs3PageProfils::PBPubThemesSite_Action);
+    connect(PBModifierReglages, &QPushButton::clicked, this, &WPrefs3PageProfils::PBModifierReglages_Action);
+    STPubURLSite->installEventFilter(this);
 }
 
 void WPrefs3PageProfils::Ouvrir()
 {
+    // The list button takes its caption from the main window when first shown; here, before the
+    // profile's own value is loaded into it, not later over it.
+    PMPubListeDefaut->open();
     PMThemes_Open();
     PMFormatDates_Open();
     PMSeparateurDecimal_Open();
@@ -468,13 +551,17 @@ void WPrefs3PageProfils::PMThemes_Open()
 {
     PMThemes->clear();
     PMThemes->addItem(lsCommuns::kDefaut(), lsCommuns::kDefaut());
-    const QString dossier = QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QStringLiteral("Cinovaxel_jaquettes"));
-    const QFileInfoList fichiers = QDir(dossier).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& fichier : fichiers) {
-        if (!fichier.fileName().endsWith(QStringLiteral(".XML"), Qt::CaseInsensitive))
+    const QString donnees = MPref2::PreferencesGetPreferencesFolder();
+    if (donnees.isEmpty()) {
+        Commun::AlertBox(lsCommuns::kFichierIntrouvable(), window());
+        return;
+    }
+    const QDir dossier(QDir(donnees).filePath(QStringLiteral("Cinovaxel_jaquettes")));
+    for (const QFileInfo& fichier : dossier.entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted)) {
+        const QString nom = fichier.fileName();
+        if (nom.size() <= 4 || !nom.endsWith(QStringLiteral(".XML"), Qt::CaseInsensitive))
             continue;
-        const QString nom = fichier.fileName().chopped(4);
-        PMThemes->addItem(nom, nom);
+        PMThemes->addItem(nom.chopped(4), nom.chopped(4));
     }
 }
 
@@ -496,14 +583,8 @@ void WPrefs3PageProfils::PMSeparateurDecimal_Open()
 void WPrefs3PageProfils::PMPubTailleAffiches_Open()
 {
     PMPubTailleAffiches->clear();
-    const QVariant tailles = qApp->property("cvxApp").value<QObject*>()
-                                 ? qApp->property("cvxApp").value<QObject*>()->property("posterSize")
-                                 : QVariant();
-    QList<qint64> liste = tailles.value<QList<qint64>>();
-    if (liste.isEmpty())
-        liste = {200, 300, 400, 500, 600};
-    for (const qint64 taille : liste)
-        PMPubTailleAffiches->addItem(QString::number(taille), taille);
+    for (const qint64 taille : taillesAffiches())
+        PMPubTailleAffiches->addItem(QString::number(taille));
     PMPubTailleAffiches->setCurrentIndex(qMin(3, PMPubTailleAffiches->count() - 1));
 }
 
@@ -534,10 +615,25 @@ bool WPrefs3PageProfils::mysqlChoisi() const
 
 void WPrefs3PageProfils::ajouterLigneProfil(const QString& nom)
 {
+    const bool avant = m_remplissage;
+    m_remplissage = true;
     const int ligne = LBProfils->rowCount();
     LBProfils->insertRow(ligne);
     LBProfils->setItem(ligne, 0, new QTableWidgetItem(nom));
-    LBProfils->setItem(ligne, 1, new QTableWidgetItem);
+    auto* marge = new QTableWidgetItem;
+    marge->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    LBProfils->setItem(ligne, 1, marge);
+    m_remplissage = avant;
+}
+
+void WPrefs3PageProfils::nommerLigne(int ligne, const QString& nom)
+{
+    if (!LBProfils->item(ligne, 0))
+        return;
+    const bool avant = m_remplissage;
+    m_remplissage = true;
+    LBProfils->item(ligne, 0)->setText(nom);
+    m_remplissage = avant;
 }
 
 int WPrefs3PageProfils::ligneDe(const QString& nom) const
@@ -551,8 +647,8 @@ int WPrefs3PageProfils::ligneDe(const QString& nom) const
 
 void WPrefs3PageProfils::selectionnerLigne(int ligne)
 {
-    LBProfils->selectRow(ligne);
     LBProfils->setCurrentCell(ligne, 0);
+    LBProfils->selectRow(ligne);
 }
 
 QString WPrefs3PageProfils::profilSelectionne() const
@@ -613,102 +709,288 @@ void WPrefs3PageProfils::LBProfils_Change()
 {
     if (m_remplissage)
         return;
-    const QString nom = profilSelectionne();
+    activerBoutonRetirer();
+    QString nom = profilSelectionne();
     if (nom.isEmpty()) {
-        // The heading takes no selection: go back to the profile shown.
-        const int ligne = ligneDe(dernierProfil);
-        if (ligne > 0 && LBProfils->currentRow() != ligne) {
-            m_remplissage = true;
-            selectionnerLigne(ligne);
-            m_remplissage = false;
-        }
-        return;
+        // The list keeps a selected row: the shown profile's, or the first one.
+        int ligne = ligneDe(dernierProfil);
+        if (ligne < 0)
+            ligne = LBProfils->rowCount() > 1 ? 1 : -1;
+        if (ligne < 0)
+            return;
+        m_remplissage = true;
+        selectionnerLigne(ligne);
+        m_remplissage = false;
+        nom = profilSelectionne();
     }
-    if (nom != dernierProfil)
+    if (nom.compare(dernierProfil, Qt::CaseInsensitive) != 0)
         ActiverProfil(nom, true);
     TabPanel1->setCurrentIndex(0);
+}
+
+bool WPrefs3PageProfils::eventFilter(QObject* objet, QEvent* evenement)
+{
+    if (objet == LBProfils->viewport()) {
+        const QEvent::Type type = evenement->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+            type == QEvent::MouseButtonRelease) {
+            const auto* souris = static_cast<QMouseEvent*>(evenement);
+            // The heading row takes no click: it neither selects nor edits.
+            if (LBProfils->rowAt(souris->position().toPoint().y()) == 0)
+                return true;
+            // A double-click renames the selected row, wherever it falls.
+            if (type == QEvent::MouseButtonDblClick) {
+                LBProfils_DoubleClick();
+                return true;
+            }
+        }
+    } else if (objet == LBProfils && evenement->type() == QEvent::KeyPress) {
+        const auto* touche = static_cast<QKeyEvent*>(evenement);
+        if (touche->key() == Qt::Key_Up && LBProfils->currentRow() < 2)
+            return true;
+    } else if (objet == STPubURLSite && evenement->type() == QEvent::MouseButtonPress) {
+        // Only web addresses: the label's text comes from the settings file.
+        const QString adresse = STPubURLSite->text();
+        if (cvxProfilCles::AdresseWeb(adresse))
+            QDesktopServices::openUrl(QUrl(adresse.trimmed()));
+        return false;
+    }
+    return QWidget::eventFilter(objet, evenement);
+}
+
+void WPrefs3PageProfils::LBProfils_DoubleClick()
+{
+    const int ligne = LBProfils->currentRow();
+    if (ligne < 1 || !LBProfils->item(ligne, 0))
+        return;
+    LBProfils->editItem(LBProfils->item(ligne, 0));
+}
+
+void WPrefs3PageProfils::LBProfils_CellAction(int ligne)
+{
+    if (m_remplissage || ligne < 1 || !LBProfils->item(ligne, 0))
+        return;
+    const QString nom = LBProfils->item(ligne, 0)->text();
+    if (nom.compare(dernierProfil, Qt::CaseInsensitive) == 0) {
+        nommerLigne(ligne, dernierProfil);
+        return;
+    }
+    if (nom.isEmpty()) {
+        nommerLigne(ligne, dernierProfil);
+        return;
+    }
+    if (MPref2::PreferencesProfilExists(nom)) {
+        MErreurs::AfficherErreur(0, MPref2::kCeNomDeProfilEstDejaUtilise(),
+                                 Commun::LibelleDynamique(MPref2::kProfilDejaUtilise(), nom));
+        nommerLigne(ligne, dernierProfil);
+        return;
+    }
+    EnregistrerProfil(dernierProfil);
+    if (!MPref2::PreferencesRenameProfil(dernierProfil, nom)) {
+        nommerLigne(ligne, dernierProfil);
+        return;
+    }
+    dernierProfil = nom;
+    NomProfil = nom;
+}
+
+void WPrefs3PageProfils::LBProfils_ContextualMenu(const QPoint& position)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("MenuProfils"));
+    const auto ajoute = [&menu](const QString& texte, const char* tag) {
+        QAction* a = menu.addAction(texte);
+        a->setData(QLatin1String(tag));
+        return a;
+    };
+    ajoute(MPref2::kNouveau(), "Nouveau");
+    ajoute(lsCommuns::kRenommer(), "Renommer");
+    ajoute(MPref2::kDupliquer(), "Dupliquer");
+    ajoute(lsCommuns::kSupprimer(), "Supprimer")->setEnabled(LBProfils->rowCount() > 2);
+    const QAction* choix = menu.exec(LBProfils->viewport()->mapToGlobal(position));
+    if (!choix)
+        return;
+    const QString tag = choix->data().toString();
+    if (tag == u"Nouveau")
+        PBAddProfile_Action();
+    else if (tag == u"Renommer")
+        LBProfils_DoubleClick();
+    else if (tag == u"Dupliquer")
+        PBDupliquer_Action();
+    else if (tag == u"Supprimer")
+        PBRemoveProfile_Action();
+}
+
+void WPrefs3PageProfils::PBAddProfile_Action()
+{
+    const QString propose = cvxProfilCles::NomPropose(lsCommuns::kDefaut(), MPref2::PreferencesProfilExists);
+    QString type = QLatin1String(MPref2::kTypeRealSQL);
+    QString emplacement = QLatin1String(MPref2::kEmplacementInterne);
+    QString dossier;
+    const QString nom = wProfil::ChoisirNomTemplate(window(), propose, type, emplacement, dossier);
+    if (nom.isEmpty())
+        return;
+    // The row comes once the store holds the profile and its database.
+    cvxSettingsError erreur;
+    if (!MPref2::PreferencesCreateProfil(nom, type, dossier, &erreur)) {
+        MErreurs::AfficherErreur(erreur.code, erreur.title, erreur.message);
+        return;
+    }
+    ajouterLigneProfil(nom);
+    ActiverProfil(nom, false);
+    selectionnerLigne(LBProfils->rowCount() - 1);
+}
+
+void WPrefs3PageProfils::PBDupliquer_Action()
+{
+    const QString source = profilSelectionne();
+    if (source.isEmpty())
+        return;
+    cvxSettingsError erreur;
+    const QString copie = MPref2::PreferencesDuplicateProfil(source, &erreur);
+    if (copie.isEmpty()) {
+        MErreurs::AfficherErreur(erreur.code, erreur.title, erreur.message);
+        return;
+    }
+    ajouterLigneProfil(copie);
+    ActiverProfil(copie, false);
+    // The selected row stays the shown profile's row.
+    const int ligne = LBProfils->rowCount() - 1;
+    selectionnerLigne(ligne);
+    LBProfils->editItem(LBProfils->item(ligne, 0));
+}
+
+void WPrefs3PageProfils::PBRemoveProfile_Action()
+{
+    if (LBProfils->rowCount() <= 2 || profilSelectionne().isEmpty())
+        return;
+    WPrefs_Confirmation confirmation(*this, window());
+    confirmation.exec();
+}
+
+bool WPrefs3PageProfils::baseInterne(const QString& nom) const
+{
+    return texte(MPref2::kDatabaseType, nom) == QLatin1String(MPref2::kTypeRealSQL) &&
+           texte(MPref2::kDatabaseEmplacement, nom) == QLatin1String(MPref2::kEmplacementInterne);
+}
+
+void WPrefs3PageProfils::RetirerProfil(const QString& nom)
+{
+    const int ligne = ligneDe(nom);
+    if (nom.isEmpty() || ligne < 1)
+        return;
+    if (baseInterne(nom)) {
+        const QString fichier = texte(MPref2::kDatabaseFilename, nom);
+        if (cvxProfilCles::FichierDansDossier(fichier, MPref2::PreferencesGetDatabaseFolder()))
+            m_aJeter.append(QFileInfo(fichier).absoluteFilePath());
+    }
+    MPref2::PreferencesDeleteProfil(nom);
+    LBProfils->removeRow(ligne);
+    selectionnerLigne(1);
+    if (LBProfils->rowCount() > 1)
+        ActiverProfil(LBProfils->item(1, 0)->text(), false);
     activerBoutonRetirer();
+}
+
+void WPrefs3PageProfils::ViderCorbeille()
+{
+    const QString dossier = MPref2::PreferencesGetDatabaseFolder();
+    for (const QString& fichier : std::as_const(m_aJeter)) {
+        // Checked again: only a file of the databases folder is ever moved or deleted.
+        if (!cvxProfilCles::FichierDansDossier(fichier, dossier))
+            continue;
+        if (Commun::MoveToTrash(QFileInfo(fichier)) != Commun::kCorbeilleOK)
+            QFile::remove(fichier);
+    }
+    m_aJeter.clear();
 }
 
 // Loading and storing a profile ---------------------------------------------------------------------
 
+QString WPrefs3PageProfils::controlerProfilAffiche() const
+{
+    cvxPrefsRules::Saisie s;
+    s.mysql = RBMySQL->isChecked();
+    s.hote = EFDBHote->text();
+    s.port = EFDBPort->text();
+    s.base = EFDBDatabaseName->text();
+    s.utilisateur = EFDBUserName->text();
+    s.sqlite = RBRealSQL->isChecked();
+    s.cheminBase = EFCheminBase->Text();
+    return cvxPrefsRules::Controles(s);
+}
+
 void WPrefs3PageProfils::ActiverProfil(const QString& nom, bool enregistrer)
 {
-    if (enregistrer && nom != dernierProfil && !dernierProfil.isEmpty())
+    if (enregistrer && nom.compare(dernierProfil, Qt::CaseInsensitive) != 0 && !dernierProfil.isEmpty() &&
+        MPref2::PreferencesProfilExists(dernierProfil)) {
+        // The shown profile is stored only when its values would work.
+        const QString erreurs = controlerProfilAffiche();
+        if (!erreurs.isEmpty()) {
+            QString lignes = erreurs;
+            lignes.replace(QChar(13), QChar(10));
+            MErreurs::AfficherErreur(0, lsCommuns::kVousDevezCorrigerCesErreurs(), lignes.trimmed());
+            const int ligne = ligneDe(dernierProfil);
+            if (ligne > 0) {
+                const bool avant = m_remplissage;
+                m_remplissage = true;
+                selectionnerLigne(ligne);
+                m_remplissage = avant;
+            }
+            return;
+        }
         EnregistrerProfil(dernierProfil);
+    }
+    STVerifierChemin->clear();
+    STEmplacement->clear();
     NomProfil = nom;
 
-    EFSupport->setText(texte("preferences_generales/support", nom));
-    PBZone->setText(texte("preferences_generales/zone", nom));
-    const qint64 note = MPref2::AsInteger(profil("preferences_generales/note", nom));
-    PMNote->setCurrentIndex(note >= 0 && note <= 10 ? static_cast<int>(note) : 10);
-    const int modele = PMThemes->findData(texte("preferences_generales/modele_reglage_jaquette", nom));
-    PMThemes->setCurrentIndex(modele >= 0 ? modele : 0);
-    CBConfirmerSuppression->setChecked(drapeau("preferences_generales/confirmer_suppression", nom));
-    CBAfficherFilmsSortis->setChecked(drapeau("preferences_generales/afficher_sorties", nom));
+    for (const cvxProfilCles::Cle& c : cvxProfilCles::Table()) {
+        if (c.sorte != cvxProfilCles::Sorte::Particuliere)
+            chargerControle(findChild<QWidget*>(QLatin1String(c.controle)), c, profil(c.cle, nom));
+    }
+
+    STUUIDValue->setText(texte(MPref2::kUuid, nom));
+    ReductionAffiche = MPref2::AsInteger(profil("preferences_generales/reduire_affiches_taille_max", nom));
+    PBTailleMaxAffiches->setText(cvxPrefsRules::LegendeTailleMaxAffiches(ReductionAffiche));
+    SelectionSiteRecherche();
+    const bool mode1 = MPref2::AsInteger(profil("preferences_generales/articles_a_la_fin_mode", nom)) == 1;
+    (mode1 ? RBTitreArticleMode1 : RBTitreArticleMode2)->setChecked(true);
+    CBAfficherLesArticlesALaFin_Action();
 
     const bool fichier = texte(MPref2::kDatabaseType, nom) == QLatin1String(MPref2::kTypeRealSQL);
     // A radio button already chosen raises no toggle: show the matching page here too.
     (fichier ? RBRealSQL : RBMySQL)->setChecked(true);
     PagePanel1->setCurrentIndex(fichier ? 1 : 0);
-    EFDBHote->setText(texte("database/host", nom));
-    EFDBDatabaseName->setText(texte("database/base", nom));
-    EFDBPort->setText(QString::number(MPref2::AsInteger(profil("database/port", nom))));
-    EFDBUserName->setText(texte("database/user", nom));
-    EFDBPassword->setText(texte("database/password", nom));
-    EFDBPrefix->setText(texte(MPref2::kDatabasePrefix, nom));
-
-    STVerifierChemin->clear();
+    if (fichier) {
+        const bool interne =
+            texte(MPref2::kDatabaseEmplacement, nom) == QLatin1String(MPref2::kEmplacementInterne);
+        STEmplacement->setText(interne ? lsCommuns::kInterne() : lsCommuns::kExterne());
+        STEmplacementInvisible->setText(QLatin1String(interne ? MPref2::kEmplacementInterne : "Externe"));
+        PBRestaurerBase->setText(interne ? lsCommuns::kRestaurer() : MPref2::kOuvrirUneBase());
+        PBVoirLeDossier->setVisible(!interne);
+        PBVerifierChemin->setVisible(!interne);
+        const bool nomme = !texte(MPref2::kDatabaseFilename, nom).isEmpty();
+        PBVoirLeDossier->setEnabled(nomme);
+        PBVerifierChemin->setEnabled(nomme);
+        if (nomme)
+            cvxRoundedMessageError->setText({});
+    }
+    PBSauvegarderBase->setEnabled(true);
+    PBRestaurerBase->setEnabled(true);
+    EFDBPort->setText(cvxProfilCles::TextePort(profil("database/port", nom)));
     EFCheminBase->setText(texte(MPref2::kDatabaseFilename, nom));
-    const QString emplacement = texte(MPref2::kDatabaseEmplacement, nom);
-    STEmplacementInvisible->setText(emplacement);
-    const bool interne = emplacement == QLatin1String(MPref2::kEmplacementInterne);
-    STEmplacement->setText(!fichier ? QString() : interne ? lsCommuns::kInterne() : lsCommuns::kExterne());
-    PBRestaurerBase->setText(interne ? lsCommuns::kRestaurer() : MPref2::kOuvrirUneBase());
-    PBVoirLeDossier->setVisible(!interne);
-    PBVerifierChemin->setVisible(!interne);
-    const bool nomme = !EFCheminBase->Text().isEmpty();
-    PBVoirLeDossier->setEnabled(nomme);
-    PBVerifierChemin->setEnabled(nomme);
-    if (nomme)
-        cvxRoundedMessageError->setText({});
-    CBRechercheInternetAuto->setChecked(drapeau("preferences_generales/recherche_internet_auto", nom));
-    ReductionAffiche = MPref2::AsInteger(profil("preferences_generales/reduire_affiches_taille_max", nom));
-    PBTailleMaxAffiches->setText(cvxPrefsRules::LegendeTailleMaxAffiches(ReductionAffiche));
-    EFMonnaie->setText(texte("preferences_generales/monnaie", nom));
 
-    const QString format = texte("preferences_generales/format_dates", nom);
-    indice = PMFormatDates->findData(format);
-    PMFormatDates->setCurrentIndex(indice >= 0 ? static_cast<int>(indice) : 0);
-    indice = PMSeparateurDecimal->findData(texte("preferences_generales/separateur_decimal", nom));
-    PMSeparateurDecimal->setCurrentIndex(indice >= 0 ? static_cast<int>(indice) : 0);
-    STSauvegardeDateProfil->setText(
-        cvxPrefsRules::TexteDerniereSauvegarde(texte(MPref2::kDatabaseLastBackup, nom), format));
+    STPubURLSite->setText(texte("publication/url_site_publication", nom));
+    PMPubTailleAffiches->setCurrentIndex(cvxProfilCles::LigneTailleAffiches(
+        taillesAffiches(), MPref2::AsInteger(profil("publication/taille_affiches", nom))));
+    const QString modele = texte("publication/modele_site", nom);
+    PBPubThemesSite->setText(ListeThemes.contains(modele, Qt::CaseInsensitive) ? modele : lsCommuns::kDefaut());
+    PMPubListeDefaut->setText(listeDeLaBibliotheque(texte("publication/liste_defaut", nom)));
 
-    CBTrierSansLesArticles->setChecked(drapeau("preferences_generales/tri_sans_articles", nom));
-    CBAfficherLesArticlesALaFin->setChecked(drapeau("preferences_generales/articles_a_la_fin", nom));
-    CBAfficherLesArticlesALaFin_Action();
-    const bool mode1 = MPref2::AsInteger(profil("preferences_generales/articles_a_la_fin_mode", nom)) == 1;
-    (mode1 ? RBTitreArticleMode1 : RBTitreArticleMode2)->setChecked(true);
-    CBAfficherInfosSupport->setChecked(drapeau("preferences_generales/afficher_infos_support", nom));
-    CBAfficherLangue->setChecked(drapeau("preferences_generales/afficher_langues", nom));
-    CBAfficherSousTitres->setChecked(drapeau("preferences_generales/afficher_sous_titres", nom));
-    CBAfficherAudio->setChecked(drapeau("preferences_generales/afficher_audio", nom));
-    CBAfficherEntree->setChecked(drapeau("preferences_generales/afficher_entree", nom));
-    CBAfficherSortie->setChecked(drapeau("preferences_generales/afficher_sortie", nom));
-    const qint64 police = MPref2::AsInteger(profil("preferences_generales/police_taille_detail", nom));
-    PMPoliceTailleListe->setCurrentIndex(static_cast<int>(std::clamp<qint64>(police, -1, 1) + 1));
-
-    const int taille = PMPubTailleAffiches->findData(MPref2::AsInteger(profil("publication/taille_affiches", nom)));
-    PMPubTailleAffiches->setCurrentIndex(taille >= 0 ? taille : qMin(3, PMPubTailleAffiches->count() - 1));
-    PMPubListeDefaut->setText(texte("publication/liste_defaut", nom));
-    PBPubThemesSite->setText(texte("publication/modele_site", nom));
-    const QString url = texte("publication/url_site_publication", nom);
-    STPubURLSite->setText(url.isEmpty() ? QString()
-                                        : QStringLiteral("<a href=\"%1\" style=\"color:#004080\">%1</a>")
-                                              .arg(url.toHtmlEscaped()));
-    STUUIDValue->setText(texte(MPref2::kUuid, nom));
-    SelectionSiteRecherche();
+    // The date in the default profile's format, whichever profile is shown.
+    STSauvegardeDateProfil->setText(cvxPrefsRules::TexteDerniereSauvegarde(
+        texte(MPref2::kDatabaseLastBackup, nom), texte("preferences_generales/format_dates", QString())));
     dernierProfil = nom;
 }
 
@@ -716,124 +998,219 @@ void WPrefs3PageProfils::EnregistrerProfil(const QString& nom)
 {
     if (nom.isEmpty() || !MPref2::PreferencesProfilExists(nom))
         return;
-    setProfil("preferences_generales/support", EFSupport->text(), nom);
-    setProfil("preferences_generales/zone", PBZone->text(), nom);
-    setProfil("preferences_generales/note", PMNote->currentIndex(), nom);
-    setProfil("preferences_generales/modele_reglage_jaquette", PMThemes->currentText(), nom);
-    setProfil("preferences_generales/confirmer_suppression", CBConfirmerSuppression->isChecked(), nom);
-    setProfil("preferences_generales/afficher_sorties", CBAfficherFilmsSortis->isChecked(), nom);
-    setProfil("preferences_generales/recherche_internet_auto", CBRechercheInternetAuto->isChecked(), nom);
-    setProfil("preferences_generales/monnaie", EFMonnaie->text(), nom);
-    setProfil("preferences_generales/reduire_affiches_taille_max", ReductionAffiche, nom);
-    setProfil("preferences_generales/format_dates", PMFormatDates->currentData(), nom);
-    setProfil("preferences_generales/separateur_decimal", PMSeparateurDecimal->currentData(), nom);
-    setProfil("preferences_generales/tri_sans_articles", CBTrierSansLesArticles->isChecked(), nom);
-    setProfil("preferences_generales/articles_a_la_fin", CBAfficherLesArticlesALaFin->isChecked(), nom);
-    setProfil("preferences_generales/articles_a_la_fin_mode", RBTitreArticleMode1->isChecked() ? 1 : 2, nom);
-    setProfil("preferences_generales/afficher_infos_support", CBAfficherInfosSupport->isChecked(), nom);
-    setProfil("preferences_generales/afficher_langues", CBAfficherLangue->isChecked(), nom);
-    setProfil("preferences_generales/afficher_sous_titres", CBAfficherSousTitres->isChecked(), nom);
-    setProfil("preferences_generales/afficher_audio", CBAfficherAudio->isChecked(), nom);
-    setProfil("preferences_generales/afficher_entree", CBAfficherEntree->isChecked(), nom);
-    setProfil("preferences_generales/afficher_sortie", CBAfficherSortie->isChecked(), nom);
-    setProfil("preferences_generales/police_taille_detail", PMPoliceTailleListe->currentIndex() - 1, nom);
-
-    if (RBMySQL->isChecked()) {
-        setProfil(MPref2::kDatabaseType, QStringLiteral("MySQL"), nom);
-        setProfil("database/host", EFDBHote->text(), nom);
-        setProfil("database/base", EFDBDatabaseName->text(), nom);
-        setProfil("database/port", cvxPrefsRules::NombreEnTete(EFDBPort->text()), nom);
-        setProfil("database/user", EFDBUserName->text(), nom);
-        setProfil("database/password", EFDBPassword->text(), nom);
-        setProfil(MPref2::kDatabasePrefix, EFDBPrefix->text(), nom);
-    } else {
-        setProfil(MPref2::kDatabaseType, QLatin1String(MPref2::kTypeRealSQL), nom);
-        for (const char* cle : {"database/host", "database/base", "database/user", "database/password"})
-            setProfil(cle, QString(), nom);
-        setProfil(MPref2::kDatabasePrefix, QString(), nom);
-        setProfil("database/port", 0, nom);
-        setProfil(MPref2::kDatabaseFilename, EFCheminBase->Text(), nom);
+    const bool mysql = RBMySQL->isChecked();
+    using T = cvxProfilCles::Stockage;
+    for (const cvxProfilCles::Cle& c : cvxProfilCles::Table()) {
+        if (c.stockage == T::Jamais || (c.stockage == T::SQLiteSeulement && mysql))
+            continue;
+        const bool vide =
+            (c.stockage == T::MySQLSinonVide && !mysql) || (c.stockage == T::SQLiteSinonVide && mysql);
+        const QString cle = QLatin1String(c.cle);
+        QVariant valeur;
+        if (cle == u"database/port")
+            valeur = vide ? qint64(0) : cvxProfilCles::LirePort(EFDBPort->text());
+        else if (vide)
+            valeur = QString();
+        else if (c.sorte != cvxProfilCles::Sorte::Particuliere)
+            valeur = valeurControle(findChild<QWidget*>(QLatin1String(c.controle)), c);
+        else if (cle == u"preferences_generales/reduire_affiches_taille_max")
+            valeur = ReductionAffiche;
+        else if (cle == u"preferences_generales/articles_a_la_fin_mode")
+            valeur = qint64(RBTitreArticleMode1->isChecked() ? 1 : 2);
+        else if (cle == u"database/type")
+            valeur = mysql ? QStringLiteral("MySQL") : QLatin1String(MPref2::kTypeRealSQL);
+        else if (cle == u"database/emplacement")
+            valeur = STEmplacementInvisible->text();
+        else if (cle == u"database/filename")
+            valeur = EFCheminBase->Text();
+        else if (cle == u"publication/taille_affiches")
+            valeur = PMPubTailleAffiches->currentText();
+        else if (cle == u"publication/modele_site")
+            valeur = PBPubThemesSite->text();
+        else if (cle == u"publication/liste_defaut")
+            valeur = PMPubListeDefaut->text();
+        else
+            continue;
+        setProfil(c.cle, valeur, nom);
     }
-    setProfil(MPref2::kDatabaseEmplacement, STEmplacementInvisible->text(), nom);
-    if (PMPubTailleAffiches->currentIndex() >= 0)
-        setProfil("publication/taille_affiches", PMPubTailleAffiches->currentData(), nom);
-    setProfil("publication/modele_site", PBPubThemesSite->text(), nom);
-    setProfil("publication/liste_defaut", PMPubListeDefaut->text(), nom);
 }
+
+QString WPrefs3PageProfils::listeDeLaBibliotheque(const QString& valeur) const
+{
+    // Built-in entries before "Last search", then the saved searches after their heading.
+    const Window1* principale = Window1::instance();
+    const QTableWidget* liste = principale ? principale->LBLibrarie : nullptr;
+    if (!liste || valeur.isEmpty())
+        return lsCommuns::kTousMesFilms();
+    const auto cherche = [&](qint64 de, qint64 a) {
+        for (qint64 ligne = de; ligne < a; ++ligne) {
+            const QTableWidgetItem* cellule = liste->item(int(ligne), 0);
+            if (cellule && cellule->text() == valeur)
+                return true;
+        }
+        return false;
+    };
+    if (cherche(1, principale->indiceDerniereRecherche) ||
+        cherche(principale->indiceRecherche + 1, liste->rowCount()))
+        return valeur;
+    return lsCommuns::kTousMesFilms();
+}
+
+QList<qint64> WPrefs3PageProfils::taillesAffiches() const
+{
+    const auto* app = qApp->property("cvxApp").value<QObject*>();
+    const QList<qint64> liste = app ? app->property("posterSize").value<QList<qint64>>() : QList<qint64>();
+    return liste.isEmpty() ? cvxProfilCles::TaillesAffiches() : liste;
+}
+
+// Default tab: search site and poster rule -----------------------------------------------------------
 
 void WPrefs3PageProfils::SelectionSiteRecherche()
 {
-    QString valeur = texte(MPref2::kSiteRecherche, NomProfil);
-    if (valeur.isEmpty()) {
-        valeur = Commun::kLangueInterface() == QStringLiteral("Français") ? QStringLiteral("#DVDFR")
-                                                                            : QStringLiteral("#TMDB_EN");
-    }
-    QString legende;
-    if (!Commun::VerifieScriptActif(valeur))
-        legende = QStringLiteral("(aucun script actif)");
-    else if (valeur == QLatin1String("#DVDFR"))
-        legende = QStringLiteral("DVDfr [FR]");
-    else if (valeur == QLatin1String("#MOVIECOVERS"))
-        legende = QStringLiteral("MovieCovers [FR]");
-    else if (valeur.startsWith(QLatin1String("#TMDB")))
-        legende = QStringLiteral("TMDb [") + valeur.right(2) + QLatin1Char(']');
-    else
-        legende = QFileInfo(valeur).completeBaseName();
-    PBSiteRecherche->setText(legende);
+    PBSiteRecherche->setText(
+        cvxProfilCles::LegendeSiteRecherche(texte(MPref2::kSiteRecherche, NomProfil), Commun::kLangueInterface()));
 }
+
+void WPrefs3PageProfils::PBSiteRecherche_Action()
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("MenuSiteRecherche"));
+    Commun::ConstruitMenuScript(&menu, Commun::ListeScriptsActifs(), texte(MPref2::kSiteRecherche, NomProfil));
+    const QAction* choix = menu.exec(PBSiteRecherche->mapToGlobal(QPoint(0, PBSiteRecherche->height())));
+    if (!choix || choix->data().toString().isEmpty())
+        return;
+    const QString entree = choix->data().toString();
+    PBSiteRecherche->setText(cvxProfilCles::LegendeDeLaSource(entree));
+    // Into the store at once; the file is written by OK.
+    setProfil(MPref2::kSiteRecherche, cvxProfilCles::SiteDeLaSource(entree), NomProfil);
+}
+
+void WPrefs3PageProfils::PBTailleMaxAffiches_Action()
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("MenuTailleMaxAffiches"));
+    for (const qint64 valeur : cvxProfilCles::ReglesAffichesTropLarges()) {
+        QAction* a = menu.addAction(cvxPrefsRules::LegendeTailleMaxAffiches(valeur));
+        a->setData(valeur);
+        a->setCheckable(true);
+        a->setChecked(a->text() == PBTailleMaxAffiches->text());
+        if (valeur == 0)
+            menu.addSeparator();
+    }
+    const QAction* choix = menu.exec(PBTailleMaxAffiches->mapToGlobal(QPoint(0, PBTailleMaxAffiches->height())));
+    if (!choix)
+        return;
+    ReductionAffiche = choix->data().toLongLong();
+    PBTailleMaxAffiches->setText(choix->text());
+}
+
+// Publishing tab ----------------------------------------------------------------------------------
 
 void WPrefs3PageProfils::InitMenuThemes()
 {
     ListeThemes.clear();
-    const QString dossier = MPref2::PreferencesGetThemeFolder();
     if (MPref2::PreferencesGetPreferencesFolder().isEmpty()) {
         Commun::AlertBox(lsCommuns::kFichierIntrouvable(), window());
         return;
     }
+    const QString dossier = MPref2::PreferencesGetThemeFolder();
     if (dossier.isEmpty())
         return;
-    ListeThemes = QDir(dossier).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    ListeThemes = QDir(dossier).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
 }
 
-// Database buttons ---------------------------------------------------------------------------------
+void WPrefs3PageProfils::PBPubThemesSite_Action()
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("MenuThemesSite"));
+    const QString legende = PBPubThemesSite->text();
+    QAction* defaut = menu.addAction(lsCommuns::kDefaut());
+    defaut->setData(QStringLiteral("Défaut"));
+    defaut->setCheckable(true);
+    defaut->setChecked(legende == lsCommuns::kDefaut());
+    menu.addSeparator();
+    for (const QString& theme : std::as_const(ListeThemes)) {
+        QAction* a = menu.addAction(theme);
+        a->setCheckable(true);
+        a->setChecked(theme == legende);
+    }
+    const QAction* choix = menu.exec(PBPubThemesSite->mapToGlobal(QPoint(0, PBPubThemesSite->height())));
+    if (!choix)
+        return;
+    PBPubThemesSite->setText(choix->data().toString() == u"Défaut" ? lsCommuns::kDefaut() : choix->text());
+}
+
+void WPrefs3PageProfils::PBModifierReglages_Action()
+{
+    NomModelePub = PBPubThemesSite->text();
+    WAssistantPublication assistant(window());
+    if (assistant.LancerAssistant(false, NomModelePub, NomProfil)) {
+        Commun::AlertBox(lsPublication::kAucunFichierGenere(), window());
+        return;
+    }
+    PMPubTailleAffiches->setCurrentIndex(cvxProfilCles::LigneTailleAffiches(
+        taillesAffiches(), MPref2::AsInteger(profil("publication/taille_affiches", NomProfil))));
+    PBPubThemesSite->setText(NomModelePub);
+    STPubURLSite->setText(texte("publication/url_site_publication", NomProfil));
+    Commun::AlertBox(lsPublication::kFichierARecopier() + QChar(13) + QChar(13) + lsPublication::kFichierARecopierSuite(),
+                     window());
+}
+
+// Database tab ------------------------------------------------------------------------------------
+
+void WPrefs3PageProfils::afficherResultat(const QString& message, bool succes)
+{
+    cvxRoundedMessageError->setText(message);
+    if (succes)
+        couleurMessage(cvxRoundedMessageError, QColor(0, 150, 0), QColor(0, 150, 0));
+    else
+        couleurMessage(cvxRoundedMessageError, QColor(200, 0, 0), QColor(200, 0, 0));
+}
 
 void WPrefs3PageProfils::PBTesterConnexion_Action()
 {
+    // Port 0 would quietly mean the client's default port: refuse it before connecting.
+    const qint64 port = cvxProfilCles::LirePort(EFDBPort->text());
+    if (!cvxProfilCles::PortValide(port)) {
+        afficherResultat(MPref2::kLePortMYSQLDoitEtreConprisEntre(), false);
+        return;
+    }
     qint64 code = 0;
     QString message;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    cvxDatabase::CheckMySQLDatabase(EFDBHote->text(), cvxPrefsRules::NombreEnTete(EFDBPort->text()),
-                                    EFDBUserName->text(), EFDBPassword->text(), EFDBDatabaseName->text(), code,
-                                    message);
+    cvxDatabase::CheckMySQLDatabase(EFDBHote->text(), port, EFDBUserName->text(), EFDBPassword->text(),
+                                    EFDBDatabaseName->text(), code, message);
     QApplication::restoreOverrideCursor();
-    if (code == 0) {
-        cvxRoundedMessageError->setText(MPref2::kConnexionCorrecte());
-        couleurMessage(cvxRoundedMessageError, QColor(0, 150, 0), QColor(50, 200, 50));
-    } else {
-        cvxRoundedMessageError->setText(message);
-        couleurMessage(cvxRoundedMessageError, QColor(200, 0, 0), QColor(255, 90, 90));
-    }
+    if (code == 0)
+        afficherResultat(MPref2::kConnexionCorrecte(), true);
+    else
+        afficherResultat(message, false);
 }
 
 void WPrefs3PageProfils::PBCreerTables_Action()
 {
+    const qint64 port = cvxProfilCles::LirePort(EFDBPort->text());
+    if (!cvxProfilCles::PortValide(port)) {
+        afficherResultat(MPref2::kLePortMYSQLDoitEtreConprisEntre(), false);
+        return;
+    }
     qint64 code = 0;
     QString message;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    cvxDatabase::CreateMySQLDatabase(EFDBHote->text(), cvxPrefsRules::NombreEnTete(EFDBPort->text()),
-                                     EFDBUserName->text(), EFDBPassword->text(), EFDBDatabaseName->text(),
-                                     EFDBPrefix->text(), code, message);
+    cvxDatabase::CreateMySQLDatabase(EFDBHote->text(), port, EFDBUserName->text(), EFDBPassword->text(),
+                                     EFDBDatabaseName->text(), EFDBPrefix->text(), code, message);
     QApplication::restoreOverrideCursor();
     if (code == 0)
-        Commun::AlertBox(MPref2::kCreationDatabaseEffectuee().arg(EFDBDatabaseName->text()), window());
+        Commun::AlertBox(Commun::LibelleDynamique(MPref2::kCreationDatabaseEffectuee(), EFDBDatabaseName->text()),
+                         window());
     else
         MErreurs::AfficherErreur(code, lsCommuns::kErreurSQL(), message);
 }
 
 void WPrefs3PageProfils::PBVerifierChemin_Action()
 {
-    const QFileInfo fichier(EFCheminBase->Text());
-    const bool trouve = !EFCheminBase->Text().isEmpty() && fichier.isFile();
+    const QString chemin = EFCheminBase->Text();
+    const bool trouve = !chemin.isEmpty() && QFileInfo::exists(chemin);
     STVerifierChemin->setText(trouve ? MPref2::kLeCheminDuFichierEstCorrect() : MPref2::kLeFichierNAPasEteTrouve());
     STVerifierChemin->setStyleSheet(trouve ? QStringLiteral("color: rgb(0, 150, 0);")
                                            : QStringLiteral("color: rgb(200, 0, 0);"));
@@ -843,78 +1220,86 @@ void WPrefs3PageProfils::PBVoirLeDossier_Action()
 {
     STVerifierChemin->clear();
     const QString chemin = EFCheminBase->Text();
-    const QFileInfo dossier(QFileInfo(chemin).absolutePath());
-    if (chemin.isEmpty() || !dossier.isDir()) {
+    if (chemin.isEmpty() || QFileInfo(chemin).absolutePath().isEmpty()) {
         Commun::AlertBox(MPref2::kLeDossierNAPasEteTrouve(), window());
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(dossier.absoluteFilePath()));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(chemin).absolutePath()));
+}
+
+// Backup and restore --------------------------------------------------------------------------------
+
+QString WPrefs3PageProfils::choisirDossierSauvegarde()
+{
+    QString depart = MPref2::AsText(MPref2::PreferencesGetGlobalValue(QLatin1String(MPref2::kRepertoireSauvegarde)));
+    if (depart.isEmpty() || !QFileInfo(depart).isDir())
+        depart = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QFileDialog choix(window(), lsExporter::kSauvegarde(), depart);
+    choix.setObjectName(QStringLiteral("ChoixDossierSauvegarde"));
+    choix.setFileMode(QFileDialog::Directory);
+    choix.setOption(QFileDialog::ShowDirsOnly);
+    choix.setLabelText(QFileDialog::Accept, lsExporter::kSauvegarde());
+    choix.setLabelText(QFileDialog::LookIn, lsExporter::kSauvegarde());
+    choix.setWindowModality(Qt::WindowModal);
+    if (choix.exec() != QDialog::Accepted)
+        return {};
+    return choix.selectedFiles().value(0);
 }
 
 void WPrefs3PageProfils::PBSauvegarderBase_Action()
 {
-    if (!QFileInfo(EFCheminBase->Text()).isFile()) {
-        Commun::AlertBox(MPref2::kLeFichierNAPasEteTrouve(), window());
+    const QString chemin = EFCheminBase->Text();
+    if (chemin.isEmpty() || !QFileInfo::exists(chemin)) {
+        Commun::AlertBox(lsPrincipal::kErreurBackupBaseOriginaleIntrouvable(), window());
         return;
     }
     const QString nom = profilSelectionne().isEmpty() ? dernierProfil : profilSelectionne();
-    QString depart = MPref2::AsText(MPref2::PreferencesGetGlobalValue(QLatin1String(MPref2::kRepertoireSauvegarde)));
-    if (depart.isEmpty() || !QFileInfo(depart).isDir())
-        depart = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString dossier = QFileDialog::getExistingDirectory(window(), lsCommuns::kSauvegarder(), depart);
-    if (dossier.isEmpty())
+    const QString dossier = choisirDossierSauvegarde();
+    if (dossier.isEmpty()) {
+        Commun::AlertBox(lscvxDB::kAttentionSauvegardeErreur(), window());
         return;
-    const QString copie = cvxDatabase::BackupSQLiteDatabase(texte(MPref2::kDatabaseFilename, nom), dossier, nom);
+    }
+    const QString copie = cvxDatabase::BackupSQLiteDatabase(texte(MPref2::kDatabaseFilename, nom), dossier,
+                                                            Commun::CreerNomFichierAutorise(nom));
     if (copie.isEmpty()) {
-        Commun::AlertBox(lsCommuns::kErreur(), window());
+        // No copy: say so, and the last backup stays the one that was made.
+        Commun::AlertBox(lscvxDB::kAttentionSauvegardeErreur(), window());
         return;
     }
     const QString maintenant = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     setProfil(MPref2::kDatabaseLastBackup, maintenant, nom);
     STSauvegardeDateProfil->setText(
-        cvxPrefsRules::TexteDerniereSauvegarde(maintenant, texte("preferences_generales/format_dates", nom)));
-    Commun::AlertBox(copie, window());
+        cvxPrefsRules::TexteDerniereSauvegarde(maintenant, texte("preferences_generales/format_dates", QString())));
+    Commun::AlertBox(lscvxDB::kLaBaseAEteSauvegardeeDans().replace(QStringLiteral("%1"), copie), window());
 }
 
 void WPrefs3PageProfils::PBRestaurerBase_Action()
 {
+    const QString filtre = FileTypes::Data().nameFilter();
     if (STEmplacementInvisible->text() == QLatin1String(MPref2::kEmplacementInterne)) {
-        const QString sauvegarde = QFileDialog::getOpenFileName(window(), lsCommuns::kRestaurer());
+        const QString sauvegarde = Commun::SelectFile(lsCommuns::kRestaurer(), filtre, window());
         if (sauvegarde.isEmpty())
             return;
         qint64 code = 0;
         QString message;
-        if (cvxDatabase::RestoreSQLiteDatabase(sauvegarde, EFCheminBase->Text(), code, message))
-            Commun::AlertBox(lsCommuns::kRestaurer(), window());
-        else
-            MErreurs::AfficherErreur(code, lsCommuns::kErreur(), message);
+        const QString base = EFCheminBase->Text();
+        // The database itself as its own backup would only put it at risk.
+        const QString source = QFileInfo(sauvegarde).canonicalFilePath();
+        const bool memeFichier = !source.isEmpty() && source == QFileInfo(base).canonicalFilePath();
+        if (!memeFichier && cvxDatabase::RestoreSQLiteDatabase(sauvegarde, base, code, message)) {
+            Commun::AlertBox(lscvxDB::kLaBaseAEteRestauree(), window());
+            return;
+        }
+        if (memeFichier)
+            code = -1;
+        Commun::AlertBox(lscvxDB::kRestaurationImpossible() + QStringLiteral(" (") + QString::number(code) +
+                             QLatin1Char(')'),
+                         window());
         return;
     }
     STVerifierChemin->clear();
-    const QString fichier = QFileDialog::getOpenFileName(window(), MPref2::kOuvrirUneBase());
+    const QString fichier = Commun::SelectFile(lsCommuns::kRestaurer(), filtre, window());
     EFCheminBase->setText(fichier);
     PBVoirLeDossier->setEnabled(!fichier.isEmpty());
     PBVerifierChemin->setEnabled(!fichier.isEmpty());
-}
-
-void WPrefs3PageProfils::PBTailleMaxAffiches_Action()
-{
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("MenuTailleMaxAffiches"));
-    const auto ajoute = [&](qint64 valeur) {
-        QAction* a = menu.addAction(cvxPrefsRules::LegendeTailleMaxAffiches(valeur));
-        a->setData(valeur);
-        a->setCheckable(true);
-        a->setChecked(a->text() == PBTailleMaxAffiches->text());
-    };
-    ajoute(-1);
-    ajoute(0);
-    menu.addSeparator();
-    for (const qint64 largeur : {400, 600, 800, 1000, 1200})
-        ajoute(largeur);
-    const QAction* choix = menu.exec(PBTailleMaxAffiches->mapToGlobal(QPoint(0, PBTailleMaxAffiches->height())));
-    if (!choix)
-        return;
-    ReductionAffiche = choix->data().toLongLong();
-    PBTailleMaxAffiches->setText(choix->text());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class PBRechercheLibrairie;
@@ -43,8 +44,19 @@ public:
     // What the checks before saving read from the database tab.
     [[nodiscard]] bool mysqlChoisi() const;
 
+    // Whether the profile's database is a SQLite file in the databases folder.
+    [[nodiscard]] bool baseInterne(const QString& nom) const;
+    // Takes the profile out of the settings in memory and out of the list, shows the first
+    // profile, and marks an internal database file for the trash.
+    void RetirerProfil(const QString& nom);
+    // After OK has written the settings file: the marked files go to the trash (deleted when
+    // there is no usable trash), each only when it still lies in the databases folder.
+    void ViderCorbeille();
+    [[nodiscard]] const QStringList& fichiersAJeter() const { return m_aJeter; }
+
     QString dernierProfil;
     QString NomProfil;
+    QString NomModelePub;
     qint64 ReductionAffiche = 0;
     qint64 indice = 0;
     QStringList ListeThemes;
@@ -169,10 +181,28 @@ public:
     void PBRestaurerBase_Action();
     void PBTailleMaxAffiches_Action();
     void LBProfils_Change();
+    void LBProfils_DoubleClick();
+    void LBProfils_CellAction(int ligne);
+    void LBProfils_ContextualMenu(const QPoint& position);
+    void PBAddProfile_Action();
+    void PBRemoveProfile_Action();
+    void PBDupliquer_Action();
+    void PBSiteRecherche_Action();
+    void PBPubThemesSite_Action();
+    void PBModifierReglages_Action();
     void SelectionSiteRecherche();
     void InitMenuThemes();
 
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
+
 private:
+    [[nodiscard]] QString controlerProfilAffiche() const;
+    [[nodiscard]] QString listeDeLaBibliotheque(const QString& valeur) const;
+    [[nodiscard]] QList<qint64> taillesAffiches() const;
+    void nommerLigne(int ligne, const QString& nom);
+    void afficherResultat(const QString& texte, bool succes);
+    [[nodiscard]] QString choisirDossierSauvegarde();
     void creerControles(WPrefs3Forme& forme);
     void connecter();
     void ajouterLigneProfil(const QString& nom);
@@ -181,4 +211,5 @@ private:
     void activerBoutonRetirer();
 
     bool m_remplissage = false;
+    QStringList m_aJeter;
 };

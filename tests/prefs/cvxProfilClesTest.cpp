@@ -1,0 +1,199 @@
+#include "cvxProfilCles.h"
+#include "PrefsTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace cvxProfilCles;
+
+TEST(cvxProfilCles, RowOfAStoredTag)
+{
+    const QStringList dates{"JJ/MM/AAAA", "MM/JJ/AAAA", "AAAA-MM-JJ"};
+    struct Case
+    {
+        const char* name;
+        QStringList tags;
+        QString valeur;
+        int repli;
+        int ligne;
+    };
+    const Case cases[] = {
+        {"a matching tag", dates, "AAAA-MM-JJ", 1, 2},
+        {"letter case ignored", dates, "aaaa-mm-jj", 1, 2},
+        {"no match falls back to the second row", dates, "DD.MM.YY", 1, 1},
+        {"a missing value falls back too", dates, "", 1, 1},
+        {"the first row for templates", {"Default", "Slim"}, "Gone", 0, 0},
+        {"the last of two matches", {"Default", "Slim", "slim"}, "Slim", 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LigneDuTag(c.tags, c.valeur, c.repli), c.ligne);
+    }
+}
+
+TEST(cvxProfilCles, ProposedNameIsTheFirstFreeNumber)
+{
+    struct Case
+    {
+        QStringList pris;
+        const char* attendu;
+    };
+    const Case cases[] = {
+        {{}, "Default (1)"},
+        {{"Default (1)", "Default (2)"}, "Default (3)"},
+        {{"Default (2)"}, "Default (1)"},
+        {{"default (1)"}, "Default (1)"}, // the lookup decides about letter case, not this
+    };
+    for (const Case& c : cases) {
+        const auto existe = [&c](const QString& nom) {
+            return c.pris.contains(nom);
+        };
+        EXPECT_EQ(NomPropose(QStringLiteral("Default"), existe).toStdString(), c.attendu);
+    }
+}
+
+TEST(cvxProfilCles, PortAsTypedAndAsStored)
+{
+    struct Case
+    {
+        const char* texte;
+        qint64 port;
+        bool valide;
+    };
+    const Case cases[] = {
+        {"3306", 3306, true},    {"3306abc", 3306, true}, {"3306.9", 3306, true}, {"abc", 0, false},
+        {"", 0, false},          {" 3306", 0, false},     {"-1", 0, false},       {"0", 0, false},
+        {"1", 1, true},          {"65535", 65535, true},  {"65536", 65536, false},
+        {"99999999999999999999999", -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.texte);
+        const qint64 port = LirePort(QString::fromUtf8(c.texte));
+        if (c.port >= 0)
+            EXPECT_EQ(port, c.port);
+        EXPECT_EQ(PortValide(port), c.valide);
+    }
+    // The field shows what the settings file holds, as a whole number.
+    EXPECT_EQ(TextePort(QVariant(qint64(3306))).toStdString(), "3306");
+    EXPECT_EQ(TextePort(QVariant(3306.0)).toStdString(), "3306");
+    EXPECT_EQ(TextePort(QVariant(QStringLiteral("3307"))).toStdString(), "3307");
+    EXPECT_EQ(TextePort(QVariant(QStringLiteral("abc"))).toStdString(), "0");
+    EXPECT_EQ(TextePort(QVariant()).toStdString(), "0");
+}
+
+TEST(cvxProfilCles, PublishingPosterWidthRow)
+{
+    const QList<qint64>& tailles = TaillesAffiches();
+    ASSERT_EQ(tailles.size(), 19);
+    struct Case
+    {
+        qint64 largeur;
+        int ligne;
+    };
+    // Rows counted by hand on 75, 100, 125, 150, 175, ... 800.
+    for (const Case c : {Case{175, 4}, Case{75, 0}, Case{800, 18}, Case{180, 3}, Case{0, 3}, Case{1000, 3}}) {
+        SCOPED_TRACE(c.largeur);
+        EXPECT_EQ(LigneTailleAffiches(tailles, c.largeur), c.ligne);
+    }
+}
+
+TEST(cvxProfilCles, SourceEntryGivesSiteAndCaption)
+{
+    const QString tmdb = QStringLiteral("German&&&TMDb&&&#TMDB_DE&&&de");
+    EXPECT_EQ(SiteDeLaSource(tmdb).toStdString(), "#TMDB_DE");
+    EXPECT_EQ(LegendeDeLaSource(tmdb).toStdString(), "TMDb [DE]");
+    const QString script = QStringLiteral("French&&&Site&&&Site.XML&&&fr");
+    EXPECT_EQ(SiteDeLaSource(script).toStdString(), "Site.XML");
+    EXPECT_EQ(LegendeDeLaSource(script).toStdString(), "Site [FR]");
+}
+
+TEST(cvxProfilCles, SearchSiteCaptionFromTheStoredSite)
+{
+    cvxPrefsTest::initPrefs();
+    const auto global = [](const char* cle, bool valeur) {
+        MPref2::PreferencesSetGlobalValue(QLatin1String(cle), valeur);
+    };
+    struct Case
+    {
+        const char* name;
+        bool dvdfr;
+        bool tmdbEn;
+        const char* stocke;
+        const char* langue;
+        const char* legende;
+    };
+    const Case cases[] = {
+        {"empty, French, DVDfr on", true, true, "", "Français", "DVDfr [FR]"},
+        {"empty, French, DVDfr off", false, true, "", "Français", "(aucun script actif)"},
+        {"empty, English", true, true, "", "English", "TMDb [EN]"},
+        {"empty, English, TMDb English off", true, false, "", "English", "(aucun script actif)"},
+        {"German TMDb", true, true, "#TMDB_DE", "English", "TMDb [DE]"},
+        {"DVDfr switched off", false, true, "#DVDFR", "English", "(aucun script actif)"},
+        {"a script that is not there", true, true, "Gone.XML", "English", "(aucun script actif)"},
+        {"a path out of the folder", true, true, "../Inactifs/Other.XML", "English", "(aucun script actif)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        global("scripts_internet/DVDfr", c.dvdfr);
+        global("scripts_internet/TMDB_Activer", true);
+        global("scripts_internet/TMDB_EN", c.tmdbEn);
+        global("scripts_internet/TMDB_DE", true);
+        EXPECT_EQ(LegendeSiteRecherche(QString::fromUtf8(c.stocke), QString::fromUtf8(c.langue)).toStdString(),
+                  c.legende);
+    }
+}
+
+TEST(cvxProfilCles, OnlyWebAddressesGoToTheBrowser)
+{
+    struct Case
+    {
+        const char* texte;
+        bool web;
+    };
+    const Case cases[] = {
+        {"http://films.example.org/", true},
+        {"https://films.example.org/catalogue", true},
+        {"", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://films.example.org/", false},
+        {"films.example.org", false},
+        {"http://", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.texte);
+        EXPECT_EQ(AdresseWeb(QString::fromUtf8(c.texte)), c.web);
+    }
+}
+
+TEST(cvxProfilCles, FileInsideTheDatabasesFolder)
+{
+    const QString dossier = cvxTest::tempPath(QStringLiteral("bases/"));
+    const QString dedans = cvxTest::tempPath(QStringLiteral("bases/a.data"));
+    const QString sousDossier = cvxTest::tempPath(QStringLiteral("bases/sub/b.data"));
+    const QString dehors = cvxTest::tempPath(QStringLiteral("ailleurs/c.data"));
+    for (const QString& f : {dedans, sousDossier, dehors})
+        ASSERT_TRUE(cvxTest::writeFile(f, "x"));
+    const QString lien = QDir(dossier).filePath(QStringLiteral("lien.data"));
+    ASSERT_TRUE(QFile::link(dehors, lien));
+    struct Case
+    {
+        const char* name;
+        QString fichier;
+        bool dedans;
+    };
+    const Case cases[] = {
+        {"a file of the folder", dedans, true},
+        {"a file of a sub-folder", sousDossier, false},
+        {"a file elsewhere", dehors, false},
+        {"a way out through ..", dossier + QStringLiteral("../ailleurs/c.data"), false},
+        {"a link to a file elsewhere", lien, false},
+        {"a missing file", QDir(dossier).filePath(QStringLiteral("gone.data")), false},
+        {"the folder itself", dossier, false},
+        {"no path", QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FichierDansDossier(c.fichier, dossier), c.dedans);
+    }
+}
