@@ -1,5 +1,6 @@
 #include "cvxImportData.h"
 
+#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -209,23 +210,31 @@ QString Decode(const QByteArray& bytes, const QString& encoding)
     return QString::fromLatin1(bytes);
 }
 
-Thumb Thumbnail(const QImage& picture)
+QSize ThumbnailSize(QSize picture)
 {
-    if (picture.isNull())
+    if (picture.width() <= 0 || picture.height() <= 0)
         return {};
-    // The scaling of Commun::ModifierEchelleImage, without setting the source's resolution: that
-    // would copy a picture the caller still shares, a whole poster for each thumbnail.
+    // The scaling of Commun::ModifierEchelleImage.
     const double factor = std::max(picture.width() / 45.0, picture.height() / 45.0);
     const double width = std::trunc(picture.width() / factor);
     const double height = std::trunc(picture.height() / factor);
     if (width < 1 || height < 1)
         return {};
-    // The pixels kept are allocated first, before the working copies: freed after them, those
-    // would leave a hole in the heap under every thumbnail.
-    Thumb thumb;
-    const qsizetype line = qsizetype(width) * 2;
-    thumb.m_pixels.reserve(line * qsizetype(height));
-    QImage scaled(int(width), int(height), QImage::Format_RGB32);
+    return {int(width), int(height)};
+}
+
+Thumb Thumbnail(const QImage& picture)
+{
+    if (picture.isNull())
+        return {};
+    // Not through Commun::ModifierEchelleImage: setting the source's resolution would copy a
+    // picture the caller still shares, a whole poster for each thumbnail.
+    const QSize size = ThumbnailSize(picture.size());
+    if (size.isEmpty())
+        return {};
+    if (picture.size() == size)
+        return ThumbnailAsIs(picture);
+    QImage scaled(size, QImage::Format_RGB32);
     if (scaled.isNull())
         return {};
     scaled.fill(Qt::white);
@@ -234,12 +243,55 @@ Thumb Thumbnail(const QImage& picture)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(scaled.rect(), picture);
     }
-    const QImage converted = scaled.convertToFormat(QImage::Format_RGB16);
+    return ThumbnailAsIs(scaled);
+}
+
+Thumb ThumbnailAsIs(const QImage& picture)
+{
+    if (picture.isNull() || picture.width() > 0xFFFF || picture.height() > 0xFFFF)
+        return {};
+    // The pixels kept are allocated first, before the working copies: freed after them, those
+    // would leave a hole in the heap under every thumbnail.
+    Thumb thumb;
+    const qsizetype line = qsizetype(picture.width()) * 2;
+    thumb.m_pixels.reserve(line * qsizetype(picture.height()));
+    QImage opaque;
+    if (picture.hasAlphaChannel()) {
+        // Transparent parts show white, as on the page.
+        opaque = QImage(picture.size(), QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        QPainter painter(&opaque);
+        painter.drawImage(0, 0, picture);
+    } else {
+        opaque = picture;
+    }
+    const QImage converted =
+        opaque.format() == QImage::Format_RGB16 ? opaque : opaque.convertToFormat(QImage::Format_RGB16);
     for (int y = 0; y < converted.height(); ++y)
         thumb.m_pixels.append(reinterpret_cast<const char*>(converted.constScanLine(y)), line);
-    thumb.m_width = quint16(width);
-    thumb.m_height = quint16(height);
+    thumb.m_width = quint16(picture.width());
+    thumb.m_height = quint16(picture.height());
     return thumb;
+}
+
+Thumb ThumbnailOfFile(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QSize full = reader.size();
+    if (!full.isValid())
+        return Thumbnail(reader.read());
+    const QSize size = ThumbnailSize(full);
+    if (size.isEmpty())
+        return {};
+    // JPEG decodes at a fraction of its size for a fraction of the work.
+    reader.setScaledSize(size);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        return {};
+    if (picture.size() != size)
+        picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return ThumbnailAsIs(picture);
 }
 
 } // namespace cvxImport

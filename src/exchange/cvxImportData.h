@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -86,7 +87,7 @@ public:
     [[nodiscard]] QImage image() const;
 
 private:
-    friend Thumb Thumbnail(const QImage& picture);
+    friend Thumb ThumbnailAsIs(const QImage& picture);
     QByteArray m_pixels; // lines of width x 2 bytes, one after the other
     quint16 m_width = 0;
     quint16 m_height = 0;
@@ -169,5 +170,12 @@ struct Data
 
 // A thumbnail that fits 45 x 45 pixels, null for a null picture.
 [[nodiscard]] Thumb Thumbnail(const QImage& picture);
+// The size of the thumbnail of a picture of that size; empty when it would have no pixel.
+[[nodiscard]] QSize ThumbnailSize(QSize picture);
+// The thumbnail of a picture already decoded at its ThumbnailSize(), taken as it is.
+[[nodiscard]] Thumb ThumbnailAsIs(const QImage& picture);
+// The thumbnail of a picture file, decoded by content straight at its thumbnail size when the
+// format allows it; null when the file is no picture.
+[[nodiscard]] Thumb ThumbnailOfFile(const QString& path);
 
 } // namespace cvxImport

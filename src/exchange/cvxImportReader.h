@@ -10,6 +10,19 @@ class CSVParser;
 
 namespace cvxImport {
 
+// A poster to store. A JPEG file is kept as its bytes: it is stored as it is, neither decoded nor
+// encoded again. Any other picture is decoded.
+struct Poster
+{
+    QByteArray jpeg;
+    QImage picture;
+
+    [[nodiscard]] bool isNull() const { return jpeg.isEmpty() && picture.isNull(); }
+};
+
+// The poster in a file, null when the file is no picture.
+[[nodiscard]] Poster ReadPosterFile(const QString& path);
+
 // A folder of poster files named "Cinovaxel_" + the ID on five digits at least + ".JPG" or
 // ".PNG". The folder is listed once, so that thousands of lookups stay cheap; the extension is
 // matched whatever its case.
@@ -19,8 +32,15 @@ public:
     explicit PosterFolder(const QString& folder);
     // The poster at its full size, the JPEG one first; null for none.
     [[nodiscard]] QImage Read(qint64 id) const;
+    // The thumbnail of the poster Read() gives, made without decoding it whole.
+    [[nodiscard]] Thumb ReadThumbnail(qint64 id) const;
+    // The poster Read() gives, as the write-out stores it.
+    [[nodiscard]] Poster ReadPoster(qint64 id) const;
 
 private:
+    // The files that may hold the poster, in the order they are tried.
+    [[nodiscard]] QStringList Candidates(qint64 id) const;
+
     QString m_folder;
     bool m_exists = false;
     QHash<QString, QString> m_names; // base + lower-case extension -> name on disk
