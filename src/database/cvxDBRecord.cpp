@@ -5,6 +5,8 @@
 #include "lsDB.h"
 #include "lsPrincipal.h"
 
+#include <QHash>
+
 #include <string_view>
 
 namespace {
@@ -133,6 +135,15 @@ static_assert(holdsEveryFilmsColumn(), "every column of the films table needs it
 
 const Field* field(const QString& name)
 {
+    // Callers mostly spell a name as the table does: found at once, else compared without case.
+    static const QHash<QString, const Field*> exact = [] {
+        QHash<QString, const Field*> hash;
+        for (const Field& f : kFields)
+            hash.insert(QLatin1String(f.name), &f);
+        return hash;
+    }();
+    if (const auto it = exact.constFind(name); it != exact.cend())
+        return it.value();
     for (const Field& f : kFields)
         if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
             return &f;

@@ -39,7 +39,11 @@ cvxDatabase::~cvxDatabase()
 void cvxDatabase::ForgetPreparedStatements()
 {
     readIdQuery = QSqlQuery();
-    readIdStatement.clear();
+    addFilmQuery = QSqlQuery();
+    addPosterQuery = QSqlQuery();
+    addLoanQuery = QSqlQuery();
+    savepointQuery = QSqlQuery();
+    releaseQuery = QSqlQuery();
 }
 
 void cvxDatabase::SetTempFolder(const QString& folder)

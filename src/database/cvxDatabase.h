@@ -150,9 +150,15 @@ private:
     void ForgetPreparedStatements();
 
     QSqlDatabase db;
-    // ReadID runs once per film in whole-collection runs: its statement stays prepared.
+    // ReadID and AddRecord run once per film in whole-collection runs: their statements stay
+    // prepared on the connection, made again after a change of connection or a failure.
     QSqlQuery readIdQuery;
-    QString readIdStatement;
+    QSqlQuery addFilmQuery;
+    QSqlQuery addPosterQuery;
+    QSqlQuery addLoanQuery;
+    // SQLite only: MySQL runs them as plain statements.
+    QSqlQuery savepointQuery;
+    QSqlQuery releaseQuery;
     QString dbConnectionName;
     qint64 dbErrorCode = 0;
     QString dbErrorMessage;
@@ -297,11 +303,17 @@ private:
     void ReadCurrentBorrowID(qint64 filmID);
     void ReadCoverID(qint64 filmID);
     // Within the caller's transaction; stops at the first failure.
-    void AddBorrowers(QSqlQuery& query, const cvxDBBorrowerList& loans, qint64 filmID, const QString& stamp);
+    void AddBorrowers(const cvxDBBorrowerList& loans, qint64 filmID, const QString& stamp);
     [[nodiscard]] static bool CheckCurrentBorrow(const cvxDBBorrowerList* loans);
 
     // Prepares, binds the values in order and runs; a failure goes to the error pair.
     bool Run(QSqlQuery& query, const QString& statement, const QVariantList& values = {});
+    // Prepares a kept statement when it is not prepared yet; a failure goes to the error pair.
+    bool Keep(QSqlQuery& kept, const std::function<QString()>& statement);
+    // Runs a kept statement with the values bound in order. A failure goes to the error pair and
+    // lets the kept statements go (a lost server connection leaves them unusable).
+    bool RunKept(QSqlQuery& kept, const QVariantList& values);
+    bool InsertKept(QSqlQuery& kept, const char* table, const QStringList& columns, const QVariantList& values);
     bool Insert(QSqlQuery& query, const char* table, const QStringList& columns, const QVariantList& values);
     // The key of the row the query just inserted.
     bool NewRowID(QSqlQuery& query, qint64& id);

@@ -41,6 +41,71 @@ const QStringList& filmDataColumns()
     return columns;
 }
 
+// The columns of a new film's row, in the order its kept statement binds them.
+const QStringList& filmInsertColumns()
+{
+    static const QStringList columns = QStringList{QStringLiteral("DateHeureMAJ")} + filmDataColumns();
+    return columns;
+}
+
+const QStringList& posterInsertColumns()
+{
+    static const QStringList columns{QStringLiteral("IDFilm"), QStringLiteral("DateHeureMAJ"), QStringLiteral("Type"),
+                                     QStringLiteral("Taille"), QStringLiteral("Affiche")};
+    return columns;
+}
+
+const QStringList& loanInsertColumns()
+{
+    static const QStringList columns{QStringLiteral("IDFilm"), QStringLiteral("DateHeureMAJ"),
+                                     QStringLiteral("Emprunteur"), QStringLiteral("DateEmprunt"),
+                                     QStringLiteral("DateRetour")};
+    return columns;
+}
+
+// How a new film's data column takes its value from the record.
+enum class NewValue
+{
+    Flag,      // the lent flag, worked out from the loans
+    EntryDate, // today when it has none
+    Day,
+    AsIs,
+};
+
+struct NewColumn
+{
+    QString name;
+    NewValue form;
+};
+
+// filmDataColumns() with their forms, worked out once: a new film goes through them all.
+const QList<NewColumn>& newFilmColumns()
+{
+    static const QList<NewColumn> columns = [] {
+        QList<NewColumn> list;
+        for (const QString& column : filmDataColumns()) {
+            NewValue form = NewValue::AsIs;
+            if (column == QLatin1String("PretEnCours"))
+                form = NewValue::Flag;
+            else if (column == QLatin1String("EntreeDate"))
+                form = NewValue::EntryDate;
+            else if (const cvxFilmColumns::Column* c = cvxFilmColumns::find(column);
+                     c && c->kind == cvxFilmColumns::Kind::Date)
+                form = NewValue::Day;
+            list.append({column, form});
+        }
+        return list;
+    }();
+    return columns;
+}
+
+// The films columns as the record reads them, in table order.
+const QStringList& filmReadColumns()
+{
+    static const QStringList columns = cvxFilmColumns::names(cvxFilmColumns::Table::Films);
+    return columns;
+}
+
 bool isDay(const QString& column)
 {
     const cvxFilmColumns::Column* c = cvxFilmColumns::find(column);
@@ -90,24 +155,67 @@ bool cvxDatabase::Run(QSqlQuery& query, const QString& statement, const QVariant
     return true;
 }
 
-bool cvxDatabase::Insert(QSqlQuery& query, const char* table, const QStringList& columns, const QVariantList& values)
+namespace {
+
+QString insertStatement(const QString& table, const QStringList& columns)
 {
     QStringList marks;
     marks.fill(QStringLiteral("?"), columns.size());
-    return Run(query,
-               QLatin1String("INSERT INTO ") + Table(table) + QLatin1String(" (") + columns.join(QLatin1Char(',')) +
-                   QLatin1String(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-               values);
+    return QLatin1String("INSERT INTO ") + table + QLatin1String(" (") + columns.join(QLatin1Char(',')) +
+           QLatin1String(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+} // namespace
+
+bool cvxDatabase::Insert(QSqlQuery& query, const char* table, const QStringList& columns, const QVariantList& values)
+{
+    return Run(query, insertStatement(Table(table), columns), values);
+}
+
+bool cvxDatabase::Keep(QSqlQuery& kept, const std::function<QString()>& statement)
+{
+    if (!kept.lastQuery().isEmpty())
+        return true;
+    kept = QSqlQuery(db);
+    kept.setForwardOnly(true);
+    if (kept.prepare(statement()))
+        return true;
+    SetError(kept.lastError());
+    kept = QSqlQuery();
+    return false;
+}
+
+bool cvxDatabase::RunKept(QSqlQuery& kept, const QVariantList& values)
+{
+    for (qsizetype i = 0; i < values.size(); ++i)
+        kept.bindValue(int(i), values.at(i));
+    if (kept.exec())
+        return true;
+    SetError(kept.lastError());
+    ForgetPreparedStatements();
+    return false;
+}
+
+bool cvxDatabase::InsertKept(QSqlQuery& kept, const char* table, const QStringList& columns,
+                             const QVariantList& values)
+{
+    return Keep(kept, [&] { return insertStatement(Table(table), columns); }) && RunKept(kept, values);
 }
 
 bool cvxDatabase::NewRowID(QSqlQuery& query, qint64& id)
 {
+    const QVariant key = query.lastInsertId();
     if (IsSQLite()) {
-        const QVariant key = query.lastInsertId();
         if (!key.isValid()) {
             SetError(query.lastError());
             return false;
         }
+        id = key.toLongLong();
+        return true;
+    }
+    // The MySQL driver gives the key of its own statement without a round trip; asked again
+    // when it has none.
+    if (key.isValid() && key.toLongLong() > 0) {
         id = key.toLongLong();
         return true;
     }
@@ -135,6 +243,10 @@ bool cvxDatabase::RowOfFilm(const char* table, qint64 id, qint64 filmID, bool& e
 bool cvxDatabase::BeginTransaction()
 {
     if (callerTransaction) {
+        // Once per film in a long run: SQLite keeps it prepared.
+        if (IsSQLite())
+            return Keep(savepointQuery, [] { return QStringLiteral("SAVEPOINT cvx_film"); }) &&
+                   RunKept(savepointQuery, {});
         QSqlQuery query(db);
         return Exec(query, QStringLiteral("SAVEPOINT cvx_film"));
     }
@@ -148,8 +260,12 @@ bool cvxDatabase::BeginTransaction()
 bool cvxDatabase::EndTransaction()
 {
     if (callerTransaction) {
+        if (dbErrorCode == 0 && IsSQLite() &&
+            Keep(releaseQuery, [] { return QStringLiteral("RELEASE SAVEPOINT cvx_film"); }) &&
+            RunKept(releaseQuery, {}))
+            return true;
         QSqlQuery query(db);
-        if (dbErrorCode == 0 && Exec(query, QStringLiteral("RELEASE SAVEPOINT cvx_film")))
+        if (dbErrorCode == 0 && !IsSQLite() && Exec(query, QStringLiteral("RELEASE SAVEPOINT cvx_film")))
             return true;
         // Keep the failure's own error: the undo only has to happen.
         if (!query.exec(QStringLiteral("ROLLBACK TO SAVEPOINT cvx_film")) ||
@@ -243,19 +359,9 @@ cvxDBRecord& cvxDatabase::ReadID(qint64 filmID, bool withPoster)
         SetError(db.lastError());
         return dbRecord;
     }
-    const QStringList fields = cvxFilmColumns::names(cvxFilmColumns::Table::Films);
-    const QString statement = SelectFilms(fields) + QLatin1String("ID = ? LIMIT 1");
-    if (statement != readIdStatement) {
-        ForgetPreparedStatements();
-        readIdQuery = QSqlQuery(db);
-        readIdQuery.setForwardOnly(true);
-        if (!readIdQuery.prepare(statement)) {
-            SetError(readIdQuery.lastError());
-            ForgetPreparedStatements();
-            return dbRecord;
-        }
-        readIdStatement = statement;
-    }
+    const QStringList& fields = filmReadColumns();
+    if (!Keep(readIdQuery, [&]() -> QString { return SelectFilms(fields) + QLatin1String("ID = ? LIMIT 1"); }))
+        return dbRecord;
     QSqlQuery& query = readIdQuery;
     query.bindValue(0, filmID);
     if (!query.exec()) {
@@ -297,7 +403,7 @@ bool cvxDatabase::ReadFilms(const QList<qint64>& ids, const std::function<bool(c
         SetError(db.lastError());
         return false;
     }
-    const QStringList fields = cvxFilmColumns::names(cvxFilmColumns::Table::Films);
+    const QStringList& fields = filmReadColumns();
     const QString filmsHead = SelectFilms(fields) + QLatin1String("ID IN (");
     // The latest running loan of each lent film, as ReadCurrentBorrowID takes it.
     const QString loansHead = QLatin1String("SELECT IDFilm, ID, Emprunteur, ") + StoredText("DateEmprunt") +
@@ -419,57 +525,54 @@ qint64 cvxDatabase::AddRecord(cvxDBRecord& rec, const cvxDBBorrowerList* loans)
 
     const bool recordLent = !rec.Emprunteur.isEmpty() && isCurrentReturn(rec.DateRetour.left(10));
     const bool loansLent = CheckCurrentBorrow(loans);
-    QSqlQuery query(db);
 
-    QStringList columns{QStringLiteral("DateHeureMAJ")};
-    QVariantList values{stamp};
-    for (const QString& column : filmDataColumns()) {
-        QVariant value = rec.GetValue(column);
-        if (column == QLatin1String("PretEnCours")) {
+    QVariantList values;
+    values.reserve(filmInsertColumns().size());
+    values << stamp;
+    for (const NewColumn& column : newFilmColumns()) {
+        QVariant value = rec.GetValue(column.name);
+        if (column.form == NewValue::Flag) {
             value = QLatin1String(recordLent || loansLent ? "OUI" : "NON");
-        } else if (column == QLatin1String("EntreeDate")) {
+        } else if (column.form == NewValue::EntryDate) {
             const QString date = value.toString();
             value = isCurrentReturn(date) ? stamp.left(10) : date;
-        } else if (isDay(column)) {
+        } else if (column.form == NewValue::Day) {
             value = DateToStore(value.toString());
         } else if (value.typeId() == QMetaType::QString) {
             value = text(value.toString());
         }
-        columns << column;
         values << value;
     }
 
     qint64 filmID = -1;
-    if (Insert(query, cvxDBSchema::kFilms, columns, values) && NewRowID(query, filmID)) {
+    if (InsertKept(addFilmQuery, cvxDBSchema::kFilms, filmInsertColumns(), values) &&
+        NewRowID(addFilmQuery, filmID)) {
         rec.ID = filmID;
         if (!rec.Affiche.isNull()) {
             QByteArray jpeg;
             if (!encodeJpeg(rec.Affiche, jpeg)) {
                 dbErrorCode = kCodePosterNotEncoded;
                 dbErrorMessage = posterNotEncoded();
-            } else if (Insert(query, cvxDBSchema::kAffiches,
-                              {QStringLiteral("IDFilm"), QStringLiteral("DateHeureMAJ"), QStringLiteral("Type"),
-                               QStringLiteral("Taille"), QStringLiteral("Affiche")},
-                              {filmID, stamp, QStringLiteral("JPG"), qint64(jpeg.size()), jpeg})) {
+            } else if (InsertKept(addPosterQuery, cvxDBSchema::kAffiches, posterInsertColumns(),
+                                  {filmID, stamp, QStringLiteral("JPG"), qint64(jpeg.size()), jpeg})) {
                 qint64 posterID = -1;
-                if (NewRowID(query, posterID))
+                if (NewRowID(addPosterQuery, posterID))
                     rec.IDAffiche = posterID;
             }
         }
         // A running loan in the list is the record's own loan handed over with the others.
         if (dbErrorCode == 0 && !rec.Emprunteur.isEmpty() && !loansLent) {
-            QStringList loanColumns{QStringLiteral("IDFilm"), QStringLiteral("DateHeureMAJ"),
-                                    QStringLiteral("Emprunteur"), QStringLiteral("DateEmprunt"),
-                                    QStringLiteral("DateRetour")};
-            QVariantList loanValues{filmID, stamp, text(rec.Emprunteur), DateToStore(rec.DateEmprunt.left(10)),
-                                    isCurrentReturn(rec.DateRetour.left(10)) ? kNoDate : rec.DateRetour.left(10)};
+            const QVariantList loanValues{filmID, stamp, text(rec.Emprunteur), DateToStore(rec.DateEmprunt.left(10)),
+                                          isCurrentReturn(rec.DateRetour.left(10)) ? kNoDate
+                                                                                   : rec.DateRetour.left(10)};
             qint64 loanID = -1;
-            if (Insert(query, cvxDBSchema::kEmprunteurs, loanColumns, loanValues) && NewRowID(query, loanID))
+            if (InsertKept(addLoanQuery, cvxDBSchema::kEmprunteurs, loanInsertColumns(), loanValues) &&
+                NewRowID(addLoanQuery, loanID))
                 rec.IDEmprunt = loanID;
         }
         // In the same transaction: a film marked lent never stays without its loans.
         if (dbErrorCode == 0 && loans)
-            AddBorrowers(query, *loans, filmID, stamp);
+            AddBorrowers(*loans, filmID, stamp);
     }
 
     if (!EndTransaction()) {
@@ -481,15 +584,13 @@ qint64 cvxDatabase::AddRecord(cvxDBRecord& rec, const cvxDBBorrowerList* loans)
     return rec.ID;
 }
 
-void cvxDatabase::AddBorrowers(QSqlQuery& query, const cvxDBBorrowerList& loans, qint64 filmID, const QString& stamp)
+void cvxDatabase::AddBorrowers(const cvxDBBorrowerList& loans, qint64 filmID, const QString& stamp)
 {
     for (qsizetype i = 0; i < loans.count() && dbErrorCode == 0; ++i) {
         const cvxDBBorrower& loan = loans.at(i);
-        (void)Insert(query, cvxDBSchema::kEmprunteurs,
-                     {QStringLiteral("IDFilm"), QStringLiteral("DateHeureMAJ"), QStringLiteral("Emprunteur"),
-                      QStringLiteral("DateEmprunt"), QStringLiteral("DateRetour")},
-                     {filmID, stamp, text(loan.Emprunteur()), DateToStore(loan.DateEmprunt()),
-                      loan.IsCurrent() ? kNoDate : loan.DateRetour()});
+        (void)InsertKept(addLoanQuery, cvxDBSchema::kEmprunteurs, loanInsertColumns(),
+                         {filmID, stamp, text(loan.Emprunteur()), DateToStore(loan.DateEmprunt()),
+                          loan.IsCurrent() ? kNoDate : loan.DateRetour()});
     }
 }
 

@@ -635,4 +635,81 @@ TEST_P(Films, HostileValuesAreStoredAsTheyAre)
     EXPECT_EQ(count("emprunteurs"), kHostile.size());
 }
 
+// A run of films shares the caller's transaction and statements kept from one film to the next:
+// a refused film leaves its neighbours whole, and another store gets the films added after the
+// object connects to it, with their posters and loans.
+TEST_P(Films, RunsOfFilmsFollowTheConnectionAndSurviveARefusedFilm)
+{
+    if (mariadb())
+        sql(QStringLiteral("\nDELIMITER //\nCREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW IF "
+                           "NEW.Emprunteur = 'Refus' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; "
+                           "END IF//\nDELIMITER ;\n")
+                .arg(table("emprunteurs")));
+    else
+        sql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON emprunteurs WHEN NEW.Emprunteur = 'Refus' BEGIN "
+                           "SELECT RAISE(ABORT, 'refused'); END;"));
+
+    ASSERT_TRUE(db.StartTransaction()) << db.errorMessage().toStdString();
+    for (const char* title : {"One", "Two", "Three", "Four"}) {
+        cvxDBRecord rec = film();
+        rec.TitreVF = QLatin1String(title);
+        cvxDBBorrowerList list;
+        list.setValue(QStringLiteral("1"), loan(qstrcmp(title, "Two") == 0 ? "Refus" : "Marc", "2023-01-02",
+                                                "2023-01-10"));
+        (void)db.AddRecord(rec, &list);
+        EXPECT_EQ(db.errorCode() != 0, qstrcmp(title, "Two") == 0) << title;
+        EXPECT_EQ(rec.ID > 0, qstrcmp(title, "Two") != 0) << title;
+    }
+    ASSERT_TRUE(db.CommitTransaction()) << db.errorMessage().toStdString();
+    const QString perFilm = QStringLiteral(
+        "SELECT f.TitreVF, (SELECT count(*) FROM %1 a WHERE a.IDFilm = f.ID), (SELECT count(*) FROM %2 e WHERE "
+        "e.IDFilm = f.ID) FROM %3 f ORDER BY f.ID;");
+    const QList<QStringList> first{{QStringLiteral("One"), QStringLiteral("1"), QStringLiteral("2")},
+                                   {QStringLiteral("Three"), QStringLiteral("1"), QStringLiteral("2")},
+                                   {QStringLiteral("Four"), QStringLiteral("1"), QStringLiteral("2")}};
+    EXPECT_EQ(sql(perFilm.arg(table("affiches"), table("emprunteurs"), table("films"))), first);
+
+    // Another store: another file, or other tables of the same server base.
+    QString other = cvxDatabaseTest::newFilmDatabase(QStringLiteral("second.data"));
+    if (mariadb()) {
+        qint64 code = 99;
+        QString message;
+        cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(), cvxTest::MariaDb::user(),
+                                         cvxTest::MariaDb::password(), base, QStringLiteral("second_"), code,
+                                         message);
+        ASSERT_EQ(code, 0) << message.toStdString();
+        ASSERT_EQ(db.ConnectDatabase(QStringLiteral("MySQL"), {}, cvxTest::MariaDb::host(), cvxTest::MariaDb::port(),
+                                     base, cvxTest::MariaDb::user(), cvxTest::MariaDb::password(),
+                                     QStringLiteral("second_")),
+                  cvxDatabase::DBOk);
+    } else {
+        ASSERT_EQ(cvxDatabaseTest::connectFile(db, other), cvxDatabase::DBOk);
+    }
+    for (const bool inRun : {true, false}) {
+        if (inRun)
+            ASSERT_TRUE(db.StartTransaction());
+        cvxDBRecord rec = film();
+        rec.TitreVF = QLatin1String(inRun ? "Five" : "Six");
+        (void)db.AddRecord(rec);
+        EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+        if (inRun)
+            ASSERT_TRUE(db.CommitTransaction());
+    }
+    const QList<QStringList> second{{QStringLiteral("Five"), QStringLiteral("1"), QStringLiteral("1")},
+                                    {QStringLiteral("Six"), QStringLiteral("1"), QStringLiteral("1")}};
+    if (mariadb()) {
+        const cvxTest::MariaDb::Result rows =
+            cvxTest::MariaDb::sql(perFilm.arg(QStringLiteral("second_affiches"), QStringLiteral("second_emprunteurs"),
+                                              QStringLiteral("second_films")),
+                                  base);
+        EXPECT_EQ(rows.rows(), second);
+    } else {
+        std::swap(file, other);
+        EXPECT_EQ(sql(perFilm.arg(QStringLiteral("affiches"), QStringLiteral("emprunteurs"), QStringLiteral("films"))),
+                  second);
+        std::swap(file, other);
+    }
+    EXPECT_EQ(sql(perFilm.arg(table("affiches"), table("emprunteurs"), table("films"))), first);
+}
+
 CVX_FILM_STORE_ENGINES(Films);
