@@ -71,6 +71,15 @@ int FilmKeyIndex(const QString& key)
     return index.value(key, -1);
 }
 
+int FilmKeyIndex(QStringView key)
+{
+    const auto& keys = FilmKeys();
+    for (int i = 0; i < kFilmKeyCount; ++i)
+        if (keys[size_t(i)] == key)
+            return i;
+    return -1;
+}
+
 QString Film::column(int index) const
 {
     const auto i = static_cast<size_t>(index);
@@ -93,6 +102,16 @@ QString Film::value(const QString& key, const QString& defaultValue) const
     return hasColumn(i) ? column(i) : defaultValue;
 }
 
+void Film::insert(QStringView key, QStringView value)
+{
+    const int i = FilmKeyIndex(key);
+    if (i < 0) {
+        m_other.insert(key.toString(), value.toString());
+        return;
+    }
+    setColumn(i, value);
+}
+
 void Film::insert(const QString& key, const QString& value)
 {
     const int i = FilmKeyIndex(key);
@@ -100,6 +119,11 @@ void Film::insert(const QString& key, const QString& value)
         m_other.insert(key, value);
         return;
     }
+    setColumn(i, value);
+}
+
+void Film::setColumn(int i, QStringView value)
+{
     const QByteArray bytes = value.toUtf8();
     m_offset[static_cast<size_t>(i)] = static_cast<quint32>(m_text.size());
     m_length[static_cast<size_t>(i)] = static_cast<quint32>(bytes.size());
@@ -135,9 +159,19 @@ Thumb& Thumb::operator=(const QImage& picture)
     return *this;
 }
 
+Thumb Thumb::Pending(QSize size)
+{
+    Thumb thumb;
+    if (size.width() > 0 && size.height() > 0 && size.width() <= 0xFFFF && size.height() <= 0xFFFF) {
+        thumb.m_width = quint16(size.width());
+        thumb.m_height = quint16(size.height());
+    }
+    return thumb;
+}
+
 QImage Thumb::image() const
 {
-    if (isNull())
+    if (isNull() || isPending())
         return {};
     QImage picture(m_width, m_height, QImage::Format_RGB16);
     const qsizetype line = qsizetype(m_width) * 2;

@@ -16,7 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QStringDecoder>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -93,6 +93,29 @@ QImage readPicture(const QString& path)
     return reader.read();
 }
 
+// The format the first bytes show for the two formats posters come in; empty for another, left to
+// the readers' own probing. Naming it spares the probing of every image format.
+QByteArray formatOf(const QByteArray& head)
+{
+    if (head.startsWith("\xFF\xD8\xFF"))
+        return QByteArrayLiteral("jpeg");
+    if (head.startsWith("\x89PNG\r\n\x1A\n"))
+        return QByteArrayLiteral("png");
+    return {};
+}
+
+// A picture file's size as its header gives it, decoded by content; invalid for no picture.
+QSize pictureSize(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray format = formatOf(file.peek(8));
+    QImageReader reader(&file, format);
+    reader.setDecideFormatFromContent(format.isEmpty());
+    return reader.size();
+}
+
 // The price as the profile shows it, whichever decimal mark the file used.
 QString readPrice(QString text, const QString& separator)
 {
@@ -111,12 +134,21 @@ PosterFolder::PosterFolder(const QString& folder)
     m_exists = !folder.isEmpty() && dir.exists();
     if (!m_exists)
         return;
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    const auto exact = [](const QString& name) {
+        return name.endsWith(QLatin1String(".JPG")) || name.endsWith(QLatin1String(".PNG"));
+    };
+    // Listed unsorted: sorting 50,000 names costs more than the lookups.
     for (const QString& name : names) {
         const QString key = sideKey(name);
-        // The exact name the exporter writes wins over another case of it.
-        if (!m_names.contains(key) || name.endsWith(QLatin1String(".JPG")) || name.endsWith(QLatin1String(".PNG")))
+        const auto it = m_names.find(key);
+        // The exact name the exporter writes wins over another case of it; between other cases,
+        // the first in the folder's order by name.
+        if (it == m_names.end())
             m_names.insert(key, name);
+        else if (exact(name) ||
+                 (!exact(*it) && std::pair(name.compare(*it, Qt::CaseInsensitive), name.compare(*it)) < std::pair(0, 0)))
+            *it = name;
     }
 }
 
@@ -154,6 +186,16 @@ Thumb PosterFolder::ReadThumbnail(qint64 id) const
     return {};
 }
 
+Thumb PosterFolder::FindThumbnail(qint64 id) const
+{
+    for (const QString& file : Candidates(id)) {
+        Thumb thumb = Thumb::Pending(ThumbnailSize(pictureSize(file)));
+        if (!thumb.isNull())
+            return thumb;
+    }
+    return {};
+}
+
 Poster PosterFolder::ReadPoster(qint64 id) const
 {
     for (const QString& file : Candidates(id)) {
@@ -168,17 +210,21 @@ Poster ReadPosterFile(const QString& path)
 {
     Poster poster;
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return poster;
     QByteArray bytes = file.readAll();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
+    if (formatOf(bytes) == "jpeg") {
+        QImageReader header(&buffer, "jpeg");
+        if (header.size().isValid()) {
+            poster.jpeg = std::move(bytes);
+            return poster;
+        }
+        buffer.seek(0);
+    }
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
-    if (reader.format() == "jpeg" && reader.size().isValid()) {
-        poster.jpeg = std::move(bytes);
-        return poster;
-    }
     poster.picture = reader.read();
     return poster;
 }
@@ -306,7 +352,7 @@ Thumb Reader::posterByID(const QString& id)
     const QString folder = m_data.parameter(kPosterPath).toString();
     if (!m_posters)
         m_posters = std::make_unique<PosterFolder>(QDir::fromNativeSeparators(folder));
-    return m_posters->ReadThumbnail(id.toLongLong());
+    return m_posters->FindThumbnail(id.toLongLong());
 }
 
 // --- own CSV ------------------------------------------------------------------------------
@@ -489,8 +535,8 @@ namespace {
 
 // Read as a stream: the document of 50,000 films is never built. The records and their fields
 // are those a document of the file would hold: a node is an element, a comment, a processing
-// instruction, an entity reference or a run of text that is not all blank; a field's value is
-// its first node's value (an element's is null).
+// instruction, an entity reference, a CDATA section or a run of text that is not all blank; a
+// field's value is its first node's value (an element's is null).
 class ExchangeFile
 {
 public:
@@ -506,22 +552,21 @@ public:
         QFile file(QDir::fromNativeSeparators(path));
         if (path.isEmpty() || QFileInfo(file).isDir() || !file.open(QIODevice::ReadOnly))
             return false;
-        QString text;
-        {
-            const QByteArray bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError)
-                return false;
-            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            text = utf8(bytes);
-            if (utf8.hasError())
-                return false;
-        }
-        QXmlStreamReader xml(text);
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError || !bytes.isValidUtf8())
+            return false;
+        // The file is read as UTF-8 whatever its declaration says. Handed over as bytes, the
+        // reader would follow the declaration: a file that names another encoding goes as text.
+        QXmlStreamReader xml;
+        if (declaresOtherEncoding(bytes))
+            xml.addData(QString::fromUtf8(bytes));
+        else
+            xml.addData(bytes);
         xml.setNamespaceProcessing(false);
         int depth = 0;
         bool inRecord = false;
-        QString field;     // the field whose first node is awaited, null for none
-        int fieldDepth = 0;
+        QString field;      // the field whose first node is awaited
+        int fieldDepth = 0; // 0 when none is
         while (!xml.atEnd()) {
             const QXmlStreamReader::TokenType token = xml.readNext();
             const bool node = isNode(xml, token);
@@ -533,9 +578,9 @@ public:
                     (token == QXmlStreamReader::EntityReference && xml.name() == recordName))
                     records.append({children, Record()});
             }
-            if (node && !field.isNull() && depth == fieldDepth) {
-                records.last().second.insert(field, valueOf(xml, token));
-                field = QString();
+            if (node && fieldDepth != 0 && depth == fieldDepth) {
+                store(records.last().second, field, xml, token);
+                fieldDepth = 0;
             }
             if (token == QXmlStreamReader::StartElement) {
                 ++depth;
@@ -543,14 +588,13 @@ public:
                     records.append({children, Record()});
                     inRecord = true;
                 } else if (depth == 3 && inRecord) {
-                    field = xml.qualifiedName().toString();
+                    field.resize(0); // its room is kept for the next one
+                    field.append(xml.qualifiedName());
                     fieldDepth = depth;
                 }
             } else if (token == QXmlStreamReader::EndElement) {
-                if (depth == fieldDepth) {
-                    field = QString();
+                if (depth == fieldDepth)
                     fieldDepth = 0;
-                }
                 if (depth == 2)
                     inRecord = false;
                 --depth;
@@ -564,6 +608,19 @@ public:
     }
 
 private:
+    static bool declaresOtherEncoding(const QByteArray& bytes)
+    {
+        static const QRegularExpression declaration(
+            QStringLiteral(R"(^(?:\x{FEFF})?<\?xml[^>]*?encoding\s*=\s*["']([^"']*)["'][^>]*\?>)"));
+        const QString start = QString::fromUtf8(bytes.left(512));
+        const QRegularExpressionMatch m = declaration.match(start);
+        if (!m.hasMatch())
+            return false;
+        const QString name = m.captured(1);
+        return name.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0 &&
+               name.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) != 0;
+    }
+
     static bool isNode(const QXmlStreamReader& xml, QXmlStreamReader::TokenType token)
     {
         switch (token) {
@@ -573,6 +630,8 @@ private:
         case QXmlStreamReader::EntityReference:
             return true;
         case QXmlStreamReader::Characters: {
+            if (xml.isCDATA())
+                return true;
             const QStringView t = xml.text();
             return std::any_of(t.begin(), t.end(), [](QChar c) { return !c.isSpace(); });
         }
@@ -581,17 +640,27 @@ private:
         }
     }
 
-    static QString valueOf(const QXmlStreamReader& xml, QXmlStreamReader::TokenType token)
+    static QStringView valueOf(const QXmlStreamReader& xml, QXmlStreamReader::TokenType token)
     {
         switch (token) {
         case QXmlStreamReader::Characters:
         case QXmlStreamReader::Comment:
-            return xml.text().toString();
+            return xml.text();
         case QXmlStreamReader::ProcessingInstruction:
-            return xml.processingInstructionData().toString();
+            return xml.processingInstructionData();
         default:
             return {};
         }
+    }
+
+    static void store(Film& film, const QString& key, const QXmlStreamReader& xml, QXmlStreamReader::TokenType token)
+    {
+        film.insert(QStringView(key), valueOf(xml, token));
+    }
+
+    static void store(Loan& loan, const QString& key, const QXmlStreamReader& xml, QXmlStreamReader::TokenType token)
+    {
+        loan.insert(key, valueOf(xml, token).toString());
     }
 };
 

@@ -34,6 +34,8 @@ public:
     [[nodiscard]] QImage Read(qint64 id) const;
     // The thumbnail of the poster Read() gives, made without decoding it whole.
     [[nodiscard]] Thumb ReadThumbnail(qint64 id) const;
+    // The same thumbnail pending: the poster's header was read, its pixels were not.
+    [[nodiscard]] Thumb FindThumbnail(qint64 id) const;
     // The poster Read() gives, as the write-out stores it.
     [[nodiscard]] Poster ReadPoster(qint64 id) const;
 
