@@ -718,7 +718,21 @@ void Reader::XMLImport()
     const qint64 n = filmsFile.children;
     qint64 i = 0;
     m_data.FilmsImport.reserve(films.size());
-    for (auto& [position, film] : films) {
+    // The posters of the next films are looked up together, a batch at a time.
+    constexpr qsizetype kBatch = 1024;
+    std::vector<Thumb> thumbs;
+    if (posters && !m_posters)
+        m_posters = std::make_unique<PosterFolder>(QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()));
+    for (qsizetype k = 0; k < films.size(); ++k) {
+        if (posters && k % kBatch == 0) {
+            const auto& batch = std::as_const(films);
+            thumbs = ParallelMap<Thumb>(std::min(kBatch, films.size() - k), [&](qsizetype j) {
+                const Film& f = batch.at(k + j).second;
+                return f.contains(QStringLiteral("ID")) ? m_posters->FindThumbnail(f.value(QStringLiteral("ID")).toLongLong())
+                                                        : Thumb();
+            });
+        }
+        auto& [position, film] = films[k];
         for (; i + 1 < position; ++i)
             if (cancelled())
                 return;
@@ -726,7 +740,7 @@ void Reader::XMLImport()
         m_report.SetProgression(
             i, n, Commun::LibelleDynamique(lsImporter::kLectureDesFilms(), QString::number(i), QString::number(n)));
         if (posters && film.contains(QStringLiteral("ID"))) {
-            film.Affiche = posterByID(film.value(QStringLiteral("ID")));
+            film.Affiche = std::move(thumbs[size_t(k % kBatch)]);
             if (!film.Affiche.isNull())
                 ++m_data.PosterCount;
         }

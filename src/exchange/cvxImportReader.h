@@ -6,6 +6,11 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 class CSVParser;
 
 namespace cvxImport {
@@ -50,6 +55,30 @@ private:
 
 // One poster lookup, for a caller that needs a single one.
 [[nodiscard]] QImage ReadPosterID(const QString& folder, qint64 id);
+
+// f(i) for every i below n, worked out on a few threads; the results by index. For work on
+// files, whose waits then overlap.
+template<class T, class F>
+[[nodiscard]] std::vector<T> ParallelMap(qsizetype n, const F& f)
+{
+    std::vector<T> results(static_cast<size_t>(std::max<qsizetype>(n, 0)));
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1U, 4U);
+    if (n < 16 || threads == 1) {
+        for (qsizetype i = 0; i < n; ++i)
+            results[static_cast<size_t>(i)] = f(i);
+        return results;
+    }
+    std::atomic<qsizetype> next{0};
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            for (qsizetype i; (i = next++) < n;)
+                results[static_cast<size_t>(i)] = f(i);
+        });
+    for (std::thread& t : pool)
+        t.join();
+    return results;
+}
 
 // The side files of the media files of one folder, found by base name whatever the case of their
 // extension.

@@ -185,7 +185,7 @@ void Writer::FillRecord(cvxDBRecord& record, const Film& film) const
     set("Note", note > 0 && note <= 10 ? NumberText(note) : m_settings.note);
 }
 
-Poster Writer::FullPoster(const Film& film)
+Poster Writer::FullPoster(const Film& film) const
 {
     // The thumbnail only tells that the reader found a poster; the one stored is read again whole.
     if (film.Affiche.isNull())
@@ -194,9 +194,6 @@ Poster Writer::FullPoster(const Film& film)
         return readPoster(film.ScanDiskCoverPath);
     if (!film.AMCCoverPath.isEmpty())
         return readPoster(film.AMCCoverPath);
-    if (!m_posters)
-        m_posters =
-            std::make_unique<PosterFolder>(QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()));
     return m_posters->ReadPoster(static_cast<qint64>(LeadingNumber(film.value(QStringLiteral("ID")))));
 }
 
@@ -244,7 +241,17 @@ void Writer::ImportDatabase()
         batch = false;
     };
 
+    m_posters = std::make_unique<PosterFolder>(QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()));
+    // The posters of the next few films are read together while the films before them are
+    // stored: few enough that large posters don't fill the memory.
+    constexpr qint64 kBatch = 64;
+    std::vector<Poster> ahead;
     for (qint64 i = 0; i < n; ++i) {
+        if (i % kBatch == 0)
+            ahead = ParallelMap<Poster>(std::min(kBatch, n - i), [this, i](qsizetype j) {
+                const Film& f = m_data.FilmsImport.at(i + j);
+                return f.Importer ? FullPoster(f) : Poster();
+            });
         if (m_report.Cancelled()) {
             commit();
             m_report.AddMessage(lsRechercheInternet::kTraitementInterrompu(), IconError);
@@ -261,7 +268,7 @@ void Writer::ImportDatabase()
             film.contains(QStringLiteral("TitreVF")) ? film.value(QStringLiteral("TitreVF")) : kSansTitre, IconNone);
         record.Clear();
         FillRecord(record, film);
-        Poster poster = FullPoster(film);
+        Poster poster = std::move(ahead[size_t(i % kBatch)]);
         // Without a transaction of ours the poster can't join the film's own: it is encoded anew.
         if (!batch && !poster.jpeg.isEmpty())
             poster.picture = QImage::fromData(std::exchange(poster.jpeg, {}));

@@ -34,7 +34,7 @@ public:
 private:
     // The record's fields from the entry, with the defaults and bounds of the write-out.
     void FillRecord(cvxDBRecord& record, const Film& film) const;
-    [[nodiscard]] Poster FullPoster(const Film& film);
+    [[nodiscard]] Poster FullPoster(const Film& film) const;
     void PostEnd();
 
     const Data& m_data;

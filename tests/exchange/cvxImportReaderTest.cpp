@@ -503,11 +503,13 @@ TEST(PosterFolder, ThumbnailsFitWithTheirColours)
         {3, 45, 45, "PNG", Qt::green, {45, 45}},   {4, 30, 40, "PNG", Qt::red, {33, 45}},
         {5, 1000, 10, "JPG", Qt::red, {}},         {6, 0, 0, nullptr, Qt::white, {30, 45}},
     };
-    for (const auto& c : cases)
-        if (c.format)
+    for (const auto& c : cases) {
+        if (c.format) {
             ASSERT_TRUE(picture(c.fill, c.w, c.h)
                             .save(folder + QStringLiteral("Cinovaxel_%1.%2").arg(c.id, 5, 10, QChar('0')).arg(c.format),
                                   c.format));
+        }
+    }
     const cvxImport::PosterFolder posters(folder);
     for (const auto& c : cases) {
         const cvxImport::Thumb pending = posters.FindThumbnail(c.id);
