@@ -20,6 +20,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <future>
 
 namespace cvxImport {
 
@@ -670,6 +671,15 @@ void Reader::XMLImport()
 {
     const QString moviePath = m_data.parameter(kMoviePath).toString();
     const QString movieName = QFileInfo(QDir::fromNativeSeparators(moviePath)).fileName();
+    // The loans file is read beside the films file; it is used only once the films are.
+    ExchangeFile loansFile;
+    QList<std::pair<qint64, Loan>> loans;
+    const bool withLoans = m_data.hasParameter(kBorrowingPath);
+    const QString loansPath = m_data.parameter(kBorrowingPath).toString();
+    std::future<bool> loansReading =
+        std::async(withLoans ? std::launch::async : std::launch::deferred,
+                   [&loansFile, &loans, &loansPath] { return loansFile.read(loansPath, u"Emprunt", loans); });
+
     ExchangeFile filmsFile;
     QList<std::pair<qint64, Film>> films;
     if (!filmsFile.read(moviePath, u"Film", films)) {
@@ -686,12 +696,9 @@ void Reader::XMLImport()
         return;
     }
 
-    ExchangeFile loansFile;
-    QList<std::pair<qint64, Loan>> loans;
     bool loansRead = false;
-    if (m_data.hasParameter(kBorrowingPath)) {
-        const QString loansPath = m_data.parameter(kBorrowingPath).toString();
-        loansRead = loansFile.read(loansPath, u"Emprunt", loans);
+    if (withLoans) {
+        loansRead = loansReading.get();
         if (!loansRead) {
             m_report.AddMessage(Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
                                                          QFileInfo(QDir::fromNativeSeparators(loansPath)).fileName()),
