@@ -6,6 +6,7 @@
 #include "cvxImportWriter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -223,6 +224,39 @@ void BM_ImportXml50k(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ImportXml50k)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The two halves of the import apart: the read with its thumbnails, then the write-out alone.
+void BM_ImportXml50kHalves(benchmark::State& state)
+{
+    const Exported& e = exported();
+    if (!e.ok) {
+        state.SkipWithError("export failed");
+        return;
+    }
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        cvxImport::ProfileSettings settings;
+        settings.type = QStringLiteral("RealSQL");
+        settings.fileName = freshProfile(dir, QStringLiteral("imported.data"));
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        cvxImport::Data data;
+        data.EmpruntsImport.emplace();
+        data.ImportParameters = QVariantHash{{cvxImport::kMoviePath, e.films},
+                                             {cvxImport::kBorrowingPath, e.loans},
+                                             {cvxImport::kPosterPath, e.posters},
+                                             {cvxImport::kForceFilmVu, false}};
+        NoReport report;
+        cvxImport::Reader(data, report, settings).ThreadAction(cvxImport::XMLSource);
+        state.counters["read_s"] = double(clock.restart()) / 1000;
+        cvxImport::Writer writer(data, report, settings);
+        writer.ImportDatabase();
+        state.counters["write_s"] = double(clock.elapsed()) / 1000;
+    }
+}
+BENCHMARK(BM_ImportXml50kHalves)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same films, poster bytes and loans in one transaction with prepared statements, the rows
 // read into memory beforehand (not timed).

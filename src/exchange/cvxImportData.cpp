@@ -1,5 +1,6 @@
 #include "cvxImportData.h"
 
+#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -70,6 +71,15 @@ int FilmKeyIndex(const QString& key)
     return index.value(key, -1);
 }
 
+int FilmKeyIndex(QStringView key)
+{
+    const auto& keys = FilmKeys();
+    for (int i = 0; i < kFilmKeyCount; ++i)
+        if (keys[size_t(i)] == key)
+            return i;
+    return -1;
+}
+
 QString Film::column(int index) const
 {
     const auto i = static_cast<size_t>(index);
@@ -92,6 +102,16 @@ QString Film::value(const QString& key, const QString& defaultValue) const
     return hasColumn(i) ? column(i) : defaultValue;
 }
 
+void Film::insert(QStringView key, QStringView value)
+{
+    const int i = FilmKeyIndex(key);
+    if (i < 0) {
+        m_other.insert(key.toString(), value.toString());
+        return;
+    }
+    setColumn(i, value);
+}
+
 void Film::insert(const QString& key, const QString& value)
 {
     const int i = FilmKeyIndex(key);
@@ -99,6 +119,11 @@ void Film::insert(const QString& key, const QString& value)
         m_other.insert(key, value);
         return;
     }
+    setColumn(i, value);
+}
+
+void Film::setColumn(int i, QStringView value)
+{
     const QByteArray bytes = value.toUtf8();
     m_offset[static_cast<size_t>(i)] = static_cast<quint32>(m_text.size());
     m_length[static_cast<size_t>(i)] = static_cast<quint32>(bytes.size());
@@ -134,9 +159,19 @@ Thumb& Thumb::operator=(const QImage& picture)
     return *this;
 }
 
+Thumb Thumb::Pending(QSize size)
+{
+    Thumb thumb;
+    if (size.width() > 0 && size.height() > 0 && size.width() <= 0xFFFF && size.height() <= 0xFFFF) {
+        thumb.m_width = quint16(size.width());
+        thumb.m_height = quint16(size.height());
+    }
+    return thumb;
+}
+
 QImage Thumb::image() const
 {
-    if (isNull())
+    if (isNull() || isPending())
         return {};
     QImage picture(m_width, m_height, QImage::Format_RGB16);
     const qsizetype line = qsizetype(m_width) * 2;
@@ -209,23 +244,31 @@ QString Decode(const QByteArray& bytes, const QString& encoding)
     return QString::fromLatin1(bytes);
 }
 
-Thumb Thumbnail(const QImage& picture)
+QSize ThumbnailSize(QSize picture)
 {
-    if (picture.isNull())
+    if (picture.width() <= 0 || picture.height() <= 0)
         return {};
-    // The scaling of Commun::ModifierEchelleImage, without setting the source's resolution: that
-    // would copy a picture the caller still shares, a whole poster for each thumbnail.
+    // The scaling of Commun::ModifierEchelleImage.
     const double factor = std::max(picture.width() / 45.0, picture.height() / 45.0);
     const double width = std::trunc(picture.width() / factor);
     const double height = std::trunc(picture.height() / factor);
     if (width < 1 || height < 1)
         return {};
-    // The pixels kept are allocated first, before the working copies: freed after them, those
-    // would leave a hole in the heap under every thumbnail.
-    Thumb thumb;
-    const qsizetype line = qsizetype(width) * 2;
-    thumb.m_pixels.reserve(line * qsizetype(height));
-    QImage scaled(int(width), int(height), QImage::Format_RGB32);
+    return {int(width), int(height)};
+}
+
+Thumb Thumbnail(const QImage& picture)
+{
+    if (picture.isNull())
+        return {};
+    // Not through Commun::ModifierEchelleImage: setting the source's resolution would copy a
+    // picture the caller still shares, a whole poster for each thumbnail.
+    const QSize size = ThumbnailSize(picture.size());
+    if (size.isEmpty())
+        return {};
+    if (picture.size() == size)
+        return ThumbnailAsIs(picture);
+    QImage scaled(size, QImage::Format_RGB32);
     if (scaled.isNull())
         return {};
     scaled.fill(Qt::white);
@@ -234,12 +277,55 @@ Thumb Thumbnail(const QImage& picture)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(scaled.rect(), picture);
     }
-    const QImage converted = scaled.convertToFormat(QImage::Format_RGB16);
+    return ThumbnailAsIs(scaled);
+}
+
+Thumb ThumbnailAsIs(const QImage& picture)
+{
+    if (picture.isNull() || picture.width() > 0xFFFF || picture.height() > 0xFFFF)
+        return {};
+    // The pixels kept are allocated first, before the working copies: freed after them, those
+    // would leave a hole in the heap under every thumbnail.
+    Thumb thumb;
+    const qsizetype line = qsizetype(picture.width()) * 2;
+    thumb.m_pixels.reserve(line * qsizetype(picture.height()));
+    QImage opaque;
+    if (picture.hasAlphaChannel()) {
+        // Transparent parts show white, as on the page.
+        opaque = QImage(picture.size(), QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        QPainter painter(&opaque);
+        painter.drawImage(0, 0, picture);
+    } else {
+        opaque = picture;
+    }
+    const QImage converted =
+        opaque.format() == QImage::Format_RGB16 ? opaque : opaque.convertToFormat(QImage::Format_RGB16);
     for (int y = 0; y < converted.height(); ++y)
         thumb.m_pixels.append(reinterpret_cast<const char*>(converted.constScanLine(y)), line);
-    thumb.m_width = quint16(width);
-    thumb.m_height = quint16(height);
+    thumb.m_width = quint16(picture.width());
+    thumb.m_height = quint16(picture.height());
     return thumb;
+}
+
+Thumb ThumbnailOfFile(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QSize full = reader.size();
+    if (!full.isValid())
+        return Thumbnail(reader.read());
+    const QSize size = ThumbnailSize(full);
+    if (size.isEmpty())
+        return {};
+    // JPEG decodes at a fraction of its size for a fraction of the work.
+    reader.setScaledSize(size);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        return {};
+    if (picture.size() != size)
+        picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return ThumbnailAsIs(picture);
 }
 
 } // namespace cvxImport

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -33,6 +34,7 @@ inline constexpr int kFilmKeyCount = 37;
 [[nodiscard]] const std::array<QString, kFilmKeyCount>& FilmKeys();
 // Index of a key in FilmKeys(), -1 for another name.
 [[nodiscard]] int FilmKeyIndex(const QString& key);
+[[nodiscard]] int FilmKeyIndex(QStringView key);
 
 // The keys of the source settings.
 inline const QString kMoviePath = QStringLiteral("MoviePath");
@@ -79,14 +81,19 @@ public:
     Thumb(const QImage& picture) { *this = picture; }
     Thumb& operator=(const QImage& picture);
 
+    // A picture found whose pixels are made only when it is shown (PosterFolder::ReadThumbnail):
+    // 50,000 films read for a write-out decode none.
+    [[nodiscard]] static Thumb Pending(QSize size);
+    [[nodiscard]] bool isPending() const { return m_width != 0 && m_pixels.isEmpty(); }
+
     [[nodiscard]] bool isNull() const { return m_width == 0; }
     [[nodiscard]] int width() const { return m_width; }
     [[nodiscard]] int height() const { return m_height; }
-    // The picture to show; a null image for none.
+    // The picture to show; a null image for none, and while it is pending.
     [[nodiscard]] QImage image() const;
 
 private:
-    friend Thumb Thumbnail(const QImage& picture);
+    friend Thumb ThumbnailAsIs(const QImage& picture);
     QByteArray m_pixels; // lines of width x 2 bytes, one after the other
     quint16 m_width = 0;
     quint16 m_height = 0;
@@ -105,6 +112,7 @@ public:
     [[nodiscard]] bool contains(const QString& key) const;
     [[nodiscard]] QString value(const QString& key, const QString& defaultValue = {}) const;
     void insert(const QString& key, const QString& value);
+    void insert(QStringView key, QStringView value);
     void remove(const QString& key);
     [[nodiscard]] bool hasColumn(int index) const { return m_length[static_cast<size_t>(index)] != kAbsent; }
     [[nodiscard]] QString column(int index) const;
@@ -112,6 +120,8 @@ public:
     [[nodiscard]] const QHash<QString, QString>& otherKeys() const { return m_other; }
 
 private:
+    void setColumn(int index, QStringView value);
+
     static constexpr quint32 kAbsent = 0xFFFFFFFF;
     // Where each column's bytes start in the buffer, and how many there are; a value replaced is
     // appended anew.
@@ -169,5 +179,12 @@ struct Data
 
 // A thumbnail that fits 45 x 45 pixels, null for a null picture.
 [[nodiscard]] Thumb Thumbnail(const QImage& picture);
+// The size of the thumbnail of a picture of that size; empty when it would have no pixel.
+[[nodiscard]] QSize ThumbnailSize(QSize picture);
+// The thumbnail of a picture already decoded at its ThumbnailSize(), taken as it is.
+[[nodiscard]] Thumb ThumbnailAsIs(const QImage& picture);
+// The thumbnail of a picture file, decoded by content straight at its thumbnail size when the
+// format allows it; null when the file is no picture.
+[[nodiscard]] Thumb ThumbnailOfFile(const QString& path);
 
 } // namespace cvxImport

@@ -11,14 +11,16 @@
 #include "lsImporter.h"
 #include "lsRechercheInternet.h"
 
+#include <QBuffer>
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QStringDecoder>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
 
-#include <functional>
+#include <algorithm>
+#include <future>
 
 namespace cvxImport {
 
@@ -92,6 +94,29 @@ QImage readPicture(const QString& path)
     return reader.read();
 }
 
+// The format the first bytes show for the two formats posters come in; empty for another, left to
+// the readers' own probing. Naming it spares the probing of every image format.
+QByteArray formatOf(const QByteArray& head)
+{
+    if (head.startsWith("\xFF\xD8\xFF"))
+        return QByteArrayLiteral("jpeg");
+    if (head.startsWith("\x89PNG\r\n\x1A\n"))
+        return QByteArrayLiteral("png");
+    return {};
+}
+
+// A picture file's size as its header gives it, decoded by content; invalid for no picture.
+QSize pictureSize(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray format = formatOf(file.peek(8));
+    QImageReader reader(&file, format);
+    reader.setDecideFormatFromContent(format.isEmpty());
+    return reader.size();
+}
+
 // The price as the profile shows it, whichever decimal mark the file used.
 QString readPrice(QString text, const QString& separator)
 {
@@ -110,29 +135,99 @@ PosterFolder::PosterFolder(const QString& folder)
     m_exists = !folder.isEmpty() && dir.exists();
     if (!m_exists)
         return;
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    const auto exact = [](const QString& name) {
+        return name.endsWith(QLatin1String(".JPG")) || name.endsWith(QLatin1String(".PNG"));
+    };
+    // Listed unsorted: sorting 50,000 names costs more than the lookups.
     for (const QString& name : names) {
         const QString key = sideKey(name);
-        // The exact name the exporter writes wins over another case of it.
-        if (!m_names.contains(key) || name.endsWith(QLatin1String(".JPG")) || name.endsWith(QLatin1String(".PNG")))
+        const auto it = m_names.find(key);
+        // The exact name the exporter writes wins over another case of it; between other cases,
+        // the first in the folder's order by name.
+        if (it == m_names.end())
             m_names.insert(key, name);
+        else if (exact(name) ||
+                 (!exact(*it) && std::pair(name.compare(*it, Qt::CaseInsensitive), name.compare(*it)) < std::pair(0, 0)))
+            *it = name;
     }
+}
+
+QStringList PosterFolder::Candidates(qint64 id) const
+{
+    QStringList files;
+    if (!m_exists)
+        return files;
+    const QString base = QStringLiteral("Cinovaxel_") + QStringLiteral("%1").arg(id, 5, 10, QLatin1Char('0'));
+    for (const char* extension : {".jpg", ".png"}) {
+        const QString name = m_names.value(base + QLatin1String(extension));
+        if (!name.isEmpty())
+            files << QDir(m_folder).filePath(name);
+    }
+    return files;
 }
 
 QImage PosterFolder::Read(qint64 id) const
 {
-    if (!m_exists)
-        return {};
-    const QString base = QStringLiteral("Cinovaxel_") + QStringLiteral("%1").arg(id, 5, 10, QLatin1Char('0'));
-    for (const char* extension : {".jpg", ".png"}) {
-        const QString name = m_names.value(base + QLatin1String(extension));
-        if (name.isEmpty())
-            continue;
-        QImage picture = readPicture(QDir(m_folder).filePath(name));
+    for (const QString& file : Candidates(id)) {
+        QImage picture = readPicture(file);
         if (!picture.isNull())
             return picture;
     }
     return {};
+}
+
+Thumb PosterFolder::ReadThumbnail(qint64 id) const
+{
+    for (const QString& file : Candidates(id)) {
+        Thumb thumb = ThumbnailOfFile(file);
+        if (!thumb.isNull())
+            return thumb;
+    }
+    return {};
+}
+
+Thumb PosterFolder::FindThumbnail(qint64 id) const
+{
+    for (const QString& file : Candidates(id)) {
+        Thumb thumb = Thumb::Pending(ThumbnailSize(pictureSize(file)));
+        if (!thumb.isNull())
+            return thumb;
+    }
+    return {};
+}
+
+Poster PosterFolder::ReadPoster(qint64 id) const
+{
+    for (const QString& file : Candidates(id)) {
+        Poster poster = ReadPosterFile(file);
+        if (!poster.isNull())
+            return poster;
+    }
+    return {};
+}
+
+Poster ReadPosterFile(const QString& path)
+{
+    Poster poster;
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return poster;
+    QByteArray bytes = file.readAll();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (formatOf(bytes) == "jpeg") {
+        QImageReader header(&buffer, "jpeg");
+        if (header.size().isValid()) {
+            poster.jpeg = std::move(bytes);
+            return poster;
+        }
+        buffer.seek(0);
+    }
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    poster.picture = reader.read();
+    return poster;
 }
 
 QImage ReadPosterID(const QString& folder, qint64 id)
@@ -258,7 +353,7 @@ Thumb Reader::posterByID(const QString& id)
     const QString folder = m_data.parameter(kPosterPath).toString();
     if (!m_posters)
         m_posters = std::make_unique<PosterFolder>(QDir::fromNativeSeparators(folder));
-    return Thumbnail(m_posters->Read(id.toLongLong()));
+    return m_posters->FindThumbnail(id.toLongLong());
 }
 
 // --- own CSV ------------------------------------------------------------------------------
@@ -413,13 +508,13 @@ void Reader::CSVParserAMC_newLine(CSVParser& parser, qint64 line, const QList<QB
             const QString folder = QFileInfo(csvFolder).canonicalFilePath();
             if (canonical.isEmpty() || folder.isEmpty() || !canonical.startsWith(folder + QLatin1Char('/')))
                 continue;
-            QImage picture = readPicture(canonical);
-            if (picture.isNull())
+            Thumb thumb = ThumbnailOfFile(canonical);
+            if (thumb.isNull())
                 continue;
             if (!m_data.ImportParameters)
                 m_data.ImportParameters.emplace();
             m_data.ImportParameters->insert(kPosterPath, kPosterPathAMC);
-            film.Affiche = Thumbnail(picture);
+            film.Affiche = std::move(thumb);
             film.AMCCoverPath = QDir::toNativeSeparators(canonical);
         }
     }
@@ -439,33 +534,136 @@ void Reader::CSVParserAMC_newLine(CSVParser& parser, qint64 line, const QList<QB
 
 namespace {
 
-// The document of an exchange file, or a null document when it can't be read as UTF-8 XML.
-QDomDocument readExchangeFile(const QString& path)
+// Read as a stream: the document of 50,000 films is never built. The records and their fields
+// are those a document of the file would hold: a node is an element, a comment, a processing
+// instruction, an entity reference, a CDATA section or a run of text that is not all blank; a
+// field's value is its first node's value (an element's is null).
+class ExchangeFile
 {
-    QFile file(QDir::fromNativeSeparators(path));
-    if (path.isEmpty() || QFileInfo(file).isDir() || !file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {};
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
-    if (utf8.hasError())
-        return {};
-    QDomDocument doc;
-    if (!doc.setContent(text) || doc.documentElement().isNull())
-        return {};
-    return doc;
-}
+public:
+    // Every child node of the root, whether a record or not; 1 is the first.
+    qint64 children = 0;
 
-void copyFields(const QDomNode& element, const std::function<void(const QString&, const QString&)>& store)
-{
-    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        const QDomNode first = child.firstChild();
-        if (!first.isNull())
-            store(child.nodeName(), first.nodeValue());
+    // False when the file can't be read as well-formed UTF-8 XML; nothing was handed out then.
+    template<class Record>
+    [[nodiscard]] bool read(const QString& path, QStringView recordName, QList<std::pair<qint64, Record>>& records)
+    {
+        children = 0;
+        records.clear();
+        QFile file(QDir::fromNativeSeparators(path));
+        if (path.isEmpty() || QFileInfo(file).isDir() || !file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError || !bytes.isValidUtf8())
+            return false;
+        // The file is read as UTF-8 whatever its declaration says. Handed over as bytes, the
+        // reader would follow the declaration: a file that names another encoding goes as text.
+        QXmlStreamReader xml;
+        if (declaresOtherEncoding(bytes))
+            xml.addData(QString::fromUtf8(bytes));
+        else
+            xml.addData(bytes);
+        xml.setNamespaceProcessing(false);
+        int depth = 0;
+        bool inRecord = false;
+        QString field;      // the field whose first node is awaited
+        int fieldDepth = 0; // 0 when none is
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            const bool node = isNode(xml, token);
+            if (node && depth == 1) {
+                ++children;
+                // A node other than an element is named after its target or entity.
+                if ((token == QXmlStreamReader::ProcessingInstruction &&
+                     xml.processingInstructionTarget() == recordName) ||
+                    (token == QXmlStreamReader::EntityReference && xml.name() == recordName))
+                    records.append({children, Record()});
+            }
+            if (node && fieldDepth != 0 && depth == fieldDepth) {
+                store(records.last().second, field, xml, token);
+                fieldDepth = 0;
+            }
+            if (token == QXmlStreamReader::StartElement) {
+                ++depth;
+                if (depth == 2 && xml.qualifiedName() == recordName) {
+                    records.append({children, Record()});
+                    inRecord = true;
+                } else if (depth == 3 && inRecord) {
+                    field.resize(0); // its room is kept for the next one
+                    field.append(xml.qualifiedName());
+                    fieldDepth = depth;
+                }
+            } else if (token == QXmlStreamReader::EndElement) {
+                if (depth == fieldDepth)
+                    fieldDepth = 0;
+                if (depth == 2)
+                    inRecord = false;
+                --depth;
+            }
+        }
+        if (xml.hasError()) {
+            records.clear();
+            return false;
+        }
+        return true;
     }
-}
+
+private:
+    static bool declaresOtherEncoding(const QByteArray& bytes)
+    {
+        static const QRegularExpression declaration(
+            QStringLiteral(R"(^(?:\x{FEFF})?<\?xml[^>]*?encoding\s*=\s*["']([^"']*)["'][^>]*\?>)"));
+        const QString start = QString::fromUtf8(bytes.left(512));
+        const QRegularExpressionMatch m = declaration.match(start);
+        if (!m.hasMatch())
+            return false;
+        const QString name = m.captured(1);
+        return name.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0 &&
+               name.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) != 0;
+    }
+
+    static bool isNode(const QXmlStreamReader& xml, QXmlStreamReader::TokenType token)
+    {
+        switch (token) {
+        case QXmlStreamReader::StartElement:
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::EntityReference:
+            return true;
+        case QXmlStreamReader::Characters: {
+            if (xml.isCDATA())
+                return true;
+            const QStringView t = xml.text();
+            return std::any_of(t.begin(), t.end(), [](QChar c) { return !c.isSpace(); });
+        }
+        default:
+            return false;
+        }
+    }
+
+    static QStringView valueOf(const QXmlStreamReader& xml, QXmlStreamReader::TokenType token)
+    {
+        switch (token) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::Comment:
+            return xml.text();
+        case QXmlStreamReader::ProcessingInstruction:
+            return xml.processingInstructionData();
+        default:
+            return {};
+        }
+    }
+
+    static void store(Film& film, const QString& key, const QXmlStreamReader& xml, QXmlStreamReader::TokenType token)
+    {
+        film.insert(QStringView(key), valueOf(xml, token));
+    }
+
+    static void store(Loan& loan, const QString& key, const QXmlStreamReader& xml, QXmlStreamReader::TokenType token)
+    {
+        loan.insert(key, valueOf(xml, token).toString());
+    }
+};
 
 } // namespace
 
@@ -473,27 +671,35 @@ void Reader::XMLImport()
 {
     const QString moviePath = m_data.parameter(kMoviePath).toString();
     const QString movieName = QFileInfo(QDir::fromNativeSeparators(moviePath)).fileName();
-    const QDomDocument films = readExchangeFile(moviePath);
-    if (films.isNull()) {
+    // The loans file is read beside the films file; it is used only once the films are.
+    ExchangeFile loansFile;
+    QList<std::pair<qint64, Loan>> loans;
+    const bool withLoans = m_data.hasParameter(kBorrowingPath);
+    const QString loansPath = m_data.parameter(kBorrowingPath).toString();
+    std::future<bool> loansReading =
+        std::async(withLoans ? std::launch::async : std::launch::deferred,
+                   [&loansFile, &loans, &loansPath] { return loansFile.read(loansPath, u"Emprunt", loans); });
+
+    ExchangeFile filmsFile;
+    QList<std::pair<qint64, Film>> films;
+    if (!filmsFile.read(moviePath, u"Film", films)) {
         m_report.AddMessage(Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), movieName),
                             IconAlert);
         m_report.AddMessage(lsImporter::kFichierFilmIncorrect(), IconError);
         m_data.PreProcessError = true;
         return;
     }
-    const QDomElement filmsRoot = films.documentElement();
-    if (!filmsRoot.hasChildNodes()) {
+    if (filmsFile.children == 0) {
         m_report.AddMessage(lsImporter::kVerifierFichierCinovaxelCorrect(), IconAlert);
         m_report.AddMessage(lsImporter::kAucunFilmAImporter(), IconAlert);
         m_data.PreProcessError = true;
         return;
     }
 
-    QDomDocument loans;
-    if (m_data.hasParameter(kBorrowingPath)) {
-        const QString loansPath = m_data.parameter(kBorrowingPath).toString();
-        loans = readExchangeFile(loansPath);
-        if (loans.isNull()) {
+    bool loansRead = false;
+    if (withLoans) {
+        loansRead = loansReading.get();
+        if (!loansRead) {
             m_report.AddMessage(Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
                                                          QFileInfo(QDir::fromNativeSeparators(loansPath)).fileName()),
                                 IconAlert);
@@ -506,62 +712,83 @@ void Reader::XMLImport()
     m_data.PosterCount = 0;
     const bool posters = m_data.hasParameter(kPosterPath);
     const bool forceSeen = m_data.parameter(kForceFilmVu).toBool();
+    const auto cancelled = [this] {
+        if (!m_report.Cancelled())
+            return false;
+        m_report.AddMessage(lsRechercheInternet::kTraitementInterrompu(), IconError);
+        m_data.PreProcessError = true;
+        return true;
+    };
 
-    const QDomNodeList filmNodes = filmsRoot.childNodes();
-    const qint64 n = filmNodes.size();
-    for (qint64 i = 1; i <= n; ++i) {
-        const QDomNode child = filmNodes.at(static_cast<int>(i - 1));
-        if (child.nodeName() == QLatin1String("Film")) {
-            Film film;
-            m_report.SetProgression(
-                i, n, Commun::LibelleDynamique(lsImporter::kLectureDesFilms(), QString::number(i), QString::number(n)));
-            copyFields(child, [&film](const QString& k, const QString& v) { film.insert(k, v); });
-            if (posters && film.contains(QStringLiteral("ID"))) {
-                film.Affiche = posterByID(film.value(QStringLiteral("ID")));
-                if (!film.Affiche.isNull())
-                    ++m_data.PosterCount;
-            }
-            if (forceSeen)
-                film.insert(QStringLiteral("FilmVu"), QStringLiteral("OUI"));
-            m_data.FilmsImport.append(std::move(film));
-            ++m_data.MovieCount;
+    // The other children of the root are passed over as the films' positions show them; a cancel
+    // is still seen after each of them.
+    const qint64 n = filmsFile.children;
+    qint64 i = 0;
+    m_data.FilmsImport.reserve(films.size());
+    // The posters of the next films are looked up together, a batch at a time.
+    constexpr qsizetype kBatch = 1024;
+    std::vector<Thumb> thumbs;
+    if (posters && !m_posters)
+        m_posters = std::make_unique<PosterFolder>(QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()));
+    for (qsizetype k = 0; k < films.size(); ++k) {
+        if (posters && k % kBatch == 0) {
+            const auto& batch = std::as_const(films);
+            thumbs = ParallelMap<Thumb>(std::min(kBatch, films.size() - k), [&](qsizetype j) {
+                const Film& f = batch.at(k + j).second;
+                return f.contains(QStringLiteral("ID")) ? m_posters->FindThumbnail(f.value(QStringLiteral("ID")).toLongLong())
+                                                        : Thumb();
+            });
         }
-        if (m_report.Cancelled()) {
-            m_report.AddMessage(lsRechercheInternet::kTraitementInterrompu(), IconError);
-            m_data.PreProcessError = true;
+        auto& [position, film] = films[k];
+        for (; i + 1 < position; ++i)
+            if (cancelled())
+                return;
+        i = position;
+        m_report.SetProgression(
+            i, n, Commun::LibelleDynamique(lsImporter::kLectureDesFilms(), QString::number(i), QString::number(n)));
+        if (posters && film.contains(QStringLiteral("ID"))) {
+            film.Affiche = std::move(thumbs[size_t(k % kBatch)]);
+            if (!film.Affiche.isNull())
+                ++m_data.PosterCount;
+        }
+        if (forceSeen)
+            film.insert(QStringLiteral("FilmVu"), QStringLiteral("OUI"));
+        m_data.FilmsImport.append(std::move(film));
+        ++m_data.MovieCount;
+        if (cancelled())
             return;
-        }
     }
+    films = {};
+    for (; i < n; ++i)
+        if (cancelled())
+            return;
 
-    if (loans.isNull())
+    if (!loansRead)
         return;
     if (!m_data.EmpruntsImport)
         m_data.EmpruntsImport.emplace();
-    const QDomNodeList loanNodes = loans.documentElement().childNodes();
-    const qint64 m = loanNodes.size();
-    for (qint64 i = 1; i <= m; ++i) {
-        const QDomNode child = loanNodes.at(static_cast<int>(i - 1));
-        if (child.nodeName() == QLatin1String("Emprunt")) {
-            Loan loan;
-            m_report.SetProgression(
-                i, m,
-                Commun::LibelleDynamique(lsImporter::kLectureDesEmprunts(), QString::number(i), QString::number(m)));
-            copyFields(child, [&loan](const QString& k, const QString& v) { loan.insert(k, v); });
-            const bool complete = loan.contains(QStringLiteral("ID")) && loan.contains(QStringLiteral("DateEmprunt")) &&
-                                  loan.contains(QStringLiteral("DateRetour")) &&
-                                  loan.contains(QStringLiteral("Emprunteur")) &&
-                                  loan.contains(QStringLiteral("IDFilm"));
-            if (complete) {
-                (*m_data.EmpruntsImport)[loan.value(QStringLiteral("IDFilm")).toString()].append(loan);
-                ++m_data.BorrowingCount;
-            }
+    const qint64 m = loansFile.children;
+    i = 0;
+    for (auto& [position, loan] : loans) {
+        for (; i + 1 < position; ++i)
+            if (cancelled())
+                return;
+        i = position;
+        m_report.SetProgression(
+            i, m, Commun::LibelleDynamique(lsImporter::kLectureDesEmprunts(), QString::number(i), QString::number(m)));
+        const bool complete = loan.contains(QStringLiteral("ID")) && loan.contains(QStringLiteral("DateEmprunt")) &&
+                              loan.contains(QStringLiteral("DateRetour")) &&
+                              loan.contains(QStringLiteral("Emprunteur")) && loan.contains(QStringLiteral("IDFilm"));
+        if (complete) {
+            (*m_data.EmpruntsImport)[loan.value(QStringLiteral("IDFilm")).toString()].append(loan);
+            ++m_data.BorrowingCount;
         }
-        if (m_report.Cancelled()) {
-            m_report.AddMessage(lsRechercheInternet::kTraitementInterrompu(), IconError);
-            m_data.PreProcessError = true;
+        if (cancelled())
             return;
-        }
     }
+    for (; i < m; ++i)
+        if (cancelled())
+            return;
 }
 
 } // namespace cvxImport

@@ -6,9 +6,27 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 class CSVParser;
 
 namespace cvxImport {
+
+// A poster to store. A JPEG file is kept as its bytes: it is stored as it is, neither decoded nor
+// encoded again. Any other picture is decoded.
+struct Poster
+{
+    QByteArray jpeg;
+    QImage picture;
+
+    [[nodiscard]] bool isNull() const { return jpeg.isEmpty() && picture.isNull(); }
+};
+
+// The poster in a file, null when the file is no picture.
+[[nodiscard]] Poster ReadPosterFile(const QString& path);
 
 // A folder of poster files named "Cinovaxel_" + the ID on five digits at least + ".JPG" or
 // ".PNG". The folder is listed once, so that thousands of lookups stay cheap; the extension is
@@ -19,8 +37,17 @@ public:
     explicit PosterFolder(const QString& folder);
     // The poster at its full size, the JPEG one first; null for none.
     [[nodiscard]] QImage Read(qint64 id) const;
+    // The thumbnail of the poster Read() gives, made without decoding it whole.
+    [[nodiscard]] Thumb ReadThumbnail(qint64 id) const;
+    // The same thumbnail pending: the poster's header was read, its pixels were not.
+    [[nodiscard]] Thumb FindThumbnail(qint64 id) const;
+    // The poster Read() gives, as the write-out stores it.
+    [[nodiscard]] Poster ReadPoster(qint64 id) const;
 
 private:
+    // The files that may hold the poster, in the order they are tried.
+    [[nodiscard]] QStringList Candidates(qint64 id) const;
+
     QString m_folder;
     bool m_exists = false;
     QHash<QString, QString> m_names; // base + lower-case extension -> name on disk
@@ -28,6 +55,30 @@ private:
 
 // One poster lookup, for a caller that needs a single one.
 [[nodiscard]] QImage ReadPosterID(const QString& folder, qint64 id);
+
+// f(i) for every i below n, worked out on a few threads; the results by index. For work on
+// files, whose waits then overlap.
+template<class T, class F>
+[[nodiscard]] std::vector<T> ParallelMap(qsizetype n, const F& f)
+{
+    std::vector<T> results(static_cast<size_t>(std::max<qsizetype>(n, 0)));
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1U, 4U);
+    if (n < 16 || threads == 1) {
+        for (qsizetype i = 0; i < n; ++i)
+            results[static_cast<size_t>(i)] = f(i);
+        return results;
+    }
+    std::atomic<qsizetype> next{0};
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            for (qsizetype i; (i = next++) < n;)
+                results[static_cast<size_t>(i)] = f(i);
+        });
+    for (std::thread& t : pool)
+        t.join();
+    return results;
+}
 
 // The side files of the media files of one folder, found by base name whatever the case of their
 // extension.

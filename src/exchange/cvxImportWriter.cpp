@@ -3,15 +3,95 @@
 #include "CommunTextes.h"
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
+#include "cvxDBSchema.h"
 #include "cvxDatabase.h"
 #include "cvxNfo.h"
 #include "lsCommuns.h"
 #include "lsImporter.h"
 #include "lsRechercheInternet.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QImageReader>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <optional>
+#include <utility>
+
+// The write-out's connection. A poster that is a JPEG file's bytes is stored as they are, in a
+// savepoint around the film's own, so that film, loans and poster are still all or nothing.
+class cvxImportDatabase : public cvxDatabase
+{
+public:
+    // Only inside the caller's transaction.
+    qint64 AddRecordWithJpeg(cvxDBRecord& rec, const cvxDBBorrowerList* loans, const QByteArray& jpeg)
+    {
+        if (jpeg.isEmpty())
+            return cvxDatabase::AddRecord(rec, loans);
+        if (!statements || statements->poster.driver() != Connection().driver()) {
+            statements.emplace(Connection());
+            if (!statements->prepare(Table(cvxDBSchema::kAffiches))) {
+                SetError(Connection().lastError());
+                statements.reset();
+                return rec.ID;
+            }
+        }
+        QSqlQuery& savepoint = statements->savepoint;
+        QSqlQuery& release = statements->release;
+        QSqlQuery& poster = statements->poster;
+        const qint64 entryID = rec.ID;
+        const qint64 entryPoster = rec.IDAffiche;
+        const qint64 entryLoan = rec.IDEmprunt;
+        const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        if (!savepoint.exec()) {
+            SetError(savepoint.lastError());
+            return rec.ID;
+        }
+        (void)cvxDatabase::AddRecord(rec, loans);
+        if (errorCode() == 0) {
+            poster.bindValue(0, rec.ID);
+            poster.bindValue(1, stamp);
+            poster.bindValue(2, qint64(jpeg.size()));
+            poster.bindValue(3, jpeg);
+            if (!poster.exec())
+                SetError(poster.lastError());
+            else if (release.exec())
+                return rec.ID;
+            else
+                SetError(release.lastError());
+        }
+        QSqlQuery undo(Connection());
+        if (!undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT cvx_import_film")) ||
+            !undo.exec(QStringLiteral("RELEASE SAVEPOINT cvx_import_film")))
+            qWarning().noquote() << "rollback to savepoint failed:" << undo.lastError().text();
+        rec.ID = entryID;
+        rec.IDAffiche = entryPoster;
+        rec.IDEmprunt = entryLoan;
+        return rec.ID;
+    }
+
+private:
+    // Kept prepared for the connection they were made on.
+    struct Statements
+    {
+        explicit Statements(const QSqlDatabase& db)
+            : savepoint(db)
+            , release(db)
+            , poster(db)
+        {
+        }
+        bool prepare(const QString& posters)
+        {
+            return savepoint.prepare(QStringLiteral("SAVEPOINT cvx_import_film")) &&
+                   release.prepare(QStringLiteral("RELEASE SAVEPOINT cvx_import_film")) &&
+                   poster.prepare(QLatin1String("INSERT INTO ") + posters +
+                                  QLatin1String(" (IDFilm, DateHeureMAJ, Type, Taille, Affiche) VALUES (?, ?, 'JPG', ?, ?)"));
+        }
+        QSqlQuery savepoint, release, poster;
+    };
+    std::optional<Statements> statements;
+};
 
 namespace cvxImport {
 
@@ -27,13 +107,11 @@ const char* const kPlainFields[] = {
     "MediaType", "EntreeType", "EntreeSource", "SortieType", "SortieDestinataire",
 };
 
-QImage readPicture(const QString& nativePath)
+Poster readPoster(const QString& nativePath)
 {
     if (nativePath.isEmpty())
         return {};
-    QImageReader reader(QDir::fromNativeSeparators(nativePath));
-    reader.setDecideFormatFromContent(true);
-    return reader.read();
+    return ReadPosterFile(QDir::fromNativeSeparators(nativePath));
 }
 
 // A price with either decimal mark: "12,50" and "12.50" are both 12.5.
@@ -107,19 +185,16 @@ void Writer::FillRecord(cvxDBRecord& record, const Film& film) const
     set("Note", note > 0 && note <= 10 ? NumberText(note) : m_settings.note);
 }
 
-QImage Writer::FullPoster(const Film& film)
+Poster Writer::FullPoster(const Film& film) const
 {
     // The thumbnail only tells that the reader found a poster; the one stored is read again whole.
     if (film.Affiche.isNull())
         return {};
     if (!film.ScanDiskCoverPath.isEmpty())
-        return readPicture(film.ScanDiskCoverPath);
+        return readPoster(film.ScanDiskCoverPath);
     if (!film.AMCCoverPath.isEmpty())
-        return readPicture(film.AMCCoverPath);
-    if (!m_posters)
-        m_posters =
-            std::make_unique<PosterFolder>(QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()));
-    return m_posters->Read(static_cast<qint64>(LeadingNumber(film.value(QStringLiteral("ID")))));
+        return readPoster(film.AMCCoverPath);
+    return m_posters->ReadPoster(static_cast<qint64>(LeadingNumber(film.value(QStringLiteral("ID")))));
 }
 
 void Writer::PostEnd()
@@ -136,7 +211,7 @@ void Writer::PostEnd()
 void Writer::ImportDatabase()
 {
     const qint64 n = m_data.FilmsImport.size();
-    cvxDatabase db;
+    cvxImportDatabase db;
     cvxDBRecord record;
     cvxDBBorrowerList loans;
     m_counts = {};
@@ -166,7 +241,17 @@ void Writer::ImportDatabase()
         batch = false;
     };
 
+    m_posters = std::make_unique<PosterFolder>(QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()));
+    // The posters of the next few films are read together while the films before them are
+    // stored: few enough that large posters don't fill the memory.
+    constexpr qint64 kBatch = 64;
+    std::vector<Poster> ahead;
     for (qint64 i = 0; i < n; ++i) {
+        if (i % kBatch == 0)
+            ahead = ParallelMap<Poster>(std::min(kBatch, n - i), [this, i](qsizetype j) {
+                const Film& f = m_data.FilmsImport.at(i + j);
+                return f.Importer ? FullPoster(f) : Poster();
+            });
         if (m_report.Cancelled()) {
             commit();
             m_report.AddMessage(lsRechercheInternet::kTraitementInterrompu(), IconError);
@@ -183,7 +268,11 @@ void Writer::ImportDatabase()
             film.contains(QStringLiteral("TitreVF")) ? film.value(QStringLiteral("TitreVF")) : kSansTitre, IconNone);
         record.Clear();
         FillRecord(record, film);
-        record.Affiche = FullPoster(film);
+        Poster poster = std::move(ahead[size_t(i % kBatch)]);
+        // Without a transaction of ours the poster can't join the film's own: it is encoded anew.
+        if (!batch && !poster.jpeg.isEmpty())
+            poster.picture = QImage::fromData(std::exchange(poster.jpeg, {}));
+        record.Affiche = std::move(poster.picture);
 
         const QString sourceID = film.value(QStringLiteral("ID"));
         const QList<Loan>* filmLoans = nullptr;
@@ -203,11 +292,11 @@ void Writer::ImportDatabase()
                 loans.setValue(QString::number(m), loan);
             }
         }
-        (void)db.AddRecord(record, filmLoans ? &loans : nullptr);
+        (void)db.AddRecordWithJpeg(record, filmLoans ? &loans : nullptr, poster.jpeg);
         if (db.errorCode() == 0) {
             ++pending.films;
             pending.loans += filmLoans ? filmLoans->size() : 0;
-            pending.posters += record.Affiche.isNull() ? 0 : 1;
+            pending.posters += record.Affiche.isNull() && poster.jpeg.isEmpty() ? 0 : 1;
         } else {
             qDebug().noquote() << QStringLiteral("Import de ") + sqlError(db);
             m_report.AddMessage(sqlError(db), IconError);

@@ -27,13 +27,14 @@ public:
     [[nodiscard]] const WriteCounts& Counts() const { return m_counts; }
 
     // Films that share one commit. Each film is still all or nothing through its own savepoint,
-    // and what a crash keeps is always the first ticked films, whole.
-    qint64 filmsPerCommit = 500;
+    // and what a crash keeps is always the first ticked films, whole. A commit waits for the
+    // disk: 500 films a commit spent half the write-out waiting.
+    qint64 filmsPerCommit = 5000;
 
 private:
     // The record's fields from the entry, with the defaults and bounds of the write-out.
     void FillRecord(cvxDBRecord& record, const Film& film) const;
-    [[nodiscard]] QImage FullPoster(const Film& film);
+    [[nodiscard]] Poster FullPoster(const Film& film) const;
     void PostEnd();
 
     const Data& m_data;

@@ -422,3 +422,109 @@ TEST(CSVReader, PricesWithEitherDecimalMarkAndForcedSeen)
         EXPECT_EQ(data.FilmsImport[0].value("FilmVu"), "OUI");
     }
 }
+
+// Each field takes the value of its first node as a document of the file holds it: blank text is
+// no node, a comment or a CDATA section is, an element gives an empty value.
+TEST(XMLReader, FieldsAsTheDocumentHoldsThem)
+{
+    const QString films = cvxTest::tempPath("fields.xml");
+    const auto shown = [](const cvxImport::Film& f) {
+        QStringList parts;
+        for (const char* key : {"ID", "TitreVF", "Genre", "Wrap"})
+            if (f.contains(QLatin1String(key)))
+                parts << QLatin1String(key) + u'=' + f.value(QLatin1String(key));
+        return parts.join(u';');
+    };
+    const struct
+    {
+        QByteArray bytes;
+        QStringList films;
+        const char* lastProgress;
+    } cases[] = {
+        {"<R><Film><TitreVF><!--c--><x/>t</TitreVF></Film></R>", {"TitreVF=c"}, "1/1"},
+        {"<R><Film><TitreVF>  <![CDATA[ cd ]]></TitreVF></Film></R>", {"TitreVF= cd "}, "1/1"},
+        {"<R><Film><TitreVF><![CDATA[  ]]></TitreVF></Film></R>", {"TitreVF=  "}, "1/1"},
+        {"<R><Film><TitreVF><b>x</b>tail</TitreVF></Film></R>", {"TitreVF="}, "1/1"},
+        {"<R><Film><TitreVF>   </TitreVF><Genre/></Film></R>", {""}, "1/1"},
+        {"<R><Film><TitreVF>\xc2\xa0</TitreVF></Film></R>", {""}, "1/1"},
+        {"<R><Film><TitreVF> a &amp; b &#233;</TitreVF></Film></R>", {QString::fromUtf8("TitreVF= a & b é")}, "1/1"},
+        {"<R><Film><TitreVF><?pi data?></TitreVF></Film></R>", {"TitreVF=data"}, "1/1"},
+        {"<R><Film><TitreVF>a<!--c-->b</TitreVF></Film></R>", {"TitreVF=a"}, "1/1"},
+        {"<R><Film>x<ID>1</ID></Film></R>", {"ID=1"}, "1/1"},
+        // A processing instruction named Film is a film without fields; a prefixed name is not one.
+        {"<R><?Film x?><Film><ID>1</ID><ID>2</ID></Film><x:Film xmlns:x=\"u\"><ID>3</ID></x:Film></R>",
+         {"", "ID=2"},
+         "2/3"},
+        {"<R><Film a=\"1\"><Wrap><Film><ID>9</ID></Film></Wrap><ID>4</ID></Film></R>", {"ID=4;Wrap="}, "1/1"},
+        {"<!DOCTYPE R [<!ENTITY e \"ent\">]><R><Film><TitreVF>&e;x</TitreVF><Genre>x&e;</Genre></Film></R>",
+         {"TitreVF=entx;Genre=xent"},
+         "1/1"},
+        {"<R>text<Film><ID>1</ID></Film></R>", {"ID=1"}, "2/2"},
+        {"<R><Film><TitreVF>x</TitreVF></Film></R><!--after-->", {"TitreVF=x"}, "1/1"},
+        // Read as UTF-8 whatever the declaration names, a byte order mark or not.
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><R><Film><TitreVF>Br\xc3\xa9sil</TitreVF></Film></R>",
+         {QString::fromUtf8("TitreVF=Brésil")},
+         "1/1"},
+        {"\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"utf-8\"?><R><Film><TitreVF>\xc3\xa9</TitreVF></Film></R>",
+         {QString::fromUtf8("TitreVF=é")},
+         "1/1"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(cvxTest::writeFile(films, c.bytes));
+        RecordingReport report;
+        const Data data = run(cvxImport::XMLSource, {{cvxImport::kMoviePath, films}}, report);
+        EXPECT_FALSE(data.PreProcessError) << c.bytes.constData();
+        QStringList got;
+        for (const auto& f : data.FilmsImport)
+            got << shown(f);
+        EXPECT_EQ(got, c.films) << c.bytes.constData();
+        EXPECT_EQ(data.MovieCount, c.films.size()) << c.bytes.constData();
+        EXPECT_TRUE(report.progress.value(report.progress.size() - 1).startsWith(QLatin1String(c.lastProgress)))
+            << c.bytes.constData() << " " << report.progress.join(u',').toStdString();
+    }
+}
+
+// Thumbnails decoded straight at their size: the sizes and colours a reader of the page sees.
+TEST(PosterFolder, ThumbnailsFitWithTheirColours)
+{
+    const QString folder = cvxTest::tempPath("thumbs/");
+    QImage clear(60, 90, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    ASSERT_TRUE(clear.save(folder + "Cinovaxel_00006.PNG", "PNG"));
+    const struct
+    {
+        qint64 id;
+        int w, h;
+        const char* format;
+        QColor fill;
+        QSize want; // worked out by hand: the larger side at 45, the other cut down
+    } cases[] = {
+        {1, 300, 450, "JPG", Qt::red, {30, 45}},   {2, 200, 100, "JPG", Qt::blue, {45, 22}},
+        {3, 45, 45, "PNG", Qt::green, {45, 45}},   {4, 30, 40, "PNG", Qt::red, {33, 45}},
+        {5, 1000, 10, "JPG", Qt::red, {}},         {6, 0, 0, nullptr, Qt::white, {30, 45}},
+    };
+    for (const auto& c : cases) {
+        if (c.format) {
+            ASSERT_TRUE(picture(c.fill, c.w, c.h)
+                            .save(folder + QStringLiteral("Cinovaxel_%1.%2").arg(c.id, 5, 10, QChar('0')).arg(c.format),
+                                  c.format));
+        }
+    }
+    const cvxImport::PosterFolder posters(folder);
+    for (const auto& c : cases) {
+        const cvxImport::Thumb pending = posters.FindThumbnail(c.id);
+        const cvxImport::Thumb made = posters.ReadThumbnail(c.id);
+        EXPECT_EQ(QSize(pending.width(), pending.height()), c.want.isValid() ? c.want : QSize(0, 0)) << c.id;
+        EXPECT_EQ(QSize(made.width(), made.height()), c.want.isValid() ? c.want : QSize(0, 0)) << c.id;
+        EXPECT_TRUE(pending.image().isNull()) << "a pending thumbnail has no pixels yet, " << c.id;
+        if (!c.want.isValid()) {
+            EXPECT_TRUE(pending.isNull() && made.isNull()) << c.id;
+            continue;
+        }
+        EXPECT_TRUE(pending.isPending()) << c.id;
+        const QColor centre = made.image().pixelColor(c.want.width() / 2, c.want.height() / 2);
+        EXPECT_NEAR(centre.red(), QColor(c.fill).red(), 24) << c.id;
+        EXPECT_NEAR(centre.green(), QColor(c.fill).green(), 24) << c.id;
+        EXPECT_NEAR(centre.blue(), QColor(c.fill).blue(), 24) << c.id;
+    }
+}

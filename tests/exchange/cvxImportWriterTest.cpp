@@ -351,3 +351,49 @@ TEST(ImportWriter, CancelMidRun)
         << report.messages.join('\n').toStdString();
     EXPECT_EQ(report.progress.size(), 4);
 }
+
+// A JPEG poster file is stored byte for byte; a PNG one is stored as a JPEG. A poster the
+// database refuses takes its film and the film's loans back with it.
+TEST(ImportWriter, PosterBytesAndRefusedPoster)
+{
+    const QString posters = cvxTest::tempPath(QStringLiteral("posters/"));
+    QStringList files;
+    for (int id : {1, 2, 3}) {
+        files << posters + QStringLiteral("Cinovaxel_%1.JPG").arg(id, 5, 10, QChar('0'));
+        ASSERT_TRUE(poster(QColor(40 * id, 90, 200), 80 + id, 120).save(files.last(), "JPG", 93));
+    }
+    ASSERT_TRUE(poster(Qt::green, 64, 48).save(posters + "Cinovaxel_00004.PNG", "PNG"));
+    const QString db = freshProfile();
+    (void)cvxTest::sqlite3(db, "CREATE TRIGGER refuse BEFORE INSERT ON affiches "
+                               "WHEN (SELECT TitreVF FROM films WHERE ID = NEW.IDFilm) = 'Bad' "
+                               "BEGIN SELECT RAISE(ABORT, 'poster refused'); END;");
+    Data data;
+    data.ImportParameters = QVariantHash{{cvxImport::kPosterPath, posters}};
+    data.EmpruntsImport.emplace();
+    for (const char* title : {"Good", "Bad", "Late", "Png"}) {
+        Film f = film({{"TitreVF", title}});
+        const QString id = QString::number(data.FilmsImport.size() + 1);
+        f.insert(QStringLiteral("ID"), id);
+        f.Affiche = cvxImport::Thumbnail(poster(Qt::red, 30, 40));
+        data.FilmsImport.append(f);
+        (*data.EmpruntsImport)[id] = {
+            cvxImport::Loan{{"Emprunteur", "A"}, {"DateEmprunt", "2024-01-01"}, {"DateRetour", "0000-00-00"}}};
+    }
+    RecordingReport report;
+    Writer w(data, report, sqliteSettings(db));
+    w.ImportDatabase();
+    EXPECT_TRUE(report.messages.contains("2:SQL error poster refused Unable to fetch row(1811)"))
+        << report.messages.join('\n').toStdString();
+    EXPECT_EQ(rows(db, "SELECT TitreVF, PretEnCours FROM films ORDER BY ID;"),
+              QStringList({"Good|OUI", "Late|OUI", "Png|OUI"}));
+    EXPECT_EQ(rows(db, "SELECT f.TitreVF FROM emprunteurs e JOIN films f ON f.ID = e.IDFilm ORDER BY e.ID;"),
+              QStringList({"Good", "Late", "Png"}));
+    EXPECT_EQ(rows(db, "SELECT f.TitreVF, a.Type, a.Taille = length(a.Affiche), a.Affiche = readfile('" + files[0] +
+                           "'), a.Affiche = readfile('" + files[2] +
+                           "'), hex(substr(a.Affiche, 1, 3)) FROM affiches a JOIN films f ON f.ID = a.IDFilm "
+                           "ORDER BY a.ID;"),
+              QStringList({"Good|JPG|1|1|0|FFD8FF", "Late|JPG|1|0|1|FFD8FF", "Png|JPG|1|0|0|FFD8FF"}));
+    EXPECT_EQ(w.Counts().films, 3);
+    EXPECT_EQ(w.Counts().loans, 3);
+    EXPECT_EQ(w.Counts().posters, 3);
+}

@@ -3,6 +3,7 @@
 #include "cvxAppearance.h"
 #include "lsMenus.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QStyle>
 #include <QWidget>
@@ -17,6 +18,12 @@ void cvxImportReviewModel::setData(std::shared_ptr<cvxImport::Data> data, bool s
     beginResetModel();
     m_data = std::move(data);
     m_showPictures = showPictures;
+    m_posters.reset();
+    if (m_data && showPictures) {
+        const QString folder = m_data->parameter(cvxImport::kPosterPath).toString();
+        if (folder != cvxImport::kPosterPathAMC && folder != cvxImport::kPosterPathScanDisk)
+            m_posters = std::make_unique<cvxImport::PosterFolder>(QDir::fromNativeSeparators(folder));
+    }
     endResetModel();
 }
 
@@ -36,9 +43,19 @@ QVariant cvxImportReviewModel::data(const QModelIndex& index, int role) const
         return {};
     const cvxImport::Film& film = m_data->FilmsImport.at(index.row());
     const int column = index.column();
-    if (column == 0)
-        return role == Qt::DecorationRole && m_showPictures && !film.Affiche.isNull() ? QVariant(film.Affiche.image())
-                                                                                      : QVariant();
+    if (column == 0) {
+        if (role != Qt::DecorationRole || !m_showPictures || film.Affiche.isNull())
+            return {};
+        if (film.Affiche.isPending() && m_posters) {
+            cvxImport::Thumb made = m_posters->ReadThumbnail(film.value(QStringLiteral("ID")).toLongLong());
+            if (!made.isNull()) {
+                m_data->FilmsImport[index.row()].Affiche = std::move(made);
+                return m_data->FilmsImport.at(index.row()).Affiche.image();
+            }
+        }
+        const QImage picture = film.Affiche.image();
+        return picture.isNull() ? QVariant() : QVariant(picture);
+    }
     if (column == 1) {
         if (role == Qt::CheckStateRole)
             return film.Importer ? Qt::Checked : Qt::Unchecked;

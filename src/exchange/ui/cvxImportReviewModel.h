@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxImportData.h"
+#include "cvxImportReader.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -34,6 +35,8 @@ signals:
 private:
     std::shared_ptr<cvxImport::Data> m_data;
     bool m_showPictures = false;
+    // Where the pending thumbnails of the poster folder's films are made, as their rows show.
+    std::unique_ptr<cvxImport::PosterFolder> m_posters;
 };
 
 // The painting of the review list and of the title list: a one-pixel line under each cell
