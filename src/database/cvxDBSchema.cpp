@@ -74,6 +74,19 @@ QString runningLoan(const QString& column, bool mysql)
     return QLatin1String("substr(") + text + QLatin1String(", 1, 10) IN ('0000-00-00', '')");
 }
 
+QString idMarks(const QList<qint64>& ids, qsizetype first, qsizetype count, QVariantList& bound)
+{
+    QString marks;
+    marks.reserve(count * 2);
+    bound.clear();
+    bound.reserve(count);
+    for (qsizetype k = 0; k < count; ++k) {
+        marks += k ? QLatin1String(",?") : QLatin1String("?");
+        bound << ids.at(first + k);
+    }
+    return marks;
+}
+
 QString mysqlIdentifier(const QString& name)
 {
     QString quoted = name;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 // The three tables of every film database (profile databases, backups, the phone export), in the
 // form each engine is given.
@@ -31,6 +32,12 @@ inline constexpr const char* kAffiches = "affiches";
 // empty date or empty. `column` names DateRetour as the statement does (qualified, quoted).
 // Of a film's running loans, the one with the highest ID is its current loan.
 [[nodiscard]] QString runningLoan(const QString& column, bool mysql);
+
+// Many films are asked for by ID in runs of this many, well under either engine's limit on
+// bound values.
+inline constexpr qsizetype kIdRun = 500;
+// "?,?,…" for ids[first, first + count), whose values replace those in `bound`.
+[[nodiscard]] QString idMarks(const QList<qint64>& ids, qsizetype first, qsizetype count, QVariantList& bound);
 
 // The names of the films table's columns, in table order.
 [[nodiscard]] QStringList filmsColumnNames();

@@ -16,16 +16,10 @@ bool cvxDatabase::ReadPosters(const QList<qint64>& ids, const std::function<bool
         return false;
     }
     const QString table = Table(cvxDBSchema::kAffiches);
+    // A QString, not a lazy concatenation that would outlive the marks it refers to.
     const auto inList = [](const QList<qint64>& values, qsizetype first, qsizetype count,
                            QVariantList& bound) -> QString {
-        QString marks;
-        bound.clear();
-        bound.reserve(count);
-        for (qsizetype k = 0; k < count; ++k) {
-            marks += k ? QLatin1String(",?") : QLatin1String("?");
-            bound << values.at(first + k);
-        }
-        return marks + QLatin1Char(')');
+        return cvxDBSchema::idMarks(values, first, count, bound) + QLatin1Char(')');
     };
     QSqlQuery query(db);
     query.setForwardOnly(true);

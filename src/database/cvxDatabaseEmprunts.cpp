@@ -63,20 +63,12 @@ std::optional<QHash<qint64, cvxDBBorrowerList>> cvxDatabase::ReadBorrowLists(con
         return std::nullopt;
     }
     const QString head = LoanListColumns() + QLatin1String(" WHERE IDFilm IN (");
-    // Well under either engine's limit on bound values.
-    constexpr qsizetype kChunk = 500;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    for (qsizetype first = 0; first < ids.size(); first += kChunk) {
-        const qsizetype count = std::min(kChunk, ids.size() - first);
-        QString marks;
-        marks.reserve(count * 2);
-        QVariantList values;
-        values.reserve(count);
-        for (qsizetype k = 0; k < count; ++k) {
-            marks += k ? QLatin1String(",?") : QLatin1String("?");
-            values << ids.at(first + k);
-        }
+    QVariantList values;
+    for (qsizetype first = 0; first < ids.size(); first += cvxDBSchema::kIdRun) {
+        const qsizetype count = std::min(cvxDBSchema::kIdRun, ids.size() - first);
+        const QString marks = cvxDBSchema::idMarks(ids, first, count, values);
         if (!Run(query, head + marks + QLatin1String(") ORDER BY IDFilm, ID"), values))
             return std::nullopt;
         while (query.next())
@@ -116,19 +108,13 @@ std::optional<QList<cvxDatabase::LoanRow>> cvxDatabase::ReadLoans(const QList<qi
                          QLatin1String(runningOnly ? " f LEFT JOIN " : " f JOIN ") +
                          Table(cvxDBSchema::kEmprunteurs) + QLatin1String(" e ON ") + on +
                          QLatin1String(" WHERE f.ID IN (");
-    // Well under either engine's limit on bound values.
-    constexpr qsizetype kChunk = 500;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    for (qsizetype first = 0; first < ids.size(); first += kChunk) {
-        const QList<qint64> chunk = ids.mid(first, kChunk);
-        QStringList marks;
-        marks.fill(QStringLiteral("?"), chunk.size());
-        QVariantList values;
-        values.reserve(chunk.size());
-        for (const qint64 id : chunk)
-            values << id;
-        if (!Run(query, head + marks.join(QLatin1Char(',')) + QLatin1String(") ORDER BY f.ID, e.ID"), values))
+    QVariantList values;
+    for (qsizetype first = 0; first < ids.size(); first += cvxDBSchema::kIdRun) {
+        const qsizetype count = std::min(cvxDBSchema::kIdRun, ids.size() - first);
+        const QString marks = cvxDBSchema::idMarks(ids, first, count, values);
+        if (!Run(query, head + marks + QLatin1String(") ORDER BY f.ID, e.ID"), values))
             return std::nullopt;
         while (query.next()) {
             LoanRow row;

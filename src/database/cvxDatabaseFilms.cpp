@@ -411,22 +411,13 @@ bool cvxDatabase::ReadFilms(const QList<qint64>& ids, const std::function<bool(c
                               cvxDBSchema::runningLoan(QStringLiteral("DateRetour"), !IsSQLite()) +
                               QLatin1String(" AND IDFilm IN (");
 
-    // Well under either engine's limit on bound values.
-    constexpr qsizetype kChunk = 500;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     QList<cvxDBRecord> films;
-    for (qsizetype first = 0; first < ids.size(); first += kChunk) {
-        const qsizetype count = std::min(kChunk, ids.size() - first);
-        QString marks;
-        marks.reserve(count * 2);
-        QVariantList values;
-        values.reserve(count);
-        for (qsizetype k = 0; k < count; ++k) {
-            marks += k ? QLatin1String(",?") : QLatin1String("?");
-            values << ids.at(first + k);
-        }
-        marks += QLatin1Char(')');
+    QVariantList values;
+    for (qsizetype first = 0; first < ids.size(); first += cvxDBSchema::kIdRun) {
+        const qsizetype count = std::min(cvxDBSchema::kIdRun, ids.size() - first);
+        const QString marks = cvxDBSchema::idMarks(ids, first, count, values) + QLatin1Char(')');
         if (!Run(query, filmsHead + marks, values))
             return false;
         films.clear();
