@@ -5,8 +5,8 @@
 namespace cvxFileCopy {
 
 // Copies a file into a new file of the target name, which must not exist yet. The copy takes its
-// name only once whole and on the disk, with the source's permissions; false when it could not be
-// made, and then nothing is left under the name.
+// name only once whole, with the source's permissions; its disk writes are started, not awaited.
+// False when it could not be made, and then nothing is left under the name.
 [[nodiscard]] bool CopyToNewFile(const QString& source, const QString& target);
 
 } // namespace cvxFileCopy
