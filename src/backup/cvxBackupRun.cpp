@@ -90,17 +90,11 @@ bool readBlock(cvxDatabase& server, const QList<qint64>& ids, QHash<qint64, cvxD
             return true;
         }))
         return false;
-    const std::optional<QList<cvxDatabase::LoanRow>> rows = server.ReadLoans(ids, false);
-    if (!rows)
+    // Each film's loans as ReadAllBorrowID gives them, a block at a time.
+    std::optional<QHash<qint64, cvxDBBorrowerList>> lists = server.ReadBorrowLists(ids);
+    if (!lists)
         return false;
-    for (const cvxDatabase::LoanRow& row : *rows) {
-        cvxDBBorrower loan;
-        loan.setIDFilm(QString::number(row.filmID));
-        loan.setEmprunteur(row.Emprunteur);
-        loan.setDateEmprunt(row.DateEmprunt);
-        loan.setDateRetour(row.DateRetour);
-        loans[row.filmID].setValue(QString::number(row.loanID), loan);
-    }
+    loans = std::move(*lists);
     return server.ReadPosters(ids, [&posters](cvxDatabase::PosterRow& poster) {
         posters.emplace(poster.filmID, std::move(poster));
         return true;
