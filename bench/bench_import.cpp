@@ -193,6 +193,26 @@ QString freshProfile(const QTemporaryDir& dir, const QString& name)
     return code == 0 ? path : QString();
 }
 
+cvxImport::ProfileSettings freshSqliteProfile(const QTemporaryDir& dir)
+{
+    cvxImport::ProfileSettings settings;
+    settings.type = QStringLiteral("RealSQL");
+    settings.fileName = freshProfile(dir, QStringLiteral("imported.data"));
+    return settings;
+}
+
+// The import of the export's films, loans and posters, as the XML page sets it.
+cvxImport::Data xmlImport(const Exported& e)
+{
+    cvxImport::Data data;
+    data.EmpruntsImport.emplace();
+    data.ImportParameters = QVariantHash{{cvxImport::kMoviePath, e.films},
+                                         {cvxImport::kBorrowingPath, e.loans},
+                                         {cvxImport::kPosterPath, e.posters},
+                                         {cvxImport::kForceFilmVu, false}};
+    return data;
+}
+
 // Reads the export and writes every film into a fresh profile, as the import window does it.
 void BM_ImportXml50k(benchmark::State& state)
 {
@@ -204,16 +224,9 @@ void BM_ImportXml50k(benchmark::State& state)
     QTemporaryDir dir;
     for (auto _ : state) {
         state.PauseTiming();
-        cvxImport::ProfileSettings settings;
-        settings.type = QStringLiteral("RealSQL");
-        settings.fileName = freshProfile(dir, QStringLiteral("imported.data"));
+        const cvxImport::ProfileSettings settings = freshSqliteProfile(dir);
         state.ResumeTiming();
-        cvxImport::Data data;
-        data.EmpruntsImport.emplace();
-        data.ImportParameters = QVariantHash{{cvxImport::kMoviePath, e.films},
-                                             {cvxImport::kBorrowingPath, e.loans},
-                                             {cvxImport::kPosterPath, e.posters},
-                                             {cvxImport::kForceFilmVu, false}};
+        cvxImport::Data data = xmlImport(e);
         NoReport report;
         cvxImport::Reader(data, report, settings).ThreadAction(cvxImport::XMLSource);
         cvxImport::Writer writer(data, report, settings);
@@ -236,18 +249,11 @@ void BM_ImportXml50kHalves(benchmark::State& state)
     QTemporaryDir dir;
     for (auto _ : state) {
         state.PauseTiming();
-        cvxImport::ProfileSettings settings;
-        settings.type = QStringLiteral("RealSQL");
-        settings.fileName = freshProfile(dir, QStringLiteral("imported.data"));
+        const cvxImport::ProfileSettings settings = freshSqliteProfile(dir);
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
-        cvxImport::Data data;
-        data.EmpruntsImport.emplace();
-        data.ImportParameters = QVariantHash{{cvxImport::kMoviePath, e.films},
-                                             {cvxImport::kBorrowingPath, e.loans},
-                                             {cvxImport::kPosterPath, e.posters},
-                                             {cvxImport::kForceFilmVu, false}};
+        cvxImport::Data data = xmlImport(e);
         NoReport report;
         cvxImport::Reader(data, report, settings).ThreadAction(cvxImport::XMLSource);
         state.counters["read_s"] = double(clock.restart()) / 1000;
