@@ -1,4 +1,5 @@
 #include "App.h"
+#include "AppListSupport.h"
 #include "AppTestSupport.h"
 #include "CommunGlobals.h"
 #include "WPrefs3.h"
@@ -13,27 +14,6 @@
 #include <gtest/gtest.h>
 
 using namespace cvxAppTest;
-
-namespace {
-
-std::string listedTitles(Window1* w, const QString& database)
-{
-    const QAbstractItemModel* model = w->LBListe->model();
-    QStringList ids;
-    for (int row = 0; row < model->rowCount(); ++row)
-        ids << QString::number(model->data(model->index(row, 0), Qt::UserRole).toLongLong());
-    if (ids.isEmpty())
-        return {};
-    return cvxTest::sqlite3(
-               database,
-               QStringLiteral("SELECT TitreVF FROM films WHERE ID IN (%1) ORDER BY TitreVF;").arg(ids.join(u',')))
-        .trimmed()
-        .split(u'\n')
-        .join(u',')
-        .toStdString();
-}
-
-} // namespace
 
 TEST(AppPreferences, ProxyTypedInTheGeneralPageIsWrittenAndTheListRefilled)
 {

@@ -1,4 +1,5 @@
 #include "App.h"
+#include "AppListSupport.h"
 #include "AppTestSupport.h"
 #include "CommunGlobals.h"
 #include "Window1.h"
@@ -38,24 +39,6 @@ QString chooseProfile(Window1* w, const QString& profile)
     timer.start(10);
     QTest::mouseClick(w->PBSelectionProfil, Qt::LeftButton);
     return outline;
-}
-
-// The titles of the list's films, as the sqlite3 shell reads them by the rows' IDs.
-std::string listedTitles(Window1* w, const QString& database)
-{
-    const QAbstractItemModel* model = w->LBListe->model();
-    QStringList ids;
-    for (int row = 0; row < model->rowCount(); ++row)
-        ids << QString::number(model->data(model->index(row, 0), Qt::UserRole).toLongLong());
-    if (ids.isEmpty())
-        return {};
-    return cvxTest::sqlite3(
-               database,
-               QStringLiteral("SELECT TitreVF FROM films WHERE ID IN (%1) ORDER BY TitreVF;").arg(ids.join(u',')))
-        .trimmed()
-        .split(u'\n')
-        .join(u',')
-        .toStdString();
 }
 
 } // namespace
