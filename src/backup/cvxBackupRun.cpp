@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QImage>
 
 std::vector<cvxBackupEntry> cvxBackupEntries::Snapshot() const
 {
@@ -194,12 +193,9 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
                     }
                 }
                 cvxDBRecord& record = film.value();
-                if (const auto poster = posters.constFind(id); poster != posters.cend()) {
-                    record.IDAffiche = poster->posterID;
-                    record.Taille = poster->Taille;
-                    record.Affiche = QImage::fromData(poster->Affiche);
-                }
-                (void)copy.AddRecord(record, &loans[id]);
+                // The poster goes over as its stored bytes: decoding and encoding again would lose quality each backup.
+                const auto poster = posters.constFind(id);
+                (void)copy.AddRecordWithJpeg(record, &loans[id], poster == posters.cend() ? QByteArray() : poster->Affiche);
                 if (copy.errorCode() != 0) {
                     outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()), true);
                     break;

@@ -139,6 +139,7 @@ protected:
 
 private:
     ErrorCodes CheckDBVersion();
+    qint64 AddFilm(cvxDBRecord& rec, const cvxDBBorrowerList* loans, const QByteArray& readyJpeg);
     bool CheckDBIntegrity();
     bool GetLastID();
     bool ReadColumns(QStringList& columns, QSqlError& error);
@@ -253,6 +254,9 @@ public:
     // all of them or nothing. Returns the new ID, stored in the record with the poster's and
     // loan's keys; the ID the record had when the film could not be added.
     [[nodiscard]] virtual qint64 AddRecord(cvxDBRecord& rec, const cvxDBBorrowerList* loans = nullptr);
+    // AddRecord with the poster already as a JPEG file's bytes, stored as they are instead of
+    // the record's picture; empty bytes store the record's picture, if any.
+    [[nodiscard]] qint64 AddRecordWithJpeg(cvxDBRecord& rec, const cvxDBBorrowerList* loans, const QByteArray& jpeg);
     // Writes a stored film back, with its poster and current loan, in one transaction; the
     // record gets the keys of the poster and loan rows it added.
     virtual void UpdateRecord(cvxDBRecord& rec);

@@ -507,6 +507,16 @@ void cvxDatabase::ReadCoverID(qint64 filmID)
 
 qint64 cvxDatabase::AddRecord(cvxDBRecord& rec, const cvxDBBorrowerList* loans)
 {
+    return AddFilm(rec, loans, {});
+}
+
+qint64 cvxDatabase::AddRecordWithJpeg(cvxDBRecord& rec, const cvxDBBorrowerList* loans, const QByteArray& jpeg)
+{
+    return AddFilm(rec, loans, jpeg);
+}
+
+qint64 cvxDatabase::AddFilm(cvxDBRecord& rec, const cvxDBBorrowerList* loans, const QByteArray& readyJpeg)
+{
     const QString stamp = changeStamp();
     ClearError();
     const qint64 entryID = rec.ID;
@@ -540,9 +550,9 @@ qint64 cvxDatabase::AddRecord(cvxDBRecord& rec, const cvxDBBorrowerList* loans)
     if (InsertKept(addFilmQuery, cvxDBSchema::kFilms, filmInsertColumns(), values) &&
         NewRowID(addFilmQuery, filmID)) {
         rec.ID = filmID;
-        if (!rec.Affiche.isNull()) {
-            QByteArray jpeg;
-            if (!encodeJpeg(rec.Affiche, jpeg)) {
+        if (!readyJpeg.isEmpty() || !rec.Affiche.isNull()) {
+            QByteArray jpeg = readyJpeg;
+            if (jpeg.isEmpty() && !encodeJpeg(rec.Affiche, jpeg)) {
                 dbErrorCode = kCodePosterNotEncoded;
                 dbErrorMessage = posterNotEncoded();
             } else if (InsertKept(addPosterQuery, cvxDBSchema::kAffiches, posterInsertColumns(),

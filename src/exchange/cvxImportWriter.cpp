@@ -10,88 +10,10 @@
 #include "lsImporter.h"
 #include "lsRechercheInternet.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QSqlError>
-#include <QSqlQuery>
 
-#include <optional>
 #include <utility>
-
-// The write-out's connection. A poster that is a JPEG file's bytes is stored as they are, in a
-// savepoint around the film's own, so that film, loans and poster are still all or nothing.
-class cvxImportDatabase : public cvxDatabase
-{
-public:
-    // Only inside the caller's transaction.
-    qint64 AddRecordWithJpeg(cvxDBRecord& rec, const cvxDBBorrowerList* loans, const QByteArray& jpeg)
-    {
-        if (jpeg.isEmpty())
-            return cvxDatabase::AddRecord(rec, loans);
-        if (!statements || statements->poster.driver() != Connection().driver()) {
-            statements.emplace(Connection());
-            if (!statements->prepare(Table(cvxDBSchema::kAffiches))) {
-                SetError(Connection().lastError());
-                statements.reset();
-                return rec.ID;
-            }
-        }
-        QSqlQuery& savepoint = statements->savepoint;
-        QSqlQuery& release = statements->release;
-        QSqlQuery& poster = statements->poster;
-        const qint64 entryID = rec.ID;
-        const qint64 entryPoster = rec.IDAffiche;
-        const qint64 entryLoan = rec.IDEmprunt;
-        const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        if (!savepoint.exec()) {
-            SetError(savepoint.lastError());
-            return rec.ID;
-        }
-        (void)cvxDatabase::AddRecord(rec, loans);
-        if (errorCode() == 0) {
-            poster.bindValue(0, rec.ID);
-            poster.bindValue(1, stamp);
-            poster.bindValue(2, qint64(jpeg.size()));
-            poster.bindValue(3, jpeg);
-            if (!poster.exec())
-                SetError(poster.lastError());
-            else if (release.exec())
-                return rec.ID;
-            else
-                SetError(release.lastError());
-        }
-        QSqlQuery undo(Connection());
-        if (!undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT cvx_import_film")) ||
-            !undo.exec(QStringLiteral("RELEASE SAVEPOINT cvx_import_film")))
-            qWarning().noquote() << "rollback to savepoint failed:" << undo.lastError().text();
-        rec.ID = entryID;
-        rec.IDAffiche = entryPoster;
-        rec.IDEmprunt = entryLoan;
-        return rec.ID;
-    }
-
-private:
-    // Kept prepared for the connection they were made on.
-    struct Statements
-    {
-        explicit Statements(const QSqlDatabase& db)
-            : savepoint(db)
-            , release(db)
-            , poster(db)
-        {
-        }
-        bool prepare(const QString& posters)
-        {
-            return savepoint.prepare(QStringLiteral("SAVEPOINT cvx_import_film")) &&
-                   release.prepare(QStringLiteral("RELEASE SAVEPOINT cvx_import_film")) &&
-                   poster.prepare(QLatin1String("INSERT INTO ") + posters +
-                                  QLatin1String(" (IDFilm, DateHeureMAJ, Type, Taille, Affiche) VALUES (?, ?, 'JPG', ?, ?)"));
-        }
-        QSqlQuery savepoint, release, poster;
-    };
-    std::optional<Statements> statements;
-};
 
 namespace cvxImport {
 
@@ -211,7 +133,7 @@ void Writer::PostEnd()
 void Writer::ImportDatabase()
 {
     const qint64 n = m_data.FilmsImport.size();
-    cvxImportDatabase db;
+    cvxDatabase db;
     cvxDBRecord record;
     cvxDBBorrowerList loans;
     m_counts = {};
@@ -269,9 +191,6 @@ void Writer::ImportDatabase()
         record.Clear();
         FillRecord(record, film);
         Poster poster = std::move(ahead[size_t(i % kBatch)]);
-        // Without a transaction of ours the poster can't join the film's own: it is encoded anew.
-        if (!batch && !poster.jpeg.isEmpty())
-            poster.picture = QImage::fromData(std::exchange(poster.jpeg, {}));
         record.Affiche = std::move(poster.picture);
 
         const QString sourceID = film.value(QStringLiteral("ID"));

@@ -206,6 +206,7 @@ TEST_F(BackupRun, MySQLCopyKeepsEveryFilmLoanAndPoster)
     };
     // 1,203 films with IDs 3, 6, 9...; titles out of ID order; a returned loan every fourth film, a
     // running one every tenth; a 250x375 poster every fourth, and a second one every hundredth.
+    const QString firstPoster = jpeg(250, 375);
     const auto seeded = cvxTest::MariaDb::sql(
         QStringLiteral("INSERT INTO p_films (ID, TitreVF, Commentaires, PretEnCours) SELECT seq * 3, "
                        "CONCAT('T', LPAD(MOD(seq * 7919, 1203), 4, '0')), CONCAT('c', seq), "
@@ -218,7 +219,7 @@ TEST_F(BackupRun, MySQLCopyKeepsEveryFilmLoanAndPoster)
                        "FROM seq_1_to_1203 WHERE seq % 4 = 1;"
                        "INSERT INTO p_affiches (IDFilm, Type, Taille, Affiche) SELECT seq * 3, 'JPG', 2, X'%2' "
                        "FROM seq_1_to_1203 WHERE seq % 100 = 1;")
-            .arg(jpeg(250, 375), jpeg(10, 10)),
+            .arg(firstPoster, jpeg(10, 10)),
         base);
     ASSERT_TRUE(seeded.ok) << seeded.errors.toStdString();
 
@@ -263,4 +264,10 @@ TEST_F(BackupRun, MySQLCopyKeepsEveryFilmLoanAndPoster)
                                      .arg(picture));
     EXPECT_TRUE(QString::fromUtf8(cvxTest::runProgram(QStringLiteral("file"), {QStringLiteral("-b"), picture}))
                     .contains(QStringLiteral("250x375")));
+    // Byte for byte: encoding it again would lose quality at each backup.
+    EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT lower(hex(Affiche)) = '%1', Taille = length(Affiche) "
+                                                    "FROM affiches a JOIN films f ON f.ID = a.IDFilm "
+                                                    "WHERE f.Commentaires = 'c101';")
+                                         .arg(firstPoster)),
+              QStringLiteral("1|1\n"));
 }
