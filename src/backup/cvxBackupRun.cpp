@@ -15,6 +15,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSqlQuery>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <unistd.h>
 
 std::vector<cvxBackupEntry> cvxBackupEntries::Snapshot() const
 {
@@ -76,29 +85,237 @@ Outcome failed(const QString& comment, bool stopRun = false)
     return Outcome{comment, {}, stopRun};
 }
 
-// The films of a block with their loans and their posters' stored bytes, by film ID; a poster is
-// decoded only when its film is added. False, with the server's error set, when a read failed.
-bool readBlock(cvxDatabase& server, const QList<qint64>& ids, QHash<qint64, cvxDBRecord>& films,
-               QHash<qint64, cvxDBBorrowerList>& loans, QHash<qint64, cvxDatabase::PosterRow>& posters)
+// The copy is a new file that takes its backup name only once whole, and an unfinished one is
+// deleted: its commits need not wait for the disk, nor keep a journal on it.
+class CopyFile : public cvxDatabase
 {
-    films.clear();
-    loans.clear();
-    posters.clear();
-    if (!server.ReadFilms(ids, [&films](cvxDBRecord& film) {
-            films.emplace(film.ID, std::move(film));
+public:
+    // Settings of this connection only: the file keeps its usual journal.
+    void WriteWithoutWaiting()
+    {
+        QSqlQuery query(Connection());
+        (void)query.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        (void)query.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
+    }
+};
+
+// The whole copy on the disk before it takes its backup name.
+bool writtenToDisk(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && ::fsync(file.handle()) == 0;
+}
+
+// The films of a run of the selection, with their loans and their posters' stored bytes, by film
+// ID; a poster is decoded only when its film is added.
+struct Block
+{
+    QList<qint64> ids;
+    QHash<qint64, cvxDBRecord> films;
+    QHash<qint64, cvxDBBorrowerList> loans;
+    QHash<qint64, cvxDatabase::PosterRow> posters;
+    // The films of ids before this one were read; the rest were not, for the reason below.
+    qsizetype readable = 0;
+    // The block's own reads failed: none of its films came.
+    bool failed = false;
+    qint64 code = 0;
+    QString message;
+};
+
+constexpr qsizetype kFilmsPerBlock = 500;
+
+Block readBlock(cvxDatabase& server, const QList<qint64>& ids)
+{
+    Block block;
+    block.ids = ids;
+    const auto failure = [&server, &block] {
+        block.failed = true;
+        block.films.clear();
+        block.code = server.errorCode();
+        block.message = server.errorMessage();
+        return block;
+    };
+    if (!server.ReadFilms(ids, [&block](cvxDBRecord& film) {
+            block.films.emplace(film.ID, std::move(film));
             return true;
         }))
-        return false;
+        return failure();
     // Each film's loans as ReadAllBorrowID gives them, a block at a time.
     std::optional<QHash<qint64, cvxDBBorrowerList>> lists = server.ReadBorrowLists(ids);
     if (!lists)
-        return false;
-    loans = std::move(*lists);
-    return server.ReadPosters(ids, [&posters](cvxDatabase::PosterRow& poster) {
-        posters.emplace(poster.filmID, std::move(poster));
-        return true;
-    });
+        return failure();
+    block.loans = std::move(*lists);
+    if (!server.ReadPosters(ids, [&block](cvxDatabase::PosterRow& poster) {
+            block.posters.emplace(poster.filmID, std::move(poster));
+            return true;
+        }))
+        return failure();
+    for (; block.readable < ids.size(); ++block.readable) {
+        const qint64 id = ids.at(block.readable);
+        if (block.films.contains(id))
+            continue;
+        // Not in the block's answer: read alone, the film comes or the reason why it can't.
+        cvxDBRecord film = server.ReadID(id, true);
+        if (server.errorCode() == 0)
+            block.loans[id] = server.ReadAllBorrowID(id);
+        if (server.errorCode() != 0) {
+            block.code = server.errorCode();
+            block.message = server.errorMessage();
+            break;
+        }
+        block.films.emplace(id, std::move(film));
+    }
+    return block;
 }
+
+// The source server's side of a MySQL copy, on a thread of its own: it connects, selects the films
+// and reads them a few blocks ahead of the copy, so that waiting on the server and writing the copy
+// overlap. A connection serves only the thread that opened it: the server is used on that thread
+// alone.
+class SourceReader
+{
+public:
+    SourceReader(const cvxBackupSource& source, const QString& temporary)
+        : m_thread([this, source, temporary] { Read(source, temporary); })
+    {
+    }
+
+    ~SourceReader()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    SourceReader(const SourceReader&) = delete;
+    SourceReader& operator=(const SourceReader&) = delete;
+
+    // False, with the server's error, when the connection failed.
+    bool Connected(qint64& code, QString& message)
+    {
+        std::unique_lock lock(m_lock);
+        m_changed.wait(lock, [this] { return m_stage != Stage::Connecting; });
+        code = m_code;
+        message = m_message;
+        return m_stage != Stage::NotConnected;
+    }
+
+    // The selected IDs in the selection's order, or nothing with the server's error.
+    std::optional<QList<qint64>> Selection(qint64& code, QString& message)
+    {
+        std::unique_lock lock(m_lock);
+        m_changed.wait(lock, [this] { return m_stage != Stage::Connecting && m_stage != Stage::Selecting; });
+        code = m_code;
+        message = m_message;
+        if (m_stage != Stage::Reading)
+            return std::nullopt;
+        return m_ids;
+    }
+
+    // The next block of the selection.
+    Block Next()
+    {
+        std::unique_lock lock(m_lock);
+        m_changed.wait(lock, [this] { return !m_blocks.empty() || m_ended; });
+        if (m_blocks.empty()) {
+            // Not asked for past the last block or a failed one; a failure all the same.
+            Block none;
+            none.failed = true;
+            none.code = -1;
+            return none;
+        }
+        Block block = std::move(m_blocks.front());
+        m_blocks.pop_front();
+        lock.unlock();
+        m_changed.notify_all();
+        return block;
+    }
+
+private:
+    enum class Stage
+    {
+        Connecting,
+        NotConnected,
+        Selecting,
+        NotSelected,
+        Reading,
+    };
+
+    // Blocks read and not yet taken: enough to keep the copy busy, few enough for the memory.
+    static constexpr std::size_t kBlocksAhead = 2;
+
+    void Publish(Stage stage, const cvxDatabase& server)
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_stage = stage;
+            m_code = server.errorCode();
+            m_message = server.errorMessage();
+        }
+        m_changed.notify_all();
+    }
+
+    void Read(const cvxBackupSource& source, const QString& temporary)
+    {
+        ReadBlocks(source, temporary);
+        {
+            std::lock_guard guard(m_lock);
+            m_ended = true;
+        }
+        m_changed.notify_all();
+    }
+
+    void ReadBlocks(const cvxBackupSource& source, const QString& temporary)
+    {
+        cvxDatabase server;
+        server.SetTempFolder(temporary);
+        (void)server.ConnectDatabase(source.type, source.filename, source.host, source.port, source.base,
+                                     source.user, source.password, source.prefix);
+        if (server.errorCode() != 0)
+            return Publish(Stage::NotConnected, server);
+        Publish(Stage::Selecting, server);
+        if (!server.SelectID(nullptr))
+            return Publish(Stage::NotSelected, server);
+        const QList<qint64> ids = server.IDList();
+        {
+            std::lock_guard guard(m_lock);
+            m_ids = ids;
+        }
+        Publish(Stage::Reading, server);
+        for (qsizetype first = 0; first < ids.size(); first += kFilmsPerBlock) {
+            {
+                std::unique_lock lock(m_lock);
+                m_changed.wait(lock, [this] { return m_stop || m_blocks.size() < kBlocksAhead; });
+                if (m_stop)
+                    break;
+            }
+            Block block = readBlock(server, ids.mid(first, kFilmsPerBlock));
+            const bool whole = !block.failed && block.readable == block.ids.size();
+            {
+                std::lock_guard guard(m_lock);
+                m_blocks.push_back(std::move(block));
+            }
+            m_changed.notify_all();
+            if (!whole)
+                break;
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    Stage m_stage = Stage::Connecting;
+    qint64 m_code = 0;
+    QString m_message;
+    QList<qint64> m_ids;
+    std::deque<Block> m_blocks;
+    bool m_ended = false; // no more blocks will come
+    bool m_stop = false;
+    // Last: the thread starts once everything above is ready.
+    std::thread m_thread;
+};
 
 Outcome backupSQLite(const QString& folder, const cvxBackupSource& source)
 {
@@ -116,12 +333,11 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
                     const cvxBackupHooks& hooks)
 {
     const QString temporary = MPref2::PreferencesGetTemporaryFolder();
-    cvxDatabase server;
-    server.SetTempFolder(temporary);
-    (void)server.ConnectDatabase(source.type, source.filename, source.host, source.port, source.base, source.user,
-                                 source.password, source.prefix);
-    if (server.errorCode() != 0)
-        return failed(sqlError(server.errorCode(), server.errorMessage()));
+    SourceReader server(source, temporary);
+    qint64 serverCode = 0;
+    QString serverMessage;
+    if (!server.Connected(serverCode, serverMessage))
+        return failed(sqlError(serverCode, serverMessage));
 
     // The copy is built under a hidden name, so that no file under a backup name is ever partial.
     const QString target = BackupFileName(folder, source.profil, QDateTime::currentDateTime());
@@ -142,16 +358,19 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
     }
     Outcome outcome;
     {
-        cvxDatabase copy;
+        CopyFile copy;
         copy.SetTempFolder(temporary);
         (void)copy.ConnectDatabase(QLatin1String(MPref2::kTypeRealSQL), QDir::toNativeSeparators(working), {}, 0, {},
                                    {}, {}, {});
+        if (copy.errorCode() == 0)
+            copy.WriteWithoutWaiting();
         if (copy.errorCode() != 0) {
             outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()));
-        } else if (!server.SelectID(nullptr)) {
-            outcome = failed(sqlError(server.errorCode(), server.errorMessage()));
+        } else if (const std::optional<QList<qint64>> selected = server.Selection(serverCode, serverMessage);
+                   !selected) {
+            outcome = failed(sqlError(serverCode, serverMessage));
         } else {
-            const QList<qint64> ids = server.IDList();
+            const QList<qint64>& ids = *selected;
             const qint64 count = ids.size();
             const QString total = QStringLiteral("/") + QString::number(count);
             hooks.progress(0, count, source.profil + QStringLiteral(" - 0") + total);
@@ -163,44 +382,37 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
             };
             if (!copy.StartTransaction())
                 outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()), true);
-            const auto readFailed = [&server, &outcome] {
-                outcome = failed(sqlError(server.errorCode(), server.errorMessage()), true);
+            const auto readFailed = [&outcome](const Block& block) {
+                outcome = failed(sqlError(block.code, block.message), true);
             };
-            // The films are read from the server a block at a time, and added in the selection's order.
-            constexpr qint64 kFilmsParLecture = 500;
-            QHash<qint64, cvxDBRecord> films;
-            QHash<qint64, cvxDBBorrowerList> loans;
-            QHash<qint64, cvxDatabase::PosterRow> posters;
+            // The films come from the reader a block at a time, and are added in the selection's order.
+            Block block;
             for (qint64 n = 1; n <= count && outcome.comment.isEmpty(); ++n) {
-                if ((n - 1) % kFilmsParLecture == 0 &&
-                    !readBlock(server, ids.mid(n - 1, kFilmsParLecture), films, loans, posters)) {
-                    readFailed();
-                    break;
+                const qsizetype at = qsizetype((n - 1) % kFilmsPerBlock);
+                if (at == 0) {
+                    block = server.Next();
+                    if (block.failed) {
+                        readFailed(block);
+                        break;
+                    }
                 }
                 const QString step = QString::number(n) + total;
                 hooks.progress(n, count, source.profil + QStringLiteral(" - ") + step);
                 entries.Update(std::size_t(index), [&step](cvxBackupEntry& e) { e.comment = step; });
-                const qint64 id = ids.at(n - 1);
-                auto film = films.find(id);
-                if (film == films.end()) {
-                    // Not in its block's answer: read alone, the film comes or the reason why it can't.
-                    film = films.insert(id, server.ReadID(id, true));
-                    if (server.errorCode() == 0)
-                        loans[id] = server.ReadAllBorrowID(id);
-                    if (server.errorCode() != 0) {
-                        readFailed();
-                        break;
-                    }
+                if (at >= block.readable) {
+                    readFailed(block);
+                    break;
                 }
-                cvxDBRecord& record = film.value();
+                const qint64 id = ids.at(n - 1);
+                cvxDBRecord& record = block.films[id];
                 // The poster goes over as its stored bytes: decoding and encoding again would lose quality each backup.
-                const auto poster = posters.constFind(id);
-                (void)copy.AddRecordWithJpeg(record, &loans[id], poster == posters.cend() ? QByteArray() : poster->Affiche);
+                const auto poster = block.posters.constFind(id);
+                (void)copy.AddRecordWithJpeg(record, &block.loans[id],
+                                             poster == block.posters.cend() ? QByteArray() : poster->Affiche);
                 if (copy.errorCode() != 0) {
                     outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()), true);
                     break;
                 }
-                films.erase(film);
                 if (hooks.cancelled()) {
                     outcome = failed(lsRechercheInternet::kTraitementInterrompu(), true);
                     break;
@@ -221,7 +433,7 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
     QString final = target;
     if (QFileInfo::exists(final))
         final = BackupFileName(folder, source.profil, QDateTime::currentDateTime());
-    if (!QFile::rename(working, final)) {
+    if (!writtenToDisk(working) || !QFile::rename(working, final)) {
         QFile::remove(working);
         return failed(lsPrincipal::kErreurLorsDeLaSauvegarde());
     }
