@@ -271,3 +271,69 @@ TEST_F(BackupRun, MySQLCopyKeepsEveryFilmLoanAndPoster)
                                          .arg(firstPoster)),
               QStringLiteral("1|1\n"));
 }
+
+// The server is read a few blocks ahead of the copy. A film deleted after the selection stops the
+// run at that film; a table dropped stops it where the first block was read without it. Either
+// way the films before are not kept: no file is left.
+TEST_F(BackupRun, MySQLSourceChangedDuringTheCopyStopsTheRun)
+{
+    CVX_REQUIRE_MARIADB();
+    const struct
+    {
+        const char* name;
+        const char* change; // run as soon as the selection is made
+        const char* comment;
+        QStringList lastSteps; // where the run may have stopped
+    } cases[] = {
+        // Film 1,800 is in the fourth block of 500, read only once the copy took the second.
+        {"film deleted", "DELETE FROM p_films WHERE ID = 1800;",
+         "SQL error(-4) This movie is no longer in the database", {QStringLiteral("1800/2400")}},
+        // Read a block after another: the copy stops before the first film of a block.
+        {"table dropped", "DROP TABLE p_emprunteurs;", "SQL error(1146) ",
+         {QStringLiteral("0/2400"), QStringLiteral("500/2400"), QStringLiteral("1000/2400")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = cvxTest::MariaDb::createDatabase(QStringLiteral("changed"));
+        qint64 code = 99;
+        QString message;
+        cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(),
+                                         cvxTest::MariaDb::user(), cvxTest::MariaDb::password(), base,
+                                         QStringLiteral("p_"), code, message);
+        ASSERT_EQ(code, 0) << message.toStdString();
+        const auto seeded = cvxTest::MariaDb::sql(
+            QStringLiteral("INSERT INTO p_films (ID, TitreVF) SELECT seq, CONCAT('T', LPAD(seq, 5, '0')) "
+                           "FROM seq_1_to_2400;"
+                           "INSERT INTO p_emprunteurs (IDFilm, Emprunteur) SELECT seq, 'B' FROM seq_1_to_2400 "
+                           "WHERE seq % 7 = 0;"),
+            base);
+        ASSERT_TRUE(seeded.ok) << seeded.errors.toStdString();
+
+        std::vector<cvxBackupEntry> rows{cvxBackupEntry{QStringLiteral("Srv"), QStringLiteral("Never"), {}, false, false}};
+        cvxBackupEntries entries(rows);
+        QString lastStep;
+        bool changed = false;
+        cvxBackupHooks hooks{[&](qint64 value, qint64 max, const QString&) {
+                                 lastStep = QStringLiteral("%1/%2").arg(value).arg(max);
+                                 if (value == 0 && max == 2400) {
+                                     // A lock held by the copy would fail the change, not hang the test.
+                                     const auto result = cvxTest::MariaDb::sql(
+                                         QStringLiteral("SET SESSION lock_wait_timeout = 10;") +
+                                             QLatin1String(c.change),
+                                         base);
+                                     changed = result.ok;
+                                     EXPECT_TRUE(result.ok) << result.errors.toStdString();
+                                 }
+                             },
+                             [] { return false; }};
+        cvxBackupRun::Run(folder, QDateTime(QDate(2024, 3, 5), QTime(21, 7, 9)), QStringLiteral("JJ/MM/AAAA"),
+                          {server(QStringLiteral("Srv"), base, cvxTest::MariaDb::password())}, entries, hooks);
+        const cvxBackupEntry row = entries.Snapshot().front();
+        EXPECT_TRUE(changed);
+        EXPECT_TRUE(row.comment.startsWith(QLatin1String(c.comment))) << row.comment.toStdString();
+        EXPECT_TRUE(row.error);
+        EXPECT_FALSE(row.backedUp);
+        EXPECT_TRUE(c.lastSteps.contains(lastStep)) << lastStep.toStdString();
+        EXPECT_EQ(files(), QStringList());
+    }
+}
