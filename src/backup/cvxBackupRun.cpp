@@ -18,7 +18,7 @@
 #include <QSqlQuery>
 
 #include <condition_variable>
-#include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -168,16 +168,17 @@ Block readBlock(cvxDatabase& server, const QList<qint64>& ids)
     return block;
 }
 
-// The source server's side of a MySQL copy, on a thread of its own: it connects, selects the films
-// and reads them a few blocks ahead of the copy, so that waiting on the server and writing the copy
-// overlap. A connection serves only the thread that opened it: the server is used on that thread
-// alone.
+// The source server's side of a MySQL copy, on threads of its own: the first connects and selects
+// the films, then each reads the next block not yet taken, a few blocks ahead of the copy, so that
+// waiting on the server and writing the copy overlap. A connection serves only the thread that
+// opened it: each thread has its own.
 class SourceReader
 {
 public:
     SourceReader(const cvxBackupSource& source, const QString& temporary)
-        : m_thread([this, source, temporary] { Read(source, temporary); })
     {
+        for (int i = 0; i < kThreads; ++i)
+            m_threads.emplace_back([this, source, temporary, i] { Read(source, temporary, i == 0); });
     }
 
     ~SourceReader()
@@ -187,7 +188,8 @@ public:
             m_stop = true;
         }
         m_changed.notify_all();
-        m_thread.join();
+        for (std::thread& thread : m_threads)
+            thread.join();
     }
 
     SourceReader(const SourceReader&) = delete;
@@ -215,20 +217,23 @@ public:
         return m_ids;
     }
 
-    // The next block of the selection.
+    // The next block of the selection, in order.
     Block Next()
     {
         std::unique_lock lock(m_lock);
-        m_changed.wait(lock, [this] { return !m_blocks.empty() || m_ended; });
-        if (m_blocks.empty()) {
+        const qsizetype number = m_taken;
+        m_changed.wait(lock, [this, number] { return m_blocks.contains(number) || m_running == 0; });
+        const auto found = m_blocks.find(number);
+        if (found == m_blocks.end()) {
             // Not asked for past the last block or a failed one; a failure all the same.
             Block none;
             none.failed = true;
             none.code = -1;
             return none;
         }
-        Block block = std::move(m_blocks.front());
-        m_blocks.pop_front();
+        Block block = std::move(found->second);
+        m_blocks.erase(found);
+        ++m_taken;
         lock.unlock();
         m_changed.notify_all();
         return block;
@@ -244,8 +249,10 @@ private:
         Reading,
     };
 
-    // Blocks read and not yet taken: enough to keep the copy busy, few enough for the memory.
-    static constexpr std::size_t kBlocksAhead = 2;
+    // Server connections reading at once, and blocks read ahead of the copy: enough to keep the
+    // copy busy, few enough for the memory.
+    static constexpr int kThreads = 2;
+    static constexpr qsizetype kBlocksAhead = 3;
 
     void Publish(Stage stage, const cvxDatabase& server)
     {
@@ -258,49 +265,84 @@ private:
         m_changed.notify_all();
     }
 
-    void Read(const cvxBackupSource& source, const QString& temporary)
+    void Read(const cvxBackupSource& source, const QString& temporary, bool first)
     {
-        ReadBlocks(source, temporary);
+        {
+            cvxDatabase server;
+            server.SetTempFolder(temporary);
+            if (first ? Select(source, server) : Help(source, server))
+                ReadBlocks(server);
+        }
         {
             std::lock_guard guard(m_lock);
-            m_ended = true;
+            --m_running;
         }
         m_changed.notify_all();
     }
 
-    void ReadBlocks(const cvxBackupSource& source, const QString& temporary)
+    // The first thread's connection and selection, which the copy waits for.
+    bool Select(const cvxBackupSource& source, cvxDatabase& server)
     {
-        cvxDatabase server;
-        server.SetTempFolder(temporary);
         (void)server.ConnectDatabase(source.type, source.filename, source.host, source.port, source.base,
                                      source.user, source.password, source.prefix);
-        if (server.errorCode() != 0)
-            return Publish(Stage::NotConnected, server);
+        if (server.errorCode() != 0) {
+            Publish(Stage::NotConnected, server);
+            return false;
+        }
         Publish(Stage::Selecting, server);
-        if (!server.SelectID(nullptr))
-            return Publish(Stage::NotSelected, server);
-        const QList<qint64> ids = server.IDList();
+        if (!server.SelectID(nullptr)) {
+            Publish(Stage::NotSelected, server);
+            return false;
+        }
         {
             std::lock_guard guard(m_lock);
-            m_ids = ids;
+            m_ids = server.IDList();
         }
         Publish(Stage::Reading, server);
-        for (qsizetype first = 0; first < ids.size(); first += kFilmsPerBlock) {
+        return true;
+    }
+
+    // A further connection, which only helps: when it fails, the others read its share.
+    bool Help(const cvxBackupSource& source, cvxDatabase& server)
+    {
+        {
+            // Only once the first one is in: a refused login is tried once.
+            std::unique_lock lock(m_lock);
+            m_changed.wait(lock, [this] { return m_stop || m_stage != Stage::Connecting; });
+            if (m_stop || m_stage == Stage::NotConnected)
+                return false;
+        }
+        (void)server.ConnectDatabase(source.type, source.filename, source.host, source.port, source.base,
+                                     source.user, source.password, source.prefix);
+        return server.errorCode() == 0;
+    }
+
+    void ReadBlocks(cvxDatabase& server)
+    {
+        for (;;) {
+            qsizetype number = 0;
+            QList<qint64> ids;
             {
                 std::unique_lock lock(m_lock);
-                m_changed.wait(lock, [this] { return m_stop || m_blocks.size() < kBlocksAhead; });
-                if (m_stop)
-                    break;
+                m_changed.wait(lock, [this] {
+                    return m_stop || (m_stage != Stage::Connecting && m_stage != Stage::Selecting &&
+                                      (m_stage != Stage::Reading || m_next - m_taken < kBlocksAhead));
+                });
+                if (m_stop || m_stage != Stage::Reading || m_next * kFilmsPerBlock >= m_ids.size())
+                    return;
+                number = m_next++;
+                ids = m_ids.mid(number * kFilmsPerBlock, kFilmsPerBlock);
             }
-            Block block = readBlock(server, ids.mid(first, kFilmsPerBlock));
+            Block block = readBlock(server, ids);
             const bool whole = !block.failed && block.readable == block.ids.size();
             {
                 std::lock_guard guard(m_lock);
-                m_blocks.push_back(std::move(block));
+                m_blocks.emplace(number, std::move(block));
+                // The copy ends at this block: none after it is needed.
+                if (!whole)
+                    m_stop = true;
             }
             m_changed.notify_all();
-            if (!whole)
-                break;
         }
     }
 
@@ -310,11 +352,12 @@ private:
     qint64 m_code = 0;
     QString m_message;
     QList<qint64> m_ids;
-    std::deque<Block> m_blocks;
-    bool m_ended = false; // no more blocks will come
+    qsizetype m_next = 0;  // the next block to read
+    qsizetype m_taken = 0; // blocks taken by the copy
+    std::map<qsizetype, Block> m_blocks;
+    int m_running = kThreads;
     bool m_stop = false;
-    // Last: the thread starts once everything above is ready.
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
 };
 
 Outcome backupSQLite(const QString& folder, const cvxBackupSource& source)

@@ -285,12 +285,13 @@ TEST_F(BackupRun, MySQLSourceChangedDuringTheCopyStopsTheRun)
         const char* comment;
         QStringList lastSteps; // where the run may have stopped
     } cases[] = {
-        // Film 1,800 is in the fourth block of 500, read only once the copy took the second.
-        {"film deleted", "DELETE FROM p_films WHERE ID = 1800;",
-         "SQL error(-4) This movie is no longer in the database", {QStringLiteral("1800/2400")}},
+        // Film 2,300 is in the fifth and last block of 500, read only once the copy took the first.
+        {"film deleted", "DELETE FROM p_films WHERE ID = 2300;",
+         "SQL error(-4) This movie is no longer in the database", {QStringLiteral("2300/2400")}},
         // Read a block after another: the copy stops before the first film of a block.
         {"table dropped", "DROP TABLE p_emprunteurs;", "SQL error(1146) ",
-         {QStringLiteral("0/2400"), QStringLiteral("500/2400"), QStringLiteral("1000/2400")}},
+         {QStringLiteral("0/2400"), QStringLiteral("500/2400"), QStringLiteral("1000/2400"),
+          QStringLiteral("1500/2400"), QStringLiteral("2000/2400")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
