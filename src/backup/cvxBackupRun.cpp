@@ -7,6 +7,7 @@
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
+#include "cvxFileCopy.h"
 #include "lsCommuns.h"
 #include "lsPrincipal.h"
 #include "lsRechercheInternet.h"
@@ -22,8 +23,6 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-
-#include <unistd.h>
 
 std::vector<cvxBackupEntry> cvxBackupEntries::Snapshot() const
 {
@@ -98,13 +97,6 @@ public:
         (void)query.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
     }
 };
-
-// The whole copy on the disk before it takes its backup name.
-bool writtenToDisk(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadWrite) && ::fsync(file.handle()) == 0;
-}
 
 // The films of a run of the selection, with their loans and their posters' stored bytes, by film
 // ID; a poster is decoded only when its film is added.
@@ -217,10 +209,11 @@ public:
         return m_ids;
     }
 
-    // The next block of the selection, in order.
-    Block Next()
+    // The next block of the selection, in order. The block done with is freed on a reading thread.
+    Block Next(Block&& done)
     {
         std::unique_lock lock(m_lock);
+        m_done.push_back(std::move(done));
         const qsizetype number = m_taken;
         m_changed.wait(lock, [this, number] { return m_blocks.contains(number) || m_running == 0; });
         const auto found = m_blocks.find(number);
@@ -333,6 +326,13 @@ private:
                 number = m_next++;
                 ids = m_ids.mid(number * kFilmsPerBlock, kFilmsPerBlock);
             }
+            {
+                std::vector<Block> done;
+                {
+                    std::lock_guard guard(m_lock);
+                    done.swap(m_done);
+                }
+            }
             Block block = readBlock(server, ids);
             const bool whole = !block.failed && block.readable == block.ids.size();
             {
@@ -355,6 +355,7 @@ private:
     qsizetype m_next = 0;  // the next block to read
     qsizetype m_taken = 0; // blocks taken by the copy
     std::map<qsizetype, Block> m_blocks;
+    std::vector<Block> m_done;
     int m_running = kThreads;
     bool m_stop = false;
     std::vector<std::thread> m_threads;
@@ -433,7 +434,7 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
             for (qint64 n = 1; n <= count && outcome.comment.isEmpty(); ++n) {
                 const qsizetype at = qsizetype((n - 1) % kFilmsPerBlock);
                 if (at == 0) {
-                    block = server.Next();
+                    block = server.Next(std::move(block));
                     if (block.failed) {
                         readFailed(block);
                         break;
@@ -476,7 +477,8 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
     QString final = target;
     if (QFileInfo::exists(final))
         final = BackupFileName(folder, source.profil, QDateTime::currentDateTime());
-    if (!writtenToDisk(working) || !QFile::rename(working, final)) {
+    // Whole once committed; its disk writes are started, not awaited, as for an SQLite profile's copy.
+    if (!cvxFileCopy::StartWriting(working) || !QFile::rename(working, final)) {
         QFile::remove(working);
         return failed(lsPrincipal::kErreurLorsDeLaSauvegarde());
     }

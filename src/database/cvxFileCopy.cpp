@@ -86,4 +86,16 @@ bool CopyToNewFile(const QString& source, const QString& target)
 #endif
 }
 
+bool StartWriting(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+#ifdef Q_OS_LINUX
+    return ::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
+#else
+    return true;
+#endif
+}
+
 } // namespace cvxFileCopy

@@ -9,4 +9,8 @@ namespace cvxFileCopy {
 // False when it could not be made, and then nothing is left under the name.
 [[nodiscard]] bool CopyToNewFile(const QString& source, const QString& target);
 
+// Starts the disk writes of a whole file without waiting for them, as a copy above leaves them.
+// False when the file could not be opened or its writes not started.
+[[nodiscard]] bool StartWriting(const QString& path);
+
 } // namespace cvxFileCopy
