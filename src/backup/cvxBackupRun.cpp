@@ -378,42 +378,51 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
 {
     const QString temporary = MPref2::PreferencesGetTemporaryFolder();
     SourceReader server(source, temporary);
-    qint64 serverCode = 0;
-    QString serverMessage;
-    if (!server.Connected(serverCode, serverMessage))
-        return failed(sqlError(serverCode, serverMessage));
 
     // The copy is built under a hidden name, so that no file under a backup name is ever partial.
+    // It is made while the server connects, and deleted again when the connection fails.
     const QString target = BackupFileName(folder, source.profil, QDateTime::currentDateTime());
     const QString working = QDir(folder).filePath(QLatin1Char('.') + QFileInfo(target).fileName() +
                                                   QStringLiteral(".part"));
+    Outcome outcome;
+    bool reserved = false;
     {
         QFile reserve(working);
-        if (!reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return failed(lsPrincipal::kErreurLorsDeLaSauvegarde() + QStringLiteral(" - ") +
-                          QString::number(reserve.error()));
+        reserved = reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        if (!reserved)
+            outcome = failed(lsPrincipal::kErreurLorsDeLaSauvegarde() + QStringLiteral(" - ") +
+                             QString::number(reserve.error()));
     }
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(working, code, message);
-    if (code != 0) {
-        QFile::remove(working);
-        return failed(lsPrincipal::kErreurLorsDeLaSauvegarde() + QStringLiteral(" - ") + message);
+    if (reserved) {
+        qint64 code = 0;
+        QString message;
+        cvxDatabase::CreateSQLiteDatabase(working, code, message);
+        if (code != 0)
+            outcome = failed(lsPrincipal::kErreurLorsDeLaSauvegarde() + QStringLiteral(" - ") + message);
     }
-    Outcome outcome;
     {
         CopyFile copy;
-        copy.SetTempFolder(temporary);
-        (void)copy.ConnectDatabase(QLatin1String(MPref2::kTypeRealSQL), QDir::toNativeSeparators(working), {}, 0, {},
-                                   {}, {}, {});
-        if (copy.errorCode() == 0)
-            copy.WriteWithoutWaiting();
-        if (copy.errorCode() != 0) {
-            outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()));
-        } else if (const std::optional<QList<qint64>> selected = server.Selection(serverCode, serverMessage);
-                   !selected) {
+        if (outcome.comment.isEmpty()) {
+            copy.SetTempFolder(temporary);
+            (void)copy.ConnectDatabase(QLatin1String(MPref2::kTypeRealSQL), QDir::toNativeSeparators(working), {},
+                                       0, {}, {}, {}, {});
+            if (copy.errorCode() == 0)
+                copy.WriteWithoutWaiting();
+            if (copy.errorCode() != 0)
+                outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()));
+        }
+        qint64 serverCode = 0;
+        QString serverMessage;
+        // A server that can't be reached is told first, whatever became of the new file.
+        if (!server.Connected(serverCode, serverMessage))
             outcome = failed(sqlError(serverCode, serverMessage));
-        } else {
+        std::optional<QList<qint64>> selected;
+        if (outcome.comment.isEmpty()) {
+            selected = server.Selection(serverCode, serverMessage);
+            if (!selected)
+                outcome = failed(sqlError(serverCode, serverMessage));
+        }
+        if (outcome.comment.isEmpty()) {
             const QList<qint64>& ids = *selected;
             const qint64 count = ids.size();
             const QString total = QStringLiteral("/") + QString::number(count);
@@ -470,7 +479,8 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
         copy.CloseDatabase();
     }
     if (!outcome.comment.isEmpty()) {
-        QFile::remove(working);
+        if (reserved)
+            QFile::remove(working);
         return outcome;
     }
     // The name is taken again at the end: another copy may have taken it meanwhile.

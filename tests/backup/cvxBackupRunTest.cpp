@@ -338,3 +338,47 @@ TEST_F(BackupRun, MySQLSourceChangedDuringTheCopyStopsTheRun)
         EXPECT_EQ(files(), QStringList());
     }
 }
+
+// The new file is made while the server connects: a server that refuses the login is told first,
+// and a folder that can't take the file is told once the server is in. Nothing is made either way.
+TEST_F(BackupRun, MySQLRefusedLoginIsToldBeforeAnUnusableFolder)
+{
+    CVX_REQUIRE_MARIADB();
+    const QString base = cvxTest::MariaDb::createDatabase(QStringLiteral("nofolder"));
+    qint64 code = 99;
+    QString message;
+    cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(), cvxTest::MariaDb::user(),
+                                     cvxTest::MariaDb::password(), base, QStringLiteral("p_"), code, message);
+    ASSERT_EQ(code, 0) << message.toStdString();
+    const QString missing = QDir(folder).filePath(QStringLiteral("missing"));
+    const struct
+    {
+        const char* name;
+        QString password;
+        QString folder;
+        QString comment; // the whole comment, or its start when it ends with a blank
+    } cases[] = {
+        {"refused login, missing folder", QStringLiteral("wrong"), missing, QStringLiteral("SQL error(1045) ")},
+        // 5: the file could not be opened.
+        {"missing folder", cvxTest::MariaDb::password(), missing,
+         QStringLiteral("An error has occurred. Backup has not been made. - 5")},
+        {"refused login", QStringLiteral("wrong"), folder, QStringLiteral("SQL error(1045) ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cvxBackupEntries entries({cvxBackupEntry{QStringLiteral("Srv"), QStringLiteral("Never"), {}, false, false}});
+        cvxBackupRun::Run(c.folder, QDateTime(QDate(2024, 3, 5), QTime(21, 7, 9)), QStringLiteral("JJ/MM/AAAA"),
+                          {server(QStringLiteral("Srv"), base, c.password)}, entries,
+                          cvxBackupHooks{[](qint64, qint64, const QString&) {}, [] { return false; }});
+        const cvxBackupEntry row = entries.Snapshot().front();
+        if (c.comment.endsWith(QLatin1Char(' ')))
+            EXPECT_TRUE(row.comment.startsWith(c.comment)) << row.comment.toStdString();
+        else
+            EXPECT_EQ(row.comment, c.comment);
+        EXPECT_TRUE(row.error);
+        EXPECT_FALSE(row.backedUp);
+        EXPECT_EQ(row.date, QStringLiteral("Never"));
+        EXPECT_EQ(files(), QStringList());
+        EXPECT_FALSE(QFileInfo::exists(missing));
+    }
+}
