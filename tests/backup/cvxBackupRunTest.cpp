@@ -250,6 +250,8 @@ TEST_F(BackupRun, MySQLCopyKeepsEveryFilmLoanAndPoster)
     ASSERT_EQ(order.rows().size(), 1203);
 
     EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
+    // Written without a journal on the disk, the copy still opens with the usual one.
+    EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("PRAGMA journal_mode;")), QStringLiteral("delete\n"));
     const QString copied = cvxTest::sqlite3(
         copy, QStringLiteral("SELECT f.TitreVF, f.Commentaires, f.PretEnCours, "
                              "(SELECT COUNT(*) FROM affiches a WHERE a.IDFilm = f.ID), "
