@@ -95,6 +95,16 @@ void press(QMessageBox* box, const QString& button)
     box->reject();
 }
 
+// Types the file's path in the name field, as a user may, and accepts. selectFile would leave
+// alone a name field that has the focus, and the dialog would then wait with no file chosen.
+void chooseFile(QFileDialog* d, const QString& path)
+{
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(path);
+    static_cast<QDialog*>(d)->accept();
+}
+
 // Presses the next message box's button of that caption, and keeps what the box said.
 void whenAsked(const QString& button, QString* said = nullptr, QString* explained = nullptr)
 {
@@ -330,8 +340,7 @@ TEST(SiteEditor, HandWrittenTemplateLoadsEditsAndSavesBackEveryElement)
         whenShown<QFileDialog>([chosenFile](QFileDialog* d) {
             EXPECT_TRUE(d->nameFilters().join(u' ').contains(u"*.png"));
             EXPECT_EQ(d->windowTitle(), u"Top picture");
-            d->selectFile(chosenFile);
-            static_cast<QDialog*>(d)->accept();
+            chooseFile(d, chosenFile);
         });
         w->PBModifierImage->click();
         EXPECT_TRUE(w->Changed);
@@ -409,8 +418,7 @@ TEST(SiteEditor, AFileWithoutAPictureEmptiesTheHeaderPicture)
         ran = true;
         EXPECT_FALSE(w->CImageHautDePage->imageOriginal().isNull());
         whenShown<QFileDialog>([notAPicture](QFileDialog* d) {
-            d->selectFile(notAPicture);
-            static_cast<QDialog*>(d)->accept();
+            chooseFile(d, notAPicture);
         });
         w->PBModifierImage->click();
         EXPECT_TRUE(w->CImageHautDePage->imageOriginal().isNull());
@@ -869,8 +877,7 @@ TEST(SiteEditor, EditedTemplateReachesTheGeneratedSite)
     const SiteWebClass site = runEditor(QStringLiteral("Default"), false, false, [&](WSiteWeb* w) {
         ran = true;
         whenShown<QFileDialog>([headerFile](QFileDialog* d) {
-            d->selectFile(headerFile);
-            static_cast<QDialog*>(d)->accept();
+            chooseFile(d, headerFile);
         });
         w->PBModifierImage->click();
         w->CBListeLiens->click();
