@@ -7,6 +7,7 @@
 #include "cvxSiteEditorList.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
+#include "cvxWhenShown.h"
 #include "cvxWidgetGrab.h"
 #include "wAjouterTemplate.h"
 
@@ -31,6 +32,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using cvxTest::whenShown;
 
 void usePreferences()
 {
@@ -62,25 +65,6 @@ QString xpath(const QString& file, const QString& path)
     return QString::fromUtf8(
         cvxTest::runProgram(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), u"string(" + path + u')', file}))
         .trimmed();
-}
-
-// Runs f on the next window of that class that shows, once.
-template <class T>
-void whenShown(std::function<void(T*)> f)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, f] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                f(t);
-                return;
-            }
-        }
-    });
-    timer->start();
 }
 
 void press(QMessageBox* box, const QString& button)
