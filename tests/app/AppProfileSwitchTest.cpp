@@ -3,11 +3,10 @@
 #include "AppTestSupport.h"
 #include "CommunGlobals.h"
 #include "Window1.h"
-#include "cvxWidgetGrab.h"
+#include "cvxMenuAnswer.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -23,22 +22,7 @@ namespace {
 // Presses the profile button and chooses the profile in its menu; returns the menu's outline.
 QString chooseProfile(Window1* w, const QString& profile)
 {
-    QString outline;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        timer.stop();
-        outline = cvxTest::menuStructure(*menu);
-        for (QAction* action : menu->actions())
-            if (action->text() == profile)
-                menu->setActiveAction(action);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
-    timer.start(10);
-    QTest::mouseClick(w->PBSelectionProfil, Qt::LeftButton);
-    return outline;
+    return cvxTest::answerMenu(profile, [w] { QTest::mouseClick(w->PBSelectionProfil, Qt::LeftButton); });
 }
 
 } // namespace

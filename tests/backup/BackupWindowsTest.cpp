@@ -1,9 +1,8 @@
 #include "CCProcess.h"
 #include "WBackup.h"
 #include "WMigrationSandbox.h"
-#include "cvxAppearance.h"
 #include "cvxBackupTestSupport.h"
-#include "cvxWidgetGrab.h"
+#include "cvxDarkGrab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,22 +46,6 @@ int redPixels(QTreeWidget* list, int row, int column)
     return red;
 }
 
-void grabLightAndDark(QWidget* w, const QString& name)
-{
-    EXPECT_FALSE(cvxTest::grabToPng(w, name + QStringLiteral("-light")).isEmpty());
-    const QPalette light = QApplication::palette();
-    QPalette dark(QColor(0x30, 0x30, 0x30), QColor(0x25, 0x25, 0x25));
-    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
-    dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
-    dark.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
-    QApplication::setPalette(dark);
-    w->setPalette(dark);
-    cvxAppearance::setDarkModeOverride(true);
-    EXPECT_FALSE(cvxTest::grabToPng(w, name + QStringLiteral("-dark")).isEmpty());
-    cvxAppearance::setDarkModeOverride(std::nullopt);
-    QApplication::setPalette(light);
-    w->setPalette(light);
-}
 
 class BackupWindows : public ::testing::Test
 {
@@ -134,7 +117,7 @@ TEST_F(BackupWindows, BackupRunsOverEveryProfileAndRecordsTheRun)
     // The failed profile's Comment is red on screen, the backed-up one's is not.
     EXPECT_GT(redPixels(w.LBBackup, 1, 2), 20);
     EXPECT_EQ(redPixels(w.LBBackup, 0, 2), 0);
-    grabLightAndDark(&w, QStringLiteral("WBackup-after-run"));
+    EXPECT_TRUE(cvxTest::grabLightAndDark(&w, QStringLiteral("WBackup-after-run")));
 
     w.PMFrequenceSauvegarde->setCurrentText(QStringLiteral("120"));
     w.ProcessContainer()->PBOk()->click();
@@ -199,7 +182,7 @@ TEST_F(BackupWindows, MigrationCopiesTickedProfilesAndRecordsTheRun)
     EXPECT_TRUE(w.PBMigrer->isDefault());
     EXPECT_GT(redPixels(w.LBMigration, 1, 4), 20);
     EXPECT_EQ(redPixels(w.LBMigration, 2, 4), 0);
-    grabLightAndDark(&w, QStringLiteral("WMigrationSandbox-before"));
+    EXPECT_TRUE(cvxTest::grabLightAndDark(&w, QStringLiteral("WMigrationSandbox-before")));
 
     w.LBMigration->topLevelItem(4)->setCheckState(0, Qt::Unchecked);
     w.PBMigrer->click();
@@ -224,7 +207,7 @@ TEST_F(BackupWindows, MigrationCopiesTickedProfilesAndRecordsTheRun)
     EXPECT_EQ(profileValue(MPref2::kDatabaseEmplacement, QStringLiteral("Untouched")), QStringLiteral("Externe"));
     EXPECT_TRUE(MPref2::AsBoolean(MPref2::PreferencesGetGlobalValue(QStringLiteral("migration_interne_ok"))));
     EXPECT_TRUE(settingsFileText().contains(QDir::toNativeSeparators(copy)));
-    grabLightAndDark(&w, QStringLiteral("WMigrationSandbox-after"));
+    EXPECT_TRUE(cvxTest::grabLightAndDark(&w, QStringLiteral("WMigrationSandbox-after")));
 
     w.CBSauvegardeAuto->setChecked(false);
     EXPECT_FALSE(w.PMFrequenceSauvegarde->isEnabled());

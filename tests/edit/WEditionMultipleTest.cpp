@@ -6,13 +6,13 @@
 #include "PBSelectionZone.h"
 #include "cvxAppearance.h"
 #include "cvxComboBox.h"
+#include "cvxDarkGrab.h"
 #include "cvxDatabase.h"
 #include "cvxFilmsProfile.h"
 #include "cvxMariaDbServer.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
 #include "cvxUpDownArrows.h"
-#include "cvxWidgetGrab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -148,22 +148,6 @@ int coches(const WEditionMultiple& w)
     return n;
 }
 
-void grabLightAndDark(QWidget* w, const QString& name)
-{
-    EXPECT_FALSE(cvxTest::grabToPng(w, name + QStringLiteral("-light")).isEmpty());
-    const QPalette light = QApplication::palette();
-    QPalette dark(QColor(0x30, 0x30, 0x30), QColor(0x25, 0x25, 0x25));
-    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
-    dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
-    dark.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
-    QApplication::setPalette(dark);
-    w->setPalette(dark);
-    cvxAppearance::setDarkModeOverride(true);
-    EXPECT_FALSE(cvxTest::grabToPng(w, name + QStringLiteral("-dark")).isEmpty());
-    cvxAppearance::setDarkModeOverride(std::nullopt);
-    QApplication::setPalette(light);
-    w->setPalette(light);
-}
 
 } // namespace
 
@@ -185,7 +169,7 @@ TEST_F(EditionMultiple, OpensWithNothingTickedOnTheSelection)
     EXPECT_EQ(w.PPBarreEtat->currentIndex(), 0);
     EXPECT_EQ(w.EFAnnee->maxLength(), 4);
     EXPECT_EQ(w.EFNbDVD->maxLength(), 2);
-    grabLightAndDark(&w, QStringLiteral("WEditionMultiple"));
+    EXPECT_TRUE(cvxTest::grabLightAndDark(&w, QStringLiteral("WEditionMultiple")));
 
     // OK with nothing ticked closes at once and writes nothing.
     const auto avant = lignes();

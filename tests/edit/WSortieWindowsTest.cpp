@@ -6,14 +6,13 @@
 #include "WSortirFilm.h"
 #include "WSuppDefinitive.h"
 #include "WUpdatePath.h"
-#include "cvxAppearance.h"
 #include "cvxComboBox.h"
+#include "cvxDarkGrab.h"
 #include "cvxDatabase.h"
 #include "cvxFilmsProfile.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
 #include "cvxTexts.h"
-#include "cvxWidgetGrab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,23 +35,6 @@
 
 namespace {
 
-void grabLightAndDark(QWidget* w, const QString& name)
-{
-    EXPECT_FALSE(cvxTest::grabToPng(w, name + QStringLiteral("-light")).isEmpty());
-    const QPalette light = QApplication::palette();
-    QPalette dark(QColor(0x30, 0x30, 0x30), QColor(0x25, 0x25, 0x25));
-    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
-    dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
-    dark.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
-    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
-    QApplication::setPalette(dark);
-    w->setPalette(dark);
-    cvxAppearance::setDarkModeOverride(true);
-    EXPECT_FALSE(cvxTest::grabToPng(w, name + QStringLiteral("-dark")).isEmpty());
-    cvxAppearance::setDarkModeOverride(std::nullopt);
-    QApplication::setPalette(light);
-    w->setPalette(light);
-}
 
 // Ten films; 2 and 3 already out, 4 lent with its loan, each with a poster.
 const char* const kFilms = R"(
@@ -178,7 +160,7 @@ TEST_F(SortieWindows, OneFilmShowsItsTitleAndHidesTheBox)
         recipients << w.CBLieuVente->itemText(i);
     EXPECT_EQ(types, QStringList({"Don", "Vente"}));
     EXPECT_EQ(recipients, QStringList({"Paul"}));
-    grabLightAndDark(&w, QStringLiteral("WSortirFilm-one-film"));
+    EXPECT_TRUE(cvxTest::grabLightAndDark(&w, QStringLiteral("WSortirFilm-one-film")));
 }
 
 TEST_F(SortieWindows, ThreeFilmsShowTheCountAndTheBox)
@@ -198,7 +180,7 @@ TEST_F(SortieWindows, ThreeFilmsShowTheCountAndTheBox)
     EXPECT_FALSE(w.GBParametres->isEnabled());
     w.RBMarquerCommeSorti->click();
     EXPECT_TRUE(w.GBParametres->isEnabled());
-    grabLightAndDark(&w, QStringLiteral("WSortirFilm-three-films"));
+    EXPECT_TRUE(cvxTest::grabLightAndDark(&w, QStringLiteral("WSortirFilm-three-films")));
 }
 
 TEST_F(SortieWindows, TheInputCheckStopsOkWithOneErrorWindow)
@@ -456,7 +438,7 @@ TEST_F(SortieWindows, TheConfirmationNamesTheFilmOrTheCount)
     three.show();
     // "Remove" stands left of "Don't remove".
     EXPECT_LT(three.PBSupprimer->x(), three.PBNePasSupprimer->x());
-    grabLightAndDark(&three, QStringLiteral("WSuppDefinitive"));
+    EXPECT_TRUE(cvxTest::grabLightAndDark(&three, QStringLiteral("WSuppDefinitive")));
 }
 
 // The link path update window ----------------------------------------------------------------------
@@ -525,7 +507,7 @@ TEST_F(SortieWindows, UpdatePathRunListsEachChangeAndEndsWithClose)
     EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(MediaChemin, ',') FROM films WHERE ID IN (1, 3, 10);")),
               QStringLiteral("E:\\Videos\\1.avi,D:\\Films\\3.avi,E:\\Videos\\10.avi"));
     EXPECT_EQ(w.ProcessProgress().Message, QStringLiteral("Movie - 10/10"));
-    grabLightAndDark(&w, QStringLiteral("WUpdatePath-after-run"));
+    EXPECT_TRUE(cvxTest::grabLightAndDark(&w, QStringLiteral("WUpdatePath-after-run")));
     w.ProcessContainer()->PBOk()->click();
     EXPECT_FALSE(w.isVisible());
 }

@@ -11,6 +11,7 @@
 #include "cvxSettingsTable.h"
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
+#include "cvxMainWindowFixture.h"
 #include "cvxTexts.h"
 
 #include <QAction>
@@ -26,35 +27,15 @@
 
 namespace {
 
-class MainWindowImport : public ::testing::Test
+class MainWindowImport : public cvxMainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        QImage logo(8, 8, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
-        MPrefsListe::PrefsListeInit();
-        ASSERT_TRUE(MPrefsListe::PrefsListeLoadAtStartup());
-        ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), cvxSettingsTable()));
-        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
-        file = cvxDatabaseTest::newFilmDatabase();
-        ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
-        Commun::currentDB = &db;
-        Commun::gPreferencesIncorrectes = false;
-        window = Window1::instance();
-        window->InitialiseLBListe();
+        ASSERT_NO_FATAL_FAILURE(cvxMainWindowFixture::SetUp());
         window->resize(1100, 760);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    }
-
-    void TearDown() override
-    {
-        delete window;
-        Commun::currentDB = nullptr;
-        Commun::gPreferencesIncorrectes = false;
     }
 
     // Runs the action and, when the import window shows, notes what it shows and closes it.
@@ -78,10 +59,6 @@ protected:
         QTest::qWait(50);
         return seen;
     }
-
-    QString file;
-    cvxDatabase db;
-    Window1* window = nullptr;
 };
 
 } // namespace

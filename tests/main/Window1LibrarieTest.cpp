@@ -10,6 +10,7 @@
 #include "cvxTextField.h"
 #include "Window1.h"
 #include "cvxFilmsModel.h"
+#include "cvxMenuAnswer.h"
 #include "cvxCanvas.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
@@ -40,35 +41,8 @@
 
 namespace {
 
+using cvxTest::answerMenu;
 using cvxTest::sqlite3;
-
-// Answers the next pop-up menu that `open` shows: chooses the item of that text, or closes the
-// menu without a choice when the text is empty. Returns the menu's outline.
-QString answerMenu(const QString& choice, const std::function<void()>& open)
-{
-    QString outline = QStringLiteral("<no menu>");
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        timer.stop();
-        outline = cvxTest::menuStructure(*menu);
-        QAction* wanted = nullptr;
-        for (QAction* action : menu->actions())
-            if (!choice.isEmpty() && action->text() == choice)
-                wanted = action;
-        if (!wanted) {
-            menu->close();
-            return;
-        }
-        menu->setActiveAction(wanted);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
-    timer.start(10);
-    open();
-    return outline;
-}
 
 // Answers the next message box with the button of that text; notes its texts.
 struct BoxAnswer

@@ -18,6 +18,7 @@
 #include "cvxSettingsTable.h"
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
+#include "cvxMainWindowFixture.h"
 #include "cvxTexts.h"
 #include "cvxWidgetGrab.h"
 
@@ -72,26 +73,12 @@ private:
 };
 
 // The main window over a SQLite profile with a few films, shown and active.
-class MainWindowMenus : public ::testing::Test
+class MainWindowMenus : public cvxMainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        QImage logo(8, 8, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
-        MPrefsListe::PrefsListeInit();
-        ASSERT_TRUE(MPrefsListe::PrefsListeLoadAtStartup());
-        ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), cvxSettingsTable()));
-        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
-        file = cvxDatabaseTest::newFilmDatabase();
-        ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
-        Commun::currentDB = &db;
-        Commun::gPreferencesIncorrectes = false;
-
-        window = Window1::instance();
-        window->InitialiseLBListe();
+        ASSERT_NO_FATAL_FAILURE(cvxMainWindowFixture::SetUp());
         if (window->ChampsModeListe.isEmpty())
             window->ChampsModeListe = QStringList{QString(), QStringLiteral("TitreVF")};
         window->resize(1100, 760);
@@ -99,13 +86,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         QApplication::setActiveWindow(window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
-
-    void TearDown() override
-    {
-        delete window;
-        Commun::currentDB = nullptr;
-        Commun::gPreferencesIncorrectes = false;
     }
 
     qint64 addFilm(const QString& title, const QString& baType = {}, const QString& ba = {},
@@ -152,9 +132,6 @@ protected:
         emit films->aboutToShow();
     }
 
-    cvxDatabase db;
-    QString file;
-    Window1* window = nullptr;
 };
 
 // The bar as a user sees it: "name|caption|shortcut" per entry, "-" for a separator, submenu entries

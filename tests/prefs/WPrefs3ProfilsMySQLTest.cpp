@@ -111,7 +111,11 @@ TEST(WPrefs3ProfilsMySQL, RefusedConnectionsAreRedAndCreateNothing)
             << w.cvxRoundedMessageError()->Text().toStdString();
         EXPECT_EQ(w.cvxRoundedMessageError()->LightModeTextColor(), QColor(200, 0, 0));
         EXPECT_EQ(w.cvxRoundedMessageError()->DarkModeTextColor(), QColor(200, 0, 0));
+        w.cvxRoundedMessageError()->setText({});
         w.PBCreerTables()->click();
+        // A refused port is told in the same place, before any connection.
+        EXPECT_EQ(w.cvxRoundedMessageError()->Text().contains(c.message), !c.connecte)
+            << w.cvxRoundedMessageError()->Text().toStdString();
         EXPECT_EQ(fenetres.titres.size(), c.connecte ? 1 : 0);
         if (c.connecte && !fenetres.titres.isEmpty()) {
             EXPECT_EQ(fenetres.titres.first().toStdString(), "SQL error");

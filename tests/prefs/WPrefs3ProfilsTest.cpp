@@ -4,6 +4,7 @@
 #include "PrefsTestSupport.h"
 #include "WPrefs_Confirmation.h"
 #include "cvxDarkGrab.h"
+#include "cvxMenuAnswer.h"
 #include "cvxWidgetGrab.h"
 #include "wProfil.h"
 
@@ -19,6 +20,7 @@
 #include <QTest>
 
 using namespace cvxPrefsTest;
+using cvxTest::answerMenu;
 
 namespace {
 
@@ -172,40 +174,9 @@ public slots:
     void ouvrir(const QUrl& url) { ouverts << url.toString(); }
 };
 
-// Runs what opens a pop-up menu, notes its outline and chooses the first entry the test accepts
-// (none: the menu is dismissed).
-QString menuOuvert(const std::function<void()>& ouvrir, const std::function<bool(const QAction*)>& choisir)
-{
-    QString outline;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        timer.stop();
-        outline = cvxTest::menuStructure(*menu);
-        QAction* choix = nullptr;
-        for (QAction* action : menu->actions())
-            if (!choix && !action->isSeparator() && choisir(action))
-                choix = action;
-        QTimer::singleShot(0, menu, [menu, choix] {
-            if (!choix) {
-                menu->close();
-                return;
-            }
-            menu->setActiveAction(choix);
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
-    });
-    timer.start(10);
-    ouvrir();
-    QTest::qWait(20);
-    return outline;
-}
-
 QString menuDeLaListe(WPrefs3& w, const QPoint& point, const QString& entree)
 {
-    return menuOuvert(
+    return answerMenu(
         [&] {
             QContextMenuEvent clic(QContextMenuEvent::Mouse, point, w.LBProfils()->viewport()->mapToGlobal(point));
             QApplication::sendEvent(w.LBProfils()->viewport(), &clic);
@@ -275,18 +246,18 @@ TEST(WPrefs3Profils, SearchSiteAndSiteTemplateMenus)
     const auto allemand = [](const QAction* a) {
         return a->data().toString().contains(QStringLiteral("&&&#TMDB_DE&&&"));
     };
-    const QString menu = menuOuvert([&] { w.PBSiteRecherche()->click(); }, allemand);
+    const QString menu = answerMenu([&] { w.PBSiteRecherche()->click(); }, allemand);
     EXPECT_TRUE(menu.contains(QStringLiteral("*DVDfr"))) << menu.toStdString();
     EXPECT_EQ(w.PBSiteRecherche()->text().toStdString(), "TMDb [DE]");
     EXPECT_EQ(valeur("preferences_generales/site_recherche_v2", QStringLiteral("Films")).toStdString(), "#TMDB_DE")
         << "written into the store at once";
     // Dismissed: nothing changes.
-    (void)menuOuvert([&] { w.PBSiteRecherche()->click(); }, [](const QAction*) { return false; });
+    (void)answerMenu([&] { w.PBSiteRecherche()->click(); }, [](const QAction*) { return false; });
     EXPECT_EQ(w.PBSiteRecherche()->text().toStdString(), "TMDb [DE]");
 
     w.TabPanel1()->setCurrentIndex(3);
     EXPECT_EQ(w.PBPubThemesSite()->text().toStdString(), "Bleu");
-    EXPECT_EQ(menuOuvert([&] { w.PBPubThemesSite()->click(); }, [](const QAction* a) { return a->text() == u"Default"; })
+    EXPECT_EQ(answerMenu([&] { w.PBPubThemesSite()->click(); }, [](const QAction* a) { return a->text() == u"Default"; })
                   .toStdString(),
               "Default | *Bleu");
     EXPECT_EQ(w.PBPubThemesSite()->text().toStdString(), "Default");
@@ -311,7 +282,7 @@ TEST(WPrefs3Profils, PosterRuleMenuAndCancelledWizard)
     const auto rien = [](const QAction* a) {
         return a->text() == u"Do nothing";
     };
-    EXPECT_EQ(menuOuvert([&] { w.PBTailleMaxAffiches()->click(); }, rien).toStdString(),
+    EXPECT_EQ(answerMenu([&] { w.PBTailleMaxAffiches()->click(); }, rien).toStdString(),
               "Do nothing Ask me what to do | Reduce width to 400 pixels Reduce width to 600 pixels "
               "*Reduce width to 800 pixels Reduce width to 1000 pixels Reduce width to 1200 pixels");
     EXPECT_EQ(w.PBTailleMaxAffiches()->text().toStdString(), "Do nothing");

@@ -6,7 +6,10 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -750,7 +753,8 @@ TEST(PublishClient, TransportFailuresReachOnlyTheErrorHandler)
     tls.start(QStringLiteral("openssl"), {"s_server", "-accept", QStringLiteral("127.0.0.1:%1").arg(tlsPort), "-cert",
                                           cert, "-key", key, "-www", "-quiet"});
     ASSERT_TRUE(tls.waitForStarted());
-    cvxTest::atTestEnd([&tls] {
+    // Stopped before the object goes: a test-end callback would run after it is gone.
+    const auto stopTls = qScopeGuard([&tls] {
         tls.kill();
         tls.waitForFinished();
     });
@@ -827,7 +831,7 @@ TEST(PublishClient, ThroughTheProxyOnlyWhenAsked)
     QProcess proxy;
     proxy.start(QStringLiteral("tinyproxy"), {"-d", "-c", conf});
     ASSERT_TRUE(proxy.waitForStarted());
-    cvxTest::atTestEnd([&proxy] {
+    const auto stopProxy = qScopeGuard([&proxy] {
         proxy.terminate();
         if (!proxy.waitForFinished(3000))
             proxy.kill();
@@ -905,19 +909,26 @@ TEST(PublishClient, CancelAndRestartLeaveNoAnswerBehind)
 TEST(PublishClient, LoginIsGivenOncePerRequest)
 {
     // The site behind a login: a router in front of a tiny API that logs each request it sees.
+    // Each answer states its length. Without it the body ends when the server closes, and Qt then
+    // sometimes sends the request it repeated with the login once more, on a new connection, as the
+    // client's next request starts: the log would show a second login the client never gave.
     const QString root = cvxTest::tempPath(QStringLiteral("protected/"));
     const QString seen = cvxTest::tempPath(QStringLiteral("protected-log/requests.txt"));
     ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("router.php"), QStringLiteral(R"(<?php
+function answer($status, $body) {
+    http_response_code($status);
+    header('Content-Length: ' . strlen($body));
+    echo $body;
+    exit;
+}
 file_put_contents('%1', $_SERVER['REQUEST_METHOD'] . ' ' . (isset($_SERVER['PHP_AUTH_USER']) ? 'auth' : 'none') . "\n", FILE_APPEND);
 if (!isset($_SERVER['PHP_AUTH_USER']) || $_SERVER['PHP_AUTH_USER'] !== 'webuser' || $_SERVER['PHP_AUTH_PW'] !== 'p4ss:word') {
     header('WWW-Authenticate: Basic realm="Films"');
-    http_response_code(401);
-    exit;
+    answer(401, '');
 }
 header('Content-Type: application/json;charset=utf-8');
-if ($_GET['rquest'] === 'check_server') { echo '{"status":"OK"}'; exit; }
-http_response_code(424);
-echo '{}';
+if ($_GET['rquest'] === 'check_server') answer(200, '{"status":"OK"}');
+answer(424, '{}');
 )")
                                                                             .arg(seen)
                                                                             .toUtf8()));
@@ -930,7 +941,7 @@ echo '{}';
     php.start(QStringLiteral("php"),
               {"-S", QStringLiteral("127.0.0.1:%1").arg(port), "-t", root, root + QStringLiteral("router.php")});
     ASSERT_TRUE(php.waitForStarted());
-    cvxTest::atTestEnd([&php] {
+    const auto stopPhp = qScopeGuard([&php] {
         php.terminate();
         if (!php.waitForFinished(3000))
             php.kill();
@@ -947,6 +958,8 @@ echo '{}';
         bool htaccess;
         const char* password;
         QStringList requests;
+        // The requests the client itself made, each answered once.
+        int replies;
         QList<Line> lines;
     };
     const QList<Line> refused = {{2, QStringLiteral("REST error (HTTP error 401 - Unauthorized)")},
@@ -957,17 +970,23 @@ echo '{}';
          true,
          "p4ss:word",
          {"GET none", "GET auth", "POST auth"},
+         2,
          {{1, QStringLiteral("The server is up and running!")},
           {0, QStringLiteral("Checking configuration")},
           {2, QStringLiteral("REST error (HTTP error 424 - Method failure)")}}},
-        {"wrong login", true, "wrong", {"GET none", "GET auth"}, refused},
-        {"no login set", false, "p4ss:word", {"GET none"}, refused},
+        {"wrong login", true, "wrong", {"GET none", "GET auth"}, 1, refused},
+        {"no login set", false, "p4ss:word", {"GET none"}, 1, refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(seen);
         cvxPublishClient client;
         Recorder rec(client);
+        // Tells a request the client sent again from one its network layer repeated on the wire.
+        int replies = 0;
+        auto* network = client.findChild<QNetworkAccessManager*>();
+        ASSERT_NE(network, nullptr);
+        QObject::connect(network, &QNetworkAccessManager::finished, [&replies] { ++replies; });
         cvxPublishSettings s = settingsFor(QStringLiteral("http://127.0.0.1:%1").arg(port));
         s.htaccess = c.htaccess;
         s.htIdentifiant = QStringLiteral("webuser");
@@ -978,6 +997,7 @@ echo '{}';
         QThread::msleep(200);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         EXPECT_EQ(linesText(rec.lines), linesText(c.lines));
+        EXPECT_EQ(replies, c.replies);
         EXPECT_EQ(QString::fromUtf8(cvxTest::readFile(seen)).split(u'\n', Qt::SkipEmptyParts), c.requests);
         for (const auto& line : rec.lines)
             EXPECT_FALSE(line.second.contains(QLatin1String(c.password)) || line.second.contains(kCode));

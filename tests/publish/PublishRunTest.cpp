@@ -9,6 +9,7 @@
 #include "cvxSettingsTable.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
+#include "cvxWhenShown.h"
 #include "cvxWidgetGrab.h"
 
 #include <QAbstractButton>
@@ -38,6 +39,8 @@ using namespace cvxPublishTest;
 using Entry = cvxPublishComparison::Entry;
 
 namespace {
+
+using cvxTest::whenShown;
 
 // A default profile "Films" on a new SQLite film database; extra settings as given.
 QString useProfile(const QList<QPair<QString, QString>>& settings = {})
@@ -87,25 +90,6 @@ bool waitFor(const std::function<bool()>& done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
-}
-
-// Runs f on the next modal window of that class that shows, once.
-template <class T>
-void whenShown(std::function<void(T*)> f)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, f] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                f(t);
-                return;
-            }
-        }
-    });
-    timer->start();
 }
 
 // The site's list as a get_movie_list answer, read by the window's client as in a run.

@@ -7,6 +7,7 @@
 #include "cvxSiteEditorList.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
+#include "cvxWhenShown.h"
 #include "cvxWidgetGrab.h"
 #include "wAjouterTemplate.h"
 
@@ -31,6 +32,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using cvxTest::whenShown;
 
 void usePreferences()
 {
@@ -64,25 +67,6 @@ QString xpath(const QString& file, const QString& path)
         .trimmed();
 }
 
-// Runs f on the next window of that class that shows, once.
-template <class T>
-void whenShown(std::function<void(T*)> f)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, f] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                f(t);
-                return;
-            }
-        }
-    });
-    timer->start();
-}
-
 void press(QMessageBox* box, const QString& button)
 {
     for (QAbstractButton* b : box->buttons()) {
@@ -93,6 +77,16 @@ void press(QMessageBox* box, const QString& button)
     }
     ADD_FAILURE() << "no button " << button.toStdString() << " in " << box->text().toStdString();
     box->reject();
+}
+
+// Types the file's path in the name field, as a user may, and accepts. selectFile would leave
+// alone a name field that has the focus, and the dialog would then wait with no file chosen.
+void chooseFile(QFileDialog* d, const QString& path)
+{
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(path);
+    static_cast<QDialog*>(d)->accept();
 }
 
 // Presses the next message box's button of that caption, and keeps what the box said.
@@ -330,8 +324,7 @@ TEST(SiteEditor, HandWrittenTemplateLoadsEditsAndSavesBackEveryElement)
         whenShown<QFileDialog>([chosenFile](QFileDialog* d) {
             EXPECT_TRUE(d->nameFilters().join(u' ').contains(u"*.png"));
             EXPECT_EQ(d->windowTitle(), u"Top picture");
-            d->selectFile(chosenFile);
-            static_cast<QDialog*>(d)->accept();
+            chooseFile(d, chosenFile);
         });
         w->PBModifierImage->click();
         EXPECT_TRUE(w->Changed);
@@ -409,8 +402,7 @@ TEST(SiteEditor, AFileWithoutAPictureEmptiesTheHeaderPicture)
         ran = true;
         EXPECT_FALSE(w->CImageHautDePage->imageOriginal().isNull());
         whenShown<QFileDialog>([notAPicture](QFileDialog* d) {
-            d->selectFile(notAPicture);
-            static_cast<QDialog*>(d)->accept();
+            chooseFile(d, notAPicture);
         });
         w->PBModifierImage->click();
         EXPECT_TRUE(w->CImageHautDePage->imageOriginal().isNull());
@@ -869,8 +861,7 @@ TEST(SiteEditor, EditedTemplateReachesTheGeneratedSite)
     const SiteWebClass site = runEditor(QStringLiteral("Default"), false, false, [&](WSiteWeb* w) {
         ran = true;
         whenShown<QFileDialog>([headerFile](QFileDialog* d) {
-            d->selectFile(headerFile);
-            static_cast<QDialog*>(d)->accept();
+            chooseFile(d, headerFile);
         });
         w->PBModifierImage->click();
         w->CBListeLiens->click();

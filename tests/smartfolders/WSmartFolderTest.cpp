@@ -376,7 +376,7 @@ TEST_F(Editor, ScreenshotWithARowOfEachKind)
         EXPECT_EQ(w->CCSelection3->EFValeur->text().toStdString(), "25/12/2020");
         EXPECT_EQ(w->CCSelection4->PMBoolean->currentText().toStdString(), "is false");
         EXPECT_EQ(w->CCSelection5->PPValeurs->currentIndex(), 3);
-        grabLightAndDark(w, QStringLiteral("WSmartFolder-five-rows"));
+        EXPECT_TRUE(cvxTest::grabLightAndDark(w, QStringLiteral("WSmartFolder-five-rows")));
         w->PBAnnuler->click();
     };
     EXPECT_EQ(session.run(s), 0);

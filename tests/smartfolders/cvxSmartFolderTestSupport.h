@@ -4,12 +4,11 @@
 #include "MPref2.h"
 #include "WSmartFolder.h"
 #include "cvxSavedSearchFile.h"
-#include "cvxAppearance.h"
 #include "cvxDBSearch.h"
 #include "cvxSettingsTable.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
-#include "cvxWidgetGrab.h"
+#include "cvxDarkGrab.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,7 +17,6 @@
 #include <QRadioButton>
 #include <QImage>
 #include <QMessageBox>
-#include <QPalette>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -95,24 +93,6 @@ struct Session
     }
 };
 
-inline void grabLightAndDark(QWidget* w, const QString& name)
-{
-    EXPECT_FALSE(cvxTest::grabToPng(w, name + QStringLiteral("-light")).isEmpty());
-    const QPalette light = QApplication::palette();
-    QPalette dark(QColor(0x30, 0x30, 0x30), QColor(0x25, 0x25, 0x25));
-    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
-    dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
-    dark.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
-    dark.setColor(QPalette::Base, QColor(0x40, 0x40, 0x40));
-    dark.setColor(QPalette::Button, QColor(0x45, 0x45, 0x45));
-    QApplication::setPalette(dark);
-    w->setPalette(dark);
-    cvxAppearance::setDarkModeOverride(true);
-    EXPECT_FALSE(cvxTest::grabToPng(w, name + QStringLiteral("-dark")).isEmpty());
-    cvxAppearance::setDarkModeOverride(std::nullopt);
-    QApplication::setPalette(light);
-    w->setPalette(light);
-}
 
 } // namespace cvxSmartFolderTest
 

@@ -51,4 +51,13 @@ inline QString grabDarkToPng(QWidget* widget, const QString& name)
     return path;
 }
 
+// The widget in the light appearance, then in the dark one, as "<name>-light" and "<name>-dark".
+// True when both pictures were written.
+[[nodiscard]] inline bool grabLightAndDark(QWidget* widget, const QString& name)
+{
+    const bool light = !grabToPng(widget, name + QStringLiteral("-light")).isEmpty();
+    const bool dark = !grabDarkToPng(widget, name + QStringLiteral("-dark")).isEmpty();
+    return light && dark;
+}
+
 } // namespace cvxTest

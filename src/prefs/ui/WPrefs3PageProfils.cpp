@@ -1167,18 +1167,27 @@ void WPrefs3PageProfils::afficherResultat(const QString& message, bool succes)
         couleurMessage(cvxRoundedMessageError, QColor(200, 0, 0), QColor(200, 0, 0));
 }
 
-void WPrefs3PageProfils::PBTesterConnexion_Action()
+// The port typed in, or nothing once its refusal is shown. Port 0 would quietly mean the client's
+// default port: it is refused before connecting.
+std::optional<qint64> WPrefs3PageProfils::portSaisi()
 {
-    // Port 0 would quietly mean the client's default port: refuse it before connecting.
     const qint64 port = cvxProfilCles::LirePort(EFDBPort->text());
     if (!cvxProfilCles::PortValide(port)) {
         afficherResultat(MPref2::kLePortMYSQLDoitEtreConprisEntre(), false);
-        return;
+        return std::nullopt;
     }
+    return port;
+}
+
+void WPrefs3PageProfils::PBTesterConnexion_Action()
+{
+    const std::optional<qint64> port = portSaisi();
+    if (!port)
+        return;
     qint64 code = 0;
     QString message;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    cvxDatabase::CheckMySQLDatabase(EFDBHote->text(), port, EFDBUserName->text(), EFDBPassword->text(),
+    cvxDatabase::CheckMySQLDatabase(EFDBHote->text(), *port, EFDBUserName->text(), EFDBPassword->text(),
                                     EFDBDatabaseName->text(), code, message);
     QApplication::restoreOverrideCursor();
     if (code == 0)
@@ -1189,15 +1198,13 @@ void WPrefs3PageProfils::PBTesterConnexion_Action()
 
 void WPrefs3PageProfils::PBCreerTables_Action()
 {
-    const qint64 port = cvxProfilCles::LirePort(EFDBPort->text());
-    if (!cvxProfilCles::PortValide(port)) {
-        afficherResultat(MPref2::kLePortMYSQLDoitEtreConprisEntre(), false);
+    const std::optional<qint64> port = portSaisi();
+    if (!port)
         return;
-    }
     qint64 code = 0;
     QString message;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    cvxDatabase::CreateMySQLDatabase(EFDBHote->text(), port, EFDBUserName->text(), EFDBPassword->text(),
+    cvxDatabase::CreateMySQLDatabase(EFDBHote->text(), *port, EFDBUserName->text(), EFDBPassword->text(),
                                      EFDBDatabaseName->text(), EFDBPrefix->text(), code, message);
     QApplication::restoreOverrideCursor();
     if (code == 0)

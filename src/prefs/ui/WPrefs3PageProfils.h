@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class PBRechercheLibrairie;
 class PBSelectionZone;
 class QCheckBox;
@@ -202,6 +204,7 @@ private:
     [[nodiscard]] QList<qint64> taillesAffiches() const;
     void nommerLigne(int ligne, const QString& nom);
     void afficherResultat(const QString& texte, bool succes);
+    [[nodiscard]] std::optional<qint64> portSaisi();
     [[nodiscard]] QString choisirDossierSauvegarde();
     void creerControles(WPrefs3Forme& forme);
     void connecter();

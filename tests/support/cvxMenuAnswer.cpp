@@ -1,0 +1,49 @@
+#include "cvxMenuAnswer.h"
+
+#include "cvxWidgetGrab.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+namespace cvxTest {
+
+QString answerMenu(const std::function<void()>& open, const std::function<bool(const QAction*)>& choose)
+{
+    QString outline = QStringLiteral("<no menu>");
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        timer.stop();
+        outline = menuStructure(*menu);
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions())
+            if (!chosen && !action->isSeparator() && choose(action))
+                chosen = action;
+        // Queued: a window that the entry opens must not wait inside this answer.
+        QTimer::singleShot(0, menu, [menu, chosen] {
+            if (!chosen) {
+                menu->close();
+                return;
+            }
+            menu->setActiveAction(chosen);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+    });
+    timer.start(10);
+    open();
+    // A menu shown without waiting for it takes its answer on a later turn of the event loop.
+    QTest::qWait(20);
+    return outline;
+}
+
+QString answerMenu(const QString& text, const std::function<void()>& open)
+{
+    return answerMenu(open, [&text](const QAction* action) { return !text.isEmpty() && action->text() == text; });
+}
+
+} // namespace cvxTest
