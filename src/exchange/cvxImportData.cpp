@@ -71,6 +71,15 @@ int FilmKeyIndex(const QString& key)
     return index.value(key, -1);
 }
 
+int FilmKeyIndex(QLatin1StringView key)
+{
+    const auto& keys = FilmKeys();
+    for (int i = 0; i < kFilmKeyCount; ++i)
+        if (keys[size_t(i)].size() == key.size() && keys[size_t(i)] == key)
+            return i;
+    return -1;
+}
+
 int FilmKeyIndex(QStringView key)
 {
     const auto& keys = FilmKeys();
@@ -122,9 +131,23 @@ void Film::insert(const QString& key, const QString& value)
     setColumn(i, value);
 }
 
+void Film::insertUtf8(QLatin1StringView key, QByteArrayView value)
+{
+    const int i = FilmKeyIndex(key);
+    if (i < 0) {
+        m_other.insert(QString(key), value.data() ? QString::fromUtf8(value) : QString());
+        return;
+    }
+    setColumnUtf8(i, value);
+}
+
 void Film::setColumn(int i, QStringView value)
 {
-    const QByteArray bytes = value.toUtf8();
+    setColumnUtf8(i, value.toUtf8());
+}
+
+void Film::setColumnUtf8(int i, QByteArrayView bytes)
+{
     m_offset[static_cast<size_t>(i)] = static_cast<quint32>(m_text.size());
     m_length[static_cast<size_t>(i)] = static_cast<quint32>(bytes.size());
     // Grown by exactly the value: left to grow by itself, the buffer keeps a third of its room

@@ -1,6 +1,7 @@
 #include "cvxImportReader.h"
 
 #include "cvxImportWriter.h"
+#include "cvxImportXml.h"
 
 #include "CSVParser.h"
 #include "CommunConversions.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <future>
@@ -532,157 +532,22 @@ void Reader::CSVParserAMC_newLine(CSVParser& parser, qint64 line, const QList<QB
 
 // --- own XML ------------------------------------------------------------------------------
 
-namespace {
-
-// Read as a stream: the document of 50,000 films is never built. The records and their fields
-// are those a document of the file would hold: a node is an element, a comment, a processing
-// instruction, an entity reference, a CDATA section or a run of text that is not all blank; a
-// field's value is its first node's value (an element's is null).
-class ExchangeFile
-{
-public:
-    // Every child node of the root, whether a record or not; 1 is the first.
-    qint64 children = 0;
-
-    // False when the file can't be read as well-formed UTF-8 XML; nothing was handed out then.
-    template<class Record>
-    [[nodiscard]] bool read(const QString& path, QStringView recordName, QList<std::pair<qint64, Record>>& records)
-    {
-        children = 0;
-        records.clear();
-        QFile file(QDir::fromNativeSeparators(path));
-        if (path.isEmpty() || QFileInfo(file).isDir() || !file.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError || !bytes.isValidUtf8())
-            return false;
-        // The file is read as UTF-8 whatever its declaration says. Handed over as bytes, the
-        // reader would follow the declaration: a file that names another encoding goes as text.
-        QXmlStreamReader xml;
-        if (declaresOtherEncoding(bytes))
-            xml.addData(QString::fromUtf8(bytes));
-        else
-            xml.addData(bytes);
-        xml.setNamespaceProcessing(false);
-        int depth = 0;
-        bool inRecord = false;
-        QString field;      // the field whose first node is awaited
-        int fieldDepth = 0; // 0 when none is
-        while (!xml.atEnd()) {
-            const QXmlStreamReader::TokenType token = xml.readNext();
-            const bool node = isNode(xml, token);
-            if (node && depth == 1) {
-                ++children;
-                // A node other than an element is named after its target or entity.
-                if ((token == QXmlStreamReader::ProcessingInstruction &&
-                     xml.processingInstructionTarget() == recordName) ||
-                    (token == QXmlStreamReader::EntityReference && xml.name() == recordName))
-                    records.append({children, Record()});
-            }
-            if (node && fieldDepth != 0 && depth == fieldDepth) {
-                store(records.last().second, field, xml, token);
-                fieldDepth = 0;
-            }
-            if (token == QXmlStreamReader::StartElement) {
-                ++depth;
-                if (depth == 2 && xml.qualifiedName() == recordName) {
-                    records.append({children, Record()});
-                    inRecord = true;
-                } else if (depth == 3 && inRecord) {
-                    field.resize(0); // its room is kept for the next one
-                    field.append(xml.qualifiedName());
-                    fieldDepth = depth;
-                }
-            } else if (token == QXmlStreamReader::EndElement) {
-                if (depth == fieldDepth)
-                    fieldDepth = 0;
-                if (depth == 2)
-                    inRecord = false;
-                --depth;
-            }
-        }
-        if (xml.hasError()) {
-            records.clear();
-            return false;
-        }
-        return true;
-    }
-
-private:
-    static bool declaresOtherEncoding(const QByteArray& bytes)
-    {
-        static const QRegularExpression declaration(
-            QStringLiteral(R"(^(?:\x{FEFF})?<\?xml[^>]*?encoding\s*=\s*["']([^"']*)["'][^>]*\?>)"));
-        const QString start = QString::fromUtf8(bytes.left(512));
-        const QRegularExpressionMatch m = declaration.match(start);
-        if (!m.hasMatch())
-            return false;
-        const QString name = m.captured(1);
-        return name.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0 &&
-               name.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) != 0;
-    }
-
-    static bool isNode(const QXmlStreamReader& xml, QXmlStreamReader::TokenType token)
-    {
-        switch (token) {
-        case QXmlStreamReader::StartElement:
-        case QXmlStreamReader::Comment:
-        case QXmlStreamReader::ProcessingInstruction:
-        case QXmlStreamReader::EntityReference:
-            return true;
-        case QXmlStreamReader::Characters: {
-            if (xml.isCDATA())
-                return true;
-            const QStringView t = xml.text();
-            return std::any_of(t.begin(), t.end(), [](QChar c) { return !c.isSpace(); });
-        }
-        default:
-            return false;
-        }
-    }
-
-    static QStringView valueOf(const QXmlStreamReader& xml, QXmlStreamReader::TokenType token)
-    {
-        switch (token) {
-        case QXmlStreamReader::Characters:
-        case QXmlStreamReader::Comment:
-            return xml.text();
-        case QXmlStreamReader::ProcessingInstruction:
-            return xml.processingInstructionData();
-        default:
-            return {};
-        }
-    }
-
-    static void store(Film& film, const QString& key, const QXmlStreamReader& xml, QXmlStreamReader::TokenType token)
-    {
-        film.insert(QStringView(key), valueOf(xml, token));
-    }
-
-    static void store(Loan& loan, const QString& key, const QXmlStreamReader& xml, QXmlStreamReader::TokenType token)
-    {
-        loan.insert(key, valueOf(xml, token).toString());
-    }
-};
-
-} // namespace
-
 void Reader::XMLImport()
 {
     const QString moviePath = m_data.parameter(kMoviePath).toString();
     const QString movieName = QFileInfo(QDir::fromNativeSeparators(moviePath)).fileName();
     // The loans file is read beside the films file; it is used only once the films are.
-    ExchangeFile loansFile;
-    QList<std::pair<qint64, Loan>> loans;
+    XmlRecords<Loan> loansFile;
     const bool withLoans = m_data.hasParameter(kBorrowingPath);
     const QString loansPath = m_data.parameter(kBorrowingPath).toString();
     std::future<bool> loansReading =
-        std::async(withLoans ? std::launch::async : std::launch::deferred,
-                   [&loansFile, &loans, &loansPath] { return loansFile.read(loansPath, u"Emprunt", loans); });
+        std::async(withLoans ? std::launch::async : std::launch::deferred, [&loansFile, &loansPath] {
+            return ReadXmlFile(loansPath, u"Emprunt", loansFile) != XmlRead::Failed;
+        });
 
-    ExchangeFile filmsFile;
-    QList<std::pair<qint64, Film>> films;
-    if (!filmsFile.read(moviePath, u"Film", films)) {
+    XmlRecords<Film> filmsFile;
+    QList<std::pair<qint64, Film>>& films = filmsFile.records;
+    if (ReadXmlFile(moviePath, u"Film", filmsFile) == XmlRead::Failed) {
         m_report.AddMessage(Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), movieName),
                             IconAlert);
         m_report.AddMessage(lsImporter::kFichierFilmIncorrect(), IconError);
@@ -769,7 +634,7 @@ void Reader::XMLImport()
         m_data.EmpruntsImport.emplace();
     const qint64 m = loansFile.children;
     i = 0;
-    for (auto& [position, loan] : loans) {
+    for (auto& [position, loan] : loansFile.records) {
         for (; i + 1 < position; ++i)
             if (cancelled())
                 return;
