@@ -28,48 +28,15 @@ namespace {
 
 const QString kCR = QStringLiteral("\r");
 
-// The positions of the own films CSV file: each date before its price, each path before its type.
+// The positions of the own films CSV file: the columns' order, with each path before its type.
 const std::array<QString, kFilmKeyCount>& CSVFilmKeys()
 {
-    static const std::array<QString, kFilmKeyCount> keys = {
-        QStringLiteral("ID"),
-        QStringLiteral("DateHeureMAJ"),
-        QStringLiteral("TitreVF"),
-        QStringLiteral("TitreVO"),
-        QStringLiteral("Genre"),
-        QStringLiteral("Pays"),
-        QStringLiteral("Annee"),
-        QStringLiteral("Duree"),
-        QStringLiteral("Note"),
-        QStringLiteral("Synopsis"),
-        QStringLiteral("Acteurs"),
-        QStringLiteral("Realisateurs"),
-        QStringLiteral("Commentaires"),
-        QStringLiteral("Support"),
-        QStringLiteral("NombreSupport"),
-        QStringLiteral("Edition"),
-        QStringLiteral("Zone"),
-        QStringLiteral("Langues"),
-        QStringLiteral("SousTitres"),
-        QStringLiteral("Audio"),
-        QStringLiteral("Bonus"),
-        QStringLiteral("EntreeType"),
-        QStringLiteral("EntreeSource"),
-        QStringLiteral("EntreeDate"),
-        QStringLiteral("EntreePrix"),
-        QStringLiteral("Sortie"),
-        QStringLiteral("SortieType"),
-        QStringLiteral("SortieDestinataire"),
-        QStringLiteral("SortieDate"),
-        QStringLiteral("SortiePrix"),
-        QStringLiteral("PretEnCours"),
-        QStringLiteral("FilmVu"),
-        QStringLiteral("Reference"),
-        QStringLiteral("BAChemin"),
-        QStringLiteral("BAType"),
-        QStringLiteral("MediaChemin"),
-        QStringLiteral("MediaType"),
-    };
+    static const std::array<QString, kFilmKeyCount> keys = [] {
+        std::array<QString, kFilmKeyCount> k = FilmKeys();
+        for (const auto& [type, path] : {std::pair("BAType", "BAChemin"), std::pair("MediaType", "MediaChemin")})
+            std::swap(k[size_t(FilmKeyIndex(QLatin1StringView(type)))], k[size_t(FilmKeyIndex(QLatin1StringView(path)))]);
+        return k;
+    }();
     return keys;
 }
 
