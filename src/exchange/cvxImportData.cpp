@@ -73,10 +73,22 @@ int FilmKeyIndex(const QString& key)
 
 int FilmKeyIndex(QLatin1StringView key)
 {
-    const auto& keys = FilmKeys();
+    static const std::array<QByteArray, kFilmKeyCount> latin1 = [] {
+        std::array<QByteArray, kFilmKeyCount> a;
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = FilmKeys()[i].toLatin1();
+        return a;
+    }();
+    // Files list the columns in order mostly: the one after the last found is tried first.
+    static thread_local int next = 0;
+    const QByteArrayView bytes(key.data(), key.size());
+    if (next < kFilmKeyCount && latin1[size_t(next)] == bytes)
+        return next++;
     for (int i = 0; i < kFilmKeyCount; ++i)
-        if (keys[size_t(i)].size() == key.size() && keys[size_t(i)] == key)
+        if (latin1[size_t(i)] == bytes) {
+            next = i + 1;
             return i;
+        }
     return -1;
 }
 

@@ -8,7 +8,13 @@
 
 #include <pugixml.hpp>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -180,6 +186,12 @@ public:
         }
         if (root.type() != pugi::node_element || root.next_sibling())
             return false;
+        // The records are counted first: a list of 50,000 grown by steps moves them all a few
+        // times over.
+        qsizetype records = 0;
+        for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling())
+            records += child.type() == pugi::node_element && recordName == child.name() ? 1 : 0;
+        out.records.reserve(records);
         Walk<Record> walk{recordName, out, {}, {}};
         if (!walk.all(root)) {
             out = {};
@@ -490,19 +502,64 @@ private:
     };
 };
 
+// Room for a file's bytes. A large file's is asked for in huge pages where the system has them:
+// 80 MB in small pages cost tens of thousands of page faults and misses, longer than the parse.
+class FileBuffer
+{
+public:
+    explicit FileBuffer(size_t size)
+        : m_size(size)
+    {
+#ifdef Q_OS_LINUX
+        constexpr size_t kHuge = size_t(2) << 20;
+        if (size >= 2 * kHuge) {
+            const size_t length = (size + kHuge - 1) / kHuge * kHuge;
+            void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p != MAP_FAILED) {
+                (void)madvise(p, length, MADV_HUGEPAGE); // a hint: small pages do as well
+                m_data = static_cast<char*>(p);
+                m_mapped = length;
+                return;
+            }
+        }
+#endif
+        m_heap.reset(new (std::nothrow) char[size]);
+        m_data = m_heap.get();
+    }
+    ~FileBuffer()
+    {
+#ifdef Q_OS_LINUX
+        if (m_mapped)
+            munmap(m_data, m_mapped);
+#endif
+    }
+    FileBuffer(const FileBuffer&) = delete;
+    FileBuffer& operator=(const FileBuffer&) = delete;
+
+    [[nodiscard]] char* data() const { return m_data; }
+    [[nodiscard]] size_t size() const { return m_size; }
+
+private:
+    char* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_mapped = 0;
+    std::unique_ptr<char[]> m_heap;
+};
+
 // The file's bytes with a line feed after them: parsed in place as a fragment, a text at the very
 // end would lose its last byte. Null when the file can't be read so, or is no UTF-8.
-QByteArray quickBytes(QFile& file)
+std::unique_ptr<FileBuffer> quickBytes(QFile& file)
 {
     const qint64 size = file.size();
     if (size <= 0 || size >= std::numeric_limits<qsizetype>::max() - 1)
         return {};
-    QByteArray bytes(qsizetype(size) + 1, Qt::Uninitialized);
-    if (file.read(bytes.data(), size) != size || !file.atEnd())
+    auto bytes = std::make_unique<FileBuffer>(size_t(size) + 1);
+    char* data = bytes->data();
+    if (!data || file.read(data, size) != size || !file.atEnd())
         return {};
-    bytes[qsizetype(size)] = '\n';
+    data[size] = '\n';
     // pugixml would stop at a NUL.
-    if (!QByteArrayView(bytes).first(qsizetype(size)).isValidUtf8() || std::memchr(bytes.constData(), 0, size_t(size)))
+    if (!QByteArrayView(data, qsizetype(size)).isValidUtf8() || std::memchr(data, 0, size_t(size)))
         return {};
     return bytes;
 }
@@ -515,9 +572,9 @@ XmlRead readFile(const QString& path, QStringView recordName, XmlRecords<Record>
     if (path.isEmpty() || QFileInfo(file).isDir() || !file.open(QIODevice::ReadOnly))
         return XmlRead::Failed;
     if (readers == XmlReaders::Any) {
-        QByteArray bytes = quickBytes(file);
+        const std::unique_ptr<FileBuffer> bytes = quickBytes(file);
         const std::string name = recordName.toString().toStdString();
-        if (!bytes.isNull() && QuickReader::read(bytes.data(), size_t(bytes.size()), name, out))
+        if (bytes && QuickReader::read(bytes->data(), bytes->size(), name, out))
             return XmlRead::Quick;
         // The quick reader parsed in place: the general one reads the file again.
         if (!file.seek(0))

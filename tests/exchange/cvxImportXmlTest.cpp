@@ -177,3 +177,29 @@ TEST(XmlFile, DeepNestingReadsAlike)
     EXPECT_EQ(shown(any), "1|1:TitreVF=");
     EXPECT_EQ(shown(full), shown(any));
 }
+
+// A file of several megabytes, read into room of its own, gives every film, the last one whole.
+TEST(XmlFile, LargeFileReadsAlike)
+{
+    const QString path = cvxTest::tempPath("large.xml");
+    QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Cinovaxel_Films>\n";
+    const int films = 30000;
+    for (int id = 1; id <= films; ++id)
+        bytes += "<Film><ID>" + QByteArray::number(id) + "</ID><TitreVF>Film n\xc2\xb0 " + QByteArray::number(id) +
+                 " &amp; co</TitreVF><Synopsis>" + QByteArray(100, 'x') + "&#13;" + QByteArray(50, 'y') +
+                 "</Synopsis></Film>\n";
+    bytes += "</Cinovaxel_Films>";
+    ASSERT_GT(bytes.size(), 5 << 20);
+    ASSERT_TRUE(cvxTest::writeFile(path, bytes));
+    XmlRecords<cvxImport::Film> any, full;
+    EXPECT_EQ(cvxImport::ReadXmlFile(path, u"Film", any), XmlRead::Quick);
+    EXPECT_EQ(cvxImport::ReadXmlFile(path, u"Film", full, XmlReaders::FullOnly), XmlRead::Full);
+    ASSERT_EQ(any.records.size(), films);
+    EXPECT_EQ(any.children, films);
+    const cvxImport::Film& last = any.records.last().second;
+    EXPECT_EQ(any.records.last().first, films);
+    EXPECT_EQ(last.value("ID"), "30000");
+    EXPECT_EQ(last.value("TitreVF"), QString::fromUtf8("Film n\xc2\xb0 30000 & co"));
+    EXPECT_EQ(last.value("Synopsis"), QString(100, u'x') + u'\r' + QString(50, u'y'));
+    EXPECT_EQ(shown(any), shown(full));
+}
