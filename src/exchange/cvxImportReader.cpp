@@ -512,6 +512,14 @@ void Reader::XMLImport()
             return ReadXmlFile(loansPath, u"Emprunt", loansFile) != XmlRead::Failed;
         });
 
+    // The poster folder is listed while the films are read.
+    std::future<std::unique_ptr<PosterFolder>> posterFolder;
+    if (m_data.hasParameter(kPosterPath) && !m_posters)
+        posterFolder = std::async(std::launch::async,
+                                  [folder = QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString())] {
+                                      return std::make_unique<PosterFolder>(folder);
+                                  });
+
     XmlRecords<Film> filmsFile;
     QList<std::pair<qint64, Film>>& films = filmsFile.records;
     if (ReadXmlFile(moviePath, u"Film", filmsFile) == XmlRead::Failed) {
@@ -556,12 +564,15 @@ void Reader::XMLImport()
     // is still seen after each of them.
     const qint64 n = filmsFile.children;
     qint64 i = 0;
+    // The texts are looked up once, not for each of 50,000 films.
+    const QString readingFilms = lsImporter::kLectureDesFilms();
+    const QString readingLoans = lsImporter::kLectureDesEmprunts();
     m_data.FilmsImport.reserve(films.size());
     // The posters of the next films are looked up together, a batch at a time.
     constexpr qsizetype kBatch = 1024;
     std::vector<Thumb> thumbs;
-    if (posters && !m_posters)
-        m_posters = std::make_unique<PosterFolder>(QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()));
+    if (posterFolder.valid())
+        m_posters = posterFolder.get();
     for (qsizetype k = 0; k < films.size(); ++k) {
         if (posters && k % kBatch == 0) {
             const auto& batch = std::as_const(films);
@@ -577,7 +588,7 @@ void Reader::XMLImport()
                 return;
         i = position;
         m_report.SetProgression(
-            i, n, Commun::LibelleDynamique(lsImporter::kLectureDesFilms(), QString::number(i), QString::number(n)));
+            i, n, Commun::LibelleDynamique(readingFilms, QString::number(i), QString::number(n)));
         if (posters && film.contains(QStringLiteral("ID"))) {
             film.Affiche = std::move(thumbs[size_t(k % kBatch)]);
             if (!film.Affiche.isNull())
@@ -607,7 +618,7 @@ void Reader::XMLImport()
                 return;
         i = position;
         m_report.SetProgression(
-            i, m, Commun::LibelleDynamique(lsImporter::kLectureDesEmprunts(), QString::number(i), QString::number(m)));
+            i, m, Commun::LibelleDynamique(readingLoans, QString::number(i), QString::number(m)));
         const bool complete = loan.contains(QStringLiteral("ID")) && loan.contains(QStringLiteral("DateEmprunt")) &&
                               loan.contains(QStringLiteral("DateRetour")) &&
                               loan.contains(QStringLiteral("Emprunteur")) && loan.contains(QStringLiteral("IDFilm"));

@@ -286,6 +286,7 @@ void Writer::ImportDatabase()
         const Film& f = m_data.FilmsImport.at(i);
         return f.Importer ? FullPoster(f) : Poster();
     });
+    const QString importing = lsImporter::kImportationEnCours(); // looked up once
     for (qint64 i = 0; i < n; ++i) {
         Poster poster = ahead.Take(i);
         if (m_report.Cancelled()) {
@@ -296,7 +297,7 @@ void Writer::ImportDatabase()
         }
         m_report.SetProgression(
             i + 1, n,
-            Commun::LibelleDynamique(lsImporter::kImportationEnCours(), QString::number(i + 1), QString::number(n)));
+            Commun::LibelleDynamique(importing, QString::number(i + 1), QString::number(n)));
         const Film& film = m_data.FilmsImport.at(i);
         if (!film.Importer)
             continue;
