@@ -13,11 +13,11 @@
 #endif
 
 #include <algorithm>
-#include <memory>
-#include <new>
 #include <array>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -41,7 +41,7 @@ void store(Loan& loan, QLatin1StringView key, QByteArrayView value)
 class FullReader
 {
 public:
-    template<class Record>
+    template <class Record>
     [[nodiscard]] static bool read(const QByteArray& bytes, QStringView recordName, XmlRecords<Record>& out)
     {
         // Handed over as bytes, the reader would follow the declaration: a file that names another
@@ -138,14 +138,12 @@ private:
         }
     }
 
-    static void store(Film& film, const QString& key, const QXmlStreamReader& xml,
-                      QXmlStreamReader::TokenType token)
+    static void store(Film& film, const QString& key, const QXmlStreamReader& xml, QXmlStreamReader::TokenType token)
     {
         film.insert(QStringView(key), valueOf(xml, token));
     }
 
-    static void store(Loan& loan, const QString& key, const QXmlStreamReader& xml,
-                      QXmlStreamReader::TokenType token)
+    static void store(Loan& loan, const QString& key, const QXmlStreamReader& xml, QXmlStreamReader::TokenType token)
     {
         loan.insert(key, valueOf(xml, token).toString());
     }
@@ -154,16 +152,15 @@ private:
 // --- the quick reader ------------------------------------------------------------------------
 
 // The files the export writes hold a declaration, elements without attributes and text with the
-// usual references. Those are parsed whole by pugixml, an order of magnitude faster. Whatever the
-// quick reader can't vouch for the general reader would read alike (a DTD, a comment, an attribute,
-// a name outside plain ASCII, an odd reference or character, anything pugixml lets through that the
-// general reader refuses) is left to the general reader, which also says what is wrong with a bad
-// file. pugixml never sees a DTD's entities, so it expands none.
+// usual references. Those are parsed whole by pugixml, several times faster. A file holding
+// anything else is left to the general reader, which reads it as before or refuses it: a DTD, a
+// comment, an attribute, a name outside plain ASCII, an odd reference or character, and whatever
+// pugixml lets through that the general reader refuses. So pugixml never expands an entity.
 class QuickReader
 {
 public:
     // False when the file is left to the general reader; out is then untouched.
-    template<class Record>
+    template <class Record>
     [[nodiscard]] static bool read(char* buffer, size_t size, std::string_view recordName, XmlRecords<Record>& out)
     {
         const std::string_view bytes(buffer, size);
@@ -173,9 +170,8 @@ public:
         pugi::xml_document doc;
         // Text outside the root is kept as a fragment keeps it, to be seen and refused; no
         // reference is replaced by pugixml, every one is checked here.
-        const unsigned options = pugi::parse_declaration | pugi::parse_doctype | pugi::parse_comments |
-                                 pugi::parse_pi | pugi::parse_cdata | pugi::parse_eol | pugi::parse_embed_pcdata |
-                                 pugi::parse_fragment;
+        const unsigned options = pugi::parse_declaration | pugi::parse_doctype | pugi::parse_comments | pugi::parse_pi |
+                                 pugi::parse_cdata | pugi::parse_eol | pugi::parse_embed_pcdata | pugi::parse_fragment;
         if (!doc.load_buffer_inplace(buffer, size, options, pugi::encoding_utf8))
             return false;
         pugi::xml_node root = doc.first_child();
@@ -414,8 +410,7 @@ private:
         return true;
     }
 
-    template<class Record>
-    struct Walk
+    template <class Record> struct Walk
     {
         std::string_view recordName;
         XmlRecords<Record>& out;
@@ -536,8 +531,14 @@ public:
     FileBuffer(const FileBuffer&) = delete;
     FileBuffer& operator=(const FileBuffer&) = delete;
 
-    [[nodiscard]] char* data() const { return m_data; }
-    [[nodiscard]] size_t size() const { return m_size; }
+    [[nodiscard]] char* data() const
+    {
+        return m_data;
+    }
+    [[nodiscard]] size_t size() const
+    {
+        return m_size;
+    }
 
 private:
     char* m_data = nullptr;
@@ -564,7 +565,7 @@ std::unique_ptr<FileBuffer> quickBytes(QFile& file)
     return bytes;
 }
 
-template<class Record>
+template <class Record>
 XmlRead readFile(const QString& path, QStringView recordName, XmlRecords<Record>& out, XmlReaders readers)
 {
     out = {};

@@ -15,8 +15,7 @@ namespace cvxImport {
 // their fields are those a document of the file would hold: a node is an element, a comment, a
 // processing instruction, an entity reference, a CDATA section or a run of text that is not all
 // blank; a field's value is its first node's value (an element's is empty).
-template<class Record>
-struct XmlRecords
+template <class Record> struct XmlRecords
 {
     qint64 children = 0;
     QList<std::pair<qint64, Record>> records;

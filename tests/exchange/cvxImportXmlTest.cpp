@@ -37,8 +37,8 @@ QString shown(const XmlRecords<cvxImport::Loan>& read)
         keys.sort();
         QStringList fields;
         for (const QString& key : keys)
-            fields << key + u'=' + (loan.value(key).toString().isNull() ? QStringLiteral("<null>")
-                                                                         : loan.value(key).toString());
+            fields << key + u'=' +
+                          (loan.value(key).toString().isNull() ? QStringLiteral("<null>") : loan.value(key).toString());
         parts << QString::number(position) + u':' + fields.join(u';');
     }
     return parts.join(u'|');
@@ -72,11 +72,13 @@ TEST(XmlFile, QuickReaderTakesPlainFilesAndLeavesTheRest)
     } cases[] = {
         // What the export writes: declaration, references, accents, a CR kept as a reference.
         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Cinovaxel_Films>\n<Film><ID>7</ID><TitreVF>Tom &amp; "
-         "Jerry &lt;1&gt;</TitreVF><Acteurs>Ann&#13;Bob</Acteurs><Pays>Cor\xc3\xa9" "e</Pays><Genre>&#233;&#x4E2D;"
+         "Jerry &lt;1&gt;</TitreVF><Acteurs>Ann&#13;Bob</Acteurs><Pays>Cor\xc3\xa9"
+         "e</Pays><Genre>&#233;&#x4E2D;"
          "&#x1F600;</Genre><Note></Note><Extra>&quot;x&apos;</Extra></Film>\n</Cinovaxel_Films>\n",
          "quick",
-         QString::fromUtf8("1|1:ID=7;TitreVF=Tom & Jerry <1>;Genre=\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80;Pays=Cor\xc3\xa9"
-                           "e;Acteurs=Ann\\rBob;Extra=\"x'")},
+         QString::fromUtf8(
+             "1|1:ID=7;TitreVF=Tom & Jerry <1>;Genre=\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80;Pays=Cor\xc3\xa9"
+             "e;Acteurs=Ann\\rBob;Extra=\"x'")},
         // Line ends read as LF; blank text, a no-break space included, is no node.
         {"<R>\r\n<Film><TitreVF>a\r\nb\rc</TitreVF><Genre>\xc2\xa0&#160; </Genre><Pays>&#32;</Pays></Film>"
          "<Film><ID>1</ID><ID>2</ID></Film></R>",
@@ -90,8 +92,7 @@ TEST(XmlFile, QuickReaderTakesPlainFilesAndLeavesTheRest)
         // Left to the general reader, read alike.
         {"<R><!-- c --><Film><TitreVF><![CDATA[ <a> ]]></TitreVF></Film></R>", "full", "2|2:TitreVF= <a> "},
         {"<R><?Film x?><Film a=\"1\"><ID>1</ID></Film></R>", "full", "2|1:|2:ID=1"},
-        {"<!DOCTYPE R [<!ENTITY e \"ent\">]><R><Film><TitreVF>&e;x</TitreVF></Film></R>", "full",
-         "1|1:TitreVF=entx"},
+        {"<!DOCTYPE R [<!ENTITY e \"ent\">]><R><Film><TitreVF>&e;x</TitreVF></Film></R>", "full", "1|1:TitreVF=entx"},
         {"<R><x:Film xmlns:x=\"u\"><ID>3</ID></x:Film><Film><Titre\xc3\xa9>1</Titre\xc3\xa9></Film></R>", "full",
          QString::fromUtf8("2|2:Titre\xc3\xa9=1")},
         {"<R><Film><ID>1</ID></Film></R><!--after-->", "full", "1|1:ID=1"},
@@ -111,7 +112,10 @@ TEST(XmlFile, QuickReaderTakesPlainFilesAndLeavesTheRest)
         {"<R><Film>&#x110000;</Film></R>", "failed", {}},
         {"<R><Film>&#99999999999999999999;</Film></R>", "failed", {}},
         {"<R><Film>a]]>b</Film></R>", "failed", {}},
-        {"<R><Film>a\x01" "b</Film></R>", "failed", {}},
+        {"<R><Film>a\x01"
+         "b</Film></R>",
+         "failed",
+         {}},
         {QByteArray("<R><Film/></R>\0<x>", 18), "failed", {}},
         {QByteArray("<R><Film>a\0b</Film></R>", 23), "failed", {}},
         {"<R><Film>\xef\xbf\xbf</Film></R>", "failed", {}},
