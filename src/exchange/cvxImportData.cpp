@@ -2,6 +2,7 @@
 
 #include <QImageReader>
 #include <QPainter>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
@@ -106,7 +107,7 @@ QString Film::column(int index) const
     const auto i = static_cast<size_t>(index);
     if (m_length[i] == kAbsent)
         return {};
-    return QString::fromUtf8(m_text.constData() + m_offset[i], qsizetype(m_length[i]));
+    return TextOfUtf8(QByteArrayView(m_text.constData() + m_offset[i], qsizetype(m_length[i])));
 }
 
 bool Film::contains(const QString& key) const
@@ -147,7 +148,7 @@ void Film::insertUtf8(QLatin1StringView key, QByteArrayView value)
 {
     const int i = FilmKeyIndex(key);
     if (i < 0) {
-        m_other.insert(QString(key), value.data() ? QString::fromUtf8(value) : QString());
+        m_other.insert(QString(key), TextOfUtf8(value));
         return;
     }
     setColumnUtf8(i, value);
@@ -267,6 +268,16 @@ QString decodeTable(const QByteArray& bytes, const char16_t (&high)[128])
 }
 
 } // namespace
+
+QString TextOfUtf8(QByteArrayView utf8)
+{
+    if (!utf8.data())
+        return {};
+    // QString::fromUtf8() would drop it.
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        return QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom).decode(utf8);
+    return QString::fromUtf8(utf8);
+}
 
 QString Decode(const QByteArray& bytes, const QString& encoding)
 {

@@ -180,6 +180,9 @@ struct Data
     [[nodiscard]] qint64 LoanCount(const Film& film) const;
 };
 
+// UTF-8 as text, a leading U+FEFF kept as a character like any other; null for null bytes.
+[[nodiscard]] QString TextOfUtf8(QByteArrayView utf8);
+
 // The field's bytes read as text in one of the encodings of the import tabs ("MacRoman",
 // "ISOLatin1", "UTF8", "WindowsANSI"); any other name reads each byte as one character.
 [[nodiscard]] QString Decode(const QByteArray& bytes, const QString& encoding);

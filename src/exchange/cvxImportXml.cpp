@@ -32,7 +32,7 @@ void store(Film& film, QLatin1StringView key, QByteArrayView value)
 
 void store(Loan& loan, QLatin1StringView key, QByteArrayView value)
 {
-    loan.insert(QString(key), value.data() ? QString::fromUtf8(value) : QString());
+    loan.insert(QString(key), TextOfUtf8(value));
 }
 
 // --- the general reader ----------------------------------------------------------------------

@@ -96,6 +96,9 @@ TEST(XmlFile, QuickReaderTakesPlainFilesAndLeavesTheRest)
         {"<R><x:Film xmlns:x=\"u\"><ID>3</ID></x:Film><Film><Titre\xc3\xa9>1</Titre\xc3\xa9></Film></R>", "full",
          QString::fromUtf8("2|2:Titre\xc3\xa9=1")},
         {"<R><Film><ID>1</ID></Film></R><!--after-->", "full", "1|1:ID=1"},
+        // A leading U+FEFF is a character of the value.
+        {"<R><Film><TitreVF>\xef\xbb\xbfT</TitreVF><Extra>\xef\xbb\xbf\xef\xbb\xbfx</Extra></Film></R>", "quick",
+         QString::fromUtf8("1|1:TitreVF=\xef\xbb\xbfT;Extra=\xef\xbb\xbf\xef\xbb\xbfx")},
         {"<R><Film><ID>&#0065;&#x10FFFF;\x7f</ID></Film></R>", "quick",
          QString::fromUtf8("1|1:ID=A\xf4\x8f\xbf\xbf\x7f")},
         // Refused, as the general reader refuses them, whatever pugixml would take.
@@ -153,9 +156,11 @@ TEST(XmlFile, LoansBothWays)
     const QString path = cvxTest::tempPath("loans.xml");
     ASSERT_TRUE(cvxTest::writeFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Cinovaxel_Emprunts>\n"
                                          "<Emprunt><ID>1</ID><Emprunteur>Ann &amp; Bob</Emprunteur>"
-                                         "<DateRetour><x/></DateRetour><IDFilm>007</IDFilm></Emprunt>\n"
+                                         "<DateRetour><x/></DateRetour><IDFilm>007</IDFilm>"
+                                         "<DateEmprunt>\xef\xbb\xbf" "2024</DateEmprunt></Emprunt>\n"
                                          "</Cinovaxel_Emprunts>\n"));
-    const QString expected = "1|1:DateRetour=<null>;Emprunteur=Ann & Bob;ID=1;IDFilm=007";
+    const QString expected =
+        QString::fromUtf8("1|1:DateEmprunt=\xef\xbb\xbf" "2024;DateRetour=<null>;Emprunteur=Ann & Bob;ID=1;IDFilm=007");
     for (const XmlReaders readers : {XmlReaders::Any, XmlReaders::FullOnly}) {
         XmlRecords<cvxImport::Loan> loans;
         const XmlRead how = cvxImport::ReadXmlFile(path, u"Emprunt", loans, readers);
