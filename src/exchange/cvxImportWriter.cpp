@@ -13,6 +13,7 @@
 #include <QDebug>
 #include <QDir>
 
+#include <array>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -54,16 +55,21 @@ QString sqlError(const cvxDatabase& db)
            QString::number(db.errorCode()) + QLatin1Char(')');
 }
 
-// The posters of the films ahead, read on a few threads while the films before them are stored:
-// at most a window of films ahead, so that large posters don't fill the memory. The threads live
-// as long as the run; a thread started for every few films cost more than the reads.
-class PosterQueue
+// A film made ready to store: its record filled and its poster read.
+struct Ready
+{
+    cvxDBRecord record;
+    Poster poster;
+};
+
+// The films ahead made ready on a few threads while the films before them are stored: at most a
+// window of films ahead, so that large posters don't fill the memory. The threads live as long as
+// the run; a thread started for every few films cost more than the reads.
+class ReadyQueue
 {
 public:
-    PosterQueue(qint64 count, std::function<Poster(qint64)> read)
-        : m_read(std::move(read))
-        , m_posters(size_t(count))
-        , m_ready(size_t(count), false)
+    ReadyQueue(qint64 count, std::function<Ready(qint64)> make)
+        : m_make(std::move(make))
         , m_count(count)
     {
         const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1U, 4U);
@@ -71,7 +77,7 @@ public:
             m_threads.emplace_back([this] { work(); });
     }
 
-    ~PosterQueue()
+    ~ReadyQueue()
     {
         {
             const std::lock_guard lock(m_mutex);
@@ -82,23 +88,28 @@ public:
             t.join();
     }
 
-    // Film i's poster, once read; films are taken in order.
-    Poster Take(qint64 i)
+    ReadyQueue(const ReadyQueue&) = delete;
+    ReadyQueue& operator=(const ReadyQueue&) = delete;
+
+    // Film i, once ready; films are taken in order.
+    Ready Take(qint64 i)
     {
+        const size_t slot = size_t(i % kWindow);
         std::unique_lock lock(m_mutex);
-        if (!m_ready[size_t(i)]) {
+        if (!m_ready[slot]) {
             m_awaited = i;
-            m_readyOne.wait(lock, [&] { return bool(m_ready[size_t(i)]); });
+            m_readyOne.wait(lock, [&] { return m_ready[slot]; });
             m_awaited = -1;
         }
-        Poster poster = std::move(m_posters[size_t(i)]);
+        Ready ready = std::move(m_slots[slot]);
+        m_ready[slot] = false;
         m_taken = i + 1;
-        // The readers are woken for a stretch of room at a time, not for every poster.
+        // The makers are woken for a stretch of room at a time, not for every film.
         const bool wake = m_taken % kStretch == 0;
         lock.unlock();
         if (wake)
             m_room.notify_all();
-        return poster;
+        return ready;
     }
 
 private:
@@ -109,26 +120,27 @@ private:
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
+            // Film i takes the slot of film i - kWindow, which was taken already.
             m_room.wait(lock, [&] { return m_stop || m_next >= m_count || m_next < m_taken + kWindow; });
             if (m_stop || m_next >= m_count)
                 return;
             const qint64 i = m_next++;
             lock.unlock();
-            Poster poster = m_read(i);
+            Ready ready = m_make(i);
             lock.lock();
-            m_posters[size_t(i)] = std::move(poster);
-            m_ready[size_t(i)] = true;
+            m_slots[size_t(i % kWindow)] = std::move(ready);
+            m_ready[size_t(i % kWindow)] = true;
             if (m_awaited == i)
                 m_readyOne.notify_one();
         }
     }
 
-    const std::function<Poster(qint64)> m_read;
+    const std::function<Ready(qint64)> m_make;
     std::mutex m_mutex;
-    std::condition_variable m_room;     // the readers wait for room in the window
-    std::condition_variable m_readyOne; // the writer waits for the poster it takes
-    std::vector<Poster> m_posters;
-    std::vector<bool> m_ready;
+    std::condition_variable m_room;     // the makers wait for room in the window
+    std::condition_variable m_readyOne; // the writer waits for the film it takes
+    std::vector<Ready> m_slots = std::vector<Ready>(size_t(kWindow));
+    std::array<bool, kWindow> m_ready{};
     const qint64 m_count;
     qint64 m_next = 0;
     qint64 m_taken = 0;
@@ -282,13 +294,19 @@ void Writer::ImportDatabase()
     };
 
     m_posters = std::make_unique<PosterFolder>(QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()));
-    PosterQueue ahead(n, [this](qint64 i) {
+    ReadyQueue ahead(n, [this](qint64 i) {
         const Film& f = m_data.FilmsImport.at(i);
-        return f.Importer ? FullPoster(f) : Poster();
+        Ready ready;
+        if (f.Importer) {
+            FillRecord(ready.record, f);
+            ready.poster = FullPoster(f);
+        }
+        return ready;
     });
     const QString importing = lsImporter::kImportationEnCours(); // looked up once
     for (qint64 i = 0; i < n; ++i) {
-        Poster poster = ahead.Take(i);
+        Ready ready = ahead.Take(i);
+        Poster& poster = ready.poster;
         if (m_report.Cancelled()) {
             commit();
             m_report.AddMessage(lsRechercheInternet::kTraitementInterrompu(), IconError);
@@ -303,8 +321,7 @@ void Writer::ImportDatabase()
             continue;
         m_report.AddMessage(
             film.contains(QStringLiteral("TitreVF")) ? film.value(QStringLiteral("TitreVF")) : kSansTitre, IconNone);
-        record.Clear();
-        FillRecord(record, film);
+        record = std::move(ready.record);
         record.Affiche = std::move(poster.picture);
 
         const QString sourceID = film.value(QStringLiteral("ID"));
