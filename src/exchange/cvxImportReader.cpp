@@ -18,8 +18,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 
 namespace cvxImport {
@@ -118,6 +120,26 @@ PosterFolder::PosterFolder(const QString& folder)
                  (!exact(*it) && std::pair(name.compare(*it, Qt::CaseInsensitive), name.compare(*it)) < std::pair(0, 0)))
             *it = name;
     }
+}
+
+QList<qint64> PosterFolder::IDs() const
+{
+    QList<qint64> ids;
+    const QLatin1String prefix("Cinovaxel_");
+    for (auto it = m_names.cbegin(); it != m_names.cend(); ++it) {
+        const QString& key = it.key();
+        if (!key.startsWith(prefix) || !(key.endsWith(QLatin1String(".jpg")) || key.endsWith(QLatin1String(".png"))))
+            continue;
+        const QStringView digits = QStringView(key).mid(prefix.size(), key.size() - prefix.size() - 4);
+        bool ok = false;
+        const qint64 id = digits.toLongLong(&ok);
+        // Only the name Candidates() gives for that ID.
+        if (ok && id >= 0 && QStringLiteral("%1").arg(id, 5, 10, QLatin1Char('0')) == digits)
+            ids.append(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
 }
 
 QStringList PosterFolder::Candidates(qint64 id) const
@@ -512,13 +534,31 @@ void Reader::XMLImport()
             return ReadXmlFile(loansPath, u"Emprunt", loansFile) != XmlRead::Failed;
         });
 
-    // The poster folder is listed while the films are read.
-    std::future<std::unique_ptr<PosterFolder>> posterFolder;
+    // While the films file is read, the poster folder is listed and the posters of the IDs its
+    // names give are looked up; a film whose ID is not among them is looked up on its own.
+    struct Found
+    {
+        std::unique_ptr<PosterFolder> folder;
+        QHash<qint64, Thumb> thumbs;
+    };
+    std::atomic<bool> stopLookups{false}; // outlives the future, which waits for the lookups
+    std::future<Found> posterFolder;
     if (m_data.hasParameter(kPosterPath) && !m_posters)
-        posterFolder = std::async(std::launch::async,
-                                  [folder = QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString())] {
-                                      return std::make_unique<PosterFolder>(folder);
-                                  });
+        posterFolder = std::async(
+            std::launch::async,
+            [folder = QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()), &stopLookups] {
+                Found found{std::make_unique<PosterFolder>(folder), {}};
+                const QList<qint64> ids = found.folder->IDs();
+                const std::vector<Thumb> thumbs = ParallelMap<Thumb>(ids.size(), [&](qsizetype j) {
+                    return stopLookups ? Thumb() : found.folder->FindThumbnail(ids[j]);
+                });
+                found.thumbs.reserve(ids.size());
+                for (qsizetype j = 0; j < ids.size(); ++j)
+                    found.thumbs.insert(ids[j], thumbs[size_t(j)]);
+                return found;
+            });
+    // A read that stops early doesn't wait for all the lookups: set before the future waits.
+    const auto stopOnReturn = qScopeGuard([&stopLookups] { stopLookups = true; });
 
     XmlRecords<Film> filmsFile;
     QList<std::pair<qint64, Film>>& films = filmsFile.records;
@@ -571,15 +611,22 @@ void Reader::XMLImport()
     // The posters of the next films are looked up together, a batch at a time.
     constexpr qsizetype kBatch = 1024;
     std::vector<Thumb> thumbs;
-    if (posterFolder.valid())
-        m_posters = posterFolder.get();
+    QHash<qint64, Thumb> found;
+    if (posterFolder.valid()) {
+        Found f = posterFolder.get();
+        m_posters = std::move(f.folder);
+        found = std::move(f.thumbs);
+    }
     for (qsizetype k = 0; k < films.size(); ++k) {
         if (posters && k % kBatch == 0) {
             const auto& batch = std::as_const(films);
             thumbs = ParallelMap<Thumb>(std::min(kBatch, films.size() - k), [&](qsizetype j) {
                 const Film& f = batch.at(k + j).second;
-                return f.contains(QStringLiteral("ID")) ? m_posters->FindThumbnail(f.value(QStringLiteral("ID")).toLongLong())
-                                                        : Thumb();
+                if (!f.contains(QStringLiteral("ID")))
+                    return Thumb();
+                const qint64 id = f.value(QStringLiteral("ID")).toLongLong();
+                const auto it = found.constFind(id);
+                return it != found.cend() ? *it : m_posters->FindThumbnail(id);
             });
         }
         auto& [position, film] = films[k];
