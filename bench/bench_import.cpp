@@ -4,6 +4,7 @@
 #include "cvxExportRun.h"
 #include "cvxImportReader.h"
 #include "cvxImportWriter.h"
+#include "cvxImportXml.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -237,6 +238,24 @@ void BM_ImportXml50k(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ImportXml50k)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The films file alone read into entries, by the quick reader (0) and by the general one (1).
+void BM_ReadXmlFilms50k(benchmark::State& state)
+{
+    const Exported& e = exported();
+    if (!e.ok) {
+        state.SkipWithError("export failed");
+        return;
+    }
+    const auto readers = state.range(0) == 0 ? cvxImport::XmlReaders::Any : cvxImport::XmlReaders::FullOnly;
+    for (auto _ : state) {
+        cvxImport::XmlRecords<cvxImport::Film> films;
+        if (cvxImport::ReadXmlFile(e.films, u"Film", films, readers) == cvxImport::XmlRead::Failed)
+            state.SkipWithError("read failed");
+        state.counters["films"] = double(films.records.size());
+    }
+}
+BENCHMARK(BM_ReadXmlFilms50k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The two halves of the import apart: the read with its thumbnails, then the write-out alone.
 void BM_ImportXml50kHalves(benchmark::State& state)

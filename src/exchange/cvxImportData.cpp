@@ -2,6 +2,7 @@
 
 #include <QImageReader>
 #include <QPainter>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,27 @@ int FilmKeyIndex(const QString& key)
     return index.value(key, -1);
 }
 
+int FilmKeyIndex(QLatin1StringView key)
+{
+    static const std::array<QByteArray, kFilmKeyCount> latin1 = [] {
+        std::array<QByteArray, kFilmKeyCount> a;
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = FilmKeys()[i].toLatin1();
+        return a;
+    }();
+    // Files list the columns in order mostly: the one after the last found is tried first.
+    static thread_local int next = 0;
+    const QByteArrayView bytes(key.data(), key.size());
+    if (next < kFilmKeyCount && latin1[size_t(next)] == bytes)
+        return next++;
+    for (int i = 0; i < kFilmKeyCount; ++i)
+        if (latin1[size_t(i)] == bytes) {
+            next = i + 1;
+            return i;
+        }
+    return -1;
+}
+
 int FilmKeyIndex(QStringView key)
 {
     const auto& keys = FilmKeys();
@@ -85,7 +107,7 @@ QString Film::column(int index) const
     const auto i = static_cast<size_t>(index);
     if (m_length[i] == kAbsent)
         return {};
-    return QString::fromUtf8(m_text.constData() + m_offset[i], qsizetype(m_length[i]));
+    return TextOfUtf8(QByteArrayView(m_text.constData() + m_offset[i], qsizetype(m_length[i])));
 }
 
 bool Film::contains(const QString& key) const
@@ -122,9 +144,23 @@ void Film::insert(const QString& key, const QString& value)
     setColumn(i, value);
 }
 
+void Film::insertUtf8(QLatin1StringView key, QByteArrayView value)
+{
+    const int i = FilmKeyIndex(key);
+    if (i < 0) {
+        m_other.insert(QString(key), TextOfUtf8(value));
+        return;
+    }
+    setColumnUtf8(i, value);
+}
+
 void Film::setColumn(int i, QStringView value)
 {
-    const QByteArray bytes = value.toUtf8();
+    setColumnUtf8(i, value.toUtf8());
+}
+
+void Film::setColumnUtf8(int i, QByteArrayView bytes)
+{
     m_offset[static_cast<size_t>(i)] = static_cast<quint32>(m_text.size());
     m_length[static_cast<size_t>(i)] = static_cast<quint32>(bytes.size());
     // Grown by exactly the value: left to grow by itself, the buffer keeps a third of its room
@@ -232,6 +268,16 @@ QString decodeTable(const QByteArray& bytes, const char16_t (&high)[128])
 }
 
 } // namespace
+
+QString TextOfUtf8(QByteArrayView utf8)
+{
+    if (!utf8.data())
+        return {};
+    // QString::fromUtf8() would drop it.
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        return QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom).decode(utf8);
+    return QString::fromUtf8(utf8);
+}
 
 QString Decode(const QByteArray& bytes, const QString& encoding)
 {

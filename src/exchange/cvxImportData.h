@@ -35,6 +35,7 @@ inline constexpr int kFilmKeyCount = 37;
 // Index of a key in FilmKeys(), -1 for another name.
 [[nodiscard]] int FilmKeyIndex(const QString& key);
 [[nodiscard]] int FilmKeyIndex(QStringView key);
+[[nodiscard]] int FilmKeyIndex(QLatin1StringView key);
 
 // The keys of the source settings.
 inline const QString kMoviePath = QStringLiteral("MoviePath");
@@ -113,6 +114,11 @@ public:
     [[nodiscard]] QString value(const QString& key, const QString& defaultValue = {}) const;
     void insert(const QString& key, const QString& value);
     void insert(QStringView key, QStringView value);
+    // A key in ASCII and its value in UTF-8, as an XML file holds them; a null value is an empty
+    // column, or a null text under another key.
+    void insertUtf8(QLatin1StringView key, QByteArrayView value);
+    // Room for that many more bytes of columns, taken at once rather than column by column.
+    void reserveText(qsizetype bytes) { m_text.reserve(m_text.size() + bytes); }
     void remove(const QString& key);
     [[nodiscard]] bool hasColumn(int index) const { return m_length[static_cast<size_t>(index)] != kAbsent; }
     [[nodiscard]] QString column(int index) const;
@@ -121,6 +127,7 @@ public:
 
 private:
     void setColumn(int index, QStringView value);
+    void setColumnUtf8(int index, QByteArrayView bytes);
 
     static constexpr quint32 kAbsent = 0xFFFFFFFF;
     // Where each column's bytes start in the buffer, and how many there are; a value replaced is
@@ -172,6 +179,9 @@ struct Data
     // The number of loans filed under a film's ID.
     [[nodiscard]] qint64 LoanCount(const Film& film) const;
 };
+
+// UTF-8 as text, a leading U+FEFF kept as a character like any other; null for null bytes.
+[[nodiscard]] QString TextOfUtf8(QByteArrayView utf8);
 
 // The field's bytes read as text in one of the encodings of the import tabs ("MacRoman",
 // "ISOLatin1", "UTF8", "WindowsANSI"); any other name reads each byte as one character.

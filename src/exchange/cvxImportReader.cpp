@@ -1,6 +1,7 @@
 #include "cvxImportReader.h"
 
 #include "cvxImportWriter.h"
+#include "cvxImportXml.h"
 
 #include "CSVParser.h"
 #include "CommunConversions.h"
@@ -17,9 +18,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 
 namespace cvxImport {
@@ -28,48 +30,15 @@ namespace {
 
 const QString kCR = QStringLiteral("\r");
 
-// The positions of the own films CSV file: each date before its price, each path before its type.
+// The positions of the own films CSV file: the columns' order, with each path before its type.
 const std::array<QString, kFilmKeyCount>& CSVFilmKeys()
 {
-    static const std::array<QString, kFilmKeyCount> keys = {
-        QStringLiteral("ID"),
-        QStringLiteral("DateHeureMAJ"),
-        QStringLiteral("TitreVF"),
-        QStringLiteral("TitreVO"),
-        QStringLiteral("Genre"),
-        QStringLiteral("Pays"),
-        QStringLiteral("Annee"),
-        QStringLiteral("Duree"),
-        QStringLiteral("Note"),
-        QStringLiteral("Synopsis"),
-        QStringLiteral("Acteurs"),
-        QStringLiteral("Realisateurs"),
-        QStringLiteral("Commentaires"),
-        QStringLiteral("Support"),
-        QStringLiteral("NombreSupport"),
-        QStringLiteral("Edition"),
-        QStringLiteral("Zone"),
-        QStringLiteral("Langues"),
-        QStringLiteral("SousTitres"),
-        QStringLiteral("Audio"),
-        QStringLiteral("Bonus"),
-        QStringLiteral("EntreeType"),
-        QStringLiteral("EntreeSource"),
-        QStringLiteral("EntreeDate"),
-        QStringLiteral("EntreePrix"),
-        QStringLiteral("Sortie"),
-        QStringLiteral("SortieType"),
-        QStringLiteral("SortieDestinataire"),
-        QStringLiteral("SortieDate"),
-        QStringLiteral("SortiePrix"),
-        QStringLiteral("PretEnCours"),
-        QStringLiteral("FilmVu"),
-        QStringLiteral("Reference"),
-        QStringLiteral("BAChemin"),
-        QStringLiteral("BAType"),
-        QStringLiteral("MediaChemin"),
-        QStringLiteral("MediaType"),
-    };
+    static const std::array<QString, kFilmKeyCount> keys = [] {
+        std::array<QString, kFilmKeyCount> k = FilmKeys();
+        for (const auto& [type, path] : {std::pair("BAType", "BAChemin"), std::pair("MediaType", "MediaChemin")})
+            std::swap(k[size_t(FilmKeyIndex(QLatin1StringView(type)))], k[size_t(FilmKeyIndex(QLatin1StringView(path)))]);
+        return k;
+    }();
     return keys;
 }
 
@@ -151,6 +120,26 @@ PosterFolder::PosterFolder(const QString& folder)
                  (!exact(*it) && std::pair(name.compare(*it, Qt::CaseInsensitive), name.compare(*it)) < std::pair(0, 0)))
             *it = name;
     }
+}
+
+QList<qint64> PosterFolder::IDs() const
+{
+    QList<qint64> ids;
+    const QLatin1String prefix("Cinovaxel_");
+    for (auto it = m_names.cbegin(); it != m_names.cend(); ++it) {
+        const QString& key = it.key();
+        if (!key.startsWith(prefix) || !(key.endsWith(QLatin1String(".jpg")) || key.endsWith(QLatin1String(".png"))))
+            continue;
+        const QStringView digits = QStringView(key).mid(prefix.size(), key.size() - prefix.size() - 4);
+        bool ok = false;
+        const qint64 id = digits.toLongLong(&ok);
+        // Only the name Candidates() gives for that ID.
+        if (ok && id >= 0 && QStringLiteral("%1").arg(id, 5, 10, QLatin1Char('0')) == digits)
+            ids.append(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
 }
 
 QStringList PosterFolder::Candidates(qint64 id) const
@@ -532,157 +521,48 @@ void Reader::CSVParserAMC_newLine(CSVParser& parser, qint64 line, const QList<QB
 
 // --- own XML ------------------------------------------------------------------------------
 
-namespace {
-
-// Read as a stream: the document of 50,000 films is never built. The records and their fields
-// are those a document of the file would hold: a node is an element, a comment, a processing
-// instruction, an entity reference, a CDATA section or a run of text that is not all blank; a
-// field's value is its first node's value (an element's is null).
-class ExchangeFile
-{
-public:
-    // Every child node of the root, whether a record or not; 1 is the first.
-    qint64 children = 0;
-
-    // False when the file can't be read as well-formed UTF-8 XML; nothing was handed out then.
-    template<class Record>
-    [[nodiscard]] bool read(const QString& path, QStringView recordName, QList<std::pair<qint64, Record>>& records)
-    {
-        children = 0;
-        records.clear();
-        QFile file(QDir::fromNativeSeparators(path));
-        if (path.isEmpty() || QFileInfo(file).isDir() || !file.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError || !bytes.isValidUtf8())
-            return false;
-        // The file is read as UTF-8 whatever its declaration says. Handed over as bytes, the
-        // reader would follow the declaration: a file that names another encoding goes as text.
-        QXmlStreamReader xml;
-        if (declaresOtherEncoding(bytes))
-            xml.addData(QString::fromUtf8(bytes));
-        else
-            xml.addData(bytes);
-        xml.setNamespaceProcessing(false);
-        int depth = 0;
-        bool inRecord = false;
-        QString field;      // the field whose first node is awaited
-        int fieldDepth = 0; // 0 when none is
-        while (!xml.atEnd()) {
-            const QXmlStreamReader::TokenType token = xml.readNext();
-            const bool node = isNode(xml, token);
-            if (node && depth == 1) {
-                ++children;
-                // A node other than an element is named after its target or entity.
-                if ((token == QXmlStreamReader::ProcessingInstruction &&
-                     xml.processingInstructionTarget() == recordName) ||
-                    (token == QXmlStreamReader::EntityReference && xml.name() == recordName))
-                    records.append({children, Record()});
-            }
-            if (node && fieldDepth != 0 && depth == fieldDepth) {
-                store(records.last().second, field, xml, token);
-                fieldDepth = 0;
-            }
-            if (token == QXmlStreamReader::StartElement) {
-                ++depth;
-                if (depth == 2 && xml.qualifiedName() == recordName) {
-                    records.append({children, Record()});
-                    inRecord = true;
-                } else if (depth == 3 && inRecord) {
-                    field.resize(0); // its room is kept for the next one
-                    field.append(xml.qualifiedName());
-                    fieldDepth = depth;
-                }
-            } else if (token == QXmlStreamReader::EndElement) {
-                if (depth == fieldDepth)
-                    fieldDepth = 0;
-                if (depth == 2)
-                    inRecord = false;
-                --depth;
-            }
-        }
-        if (xml.hasError()) {
-            records.clear();
-            return false;
-        }
-        return true;
-    }
-
-private:
-    static bool declaresOtherEncoding(const QByteArray& bytes)
-    {
-        static const QRegularExpression declaration(
-            QStringLiteral(R"(^(?:\x{FEFF})?<\?xml[^>]*?encoding\s*=\s*["']([^"']*)["'][^>]*\?>)"));
-        const QString start = QString::fromUtf8(bytes.left(512));
-        const QRegularExpressionMatch m = declaration.match(start);
-        if (!m.hasMatch())
-            return false;
-        const QString name = m.captured(1);
-        return name.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0 &&
-               name.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) != 0;
-    }
-
-    static bool isNode(const QXmlStreamReader& xml, QXmlStreamReader::TokenType token)
-    {
-        switch (token) {
-        case QXmlStreamReader::StartElement:
-        case QXmlStreamReader::Comment:
-        case QXmlStreamReader::ProcessingInstruction:
-        case QXmlStreamReader::EntityReference:
-            return true;
-        case QXmlStreamReader::Characters: {
-            if (xml.isCDATA())
-                return true;
-            const QStringView t = xml.text();
-            return std::any_of(t.begin(), t.end(), [](QChar c) { return !c.isSpace(); });
-        }
-        default:
-            return false;
-        }
-    }
-
-    static QStringView valueOf(const QXmlStreamReader& xml, QXmlStreamReader::TokenType token)
-    {
-        switch (token) {
-        case QXmlStreamReader::Characters:
-        case QXmlStreamReader::Comment:
-            return xml.text();
-        case QXmlStreamReader::ProcessingInstruction:
-            return xml.processingInstructionData();
-        default:
-            return {};
-        }
-    }
-
-    static void store(Film& film, const QString& key, const QXmlStreamReader& xml, QXmlStreamReader::TokenType token)
-    {
-        film.insert(QStringView(key), valueOf(xml, token));
-    }
-
-    static void store(Loan& loan, const QString& key, const QXmlStreamReader& xml, QXmlStreamReader::TokenType token)
-    {
-        loan.insert(key, valueOf(xml, token).toString());
-    }
-};
-
-} // namespace
-
 void Reader::XMLImport()
 {
     const QString moviePath = m_data.parameter(kMoviePath).toString();
     const QString movieName = QFileInfo(QDir::fromNativeSeparators(moviePath)).fileName();
     // The loans file is read beside the films file; it is used only once the films are.
-    ExchangeFile loansFile;
-    QList<std::pair<qint64, Loan>> loans;
+    XmlRecords<Loan> loansFile;
     const bool withLoans = m_data.hasParameter(kBorrowingPath);
     const QString loansPath = m_data.parameter(kBorrowingPath).toString();
     std::future<bool> loansReading =
-        std::async(withLoans ? std::launch::async : std::launch::deferred,
-                   [&loansFile, &loans, &loansPath] { return loansFile.read(loansPath, u"Emprunt", loans); });
+        std::async(withLoans ? std::launch::async : std::launch::deferred, [&loansFile, &loansPath] {
+            return ReadXmlFile(loansPath, u"Emprunt", loansFile) != XmlRead::Failed;
+        });
 
-    ExchangeFile filmsFile;
-    QList<std::pair<qint64, Film>> films;
-    if (!filmsFile.read(moviePath, u"Film", films)) {
+    // While the films file is read, the poster folder is listed and the posters of the IDs its
+    // names give are looked up; a film whose ID is not among them is looked up on its own.
+    struct Found
+    {
+        std::unique_ptr<PosterFolder> folder;
+        QHash<qint64, Thumb> thumbs;
+    };
+    std::atomic<bool> stopLookups{false}; // outlives the future, which waits for the lookups
+    std::future<Found> posterFolder;
+    if (m_data.hasParameter(kPosterPath) && !m_posters)
+        posterFolder = std::async(
+            std::launch::async,
+            [folder = QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()), &stopLookups] {
+                Found found{std::make_unique<PosterFolder>(folder), {}};
+                const QList<qint64> ids = found.folder->IDs();
+                const std::vector<Thumb> thumbs = ParallelMap<Thumb>(ids.size(), [&](qsizetype j) {
+                    return stopLookups ? Thumb() : found.folder->FindThumbnail(ids[j]);
+                });
+                found.thumbs.reserve(ids.size());
+                for (qsizetype j = 0; j < ids.size(); ++j)
+                    found.thumbs.insert(ids[j], thumbs[size_t(j)]);
+                return found;
+            });
+    // A read that stops early doesn't wait for all the lookups: set before the future waits.
+    const auto stopOnReturn = qScopeGuard([&stopLookups] { stopLookups = true; });
+
+    XmlRecords<Film> filmsFile;
+    QList<std::pair<qint64, Film>>& films = filmsFile.records;
+    if (ReadXmlFile(moviePath, u"Film", filmsFile) == XmlRead::Failed) {
         m_report.AddMessage(Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), movieName),
                             IconAlert);
         m_report.AddMessage(lsImporter::kFichierFilmIncorrect(), IconError);
@@ -724,19 +604,29 @@ void Reader::XMLImport()
     // is still seen after each of them.
     const qint64 n = filmsFile.children;
     qint64 i = 0;
+    // The texts are looked up once, not for each of 50,000 films.
+    const QString readingFilms = lsImporter::kLectureDesFilms();
+    const QString readingLoans = lsImporter::kLectureDesEmprunts();
     m_data.FilmsImport.reserve(films.size());
     // The posters of the next films are looked up together, a batch at a time.
     constexpr qsizetype kBatch = 1024;
     std::vector<Thumb> thumbs;
-    if (posters && !m_posters)
-        m_posters = std::make_unique<PosterFolder>(QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()));
+    QHash<qint64, Thumb> found;
+    if (posterFolder.valid()) {
+        Found f = posterFolder.get();
+        m_posters = std::move(f.folder);
+        found = std::move(f.thumbs);
+    }
     for (qsizetype k = 0; k < films.size(); ++k) {
         if (posters && k % kBatch == 0) {
             const auto& batch = std::as_const(films);
             thumbs = ParallelMap<Thumb>(std::min(kBatch, films.size() - k), [&](qsizetype j) {
                 const Film& f = batch.at(k + j).second;
-                return f.contains(QStringLiteral("ID")) ? m_posters->FindThumbnail(f.value(QStringLiteral("ID")).toLongLong())
-                                                        : Thumb();
+                if (!f.contains(QStringLiteral("ID")))
+                    return Thumb();
+                const qint64 id = f.value(QStringLiteral("ID")).toLongLong();
+                const auto it = found.constFind(id);
+                return it != found.cend() ? *it : m_posters->FindThumbnail(id);
             });
         }
         auto& [position, film] = films[k];
@@ -745,7 +635,7 @@ void Reader::XMLImport()
                 return;
         i = position;
         m_report.SetProgression(
-            i, n, Commun::LibelleDynamique(lsImporter::kLectureDesFilms(), QString::number(i), QString::number(n)));
+            i, n, Commun::LibelleDynamique(readingFilms, QString::number(i), QString::number(n)));
         if (posters && film.contains(QStringLiteral("ID"))) {
             film.Affiche = std::move(thumbs[size_t(k % kBatch)]);
             if (!film.Affiche.isNull())
@@ -769,13 +659,13 @@ void Reader::XMLImport()
         m_data.EmpruntsImport.emplace();
     const qint64 m = loansFile.children;
     i = 0;
-    for (auto& [position, loan] : loans) {
+    for (auto& [position, loan] : loansFile.records) {
         for (; i + 1 < position; ++i)
             if (cancelled())
                 return;
         i = position;
         m_report.SetProgression(
-            i, m, Commun::LibelleDynamique(lsImporter::kLectureDesEmprunts(), QString::number(i), QString::number(m)));
+            i, m, Commun::LibelleDynamique(readingLoans, QString::number(i), QString::number(m)));
         const bool complete = loan.contains(QStringLiteral("ID")) && loan.contains(QStringLiteral("DateEmprunt")) &&
                               loan.contains(QStringLiteral("DateRetour")) &&
                               loan.contains(QStringLiteral("Emprunteur")) && loan.contains(QStringLiteral("IDFilm"));

@@ -43,6 +43,8 @@ public:
     [[nodiscard]] Thumb FindThumbnail(qint64 id) const;
     // The poster Read() gives, as the write-out stores it.
     [[nodiscard]] Poster ReadPoster(qint64 id) const;
+    // The IDs whose posters the folder holds under the names Candidates() gives, in order.
+    [[nodiscard]] QList<qint64> IDs() const;
 
 private:
     // The files that may hold the poster, in the order they are tried.

@@ -13,7 +13,13 @@
 #include <QDebug>
 #include <QDir>
 
+#include <array>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace cvxImport {
 
@@ -49,6 +55,100 @@ QString sqlError(const cvxDatabase& db)
            QString::number(db.errorCode()) + QLatin1Char(')');
 }
 
+// A film made ready to store: its record filled and its poster read.
+struct Ready
+{
+    cvxDBRecord record;
+    Poster poster;
+};
+
+// The films ahead made ready on a few threads while the films before them are stored: at most a
+// window of films ahead, so that large posters don't fill the memory. The threads live as long as
+// the run; a thread started for every few films cost more than the reads.
+class ReadyQueue
+{
+public:
+    ReadyQueue(qint64 count, std::function<Ready(qint64)> make)
+        : m_make(std::move(make))
+        , m_count(count)
+    {
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1U, 4U);
+        for (unsigned t = 0; t < threads; ++t)
+            m_threads.emplace_back([this] { work(); });
+    }
+
+    ~ReadyQueue()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_room.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+
+    ReadyQueue(const ReadyQueue&) = delete;
+    ReadyQueue& operator=(const ReadyQueue&) = delete;
+
+    // Film i, once ready; films are taken in order.
+    Ready Take(qint64 i)
+    {
+        const size_t slot = size_t(i % kWindow);
+        std::unique_lock lock(m_mutex);
+        if (!m_ready[slot]) {
+            m_awaited = i;
+            m_readyOne.wait(lock, [&] { return m_ready[slot]; });
+            m_awaited = -1;
+        }
+        Ready ready = std::move(m_slots[slot]);
+        m_ready[slot] = false;
+        m_taken = i + 1;
+        // The makers are woken for a stretch of room at a time, not for every film.
+        const bool wake = m_taken % kStretch == 0;
+        lock.unlock();
+        if (wake)
+            m_room.notify_all();
+        return ready;
+    }
+
+private:
+    static constexpr qint64 kWindow = 128;
+    static constexpr qint64 kStretch = 16;
+
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            // Film i takes the slot of film i - kWindow, which was taken already.
+            m_room.wait(lock, [&] { return m_stop || m_next >= m_count || m_next < m_taken + kWindow; });
+            if (m_stop || m_next >= m_count)
+                return;
+            const qint64 i = m_next++;
+            lock.unlock();
+            Ready ready = m_make(i);
+            lock.lock();
+            m_slots[size_t(i % kWindow)] = std::move(ready);
+            m_ready[size_t(i % kWindow)] = true;
+            if (m_awaited == i)
+                m_readyOne.notify_one();
+        }
+    }
+
+    const std::function<Ready(qint64)> m_make;
+    std::mutex m_mutex;
+    std::condition_variable m_room;     // the makers wait for room in the window
+    std::condition_variable m_readyOne; // the writer waits for the film it takes
+    std::vector<Ready> m_slots = std::vector<Ready>(size_t(kWindow));
+    std::array<bool, kWindow> m_ready{};
+    const qint64 m_count;
+    qint64 m_next = 0;
+    qint64 m_taken = 0;
+    qint64 m_awaited = -1;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
 } // namespace
 
 Writer::Writer(const Data& data, Report& report, ProfileSettings settings)
@@ -58,53 +158,83 @@ Writer::Writer(const Data& data, Report& report, ProfileSettings settings)
 {
 }
 
+namespace {
+
+// A record field with the entry's column of the same name, both looked up once.
+struct Column
+{
+    QString field;
+    int column;
+};
+
+Column column(const char* name)
+{
+    Q_ASSERT(FilmKeyIndex(QLatin1StringView(name)) >= 0);
+    return {QString::fromLatin1(name), FilmKeyIndex(QLatin1StringView(name))};
+}
+
+} // namespace
+
 void Writer::FillRecord(cvxDBRecord& record, const Film& film) const
 {
-    const auto has = [&film](const char* key) {
-        return film.contains(QLatin1String(key));
+    static const std::vector<Column> plain = [] {
+        std::vector<Column> columns;
+        for (const char* name : kPlainFields)
+            columns.push_back(column(name));
+        return columns;
+    }();
+    static const Column titreVF = column("TitreVF"), acteurs = column("Acteurs"),
+                        realisateurs = column("Realisateurs"), zone = column("Zone"),
+                        entreeDate = column("EntreeDate"), sortieDate = column("SortieDate"),
+                        entreePrix = column("EntreePrix"), sortiePrix = column("SortiePrix"),
+                        sortieColumn = column("Sortie"), filmVu = column("FilmVu"),
+                        nombreSupport = column("NombreSupport"), annee = column("Annee"), duree = column("Duree"),
+                        noteColumn = column("Note");
+    const auto has = [&film](const Column& c) {
+        return film.hasColumn(c.column);
     };
-    const auto value = [&film](const char* key) {
-        return film.value(QLatin1String(key));
+    const auto value = [&film](const Column& c) {
+        return film.column(c.column);
     };
-    const auto set = [&record](const char* field, const QVariant& v) {
-        (void)record.SetValue(QLatin1String(field), v);
+    const auto set = [&record](const Column& c, const QVariant& v) {
+        (void)record.SetValue(c.field, v);
     };
 
-    set("TitreVF", has("TitreVF") ? value("TitreVF") : kSansTitre);
-    for (const char* field : kPlainFields)
-        set(field, value(field));
-    for (const char* field : {"Acteurs", "Realisateurs"})
-        set(field, value(field).replace(QLatin1Char('\n'), QLatin1Char('\r')));
-    set("Zone", has("Zone") ? value("Zone") : m_settings.zone);
-    set("EntreeDate", has("EntreeDate") ? value("EntreeDate") : QStringLiteral("0000-00-00"));
-    set("SortieDate", has("SortieDate") ? value("SortieDate") : QStringLiteral("0000-00-00"));
-    set("EntreePrix", price(value("EntreePrix")));
-    set("SortiePrix", price(value("SortiePrix")));
+    set(titreVF, has(titreVF) ? value(titreVF) : kSansTitre);
+    for (const Column& c : plain)
+        set(c, value(c));
+    for (const Column* c : {&acteurs, &realisateurs})
+        set(*c, value(*c).replace(QLatin1Char('\n'), QLatin1Char('\r')));
+    set(zone, has(zone) ? value(zone) : m_settings.zone);
+    set(entreeDate, has(entreeDate) ? value(entreeDate) : QStringLiteral("0000-00-00"));
+    set(sortieDate, has(sortieDate) ? value(sortieDate) : QStringLiteral("0000-00-00"));
+    set(entreePrix, price(value(entreePrix)));
+    set(sortiePrix, price(value(sortiePrix)));
 
-    QString sortie = has("Sortie") ? value("Sortie") : QStringLiteral("NON");
+    QString sortie = has(sortieColumn) ? value(sortieColumn) : QStringLiteral("NON");
     if (sortie.toUpper() == QLatin1String("SORTI"))
         sortie = QStringLiteral("OUI");
-    set("Sortie", sortie);
-    set("FilmVu", has("FilmVu") ? value("FilmVu").toUpper() : QStringLiteral("OUI"));
+    set(sortieColumn, sortie);
+    set(filmVu, has(filmVu) ? value(filmVu).toUpper() : QStringLiteral("OUI"));
 
-    if (!has("NombreSupport")) {
-        set("NombreSupport", qint64(1));
+    if (!has(nombreSupport)) {
+        set(nombreSupport, qint64(1));
     } else {
-        const double x = LeadingNumber(value("NombreSupport"));
-        set("NombreSupport", x < 999 ? NumberText(x) : QStringLiteral("1"));
+        const double x = LeadingNumber(value(nombreSupport));
+        set(nombreSupport, x < 999 ? NumberText(x) : QStringLiteral("1"));
     }
-    if (has("Annee")) {
-        const double x = LeadingNumber(value("Annee"));
+    if (has(annee)) {
+        const double x = LeadingNumber(value(annee));
         if (x > 1800 && x < 2100)
-            set("Annee", NumberText(x));
+            set(annee, NumberText(x));
     }
-    if (has("Duree")) {
-        const double x = LeadingNumber(value("Duree"));
+    if (has(duree)) {
+        const double x = LeadingNumber(value(duree));
         if (x < 9999)
-            set("Duree", NumberText(x));
+            set(duree, NumberText(x));
     }
-    const double note = has("Note") ? LeadingNumber(value("Note")) : 0;
-    set("Note", note > 0 && note <= 10 ? NumberText(note) : m_settings.note);
+    const double note = has(noteColumn) ? LeadingNumber(value(noteColumn)) : 0;
+    set(noteColumn, note > 0 && note <= 10 ? NumberText(note) : m_settings.note);
 }
 
 Poster Writer::FullPoster(const Film& film) const
@@ -164,16 +294,19 @@ void Writer::ImportDatabase()
     };
 
     m_posters = std::make_unique<PosterFolder>(QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()));
-    // The posters of the next few films are read together while the films before them are
-    // stored: few enough that large posters don't fill the memory.
-    constexpr qint64 kBatch = 64;
-    std::vector<Poster> ahead;
+    ReadyQueue ahead(n, [this](qint64 i) {
+        const Film& f = m_data.FilmsImport.at(i);
+        Ready ready;
+        if (f.Importer) {
+            FillRecord(ready.record, f);
+            ready.poster = FullPoster(f);
+        }
+        return ready;
+    });
+    const QString importing = lsImporter::kImportationEnCours(); // looked up once
     for (qint64 i = 0; i < n; ++i) {
-        if (i % kBatch == 0)
-            ahead = ParallelMap<Poster>(std::min(kBatch, n - i), [this, i](qsizetype j) {
-                const Film& f = m_data.FilmsImport.at(i + j);
-                return f.Importer ? FullPoster(f) : Poster();
-            });
+        Ready ready = ahead.Take(i);
+        Poster& poster = ready.poster;
         if (m_report.Cancelled()) {
             commit();
             m_report.AddMessage(lsRechercheInternet::kTraitementInterrompu(), IconError);
@@ -182,15 +315,13 @@ void Writer::ImportDatabase()
         }
         m_report.SetProgression(
             i + 1, n,
-            Commun::LibelleDynamique(lsImporter::kImportationEnCours(), QString::number(i + 1), QString::number(n)));
+            Commun::LibelleDynamique(importing, QString::number(i + 1), QString::number(n)));
         const Film& film = m_data.FilmsImport.at(i);
         if (!film.Importer)
             continue;
         m_report.AddMessage(
             film.contains(QStringLiteral("TitreVF")) ? film.value(QStringLiteral("TitreVF")) : kSansTitre, IconNone);
-        record.Clear();
-        FillRecord(record, film);
-        Poster poster = std::move(ahead[size_t(i % kBatch)]);
+        record = std::move(ready.record);
         record.Affiche = std::move(poster.picture);
 
         const QString sourceID = film.value(QStringLiteral("ID"));

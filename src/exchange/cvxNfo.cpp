@@ -3,20 +3,65 @@
 #include "CommunFichiers.h"
 #include "cvxXML.h"
 
-#include <QRegularExpression>
+#include <QStringView>
 
 #include <cmath>
 
 namespace cvxImport {
 
+namespace {
+
+// The length of the number text starts with: blanks, a sign, digits with a decimal point, an
+// exponent when it has digits. Blanks and digits are those of ASCII only.
+qsizetype numberLength(QStringView t)
+{
+    const auto at = [&t](qsizetype k) -> char16_t {
+        return k < t.size() ? t[k].unicode() : u'\0';
+    };
+    const auto digit = [&at](qsizetype k) {
+        return at(k) >= u'0' && at(k) <= u'9';
+    };
+    qsizetype i = 0;
+    while (at(i) == u' ' || (at(i) >= u'\t' && at(i) <= u'\r'))
+        ++i;
+    if (at(i) == u'+' || at(i) == u'-')
+        ++i;
+    qsizetype end = i;
+    if (digit(i)) {
+        while (digit(end))
+            ++end;
+        if (at(end) == u'.')
+            for (++end; digit(end);)
+                ++end;
+    } else if (at(i) == u'.' && digit(i + 1)) {
+        for (end = i + 1; digit(end);)
+            ++end;
+    } else {
+        return 0;
+    }
+    if (at(end) == u'e' || at(end) == u'E') {
+        qsizetype k = end + 1;
+        if (at(k) == u'+' || at(k) == u'-')
+            ++k;
+        if (digit(k)) {
+            while (digit(k))
+                ++k;
+            end = k;
+        }
+    }
+    return end;
+}
+
+} // namespace
+
 double LeadingNumber(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?"));
-    const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch())
+    // By hand: an expression matched for each of 50,000 films' numbers was a tenth of a write-out.
+    const qsizetype length = numberLength(text);
+    if (length == 0)
         return 0;
     bool ok = false;
-    const double v = m.captured(0).trimmed().toDouble(&ok);
+    const double v = text.left(length).trimmed().toDouble(&ok);
     return ok && std::isfinite(v) ? v : 0;
 }
 

@@ -233,6 +233,18 @@ TEST(PosterFolder, JPEGFirstAnyCaseNoPadding)
     EXPECT_TRUE(cvxImport::ReadPosterID(cvxTest::tempPath("none"), 7).isNull());
 }
 
+// The IDs a folder holds posters for, from the names a lookup by ID tries and no others.
+TEST(PosterFolder, IDsOfTheNamesLookedUp)
+{
+    const QString folder = cvxTest::tempPath("ids/");
+    for (const char* name : {"Cinovaxel_00012.JPG", "Cinovaxel_00012.png", "Cinovaxel_123456.jpg", "Cinovaxel_00000.PNG",
+                             "Cinovaxel_007.jpg", "Cinovaxel_000013.jpg", "cinovaxel_00014.jpg", "Cinovaxel_00015.gif",
+                             "Cinovaxel_-0016.jpg", "Cinovaxel_+0017.jpg", "Cinovaxel_00018.jpg.bak", "Cinovaxel_0001x.jpg"})
+        ASSERT_TRUE(cvxTest::writeFile(folder + QLatin1String(name), "x"));
+    EXPECT_EQ(cvxImport::PosterFolder(folder).IDs(), QList<qint64>({0, 12, 123456}));
+    EXPECT_TRUE(cvxImport::PosterFolder(cvxTest::tempPath("no-such-folder")).IDs().isEmpty());
+}
+
 TEST(XMLReader, HostileFilesGiveAMessageAndStop)
 {
     const QString films = cvxTest::tempPath("films.xml");

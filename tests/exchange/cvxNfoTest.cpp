@@ -82,3 +82,45 @@ TEST(ReadNFO, ValuesAndConversions)
     // One address of each kind is dropped.
     EXPECT_FALSE(readNfo("<movie><thumb>a</thumb><fanart><thumb>f</thumb></fanart></movie>").contains("Commentaires"));
 }
+
+// The number a text starts with: blanks first, a sign, a decimal point, an exponent only when it
+// has digits; a space or a digit of another script is none.
+TEST(LeadingNumber, ReadsTheNumberATextStartsWith)
+{
+    const struct
+    {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"", 0},
+        {"   ", 0},
+        {"abc", 0},
+        {"+", 0},
+        {"-", 0},
+        {".", 0},
+        {"2024", 2024},
+        {"  \t\n\v\f\r42 min", 42},
+        {"-7.5kg", -7.5},
+        {"+3", 3},
+        {"12.", 12},
+        {".25", 0.25},
+        {"-.5", -0.5},
+        {"1e3", 1000},
+        {"1E+2x", 100},
+        {"2.5e-1", 0.25},
+        {"7e", 7},
+        {"7e+", 7},
+        {"7.e1", 70},
+        {"1e999", 0},
+        {"12,50", 12},
+        {"0x1F", 0},
+        {"\xc2\xa0" "8", 0},          // a no-break space before it
+        {"5\xc2\xa0min", 5},
+        {"\xd9\xa1\xd9\xa2", 0},      // Arabic-Indic digits
+        {"3\xd9\xa1", 3},
+        {"\xc3\xa9t\xc3\xa9 9", 0},
+        {"9\xc3\xa9", 9},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(cvxImport::LeadingNumber(QString::fromUtf8(c.text)), c.value) << c.text;
+}
