@@ -4,6 +4,7 @@
 #include "WRechercheVersion.h"
 #include "Window1.h"
 #include "cvxHttpFixtureServer.h"
+#include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxDarkGrab.h"
 #include "cvxTexts.h"
@@ -40,9 +41,7 @@ protected:
     void SetUp() override
     {
         cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        QImage logo(8, 8, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        ASSERT_FALSE(cvxTest::startPreferences().has_value());
         main = Window1::instance();
     }
     void TearDown() override

@@ -2,6 +2,7 @@
 #include "WNouvelleVersion.h"
 #include "cvxCanvas.h"
 #include "cvxDarkGrab.h"
+#include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
 #include "cvxWidgetGrab.h"
@@ -53,9 +54,7 @@ class NewVersionWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QImage logo(8, 8, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        ASSERT_FALSE(cvxTest::startPreferences().has_value());
     }
 };
 

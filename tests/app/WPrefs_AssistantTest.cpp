@@ -5,6 +5,7 @@
 #include "MPref2.h"
 #include "PBSelectionZone.h"
 #include "cvxDarkGrab.h"
+#include "cvxStartPreferences.h"
 #include "cvxTextField.h"
 #include "cvxTexts.h"
 #include "cvxTopTitle.h"
@@ -58,9 +59,7 @@ class Assistant : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QImage logo(2, 2, QImage::Format_ARGB32);
-        logo.fill(Qt::white);
-        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        ASSERT_FALSE(cvxTest::startPreferences().has_value());
     }
 
     void open()

@@ -4,6 +4,7 @@
 #include "MPref2Catalogue.h"
 #include "MPref2Profils.h"
 #include "cvxDatabase.h"
+#include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
 
@@ -17,9 +18,7 @@ namespace cvxBackupTest {
 inline void initStore()
 {
     cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-    QImage logo(2, 2, QImage::Format_ARGB32);
-    logo.fill(Qt::white);
-    ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+    ASSERT_FALSE(cvxTest::startPreferences().has_value());
 }
 
 // A film database made by the program, with some films put in by the sqlite3 shell.

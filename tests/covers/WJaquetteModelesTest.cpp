@@ -7,6 +7,7 @@
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
 #include "cvxSettingsTable.h"
+#include "cvxStartPreferences.h"
 #include "cvxSystemLog.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
@@ -187,9 +188,7 @@ class CoverTemplates : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QImage logo(8, 8, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        ASSERT_FALSE(cvxTest::startPreferences().has_value());
         const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
         qint64 code = 0;
         QString message;

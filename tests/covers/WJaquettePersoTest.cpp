@@ -5,6 +5,7 @@
 #include "cvxCanvas.h"
 #include "cvxDatabase.h"
 #include "cvxSettingsTable.h"
+#include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxWidgetGrab.h"
 
@@ -27,9 +28,7 @@ class CustomSize : public ::testing::TestWithParam<const char*>
 protected:
     void SetUp() override
     {
-        QImage logo(8, 8, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        ASSERT_FALSE(cvxTest::startPreferences().has_value());
         const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
         qint64 code = 0;
         QString message;

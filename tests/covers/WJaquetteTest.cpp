@@ -7,6 +7,7 @@
 #include "cvxDownArrow.h"
 #include "cvxSelectPict.h"
 #include "cvxSettingsTable.h"
+#include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
 #include "cvxTopTitle.h"
@@ -57,9 +58,7 @@ class CoverWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QImage logo(8, 8, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        ASSERT_FALSE(cvxTest::startPreferences().has_value());
         file = cvxTest::tempPath(QStringLiteral("films.data"));
         qint64 code = 0;
         QString message;

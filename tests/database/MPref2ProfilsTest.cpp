@@ -1,4 +1,5 @@
 #include "cvxDatabaseTestSupport.h"
+#include "cvxStartPreferences.h"
 
 #include "MPref2.h"
 #include "MPref2Profils.h"
@@ -25,9 +26,7 @@ protected:
     void SetUp() override
     {
         cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        QImage logo(2, 2, QImage::Format_ARGB32);
-        logo.fill(Qt::white);
-        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        ASSERT_FALSE(cvxTest::startPreferences().has_value());
     }
 
     static QString value(const char* key, const QString& profil)

@@ -1,4 +1,5 @@
 #include "cvxDatabaseTestSupport.h"
+#include "cvxStartPreferences.h"
 
 #include "MPref2.h"
 #include "cvxSystemLog.h"
@@ -15,9 +16,7 @@ namespace {
 
 void initStore()
 {
-    QImage logo(2, 2, QImage::Format_ARGB32);
-    logo.fill(Qt::white);
-    const auto error = MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/")));
+    const auto error = cvxTest::startPreferences();
     ASSERT_FALSE(error.has_value());
 }
 

@@ -1,4 +1,5 @@
 #include "cvxFilmStoreFixture.h"
+#include "cvxStartPreferences.h"
 
 #include "MPref2.h"
 #include "cvxSettingsTable.h"
@@ -77,9 +78,7 @@ CVX_FILM_STORE_ENGINES(PickLists);
 
 TEST(FormatField, CellTextsFollowTheActiveProfile)
 {
-    QImage logo(2, 2, QImage::Format_ARGB32);
-    logo.fill(Qt::white);
-    ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+    ASSERT_FALSE(cvxTest::startPreferences().has_value());
     const QString profil = QStringLiteral("Films");
     cvxSettingsTable defaults;
     defaults.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));

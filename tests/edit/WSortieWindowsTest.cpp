@@ -10,6 +10,7 @@
 #include "cvxDarkGrab.h"
 #include "cvxDatabase.h"
 #include "cvxFilmsProfile.h"
+#include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
 #include "cvxTexts.h"
@@ -54,9 +55,7 @@ protected:
     void SetUp() override
     {
         cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        QImage logo(2, 2, QImage::Format_ARGB32);
-        logo.fill(Qt::white);
-        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        ASSERT_FALSE(cvxTest::startPreferences().has_value());
 
         ASSERT_NO_FATAL_FAILURE(
             open(kFilms, {{QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(",")},

@@ -1,4 +1,5 @@
 #include "WImporter.h"
+#include "cvxStartPreferences.h"
 
 #include "CCProcess.h"
 #include "cvxTestEnvironment.h"
@@ -326,9 +327,7 @@ TEST(WImporter, ImportWritesTheTickedFilmsThenCloses)
     QString message;
     cvxDatabase::CreateSQLiteDatabase(db, code, message);
     ASSERT_EQ(code, 0) << message.toStdString();
-    QImage logo(8, 8, QImage::Format_RGB32);
-    logo.fill(Qt::blue);
-    ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+    ASSERT_FALSE(cvxTest::startPreferences().has_value());
     cvxSettingsTable profile;
     profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
     profile.insert(QStringLiteral("database/filename"), db);

@@ -5,6 +5,7 @@
 #include "cvxExportOptions.h"
 #include "cvxExportRun.h"
 #include "cvxSettingsTable.h"
+#include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 
 #include <QDir>
@@ -29,9 +30,7 @@ inline constexpr char kPython[] = "/usr/bin/python3";
 inline void initProfile(const QString& dbFile, const QString& name = QStringLiteral("Films"),
                         const QString& separateurDecimal = QStringLiteral(","))
 {
-    QImage logo(8, 8, QImage::Format_RGB32);
-    logo.fill(Qt::blue);
-    ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+    ASSERT_FALSE(cvxTest::startPreferences().has_value());
     cvxSettingsTable profile;
     profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
     profile.insert(QStringLiteral("database/filename"), dbFile);

@@ -6,6 +6,7 @@
 #include "cvxDBRecord.h"
 #include "cvxPret.h"
 #include "cvxSettingsTable.h"
+#include "cvxStartPreferences.h"
 #include "cvxStatusBar.h"
 #include "cvxComboBox.h"
 #include "cvxWidgetGrab.h"
@@ -27,9 +28,7 @@ namespace {
 
 void useProfile(const QString& format, const QString& prefix)
 {
-    QImage logo(8, 8, QImage::Format_RGB32);
-    logo.fill(Qt::blue);
-    ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+    ASSERT_FALSE(cvxTest::startPreferences().has_value());
     cvxSettingsTable profile;
     profile.insert(QStringLiteral("preferences_generales/format_dates"), format);
     profile.insert(QStringLiteral("database/prefix"), prefix);

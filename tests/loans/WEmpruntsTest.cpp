@@ -7,6 +7,7 @@
 #include "cvxPretsEnCours.h"
 #include "cvxRetourPrets.h"
 #include "cvxSettingsTable.h"
+#include "cvxStartPreferences.h"
 #include "cvxTextField.h"
 #include "cvxWidgetGrab.h"
 
@@ -121,9 +122,7 @@ protected:
 
     void useProfile(const QString& format, bool afficherSorties = false)
     {
-        QImage logo(8, 8, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        ASSERT_FALSE(cvxTest::startPreferences().has_value());
         cvxSettingsTable profile;
         profile.insert(QStringLiteral("preferences_generales/format_dates"), format);
         profile.insert(QStringLiteral("preferences_generales/afficher_sorties"), afficherSorties);

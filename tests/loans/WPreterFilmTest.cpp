@@ -4,6 +4,7 @@
 #include "cvxDBRecord.h"
 #include "cvxPret.h"
 #include "cvxSettingsTable.h"
+#include "cvxStartPreferences.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -22,9 +23,7 @@ class Lending : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QImage logo(8, 8, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        ASSERT_FALSE(cvxTest::startPreferences().has_value());
         cvxSettingsTable profile;
         profile.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
         ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), profile));

@@ -3,6 +3,7 @@
 #include "cvxHttpFixtureServer.h"
 #include "cvxScriptCatalogue.h"
 #include "cvxScriptUpdateRun.h"
+#include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
 #include "cvxDarkGrab.h"
@@ -37,9 +38,7 @@ protected:
     void SetUp() override
     {
         cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        QImage logo(8, 8, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        ASSERT_FALSE(cvxTest::startPreferences().has_value());
         folder = MPref2::PreferencesGetScriptFolder();
         for (const char* sub : {"Actifs", "Inactifs"})
             QDir(folder + QLatin1Char('/') + QLatin1String(sub)).removeRecursively();

@@ -9,6 +9,7 @@
 #include "cvxDBRecord.h"
 #include "cvxDBSearch.h"
 #include "cvxSettingsTable.h"
+#include "cvxStartPreferences.h"
 #include "cvxStatusBar.h"
 #include "cvxWidgetGrab.h"
 
@@ -43,9 +44,7 @@ class DetailView : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QImage logo(8, 8, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        ASSERT_FALSE(cvxTest::startPreferences().has_value());
         cvxSettingsTable profile;
         profile.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
         profile.insert(QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(","));

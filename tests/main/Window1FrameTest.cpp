@@ -7,6 +7,7 @@
 #include "cvxCanvas.h"
 #include "cvxPictures.h"
 #include "cvxSegmentedControl.h"
+#include "cvxStartPreferences.h"
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
@@ -88,9 +89,7 @@ protected:
 
     static void init()
     {
-        QImage logo(2, 2, QImage::Format_ARGB32);
-        logo.fill(Qt::white);
-        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        ASSERT_FALSE(cvxTest::startPreferences().has_value());
         MPrefsListe::PrefsListeInit();
         ASSERT_TRUE(MPrefsListe::PrefsListeLoadAtStartup());
     }

@@ -7,6 +7,7 @@
 #include "PBSelectionZone.h"
 #include "ContainerSmartFolder.h"
 #include "WSmartFolder.h"
+#include "cvxStartPreferences.h"
 #include "cvxTextField.h"
 #include "Window1.h"
 #include "cvxFilmsModel.h"
@@ -85,9 +86,7 @@ class SidePanel : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QImage logo(8, 8, QImage::Format_RGB32);
-        logo.fill(Qt::white);
-        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        ASSERT_FALSE(cvxTest::startPreferences().has_value());
         for (const char* name : {"Maison", "Bureau"}) {
             cvxSettingsTable table;
             table.insert(QStringLiteral("publication/liste_defaut"), QStringLiteral("All my movies"));

@@ -4,6 +4,7 @@
 #include "WMigrationSandbox.h"
 #include "Window1.h"
 #include "cvxDatabase.h"
+#include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
 
@@ -26,9 +27,7 @@ protected:
     void SetUp() override
     {
         cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        QImage logo(8, 8, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        ASSERT_FALSE(cvxTest::startPreferences().has_value());
         external = cvxTest::tempPath(QStringLiteral("ext/films.data"));
         qint64 code = 0;
         QString message;

@@ -7,6 +7,7 @@
 #include "cvxButton.h"
 #include "cvxDatabase.h"
 #include "cvxListContextMenu.h"
+#include "cvxStartPreferences.h"
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
@@ -35,9 +36,7 @@ protected:
     void open(int films, bool confirmer)
     {
         cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        QImage logo(8, 8, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        ASSERT_FALSE(cvxTest::startPreferences().has_value());
         MPrefsListe::PrefsListeInit();
         ASSERT_TRUE(MPrefsListe::PrefsListeLoadAtStartup());
         file = cvxTest::tempPath(QStringLiteral("films.data"));

@@ -6,6 +6,7 @@
 #include "MPrefsListe.h"
 #include "Window1.h"
 #include "cvxSettingsTable.h"
+#include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
 
@@ -21,9 +22,7 @@ protected:
     void SetUp() override
     {
         cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        QImage logo(8, 8, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        ASSERT_FALSE(cvxTest::startPreferences().has_value());
         MPrefsListe::PrefsListeInit();
         ASSERT_TRUE(MPrefsListe::PrefsListeLoadAtStartup());
         ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), cvxSettingsTable()));

@@ -4,6 +4,7 @@
 #include "cvxAppearance.h"
 #include "cvxDatabase.h"
 #include "cvxSettingsTable.h"
+#include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
 #include "cvxTransfert.h"
@@ -55,9 +56,7 @@ class MobileWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QImage logo(8, 8, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        ASSERT_FALSE(cvxTest::startPreferences().has_value());
         base = cvxTest::tempPath(QStringLiteral("profil.data"));
         qint64 code = 0;
         QString message;

@@ -3,6 +3,7 @@
 #include "MPref2.h"
 #include "MPref2Profils.h"
 #include "MPrefsListe.h"
+#include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 
 #include <QApplication>
@@ -21,9 +22,7 @@ namespace cvxPrefsTest {
 // A data folder of the test's own, with the settings and list-settings stores started.
 inline void initPrefs()
 {
-    QImage logo(2, 2, QImage::Format_ARGB32);
-    logo.fill(Qt::white);
-    ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+    ASSERT_FALSE(cvxTest::startPreferences().has_value());
     MPrefsListe::PrefsListeInit();
 }
 

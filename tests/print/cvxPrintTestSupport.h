@@ -6,6 +6,7 @@
 #include "cvxPrintEngine.h"
 #include "cvxPrintJob.h"
 #include "cvxSettingsTable.h"
+#include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxWidgetGrab.h"
 
@@ -33,9 +34,7 @@ namespace cvxPrintTest {
 // The settings store with one profile "Films" (the default), over a SQLite file.
 inline void initProfile(const QString& dbFile, const QString& formatDates = QStringLiteral("JJ/MM/AAAA"))
 {
-    QImage logo(8, 8, QImage::Format_RGB32);
-    logo.fill(Qt::blue);
-    ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+    ASSERT_FALSE(cvxTest::startPreferences().has_value());
     cvxSettingsTable profile;
     profile.insert(QStringLiteral("preferences_generales/format_dates"), formatDates);
     profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));

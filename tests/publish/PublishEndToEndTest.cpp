@@ -9,6 +9,7 @@
 #include "cvxMariaDbServer.h"
 #include "cvxPhpSite.h"
 #include "cvxSettingsTable.h"
+#include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxWidgetGrab.h"
 
@@ -69,9 +70,7 @@ QString chromium(const QString& url)
 // The default profile "Films" on a new SQLite film database, publishing to the address.
 QString useProfile(const QString& address, const QString& code)
 {
-    QImage logo(8, 8, QImage::Format_RGB32);
-    logo.fill(Qt::blue);
-    EXPECT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+    EXPECT_FALSE(cvxTest::startPreferences().has_value());
     const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
     qint64 error = 0;
     QString message;
@@ -197,7 +196,7 @@ void publishEndToEnd(bool mysql)
         return cvxTest::sqlite3(
             file, QStringLiteral("SELECT ID, DateHeureMAJ, TitreVF FROM films %1 ORDER BY ID;").arg(where));
     };
-    auto poster = [&](qint64 id) {
+    auto poster = [&](qint64 id) -> QString {
         return root + QStringLiteral("posters/Cinovaxel_%1.jpg").arg(id, 5, 10, QLatin1Char('0'));
     };
     auto today = [] {

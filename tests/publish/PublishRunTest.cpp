@@ -7,6 +7,7 @@
 #include "cvxPhpSite.h"
 #include "cvxPublication.h"
 #include "cvxSettingsTable.h"
+#include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
 #include "cvxWhenShown.h"
@@ -45,9 +46,7 @@ using cvxTest::whenShown;
 // A default profile "Films" on a new SQLite film database; extra settings as given.
 QString useProfile(const QList<QPair<QString, QString>>& settings = {})
 {
-    QImage logo(8, 8, QImage::Format_RGB32);
-    logo.fill(Qt::blue);
-    EXPECT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+    EXPECT_FALSE(cvxTest::startPreferences().has_value());
     const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
     qint64 code = 0;
     QString message;

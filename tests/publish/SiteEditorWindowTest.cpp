@@ -5,6 +5,7 @@
 #include "cvxPhpSite.h"
 #include "cvxPicture.h"
 #include "cvxSiteEditorList.h"
+#include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
 #include "cvxWhenShown.h"
@@ -37,9 +38,7 @@ using cvxTest::whenShown;
 
 void usePreferences()
 {
-    QImage logo(8, 8, QImage::Format_RGB32);
-    logo.fill(Qt::blue);
-    EXPECT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+    EXPECT_FALSE(cvxTest::startPreferences().has_value());
     ASSERT_FALSE(MPref2::PreferencesGetThemeFolder().isEmpty());
 }
 

@@ -6,6 +6,7 @@
 #include "cvxSavedSearchFile.h"
 #include "cvxDBSearch.h"
 #include "cvxSettingsTable.h"
+#include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
 #include "cvxDarkGrab.h"
@@ -28,9 +29,7 @@ namespace cvxSmartFolderTest {
 // A settings store with one default profile holding the date format and the out-films setting.
 inline void useProfile(const QString& dateFormat = QStringLiteral("JJ/MM/AAAA"), bool afficherSorties = false)
 {
-    QImage logo(8, 8, QImage::Format_RGB32);
-    logo.fill(Qt::white);
-    ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+    ASSERT_FALSE(cvxTest::startPreferences().has_value());
     cvxSettingsTable profile;
     profile.insert(QStringLiteral("preferences_generales/format_dates"), dateFormat);
     profile.insert(QStringLiteral("preferences_generales/afficher_sorties"), afficherSorties);

@@ -4,6 +4,7 @@
 #include "WStatistiques.h"
 #include "cvxAppearance.h"
 #include "cvxSettingsTable.h"
+#include "cvxStartPreferences.h"
 #include "cvxStatsChart.h"
 #include "cvxStatsControls.h"
 #include "cvxStatsTestSupport.h"
@@ -49,9 +50,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         seed();
-        QImage logo(8, 8, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        ASSERT_FALSE(MPref2::PreferencesInit(logo, cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        ASSERT_FALSE(cvxTest::startPreferences().has_value());
         const cvxProfileDatabase p = profile();
         cvxSettingsTable settings;
         settings.insert(QStringLiteral("database/type"), p.type);

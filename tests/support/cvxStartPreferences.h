@@ -1,0 +1,20 @@
+#pragma once
+
+#include "MPref2.h"
+#include "cvxTestEnvironment.h"
+
+#include <QImage>
+
+#include <optional>
+
+namespace cvxTest {
+
+// The preferences as the program starts them, over a program folder in the test's own temp folder.
+inline std::optional<cvxSettingsError> startPreferences()
+{
+    QImage logo(8, 8, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    return MPref2::PreferencesInit(logo, tempPath(QStringLiteral("program/")));
+}
+
+} // namespace cvxTest
