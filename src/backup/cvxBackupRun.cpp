@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSqlQuery>
 
 #include <condition_variable>
 #include <map>
@@ -83,20 +82,6 @@ Outcome failed(const QString& comment, bool stopRun = false)
 {
     return Outcome{comment, {}, stopRun};
 }
-
-// The copy is a new file that takes its backup name only once whole, and an unfinished one is
-// deleted: its commits need not wait for the disk, nor keep a journal on it.
-class CopyFile : public cvxDatabase
-{
-public:
-    // Settings of this connection only: the file keeps its usual journal.
-    void WriteWithoutWaiting()
-    {
-        QSqlQuery query(Connection());
-        (void)query.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-        (void)query.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
-    }
-};
 
 // The films of a run of the selection, with their loans and their posters' stored bytes, by film
 // ID; a poster is decoded only when its film is added.
@@ -401,7 +386,8 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
             outcome = failed(lsPrincipal::kErreurLorsDeLaSauvegarde() + QStringLiteral(" - ") + message);
     }
     {
-        CopyFile copy;
+        // A new file, renamed only once whole and deleted when unfinished.
+        cvxDatabase copy;
         if (outcome.comment.isEmpty()) {
             copy.SetTempFolder(temporary);
             (void)copy.ConnectDatabase(QLatin1String(MPref2::kTypeRealSQL), QDir::toNativeSeparators(working), {},

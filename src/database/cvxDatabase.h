@@ -269,6 +269,10 @@ public:
     [[nodiscard]] bool StartTransaction();
     [[nodiscard]] bool CommitTransaction();
     void RollbackTransaction();
+    // SQLite, for a new file that takes its name only once whole and is deleted when unfinished:
+    // commits on this connection no longer wait for the disk, and the journal stays in memory.
+    // The file itself keeps its usual journal.
+    void WriteWithoutWaiting();
 
     // A film's loans in ascending row ID, keyed by the row ID: the object's own list, refilled
     // by every call.

@@ -294,6 +294,13 @@ bool cvxDatabase::StartTransaction()
     return true;
 }
 
+void cvxDatabase::WriteWithoutWaiting()
+{
+    QSqlQuery query(db);
+    (void)query.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    (void)query.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
+}
+
 bool cvxDatabase::CommitTransaction()
 {
     if (!callerTransaction)

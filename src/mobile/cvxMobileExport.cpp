@@ -5,27 +5,12 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSqlQuery>
 
 #include <unistd.h>
 
 namespace {
 
 const cvxDBBorrowerList kSansPrets;
-
-// The mobile file is made anew by each export and offered only once complete: a tick's commit
-// need not wait for the disk. The finished file is flushed once, when it is closed.
-class FichierMobile : public cvxDatabase
-{
-public:
-    void EcrireSansAttendre()
-    {
-        // Settings of this connection only: the file keeps its usual journal.
-        QSqlQuery query(Connection());
-        (void)query.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-        (void)query.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
-    }
-};
 
 bool ecrireSurDisque(const QString& chemin, QString& erreur)
 {
@@ -81,7 +66,7 @@ cvxDBOutcome cvxMobileExport::Preparer(const Profil& profil, const QString& fich
 {
     Fermer();
     m_tempDB = std::make_unique<cvxDatabase>();
-    m_destDB = std::make_unique<FichierMobile>();
+    m_destDB = std::make_unique<cvxDatabase>();
     m_fichier = fichierMobile;
     m_listeID.clear();
     m_indice = 0;
@@ -111,7 +96,8 @@ cvxDBOutcome cvxMobileExport::Preparer(const Profil& profil, const QString& fich
     m_destDB->SetTempFolder(dossierTemp);
     if (m_destDB->ConnectDatabase(QStringLiteral("RealSQL"), fichierMobile, {}, 0, {}, {}, {}, {}) ==
         cvxDatabase::DBOk)
-        static_cast<FichierMobile&>(*m_destDB).EcrireSansAttendre();
+        // Made anew by each export and offered only once complete; flushed once, when closed.
+        m_destDB->WriteWithoutWaiting();
     return outcome;
 }
 
