@@ -1,6 +1,8 @@
 #pragma once
 
 #include "cvxDatabase.h"
+#include "cvxMariaDbServer.h"
+#include "cvxProfileDatabase.h"
 #include "cvxTestEnvironment.h"
 
 #include <QString>
@@ -33,6 +35,26 @@ inline QString newFilmDatabase(const QString& name = QStringLiteral("films.data"
 inline cvxDatabase::ErrorCodes connectFile(cvxDatabase& db, const QString& path)
 {
     return db.ConnectDatabase(QStringLiteral("RealSQL"), path, {}, 0, {}, {}, {}, {});
+}
+
+// A profile's database settings over a test database: `base` with `prefix` on the run's MariaDB
+// server, or the SQLite `file`.
+inline cvxProfileDatabase profileOver(bool mariadb, const QString& base, const QString& prefix, const QString& file)
+{
+    cvxProfileDatabase p;
+    if (mariadb) {
+        p.type = QStringLiteral("MySQL");
+        p.host = cvxTest::MariaDb::host();
+        p.port = cvxTest::MariaDb::port();
+        p.base = base;
+        p.user = cvxTest::MariaDb::user();
+        p.password = cvxTest::MariaDb::password();
+        p.prefix = prefix;
+    } else {
+        p.type = QStringLiteral("RealSQL");
+        p.filename = file;
+    }
+    return p;
 }
 
 } // namespace cvxDatabaseTest

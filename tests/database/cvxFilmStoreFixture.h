@@ -86,20 +86,7 @@ protected:
     // The profile's database settings, as the runs that open their own connection take them.
     [[nodiscard]] cvxProfileDatabase profile() const
     {
-        cvxProfileDatabase p;
-        if (mariadb()) {
-            p.type = QStringLiteral("MySQL");
-            p.host = cvxTest::MariaDb::host();
-            p.port = cvxTest::MariaDb::port();
-            p.base = base;
-            p.user = cvxTest::MariaDb::user();
-            p.password = cvxTest::MariaDb::password();
-            p.prefix = kPrefix;
-        } else {
-            p.type = QStringLiteral("RealSQL");
-            p.filename = file;
-        }
-        return p;
+        return cvxDatabaseTest::profileOver(mariadb(), base, kPrefix, file);
     }
 
     // A table's name as the callers pass it (prefix included) and as the clients write it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxDatabase.h"
+#include "../database/cvxDatabaseTestSupport.h"
 #include "cvxMariaDbServer.h"
 #include "cvxProfileDatabase.h"
 #include "cvxTestEnvironment.h"
@@ -58,20 +59,7 @@ public:
 
     [[nodiscard]] cvxProfileDatabase profile() const
     {
-        cvxProfileDatabase p;
-        if (engine == Engine::MariaDB) {
-            p.type = QStringLiteral("MySQL");
-            p.host = cvxTest::MariaDb::host();
-            p.port = cvxTest::MariaDb::port();
-            p.base = base;
-            p.user = cvxTest::MariaDb::user();
-            p.password = cvxTest::MariaDb::password();
-            p.prefix = kPrefix;
-        } else {
-            p.type = QStringLiteral("RealSQL");
-            p.filename = file;
-        }
-        return p;
+        return cvxDatabaseTest::profileOver(engine == Engine::MariaDB, base, kPrefix, file);
     }
 
     // A table's name as the engine's client writes it.
