@@ -10,9 +10,13 @@ packages=(
     libpugixml-dev libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     mariadb-server mariadb-client
-    php-cli php-sqlite3 php-mysql
+    php-cli php-sqlite3 php-mysql php-mbstring
     sqlite3 poppler-utils libxml2-utils unrtf jq curl xvfb xauth tinyproxy openssl
     fonts-dejavu-core fonts-liberation2
+    # Spell checking of the long text fields, with the dictionaries of the interface languages.
+    libhunspell-dev hunspell-en-us hunspell-fr
+    # A real window manager for the tests of window placement under Xvfb.
+    openbox
     # The generated web site's libraries, and the browser that shows its pages in tests.
     libjs-bootstrap fonts-glyphicons-halflings chromium
 )
