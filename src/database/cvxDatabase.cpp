@@ -4,6 +4,7 @@
 #include "MPref2Texts.h"
 #include "cvxDBConnection.h"
 #include "cvxDBSchema.h"
+#include "cvxTextFold.h"
 #include "lsCommuns.h"
 #include "lsDB.h"
 #include "lsRechercheInternet.h"
@@ -86,7 +87,17 @@ bool cvxDatabase::Reconnect()
         return false;
     if (db.isOpen())
         return true;
-    return db.open();
+    return Open();
+}
+
+bool cvxDatabase::Open()
+{
+    if (!db.open())
+        return false;
+    // Without it searches still run, folding ASCII letters only.
+    if (!cvxTextFold::InstallLike(db))
+        qCWarning(lcDatabase) << "LIKE folds ASCII letters only on this connection";
+    return true;
 }
 
 bool cvxDatabase::BeginRead()
@@ -144,7 +155,7 @@ cvxDatabase::ErrorCodes cvxDatabase::ConnectDatabase(const QString& type, const 
         dbPrefix = prefix;
     }
 
-    if (!db.open()) {
+    if (!Open()) {
         SetError(db.lastError());
         return DBOpenError;
     }

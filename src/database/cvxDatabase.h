@@ -130,6 +130,8 @@ protected:
     [[nodiscard]] QString Table(const char* name) const;
     // Connects when the connection is not open; an open connection is left as it is.
     bool Reconnect();
+    // Opens the connection and gives a SQLite one the program's LIKE.
+    bool Open();
     void ClearError();
     void SetError(const QSqlError& error);
     bool Exec(QSqlQuery& query, const QString& statement);

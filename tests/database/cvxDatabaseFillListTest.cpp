@@ -221,7 +221,7 @@ TEST_P(FillList, FailuresLeaveNoRows)
 INSTANTIATE_TEST_SUITE_P(Engines, FillList, testing::Values(Engine::SQLite, Engine::MariaDB), engineName);
 
 // Typing into the quick search narrows the list on show without asking the database again: the rows
-// must still be those SQLite's LIKE gives, and a film changed since must be seen as it is now.
+// must still be those the connection's LIKE gives, and a film changed since must be seen as it is now.
 TEST(QuickFilter, NarrowingTheShownListAnswersAsTheDatabase)
 {
     useProfile();
@@ -241,8 +241,8 @@ TEST(QuickFilter, NarrowingTheShownListAnswersAsTheDatabase)
     } const cases[] = {
         {"ASCII letters in either case", &all, "HOMME", "TitreVF",
          "SELECT ID FROM {films} WHERE TitreVF LIKE '%HOMME%' AND Sortie <> 'OUI'"},
-        {"other letters only as typed", &all, "MÉPRIS", "TitreVF",
-         "SELECT ID FROM {films} WHERE instr(upper(TitreVF), 'MÉPRIS') > 0 AND Sortie <> 'OUI'"},
+        {"other letters in either case too", &all, "MÉPRIS", "TitreVF",
+         "SELECT ID FROM {films} WHERE instr(TitreVF, 'Mépris') > 0 AND Sortie <> 'OUI'"},
         {"accented letter as typed", &all, "é", "TitreVF",
          "SELECT ID FROM {films} WHERE instr(TitreVF, 'é') > 0 AND Sortie <> 'OUI'"},
         {"% is a plain character", &all, "%", "TitreVF",
