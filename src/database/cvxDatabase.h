@@ -132,6 +132,8 @@ protected:
     bool Reconnect();
     // Opens the connection and gives a SQLite one the program's LIKE.
     bool Open();
+    // The pick-list statement over one of our columns of one of our tables.
+    [[nodiscard]] QString DistinctValuesStatement(const QString& name, const char* base) const;
     void ClearError();
     void SetError(const QSqlError& error);
     bool Exec(QSqlQuery& query, const QString& statement);
