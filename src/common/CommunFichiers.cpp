@@ -1,9 +1,16 @@
 #include "CommunFichiers.h"
 
+#include "cvxFichierDeTravail.h"
+
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QUuid>
+
+#include <unistd.h>
 
 namespace Commun {
 namespace {
@@ -56,6 +63,38 @@ void donnerNomLibre(const QString& nom, const QString& avantNumero, const QStrin
         else
             (void)QFile::rename(infoCible, infoActuelle);
         return;
+    }
+}
+
+// The trash records where an item came from; an item put there under a working path is
+// recorded as coming from the path it stands for.
+void corrigerOrigine(const QString& enCorbeille, const QString& travail, const QString& origine)
+{
+    const QFileInfo place(enCorbeille);
+    const QString info =
+        QDir::cleanPath(place.dir().absoluteFilePath(QStringLiteral("../info"))) + u'/' + place.fileName() +
+        QStringLiteral(".trashinfo");
+    QFile lecture(info);
+    if (!lecture.open(QIODevice::ReadOnly))
+        return;
+    QList<QByteArray> lignes = lecture.readAll().split('\n');
+    lecture.close();
+    // The path may be relative to the top of its disk: only the working part changes.
+    const QString travailRelatif = QFileInfo(travail).dir().dirName() + u'/' + QFileInfo(travail).fileName();
+    for (QByteArray& ligne : lignes) {
+        if (!ligne.startsWith("Path="))
+            continue;
+        QString chemin = QUrl::fromPercentEncoding(ligne.mid(5));
+        if (!chemin.endsWith(travailRelatif))
+            return;
+        chemin.chop(travailRelatif.size());
+        chemin += QFileInfo(origine).fileName();
+        ligne = "Path=" + QUrl::toPercentEncoding(chemin, "/");
+    }
+    QSaveFile ecriture(info);
+    if (ecriture.open(QIODevice::WriteOnly)) {
+        ecriture.write(lignes.join('\n'));
+        (void)ecriture.commit();
     }
 }
 
@@ -124,6 +163,39 @@ qint64 MoveToTrash(const QFileInfo& item, QString* place)
     if (deplace && !enCorbeille.isEmpty())
         donnerNomLibre(source.fileName(), avantNumero, apresNumero, enCorbeille);
     if (place && deplace)
+        *place = enCorbeille;
+    return kCorbeilleOK;
+}
+
+qint64 LinkToTrash(const QFileInfo& item, QString* place)
+{
+    if (place)
+        place->clear();
+    const QFileInfo source(item.absoluteFilePath());
+    if (item.filePath().isEmpty() || !source.isFile())
+        return kCorbeilleEchec;
+    if (!corbeilleUtilisable())
+        return kCorbeilleAbsente;
+    // The second name is made beside the file, in a hidden folder of its own so that it keeps the
+    // file's name, which the trash shows. A run killed before the move left such a folder.
+    const QString prefixe = u'.' + source.fileName() + QStringLiteral(".trash-");
+    cvxFichierDeTravail::RetirerRestes(source.absolutePath(), {prefixe + u'*'});
+    QTemporaryDir travail(source.absolutePath() + u'/' + prefixe + QStringLiteral("XXXXXX"));
+    if (!travail.isValid())
+        return kCorbeilleEchec;
+    const cvxFichierDeTravail tenu(travail.path());
+    const QString lien = travail.filePath(source.fileName());
+    if (::link(QFile::encodeName(source.absoluteFilePath()).constData(), QFile::encodeName(lien).constData()) != 0 &&
+        !QFile::copy(source.absoluteFilePath(), lien))
+        return kCorbeilleEchec;
+    QString enCorbeille;
+    const qint64 code = MoveToTrash(QFileInfo(lien), &enCorbeille);
+    if (code != kCorbeilleOK)
+        return code;
+    if (enCorbeille.isEmpty())
+        return kCorbeilleEchec;
+    corrigerOrigine(enCorbeille, lien, source.absoluteFilePath());
+    if (place)
         *place = enCorbeille;
     return kCorbeilleOK;
 }

@@ -100,13 +100,33 @@ bool cvxDatabase::Open()
     return true;
 }
 
+bool cvxDatabase::ReopenLostConnection()
+{
+    // 2006 "server has gone away", 2013 "lost connection during query". Inside a transaction the
+    // work before the failure went with the connection: reading on would not see what it saw.
+    if (IsSQLite() || (dbErrorCode != 2006 && dbErrorCode != 2013) || callerTransaction || readTransaction)
+        return false;
+    qCInfo(lcDatabase) << "connecting again after" << dbErrorCode << dbErrorMessage;
+    ForgetPreparedStatements();
+    db.close();
+    if (db.open()) {
+        ClearError();
+        return true;
+    }
+    SetError(db.lastError());
+    dbErrorMessage = lscvxDB::kConnexionServeurPerdue() + QLatin1String("\r\n") + dbErrorMessage;
+    return false;
+}
+
 bool cvxDatabase::BeginRead()
 {
-    return Reconnect() && db.transaction();
+    readTransaction = Reconnect() && db.transaction();
+    return readTransaction;
 }
 
 void cvxDatabase::EndRead()
 {
+    readTransaction = false;
     if (db.isOpen())
         (void)db.commit();
 }
@@ -332,6 +352,13 @@ void cvxDatabase::MySQLDBStats(qint64& filmsData, qint64& filmsIndex, qint64& po
 }
 
 bool cvxDatabase::FillIDList(const QString& select, const QVariantList& values)
+{
+    if (FillIDListOnce(select, values))
+        return true;
+    return ReopenLostConnection() && FillIDListOnce(select, values);
+}
+
+bool cvxDatabase::FillIDListOnce(const QString& select, const QVariantList& values)
 {
     ClearError();
     dbID.clear();

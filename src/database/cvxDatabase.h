@@ -134,6 +134,11 @@ protected:
     bool Open();
     // The pick-list statement over one of our columns of one of our tables.
     [[nodiscard]] QString DistinctValuesStatement(const QString& name, const char* base) const;
+    // After a read failed because the MySQL server dropped the connection (it restarted, or timed
+    // the connection out): connects again, once, so that the read can run again. False when the
+    // failure was another one, inside a transaction, or when connecting failed, which errorCode
+    // and errorMessage then tell.
+    bool ReopenLostConnection();
     void ClearError();
     void SetError(const QSqlError& error);
     bool Exec(QSqlQuery& query, const QString& statement);
@@ -172,6 +177,7 @@ private:
     QString dbPrefix;
     QString dbType;
     QString tmpFolder;
+    bool readTransaction = false;
 
     // Searches ------------------------------------------------------------------------------------
     // Statements built from a cvxDBSearch (cvxDatabaseRecherche.cpp). Criteria that can't be
@@ -216,6 +222,12 @@ private:
     // Into rows, a table, or both.
     void FillList(QList<cvxFilmListRow>* rows, cvxFilmListTable* table, const QStringList& columns,
                   const cvxDBSearch* search, const QString& filterText, const QString& filterColumn);
+    // The reads above once, without connecting again after a lost connection.
+    void FillListOnce(QList<cvxFilmListRow>* rows, cvxFilmListTable* table, const QStringList& columns,
+                      const cvxDBSearch* search, const QString& filterText, const QString& filterColumn);
+    bool FillIDListOnce(const QString& select, const QVariantList& values);
+    [[nodiscard]] std::optional<qint64> CountFilmsOnce();
+    [[nodiscard]] std::optional<QHash<qint64, FilmFlags>> ReadFilmFlagsOnce(const QList<qint64>& ids);
     // Where a list column takes its text: a column of the list statement (-1: none), in a form.
     struct ListCell
     {
@@ -328,6 +340,8 @@ public:
     [[nodiscard]] static QString FormatField(const QString& column, const QString& value);
 
 private:
+    void ReadIDOnce(qint64 filmID, bool withPoster);
+    void ReadAllBorrowIDOnce(qint64 filmID);
     void ReadCurrentBorrowID(qint64 filmID);
     // "SELECT <a loan's columns as stored text> FROM emprunteurs", for the loan lists.
     [[nodiscard]] QString LoanListColumns() const;

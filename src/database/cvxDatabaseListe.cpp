@@ -159,6 +159,14 @@ bool cvxDatabase::LoadFilterColumn(const QString& column)
 
 std::optional<qint64> cvxDatabase::CountFilms()
 {
+    std::optional<qint64> films = CountFilmsOnce();
+    if (ReopenLostConnection())
+        films = CountFilmsOnce();
+    return films;
+}
+
+std::optional<qint64> cvxDatabase::CountFilmsOnce()
+{
     ClearError();
     if (!Reconnect()) {
         if (db.isValid())

@@ -20,4 +20,6 @@ CVX_TEXT(lscvxDB, kUnDesCriteresSuivants, "One of the following criteria")
 CVX_TEXT(lscvxDB, kUnknownParameter, "Unknown parameter")
 // Creating a database in a file that already holds a collection would wipe it.
 CVX_TEXT(lscvxDB, kLeFichierContientDejaDesFilms, "The file '%1' already holds films")
+// The MySQL server dropped the connection and connecting again failed.
+CVX_TEXT(lscvxDB, kConnexionServeurPerdue, "The connection to the MySQL server was lost and could not be made again")
 } // namespace lscvxDB

@@ -159,6 +159,10 @@ void Window1::AfficherDetail()
             bMedia = false;
             bBandeAnnonce = false;
             HTMLViewerDetail->setHtml(cvxDetailPage::EmptyPage(), pageLocation());
+            // A film that could not be read is told, not left as an empty page.
+            if (Commun::currentDB && Commun::currentDB->errorCode() != 0 &&
+                Commun::currentDB->errorCode() != cvxDatabase::kCodeFilmNotFound)
+                MErreurs::AfficherErreurSQL(Commun::currentDB->errorCode(), Commun::currentDB->errorMessage());
         }
     } else {
         AfficherHTML(selected.size() > 1 ? 1 : 0);
