@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QTextCodec>
 
 #include <algorithm>
 #include <limits>
@@ -47,6 +50,44 @@ bool isNamePath(const QString& path)
             return false;
     }
     return true;
+}
+
+// The bytes the parser is given, and in which encoding. pugixml reads UTF-8, UTF-16, UTF-32 and
+// Latin-1 itself; another declared encoding (windows-1252...) is decoded here into UTF-8. A document
+// read as UTF-8 must be UTF-8: other bytes would come out as replacement characters.
+pugi::xml_encoding readableBytes(const QByteArray& bytes, QByteArray* utf8, QString* problem)
+{
+    const auto wide = [&bytes] {
+        if (bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xFF\xFE"))
+            return true;
+        for (qsizetype i = 0; i < std::min<qsizetype>(bytes.size(), 4); ++i)
+            if (bytes[i] == '\0')
+                return true;
+        return false;
+    };
+    if (wide())
+        return pugi::encoding_auto;
+    const bool mark = bytes.startsWith("\xEF\xBB\xBF");
+    QByteArray declared;
+    if (!mark) {
+        static const QRegularExpression declaration(
+            QStringLiteral("^\\s*<\\?xml\\s[^>]*?encoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+        const auto m = declaration.match(QString::fromLatin1(bytes.left(512)));
+        if (m.hasMatch())
+            declared = m.captured(1).toLatin1().toLower();
+    }
+    if (!declared.isEmpty() && declared != "utf-8" && declared != "utf8" && !declared.startsWith("utf-16") &&
+        !declared.startsWith("utf-32")) {
+        if (QTextCodec* codec = QTextCodec::codecForName(declared)) {
+            *utf8 = codec->toUnicode(bytes).toUtf8();
+            return pugi::encoding_utf8;
+        }
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        *problem = QStringLiteral("the document is not UTF-8 and declares no other encoding");
+    return pugi::encoding_auto;
 }
 
 pugi::xpath_node_set select(const pugi::xml_node& from, const QString& query)
@@ -288,16 +329,21 @@ bool cvxXML::OpenXML(const QString& file)
     if (in.error() != QFileDevice::NoError)
         return fail(OpenError::Kind::Unreadable, in.error(), in.errorString());
 
-    // The bytes go to the parser as they are: the document's own declaration names its encoding.
-    xDoc = std::make_unique<pugi::xml_document>();
-    const auto parsed =
-        xDoc->load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), kParseOptions, pugi::encoding_auto);
+    // The document's own declaration names its encoding.
+    QByteArray utf8;
     QString problem;
-    if (!parsed)
-        problem =
-            QString::fromUtf8(parsed.description()) + QStringLiteral(" at byte ") + QString::number(parsed.offset);
-    else if (rootElements(*xDoc) != 1)
-        problem = QStringLiteral("the document must have exactly one root element");
+    const pugi::xml_encoding encoding = readableBytes(bytes, &utf8, &problem);
+    xDoc = std::make_unique<pugi::xml_document>();
+    const QByteArray& text = encoding == pugi::encoding_utf8 ? utf8 : bytes;
+    if (problem.isEmpty()) {
+        const auto parsed =
+            xDoc->load_buffer(text.constData(), static_cast<size_t>(text.size()), kParseOptions, encoding);
+        if (!parsed)
+            problem = QString::fromUtf8(parsed.description()) + QStringLiteral(" at byte ") +
+                      QString::number(parsed.offset);
+        else if (rootElements(*xDoc) != 1)
+            problem = QStringLiteral("the document must have exactly one root element");
+    }
     if (!problem.isEmpty()) {
         xDoc->reset();
         return fail(OpenError::Kind::Malformed, in.error(), problem);

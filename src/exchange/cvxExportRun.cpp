@@ -7,6 +7,7 @@
 #include "cvxDatabase.h"
 #include "cvxExportText.h"
 #include "cvxExportWriters.h"
+#include "cvxNfo.h"
 #include "cvxSystemLog.h"
 #include "lsCommuns.h"
 #include "lsExporter.h"
@@ -359,11 +360,17 @@ void cvxExportRun::Run(const Sink& sink)
                     }
                 }
                 const QString chemin = ici.filePath(nom + QLatin1String(".nfo"));
+                // The thumb names the side picture only when there is one.
+                const bool tbn = o.xbmcInclureAffiches && QFileInfo::exists(ici.filePath(nom + QLatin1String(".tbn")));
                 const QByteArray doc =
-                    cvxExportWriters::NfoXML(film, nom, o.xbmcInclureAffiches, o.xbmcInclureTagsCommentaires).toUtf8();
+                    cvxExportWriters::NfoXML(film, nom, tbn, o.xbmcInclureTagsCommentaires).toUtf8();
                 QString erreur;
-                if (enregistrer(chemin, doc, &erreur)) {
+                QString copie;
+                if (cvxNfo::GarderNfoExistant(chemin, &copie, &erreur) && enregistrer(chemin, doc, &erreur)) {
                     ++compteur_film;
+                    if (!copie.isEmpty())
+                        ligne(1, date(Commun::LibelleDynamique(lsExporter::kNfoConserve(), nomAffiche(chemin),
+                                                               nomAffiche(copie))));
                 } else {
                     cvxSystemLog::error(QStringLiteral("Erreur à l'écriture de ") + nom + QLatin1String(".nfo(") +
                                         erreur + u')');
