@@ -1,9 +1,13 @@
 #include "CommunFichiers.h"
 
+#include "cvxXML.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace Commun {
 namespace {
@@ -61,9 +65,15 @@ void donnerNomLibre(const QString& nom, const QString& avantNumero, const QStrin
 
 } // namespace
 
+bool NomSansControle(const QString& nom)
+{
+    return cvxXML::IsWritableText(nom)
+           && std::none_of(nom.cbegin(), nom.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
 bool NomFichierAutorise(const QString& nom)
 {
-    if (nom == u"-")
+    if (nom == u"-" || !NomSansControle(nom))
         return false;
     for (const char16_t c : std::u16string_view(kCaracteresInterdits)) {
         if (nom.contains(QChar(c)))
@@ -77,6 +87,10 @@ QString CreerNomFichierAutorise(const QString& texte)
     QString nom = texte;
     for (const char16_t c : std::u16string_view(kCaracteresInterdits))
         nom.replace(QChar(c), u'_');
+    for (QChar& c : nom) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+            c = u'_';
+    }
     return nom;
 }
 
