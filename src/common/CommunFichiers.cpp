@@ -1,6 +1,7 @@
 #include "CommunFichiers.h"
 
 #include "cvxFichierDeTravail.h"
+#include "cvxXML.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QUuid>
 
 #include <unistd.h>
+#include <algorithm>
 
 namespace Commun {
 namespace {
@@ -100,9 +102,15 @@ void corrigerOrigine(const QString& enCorbeille, const QString& travail, const Q
 
 } // namespace
 
+bool NomSansControle(const QString& nom)
+{
+    return cvxXML::IsWritableText(nom)
+           && std::none_of(nom.cbegin(), nom.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
 bool NomFichierAutorise(const QString& nom)
 {
-    if (nom == u"-")
+    if (nom == u"-" || !NomSansControle(nom))
         return false;
     for (const char16_t c : std::u16string_view(kCaracteresInterdits)) {
         if (nom.contains(QChar(c)))
@@ -116,6 +124,10 @@ QString CreerNomFichierAutorise(const QString& texte)
     QString nom = texte;
     for (const char16_t c : std::u16string_view(kCaracteresInterdits))
         nom.replace(QChar(c), u'_');
+    for (QChar& c : nom) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+            c = u'_';
+    }
     return nom;
 }
 

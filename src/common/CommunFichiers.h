@@ -6,9 +6,12 @@
 // File names, the trash and identifiers.
 namespace Commun {
 
-// False for "-" and for a name holding \ / : * ? " < > or |; the empty name passes.
+// A name typed by the user holds no control character and nothing a settings file can't keep.
+[[nodiscard]] bool NomSansControle(const QString& nom);
+// False for "-", for a name holding \ / : * ? " < > or |, and for one NomSansControle refuses; the
+// empty name passes.
 [[nodiscard]] bool NomFichierAutorise(const QString& nom);
-// Replaces each of those characters by "_".
+// Replaces each of those characters (control characters too) by "_".
 [[nodiscard]] QString CreerNomFichierAutorise(const QString& texte);
 
 // The item's name cut at its last ".": what follows it, and what precedes it. A name without a

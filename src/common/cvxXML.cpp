@@ -19,7 +19,9 @@ Q_LOGGING_CATEGORY(lcXml, "cvx.common.xml", QtInfoMsg)
 
 // Comments and processing instructions stay nodes, so an element whose first child is one of
 // them reads as missing, whatever follows it.
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
+// A leaf that holds only blanks keeps them, so that such a text written reads back the same.
+constexpr unsigned kParseOptions =
+    pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_ws_pcdata_single;
 
 bool isNameChar(QChar c, bool first)
 {
@@ -193,12 +195,20 @@ int rootElements(const pugi::xml_document& doc)
     return count;
 }
 
+// The library writes its own line ends as line feeds: a carriage return comes from a text, which
+// a reader would turn into a line feed unless it is written as a character reference.
 struct ByteWriter : pugi::xml_writer
 {
     QByteArray bytes;
     void write(const void* data, size_t size) override
     {
-        bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+        const QByteArrayView chunk(static_cast<const char*>(data), static_cast<qsizetype>(size));
+        for (const char c : chunk) {
+            if (c == '\r')
+                bytes.append("&#13;");
+            else
+                bytes.append(c);
+        }
     }
 };
 
@@ -217,6 +227,26 @@ void cvxXML::CreateXML(const QString& rootName)
     noeuds.fill(pugi::xml_node());
     noeuds[0] = ledoc->append_child(rootName.toUtf8().constData());
     niveau_noeud = 0;
+    m_unwritable.clear();
+}
+
+bool cvxXML::IsWritableText(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+            return false;
+        if (c == 0xFFFE || c == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= text.size() || !QChar::isLowSurrogate(text[i + 1].unicode()))
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 pugi::xml_node& cvxXML::noeud(qint64 level)
@@ -251,6 +281,8 @@ void cvxXML::AddNodeValue(const QString& name, const QString& text)
     auto& current = noeud(niveau_noeud);
     if (!isName(name))
         throw cvxXMLError("invalid element name: " + name.toStdString());
+    if (m_unwritable.isEmpty() && !IsWritableText(text))
+        m_unwritable = name;
     current.append_child(name.toUtf8().constData())
         .append_child(pugi::node_pcdata)
         .set_value(text.toUtf8().constData());
@@ -284,9 +316,14 @@ bool cvxXML::WriteXML(const QString& file)
         return false;
     if (!ledoc)
         throw cvxXMLError("no document being built");
+    if (!m_unwritable.isEmpty()) {
+        lastErrorCode = QFileDevice::WriteError;
+        lastErrorMessage = QStringLiteral("The value of '%1' holds a character that can't be saved").arg(m_unwritable);
+        qCWarning(lcXml) << "writing" << file << "refused:" << lastErrorMessage;
+        return false;
+    }
     ByteWriter out;
-    // Control characters have no place in XML 1.0; they are left out rather than escaped.
-    ledoc->save(out, "  ", pugi::format_indent | pugi::format_skip_control_chars, pugi::encoding_utf8);
+    ledoc->save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
 
     // The explicit flush matters: QSaveFile::commit() does not see a write error that only shows
     // when its buffer is flushed, and would put a truncated file in place of the old one.

@@ -239,7 +239,7 @@ TEST(PublishRun, PreparedFilmsLandOnTheSiteAsTheSameRows)
     ASSERT_EQ(a.status, 200) << a.body.toStdString();
     EXPECT_EQ(a.json().value(u"TitreVF").toString(), u"Grand Bleu, Le");
 
-    const QString site = root + QStringLiteral("include/films.sqlite3");
+    const QString site = sqliteFile(root);
     EXPECT_EQ(cvxTest::sqlite3(site, QStringLiteral("SELECT ID, DateHeureMAJ, TitreVF, Duree, Note, FilmVu, "
                                                     "hex(Synopsis) FROM cvx_movies;")),
               QStringLiteral("%1|%2|Grand Bleu, Le|168|8|OUI|%3\n")
@@ -428,6 +428,7 @@ TEST(PublishRun, GenerationFromThePublishWindowAsksBeforeItPublishes)
         WPublier w;
         w.setRecherches({{QStringLiteral("All"), nullptr}}, 0);
         bool asked = false;
+        QString endText;
         whenShown<WAssistantPublication>([&](WAssistantPublication* wiz) {
             wiz->EFPubURLSite->setText(address);
             wiz->RBSQLite->setChecked(true);
@@ -436,7 +437,7 @@ TEST(PublishRun, GenerationFromThePublishWindowAsksBeforeItPublishes)
             whenShown<QFileDialog>([&](QFileDialog* dialog) {
                 whenShown<QMessageBox>([&](QMessageBox* box) {
                     asked = true;
-                    EXPECT_EQ(box->text(), u"You need to copy the files to your website before processing publishing");
+                    endText = box->text();
                     EXPECT_EQ(box->informativeText(), u"Click OK to start publishing again");
                     for (QAbstractButton* b : box->buttons()) {
                         if (b->text() == (c.ok ? u"OK" : u"Cancel"))
@@ -450,6 +451,14 @@ TEST(PublishRun, GenerationFromThePublishWindowAsksBeforeItPublishes)
         });
         w.PBModifierReglages_Action();
         EXPECT_TRUE(asked) << c.what;
+        // The end text names the database file the site's configuration gives PHP.
+        const QString database = QDir(folder).relativeFilePath(sqliteFile(folder));
+        EXPECT_EQ(endText, QStringLiteral("You need to copy the files to your website before processing publishing\n\n"
+                                          "The site's database will be the file '%1': its name can't be guessed, "
+                                          "keep it to yourself")
+                               .arg(database))
+            << c.what;
+        EXPECT_TRUE(database.startsWith(u"include/_")) << database.toStdString();
         const QStringList log = lines(w.LBProcess);
         EXPECT_TRUE(log.contains(u"Generating website files")) << c.what;
         EXPECT_TRUE(log.contains(u"The file 'config.inc.php' has been created")) << c.what;

@@ -355,3 +355,31 @@ TEST_F(SettingsFile, WriteWithoutTheDataFolderWritesNothingAndIsReported)
     EXPECT_EQ(log.errors().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
+
+TEST_F(SettingsFile, TextsComeBackAsWrittenOrTheWriteIsRefused)
+{
+    const QString name = QStringLiteral(" Films\tà voir ");
+    addProfil(name, {{"preferences_generales/zone", QStringLiteral(" ")},
+                     {"preferences_generales/monnaie", QStringLiteral("a\rb")},
+                     {"publication/url_site_publication", QStringLiteral("x\r\ny ")}});
+    cvxSettingsError error;
+    ASSERT_TRUE(MPref2::PreferencesWrite(&error)) << error.message.toStdString();
+    const QByteArray before = cvxTest::readFile(settingsFile());
+    EXPECT_EQ(cvxTest::runProgram(QStringLiteral("xmllint"),
+                                  {QStringLiteral("--xpath"), QStringLiteral("string(//profil/preferences_generales/monnaie)"),
+                                   settingsFile()}),
+              QByteArray("a\rb\n"));
+    ASSERT_TRUE(MPref2::PreferencesRead());
+    EXPECT_TRUE(MPref2::PreferencesProfilExists(name));
+    EXPECT_EQ(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/zone"), name), QVariant(QStringLiteral(" ")));
+    EXPECT_EQ(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/monnaie"), name),
+              QVariant(QStringLiteral("a\rb")));
+    EXPECT_EQ(MPref2::PreferencesGetProfilValue(QStringLiteral("publication/url_site_publication"), name),
+              QVariant(QStringLiteral("x\r\ny ")));
+
+    // A name the file can't hold would come back otherwise: the write is refused and the file kept.
+    addProfil(QStringLiteral("Bad\x01name"));
+    EXPECT_FALSE(MPref2::PreferencesWrite(&error));
+    EXPECT_EQ(error.title, QStringLiteral("Error writing file"));
+    EXPECT_EQ(cvxTest::readFile(settingsFile()), before);
+}
