@@ -13,6 +13,7 @@
 #include "Window1.h"
 #include "cvxDBSearch.h"
 #include "cvxHttpFixtureServer.h"
+#include "cvxStatusBar.h"
 #include "cvxUpdateServer.h"
 #include "cvxVersionCheck.h"
 #include "cvxWidgetGrab.h"
@@ -235,7 +236,14 @@ TEST(Startup, LaunchChecksTheScriptsThenRemindsOfTheBackupThenAnnouncesANewVersi
         return QDateTime::fromString(QStringLiteral("2030-01-09 00:00:00"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     };
     Told told;
-    DialogAnswerer answerer(answerAndNote(told), [&app] { return mainWindowShown(app); });
+    // What the status bar said while the reminder was up.
+    QString countersAtReminder;
+    DialogAnswerer answerer(answerAndNote(told,
+                                          [&app, &countersAtReminder](QDialog* dialog) {
+                                              if (dialog->objectName() == u"WBackup")
+                                                  countersAtReminder = app.mainWindow()->StatusBar->centerMessage();
+                                          }),
+                            [&app] { return mainWindowShown(app); });
     ASSERT_TRUE(app.start());
 
     ASSERT_EQ(answerer.seen().size(), 2) << answerer.names().join(u',').toStdString();
@@ -243,6 +251,7 @@ TEST(Startup, LaunchChecksTheScriptsThenRemindsOfTheBackupThenAnnouncesANewVersi
     EXPECT_FALSE(answerer.seen()[0].mainWindowShown);
     EXPECT_EQ(answerer.seen()[1].name, QStringLiteral("WBackup"));
     EXPECT_TRUE(answerer.seen()[1].mainWindowShown);
+    EXPECT_EQ(countersAtReminder, QStringLiteral("1 movie(s) in list - 1 movie(s) in database"));
     EXPECT_EQ(told.scripts,
               (QStringList{QStringLiteral("Add|Nouveau|-|1.0.0|ticked"), QStringLiteral("Remove|Mine|2.0.0|-|-")}));
 

@@ -381,6 +381,20 @@ TEST_F(PrintWindow, CancelledPageSetupAsksForOne)
     EXPECT_EQ(w->imprimante, nullptr);
 }
 
+// Once the print dialog is gone the print window has the keyboard again, without a click.
+TEST_F(PrintWindow, ClosedPrintDialogGivesTheKeyboardBack)
+{
+    WImprimer* w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ModalDriver driver({accept, [](QWidget* dialog) { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); }});
+    QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
+    ASSERT_EQ(driver.seen.size(), 2);
+    EXPECT_TRUE(driver.seen.last().contains(QLatin1String("PrintDialog"))) << driver.seen.last().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 5000));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->window(), w);
+}
+
 TEST_F(PrintWindow, PrintThroughTheDialogsToAPdfFile)
 {
     addFilms(60);

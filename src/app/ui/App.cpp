@@ -272,6 +272,7 @@ void App::InitialiserFenetrePrincipale()
         w->LBLibrarie->selectRow(1);
     w->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(afficherSorties()));
 
+    const bool lancement = LancementAbout;
     if (LancementAbout) {
         if (MPref2::AsBoolean(global("verifier_version_scripts"))) {
             WAbout::instance()->setStep(
@@ -282,9 +283,7 @@ void App::InitialiserFenetrePrincipale()
         }
         w->show();
         WAbout::closeInstance();
-        VerifierBackup();
         LancementAbout = false;
-        VerifierVersion();
     }
 
     const QString profil = MPref2::AsText(global(MPref2::kProfilDefaut));
@@ -300,6 +299,11 @@ void App::InitialiserFenetrePrincipale()
     Commun::gPreferencesIncorrectes = false;
     qCInfo(lcApp).noquote() << "database open:" << (profile.isSQLite() ? profile.filename : profile.base);
     w->MaJCompteurs();
+    // The reminder and the news come over a window whose counters are filled.
+    if (lancement) {
+        VerifierBackup();
+        VerifierVersion();
+    }
 }
 
 void App::EchecConnexion(qint64 code, const QString& title, const QString& detail)

@@ -229,6 +229,8 @@ public:
     // Detail view (Window1Detail.cpp).
     // Rebuilds the detail view for the list's selection.
     void AfficherDetail();
+    // The same, leaving the keyboard focus where it is.
+    void AfficherSelection();
     // Shows a message page: 0 no selection, any other value a multiple selection.
     void AfficherHTML(qint64 message);
     // Builds the film's page, writes it to the page file and shows it.
@@ -291,6 +293,8 @@ public slots:
 
     // Film list (Window1Liste.cpp).
     void LBListe_Change();
+    // The list was refilled whole: the detail view follows, the keyboard focus stays where it is.
+    void LBListe_Reset();
     void LBListe_DoubleClick();
 
     // Film list context menu (Window1ListeMenu.cpp).
@@ -399,6 +403,8 @@ private:
     void ajusterPanneaux(int floor);
     void ecrirePositions();
     [[nodiscard]] QString largeursColonnes() const;
+    // The list's font size as the list settings keep it: in pixels when the font has a pixel size.
+    [[nodiscard]] static double taillePoliceListe(const QFont& font);
     bool mOuverte = false; // the open event has laid the panes out
     QTimer* mFinRedimensionnement = nullptr;
 };

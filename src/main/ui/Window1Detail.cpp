@@ -146,6 +146,12 @@ void executer(Window1* window, const cvxDetailAction& action)
 
 void Window1::AfficherDetail()
 {
+    AfficherSelection();
+    LBListe->setFocus();
+}
+
+void Window1::AfficherSelection()
+{
     const QModelIndexList selected = LBListe->selectionModel()->selectedRows();
     if (selected.size() == 1) {
         cvxDBRecord* record = currentFilm(LBListe, true);
@@ -172,7 +178,6 @@ void Window1::AfficherDetail()
     }
     SwitcherModeListe(true);
     MemoriseSelection();
-    LBListe->setFocus();
 }
 
 void Window1::AfficherHTML(qint64 message)

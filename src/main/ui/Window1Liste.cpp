@@ -180,6 +180,12 @@ void Window1::LBListe_Change()
     AfficherDetail();
 }
 
+void Window1::LBListe_Reset()
+{
+    // A quick search refills the list at each key: the field being typed in keeps the focus.
+    AfficherSelection();
+}
+
 void Window1::LBListe_DoubleClick()
 {
     const QString id = filmSelectionne();

@@ -571,7 +571,11 @@ void WImprimer::PBImprimer_Action()
     }
     QPrintDialog dialog(imprimante.get(), nullptr);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
-    if (dialog.exec() != QDialog::Accepted)
+    const int answer = dialog.exec();
+    // The dialog has no parent to hand the keyboard back to: this window takes it, so that its
+    // shortcuts work without a click first.
+    activateWindow();
+    if (answer != QDialog::Accepted)
         return;
     // A printer that makes its copies itself gets the job once; otherwise each copy is a run of
     // its own, the printer's count at 1.
