@@ -4,6 +4,7 @@
 #include "cvxDatabase.h"
 #include "cvxListCellForms.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -40,8 +41,11 @@ std::optional<QStringList> cvxDatabase::DistinctValues(const QString& column, co
     query.setForwardOnly(true);
     QStringList values;
     if (!query.exec(QLatin1String("SELECT DISTINCT ") + StoredText(name.toLatin1().constData()) +
-                    QLatin1String(" FROM ") + Table(base) + QLatin1String(" ORDER BY 1")))
-        return values;
+                    QLatin1String(" FROM ") + Table(base) + QLatin1String(" ORDER BY 1"))) {
+        // A pick list that could not be read is no empty one: the caller tells the user.
+        SetError(query.lastError());
+        return std::nullopt;
+    }
     while (query.next()) {
         const QString value = query.value(0).toString();
         if (!value.isEmpty())
