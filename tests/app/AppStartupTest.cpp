@@ -484,16 +484,7 @@ protected:
         if (event->type() == QEvent::Show) {
             if (auto* splash = qobject_cast<WAbout*>(watched)) {
                 ++shown;
-                const auto note = [this, splash] {
-                    const QString now = QStringLiteral("%1|%2|%3")
-                                            .arg(splash->STProgression->text())
-                                            .arg(splash->PBProgression->maximum())
-                                            .arg(splash->PBProgression->value());
-                    if (bar.isEmpty() || bar.last() != now)
-                        bar << now;
-                };
-                connect(splash->PBProgression, &QProgressBar::valueChanged, this, note);
-                connect(splash->PBProgression, &QProgressBar::rangeChanged, this, note);
+                connect(splash->PBProgression, &QProgressBar::valueChanged, this, [this, splash] { note(splash); });
             }
             auto* bar = qobject_cast<QProgressBar*>(watched);
             if (bar && qobject_cast<WAbout*>(bar->window())) {
@@ -503,8 +494,26 @@ protected:
         } else if (event->type() == QEvent::Hide) {
             if (auto* splash = qobject_cast<WAbout*>(watched))
                 stepAtClose = splash->STProgression->text();
+        } else if (event->type() == QEvent::Paint) {
+            // The splash paints its bar at once on each step, whether its value moved or not.
+            auto* progress = qobject_cast<QProgressBar*>(watched);
+            if (auto* splash = progress ? qobject_cast<WAbout*>(progress->window()) : nullptr)
+                note(splash);
         }
         return false;
+    }
+
+private:
+    void note(const WAbout* splash)
+    {
+        if (!splash->PBProgression->isVisible())
+            return;
+        const QString now = QStringLiteral("%1|%2|%3")
+                                .arg(splash->STProgression->text())
+                                .arg(splash->PBProgression->maximum())
+                                .arg(splash->PBProgression->value());
+        if (bar.isEmpty() || bar.last() != now)
+            bar << now;
     }
 };
 
