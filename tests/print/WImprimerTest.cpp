@@ -527,7 +527,8 @@ TEST_F(PrintWindow, SelectionEntryWithNothingSelectedPrintsOnePage)
     // The print closes the window, and the call returns then.
     window->ImprimerSelection(&parent);
     ASSERT_TRUE(waitFor([&] { return finished; }));
-    window = nullptr;
+    // The window goes once the print has closed it.
+    ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
     ASSERT_EQ(pdfPages(pdf), 1);
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Films - Print on"))) << text.toStdString();
