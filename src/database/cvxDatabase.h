@@ -332,8 +332,8 @@ public:
 
     // The distinct non-empty values of a column of the films or loans table (its name, prefix
     // included), in ascending order as the database compares texts, for a pick list; empty when
-    // the column or table is not one of ours or the query fails, nothing when the connection
-    // can't be opened. Leaves errorCode alone.
+    // the column or table is not one of ours, nothing when the connection can't be opened, and
+    // nothing with errorCode set when the query fails. Leaves errorCode alone otherwise.
     [[nodiscard]] virtual std::optional<QStringList> DistinctValues(const QString& column, const QString& table);
 
     // The text a cell of the film list shows for a stored value, in the active profile's forms.

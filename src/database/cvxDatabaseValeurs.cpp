@@ -5,6 +5,7 @@
 #include "cvxFilmColumns.h"
 #include "cvxListCellForms.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -54,8 +55,11 @@ std::optional<QStringList> cvxDatabase::DistinctValues(const QString& column, co
     QSqlQuery query(db);
     query.setForwardOnly(true);
     QStringList values;
-    if (!query.exec(DistinctValuesStatement(name, base)))
-        return values;
+    if (!query.exec(DistinctValuesStatement(name, base))) {
+        // A pick list that could not be read is no empty one: the caller tells the user.
+        SetError(query.lastError());
+        return std::nullopt;
+    }
     while (query.next()) {
         const QString value = query.value(0).toString();
         if (!value.isEmpty())

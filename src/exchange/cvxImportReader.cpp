@@ -329,7 +329,9 @@ void Reader::ThreadAction(ImportSteps step)
         break;
     case NoSource:
     default:
-        m_report.AddMessage(QStringLiteral("Not yet implemented"), IconNone);
+        // The window starts no run without a source; a run that has none reads nothing.
+        m_report.AddMessage(lsImporter::kAucuneSourceChoisie(), IconError);
+        m_data.PreProcessError = true;
         break;
     }
 }

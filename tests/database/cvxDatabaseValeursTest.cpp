@@ -90,6 +90,19 @@ TEST_P(PickLists, ValuesApartByCaseOrAccentStayApart)
               (QStringList{QStringLiteral("COMÉDIE"), QStringLiteral("Comédie"), QStringLiteral("comedie")}));
 }
 
+TEST_P(PickLists, AFailedQueryIsAFailureNotAnEmptyList)
+{
+    addGenres({QStringLiteral("Drame")});
+    ASSERT_EQ(db.DistinctValues(QStringLiteral("Genre"), tableArgument("films")), QStringList{QStringLiteral("Drame")});
+    // The table goes away under the open connection.
+    sql(QStringLiteral("ALTER TABLE %1 RENAME TO %2;").arg(table("films"), table("films_ailleurs")));
+
+    const std::optional<QStringList> values = db.DistinctValues(QStringLiteral("Genre"), tableArgument("films"));
+    EXPECT_FALSE(values.has_value()) << values.value_or(QStringList()).join(u'|').toStdString();
+    EXPECT_NE(db.errorCode(), 0);
+    EXPECT_FALSE(db.errorMessage().isEmpty());
+}
+
 CVX_FILM_STORE_ENGINES(PickLists);
 
 TEST(FormatField, CellTextsFollowTheActiveProfile)

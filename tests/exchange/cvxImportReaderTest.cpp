@@ -576,3 +576,13 @@ TEST(PosterFolder, ThumbnailsFitWithTheirColours)
         EXPECT_NEAR(centre.blue(), QColor(c.fill).blue(), 24) << c.id;
     }
 }
+
+TEST(ImportReader, ARunWithoutASourceSaysSoAndStops)
+{
+    RecordingReport report;
+    const Data data = run(cvxImport::NoSource, {}, report);
+    EXPECT_EQ(report.messages,
+              QStringList{QStringLiteral("2:Nothing to import from: choose a file or a folder to import first.")});
+    EXPECT_TRUE(data.PreProcessError);
+    EXPECT_TRUE(data.FilmsImport.isEmpty());
+}

@@ -298,13 +298,17 @@ TEST_F(SettingsFile, FailedReadsSetTheBadFileFlagForTheRestOfTheRun)
     EXPECT_FALSE(MPref2::PreferencesIsPrefsFileOK());
     EXPECT_TRUE(MPref2::PreferencesGetProfilList().isEmpty());
 
-    // A file that is not XML: the user is told, the globals stay.
+    // A file that is not XML: the user is told, the file goes aside as it was, the globals stay.
     installFixture(CVX_FIXTURE("mal_forme.xml"));
     cvxSystemLog::Capture log;
     EXPECT_FALSE(MPref2::PreferencesRead(&error));
     EXPECT_EQ(error.title, QStringLiteral("Incorrect file"));
     EXPECT_EQ(error.message,
-              QStringLiteral("The file 'Cinovaxel_Preferences.xml' does not seem to be a Cinovaxel file"));
+              QStringLiteral("The file 'Cinovaxel_Preferences.xml' does not seem to be a Cinovaxel file\n"
+                             "The file has been kept as 'Cinovaxel_Preferences.xml.bak'."));
+    EXPECT_FALSE(QFileInfo::exists(settingsFile()));
+    EXPECT_EQ(cvxTest::readFile(settingsFile() + QStringLiteral(".bak")),
+              cvxTest::readFile(CVX_FIXTURE("mal_forme.xml")));
     EXPECT_EQ(log.errors().size(), 1);
     EXPECT_EQ(MPref2::PreferencesGetGlobalValue(QStringLiteral("langue_app")), QVariant(QStringLiteral("de")));
 

@@ -224,6 +224,10 @@ void WSortirFilm::remplirListe(cvxComboBox* liste, const char* colonne)
             liste->clear();
             for (const QString& valeur : *valeurs)
                 liste->addItem(valeur, valeur);
+        } else if (!mListeSignalee && mContexte.db->errorCode() != 0) {
+            // Once for the window: the other list fails alike.
+            MErreurs::AfficherErreurSQL(mContexte.db->errorCode(), mContexte.db->errorMessage());
+            mListeSignalee = true;
         }
     }
     if (liste->count() == 0)

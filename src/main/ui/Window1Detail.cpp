@@ -2,6 +2,7 @@
 
 #include "CommunGlobals.h"
 #include "MErreurs.h"
+#include "WAffiche.h"
 #include "MPref2.h"
 #include "WPreterFilm.h"
 #include "cvxAppearance.h"
@@ -119,7 +120,8 @@ void executer(Window1* window, const cvxDetailAction& action)
     case Command::None: return;
     case Command::Imprimer: imprimer(window->HTMLViewerDetail); break;
     case Command::Affiche:
-        // The poster window comes with its own subsystem.
+        if (const cvxDBRecord* record = currentFilm(window->LBListe, true))
+            WAffiche::Afficher(record->Affiche, record->TitreVF, window);
         break;
     case Command::Preter:
         if (const qint64 id = currentFilmID(window->LBListe); id > 0 && Commun::currentDB) {

@@ -21,6 +21,7 @@
 #include "lsImpression.h"
 
 #include <QButtonGroup>
+#include <QEventLoop>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -290,14 +291,24 @@ void WImprimer::ImprimerSelection(QWidget* parent)
 {
     RBSelectionListe->setChecked(true);
     PMRecherche->setEnabled(false);
-    ShowAsSheet(parent);
+    ShowAndWait(parent);
 }
 
 void WImprimer::ImprimerPretsEnCours(QWidget* parent)
 {
     RBSelectionPretsEnCours->setChecked(true);
     PMRecherche->setEnabled(false);
+    ShowAndWait(parent);
+}
+
+void WImprimer::ShowAndWait(QWidget* parent)
+{
+    // The window deletes itself as it closes: only the loop is left to touch afterwards.
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     ShowAsSheet(parent);
+    loop.exec(QEventLoop::DialogExec);
 }
 
 QString WImprimer::FormatDates() const
