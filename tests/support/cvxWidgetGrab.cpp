@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QLayout>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QWidget>
 
 namespace cvxTest {
@@ -45,6 +48,16 @@ QString grabToPng(QWidget* widget, const QString& name)
         return {};
     const QString path = dir.filePath(fileName + QStringLiteral(".png"));
     return grab(widget).save(path, "PNG") ? path : QString();
+}
+
+QStringList wavyUnderlined(const QPlainTextEdit& edit)
+{
+    QStringList pieces;
+    for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next())
+        for (const QTextLayout::FormatRange& range : block.layout()->formats())
+            if (range.format.underlineStyle() == QTextCharFormat::WaveUnderline)
+                pieces << block.text().mid(range.start, range.length);
+    return pieces;
 }
 
 } // namespace cvxTest

@@ -188,6 +188,8 @@ void WEdition::_CreateControls0()
         zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         zone->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     }
+    EFSynopsis->SetSpellChecking(true);
+    EFCommentaires->SetSpellChecking(true);
     STSynopsis = etiquette(film, "STSynopsis", lsDB::kDBSynopsis(), 44, 279, 90, 20);
     STActeurs = etiquette(film, "STActeurs", lsDB::kDBActeurs(), 44, 381, 90, 20);
     STRealisateurs = etiquette(film, "STRealisateurs", lsDB::kDBRealisateurs(), 452, 381, 90, 20);
@@ -252,6 +254,7 @@ void WEdition::_CreateControls1()
     EFBonus->setTabChangesFocus(true);
     EFBonus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     EFBonus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    EFBonus->SetSpellChecking(true);
     STBonus = etiquette(media, "STBonus", lsDB::kDBBonus(), 40, 369, 120, 20);
     EFMediaChemin = creer<QLineEdit>(media, "EFMediaChemin", 172, 549, 540, 22);
     STLienVersLeFilm = etiquette(media, "STLienVersLeFilm", lsPrincipal::kLienVersLeFilm(), 40, 550, 120, 20);
