@@ -298,6 +298,21 @@ void cvxFilmsModel::AppendRow(cvxFilmListRow row)
     endInsertRows();
 }
 
+void cvxFilmsModel::AppendRows(QList<cvxFilmListRow>&& rows)
+{
+    if (rows.isEmpty())
+        return;
+    const int at = rowCount();
+    beginInsertRows({}, at, at + int(rows.size()) - 1);
+    for (const cvxFilmListRow& row : std::as_const(rows)) {
+        mOrder.push_back(int(mTable.rowCount()));
+        mTable.append(row);
+        updateCollationKeys(mTable.rowCount() - 1);
+    }
+    rows.clear();
+    endInsertRows();
+}
+
 void cvxFilmsModel::RewriteRow(int row, cvxFilmListRow values)
 {
     if (row < 0 || row >= rowCount())

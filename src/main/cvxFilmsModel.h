@@ -53,6 +53,8 @@ public:
     void SetTable(cvxFilmListTable&& table);
     void Clear();
     void AppendRow(cvxFilmListRow row);
+    // Many rows in one insertion: the view takes them at once instead of one by one.
+    void AppendRows(QList<cvxFilmListRow>&& rows);
     // Rewrites a row; it keeps its film's ID.
     void RewriteRow(int row, cvxFilmListRow values);
 

@@ -12,6 +12,7 @@
 #include "WNouvelleVersion.h"
 #include "Window1.h"
 #include "cvxDBSearch.h"
+#include "cvxDatabase.h"
 #include "cvxHttpFixtureServer.h"
 #include "cvxStatusBar.h"
 #include "cvxUpdateServer.h"
@@ -179,17 +180,17 @@ TEST(Startup, AnOldDatabaseGetsItsNewColumnsBeforeUse)
 {
     const QString path = dataFolder() + QStringLiteral("/Cinovaxel_databases/films.data");
     QDir().mkpath(QFileInfo(path).absolutePath());
-    sqlite3(path, QStringLiteral("CREATE TABLE films (ID integer NOT NULL PRIMARY KEY AUTOINCREMENT, "
-                                 "DateHeureMAJ TimeStamp NOT NULL default '0000-00-00 00:00:00', "
-                                 "TitreVF varchar(255) NOT NULL default '', Genre varchar(50) default '', "
-                                 "Sortie varchar(10) default 'NON', PretEnCours varchar(10) default 'NON', "
-                                 "FilmVu varchar(5) default 'NON');"
-                                 "CREATE TABLE emprunteurs (ID integer PRIMARY KEY, IDFilm integer, "
-                                 "Emprunteur varchar(255), DateEmprunt varchar(10), DateRetour varchar(10), "
-                                 "DateHeureMAJ varchar(20));"
-                                 "CREATE TABLE affiches (ID integer PRIMARY KEY, IDFilm integer, "
-                                 "Affiche blob, Taille integer);"
+    // A database of the former format: today's tables without the columns added since.
+    qint64 code = 0;
+    QString message;
+    cvxDatabase::CreateSQLiteDatabase(path, code, message);
+    ASSERT_EQ(code, 0) << message.toStdString();
+    sqlite3(path, QStringLiteral("ALTER TABLE films DROP COLUMN Reference; ALTER TABLE films DROP COLUMN BAChemin; "
+                                 "ALTER TABLE films DROP COLUMN BAType; ALTER TABLE films DROP COLUMN MediaChemin; "
+                                 "ALTER TABLE films DROP COLUMN MediaType; "
                                  "INSERT INTO films (TitreVF) VALUES ('Metropolis');"));
+    ASSERT_FALSE(sqlite3(path, QStringLiteral("SELECT group_concat(name, ' ') FROM pragma_table_info('films');"))
+                     .contains(QLatin1String("BAChemin")));
     writeSettings(Settings{});
 
     App app;

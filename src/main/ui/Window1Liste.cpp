@@ -140,14 +140,24 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
                 ceder();
             }
         } else {
-            // Read a few hundred at a time, each film as ReadID reads it without its poster.
+            // Read a few hundred at a time, each film as ReadID reads it without its poster. The
+            // rows go to the list by the step the progress shows: one insertion per film would
+            // make the view lay out again for every film of a large collection.
+            QList<cvxFilmListRow> enAttente;
+            const auto verser = [&] {
+                FilmsModel()->AppendRows(std::move(enAttente));
+                enAttente.clear();
+                ceder();
+            };
             const bool lu = db->ReadFilms(ids, [&](cvxDBRecord& film) {
                 compter();
                 if (!(sansSortis && film.Sortie == QLatin1String("OUI")))
-                    LBListeMettreAJourFilm(film, -1);
-                ceder();
+                    enAttente.append(cvxFilmsModel::RowFromRecord(film, ChampsModeListe));
+                if (enAttente.size() >= 200)
+                    verser();
                 return true;
             });
+            verser();
             if (!lu)
                 MErreurs::AfficherErreurSQL(db->errorCode(), db->errorMessage());
         }
