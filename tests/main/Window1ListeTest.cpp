@@ -305,8 +305,9 @@ TEST_F(FilmList, FillingFilmByFilmShowsTheWaitWindowPastFiveHundredFilmsInStepsO
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             for (QWidget* top : QApplication::topLevelWidgets()) {
+                // The window of an earlier fill may linger closed until its deletion.
                 auto* wait = qobject_cast<WWaitUpdate*>(top);
-                if (!wait || seen)
+                if (!wait || seen || !wait->isVisible())
                     continue;
                 seen = true;
                 QObject::connect(wait->ProgressBar1, &QProgressBar::valueChanged, [&moves](int v) { moves << v; });

@@ -141,8 +141,8 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
             }
         } else {
             // Read a few hundred at a time, each film as ReadID reads it without its poster. The
-            // rows go to the list by the step the progress shows: one insertion per film would
-            // make the view lay out again for every film of a large collection.
+            // rows go to the list by the smallest step a progress shows: one insertion per film
+            // would make the view lay out again for every film of a large collection.
             QList<cvxFilmListRow> enAttente;
             const auto verser = [&] {
                 FilmsModel()->AppendRows(std::move(enAttente));
@@ -153,8 +153,12 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
                 compter();
                 if (!(sansSortis && film.Sortie == QLatin1String("OUI")))
                     enAttente.append(cvxFilmsModel::RowFromRecord(film, ChampsModeListe));
-                if (enAttente.size() >= 200)
+                // The first film shows at once, then by steps; a wait window outside start-up
+                // takes its paint between any two films.
+                if (compte == 1 || compte % 50 == 0)
                     verser();
+                else if (!lancement)
+                    ceder();
                 return true;
             });
             verser();
