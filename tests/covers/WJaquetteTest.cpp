@@ -2,6 +2,7 @@
 #include "MPref2.h"
 #include "WJaquette.h"
 #include "cvxCanvas.h"
+#include "cvxClippedTexts.h"
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
 #include "cvxDownArrow.h"
@@ -120,7 +121,9 @@ enum Locks
 
 // One control of the form, in window coordinates for the 1010 x 713 design. Flags: x ticked or
 // selected, d disabled, h hidden, w hidden on a narrow screen, s size set by the opening (only
-// the place is checked), c size and place set by the opening.
+// the place is checked), c size and place set by the opening. The spine's Bottom buttons, its size
+// menu, Features and the custom sizes' summary and Edit button got more room than the design gave them,
+// so that their texts show whole.
 struct FormRow
 {
     const char* name;
@@ -153,30 +156,30 @@ const FormRow kForm[] = {
     {"PB70", "QPushButton", "PRecto", 286, 630, 50, 22, LT, "70 %", ""},
     {"PB100", "QPushButton", "PRecto", 338, 630, 50, 22, LT, "100 %", ""},
     {"PTranche", "cvxCanvas", "Settings", 28, 431, 364, 134, LT, "", ""},
-    {"CanvasAfficherGenre", "cvxCanvas", "PTranche", 164, 477, 107, 22, LT, "", ""},
+    {"CanvasAfficherGenre", "cvxCanvas", "PTranche", 164, 477, 114, 22, LT, "", ""},
     {"RBTrancheGenreHaut", "QRadioButton", "CanvasAfficherGenre", 164, 478, 45, 20, LT, "Top", ""},
-    {"RBTrancheGenreBas", "QRadioButton", "CanvasAfficherGenre", 212, 478, 60, 20, LT, "Bottom", "x"},
-    {"CanvasAfficherVignette", "cvxCanvas", "PTranche", 164, 519, 107, 22, LT, "", ""},
+    {"RBTrancheGenreBas", "QRadioButton", "CanvasAfficherGenre", 212, 478, 66, 20, LT, "Bottom", "x"},
+    {"CanvasAfficherVignette", "cvxCanvas", "PTranche", 164, 519, 114, 22, LT, "", ""},
     {"RBTrancheVignetteHaut", "QRadioButton", "CanvasAfficherVignette", 164, 520, 45, 20, LT, "Top", "x"},
-    {"RBTrancheVignetteBas", "QRadioButton", "CanvasAfficherVignette", 212, 520, 60, 20, LT, "Bottom", ""},
-    {"CanvasAfficherLogo", "cvxCanvas", "PTranche", 164, 541, 107, 22, LT, "", ""},
+    {"RBTrancheVignetteBas", "QRadioButton", "CanvasAfficherVignette", 212, 520, 66, 20, LT, "Bottom", ""},
+    {"CanvasAfficherLogo", "cvxCanvas", "PTranche", 164, 541, 114, 22, LT, "", ""},
     {"RBTrancheLogoHaut", "QRadioButton", "CanvasAfficherLogo", 164, 542, 45, 20, LT, "Top", ""},
-    {"RBTrancheLogoBas", "QRadioButton", "CanvasAfficherLogo", 212, 542, 60, 20, LT, "Bottom", "x"},
+    {"RBTrancheLogoBas", "QRadioButton", "CanvasAfficherLogo", 212, 542, 66, 20, LT, "Bottom", "x"},
     {"CBTrancheInverserTitre", "QCheckBox", "PTranche", 37, 457, 155, 20, LT, "Reverse title", ""},
     {"PMTranchePolice", "WJaquetteMenu", "PTranche", 76, 433, 135, 20, LT, "(Same as cover)", ""},
     {"StaticText9", "QLabel", "PTranche", 37, 433, 33, 20, LT, "Font", ""},
-    {"StaticText10", "QLabel", "PTranche", 227, 433, 33, 20, LT, "Size", ""},
-    {"PMTrancheTaillePolice", "WJaquetteMenu", "PTranche", 266, 433, 112, 20, LT, "(Same as cover)", ""},
+    {"StaticText10", "QLabel", "PTranche", 215, 433, 33, 20, LT, "Size", ""},
+    {"PMTrancheTaillePolice", "WJaquetteMenu", "PTranche", 252, 433, 133, 20, LT, "(Same as cover)", ""},
     {"CBTrancheAfficherGenre", "QCheckBox", "PTranche", 37, 478, 110, 20, LT, "Show genre", "x"},
     {"CBTrancheAfficherReference", "QCheckBox", "PTranche", 37, 499, 131, 20, LT, "Show reference", ""},
     {"CBTrancheAfficherVignette", "QCheckBox", "PTranche", 37, 520, 120, 20, LT, "Show thumbnail", "x"},
     {"CBTrancheAfficherLogo", "QCheckBox", "PTranche", 37, 542, 107, 20, LT, "Show logo", "x"},
-    {"CBTrancheLogoInverser", "QCheckBox", "PTranche", 273, 542, 118, 20, LT, "Invert color", ""},
+    {"CBTrancheLogoInverser", "QCheckBox", "PTranche", 281, 542, 110, 20, LT, "Invert color", ""},
     {"CBTrancheTitreGras", "QCheckBox", "PTranche", 210, 457, 48, 20, LT, "Bold", ""},
     {"CBTrancheTitreItalique", "QCheckBox", "PTranche", 262, 456, 68, 20, LT, "Italic", ""},
-    {"CanvasAfficherReference", "cvxCanvas", "PTranche", 164, 497, 107, 22, LT, "", ""},
+    {"CanvasAfficherReference", "cvxCanvas", "PTranche", 164, 497, 114, 22, LT, "", ""},
     {"RBTrancheReferenceHaut", "QRadioButton", "CanvasAfficherReference", 164, 499, 45, 20, LT, "Top", ""},
-    {"RBTrancheReferenceBas", "QRadioButton", "CanvasAfficherReference", 212, 499, 60, 20, LT, "Bottom", "x"},
+    {"RBTrancheReferenceBas", "QRadioButton", "CanvasAfficherReference", 212, 499, 66, 20, LT, "Bottom", "x"},
     {"PVerso", "cvxCanvas", "Settings", 28, 304, 364, 108, LT, "", ""},
     {"CBVersoLogo", "QCheckBox", "PVerso", 37, 308, 168, 20, LT, "Show logo", "x"},
     // The counts are what the first drawing measured: see the line-count test.
@@ -188,7 +191,7 @@ const FormRow kForm[] = {
     {"UpDownArrows2", "cvxUpDownArrows", "PVerso", 318, 308, 13, 23, LT, "", ""},
     {"StaticText17", "QLabel", "PVerso", 208, 308, 64, 20, LT, "Synopsis", ""},
     {"StaticText18", "QLabel", "PVerso", 336, 308, 33, 20, LT, "lines", ""},
-    {"CBVersoBonus", "QCheckBox", "PVerso", 210, 334, 60, 20, LT, "Features", ""},
+    {"CBVersoBonus", "QCheckBox", "PVerso", 196, 334, 76, 20, LT, "Features", ""},
     {"UDBonus", "cvxUpDownArrows", "PVerso", 318, 334, 13, 23, LT, "", "d"},
     {"STLignesBonus", "QLabel", "PVerso", 336, 334, 34, 20, LT, "lines", "d"},
     {"CBVersoCommentaires", "QCheckBox", "PVerso", 172, 360, 100, 20, LT, "Comments", ""},
@@ -245,7 +248,7 @@ const FormRow kForm[] = {
     {"RBFormatVHS", "QRadioButton", "PGeneral1", 37, 469, 78, 20, LT, "Standard", ""},
     {"RBFormatDVD", "QRadioButton", "PGeneral1", 37, 116, 107, 20, LT, "Standard", "x"},
     {"RBFormatPerso", "QRadioButton", "PGeneral1", 37, 603, 95, 20, LT, "Customized", ""},
-    {"PBModifierPerso", "QPushButton", "PGeneral1", 313, 621, 68, 22, LT, "Edit", "d"},
+    {"PBModifierPerso", "QPushButton", "PGeneral1", 37, 627, 68, 22, LT, "Edit", "d"},
     {"Canvas15", "cvxSelectPict", "PGeneral1", 245, 138, 136, 94, LT, "", ""},
     {"Canvas16", "cvxSelectPict", "PGeneral1", 63, 285, 138, 61, LT, "", ""},
     {"Canvas17", "cvxSelectPict", "PGeneral1", 245, 285, 125, 62, LT, "", ""},
@@ -253,7 +256,7 @@ const FormRow kForm[] = {
     {"Canvas19", "cvxSelectPict", "PGeneral1", 245, 375, 65, 65, LT, "", ""},
     {"Canvas20", "cvxSelectPict", "PGeneral1", 141, 472, 139, 100, LT, "", ""},
     // The default custom sizes (a DVD cover) in centimetres, with the profile's comma.
-    {"STValeursPerso", "QLabel", "PGeneral1", 138, 606, 172, 37, LT,
+    {"STValeursPerso", "QLabel", "PGeneral1", 138, 603, 250, 46, LT,
      "Back (WxH) : 13,01 cm x 18,31 cm\nSide (WxH) : 1,38 cm x 18,31 cm\nFront (WxH) : 13,01 cm x 18,31 cm", "d"},
     {"cvxSelectPict1", "cvxSelectPict", "PGeneral1", 63, 138, 139, 94, LT, "", ""},
     {"RFormatDVD", "QFrame", "PGeneral1", 28, 96, 364, 20, LT, "", ""},
@@ -864,6 +867,22 @@ TEST_F(CoverWindow, ScreenshotsOfBothTabs)
                              .isEmpty());
         }
         delete w;
+    }
+}
+
+// Each caption of both tabs shows whole, the custom sizes' three lines and the spine's menus included.
+TEST_F(CoverWindow, EveryTextShowsWhole)
+{
+    WJaquette* w = open(ids);
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w->RBFormatPerso, Qt::LeftButton, {}, QPoint(5, 10));
+    ASSERT_TRUE(w->STValeursPerso->isEnabled());
+    for (int tab : {0, 1}) {
+        SCOPED_TRACE(tab);
+        w->TabPanel1->setCurrentIndex(tab);
+        QApplication::processEvents();
+        cvxTest::grabToPng(w, QStringLiteral("WJaquette_texts_tab%1").arg(tab));
+        EXPECT_EQ(cvxTest::clippedTexts(w).join(QLatin1Char('\n')).toStdString(), "");
     }
 }
 

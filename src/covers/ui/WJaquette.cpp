@@ -240,31 +240,32 @@ void WJaquette::_CreateControls0()
     PB100->setAutoDefault(false);
     connect(PB100, &QPushButton::clicked, this, &WJaquette::PB100_Action);
 
-    // Spine panel, first part.
+    // Spine panel, first part. The Top/Bottom rows, the size menu and "Invert color" are placed so that
+    // "Bottom" and "(Same as cover)" show whole.
     PTranche = add(new cvxCanvas(mPageReglages), "PTranche", 28, 431, 364, 134);
     connect(PTranche, &cvxCanvas::Paint, this, &WJaquette::PTranche_Paint);
-    CanvasAfficherGenre = add(new cvxCanvas(PTranche), "CanvasAfficherGenre", 164, 477, 107, 22);
+    CanvasAfficherGenre = add(new cvxCanvas(PTranche), "CanvasAfficherGenre", 164, 477, 114, 22);
     RBTrancheGenreHaut =
         add(new QRadioButton(lsCommuns::kHaut(), CanvasAfficherGenre), "RBTrancheGenreHaut", 164, 478, 45, 20);
     connect(RBTrancheGenreHaut, &QRadioButton::toggled, this, &WJaquette::RBTrancheGenreHaut_Action);
     RBTrancheGenreBas =
-        add(new QRadioButton(lsCommuns::kBas(), CanvasAfficherGenre), "RBTrancheGenreBas", 212, 478, 60, 20);
+        add(new QRadioButton(lsCommuns::kBas(), CanvasAfficherGenre), "RBTrancheGenreBas", 212, 478, 66, 20);
     RBTrancheGenreBas->setChecked(true);
     connect(RBTrancheGenreBas, &QRadioButton::toggled, this, &WJaquette::RBTrancheGenreBas_Action);
-    CanvasAfficherVignette = add(new cvxCanvas(PTranche), "CanvasAfficherVignette", 164, 519, 107, 22);
+    CanvasAfficherVignette = add(new cvxCanvas(PTranche), "CanvasAfficherVignette", 164, 519, 114, 22);
     RBTrancheVignetteHaut = add(new QRadioButton(lsCommuns::kHaut(), CanvasAfficherVignette),
                                 "RBTrancheVignetteHaut", 164, 520, 45, 20);
     RBTrancheVignetteHaut->setChecked(true);
     connect(RBTrancheVignetteHaut, &QRadioButton::toggled, this, &WJaquette::RBTrancheVignetteHaut_Action);
     RBTrancheVignetteBas =
-        add(new QRadioButton(lsCommuns::kBas(), CanvasAfficherVignette), "RBTrancheVignetteBas", 212, 520, 60, 20);
+        add(new QRadioButton(lsCommuns::kBas(), CanvasAfficherVignette), "RBTrancheVignetteBas", 212, 520, 66, 20);
     connect(RBTrancheVignetteBas, &QRadioButton::toggled, this, &WJaquette::RBTrancheVignetteBas_Action);
-    CanvasAfficherLogo = add(new cvxCanvas(PTranche), "CanvasAfficherLogo", 164, 541, 107, 22);
+    CanvasAfficherLogo = add(new cvxCanvas(PTranche), "CanvasAfficherLogo", 164, 541, 114, 22);
     RBTrancheLogoHaut =
         add(new QRadioButton(lsCommuns::kHaut(), CanvasAfficherLogo), "RBTrancheLogoHaut", 164, 542, 45, 20);
     connect(RBTrancheLogoHaut, &QRadioButton::toggled, this, &WJaquette::RBTrancheLogoHaut_Action);
     RBTrancheLogoBas =
-        add(new QRadioButton(lsCommuns::kBas(), CanvasAfficherLogo), "RBTrancheLogoBas", 212, 542, 60, 20);
+        add(new QRadioButton(lsCommuns::kBas(), CanvasAfficherLogo), "RBTrancheLogoBas", 212, 542, 66, 20);
     RBTrancheLogoBas->setChecked(true);
     connect(RBTrancheLogoBas, &QRadioButton::toggled, this, &WJaquette::RBTrancheLogoBas_Action);
     CBTrancheInverserTitre = add(new QCheckBox(lsImpression::kInverserLeSensDuTitre(), PTranche),
@@ -279,8 +280,8 @@ void WJaquette::_CreateControls0()
 void WJaquette::_CreateControls1()
 {
     // Spine panel, second part.
-    StaticText10 = add(new QLabel(lsCommuns::kTaille(), PTranche), "StaticText10", 227, 433, 33, 20);
-    PMTrancheTaillePolice = add(new WJaquetteMenu(PTranche), "PMTrancheTaillePolice", 266, 433, 112, 20);
+    StaticText10 = add(new QLabel(lsCommuns::kTaille(), PTranche), "StaticText10", 215, 433, 33, 20);
+    PMTrancheTaillePolice = add(new WJaquetteMenu(PTranche), "PMTrancheTaillePolice", 252, 433, 133, 20);
     connect(PMTrancheTaillePolice, &QComboBox::currentIndexChanged, this, &WJaquette::PMTrancheTaillePolice_Change);
     connect(PMTrancheTaillePolice, &WJaquetteMenu::Open, this, &WJaquette::PMTrancheTaillePolice_Open);
     CBTrancheAfficherGenre = add(new QCheckBox(lsImpression::kAfficherLeGenre(), PTranche), "CBTrancheAfficherGenre",
@@ -299,7 +300,7 @@ void WJaquette::_CreateControls1()
     CBTrancheAfficherLogo->setChecked(true);
     connect(CBTrancheAfficherLogo, &QCheckBox::toggled, this, &WJaquette::CBTrancheAfficherLogo_Action);
     CBTrancheLogoInverser = add(new QCheckBox(lsImpression::kInverserLaCouleur(), PTranche), "CBTrancheLogoInverser",
-                                273, 542, 118, 20);
+                                281, 542, 110, 20);
     connect(CBTrancheLogoInverser, &QCheckBox::toggled, this, &WJaquette::CBTrancheLogoInverser_Action);
     CBTrancheTitreGras =
         add(new QCheckBox(lsImpression::kGras(), PTranche), "CBTrancheTitreGras", 210, 457, 48, 20);
@@ -307,12 +308,12 @@ void WJaquette::_CreateControls1()
     CBTrancheTitreItalique =
         add(new QCheckBox(lsImpression::kItalique(), PTranche), "CBTrancheTitreItalique", 262, 456, 68, 20);
     connect(CBTrancheTitreItalique, &QCheckBox::toggled, this, &WJaquette::CBTrancheTitreItalique_Action);
-    CanvasAfficherReference = add(new cvxCanvas(PTranche), "CanvasAfficherReference", 164, 497, 107, 22);
+    CanvasAfficherReference = add(new cvxCanvas(PTranche), "CanvasAfficherReference", 164, 497, 114, 22);
     RBTrancheReferenceHaut = add(new QRadioButton(lsCommuns::kHaut(), CanvasAfficherReference),
                                  "RBTrancheReferenceHaut", 164, 499, 45, 20);
     connect(RBTrancheReferenceHaut, &QRadioButton::toggled, this, &WJaquette::RBTrancheReferenceHaut_Action);
     RBTrancheReferenceBas = add(new QRadioButton(lsCommuns::kBas(), CanvasAfficherReference),
-                                "RBTrancheReferenceBas", 212, 499, 60, 20);
+                                "RBTrancheReferenceBas", 212, 499, 66, 20);
     RBTrancheReferenceBas->setChecked(true);
     connect(RBTrancheReferenceBas, &QRadioButton::toggled, this, &WJaquette::RBTrancheReferenceBas_Action);
 
@@ -348,7 +349,7 @@ void WJaquette::_CreateControls1()
     StaticText17 = add(new QLabel(lsDB::kDBSynopsis(), PVerso), "StaticText17", 208, 308, 64, 20);
     StaticText17->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     StaticText18 = add(new QLabel(lsImpression::kLignesAffichees(), PVerso), "StaticText18", 336, 308, 33, 20);
-    CBVersoBonus = add(new QCheckBox(lsDB::kDBBonus(), PVerso), "CBVersoBonus", 210, 334, 60, 20);
+    CBVersoBonus = add(new QCheckBox(lsDB::kDBBonus(), PVerso), "CBVersoBonus", 196, 334, 76, 20);
     connect(CBVersoBonus, &QCheckBox::toggled, this, &WJaquette::CBVersoBonus_Action);
     UDBonus = add(new cvxUpDownArrows(PVerso), "UDBonus", 318, 334, 13, 23);
     UDBonus->setEnabled(false);
@@ -492,7 +493,7 @@ void WJaquette::_CreateControls3()
     connect(RBFormatDVD, &QRadioButton::toggled, this, &WJaquette::RBFormatDVD_Action);
     RBFormatPerso = format("RBFormatPerso", lsCommuns::kPersonnalise(), 37, 603, 95);
     connect(RBFormatPerso, &QRadioButton::toggled, this, &WJaquette::RBFormatPerso_Action);
-    PBModifierPerso = add(new QPushButton(lsMenus::kMenuEdition(), PGeneral1), "PBModifierPerso", 313, 621, 68, 22);
+    PBModifierPerso = add(new QPushButton(lsMenus::kMenuEdition(), PGeneral1), "PBModifierPerso", 37, 627, 68, 22);
     PBModifierPerso->setAutoDefault(false);
     PBModifierPerso->setEnabled(false);
     connect(PBModifierPerso, &QPushButton::clicked, this, &WJaquette::PBModifierPerso_Action);
@@ -513,8 +514,10 @@ void WJaquette::_CreateControls3()
     connect(Canvas19, &cvxSelectPict::Action, this, &WJaquette::Canvas19_Action);
     Canvas20 = picture("Canvas20", cvxPictures::Jaquette_VHS(), 141, 472, 139, 100);
     connect(Canvas20, &cvxSelectPict::Action, this, &WJaquette::Canvas20_Action);
+    // The summary's three lines and the Edit button below the radio button: the summary gets the room
+    // its widest line and its last line's descenders need.
     STValeursPerso = add(new QLabel(QStringLiteral("Recto :\r\nTranche :\r\nVerso :"), PGeneral1), "STValeursPerso",
-                         138, 606, 172, 37);
+                         138, 603, 250, 46);
     STValeursPerso->setEnabled(false);
     {
         QFont f = STValeursPerso->font();
