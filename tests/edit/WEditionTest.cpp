@@ -16,6 +16,7 @@
 #include "cvxTestEnvironment.h"
 #include "cvxTextArea.h"
 #include "cvxTextField.h"
+#include "cvxTexts.h"
 #include "cvxTopTitle.h"
 #include "cvxWidgetGrab.h"
 
@@ -698,6 +699,33 @@ TEST_F(Edition, FourTabsLightAndDark)
             EXPECT_EQ(w.size(), QSize(854, 642));
         });
     }
+}
+
+// A word no dictionary knows is underlined in the synopsis, the comments and the bonus only.
+TEST_F(Edition, SpellCheckingMarksTheSynopsisCommentsAndBonus)
+{
+    // The areas check in the interface language, which the test sets: the system's may have no dictionary.
+    const QString avant = cvxTexts::interfaceLanguage();
+    cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
+    cvxTest::atTestEnd([avant] { cvxTexts::setInterfaceLanguage(avant); });
+    editer(QStringLiteral("Modifier"), QStringLiteral("2"), [](WEdition& w) {
+        const struct
+        {
+            cvxTextArea* area;
+            bool checked;
+        } areas[] = {
+            {w.EFSynopsis, true},   {w.EFCommentaires, true}, {w.EFBonus, true},
+            {w.EFActeurs, false},   {w.EFRealisateurs, false},
+        };
+        for (const auto& a : areas) {
+            SCOPED_TRACE(a.area->objectName().toStdString());
+            a.area->setFocus();
+            a.area->selectAll();
+            QTest::keyClicks(a.area, QStringLiteral("zzqvx"));
+            EXPECT_EQ(cvxTest::wavyUnderlined(*a.area),
+                      a.checked ? QStringList{QStringLiteral("zzqvx")} : QStringList());
+        }
+    });
 }
 
 namespace {
