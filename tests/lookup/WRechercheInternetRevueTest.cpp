@@ -7,12 +7,14 @@
 #include "MPref2Catalogue.h"
 #include "ScriptRecherche.h"
 #include "WAffiche.h"
+#include "cvxClippedTexts.h"
 #include "cvxHttpFixtureServer.h"
 #include "cvxPicture.h"
 #include "cvxTextArea.h"
 
 #include <QBuffer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QLabel>
 #include <QTreeWidget>
@@ -90,6 +92,17 @@ protected:
         ASSERT_TRUE(attendre([&] { return w->LBTitres->topLevelItemCount() == 5 && w->PBGo->isEnabled(); }));
         w->LBTitres->setCurrentItem(w->LBTitres->topLevelItem(0));
         ASSERT_TRUE(attendre([&] { return !w->STTailleImage->text().isEmpty(); }));
+    }
+
+    // The second film gets a 300 x 450 poster; the window opens on it, then the first film.
+    WRechercheInternet* ouvrirAvecAffiche()
+    {
+        cvxDBRecord stocke = db.ReadID(second, true);
+        stocke.Affiche = QImage(300, 450, QImage::Format_RGB32);
+        stocke.Affiche.fill(Qt::darkRed);
+        db.UpdateRecord(stocke);
+        EXPECT_EQ(db.errorCode(), 0);
+        return db.errorCode() == 0 ? ouvrirListe({second, premier}) : nullptr;
     }
 
     [[nodiscard]] QString ligneFilm(qint64 id) const
@@ -227,15 +240,42 @@ TEST_F(LookupReview, AMoveDropsTheAnswersOfTheFilmLeft)
     EXPECT_TRUE(w->session.image.isNull());
 }
 
+// Under each poster its size in pixels, then its weight with a decimal comma, both lines whole; the
+// table's row says the same on one line.
+TEST_F(LookupReview, PosterSizesReadAlikeUnderThePicturesAndInTheTable)
+{
+    server.on("GET", QStringLiteral("/img/t/p/original/poster1.jpg"), HttpReply::ok(png(320, 480), "image/png"));
+    WRechercheInternet* w = ouvrirAvecAffiche();
+    ASSERT_NE(w, nullptr);
+    choisirLePremier(w);
+    cvxTest::grabToPng(w, QStringLiteral("lookup-poster-sizes"));
+    const QRegularExpression poids(QStringLiteral("^\\d+,\\d Kb$"));
+    const struct
+    {
+        QLabel* label;
+        int colonne;
+        const char* pixels;
+    } cas[] = {
+        {w->STTailleImage, WRechercheInternet::kColInternet, "320x480"},
+        {w->STTailleImageActuelle, WRechercheInternet::kColActuelle, "300x450"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.label->objectName().toStdString());
+        const QStringList lignes = c.label->text().split(u'\n');
+        ASSERT_EQ(lignes.size(), 2);
+        EXPECT_EQ(lignes.at(0), QString::fromLatin1(c.pixels));
+        EXPECT_TRUE(poids.match(lignes.at(1)).hasMatch()) << lignes.at(1).toStdString();
+        EXPECT_EQ(ligne(w, "Affiche")->text(c.colonne), lignes.join(QStringLiteral(" - ")));
+    }
+    const QStringList coupes = cvxTest::clippedTexts(w).filter(QStringLiteral("STTailleImage"));
+    EXPECT_EQ(coupes.join(u'\n').toStdString(), "");
+}
+
 TEST_F(LookupReview, ThePostersOpenInTheViewerAndTheMenuOffersTheOthers)
 {
     server.on("GET", QStringLiteral("/img/t/p/original/a.b.png"), HttpReply::ok(png(50, 75), "image/png"));
-    cvxDBRecord stocke = db.ReadID(second, true);
-    stocke.Affiche = QImage(300, 450, QImage::Format_RGB32);
-    stocke.Affiche.fill(Qt::darkRed);
-    db.UpdateRecord(stocke);
-    ASSERT_EQ(db.errorCode(), 0);
-    WRechercheInternet* w = ouvrirListe({second, premier});
+    WRechercheInternet* w = ouvrirAvecAffiche();
+    ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->STTailleImageActuelle->text().section(u'\n', 0, 0), QStringLiteral("300x450"));
     EXPECT_EQ(ligne(w, "Affiche")->checkState(0), Qt::Unchecked);
     // The viewer is modal: look at it while it shows, then close it.

@@ -457,7 +457,7 @@ void WRechercheInternet::_CreateControls1()
 
     STTailleImageActuelle = new QLabel(GroupBox1);
     STTailleImageActuelle->setObjectName(QStringLiteral("STTailleImageActuelle"));
-    placer(STTailleImageActuelle, 629, 557, 85, 26, L | T);
+    placer(STTailleImageActuelle, 629, 557, 85, 34, L | T);
 
     CAfficheActuelle = new cvxPicture(GroupBox1);
     CAfficheActuelle->setObjectName(QStringLiteral("CAfficheActuelle"));
@@ -495,7 +495,8 @@ void WRechercheInternet::_CreateControls1()
 
     STTailleImage = new QLabel(GroupBox1);
     STTailleImage->setObjectName(QStringLiteral("STTailleImage"));
-    placer(STTailleImage, 629, 362, 85, 26, L | T);
+    placer(STTailleImage, 629, 362, 85, 34, L | T);
+    // Two lines under each poster, the second's descenders included: clipped, "2,9 Kb" read as "2.9 Kb".
     for (QLabel* taille : {STTailleImageActuelle, STTailleImage}) {
         taille->setFont(petitePolice(10));
         taille->setAlignment(Qt::AlignCenter);
@@ -517,12 +518,12 @@ void WRechercheInternet::_CreateControls1()
     PMListeAffiches->setObjectName(QStringLiteral("PMListeAffiches"));
     PMListeAffiches->setAutoDefault(false);
     PMListeAffiches->setVisible(false);
-    placer(PMListeAffiches, 626, 391, 91, 20, L | T);
+    placer(PMListeAffiches, 626, 399, 91, 20, L | T);
     cvxDownArrow3 = new cvxDownArrow(PMListeAffiches);
     cvxDownArrow3->setObjectName(QStringLiteral("cvxDownArrow3"));
     cvxDownArrow3->setFocusPolicy(Qt::NoFocus);
     cvxDownArrow3->setAttribute(Qt::WA_TransparentForMouseEvents);
-    placer(cvxDownArrow3, 704, 403, 8, 4, T | R);
+    placer(cvxDownArrow3, 704, 411, 8, 4, T | R);
 
     // The batch row: shown for two films or more.
     PBFilmSuivant = new QPushButton(lsCommuns::kSuivant(), this);
