@@ -2,6 +2,7 @@
 #include "MenuBar1.h"
 #include "WRechercheInternet.h"
 #include "cvxButton.h"
+#include "cvxClippedTexts.h"
 #include "CommunGlobals.h"
 #include "MErreurs.h"
 #include "MPref2.h"
@@ -699,6 +700,22 @@ TEST_F(Edition, FourTabsLightAndDark)
             EXPECT_EQ(w.size(), QSize(854, 642));
         });
     }
+}
+
+// Every caption of the four tabs shows whole, with a pasted poster's size.
+TEST_F(Edition, EveryTextShowsWhole)
+{
+    QApplication::clipboard()->setImage(affiche(400, 565));
+    editer(QStringLiteral("Modifier"), QStringLiteral("2"), [](WEdition& w) {
+        w.PBAfficheColler->click();
+        for (int page = 0; page < w.TabPanel1->count(); ++page) {
+            SCOPED_TRACE(page);
+            w.TabPanel1->setCurrentIndex(page);
+            QApplication::processEvents();
+            EXPECT_EQ(cvxTest::clippedTexts(&w).join(u'\n').toStdString(), "");
+        }
+    });
+    EXPECT_TRUE(ouverte);
 }
 
 // A word no dictionary knows is underlined in the synopsis, the comments and the bonus only.

@@ -240,8 +240,8 @@ TEST_F(LookupReview, AMoveDropsTheAnswersOfTheFilmLeft)
     EXPECT_TRUE(w->session.image.isNull());
 }
 
-// Under each poster its size in pixels, then its weight with a decimal comma, both lines whole; the
-// table's row says the same on one line.
+// Under each poster its size in pixels, then its weight with a decimal comma; the table's row says the
+// same on one line. These and every other text of the window show whole.
 TEST_F(LookupReview, PosterSizesReadAlikeUnderThePicturesAndInTheTable)
 {
     server.on("GET", QStringLiteral("/img/t/p/original/poster1.jpg"), HttpReply::ok(png(320, 480), "image/png"));
@@ -267,8 +267,7 @@ TEST_F(LookupReview, PosterSizesReadAlikeUnderThePicturesAndInTheTable)
         EXPECT_TRUE(poids.match(lignes.at(1)).hasMatch()) << lignes.at(1).toStdString();
         EXPECT_EQ(ligne(w, "Affiche")->text(c.colonne), lignes.join(QStringLiteral(" - ")));
     }
-    const QStringList coupes = cvxTest::clippedTexts(w).filter(QStringLiteral("STTailleImage"));
-    EXPECT_EQ(coupes.join(u'\n').toStdString(), "");
+    EXPECT_EQ(cvxTest::clippedTexts(w).join(u'\n').toStdString(), "");
 }
 
 TEST_F(LookupReview, ThePostersOpenInTheViewerAndTheMenuOffersTheOthers)
