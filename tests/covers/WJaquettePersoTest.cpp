@@ -101,7 +101,8 @@ TEST_P(CustomSize, OkStoresTheMillimetresAsPixelsAndTheSpineLogoRule)
         int spine;
         qint64 pixels;
         bool logo;
-    } cases[] = {{13, 153, false}, {14, 165, true}, {5, 59, false}, {30, 354, true}};
+        const char* spineCm;
+    } cases[] = {{13, 153, false, "1,30"}, {14, 165, true, "1,40"}, {5, 59, false, "0,50"}, {30, 354, true, "3,00"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.spine);
         WJaquettePerso* d = edit();
@@ -117,9 +118,10 @@ TEST_P(CustomSize, OkStoresTheMillimetresAsPixelsAndTheSpineLogoRule)
         if (!c.logo) {
             EXPECT_FALSE(window->CBTrancheAfficherLogo->isChecked());
         }
-        // The summary shows the new sizes.
-        EXPECT_TRUE(window->STValeursPerso->text().startsWith(QStringLiteral("Back (WxH) : ") + cm("12,69 cm")))
-            << window->STValeursPerso->text().toStdString();
+        // The summary shows the new sizes, every one with the profile's decimal mark.
+        EXPECT_EQ(window->STValeursPerso->text(),
+                  cm("Back (WxH) : 12,69 cm x 18,31 cm\nSide (WxH) : ") + cm(c.spineCm) +
+                      cm(" cm x 18,31 cm\nFront (WxH) : 13,01 cm x 18,31 cm"));
         window->CBTrancheAfficherLogo->setChecked(true);
     }
 }
