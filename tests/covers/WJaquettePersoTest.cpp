@@ -3,6 +3,7 @@
 #include "WJaquettePerso.h"
 #include "cvxDBRecord.h"
 #include "cvxCanvas.h"
+#include "cvxClippedTexts.h"
 #include "cvxDatabase.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
@@ -84,6 +85,7 @@ TEST_P(CustomSize, OpensInMillimetresAndOkUnchangedKeepsThePixels)
     EXPECT_FALSE(d->SHauteur->isVisibleTo(d));
     EXPECT_EQ(d->STRectoHauteur->text(), cm("18,30 cm"));
     EXPECT_FALSE(d->CBVersoAfficher->isEnabled());
+    EXPECT_EQ(cvxTest::clippedTexts(d).join(u'\n').toStdString(), "");
     cvxTest::grabToPng(d, QStringLiteral("WJaquettePerso_%1").arg(GetParam() == QLatin1String(",") ? "comma" : "point"));
 
     QTest::keyClick(d, Qt::Key_Return);
