@@ -61,10 +61,9 @@ inline std::optional<Text> textOf(const QWidget* w)
             if (l->alignment() & Qt::AlignBottom)
                 room.setBottom(room.bottom() - indent);
         }
-        const bool rich = l->textFormat() == Qt::RichText ||
-                          (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
-        return Text{l->text(), room, l->alignment(), l->buddy() ? int(Qt::TextShowMnemonic) : 0, l->wordWrap(),
-                    rich};
+        const bool rich =
+            l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+        return Text{l->text(), room, l->alignment(), l->buddy() ? int(Qt::TextShowMnemonic) : 0, l->wordWrap(), rich};
     }
     if (auto* c = qobject_cast<const QCheckBox*>(w)) {
         const QStyleOptionButton option = buttonOption(c);
@@ -115,8 +114,8 @@ inline QSize needed(const Text& t, const QFont& font)
     }
     const QFontMetrics fm(font);
     if (t.wrap)
-        return fm.boundingRect(QRect(0, 0, t.room.width(), 1 << 20), t.flags | Qt::TextWordWrap | Qt::TextExpandTabs,
-                               t.text)
+        return fm
+            .boundingRect(QRect(0, 0, t.room.width(), 1 << 20), t.flags | Qt::TextWordWrap | Qt::TextExpandTabs, t.text)
             .size();
     return fm.size(t.flags | Qt::TextExpandTabs, t.text);
 }
@@ -142,10 +141,10 @@ inline QStringList clippedTexts(QWidget* window)
         const std::optional<Text> t = textOf(w);
         if (!t || t->text.isEmpty())
             continue;
-        const QString name = (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                        : w->objectName()) +
-                             QStringLiteral(" \"") + QString(t->text).replace(QLatin1Char('\n'), QLatin1String("\\n")) +
-                             QLatin1Char('"');
+        const QString name =
+            (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName()) +
+            QStringLiteral(" \"") + QString(t->text).replace(QLatin1Char('\n'), QLatin1String("\\n")) +
+            QLatin1Char('"');
 
         // The room the parents leave: each one clips its children to its own rectangle.
         QRect room = t->room;

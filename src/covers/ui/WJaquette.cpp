@@ -299,8 +299,8 @@ void WJaquette::_CreateControls1()
         add(new QCheckBox(lsImpression::kAfficherLeLogo(), PTranche), "CBTrancheAfficherLogo", 37, 542, 107, 20);
     CBTrancheAfficherLogo->setChecked(true);
     connect(CBTrancheAfficherLogo, &QCheckBox::toggled, this, &WJaquette::CBTrancheAfficherLogo_Action);
-    CBTrancheLogoInverser = add(new QCheckBox(lsImpression::kInverserLaCouleur(), PTranche), "CBTrancheLogoInverser",
-                                281, 542, 110, 20);
+    CBTrancheLogoInverser =
+        add(new QCheckBox(lsImpression::kInverserLaCouleur(), PTranche), "CBTrancheLogoInverser", 281, 542, 110, 20);
     connect(CBTrancheLogoInverser, &QCheckBox::toggled, this, &WJaquette::CBTrancheLogoInverser_Action);
     CBTrancheTitreGras =
         add(new QCheckBox(lsImpression::kGras(), PTranche), "CBTrancheTitreGras", 210, 457, 48, 20);
@@ -312,8 +312,8 @@ void WJaquette::_CreateControls1()
     RBTrancheReferenceHaut = add(new QRadioButton(lsCommuns::kHaut(), CanvasAfficherReference),
                                  "RBTrancheReferenceHaut", 164, 499, 45, 20);
     connect(RBTrancheReferenceHaut, &QRadioButton::toggled, this, &WJaquette::RBTrancheReferenceHaut_Action);
-    RBTrancheReferenceBas = add(new QRadioButton(lsCommuns::kBas(), CanvasAfficherReference),
-                                "RBTrancheReferenceBas", 212, 499, 66, 20);
+    RBTrancheReferenceBas =
+        add(new QRadioButton(lsCommuns::kBas(), CanvasAfficherReference), "RBTrancheReferenceBas", 212, 499, 66, 20);
     RBTrancheReferenceBas->setChecked(true);
     connect(RBTrancheReferenceBas, &QRadioButton::toggled, this, &WJaquette::RBTrancheReferenceBas_Action);
 
