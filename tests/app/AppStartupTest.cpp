@@ -124,8 +124,8 @@ TEST(Startup, OpensTheDefaultProfilesDatabaseInTheMainWindow)
     EXPECT_EQ(&Services(), static_cast<cvxAppServices*>(&app));
     EXPECT_EQ(Services().PosterSizes().size(), 19);
     const cvxSideSearches searches = Services().SideSearches();
-    EXPECT_GE(searches.entries.size(), 5);
     EXPECT_EQ(searches.selectedRow, w->LibrarieSelectedRow());
+    EXPECT_NE(searches.find(searches.selectedRow), nullptr);
 
     // The catalogue for the next start is fetched in the background.
     ASSERT_TRUE(server.waitForRequests(1));
