@@ -1,4 +1,5 @@
 #include "App.h"
+#include "cvxSearchButton.h"
 #include "AppTestSupport.h"
 #include "CCProcess.h"
 #include "CommunGlobals.h"
@@ -119,6 +120,12 @@ TEST(Startup, OpensTheDefaultProfilesDatabaseInTheMainWindow)
     EXPECT_EQ(lastAdditions->firstValue[0], QStringLiteral("4"));
     EXPECT_TRUE(lastAdditions->includeOut);
     EXPECT_EQ(app.posterSize.size(), 19);
+    // Windows reach the application, and the main window behind it, through its services.
+    EXPECT_EQ(&Services(), static_cast<cvxAppServices*>(&app));
+    EXPECT_EQ(Services().PosterSizes().size(), 19);
+    const cvxSideSearches searches = Services().SideSearches();
+    EXPECT_EQ(searches.selectedRow, w->LibrarieSelectedRow());
+    EXPECT_NE(searches.find(searches.selectedRow), nullptr);
 
     // The catalogue for the next start is fetched in the background.
     ASSERT_TRUE(server.waitForRequests(1));

@@ -1,6 +1,7 @@
 // The cover window's templates: its menu, the name dialog, the two questions, loading and saving
 // template files, and the closing, with every dialog answered as a user would.
 #include "../controls/cvxAppearanceGuard.h"
+#include "cvxFakeAppServices.h"
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "WJaquette.h"
@@ -217,7 +218,6 @@ protected:
 
     void TearDown() override
     {
-        WJaquette::AfficherPreferencesModeles = nullptr;
         if (window) {
             // Closing would ask about changes: the window just goes.
             window->ModificationEnCours = false;
@@ -886,7 +886,9 @@ TEST_F(CoverTemplates, ManageTemplatesOpensThePreferencesThenReturnsToTheDefault
                                       QStringLiteral("Kids"));
     QWidget* parent = nullptr;
     // The preferences page renames the template while it is open.
-    WJaquette::AfficherPreferencesModeles = [&](QWidget* p) {
+    cvxTest::FakeAppServices app;
+    app.openPreferences = [&](QWidget* p, cvxAppServices::PreferencesPage page) {
+        EXPECT_EQ(page, cvxAppServices::PreferencesPage::CoverTemplates);
         parent = p;
         QFile::rename(modele("Kids.xml"), modele("Children.XML"));
     };

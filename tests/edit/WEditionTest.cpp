@@ -1,4 +1,5 @@
 #include "WEdition.h"
+#include "cvxFakeAppServices.h"
 #include "MenuBar1.h"
 #include "WRechercheInternet.h"
 #include "cvxButton.h"
@@ -88,9 +89,7 @@ protected:
                           {QStringLiteral("preferences_generales/note"), QStringLiteral("7")},
                           {QStringLiteral("preferences_generales/reduire_affiches_taille_max"), qint64(-1)}}));
         Commun::gCurID = 0;
-        WEdition::FilmEnregistre = [this](const cvxDBRecord& film, bool ajout) {
-            enregistres << qMakePair(film.ID, ajout);
-        };
+        app.filmSaved = [this](const cvxDBRecord& film, bool ajout) { enregistres << qMakePair(film.ID, ajout); };
 
         // Answers the error windows and message boxes as they open, and notes what they said.
         QObject::connect(&repondeur, &QTimer::timeout, [this] {
@@ -114,7 +113,6 @@ protected:
     void TearDown() override
     {
         repondeur.stop();
-        WEdition::FilmEnregistre = nullptr;
         cvxAppearance::setDarkModeOverride(std::nullopt);
     }
 
@@ -148,6 +146,8 @@ protected:
     QStringList messages;
     QStringList modalesVues;
     QList<QPair<qint64, bool>> enregistres;
+    // The main window's side of a save.
+    cvxTest::FakeAppServices app;
     bool ouverte = false;
 };
 

@@ -1,4 +1,5 @@
 #include "WMentionLegaleSite.h"
+#include "cvxFakeAppServices.h"
 #include "WRechercheInternet.h"
 #include "WRechercheInternetFixture.h"
 
@@ -7,7 +8,6 @@
 #include "cvxAppearance.h"
 #include "cvxButton.h"
 #include "cvxDatabase.h"
-#include "cvxPrefsHook.h"
 #include "cvxTextArea.h"
 #include "cvxTextField.h"
 #include "cvxWidgetGrab.h"
@@ -114,8 +114,7 @@ TEST_F(LookupWindow, BatchOfTwoShowsTheCounterAndItsButtons)
 TEST_F(LookupWindow, TheManageItemOpensTheScriptsPageOfThePreferences)
 {
     WRechercheInternet* w = ouvrirListe({premier});
-    QList<int> pages;
-    cvxPrefsHook::setOpener([&pages](QWidget*, int page) { pages.append(page); });
+    cvxTest::FakeAppServices app;
     QString etat;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -130,9 +129,8 @@ TEST_F(LookupWindow, TheManageItemOpensTheScriptsPageOfThePreferences)
     });
     timer.start(10);
     QTest::mouseClick(w->PMSite, Qt::LeftButton);
-    cvxPrefsHook::setOpener({});
     EXPECT_EQ(etat, QStringLiteral("Manage scripts on"));
-    EXPECT_EQ(pages, QList<int>{3});
+    EXPECT_EQ(app.pagesOpened, QList{cvxAppServices::PreferencesPage::Scripts});
 }
 
 TEST_F(LookupWindow, EachSourceShowsItsOptionsPage)

@@ -1,4 +1,5 @@
 #include "CommunFenetres.h"
+#include "cvxFakeAppServices.h"
 #include "CommunGlobals.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"
@@ -192,12 +193,13 @@ TEST_F(MainWindowFrame, OpeningHandsOverToTheSettingsThenSetsListModeAndQuickSea
     window = Window1::instance();
     QString titleWhenHandedOver;
     int handedOver = 0;
-    QObject::connect(window, &Window1::affectePreferences, window, [&](bool atLaunch) {
+    cvxTest::FakeAppServices app;
+    app.applyPreferences = [&](bool atLaunch) {
         EXPECT_TRUE(atLaunch);
         ++handedOver;
         titleWhenHandedOver = window->windowTitle();
         EXPECT_TRUE(window->ZoneRechercheListe.isEmpty());
-    });
+    };
     open();
     EXPECT_EQ(handedOver, 1);
     QString title = QStringLiteral("CinoVaxel ") + QLatin1String(cvxVersion::kShortVersion);
@@ -217,7 +219,8 @@ TEST_F(MainWindowFrame, QuittingAtLaunchLeavesTheWindowAsBuilt)
     Commun::gForceQuitAtLaunch = true;
     window = Window1::instance();
     int handedOver = 0;
-    QObject::connect(window, &Window1::affectePreferences, window, [&] { ++handedOver; });
+    cvxTest::FakeAppServices app;
+    app.applyPreferences = [&](bool) { ++handedOver; };
     window->Event_Open();
     EXPECT_EQ(handedOver, 0);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("CinoVaxel"));

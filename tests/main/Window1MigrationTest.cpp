@@ -1,4 +1,5 @@
 #include "MPref2.h"
+#include "cvxFakeAppServices.h"
 #include "MPref2Catalogue.h"
 #include "MPref2Profils.h"
 #include "WMigrationSandbox.h"
@@ -46,10 +47,10 @@ protected:
         MPref2::PreferencesSetProfilValue(QLatin1String(MPref2::kDatabaseEmplacement), QStringLiteral("Externe"), name);
         MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kProfilDefaut), name);
         window = Window1::instance();
-        QObject::connect(window, &Window1::affectePreferences, window, [this](bool atLaunch) {
+        app.applyPreferences = [this](bool atLaunch) {
             handedOver << atLaunch;
             fileWhenHandedOver = openFile();
-        });
+        };
     }
 
     void TearDown() override { delete window; }
@@ -83,6 +84,7 @@ protected:
     Window1* window = nullptr;
     QString external;
     QList<bool> handedOver;
+    cvxTest::FakeAppServices app;
     QString fileWhenHandedOver;
 };
 

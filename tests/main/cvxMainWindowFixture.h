@@ -5,6 +5,7 @@
 #include "MPref2.h"
 #include "MPrefsListe.h"
 #include "Window1.h"
+#include "cvxFakeAppServices.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
@@ -13,6 +14,17 @@
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+// Serves the main window's side of the application as the application does: the side panel's
+// searches and saved films go to *window while there is one.
+inline void forwardToMainWindow(cvxTest::FakeAppServices& app, Window1* const& window)
+{
+    app.sideSearches = [&window] { return window ? window->SideSearches() : cvxSideSearches{}; };
+    app.filmSaved = [&window](const cvxDBRecord& film, bool added) {
+        if (window)
+            window->FilmEnregistre(film, added);
+    };
+}
 
 // The main window, not yet shown, over the default profile "Films" (no keys of its own) and a new
 // film database connected as the open one, in English. A fixture shows it as its tests need.
@@ -33,6 +45,7 @@ protected:
         Commun::gPreferencesIncorrectes = false;
         window = Window1::instance();
         window->InitialiseLBListe();
+        forwardToMainWindow(app, window);
     }
 
     void TearDown() override
@@ -45,4 +58,5 @@ protected:
     QString file;
     cvxDatabase db;
     Window1* window = nullptr;
+    cvxTest::FakeAppServices app;
 };

@@ -1,9 +1,9 @@
 #include "WPrefs3.h"
+#include "cvxFakeAppServices.h"
 #include "MErreurs.h"
 #include "MPref2Catalogue.h"
 #include "PrefsTestSupport.h"
 #include "cvxMariaDbServer.h"
-#include "cvxPrefsHook.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -107,16 +107,14 @@ TEST(WPrefs3MySQL, RefusedLoginKeepsTheWindowOpenAndTheFileAsItWas)
     const QString base = MariaDb::createDatabase(QStringLiteral("prefsrefus"));
     profilMySQL(base, QStringLiteral("wrong-password"));
     const QByteArray avant = cvxTest::readFile(fichierPrefs());
-    int applique = 0;
-    cvxPrefsHook::setApplier([&applique] { ++applique; });
+    cvxTest::FakeAppServices app;
     Erreurs erreurs;
     WPrefs3 w(0);
     w.show();
     w.EFSupport()->setText(QStringLiteral("VHS"));
     w.PBOK()->click();
-    cvxPrefsHook::setApplier({});
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(applique, 0);
+    EXPECT_TRUE(app.applied.isEmpty());
     ASSERT_EQ(erreurs.titres.size(), 1);
     EXPECT_EQ(erreurs.titres.first().toStdString(), "You must correct these errors to continue.");
     EXPECT_TRUE(erreurs.details.first().contains(QStringLiteral("Access denied"))) << erreurs.details.first().toStdString();

@@ -1,9 +1,9 @@
 #include "WPrefs3.h"
+#include "cvxFakeAppServices.h"
 #include "MErreurs.h"
 #include "MPref2Catalogue.h"
 #include "PrefsTestSupport.h"
 #include "cvxAppearance.h"
-#include "cvxPrefsHook.h"
 #include "cvxWidgetGrab.h"
 
 #include <QAction>
@@ -414,8 +414,7 @@ TEST(WPrefs3, GeneralPageRoundTrip)
     setGlobal(MPref2::kProfilDefaut, QStringLiteral("A"));
     setGlobal("langue_app", QStringLiteral("fr"));
     ecrire();
-    int applique = 0;
-    cvxPrefsHook::setApplier([&applique] { ++applique; });
+    cvxTest::FakeAppServices app;
     {
         WPrefs3 w(0);
         w.show();
@@ -442,8 +441,7 @@ TEST(WPrefs3, GeneralPageRoundTrip)
         w.PBOK()->click();
         EXPECT_FALSE(w.isVisible());
     }
-    cvxPrefsHook::setApplier({});
-    EXPECT_EQ(applique, 1) << "OK applies the settings once";
+    EXPECT_EQ(app.applied, QList<bool>{false}) << "OK applies the settings once";
 
     // The file, read by another program.
     const std::pair<const char*, const char*> attendus[] = {
@@ -578,8 +576,7 @@ TEST(WPrefs3, FailedWriteKeepsTheWindowOpenAndAppliesNothing)
     creerProfil(QStringLiteral("A"));
     setGlobal(MPref2::kProfilDefaut, QStringLiteral("A"));
     ecrire();
-    int applique = 0;
-    cvxPrefsHook::setApplier([&applique] { ++applique; });
+    cvxTest::FakeAppServices app;
     Fermeture fermeture;
     WPrefs3 w(0);
     w.show();
@@ -590,9 +587,8 @@ TEST(WPrefs3, FailedWriteKeepsTheWindowOpenAndAppliesNothing)
         w.PBOK()->click();
     }
     EXPECT_EQ(cvxTest::readFile(fichierPrefs()), avant);
-    cvxPrefsHook::setApplier({});
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(applique, 0);
+    EXPECT_TRUE(app.applied.isEmpty());
     EXPECT_FALSE(fermeture.modals.seen.isEmpty());
 }
 

@@ -1,4 +1,5 @@
 #include "../controls/cvxAppearanceGuard.h"
+#include "cvxFakeAppServices.h"
 #include "MPref2.h"
 #include "WAssistantPublication.h"
 #include "WSiteWeb.h"
@@ -759,12 +760,13 @@ TEST(SiteEditor, ManageTemplatesEndsOnTheDefaultTemplate)
     installMaison();
     // Stands in for the preferences' site themes page, which renames a template.
     QWidget* over = nullptr;
-    WSiteWeb::SetGererModeles([&over](QWidget* parent) {
+    cvxTest::FakeAppServices app;
+    app.openPreferences = [&over](QWidget* parent, cvxAppServices::PreferencesPage page) {
+        EXPECT_EQ(page, cvxAppServices::PreferencesPage::SiteThemes);
         over = parent;
         QDir themes(MPref2::PreferencesGetThemeFolder());
         EXPECT_TRUE(themes.rename(QStringLiteral("Maison"), QStringLiteral("Villa")));
-    });
-    cvxTest::atTestEnd([] { WSiteWeb::SetGererModeles({}); });
+    };
     bool ran = false;
     (void)runEditor(QStringLiteral("Maison"), false, false, [&](WSiteWeb* w) {
         ran = true;

@@ -14,9 +14,7 @@
 #include "WGestionScripts.h"
 #include "WMigrationSandbox.h"
 #include "WNouvelleVersion.h"
-#include "WJaquette.h"
 #include "WPrefs3.h"
-#include "WSiteWeb.h"
 #include "WPrefs_Assistant.h"
 #include "WUpdateDatabase.h"
 #include "Window1.h"
@@ -28,7 +26,7 @@
 #include "cvxDownloadJob.h"
 #include "cvxMigration.h"
 #include "cvxPictures.h"
-#include "cvxPrefsHook.h"
+#include "cvxSearchButton.h"
 #include "cvxProfileDatabase.h"
 #include "cvxScriptCatalogue.h"
 #include "cvxStartupRules.h"
@@ -83,22 +81,11 @@ bool afficherSorties()
 App::App()
 {
     g_app = this;
-    // Windows below this object in the build reach it by this property.
-    qApp->setProperty("cvxApp", QVariant::fromValue<QObject*>(this));
     QCoreApplication::setApplicationName(QStringLiteral("Cinovaxel"));
     QCoreApplication::setOrganizationName(QStringLiteral("Cinovaxel"));
     QCoreApplication::setApplicationVersion(cvxUpdateServer::ProgramShortVersion());
     qApp->installEventFilter(this);
-    // The windows below the preferences in the build open it, and it applies its OK, through here.
-    cvxPrefsHook::setOpener([](QWidget* parent, int page) {
-        WPrefs3::Afficher(parent, page);
-    });
-    cvxPrefsHook::setApplier([this] {
-        AffectePreferences(false);
-    });
-    // "Manage templates" in the cover window and in the site template editor.
-    WJaquette::AfficherPreferencesModeles = [](QWidget* parent) { cvxPrefsHook::Ouvrir(parent, 4); };
-    WSiteWeb::SetGererModeles([](QWidget* parent) { cvxPrefsHook::Ouvrir(parent, 5); });
+    cvxAppServices::Register(this);
 }
 
 App::~App()
@@ -110,12 +97,8 @@ App::~App()
     if (Commun::currentDB == m_database.get())
         Commun::currentDB = nullptr;
     if (g_app == this) {
-        cvxPrefsHook::setOpener({});
-        cvxPrefsHook::setApplier({});
-        WJaquette::AfficherPreferencesModeles = {};
-        WSiteWeb::SetGererModeles({});
+        cvxAppServices::Register(nullptr);
         g_app = nullptr;
-        qApp->setProperty("cvxApp", QVariant());
     }
 }
 
@@ -123,6 +106,22 @@ void App::prepare()
 {
     // The detail view's web engine shares its drawing contexts with the windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void App::OpenPreferences(QWidget* parent, PreferencesPage page)
+{
+    WPrefs3::Afficher(parent, int(page));
+}
+
+cvxSideSearches App::SideSearches() const
+{
+    return m_mainWindow ? m_mainWindow->SideSearches() : cvxSideSearches{};
+}
+
+void App::FilmSaved(const cvxDBRecord& film, bool added)
+{
+    if (m_mainWindow)
+        m_mainWindow->FilmEnregistre(film, added);
 }
 
 App* App::instance()
@@ -190,7 +189,6 @@ void App::OuvrirFenetrePrincipale()
     m_mainWindow = Window1::instance();
     Window1* w = m_mainWindow;
     w->currentDBRecord = std::make_shared<cvxDBRecord>();
-    connect(w, &Window1::affectePreferences, this, &App::AffectePreferences, Qt::UniqueConnection);
     w->setLancement(this);
     cvxAboutMenus::AddMenuHandlers(w);
     w->Event_Open();

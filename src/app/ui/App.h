@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cvxAppServices.h"
 #include "cvxInstanceLock.h"
 #include "cvxLancement.h"
 
@@ -19,12 +20,11 @@ class cvxVersionCheck;
 // The application object: it lives for the whole run, takes the single-instance lock, prepares
 // the settings, the list settings and the program-wide database, opens the main window and puts it
 // in front of the default profile's database, then runs the launch's checks. It is made once the
-// QApplication exists. Windows below it in the build reach AffectePreferences and posterSize
-// through the Qt meta-object of App::instance().
-class App : public QObject, public cvxLancement
+// QApplication exists. Windows below it in the build reach it through the cvxAppServices it
+// registers.
+class App : public QObject, public cvxLancement, public cvxAppServices
 {
     Q_OBJECT
-    Q_PROPERTY(QList<qint64> posterSize MEMBER posterSize CONSTANT)
 
 public:
     App();
@@ -56,7 +56,7 @@ public:
     void Event_AppearanceChanged();
     // Reads the settings file and opens the default profile; on a first run, the set-up assistant.
     // offrirMigration offers to move external databases into the data folder (at launch only).
-    Q_INVOKABLE void AffectePreferences(bool offrirMigration);
+    void AffectePreferences(bool offrirMigration);
     void InitialiserFenetrePrincipale();
     void VerifierSandbox();
     // Compares the installed scripts with the catalogue of the previous start and proposes the
@@ -72,6 +72,13 @@ public:
     void SplashOuvertureBase(qint64 films) override;
     void SplashProgression(qint64 films) override;
     void FinLancement() override;
+
+    // What the windows ask of the application.
+    void OpenPreferences(QWidget* parent, PreferencesPage page) override;
+    void ApplyPreferences(bool offerMigration) override { AffectePreferences(offerMigration); }
+    [[nodiscard]] QList<qint64> PosterSizes() const override { return posterSize; }
+    [[nodiscard]] cvxSideSearches SideSearches() const override;
+    void FilmSaved(const cvxDBRecord& film, bool added) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -218,11 +218,6 @@ public:
     // "Replace" to the question whether the template named NouveauModele may be overwritten.
     [[nodiscard]] bool ConfirmerEcrasementTheme();
 
-    // Shows the preferences window on its cover-template page, modal within the given window, and
-    // returns once it has closed. Set by the application, which knows that window; while it is
-    // unset "Manage templates" is offered but disabled.
-    static inline std::function<void(QWidget* parent)> AfficherPreferencesModeles;
-
 public slots:
     void Canvas1_Paint(QPainter& g);
     void PBImprimer_Action();

@@ -1,4 +1,5 @@
 #include "WJaquette.h"
+#include "cvxAppServices.h"
 
 #include "../../print/lsImpression.h"
 #include "CommunTextes.h"
@@ -295,8 +296,8 @@ void WJaquette::PMThemes_Action()
     menu.addSeparator();
     entry(lsCommuns::kEnregistrerCeModele(), kTagEnregistrer);
     menu.addSeparator();
-    // Managing templates is the preferences window's, which the application hands over.
-    entry(lsCommuns::kGererLesModeles(), kTagGerer)->setEnabled(bool(AfficherPreferencesModeles));
+    // Managing templates is the preferences window's: offered but disabled without the application.
+    entry(lsCommuns::kGererLesModeles(), kTagGerer)->setEnabled(cvxAppServices::Registered());
 
     const QAction* chosen = menu.exec(PMThemes->mapToGlobal(QPoint(0, PMThemes->height())));
     if (chosen == nullptr)
@@ -321,7 +322,7 @@ void WJaquette::PMThemes_Action()
         InitMenuThemes();
         NomModele = NouveauModele;
     } else if (egal(tag, kTagGerer)) {
-        AfficherPreferencesModeles(this);
+        Services().OpenPreferences(this, cvxAppServices::PreferencesPage::CoverTemplates);
         InitMenuThemes();
         InitDefaut();
         NomModele = lsCommuns::kDefaut();

@@ -1,4 +1,5 @@
 #include "WEdition.h"
+#include "cvxAppServices.h"
 
 #include "WAffiche.h"
 #include "WAjoutLien.h"
@@ -785,8 +786,9 @@ bool WEdition::EnregistrerFilm()
     MonFilm = film;
     if (ajout)
         Commun::gCurID = MonFilm.ID;
-    if (FilmEnregistre)
-        FilmEnregistre(MonFilm, ajout);
+    // Only once the database kept it: the main window rewrites its row, shows an added film under
+    // the latest additions, then its counters and "Record updated".
+    Services().FilmSaved(MonFilm, ajout);
     return true;
 }
 

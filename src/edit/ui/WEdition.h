@@ -44,12 +44,6 @@ public:
     // is reported and the window does not open.
     static void EditerFilm(const QString& mode, const QString& id, QWidget* parent = nullptr);
 
-    // What the main window does once a film is saved: rewrite the film's row, after an add show
-    // the latest additions, then its counters and "Record updated". The main window sets it; it
-    // is called only after the database kept the film.
-    using FilmEnregistreHandler = std::function<void(const cvxDBRecord& film, bool ajout)>;
-    static inline FilmEnregistreHandler FilmEnregistre;
-
     // State the window's handlers share, and other windows read and write.
     QString Action;
     QImage image;

@@ -1,5 +1,7 @@
 #include "WExporter.h"
 
+#include "cvxAppServices.h"
+
 #include "CommunFichiers.h"
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
@@ -50,11 +52,6 @@ namespace {
 
 QPointer<WExporter> gOpen;
 
-std::function<cvxSideSearches()>& searchSource()
-{
-    static std::function<cvxSideSearches()> source;
-    return source;
-}
 
 // Form positions are given in the window's coordinates; a control inside a container is placed
 // relative to that container's own origin in the window.
@@ -93,11 +90,6 @@ WExporter* WExporter::instance()
     if (!gOpen)
         gOpen = new WExporter();
     return gOpen;
-}
-
-void WExporter::SetSearchSource(std::function<cvxSideSearches()> source)
-{
-    searchSource() = std::move(source);
 }
 
 WExporter::WExporter(QWidget* parent)
@@ -382,8 +374,7 @@ void WExporter::OpenControls()
     EFNomFichierEmpruntsCSV_Open();
     PMEncodageCSV_Open();
     RBExporterSelection_Open();
-    if (searchSource())
-        PBRecherche->open(searchSource()());
+    PBRecherche->open(Services().SideSearches());
     Event_Open();
 }
 

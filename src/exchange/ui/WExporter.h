@@ -39,8 +39,6 @@ class WExporter : public QDialog
 public:
     // The open export window, or a new one.
     [[nodiscard]] static WExporter* instance();
-    // Where the window takes the side panel's searches from; the main window sets it.
-    static void SetSearchSource(std::function<cvxSideSearches()> source);
     // "Now", for the backup folder's name.
     static std::function<QDateTime()> Horloge;
     ~WExporter() override;

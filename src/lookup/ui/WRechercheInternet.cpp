@@ -10,7 +10,7 @@
 #include "cvxAnchors.h"
 #include "cvxBrowser.h"
 #include "cvxButton.h"
-#include "cvxPrefsHook.h"
+#include "cvxAppServices.h"
 #include "cvxDatabase.h"
 #include "cvxDownArrow.h"
 #include "cvxLookupForm.h"
@@ -729,7 +729,7 @@ void WRechercheInternet::PMSite_Action()
         return;
     const QString tag = choisi->data().toString();
     if (tag == QString::fromUtf8(cvxLookupSources::kGererLesScriptsTag)) {
-        cvxPrefsHook::Ouvrir(this, 3);
+        Services().OpenPreferences(this, cvxAppServices::PreferencesPage::Scripts);
         return;
     }
     SelectionSiteRecherche(cvxLookupSources::IdentifiantEntree(tag));

@@ -1,7 +1,4 @@
 #include "Window1.h"
-#include "WEdition.h"
-#include "WExporter.h"
-#include "WImprimer.h"
 #include "CommunGlobals.h"
 #include "cvxDatabase.h"
 
@@ -84,12 +81,7 @@ Window1::Window1(QWidget* parent)
     CreateMenuBar();
 }
 
-Window1::~Window1()
-{
-    WEdition::FilmEnregistre = nullptr;
-    WImprimer::SetSearchSource({});
-    WExporter::SetSearchSource({});
-}
+Window1::~Window1() = default;
 
 void Window1::Layout()
 {

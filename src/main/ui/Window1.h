@@ -101,7 +101,7 @@ public:
     // False: list mode, with the focus on the list and its selection on top; true: the counters only.
     void SwitcherModeListe(bool compteursSeuls);
     // Runs once, as the application opens the window: its place, its title, the settings and the
-    // profile's database (through affectePreferences), then the panes and the quick search.
+    // profile's database (the application's, offering the migration), then the panes and the quick search.
     void Event_Open();
     void Event_Maximize();
     // The window never refuses to close; it saves where it stood and how the list looked.
@@ -276,6 +276,11 @@ public:
     bool LBLibrarie_CellTextPaint(QPainter& g, int row, int column, int x, int y);
     bool LBLibrarie_ContextualMenuAction(const QAction* item);
 
+    // The side panel's searches, as the print and export windows offer them.
+    [[nodiscard]] cvxSideSearches SideSearches() const;
+    // Shows a film the edit window has just stored.
+    void FilmEnregistre(const cvxDBRecord& film, bool ajout);
+
 public slots:
     // Painted controls of the form (Window1.cpp).
     void CPaypal_Open();
@@ -339,10 +344,6 @@ public slots:
     void cvxButtonExporter_Action();
     void cvxButton1Mobile_Action();
 
-signals:
-    // The open event hands over to the application object: settings, database, list (true at launch).
-    void affectePreferences(bool offrirMigration);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Window frame (Window1Fenetre.cpp).
@@ -379,8 +380,6 @@ private:
     bool _FichierExporter_Action();
     // Opens the export window; with the list's selection preset when asked.
     void OuvrirExportation(bool selection);
-    // The side panel's searches, as the print and export windows offer them.
-    [[nodiscard]] cvxSideSearches SideSearches() const;
     bool _FichierPublier_Action();
     bool _FichierImporter_Action();
     void OuvrirImport();
@@ -398,8 +397,6 @@ private:
     // Internet lookup of the selected films.
     void RechercheInternet();
     void OuvrirJaquette();
-    // Shows a film the edit window has just stored.
-    void FilmEnregistre(const cvxDBRecord& film, bool ajout);
     // The ID of the one selected film as text; empty unless exactly one row is selected.
     [[nodiscard]] QString filmSelectionne() const;
     // Opens the one selected film's media or trailer link.

@@ -3,7 +3,7 @@
 #include "CommunFenetres.h"
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
-#include "cvxPrefsHook.h"
+#include "cvxAppServices.h"
 #include "MErreurs.h"
 #include "MenuBar1.h"
 #include "WEdition.h"
@@ -102,7 +102,7 @@ void Window1::Event_Open()
         title += QStringLiteral("  ") + lsCommuns::kVersionDeDeveloppement();
     setWindowTitle(title);
 
-    emit affectePreferences(true);
+    Services().ApplyPreferences(true);
 
     SwitcherModeListe(false);
     lastH = mForm->height();
@@ -396,7 +396,7 @@ bool Window1::CPaypal_MouseDown(int, int)
 
 bool Window1::CPreferences_MouseDown(int, int)
 {
-    cvxPrefsHook::Ouvrir(this, 0);
+    Services().OpenPreferences(this, cvxAppServices::PreferencesPage::Whole);
     CPreferences->setBackdrop(cvxPictures::TB_Settings());
     return false;
 }

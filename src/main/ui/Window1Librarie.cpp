@@ -1,4 +1,5 @@
 #include "Window1.h"
+#include "cvxAppServices.h"
 #include "cvxLibrarieIcon.h"
 
 #include "CommunGlobals.h"
@@ -424,9 +425,7 @@ void Window1::PBSelectionProfil_Action()
     if (!MPref2::PreferencesWrite(&error))
         MErreurs::AfficherErreur(error.code, error.title, error.message);
 
-    // The application object sits above this window in the build: it is reached by its meta-object.
-    if (auto* app = qApp->property("cvxApp").value<QObject*>())
-        QMetaObject::invokeMethod(app, "AffectePreferences", Q_ARG(bool, false));
+    Services().ApplyPreferences(false);
 }
 
 // Quick search -------------------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
 #include "CommunUI.h"
-#include "cvxPrefsHook.h"
+#include "cvxAppServices.h"
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "MPref2Profils.h"
@@ -232,7 +232,7 @@ void Window1::LBListe_MenuAction(const cvxListContextMenu::Choice& choice)
         EditionMultiple_Action();
         break;
     case Action::ModifierColonnes:
-        cvxPrefsHook::Ouvrir(this, 2);
+        Services().OpenPreferences(this, cvxAppServices::PreferencesPage::ListSettings);
         break;
     case Action::Sortir:
         SortirFilm();

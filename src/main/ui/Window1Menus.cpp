@@ -3,7 +3,7 @@
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
 #include "CommunUI.h"
-#include "cvxPrefsHook.h"
+#include "cvxAppServices.h"
 #include "MenuBar1.h"
 #include "WBackup.h"
 #include "WEdition.h"
@@ -103,12 +103,7 @@ void Window1::CreateMenuBar()
     for (const auto& [name, member] : kItems)
         this->*member = bar->Item(QLatin1String(name));
     AddMenuHandlers();
-    // The print and export windows offer the side panel's searches.
-    WImprimer::SetSearchSource([this] { return SideSearches(); });
-    WExporter::SetSearchSource([this] { return SideSearches(); });
     bar->SetEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
-    // The edit window can't reach this window: it says when it has stored a film.
-    WEdition::FilmEnregistre = [this](const cvxDBRecord& film, bool ajout) { FilmEnregistre(film, ajout); };
 }
 
 bool Window1::_FichierImprimer_Action()
@@ -344,14 +339,14 @@ bool Window1::_FichierMigrerLesBases_Action()
     WMigrationSandbox::Afficher(this);
     // The open profile now lives in its new file: work on that one from here on.
     if (openFile() != before)
-        emit affectePreferences(false);
+        Services().ApplyPreferences(false);
     return false;
 }
 
 bool Window1::_FilePreferences_Action()
 {
     StatusBar->setLeftMessage({});
-    cvxPrefsHook::Ouvrir(this, 0);
+    Services().OpenPreferences(this, cvxAppServices::PreferencesPage::Whole);
     return true;
 }
 

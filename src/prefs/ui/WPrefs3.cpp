@@ -17,7 +17,7 @@
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
 #include "cvxPictures.h"
-#include "cvxPrefsHook.h"
+#include "cvxAppServices.h"
 #include "cvxPrefsListePage.h"
 #include "cvxPrefsRules.h"
 #include "lsCommuns.h"
@@ -481,7 +481,7 @@ void WPrefs3::enregistrementComplet()
     if (!MPrefsListe::PrefsListeWrite(&erreurListe))
         afficher(erreurListe);
 
-    cvxPrefsHook::AffectePreferences();
+    Services().ApplyPreferences(false);
     fermer(QDialog::Accepted);
 }
 

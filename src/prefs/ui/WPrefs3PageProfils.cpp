@@ -1,4 +1,5 @@
 #include "WPrefs3PageProfils.h"
+#include "cvxAppServices.h"
 
 #include "CommunSources.h"
 #include "CommunTextes.h"
@@ -1064,8 +1065,7 @@ QString WPrefs3PageProfils::listeDeLaBibliotheque(const QString& valeur) const
 
 QList<qint64> WPrefs3PageProfils::taillesAffiches() const
 {
-    const auto* app = qApp->property("cvxApp").value<QObject*>();
-    const QList<qint64> liste = app ? app->property("posterSize").value<QList<qint64>>() : QList<qint64>();
+    const QList<qint64> liste = Services().PosterSizes();
     return liste.isEmpty() ? cvxProfilCles::TaillesAffiches() : liste;
 }
 

@@ -1,5 +1,7 @@
 #include "WImprimer.h"
 
+#include "cvxAppServices.h"
+
 #include "CommunConversions.h"
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
@@ -44,11 +46,6 @@
 namespace {
 
 QPointer<WImprimer> gOpen;
-std::function<cvxSideSearches()>& searchSource()
-{
-    static std::function<cvxSideSearches()> source;
-    return source;
-}
 
 // Form positions are measured from the window's content area; a control inside a container
 // is placed relative to that container's own origin in the window.
@@ -82,11 +79,6 @@ WImprimer* WImprimer::instance()
     if (!gOpen)
         gOpen = new WImprimer();
     return gOpen;
-}
-
-void WImprimer::SetSearchSource(std::function<cvxSideSearches()> source)
-{
-    searchSource() = std::move(source);
 }
 
 WImprimer::WImprimer(QWidget* parent)
@@ -264,8 +256,7 @@ void WImprimer::OpenControls()
     PMSensTri_Open(PMSensTri2);
     RBSelectionListe_Open();
     EFTitre_Open();
-    if (searchSource())
-        PMRecherche->open(searchSource()());
+    PMRecherche->open(Services().SideSearches());
 }
 
 void WImprimer::ShowAsSheet(QWidget* parent)

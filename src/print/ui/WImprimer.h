@@ -35,8 +35,6 @@ class WImprimer : public QDialog
 public:
     // The open print window, or a new one.
     [[nodiscard]] static WImprimer* instance();
-    // Where the window takes the side panel's searches from; the main window sets it.
-    static void SetSearchSource(std::function<cvxSideSearches()> source);
     ~WImprimer() override;
 
     // Shown as a sheet of the parent with its first choices (the Print command and button).

@@ -1,4 +1,5 @@
 #include "WSiteWeb.h"
+#include "cvxAppServices.h"
 
 #include "CommunTextes.h"
 #include "CommunUI.h"
@@ -39,7 +40,6 @@ using namespace cvxSiteEditorRules;
 namespace {
 
 QPointer<WSiteWeb> s_instance;
-std::function<void(QWidget*)> s_gererModeles;
 
 const QString kTagDefaut = QStringLiteral("Défaut");
 const QString kTagEnregistrer = QStringLiteral("Enregistrer ce modèle");
@@ -53,11 +53,6 @@ WSiteWeb* WSiteWeb::Instance(QWidget* parent)
         return s_instance;
     s_instance = new WSiteWeb(parent);
     return s_instance;
-}
-
-void WSiteWeb::SetGererModeles(std::function<void(QWidget*)> gerer)
-{
-    s_gererModeles = std::move(gerer);
 }
 
 WSiteWeb::WSiteWeb(QWidget* parent)
@@ -839,8 +834,8 @@ void WSiteWeb::PMThemes_Action()
         menu.addSeparator();
         QAction* gerer = add(lsCommuns::kGererLesModeles(), kTagGerer);
         gerer->setChecked(false);
-        // Without the preferences' hook there is nothing to open yet.
-        gerer->setEnabled(bool(s_gererModeles));
+        // The preferences' site themes page: there is none to open without the application.
+        gerer->setEnabled(cvxAppServices::Registered());
     }
     // The entry the user triggered; closing the menu otherwise chooses nothing.
     QAction* choix = nullptr;
@@ -868,8 +863,7 @@ void WSiteWeb::choixMenu(const QString& tag, const QString& text)
             PMThemes->setText(NomModele);
         }
     } else if (tag == kTagGerer) {
-        if (s_gererModeles)
-            s_gererModeles(this);
+        Services().OpenPreferences(this, cvxAppServices::PreferencesPage::SiteThemes);
         InitMenuThemes();
         leSite.Initialiser();
         InitialiserValeurs();

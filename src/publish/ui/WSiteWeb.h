@@ -40,10 +40,6 @@ public:
     // model. sansGestion leaves "Manage templates" out of the menu; menuBloque disables the menu.
     [[nodiscard]] SiteWebClass EditerSite(const QString& nom, bool sansGestion, bool menuBloque);
 
-    // What "Manage templates" opens (the preferences on their site themes page), modal within the
-    // given window. Without it the entry is shown disabled.
-    static void SetGererModeles(std::function<void(QWidget*)> gerer);
-
     [[nodiscard]] bool EnregistrementModification();
     [[nodiscard]] bool ConfirmerEcrasementTheme();
     // Applies the controls and writes the template under nom, asking a new name when nom is empty

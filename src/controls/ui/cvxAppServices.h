@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QtGlobal>
+
+class QWidget;
+class cvxDBRecord;
+struct cvxSideSearches;
+
+// What windows ask of the application above them in the build: the preferences window, applying
+// the settings, the poster sizes, and the main window's side-panel searches and film list. The
+// application object registers itself once at start-up; tests register a fake. This is the one way
+// up: windows reach nothing above them another way (menu commands go through the menu bar).
+class cvxAppServices
+{
+public:
+    // Pages the preferences window opens on.
+    enum class PreferencesPage { Whole = 0, ListSettings = 2, Scripts = 3, CoverTemplates = 4, SiteThemes = 5 };
+
+    virtual ~cvxAppServices() = default;
+
+    // Shows the preferences window modally on a page.
+    virtual void OpenPreferences(QWidget* parent, PreferencesPage page) = 0;
+    // Reads the settings file again and puts the main window in front of the default profile;
+    // offerMigration (at launch) offers to move external databases into the data folder.
+    virtual void ApplyPreferences(bool offerMigration) = 0;
+    // Poster widths offered for the published site, in pixels.
+    [[nodiscard]] virtual QList<qint64> PosterSizes() const = 0;
+    // The side panel's searches, for the windows that take a search as their source.
+    [[nodiscard]] virtual cvxSideSearches SideSearches() const = 0;
+    // The edit window saved a film (added or changed): the list and counters follow.
+    virtual void FilmSaved(const cvxDBRecord& film, bool added) = 0;
+
+    // Makes services the ones every window reaches (not owned); null takes them back.
+    static void Register(cvxAppServices* services);
+    // False for a window used alone, as in a test without an application.
+    [[nodiscard]] static bool Registered();
+};
+
+// The registered services. With none, each call does nothing but say so in the log.
+[[nodiscard]] cvxAppServices& Services();

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "cvxAppServices.h"
+#include "cvxSearchButton.h"
+
+#include <QList>
+
+#include <functional>
+
+namespace cvxTest {
+
+// Stands in for the application while it lives: windows reach it as they would the real one.
+// A call whose handler is unset is counted and otherwise ignored.
+class FakeAppServices final : public cvxAppServices
+{
+public:
+    FakeAppServices() { Register(this); }
+    ~FakeAppServices() override { Register(nullptr); }
+    FakeAppServices(const FakeAppServices&) = delete;
+    FakeAppServices& operator=(const FakeAppServices&) = delete;
+
+    std::function<void(QWidget* parent, PreferencesPage page)> openPreferences;
+    std::function<void(bool offerMigration)> applyPreferences;
+    std::function<cvxSideSearches()> sideSearches;
+    std::function<void(const cvxDBRecord& film, bool added)> filmSaved;
+    QList<qint64> posterSizes;
+
+    // Pages asked for, and how many times the settings were applied, in order.
+    QList<PreferencesPage> pagesOpened;
+    QList<bool> applied;
+
+    void OpenPreferences(QWidget* parent, PreferencesPage page) override
+    {
+        pagesOpened.append(page);
+        if (openPreferences)
+            openPreferences(parent, page);
+    }
+    void ApplyPreferences(bool offerMigration) override
+    {
+        applied.append(offerMigration);
+        if (applyPreferences)
+            applyPreferences(offerMigration);
+    }
+    QList<qint64> PosterSizes() const override { return posterSizes; }
+    cvxSideSearches SideSearches() const override { return sideSearches ? sideSearches() : cvxSideSearches{}; }
+    void FilmSaved(const cvxDBRecord& film, bool added) override
+    {
+        if (filmSaved)
+            filmSaved(film, added);
+    }
+};
+
+} // namespace cvxTest
