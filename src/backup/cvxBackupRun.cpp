@@ -45,18 +45,7 @@ std::size_t cvxBackupEntries::Size() const
 
 cvxBackupSource cvxBackupSource::FromPreferences(const QString& profil)
 {
-    const auto value = [&profil](const char* key) { return MPref2::PreferencesGetProfilValue(QLatin1String(key), profil); };
-    cvxBackupSource source;
-    source.profil = profil;
-    source.type = MPref2::AsText(value(MPref2::kDatabaseType));
-    source.filename = MPref2::AsText(value(MPref2::kDatabaseFilename));
-    source.host = MPref2::AsText(value("database/host"));
-    source.port = MPref2::AsInteger(value("database/port"));
-    source.base = MPref2::AsText(value("database/base"));
-    source.user = MPref2::AsText(value("database/user"));
-    source.password = MPref2::AsText(value("database/password"));
-    source.prefix = MPref2::AsText(value("database/prefix"));
-    return source;
+    return {profil, cvxProfileDatabase::FromPreferences(profil)};
 }
 
 namespace cvxBackupRun {
@@ -262,8 +251,7 @@ private:
     // The first thread's connection and selection, which the copy waits for.
     bool Select(const cvxBackupSource& source, cvxDatabase& server)
     {
-        (void)server.ConnectDatabase(source.type, source.filename, source.host, source.port, source.base,
-                                     source.user, source.password, source.prefix);
+        (void)source.database.Connect(server);
         if (server.errorCode() != 0) {
             Publish(Stage::NotConnected, server);
             return false;
@@ -291,8 +279,7 @@ private:
             if (m_stop || m_stage == Stage::NotConnected)
                 return false;
         }
-        (void)server.ConnectDatabase(source.type, source.filename, source.host, source.port, source.base,
-                                     source.user, source.password, source.prefix);
+        (void)source.database.Connect(server);
         return server.errorCode() == 0;
     }
 
@@ -349,7 +336,7 @@ private:
 
 Outcome backupSQLite(const QString& folder, const cvxBackupSource& source)
 {
-    const QString path = QDir::fromNativeSeparators(source.filename);
+    const QString path = QDir::fromNativeSeparators(source.database.filename);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return failed(lsPrincipal::kErreurBackupBaseOriginaleIntrouvable());
     const QString name =
@@ -509,7 +496,7 @@ void Run(const QString& folder, const QDateTime& backupDate, const QString& date
     const QString shownDate = Commun::ConversionDateHeure(sqlDate, QStringLiteral("SQL2LOC"), dateFormat);
     for (std::size_t i = 0; i < count; ++i) {
         const cvxBackupSource& source = sources[i];
-        const Outcome outcome = source.type.compare(QLatin1String(MPref2::kTypeRealSQL), Qt::CaseInsensitive) == 0
+        const Outcome outcome = source.database.type.compare(QLatin1String(MPref2::kTypeRealSQL), Qt::CaseInsensitive) == 0
                                     ? backupSQLite(folder, source)
                                     : backupMySQL(folder, source, qsizetype(i), entries, hooks);
         entries.Update(i, [&](cvxBackupEntry& e) {

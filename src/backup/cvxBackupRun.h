@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxProfileDatabase.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -12,14 +14,7 @@
 struct cvxBackupSource
 {
     QString profil;
-    QString type;
-    QString filename;
-    QString host;
-    qint64 port = 0;
-    QString base;
-    QString user;
-    QString password;
-    QString prefix;
+    cvxProfileDatabase database;
 
     // The profile's database settings as stored now.
     [[nodiscard]] static cvxBackupSource FromPreferences(const QString& profil);

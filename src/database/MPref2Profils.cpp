@@ -5,6 +5,7 @@
 #include "MPref2Catalogue.h"
 #include "MPref2Texts.h"
 #include "cvxDatabase.h"
+#include "cvxProfileDatabase.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -138,26 +139,7 @@ void PreferencesDeleteProfil(const QString& name)
 
 bool PreferencesCompareDBProfil(const QString& first, const QString& second)
 {
-    const auto value = [](const char* name, const QString& profil) {
-        return AsText(PreferencesGetProfilValue(key(name), profil));
-    };
-    const auto same = [&](const char* name) {
-        return value(name, first).compare(value(name, second), Qt::CaseInsensitive) == 0;
-    };
-    if (!same(kDatabaseType))
-        return false;
-    // File names are told apart by letter case, as the file system does.
-    if (isRealSQL(value(kDatabaseType, first)) &&
-        QDir::cleanPath(value(kDatabaseFilename, first)) != QDir::cleanPath(value(kDatabaseFilename, second)))
-        return false;
-    if (!(same("database/host") && same("database/base") && same(kDatabasePrefix)))
-        return false;
-    if (isRealSQL(value(kDatabaseType, first)))
-        return true;
-    // Two servers on one host, or two accounts that see different grants, are not one database.
-    return AsInteger(PreferencesGetProfilValue(QStringLiteral("database/port"), first)) ==
-               AsInteger(PreferencesGetProfilValue(QStringLiteral("database/port"), second)) &&
-           value("database/user", first) == value("database/user", second);
+    return cvxProfileDatabase::FromPreferences(first).SameDatabase(cvxProfileDatabase::FromPreferences(second));
 }
 
 } // namespace MPref2

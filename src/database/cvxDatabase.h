@@ -115,6 +115,8 @@ public:
                                     const QString& base, const QString& prefix, qint64& code, QString& message);
     static void CreateSQLiteDatabase(const QString& file, qint64& code, QString& message,
                                      ExistingFilms existing = ExistingFilms::Refuse);
+    // Puts the backup in the database's place, once checked as a film database. A backup that is
+    // the database file itself is refused (code -1).
     [[nodiscard]] static bool RestoreSQLiteDatabase(const QString& backupPath, const QString& databasePath,
                                                     qint64& code, QString& message);
 

@@ -321,6 +321,12 @@ bool cvxDatabase::RestoreSQLiteDatabase(const QString& backupPath, const QString
         message = lsCommuns::kFichierIntrouvable();
         return false;
     }
+    // The database as its own backup, under whatever name, would only put it at risk.
+    if (backup.canonicalFilePath() == database.canonicalFilePath()) {
+        code = -1;
+        message = lscvxDB::kRestaurationImpossible();
+        return false;
+    }
     const auto fileFailure = [&](const QFileDevice& file) {
         code = file.error();
         message = file.errorString();

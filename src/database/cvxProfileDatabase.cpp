@@ -3,6 +3,8 @@
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
 
+#include <QDir>
+
 cvxProfileDatabase cvxProfileDatabase::FromPreferences(const QString& profil)
 {
     auto text = [&profil](const char* key) {
@@ -24,6 +26,23 @@ cvxProfileDatabase cvxProfileDatabase::FromPreferences(const QString& profil)
 bool cvxProfileDatabase::isSQLite() const
 {
     return type == QLatin1String(MPref2::kTypeRealSQL);
+}
+
+bool cvxProfileDatabase::SameDatabase(const cvxProfileDatabase& other) const
+{
+    const auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    if (!same(type, other.type))
+        return false;
+    const bool file = same(type, QLatin1String(MPref2::kTypeRealSQL));
+    // File names are told apart by letter case, as the file system does.
+    if (file && QDir::cleanPath(filename) != QDir::cleanPath(other.filename))
+        return false;
+    if (!(same(host, other.host) && same(base, other.base) && same(prefix, other.prefix)))
+        return false;
+    if (file)
+        return true;
+    // Two servers on one host, or two accounts that see different grants, are not one database.
+    return port == other.port && user == other.user;
 }
 
 cvxDatabase::ErrorCodes cvxProfileDatabase::Connect(cvxDatabase& db) const

@@ -22,6 +22,9 @@ struct cvxProfileDatabase
     [[nodiscard]] static cvxProfileDatabase FromPreferences(const QString& profil = {});
 
     [[nodiscard]] bool isSQLite() const;
+    // Whether both settings reach the same films: names compare without regard to letter case,
+    // file paths with it.
+    [[nodiscard]] bool SameDatabase(const cvxProfileDatabase& other) const;
     // Connects the object with the eight settings, in the order the connection takes them.
     cvxDatabase::ErrorCodes Connect(cvxDatabase& db) const;
 };

@@ -44,8 +44,7 @@ cvxDiskScanDatabase* DiskScan::database()
     if (!m_db) {
         m_db = std::make_unique<cvxDiskScanDatabase>();
         // Only errorCode tells whether the duplicate check can run.
-        (void)m_db->ConnectDatabase(m_settings.type, m_settings.fileName, m_settings.host, m_settings.port,
-                                    m_settings.base, m_settings.user, m_settings.password, m_settings.prefix);
+        (void)m_settings.database.Connect(*m_db);
     }
     return m_db.get();
 }

@@ -6,6 +6,7 @@
 #include "CSVParser.h"
 #include "CommunConversions.h"
 #include "CommunTextes.h"
+#include "MPref2.h"
 #include "cvxDiskScan.h"
 #include "cvxNfo.h"
 #include "lsCommuns.h"
@@ -247,6 +248,22 @@ QString SideFiles::Find(const QString& base, const QString& extension) const
 }
 
 // --- the run ------------------------------------------------------------------------------
+
+ProfileSettings ProfileSettings::FromPreferences()
+{
+    const auto value = [](const char* key) {
+        return MPref2::AsText(MPref2::PreferencesGetProfilValue(QLatin1String(key)));
+    };
+    ProfileSettings settings;
+    settings.decimalSeparator = value("preferences_generales/separateur_decimal");
+    if (settings.decimalSeparator.isEmpty())
+        settings.decimalSeparator = QStringLiteral(",");
+    settings.database = cvxProfileDatabase::FromPreferences();
+    settings.zone = value("preferences_generales/zone");
+    settings.note = value("preferences_generales/note");
+    settings.tempFolder = MPref2::PreferencesGetTemporaryFolder();
+    return settings;
+}
 
 Reader::Reader(Data& data, Report& report, ProfileSettings settings)
     : m_data(data)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxImportData.h"
+#include "cvxProfileDatabase.h"
 
 #include <QHash>
 #include <QImage>
@@ -99,13 +100,15 @@ private:
 struct ProfileSettings
 {
     QString decimalSeparator = QStringLiteral(",");
-    // The default profile's database, for the disk scan's duplicate check.
-    QString type, fileName, host, base, user, password, prefix;
-    qint64 port = 0;
+    // The default profile's database, for the disk scan's duplicate check and the write-out.
+    cvxProfileDatabase database;
     // What the write-out gives a film that lacks them, and the folder for its temporary files.
     QString zone;
     QString note = QStringLiteral("10");
     QString tempFolder;
+
+    // The default profile's settings as stored now.
+    [[nodiscard]] static ProfileSettings FromPreferences();
 };
 
 // The readers of the import sources. Each reads into the import data, reports through the

@@ -274,8 +274,7 @@ void Writer::ImportDatabase()
     m_counts = {};
     m_report.AddMessage(lsImporter::kDebutImportation(), IconInfo);
     db.SetTempFolder(m_settings.tempFolder);
-    if (db.ConnectDatabase(m_settings.type, m_settings.fileName, m_settings.host, m_settings.port, m_settings.base,
-                           m_settings.user, m_settings.password, m_settings.prefix) == cvxDatabase::DBOpenError) {
+    if (m_settings.database.Connect(db) == cvxDatabase::DBOpenError) {
         // Every film would fail the same way: one line says it, and nothing was imported.
         qDebug().noquote() << QStringLiteral("Import de ") + sqlError(db);
         m_report.AddMessage(sqlError(db), IconError);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MPref2Catalogue.h"
 #include "ScriptRecherche.h"
 #include "XFHTTPSocket.h"
 #include "cvxPageDecoder.h"
@@ -25,13 +26,13 @@ struct cvxLookupError
     QString detail;
 };
 
-// What the requests need of the settings: the services' base addresses, the TMDb key, the
-// folders, and today's date.
+// What the requests need of the settings: the services' base addresses (by default the settings'
+// own), the TMDb key, the folders, and today's date.
 struct cvxLookupRequestSettings
 {
-    QString urlDVDfr = QStringLiteral("https://www.dvdfr.com/");
-    QString urlMovieCovers = QStringLiteral("https://www.moviecovers.com/");
-    QString urlTMDb = QStringLiteral("https://api.themoviedb.org/");
+    QString urlDVDfr = MPref2::GlobalInitial(QLatin1String(MPref2::kUrlDVDfr)).toString();
+    QString urlMovieCovers = MPref2::GlobalInitial(QLatin1String(MPref2::kUrlMovieCovers)).toString();
+    QString urlTMDb = MPref2::GlobalInitial(QLatin1String(MPref2::kUrlTMDb)).toString();
     QString cleTMDb;
     QString dossierTemporaire;
     QString dossierCache;

@@ -62,7 +62,7 @@ bool cvxMobileExport::PreparerFilm(cvxDBRecord& rec, const Options& options)
     return ok;
 }
 
-cvxDBOutcome cvxMobileExport::Preparer(const Profil& profil, const QString& fichierMobile, const QString& dossierTemp)
+cvxDBOutcome cvxMobileExport::Preparer(const cvxProfileDatabase& profil, const QString& fichierMobile, const QString& dossierTemp)
 {
     Fermer();
     m_tempDB = std::make_unique<cvxDatabase>();
@@ -74,8 +74,7 @@ cvxDBOutcome cvxMobileExport::Preparer(const Profil& profil, const QString& fich
     m_erreurMessage.clear();
 
     m_tempDB->SetTempFolder(dossierTemp);
-    (void)m_tempDB->ConnectDatabase(profil.type, profil.filename, profil.host, profil.port, profil.base, profil.user,
-                                    profil.password, profil.prefix);
+    (void)profil.Connect(*m_tempDB);
 
     cvxDBOutcome outcome;
     if (QFile::exists(fichierMobile) && !QFile::remove(fichierMobile)) {

@@ -2,6 +2,7 @@
 
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
+#include "cvxProfileDatabase.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -34,19 +35,6 @@ public:
         bool supprimerXBMC = true;
     };
 
-    // The eight database settings of a profile.
-    struct Profil
-    {
-        QString type;
-        QString filename;
-        QString host;
-        qint64 port = 0;
-        QString base;
-        QString user;
-        QString password;
-        QString prefix;
-    };
-
     // The comments without their first poster-link block and first fan-art-link block (tags in
     // any case), each with the one character that follows its closing tag.
     [[nodiscard]] static QString SupprimerBlocsXBMC(const QString& commentaires);
@@ -57,7 +45,7 @@ public:
 
     // Connects to the profile and makes a new, empty mobile file in place of the old one. An
     // outcome that is not ok stops the export.
-    [[nodiscard]] cvxDBOutcome Preparer(const Profil& profil, const QString& fichierMobile, const QString& dossierTemp);
+    [[nodiscard]] cvxDBOutcome Preparer(const cvxProfileDatabase& profil, const QString& fichierMobile, const QString& dossierTemp);
 
     // The films to copy: those found by a search of the profile, or those given.
     [[nodiscard]] cvxDBOutcome ChoisirRecherche(const cvxDBSearch* recherche);

@@ -3,6 +3,7 @@
 #include "CommunSources.h"
 #include "MPref2.h"
 #include "ScriptRecherche.h"
+#include "cvxPrefsModeles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -190,6 +191,15 @@ bool FichierDansDossier(const QString& fichier, const QString& dossier)
     const QString parent = QFileInfo(f.canonicalFilePath()).absolutePath();
     const QString attendu = QFileInfo(dossier).canonicalFilePath();
     return !attendu.isEmpty() && parent == attendu;
+}
+
+void JeterBases(const QStringList& fichiers, const QString& dossierBases)
+{
+    for (const QString& fichier : fichiers) {
+        // Checked here, at the moment it goes: a file of another folder is never moved or deleted.
+        if (FichierDansDossier(fichier, dossierBases))
+            (void)cvxPrefsModeles::Supprimer(fichier);
+    }
 }
 
 } // namespace cvxProfilCles

@@ -80,4 +80,8 @@ struct Cle
 // Whether the file lies directly in the folder, links resolved; false for a missing file.
 [[nodiscard]] bool FichierDansDossier(const QString& fichier, const QString& dossier);
 
+// Sends the database files of removed profiles to the trash, or deletes them when the trash cannot
+// take them. Only a file lying in the databases folder is ever touched.
+void JeterBases(const QStringList& fichiers, const QString& dossierBases);
+
 } // namespace cvxProfilCles

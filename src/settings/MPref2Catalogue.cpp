@@ -57,6 +57,14 @@ const QList<GlobalKeyInfo>& GlobalKeys()
     return keys;
 }
 
+QVariant GlobalInitial(const QString& key)
+{
+    for (const GlobalKeyInfo& info : GlobalKeys())
+        if (info.key == key)
+            return info.initial;
+    return {};
+}
+
 const QList<ProfilKeyInfo>& ProfilKeys()
 {
     using F = ValueForm;

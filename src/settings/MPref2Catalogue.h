@@ -46,6 +46,9 @@ struct ProfilKeyInfo
 // The global keys that start-up stores, in the order it stores them.
 [[nodiscard]] const QList<GlobalKeyInfo>& GlobalKeys();
 
+// The start-up value of a global key; invalid for a key the catalogue does not list.
+[[nodiscard]] QVariant GlobalInitial(const QString& key);
+
 // The fifty profile keys, group by group, in the order of the settings file.
 [[nodiscard]] const QList<ProfilKeyInfo>& ProfilKeys();
 

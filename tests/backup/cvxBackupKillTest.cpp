@@ -58,13 +58,13 @@ TEST(BackupKill, ChildMySQLBackup)
     useParentsSettings();
     cvxBackupSource source;
     source.profil = QStringLiteral("Srv");
-    source.type = QStringLiteral("MySQL");
-    source.host = env("CVX_KILL_HOST");
-    source.port = env("CVX_KILL_PORT").toLongLong();
-    source.base = env("CVX_KILL_BASE");
-    source.user = env("CVX_KILL_USER");
-    source.password = env("CVX_KILL_PASSWORD");
-    source.prefix = QStringLiteral("p_");
+    source.database.type = QStringLiteral("MySQL");
+    source.database.host = env("CVX_KILL_HOST");
+    source.database.port = env("CVX_KILL_PORT").toLongLong();
+    source.database.base = env("CVX_KILL_BASE");
+    source.database.user = env("CVX_KILL_USER");
+    source.database.password = env("CVX_KILL_PASSWORD");
+    source.database.prefix = QStringLiteral("p_");
     cvxBackupEntries entries({cvxBackupEntry{source.profil, QStringLiteral("Never"), {}, false, false}});
     cvxBackupRun::Run(env("CVX_KILL_FOLDER"), QDateTime::currentDateTime(), QStringLiteral("JJ/MM/AAAA"), {source},
                       entries, cvxBackupHooks{[](qint64, qint64, const QString&) {}, [] { return false; }});

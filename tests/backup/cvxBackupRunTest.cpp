@@ -2,6 +2,7 @@
 #include "cvxBackupTestSupport.h"
 #include "cvxFichierDeTravail.h"
 #include "cvxMariaDbServer.h"
+#include "cvxServerProfile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -25,23 +26,14 @@ protected:
     {
         cvxBackupSource source;
         source.profil = profil;
-        source.type = QStringLiteral("RealSQL");
-        source.filename = file;
+        source.database.type = QStringLiteral("RealSQL");
+        source.database.filename = file;
         return source;
     }
 
     static cvxBackupSource server(const QString& profil, const QString& base, const QString& password)
     {
-        cvxBackupSource source;
-        source.profil = profil;
-        source.type = QStringLiteral("MySQL");
-        source.host = cvxTest::MariaDb::host();
-        source.port = cvxTest::MariaDb::port();
-        source.base = base;
-        source.user = cvxTest::MariaDb::user();
-        source.password = password;
-        source.prefix = QStringLiteral("p_");
-        return source;
+        return {profil, cvxTest::serverProfile(base, QStringLiteral("p_"), password)};
     }
 
     static QString filmFile(const QString& name, int films) { return cvxBackupTest::filmFile(name, films); }

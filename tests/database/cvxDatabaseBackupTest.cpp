@@ -93,6 +93,27 @@ TEST(cvxDatabaseBackup, RestoreRoundTripGivesTheSameDatabase)
     EXPECT_EQ(filesIn(cvxTest::dataDir() + QLatin1String("/Trash/files")), QStringList{QStringLiteral("films.data")});
 }
 
+// Whichever name the chosen backup goes by, the database itself is no backup of itself: it stays
+// in place, nothing goes to the trash.
+TEST(cvxDatabaseBackup, RestoreFromTheDatabaseItselfIsRefused)
+{
+    const QString path = collection(QStringLiteral("db/films.data"));
+    const QString original = dump(path);
+    const QString link = cvxTest::tempPath(QStringLiteral("link.data"));
+    ASSERT_TRUE(QFile::link(path, link));
+    const QString sameNames[] = {path, cvxTest::tempPath(QStringLiteral("db/../db/films.data")), link};
+    for (const QString& itself : sameNames) {
+        qint64 code = 0;
+        QString message;
+        EXPECT_FALSE(cvxDatabase::RestoreSQLiteDatabase(itself, path, code, message)) << itself.toStdString();
+        EXPECT_EQ(code, -1) << itself.toStdString();
+        EXPECT_EQ(message, QStringLiteral("Can't restore database")) << itself.toStdString();
+    }
+    EXPECT_EQ(dump(path), original);
+    EXPECT_EQ(filesIn(QFileInfo(path).absolutePath()), QStringList{QStringLiteral("films.data")});
+    EXPECT_EQ(filesIn(cvxTest::dataDir() + QLatin1String("/Trash/files")), QStringList());
+}
+
 TEST(cvxDatabaseBackup, RestoreWithoutAUsableTrashLeavesNothingInTheCurrentFolder)
 {
     const QString path = collection(QStringLiteral("db/films.data"));

@@ -3,6 +3,7 @@
 #include "cvxDatabase.h"
 #include "cvxImportTestSupport.h"
 #include "cvxMariaDbServer.h"
+#include "cvxServerProfile.h"
 #include "cvxTestEnvironment.h"
 
 #include <QDir>
@@ -41,8 +42,8 @@ cvxImport::ProfileSettings sqliteProfile(const QStringList& mediaPaths)
                            i == mediaPaths.size() - 1 ? QStringLiteral("OUI") : QStringLiteral("NON")));
     }
     cvxImport::ProfileSettings s;
-    s.type = QStringLiteral("RealSQL");
-    s.fileName = file;
+    s.database.type = QStringLiteral("RealSQL");
+    s.database.filename = file;
     return s;
 }
 
@@ -224,13 +225,7 @@ TEST_P(DiskScanKnownPaths, ExactPathsOnly)
             values += (values.isEmpty() ? "" : ",") + QStringLiteral("('f', '%1')").arg(p.replace("'", "''"));
         ASSERT_TRUE(
             cvxTest::MariaDb::sql("INSERT INTO s_films (TitreVF, MediaChemin) VALUES " + values + ";", base).ok);
-        settings.type = "MySQL";
-        settings.host = cvxTest::MariaDb::host();
-        settings.port = cvxTest::MariaDb::port();
-        settings.base = base;
-        settings.user = cvxTest::MariaDb::user();
-        settings.password = cvxTest::MariaDb::password();
-        settings.prefix = "s_";
+        settings.database = cvxTest::serverProfile(base, "s_");
     } else {
         settings = sqliteProfile(stored);
     }
@@ -252,8 +247,8 @@ TEST(DiskScan, AMissingDatabaseLeavesEveryFileTicked)
     const QString root = cvxTest::tempPath("nodb/");
     touch(root + "a.mkv");
     cvxImport::ProfileSettings settings;
-    settings.type = "RealSQL";
-    settings.fileName = cvxTest::tempPath("moved/away.data");
+    settings.database.type = "RealSQL";
+    settings.database.filename = cvxTest::tempPath("moved/away.data");
     RecordingReport report;
     const Data data = scan(root, settings, report);
     ASSERT_EQ(data.FilmsImport.size(), 1);

@@ -2,6 +2,7 @@
 #include "cvxImportTestSupport.h"
 #include "cvxImportWriter.h"
 #include "cvxMariaDbServer.h"
+#include "cvxServerProfile.h"
 
 #include <QDate>
 #include <QImageReader>
@@ -13,8 +14,8 @@ namespace {
 cvxImport::ProfileSettings sqliteSettings(const QString& file)
 {
     cvxImport::ProfileSettings s;
-    s.type = QStringLiteral("RealSQL");
-    s.fileName = file;
+    s.database.type = QStringLiteral("RealSQL");
+    s.database.filename = file;
     s.zone = QStringLiteral("2");
     s.note = QStringLiteral("7");
     s.decimalSeparator = QStringLiteral(",");
@@ -211,13 +212,7 @@ TEST(ImportWriteRoundTrip, OwnXmlIntoMariaDbWithPrefix)
                                      QStringLiteral("cvx_"), code, message);
     ASSERT_EQ(code, 0) << message.toStdString();
     cvxImport::ProfileSettings s;
-    s.type = QStringLiteral("MySQL");
-    s.host = MariaDb::host();
-    s.port = MariaDb::port();
-    s.base = base;
-    s.user = MariaDb::user();
-    s.password = MariaDb::password();
-    s.prefix = QStringLiteral("cvx_");
+    s.database = cvxTest::serverProfile(base, QStringLiteral("cvx_"));
     s.zone = QStringLiteral("2");
     s.note = QStringLiteral("7");
 

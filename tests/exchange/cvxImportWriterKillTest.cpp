@@ -102,14 +102,14 @@ TEST(ImportWriterKill, ChildRun)
     if (type.isEmpty())
         GTEST_SKIP() << "started by the kill tests";
     cvxImport::ProfileSettings s;
-    s.type = type;
-    s.fileName = qEnvironmentVariable("CVX_IMPORT_KILL_DB");
-    s.host = qEnvironmentVariable("CVX_IMPORT_KILL_HOST");
-    s.port = qEnvironmentVariable("CVX_IMPORT_KILL_PORT").toLongLong();
-    s.base = qEnvironmentVariable("CVX_IMPORT_KILL_BASE");
-    s.user = qEnvironmentVariable("CVX_IMPORT_KILL_USER");
-    s.password = qEnvironmentVariable("CVX_IMPORT_KILL_PASSWORD");
-    s.prefix = qEnvironmentVariable("CVX_IMPORT_KILL_PREFIX");
+    s.database.type = type;
+    s.database.filename = qEnvironmentVariable("CVX_IMPORT_KILL_DB");
+    s.database.host = qEnvironmentVariable("CVX_IMPORT_KILL_HOST");
+    s.database.port = qEnvironmentVariable("CVX_IMPORT_KILL_PORT").toLongLong();
+    s.database.base = qEnvironmentVariable("CVX_IMPORT_KILL_BASE");
+    s.database.user = qEnvironmentVariable("CVX_IMPORT_KILL_USER");
+    s.database.password = qEnvironmentVariable("CVX_IMPORT_KILL_PASSWORD");
+    s.database.prefix = qEnvironmentVariable("CVX_IMPORT_KILL_PREFIX");
     const cvxImport::Data data = entries(qEnvironmentVariable("CVX_IMPORT_KILL_POSTER"));
     RecordingReport report;
     cvxImport::Writer(data, report, s).ImportDatabase();

@@ -35,8 +35,8 @@ QString freshProfile(const QString& name = QStringLiteral("target.data"))
 cvxImport::ProfileSettings sqliteSettings(const QString& file)
 {
     cvxImport::ProfileSettings s;
-    s.type = QStringLiteral("RealSQL");
-    s.fileName = file;
+    s.database.type = QStringLiteral("RealSQL");
+    s.database.filename = file;
     s.zone = QStringLiteral("2");
     s.note = QStringLiteral("7");
     s.tempFolder = cvxTest::tempPath(QStringLiteral("tmp/"));

@@ -1,6 +1,7 @@
 #include "cvxLookupRequests.h"
 #include "cvxHttpFixtureServer.h"
 #include "cvxLookupSession.h"
+#include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 
 #include <QDir>
@@ -442,4 +443,17 @@ TEST_F(LookupRequests, ProgressTexts)
     EXPECT_DOUBLE_EQ(image[0][0].toDouble(), 1.5);
     EXPECT_EQ(image[0][1].toLongLong(), 2500);
     EXPECT_EQ(image[1][1].toLongLong(), 0);
+}
+
+// Requests made without the store and those made from a fresh one go to the same, real services.
+TEST(LookupRequestSettings, ServicesDefaultToTheirRealAddresses)
+{
+    const cvxLookupRequestSettings made;
+    ASSERT_FALSE(cvxTest::startPreferences().has_value());
+    const cvxLookupRequestSettings stored = cvxLookupRequestSettings::FromPreferences();
+    for (const cvxLookupRequestSettings& s : {made, stored}) {
+        EXPECT_EQ(s.urlDVDfr, QStringLiteral("https://www.dvdfr.com/"));
+        EXPECT_EQ(s.urlMovieCovers, QStringLiteral("https://www.moviecovers.com/"));
+        EXPECT_EQ(s.urlTMDb, QStringLiteral("https://api.themoviedb.org/"));
+    }
 }

@@ -2,6 +2,7 @@
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
 #include "cvxMariaDbServer.h"
+#include "cvxServerProfile.h"
 #include "cvxMobileExport.h"
 #include "cvxTestEnvironment.h"
 
@@ -102,7 +103,7 @@ protected:
         return QImageReader(out).size();
     }
 
-    cvxMobileExport::Profil profil;
+    cvxProfileDatabase profil;
     QString mobile;
 };
 
@@ -279,14 +280,7 @@ TEST(MobileExportFromServer, CopiesTheChosenFilmsAndEveryLoan)
         base);
     ASSERT_TRUE(seeded.ok) << seeded.errors.toStdString();
 
-    cvxMobileExport::Profil profil;
-    profil.type = QStringLiteral("MySQL");
-    profil.host = cvxTest::MariaDb::host();
-    profil.port = cvxTest::MariaDb::port();
-    profil.base = base;
-    profil.user = cvxTest::MariaDb::user();
-    profil.password = cvxTest::MariaDb::password();
-    profil.prefix = QStringLiteral("p_");
+    const cvxProfileDatabase profil = cvxTest::serverProfile(base, QStringLiteral("p_"));
     for (const bool posters : {true, false}) {
         const QString mobile = cvxTest::tempPath(QStringLiteral("server/cinovaxel_mobile.data"));
         cvxMobileExport export_;

@@ -197,3 +197,28 @@ TEST(cvxProfilCles, FileInsideTheDatabasesFolder)
         EXPECT_EQ(FichierDansDossier(c.fichier, dossier), c.dedans);
     }
 }
+
+// A removed profile's database goes to the trash; a file outside the databases folder, even
+// named through a link inside it, stays where it is.
+TEST(cvxProfilCles, OnlyDatabasesOfTheFolderAreThrownAway)
+{
+    const QString dossier = cvxTest::tempPath("bases/");
+    const QString ailleurs = cvxTest::tempPath("ailleurs/");
+    const QString dedans = dossier + "Films.data";
+    const QString dehors = ailleurs + "Autre.data";
+    const QString lien = dossier + "Lien.data";
+    const QString cible = ailleurs + "Cible.data";
+    for (const QString& f : {dedans, dehors, cible})
+        ASSERT_TRUE(cvxTest::writeFile(f, "SQLite format 3"));
+    ASSERT_TRUE(QFile::link(cible, lien));
+
+    JeterBases({dedans, dehors, lien, dossier + "Absent.data", QString()}, dossier);
+
+    EXPECT_FALSE(QFileInfo::exists(dedans));
+    EXPECT_TRUE(QFileInfo::exists(cvxTest::dataDir() + "/Trash/files/Films.data"));
+    EXPECT_TRUE(QFileInfo::exists(dehors));
+    EXPECT_TRUE(QFileInfo::exists(cible));
+    EXPECT_TRUE(QFileInfo(lien).isSymLink());
+    EXPECT_EQ(QDir(cvxTest::dataDir() + "/Trash/files").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              QStringList{"Films.data"});
+}

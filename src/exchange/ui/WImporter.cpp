@@ -646,6 +646,49 @@ void WImporter::CAMCHelp_MouseDown()
 
 // --- the process events -------------------------------------------------------------------
 
+cvxImport::Choices WImporter::choices(ImportSteps step) const
+{
+    const auto path = [this](const QLabel* label) { return chosen(label) ? label->text() : QString(); };
+    cvxImport::Choices c;
+    switch (step) {
+    case cvxImport::XMLSource:
+        c.films = STXMLImporterFilms->text();
+        c.loans = path(STXMLImporterEmprunts);
+        c.posters = path(STXMLImporterAffiches);
+        c.forceSeen = CBXMLImporterForcerFilmVu->isChecked();
+        break;
+    case cvxImport::CSVSource:
+        c.films = STCSVImporterFilms->text();
+        c.loans = path(STCSVImporterEmprunts);
+        c.posters = path(STCSVImporterAffiches);
+        c.skipFirstLine = CBCSVBIgnorerLigneUn->isChecked();
+        c.forceSeen = CBCSVImporterForcerFilmVu->isChecked();
+        c.encoding = PMCSVEncodage->currentText();
+        c.separatorRow = PMCSVSeparateur->currentIndex();
+        break;
+    case cvxImport::TitleListSource:
+        c.films = STListeTitresImporter->text();
+        c.encoding = PMListeTitresEncodage->currentText();
+        break;
+    case cvxImport::ScanDiskSource:
+        c.films = STScanDisqueImporterFilms->text();
+        c.extensions = EFScanDisqueExtension->text();
+        break;
+    case cvxImport::AMCSource:
+        c.films = STAMCImporterFilms->text();
+        c.separatorRow = PMAMCSeparateur->currentIndex();
+        c.dateFormat = PMAMCFormatDate->currentData().toString();
+        c.referenceByNumber = RBAMCReferenceNumero->isChecked();
+        c.address = RBAMCAdresseBandeAnnonce->isChecked()     ? cvxImport::Choices::Address::Trailer
+                    : RBAMCAdresseLienVersLeFilm->isChecked() ? cvxImport::Choices::Address::Media
+                                                              : cvxImport::Choices::Address::None;
+        break;
+    default:
+        break;
+    }
+    return c;
+}
+
 ProcessWindow::ProcessThreadAction WImporter::ProcessWillStart()
 {
     const ImportSteps step = ImportStep;
@@ -658,74 +701,13 @@ ProcessWindow::ProcessThreadAction WImporter::ProcessWillStart()
         mData->FilmsImport.clear();
         mData->EmpruntsImport.emplace();
         ProcessAddMessage(lsImporter::kPretraitement(), cvxImport::IconInfo);
-        QVariantHash p;
         if (step == cvxImport::AMCSource)
             mData->AMCFields.clear();
-        const auto optional = [&p, this](const QString& key, const QLabel* label) {
-            if (chosen(label))
-                p.insert(key, label->text());
-        };
-        switch (step) {
-        case cvxImport::XMLSource:
-            p.insert(cvxImport::kMoviePath, STXMLImporterFilms->text());
-            optional(cvxImport::kBorrowingPath, STXMLImporterEmprunts);
-            optional(cvxImport::kPosterPath, STXMLImporterAffiches);
-            p.insert(cvxImport::kForceFilmVu, CBXMLImporterForcerFilmVu->isChecked());
-            break;
-        case cvxImport::CSVSource:
-            p.insert(cvxImport::kMoviePath, STCSVImporterFilms->text());
-            optional(cvxImport::kBorrowingPath, STCSVImporterEmprunts);
-            optional(cvxImport::kPosterPath, STCSVImporterAffiches);
-            p.insert(cvxImport::kIgnore1stLine, CBCSVBIgnorerLigneUn->isChecked());
-            p.insert(cvxImport::kForceFilmVu, CBCSVImporterForcerFilmVu->isChecked());
-            p.insert(cvxImport::kEncoding, PMCSVEncodage->currentText());
-            p.insert(cvxImport::kSeparator,
-                     PMCSVSeparateur->currentIndex() == 0 ? QStringLiteral(",") : QStringLiteral(";"));
-            break;
-        case cvxImport::TitleListSource:
-            p.insert(cvxImport::kFilePath, STListeTitresImporter->text());
-            p.insert(cvxImport::kEncoding, PMListeTitresEncodage->currentText());
-            break;
-        case cvxImport::ScanDiskSource:
-            p.insert(cvxImport::kFilePath, STScanDisqueImporterFilms->text());
-            p.insert(cvxImport::kExtensionList, EFScanDisqueExtension->text().split(QLatin1Char(';')));
-            break;
-        case cvxImport::AMCSource:
-            p.insert(cvxImport::kFilePath, STAMCImporterFilms->text());
-            p.insert(cvxImport::kSeparator,
-                     PMAMCSeparateur->currentIndex() == 0 ? QStringLiteral(";") : QStringLiteral(","));
-            p.insert(cvxImport::kDateFormat, PMAMCFormatDate->currentData().toString());
-            p.insert(cvxImport::kReference,
-                     RBAMCReferenceNumero->isChecked() ? QStringLiteral("Number") : QStringLiteral("Label"));
-            p.insert(cvxImport::kWebAddress, RBAMCAdresseBandeAnnonce->isChecked()     ? QStringLiteral("Trailer")
-                                             : RBAMCAdresseLienVersLeFilm->isChecked() ? QStringLiteral("Media")
-                                                                                       : QStringLiteral("None"));
-            break;
-        default:
-            break;
-        }
-        mData->ImportParameters = p;
+        mData->ImportParameters = cvxImport::Parameters(step, choices(step));
     }
 
     // The settings of the profile in use, read here once: the worker reads no settings.
-    cvxImport::ProfileSettings settings;
-    const auto value = [](const char* key) {
-        return MPref2::AsText(MPref2::PreferencesGetProfilValue(QLatin1String(key)));
-    };
-    settings.decimalSeparator = value("preferences_generales/separateur_decimal");
-    if (settings.decimalSeparator.isEmpty())
-        settings.decimalSeparator = QStringLiteral(",");
-    settings.type = value("database/type");
-    settings.fileName = value("database/filename");
-    settings.host = value("database/host");
-    settings.port = MPref2::PreferencesGetProfilValue(QStringLiteral("database/port")).toLongLong();
-    settings.base = value("database/base");
-    settings.user = value("database/user");
-    settings.password = value("database/password");
-    settings.prefix = value("database/prefix");
-    settings.zone = value("preferences_generales/zone");
-    settings.note = value("preferences_generales/note");
-    settings.tempFolder = MPref2::PreferencesGetTemporaryFolder();
+    const cvxImport::ProfileSettings settings = cvxImport::ProfileSettings::FromPreferences();
 
     std::shared_ptr<cvxImport::Data> data = mData;
     return [data, settings, step](const cvxProcessReporter& reporter) {

@@ -3,6 +3,7 @@
 #include "CCProcess.h"
 #include "LBProcess.h"
 #include "ProcessWindow.h"
+#include "cvxImportChoices.h"
 #include "cvxImportData.h"
 #include "cvxImportReader.h"
 
@@ -156,13 +157,14 @@ private:
     void placeControls();
     void showPath(QLabel* label, const QString& path);
     [[nodiscard]] bool chosen(const QLabel* label) const;
+    // What the controls of the step's source hold.
+    [[nodiscard]] cvxImport::Choices choices(ImportSteps step) const;
     // A folder chosen in the select-folder dialog, empty when cancelled.
     [[nodiscard]] QString selectFolder(const QString& title);
     void writeStatistics();
     void addEndMessages();
 
     std::shared_ptr<cvxImport::Data> mData;
-    cvxImport::ProfileSettings mSettings;
     cvxImportReviewModel* mReview = nullptr;
     QHash<QWidget*, QRect> mDesign;
 };

@@ -365,18 +365,7 @@ void WMobile::PBSuivant_Action()
     PBRecherche->setEnabled(false);
     STCompteurs->setText(QString());
 
-    cvxMobileExport::Profil profil;
-    const auto valeur = [](const char* cle) { return MPref2::PreferencesGetProfilValue(QLatin1String(cle)); };
-    profil.type = valeur("database/type").toString();
-    profil.filename = valeur("database/filename").toString();
-    profil.host = valeur("database/host").toString();
-    profil.port = MPref2::AsInteger(valeur("database/port"));
-    profil.base = valeur("database/base").toString();
-    profil.user = valeur("database/user").toString();
-    profil.password = valeur("database/password").toString();
-    profil.prefix = valeur("database/prefix").toString();
-
-    cvxDBOutcome outcome = m_export.Preparer(profil, fichierMobile(), MPref2::PreferencesGetTemporaryFolder());
+    cvxDBOutcome outcome = m_export.Preparer(cvxProfileDatabase::FromPreferences(), fichierMobile(), MPref2::PreferencesGetTemporaryFolder());
     if (outcome.ok) {
         if (RBExporterResultatRecherche->isChecked()) {
             const cvxDBSearch recherche = PBRecherche->search();

@@ -24,6 +24,7 @@
 #include "lsExporter.h"
 #include "lscvxDB.h"
 #include "cvxAppearance.h"
+#include "cvxCoverTemplate.h"
 #include "cvxDatabase.h"
 #include "cvxDownArrow.h"
 #include "cvxPrefsRules.h"
@@ -552,18 +553,13 @@ void WPrefs3PageProfils::PMThemes_Open()
 {
     PMThemes->clear();
     PMThemes->addItem(lsCommuns::kDefaut(), lsCommuns::kDefaut());
-    const QString donnees = MPref2::PreferencesGetPreferencesFolder();
-    if (donnees.isEmpty()) {
+    const cvxCoverTemplate::Liste liste = cvxCoverTemplate::ListeModeles(MPref2::PreferencesGetPreferencesFolder());
+    if (liste.introuvable) {
         Commun::AlertBox(lsCommuns::kFichierIntrouvable(), window());
         return;
     }
-    const QDir dossier(QDir(donnees).filePath(QStringLiteral("Cinovaxel_jaquettes")));
-    for (const QFileInfo& fichier : dossier.entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted)) {
-        const QString nom = fichier.fileName();
-        if (nom.size() <= 4 || !nom.endsWith(QStringLiteral(".XML"), Qt::CaseInsensitive))
-            continue;
-        PMThemes->addItem(nom.chopped(4), nom.chopped(4));
-    }
+    for (const cvxCoverTemplate::Modele& m : liste.modeles)
+        PMThemes->addItem(m.nom, m.nom);
 }
 
 void WPrefs3PageProfils::PMFormatDates_Open()
@@ -901,14 +897,7 @@ void WPrefs3PageProfils::RetirerProfil(const QString& nom)
 
 void WPrefs3PageProfils::ViderCorbeille()
 {
-    const QString dossier = MPref2::PreferencesGetDatabaseFolder();
-    for (const QString& fichier : std::as_const(m_aJeter)) {
-        // Checked again: only a file of the databases folder is ever moved or deleted.
-        if (!cvxProfilCles::FichierDansDossier(fichier, dossier))
-            continue;
-        if (Commun::MoveToTrash(QFileInfo(fichier)) != Commun::kCorbeilleOK)
-            QFile::remove(fichier);
-    }
+    cvxProfilCles::JeterBases(m_aJeter, MPref2::PreferencesGetDatabaseFolder());
     m_aJeter.clear();
 }
 
@@ -1294,16 +1283,10 @@ void WPrefs3PageProfils::PBRestaurerBase_Action()
             return;
         qint64 code = 0;
         QString message;
-        const QString base = EFCheminBase->Text();
-        // The database itself as its own backup would only put it at risk.
-        const QString source = QFileInfo(sauvegarde).canonicalFilePath();
-        const bool memeFichier = !source.isEmpty() && source == QFileInfo(base).canonicalFilePath();
-        if (!memeFichier && cvxDatabase::RestoreSQLiteDatabase(sauvegarde, base, code, message)) {
+        if (cvxDatabase::RestoreSQLiteDatabase(sauvegarde, EFCheminBase->Text(), code, message)) {
             Commun::AlertBox(lscvxDB::kLaBaseAEteRestauree(), window());
             return;
         }
-        if (memeFichier)
-            code = -1;
         Commun::AlertBox(lscvxDB::kRestaurationImpossible() + QStringLiteral(" (") + QString::number(code) +
                              QLatin1Char(')'),
                          window());
