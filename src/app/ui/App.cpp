@@ -43,6 +43,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QQuickWindow>
 #include <QSocketNotifier>
 #include <QTableWidget>
 #include <QTimer>
@@ -106,6 +107,13 @@ void App::prepare()
 {
     // The detail view's web engine shares its drawing contexts with the windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The detail view is a plain page: drawn in software it needs no OpenGL driver, whose own
+    // renderer kept some 70 MB resident in the program, more than the list of 50,000 films. A
+    // choice of the user's in the environment stays.
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND") && !qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
 }
 
 void App::OpenPreferences(QWidget* parent, PreferencesPage page)
