@@ -494,6 +494,8 @@ TEST_F(SidePanel, PaintsItsRowsTheSameInLightAndDark)
     search->SetName(QStringLiteral("A saved search whose name runs far beyond the width of the column"));
     window->RechercheEditee(search, 2, true);
     window->LBLibrarie->item(1, 1)->setText(QStringLiteral("123"));
+    // As a collection of 50,000 films shows it.
+    window->LBLibrarie->item(2, 1)->setText(QStringLiteral("47982"));
     click(1);
     const int h = 24;
     for (bool dark : {false, true}) {
@@ -522,6 +524,11 @@ TEST_F(SidePanel, PaintsItsRowsTheSameInLightAndDark)
         EXPECT_FALSE(label.isNull());
         EXPECT_LT(label.right(), 220);
         EXPECT_GT(label.right(), 150);
+        // A count of five digits shows whole, clear of both edges of its column.
+        const QRect large = cvxPixels::inkBounds(image, grey, 30, QRect(220, 2 * h, 50, h));
+        EXPECT_GT(large.left(), 220) << "first digit cut";
+        EXPECT_LT(large.right(), 269);
+        EXPECT_GT(large.width(), 30) << "five digits";
         // No count for "Last search".
         EXPECT_TRUE(cvxPixels::inkBounds(image, grey, 30, QRect(220, 5 * h, 50, h)).isNull());
     }

@@ -236,10 +236,13 @@ bool Window1::LBLibrarie_CellTextPaint(QPainter& g, int row, int column, int x, 
     if (column == 1) {
         font.setPointSize(12);
         font.setBold(true);
+        const int width = LBLibrarie->columnWidth(1);
+        // Counts of five digits and more would lose their first digits: they get a smaller size.
+        while (font.pointSize() > 6 && QFontMetrics(font).horizontalAdvance(text) > width - 6)
+            font.setPointSize(font.pointSize() - 1);
         g.setFont(font);
         g.setPen(QColor(0xAA, 0xAA, 0xAA));
-        const int width = LBLibrarie->columnWidth(1);
-        g.drawText((width - g.fontMetrics().horizontalAdvance(text)) / 2 - 2, y, text);
+        g.drawText(qMax(2, (width - g.fontMetrics().horizontalAdvance(text)) / 2 - 2), y, text);
         return true;
     }
     if (LibrarieIsHeader(row)) {
