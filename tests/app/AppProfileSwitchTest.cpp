@@ -7,8 +7,10 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace cvxAppTest;
 
@@ -83,10 +86,13 @@ TEST(ProfileSwitch, ReopensTheMainWindowOnTheChosenProfilesDatabase)
     EXPECT_TRUE(answerer.seen().isEmpty()) << answerer.names().join(u',').toStdString();
 }
 
-// The film of the profile left behind leaves the pane with it, and the list's font keeps its size.
+// Whatever fills the list anew takes the film it showed off the pane, even a film of the profile
+// left behind; and the list's font keeps its size through a profile switch.
 TEST(ProfileSwitch, ClearsTheDetailPaneAndKeepsTheListFontSize)
 {
     const auto [films, other] = twoProfiles();
+    // Alien seen: the films not seen are Brazil alone.
+    sqlite3(films, QStringLiteral("UPDATE films SET FilmVu = 'OUI' WHERE TitreVF = 'Alien';"));
     App app;
     DialogAnswerer answerer([](QWidget* modal) { modal->close(); }, [] { return true; });
     ASSERT_TRUE(app.start());
@@ -95,17 +101,49 @@ TEST(ProfileSwitch, ClearsTheDetailPaneAndKeepsTheListFontSize)
     ASSERT_GT(w->LBListe->font().pixelSize(), 0);
     const int fontSize = w->LBListe->font().pixelSize();
 
-    w->LBListe->selectRow(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return paneText(w).contains(QStringLiteral("Alien")); }, 20000))
-        << paneText(w).toStdString();
-    ASSERT_EQ(Commun::currentDB->selectedID.size(), 1);
+    // Clicks the side panel's entry of that name.
+    const auto side = [w](const QString& entry) {
+        for (int row = 0; row < w->LBLibrarie->rowCount(); ++row) {
+            if (w->LBLibrarie->item(row, 0) && w->LBLibrarie->item(row, 0)->text() == entry) {
+                const QRect cell = w->LBLibrarie->visualRect(w->LBLibrarie->model()->index(row, 0));
+                QTest::mouseClick(w->LBLibrarie->viewport(), Qt::LeftButton, {}, cell.center());
+                return;
+            }
+        }
+        ADD_FAILURE() << "no entry " << entry.toStdString();
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> refill;
+        QString database;
+        const char* listed;
+    } refills[] = {
+        {"a quick search that finds nothing",
+         [w] {
+             w->EFRechercheListe->setFocus();
+             QTest::keyClicks(w->EFRechercheListe, QStringLiteral("Zzz"));
+         },
+         films, ""},
+        {"a search that finds other films", [&] { side(QStringLiteral("Movies not seen")); }, films, "Brazil"},
+        {"a switch to another profile", [w] { chooseProfile(w, QStringLiteral("Second")); }, other, "Zardoz"},
+    };
+    for (const auto& r : refills) {
+        SCOPED_TRACE(r.name);
+        side(QStringLiteral("All my movies"));
+        ASSERT_EQ(listedTitles(w, films), "Alien,Brazil");
+        w->LBListe->selectRow(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return paneText(w).contains(QStringLiteral("Alien")); }, 20000))
+            << paneText(w).toStdString();
+        ASSERT_EQ(Commun::currentDB->selectedID.size(), 1);
 
-    chooseProfile(w, QStringLiteral("Second"));
-    ASSERT_EQ(listedTitles(w, other), "Zardoz");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return paneText(w) == QStringLiteral("No selection Select a movie from the list"); },
-                                20000))
-        << paneText(w).toStdString();
-    EXPECT_TRUE(Commun::currentDB->selectedID.isEmpty());
+        r.refill();
+        ASSERT_EQ(listedTitles(w, r.database), r.listed);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return paneText(w) == QStringLiteral("No selection Select a movie from the list"); }, 20000))
+            << paneText(w).toStdString();
+        EXPECT_TRUE(Commun::currentDB->selectedID.isEmpty());
+    }
 
     const QString listSettings = dataFolder() + QStringLiteral("/Cinovaxel_ModeListe.xml");
     const QString size = QString::fromUtf8(cvxTest::runProgram(

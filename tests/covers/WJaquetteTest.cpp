@@ -935,10 +935,13 @@ private:
     QPointer<QWidget> mDone;
 };
 
-TEST_F(CoverWindow, PrintsOneLandscapePageWithTheSheetAtItsTrueSize)
+// The sheet printed at its true size; once the print dialog is gone the cover window has the
+// keyboard again, without a click.
+TEST_F(CoverWindow, PrintsOneLandscapePageWithTheSheetAtItsTrueSizeAndGivesTheKeyboardBack)
 {
     WJaquette* w = open(ids);
     ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     const QString pdf = cvxTest::tempPath(QStringLiteral("cover.pdf"));
     PrintDriver driver(pdf, QMessageBox::Ok);
     QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
@@ -964,6 +967,9 @@ TEST_F(CoverWindow, PrintsOneLandscapePageWithTheSheetAtItsTrueSize)
     // The working scale is back to the screen's afterwards.
     EXPECT_DOUBLE_EQ(w->Echelle, 2.4);
     EXPECT_EQ(w->jaquette.size(), QSize(1345, 900));
+    EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 5000));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->window(), w);
 }
 
 TEST_F(CoverWindow, ASheetWiderThanThePageIsAnnouncedBeforePrinting)

@@ -365,9 +365,11 @@ TEST_F(DetailView, PeopleLinksListThePersonsFilmsThroughTheLastSearchRow)
     EXPECT_EQ(sqlite(QStringLiteral("SELECT PretEnCours || FilmVu FROM films WHERE ID = %1;").arg(lentID)), before);
 }
 
-TEST_F(DetailView, PrintButtonShowsThePrintDialogAndKeepsThePage)
+// Once the print dialog is gone the main window has the keyboard again, without a click.
+TEST_F(DetailView, PrintButtonShowsThePrintDialogAndKeepsThePageAndTheKeyboard)
 {
     select({lentID});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QStringList modals;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -383,6 +385,9 @@ TEST_F(DetailView, PrintButtonShowsThePrintDialogAndKeepsThePage)
     EXPECT_EQ(modals.first(), QStringLiteral("QPrintDialog"));
     EXPECT_EQ(js(QStringLiteral("document.querySelector('h3').textContent")).toString(), kTitle);
     EXPECT_EQ(window->HTMLViewerDetail->url().fileName(), QStringLiteral("temp.html"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == window; }, 5000));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->window(), window);
 }
 
 TEST_F(DetailView, LendButtonOpensTheLendDialogForTheShownFilm)

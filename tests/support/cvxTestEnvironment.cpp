@@ -129,6 +129,17 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+void endProcess(QProcess& process, int waitMs)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(waitMs)) {
+        process.kill();
+        process.waitForFinished(waitMs);
+    }
+}
+
 ProgramRun execute(const QString& program, const QStringList& arguments, const QByteArray& input,
                    WhileRunning whileRunning)
 {

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <functional>
 
+class QProcess;
+
 // Every test runs with HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR
 // pointing into a fresh temporary folder, removed when the test ends.
 namespace cvxTest {
@@ -51,6 +53,9 @@ enum class WhileRunning
     Block,
     ServeEvents
 };
+
+// Asks a child process of the test to end, and kills it when it does not within the time.
+void endProcess(QProcess& process, int waitMs = 5000);
 
 [[nodiscard]] ProgramRun execute(const QString& program, const QStringList& arguments, const QByteArray& input = {},
                                  WhileRunning whileRunning = WhileRunning::Block);

@@ -48,16 +48,7 @@ public:
     [[nodiscard]] QByteArray log() const { return cvxTest::readFile(m_log); }
 
 private:
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
+    void stop() { cvxTest::endProcess(m_process, 3000); }
 
     QProcess m_process;
     quint16 m_port = 0;

@@ -5,6 +5,7 @@
 #include "lsCommuns.h"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -23,6 +24,15 @@ void AlertBox(const QString& message, QWidget* parent)
     boite.button(QMessageBox::Ok)->setText(lsCommuns::kOK());
     boite.setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
     boite.exec();
+}
+
+int ExecDialogue(QDialog& dialog, QWidget* ouvrant)
+{
+    const QPointer<QWidget> fenetre = ouvrant ? ouvrant->window() : nullptr;
+    const int reponse = dialog.exec();
+    if (fenetre && fenetre->isVisible())
+        fenetre->activateWindow();
+    return reponse;
 }
 
 QString SelectFile(const QString& titre, const QString& filtre, QWidget* parent)

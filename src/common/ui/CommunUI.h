@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QDialog;
 class QWidget;
 
 // The shared module's dialogs and desktop calls (GUI thread).
@@ -11,6 +12,11 @@ namespace Commun {
 // there is none. Returns once the button is pressed; from a worker thread the box is queued to
 // the GUI thread and the call returns at once.
 void AlertBox(const QString& message, QWidget* parent = nullptr);
+
+// Runs the dialog modally and answers its result. Once it is gone, the window that opened it takes
+// the keyboard back: a closing dialog may leave no window active, and shortcuts then do nothing
+// until a click.
+int ExecDialogue(QDialog& dialog, QWidget* ouvrant);
 
 // The open-file dialog for one existing file, modal within the parent. The filter is a Qt name
 // filter ("Image Files (*.jpg *.gif *.png)"), empty for every file. Empty when cancelled.

@@ -2,6 +2,7 @@
 
 #include "../../print/lsImpression.h"
 #include "CommunConversions.h"
+#include "CommunUI.h"
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "WJaquettePerso.h"
@@ -423,9 +424,9 @@ void WJaquette::PBImprimer_Action()
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     QPageSetupDialog setup(&printer, this);
-    if (setup.exec() == QDialog::Accepted) {
+    if (Commun::ExecDialogue(setup, this) == QDialog::Accepted) {
         QPrintDialog dialog(&printer, this);
-        if (dialog.exec() == QDialog::Accepted) {
+        if (Commun::ExecDialogue(dialog, this) == QDialog::Accepted) {
             RafraichirFenetre = false;
             mDessin.options = Options();
             mDessin.film = &tempFilm;

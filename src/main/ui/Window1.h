@@ -2,9 +2,11 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QRect>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 struct cvxSideSearches;
 class QAction;
@@ -349,6 +351,7 @@ protected:
     // Window frame (Window1Fenetre.cpp).
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -407,10 +410,15 @@ private:
     void repeindreDetail();
     void ajusterPanneaux(int floor);
     void ecrirePositions();
+    // Gives the window these outer bounds, frame included; until a window manager has framed it,
+    // the size waits for the frame's widths.
+    void poserCadre(const QRect& cadre);
+    void poserCadreEnAttente();
     [[nodiscard]] QString largeursColonnes() const;
     // The list's font size as the list settings keep it: in pixels when the font has a pixel size.
     [[nodiscard]] static double taillePoliceListe(const QFont& font);
     bool mOuverte = false; // the open event has laid the panes out
+    std::optional<QRect> mCadreEnAttente; // outer bounds to give once the frame is known
     cvxLancement* mLancement = nullptr;
     QTimer* mFinRedimensionnement = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "Window1.h"
 
 #include "CommunGlobals.h"
+#include "CommunUI.h"
 #include "MErreurs.h"
 #include "WAffiche.h"
 #include "MPref2.h"
@@ -66,7 +67,7 @@ void imprimer(QWebEngineView* view)
 {
     auto* printer = new QPrinter(QPrinter::HighResolution);
     QPrintDialog dialog(printer, view->window());
-    if (dialog.exec() != QDialog::Accepted) {
+    if (Commun::ExecDialogue(dialog, view) != QDialog::Accepted) {
         delete printer;
         return;
     }

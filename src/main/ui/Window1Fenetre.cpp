@@ -90,11 +90,11 @@ void Window1::Event_Open()
         Commun::gPositionFenetrePrincipale_width = b.width;
         Commun::gPositionFenetrePrincipale_height = b.height;
     }
-    // The bounds are the outer rectangle; the frame, when there is one yet, comes off the inside.
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    setGeometry(int(b.left) + (inner.left() - outer.left()), int(b.top) + (inner.top() - outer.top()),
-                int(b.width) - (outer.width() - inner.width()), int(b.height) - (outer.height() - inner.height()));
+    // The bounds are the outer rectangle, the one closing saves. A centred window keeps its size.
+    if (placement.centred)
+        move(int(b.left), int(b.top));
+    else
+        poserCadre(QRect(int(b.left), int(b.top), int(b.width), int(b.height)));
 
     const Commun::cvxVersionProgramme version;
     QString title = windowTitle() + QLatin1Char(' ') + version.versionCourte;
@@ -119,6 +119,40 @@ void Window1::Event_Open()
     // The set-up assistant was finished with "Add my first movie" ticked; not without a database.
     if (Commun::gAjouterPremierFilm && !Commun::gPreferencesIncorrectes)
         WEdition::EditerFilm(QStringLiteral("Ajouter"), QStringLiteral("-1"), this);
+}
+
+void Window1::poserCadre(const QRect& cadre)
+{
+    mCadreEnAttente.reset();
+    const QMargins marges(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                          frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    if (isVisible() && !marges.isNull()) {
+        setGeometry(cadre.marginsRemoved(marges));
+        return;
+    }
+    // No frame yet: the position is the frame's corner already; the frame's widths come off the
+    // size once the window manager has put it round the window.
+    move(cadre.topLeft());
+    resize(cadre.size());
+    mCadreEnAttente = cadre;
+}
+
+void Window1::poserCadreEnAttente()
+{
+    if (!mCadreEnAttente || !isVisible())
+        return;
+    if (windowState() != Qt::WindowNoState) {
+        mCadreEnAttente.reset();
+        return;
+    }
+    if (frameGeometry() != geometry())
+        poserCadre(*mCadreEnAttente);
+}
+
+void Window1::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    poserCadreEnAttente();
 }
 
 void Window1::Event_Maximize()
@@ -333,6 +367,7 @@ void Window1::Event_Resized()
 void Window1::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    poserCadreEnAttente();
     // Before the open event has laid the panes out, the form's anchors alone place them.
     if (!mOuverte)
         return;

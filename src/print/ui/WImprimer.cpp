@@ -573,11 +573,7 @@ void WImprimer::PBImprimer_Action()
     }
     QPrintDialog dialog(imprimante.get(), nullptr);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
-    const int answer = dialog.exec();
-    // The dialog has no parent to hand the keyboard back to: this window takes it, so that its
-    // shortcuts work without a click first.
-    activateWindow();
-    if (answer != QDialog::Accepted)
+    if (Commun::ExecDialogue(dialog, this) != QDialog::Accepted)
         return;
     // A printer that makes its copies itself gets the job once; otherwise each copy is a run of
     // its own, the printer's count at 1.
