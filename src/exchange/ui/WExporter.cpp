@@ -86,8 +86,6 @@ QString texteProfil(const char* key)
 
 } // namespace
 
-std::function<QDateTime()> WExporter::Horloge = [] { return QDateTime::currentDateTime(); };
-
 WExporter* WExporter::instance()
 {
     if (!gOpen)
@@ -100,8 +98,9 @@ void WExporter::SetSearchSource(std::function<cvxSideSearches()> source)
     searchSource() = std::move(source);
 }
 
-WExporter::WExporter(QWidget* parent)
+WExporter::WExporter(QWidget* parent, cvxClock clock)
     : QDialog(parent)
+    , mClock(std::move(clock))
     , mPoll(std::make_shared<cvxExportPoll>())
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -673,7 +672,7 @@ void WExporter::PBSauvegarde_Action()
         bSauvegarde = false;
         return;
     }
-    const QString nom = cvxExportWriters::NomDossierSauvegarde(Horloge());
+    const QString nom = cvxExportWriters::NomDossierSauvegarde(mClock.now());
     QDir(parent).mkdir(nom);
     RepertoireExportation = QDir::toNativeSeparators(QDir(parent).filePath(nom));
     LBErreurs->AddLine(0, Commun::LibelleDynamique(lsExporter::kSauvegardeDansLeDossier(), RepertoireExportation));
@@ -739,6 +738,7 @@ void WExporter::LancerExport()
     ProgressBar1->setVisible(true);
 
     mExport = std::make_shared<cvxExportRun>(std::move(options));
+    mExport->horloge = mClock;
     mRun = std::make_unique<cvxProcessRun>();
     const std::shared_ptr<cvxExportRun> run = mExport;
     const std::shared_ptr<cvxExportPoll> poll = mPoll;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cvxClock.h"
 #include "cvxExportOptions.h"
 #include "cvxSearchButton.h"
 
@@ -39,10 +40,11 @@ class WExporter : public QDialog
 public:
     // The open export window, or a new one.
     [[nodiscard]] static WExporter* instance();
+    // A window whose backup folder and log lines take "now" from a clock; instance() makes one on
+    // the system's.
+    explicit WExporter(QWidget* parent = nullptr, cvxClock clock = {});
     // Where the window takes the side panel's searches from; the main window sets it.
     static void SetSearchSource(std::function<cvxSideSearches()> source);
-    // "Now", for the backup folder's name.
-    static std::function<QDateTime()> Horloge;
     ~WExporter() override;
 
     // Shown within the parent without presets (the toolbar button and the File menu).
@@ -161,7 +163,6 @@ protected:
     void reject() override;
 
 private:
-    explicit WExporter(QWidget* parent = nullptr);
     void CreateControls();
     void _CreateControls0();
     void _CreateControls1();
@@ -174,6 +175,7 @@ private:
     void FinExport();
     void ReglePBExporter(QCheckBox* films, QCheckBox* affiches, QCheckBox* emprunts);
 
+    cvxClock mClock;
     // Tab controls with their places in window coordinates, placed once the tabs are laid out.
     QList<std::pair<QWidget*, QRect>> mTabPlaces;
     std::unique_ptr<cvxProcessRun> mRun;

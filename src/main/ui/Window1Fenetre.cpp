@@ -96,7 +96,7 @@ void Window1::Event_Open()
     setGeometry(int(b.left) + (inner.left() - outer.left()), int(b.top) + (inner.top() - outer.top()),
                 int(b.width) - (outer.width() - inner.width()), int(b.height) - (outer.height() - inner.height()));
 
-    const Commun::cvxVersionProgramme version;
+    const cvxBuildInfo version;
     QString title = windowTitle() + QLatin1Char(' ') + version.versionCourte;
     if (version.stade == Commun::kStadeBeta)
         title += QStringLiteral("  ") + lsCommuns::kVersionDeDeveloppement();
