@@ -1,6 +1,5 @@
 #include "WJaquette.h"
 
-#include "../../print/lsImpression.h"
 #include "CommunConversions.h"
 #include "MErreurs.h"
 #include "MPref2.h"
@@ -12,6 +11,7 @@
 #include "cvxTopTitle.h"
 #include "cvxUpDownArrows.h"
 #include "lsCommuns.h"
+#include "lsImpression.h"
 
 #include <QApplication>
 #include <QCheckBox>

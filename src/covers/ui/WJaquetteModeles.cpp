@@ -1,6 +1,5 @@
 #include "WJaquette.h"
 
-#include "../../print/lsImpression.h"
 #include "CommunTextes.h"
 #include "CommunUI.h"
 #include "MErreurs.h"
@@ -9,6 +8,7 @@
 #include "cvxCoverTemplate.h"
 #include "cvxSystemLog.h"
 #include "lsCommuns.h"
+#include "lsImpression.h"
 #include "wAjouterReglage.h"
 
 #include <QCheckBox>
