@@ -6,11 +6,30 @@ set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
+# A target's moc step reads headers only: it need not wait until every library the target links is
+# built. Waiting chained the libraries one after the other and held back a build on many cores.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
     set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()
+
+# Line tables and function names are enough for a backtrace; full debug information made objects up
+# to twice as large and their compiling a sixth slower. -DCVX_DEBUG_LEVEL=2 gives it back for a
+# debugging session.
+set(CVX_DEBUG_LEVEL 1 CACHE STRING "Debug information level (-g<level>) of the RelWithDebInfo build")
+add_compile_options($<$<CONFIG:RelWithDebInfo>:-g${CVX_DEBUG_LEVEL}>)
+
+# The fastest linker at hand: the system linker took seconds for each of the large test executables.
+include(CheckLinkerFlag)
+foreach(linker mold lld)
+    check_linker_flag(CXX -fuse-ld=${linker} CVX_HAVE_LINKER_${linker})
+    if(CVX_HAVE_LINKER_${linker})
+        add_link_options(-fuse-ld=${linker})
+        break()
+    endif()
+endforeach()
 
 find_program(CVX_CCACHE ccache)
 if(CVX_CCACHE)

@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(
     build-essential pkg-config cmake ninja-build ccache
+    # A linker many times faster than the system one on the large test executables.
+    mold
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-mysql
     qt6-webengine-dev qt6-5compat-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libgl-dev

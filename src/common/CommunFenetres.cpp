@@ -96,7 +96,7 @@ std::optional<cvxErreurPositionFenetres> LirePositionFenetres(const QString& dos
     return std::nullopt;
 }
 
-bool EcrirePositionFenetres(const QString& dossierPreferences, const cvxVersionProgramme& version)
+bool EcrirePositionFenetres(const QString& dossierPreferences, const cvxBuildInfo& version)
 {
     const auto echec = [](qint64 code) {
         cvxSystemLog::error(u"Erreur à l'écriture de Cinovaxel_Fenetres.xml(" + QString::number(code) + u')');
@@ -109,7 +109,7 @@ bool EcrirePositionFenetres(const QString& dossierPreferences, const cvxVersionP
     cvxXML xml;
     xml.CreateXML(QStringLiteral("cinovaxel_fenetres"));
     xml.AddNodeStringValue(QStringLiteral("version"),
-                           cvxVersion::VersionText(version.versionCourte, version.stade, version.numeroNonRelease));
+                           version.VersionText());
 
     xml.BeginSubnode(QStringLiteral("principale"));
     xml.AddNodeIntegerValue(QStringLiteral("haut"), gPositionFenetrePrincipale_top);

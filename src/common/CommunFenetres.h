@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CommunGlobals.h"
-#include "cvxVersion.h"
+#include "cvxBuildInfo.h"
 
 #include <QSize>
 #include <QString>
@@ -15,15 +15,7 @@ namespace Commun {
 
 inline constexpr const char* kFichierPositionFenetres = "Cinovaxel_Fenetres.xml";
 
-// The program's version, the running one unless told otherwise; a beta build (stage 2) adds its
-// build number.
-struct cvxVersionProgramme
-{
-    QString versionCourte = QString::fromLatin1(cvxVersion::kShortVersion);
-    int stade = cvxVersion::kStageCode;
-    qint64 numeroNonRelease = cvxVersion::kNonReleaseVersion;
-};
-inline constexpr int kStadeBeta = 2;
+inline constexpr int kStadeBeta = cvxBuildInfo::kStadeDeveloppement;
 
 // A file that could be opened but not read through, for the error window (code 0).
 struct cvxErreurPositionFenetres
@@ -41,6 +33,6 @@ struct cvxErreurPositionFenetres
 
 // Writes every value to the file, replacing it only once the new one is complete. False when the
 // file could not be written: the old file stays, and the failure is in the system log.
-[[nodiscard]] bool EcrirePositionFenetres(const QString& dossierPreferences, const cvxVersionProgramme& version);
+[[nodiscard]] bool EcrirePositionFenetres(const QString& dossierPreferences, const cvxBuildInfo& version);
 
 } // namespace Commun

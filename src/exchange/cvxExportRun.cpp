@@ -275,7 +275,7 @@ void cvxExportRun::Run(const Sink& sink)
     using Format = cvxExportOptions::Format;
     const cvxExportOptions& o = mOptions;
     const auto date = [this](const QString& texte) -> QString {
-        return horloge().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1String(" : ") + texte;
+        return horloge.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1String(" : ") + texte;
     };
     const auto ligne = [&sink](qint64 kind, const QString& texte) {
         if (sink.ligne)

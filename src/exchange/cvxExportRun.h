@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cvxClock.h"
 #include "cvxExportOptions.h"
 
 #include <QDateTime>
@@ -30,7 +31,7 @@ public:
     explicit cvxExportRun(cvxExportOptions options);
 
     // Where "now" comes from, for the dated lines.
-    std::function<QDateTime()> horloge = [] { return QDateTime::currentDateTime(); };
+    cvxClock horloge;
 
     void Run(const Sink& sink);
 

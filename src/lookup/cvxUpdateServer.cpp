@@ -6,16 +6,16 @@
 
 namespace cvxUpdateServer {
 
-Settings FromPreferences()
+Settings FromPreferences(const cvxBuildInfo& build)
 {
     Settings settings;
     settings.address = MPref2::AsText(MPref2::PreferencesGetGlobalValue(QLatin1String(MPref2::kUrlServeurMiseAJour)));
     settings.useProxy = MPref2::AsBoolean(MPref2::PreferencesGetGlobalValue(QStringLiteral("proxy/utiliser_proxy")));
     settings.proxyHost = MPref2::AsText(MPref2::PreferencesGetGlobalValue(QStringLiteral("proxy/URL")));
     settings.proxyPort = MPref2::AsInteger(MPref2::PreferencesGetGlobalValue(QStringLiteral("proxy/port")));
-    settings.versionText = ProgramVersionText();
-    settings.shortVersion = ProgramShortVersion();
-    settings.developmentBuild = IsDevelopmentBuild();
+    settings.versionText = build.VersionText();
+    settings.shortVersion = build.versionCourte;
+    settings.developmentBuild = build.Developpement();
     return settings;
 }
 
@@ -26,17 +26,17 @@ QString VersionText(const QString& shortVersion, int stage, qint64 build)
 
 QString ProgramVersionText()
 {
-    return cvxVersion::ProgramVersionText();
+    return cvxBuildInfo().VersionText();
 }
 
 QString ProgramShortVersion()
 {
-    return QString::fromLatin1(cvxVersion::kShortVersion);
+    return cvxBuildInfo().versionCourte;
 }
 
 bool IsDevelopmentBuild()
 {
-    return cvxVersion::kStageCode == 2;
+    return cvxBuildInfo().Developpement();
 }
 
 QByteArray Referer(const QString& versionText)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxBuildInfo.h"
+
 #include <QByteArray>
 #include <QNetworkProxy>
 #include <QNetworkRequest>
@@ -29,8 +31,8 @@ struct Settings
     bool developmentBuild = false; // asks for the beta version file
 };
 
-// The global settings of the server's address and the proxy, and the running program's version.
-[[nodiscard]] Settings FromPreferences();
+// The global settings of the server's address and the proxy, and the version of a build.
+[[nodiscard]] Settings FromPreferences(const cvxBuildInfo& build = {});
 
 // The short version, followed in a development build (stage 2) by "." and the build number.
 [[nodiscard]] QString VersionText(const QString& shortVersion, int stage, qint64 build);

@@ -101,10 +101,11 @@ cvxPublishSettings cvxPublishSettings::FromPreferences()
     return s;
 }
 
-cvxPublishClient::cvxPublishClient(int timeoutMs, QObject* parent)
+cvxPublishClient::cvxPublishClient(int timeoutMs, QObject* parent, cvxClock clock)
     : QObject(parent)
     , URLConnectionREST(new QNetworkAccessManager(this))
     , m_timeoutMs(timeoutMs)
+    , m_clock(std::move(clock))
 {
     // No proxy until a run start sets one; certificates are checked, their errors never ignored.
     URLConnectionREST->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
@@ -479,7 +480,7 @@ void cvxPublishClient::processData()
     for (;;) {
         emit progressionValeur(m_total - process.size());
         if (process.isEmpty()) {
-            const QDate today = m_today ? m_today() : QDate::currentDate();
+            const QDate today = m_clock.today();
             etapeControle = EtapeDate;
             cvxPublishRequest entries;
             entries.insert(QStringLiteral("DateMAJ"),

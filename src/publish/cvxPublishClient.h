@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cvxClock.h"
 #include "cvxPublication.h"
 
 #include <QDate>
@@ -61,7 +62,8 @@ public:
     static constexpr qint64 kErreurDNS = 103;
     static constexpr int kDefaultTimeoutMs = 60000;
 
-    explicit cvxPublishClient(int timeoutMs = kDefaultTimeoutMs, QObject* parent = nullptr);
+    // The clock gives the publishing date.
+    explicit cvxPublishClient(int timeoutMs = kDefaultTimeoutMs, QObject* parent = nullptr, cvxClock clock = {});
     ~cvxPublishClient() override;
 
     // The run's state: the step whose answer is awaited, the site's films, the queue.
@@ -78,8 +80,6 @@ public:
     void setSettings(const cvxPublishSettings& settings) { m_settings = settings; }
     // Where the films to send are read; none makes every addition and update unreadable.
     void setDatabase(cvxDatabase* db) { m_db = db; }
-    // Today, for the publishing date.
-    void setClock(std::function<QDate()> today) { m_today = std::move(today); }
 
     // The user's start of the film stage: the queue's films one by one, then the date.
     void publier();
@@ -136,5 +136,5 @@ private:
     qint64 m_total = 0;
     cvxPublishSettings m_settings;
     cvxDatabase* m_db = nullptr;
-    std::function<QDate()> m_today;
+    cvxClock m_clock;
 };

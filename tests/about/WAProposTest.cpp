@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -47,7 +48,6 @@ protected:
         if (WAPropos* box = WAPropos::instance())
             box->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        WAPropos::setProgramVersion({});
         cvxTexts::setInterfaceLanguage({});
     }
 
@@ -85,8 +85,7 @@ TEST_F(AboutBox, VersionLabelTogglesWithTheFrameworkAndTheBadgeMarksABetaBuild)
     };
     for (const auto& build : builds) {
         SCOPED_TRACE(build.text);
-        WAPropos::setProgramVersion({QStringLiteral("3.10.0"), build.stage, build.build});
-        WAPropos* box = WAPropos::instance();
+        QPointer<WAPropos> box = new WAPropos({QStringLiteral("3.10.0"), build.stage, build.build});
         box->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
         const QString opening = QString::fromUtf8(build.text);

@@ -10,6 +10,8 @@
 #include <QProgressBar>
 #include <QTest>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 TEST(Splash, ShowsTheVersionAndLogoOfTheBuildThenABusyBarForTheScriptsCheck)
@@ -33,8 +35,8 @@ TEST(Splash, ShowsTheVersionAndLogoOfTheBuildThenABusyBarForTheScriptsCheck)
     };
     for (const auto& build : builds) {
         SCOPED_TRACE(build.version);
-        WAbout::setProgramVersion({QStringLiteral("3.10.0"), build.stage, build.build});
-        WAbout* splash = WAbout::instance();
+        const auto window = std::make_unique<WAbout>(cvxBuildInfo{QStringLiteral("3.10.0"), build.stage, build.build});
+        WAbout* splash = window.get();
         splash->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
         EXPECT_EQ(splash->size(), QSize(470, 285));
@@ -60,9 +62,7 @@ TEST(Splash, ShowsTheVersionAndLogoOfTheBuildThenABusyBarForTheScriptsCheck)
             cvxTest::grabToPng(splash, QStringLiteral("WAbout-final"));
             cvxTest::grabDarkToPng(splash, QStringLiteral("WAbout-final-dark"));
         }
-        WAbout::closeInstance();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        splash->close();
     }
-    WAbout::setProgramVersion({});
     cvxTexts::setInterfaceLanguage({});
 }

@@ -42,31 +42,28 @@ protected:
     {
         cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
         ASSERT_FALSE(cvxTest::startPreferences().has_value());
+        MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kUrlServeurMiseAJour), server.baseUrl());
         main = Window1::instance();
     }
     void TearDown() override
     {
-        WRechercheVersion::setSettingsOverride(std::nullopt);
         WNouvelleVersion::instance()->close();
         cvxTexts::setInterfaceLanguage({});
     }
 
-    cvxUpdateServer::Settings settings(bool beta) const
+    // Version 3.10.0, as a final build or as the development build 2.
+    static cvxBuildInfo build(bool beta)
     {
-        cvxUpdateServer::Settings s;
-        s.address = server.baseUrl();
-        s.shortVersion = QStringLiteral("3.10.0");
-        s.versionText = beta ? QStringLiteral("3.10.0.2") : QStringLiteral("3.10.0");
-        s.developmentBuild = beta;
-        return s;
+        return {QStringLiteral("3.10.0"), beta ? cvxBuildInfo::kStadeDeveloppement : 0, beta ? 2 : 0};
     }
 
-    // Shows the window and waits until it closes or shows its result page; true when it closed.
-    bool run(QPointer<WRechercheVersion>& window)
+    // Shows the window of a build and waits until it closes or shows its result page; true when it
+    // closed.
+    bool run(QPointer<WRechercheVersion>& window, const cvxBuildInfo& version = build(false))
     {
         // The window closed by the last run goes with the event loop.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        window = WRechercheVersion::instance();
+        window = new WRechercheVersion(main, version);
         window->show();
         for (int i = 0; i < 400 && window && window->PagePanel1->currentIndex() == 0; ++i)
             QTest::qWait(25);
@@ -99,14 +96,13 @@ TEST_F(VersionWindow, PublishedVersionsAgainstTheRunningOneInFinalAndBetaBuilds)
         {true, "/cvx_version_DEVELOPPEMENT.xml", "Cinovaxel_PC_3_10_0_2", "Windows; CINOVAXEL; 3.10.0.2"},
     };
     for (const auto& build : builds) {
-        WRechercheVersion::setSettingsOverride(settings(build.beta));
         for (const auto& version : versions) {
             SCOPED_TRACE(std::string(build.path) + " " + (version.published ? version.published : "no version2"));
             server.clearRequests();
             server.on("GET", QLatin1String(build.path), HttpReply::ok(versionFile(version.published), "text/xml"));
             main->VersionAffiche = true;
             QPointer<WRechercheVersion> window;
-            EXPECT_EQ(run(window), version.newer);
+            EXPECT_EQ(run(window, VersionWindow::build(build.beta)), version.newer);
             EXPECT_EQ(main->VersionAffiche, version.newer);
             EXPECT_EQ(main->VersionDisponible, QString::fromLatin1(version.published));
             EXPECT_EQ(main->VersionInfoHTML, QStringLiteral("<p>Notes</p>"));
@@ -129,7 +125,6 @@ TEST_F(VersionWindow, PublishedVersionsAgainstTheRunningOneInFinalAndBetaBuilds)
 
 TEST_F(VersionWindow, EveryFailedAnswerShowsTheErrorAndEmptiesTheAvailableVersion)
 {
-    WRechercheVersion::setSettingsOverride(settings(false));
     const struct
     {
         const char* name;
@@ -163,8 +158,9 @@ TEST_F(VersionWindow, EveryFailedAnswerShowsTheErrorAndEmptiesTheAvailableVersio
 
 TEST_F(VersionWindow, CancelAbandonsTheRequestAndASecondNewerCheckRaisesTheSameWindow)
 {
-    WRechercheVersion::setSettingsOverride(settings(false));
-    server.on("GET", QStringLiteral("/cvx_version.xml"), HttpReply{200, {}, versionFile("9.0.0"), 1500, {}});
+    // The menu command checks the running program's version.
+    const QString path = QLatin1Char('/') + cvxVersionCheck::RemoteFileName(cvxBuildInfo().Developpement());
+    server.on("GET", path, HttpReply{200, {}, versionFile("9.0.0"), 1500, {}});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QPointer<WRechercheVersion> window = WRechercheVersion::instance();
     window->show();
@@ -176,13 +172,13 @@ TEST_F(VersionWindow, CancelAbandonsTheRequestAndASecondNewerCheckRaisesTheSameW
     EXPECT_FALSE(main->VersionAffiche);
     EXPECT_TRUE(main->VersionDisponible.isEmpty() || main->VersionDisponible != QStringLiteral("9.0.0"));
 
-    server.on("GET", QStringLiteral("/cvx_version.xml"), HttpReply::ok(versionFile("9.0.0"), "text/xml"));
+    server.on("GET", path, HttpReply::ok(versionFile("9.0.0"), "text/xml"));
     ASSERT_TRUE(WRechercheVersion::AideVerifierMisesAJour());
     WNouvelleVersion* first = WNouvelleVersion::instance();
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->StaticText3->text(), QStringLiteral("Cinovaxel v9.0.0 is avalaible."));
 
-    server.on("GET", QStringLiteral("/cvx_version.xml"), HttpReply::ok(versionFile("9.1.0"), "text/xml"));
+    server.on("GET", path, HttpReply::ok(versionFile("9.1.0"), "text/xml"));
     ASSERT_TRUE(WRechercheVersion::AideVerifierMisesAJour());
     EXPECT_EQ(WNouvelleVersion::instance(), first);
     EXPECT_EQ(first->StaticText3->text(), QStringLiteral("Cinovaxel v9.0.0 is avalaible.")) << "kept its content";
@@ -205,9 +201,7 @@ TEST_F(VersionWindow, TheCheckGoesThroughTheProxyTheSettingsName)
 {
     cvxTest::TinyProxy proxy;
     ASSERT_TRUE(proxy.ready());
-    const QString path = QLatin1Char('/') + cvxVersionCheck::RemoteFileName(cvxUpdateServer::IsDevelopmentBuild());
-    server.on("GET", path, HttpReply::ok(versionFile("99.0.0"), "text/xml"));
-    MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kUrlServeurMiseAJour), server.baseUrl());
+    server.on("GET", QStringLiteral("/cvx_version.xml"), HttpReply::ok(versionFile("99.0.0"), "text/xml"));
     MPref2::PreferencesSetGlobalValue(QStringLiteral("proxy/URL"), QStringLiteral("127.0.0.1"));
     MPref2::PreferencesSetGlobalValue(QStringLiteral("proxy/port"), qint64(proxy.port()));
 
@@ -222,16 +216,15 @@ TEST_F(VersionWindow, TheCheckGoesThroughTheProxyTheSettingsName)
         EXPECT_TRUE(main->VersionAffiche);
         EXPECT_EQ(main->VersionDisponible, QStringLiteral("99.0.0"));
         ASSERT_EQ(server.requests().size(), 1);
-        EXPECT_EQ(server.requests().first().path, path.toUtf8());
+        EXPECT_EQ(server.requests().first().path, QByteArray("/cvx_version.xml"));
         EXPECT_EQ(server.requests().first().header("Via").contains("tinyproxy"), useProxy);
-        EXPECT_EQ(proxy.log().mid(logBefore).contains(path.toUtf8()), useProxy);
+        EXPECT_EQ(proxy.log().mid(logBefore).contains("/cvx_version.xml"), useProxy);
         WNouvelleVersion::instance()->close();
     }
 }
 
 TEST_F(VersionWindow, DarkScreenshotsOfTheSearchResultAndError)
 {
-    WRechercheVersion::setSettingsOverride(settings(false));
     const cvxTest::DarkAppearance dark;
     const struct
     {

@@ -238,11 +238,10 @@ TEST(Startup, LaunchChecksTheScriptsThenRemindsOfTheBackupThenAnnouncesANewVersi
         dataFolder() + QStringLiteral("/Cinovaxel_scripts/Actifs/Mine.XML"),
         "<script><informations_script><version_script>2.0.0</version_script></informations_script></script>");
 
-    App app;
     // Eight days after the last backup of the settings, with the reminder every seven days.
-    app.clock = [] {
+    App app(cvxClock([] {
         return QDateTime::fromString(QStringLiteral("2030-01-09 00:00:00"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    };
+    }));
     Told told;
     // What the status bar said while the reminder was up.
     QString countersAtReminder;

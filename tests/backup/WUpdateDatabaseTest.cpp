@@ -1,7 +1,6 @@
 #include "CCProcess.h"
 #include "LBProcess.h"
 #include "WUpdateDatabase.h"
-#include "cvxAppearance.h"
 #include "cvxBackupTestSupport.h"
 #include "cvxMariaDbServer.h"
 #include "cvxWidgetGrab.h"
@@ -130,9 +129,7 @@ TEST_F(UpdateDatabase, OpensReadyAndRepairsOnUpdate)
             const QPalette light = QApplication::palette();
             QApplication::setPalette(dark);
             w.setPalette(dark);
-            cvxAppearance::setDarkModeOverride(true);
             EXPECT_FALSE(cvxTest::grabToPng(&w, QStringLiteral("WUpdateDatabase-dark")).isEmpty());
-            cvxAppearance::setDarkModeOverride(std::nullopt);
             QApplication::setPalette(light);
             w.setPalette(light);
         }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "cvxAppearance.h"
-
 #include <QApplication>
 #include <QImage>
 #include <QPalette>
@@ -11,7 +9,7 @@
 #include <cstdlib>
 
 // Puts the desktop in the light or the dark appearance for the life of the guard: a palette of
-// that appearance and the answer of the appearance query.
+// that appearance, from which the program judges it.
 class cvxAppearanceGuard
 {
 public:
@@ -32,12 +30,10 @@ public:
             p.setColor(QPalette::WindowText, QColor(0, 0, 0));
         }
         QApplication::setPalette(p);
-        cvxAppearance::setDarkModeOverride(dark);
     }
     ~cvxAppearanceGuard()
     {
         QApplication::setPalette(mSaved);
-        cvxAppearance::setDarkModeOverride(std::nullopt);
     }
     cvxAppearanceGuard(const cvxAppearanceGuard&) = delete;
     cvxAppearanceGuard& operator=(const cvxAppearanceGuard&) = delete;

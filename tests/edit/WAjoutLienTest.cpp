@@ -3,7 +3,6 @@
 
 #include "CommunGlobals.h"
 #include "MPref2.h"
-#include "cvxAppearance.h"
 #include "cvxDatabase.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
@@ -183,9 +182,7 @@ TEST(AjoutLien, ColoursTellAPathFromNoSelection)
     sombre.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
     QApplication::setPalette(sombre);
     f.setPalette(sombre);
-    cvxAppearance::setDarkModeOverride(true);
     cvxTest::grabToPng(&f, QStringLiteral("WAjoutLien-file-dark"));
-    cvxAppearance::setDarkModeOverride(std::nullopt);
     QApplication::setPalette(clair);
     f.setPalette(clair);
 }

@@ -4,7 +4,6 @@
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "PBSelectionZone.h"
-#include "cvxAppearance.h"
 #include "cvxComboBox.h"
 #include "cvxDarkGrab.h"
 #include "cvxDatabase.h"
@@ -86,7 +85,6 @@ protected:
     void TearDown() override
     {
         repondeur.stop();
-        cvxAppearance::setDarkModeOverride(std::nullopt);
     }
 
     // Every film's row, column by column, as the sqlite3 shell reads it.

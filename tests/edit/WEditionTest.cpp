@@ -8,7 +8,7 @@
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "PBSelectionZone.h"
-#include "cvxAppearance.h"
+#include "cvxDarkGrab.h"
 #include "cvxComboBox.h"
 #include "cvxDatabase.h"
 #include "cvxDownArrow.h"
@@ -113,7 +113,6 @@ protected:
     void TearDown() override
     {
         repondeur.stop();
-        cvxAppearance::setDarkModeOverride(std::nullopt);
     }
 
     // Opens the window as the main window does and runs the user's steps in it; the steps end
@@ -681,7 +680,7 @@ TEST_F(Edition, DroppedPictureFilesOnly)
 TEST_F(Edition, FourTabsLightAndDark)
 {
     for (const bool sombre : {false, true}) {
-        cvxAppearance::setDarkModeOverride(sombre);
+        const cvxTest::Appearance appearance(sombre);
         QApplication::clipboard()->setImage(affiche(400, 565));
         editer(QStringLiteral("Modifier"), QStringLiteral("2"), [sombre](WEdition& w) {
             w.PBAfficheColler->click();

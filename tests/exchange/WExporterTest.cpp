@@ -72,7 +72,6 @@ protected:
         Commun::currentDB = &db;
         parent.resize(800, 700);
         parent.show();
-        WExporter::Horloge = [] { return QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)); };
     }
     void TearDown() override
     {
@@ -80,12 +79,12 @@ protected:
             window->deleteLater();
         QTest::qWait(1);
         Commun::currentDB = nullptr;
-        WExporter::Horloge = [] { return QDateTime::currentDateTime(); };
     }
 
     WExporter* open()
     {
-        window = WExporter::instance();
+        // A fixed "now", for the backup folder's name.
+        window = new WExporter(nullptr, cvxClock([] { return QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)); }));
         window->Afficher(&parent);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         return window;

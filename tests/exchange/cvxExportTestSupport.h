@@ -138,7 +138,7 @@ struct Outcome
 inline Outcome run(const cvxExportOptions& o, std::function<bool(qint64 fait)> arret = {})
 {
     cvxExportRun r(o);
-    r.horloge = [] { return QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)); };
+    r.horloge = cvxClock([] { return QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)); });
     Outcome out;
     qint64 fait = 0;
     cvxExportRun::Sink sink;

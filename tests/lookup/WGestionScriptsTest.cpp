@@ -1,4 +1,5 @@
 #include "MPref2.h"
+#include "MPref2Catalogue.h"
 #include "WGestionScripts.h"
 #include "cvxHttpFixtureServer.h"
 #include "cvxScriptCatalogue.h"
@@ -42,13 +43,10 @@ protected:
         folder = MPref2::PreferencesGetScriptFolder();
         for (const char* sub : {"Actifs", "Inactifs"})
             QDir(folder + QLatin1Char('/') + QLatin1String(sub)).removeRecursively();
-        cvxUpdateServer::Settings settings;
-        settings.address = server.baseUrl();
-        WGestionScripts::setSettingsOverride(settings);
+        MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kUrlServeurMiseAJour), server.baseUrl());
     }
     void TearDown() override
     {
-        WGestionScripts::setSettingsOverride(std::nullopt);
         if (window)
             window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

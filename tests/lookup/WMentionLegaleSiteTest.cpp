@@ -2,7 +2,6 @@
 #include "WRechercheInternet.h"
 
 #include "../settings/MPref2TestSupport.h"
-#include "cvxAppearance.h"
 #include "cvxWidgetGrab.h"
 #include "lsRechercheInternet.h"
 
@@ -41,7 +40,6 @@ protected:
     void TearDown() override
     {
         qunsetenv("BROWSER");
-        cvxAppearance::setDarkModeOverride(std::nullopt);
         if (WRechercheInternet* w = WRechercheInternet::openInstance())
             delete w;
     }
@@ -115,7 +113,6 @@ TEST_F(TermsNotice, TextLinksAndOffsets)
     sombre.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
     QApplication::setPalette(sombre);
     notice->setPalette(sombre);
-    cvxAppearance::setDarkModeOverride(true);
     cvxTest::grabToPng(notice, QStringLiteral("terms-notice-dark"));
     QApplication::setPalette(clair);
     notice->setPalette(clair);

@@ -4,7 +4,6 @@
 
 #include "../settings/MPref2TestSupport.h"
 #include "CommunGlobals.h"
-#include "cvxAppearance.h"
 #include "cvxDatabase.h"
 #include "cvxTestEnvironment.h"
 #include "cvxWidgetGrab.h"
@@ -77,7 +76,6 @@ protected:
     void TearDown() override
     {
         qunsetenv("BROWSER");
-        cvxAppearance::setDarkModeOverride(std::nullopt);
         if (WRechercheInternet* w = WRechercheInternet::openInstance())
             delete w;
     }

@@ -5,7 +5,7 @@
 
 #include "../settings/MPref2TestSupport.h"
 #include "CommunGlobals.h"
-#include "cvxAppearance.h"
+#include "cvxDarkGrab.h"
 #include "cvxButton.h"
 #include "cvxDatabase.h"
 #include "cvxTextArea.h"
@@ -85,7 +85,6 @@ TEST_F(LookupWindow, EditModeShowsTheEditedValuesNotTheStoredFilm)
 
 TEST_F(LookupWindow, BatchOfTwoShowsTheCounterAndItsButtons)
 {
-    cvxAppearance::setDarkModeOverride(false);
     WRechercheInternet* w = ouvrirListe({premier, second});
     EXPECT_TRUE(w->STCompteur->isVisible());
     EXPECT_EQ(w->STCompteur->text(), QStringLiteral("1/2"));
@@ -104,7 +103,6 @@ TEST_F(LookupWindow, BatchOfTwoShowsTheCounterAndItsButtons)
     sombre.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
     QApplication::setPalette(sombre);
     w->setPalette(sombre);
-    cvxAppearance::setDarkModeOverride(true);
     w->LBDetail->setCurrentItem(w->LBDetail->topLevelItem(8));
     cvxTest::grabToPng(w, QStringLiteral("lookup-window-two-films-dark"));
     QApplication::setPalette(clair);
@@ -341,7 +339,7 @@ TEST_F(LookupWindow, CandidateRowsArePaintedWithTheirSeparatorAndSelection)
     };
     for (const Case& c : {Case{false, 0xEEEEEE}, Case{true, 0x333333}}) {
         SCOPED_TRACE(c.sombre);
-        cvxAppearance::setDarkModeOverride(c.sombre);
+        const cvxTest::Appearance appearance(c.sombre);
         const QImage image = cvxTest::grab(w->LBTitres->viewport());
         const int x = ligne0.right() - 10; // right of any text
         EXPECT_EQ(image.pixel(x, ligne0.center().y()) & 0xFFFFFF, 0x336EBDu);

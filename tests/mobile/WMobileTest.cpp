@@ -1,7 +1,6 @@
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "WMobile.h"
-#include "cvxAppearance.h"
 #include "cvxDatabase.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
@@ -80,7 +79,6 @@ protected:
     void TearDown() override
     {
         MPref2::PreferencesRemoveProfilTable(QStringLiteral("Films"));
-        cvxAppearance::setDarkModeOverride(std::nullopt);
         QApplication::setPalette(QPalette());
         gServeurActif = false;
     }
@@ -318,7 +316,6 @@ TEST_F(MobileWindow, SavesACopyForFileSharing)
 TEST_F(MobileWindow, Screenshots)
 {
     for (const bool dark : {false, true}) {
-        cvxAppearance::setDarkModeOverride(dark);
         if (dark) {
             QPalette p;
             p.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));

@@ -10,11 +10,7 @@ namespace {
 class Appearance : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        cvxAppearance::setDarkModeOverride(std::nullopt);
-        QGuiApplication::setPalette(mSaved);
-    }
+    void TearDown() override { QGuiApplication::setPalette(mSaved); }
 
     static void setWindowColour(const QColor& colour)
     {
@@ -46,16 +42,13 @@ TEST_F(Appearance, JudgedFromTheWindowColour)
     }
 }
 
-TEST_F(Appearance, OverrideWinsUntilCleared)
+// The desktop may switch while the program runs: each answer reads the palette of the moment.
+TEST_F(Appearance, FollowsThePaletteAsItChanges)
 {
     setWindowColour(Qt::white);
-    cvxAppearance::setDarkModeOverride(true);
-    EXPECT_TRUE(cvxAppearance::isDarkMode());
-
-    setWindowColour(Qt::black);
-    cvxAppearance::setDarkModeOverride(false);
     EXPECT_FALSE(cvxAppearance::isDarkMode());
-
-    cvxAppearance::setDarkModeOverride(std::nullopt);
+    setWindowColour(Qt::black);
     EXPECT_TRUE(cvxAppearance::isDarkMode());
+    setWindowColour(Qt::white);
+    EXPECT_FALSE(cvxAppearance::isDarkMode());
 }

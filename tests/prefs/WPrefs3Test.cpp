@@ -3,7 +3,6 @@
 #include "MErreurs.h"
 #include "MPref2Catalogue.h"
 #include "PrefsTestSupport.h"
-#include "cvxAppearance.h"
 #include "cvxWidgetGrab.h"
 
 #include <QAction>
@@ -654,7 +653,6 @@ TEST(WPrefs3, Screenshots)
     ecrire();
     const QPalette clair = QApplication::palette();
     for (const bool sombre : {false, true}) {
-        cvxAppearance::setDarkModeOverride(sombre);
         if (sombre) {
             QPalette p(QColor(0x30, 0x30, 0x30), QColor(0x25, 0x25, 0x25));
             p.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
@@ -679,5 +677,4 @@ TEST(WPrefs3, Screenshots)
         QTest::keyClick(&w, Qt::Key_Escape);
     }
     QApplication::setPalette(clair);
-    cvxAppearance::setDarkModeOverride(std::nullopt);
 }

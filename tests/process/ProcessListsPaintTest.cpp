@@ -1,5 +1,5 @@
 #include "LBProcess.h"
-#include "cvxAppearance.h"
+#include "cvxDarkGrab.h"
 #include "cvxLBProcessing.h"
 #include "cvxLBTrace.h"
 #include "cvxPictures.h"
@@ -56,8 +56,7 @@ QRgb pictureMiddle(const QPixmap& picture)
 class Appearance : public ::testing::TestWithParam<bool>
 {
 protected:
-    void SetUp() override { cvxAppearance::setDarkModeOverride(GetParam()); }
-    void TearDown() override { cvxAppearance::setDarkModeOverride(std::nullopt); }
+    const cvxTest::Appearance appearance{GetParam()};
     [[nodiscard]] QColor line() const { return GetParam() ? kDarkLine : kLightLine; }
 };
 

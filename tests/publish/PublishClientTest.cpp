@@ -66,6 +66,12 @@ bool waitFor(const std::function<bool()>& done, int ms = 5000)
     return true;
 }
 
+// A clock that reads 16 December 2023.
+cvxClock dec16()
+{
+    return cvxClock([] { return QDateTime(QDate(2023, 12, 16), QTime(12, 0)); });
+}
+
 cvxPublishSettings settingsFor(const QString& url)
 {
     cvxPublishSettings s;
@@ -659,10 +665,9 @@ TEST(PublishClient, OnTheWire)
 
     // Three films: the force flag on the first request only, IDs as strings, a removal's keys.
     server.clearRequests();
-    cvxPublishClient client;
+    cvxPublishClient client(cvxPublishClient::kDefaultTimeoutMs, nullptr, dec16());
     Recorder rec(client);
     client.setSettings(settingsFor(server.baseUrl()));
-    client.setClock([] { return QDate(2023, 12, 16); });
     client.process = {{QStringLiteral("9"), QStringLiteral("DELETE")},
                       {QStringLiteral("10"), QStringLiteral("DELETE")},
                       {QStringLiteral("11"), QStringLiteral("DELETE")}};
@@ -708,12 +713,11 @@ TEST(PublishClient, PublishingDateInTheProfileFormat)
     for (const auto& [format, expected] : formats) {
         HttpFixtureServer server;
         server.setFallback(HttpReply::ok("{\"status\":\"OK\"}", "application/json"));
-        cvxPublishClient client;
+        cvxPublishClient client(cvxPublishClient::kDefaultTimeoutMs, nullptr, dec16());
         Recorder rec(client);
         cvxPublishSettings s = settingsFor(server.baseUrl());
         s.formatDates = QLatin1String(format);
         client.setSettings(s);
-        client.setClock([] { return QDate(2023, 12, 16); });
         client.publier();
         ASSERT_TRUE(waitFor([&] { return rec.ended(); }));
         ASSERT_EQ(server.requests().size(), 1);

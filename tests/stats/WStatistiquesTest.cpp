@@ -2,7 +2,6 @@
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "WStatistiques.h"
-#include "cvxAppearance.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
 #include "cvxStatsChart.h"
@@ -70,7 +69,6 @@ protected:
             if (WStatistiques::isOpen())
                 delete WStatistiques::instance();
             Commun::currentDB = nullptr;
-            cvxAppearance::setDarkModeOverride(std::nullopt);
         });
     }
 
@@ -371,7 +369,6 @@ TEST_P(StatsWindowSQLite, ThreePagesLightAndDark)
     const QPalette light = QApplication::palette();
     cvxTest::atTestEnd([light] { QApplication::setPalette(light); });
     for (const bool dark : {false, true}) {
-        cvxAppearance::setDarkModeOverride(dark);
         if (dark) {
             // A dark desktop's palette.
             QPalette p = light;

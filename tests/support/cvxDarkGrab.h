@@ -1,6 +1,5 @@
 #pragma once
 
-#include "cvxAppearance.h"
 #include "cvxWidgetGrab.h"
 
 #include <QApplication>
@@ -9,32 +8,43 @@
 
 namespace cvxTest {
 
-// The desktop's dark appearance for the life of the object: a dark palette and the answer of the
-// appearance query.
-class DarkAppearance
+// The desktop's light or dark appearance for the life of the object: the palette of such a
+// desktop, from which the program judges the appearance.
+class Appearance
+{
+public:
+    explicit Appearance(bool dark)
+        : m_saved(QApplication::palette())
+    {
+        if (dark) {
+            QPalette palette(QColor(0x30, 0x30, 0x30), QColor(0x25, 0x25, 0x25));
+            palette.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+            palette.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+            palette.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
+            palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+            QApplication::setPalette(palette);
+        } else {
+            QPalette palette = m_saved;
+            palette.setColor(QPalette::Window, QColor(0xEF, 0xEF, 0xEF));
+            palette.setColor(QPalette::WindowText, QColor(0, 0, 0));
+            QApplication::setPalette(palette);
+        }
+    }
+    ~Appearance() { QApplication::setPalette(m_saved); }
+    Appearance(const Appearance&) = delete;
+    Appearance& operator=(const Appearance&) = delete;
+
+private:
+    QPalette m_saved;
+};
+
+class DarkAppearance : public Appearance
 {
 public:
     DarkAppearance()
-        : m_light(QApplication::palette())
+        : Appearance(true)
     {
-        QPalette dark(QColor(0x30, 0x30, 0x30), QColor(0x25, 0x25, 0x25));
-        dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
-        dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
-        dark.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
-        dark.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
-        QApplication::setPalette(dark);
-        cvxAppearance::setDarkModeOverride(true);
     }
-    ~DarkAppearance()
-    {
-        cvxAppearance::setDarkModeOverride(std::nullopt);
-        QApplication::setPalette(m_light);
-    }
-    DarkAppearance(const DarkAppearance&) = delete;
-    DarkAppearance& operator=(const DarkAppearance&) = delete;
-
-private:
-    QPalette m_light;
 };
 
 // grabToPng in the dark appearance.

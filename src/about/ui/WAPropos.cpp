@@ -42,12 +42,6 @@ QPointer<WAPropos>& current()
     return window;
 }
 
-Commun::cvxVersionProgramme& programVersion()
-{
-    static Commun::cvxVersionProgramme version;
-    return version;
-}
-
 QString setting(const char* key, const char* fallback)
 {
     const QString value = MPref2::AsText(MPref2::PreferencesGetGlobalValue(QLatin1String(key)));
@@ -131,15 +125,10 @@ WAPropos* WAPropos::instance()
     return current();
 }
 
-void WAPropos::setProgramVersion(const Commun::cvxVersionProgramme& version)
-{
-    programVersion() = version;
-}
-
-QString WAPropos::AfficheVersionCinovaxel(const Commun::cvxVersionProgramme& version)
+QString WAPropos::AfficheVersionCinovaxel(const cvxBuildInfo& version)
 {
     QString text = QStringLiteral("v ") + version.versionCourte;
-    if (version.stade == Commun::kStadeBeta)
+    if (version.Developpement())
         text += QStringLiteral(" \u00df") + QString::number(version.numeroNonRelease);
     return text;
 }
@@ -227,9 +216,9 @@ QString WAPropos::RightsNotice()
     return setting("a_propos/mention_droits", "\u00a9 2013-2026 Cinovaxel");
 }
 
-WAPropos::WAPropos()
+WAPropos::WAPropos(const cvxBuildInfo& build)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_version(programVersion())
+    , m_version(build)
 {
     setObjectName(QStringLiteral("WAPropos"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -366,7 +355,7 @@ void WAPropos::STVersionCinovaxel_Open()
 
 void WAPropos::CDev1_Open()
 {
-    CDev1->setVisible(m_version.stade == Commun::kStadeBeta);
+    CDev1->setVisible(m_version.Developpement());
 }
 
 void WAPropos::Event_Open()

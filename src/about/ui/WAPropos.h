@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommunFenetres.h"
+#include "cvxBuildInfo.h"
 
 #include <QDialog>
 
@@ -21,11 +21,11 @@ class WAPropos : public QDialog
 public:
     // The open box, or a new one.
     [[nodiscard]] static WAPropos* instance();
-    // The version the next box shows; the running program's unless a test says otherwise.
-    static void setProgramVersion(const Commun::cvxVersionProgramme& version);
+    // An about box of a build; instance() makes the running program's.
+    explicit WAPropos(const cvxBuildInfo& build = {});
 
     // "v 1.2.3", and " ß" with the build number in a beta build.
-    [[nodiscard]] static QString AfficheVersionCinovaxel(const Commun::cvxVersionProgramme& version);
+    [[nodiscard]] static QString AfficheVersionCinovaxel(const cvxBuildInfo& version);
     [[nodiscard]] QString AfficheVersionCinovaxel() const;
 
     // The credits, each line ended by a carriage return.
@@ -74,12 +74,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    WAPropos();
     void EFLicence_Open();
     void EFNoms_Open();
     void STVersionCinovaxel_Open();
     void CDev1_Open();
     void Event_Open();
 
-    Commun::cvxVersionProgramme m_version;
+    cvxBuildInfo m_version;
 };

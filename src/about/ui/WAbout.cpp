@@ -21,12 +21,6 @@ QPointer<WAbout>& current()
     return window;
 }
 
-Commun::cvxVersionProgramme& programVersion()
-{
-    static Commun::cvxVersionProgramme version;
-    return version;
-}
-
 QLabel* label(QWidget* parent, const char* name, const QRect& place, Qt::Alignment alignment)
 {
     auto* l = new QLabel(parent);
@@ -54,14 +48,9 @@ void WAbout::closeInstance()
     }
 }
 
-void WAbout::setProgramVersion(const Commun::cvxVersionProgramme& version)
-{
-    programVersion() = version;
-}
-
-WAbout::WAbout()
+WAbout::WAbout(const cvxBuildInfo& build)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_version(programVersion())
+    , m_version(build)
 {
     setObjectName(QStringLiteral("WAbout"));
     setWindowTitle(QStringLiteral("Cinovaxel"));
@@ -109,7 +98,7 @@ void WAbout::StaticText1_Open()
 
 void WAbout::CLogo_Open()
 {
-    if (m_version.stade == Commun::kStadeBeta)
+    if (m_version.Developpement())
         CLogo->setBackdrop(cvxPictures::logo_cinovaxel_beta());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommunFenetres.h"
+#include "cvxBuildInfo.h"
 
 #include <QDialog>
 
@@ -17,10 +17,10 @@ class WAbout : public QDialog
 public:
     // The one splash window of the run, made and shown on first use.
     [[nodiscard]] static WAbout* instance();
+    // A splash window of a build; instance() makes the running program's.
+    explicit WAbout(const cvxBuildInfo& build = {});
     // Closes and releases it when there is one.
     static void closeInstance();
-    // The version the next splash shows; the running program's unless a test says otherwise.
-    static void setProgramVersion(const Commun::cvxVersionProgramme& version);
 
     QLabel* StaticText3 = nullptr;
     // Shown while the films are read (up to their count) and while the scripts are checked (as a
@@ -38,9 +38,8 @@ public:
     void setProgressValue(qint64 value);
 
 private:
-    WAbout();
     void StaticText1_Open();
     void CLogo_Open();
 
-    Commun::cvxVersionProgramme m_version;
+    cvxBuildInfo m_version;
 };

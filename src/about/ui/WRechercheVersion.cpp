@@ -19,20 +19,12 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
-#include <optional>
-
 namespace {
 
 QPointer<WRechercheVersion>& current()
 {
     static QPointer<WRechercheVersion> window;
     return window;
-}
-
-std::optional<cvxUpdateServer::Settings>& settingsOverride()
-{
-    static std::optional<cvxUpdateServer::Settings> settings;
-    return settings;
 }
 
 } // namespace
@@ -42,11 +34,6 @@ WRechercheVersion* WRechercheVersion::instance()
     if (!current())
         current() = new WRechercheVersion(Window1::instance());
     return current();
-}
-
-void WRechercheVersion::setSettingsOverride(const std::optional<cvxUpdateServer::Settings>& settings)
-{
-    settingsOverride() = settings;
 }
 
 bool WRechercheVersion::AideVerifierMisesAJour()
@@ -65,8 +52,9 @@ bool WRechercheVersion::AideVerifierMisesAJour()
     return true;
 }
 
-WRechercheVersion::WRechercheVersion(QWidget* parent)
+WRechercheVersion::WRechercheVersion(QWidget* parent, const cvxBuildInfo& build)
     : QDialog(parent, Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_build(build)
 {
     setObjectName(QStringLiteral("WRechercheVersion"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -141,8 +129,7 @@ void WRechercheVersion::keyPressEvent(QKeyEvent* event)
 void WRechercheVersion::Event_Open()
 {
     Window1::instance()->VersionAffiche = false;
-    const cvxUpdateServer::Settings settings = settingsOverride().value_or(cvxUpdateServer::FromPreferences());
-    VerificationVersion->start(settings, MPref2::PreferencesGetTemporaryFolder());
+    VerificationVersion->start(cvxUpdateServer::FromPreferences(m_build), MPref2::PreferencesGetTemporaryFolder());
 }
 
 void WRechercheVersion::VerificationVersion_Finished(cvxVersionCheck::Outcome outcome)

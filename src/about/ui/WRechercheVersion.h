@@ -21,8 +21,9 @@ class WRechercheVersion : public QDialog
 public:
     // The open window, or a new one.
     [[nodiscard]] static WRechercheVersion* instance();
-    // The settings the next check uses instead of the preferences' (server, proxy, version).
-    static void setSettingsOverride(const std::optional<cvxUpdateServer::Settings>& settings);
+    // A check of a build's version against the server of the settings; instance() checks the
+    // running program's.
+    explicit WRechercheVersion(QWidget* parent, const cvxBuildInfo& build = {});
 
     // Help > Check updates: the check, then the new-version window when one is offered.
     static bool AideVerifierMisesAJour();
@@ -43,10 +44,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    explicit WRechercheVersion(QWidget* parent);
     void Event_Open();
     void VerificationVersion_Finished(cvxVersionCheck::Outcome outcome);
     void VerificationVersion_Error(int code);
 
+    cvxBuildInfo m_build;
     bool m_opened = false;
 };

@@ -79,7 +79,8 @@ bool afficherSorties()
 
 } // namespace
 
-App::App()
+App::App(cvxClock clock)
+    : m_clock(std::move(clock))
 {
     g_app = this;
     QCoreApplication::setApplicationName(QStringLiteral("Cinovaxel"));
@@ -382,7 +383,7 @@ void App::VerifierBackup()
 {
     const bool due = cvxBackupReminder::IsBackupDue(MPref2::AsBoolean(global("sauvegarde_auto")),
                                                     MPref2::AsText(global("derniere_sauvegarde")),
-                                                    MPref2::AsText(global("sauvegarde_frequence")), clock());
+                                                    MPref2::AsText(global("sauvegarde_frequence")), m_clock.now());
     if (!due)
         return;
     WBackup::Afficher(Window1::instance());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxAppServices.h"
+#include "cvxClock.h"
 #include "cvxInstanceLock.h"
 #include "cvxLancement.h"
 
@@ -9,7 +10,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
 #include <memory>
 
 class Window1;
@@ -27,7 +27,8 @@ class App : public QObject, public cvxLancement, public cvxAppServices
     Q_OBJECT
 
 public:
-    App();
+    // The clock gives "now" for the backup reminder.
+    explicit App(cvxClock clock = {});
     ~App() override;
 
     // Settings that must be made before the QApplication exists.
@@ -43,10 +44,6 @@ public:
     bool LancementAbout = false;
     // Poster widths offered for the published site, in pixels.
     QList<qint64> posterSize;
-    // "Now", for the backup reminder.
-    std::function<QDateTime()> clock = [] {
-        return QDateTime::currentDateTime();
-    };
 
     [[nodiscard]] Window1* mainWindow() const;
     [[nodiscard]] cvxVersionCheck* versionCheck() const { return m_versionCheck; }
@@ -90,6 +87,7 @@ private:
     void EchecConnexion(qint64 code, const QString& title, const QString& detail);
     void watchTerminationSignals();
 
+    cvxClock m_clock;
     std::unique_ptr<cvxDatabase> m_database;
     QPointer<Window1> m_mainWindow;
     cvxDownloadJob* m_catalogueJob = nullptr;

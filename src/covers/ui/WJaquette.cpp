@@ -1,6 +1,5 @@
 #include "WJaquette.h"
 
-#include "../../print/lsImpression.h"
 #include "cvxAnchors.h"
 #include "cvxCanvas.h"
 #include "cvxDatabase.h"
@@ -12,6 +11,7 @@
 #include "cvxUpDownArrows.h"
 #include "lsCommuns.h"
 #include "lsDB.h"
+#include "lsImpression.h"
 #include "lsMenus.h"
 #include "lsPrincipal.h"
 

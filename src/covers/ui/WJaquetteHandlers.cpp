@@ -1,6 +1,5 @@
 #include "WJaquette.h"
 
-#include "../../print/lsImpression.h"
 #include "CommunConversions.h"
 #include "CommunUI.h"
 #include "MErreurs.h"
@@ -13,6 +12,7 @@
 #include "cvxTopTitle.h"
 #include "cvxUpDownArrows.h"
 #include "lsCommuns.h"
+#include "lsImpression.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,6 @@
 #include "WJaquette.h"
 #include "cvxAppServices.h"
 
-#include "../../print/lsImpression.h"
 #include "CommunTextes.h"
 #include "CommunUI.h"
 #include "MErreurs.h"
@@ -10,6 +9,7 @@
 #include "cvxCoverTemplate.h"
 #include "cvxSystemLog.h"
 #include "lsCommuns.h"
+#include "lsImpression.h"
 #include "wAjouterReglage.h"
 
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 #include "WJaquettePerso.h"
 
-#include "../../print/lsImpression.h"
 #include "CommunConversions.h"
 #include "MPref2.h"
 #include "WJaquette.h"
 #include "cvxCoverFormats.h"
 #include "cvxTopTitle.h"
 #include "lsCommuns.h"
+#include "lsImpression.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,6 +1,5 @@
 #include "wAjouterReglage.h"
 
-#include "../../print/lsImpression.h"
 #include "CommunTextes.h"
 #include "CommunUI.h"
 #include "WJaquette.h"
@@ -8,6 +7,7 @@
 #include "cvxTextField.h"
 #include "cvxTopTitle.h"
 #include "lsCommuns.h"
+#include "lsImpression.h"
 
 #include <QLabel>
 #include <QPushButton>

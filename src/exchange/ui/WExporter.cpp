@@ -83,8 +83,6 @@ QString texteProfil(const char* key)
 
 } // namespace
 
-std::function<QDateTime()> WExporter::Horloge = [] { return QDateTime::currentDateTime(); };
-
 WExporter* WExporter::instance()
 {
     if (!gOpen)
@@ -92,8 +90,9 @@ WExporter* WExporter::instance()
     return gOpen;
 }
 
-WExporter::WExporter(QWidget* parent)
+WExporter::WExporter(QWidget* parent, cvxClock clock)
     : QDialog(parent)
+    , mClock(std::move(clock))
     , mPoll(std::make_shared<cvxExportPoll>())
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -664,7 +663,7 @@ void WExporter::PBSauvegarde_Action()
         bSauvegarde = false;
         return;
     }
-    const QString nom = cvxExportWriters::NomDossierSauvegarde(Horloge());
+    const QString nom = cvxExportWriters::NomDossierSauvegarde(mClock.now());
     QDir(parent).mkdir(nom);
     RepertoireExportation = QDir::toNativeSeparators(QDir(parent).filePath(nom));
     LBErreurs->AddLine(0, Commun::LibelleDynamique(lsExporter::kSauvegardeDansLeDossier(), RepertoireExportation));
@@ -730,6 +729,7 @@ void WExporter::LancerExport()
     ProgressBar1->setVisible(true);
 
     mExport = std::make_shared<cvxExportRun>(std::move(options));
+    mExport->horloge = mClock;
     mRun = std::make_unique<cvxProcessRun>();
     const std::shared_ptr<cvxExportRun> run = mExport;
     const std::shared_ptr<cvxExportPoll> poll = mPoll;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cvxClock.h"
 #include "cvxExportOptions.h"
 #include "cvxSearchButton.h"
 
@@ -39,8 +40,9 @@ class WExporter : public QDialog
 public:
     // The open export window, or a new one.
     [[nodiscard]] static WExporter* instance();
-    // "Now", for the backup folder's name.
-    static std::function<QDateTime()> Horloge;
+    // A window whose backup folder and log lines take "now" from a clock; instance() makes one on
+    // the system's.
+    explicit WExporter(QWidget* parent = nullptr, cvxClock clock = {});
     ~WExporter() override;
 
     // Shown within the parent without presets (the toolbar button and the File menu).
@@ -159,7 +161,6 @@ protected:
     void reject() override;
 
 private:
-    explicit WExporter(QWidget* parent = nullptr);
     void CreateControls();
     void _CreateControls0();
     void _CreateControls1();
@@ -172,6 +173,7 @@ private:
     void FinExport();
     void ReglePBExporter(QCheckBox* films, QCheckBox* affiches, QCheckBox* emprunts);
 
+    cvxClock mClock;
     // Tab controls with their places in window coordinates, placed once the tabs are laid out.
     QList<std::pair<QWidget*, QRect>> mTabPlaces;
     std::unique_ptr<cvxProcessRun> mRun;

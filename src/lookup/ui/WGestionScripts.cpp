@@ -7,6 +7,7 @@
 #include "cvxScriptCatalogue.h"
 #include "cvxScriptUpdateRun.h"
 #include "cvxTexts.h"
+#include "cvxUpdateServer.h"
 #include "lsCommuns.h"
 #include "lsPrincipal.h"
 #include "lsRechercheInternet.h"
@@ -28,12 +29,6 @@ QPointer<WGestionScripts>& current()
 {
     static QPointer<WGestionScripts> window;
     return window;
-}
-
-std::optional<cvxUpdateServer::Settings>& settingsOverride()
-{
-    static std::optional<cvxUpdateServer::Settings> settings;
-    return settings;
 }
 
 QString textRemove()
@@ -85,11 +80,6 @@ WGestionScripts* WGestionScripts::instance()
     if (!current())
         current() = new WGestionScripts;
     return current();
-}
-
-void WGestionScripts::setSettingsOverride(const std::optional<cvxUpdateServer::Settings>& settings)
-{
-    settingsOverride() = settings;
 }
 
 QColor WGestionScripts::ActionColour(const QString& text, bool selected)
@@ -293,8 +283,7 @@ void WGestionScripts::PBOK_Action()
 
 void WGestionScripts::startDownload()
 {
-    const cvxUpdateServer::Settings settings = settingsOverride().value_or(cvxUpdateServer::FromPreferences());
-    HTTPSocketFichier->start(listeTelechargement, settings, MPref2::PreferencesGetScriptFolder(),
+    HTTPSocketFichier->start(listeTelechargement, cvxUpdateServer::FromPreferences(), MPref2::PreferencesGetScriptFolder(),
                              MPref2::PreferencesGetTemporaryFolder());
 }
 

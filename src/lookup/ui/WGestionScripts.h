@@ -1,11 +1,7 @@
 #pragma once
 
-#include "cvxUpdateServer.h"
-
 #include <QDialog>
 #include <QStringList>
-
-#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -26,8 +22,6 @@ class WGestionScripts : public QDialog
 public:
     // The open window, or a new, empty one.
     [[nodiscard]] static WGestionScripts* instance();
-    // The settings the next run uses instead of the preferences' (server and proxy).
-    static void setSettingsOverride(const std::optional<cvxUpdateServer::Settings>& settings);
 
     // Columns of LBListeScripts.
     enum Column

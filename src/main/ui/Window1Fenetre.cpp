@@ -96,7 +96,7 @@ void Window1::Event_Open()
     else
         poserCadre(QRect(int(b.left), int(b.top), int(b.width), int(b.height)));
 
-    const Commun::cvxVersionProgramme version;
+    const cvxBuildInfo version;
     QString title = windowTitle() + QLatin1Char(' ') + version.versionCourte;
     if (version.stade == Commun::kStadeBeta)
         title += QStringLiteral("  ") + lsCommuns::kVersionDeDeveloppement();
