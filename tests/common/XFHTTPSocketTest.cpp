@@ -230,7 +230,8 @@ TEST(XFHTTPSocket, DisconnectInMidTransferEndsItSilently)
     ASSERT_TRUE(server.waitForRequests(1));
     socket.Disconnect();
     EXPECT_FALSE(socket.isBusy());
-    QTest::qWait(1200);
+    // Once the connection is closed, the late answer can never be read.
+    ASSERT_TRUE(server.waitForAbandonedRequests(1));
     EXPECT_TRUE(outcome.files.isEmpty());
     EXPECT_TRUE(outcome.errors.isEmpty());
     EXPECT_FALSE(QFile::exists(file));
