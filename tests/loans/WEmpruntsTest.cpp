@@ -10,6 +10,8 @@
 #include "cvxStartPreferences.h"
 #include "cvxTextField.h"
 #include "cvxWidgetGrab.h"
+#include "cvxTestEnvironment.h"
+#include "cvxWaitFor.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -48,17 +50,7 @@ QStringList answerErrors(const std::function<void()>& call)
     return seen;
 }
 
-bool waitFor(const std::function<bool()>& condition, int ms = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+using cvxTest::waitFor;
 
 // The texts of one column of a list, top to bottom.
 QStringList column(const QTreeWidget* list, int c)

@@ -13,6 +13,7 @@
 #include "cvxTestEnvironment.h"
 #include "cvxMainWindowFixture.h"
 #include "cvxTexts.h"
+#include "cvxWaitFor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,9 +55,9 @@ protected:
             importer->reject();
         });
         poll.start();
-        QTimer::singleShot(3000, &poll, &QTimer::stop);
         action();
-        QTest::qWait(50);
+        // A window shown without exec() is answered on a later turn of the event loop.
+        (void)cvxTest::waitFor([&] { return !seen.isEmpty(); }, 3000);
         return seen;
     }
 };

@@ -6,6 +6,8 @@
 #include "cvxSearchButton.h"
 #include "cvxTextField.h"
 #include "cvxWidgetGrab.h"
+#include "cvxTestEnvironment.h"
+#include "cvxWaitFor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -76,18 +78,7 @@ private:
     QPointer<QWidget> m_current;
 };
 
-// Waits until the condition holds, serving events; false after the timeout.
-bool waitFor(const std::function<bool()>& condition, int ms = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
+using cvxTest::waitFor;
 
 QString labelText(QWidget* w)
 {
@@ -355,7 +346,8 @@ TEST_F(PrintWindow, IncorrectDateStopsBeforeAnyDialog)
     }});
     QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !message.isEmpty(); }));
-    QTest::qWait(100);
+    // The click's boxes are all answered once none is in front.
+    ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() == nullptr; }));
     EXPECT_TRUE(message.contains(QStringLiteral("Incorrect date."))) << message.toStdString();
     EXPECT_EQ(driver.seen.size(), 1) << driver.seen.join(u',').toStdString();
     EXPECT_TRUE(w->isVisible());
@@ -373,7 +365,7 @@ TEST_F(PrintWindow, CancelledPageSetupAsksForOne)
                         }});
     QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !error.isEmpty(); }));
-    QTest::qWait(100);
+    ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() == nullptr; }));
     EXPECT_TRUE(error.contains(QStringLiteral("You must choose a print setup."))) << error.toStdString();
     ASSERT_EQ(driver.seen.size(), 2);
     EXPECT_TRUE(driver.seen.first().contains(QLatin1String("PageSetup"))) << driver.seen.first().toStdString();

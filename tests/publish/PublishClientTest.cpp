@@ -1,6 +1,7 @@
 #include "cvxHttpFixtureServer.h"
 #include "cvxPublishClient.h"
 #include "cvxTestEnvironment.h"
+#include "cvxWaitFor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -54,17 +55,7 @@ struct Recorder
     [[nodiscard]] bool ended() const { return stops + lists + jsonErrors + finished > 0; }
 };
 
-bool waitFor(const std::function<bool()>& done, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using cvxTest::waitFor;
 
 cvxPublishSettings settingsFor(const QString& url)
 {
