@@ -5,11 +5,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -66,6 +69,42 @@ void BM_ExportPosters10k(benchmark::State& state)
 }
 BENCHMARK(BM_ExportPosters10k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The reference of the posters' export: the same films' stored poster bytes read with SQLite's own
+// interface and copied each to its file, with no picture decoded or encoded.
+void BM_ExportPosterBytesCopy10k(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(cvxBenchDatabase::collection().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        state.SkipWithError("no database");
+        return;
+    }
+    const char* sql = "SELECT IDFilm, Affiche FROM affiches WHERE ID IN (SELECT MIN(ID) FROM affiches "
+                      "WHERE IDFilm % 5 = 0 AND IDFilm <= 50000 GROUP BY IDFilm)";
+    for (auto _ : state) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        qint64 files = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const QByteArray path =
+                QFile::encodeName(dir.filePath(QStringLiteral("Cinovaxel_%1.JPG").arg(sqlite3_column_int64(statement, 0), 5, 10, QLatin1Char('0'))));
+            FILE* file = std::fopen(path.constData(), "wb");
+            if (!file || std::fwrite(sqlite3_column_blob(statement, 1), 1, size_t(sqlite3_column_bytes(statement, 1)),
+                                     file) != size_t(sqlite3_column_bytes(statement, 1)))
+                state.SkipWithError("write failed");
+            if (file)
+                std::fclose(file);
+            ++files;
+        }
+        sqlite3_finalize(statement);
+        state.counters["films"] = double(files);
+    }
+    sqlite3_close(db);
+}
+BENCHMARK(BM_ExportPosterBytesCopy10k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The sqlite3 shell writing the same films and their loans as CSV.
 void BM_ExportSqliteShellCsv10k(benchmark::State& state)
 {
@@ -92,7 +131,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (cvxBenchDatabase::collection().isEmpty())
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    cvxBenchDatabase::runWithRatios({{"BM_ExportXml10k", "BM_ExportSqliteShellCsv10k", 2.0},
+                                     {"BM_ExportCsv10k", "BM_ExportSqliteShellCsv10k", 2.0},
+                                     {"BM_ExportPosters10k", "BM_ExportPosterBytesCopy10k", 2.0}});
     benchmark::Shutdown();
     return 0;
 }

@@ -229,7 +229,7 @@ int main(int argc, char** argv)
     if (cvxBenchDatabase::collection().isEmpty())
         return 1;
     cvxBenchDatabase::useListProfile();
-    benchmark::RunSpecifiedBenchmarks();
+    cvxBenchDatabase::runWithRatios({{"BM_ListFillAllFilms", "BM_ListSqliteShellAllFilms", 1.0}});
     benchmark::Shutdown();
     return 0;
 }

@@ -5,11 +5,14 @@
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
 #include "cvxFilmListRow.h"
+#include "cvxTextFold.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -84,6 +87,48 @@ void BM_QuickSearchQuery(benchmark::State& state)
     state.SetLabel(QStringLiteral("%1 in %2").arg(text, QLatin1String(k.field)).toStdString());
 }
 BENCHMARK(BM_QuickSearchQuery)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The filtered statement's scan of every film with the connection's LIKE, which folds the case of
+// every alphabet, beside SQLite's own LIKE (ASCII letters only) on another connection to the same
+// file: the cost of the folding when the list must be asked of the database.
+struct Scan
+{
+    const char* column;
+    const char* pattern;
+};
+const Scan kScans[] = {
+    {"TitreVF", "%gho%"},
+    {"Synopsis", "%q%"},
+};
+
+void BM_LikeScan(benchmark::State& state)
+{
+    const Scan& scan = kScans[state.range(0)];
+    const bool folded = state.range(1) == 1;
+    const QString name = folded ? QStringLiteral("bench-folded") : QStringLiteral("bench-builtin");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(cvxBenchDatabase::collection());
+        if (!db.open() || (folded && !cvxTextFold::InstallLike(db))) {
+            state.SkipWithError("cannot open the collection");
+            return;
+        }
+        QSqlQuery query(db);
+        query.prepare(QLatin1String("SELECT count(*) FROM films WHERE ") + QLatin1String(scan.column) +
+                      QLatin1String(" LIKE ? ESCAPE '!'"));
+        qint64 found = 0;
+        for (auto _ : state) {
+            query.addBindValue(QLatin1String(scan.pattern));
+            query.exec();
+            query.next();
+            found = query.value(0).toLongLong();
+        }
+        state.counters["rows"] = double(found);
+        state.SetLabel(std::string(folded ? "folding LIKE " : "SQLite's LIKE ") + scan.column + " " + scan.pattern);
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+BENCHMARK(BM_LikeScan)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

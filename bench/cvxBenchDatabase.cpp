@@ -14,7 +14,11 @@
 #include <QSqlQuery>
 
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <random>
+#include <set>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -211,6 +215,50 @@ QString collection()
 {
     static const QString path = filmDatabase();
     return path;
+}
+
+namespace {
+
+// The console's report, with each benchmark's real time kept by function name.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            const std::string& name = run.run_name.function_name;
+            if (run.error_occurred)
+                continue;
+            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : !medians.count(name))
+                times[name] = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians.insert(name);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+    std::set<std::string> medians;
+};
+
+} // namespace
+
+void runWithRatios(std::initializer_list<Ratio> ratios)
+{
+    double load[3] = {0, 0, 0};
+    const bool loadKnown = getloadavg(load, 3) == 3;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const Ratio& r : ratios) {
+        const auto m = reporter.times.find(r.measured);
+        const auto ref = reporter.times.find(r.reference);
+        if (m == reporter.times.end() || ref == reporter.times.end() || ref->second <= 0)
+            continue;
+        const double ratio = m->second / ref->second;
+        std::printf("ratio %s / %s = %.2f (goal <= %.2f: %s)\n", r.measured, r.reference, ratio, r.goal,
+                    ratio <= r.goal ? "met" : "not met");
+    }
+    if (loadKnown)
+        std::printf("load average at start: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
 }
 
 int runBenchmarks(int argc, char** argv, const std::function<void()>& setUp)

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 
 // A realistic profile database for the benchmarks: films with titles, genres, countries, actors,
 // synopses, flags, loans (past and current) and small JPEG posters. Made once and kept in the
@@ -19,6 +20,18 @@ namespace cvxBenchDatabase {
 
 // The main() of a benchmark over that database: makes it, runs setUp, then the benchmarks.
 int runBenchmarks(int argc, char** argv, const std::function<void()>& setUp = {});
+
+// A measured benchmark and the reference it is held against, by their function names, with the
+// most the ratio of their real times may be.
+struct Ratio
+{
+    const char* measured;
+    const char* reference;
+    double goal;
+};
+// Runs the benchmarks asked for and prints, after them, each pair's ratio of real times taken in
+// this same run (the median when repeated), with the load average at the start.
+void runWithRatios(std::initializer_list<Ratio> ratios);
 
 // A profile with the display settings of a new one, made the default: the cells get their dates
 // and prices formed, titles sort without their articles.

@@ -135,6 +135,9 @@ function(cvx_add_test name)
     if(ARG_FIXTURES)
         file(APPEND ${script} "  set_tests_properties(\"\${t}\" PROPERTIES FIXTURES_REQUIRED \"${ARG_FIXTURES}\")\n")
     endif()
+    # The system's own tools first: a version manager's shims ahead of them on the PATH start a
+    # shell for every call, seconds each on a loaded machine.
+    file(APPEND ${script} "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT_MODIFICATION \"PATH=path_list_prepend:/usr/bin\")\n")
     file(APPEND ${script} "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()

@@ -1,5 +1,6 @@
 // Any bytes as a delimited import file, through the parser and each reader behind it: no crash,
 // no hang; every film holds its tick, and the loans counted are the loans filed.
+#include "cvxFuzzImport.h"
 #include "cvxImportReader.h"
 
 #include <QDir>
@@ -11,26 +12,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-class NoReport : public cvxImport::Report
-{
-public:
-    void AddMessage(const QString&, qint64) override {}
-    void SetProgression(qint64, qint64, const QString&) override {}
-    [[nodiscard]] bool Cancelled() const override { return false; }
-};
-
-} // namespace
+using cvxFuzz::NoReport;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const QString path = QDir::temp().filePath(QStringLiteral("cvx-fuzz-import-%1.csv").arg(getpid()));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!cvxFuzz::writeFile(path, data, size))
         return 0;
-    f.write(reinterpret_cast<const char*>(data), qint64(size));
-    f.close();
     // The first byte picks the separator and the encoding, so that every setting gets its turn.
     const char* encodings[] = {"UTF8", "WindowsANSI", "ISOLatin1", "MacRoman"};
     const unsigned pick = size > 0 ? data[0] : 0;

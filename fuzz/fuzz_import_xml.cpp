@@ -1,6 +1,7 @@
 // Any bytes as an own films and loans XML file, and as an NFO file: no crash, no hang; a failed
 // read holds no film, and the NFO reader always sets its numeric keys to numbers. The quick XML
 // reader reads whatever it takes exactly as the general reader alone does.
+#include "cvxFuzzImport.h"
 #include "cvxImportReader.h"
 #include "cvxImportXml.h"
 #include "cvxNfo.h"
@@ -15,15 +16,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
+using cvxFuzz::NoReport;
 
-class NoReport : public cvxImport::Report
-{
-public:
-    void AddMessage(const QString&, qint64) override {}
-    void SetProgression(qint64, qint64, const QString&) override {}
-    [[nodiscard]] bool Cancelled() const override { return false; }
-};
+namespace {
 
 bool same(const cvxImport::Film& a, const cvxImport::Film& b)
 {
@@ -59,11 +54,8 @@ void compareReaders(const QString& path, QStringView name)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const QString path = QDir::temp().filePath(QStringLiteral("cvx-fuzz-import-%1.xml").arg(getpid()));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!cvxFuzz::writeFile(path, data, size))
         return 0;
-    f.write(reinterpret_cast<const char*>(data), qint64(size));
-    f.close();
 
     cvxImport::Data d;
     d.EmpruntsImport.emplace();

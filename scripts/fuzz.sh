@@ -14,7 +14,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     targets=(fuzz_pagedecoder fuzz_script fuzz_readers_dvdfr fuzz_readers_tmdb fuzz_readers_moviecovers
         fuzz_import_csv fuzz_import_xml fuzz_mobile_http fuzz_cover_template fuzz_sitetemplate
-        fuzz_savedsearch fuzz_publish_reply fuzz_update_files)
+        fuzz_savedsearch fuzz_publish_reply fuzz_update_files fuzz_nfo_scan fuzz_title_list fuzz_settings_files)
 fi
 for t in "${targets[@]}"; do
     cmake --build build-fuzz -j "${CVX_BUILD_JOBS:-3}" --target "${t}_run"

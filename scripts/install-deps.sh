@@ -12,6 +12,8 @@ packages=(
     mariadb-server mariadb-client
     php-cli php-sqlite3 php-mysql php-mbstring
     sqlite3 poppler-utils libxml2-utils unrtf jq curl xvfb xauth tinyproxy openssl
+    # Kills a test's child process right before a chosen system call.
+    strace
     fonts-dejavu-core fonts-liberation2
     # Spell checking of the long text fields, with the dictionaries of the interface languages.
     libhunspell-dev hunspell-en-us hunspell-fr

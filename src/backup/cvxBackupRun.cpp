@@ -7,6 +7,7 @@
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
+#include "cvxFichierDeTravail.h"
 #include "cvxFileCopy.h"
 #include "lsCommuns.h"
 #include "lsPrincipal.h"
@@ -369,14 +370,19 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
     const QString target = BackupFileName(folder, source.profil, QDateTime::currentDateTime());
     const QString working = QDir(folder).filePath(QLatin1Char('.') + QFileInfo(target).fileName() +
                                                   QStringLiteral(".part"));
+    // What a run killed half-way left; another run's copy still being made is held and stays.
+    cvxFichierDeTravail::RetirerRestes(folder, {QStringLiteral(".backup_*.data.part")});
     Outcome outcome;
     bool reserved = false;
+    std::optional<cvxFichierDeTravail> held;
     {
         QFile reserve(working);
         reserved = reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly);
         if (!reserved)
             outcome = failed(lsPrincipal::kErreurLorsDeLaSauvegarde() + QStringLiteral(" - ") +
                              QString::number(reserve.error()));
+        else
+            held.emplace(working);
     }
     if (reserved) {
         qint64 code = 0;

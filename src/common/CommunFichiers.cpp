@@ -1,9 +1,18 @@
 #include "CommunFichiers.h"
 
+#include "cvxFichierDeTravail.h"
+#include "cvxXML.h"
+
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QUuid>
+
+#include <unistd.h>
+#include <algorithm>
 
 namespace Commun {
 namespace {
@@ -59,11 +68,49 @@ void donnerNomLibre(const QString& nom, const QString& avantNumero, const QStrin
     }
 }
 
+// The trash records where an item came from; an item put there under a working path is
+// recorded as coming from the path it stands for.
+void corrigerOrigine(const QString& enCorbeille, const QString& travail, const QString& origine)
+{
+    const QFileInfo place(enCorbeille);
+    const QString info =
+        QDir::cleanPath(place.dir().absoluteFilePath(QStringLiteral("../info"))) + u'/' + place.fileName() +
+        QStringLiteral(".trashinfo");
+    QFile lecture(info);
+    if (!lecture.open(QIODevice::ReadOnly))
+        return;
+    QList<QByteArray> lignes = lecture.readAll().split('\n');
+    lecture.close();
+    // The path may be relative to the top of its disk: only the working part changes.
+    const QString travailRelatif = QFileInfo(travail).dir().dirName() + u'/' + QFileInfo(travail).fileName();
+    for (QByteArray& ligne : lignes) {
+        if (!ligne.startsWith("Path="))
+            continue;
+        QString chemin = QUrl::fromPercentEncoding(ligne.mid(5));
+        if (!chemin.endsWith(travailRelatif))
+            return;
+        chemin.chop(travailRelatif.size());
+        chemin += QFileInfo(origine).fileName();
+        ligne = "Path=" + QUrl::toPercentEncoding(chemin, "/");
+    }
+    QSaveFile ecriture(info);
+    if (ecriture.open(QIODevice::WriteOnly)) {
+        ecriture.write(lignes.join('\n'));
+        (void)ecriture.commit();
+    }
+}
+
 } // namespace
+
+bool NomSansControle(const QString& nom)
+{
+    return cvxXML::IsWritableText(nom)
+           && std::none_of(nom.cbegin(), nom.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
 
 bool NomFichierAutorise(const QString& nom)
 {
-    if (nom == u"-")
+    if (nom == u"-" || !NomSansControle(nom))
         return false;
     for (const char16_t c : std::u16string_view(kCaracteresInterdits)) {
         if (nom.contains(QChar(c)))
@@ -77,6 +124,10 @@ QString CreerNomFichierAutorise(const QString& texte)
     QString nom = texte;
     for (const char16_t c : std::u16string_view(kCaracteresInterdits))
         nom.replace(QChar(c), u'_');
+    for (QChar& c : nom) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+            c = u'_';
+    }
     return nom;
 }
 
@@ -124,6 +175,39 @@ qint64 MoveToTrash(const QFileInfo& item, QString* place)
     if (deplace && !enCorbeille.isEmpty())
         donnerNomLibre(source.fileName(), avantNumero, apresNumero, enCorbeille);
     if (place && deplace)
+        *place = enCorbeille;
+    return kCorbeilleOK;
+}
+
+qint64 LinkToTrash(const QFileInfo& item, QString* place)
+{
+    if (place)
+        place->clear();
+    const QFileInfo source(item.absoluteFilePath());
+    if (item.filePath().isEmpty() || !source.isFile())
+        return kCorbeilleEchec;
+    if (!corbeilleUtilisable())
+        return kCorbeilleAbsente;
+    // The second name is made beside the file, in a hidden folder of its own so that it keeps the
+    // file's name, which the trash shows. A run killed before the move left such a folder.
+    const QString prefixe = u'.' + source.fileName() + QStringLiteral(".trash-");
+    cvxFichierDeTravail::RetirerRestes(source.absolutePath(), {prefixe + u'*'});
+    QTemporaryDir travail(source.absolutePath() + u'/' + prefixe + QStringLiteral("XXXXXX"));
+    if (!travail.isValid())
+        return kCorbeilleEchec;
+    const cvxFichierDeTravail tenu(travail.path());
+    const QString lien = travail.filePath(source.fileName());
+    if (::link(QFile::encodeName(source.absoluteFilePath()).constData(), QFile::encodeName(lien).constData()) != 0 &&
+        !QFile::copy(source.absoluteFilePath(), lien))
+        return kCorbeilleEchec;
+    QString enCorbeille;
+    const qint64 code = MoveToTrash(QFileInfo(lien), &enCorbeille);
+    if (code != kCorbeilleOK)
+        return code;
+    if (enCorbeille.isEmpty())
+        return kCorbeilleEchec;
+    corrigerOrigine(enCorbeille, lien, source.absoluteFilePath());
+    if (place)
         *place = enCorbeille;
     return kCorbeilleOK;
 }

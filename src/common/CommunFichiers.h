@@ -6,9 +6,12 @@
 // File names, the trash and identifiers.
 namespace Commun {
 
-// False for "-" and for a name holding \ / : * ? " < > or |; the empty name passes.
+// A name typed by the user holds no control character and nothing a settings file can't keep.
+[[nodiscard]] bool NomSansControle(const QString& nom);
+// False for "-", for a name holding \ / : * ? " < > or |, and for one NomSansControle refuses; the
+// empty name passes.
 [[nodiscard]] bool NomFichierAutorise(const QString& nom);
-// Replaces each of those characters by "_".
+// Replaces each of those characters (control characters too) by "_".
 [[nodiscard]] QString CreerNomFichierAutorise(const QString& texte);
 
 // The item's name cut at its last ".": what follows it, and what precedes it. A name without a
@@ -30,6 +33,11 @@ inline constexpr qint64 kCorbeilleEchec = 1001;
 // a folder). Callers delete the item for good on any other code than 0. place, when given,
 // receives where the item now lies in the trash.
 [[nodiscard]] qint64 MoveToTrash(const QFileInfo& item, QString* place = nullptr);
+
+// Puts a second name of a file (a copy where the disk has none to give) into the trash, under the
+// file's own name and recorded as coming from its place, and leaves the file where it is. The
+// codes of MoveToTrash; 1001 also when the item is no file.
+[[nodiscard]] qint64 LinkToTrash(const QFileInfo& item, QString* place = nullptr);
 
 // A new random UUID, 36 characters in upper case without braces.
 [[nodiscard]] QString GenerateUUID();

@@ -1,7 +1,7 @@
 #include "cvxHttpSocket.h"
 
 #include <QAuthenticator>
-#include <QFile>
+#include <QSaveFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -143,8 +143,8 @@ void cvxHttpSocket::start(const QString& method, const QString& url, const QStri
     m_writeFailed = false;
     m_refusal.clear();
     if (toFile) {
-        m_file = new QFile(file, this);
-        if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_file = new QSaveFile(file, this);
+        if (!m_file->open(QIODevice::WriteOnly)) {
             const QString reason = m_file->errorString();
             delete m_file;
             m_file = nullptr;
@@ -217,7 +217,7 @@ void cvxHttpSocket::onFinished()
             reason = reply->errorString();
         else if (length.isValid() && length.toLongLong() != m_written)
             reason = tr("Incomplete answer: %1 of %2 bytes").arg(m_written).arg(length.toLongLong());
-        else if (m_writeFailed || (m_file && !m_file->flush()))
+        else if (m_writeFailed || (m_file && !m_file->commit()))
             reason = m_file->errorString();
     }
 
@@ -229,11 +229,9 @@ void cvxHttpSocket::onFinished()
         emit Error(reason);
         return;
     }
-    if (m_file) {
-        m_file->close();
-        delete m_file;
-        m_file = nullptr;
-    }
+    // Committed above: the target now holds the whole answer.
+    delete m_file;
+    m_file = nullptr;
     m_reply = nullptr;
     reply->deleteLater();
     m_page.clear();
@@ -253,9 +251,8 @@ void cvxHttpSocket::dropReply()
         reply->deleteLater();
     }
     if (m_file) {
-        m_file->close();
-        m_file->remove();
-        delete m_file;
+        m_file->cancelWriting();
+        delete m_file; // drops the temporary file
         m_file = nullptr;
     }
     m_page.clear();

@@ -7,7 +7,7 @@
 #include <QString>
 #include <utility>
 
-class QFile;
+class QSaveFile;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -18,8 +18,9 @@ class QNetworkReply;
 //
 // An answer that came whole is reported by FileReceived or PageReceived with its HTTP status,
 // whatever the status. Everything else (no connection, certificate refused, a cut body, the
-// transfer time-out) is reported by Error with the reason; a partly written file is removed
-// then. Nothing is reported from inside Send.
+// transfer time-out) is reported by Error with the reason. A file answer goes to a temporary file
+// beside the target, which takes the target's place only when the answer came whole: a failed or
+// ended transfer leaves the target as it was. Nothing is reported from inside Send.
 class cvxHttpSocket : public QObject
 {
     Q_OBJECT
@@ -31,7 +32,7 @@ public:
     ~cvxHttpSocket() override;
 
     void ClearRequestHeaders();
-    // Ends the running transfer without any event; its partly written file is removed.
+    // Ends the running transfer without any event; the target file is left as it was.
     void Disconnect();
     [[nodiscard]] QString RequestHeader(const QString& name) const;
     void SetRequestHeader(const QString& name, const QString& value);
@@ -75,7 +76,7 @@ private:
     bool m_hasContent = false;
     QString m_url;
     QString m_filePath;
-    QFile* m_file = nullptr;
+    QSaveFile* m_file = nullptr;
     QByteArray m_page;
     qint64 m_written = 0;
     bool m_writeFailed = false;

@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QTextCodec>
 
 #include <algorithm>
 #include <limits>
@@ -16,7 +19,9 @@ Q_LOGGING_CATEGORY(lcXml, "cvx.common.xml", QtInfoMsg)
 
 // Comments and processing instructions stay nodes, so an element whose first child is one of
 // them reads as missing, whatever follows it.
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
+// A leaf that holds only blanks keeps them, so that such a text written reads back the same.
+constexpr unsigned kParseOptions =
+    pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_ws_pcdata_single;
 
 bool isNameChar(QChar c, bool first)
 {
@@ -47,6 +52,44 @@ bool isNamePath(const QString& path)
             return false;
     }
     return true;
+}
+
+// The bytes the parser is given, and in which encoding. pugixml reads UTF-8, UTF-16, UTF-32 and
+// Latin-1 itself; another declared encoding (windows-1252...) is decoded here into UTF-8. A document
+// read as UTF-8 must be UTF-8: other bytes would come out as replacement characters.
+pugi::xml_encoding readableBytes(const QByteArray& bytes, QByteArray* utf8, QString* problem)
+{
+    const auto wide = [&bytes] {
+        if (bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xFF\xFE"))
+            return true;
+        for (qsizetype i = 0; i < std::min<qsizetype>(bytes.size(), 4); ++i)
+            if (bytes[i] == '\0')
+                return true;
+        return false;
+    };
+    if (wide())
+        return pugi::encoding_auto;
+    const bool mark = bytes.startsWith("\xEF\xBB\xBF");
+    QByteArray declared;
+    if (!mark) {
+        static const QRegularExpression declaration(
+            QStringLiteral("^\\s*<\\?xml\\s[^>]*?encoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+        const auto m = declaration.match(QString::fromLatin1(bytes.left(512)));
+        if (m.hasMatch())
+            declared = m.captured(1).toLatin1().toLower();
+    }
+    if (!declared.isEmpty() && declared != "utf-8" && declared != "utf8" && !declared.startsWith("utf-16") &&
+        !declared.startsWith("utf-32")) {
+        if (QTextCodec* codec = QTextCodec::codecForName(declared)) {
+            *utf8 = codec->toUnicode(bytes).toUtf8();
+            return pugi::encoding_utf8;
+        }
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        *problem = QStringLiteral("the document is not UTF-8 and declares no other encoding");
+    return pugi::encoding_auto;
 }
 
 pugi::xpath_node_set select(const pugi::xml_node& from, const QString& query)
@@ -152,12 +195,20 @@ int rootElements(const pugi::xml_document& doc)
     return count;
 }
 
+// The library writes its own line ends as line feeds: a carriage return comes from a text, which
+// a reader would turn into a line feed unless it is written as a character reference.
 struct ByteWriter : pugi::xml_writer
 {
     QByteArray bytes;
     void write(const void* data, size_t size) override
     {
-        bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+        const QByteArrayView chunk(static_cast<const char*>(data), static_cast<qsizetype>(size));
+        for (const char c : chunk) {
+            if (c == '\r')
+                bytes.append("&#13;");
+            else
+                bytes.append(c);
+        }
     }
 };
 
@@ -176,6 +227,26 @@ void cvxXML::CreateXML(const QString& rootName)
     noeuds.fill(pugi::xml_node());
     noeuds[0] = ledoc->append_child(rootName.toUtf8().constData());
     niveau_noeud = 0;
+    m_unwritable.clear();
+}
+
+bool cvxXML::IsWritableText(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+            return false;
+        if (c == 0xFFFE || c == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= text.size() || !QChar::isLowSurrogate(text[i + 1].unicode()))
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 pugi::xml_node& cvxXML::noeud(qint64 level)
@@ -210,6 +281,8 @@ void cvxXML::AddNodeValue(const QString& name, const QString& text)
     auto& current = noeud(niveau_noeud);
     if (!isName(name))
         throw cvxXMLError("invalid element name: " + name.toStdString());
+    if (m_unwritable.isEmpty() && !IsWritableText(text))
+        m_unwritable = name;
     current.append_child(name.toUtf8().constData())
         .append_child(pugi::node_pcdata)
         .set_value(text.toUtf8().constData());
@@ -243,9 +316,14 @@ bool cvxXML::WriteXML(const QString& file)
         return false;
     if (!ledoc)
         throw cvxXMLError("no document being built");
+    if (!m_unwritable.isEmpty()) {
+        lastErrorCode = QFileDevice::WriteError;
+        lastErrorMessage = QStringLiteral("The value of '%1' holds a character that can't be saved").arg(m_unwritable);
+        qCWarning(lcXml) << "writing" << file << "refused:" << lastErrorMessage;
+        return false;
+    }
     ByteWriter out;
-    // Control characters have no place in XML 1.0; they are left out rather than escaped.
-    ledoc->save(out, "  ", pugi::format_indent | pugi::format_skip_control_chars, pugi::encoding_utf8);
+    ledoc->save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
 
     // The explicit flush matters: QSaveFile::commit() does not see a write error that only shows
     // when its buffer is flushed, and would put a truncated file in place of the old one.
@@ -288,16 +366,21 @@ bool cvxXML::OpenXML(const QString& file)
     if (in.error() != QFileDevice::NoError)
         return fail(OpenError::Kind::Unreadable, in.error(), in.errorString());
 
-    // The bytes go to the parser as they are: the document's own declaration names its encoding.
-    xDoc = std::make_unique<pugi::xml_document>();
-    const auto parsed =
-        xDoc->load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), kParseOptions, pugi::encoding_auto);
+    // The document's own declaration names its encoding.
+    QByteArray utf8;
     QString problem;
-    if (!parsed)
-        problem =
-            QString::fromUtf8(parsed.description()) + QStringLiteral(" at byte ") + QString::number(parsed.offset);
-    else if (rootElements(*xDoc) != 1)
-        problem = QStringLiteral("the document must have exactly one root element");
+    const pugi::xml_encoding encoding = readableBytes(bytes, &utf8, &problem);
+    xDoc = std::make_unique<pugi::xml_document>();
+    const QByteArray& text = encoding == pugi::encoding_utf8 ? utf8 : bytes;
+    if (problem.isEmpty()) {
+        const auto parsed =
+            xDoc->load_buffer(text.constData(), static_cast<size_t>(text.size()), kParseOptions, encoding);
+        if (!parsed)
+            problem = QString::fromUtf8(parsed.description()) + QStringLiteral(" at byte ") +
+                      QString::number(parsed.offset);
+        else if (rootElements(*xDoc) != 1)
+            problem = QStringLiteral("the document must have exactly one root element");
+    }
     if (!problem.isEmpty()) {
         xDoc->reset();
         return fail(OpenError::Kind::Malformed, in.error(), problem);

@@ -63,8 +63,13 @@ public:
     void AddNodeIntegerValue(const QString& name, const QVariant& value);
     void AddNodeStringValue(const QString& name, const QVariant& value);
     // Replaces the file atomically: a failed write leaves the previous file as it was. False with
-    // no error number when no file is given.
+    // no error number when no file is given. A text that XML 1.0 can't hold (see IsWritableText)
+    // fails the write rather than come back changed.
     [[nodiscard]] bool WriteXML(const QString& file);
+
+    // Whether every character of the text is one an XML 1.0 document can hold: no control
+    // character but tab, line feed and carriage return, no unpaired surrogate, no U+FFFE or U+FFFF.
+    [[nodiscard]] static bool IsWritableText(QStringView text);
 
     // Reading. A failure is written to the system log; the previous document stays readable
     // unless the new file was read but could not be parsed.
@@ -137,6 +142,8 @@ private:
     [[nodiscard]] QString GetMovieValue(const QString& moviePath, const QString& name, qint64 index) const;
 
     std::unique_ptr<pugi::xml_document> ledoc;
+    // The first element of the document being built whose text XML can't hold.
+    QString m_unwritable;
     qint64 niveau_noeud = 0;
     std::array<pugi::xml_node, 11> noeuds;
     std::unique_ptr<pugi::xml_document> xDoc;

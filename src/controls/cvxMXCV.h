@@ -9,4 +9,5 @@ CVX_TEXT(cvxMXCV, kXCVCopy, "Copy")
 CVX_TEXT(cvxMXCV, kXCVPaste, "Paste")
 CVX_TEXT(cvxMXCV, kXCVClear, "Clear")
 CVX_TEXT(cvxMXCV, kXCVSelectAll, "Select all")
+CVX_TEXT(cvxMXCV, kXCVAddToDictionary, "Add to dictionary")
 } // namespace cvxMXCV

@@ -8,6 +8,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -226,32 +227,37 @@ void cvxCoverDrawing::versoBas(QPainter& peintre, qint64 x0, qint64 m, qint64 g)
     const double xLibelleDroite = double(x0 + m) + 350 / E;
     const double xValeurDroite = double(x0) + 675 / E;
     const double largeurDroite = double(V) - 800 / E;
-    const auto libelle = [&](double x, const QString& t) {
+    // Draws the label and answers where its value starts: at the value's column, or a blank after
+    // the label when a long label reaches into that column ("Runtime", "Languages" nearly do).
+    const auto libelle = [&](double x, const QString& t, double xValeur) {
         plume.setGras(true);
         plume.texte(x, y, t);
+        const double fin = x + plume.largeur(t);
         plume.setGras(false);
+        return std::max(xValeur, fin + plume.largeur(QStringLiteral(" ")));
     };
     const auto suivante = [&]() { y = double(tr(y + plume.ligne())); };
+    // A right-hand value pushed along by its label keeps to the face's width.
+    const auto droite = [&](const QString& label, const QString& valeur) {
+        const double x = libelle(xLibelleDroite, label, xValeurDroite);
+        plume.texteCondense(x, y, valeur, largeurDroite - (x - xValeurDroite));
+    };
 
-    libelle(xLibelleGauche, lsDB::kDBAnnee());
-    plume.texte(xValeurGauche, y, valeurFilm("Annee"));
-    libelle(xLibelleDroite, lsDB::kDBPays());
-    plume.texteCondense(xValeurDroite, y, valeurFilm("Pays"), largeurDroite);
+    plume.texte(libelle(xLibelleGauche, lsDB::kDBAnnee(), xValeurGauche), y, valeurFilm("Annee"));
+    droite(lsDB::kDBPays(), valeurFilm("Pays"));
     suivante();
-    libelle(xLibelleGauche, lsDB::kDBDuree());
-    plume.texte(xValeurGauche, y, valeurFilm("Duree") + QStringLiteral("mn"));
-    libelle(xLibelleDroite, lsDB::kDBLangues());
-    plume.texteCondense(xValeurDroite, y, valeurFilm("Langues"), largeurDroite);
+    plume.texte(libelle(xLibelleGauche, lsDB::kDBDuree(), xValeurGauche), y, valeurFilm("Duree") + QStringLiteral("mn"));
+    droite(lsDB::kDBLangues(), valeurFilm("Langues"));
     suivante();
-    libelle(xLibelleDroite, lsDB::kDBSousTitres());
-    plume.texteCondense(xValeurDroite, y, valeurFilm("SousTitres"), largeurDroite);
+    droite(lsDB::kDBSousTitres(), valeurFilm("SousTitres"));
     suivante();
-    libelle(xLibelleDroite, lsDB::kDBAudio());
-    if (largeurDroite > 0) {
+    const double xAudio = libelle(xLibelleDroite, lsDB::kDBAudio(), xValeurDroite);
+    const double largeurAudio = largeurDroite - (xAudio - xValeurDroite);
+    if (largeurAudio > 0) {
         const QString audio = cvxCoverText::Couper(valeurFilm("Audio"), [&](const QString& t) {
-            return plume.hauteur(t, largeurDroite) > 2 * plume.ligne();
+            return plume.hauteur(t, largeurAudio) > 2 * plume.ligne();
         });
-        plume.texteRenvoye(xValeurDroite, y, audio, largeurDroite);
+        plume.texteRenvoye(xAudio, y, audio, largeurAudio);
     }
 
     if (o.verso_logo) {

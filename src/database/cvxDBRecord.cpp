@@ -1,5 +1,6 @@
 #include "cvxDBRecord.h"
 
+#include "CommunValeurs.h"
 #include "MPref2.h"
 #include "cvxFilmColumns.h"
 #include "lsDB.h"
@@ -300,7 +301,7 @@ QVariant cvxDBRecord::GetValue(const QString& name) const
     case Kind::Date:
         return (this->*f->text).left(10);
     case Kind::Names:
-        return QString(this->*f->text).replace(QLatin1Char('\n'), QLatin1Char('\r'));
+        return Commun::LignesCR(this->*f->text);
     case Kind::Picture:
         return Affiche.isNull() ? QVariant() : QVariant(Affiche);
     case Kind::Text:

@@ -4,6 +4,7 @@
 #include "MPref2Texts.h"
 #include "cvxDBConnection.h"
 #include "cvxDBSchema.h"
+#include "cvxTextFold.h"
 #include "lsCommuns.h"
 #include "lsDB.h"
 #include "lsRechercheInternet.h"
@@ -86,16 +87,46 @@ bool cvxDatabase::Reconnect()
         return false;
     if (db.isOpen())
         return true;
-    return db.open();
+    return Open();
+}
+
+bool cvxDatabase::Open()
+{
+    if (!db.open())
+        return false;
+    // Without it searches still run, folding ASCII letters only.
+    if (!cvxTextFold::InstallLike(db))
+        qCWarning(lcDatabase) << "LIKE folds ASCII letters only on this connection";
+    return true;
+}
+
+bool cvxDatabase::ReopenLostConnection()
+{
+    // 2006 "server has gone away", 2013 "lost connection during query". Inside a transaction the
+    // work before the failure went with the connection: reading on would not see what it saw.
+    if (IsSQLite() || (dbErrorCode != 2006 && dbErrorCode != 2013) || callerTransaction || readTransaction)
+        return false;
+    qCInfo(lcDatabase) << "connecting again after" << dbErrorCode << dbErrorMessage;
+    ForgetPreparedStatements();
+    db.close();
+    if (db.open()) {
+        ClearError();
+        return true;
+    }
+    SetError(db.lastError());
+    dbErrorMessage = lscvxDB::kConnexionServeurPerdue() + QLatin1String("\r\n") + dbErrorMessage;
+    return false;
 }
 
 bool cvxDatabase::BeginRead()
 {
-    return Reconnect() && db.transaction();
+    readTransaction = Reconnect() && db.transaction();
+    return readTransaction;
 }
 
 void cvxDatabase::EndRead()
 {
+    readTransaction = false;
     if (db.isOpen())
         (void)db.commit();
 }
@@ -144,7 +175,7 @@ cvxDatabase::ErrorCodes cvxDatabase::ConnectDatabase(const QString& type, const 
         dbPrefix = prefix;
     }
 
-    if (!db.open()) {
+    if (!Open()) {
         SetError(db.lastError());
         return DBOpenError;
     }
@@ -321,6 +352,13 @@ void cvxDatabase::MySQLDBStats(qint64& filmsData, qint64& filmsIndex, qint64& po
 }
 
 bool cvxDatabase::FillIDList(const QString& select, const QVariantList& values)
+{
+    if (FillIDListOnce(select, values))
+        return true;
+    return ReopenLostConnection() && FillIDListOnce(select, values);
+}
+
+bool cvxDatabase::FillIDListOnce(const QString& select, const QVariantList& values)
 {
     ClearError();
     dbID.clear();

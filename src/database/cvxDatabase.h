@@ -130,6 +130,15 @@ protected:
     [[nodiscard]] QString Table(const char* name) const;
     // Connects when the connection is not open; an open connection is left as it is.
     bool Reconnect();
+    // Opens the connection and gives a SQLite one the program's LIKE.
+    bool Open();
+    // The pick-list statement over one of our columns of one of our tables.
+    [[nodiscard]] QString DistinctValuesStatement(const QString& name, const char* base) const;
+    // After a read failed because the MySQL server dropped the connection (it restarted, or timed
+    // the connection out): connects again, once, so that the read can run again. False when the
+    // failure was another one, inside a transaction, or when connecting failed, which errorCode
+    // and errorMessage then tell.
+    bool ReopenLostConnection();
     void ClearError();
     void SetError(const QSqlError& error);
     bool Exec(QSqlQuery& query, const QString& statement);
@@ -168,6 +177,7 @@ private:
     QString dbPrefix;
     QString dbType;
     QString tmpFolder;
+    bool readTransaction = false;
 
     // Searches ------------------------------------------------------------------------------------
     // Statements built from a cvxDBSearch (cvxDatabaseRecherche.cpp). Criteria that can't be
@@ -212,6 +222,12 @@ private:
     // Into rows, a table, or both.
     void FillList(QList<cvxFilmListRow>* rows, cvxFilmListTable* table, const QStringList& columns,
                   const cvxDBSearch* search, const QString& filterText, const QString& filterColumn);
+    // The reads above once, without connecting again after a lost connection.
+    void FillListOnce(QList<cvxFilmListRow>* rows, cvxFilmListTable* table, const QStringList& columns,
+                      const cvxDBSearch* search, const QString& filterText, const QString& filterColumn);
+    bool FillIDListOnce(const QString& select, const QVariantList& values);
+    [[nodiscard]] std::optional<qint64> CountFilmsOnce();
+    [[nodiscard]] std::optional<QHash<qint64, FilmFlags>> ReadFilmFlagsOnce(const QList<qint64>& ids);
     // Where a list column takes its text: a column of the list statement (-1: none), in a form.
     struct ListCell
     {
@@ -316,14 +332,16 @@ public:
 
     // The distinct non-empty values of a column of the films or loans table (its name, prefix
     // included), in ascending order as the database compares texts, for a pick list; empty when
-    // the column or table is not one of ours or the query fails, nothing when the connection
-    // can't be opened. Leaves errorCode alone.
+    // the column or table is not one of ours, nothing when the connection can't be opened, and
+    // nothing with errorCode set when the query fails. Leaves errorCode alone otherwise.
     [[nodiscard]] virtual std::optional<QStringList> DistinctValues(const QString& column, const QString& table);
 
     // The text a cell of the film list shows for a stored value, in the active profile's forms.
     [[nodiscard]] static QString FormatField(const QString& column, const QString& value);
 
 private:
+    void ReadIDOnce(qint64 filmID, bool withPoster);
+    void ReadAllBorrowIDOnce(qint64 filmID);
     void ReadCurrentBorrowID(qint64 filmID);
     // "SELECT <a loan's columns as stored text> FROM emprunteurs", for the loan lists.
     [[nodiscard]] QString LoanListColumns() const;

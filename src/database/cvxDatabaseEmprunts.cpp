@@ -33,23 +33,30 @@ QString cvxDatabase::LoanListColumns() const
 
 cvxDBBorrowerList& cvxDatabase::ReadAllBorrowID(qint64 filmID)
 {
+    ReadAllBorrowIDOnce(filmID);
+    if (ReopenLostConnection())
+        ReadAllBorrowIDOnce(filmID);
+    return dbBorrowerList;
+}
+
+void cvxDatabase::ReadAllBorrowIDOnce(qint64 filmID)
+{
     ClearError();
     dbBorrowerList.clear();
     if (!Reconnect()) {
         SetError(db.lastError());
-        return dbBorrowerList;
+        return;
     }
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!Run(query, LoanListColumns() + QLatin1String(" WHERE IDFilm = ? ORDER BY ID"), {filmID}))
-        return dbBorrowerList;
+        return;
     while (query.next())
         addLoan(dbBorrowerList, query);
     if (query.lastError().isValid()) {
         SetError(query.lastError());
         dbBorrowerList.clear();
     }
-    return dbBorrowerList;
 }
 
 std::optional<QHash<qint64, cvxDBBorrowerList>> cvxDatabase::ReadBorrowLists(const QList<qint64>& ids)

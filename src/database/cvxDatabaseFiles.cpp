@@ -7,6 +7,7 @@
 #include "MPref2Texts.h"
 #include "cvxDBConnection.h"
 #include "cvxDBSchema.h"
+#include "cvxFichierDeTravail.h"
 #include "cvxFileCopy.h"
 #include "cvxSystemLog.h"
 #include "lsCommuns.h"
@@ -16,9 +17,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -109,6 +114,12 @@ void cvxDatabase::CreateSQLiteDatabase(const QString& file, qint64& code, QStrin
         return;
     }
     const bool existed = QFileInfo::exists(file);
+    // A file this call made and could not fill goes at once (a full disk leaves it empty), once
+    // the connection below has let it go.
+    const auto removeMadeFile = qScopeGuard([&] {
+        if (code != 0 && !existed)
+            QFile::remove(file);
+    });
     cvxDBConnection creation(QStringLiteral("QSQLITE"));
     QSqlDatabase& db = creation.db();
     db.setDatabaseName(file);
@@ -316,14 +327,17 @@ bool cvxDatabase::RestoreSQLiteDatabase(const QString& backupPath, const QString
         return false;
     };
 
-    // The backup is copied beside the database and checked before the database is touched.
+    // The backup is copied beside the database and checked before the database is touched. A run
+    // killed half-way left its copy there.
+    const QString copyStem = QLatin1Char('.') + database.fileName() + QLatin1String(".restore-");
+    cvxFichierDeTravail::RetirerRestes(database.absolutePath(), {copyStem + QLatin1Char('*')});
     QFile source(backup.absoluteFilePath());
     if (!source.open(QIODevice::ReadOnly))
         return fileFailure(source);
-    QTemporaryFile copy(
-        database.absoluteDir().filePath(QLatin1Char('.') + database.fileName() + QLatin1String(".restore-XXXXXX")));
+    QTemporaryFile copy(database.absoluteDir().filePath(copyStem + QLatin1String("XXXXXX")));
     if (!copy.open())
         return fileFailure(copy);
+    const cvxFichierDeTravail working(copy.fileName());
     if (!copyInto(source, copy))
         return fileFailure(copy.error() != QFileDevice::NoError ? static_cast<QFileDevice&>(copy) : source);
     copy.close();
@@ -336,27 +350,17 @@ bool cvxDatabase::RestoreSQLiteDatabase(const QString& backupPath, const QString
         return false;
     }
 
-    // Put the current database aside where it can be brought back, then swap.
-    // The project's trash helper: Qt's own call "succeeds" into the current folder when the
-    // home trash is unusable.
-    const QString target = database.absoluteFilePath();
-    QString aside;
-    const bool trashed = Commun::MoveToTrash(database, &aside) == Commun::kCorbeilleOK && !aside.isEmpty() &&
-                         !QFileInfo::exists(target);
-    if (!trashed) {
-        aside = FirstFreeName(database.absolutePath(), QLatin1Char('.') + database.fileName() + QLatin1String(".old"));
-        QFile current(target);
-        if (!current.rename(aside))
-            return fileFailure(current);
-    }
-    copy.setAutoRemove(false);
-    if (!copy.rename(target)) {
-        fileFailure(copy);
-        QFile::remove(copy.fileName());
-        QFile::rename(aside, target);
+    // The current database goes into the trash as a second name of the same file, where it can be
+    // brought back; then the copy takes its name in one step, so that a whole database stands
+    // under that name at every moment. Without a usable trash it is replaced all the same.
+    (void)Commun::LinkToTrash(database);
+    if (::rename(QFile::encodeName(copy.fileName()).constData(),
+                 QFile::encodeName(database.absoluteFilePath()).constData()) != 0) {
+        const int error = errno;
+        code = error;
+        message = qt_error_string(error);
         return false;
     }
-    if (!trashed)
-        QFile::remove(aside);
+    copy.setAutoRemove(false);
     return true;
 }

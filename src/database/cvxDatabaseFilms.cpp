@@ -361,21 +361,29 @@ QString cvxDatabase::SelectFilms(const QStringList& fields) const
 
 cvxDBRecord& cvxDatabase::ReadID(qint64 filmID, bool withPoster)
 {
+    ReadIDOnce(filmID, withPoster);
+    if (ReopenLostConnection())
+        ReadIDOnce(filmID, withPoster);
+    return dbRecord;
+}
+
+void cvxDatabase::ReadIDOnce(qint64 filmID, bool withPoster)
+{
     ClearError();
     if (!Reconnect()) {
         SetError(db.lastError());
-        return dbRecord;
+        return;
     }
     const QStringList& fields = filmReadColumns();
     if (!Keep(readIdQuery, [&]() -> QString { return SelectFilms(fields) + QLatin1String("ID = ? LIMIT 1"); }))
-        return dbRecord;
+        return;
     QSqlQuery& query = readIdQuery;
     query.bindValue(0, filmID);
     if (!query.exec()) {
         SetError(query.lastError());
         // A lost server connection leaves the statement unusable: prepare it again next time.
         ForgetPreparedStatements();
-        return dbRecord;
+        return;
     }
 
     dbRecord.Clear();
@@ -388,7 +396,7 @@ cvxDBRecord& cvxDatabase::ReadID(qint64 filmID, bool withPoster)
             dbErrorMessage = filmNotFound();
         }
         query.finish();
-        return dbRecord;
+        return;
     }
     for (int i = 0; i < fields.size(); ++i)
         dbRecord.SetValue(fields.at(i), query.value(i));
@@ -398,7 +406,6 @@ cvxDBRecord& cvxDatabase::ReadID(qint64 filmID, bool withPoster)
         ReadCurrentBorrowID(filmID);
     if (withPoster && dbErrorCode == 0)
         ReadCoverID(filmID);
-    return dbRecord;
 }
 
 bool cvxDatabase::ReadFilms(const QList<qint64>& ids, const std::function<bool(cvxDBRecord&)>& each)

@@ -12,7 +12,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -80,6 +83,78 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
     return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
                ? *static_cast<sqlite3* const*>(handle.constData())
                : nullptr;
+}
+
+// What a list fill forms its cells with, read once on the calling thread.
+struct FillForms
+{
+    bool sortWithoutArticles = false;
+    cvxListCellForms forms;
+};
+
+// Steps the list statement into the table; SQLite's last code (SQLITE_DONE when all went well).
+template <typename Cells>
+int stepRows(sqlite3_stmt* st, const Cells& cells, const FillForms& fill, cvxFilmListTable& table)
+{
+    const cvxListCellForms& forms = fill.forms;
+    int code = SQLITE_OK;
+    while ((code = sqlite3_step(st)) == SQLITE_ROW) {
+        const qint64 id = sqlite3_column_int64(st, 0);
+        table.ids.push_back(id);
+        const QString title = text(st, 1);
+        table.sortKeys.append(fill.sortWithoutArticles ? cvxDBRecord::RemoveArticles(title) : title);
+        table.states.push_back(cvxFilmListRow::StateOf(flag(st, 2), flag(st, 3), flag(st, 4)));
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const auto& cell = cells[i];
+            cvxFilmListTable::Column& column = table.cells[size_t(i)];
+            if (cell.source < 0)
+                column.append(QStringView());
+            else if (cell.source == 1 && cell.form == cvxListCellForms::Form::Title)
+                column.append(forms.Format(cell.form, title));
+            else if (cell.form == cvxListCellForms::Form::AsStored)
+                column.appendUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, cell.source)),
+                                  sqlite3_column_bytes(st, cell.source));
+            else
+                column.append(forms.Format(cell.form, value(st, cell.source)));
+        }
+    }
+    return code;
+}
+
+// A statement's rows whose film ID lies in a range, read on a connection of its own.
+struct IDRange
+{
+    qint64 first = 0;
+    qint64 last = 0;
+    int code = SQLITE_OK;
+    QString message;
+};
+
+template <typename Cells>
+void stepRange(const char* file, const QByteArray& sql, const QVariantList& values, const Cells& cells,
+               const FillForms& fill, IDRange& range, cvxFilmListTable& table)
+{
+    sqlite3* connection = nullptr;
+    Statement statement;
+    int code = sqlite3_open_v2(file, &connection, SQLITE_OPEN_READONLY, nullptr);
+    if (code == SQLITE_OK) {
+        sqlite3_busy_timeout(connection, 5000);
+        code = sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &statement.handle, nullptr);
+    }
+    for (int i = 0; code == SQLITE_OK && i < values.size(); ++i)
+        code = bind(statement.handle, i + 1, values[i]);
+    if (code == SQLITE_OK)
+        code = sqlite3_bind_int64(statement.handle, int(values.size()) + 1, range.first);
+    if (code == SQLITE_OK)
+        code = sqlite3_bind_int64(statement.handle, int(values.size()) + 2, range.last);
+    if (code == SQLITE_OK)
+        code = stepRows(statement.handle, cells, fill, table);
+    range.code = code == SQLITE_DONE ? SQLITE_OK : code;
+    if (range.code != SQLITE_OK)
+        range.message = connection ? QString::fromUtf8(sqlite3_errmsg(connection)) : QString();
+    sqlite3_finalize(statement.handle);
+    statement.handle = nullptr;
+    sqlite3_close(connection);
 }
 
 } // namespace
@@ -159,6 +234,14 @@ bool cvxDatabase::LoadFilterColumn(const QString& column)
 
 std::optional<qint64> cvxDatabase::CountFilms()
 {
+    std::optional<qint64> films = CountFilmsOnce();
+    if (ReopenLostConnection())
+        films = CountFilmsOnce();
+    return films;
+}
+
+std::optional<qint64> cvxDatabase::CountFilmsOnce()
+{
     ClearError();
     if (!Reconnect()) {
         if (db.isValid())
@@ -205,32 +288,60 @@ void cvxDatabase::StepListSQLite(const QString& sql, const QVariantList& values,
         if ((code = bind(statement.handle, i + 1, values[i])) != SQLITE_OK)
             return fail(code);
 
-    const bool sortWithoutArticles =
+    FillForms fill;
+    fill.sortWithoutArticles =
         MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/tri_sans_articles")));
-    const cvxListCellForms forms = cvxListCellForms::FromProfile();
+    fill.forms = cvxListCellForms::FromProfile();
     table = cvxFilmListTable(cells.size());
-    sqlite3_stmt* const st = statement.handle;
-    while ((code = sqlite3_step(st)) == SQLITE_ROW) {
-        const qint64 id = sqlite3_column_int64(st, 0);
-        table.ids.push_back(id);
-        dbID.append(id);
-        const QString title = text(st, 1);
-        table.sortKeys.append(sortWithoutArticles ? cvxDBRecord::RemoveArticles(title) : title);
-        table.states.push_back(cvxFilmListRow::StateOf(flag(st, 2), flag(st, 3), flag(st, 4)));
-        for (qsizetype i = 0; i < cells.size(); ++i) {
-            const ListCell& cell = cells[i];
-            cvxFilmListTable::Column& column = table.cells[size_t(i)];
-            if (cell.source < 0)
-                column.append({});
-            else if (cell.source == 1 && cell.form == cvxListCellForms::Form::Title)
-                column.append(forms.Format(cell.form, title));
-            else if (cell.form == cvxListCellForms::Form::AsStored)
-                column.appendUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, cell.source)),
-                                  sqlite3_column_bytes(st, cell.source));
-            else
-                column.append(forms.Format(cell.form, value(st, cell.source)));
+
+    // A large list of a file is read on several connections at once, each over a range of IDs, and
+    // the parts joined in ID order: the order a scan of the films gives. Not inside a transaction of
+    // this connection, whose changes the other connections wouldn't see.
+    const char* file = sqlite3_db_filename(connection, "main");
+    const size_t threads = std::min<size_t>(std::thread::hardware_concurrency(), 8);
+    if (file && *file && threads > 1 && sqlite3_get_autocommit(connection)) {
+        Statement bounds;
+        const QByteArray boundsSql = "SELECT MIN(ID), MAX(ID) FROM " + Table(cvxDBSchema::kFilms).toUtf8();
+        if (sqlite3_prepare_v2(connection, boundsSql.constData(), int(boundsSql.size()), &bounds.handle, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(bounds.handle) == SQLITE_ROW && sqlite3_column_type(bounds.handle, 0) != SQLITE_NULL) {
+            const qint64 low = sqlite3_column_int64(bounds.handle, 0);
+            const qint64 high = sqlite3_column_int64(bounds.handle, 1);
+            constexpr qint64 kIDsPerThread = 4096;
+            const size_t parts = size_t(std::clamp<qint64>((high - low + 1) / kIDsPerThread, 1, qint64(threads)));
+            if (parts > 1) {
+                // The statement's first column is the film's ID.
+                const QByteArray ranged = "SELECT * FROM (" + utf8 + ") WHERE ID BETWEEN ? AND ?";
+                std::vector<IDRange> ranges(parts);
+                std::vector<cvxFilmListTable> tables(parts, cvxFilmListTable(cells.size()));
+                const qint64 step = (high - low) / qint64(parts) + 1;
+                for (size_t p = 0; p < parts; ++p) {
+                    ranges[p].first = low + qint64(p) * step;
+                    ranges[p].last = p + 1 == parts ? high : ranges[p].first + step - 1;
+                }
+                std::vector<std::thread> workers;
+                for (size_t p = 1; p < parts; ++p)
+                    workers.emplace_back([&, p] { stepRange(file, ranged, values, cells, fill, ranges[p], tables[p]); });
+                stepRange(file, ranged, values, cells, fill, ranges[0], tables[0]);
+                for (std::thread& worker : workers)
+                    worker.join();
+                for (const IDRange& range : ranges)
+                    if (range.code != SQLITE_OK) {
+                        fail(range.code);
+                        dbErrorMessage = range.message;
+                        return;
+                    }
+                table = std::move(tables[0]);
+                for (size_t p = 1; p < parts; ++p)
+                    table.append(tables[p]);
+                dbID = QList<qint64>(table.ids.begin(), table.ids.end());
+                return;
+            }
         }
     }
+
+    code = stepRows(statement.handle, cells, fill, table);
+    dbID = QList<qint64>(table.ids.begin(), table.ids.end());
     if (code != SQLITE_DONE)
         fail(code);
 }

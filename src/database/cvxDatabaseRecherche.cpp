@@ -57,6 +57,14 @@ void cvxDatabase::SelectAndFillList(QList<cvxFilmListRow>& rows, const QStringLi
 void cvxDatabase::FillList(QList<cvxFilmListRow>* rowsOut, cvxFilmListTable* table, const QStringList& columns,
                            const cvxDBSearch* search, const QString& filterText, const QString& filterColumn)
 {
+    FillListOnce(rowsOut, table, columns, search, filterText, filterColumn);
+    if (ReopenLostConnection())
+        FillListOnce(rowsOut, table, columns, search, filterText, filterColumn);
+}
+
+void cvxDatabase::FillListOnce(QList<cvxFilmListRow>* rowsOut, cvxFilmListTable* table, const QStringList& columns,
+                               const cvxDBSearch* search, const QString& filterText, const QString& filterColumn)
+{
     if (!db.isValid())
         return;
     ClearError();
@@ -157,6 +165,14 @@ void cvxDatabase::FillList(QList<cvxFilmListRow>* rowsOut, cvxFilmListTable* tab
 }
 
 std::optional<QHash<qint64, cvxDatabase::FilmFlags>> cvxDatabase::ReadFilmFlags(const QList<qint64>& ids)
+{
+    std::optional<QHash<qint64, FilmFlags>> flags = ReadFilmFlagsOnce(ids);
+    if (ReopenLostConnection())
+        flags = ReadFilmFlagsOnce(ids);
+    return flags;
+}
+
+std::optional<QHash<qint64, cvxDatabase::FilmFlags>> cvxDatabase::ReadFilmFlagsOnce(const QList<qint64>& ids)
 {
     ClearError();
     QHash<qint64, FilmFlags> flags;

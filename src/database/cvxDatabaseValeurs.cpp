@@ -2,8 +2,10 @@
 
 #include "cvxDBSchema.h"
 #include "cvxDatabase.h"
+#include "cvxFilmColumns.h"
 #include "cvxListCellForms.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -18,6 +20,20 @@ QString knownColumn(const QStringList& columns, const QString& name)
 }
 
 } // namespace
+
+QString cvxDatabase::DistinctValuesStatement(const QString& name, const char* base) const
+{
+    if (IsSQLite())
+        return QLatin1String("SELECT DISTINCT ") + name + QLatin1String(" FROM ") + Table(base) +
+               QLatin1String(" ORDER BY 1");
+    // Byte for byte as SQLite does: "José" and "jose" stay two values, which the tables' collation
+    // would merge. A group holds equal bytes only, so its MIN is any of them.
+    const QString text =
+        cvxFilmColumns::heldAsDate(name) ? QLatin1String("CAST(") + name + QLatin1String(" AS CHAR)") : name;
+    return QLatin1String("SELECT MIN(") + text + QLatin1String(") FROM ") + Table(base) +
+           QLatin1String(" GROUP BY BINARY ") + text + QLatin1String(" ORDER BY BINARY MIN(") + text +
+           QLatin1String(")");
+}
 
 std::optional<QStringList> cvxDatabase::DistinctValues(const QString& column, const QString& table)
 {
@@ -39,9 +55,11 @@ std::optional<QStringList> cvxDatabase::DistinctValues(const QString& column, co
     QSqlQuery query(db);
     query.setForwardOnly(true);
     QStringList values;
-    if (!query.exec(QLatin1String("SELECT DISTINCT ") + StoredText(name.toLatin1().constData()) +
-                    QLatin1String(" FROM ") + Table(base) + QLatin1String(" ORDER BY 1")))
-        return values;
+    if (!query.exec(DistinctValuesStatement(name, base))) {
+        // A pick list that could not be read is no empty one: the caller tells the user.
+        SetError(query.lastError());
+        return std::nullopt;
+    }
     while (query.next()) {
         const QString value = query.value(0).toString();
         if (!value.isEmpty())

@@ -19,6 +19,15 @@ void cvxFilmListTable::Column::appendUtf8(const char* bytes, qsizetype size)
     append(QString::fromUtf8(bytes, size));
 }
 
+void cvxFilmListTable::Column::append(const Column& other)
+{
+    const quint32 shift = quint32(text.size());
+    text.append(other.text);
+    spans.reserve(spans.size() + other.spans.size());
+    for (const Span s : other.spans)
+        spans.push_back({s.start + shift, s.length});
+}
+
 void cvxFilmListTable::Column::set(size_t row, QStringView value)
 {
     const Span old = spans[row];
@@ -53,6 +62,15 @@ void cvxFilmListTable::append(const cvxFilmListRow& row)
     sortKeys.append(row.sortKey);
     for (size_t c = 0; c < cells.size(); ++c)
         cells[c].append(qsizetype(c) < row.cells.size() ? QStringView(row.cells[qsizetype(c)]) : QStringView());
+}
+
+void cvxFilmListTable::append(const cvxFilmListTable& other)
+{
+    ids.insert(ids.end(), other.ids.begin(), other.ids.end());
+    states.insert(states.end(), other.states.begin(), other.states.end());
+    sortKeys.append(other.sortKeys);
+    for (size_t c = 0; c < cells.size() && c < other.cells.size(); ++c)
+        cells[c].append(other.cells[c]);
 }
 
 void cvxFilmListTable::rewrite(size_t row, const cvxFilmListRow& values)

@@ -32,6 +32,7 @@ public:
         // Bytes as SQLite hands them over: plain ASCII goes in without a text of its own.
         void appendUtf8(const char* bytes, qsizetype size);
         void set(size_t row, QStringView value);
+        void append(const Column& other);
     };
 
     explicit cvxFilmListTable(qsizetype columns = 0);
@@ -42,6 +43,8 @@ public:
 
     // A row from a row of texts; missing cells are empty.
     void append(const cvxFilmListRow& row);
+    // The rows of another table of the same columns after these.
+    void append(const cvxFilmListTable& other);
     [[nodiscard]] QList<cvxFilmListRow> toRows() const;
     // Rewrites a row's cells, sort key and state; it keeps its ID.
     void rewrite(size_t row, const cvxFilmListRow& values);

@@ -1,15 +1,10 @@
 #include "cvxListFilter.h"
 
+#include "cvxTextFold.h"
+
 #include <QHash>
 
-namespace {
-
-inline char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-}
-
-} // namespace
+#include <string_view>
 
 void cvxListFilter::Hold(const Key& key, const cvxFilmListTable& table)
 {
@@ -36,40 +31,36 @@ void cvxListFilter::SetColumn(const QString& column, ColumnTexts texts)
     for (size_t i = 0; i < texts.ids.size(); ++i)
         where.insert(texts.ids[i], qint32(i));
     mColumn = column;
+    // Folded once here rather than at each keystroke.
+    std::string folded;
+    folded.reserve(texts.blob.size());
+    quint32 start = 0;
+    for (size_t i = 0; i + 1 < texts.starts.size(); ++i) {
+        const quint32 end = texts.starts[i + 1];
+        cvxTextFold::AppendFolded(folded, texts.blob.data() + start, end - start);
+        start = end;
+        texts.starts[i + 1] = quint32(folded.size());
+    }
+    texts.blob = std::move(folded);
     mTexts = std::move(texts);
     mTextOfRow.resize(mTable.rowCount());
     for (size_t r = 0; r < mTable.rowCount(); ++r)
         mTextOfRow[r] = where.value(mTable.ids[r], -1);
 }
 
-bool cvxListFilter::ContainsLike(const char* text, qsizetype size, const QByteArray& needle)
-{
-    const qsizetype n = needle.size();
-    if (n == 0)
-        return true;
-    const char first = lowerAscii(needle[0]);
-    for (qsizetype i = 0; i + n <= size; ++i) {
-        if (lowerAscii(text[i]) != first)
-            continue;
-        qsizetype k = 1;
-        while (k < n && lowerAscii(text[i + k]) == lowerAscii(needle[k]))
-            ++k;
-        if (k == n)
-            return true;
-    }
-    return false;
-}
-
 cvxFilmListTable cvxListFilter::Narrow(const QString& filterText) const
 {
-    const QByteArray needle = filterText.toUtf8();
+    const QByteArray typed = filterText.toUtf8();
+    std::string needle;
+    cvxTextFold::AppendFolded(needle, typed.constData(), size_t(typed.size()));
+    const std::string_view blob(mTexts.blob);
     cvxFilmListTable narrowed(mTable.columnCount());
     for (size_t r = 0; r < mTable.rowCount() && r < mTextOfRow.size(); ++r) {
         const qint32 t = mTextOfRow[r];
         if (t < 0 || mTexts.nulls[size_t(t)])
             continue;
         const quint32 start = mTexts.starts[size_t(t)];
-        if (!ContainsLike(mTexts.blob.data() + start, qsizetype(mTexts.starts[size_t(t) + 1] - start), needle))
+        if (blob.substr(start, mTexts.starts[size_t(t) + 1] - start).find(needle) == std::string_view::npos)
             continue;
         narrowed.ids.push_back(mTable.ids[r]);
         narrowed.states.push_back(mTable.states[r]);

@@ -10,8 +10,8 @@
 
 // The film list of one search held aside, with one column's stored texts, so that the quick search
 // narrows it in memory instead of scanning the films table at each keystroke. It answers exactly as
-// SQLite's "column LIKE '%text%'" does: letter case is folded for ASCII letters only, a NULL value
-// never matches, and '%' or '_' in the text are plain characters.
+// the connection's "column LIKE '%text%'" does: letter case is folded for every alphabet
+// (cvxTextFold), a NULL value never matches, and '%' or '_' in the text are plain characters.
 class cvxListFilter
 {
 public:
@@ -33,7 +33,7 @@ public:
     [[nodiscard]] const cvxFilmListTable& Table() const { return mTable; }
 
     // The filter column's stored texts of every film, end to end in blob: film ids[i]'s text runs from
-    // starts[i] to starts[i + 1], and NULL values are marked in nulls.
+    // starts[i] to starts[i + 1], and NULL values are marked in nulls. SetColumn keeps them folded.
     struct ColumnTexts
     {
         std::vector<qint64> ids;
@@ -46,9 +46,6 @@ public:
 
     // The held rows whose column text holds the filter text, in the held order.
     [[nodiscard]] cvxFilmListTable Narrow(const QString& filterText) const;
-
-    // SQLite's LIKE '%needle%' on UTF-8: ASCII letters of either case match, everything else exactly.
-    [[nodiscard]] static bool ContainsLike(const char* text, qsizetype size, const QByteArray& needle);
 
 private:
     bool mHeld = false;

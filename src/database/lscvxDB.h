@@ -8,6 +8,10 @@ CVX_TEXT(lscvxDB, kAJour, "Up to date")
 CVX_TEXT(lscvxDB, kAncienFormat, "This Cinovaxel database is in old format")
 CVX_TEXT(lscvxDB, kAttentionSauvegardeErreur, "WARNING : The backup could not be performed")
 CVX_TEXT(lscvxDB, kErreurLorsDeLaMiseAJour, "Error while updating")
+// A connection refused because a film's Out, Seen or Lent flag holds neither yes nor no.
+CVX_TEXT(lscvxDB, kIntegriteIncorrecte,
+         "The database failed its integrity check: the 'Out', 'Seen' or 'Lent' mark of some movies is damaged. "
+         "The database must be updated before continuing")
 CVX_TEXT(lscvxDB, kLaBaseAEteMiseAJour, "Database updated")
 CVX_TEXT(lscvxDB, kLaBaseAEteRestauree, "Database has been restored")
 CVX_TEXT(lscvxDB, kLaBaseAEteSauvegardeeDans, "The database was backuped in %1")
@@ -20,4 +24,6 @@ CVX_TEXT(lscvxDB, kUnDesCriteresSuivants, "One of the following criteria")
 CVX_TEXT(lscvxDB, kUnknownParameter, "Unknown parameter")
 // Creating a database in a file that already holds a collection would wipe it.
 CVX_TEXT(lscvxDB, kLeFichierContientDejaDesFilms, "The file '%1' already holds films")
+// The MySQL server dropped the connection and connecting again failed.
+CVX_TEXT(lscvxDB, kConnexionServeurPerdue, "The connection to the MySQL server was lost and could not be made again")
 } // namespace lscvxDB

@@ -76,6 +76,7 @@ void CSVParser::handleLine(qint64 line)
 void CSVParser::parse(const QString& path)
 {
     bStop = false;
+    utf8Mark = false;
     currentRow.clear();
 
     QFile file(path);
@@ -86,6 +87,11 @@ void CSVParser::parse(const QString& path)
                          QStringLiteral(" est peut-être vérouillé par une autre application."));
         return;
     }
+
+    // Spreadsheets put a byte-order mark before a UTF-8 file's first quote.
+    utf8Mark = file.peek(3) == QByteArrayView("\xEF\xBB\xBF");
+    if (utf8Mark)
+        file.read(3);
 
     const char sep = fieldseparator.isEmpty() ? ',' : fieldseparator.at(0);
     const char enc = fieldenclosure.isEmpty() ? '"' : fieldenclosure.at(0);

@@ -24,6 +24,9 @@ public:
     bool treatFirstLineAsHeaders = false;
     // Set by a handler to end the read after the record in hand.
     bool bStop = false;
+    // Set by parse when the file began with a UTF-8 byte-order mark, which is skipped: the file is
+    // then UTF-8 whatever encoding was chosen.
+    bool utf8Mark = false;
 
     // The events; each is raised only when set. The fields are the parser's own row, emptied
     // once the handler returns.

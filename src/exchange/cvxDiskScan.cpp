@@ -116,9 +116,16 @@ void DiskScan::ReadScannedFileDatas(const QFileInfo& file, const SideFiles& side
     const QDir folder = file.absoluteDir();
     const QString nfo = sides.Find(base, QStringLiteral("NFO"));
     cvxXML xml;
-    if (!nfo.isEmpty() && xml.OpenXML(folder.filePath(nfo)))
-        ReadNFO(film, xml, file);
-    else
+    bool lu = !nfo.isEmpty() && xml.OpenXML(folder.filePath(nfo));
+    if (lu) {
+        // A damaged description is no description: the scan goes on with the file's name.
+        try {
+            ReadNFO(film, xml, file);
+        } catch (const cvxXMLError&) {
+            lu = false;
+        }
+    }
+    if (!lu)
         film.insert(QStringLiteral("TitreVF"), base);
 
     for (const char* extension : {"TBN", "PNG", "JPG"}) {

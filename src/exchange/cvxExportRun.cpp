@@ -7,6 +7,7 @@
 #include "cvxDatabase.h"
 #include "cvxExportText.h"
 #include "cvxExportWriters.h"
+#include "cvxNfo.h"
 #include "cvxSystemLog.h"
 #include "lsCommuns.h"
 #include "lsExporter.h"
@@ -15,10 +16,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
+#include <QHash>
 #include <QImageWriter>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <cerrno>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -124,6 +131,34 @@ bool enregistrer(const QString& chemin, const QByteArray& octets, QString* erreu
     return true;
 }
 
+// A poster file: written whole under a name of its own beside it, then renamed into place, so that
+// an unfinished file never takes the poster's name. Unlike QSaveFile it doesn't wait for the disk
+// at each file: thousands of small files each waiting made the export of the posters many times
+// slower than copying them.
+bool enregistrerAffiche(const QString& chemin, const QByteArray& octets, QString* erreur)
+{
+    QFile f;
+    for (int essai = 0; !f.isOpen(); ++essai) {
+        f.setFileName(chemin + QLatin1String(".~") +
+                      QString::number(QRandomGenerator::global()->generate(), 36));
+        // A new file only: a leftover of that name is never written over.
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) && (essai > 8 || !f.exists())) {
+            *erreur = f.errorString();
+            return false;
+        }
+    }
+    const bool ecrit = f.write(octets) == octets.size() && f.flush();
+    if (!ecrit)
+        *erreur = f.errorString();
+    f.close();
+    if (ecrit && std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(chemin).constData()) == 0)
+        return true;
+    if (ecrit)
+        *erreur = qt_error_string(errno);
+    f.remove();
+    return false;
+}
+
 QByteArray jpeg(const QImage& image)
 {
     QByteArray octets;
@@ -134,6 +169,99 @@ QByteArray jpeg(const QImage& image)
         return {};
     return octets;
 }
+
+// What the writers need of a poster, made on a pool thread: its file's bytes and, when the owner
+// shows the films as they pass, its thumbnail.
+struct AfficheEncodee
+{
+    bool lue = false; // the stored bytes gave a picture
+    QByteArray octets;
+    QImage vignette;
+};
+
+// The films of the run read ahead a block at a time, as the import reads them: a few statements
+// per 500 films instead of a few per film. The posters of a block go to the pool threads to be
+// encoded while the films before them are written.
+class Lots
+{
+public:
+    Lots(cvxDatabase& db, const QList<qint64>& ids, bool prets, bool affiches)
+        : mDB(db)
+        , mIDs(ids)
+        , mPrets(prets)
+        , mAffiches(affiches)
+    {
+    }
+
+    // Reads the block holding the film at that index of the list when it isn't read yet. False, with
+    // the database's error, when a read failed.
+    bool Lire(qsizetype indice, const std::function<QFuture<AfficheEncodee>(const QByteArray&)>& encoder)
+    {
+        if (indice < mFin)
+            return true;
+        mFilms.clear();
+        mListes.clear();
+        mOctets.clear();
+        mEncodees.clear();
+        const QList<qint64> bloc = mIDs.mid(indice, kBloc);
+        mFin = indice + bloc.size();
+        if (!mDB.ReadFilms(bloc, [this](cvxDBRecord& film) {
+                mFilms.insert(film.ID, std::move(film));
+                return true;
+            }))
+            return false;
+        if (mPrets) {
+            std::optional<QHash<qint64, cvxDBBorrowerList>> listes = mDB.ReadBorrowLists(bloc);
+            if (!listes)
+                return false;
+            mListes = std::move(*listes);
+        }
+        if (mAffiches && !mDB.ReadPosters(bloc, [this](cvxDatabase::PosterRow& affiche) {
+                mOctets.insert(affiche.filmID, std::move(affiche.Affiche));
+                return true;
+            }))
+            return false;
+        if (encoder)
+            for (const qint64 id : bloc)
+                if (mOctets.contains(id) && !mEncodees.contains(id))
+                    mEncodees.insert(id, encoder(mOctets.value(id)));
+        return true;
+    }
+
+    // The film as ReadID reads it; nullptr when the block lacks it.
+    cvxDBRecord* Film(qint64 id)
+    {
+        const auto it = mFilms.find(id);
+        return it == mFilms.end() ? nullptr : &it.value();
+    }
+    [[nodiscard]] cvxDBBorrowerList Prets(qint64 id) const { return mListes.value(id); }
+    [[nodiscard]] QImage Affiche(qint64 id) const
+    {
+        const auto it = mOctets.constFind(id);
+        return it == mOctets.cend() ? QImage() : QImage::fromData(*it);
+    }
+    [[nodiscard]] bool AUneAffiche(qint64 id) const { return mOctets.contains(id); }
+    [[nodiscard]] AfficheEncodee Encodee(qint64 id) const { return mEncodees.value(id).result(); }
+
+    // Waits for the encodings under way, so that none outlives the run's options.
+    ~Lots()
+    {
+        for (QFuture<AfficheEncodee>& f : mEncodees)
+            f.waitForFinished();
+    }
+
+private:
+    static constexpr qsizetype kBloc = 500;
+    cvxDatabase& mDB;
+    const QList<qint64>& mIDs;
+    bool mPrets;
+    bool mAffiches;
+    qsizetype mFin = 0;
+    QHash<qint64, cvxDBRecord> mFilms;
+    QHash<qint64, cvxDBBorrowerList> mListes;
+    QHash<qint64, QByteArray> mOctets;
+    QHash<qint64, QFuture<AfficheEncodee>> mEncodees;
+};
 
 } // namespace
 
@@ -268,14 +396,66 @@ void cvxExportRun::Run(const Sink& sink)
             ++compteur_affiche;
         };
 
+        // The poster file of a film whose poster the pool encoded.
+        const auto ecrireEncodee = [&](const AfficheEncodee& encodee, const QString& id) {
+            if (!encodee.lue)
+                return;
+            const QString chemin = dossierAffiches.filePath(cvxExportWriters::NomAffiche(id));
+            QString erreur;
+            if (encodee.octets.isEmpty() || !enregistrerAffiche(chemin, encodee.octets, &erreur))
+                throw EchecExport{impossible(chemin, erreur)};
+            ++compteur_affiche;
+        };
+
+        const bool lireAffiches = o.lireAffiches || o.sauvegarde;
+        // The XML and CSV poster files are encoded on the pool threads, a block ahead.
+        const bool encoder = affiches && !nfo;
+        const bool vignettes = bool(sink.film);
+        const auto encodage = [&o, vignettes](const QByteArray& octets) {
+            return QtConcurrent::run([octets, vignettes, redimensionner = o.redimensionnerAffiches,
+                                      largeur = o.largeurMax, hauteur = o.hauteurMax] {
+                AfficheEncodee encodee;
+                QImage affiche = QImage::fromData(octets);
+                encodee.lue = !affiche.isNull();
+                if (!encodee.lue)
+                    return encodee;
+                const QImage image = cvxExportWriters::ImageAffiche(affiche, redimensionner, largeur, hauteur);
+                if (!image.isNull())
+                    encodee.octets = jpeg(image);
+                if (vignettes)
+                    encodee.vignette = Commun::ModifierEchelleImage(affiche, 40, 50);
+                return encodee;
+            });
+        };
+        Lots lots(tempDB, listeID, emprunts && !nfo, lireAffiches);
+
         for (indiceTraitement = 0; indiceTraitement < listeID.size(); ++indiceTraitement) {
             const qint64 id = listeID.at(indiceTraitement);
-            const cvxDBRecord& film = tempDB.ReadID(id, o.lireAffiches || o.sauvegarde);
-            if (tempDB.errorCode() != 0)
+            if (!lots.Lire(indiceTraitement, encoder ? std::function(encodage) : nullptr))
                 throw EchecExport{erreurSQL(tempDB)};
+            const cvxDBRecord* lu = lots.Film(id);
+            // A film the block lacks is read alone, which tells why it is missing.
+            const bool seul = lu == nullptr;
+            if (seul) {
+                lu = &tempDB.ReadID(id, lireAffiches);
+                if (tempDB.errorCode() != 0)
+                    throw EchecExport{erreurSQL(tempDB)};
+            }
+            const cvxDBRecord& film = *lu;
             const QString idTexte = QString::number(film.ID);
             const QString titre = film.TitreVF;
             QImage affiche = film.Affiche;
+            AfficheEncodee encodee;
+            if (!seul && encoder && lots.AUneAffiche(id))
+                encodee = lots.Encodee(id);
+            else if (!seul && lireAffiches && (nfo || vignettes))
+                affiche = lots.Affiche(id);
+            const auto ecrireAfficheDuFilm = [&] {
+                if (!seul && encoder)
+                    ecrireEncodee(encodee, idTexte);
+                else
+                    ecrireAffiche(affiche, idTexte);
+            };
 
             if (xml) {
                 if (films && sortieFilms) {
@@ -284,7 +464,7 @@ void cvxExportRun::Run(const Sink& sink)
                     ++compteur_film;
                 }
                 if (emprunts && sortieEmprunts) {
-                    const cvxDBBorrowerList& prets = tempDB.ReadAllBorrowID(id);
+                    const cvxDBBorrowerList prets = seul ? tempDB.ReadAllBorrowID(id) : lots.Prets(id);
                     QString bloc;
                     for (qsizetype i = 0; i < prets.count(); ++i) {
                         bloc += cvxExportWriters::EmpruntXML(prets.keyAt(i), prets.at(i),
@@ -295,14 +475,14 @@ void cvxExportRun::Run(const Sink& sink)
                     sortieEmprunts->Ecrire(bloc.toUtf8());
                 }
                 if (affiches)
-                    ecrireAffiche(affiche, idTexte);
+                    ecrireAfficheDuFilm();
             } else if (csv) {
                 if (films) {
                     ecrireCSV(*sortieFilms, cvxExportWriters::FilmCSV(film, o.separateurCSV, o.separateurDecimal));
                     ++compteur_film;
                 }
                 if (emprunts) {
-                    const cvxDBBorrowerList& prets = tempDB.ReadAllBorrowID(id);
+                    const cvxDBBorrowerList prets = seul ? tempDB.ReadAllBorrowID(id) : lots.Prets(id);
                     for (qsizetype i = 0; i < prets.count(); ++i) {
                         ecrireCSV(*sortieEmprunts, cvxExportWriters::EmpruntCSV(prets.keyAt(i), prets.at(i), titre,
                                                                                 o.separateurCSV, o.inclureNomFilm));
@@ -310,7 +490,7 @@ void cvxExportRun::Run(const Sink& sink)
                     }
                 }
                 if (affiches)
-                    ecrireAffiche(affiche, idTexte);
+                    ecrireAfficheDuFilm();
             } else if (nfo) {
                 // Beside the media when asked and the link names something that exists.
                 QString dossierNfo;
@@ -359,11 +539,17 @@ void cvxExportRun::Run(const Sink& sink)
                     }
                 }
                 const QString chemin = ici.filePath(nom + QLatin1String(".nfo"));
+                // The thumb names the side picture only when there is one.
+                const bool tbn = o.xbmcInclureAffiches && QFileInfo::exists(ici.filePath(nom + QLatin1String(".tbn")));
                 const QByteArray doc =
-                    cvxExportWriters::NfoXML(film, nom, o.xbmcInclureAffiches, o.xbmcInclureTagsCommentaires).toUtf8();
+                    cvxExportWriters::NfoXML(film, nom, tbn, o.xbmcInclureTagsCommentaires).toUtf8();
                 QString erreur;
-                if (enregistrer(chemin, doc, &erreur)) {
+                QString copie;
+                if (cvxNfo::GarderNfoExistant(chemin, &copie, &erreur) && enregistrer(chemin, doc, &erreur)) {
                     ++compteur_film;
+                    if (!copie.isEmpty())
+                        ligne(1, date(Commun::LibelleDynamique(lsExporter::kNfoConserve(), nomAffiche(chemin),
+                                                               nomAffiche(copie))));
                 } else {
                     cvxSystemLog::error(QStringLiteral("Erreur à l'écriture de ") + nom + QLatin1String(".nfo(") +
                                         erreur + u')');
@@ -372,7 +558,7 @@ void cvxExportRun::Run(const Sink& sink)
             }
 
             if (sink.film) {
-                QImage vignette;
+                QImage vignette = encodee.vignette;
                 if (!affiche.isNull())
                     vignette = Commun::ModifierEchelleImage(affiche, 40, 50);
                 sink.film(indiceTraitement + 1, nbFilms, titre, vignette);

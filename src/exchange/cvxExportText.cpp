@@ -1,6 +1,7 @@
 #include "cvxExportText.h"
 
 #include "CommunConversions.h"
+#include "CommunValeurs.h"
 
 #include <algorithm>
 #include <array>
@@ -126,10 +127,10 @@ QString DB2CSV(const QString& value, qint64 kind, const QString& separateurDecim
     v.replace(u'\f', u' ');
     switch (kind) {
     case 1:
-        v.replace(u'\n', u'\r');
+        v = Commun::LignesCR(v);
         break;
     case 2:
-        v.replace(u'\n', QLatin1String(", "));
+        v = Commun::LignesCR(v);
         v.replace(u'\r', QLatin1String(", "));
         break;
     case 3:

@@ -214,7 +214,14 @@ QImage ImageAffiche(const QImage& affiche, bool redimensionner, const QString& l
 QString NomBase(const cvxDBRecord& film, bool titreVO)
 {
     const QString vo = film.GetValue(QStringLiteral("TitreVO")).toString();
-    return remplaceInterdits(titreVO && !vo.isEmpty() ? vo : film.GetValue(QStringLiteral("TitreVF")).toString());
+    const QString vf = film.GetValue(QStringLiteral("TitreVF")).toString();
+    QString titre = titreVO && !vo.isEmpty() ? vo : vf;
+    if (titre.isEmpty())
+        titre = vo;
+    // A film without any title would give ".nfo", a hidden file: it is named as its poster is.
+    if (titre.isEmpty())
+        return NomAffiche(film.GetValue(QStringLiteral("ID")).toString()).chopped(4);
+    return remplaceInterdits(titre);
 }
 
 bool BlocCommentaire(const QString& commentaires, const QString& ouvrant, const QString& fermant, QString* bloc)
@@ -243,7 +250,7 @@ QString NfoXML(const cvxDBRecord& film, const QString& nomFichier, bool affiches
     element(out, QLatin1String("originaltitle"), val("TitreVO"));
     element(out, QLatin1String("director"), val("Realisateurs").replace(u'\r', QLatin1String(", ")));
     element(out, QLatin1String("year"), val("Annee"));
-    element(out, QLatin1String("runtime"), val("Duree") + QLatin1String(" mn"));
+    element(out, QLatin1String("runtime"), val("Duree"));
     element(out, QLatin1String("country"), val("Pays"));
     element(out, QLatin1String("rating"), val("Note"));
     element(out, QLatin1String("genre"), val("Genre"));

@@ -30,6 +30,12 @@ namespace {
 
 const QString kCR = QStringLiteral("\r");
 
+// A file that begins with a UTF-8 byte-order mark is UTF-8, whatever encoding was chosen.
+QString encodingOf(const CSVParser& parser, const QString& chosen)
+{
+    return parser.utf8Mark ? QStringLiteral("UTF8") : chosen;
+}
+
 // The positions of the own films CSV file: the columns' order, with each path before its type.
 const std::array<QString, kFilmKeyCount>& CSVFilmKeys()
 {
@@ -323,7 +329,9 @@ void Reader::ThreadAction(ImportSteps step)
         break;
     case NoSource:
     default:
-        m_report.AddMessage(QStringLiteral("Not yet implemented"), IconNone);
+        // The window starts no run without a source; a run that has none reads nothing.
+        m_report.AddMessage(lsImporter::kAucuneSourceChoisie(), IconError);
+        m_data.PreProcessError = true;
         break;
     }
 }
@@ -351,7 +359,7 @@ void Reader::CSVParserFilms_newLine(CSVParser& parser, const QList<QByteArray>& 
 {
     Film film;
     film.Importer = true;
-    const QString encoding = m_data.parameter(kEncoding).toString();
+    const QString encoding = encodingOf(parser, m_data.parameter(kEncoding).toString());
     const auto& keys = CSVFilmKeys();
     for (qsizetype i = 0; i < fields.size() && i < kFilmKeyCount; ++i) {
         QString text = Decode(fields[i], encoding);
@@ -379,7 +387,7 @@ void Reader::CSVParserBorrowings_newLine(CSVParser& parser, const QList<QByteArr
 {
     Loan loan;
     loan.insert(QStringLiteral("Importer"), true);
-    const QString encoding = m_data.parameter(kEncoding).toString();
+    const QString encoding = encodingOf(parser, m_data.parameter(kEncoding).toString());
     for (qsizetype i = 0; i < fields.size() && i < kLoanKeys.size(); ++i)
         loan.insert(kLoanKeys[i], Decode(fields[i], encoding));
     // A line too short to name its film is filed under the empty ID, which no film has.
@@ -398,7 +406,7 @@ void Reader::CSVParserBorrowings_newLine(CSVParser& parser, const QList<QByteArr
 void Reader::CSVParserListeTitres_newLine(CSVParser& parser, const QList<QByteArray>& fields)
 {
     if (!fields.isEmpty()) {
-        const QString title = Decode(fields.first(), m_data.parameter(kEncoding).toString());
+        const QString title = Decode(fields.first(), encodingOf(parser, m_data.parameter(kEncoding).toString()));
         if (!title.isEmpty()) {
             Film film;
             film.insert(QStringLiteral("TitreVF"), title);
@@ -434,7 +442,7 @@ void Reader::CSVParserAMC_newLine(CSVParser& parser, qint64 line, const QList<QB
     Film film;
     film.insert(QStringLiteral("FilmVu"), QStringLiteral("OUI"));
     for (qsizetype j = 0; j < fields.size(); ++j) {
-        QString text = Decode(fields[j], QStringLiteral("WindowsANSI"));
+        QString text = Decode(fields[j], encodingOf(parser, QStringLiteral("WindowsANSI")));
         if (position("Number") == j) {
             if (reference == QLatin1String("Number"))
                 film.insert(QStringLiteral("Reference"), text);

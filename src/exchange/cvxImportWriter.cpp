@@ -1,6 +1,7 @@
 #include "cvxImportWriter.h"
 
 #include "CommunTextes.h"
+#include "CommunValeurs.h"
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
 #include "cvxDBSchema.h"
@@ -204,18 +205,22 @@ void Writer::FillRecord(cvxDBRecord& record, const Film& film) const
     for (const Column& c : plain)
         set(c, value(c));
     for (const Column* c : {&acteurs, &realisateurs})
-        set(*c, value(*c).replace(QLatin1Char('\n'), QLatin1Char('\r')));
+        set(*c, Commun::LignesCR(value(*c)));
     set(zone, has(zone) ? value(zone) : m_settings.zone);
     set(entreeDate, has(entreeDate) ? value(entreeDate) : QStringLiteral("0000-00-00"));
     set(sortieDate, has(sortieDate) ? value(sortieDate) : QStringLiteral("0000-00-00"));
     set(entreePrix, price(value(entreePrix)));
     set(sortiePrix, price(value(sortiePrix)));
 
-    QString sortie = has(sortieColumn) ? value(sortieColumn) : QStringLiteral("NON");
-    if (sortie.toUpper() == QLatin1String("SORTI"))
-        sortie = QStringLiteral("OUI");
-    set(sortieColumn, sortie);
-    set(filmVu, has(filmVu) ? value(filmVu).toUpper() : QStringLiteral("OUI"));
+    // The flags are stored as the database's check wants them: "OUI" or "NON", upper case.
+    const auto drapeau = [&](const Column& c, const char* absent, bool sorti) {
+        if (!has(c))
+            return QString::fromLatin1(absent);
+        const QString v = value(c).trimmed().toUpper();
+        return QString::fromLatin1(v == QLatin1String("OUI") || (sorti && v == QLatin1String("SORTI")) ? "OUI" : "NON");
+    };
+    set(sortieColumn, drapeau(sortieColumn, "NON", true));
+    set(filmVu, drapeau(filmVu, "OUI", false));
 
     if (!has(nombreSupport)) {
         set(nombreSupport, qint64(1));

@@ -3,9 +3,14 @@
 #include "CommunFichiers.h"
 #include "cvxXML.h"
 
+#include <QFile>
 #include <QStringView>
 
+#include <pugixml.hpp>
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace cvxImport {
 
@@ -81,6 +86,42 @@ QString node(const cvxXML& xml, const char* name, const QString& defaultValue = 
     return xml.GetNodeStringValue(QLatin1String(name), defaultValue);
 }
 
+// The flat rating, else the default one of the ratings list (else its first) on a scale of 10.
+double rating(const cvxXML& xml)
+{
+    const QString flat = node(xml, "rating");
+    if (!flat.isEmpty())
+        return LeadingNumber(flat);
+    const QString list = QStringLiteral("ratings");
+    const QString item = QStringLiteral("rating");
+    if (xml.CountSubnode(list, QStringLiteral("*")) == 0)
+        return 0;
+    const qint64 count = xml.CountSubnodeBloc(list, item, 0);
+    if (count == 0)
+        return 0;
+    qint64 chosen = 0;
+    for (qint64 i = 0; i < count; ++i) {
+        const QString isDefault =
+            xml.GetSubnodeIndexedBlocStringAttribute(i, list, item, 0, QStringLiteral("default"), QString());
+        if (isDefault.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+            chosen = i;
+            break;
+        }
+    }
+    const double value =
+        LeadingNumber(xml.GetSubnodeStringValue(chosen, QStringLiteral("ratings/rating"), QStringLiteral("value"), {}));
+    const double max = LeadingNumber(
+        xml.GetSubnodeIndexedBlocStringAttribute(chosen, list, item, 0, QStringLiteral("max"), QString()));
+    return max > 0 ? value * 10 / max : value;
+}
+
+// The export's own side picture: a bare ".tbn" name beside the NFO, not an address to keep.
+bool sidePicture(const QString& thumb)
+{
+    return thumb.endsWith(QLatin1String(".tbn"), Qt::CaseInsensitive) && !thumb.contains(u'/') &&
+           !thumb.contains(u'\\');
+}
+
 } // namespace
 
 void ReadNFO(Film& film, const cvxXML& xml, const QFileInfo& media)
@@ -101,7 +142,7 @@ void ReadNFO(Film& film, const cvxXML& xml, const QFileInfo& media)
     film.insert(QStringLiteral("Duree"), NumberText(minutes));
 
     film.insert(QStringLiteral("Pays"), node(xml, "country"));
-    const double note = std::clamp(std::round(LeadingNumber(node(xml, "rating"))), 0.0, 10.0);
+    const double note = std::clamp(std::round(rating(xml)), 0.0, 10.0);
     film.insert(QStringLiteral("Note"), NumberText(note));
     film.insert(QStringLiteral("Genre"), node(xml, "genre"));
 
@@ -156,7 +197,10 @@ void ReadNFO(Film& film, const cvxXML& xml, const QFileInfo& media)
     // A single address is the exporter's own side picture: only lists of two or more are kept.
     QString comments;
     bool hasComments = false;
-    if (posters.size() >= 2) {
+    // Written back, the side picture's name would come once more with every export and import.
+    const bool severalPosters = posters.size() >= 2;
+    posters.removeIf(sidePicture);
+    if (severalPosters && !posters.isEmpty()) {
         comments = QStringLiteral("[XBMC-POSTERS]") + kCR + posters.join(kCR) + kCR + QStringLiteral("[/XBMC-POSTERS]");
         hasComments = true;
     }
@@ -170,3 +214,83 @@ void ReadNFO(Film& film, const cvxXML& xml, const QFileInfo& media)
 }
 
 } // namespace cvxImport
+
+namespace cvxNfo {
+
+namespace {
+
+// An element with no attribute whose children are text only.
+bool feuille(const pugi::xml_node& e)
+{
+    if (e.first_attribute())
+        return false;
+    for (const pugi::xml_node& c : e.children())
+        if (c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata)
+            return false;
+    return true;
+}
+
+// An element with no attribute holding only leaves named enfant.
+bool groupe(const pugi::xml_node& e, const char* enfant)
+{
+    if (e.first_attribute())
+        return false;
+    for (const pugi::xml_node& c : e.children())
+        if (c.type() != pugi::node_element || std::strcmp(c.name(), enfant) != 0 || !feuille(c))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool EstNfoExporte(const QString& chemin)
+{
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray octets = f.readAll();
+    pugi::xml_document doc;
+    if (!doc.load_buffer(octets.constData(), size_t(octets.size())))
+        return false;
+    const pugi::xml_node racine = doc.document_element();
+    if (std::strcmp(racine.name(), "movie") != 0 || racine.first_attribute())
+        return false;
+    static const char* const feuilles[] = {"title", "originaltitle", "director", "year", "runtime", "country",
+                                           "rating", "genre", "thumb", "outline", "plot"};
+    for (const pugi::xml_node& e : racine.children()) {
+        if (e.type() != pugi::node_element)
+            return false;
+        const char* nom = e.name();
+        bool connu = false;
+        if (std::strcmp(nom, "actor") == 0)
+            connu = groupe(e, "name");
+        else if (std::strcmp(nom, "fanart") == 0)
+            connu = groupe(e, "thumb");
+        else
+            connu = std::any_of(std::begin(feuilles), std::end(feuilles),
+                                [nom](const char* connuNom) { return std::strcmp(nom, connuNom) == 0; }) &&
+                    feuille(e);
+        if (!connu)
+            return false;
+    }
+    return true;
+}
+
+bool GarderNfoExistant(const QString& chemin, QString* copie, QString* erreur)
+{
+    copie->clear();
+    if (!QFileInfo::exists(chemin) || EstNfoExporte(chemin))
+        return true;
+    QString nom = chemin + QLatin1String(".bak");
+    for (qint64 n = 1; QFileInfo::exists(nom); ++n)
+        nom = chemin + QLatin1String(".bak-") + QString::number(n);
+    QFile f(chemin);
+    if (!f.copy(nom)) {
+        *erreur = f.errorString();
+        return false;
+    }
+    *copie = nom;
+    return true;
+}
+
+} // namespace cvxNfo

@@ -19,3 +19,16 @@ void ReadNFO(Film& film, const cvxXML& xml, const QFileInfo& media);
 [[nodiscard]] QString NumberText(double value);
 
 } // namespace cvxImport
+
+// The NFO file beside a film's media may be a media center's own, holding far more than the export
+// writes (IDs, ratings, sets, roles, file info, play counts).
+namespace cvxNfo {
+
+// True when the file holds nothing but what the export writes into an NFO.
+[[nodiscard]] bool EstNfoExporte(const QString& chemin);
+// Before the NFO at chemin is replaced: a file the export did not write is copied to chemin + ".bak"
+// (or ".bak-1", ".bak-2"... when that name is taken). Returns the copy's path, empty when no copy
+// was needed; false with the reason when the copy could not be made, so the file must stay.
+[[nodiscard]] bool GarderNfoExistant(const QString& chemin, QString* copie, QString* erreur);
+
+} // namespace cvxNfo

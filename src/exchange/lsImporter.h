@@ -5,6 +5,7 @@
 // Texts of the import window and its readers.
 namespace lsImporter {
 
+CVX_TEXT(lsImporter, kAucuneSourceChoisie, "Nothing to import from: choose a file or a folder to import first.")
 CVX_TEXT(lsImporter, kChampAdresseWeb, "Use URL field as:")
 CVX_TEXT(lsImporter, kImportDepuisAMC, "Import from Ant Movie Catalog")
 CVX_TEXT(lsImporter, kIndicateurChamp, "Text block delimiter")

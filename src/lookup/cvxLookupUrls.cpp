@@ -71,7 +71,7 @@ QString TMDbDetail(const QString& base, const QString& cle, const QString& cleAp
 {
     return racine(base) + QStringLiteral("3/movie/") + EncodeURL(cle) + QStringLiteral("?api_key=") +
            EncodeURL(cleApi) + QStringLiteral("&language=") + EncodeURL(langue) +
-           QStringLiteral("&append_to_response=images,casts,trailers");
+           QStringLiteral("&append_to_response=credits,videos,images");
 }
 
 QString MovieCoversDetail(const QString& base)

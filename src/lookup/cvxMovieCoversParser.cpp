@@ -1,5 +1,7 @@
 #include "cvxMovieCoversParser.h"
 
+#include "CommunValeurs.h"
+
 #include <QFile>
 #include <QUrl>
 
@@ -105,12 +107,12 @@ qint64 DurationMinutes(const QString& line)
 {
     const qsizetype h = line.indexOf(QLatin1Char('H'), 0, Qt::CaseInsensitive);
     if (h < 0) {
-        return qRound64(cvxLookupReading::NumericValue(line));
+        return Commun::EntierBorne(cvxLookupReading::NumericValue(line));
     }
     const double hours = cvxLookupReading::NumericValue(line.left(h));
     const qsizetype h2 = line.indexOf(QLatin1Char('H'), h + 1, Qt::CaseInsensitive);
     const QString minutesText = h2 < 0 ? line.mid(h + 1) : line.mid(h + 1, h2 - h - 1);
-    return qRound64(hours * 60.0 + cvxLookupReading::NumericValue(minutesText));
+    return Commun::EntierBorne(hours * 60.0 + cvxLookupReading::NumericValue(minutesText));
 }
 
 const QStringList& UnsuppliedFields()

@@ -117,6 +117,7 @@ void readPictures(const QJsonObject& root, const DetailOptions& options, cvxDeta
     const QString mainPoster = textOr(root, QStringLiteral("poster_path"), QString());
     QStringList posters;
     QStringList backdrops;
+    // An answer without pictures holds "images": {} or no block at all: no posters, no failure.
     if (root.contains(QStringLiteral("images"))) {
         const QJsonObject images = object(root, QStringLiteral("images"));
         struct Kind
@@ -128,6 +129,8 @@ void readPictures(const QJsonObject& root, const DetailOptions& options, cvxDeta
         const Kind kinds[] = {{QStringLiteral("posters"), QStringLiteral(" - poster - "), &posters},
                               {QStringLiteral("backdrops"), QStringLiteral(" - backdrop - "), &backdrops}};
         for (const Kind& kind : kinds) {
+            if (!images.contains(kind.key))
+                continue;
             const QJsonArray items = array(images, kind.key);
             for (qsizetype i = 0; i < items.size(); ++i) {
                 const QJsonObject picture = element(items, i, kind.key);
@@ -217,13 +220,23 @@ cvxDetailReading ReadDetail(const QByteArray& answer, const DetailOptions& optio
         r.SetValue(QStringLiteral("Duree"), text(root, QStringLiteral("runtime")));
         r.SetValue(QStringLiteral("Annee"), text(root, QStringLiteral("release_date")).left(4));
 
-        if (root.contains(QStringLiteral("trailers"))) {
-            const QJsonArray youtube = array(object(root, QStringLiteral("trailers")), QStringLiteral("youtube"));
-            for (qsizetype i = 0; i < youtube.size(); ++i) {
-                const QString key = text(element(youtube, i, QStringLiteral("youtube")), QStringLiteral("source"));
-                r.SetValue(QStringLiteral("BAChemin"),
-                           QString(options.videoBase + QStringLiteral("/watch?v=") + key + QStringLiteral("&hd=1")));
+        const auto trailer = [&](const QString& key) {
+            r.SetValue(QStringLiteral("BAChemin"),
+                       QString(options.videoBase + QStringLiteral("/watch?v=") + key + QStringLiteral("&hd=1")));
+        };
+        // The service answers "videos" today, "trailers" in its older form: the last trailer counts.
+        if (root.contains(QStringLiteral("videos"))) {
+            const QJsonArray results = array(object(root, QStringLiteral("videos")), QStringLiteral("results"));
+            for (qsizetype i = 0; i < results.size(); ++i) {
+                const QJsonObject video = element(results, i, QStringLiteral("results"));
+                if (text(video, QStringLiteral("site")).compare(QLatin1String("YouTube"), Qt::CaseInsensitive) == 0 &&
+                    text(video, QStringLiteral("type")).compare(QLatin1String("Trailer"), Qt::CaseInsensitive) == 0)
+                    trailer(text(video, QStringLiteral("key")));
             }
+        } else if (root.contains(QStringLiteral("trailers"))) {
+            const QJsonArray youtube = array(object(root, QStringLiteral("trailers")), QStringLiteral("youtube"));
+            for (qsizetype i = 0; i < youtube.size(); ++i)
+                trailer(text(element(youtube, i, QStringLiteral("youtube")), QStringLiteral("source")));
         }
         struct Joined
         {
@@ -253,8 +266,11 @@ cvxDetailReading ReadDetail(const QByteArray& answer, const DetailOptions& optio
                 append(r, QStringLiteral("Langues"), ScriptRecherche::GetCountryLabel(code, options.langueInterface));
             }
         }
-        if (root.contains(QStringLiteral("casts"))) {
-            const QJsonObject casts = object(root, QStringLiteral("casts"));
+        // "credits" today, "casts" in the older form of the answer; both hold "cast" and "crew".
+        const QString creditsKey =
+            root.contains(QStringLiteral("credits")) ? QStringLiteral("credits") : QStringLiteral("casts");
+        if (root.contains(creditsKey)) {
+            const QJsonObject casts = object(root, creditsKey);
             const QJsonArray cast = array(casts, QStringLiteral("cast"));
             for (qsizetype i = 0; i < cast.size(); ++i) {
                 const QJsonObject actor = element(cast, i, QStringLiteral("cast"));

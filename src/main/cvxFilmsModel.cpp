@@ -4,11 +4,13 @@
 #include "MPref2.h"
 #include "cvxDBRecord.h"
 #include "cvxPictures.h"
+#include "cvxTexts.h"
 
 #include <QDate>
 
 #include <algorithm>
 #include <numeric>
+#include <thread>
 
 namespace {
 
@@ -48,11 +50,10 @@ double leadingNumber(QStringView text)
 
 double dateNumber(const QString& cell, const QString& format);
 
-// What a cell is ordered by: a number, or a text (case-folded, or a stored date).
+// What a cell of a column of numbers, prices or dates is ordered by; texts go by collation keys.
 struct CellKey
 {
     double number = 0;
-    QString text;
 };
 
 CellKey cellKey(cvxFilmsModel::Kind kind, const QString& cell, const cvxListCellForms& forms)
@@ -79,7 +80,6 @@ CellKey cellKey(cvxFilmsModel::Kind kind, const QString& cell, const cvxListCell
         key.number = dateNumber(cell, forms.dateFormat);
         break;
     case Kind::Text:
-        key.text = cell.toCaseFolded();
         break;
     }
     return key;
@@ -141,16 +141,50 @@ int compareCellKeys(cvxFilmsModel::Kind kind, const CellKey& a, const CellKey& b
 {
     using Kind = cvxFilmsModel::Kind;
     switch (kind) {
-    case Kind::Title:
-        return 0;
     case Kind::Number:
     case Kind::Price:
     case Kind::Date:
         return threeWay(a.number, b.number);
+    case Kind::Title:
     case Kind::Text:
-        return a.text.compare(b.text);
+        break;
     }
     return 0;
+}
+
+// Texts in the order of the interface language, letter case ignored for every letter. A language
+// that names no locale (the C locale of a bare system) takes the common order of Latin letters,
+// not the order of character codes that the C locale's collator keeps.
+QCollator listCollator(const QString& language)
+{
+    const QLocale locale(language);
+    QCollator collator{locale.language() == QLocale::C ? QLocale(QLocale::English) : locale};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+// The collation keys of a column's first n texts. A key takes about a microsecond and a fill
+// sorts tens of thousands of titles at once, so large columns are shared among a few threads,
+// each with a collator of its own.
+std::vector<QCollatorSortKey> collationKeys(const cvxFilmListTable::Column& texts, size_t n, const QString& language,
+                                            const QCollator& collator)
+{
+    std::vector<QCollatorSortKey> keys(n, collator.sortKey(QString()));
+    constexpr size_t kRowsPerThread = 4096;
+    const size_t threads = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 8), 1,
+                                              std::max<size_t>(n / kRowsPerThread, 1));
+    const size_t chunk = (n + threads - 1) / threads;
+    const auto make = [&](size_t from, const QCollator& own) {
+        for (size_t i = from; i < std::min(n, from + chunk); ++i)
+            keys[i] = own.sortKey(texts.at(i).toString());
+    };
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t)
+        workers.emplace_back([&, t] { make(t * chunk, listCollator(language)); });
+    make(0, collator);
+    for (std::thread& worker : workers)
+        worker.join();
+    return keys;
 }
 
 int compareIDs(qint64 a, qint64 b)
@@ -213,6 +247,7 @@ void cvxFilmsModel::SetColumns(const QStringList& keys, bool graphicRating)
     }
     mTable = cvxFilmListTable(mFields.size());
     mOrder.clear();
+    forgetCollationKeys();
     mSortColumn = 0;
     mSortOrder = Qt::AscendingOrder;
     endResetModel();
@@ -238,6 +273,7 @@ void cvxFilmsModel::SetTable(cvxFilmListTable&& table)
         column.spans.resize(mTable.rowCount());
     mOrder.resize(mTable.rowCount());
     std::iota(mOrder.begin(), mOrder.end(), 0);
+    forgetCollationKeys();
     endResetModel();
 }
 
@@ -248,6 +284,7 @@ void cvxFilmsModel::Clear()
     beginResetModel();
     mTable = cvxFilmListTable(mFields.size());
     mOrder.clear();
+    forgetCollationKeys();
     endResetModel();
 }
 
@@ -257,6 +294,22 @@ void cvxFilmsModel::AppendRow(cvxFilmListRow row)
     beginInsertRows({}, at, at);
     mOrder.push_back(int(mTable.rowCount()));
     mTable.append(row);
+    updateCollationKeys(mTable.rowCount() - 1);
+    endInsertRows();
+}
+
+void cvxFilmsModel::AppendRows(QList<cvxFilmListRow>&& rows)
+{
+    if (rows.isEmpty())
+        return;
+    const int at = rowCount();
+    beginInsertRows({}, at, at + int(rows.size()) - 1);
+    for (const cvxFilmListRow& row : std::as_const(rows)) {
+        mOrder.push_back(int(mTable.rowCount()));
+        mTable.append(row);
+        updateCollationKeys(mTable.rowCount() - 1);
+    }
+    rows.clear();
     endInsertRows();
 }
 
@@ -265,6 +318,7 @@ void cvxFilmsModel::RewriteRow(int row, cvxFilmListRow values)
     if (row < 0 || row >= rowCount())
         return;
     mTable.rewrite(at(row), values);
+    updateCollationKeys(at(row));
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
@@ -323,29 +377,33 @@ cvxFilmListRow cvxFilmsModel::RowFromRecord(const cvxDBRecord& record, const QSt
 int cvxFilmsModel::Compare(int rowA, int rowB, int column, const cvxListCellForms& forms) const
 {
     const Kind kind = KindOf(mFields.value(column));
-    int result = compareCellKeys(kind, cellKey(kind, CellText(rowA, column), forms),
-                                 cellKey(kind, CellText(rowB, column), forms));
+    const QCollator collator = listCollator(cvxTexts::interfaceLanguage());
+    int result = kind == Kind::Text ? collator.compare(CellText(rowA, column), CellText(rowB, column))
+                                    : compareCellKeys(kind, cellKey(kind, CellText(rowA, column), forms),
+                                                      cellKey(kind, CellText(rowB, column), forms));
     if (result == 0)
-        result = SortKey(rowA).compare(SortKey(rowB), Qt::CaseInsensitive);
+        result = collator.compare(SortKey(rowA), SortKey(rowB));
     if (result == 0)
         result = compareIDs(RowID(rowA), RowID(rowB));
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
 
-std::vector<int> cvxFilmsModel::order(int column, Qt::SortOrder sortOrder, const cvxListCellForms& forms) const
+std::vector<int> cvxFilmsModel::order(int column, Qt::SortOrder sortOrder, const cvxListCellForms& forms)
 {
     const size_t n = mTable.rowCount();
-    const Kind kind = KindOf(mFields.value(column));
+    // The dot column has no texts: it goes by title.
+    const Kind kind = mFields.value(column).isEmpty() ? Kind::Title : KindOf(mFields.value(column));
+    const bool numbers = kind != Kind::Title && kind != Kind::Text;
     // Every key is formed once, not at each comparison.
-    std::vector<CellKey> keys(kind == Kind::Title ? 0 : n);
-    std::vector<QString> titles(n);
-    for (size_t i = 0; i < n; ++i) {
-        titles[i] = mTable.sortKeys.at(i).toString().toCaseFolded();
-        if (kind != Kind::Title)
-            keys[i] = cellKey(kind, mTable.cells[size_t(column)].at(i).toString(), forms);
-    }
+    std::vector<CellKey> keys(numbers ? n : 0);
+    for (size_t i = 0; i < keys.size(); ++i)
+        keys[i] = cellKey(kind, mTable.cells[size_t(column)].at(i).toString(), forms);
+    const std::vector<QCollatorSortKey>& titles = collationKeys(mTitleKeys, -1);
+    static const std::vector<QCollatorSortKey> none;
+    const std::vector<QCollatorSortKey>& texts = kind == Kind::Text ? collationKeys(mTextKeys, column) : none;
     const auto compare = [&](int a, int b) {
-        int result = kind == Kind::Title ? 0 : compareCellKeys(kind, keys[size_t(a)], keys[size_t(b)]);
+        int result = numbers ? compareCellKeys(kind, keys[size_t(a)], keys[size_t(b)])
+                             : (kind == Kind::Text ? texts[size_t(a)].compare(texts[size_t(b)]) : 0);
         if (result == 0)
             result = titles[size_t(a)].compare(titles[size_t(b)]);
         if (result == 0)
@@ -382,6 +440,42 @@ void cvxFilmsModel::sort(int column, Qt::SortOrder sortOrder)
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
+const std::vector<QCollatorSortKey>& cvxFilmsModel::collationKeys(CollationKeys& cache, int column)
+{
+    const QString language = cvxTexts::interfaceLanguage();
+    if (cache.column != column || cache.language != language || cache.keys.size() != mTable.rowCount()) {
+        cache.column = column;
+        cache.language = language;
+        cache.collator = listCollator(language);
+        const cvxFilmListTable::Column& texts = column < 0 ? mTable.sortKeys : mTable.cells[size_t(column)];
+        cache.keys = ::collationKeys(texts, mTable.rowCount(), language, cache.collator);
+    }
+    return cache.keys;
+}
+
+void cvxFilmsModel::forgetCollationKeys()
+{
+    mTitleKeys = {};
+    mTextKeys = {};
+}
+
+void cvxFilmsModel::updateCollationKeys(size_t row)
+{
+    for (CollationKeys* cache : {&mTitleKeys, &mTextKeys}) {
+        if (cache->column < -1)
+            continue;
+        const cvxFilmListTable::Column& texts =
+            cache->column < 0 ? mTable.sortKeys : mTable.cells[size_t(cache->column)];
+        QCollatorSortKey key = cache->collator.sortKey(texts.at(row).toString());
+        if (row < cache->keys.size())
+            cache->keys[row] = std::move(key);
+        else if (row == cache->keys.size())
+            cache->keys.push_back(std::move(key));
+        else
+            *cache = {};
+    }
+}
+
 void cvxFilmsModel::Resort()
 {
     sort(mSortColumn, mSortOrder);

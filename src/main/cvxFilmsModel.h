@@ -5,6 +5,8 @@
 #include "cvxListCellForms.h"
 
 #include <QAbstractTableModel>
+#include <QCollator>
+#include <QCollatorSortKey>
 #include <QList>
 #include <QStringList>
 
@@ -51,6 +53,8 @@ public:
     void SetTable(cvxFilmListTable&& table);
     void Clear();
     void AppendRow(cvxFilmListRow row);
+    // Many rows in one insertion: the view takes them at once instead of one by one.
+    void AppendRows(QList<cvxFilmListRow>&& rows);
     // Rewrites a row; it keeps its film's ID.
     void RewriteRow(int row, cvxFilmListRow values);
 
@@ -63,7 +67,7 @@ public:
     [[nodiscard]] static cvxFilmListRow RowFromRecord(const cvxDBRecord& record, const QStringList& fields);
 
     // Three-way: the column's value, then the title sort key, then the ID; only the same film
-    // compares equal. Letter case is ignored in texts.
+    // compares equal. Texts go in the order of the interface language, letter case ignored.
     [[nodiscard]] int Compare(int rowA, int rowB, int column, const cvxListCellForms& forms) const;
 
     // Sorts by the column with the active profile's date and decimal forms; descending is the
@@ -87,7 +91,21 @@ private:
     // The table row shown at a row of the list.
     [[nodiscard]] size_t at(int row) const { return size_t(mOrder[size_t(row)]); }
     // The order of the table's rows for a column.
-    [[nodiscard]] std::vector<int> order(int column, Qt::SortOrder sortOrder, const cvxListCellForms& forms) const;
+    [[nodiscard]] std::vector<int> order(int column, Qt::SortOrder sortOrder, const cvxListCellForms& forms);
+
+    // Collation keys of a column's texts (the title sort keys for -1), one per table row: made at
+    // the first sort that needs them, kept until the rows or the interface language change.
+    struct CollationKeys
+    {
+        int column = -2;
+        QString language;
+        QCollator collator;
+        std::vector<QCollatorSortKey> keys;
+    };
+    const std::vector<QCollatorSortKey>& collationKeys(CollationKeys& cache, int column);
+    void forgetCollationKeys();
+    // Keeps the held keys of a table row in step with its texts.
+    void updateCollationKeys(size_t row);
 
     QStringList mFields;
     QStringList mHeaders;
@@ -95,6 +113,8 @@ private:
     cvxFilmListTable mTable;
     // List row to table row: a sort moves these, not the texts.
     std::vector<int> mOrder;
+    CollationKeys mTitleKeys;
+    CollationKeys mTextKeys;
     int mSortColumn = 0;
     Qt::SortOrder mSortOrder = Qt::AscendingOrder;
 };

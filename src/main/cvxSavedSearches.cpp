@@ -98,4 +98,20 @@ QStringList PublishingProfiles(const QString& label)
     return profiles;
 }
 
+int PublishedRow(const QStringList& labels, int lastSearchRow, int savedHeaderRow, const QString& name)
+{
+    const auto first = [&](int from, int to) {
+        for (int row = std::max(from, 0); row <= to && row < labels.size(); ++row)
+            if (labels.at(row).compare(name, Qt::CaseInsensitive) == 0)
+                return row;
+        return -1;
+    };
+    int row = 1;
+    if (const int builtIn = first(1, lastSearchRow - 1); builtIn >= 0)
+        row = builtIn;
+    if (const int saved = first(savedHeaderRow + 1, int(labels.size()) - 1); saved >= 0)
+        row = saved;
+    return row;
+}
+
 } // namespace cvxSavedSearches

@@ -48,4 +48,10 @@ struct Reading
 // order of the profile list.
 [[nodiscard]] QStringList PublishingProfiles(const QString& label);
 
+// The side-panel row that publishing offers first for the profile's default name: the first
+// built-in entry (rows 1 to lastSearchRow - 1) whose label equals the name but for letter case,
+// then the first saved search (rows after savedHeaderRow) that does, which wins over it. "Last
+// search" and the headers are never taken; row 1, every film, when nothing matches.
+[[nodiscard]] int PublishedRow(const QStringList& labels, int lastSearchRow, int savedHeaderRow, const QString& name);
+
 } // namespace cvxSavedSearches

@@ -26,8 +26,8 @@ int hexDigit(QChar c)
 
 } // namespace
 
-HTTPConnection::HTTPConnection(QTcpSocket* socket, const QString& rootDir, QObject* parent)
-    : QObject(parent), m_socket(socket), m_rootDir(rootDir)
+HTTPConnection::HTTPConnection(QTcpSocket* socket, const QString& rootDir, int delaiInactifMs, QObject* parent)
+    : QObject(parent), m_socket(socket), m_rootDir(rootDir), m_delaiInactifMs(delaiInactifMs)
 {
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, &HTTPConnection::Event_DataAvailable);
@@ -36,14 +36,25 @@ HTTPConnection::HTTPConnection(QTcpSocket* socket, const QString& rootDir, QObje
     connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     // A client that never finishes its request line doesn't hold the connection for ever.
     m_delai.setSingleShot(true);
-    m_delai.setInterval(kDelaiLigneMs);
-    // Also how long a client may go on sending once it has its answer.
-    connect(&m_delai, &QTimer::timeout, this, [this] {
-        if (m_socket)
-            m_socket->abort();
-        deleteLater();
-    });
+    // Also how long a client may go on sending once it has its answer, and how long it may take
+    // nothing of a file it asked for: each one holds descriptors that the program needs.
+    connect(&m_delai, &QTimer::timeout, this, &HTTPConnection::Abandonner);
+    Attendre(kDelaiLigneMs);
+}
+
+void HTTPConnection::Attendre(int delaiMs)
+{
+    m_delai.setInterval(qMin(delaiMs, m_delaiInactifMs));
     m_delai.start();
+}
+
+void HTTPConnection::Abandonner()
+{
+    m_delai.stop();
+    m_fichier.close();
+    if (m_socket)
+        m_socket->abort();
+    deleteLater();
 }
 
 HTTPConnection::~HTTPConnection()
@@ -158,7 +169,7 @@ void HTTPConnection::Event_DataAvailable()
     case Ligne::Etat::TropLongue:
         m_recu.clear();
         m_repondu = true;
-        m_delai.stop();
+        Attendre(m_delaiInactifMs);
         m_socket->write(kErreur404);
         return;
     case Ligne::Etat::Complete:
@@ -171,7 +182,7 @@ void HTTPConnection::Event_DataAvailable()
 void HTTPConnection::ProcessHeaders(const QByteArray& methode, const QByteArray& chemin)
 {
     m_repondu = true;
-    m_delai.stop();
+    Attendre(m_delaiInactifMs);
     if (methode.compare("GET", Qt::CaseInsensitive) != 0) {
         // Not ours to answer: close without a byte, so idle connections don't pile up.
         Terminer();
@@ -220,6 +231,8 @@ void HTTPConnection::Event_SendProgress(qint64 bytesSent)
 {
     m_cumulBytes += bytesSent;
     gTransfertEnvoyeKo = m_cumulBytes / 1000;
+    if (m_fichier.isOpen())
+        Attendre(m_delaiInactifMs); // the client takes its file: it may have more time
     EnvoyerLaSuite();
     if (m_socket && m_repondu && m_resteALire == 0 && m_socket->bytesToWrite() == 0)
         Terminer();
@@ -237,7 +250,7 @@ void HTTPConnection::Terminer()
     // would reset the connection and could cost the client the answer it has not read yet.
     // What it sends is dropped until it closes, for a while at most.
     ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
-    m_delai.start();
+    Attendre(kDelaiLigneMs);
 }
 
 void HTTPConnection::Event_Error()

@@ -24,7 +24,8 @@ public:
     // Bytes handed to the socket at a time, so a large file is never held whole in memory.
     static constexpr qint64 kMorceau = 256 * 1024;
 
-    HTTPConnection(QTcpSocket* socket, const QString& rootDir, QObject* parent = nullptr);
+    // delaiInactifMs: how long the client may take none of the file it asked for.
+    HTTPConnection(QTcpSocket* socket, const QString& rootDir, int delaiInactifMs, QObject* parent = nullptr);
     ~HTTPConnection() override;
 
     // What the buffered bytes hold so far.
@@ -55,6 +56,11 @@ public:
     // Bytes the socket has reported as sent since the current answer began.
     [[nodiscard]] qint64 cumulBytes() const { return m_cumulBytes; }
 
+    // A file answer is under way: the connection holds the file open.
+    [[nodiscard]] bool EnvoieUnFichier() const { return m_fichier.isOpen(); }
+    // Closes the connection at once; the object goes from the event loop.
+    void Abandonner();
+
 private:
     void Event_DataAvailable();
     void Event_SendProgress(qint64 bytesSent);
@@ -62,6 +68,8 @@ private:
     void ProcessHeaders(const QByteArray& methode, const QByteArray& chemin);
     void EnvoyerLaSuite();
     void Terminer();
+    // Waits for the client again, at most that long.
+    void Attendre(int delaiMs);
 
     QPointer<QTcpSocket> m_socket;
     QString m_rootDir;
@@ -71,5 +79,6 @@ private:
     qint64 m_cumulBytes = 0;
     qint64 m_totalBytes = 0;
     qint64 m_resteALire = 0;
+    int m_delaiInactifMs;
     QTimer m_delai;
 };

@@ -6,7 +6,28 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-HTTPServer::HTTPServer(QObject* parent) : QTcpServer(parent)
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Told at once and closed, without an object or a timer: a flood of clients costs nothing more.
+void refuser(qintptr descripteur)
+{
+    const int fd = int(descripteur);
+    // A request already received is read first: closing on unread bytes would reset the
+    // connection, and the client could lose the answer.
+    char recu[4096];
+    while (::recv(fd, recu, sizeof recu, MSG_DONTWAIT) > 0) {
+    }
+    static constexpr char kOccupe[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n";
+    (void)::send(fd, kOccupe, sizeof kOccupe - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+    ::close(fd);
+}
+
+} // namespace
+
+HTTPServer::HTTPServer(QObject* parent, int delaiInactifMs) : QTcpServer(parent), m_delaiInactifMs(delaiInactifMs)
 {
     connect(this, &QTcpServer::acceptError, this,
             [this](QAbstractSocket::SocketError erreur) { Event_Error(static_cast<qint64>(erreur)); });
@@ -48,12 +69,32 @@ qint64 HTTPServer::PortDepuisTexte(const QString& texte)
 
 void HTTPServer::incomingConnection(qintptr descripteur)
 {
+    if (m_connexions.size() >= kConnexionsMax && !LibererUnePlace()) {
+        refuser(descripteur);
+        return;
+    }
     auto* socket = new QTcpSocket;
     if (!socket->setSocketDescriptor(descripteur)) {
         delete socket;
         return;
     }
-    new HTTPConnection(socket, rootDir, this);
+    auto* connexion = new HTTPConnection(socket, rootDir, m_delaiInactifMs, this);
+    m_connexions.append(connexion);
+    connect(connexion, &QObject::destroyed, this, [this, connexion] { m_connexions.removeOne(connexion); });
+}
+
+bool HTTPServer::LibererUnePlace()
+{
+    // A client that has not asked yet, or has had its answer, gives way to a new one: idle
+    // connections never keep a phone from its file.
+    for (HTTPConnection* connexion : std::as_const(m_connexions)) {
+        if (!connexion->EnvoieUnFichier()) {
+            m_connexions.removeOne(connexion);
+            connexion->Abandonner();
+            return true;
+        }
+    }
+    return false;
 }
 
 void HTTPServer::Event_Error(qint64 code)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QTcpServer>
+
+class HTTPConnection;
 
 // The mobile transfer server: serves the files of one folder (rootDir) to GET requests.
 class HTTPServer : public QTcpServer
@@ -11,8 +14,13 @@ class HTTPServer : public QTcpServer
 public:
     // The code reported for a port outside 1..65535.
     static constexpr qint64 kErreurPort = -1;
+    // Clients served at once: each one sending a file holds two descriptors. Beyond them a
+    // client is told to come back later.
+    static constexpr qsizetype kConnexionsMax = 32;
+    // How long a client may go without taking any byte of its answer before it is let go.
+    static constexpr int kDelaiInactifMs = 30'000;
 
-    explicit HTTPServer(QObject* parent = nullptr);
+    explicit HTTPServer(QObject* parent = nullptr, int delaiInactifMs = kDelaiInactifMs);
 
     QString rootDir;
 
@@ -25,6 +33,9 @@ public:
     // The number at the start of a text, the fraction dropped; 0 when it doesn't start with one.
     [[nodiscard]] static qint64 PortDepuisTexte(const QString& texte);
 
+    // Clients connected right now.
+    [[nodiscard]] qsizetype NombreConnexions() const { return m_connexions.size(); }
+
 signals:
     // Listening stopped on an error; the owner tells the user.
     void erreurServeur(qint64 code);
@@ -34,4 +45,9 @@ protected:
 
 private:
     void Event_Error(qint64 code);
+    // Lets the oldest client go that is not being sent a file; false when every one is.
+    bool LibererUnePlace();
+
+    int m_delaiInactifMs;
+    QList<HTTPConnection*> m_connexions; // oldest first
 };

@@ -168,7 +168,9 @@ void cvxPrintEngine::Impression()
     if (connected != cvxDatabase::DBOk) {
         Rapporte({qint64(connected), lsCommuns::kErreurSQL(),
                   lsCommuns::kMessageSQL() + QLatin1Char('\r') +
-                      (connected == cvxDatabase::DBOldFormat ? lscvxDB::kAncienFormat() : db.errorMessage()),
+                      (connected == cvxDatabase::DBOldFormat        ? lscvxDB::kAncienFormat()
+                       : connected == cvxDatabase::DBIntegrityError ? lscvxDB::kIntegriteIncorrecte()
+                                                                    : db.errorMessage()),
                   false});
         mStopped = true;
         return;

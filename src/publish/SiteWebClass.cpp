@@ -232,63 +232,73 @@ bool SiteWebClass::LireModele(const QString& themesFolder, const QString& name)
         lastError = xml.lastOpenError().message;
         return false;
     }
-    auto text = [&xml](const char* element, const QString& fallback) {
-        return xml.GetNodeStringValue(QString::fromLatin1(element), fallback);
-    };
-    auto flag = [&xml](const char* element, bool fallback) {
-        return xml.GetNodeBooleanValue(QString::fromLatin1(element), fallback);
-    };
-    auto number = [&xml](const char* element, qint64 fallback) {
-        return xml.GetNodeIntegerValue(QString::fromLatin1(element), fallback);
-    };
-    TitreFenetre = text("TitreFenetre", QStringLiteral("CINOVAXEL"));
-    NomPageIndex = text("NomPageIndex", QStringLiteral("index.php"));
-    HautDePageFormat = text("HautDePageFormat", QStringLiteral("Image"));
-    HautDePageTitre = text("HautDePageTitre", QStringLiteral("Cinovaxel"));
-    ListeDernieresEntrees = flag("ListeDernieresEntrees", true);
-    ListeDernieresEntreesNombre = number("ListeDernieresEntreesNombre", 10);
-    ListePaginer = flag("ListePaginer", true);
-    ListePaginerNombre = number("ListePaginerNombre", 50);
-    ListeSecondeColonne = text("ListeSecondeColonne", QStringLiteral("Genre"));
-    ListeDatePublication = flag("ListeDatePublication", true);
-    ListePretsEnCours = flag("ListePretsEnCours", true);
-    ListeNonVus = flag("ListeNonVus", true);
-    ListeLiens = flag("ListeLiens", false);
-    ListeCodePerso1 = flag("ListeCodePerso1", false);
-    ListeCodePerso2 = flag("ListeCodePerso2", false);
-    DetailBonus = flag("DetailBonus", true);
-    DetailCommentaires = flag("DetailCommentaires", false);
-    DetailInformationsSupport = flag("DetailInformationsSupport", true);
-    DetailLiens = flag("DetailLiens", false);
-    DetailCodePerso1 = flag("DetailCodePerso1", false);
-    DetailCodePerso2 = flag("DetailCodePerso2", false);
-    PiedCopyright = flag("PiedCopyright", true);
-    PiedCopyrightLibelle = text("PiedCopyrightLibelle", QString());
-    PiedMail = flag("PiedMail", false);
-    PiedMailNom = text("PiedMailNom", QString());
-    PiedMailAdresse = text("PiedMailAdresse", QString());
-    LiensTitre = text("LiensTitre", lsSiteWeb::kMesLiens());
-    CodePerso1Titre = text("CodePerso1Titre", lsSiteWeb::kCodePerso1());
-    CodePerso1Valeur = text("CodePerso1Valeur", QString());
-    CodePerso2Titre = text("CodePerso2Titre", lsSiteWeb::kCodePerso2());
-    CodePerso2Valeur = text("CodePerso2Valeur", QString());
+    // A damaged file (a group where a value belongs, a value where a group does) is unreadable:
+    // the model stays as it was.
+    SiteWebClass lu = *this;
+    try {
+        auto text = [&xml](const char* element, const QString& fallback) {
+            return xml.GetNodeStringValue(QString::fromLatin1(element), fallback);
+        };
+        auto flag = [&xml](const char* element, bool fallback) {
+            return xml.GetNodeBooleanValue(QString::fromLatin1(element), fallback);
+        };
+        auto number = [&xml](const char* element, qint64 fallback) {
+            return xml.GetNodeIntegerValue(QString::fromLatin1(element), fallback);
+        };
+        lu.TitreFenetre = text("TitreFenetre", QStringLiteral("CINOVAXEL"));
+        lu.NomPageIndex = text("NomPageIndex", QStringLiteral("index.php"));
+        lu.HautDePageFormat = text("HautDePageFormat", QStringLiteral("Image"));
+        lu.HautDePageTitre = text("HautDePageTitre", QStringLiteral("Cinovaxel"));
+        lu.ListeDernieresEntrees = flag("ListeDernieresEntrees", true);
+        lu.ListeDernieresEntreesNombre = number("ListeDernieresEntreesNombre", 10);
+        lu.ListePaginer = flag("ListePaginer", true);
+        lu.ListePaginerNombre = number("ListePaginerNombre", 50);
+        lu.ListeSecondeColonne = text("ListeSecondeColonne", QStringLiteral("Genre"));
+        lu.ListeDatePublication = flag("ListeDatePublication", true);
+        lu.ListePretsEnCours = flag("ListePretsEnCours", true);
+        lu.ListeNonVus = flag("ListeNonVus", true);
+        lu.ListeLiens = flag("ListeLiens", false);
+        lu.ListeCodePerso1 = flag("ListeCodePerso1", false);
+        lu.ListeCodePerso2 = flag("ListeCodePerso2", false);
+        lu.DetailBonus = flag("DetailBonus", true);
+        lu.DetailCommentaires = flag("DetailCommentaires", false);
+        lu.DetailInformationsSupport = flag("DetailInformationsSupport", true);
+        lu.DetailLiens = flag("DetailLiens", false);
+        lu.DetailCodePerso1 = flag("DetailCodePerso1", false);
+        lu.DetailCodePerso2 = flag("DetailCodePerso2", false);
+        lu.PiedCopyright = flag("PiedCopyright", true);
+        lu.PiedCopyrightLibelle = text("PiedCopyrightLibelle", QString());
+        lu.PiedMail = flag("PiedMail", false);
+        lu.PiedMailNom = text("PiedMailNom", QString());
+        lu.PiedMailAdresse = text("PiedMailAdresse", QString());
+        lu.LiensTitre = text("LiensTitre", lsSiteWeb::kMesLiens());
+        lu.CodePerso1Titre = text("CodePerso1Titre", lsSiteWeb::kCodePerso1());
+        lu.CodePerso1Valeur = text("CodePerso1Valeur", QString());
+        lu.CodePerso2Titre = text("CodePerso2Titre", lsSiteWeb::kCodePerso2());
+        lu.CodePerso2Valeur = text("CodePerso2Valeur", QString());
 
-    LiensURL.clear();
-    const qint64 links = xml.CountSubnode(QStringLiteral("LienURL"), QStringLiteral("LiensURL"));
-    for (qint64 i = 0; i < links; ++i) {
-        const QString bloc = QStringLiteral("LiensURL/LienURL");
-        const QString label = xml.GetSubnodeStringValue(i, bloc, QStringLiteral("Libelle"), QString());
-        if (!label.isEmpty())
-            LiensURL.insert(label, xml.GetSubnodeStringValue(i, bloc, QStringLiteral("URL"), QString()));
+        lu.LiensURL.clear();
+        const qint64 links = xml.CountSubnode(QStringLiteral("LienURL"), QStringLiteral("LiensURL"));
+        for (qint64 i = 0; i < links; ++i) {
+            const QString bloc = QStringLiteral("LiensURL/LienURL");
+            const QString label = xml.GetSubnodeStringValue(i, bloc, QStringLiteral("Libelle"), QString());
+            if (!label.isEmpty())
+                lu.LiensURL.insert(label, xml.GetSubnodeStringValue(i, bloc, QStringLiteral("URL"), QString()));
+        }
+        const qint64 labels = xml.CountSubnode(QStringLiteral("Libelle"), QStringLiteral("Libelles"));
+        for (qint64 i = 0; i < labels; ++i) {
+            const QString bloc = QStringLiteral("Libelles/Libelle");
+            const QString key = xml.GetSubnodeStringValue(i, bloc, QStringLiteral("Variable"), QString());
+            if (!key.isEmpty())
+                lu.Libelles.insert(key, xml.GetSubnodeStringValue(i, bloc, QStringLiteral("Valeur"), QString()));
+        }
+    } catch (const cvxXMLError& error) {
+        lastError = lsCommuns::kFichierVideOuIllisible() + QStringLiteral(" (") + name + u')';
+        cvxSystemLog::error(QStringLiteral("Unreadable template ") + name + QStringLiteral(": ")
+                            + QString::fromUtf8(error.what()));
+        return false;
     }
-    const qint64 labels = xml.CountSubnode(QStringLiteral("Libelle"), QStringLiteral("Libelles"));
-    for (qint64 i = 0; i < labels; ++i) {
-        const QString bloc = QStringLiteral("Libelles/Libelle");
-        const QString key = xml.GetSubnodeStringValue(i, bloc, QStringLiteral("Variable"), QString());
-        if (!key.isEmpty())
-            Libelles.insert(key, xml.GetSubnodeStringValue(i, bloc, QStringLiteral("Valeur"), QString()));
-    }
-
+    *this = std::move(lu);
     const QImage picture(folder.filePath(QStringLiteral("top.png")));
     HautDePageImage = picture.isNull() ? builtInPicture(QStringLiteral("logo_cinovaxel_2013")) : picture;
     NomModele = name;

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -45,7 +46,8 @@ QString texte(const QJsonValue& value)
         return value.toString();
     if (value.isDouble()) {
         const double d = value.toDouble();
-        if (d == double(qint64(d)))
+        // Whole numbers only where an integer holds them exactly: beyond, the conversion is undefined.
+        if (std::fabs(d) < 9e15 && d == std::floor(d))
             return QString::number(qint64(d));
     }
     return value.toVariant().toString();

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 static void initPublishResources()
@@ -91,6 +93,49 @@ void cvxPublishFields::StoreInProfile(const QString& profil) const
     set("db_table_films", dbTableFilms);
     set("taille_affiches", QString::number(tailleAffiches));
     set("force_chmod", forceChmod);
+}
+
+cvxSiteGenerator::cvxSiteGenerator()
+{
+    const auto random = [] { return QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0'); };
+    jetonBase = random() + random();
+}
+
+QString cvxSiteGenerator::NomBaseSQLite() const
+{
+    return fields.dbDatabase + u'_' + jetonBase;
+}
+
+QString cvxSiteGenerator::FichierBaseSQLite() const
+{
+    return fields.mysql ? QString() : QStringLiteral("include/") + NomBaseSQLite() + QStringLiteral(".sqlite3");
+}
+
+std::optional<QString> cvxSiteGenerator::jetonExistant() const
+{
+    QFile file(QDir(dossierSite).filePath(QStringLiteral("include/config.inc.php")));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString text = QString::fromUtf8(file.read(1 << 20));
+    // The members as CreerConfigIncPHP writes them: single-quoted, with \\ and \' escapes.
+    auto member = [&text](const char* name) -> std::optional<QString> {
+        const QRegularExpression line(QStringLiteral("public \\$") + QLatin1String(name)
+                                      + QStringLiteral(" = '((?:[^'\\\\]|\\\\.)*)';"));
+        const auto m = line.match(text);
+        if (!m.hasMatch())
+            return std::nullopt;
+        QString value = m.captured(1);
+        static const QRegularExpression escape(QStringLiteral("\\\\(.)"));
+        return value.replace(escape, QStringLiteral("\\1"));
+    };
+    const auto type = member("DB_TYPE");
+    const auto name = member("DB_NAME");
+    const QString prefix = fields.dbDatabase + u'_';
+    if (!type || *type != u"sqlite" || !name || !name->startsWith(prefix))
+        return std::nullopt;
+    const QString jeton = name->mid(prefix.size());
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{32}$"));
+    return hex.match(jeton).hasMatch() ? std::optional<QString>(jeton) : std::nullopt;
 }
 
 const QStringList& cvxSiteGenerator::SousDossiers()
@@ -252,7 +297,7 @@ QString cvxSiteGenerator::CreerConfigIncPHP() const
     text += member("DB_SERVER", fields.dbHost);
     text += member("DB_USER", fields.dbUser);
     text += member("DB_PASSWORD", fields.dbPassword);
-    text += member("DB_NAME", fields.dbDatabase);
+    text += member("DB_NAME", fields.mysql ? fields.dbDatabase : NomBaseSQLite());
     text += member("DB_TABLE", QStringLiteral("cvx_") + fields.dbTableFilms);
     text += member("API_ACCESS_CODE", fields.codeAcces);
     text += member("API_VERSION", QStringLiteral("1.1.0"));
@@ -394,6 +439,8 @@ bool cvxSiteGenerator::GenererFichiers()
 {
     remplacer = Replace;
     errorMessage.clear();
+    if (const auto jeton = jetonExistant())
+        jetonBase = *jeton;
     ligne(Step, lsPublication::kGenerationDesFichiersDuSiteWeb());
     for (const QString& folder : SousDossiers()) {
         if (!CreerDossier(folder))
@@ -463,5 +510,7 @@ bool cvxSiteGenerator::GenererFichiers()
     }
     ligne(Step, lsPublication::kFichierARecopier());
     ligne(Warning, lsPublication::kFichierARecopierSuite());
+    if (!fields.mysql)
+        ligne(Plain, lsPublication::kEmplacementBaseSite().replace(QStringLiteral("%1"), FichierBaseSQLite()));
     return true;
 }

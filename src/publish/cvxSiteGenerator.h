@@ -55,6 +55,8 @@ public:
         Warning = 4
     };
 
+    cvxSiteGenerator();
+
     QString dossierSite;
     int remplacer = Replace;
     bool depuisPublication = false;
@@ -76,6 +78,15 @@ public:
     [[nodiscard]] bool CreerFichier(const QString& name, const QString& content, const QString& subFolder);
     [[nodiscard]] bool CreerFichierFonte(const QString& name, const QString& base64, const QString& subFolder);
     [[nodiscard]] bool CreerFichierImage(const QString& name, const QImage& picture, const QString& subFolder);
+
+    // The SQLite site's database file, under "include/": the database name and a random part that
+    // keeps the file from being guessed by visitors of a server that ignores ".htaccess". A new
+    // generator draws the random part; GenererFichiers keeps the one of the site already in
+    // dossierSite, so that the site goes on finding its database.
+    QString jetonBase;
+    [[nodiscard]] QString NomBaseSQLite() const;
+    // "include/<name>.sqlite3", or nothing for a MySQL site.
+    [[nodiscard]] QString FichierBaseSQLite() const;
 
     [[nodiscard]] QString CreerConfigIncPHP() const;
     // Empty when a label key is missing from the template.
@@ -102,4 +113,7 @@ private:
                                      const std::function<bool(QIODevice&)>& write);
     [[nodiscard]] bool echec(const QString& name, const QString& reason);
     void ligne(qint64 kind, const QString& text) const;
+    // The random part of the database name of the site's configuration in dossierSite, when it
+    // names a SQLite database of the same name.
+    [[nodiscard]] std::optional<QString> jetonExistant() const;
 };

@@ -45,6 +45,8 @@ CVX_TEXT(lsPublication, kErreurSQLPublication, "SQL error : %1 (%2)")
 CVX_TEXT(lsPublication, kExemplesWS, "Examples: https://www.example.com/movies, http://movies.example.net")
 CVX_TEXT(lsPublication, kFichierARecopier, "The files have been generated")
 CVX_TEXT(lsPublication, kFichierARecopierSuite, "You need to copy the files to your website before processing publishing")
+CVX_TEXT(lsPublication, kEmplacementBaseSite,
+         "The site's database will be the file '%1': its name can't be guessed, keep it to yourself")
 CVX_TEXT(lsPublication, kFinDeLaPreparation, "End of preprocessing.")
 CVX_TEXT(lsPublication, kForcerLaMiseAJour, "Force update")
 CVX_TEXT(lsPublication, kGenerationDesFichiersDuSiteWeb, "Generating website files")

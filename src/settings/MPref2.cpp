@@ -1,5 +1,6 @@
 #include "MPref2.h"
 
+#include "CommunValeurs.h"
 #include "MPref2Catalogue.h"
 #include "MPref2Store.h"
 
@@ -234,9 +235,10 @@ qint64 AsInteger(const QVariant& value)
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;
     case QMetaType::QString:
-        return qRound64(leadingNumber(value.toString()).value_or(0.0));
+        return Commun::EntierBorne(leadingNumber(value.toString()).value_or(0.0));
     case QMetaType::Double:
-        return qRound64(value.toDouble());
+    case QMetaType::Float:
+        return Commun::EntierBorne(value.toDouble());
     default:
         return value.toLongLong();
     }

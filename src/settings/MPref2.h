@@ -86,8 +86,13 @@ inline constexpr const char* kNomFichierPreferences = "Cinovaxel_Preferences.xml
 
 // Loads "Cinovaxel_Preferences.xml" into the tables; false when the folder or file is missing,
 // the file is not XML, or the reading failed. A failure sets the bad-file flag for the rest of
-// the run; when it is worth showing (the file is not one of ours), it comes back in error.
+// the run; when it is worth showing (the file is not one of ours), it comes back in error, and
+// the file has been moved aside (KeepAside) so that nothing writes over it.
 [[nodiscard]] bool PreferencesRead(cvxSettingsError* error = nullptr);
+// Moves a file that is there but can't be used to "<file>.bak" (an earlier copy is replaced in the
+// same step), so that nothing writes over it. Answers the line that tells the user where it went,
+// or cantMove when it stays where it is.
+[[nodiscard]] QString KeepAside(const QString& path, const QString& cantMove);
 
 // Writes both tables to the settings file, replacing it only once the new file is complete.
 // On failure the old file stays, the line goes to the system log, and error tells the user.

@@ -4,6 +4,7 @@
 #include "MPref2Catalogue.h"
 #include "MPref2Store.h"
 #include "MPref2Texts.h"
+#include "MPrefsListe.h"
 #include "cvxSecret.h"
 #include "cvxSystemLog.h"
 #include "cvxVersion.h"
@@ -11,8 +12,11 @@
 #include "lsCommuns.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+
+#include <cstdio>
 
 Q_LOGGING_CATEGORY(lcSettings, "cvx.settings", QtInfoMsg)
 
@@ -143,7 +147,29 @@ void readProfils(const cvxXML& xml)
     }
 }
 
+// A settings file that is there but can't be used holds the user's profiles: it goes aside
+// before anything writes a new one.
+cvxSettingsError keepAside(const QString& path, qint64 code, const QString& why)
+{
+    const QString told = KeepAside(path, kPrefsImpossibleEnregistrerPreferences());
+    {
+        auto& s = detail::store();
+        QWriteLocker lock(&s.lock);
+        s.fichierIllisibleEnPlace = QFileInfo::exists(path);
+    }
+    return {code, kPrefsFichierIncorrect(), why + QLatin1Char('\n') + told};
+}
+
 } // namespace
+
+QString KeepAside(const QString& path, const QString& cantMove)
+{
+    const QString copy = path + QStringLiteral(".bak");
+    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(copy).constData()) == 0)
+        return Commun::LibelleDynamique(MPrefsListe::kFichierConserveSous(), QFileInfo(copy).fileName());
+    qCWarning(lcSettings) << "the unusable" << path << "could not be moved aside";
+    return cantMove;
+}
 
 bool PreferencesRead(cvxSettingsError* error)
 {
@@ -172,21 +198,25 @@ bool PreferencesRead(cvxSettingsError* error)
             why.kind == cvxXML::OpenError::Kind::Malformed
                 ? Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), file.fileName())
                 : why.detail;
-        report(error, {why.code, kPrefsFichierIncorrect(), message});
+        report(error, keepAside(file.filePath(), why.code, message));
         return false;
     }
 
     try {
         readGlobals(xml);
         readProfils(xml);
+        auto& s = detail::store();
+        QWriteLocker lock(&s.lock);
+        s.fichierIllisibleEnPlace = false;
     } catch (const cvxXMLError&) {
         setIncorrect();
-        report(error, {0, kPrefsFichierIncorrect(),
-                       Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), file.fileName())});
+        report(error, keepAside(file.filePath(), 0,
+                                Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
+                                                         file.fileName())));
         return false;
     } catch (const std::exception& e) {
         setIncorrect();
-        report(error, {0, QString::fromUtf8(e.what()), QString()});
+        report(error, keepAside(file.filePath(), 0, QString::fromUtf8(e.what())));
         return false;
     }
     return true;
@@ -291,6 +321,10 @@ bool PreferencesWrite(cvxSettingsError* error)
     {
         const auto& s = detail::store();
         QReadLocker lock(&s.lock);
+        if (s.fichierIllisibleEnPlace) {
+            qCWarning(lcSettings) << "the unusable settings file is still in place; it is not written over";
+            return writeFailed(error, 0);
+        }
         general = s.general;
         profils = s.profils.values();
     }

@@ -43,6 +43,8 @@ struct Store
     Folders folders;
     bool modeLocal = false;
     bool preferencesIncorrectes = false;
+    // The settings file could not be read nor moved aside: no write may replace it.
+    bool fichierIllisibleEnPlace = false;
 };
 
 Store& store();

@@ -14,8 +14,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-#include <cstdio>
-
 Q_LOGGING_CATEGORY(lcListSettings, "cvx.settings.list", QtInfoMsg)
 
 namespace MPrefsListe {
@@ -45,19 +43,12 @@ QString dossierDonnees()
 }
 
 // A file that is there but can't be read is moved aside before the start-up's new default
-// setting is written over it, and the user is told where it went. The move replaces an earlier
-// copy in one step; when it fails, both files stay as they were and the user is told that too.
+// setting is written over it, and the user is told where it went, or that it could not go.
 cvxSettingsError mettreDeCote(const QString& chemin)
 {
-    const QString copie = chemin + QStringLiteral(".bak");
-    QString message = Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), kNomFichier);
-    if (std::rename(QFile::encodeName(chemin).constData(), QFile::encodeName(copie).constData()) == 0) {
-        message += QLatin1Char('\n') + Commun::LibelleDynamique(kFichierConserveSous(), QFileInfo(copie).fileName());
-    } else {
-        qCWarning(lcListSettings) << "the unreadable" << chemin << "could not be moved aside";
-        message += QLatin1Char('\n') + MPref2::kPrefsImpossibleEnregistrerPreferencesListe();
-    }
-    return {0, MPref2::kPrefsFichierIncorrect(), message};
+    return {0, MPref2::kPrefsFichierIncorrect(),
+            Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), kNomFichier) +
+                QLatin1Char('\n') + MPref2::KeepAside(chemin, MPref2::kPrefsImpossibleEnregistrerPreferencesListe())};
 }
 
 QString texteTaille(const QVariant& taille)

@@ -12,7 +12,9 @@
 #include "WNouvelleVersion.h"
 #include "Window1.h"
 #include "cvxDBSearch.h"
+#include "cvxDatabase.h"
 #include "cvxHttpFixtureServer.h"
+#include "cvxStatusBar.h"
 #include "cvxUpdateServer.h"
 #include "cvxVersionCheck.h"
 #include "cvxWidgetGrab.h"
@@ -178,17 +180,17 @@ TEST(Startup, AnOldDatabaseGetsItsNewColumnsBeforeUse)
 {
     const QString path = dataFolder() + QStringLiteral("/Cinovaxel_databases/films.data");
     QDir().mkpath(QFileInfo(path).absolutePath());
-    sqlite3(path, QStringLiteral("CREATE TABLE films (ID integer NOT NULL PRIMARY KEY AUTOINCREMENT, "
-                                 "DateHeureMAJ TimeStamp NOT NULL default '0000-00-00 00:00:00', "
-                                 "TitreVF varchar(255) NOT NULL default '', Genre varchar(50) default '', "
-                                 "Sortie varchar(10) default 'NON', PretEnCours varchar(10) default 'NON', "
-                                 "FilmVu varchar(5) default 'NON');"
-                                 "CREATE TABLE emprunteurs (ID integer PRIMARY KEY, IDFilm integer, "
-                                 "Emprunteur varchar(255), DateEmprunt varchar(10), DateRetour varchar(10), "
-                                 "DateHeureMAJ varchar(20));"
-                                 "CREATE TABLE affiches (ID integer PRIMARY KEY, IDFilm integer, "
-                                 "Affiche blob, Taille integer);"
+    // A database of the former format: today's tables without the columns added since.
+    qint64 code = 0;
+    QString message;
+    cvxDatabase::CreateSQLiteDatabase(path, code, message);
+    ASSERT_EQ(code, 0) << message.toStdString();
+    sqlite3(path, QStringLiteral("ALTER TABLE films DROP COLUMN Reference; ALTER TABLE films DROP COLUMN BAChemin; "
+                                 "ALTER TABLE films DROP COLUMN BAType; ALTER TABLE films DROP COLUMN MediaChemin; "
+                                 "ALTER TABLE films DROP COLUMN MediaType; "
                                  "INSERT INTO films (TitreVF) VALUES ('Metropolis');"));
+    ASSERT_FALSE(sqlite3(path, QStringLiteral("SELECT group_concat(name, ' ') FROM pragma_table_info('films');"))
+                     .contains(QLatin1String("BAChemin")));
     writeSettings(Settings{});
 
     App app;
@@ -235,7 +237,14 @@ TEST(Startup, LaunchChecksTheScriptsThenRemindsOfTheBackupThenAnnouncesANewVersi
         return QDateTime::fromString(QStringLiteral("2030-01-09 00:00:00"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     };
     Told told;
-    DialogAnswerer answerer(answerAndNote(told), [&app] { return mainWindowShown(app); });
+    // What the status bar said while the reminder was up.
+    QString countersAtReminder;
+    DialogAnswerer answerer(answerAndNote(told,
+                                          [&app, &countersAtReminder](QDialog* dialog) {
+                                              if (dialog->objectName() == u"WBackup")
+                                                  countersAtReminder = app.mainWindow()->StatusBar->centerMessage();
+                                          }),
+                            [&app] { return mainWindowShown(app); });
     ASSERT_TRUE(app.start());
 
     ASSERT_EQ(answerer.seen().size(), 2) << answerer.names().join(u',').toStdString();
@@ -243,6 +252,7 @@ TEST(Startup, LaunchChecksTheScriptsThenRemindsOfTheBackupThenAnnouncesANewVersi
     EXPECT_FALSE(answerer.seen()[0].mainWindowShown);
     EXPECT_EQ(answerer.seen()[1].name, QStringLiteral("WBackup"));
     EXPECT_TRUE(answerer.seen()[1].mainWindowShown);
+    EXPECT_EQ(countersAtReminder, QStringLiteral("1 movie(s) in list - 1 movie(s) in database"));
     EXPECT_EQ(told.scripts,
               (QStringList{QStringLiteral("Add|Nouveau|-|1.0.0|ticked"), QStringLiteral("Remove|Mine|2.0.0|-|-")}));
 
@@ -461,6 +471,8 @@ public:
     bool barShown = false;
     int barMaximum = -1;
     QString stepAtClose;
+    // Each change of the bar: "<step>|<maximum>|<value>", in turn.
+    QStringList bar;
 
     // The splash on screen now: "-" when there is none, else its step and "busy" or "idle".
     static QString now()
@@ -480,8 +492,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show) {
-            if (qobject_cast<WAbout*>(watched))
+            if (auto* splash = qobject_cast<WAbout*>(watched)) {
                 ++shown;
+                connect(splash->PBProgression, &QProgressBar::valueChanged, this, [this, splash] { note(splash); });
+            }
             auto* bar = qobject_cast<QProgressBar*>(watched);
             if (bar && qobject_cast<WAbout*>(bar->window())) {
                 barShown = true;
@@ -490,8 +504,26 @@ protected:
         } else if (event->type() == QEvent::Hide) {
             if (auto* splash = qobject_cast<WAbout*>(watched))
                 stepAtClose = splash->STProgression->text();
+        } else if (event->type() == QEvent::Paint) {
+            // The splash paints its bar at once on each step, whether its value moved or not.
+            auto* progress = qobject_cast<QProgressBar*>(watched);
+            if (auto* splash = progress ? qobject_cast<WAbout*>(progress->window()) : nullptr)
+                note(splash);
         }
         return false;
+    }
+
+private:
+    void note(const WAbout* splash)
+    {
+        if (!splash->PBProgression->isVisible())
+            return;
+        const QString now = QStringLiteral("%1|%2|%3")
+                                .arg(splash->STProgression->text())
+                                .arg(splash->PBProgression->maximum())
+                                .arg(splash->PBProgression->value());
+        if (bar.isEmpty() || bar.last() != now)
+            bar << now;
     }
 };
 
@@ -500,7 +532,7 @@ protected:
 TEST(StartupSplash, StepLabelAndBusyBarFollowTheScriptsCheck)
 {
     const QString checking = QStringLiteral("Checking internet search scripts");
-    const QString initialising = QStringLiteral("Initialization...");
+    const QString opening = QStringLiteral("Opening database...");
     const struct
     {
         const char* name;
@@ -514,7 +546,7 @@ TEST(StartupSplash, StepLabelAndBusyBarFollowTheScriptsCheck)
         {"scripts to install", true, true, {QStringLiteral("WGestionScripts")},
          {checking + QStringLiteral("|busy")}, checking, true},
         {"nothing to install", true, false, {}, {}, checking, true},
-        {"no scripts check", false, true, {}, {}, initialising, false},
+        {"no scripts check", false, true, {}, {}, opening, true},
     };
     filmDatabase({QStringLiteral("Alien")});
     for (const auto& c : cases) {
@@ -547,8 +579,10 @@ TEST(StartupSplash, StepLabelAndBusyBarFollowTheScriptsCheck)
         EXPECT_EQ(splash.shown, 1);
         EXPECT_EQ(splash.stepAtClose, c.stepAtClose);
         EXPECT_EQ(splash.barShown, c.barShown);
-        if (c.barShown) {
-            EXPECT_EQ(splash.barMaximum, 0) << "a bar without an end";
+        // The film read first, up to the one film; then the scripts check's bar without an end.
+        EXPECT_TRUE(splash.bar.contains(opening + QStringLiteral("|1|0"))) << splash.bar.join(u',').toStdString();
+        if (c.checkScripts) {
+            EXPECT_EQ(splash.bar.last(), checking + QStringLiteral("|0|0")) << "a bar without an end";
         }
         EXPECT_EQ(SplashWatcher::now(), QStringLiteral("-"));
         EXPECT_FALSE(app.LancementAbout);
@@ -558,6 +592,49 @@ TEST(StartupSplash, StepLabelAndBusyBarFollowTheScriptsCheck)
         app.InitialiserFenetrePrincipale();
         EXPECT_EQ(splash.shown, 1);
         EXPECT_EQ(SplashWatcher::now(), QStringLiteral("-"));
+    }
+}
+
+TEST(StartupSplash, OpeningTheDatabaseCountsTheFilmsReadInStepsOfTwoHundred)
+{
+    const QString opening = QStringLiteral("Opening database...");
+    const struct
+    {
+        const char* name;
+        int films;
+        QStringList steps; // the bar's moves past 0 while the films are read
+    } cases[] = {
+        {"fewer than two hundred", 199, {}},
+        {"four hundred and fifty", 450, {opening + QStringLiteral("|450|200"), opening + QStringLiteral("|450|400")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList titles;
+        for (int i = 0; i < c.films; ++i)
+            titles << QStringLiteral("Film %1").arg(i, 4, 10, QLatin1Char('0'));
+        filmDatabase(titles);
+        Settings settings;
+        writeSettings(settings);
+
+        SplashWatcher splash;
+        App app;
+        Told told;
+        DialogAnswerer answerer(answerAndNote(told), [&app] { return mainWindowShown(app); });
+        ASSERT_TRUE(app.start());
+
+        EXPECT_EQ(answerer.names(), QStringList());
+        EXPECT_TRUE(splash.bar.contains(opening + QStringLiteral("|%1|0").arg(c.films)))
+            << splash.bar.join(u',').toStdString();
+        QStringList steps;
+        for (const QString& change : splash.bar)
+            if (change.startsWith(opening) && !change.endsWith(QStringLiteral("|0")))
+                steps << change;
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(splash.stepAtClose, opening);
+        EXPECT_EQ(listRows(app), c.films);
+        EXPECT_FALSE(app.LancementAbout);
+        EXPECT_TRUE(app.mainWindow()->isVisible());
+        QFile::remove(dataFolder() + QStringLiteral("/Cinovaxel_databases/films.data"));
     }
 }
 
@@ -620,4 +697,69 @@ TEST(StartupSplash, ClosesBeforeTheAssistantAndAfterTheDatabaseErrorIsDismissed)
         EXPECT_FALSE(app.LancementAbout);
         EXPECT_TRUE(app.mainWindow()->isVisible());
     }
+}
+
+TEST(Startup, AnUnusableSettingsFileIsKeptAsideToldAndNeverWrittenOver)
+{
+    const QString file = dataFolder() + QStringLiteral("/Cinovaxel_Preferences.xml");
+    const QString kept = file + QStringLiteral(".bak");
+    QByteArray utf16 = QByteArrayLiteral("\xff\xfe");
+    for (const char16_t c : u"profils\xd800 perdus")
+        utf16.append(char(c & 0xff)).append(char(c >> 8));
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"truncated", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cinovaxel>\n  <profil_defaut>Films</profil_defaut>\n"
+                      "  <profil><nom>Films</nom><database><type>RealSQL</"},
+        {"not XML", "profil_defaut=Films\nlangue=fr\n"},
+        {"UTF-16 garbage", utf16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(kept);
+        ASSERT_TRUE(cvxTest::writeFile(file, c.bytes));
+        App app;
+        Told told;
+        DialogAnswerer answerer(answerAndNote(told), [&app] { return mainWindowShown(app); });
+        ASSERT_TRUE(app.start());
+
+        // The user is told what happened and where the file went, before the assistant starts anew.
+        ASSERT_GE(told.errors.size(), 2);
+        EXPECT_EQ(told.errors[0], QStringLiteral("Incorrect file"));
+        EXPECT_TRUE(told.errors[1].endsWith(
+            QStringLiteral("\nThe file has been kept as 'Cinovaxel_Preferences.xml.bak'.")))
+            << told.errors[1].toStdString();
+        ASSERT_GE(answerer.names().size(), 2);
+        EXPECT_EQ(answerer.names().mid(0, 2),
+                  (QStringList{QStringLiteral("WMessageErreur"), QStringLiteral("WPrefs_Assistant")}));
+        EXPECT_EQ(cvxTest::readFile(kept), c.bytes) << "the original bytes are kept";
+    }
+}
+
+TEST(Startup, AnUnusableSettingsFileThatCannotBeMovedStaysAsItWas)
+{
+    const QString file = dataFolder() + QStringLiteral("/Cinovaxel_Preferences.xml");
+    const QByteArray bytes = "<cinovaxel><profil><nom>Films</nom>";
+    ASSERT_TRUE(cvxTest::writeFile(file, bytes));
+    // A folder of the copy's name, with something in it: the move can't take its place.
+    ASSERT_TRUE(cvxTest::writeFile(file + QStringLiteral(".bak/inside"), "x"));
+    App app;
+    Told told;
+    DialogAnswerer answerer(answerAndNote(told), [&app] { return mainWindowShown(app); });
+    ASSERT_TRUE(app.start());
+
+    EXPECT_EQ(told.errors,
+              (QStringList{QStringLiteral("Incorrect file"),
+                           QStringLiteral("The file 'Cinovaxel_Preferences.xml' does not seem to be a Cinovaxel file\n"
+                                          "Unable to save preferences.")}));
+    EXPECT_FALSE(answerer.names().contains(QStringLiteral("WPrefs_Assistant")));
+    EXPECT_TRUE(Commun::gPreferencesIncorrectes);
+    EXPECT_EQ(cvxTest::readFile(file), bytes);
+    // Nor does a later save replace it.
+    cvxSettingsError error;
+    EXPECT_FALSE(MPref2::PreferencesWrite(&error));
+    EXPECT_EQ(cvxTest::readFile(file), bytes);
 }

@@ -2,8 +2,10 @@
 #include "cvxTestEnvironment.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,18 @@
 using namespace cvxAppTest;
 
 namespace {
+
+// Whether the process has set up its own handling of the signal, as the kernel tells it.
+bool catches(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1U;
+    return false;
+}
 
 // The program as a user starts it, telling on its standard error what start-up did.
 class Program
@@ -55,6 +69,9 @@ public:
     // Asks it to end as a session does; its exit code, or -1 when it did not end normally.
     [[nodiscard]] int terminate()
     {
+        QTest::qWaitFor([this] {
+            return m_process.state() != QProcess::Running || catches(m_process.processId(), SIGTERM);
+        }, 60000);
         ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
         if (!m_process.waitForFinished(15000) || m_process.exitStatus() != QProcess::NormalExit)
             return -1;
@@ -74,7 +91,10 @@ TEST(Application, StartsAndQuitsCleanlyOnTerminate)
     QProcess program;
     program.start(QStringLiteral(CVX_PROGRAM), {});
     ASSERT_TRUE(program.waitForStarted(10000));
-    EXPECT_FALSE(program.waitForFinished(2000)) << program.readAllStandardError().toStdString();
+    // A request before the program listens for it would end it as the default action does.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return program.state() != QProcess::Running || catches(program.processId(), SIGTERM); }, 60000));
+    ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);

@@ -1,5 +1,6 @@
 #include "cvxBackupRun.h"
 #include "cvxBackupTestSupport.h"
+#include "cvxFichierDeTravail.h"
 #include "cvxMariaDbServer.h"
 
 #include <QBuffer>
@@ -44,6 +45,19 @@ protected:
     }
 
     static QString filmFile(const QString& name, int films) { return cvxBackupTest::filmFile(name, films); }
+
+    // A new database of the run's server with the film tables under "p_"; empty on failure.
+    static QString serverBase(const QString& hint)
+    {
+        const QString base = cvxTest::MariaDb::createDatabase(hint);
+        qint64 code = 99;
+        QString message;
+        cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(),
+                                         cvxTest::MariaDb::user(), cvxTest::MariaDb::password(), base,
+                                         QStringLiteral("p_"), code, message);
+        EXPECT_EQ(code, 0) << message.toStdString();
+        return code == 0 ? base : QString();
+    }
 
     std::vector<cvxBackupEntry> run(const std::vector<cvxBackupSource>& sources, int stopAfter = -1,
                                     QStringList* progress = nullptr)
@@ -144,12 +158,8 @@ TEST_F(BackupRun, NoFolderCancelsEveryRowAndMakesNothing)
 TEST_F(BackupRun, MySQLProfilesAreCopiedFilmByFilm)
 {
     CVX_REQUIRE_MARIADB();
-    const QString base = cvxTest::MariaDb::createDatabase(QStringLiteral("backup"));
-    qint64 code = 99;
-    QString message;
-    cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(), cvxTest::MariaDb::user(),
-                                     cvxTest::MariaDb::password(), base, QStringLiteral("p_"), code, message);
-    ASSERT_EQ(code, 0) << message.toStdString();
+    const QString base = serverBase(QStringLiteral("backup"));
+    ASSERT_FALSE(base.isEmpty());
     const auto result = cvxTest::MariaDb::sql(
         QStringLiteral("INSERT INTO p_films (ID, TitreVF) VALUES (5, 'five'), (9, 'nine'), (12, 'twelve');"
                        "INSERT INTO p_emprunteurs (IDFilm) VALUES (9), (9), (12);"),
@@ -190,12 +200,8 @@ TEST_F(BackupRun, MySQLProfilesAreCopiedFilmByFilm)
 TEST_F(BackupRun, MySQLCopyKeepsEveryFilmLoanAndPoster)
 {
     CVX_REQUIRE_MARIADB();
-    const QString base = cvxTest::MariaDb::createDatabase(QStringLiteral("backupall"));
-    qint64 code = 99;
-    QString message;
-    cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(), cvxTest::MariaDb::user(),
-                                     cvxTest::MariaDb::password(), base, QStringLiteral("p_"), code, message);
-    ASSERT_EQ(code, 0) << message.toStdString();
+    const QString base = serverBase(QStringLiteral("backupall"));
+    ASSERT_FALSE(base.isEmpty());
     const auto jpeg = [](int width, int height) {
         QImage picture(width, height, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
@@ -297,13 +303,8 @@ TEST_F(BackupRun, MySQLSourceChangedDuringTheCopyStopsTheRun)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString base = cvxTest::MariaDb::createDatabase(QStringLiteral("changed"));
-        qint64 code = 99;
-        QString message;
-        cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(),
-                                         cvxTest::MariaDb::user(), cvxTest::MariaDb::password(), base,
-                                         QStringLiteral("p_"), code, message);
-        ASSERT_EQ(code, 0) << message.toStdString();
+        const QString base = serverBase(QStringLiteral("changed"));
+        ASSERT_FALSE(base.isEmpty());
         const auto seeded = cvxTest::MariaDb::sql(
             QStringLiteral("INSERT INTO p_films (ID, TitreVF) SELECT seq, CONCAT('T', LPAD(seq, 5, '0')) "
                            "FROM seq_1_to_2400;"
@@ -346,12 +347,8 @@ TEST_F(BackupRun, MySQLSourceChangedDuringTheCopyStopsTheRun)
 TEST_F(BackupRun, MySQLRefusedLoginIsToldBeforeAnUnusableFolder)
 {
     CVX_REQUIRE_MARIADB();
-    const QString base = cvxTest::MariaDb::createDatabase(QStringLiteral("nofolder"));
-    qint64 code = 99;
-    QString message;
-    cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(), cvxTest::MariaDb::user(),
-                                     cvxTest::MariaDb::password(), base, QStringLiteral("p_"), code, message);
-    ASSERT_EQ(code, 0) << message.toStdString();
+    const QString base = serverBase(QStringLiteral("nofolder"));
+    ASSERT_FALSE(base.isEmpty());
     const QString missing = QDir(folder).filePath(QStringLiteral("missing"));
     const struct
     {
@@ -383,4 +380,25 @@ TEST_F(BackupRun, MySQLRefusedLoginIsToldBeforeAnUnusableFolder)
         EXPECT_EQ(files(), QStringList());
         EXPECT_FALSE(QFileInfo::exists(missing));
     }
+}
+
+// A copy killed half-way leaves its hidden working file, which nothing else would ever remove: the
+// next MySQL backup into that folder removes such files, but not one another run still holds.
+TEST_F(BackupRun, MySQLBackupRemovesWorkingFilesNobodyHolds)
+{
+    CVX_REQUIRE_MARIADB();
+    const QString base = serverBase(QStringLiteral("leftover"));
+    ASSERT_FALSE(base.isEmpty());
+    const QString killed = QStringLiteral(".backup_Srv_2024030521070901.data.part");
+    const QString running = QStringLiteral(".backup_Other_2024030521070901.data.part");
+    const QString unrelated = QStringLiteral(".notes.part");
+    for (const QString& name : {killed, running, unrelated})
+        ASSERT_TRUE(cvxTest::writeFile(QDir(folder).filePath(name), QByteArray(4096, 'x')));
+    const cvxFichierDeTravail held(QDir(folder).filePath(running));
+
+    const auto rows = run({server(QStringLiteral("Srv"), base, cvxTest::MariaDb::password())});
+    ASSERT_FALSE(rows[0].error) << rows[0].comment.toStdString();
+    QStringList left = files();
+    left.removeIf([](const QString& name) { return name.startsWith(QLatin1String("backup_Srv_")); });
+    EXPECT_EQ(left, (QStringList{running, unrelated}));
 }

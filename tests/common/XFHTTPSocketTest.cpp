@@ -2,7 +2,9 @@
 #include "cvxHttpFixtureServer.h"
 #include "cvxTestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -129,8 +131,10 @@ TEST(XFHTTPSocket, EveryStatusIsDeliveredWithItsFileAndTransportFailuresAreError
         socket.setTransferTimeout(500);
         Outcome outcome(socket);
         const QString file = cvxTest::tempPath(QStringLiteral("answer-%1").arg(++n));
+        ASSERT_TRUE(cvxTest::writeFile(file, "earlier copy"));
         const QString url = server.url(QString::fromLatin1(c.path)).toString();
         socket.Send(QStringLiteral("GET"), url, file);
+        EXPECT_EQ(cvxTest::readFile(file), QByteArray("earlier copy")) << c.path << ": untouched while it comes";
         ASSERT_TRUE(outcome.wait()) << c.path;
         if (c.status != 0) {
             EXPECT_TRUE(outcome.errors.isEmpty()) << c.path << outcome.error().toStdString();
@@ -142,8 +146,11 @@ TEST(XFHTTPSocket, EveryStatusIsDeliveredWithItsFileAndTransportFailuresAreError
         } else {
             EXPECT_TRUE(outcome.files.isEmpty()) << c.path;
             EXPECT_FALSE(outcome.error().isEmpty()) << c.path;
-            EXPECT_FALSE(QFile::exists(file)) << c.path << ": a partly written answer is removed";
+            EXPECT_EQ(cvxTest::readFile(file), QByteArray("earlier copy")) << c.path << ": a failed answer replaces nothing";
         }
+        EXPECT_EQ(QDir(QFileInfo(file).path()).entryList({QFileInfo(file).fileName() + u'*'}, QDir::Files),
+                  QStringList{QFileInfo(file).fileName()})
+            << c.path << ": no partly written copy is left beside it";
     }
 }
 
@@ -226,6 +233,7 @@ TEST(XFHTTPSocket, DisconnectInMidTransferEndsItSilently)
     XFHTTPSocket socket;
     Outcome outcome(socket);
     const QString file = cvxTest::tempPath(QStringLiteral("stopped"));
+    ASSERT_TRUE(cvxTest::writeFile(file, "earlier copy"));
     socket.Send(QStringLiteral("GET"), server.url(QStringLiteral("/slow")).toString(), file);
     ASSERT_TRUE(server.waitForRequests(1));
     socket.Disconnect();
@@ -234,7 +242,9 @@ TEST(XFHTTPSocket, DisconnectInMidTransferEndsItSilently)
     ASSERT_TRUE(server.waitForAbandonedRequests(1));
     EXPECT_TRUE(outcome.files.isEmpty());
     EXPECT_TRUE(outcome.errors.isEmpty());
-    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(cvxTest::readFile(file), QByteArray("earlier copy"));
+    EXPECT_EQ(QDir(QFileInfo(file).path()).entryList({QStringLiteral("stopped*")}, QDir::Files),
+              QStringList{QStringLiteral("stopped")});
 }
 
 TEST(XFHTTPSocket, SelfSignedCertificateEndsInTheErrorPath)

@@ -487,8 +487,8 @@ void buildSample(cvxXML& writer)
     writer.EndSubnode();
     writer.AddNodeStringValue("mode", "");
     writer.AddNodeStringValue("titre", "Tom & Jerry <VF> \"l'été\" à Noël");
-    writer.AddNodeStringValue("controle", "a\x01"
-                                          "b");
+    writer.AddNodeStringValue("lignes", "a\r\nb\rc\td");
+    writer.AddNodeStringValue("blanc", " ");
 }
 
 TEST(XmlWriter, WrittenDocumentMatchesGoldenAndReadsBack)
@@ -522,12 +522,48 @@ TEST(XmlWriter, WrittenDocumentMatchesGoldenAndReadsBack)
     EXPECT_EQ(reader.GetSubnodeStringValue(0, "principale", "liste/colonnes", "-"), "Titre;Année");
     EXPECT_EQ(reader.GetNodeStringValue("mode", "Liste"), "Liste");
     EXPECT_EQ(reader.GetNodeStringValue("titre", "-"), "Tom & Jerry <VF> \"l'été\" à Noël");
-    EXPECT_EQ(reader.GetNodeStringValue("controle", "-"), "ab");
+    EXPECT_EQ(reader.GetNodeStringValue("lignes", "-"), "a\r\nb\rc\td");
+    EXPECT_EQ(reader.GetNodeStringValue("blanc", "-"), " ");
+    // Another reader sees the same texts.
+    EXPECT_EQ(cvxTest::runProgram(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("string(//lignes)"), path}),
+              QByteArray("a\r\nb\rc\td\n"));
 
     // A new document replaces everything built before, and the file it is written over.
     writer.CreateXML("autre");
     ASSERT_TRUE(writer.WriteXML(path));
     EXPECT_EQ(cvxTest::readFile(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<autre />\n");
+}
+
+TEST(XmlWriter, TextXmlCantHoldFailsTheWriteAndKeepsTheFile)
+{
+    const QString path = cvxTest::tempPath(QStringLiteral("garde.xml"));
+    cvxXML first;
+    first.CreateXML("r");
+    first.AddNodeStringValue("v", "kept");
+    ASSERT_TRUE(first.WriteXML(path));
+    const QByteArray before = cvxTest::readFile(path);
+
+    const std::pair<const char*, QString> refused[] = {
+        {"start of heading", QStringLiteral("a\x01b")},
+        {"vertical tab", QStringLiteral("\x0b")},
+        {"escape", QStringLiteral("x\x1b[0m")},
+        {"nul inside", QString::fromUtf16(u"ab\u0000cd", 5)},
+        {"U+FFFE", QString(QChar(0xFFFE))},
+        {"lone high surrogate", QString(QChar(0xD800)) + u'x'},
+        {"lone low surrogate", QString(QChar(0xDC00))},
+    };
+    for (const auto& [what, text] : refused) {
+        EXPECT_FALSE(cvxXML::IsWritableText(text)) << what;
+        cvxXML writer;
+        writer.CreateXML("r");
+        writer.AddNodeStringValue("nom", text);
+        EXPECT_FALSE(writer.WriteXML(path)) << what;
+        EXPECT_NE(writer.lastErrorCode, 0) << what;
+        EXPECT_TRUE(writer.lastErrorMessage.contains(u"'nom'")) << writer.lastErrorMessage.toStdString();
+        EXPECT_EQ(cvxTest::readFile(path), before) << what;
+    }
+    for (const QString& text : {QStringLiteral("\t\n\r"), QStringLiteral("😀 é"), QString(QChar(0xFFFD))})
+        EXPECT_TRUE(cvxXML::IsWritableText(text)) << text.toStdString();
 }
 
 TEST(XmlWriter, RootAndTenGroupsAreTheDeepest)

@@ -16,6 +16,9 @@
 #include "wAjouterReglage.h"
 #include "cvxWaitFor.h"
 
+#include "cvxMenuAnswer.h"
+
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -334,6 +337,22 @@ TEST_F(CoverTemplates, MenuListsTheFolderAndMarksTheCurrentTemplate)
                                                  "[Manage templates]");
     EXPECT_EQ(r.vus.first(), attendu);
     EXPECT_EQ(w->PMThemes->text(), QStringLiteral("Default"));
+}
+
+// The templates carry a check box, the one in use ticked; the two commands have none.
+TEST_F(CoverTemplates, OnlyTheTemplatesCarryACheckBox)
+{
+    copier("Kids.xml", "Kids.xml");
+    WJaquette* w = open();
+    ASSERT_NE(w, nullptr);
+    QStringList entries;
+    cvxTest::answerMenu([w] { QTest::mouseClick(w->PMThemes, Qt::LeftButton); },
+                        [&entries](const QAction* a) {
+                            const char* mark = !a->isCheckable() ? "" : a->isChecked() ? " [x]" : " [ ]";
+                            entries << a->text() + QLatin1String(mark);
+                            return false;
+                        });
+    EXPECT_EQ(entries, (QStringList{"Default [x]", "Kids [ ]", "Save this template", "Manage templates"}));
 }
 
 TEST_F(CoverTemplates, WithNoTemplateFileTheMenuHoldsItsFixedEntries)

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -108,6 +110,58 @@ TEST(cvxCoverDrawingBack, WorkedPositionsAtPrintScale)
     EXPECT_EQ(v.px(77, 1386), QColor(Qt::white));
     EXPECT_EQ(v.px(77 + 1616, 1415), QColor(Qt::white));
     EXPECT_EQ(v.px(77, 1385), QColor(Qt::black));
+}
+
+// In each technical line, a label and its value stand apart by at least a blank, also where the
+// label is long ("Runtime", "Languages") and nearly reaches its value's column.
+TEST(cvxCoverDrawingBack, TechnicalLabelsStandApartFromTheirValues)
+{
+    Verso v(F::DVD);
+    v.dessin.options.verso_logo = false;
+    v.film.Annee = QStringLiteral("1999");
+    v.film.Pays = QStringLiteral("France");
+    v.film.Duree = 128;
+    v.film.Langues = QStringLiteral("Français");
+    v.dessine();
+    const QImage& image = v.dessin.jaquette;
+    garde(image, QStringLiteral("cover-back-technical"));
+    // Inside the band's frame, below its head strip (DVD: x 100 to 1434, y 1840 to 2109).
+    const auto ink = [&image](int x, int y) { return QColor(image.pixel(x, y)).value() < 160; };
+    QList<QPair<int, int>> lines; // first and last row of each line of text
+    for (int y = 1845; y < 2105; ++y) {
+        bool inked = false;
+        for (int x = 105; x < 1430 && !inked; ++x)
+            inked = ink(x, y);
+        if (inked && (lines.isEmpty() || lines.last().second != y - 1))
+            lines.append({y, y});
+        else if (inked)
+            lines.last().second = y;
+    }
+    ASSERT_GE(lines.size(), 2);
+    // A blank of the 42-pixel Arial, less a little for the glyphs' side bearings.
+    const int blank = 8;
+    const struct
+    {
+        const char* column;
+        int from, to;
+    } columns[] = {{"left", 105, 445}, {"right", 445, 1430}};
+    for (int line = 0; line < 2; ++line) {
+        for (const auto& c : columns) {
+            SCOPED_TRACE(std::string(c.column) + " column, line " + std::to_string(line + 1));
+            int widest = 0, last = -1;
+            for (int x = c.from; x < c.to; ++x) {
+                bool inked = false;
+                for (int y = lines[line].first; y <= lines[line].second && !inked; ++y)
+                    inked = ink(x, y);
+                if (!inked)
+                    continue;
+                if (last >= 0)
+                    widest = std::max(widest, x - last - 1);
+                last = x;
+            }
+            EXPECT_GE(widest, blank);
+        }
+    }
 }
 
 TEST(cvxCoverDrawingBack, OneSideCdCarriesThePosterInItsSquare)

@@ -1,5 +1,6 @@
 #include "cvxDatabaseTestSupport.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace cvxDatabaseTest;
@@ -60,4 +61,34 @@ TEST(cvxDBSchema, CreatingOverAnExistingFile)
     cvxDatabase::CreateSQLiteDatabase(other, code, message, cvxDatabase::ExistingFilms::Overwrite);
     EXPECT_EQ(code, cvxDatabase::kCodeDamagedFile);
     EXPECT_EQ(cvxTest::readFile(other), QByteArray(4096, 'x'));
+}
+
+// A disk that fills up while a new file is made: the call fails and leaves no file behind; a file
+// that was there before (a caller's reserved name) stays for its owner to deal with.
+TEST(cvxDBSchema, CreatingOnAFullDiskLeavesNoNewFile)
+{
+    const QString folder = cvxTest::tempPath(QStringLiteral("full"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString reserved = folder + QStringLiteral("/reserved.data");
+    ASSERT_TRUE(cvxTest::writeFile(reserved, {}));
+    const struct
+    {
+        const char* name;
+        bool existed;
+    } cases[] = {{"new.data", false}, {"reserved.data", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + u'/' + QLatin1String(c.name);
+        qint64 code = 0;
+        QString message;
+        {
+            const cvxTest::FileSizeLimit full(16);
+            cvxDatabase::CreateSQLiteDatabase(path, code, message);
+        }
+        EXPECT_NE(code, 0);
+        EXPECT_FALSE(message.isEmpty());
+        EXPECT_EQ(QFileInfo::exists(path), c.existed);
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("reserved.data")});
 }

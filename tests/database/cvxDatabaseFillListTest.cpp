@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, FillList, testing::Values(Engine::SQLite, Engi
 INSTANTIATE_TEST_SUITE_P(Engines, FillListSQLite, testing::Values(Engine::SQLite), engineName);
 
 // Typing into the quick search narrows the list on show without asking the database again: the rows
-// must still be those SQLite's LIKE gives, and a film changed since must be seen as it is now.
+// must still be those the connection's LIKE gives, and a film changed since must be seen as it is now.
 TEST(QuickFilter, NarrowingTheShownListAnswersAsTheDatabase)
 {
     useProfile();
@@ -245,8 +245,8 @@ TEST(QuickFilter, NarrowingTheShownListAnswersAsTheDatabase)
     } const cases[] = {
         {"ASCII letters in either case", &all, "HOMME", "TitreVF",
          "SELECT ID FROM {films} WHERE TitreVF LIKE '%HOMME%' AND Sortie <> 'OUI'"},
-        {"other letters only as typed", &all, "MÉPRIS", "TitreVF",
-         "SELECT ID FROM {films} WHERE instr(upper(TitreVF), 'MÉPRIS') > 0 AND Sortie <> 'OUI'"},
+        {"other letters in either case too", &all, "MÉPRIS", "TitreVF",
+         "SELECT ID FROM {films} WHERE instr(TitreVF, 'Mépris') > 0 AND Sortie <> 'OUI'"},
         {"accented letter as typed", &all, "é", "TitreVF",
          "SELECT ID FROM {films} WHERE instr(TitreVF, 'é') > 0 AND Sortie <> 'OUI'"},
         {"% is a plain character", &all, "%", "TitreVF",
@@ -303,4 +303,34 @@ TEST(QuickFilter, NarrowingTheShownListAnswersAsTheDatabase)
     ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
     EXPECT_EQ(narrowedIDs("twins"), QList<qint64>{});
     EXPECT_EQ(narrowedIDs("triplets"), QList<qint64>{17});
+}
+
+// A list whose films' IDs spread widely is read on several connections, a range of IDs each: the
+// rows must be those and in the order that one scan of the films gives, the cells formed alike.
+TEST(FillListRanges, FilmsFarApartInIDComeInIDOrderWithTheirCells)
+{
+    useProfile();
+    Fixture fixture(Engine::SQLite);
+    cvxDatabase& db = fixture.db();
+    fixture.run(QStringLiteral("INSERT INTO {films} (ID, TitreVF, Sortie, PretEnCours, FilmVu, Annee, EntreePrix) "
+                               "VALUES (70001, 'Loin', 'NON', 'NON', 'NON', '1999', 12.5), "
+                               "(35000, 'Milieu', 'NON', 'NON', 'OUI', '2001', 3), "
+                               "(99999, 'Sorti', 'OUI', 'NON', 'NON', '', 0)"));
+    const cvxDBSearch all = makeSearch({{"Texte", "TitreVF", "N'est pas vide"}});
+    const QStringList columns = {{}, QStringLiteral("TitreVF"), QStringLiteral("Annee"), QStringLiteral("EntreePrix")};
+    cvxFilmListTable table;
+    db.SelectAndFillTable(table, columns, &all);
+    ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+    const QList<qint64> expected =
+        fixture.ids(QStringLiteral("SELECT ID FROM {films} WHERE TitreVF <> '' AND Sortie <> 'OUI' ORDER BY ID"));
+    EXPECT_EQ(QList<qint64>(table.ids.begin(), table.ids.end()), expected);
+    EXPECT_EQ(db.IDList(), expected);
+    ASSERT_GE(expected.size(), 3);
+    const size_t last = table.rowCount() - 1;
+    EXPECT_EQ(table.ids[last], 70001);
+    EXPECT_EQ(table.cells[1].at(last).toString(), QStringLiteral("Loin"));
+    EXPECT_EQ(table.cells[2].at(last).toString(), QStringLiteral("1999"));
+    EXPECT_EQ(table.cells[3].at(last).toString(), QStringLiteral("12,50 €"));
+    EXPECT_EQ(table.cells[1].at(last - 1).toString(), QStringLiteral("Milieu"));
+    EXPECT_EQ(table.states[last - 1], State::None);
 }

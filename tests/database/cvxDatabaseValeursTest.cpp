@@ -33,17 +33,13 @@ TEST_P(PickLists, DistinctValuesOfOurColumnsOnly)
 
     const std::optional<QStringList> values = db.DistinctValues(QStringLiteral("genre"), tableArgument("films"));
     ASSERT_TRUE(values.has_value());
-    // Distinct and ordered as the engine compares texts: SQLite counts letter case, MySQL does not.
-    QStringList expected = kHostile + QStringList{QStringLiteral("Comédie"), QStringLiteral("Drame")};
-    if (!mariadb())
-        expected << QStringLiteral("drame");
+    // Distinct byte for byte on both engines: letter case counts.
+    QStringList expected =
+        kHostile + QStringList{QStringLiteral("Comédie"), QStringLiteral("Drame"), QStringLiteral("drame")};
     QStringList got = *values;
-    EXPECT_EQ(got.size(), expected.size()) << got.join(QLatin1Char('|')).toStdString();
-    got.sort(Qt::CaseInsensitive);
-    expected.sort(Qt::CaseInsensitive);
-    for (int i = 0; i < std::min(got.size(), expected.size()); ++i)
-        EXPECT_EQ(got[i].compare(expected[i], mariadb() ? Qt::CaseInsensitive : Qt::CaseSensitive), 0)
-            << got[i].toStdString();
+    got.sort();
+    expected.sort();
+    EXPECT_EQ(got, expected);
     EXPECT_EQ(db.DistinctValues(QStringLiteral("Genre"), tableArgument("films")), values);
 
     EXPECT_EQ(db.DistinctValues(QStringLiteral("EntreeDate"), tableArgument("films")),
@@ -72,6 +68,39 @@ TEST_P(PickLists, DistinctValuesOfOurColumnsOnly)
 
     cvxDatabase unconnected;
     EXPECT_FALSE(unconnected.DistinctValues(QStringLiteral("Genre"), QStringLiteral("films")).has_value());
+}
+
+// Names that differ only by case, accent or a trailing space are different people: both engines
+// list each once, in the order of their bytes (written here by hand).
+TEST_P(PickLists, ValuesApartByCaseOrAccentStayApart)
+{
+    const QStringList borrowers = {QStringLiteral("José"), QStringLiteral("jose"), QStringLiteral("Jose"),
+                                   QStringLiteral("José"), QStringLiteral("JOSÉ"), QStringLiteral("Jose ")};
+    QStringList rows;
+    for (const QString& borrower : borrowers)
+        rows << QStringLiteral("(1, %1)").arg(literal(borrower));
+    sql(QStringLiteral("INSERT INTO %1 (IDFilm, Emprunteur) VALUES %2;").arg(table("emprunteurs"), rows.join(',')));
+    addGenres({QStringLiteral("Comédie"), QStringLiteral("COMÉDIE"), QStringLiteral("comedie"),
+               QStringLiteral("Comédie")});
+
+    EXPECT_EQ(db.DistinctValues(QStringLiteral("Emprunteur"), tableArgument("emprunteurs")),
+              (QStringList{QStringLiteral("JOSÉ"), QStringLiteral("Jose"), QStringLiteral("Jose "),
+                           QStringLiteral("José"), QStringLiteral("jose")}));
+    EXPECT_EQ(db.DistinctValues(QStringLiteral("Genre"), tableArgument("films")),
+              (QStringList{QStringLiteral("COMÉDIE"), QStringLiteral("Comédie"), QStringLiteral("comedie")}));
+}
+
+TEST_P(PickLists, AFailedQueryIsAFailureNotAnEmptyList)
+{
+    addGenres({QStringLiteral("Drame")});
+    ASSERT_EQ(db.DistinctValues(QStringLiteral("Genre"), tableArgument("films")), QStringList{QStringLiteral("Drame")});
+    // The table goes away under the open connection.
+    sql(QStringLiteral("ALTER TABLE %1 RENAME TO %2;").arg(table("films"), table("films_ailleurs")));
+
+    const std::optional<QStringList> values = db.DistinctValues(QStringLiteral("Genre"), tableArgument("films"));
+    EXPECT_FALSE(values.has_value()) << values.value_or(QStringList()).join(u'|').toStdString();
+    EXPECT_NE(db.errorCode(), 0);
+    EXPECT_FALSE(db.errorMessage().isEmpty());
 }
 
 CVX_FILM_STORE_ENGINES(PickLists);

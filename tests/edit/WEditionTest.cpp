@@ -1,4 +1,5 @@
 #include "WEdition.h"
+#include "MenuBar1.h"
 #include "WRechercheInternet.h"
 #include "cvxButton.h"
 #include "CommunGlobals.h"
@@ -463,6 +464,39 @@ TEST_F(Edition, CountArrowsAndEditModes)
         QTest::keyClicks(w.EFAnnee, QStringLiteral("19999"));
         EXPECT_EQ(w.EFAnnee->text(), QStringLiteral("1999"));
     });
+}
+
+TEST_F(Edition, MenuBarsEditModesAndLookupServeTheWindowInFront)
+{
+    MenuBar1* bar = MenuBar1::instance();
+    const QStringList items = {QStringLiteral("FilmsInternet"), QStringLiteral("FilmsModeEdition"),
+                               QStringLiteral("ModeEditionFilm"), QStringLiteral("ModeEditionAffiche"),
+                               QStringLiteral("ModeEditionInformationSupport"),
+                               QStringLiteral("ModeEditionEntreeSortie")};
+    const auto enabled = [&] {
+        bar->EnableMenuItems();
+        QStringList states;
+        for (const QString& item : items)
+            states << item + (bar->Item(item)->isEnabled() ? u'+' : u'-');
+        return states.join(u' ');
+    };
+    QString inFront;
+    QList<int> pages;
+    editer(QStringLiteral("Ajouter"), QStringLiteral("-1"), [&](WEdition& w) {
+        inFront = enabled();
+        // Chosen in the menu, as the user would: each shows its page.
+        for (const char* item : {"ModeEditionAffiche", "ModeEditionEntreeSortie", "ModeEditionInformationSupport",
+                                 "ModeEditionFilm", "ModeEditionFilm"}) {
+            bar->Item(QLatin1String(item))->trigger();
+            pages << w.TabPanel1->currentIndex();
+        }
+    });
+    EXPECT_EQ(inFront, QStringLiteral("FilmsInternet+ FilmsModeEdition+ ModeEditionFilm+ ModeEditionAffiche+ "
+                                      "ModeEditionInformationSupport+ ModeEditionEntreeSortie+"));
+    EXPECT_EQ(pages, (QList<int>{1, 3, 2, 0, 0}));
+    // Once the window has gone, nothing serves the edit modes.
+    EXPECT_EQ(enabled(), QStringLiteral("FilmsInternet- FilmsModeEdition- ModeEditionFilm- ModeEditionAffiche- "
+                                        "ModeEditionInformationSupport- ModeEditionEntreeSortie-"));
 }
 
 TEST_F(Edition, PosterFromTheClipboardFollowsTheSizeRuleAndIsStored)

@@ -162,6 +162,27 @@ TEST_F(SortieWindows, OneFilmShowsItsTitleAndHidesTheBox)
     EXPECT_TRUE(cvxTest::grabLightAndDark(&w, QStringLiteral("WSortirFilm-one-film")));
 }
 
+// The buttons of both pages where the form puts them, in window coordinates, with their captions whole.
+TEST_F(SortieWindows, ButtonsStandWhereTheFormPutsThem)
+{
+    WSortirFilm w(contexte({5}, QStringLiteral("Film 5")));
+    w.show();
+    const struct
+    {
+        QPushButton* button;
+        QRect rect;
+    } cases[] = {
+        {w.PBOK, {587, 306, 80, 20}},
+        {w.PBAnnuler, {495, 306, 80, 20}},
+        {w.PBArreter, {587, 306, 80, 20}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        EXPECT_EQ(QRect(c.button->mapTo(&w, QPoint(0, 0)), c.button->size()), c.rect);
+        EXPECT_LE(c.button->fontMetrics().horizontalAdvance(c.button->text()), c.button->width());
+    }
+}
+
 TEST_F(SortieWindows, ThreeFilmsShowTheCountAndTheBox)
 {
     sql(QStringLiteral("UPDATE films SET SortieType = '', SortieDestinataire = '';"));

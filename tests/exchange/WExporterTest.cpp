@@ -432,6 +432,40 @@ TEST_F(ExportWindow, ExportButtonChecksTheNamesOfTheTickedKinds)
     }
 }
 
+// Escape, as the keyboard sends it to the focused control, and Cancel both close the options page.
+TEST_F(ExportWindow, EscapeAndCancelCloseTheWindow)
+{
+    const std::function<void(WExporter*)> ways[] = {
+        [](WExporter* w) { QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape); },
+        [](WExporter* w) { QTest::mouseClick(w->PBAnnuler, Qt::LeftButton); },
+    };
+    for (const auto& way : ways) {
+        open();
+        ASSERT_TRUE(window->isVisible());
+        way(window);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return window.isNull(); }, 5000));
+    }
+}
+
+// After a run, Close ends the window.
+TEST_F(ExportWindowWithSelection, CloseEndsTheWindowAfterARun)
+{
+    open();
+    window->RBExporterSelection->setChecked(true);
+    window->CBExporterFilms->setChecked(true);
+    const QString out = cvxTest::tempPath(QStringLiteral("closed/"));
+    QDir().mkpath(out);
+    Answers answers{out, {}, 0};
+    answering(answers, [&] {
+        QTest::mouseClick(window->PBExporter, Qt::LeftButton);
+        EXPECT_TRUE(waitForTheEnd());
+    });
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    QTest::mouseClick(window->PBFermer, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window.isNull(); }, 5000));
+}
+
 // From the list's context menu: the selection as XML files and posters, through the dialogs.
 TEST_F(ExportWindowWithSelection, ExportOfTheSelectionFromTheMainList)
 {

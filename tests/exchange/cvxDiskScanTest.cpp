@@ -140,6 +140,49 @@ TEST(DiskScan, SideFilesInAnyCase)
     EXPECT_EQ(data.parameter(cvxImport::kPosterPath).toString(), "<ScanDisk>");
 }
 
+// NFO files as media centers and editors leave them: UTF-8, declared single-byte encodings, and
+// bytes that are no encoding the file declares, which read as no NFO at all.
+TEST(DiskScan, NfoEncodings)
+{
+    const QString root = cvxTest::tempPath("enc/");
+    const struct
+    {
+        const char* media;
+        QByteArray nfo;
+        QString title;
+        QString genre;
+    } cases[] = {
+        {"utf8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><movie><title>Am\xc3\xa9lie</title>"
+                 "<genre>Com\xc3\xa9" "die</genre></movie>",
+         QString::fromUtf8("Amélie"), QString::fromUtf8("Comédie")},
+        {"utf8mark", "\xef\xbb\xbf<movie><title>Am\xc3\xa9lie</title></movie>", QString::fromUtf8("Amélie"), {}},
+        {"latin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><movie><title>Am\xe9lie</title></movie>",
+         QString::fromUtf8("Amélie"), {}},
+        {"cp1252", "<?xml version='1.0' encoding='windows-1252'?>\r\n<movie><title>Am\xe9lie \x96 \x80 5</title>"
+                   "<genre>Com\xe9" "die</genre></movie>",
+         QString::fromUtf8("Amélie – € 5"), QString::fromUtf8("Comédie")},
+        {"undeclared", "<movie><title>Am\xe9lie</title><genre>Com\xe9" "die</genre></movie>", "undeclared", {}},
+        {"lying", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><movie><title>Am\xe9lie</title></movie>", "lying",
+         {}},
+    };
+    for (const auto& c : cases) {
+        touch(root + c.media + ".mkv");
+        touch(root + c.media + ".nfo", c.nfo);
+    }
+    RecordingReport report;
+    const Data data = scan(root, {}, report);
+    ASSERT_EQ(data.FilmsImport.size(), qsizetype(std::size(cases)));
+    for (const auto& c : cases) {
+        const auto it = std::find_if(data.FilmsImport.begin(), data.FilmsImport.end(), [&c](const auto& f) {
+            return QFileInfo(f.value("MediaChemin")).baseName() == QLatin1String(c.media);
+        });
+        ASSERT_NE(it, data.FilmsImport.end()) << c.media;
+        EXPECT_EQ(it->value("TitreVF"), c.title) << c.media;
+        EXPECT_EQ(it->value("Genre"), c.genre) << c.media;
+        EXPECT_FALSE(it->value("TitreVF").contains(QChar::ReplacementCharacter)) << c.media;
+    }
+}
+
 TEST(DiskScan, CancelEndsAFolderWithoutSubFolders)
 {
     const QString root = cvxTest::tempPath("flat/");

@@ -47,9 +47,9 @@ TEST(ExportNfo, PlacementByLinkFolderOptionAndFreeNames)
         {"same title twice, own folders", {7, 7}, true, false, "",
          {B + "-1/" + B + ".nfo", B + "-1/" + B + ".tbn", B + "/" + B + ".nfo", B + "/" + B + ".tbn"}, {}},
         {"beside a media file", {9}, true, true, "UPDATE films SET MediaType='FICHIER', MediaChemin='%1movie.mkv' WHERE ID=9;",
-         {}, {"movie.mkv", "movie.nfo"}},
+         {}, {"movie.mkv", "movie.nfo", "movie.nfo.bak"}},
         {"beside a media folder", {9}, true, true, "UPDATE films SET MediaType='Dossier', MediaChemin='%1Shelf' WHERE ID=9;",
-         {}, {"Shelf/Plain, with; separators.nfo", "movie.mkv", "movie.nfo"}},
+         {}, {"Shelf/Plain, with; separators.nfo", "movie.mkv", "movie.nfo", "movie.nfo.bak"}},
         {"missing link", {1234}, true, false, "", {"a_b_c/a_b_c.nfo"}, {}},
         {"dots stay inside, own folders", {123456, 8}, true, false, "",
          {"..-1/...nfo", "..-1/...tbn", ".-1/..nfo"}, {}},
@@ -93,8 +93,101 @@ TEST(ExportNfo, PlacementByLinkFolderOptionAndFreeNames)
             }
         (void)cvxTest::sqlite3(db, QStringLiteral("UPDATE films SET MediaType='', MediaChemin='' WHERE ID=9;"));
     }
-    // The media file's own NFO was replaced by the export's.
+    // The media file's own NFO was replaced by the export's, and kept beside it.
     EXPECT_TRUE(cvxTest::readFile(media + QLatin1String("movie.nfo")).startsWith("<?xml"));
+    EXPECT_EQ(cvxTest::readFile(media + QLatin1String("movie.nfo.bak")), "older");
+}
+
+// A media center's NFO beside the media holds what the export never writes: it is copied aside
+// once, and an NFO the export wrote itself is replaced without another copy.
+TEST(ExportNfo, AMediaCentersOwnFileIsKeptBesideTheMedia)
+{
+    const QString db = seededDatabase();
+    const QString media = cvxTest::tempPath(QStringLiteral("kodi/"));
+    QDir().mkpath(media);
+    ASSERT_TRUE(cvxTest::writeFile(media + QLatin1String("amelie.mkv"), "video"));
+    const QByteArray kodi = cvxTest::readFile(CVX_FIXTURE("kodi_movie.nfo"));
+    ASSERT_FALSE(kodi.isEmpty());
+    const QString nfo = media + QLatin1String("amelie.nfo");
+    ASSERT_TRUE(cvxTest::writeFile(nfo, kodi));
+    (void)cvxTest::sqlite3(
+        db, QStringLiteral("UPDATE films SET MediaType='FICHIER', MediaChemin='%1amelie.mkv' WHERE ID=9;").arg(media));
+    const auto exporter = [&](int n) {
+        cvxExportOptions o = options(db, cvxTest::tempPath(QStringLiteral("out%1/").arg(n)));
+        o.format = cvxExportOptions::Format::MediaCenter;
+        o.selectedID = {9};
+        return run(o);
+    };
+    const auto kept = [](const Outcome& out) {
+        return out.lines.filter(QStringLiteral(".bak")).join(u'\n');
+    };
+
+    Outcome out = exporter(1);
+    EXPECT_EQ(out.films, 1);
+    EXPECT_EQ(cvxTest::readFile(nfo + QLatin1String(".bak")), kodi);
+    EXPECT_TRUE(cvxTest::readFile(nfo).contains("<title>Plain, with; separators</title>"));
+    EXPECT_TRUE(kept(out).startsWith(QLatin1String("1|")) && kept(out).contains(QLatin1String("amelie.nfo.bak")))
+        << out.lines.join(u'\n').toStdString();
+
+    // Our own file again: replaced, nothing more kept, nothing said.
+    out = exporter(2);
+    EXPECT_EQ(out.films, 1);
+    EXPECT_TRUE(kept(out).isEmpty()) << kept(out).toStdString();
+    EXPECT_EQ(cvxTest::readFile(nfo + QLatin1String(".bak")), kodi);
+    EXPECT_FALSE(QFileInfo::exists(nfo + QLatin1String(".bak-1")));
+
+    // The media center wrote its file again: the first copy stays, the new one gets a free name.
+    ASSERT_TRUE(cvxTest::writeFile(nfo, kodi + "<!-- again -->"));
+    out = exporter(3);
+    EXPECT_EQ(cvxTest::readFile(nfo + QLatin1String(".bak")), kodi);
+    EXPECT_EQ(cvxTest::readFile(nfo + QLatin1String(".bak-1")), kodi + "<!-- again -->");
+}
+
+// Media centers read the runtime as a number of minutes and the thumb as a file beside the NFO; a
+// film without a title still gets a visible name.
+TEST(ExportNfo, RuntimeThumbAndNamesAsMediaCentersReadThem)
+{
+    const QString db = seededDatabase();
+    const struct
+    {
+        const char* name;
+        qint64 id;
+        const char* sql;
+        bool sousDossier;
+        QStringList files;
+        QByteArrayList present;
+        QByteArrayList absent;
+    } cases[] = {
+        {"poster", 7, "", false, {"Tom & Jerry _Été_ à Noël.nfo", "Tom & Jerry _Été_ à Noël.tbn"},
+         {"<runtime>95</runtime>", "<thumb>Tom &amp; Jerry _Été_ à Noël.tbn</thumb>"}, {" mn<"}},
+        {"no poster", 1234, "", false, {"a_b_c.nfo"}, {"<runtime>0</runtime>"}, {".tbn", "<thumb"}},
+        {"no title", 9, "UPDATE films SET TitreVF='', TitreVO='' WHERE ID=9;", false, {"Cinovaxel_00009.nfo"},
+         {"<title"}, {}},
+        {"no title, own folder", 9, "UPDATE films SET TitreVF='', TitreVO='' WHERE ID=9;", true,
+         {"Cinovaxel_00009/Cinovaxel_00009.nfo"}, {"<title"}, {}},
+        {"original title only", 9, "UPDATE films SET TitreVF='', TitreVO='Plain' WHERE ID=9;", false,
+         {"Plain.nfo"}, {"<originaltitle>Plain</originaltitle>"}, {}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.sql)
+            (void)cvxTest::sqlite3(db, QString::fromUtf8(c.sql));
+        cvxExportOptions o = options(db, cvxTest::tempPath(QStringLiteral("doc%1/").arg(++n)));
+        QDir(o.repertoire).rmdir(QStringLiteral("Posters"));
+        o.format = cvxExportOptions::Format::MediaCenter;
+        o.selectedID = {c.id};
+        o.xbmcSousDossier = c.sousDossier;
+        o.xbmcInclureAffiches = true;
+        o.xbmcInclureTagsCommentaires = false;
+        EXPECT_EQ(run(o).films, 1);
+        EXPECT_EQ(tree(o.repertoire), c.files);
+        const QByteArray bytes = cvxTest::readFile(QDir(o.repertoire).filePath(c.files.first()));
+        for (const QByteArray& p : c.present)
+            EXPECT_TRUE(bytes.contains(p)) << p.constData() << "\n" << bytes.constData();
+        for (const QByteArray& a : c.absent)
+            EXPECT_FALSE(bytes.contains(a)) << a.constData() << "\n" << bytes.constData();
+    }
 }
 
 TEST(ExportNfo, DocumentMatchesTheReferenceAndOptionsDropTheirElements)

@@ -60,8 +60,10 @@ TEST(TitleListReader, LinesAndEncodings)
         {"\xef\xbb\xbf"
          "A\n",
          "UTF8",
-         {QString::fromUtf8("\xef\xbb\xbf"
-                            "A")}},
+         {"A"}},
+        // A spreadsheet's UTF-8 file: the mark says UTF-8 whatever the menu shows.
+        {"\xef\xbb\xbf\"Am\xc3\xa9lie\"\r\nBr\xc3\xa9sil\r\n", "WindowsANSI",
+         {QString::fromUtf8("Amélie"), QString::fromUtf8("Brésil")}},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(cvxTest::writeFile(path, c.bytes));
@@ -435,6 +437,40 @@ TEST(CSVReader, PricesWithEitherDecimalMarkAndForcedSeen)
     }
 }
 
+// A spreadsheet saves UTF-8 with a byte-order mark before the header's first quote: the columns keep
+// their places and the text reads as UTF-8 whatever encoding was chosen.
+TEST(CSVReader, ByteOrderMarkKeepsTheColumnsAndMeansUTF8)
+{
+    const QString films = cvxTest::tempPath("bom.csv");
+    QByteArrayList f(37, QByteArray("\"\""));
+    f[0] = "\"12\"";
+    f[2] = "\"Le Fabuleux Destin d'Am\xc3\xa9lie Poulain\"";
+    f[3] = "\"Am\xc3\xa9lie\"";
+    f[4] = "\"Com\xc3\xa9" "die\"";
+    f[7] = "\"122\"";
+    f[8] = "\"8.3\"";
+    QByteArrayList header(37, QByteArray("\"x\""));
+    header[0] = "\"ID\"";
+    ASSERT_TRUE(cvxTest::writeFile(films, "\xef\xbb\xbf" + header.join(',') + "\r\n" + f.join(',') + "\r\n"));
+    for (const char* encoding : {"WindowsANSI", "UTF8", "MacRoman"}) {
+        RecordingReport report;
+        const Data data = run(cvxImport::CSVSource,
+                              {{cvxImport::kMoviePath, films},
+                               {cvxImport::kSeparator, ","},
+                               {cvxImport::kEncoding, encoding},
+                               {cvxImport::kIgnore1stLine, true}},
+                              report);
+        ASSERT_EQ(data.FilmsImport.size(), 1) << encoding;
+        const auto& film = data.FilmsImport[0];
+        EXPECT_EQ(film.value("ID"), "12") << encoding;
+        EXPECT_EQ(film.value("TitreVF"), QString::fromUtf8("Le Fabuleux Destin d'Amélie Poulain")) << encoding;
+        EXPECT_EQ(film.value("TitreVO"), QString::fromUtf8("Amélie")) << encoding;
+        EXPECT_EQ(film.value("Genre"), QString::fromUtf8("Comédie")) << encoding;
+        EXPECT_EQ(film.value("Duree"), "122") << encoding;
+        EXPECT_TRUE(report.messages.filter("error").isEmpty()) << report.messages.join('\n').toStdString();
+    }
+}
+
 // Each field takes the value of its first node as a document of the file holds it: blank text is
 // no node, a comment or a CDATA section is, an element gives an empty value.
 TEST(XMLReader, FieldsAsTheDocumentHoldsThem)
@@ -539,4 +575,14 @@ TEST(PosterFolder, ThumbnailsFitWithTheirColours)
         EXPECT_NEAR(centre.green(), QColor(c.fill).green(), 24) << c.id;
         EXPECT_NEAR(centre.blue(), QColor(c.fill).blue(), 24) << c.id;
     }
+}
+
+TEST(ImportReader, ARunWithoutASourceSaysSoAndStops)
+{
+    RecordingReport report;
+    const Data data = run(cvxImport::NoSource, {}, report);
+    EXPECT_EQ(report.messages,
+              QStringList{QStringLiteral("2:Nothing to import from: choose a file or a folder to import first.")});
+    EXPECT_TRUE(data.PreProcessError);
+    EXPECT_TRUE(data.FilmsImport.isEmpty());
 }

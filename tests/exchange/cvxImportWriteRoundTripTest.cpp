@@ -47,19 +47,21 @@ enum class Exchange
 };
 
 // The source's films as the write-out means to store them: new IDs and stamps, people lists with
-// CR between names, the profile's rating where the source had none, today for a missing purchase
-// date. An empty XML element gives no key, so the profile's zone fills it; a CSV field is there
+// one CR for each line end (CR LF included) between names, the profile's rating where the source
+// had none, today for a missing purchase date. An empty XML element gives no key, so the profile's zone fills it; a CSV field is there
 // even when empty. What the export itself changes: XML can't carry the control characters, and
 // the CSV file has CR for every line end and a blank for a form feed.
 QString sourceAsStored(const QString& schema, Exchange format)
 {
     const bool xml = format == Exchange::XML;
     const QString longText = xml ? QStringLiteral("replace(replace(%1, char(12), ''), char(1), '')")
-                                 : QStringLiteral("replace(replace(%1, char(10), char(13)), char(12), ' ')");
+                                 : QStringLiteral("replace(replace(replace(%1, char(13) || char(10), char(13)),"
+                                                  " char(10), char(13)), char(12), ' ')");
     return QStringLiteral(
                "SELECT TitreVF, TitreVO, Genre, Pays, Annee, Duree,"
                " CASE WHEN Note BETWEEN 1 AND 10 THEN Note ELSE 7 END, %2,"
-               " replace(Acteurs, char(10), char(13)), replace(Realisateurs, char(10), char(13)), Commentaires,"
+               " replace(replace(Acteurs, char(13) || char(10), char(13)), char(10), char(13)),"
+               " replace(replace(Realisateurs, char(13) || char(10), char(13)), char(10), char(13)), Commentaires,"
                " Support, NombreSupport, Edition, %3, Langues, SousTitres, Audio, %4, EntreeType, EntreeSource,"
                " CASE WHEN EntreeDate = '0000-00-00' THEN date('now', 'localtime') ELSE EntreeDate END,"
                " printf('%.2f', EntreePrix), Sortie, SortieType, SortieDestinataire, SortieDate,"

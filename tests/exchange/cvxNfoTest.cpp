@@ -55,6 +55,25 @@ TEST(ReadNFO, ValuesAndConversions)
         {"<rating>9.6</rating>", "Note", "10"},
         {"<rating>12</rating>", "Note", "10"},
         {"<rating>-3</rating>", "Note", "0"},
+        // The ratings list of current media centers: the default one, else the first, on a scale of 10.
+        {"<ratings><rating name=\"imdb\" max=\"10\"><value>6.100000</value><votes>12</votes></rating>"
+         "<rating name=\"themoviedb\" max=\"10\" default=\"true\"><value>8.300000</value></rating></ratings>",
+         "Note", "8"},
+        {"<ratings><rating name=\"imdb\"><value>6.4</value></rating><rating name=\"tmdb\"><value>9</value></rating>"
+         "</ratings>",
+         "Note", "6"},
+        {"<ratings><rating name=\"metacritic\" max=\"100\" default=\"true\"><value>83</value></rating></ratings>",
+         "Note", "8"},
+        {"<rating>3</rating><ratings><rating default=\"true\"><value>9</value></rating></ratings>", "Note", "3"},
+        {"<ratings><rating default=\"true\"><votes>5</votes></rating></ratings>", "Note", "0"},
+        {"<ratings/>", "Note", "0"},
+        // The export's own side picture is no address to write back.
+        {"<thumb>Amélie.tbn</thumb><thumb>http://a/p1.jpg</thumb><thumb>http://a/p2.jpg</thumb>", "Commentaires",
+         "[XBMC-POSTERS]\rhttp://a/p1.jpg\rhttp://a/p2.jpg\r[/XBMC-POSTERS]"},
+        {"<thumb>x.TBN</thumb><thumb>http://a/p1.jpg</thumb>", "Commentaires",
+         "[XBMC-POSTERS]\rhttp://a/p1.jpg\r[/XBMC-POSTERS]"},
+        {"<thumb>http://a/p.tbn</thumb><thumb>b.jpg</thumb>", "Commentaires",
+         "[XBMC-POSTERS]\rhttp://a/p.tbn\rb.jpg\r[/XBMC-POSTERS]"},
         {"<genre>SF</genre><genre>Horror</genre>", "Genre", "SF"},
         {"<actor><name>Sigourney Weaver</name></actor><actor><role>x</role></actor><actor><name>Ian "
          "Holm</name></actor>",
@@ -79,8 +98,24 @@ TEST(ReadNFO, ValuesAndConversions)
     };
     for (const auto& c : cases)
         EXPECT_EQ(readNfo("<movie>" + c.body + "</movie>").value(c.key), c.want) << c.body.constData();
+    EXPECT_FALSE(readNfo("<movie><thumb>a.tbn</thumb><thumb>b.tbn</thumb></movie>").contains("Commentaires"));
     // One address of each kind is dropped.
     EXPECT_FALSE(readNfo("<movie><thumb>a</thumb><fanart><thumb>f</thumb></fanart></movie>").contains("Commentaires"));
+}
+
+// A media center's own file, as it writes one today.
+TEST(ReadNFO, AMediaCentersFile)
+{
+    cvxXML doc;
+    ASSERT_TRUE(doc.OpenXML(CVX_FIXTURE("kodi_movie.nfo")));
+    cvxImport::Film film;
+    cvxImport::ReadNFO(film, doc, QFileInfo(QStringLiteral("/films/amelie.mkv")));
+    EXPECT_EQ(film.value("TitreVF"), QString::fromUtf8("Le Fabuleux Destin d'Amélie Poulain"));
+    EXPECT_EQ(film.value("Note"), "8");
+    EXPECT_EQ(film.value("Duree"), "122");
+    EXPECT_EQ(film.value("Annee"), "2001");
+    EXPECT_EQ(film.value("Acteurs"), "Audrey Tautou");
+    EXPECT_EQ(film.value("Audio"), "fre ac3 6ch");
 }
 
 // The number a text starts with: blanks first, a sign, a decimal point, an exponent only when it

@@ -403,4 +403,10 @@ TEST_F(LookupWindow, TheDetailAreasShowTheSelectedRowsRawValuesAndTakeCorrection
         EXPECT_FALSE(w->session.revue[i].coche) << "the merge reads the same marks";
     }
     EXPECT_EQ(acteurs->text(2), QStringLiteral("A, B, C"));
+
+    // The internet value is spell checked while it is corrected.
+    w->LBDetail->setCurrentItem(acteurs);
+    w->STDetailLigne->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w->STDetailLigne, QStringLiteral(" zzqvx"));
+    EXPECT_EQ(cvxTest::wavyUnderlined(*w->STDetailLigne), QStringList{QStringLiteral("zzqvx")});
 }

@@ -294,7 +294,7 @@ TEST_F(LookupRequests, DetailRequestsOfEachSource)
     EXPECT_EQ(r[0].path, QByteArray("/dvdfr/api/dvd.php?id=12345"));
     EXPECT_TRUE(r[0].header("User-Agent") != "CINOVAXEL");
     EXPECT_EQ(r[1].path, QByteArray("/tmdb/3/movie/12345?api_key=0123456789abcdef0123456789abcdef&language=pt"
-                                    "&append_to_response=images,casts,trailers"));
+                                    "&append_to_response=credits,videos,images"));
     for (int i : {2, 3}) {
         EXPECT_EQ(r[i].method, QByteArray("POST"));
         EXPECT_EQ(r[i].path, QByteArray("/mc/getfilm.html"));

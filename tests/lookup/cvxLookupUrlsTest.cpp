@@ -64,7 +64,7 @@ TEST(LookupUrls, DetailRequestsEncodeTheirKeys)
     EXPECT_EQ(TMDbDetail(kBase, QStringLiteral("603"), QStringLiteral("0123456789abcdef0123456789abcdef"),
                          LangueTMDb(QStringLiteral("#TMDB_PT"))),
               QStringLiteral("http://127.0.0.1:8080/3/movie/603?api_key=0123456789abcdef0123456789abcdef"
-                             "&language=pt&append_to_response=images,casts,trailers"));
+                             "&language=pt&append_to_response=credits,videos,images"));
     EXPECT_EQ(MovieCoversDetail(kBase), QStringLiteral("http://127.0.0.1:8080/getfilm.html"));
     EXPECT_EQ(MovieCoversFormulaire(QStringLiteral("FAST & FURIOUS #1")), QByteArray("idmc=FAST%20%26%20FURIOUS%20%231"));
     EXPECT_EQ(MovieCoversFormulaire(QStringLiteral("ÉTÉ")), QByteArray("idmc=%C3%89T%C3%89"));

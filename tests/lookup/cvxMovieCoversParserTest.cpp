@@ -1,6 +1,9 @@
 #include "cvxMovieCoversParser.h"
+
 #include "cvxReaderTestSupport.h"
 #include "cvxTestEnvironment.h"
+
+#include <limits>
 
 using cvxReaderTest::data;
 using cvxReaderTest::expectRecord;
@@ -123,7 +126,10 @@ TEST(MovieCoversDetail, RunningTimes)
 {
     const std::pair<const char*, qint64> cases[] = {{"1H45", 105}, {"2H", 120}, {"1H5", 65}, {"0H50", 50},
                                                     {"", 0},       {"95", 95},  {"1h30", 90}, {"2H10H5", 130},
-                                                    {"H", 0},      {"abc", 0}};
+                                                    {"H", 0},      {"abc", 0},
+                                                    // a number no integer holds is held at the largest
+                                                    {"99999999999999999999", std::numeric_limits<qint64>::max()},
+                                                    {"99999999999999999999H", std::numeric_limits<qint64>::max()}};
     for (const auto& [line, minutes] : cases) {
         EXPECT_EQ(cvxMovieCoversParser::DurationMinutes(QString::fromLatin1(line)), minutes) << line;
     }

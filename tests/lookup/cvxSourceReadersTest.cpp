@@ -97,7 +97,7 @@ TEST(SourceReaders, TmdbDetailGivesThePosterChoice)
     EXPECT_TRUE(unchecked(session).isEmpty());
 
     // A failure among the pictures: what was listed stays, nothing is asked for, no review.
-    outcome = cvxSourceReaders::AnalyseTMdbDetail(session, cvxTest::readFile(data("tmdb_movie_nobackdrops.json")), settings());
+    outcome = cvxSourceReaders::AnalyseTMdbDetail(session, cvxTest::readFile(data("tmdb_movie_badbackdrop.json")), settings());
     ASSERT_TRUE(outcome.failure.has_value());
     EXPECT_EQ(session.listeURLAffiches.size(), 1);
     EXPECT_EQ(outcome.affiches, 0);

@@ -164,7 +164,8 @@ TEST(TmdbDetail, BrokenAnswersFailKeepingWhatWasStored)
         {"tmdb_movie_nocrew.json", false, "\"crew\"", "Sans équipe", "Un\rDeux", 0},
         // With the roles asked for, an actor without "character" stops the reading.
         {"tmdb_movie_nocrew.json", true, "\"character\"", "Sans équipe", "Un (Rôle)\r", 0},
-        {"tmdb_movie_nobackdrops.json", false, "\"backdrops\"", "Incomplet", "", 1},
+        // A picture without its path stops the reading; the posters listed before it stay.
+        {"tmdb_movie_badbackdrop.json", false, "\"file_path\"", "Incomplet", "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -177,6 +178,56 @@ TEST(TmdbDetail, BrokenAnswersFailKeepingWhatWasStored)
         EXPECT_EQ(reading.listeURLAffiches.size(), c.affiches);
         EXPECT_TRUE(reading.pictureRequests.isEmpty());
     }
+}
+
+// The answer to /movie/{id}?append_to_response=credits,videos,images as the service gives it
+// today: people under "credits", trailers under "videos", and an images block that may be empty.
+TEST(TmdbDetail, AnswersWithCreditsVideosAndImages)
+{
+    struct Case
+    {
+        const char* file;
+        const char* acteurs;
+        const char* realisateurs;
+        const char* bande;
+        QStringList urls;
+    };
+    const Case cases[] = {
+        {"tmdb_movie_credits.json", "Audrey Tautou (Amélie Poulain)\rMathieu Kassovitz (Nino Quincampoix)",
+         "Jean-Pierre Jeunet", "http://video.test/watch?v=trailer1&hd=1",
+         {"http://img.test/t/p/original/poster1.jpg", "http://img.test/t/p/original/back1.jpg"}},
+        {"tmdb_movie_credits_noimages.json", "Audrey Tautou (Amélie Poulain)\rMathieu Kassovitz (Nino Quincampoix)",
+         "", "", {"http://img.test/t/p/original/main.jpg"}},
+        {"tmdb_movie_nobackdrops.json", "", "", "", {"http://img.test/t/p/original/p1.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const cvxDetailReading reading = cvxTmdbParser::ReadDetailFile(data(c.file), options(true));
+        ASSERT_FALSE(reading.failure.has_value()) << reading.failure->message.toStdString();
+        EXPECT_EQ(reading.record.GetValue(QStringLiteral("Acteurs")).toString(), QString::fromUtf8(c.acteurs));
+        EXPECT_EQ(reading.record.GetValue(QStringLiteral("Realisateurs")).toString(),
+                  QString::fromUtf8(c.realisateurs));
+        EXPECT_EQ(reading.record.GetValue(QStringLiteral("BAChemin")).toString(), QString::fromUtf8(c.bande));
+        EXPECT_EQ(reading.listeURLAffiches, c.urls);
+        EXPECT_EQ(reading.pictureRequests, QStringList{c.urls.first()});
+    }
+    const cvxDetailReading amelie = cvxTmdbParser::ReadDetailFile(data("tmdb_movie_credits.json"), options());
+    expectRecord(amelie.record, {
+                                    {"TitreVF", "Le Fabuleux Destin d'Amélie Poulain"},
+                                    {"TitreVO", "Le Fabuleux Destin d'Amélie Poulain"},
+                                    {"Synopsis", "Amélie, une jeune serveuse dans un bar de Montmartre."},
+                                    {"Langues", "French"},
+                                    {"Realisateurs", "Jean-Pierre Jeunet"},
+                                    {"BAChemin", "http://video.test/watch?v=trailer1&hd=1"},
+                                    {"Commentaires", "\r[XBMC-POSTERS]\rhttp://img.test/t/p/original/poster1.jpg\r"
+                                                     "[/XBMC-POSTERS]\r[XBMC-FANARTS]\r"
+                                                     "http://img.test/t/p/original/back1.jpg\r[/XBMC-FANARTS]"},
+                                    {"Duree", "122"},
+                                    {"Annee", "2001"},
+                                    {"Genre", "Comédie / Romance"},
+                                    {"Pays", "France / Germany"},
+                                    {"Acteurs", "Audrey Tautou\rMathieu Kassovitz"},
+                                });
 }
 
 TEST(TmdbDetail, PictureNames)

@@ -3,6 +3,7 @@
 #include "../database/cvxDatabaseTestSupport.h"
 #include "CommunGlobals.h"
 #include "MPref2.h"
+#include "WAffiche.h"
 #include "WPreterFilm.h"
 #include "cvxBuiltInSearches.h"
 #include "cvxDBBorrowerList.h"
@@ -408,6 +409,37 @@ TEST_F(DetailView, LendButtonOpensTheLendDialogForTheShownFilm)
                          .arg(mediaID)),
               kHostileActor + QStringLiteral("|2024-03-05|0000-00-00"));
     EXPECT_EQ(sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(plainID)), QStringLiteral("NON"));
+}
+
+TEST_F(DetailView, PosterButtonShowsThePosterInTheViewer)
+{
+    cvxDBRecord& film = db.ReadID(plainID, true);
+    QImage poster(90, 120, QImage::Format_RGB32);
+    poster.fill(QColor(200, 30, 30));
+    film.Affiche = poster;
+    db.UpdateRecord(film);
+    ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+    select({plainID});
+    QStringList seen;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* viewer = qobject_cast<WAffiche*>(QApplication::activeModalWidget())) {
+            // Stored as a JPEG: the colour comes back close to the one written.
+            const QColor middle = viewer->image.pixelColor(45, 60);
+            const bool red = middle.red() > 170 && middle.green() < 60 && middle.blue() < 60;
+            seen << QStringLiteral("%1 %2x%3 %4")
+                        .arg(viewer->windowTitle())
+                        .arg(viewer->image.width())
+                        .arg(viewer->image.height())
+                        .arg(red ? QStringLiteral("red") : middle.name());
+            viewer->close();
+        }
+    });
+    closer.start(50);
+    click(QStringLiteral("document.querySelector('button[name=affiche]')"));
+    QTRY_COMPARE_WITH_TIMEOUT(seen, QStringList{QStringLiteral("Plain film 90x120 red")}, 10000);
+    // The page stays as it was.
+    EXPECT_EQ(js(QStringLiteral("document.querySelector('h3').textContent")).toString(), QStringLiteral("Plain film"));
 }
 
 // What a printout of the page holds, read back from the PDF by poppler.

@@ -3,6 +3,7 @@
 #include "MPref2Profils.h"
 #include "MPrefsListe.h"
 #include "WEditionMultiple.h"
+#include "WImprimer.h"
 #include "WJaquette.h"
 #include "cvxButton.h"
 #include "cvxComboBox.h"
@@ -503,9 +504,22 @@ TEST_F(ListeMenu, PrintStoresTheColumnWidthsIntoTheDefaultSetting)
 {
     window->LBListe->horizontalHeader()->resizeSection(0, 137);
     select({0});
+    // The command returns once the print window it opens has closed.
+    bool printShown = false;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* print = window->findChild<WImprimer*>(); print && print->isVisible()) {
+            printShown = true;
+            print->close();
+        }
+    });
+    closer.start();
     rightClick({[](QMenu* menu) {
         choose(menu, QStringLiteral("Print"));
     }});
+    closer.stop();
+    EXPECT_TRUE(printShown);
     const QString path = QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(MPrefsListe::kNomFichier);
     const QString widths =
         QString::fromUtf8(

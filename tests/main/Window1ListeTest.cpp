@@ -2,8 +2,10 @@
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"
+#include "WWaitUpdate.h"
 #include "Window1.h"
 #include "cvxBuiltInSearches.h"
+#include "cvxDBSearch.h"
 #include "cvxDatabase.h"
 #include "cvxFilmsModel.h"
 #include "cvxFilmsProfile.h"
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -206,4 +209,123 @@ TEST_F(FilmList, RewrittenRowsKeepTheirFilmAndShowItsNewValues)
     window->LBListeAjouterFilm(Commun::currentDB->ReadID(2, false));
     EXPECT_EQ(listed().last(), 2);
     EXPECT_EQ(model->rowCount(), 6);
+}
+
+TEST_F(FilmList, FillingFilmByFilmAddsTheSearchsFilmsAfterTheRowsThereAndSorts)
+{
+    const auto out = [](bool shown) {
+        MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/afficher_sorties"), shown);
+    };
+    const cvxDBSearch notSeen = cvxBuiltInSearches::FilmsNonVus(true);
+    const struct
+    {
+        const char* name;
+        const cvxDBSearch* search;
+        bool outShown;
+        const char* sql; // the films the list holds afterwards, in its order
+    } cases[] = {
+        {"every film, taken out ones shown", nullptr, true, "SELECT ID FROM films ORDER BY lower(TitreVF), ID;"},
+        {"every film, taken out ones left out", nullptr, false,
+         "SELECT ID FROM films WHERE Sortie <> 'OUI' ORDER BY lower(TitreVF), ID;"},
+        {"a search leaves out only what it leaves out", &notSeen, false,
+         "SELECT ID FROM films WHERE FilmVu = 'NON' ORDER BY lower(TitreVF), ID;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->InitialiseLBListe();
+        out(c.outShown);
+        Commun::gNbDVDBase = 0;
+        Commun::gPreferencesIncorrectes = true;
+        window->StatusBar->setLeftMessage(QStringLiteral("earlier"));
+        window->RemplirListe(c.search, false, false);
+        EXPECT_EQ(listed(), shell(c.sql));
+        EXPECT_EQ(Commun::gNbDVDBase, 5);
+        EXPECT_FALSE(Commun::gPreferencesIncorrectes);
+        EXPECT_TRUE(window->StatusBar->leftMessage().isEmpty());
+    }
+
+    // The rows there stay: a second fill adds its films after them, then the whole list is sorted.
+    window->InitialiseLBListe();
+    out(true);
+    window->RemplirListe(&notSeen, false, false);
+    window->RemplirListe(&notSeen, false, false);
+    QList<qint64> twice;
+    for (const qint64 id : shell("SELECT ID FROM films WHERE FilmVu = 'NON' ORDER BY lower(TitreVF), ID;"))
+        twice << id << id;
+    EXPECT_EQ(listed(), twice);
+
+    // Counting only: no row, but the database's count and state.
+    window->InitialiseLBListe();
+    Commun::gNbDVDBase = 0;
+    Commun::gPreferencesIncorrectes = true;
+    window->RemplirListe(nullptr, true, false);
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(Commun::gNbDVDBase, 5);
+    EXPECT_FALSE(Commun::gPreferencesIncorrectes);
+}
+
+TEST_F(FilmList, FillingFilmByFilmThatFailsIsToldAndKeepsTheRows)
+{
+    window->RemplirListe(nullptr, false, false);
+    ASSERT_EQ(listed().size(), 5);
+    Commun::gNbDVDBase = 5;
+    int exit = -1;
+    cvxTest::sqlite3(file, QStringLiteral("ALTER TABLE films RENAME TO films_gone;"), &exit);
+    ASSERT_EQ(exit, 0);
+    const QStringList told = errorsWhile([&] { window->RemplirListe(nullptr, false, false); });
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told[0], QStringLiteral("SQL error"));
+    EXPECT_TRUE(told[1].contains(QStringLiteral("no such table"))) << told[1].toStdString();
+    EXPECT_TRUE(Commun::gPreferencesIncorrectes);
+    EXPECT_EQ(listed().size(), 5);
+    EXPECT_EQ(Commun::gNbDVDBase, 5);
+    Commun::gPreferencesIncorrectes = false;
+}
+
+TEST_F(FilmList, FillingFilmByFilmShowsTheWaitWindowPastFiveHundredFilmsInStepsOfFifty)
+{
+    const struct
+    {
+        int films; // in the database, the five of every test among them
+        bool shown;
+    } cases[] = {{500, false}, {1000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.films);
+        QString sql = QStringLiteral("DELETE FROM films WHERE ID > 5;");
+        for (int i = 6; i <= c.films; ++i)
+            sql += QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie) VALUES (%1, 'Film %1', 'NON');").arg(i);
+        int exit = -1;
+        cvxTest::sqlite3(file, sql, &exit);
+        ASSERT_EQ(exit, 0);
+        window->InitialiseLBListe();
+
+        // The wait window's bar, each time it moves, while the window is on screen.
+        QList<int> moves;
+        bool seen = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                // The window of an earlier fill may linger closed until its deletion.
+                auto* wait = qobject_cast<WWaitUpdate*>(top);
+                if (!wait || seen || !wait->isVisible())
+                    continue;
+                seen = true;
+                QObject::connect(wait->ProgressBar1, &QProgressBar::valueChanged, [&moves](int v) { moves << v; });
+            }
+        });
+        watch.start(0);
+        // The window is made as the fill starts: the watch connects at the first yield, after the
+        // first film.
+        window->RemplirListe(nullptr, false, false);
+        watch.stop();
+        EXPECT_EQ(listed().size(), c.films);
+        if (c.shown) {
+            QList<int> expected;
+            for (int step = 50; step <= c.films; step += 50)
+                expected << step;
+            EXPECT_EQ(moves, expected);
+        } else {
+            EXPECT_TRUE(moves.isEmpty());
+        }
+    }
 }

@@ -618,6 +618,51 @@ TEST_F(MainWindowMenus, ToolbarButtonsOfMissingWindowsAreOff)
         EXPECT_EQ((window->*c.button)->isEnabled(), c.enabled) << (window->*c.button)->objectName().toStdString();
 }
 
+TEST_F(MainWindowMenus, MobileAndPublishDoNothingWhileTheDatabaseIsInErrorAndPublishClearsTheStatusBar)
+{
+    // Nothing answers there: a run that starts stops at its first request.
+    MPref2::PreferencesSetProfilValue(QStringLiteral("publication/url_site_publication"),
+                                      QStringLiteral("http://127.0.0.1:9/"));
+    // The built-in "Lent" entry, in other letters.
+    MPref2::PreferencesSetProfilValue(QStringLiteral("publication/liste_defaut"), QStringLiteral("LENT"));
+    // Each window that opens is noted, with the status bar's message and the search it offers, and closed.
+    QStringList opened;
+    const auto note = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible())
+                continue;
+            const QString name = QString::fromLatin1(w->metaObject()->className());
+            if (name == u"WMobile") {
+                opened << name + u'|' + window->StatusBar->leftMessage();
+                w->close();
+            } else if (name == u"WPublier") {
+                opened << name + u'|' + window->StatusBar->leftMessage() + u'|' +
+                              w->findChild<QPushButton*>(QStringLiteral("PBRecherche"))->text();
+                w->findChild<QPushButton*>(QStringLiteral("PBAnnuler"))->click();
+            }
+        }
+    };
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, note);
+    closer.start(20);
+
+    Commun::gPreferencesIncorrectes = true;
+    for (cvxButton* button : {window->cvxButton1Mobile, window->cvxButton1Publier}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        window->StatusBar->setLeftMessage(QStringLiteral("kept"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        note(); // a window shown without waiting is on screen by now
+        EXPECT_EQ(window->StatusBar->leftMessage(), QStringLiteral("kept"));
+    }
+    EXPECT_EQ(opened, QStringList());
+
+    Commun::gPreferencesIncorrectes = false;
+    window->StatusBar->setLeftMessage(QStringLiteral("earlier"));
+    QTest::mouseClick(window->cvxButton1Publier, Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("WPublier||LENT")});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(MainWindowMenus, MoviesMenuOpenShowsItsItems)
 {
     (void)addFilm(QStringLiteral("Alien"), QStringLiteral("URL"), QStringLiteral("https://a.test/ba"));
@@ -691,12 +736,21 @@ TEST_F(MainWindowMenus, LoansCommandReturnsFilmsIntoTheListAndHandsOverThePrint)
         }
     });
     printer.start(20);
+    // The button's command ends once the print window it opened has closed.
+    QString printSeen;
+    QTimer printClose;
+    QObject::connect(&printClose, &QTimer::timeout, [&] {
+        auto* print = window->findChild<WImprimer*>();
+        if (!print || !print->isVisible())
+            return;
+        printClose.stop();
+        printSeen = QStringLiteral("%1 %2").arg(print->RBSelectionPretsEnCours->isChecked())
+                        .arg(print->PMRecherche->isEnabled());
+        print->close();
+    });
+    printClose.start(20);
     window->cvxButtonEmprunts_Action();
-    auto* print = window->findChild<WImprimer*>();
-    ASSERT_NE(print, nullptr);
-    EXPECT_TRUE(print->RBSelectionPretsEnCours->isChecked());
-    EXPECT_FALSE(print->PMRecherche->isEnabled());
-    print->close();
+    EXPECT_EQ(printSeen, QStringLiteral("1 0"));
     QTest::qWait(1);
 }
 

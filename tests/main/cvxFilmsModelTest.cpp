@@ -1,6 +1,7 @@
 #include "MPref2.h"
 #include "cvxDBRecord.h"
 #include "cvxFilmsModel.h"
+#include "cvxTexts.h"
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
@@ -118,6 +119,57 @@ TEST(FilmsModel, SortsEachKindOfColumnByValueThenTitleThenID)
         model.sort(column, c.order);
         EXPECT_EQ(ids(model), c.expected) << c.key << " " << int(c.order);
     }
+}
+
+// Accented first letters sort with their base letter, as a reader of French or English expects,
+// not after Z as their character codes would put them; letter case is ignored for every letter.
+TEST(FilmsModel, TextsSortInTheOrderOfTheInterfaceLanguage)
+{
+    useProfile();
+    const QString before = cvxTexts::interfaceLanguage();
+    // The ascending orders, written by hand.
+    const char* const titles[] = {"Ça", "Casablanca", "Château Âme", "château Un", "eau", "Étoile", "un", "Zèbre", "zoo"};
+    // Same title for all: genres that differ in letter case alone tie and go by ID.
+    const struct
+    {
+        qint64 id;
+        const char* genre;
+    } genres[] = {{4, "aventure"}, {2, "Drame"}, {1, "ÉDUCATION"}, {5, "éducation"}, {3, "Western"}};
+    const auto column = [](const cvxFilmsModel& model, int c) {
+        QStringList texts;
+        for (int r = 0; r < model.rowCount(); ++r)
+            texts << model.CellText(r, c);
+        return texts;
+    };
+    for (const char* language : {"fr", "en", "C"}) {
+        cvxTexts::setInterfaceLanguage(QString::fromLatin1(language));
+        QList<cvxFilmListRow> rows;
+        QStringList expected;
+        // Given in reverse, so that the input order can't pass for a sort.
+        for (qsizetype i = std::size(titles) - 1; i >= 0; --i)
+            rows << row(i + 1, titles[i], "", "", "", "", "");
+        for (const char* t : titles)
+            expected << QString::fromUtf8(t);
+        cvxFilmsModel model;
+        model.SetColumns(kKeys, false);
+        model.SetRows(std::move(rows));
+        model.sort(1, Qt::AscendingOrder);
+        EXPECT_EQ(column(model, 1), expected) << language;
+        model.sort(1, Qt::DescendingOrder);
+        std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(column(model, 1), expected) << language;
+
+        rows.clear();
+        expected.clear();
+        for (qsizetype i = std::size(genres) - 1; i >= 0; --i)
+            rows << row(genres[i].id, "Film", "", "", "", genres[i].genre, "");
+        for (const auto& g : genres)
+            expected << QString::fromUtf8(g.genre);
+        model.SetRows(std::move(rows));
+        model.sort(5, Qt::AscendingOrder);
+        EXPECT_EQ(column(model, 5), expected) << language;
+    }
+    cvxTexts::setInterfaceLanguage(before);
 }
 
 TEST(FilmsModel, ComparisonIsThreeWayAndOnlyTheSameFilmTies)

@@ -5,10 +5,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryFile>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -308,6 +313,132 @@ TEST_F(MobileServer, ParallelClientsGetTheWholeFile)
                                                      cvxTest::WhileRunning::ServeEvents);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, QByteArray()) << run.errors.toStdString();
+}
+
+// Clients of their own process that ask for a file and never read it: each gets a small receive
+// buffer so that the answer stalls at once. Prints how many got the file's first bytes, how many
+// were told to come back later and how many got nothing, then holds the connections until its
+// input closes.
+const char* kStalledClients = R"PY(
+import resource, select, socket, sys
+soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+port, count = int(sys.argv[1]), int(sys.argv[2])
+socks = []
+for _ in range(count):
+    s = socket.socket()
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    s.settimeout(20)
+    s.connect(("127.0.0.1", port))
+    s.sendall(b"GET /gros.data HTTP/1.1\r\n\r\n")
+    socks.append(s)
+poll = select.poll()
+for s in socks:
+    poll.register(s, select.POLLIN)
+waiting = {s.fileno() for s in socks}
+while waiting:
+    ready = poll.poll(20000)
+    if not ready:
+        break
+    for fd, _ in ready:
+        waiting.discard(fd)
+        poll.unregister(fd)
+served = busy = 0
+for s in socks:
+    try:
+        head = s.recv(12, socket.MSG_PEEK)
+    except OSError:
+        head = b""
+    served += head == b"HTTP/1.1 200"
+    busy += head == b"HTTP/1.1 503"
+print(served, busy, len(waiting), flush=True)
+sys.stdin.read()
+)PY";
+
+// The stalled clients, running until the test ends or lets them go.
+std::unique_ptr<QProcess> startStalledClients(qint64 port, int count)
+{
+    auto clients = std::make_unique<QProcess>();
+    clients->start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kStalledClients),
+                                               QString::number(port), QString::number(count)});
+    EXPECT_TRUE(clients->waitForStarted());
+    return clients;
+}
+
+// Descriptors this process has open right now.
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+TEST_F(MobileServer, ClientsThatNeverReadCannotTakeAllDescriptors)
+{
+    ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
+    // A server that lets no one go for a long while: only the number of clients is bounded here.
+    HTTPServer patient(nullptr, 600'000);
+    patient.rootDir = root;
+    const qint64 patientPort = freePort();
+    ASSERT_TRUE(patient.Listen(patientPort));
+
+    // Room for a few dozen clients, not for 150 of them with their open file.
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit lowered = before;
+    lowered.rlim_cur = rlim_t(openDescriptors() + 100);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    cvxTest::atTestEnd([before] { (void)::setrlimit(RLIMIT_NOFILE, &before); });
+
+    std::unique_ptr<QProcess> clients = startStalledClients(patientPort, 150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clients->canReadLine() || clients->state() == QProcess::NotRunning; },
+                                80'000));
+    const QList<QByteArray> counts = clients->readLine().trimmed().split(' ');
+    ASSERT_EQ(counts.size(), 3) << clients->readAllStandardError().toStdString();
+    const int served = counts[0].toInt();
+    const int busy = counts[1].toInt();
+    EXPECT_GE(served, 1);
+    EXPECT_LE(served, int(HTTPServer::kConnexionsMax));
+    // The others were told to come back later, or let go while they had not asked yet.
+    EXPECT_GE(busy, 1);
+    EXPECT_EQ(counts[2], "0") << "clients that got no answer at all";
+    EXPECT_LE(patient.NombreConnexions(), HTTPServer::kConnexionsMax);
+
+    // While they hold on: the program still opens files, and a new client is told to wait.
+    QTemporaryFile file(cvxTest::tempPath(QStringLiteral("still-XXXXXX")));
+    EXPECT_TRUE(file.open()) << file.errorString().toStdString();
+    EXPECT_TRUE(patient.IsListening());
+    const QString index = QStringLiteral("http://127.0.0.1:%1/").arg(patientPort);
+    const auto fetch = [&index] {
+        return cvxTest::execute(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-D-"),
+                                                         QStringLiteral("--max-time"), QStringLiteral("10"), index},
+                                {}, cvxTest::WhileRunning::ServeEvents)
+            .output;
+    };
+    EXPECT_TRUE(fetch().startsWith("HTTP/1.1 503 Service Unavailable\r\n"));
+
+    // Once they go, their places are free again.
+    clients->closeWriteChannel();
+    ASSERT_TRUE(clients->waitForFinished(30'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fetch() == ok(this->index); }, 30'000));
+}
+
+TEST_F(MobileServer, ClientThatTakesNothingIsLetGoAfterTheIdleTime)
+{
+    ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
+    HTTPServer hasty(nullptr, 300);
+    hasty.rootDir = root;
+    const qint64 hastyPort = freePort();
+    ASSERT_TRUE(hasty.Listen(hastyPort));
+
+    // Every client has the start of its file, then takes nothing more while still connected.
+    std::unique_ptr<QProcess> clients = startStalledClients(hastyPort, 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clients->canReadLine() || clients->state() == QProcess::NotRunning; },
+                                60'000));
+    EXPECT_EQ(clients->readLine(), "3 0 0\n") << clients->readAllStandardError().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hasty.NombreConnexions() == 0; }, 30'000))
+        << hasty.NombreConnexions() << " clients still held";
+    EXPECT_EQ(clients->state(), QProcess::Running);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(gTransfertEnCours);
 }
 
 TEST(MobileServerPort, RefusesPortsItCannotUse)

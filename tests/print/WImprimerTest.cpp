@@ -5,6 +5,7 @@
 #include "WImprimer.h"
 #include "cvxSearchButton.h"
 #include "cvxTextField.h"
+#include "cvxWhenShown.h"
 #include "cvxWidgetGrab.h"
 #include "cvxTestEnvironment.h"
 #include "cvxWaitFor.h"
@@ -273,26 +274,40 @@ TEST_F(PrintWindow, EachChoiceOfFilmsEnablesItsControls)
     cvxTest::grabToPng(w, QStringLiteral("WImprimer-loans"));
 }
 
-TEST_F(PrintWindow, EntryPointsPresetTheChoice)
+TEST_F(PrintWindow, EntryPointsPresetTheChoiceAndReturnOnceTheWindowHasClosed)
 {
     db.selectedID = {1, 2};
-    window = WImprimer::instance();
-    window->ImprimerPretsEnCours(&parent);
-    EXPECT_TRUE(window->RBSelectionPretsEnCours->isChecked());
-    EXPECT_FALSE(window->PMRecherche->isEnabled());
-    EXPECT_FALSE(window->GBFormat->isEnabled());
-    EXPECT_FALSE(window->GBTri->isEnabled());
-    EXPECT_EQ(WImprimer::instance(), window.data());
-    window->close();
-    ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
-
-    window = WImprimer::instance();
-    window->ImprimerSelection(&parent);
-    EXPECT_TRUE(window->RBSelectionListe->isChecked());
-    EXPECT_FALSE(window->PMRecherche->isEnabled());
-    EXPECT_FALSE(window->EFDepuisLe->isEnabled());
-    EXPECT_TRUE(window->GBFormat->isEnabled());
-    EXPECT_TRUE(window->GBTri->isEnabled());
+    const struct
+    {
+        const char* name;
+        void (WImprimer::*entry)(QWidget*);
+        QRadioButton* WImprimer::*choice;
+        bool format; // the format and sort groups, which the loans choice switches off
+    } cases[] = {
+        {"loans", &WImprimer::ImprimerPretsEnCours, &WImprimer::RBSelectionPretsEnCours, false},
+        {"selection", &WImprimer::ImprimerSelection, &WImprimer::RBSelectionListe, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window = WImprimer::instance();
+        bool returned = false;
+        QStringList seen; // what the shown window held, and whether the call had returned then
+        cvxTest::whenShown<WImprimer>([&](WImprimer* w) {
+            seen << QStringLiteral("checked=%1 search=%2 format=%3 sort=%4 same=%5 returned=%6")
+                        .arg((w->*c.choice)->isChecked())
+                        .arg(w->PMRecherche->isEnabled())
+                        .arg(w->GBFormat->isEnabled())
+                        .arg(w->GBTri->isEnabled())
+                        .arg(WImprimer::instance() == w)
+                        .arg(returned);
+            w->close();
+        });
+        (window->*c.entry)(&parent);
+        returned = true;
+        EXPECT_EQ(seen, QStringList{QStringLiteral("checked=1 search=0 format=%1 sort=%1 same=1 returned=0")
+                                        .arg(int(c.format))});
+        ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
+    }
 }
 
 TEST_F(PrintWindow, KindPagesAndTitleFollowTheControls)
@@ -371,6 +386,20 @@ TEST_F(PrintWindow, CancelledPageSetupAsksForOne)
     EXPECT_TRUE(driver.seen.first().contains(QLatin1String("PageSetup"))) << driver.seen.first().toStdString();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->imprimante, nullptr);
+}
+
+// Once the print dialog is gone the print window has the keyboard again, without a click.
+TEST_F(PrintWindow, ClosedPrintDialogGivesTheKeyboardBack)
+{
+    WImprimer* w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ModalDriver driver({accept, [](QWidget* dialog) { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); }});
+    QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
+    ASSERT_EQ(driver.seen.size(), 2);
+    EXPECT_TRUE(driver.seen.last().contains(QLatin1String("PrintDialog"))) << driver.seen.last().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 5000));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->window(), w);
 }
 
 TEST_F(PrintWindow, PrintThroughTheDialogsToAPdfFile)
@@ -491,17 +520,21 @@ TEST_F(PrintWindow, SelectionEntryWithNothingSelectedPrintsOnePage)
     db.selectedID.clear();
     addFilms(5);
     window = WImprimer::instance();
-    window->ImprimerSelection(&parent);
-    EXPECT_TRUE(window->RBSelectionListe->isChecked());
-    EXPECT_FALSE(window->RBSelectionListe->isEnabled());
-    EXPECT_FALSE(window->PMRecherche->isEnabled());
     const QString pdf = cvxTest::tempPath(QStringLiteral("empty.pdf"));
     bool finished = false;
     QObject::connect(window, &WImprimer::printFinished, [&](bool) { finished = true; });
     ModalDriver driver({accept, [&](QWidget* dialog) { fillPrintDialog(dialog, pdf); }});
-    QTest::mouseClick(window->PBImprimer, Qt::LeftButton);
+    cvxTest::whenShown<WImprimer>([&](WImprimer* w) {
+        EXPECT_TRUE(w->RBSelectionListe->isChecked());
+        EXPECT_FALSE(w->RBSelectionListe->isEnabled());
+        EXPECT_FALSE(w->PMRecherche->isEnabled());
+        QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
+    });
+    // The print closes the window, and the call returns then.
+    window->ImprimerSelection(&parent);
     ASSERT_TRUE(waitFor([&] { return finished; }));
-    window = nullptr;
+    // The window goes once the print has closed it.
+    ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
     ASSERT_EQ(pdfPages(pdf), 1);
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Films - Print on"))) << text.toStdString();
@@ -510,8 +543,14 @@ TEST_F(PrintWindow, SelectionEntryWithNothingSelectedPrintsOnePage)
 
     // A later opening through the loans entry point is a fresh window with its own preset.
     window = WImprimer::instance();
+    QString later;
+    cvxTest::whenShown<WImprimer>([&](WImprimer* w) {
+        later = QStringLiteral("%1 %2 %3")
+                    .arg(w->RBSelectionPretsEnCours->isChecked())
+                    .arg(w->RBSelectionListe->isChecked())
+                    .arg(w->PMRecherche->isEnabled());
+        w->close();
+    });
     window->ImprimerPretsEnCours(&parent);
-    EXPECT_TRUE(window->RBSelectionPretsEnCours->isChecked());
-    EXPECT_FALSE(window->RBSelectionListe->isChecked());
-    EXPECT_FALSE(window->PMRecherche->isEnabled());
+    EXPECT_EQ(later, QStringLiteral("1 0 0"));
 }

@@ -4,6 +4,7 @@
 #include "cvxTexts.h"
 #include "cvxVersion.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QRegularExpression>
@@ -482,6 +483,35 @@ TEST_F(PrintRun, ConnectionFailureEndsTheRunWithTheSqlError)
     EXPECT_EQ(run.errors.first().title, QStringLiteral("SQL error"));
     EXPECT_TRUE(run.errors.first().detail.startsWith(QStringLiteral("SQL message\r")));
     EXPECT_FALSE(pdfText(run.path).contains(QStringLiteral("Page")));
+}
+
+// A database the connection refuses without an error of its own: the reason is told, not left blank.
+TEST_F(PrintRun, RefusedConnectionTellsWhy)
+{
+    addAll();
+    const struct
+    {
+        const char* name;
+        const char* damage;
+        qint64 code;
+        const char* reason;
+    } cases[] = {
+        {"a damaged mark", "UPDATE films SET FilmVu = 'peut-être' WHERE ID = 1;", 3, "failed its integrity check"},
+        {"an old format", "ALTER TABLE films DROP COLUMN MediaType;", 2, "old format"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString copy = cvxTest::tempPath(QString::fromUtf8(c.name) + QStringLiteral(".data"));
+        ASSERT_TRUE(QFile::copy(file, copy));
+        cvxTest::sqlite3(copy, QString::fromUtf8(c.damage));
+        const PdfRun run = printToPdf(sqliteJob(copy), QStringLiteral("refused.pdf"));
+        ASSERT_EQ(run.errors.size(), 1);
+        EXPECT_EQ(run.errors.first().code, c.code);
+        EXPECT_EQ(run.errors.first().title, QStringLiteral("SQL error"));
+        const QString detail = run.errors.first().detail;
+        EXPECT_TRUE(detail.startsWith(QStringLiteral("SQL message\r"))) << detail.toStdString();
+        EXPECT_TRUE(detail.contains(QLatin1String(c.reason))) << detail.toStdString();
+    }
 }
 
 TEST(PrintRunMySQL, ListOrderOnMariaDbMatchesTheServersOrdering)

@@ -173,7 +173,7 @@ void publishEndToEnd(bool mysql)
     ASSERT_GT(a, 0);
 
     // What the site holds and what the profile holds, each read by its own client.
-    const QString siteFile = root + QStringLiteral("include/films.sqlite3");
+    const QString siteFile = sqliteFile(root);
     auto siteRows = [&]() -> QString {
         const QString sql = QStringLiteral("SELECT ID, DateHeureMAJ, TitreVF FROM cvx_movies ORDER BY ID;");
         if (!mysql)

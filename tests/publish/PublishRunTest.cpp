@@ -20,7 +20,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -230,7 +232,7 @@ TEST(PublishRun, PreparedFilmsLandOnTheSiteAsTheSameRows)
     ASSERT_EQ(a.status, 200) << a.body.toStdString();
     EXPECT_EQ(a.json().value(u"TitreVF").toString(), u"Grand Bleu, Le");
 
-    const QString site = root + QStringLiteral("include/films.sqlite3");
+    const QString site = sqliteFile(root);
     EXPECT_EQ(cvxTest::sqlite3(site, QStringLiteral("SELECT ID, DateHeureMAJ, TitreVF, Duree, Note, FilmVu, "
                                                     "hex(Synopsis) FROM cvx_movies;")),
               QStringLiteral("%1|%2|Grand Bleu, Le|168|8|OUI|%3\n")
@@ -419,6 +421,7 @@ TEST(PublishRun, GenerationFromThePublishWindowAsksBeforeItPublishes)
         WPublier w;
         w.setRecherches({{QStringLiteral("All"), nullptr}}, 0);
         bool asked = false;
+        QString endText;
         whenShown<WAssistantPublication>([&](WAssistantPublication* wiz) {
             wiz->EFPubURLSite->setText(address);
             wiz->RBSQLite->setChecked(true);
@@ -427,7 +430,7 @@ TEST(PublishRun, GenerationFromThePublishWindowAsksBeforeItPublishes)
             whenShown<QFileDialog>([&](QFileDialog* dialog) {
                 whenShown<QMessageBox>([&](QMessageBox* box) {
                     asked = true;
-                    EXPECT_EQ(box->text(), u"You need to copy the files to your website before processing publishing");
+                    endText = box->text();
                     EXPECT_EQ(box->informativeText(), u"Click OK to start publishing again");
                     for (QAbstractButton* b : box->buttons()) {
                         if (b->text() == (c.ok ? u"OK" : u"Cancel"))
@@ -441,6 +444,14 @@ TEST(PublishRun, GenerationFromThePublishWindowAsksBeforeItPublishes)
         });
         w.PBModifierReglages_Action();
         EXPECT_TRUE(asked) << c.what;
+        // The end text names the database file the site's configuration gives PHP.
+        const QString database = QDir(folder).relativeFilePath(sqliteFile(folder));
+        EXPECT_EQ(endText, QStringLiteral("You need to copy the files to your website before processing publishing\n\n"
+                                          "The site's database will be the file '%1': its name can't be guessed, "
+                                          "keep it to yourself")
+                               .arg(database))
+            << c.what;
+        EXPECT_TRUE(database.startsWith(u"include/_")) << database.toStdString();
         const QStringList log = lines(w.LBProcess);
         EXPECT_TRUE(log.contains(u"Generating website files")) << c.what;
         EXPECT_TRUE(log.contains(u"The file 'config.inc.php' has been created")) << c.what;
@@ -448,4 +459,78 @@ TEST(PublishRun, GenerationFromThePublishWindowAsksBeforeItPublishes)
         EXPECT_EQ(log.contains(u"Checking webserver access."), c.ok) << c.what;
         EXPECT_EQ(w.STPubURLSite->text(), address) << c.what;
     }
+}
+
+TEST(PublishRun, PublishWindowFormAndSiteLink)
+{
+    // Nothing answers there: the run that starts once the window shows stops at its first request.
+    const QString site = QStringLiteral("http://127.0.0.1:9/site/");
+    (void)useProfile({{QStringLiteral("publication/url_site_publication"), site}});
+    WPublier w;
+    w.setRecherches({{QStringLiteral("All my movies"), nullptr}, {QStringLiteral("Drama"), nullptr}}, 1,
+                    QStringLiteral("drama"));
+    w.STPubURLSite->setText(site);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Publish"));
+    EXPECT_EQ(w.GBOptions->title(), QStringLiteral("Publishing options"));
+    EXPECT_EQ(w.PBRecherche->text(), QStringLiteral("drama"));
+    EXPECT_EQ(w.indiceLibrairie, 1);
+
+    // Where the form puts them, in the window's coordinates, and what they say.
+    const struct
+    {
+        QWidget* control;
+        QRect place;
+        QString text;
+        bool enabled;
+    } controls[] = {
+        {w.GBOptions, {20, 57, 938, 109}, {}, true},
+        {w.STPublier, {118, 92, 100, 20}, QStringLiteral("Publish"), false},
+        {w.STSitePublication, {30, 125, 188, 20}, QStringLiteral("Publishing URL"), false},
+        {w.STPubURLSite, {230, 125, 330, 20}, site, true},
+        {w.CBForcerMAJ, {572, 92, 228, 20}, QStringLiteral("Force update"), false},
+        {w.STAideAdresseServeur, {572, 115, 366, 40},
+         QStringLiteral("Check this box if you want to force full update of the base and posters"), true},
+        {w.PBRecherche, {230, 92, 181, 20}, QStringLiteral("drama"), false},
+        {w.LBProcess, {20, 187, 938, 324}, {}, true},
+        {w.PBModifierReglages, {20, 532, 287, 20}, QStringLiteral("Change settings"), false},
+        {w.PBAnnuler, {776, 532, 90, 20}, QStringLiteral("Cancel"), true},
+        {w.PBPublier, {878, 532, 80, 20}, QStringLiteral("Publish"), false},
+    };
+    const auto placeOf = [&w](QWidget* control) {
+        return QRect(control->mapTo(&w, QPoint(0, 0)), control->size());
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.control->objectName().toStdString());
+        EXPECT_EQ(placeOf(c.control), c.place);
+        if (auto* label = qobject_cast<QLabel*>(c.control))
+            EXPECT_EQ(label->text(), c.text);
+        else if (auto* button = qobject_cast<QAbstractButton*>(c.control))
+            EXPECT_EQ(button->text(), c.text);
+        EXPECT_EQ(c.control->isEnabled(), c.enabled);
+        EXPECT_TRUE(c.control->toolTip().isEmpty());
+    }
+    EXPECT_TRUE(w.STAideAdresseServeur->wordWrap());
+    EXPECT_EQ(w.STPubURLSite->cursor().shape(), Qt::PointingHandCursor);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    cvxTest::grabToPng(&w, QStringLiteral("WPublier-form"));
+
+    // Only the height changes: the log grows with it and the bottom row follows the edge.
+    w.resize(2000, 700);
+    EXPECT_EQ(w.width(), 978);
+    EXPECT_EQ(placeOf(w.LBProcess), QRect(20, 187, 938, 452));
+    EXPECT_EQ(placeOf(w.PBPublier), QRect(878, 660, 80, 20));
+    EXPECT_EQ(placeOf(w.STPubURLSite), QRect(230, 125, 330, 20));
+
+    // A click on the address opens it in the browser.
+    const QString noted = cvxTest::tempPath(QStringLiteral("browser.txt"));
+    const QString browser = cvxTest::tempPath(QStringLiteral("browser.sh"));
+    ASSERT_TRUE(
+        cvxTest::writeFile(browser, QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(noted).toUtf8()));
+    QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("BROWSER", browser.toLocal8Bit());
+    QTest::mouseClick(w.STPubURLSite, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(waitFor([&] { return QString::fromUtf8(cvxTest::readFile(noted)) == site; }));
+    qunsetenv("BROWSER");
+    w.PBAnnuler->click();
 }

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -54,17 +55,22 @@ struct SqliteSite
         if (g->GenererFichiers())
             server = std::make_unique<PhpServer>(root);
     }
-    [[nodiscard]] QString db() const { return root + QStringLiteral("include/films.sqlite3"); }
+    [[nodiscard]] QString db() const { return sqliteFile(root); }
     [[nodiscard]] QString poster(const char* name) const { return root + QStringLiteral("posters/") + QLatin1String(name); }
 };
 
+// Every file of the site but its database, which the caller compares through sqlite3.
 QByteArray fingerprint(const QString& root)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     QStringList files;
-    while (it.hasNext())
-        files.append(it.next());
+    const QFileInfo database(sqliteFile(root));
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (QFileInfo(file) != database)
+            files.append(file);
+    }
     files.sort();
     for (const QString& f : files) {
         hash.addData(f.toUtf8());
@@ -195,6 +201,8 @@ TEST(SiteApi, HostileRequestsChangeNothingAndGiveNothingAway)
     ASSERT_EQ(api(s, QStringLiteral("publish"), film("ADD", 1, QStringLiteral("Un"), "jpeg", true)).status, 200);
     ASSERT_EQ(api(s, QStringLiteral("publish"), film("ADD", 2, QStringLiteral("Deux"))).status, 200);
     const QByteArray before = fingerprint(site.root);
+    const QString films = cvxTest::sqlite3(site.db(), QStringLiteral(".dump cvx_movies"));
+    ASSERT_TRUE(films.contains(u"Deux"));
 
     const QString apiPath = QStringLiteral("rest/api.php?rquest=");
     QList<std::pair<const char*, Answer>> answers;
@@ -219,7 +227,8 @@ TEST(SiteApi, HostileRequestsChangeNothingAndGiveNothingAway)
                             "{\"code\":\"s3cret\",\"ACTION\":\"DELETE\",\"ID\":\"1\",\"x\":\"" + QByteArray(17'000'000, 'a') + "\"}"));
     probe("deep JSON", curl(QStringLiteral("POST"), s.url(apiPath + QStringLiteral("publish")),
                             QByteArray(100, '[') + QByteArray(100, ']')));
-    probe("the database file", curl(QStringLiteral("GET"), s.url(QStringLiteral("rest/../include/films.sqlite3%00"))));
+    probe("the database file", curl(QStringLiteral("GET"), s.url(QStringLiteral("rest/../include/") + QFileInfo(site.db()).fileName()
+                                                                + QStringLiteral("%00"))));
 
     const QByteArray secretBits[] = {"s3cret", "SQLSTATE", "PDO", "sqlite3", "/tmp", "Warning", "Fatal", "Stack trace",
                                      QFile::encodeName(site.root)};
@@ -233,6 +242,7 @@ TEST(SiteApi, HostileRequestsChangeNothingAndGiveNothingAway)
     EXPECT_EQ(answers.at(8).second.json().value(u"error_code").toString(), u"100");
     EXPECT_EQ(answers.at(10).second.json().value(u"error_code").toString(), u"101");
     EXPECT_EQ(fingerprint(site.root), before);
+    EXPECT_EQ(cvxTest::sqlite3(site.db(), QStringLiteral(".dump cvx_movies")), films);
     EXPECT_EQ(cvxTest::sqlite3(site.db(), QStringLiteral("SELECT count(*) FROM cvx_movies;")), QStringLiteral("2\n"));
 
     // A database that can't be opened: even check_server says so, without the driver's words.
@@ -276,6 +286,12 @@ TEST(SiteApi, MariaDbSiteKeepsTheOldFilmWhenAnUpdateFails)
     EXPECT_EQ(api(s, QStringLiteral("create_table"), withCode()).json().value(u"status").toString(), u"OK");
     EXPECT_EQ(api(s, QStringLiteral("create_table"), withCode()).json().value(u"status").toString(), u"OK");
     EXPECT_EQ(api(s, QStringLiteral("create_poster_directory"), withCode()).status, 200);
+    // A wrong code is counted in the site's database, and the right one clears the count.
+    EXPECT_EQ(api(s, QStringLiteral("get_config"), {{QStringLiteral("code"), QStringLiteral("guess")}}).status, 401);
+    EXPECT_EQ(MariaDb::sql(QStringLiteral("SELECT adresse, echecs FROM cvx_movies_acces;"), base).rows(),
+              (QList<QStringList>{{QStringLiteral("127.0.0.1"), QStringLiteral("1")}}));
+    EXPECT_EQ(api(s, QStringLiteral("get_config"), withCode()).status, 200);
+    EXPECT_TRUE(MariaDb::sql(QStringLiteral("SELECT adresse FROM cvx_movies_acces;"), base).rows().isEmpty());
     const QByteArray poster("\xFF\xD8 old poster");
     EXPECT_EQ(api(s, QStringLiteral("publish"), film("ADD", 42, QStringLiteral("Quarante-deux é"), poster, true)).status, 200);
     EXPECT_EQ(api(s, QStringLiteral("publish"), film("ADD", 43, QStringLiteral("Autre"))).status, 200);
@@ -310,4 +326,69 @@ TEST(SiteApi, MariaDbSiteKeepsTheOldFilmWhenAnUpdateFails)
     EXPECT_EQ(refused.status, 412);
     EXPECT_FALSE(refused.body.contains("Access denied"));
     EXPECT_FALSE(refused.body.contains(user.toUtf8()));
+}
+
+TEST(SiteApi, CheckServerSaysWhenPhpLacksMbstring)
+{
+    const QString root = cvxTest::tempPath(QStringLiteral("site/"));
+    ASSERT_TRUE(generator(root, sqliteFields())->GenererFichiers());
+    const QStringList bare = {QStringLiteral("-n"), QStringLiteral("-d"), QStringLiteral("extension=pdo"),
+                              QStringLiteral("-d"), QStringLiteral("extension=pdo_sqlite")};
+    struct Case
+    {
+        const char* what;
+        QStringList options;
+        int status;
+    };
+    const Case cases[] = {
+        {"without mbstring", bare, 412},
+        {"with mbstring", bare + QStringList{QStringLiteral("-d"), QStringLiteral("extension=mbstring")}, 200},
+    };
+    for (const Case& c : cases) {
+        PhpServer s(root, c.options);
+        ASSERT_TRUE(s.running()) << c.what;
+        const Answer a = curl(QStringLiteral("GET"), s.url(QStringLiteral("rest/api.php?rquest=check_server")));
+        EXPECT_EQ(a.status, c.status) << c.what << ": " << a.body.toStdString();
+        EXPECT_EQ(a.json().value(u"error_msg").toString().contains(u"mbstring"), c.status == 412) << c.what;
+    }
+}
+
+TEST(SiteApi, WrongCodesSlowTheirAddressDownAndTheRightCodeStillPasses)
+{
+    SqliteSite site;
+    ASSERT_TRUE(site.server && site.server->running());
+    const PhpServer& s = *site.server;
+    const QJsonObject wrong{{QStringLiteral("code"), QStringLiteral("guess")}};
+    auto timed = [&s](const QJsonObject& body, int* status) {
+        QElapsedTimer clock;
+        clock.start();
+        *status = api(s, QStringLiteral("get_config"), body).status;
+        return clock.elapsed();
+    };
+    auto failures = [&site] {
+        return cvxTest::sqlite3(site.db(), QStringLiteral("SELECT adresse, echecs FROM cvx_movies_acces ORDER BY adresse;"));
+    };
+
+    // The n-th wrong code in a row waits at least 0.1 s doubled n - 2 times: a lower bound only,
+    // which a busy machine can only lengthen.
+    const qint64 minimum[] = {0, 100, 200};
+    for (int n = 0; n < 3; ++n) {
+        int status = 0;
+        EXPECT_GE(timed(wrong, &status), minimum[n]) << n;
+        EXPECT_EQ(status, 401);
+    }
+    EXPECT_EQ(failures(), QStringLiteral("127.0.0.1|3\n"));
+
+    // Another address's failures are its own.
+    (void)cvxTest::sqlite3(site.db(), QStringLiteral("INSERT INTO cvx_movies_acces VALUES ('10.0.0.9', 40, strftime('%s', 'now'));"));
+    int status = 0;
+    EXPECT_GE(timed(withCode(), &status), 400);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(failures(), QStringLiteral("10.0.0.9|40\n"));
+
+    // Failures of long ago are forgotten: the count starts again.
+    (void)cvxTest::sqlite3(site.db(), QStringLiteral("INSERT INTO cvx_movies_acces VALUES ('127.0.0.1', 30, strftime('%s', 'now') - 7200);"));
+    (void)timed(wrong, &status);
+    EXPECT_EQ(status, 401);
+    EXPECT_EQ(failures(), QStringLiteral("10.0.0.9|40\n127.0.0.1|1\n"));
 }

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -463,7 +464,9 @@ TEST(SiteFiles, OverwriteAnswersAndLogLinesOfSuccessiveGenerations)
         {1, QStringLiteral("The file '.htaccess' has been created")},
         {3, QStringLiteral("The files have been generated")},
         {4, QStringLiteral("You need to copy the files to your website before processing publishing")}};
-    EXPECT_EQ(lines, first);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.mid(0, lines.size() - 1), first);
+    EXPECT_TRUE(lines.last().second.startsWith(u"The site's database will be the file 'include/films_"));
 
     // Replace, then Replace all: two questions only.
     cvxTest::writeFile(folder + QStringLiteral("rest/api.php"), "old");
@@ -544,5 +547,88 @@ TEST(SiteFiles, AFolderThatCantBeWrittenStopsTheGenerationAndSaysSo)
         EXPECT_TRUE(lines.last().second.startsWith(u"Unable to save ")) << lines.last().second.toStdString();
         for (const auto& line : lines)
             EXPECT_NE(line.second, u"The files have been generated") << c.name;
+    }
+}
+
+TEST(SiteFiles, SqliteDatabaseNameCantBeGuessedAndStaysWithTheSite)
+{
+    auto databaseName = [](const QString& root) {
+        return QString::fromUtf8(php(QStringLiteral("include '%1'; $c = new CONFIG; echo $c->DB_NAME;")
+                                         .arg(root + QStringLiteral("include/config.inc.php"))));
+    };
+    const QString root = cvxTest::tempPath(QStringLiteral("site/"));
+    auto g = generator(root, sqliteFields());
+    g->depuisPublication = true;
+    QList<QPair<qint64, QString>> lines;
+    g->log = [&lines](qint64 kind, const QString& text) { lines.append({kind, text}); };
+    ASSERT_TRUE(g->GenererFichiers());
+    const QString name = databaseName(root);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^films_[0-9a-f]{32}$")).match(name).hasMatch()) << name.toStdString();
+    EXPECT_EQ(lines.last(), (QPair<qint64, QString>{0, QStringLiteral("The site's database will be the file 'include/%1.sqlite3': its name can't be guessed, keep it to yourself").arg(name)}));
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("include/.htaccess")));
+
+    // A server that ignores .htaccess serves the folder, but no database under a name one can guess.
+    {
+        PhpServer s(root);
+        ASSERT_TRUE(s.running());
+        const QJsonObject code{{QStringLiteral("code"), QStringLiteral("s3cret")}};
+        ASSERT_EQ(api(s, QStringLiteral("create_table"), code).status, 200);
+        QJsonObject film = code;
+        film.insert(QStringLiteral("ID"), QStringLiteral("5"));
+        film.insert(QStringLiteral("ACTION"), QStringLiteral("ADD"));
+        film.insert(QStringLiteral("TitreVF"), QStringLiteral("Cinq"));
+        ASSERT_EQ(api(s, QStringLiteral("publish"), film).status, 200);
+        EXPECT_EQ(QDir(root + QStringLiteral("include")).entryList({QStringLiteral("*.sqlite3")}),
+                  QStringList{name + QStringLiteral(".sqlite3")});
+        for (const char* guess : {"include/films.sqlite3", "films.sqlite3", "include/films_.sqlite3"})
+            EXPECT_NE(curl(QStringLiteral("GET"), s.url(QLatin1String(guess))).status, 200) << guess;
+    }
+
+    // Another site draws another name; the same site generated again keeps its name and its films.
+    const QString other = cvxTest::tempPath(QStringLiteral("other/"));
+    ASSERT_TRUE(generator(other, sqliteFields())->GenererFichiers());
+    EXPECT_NE(databaseName(other), name);
+    ASSERT_TRUE(generator(root, sqliteFields())->GenererFichiers());
+    EXPECT_EQ(databaseName(root), name);
+    PhpServer s(root);
+    ASSERT_TRUE(s.running());
+    EXPECT_TRUE(api(s, QStringLiteral("get_movie_list"), {{QStringLiteral("code"), QStringLiteral("s3cret")}})
+                    .json()
+                    .contains(u"5"));
+
+    // A MySQL site keeps the database name as typed.
+    cvxPublishFields mysql = sqliteFields();
+    mysql.mysql = true;
+    const QString mysqlRoot = cvxTest::tempPath(QStringLiteral("mysql/"));
+    auto m = generator(mysqlRoot, mysql);
+    ASSERT_TRUE(m->GenererFichiers());
+    EXPECT_EQ(databaseName(mysqlRoot), u"films");
+}
+
+TEST(SiteFiles, DamagedTemplateIsUnreadableAndChangesNothing)
+{
+    const QString themes = cvxTest::tempPath(QStringLiteral("themes/"));
+    const char* damaged[] = {
+        "<Libelles><Libelle></Libelle></Libelles>",
+        "<LiensURL><LienURL><Libelle>a</Libelle></LienURL></LiensURL>",
+    };
+    for (const char* text : damaged) {
+        cvxTest::writeFile(themes + QStringLiteral("t/t.xml"), QByteArray(text));
+        SiteWebClass s;
+        s.TitreFenetre = QStringLiteral("Before");
+        s.LiensURL.insert(QStringLiteral("old"), QStringLiteral("http://old"));
+        EXPECT_FALSE(s.LireModele(themes, QStringLiteral("t"))) << text;
+        EXPECT_EQ(s.lastError, QStringLiteral("The file is empty or can not be read (t)")) << text;
+        EXPECT_EQ(s.TitreFenetre, u"Before");
+        EXPECT_EQ(s.LiensURL.size(), 1);
+
+        // The generator tells it and writes no page.
+        const QString root = cvxTest::tempPath(QStringLiteral("site-%1/").arg(qHash(QByteArray(text))));
+        auto g = generator(root, sqliteFields());
+        g->themesFolder = themes;
+        g->siteWeb.NomModele = QStringLiteral("t");
+        EXPECT_FALSE(g->GenererFichiers());
+        EXPECT_TRUE(g->errorMessage.contains(u"can not be read")) << g->errorMessage.toStdString();
+        EXPECT_FALSE(QFile::exists(root + QStringLiteral("index.php")));
     }
 }

@@ -39,7 +39,7 @@ struct FilledSite
                                      "FROM n;")
                           .arg(films));
     }
-    [[nodiscard]] QString db() const { return root + QStringLiteral("include/films.sqlite3"); }
+    [[nodiscard]] QString db() const { return sqliteFile(root); }
 };
 
 // The page as chromium builds it, with every address but the local one unreachable.
@@ -195,4 +195,65 @@ TEST(SitePages, DetailPageShowsHostileValuesAsText)
     EXPECT_FALSE(QImage(shot).isNull());
     if (qEnvironmentVariableIsSet("CVX_KEEP_SHOTS"))
         QFile::copy(shot, qEnvironmentVariable("CVX_KEEP_SHOTS") + QStringLiteral("/site-detail.png"));
+}
+
+TEST(SitePages, OnlyWebAddressesBecomeTrailerAndMediaLinks)
+{
+    FilledSite site(0);
+    ASSERT_TRUE(site.server && site.server->running());
+    struct Case
+    {
+        const char* type;
+        const char* sent;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"URL", "javascript:alert(1)", ""},
+        {"URL", "JavaScript:alert(document.cookie)", ""},
+        {"URL", "  javascript:alert(2)", ""},
+        {"URL", "data:text/html,x", ""},
+        {"URL", "http:/no-host", ""},
+        {"url", "vbscript:x", ""},
+        {"URL", "https://example.org/trailer?a=1&b=2", "https://example.org/trailer?a=1&b=2"},
+        {"URL", "HTTP://EXAMPLE.ORG/film", "HTTP://EXAMPLE.ORG/film"},
+        {"Fichier", "/films/x.mkv", "/films/x.mkv"},
+    };
+    qint64 id = 0;
+    for (const Case& c : cases) {
+        ++id;
+        const QJsonObject film{{QStringLiteral("code"), QStringLiteral("s3cret")},
+                               {QStringLiteral("ID"), QString::number(id)},
+                               {QStringLiteral("ACTION"), QStringLiteral("ADD")},
+                               {QStringLiteral("TitreVF"), QStringLiteral("Film")},
+                               {QStringLiteral("BAType"), QLatin1String(c.type)},
+                               {QStringLiteral("BAChemin"), QLatin1String(c.sent)},
+                               {QStringLiteral("MediaType"), QLatin1String(c.type)},
+                               {QStringLiteral("MediaChemin"), QLatin1String(c.sent)}};
+        ASSERT_EQ(api(*site.server, QStringLiteral("publish"), film).status, 200) << c.sent;
+        EXPECT_EQ(cvxTest::sqlite3(site.db(), QStringLiteral("SELECT BAChemin || '|' || MediaChemin FROM cvx_movies "
+                                                             "WHERE ID = %1;").arg(id)),
+                  QStringLiteral("%1|%1\n").arg(QLatin1String(c.stored)))
+            << c.sent;
+    }
+
+    // A film stored with such links by other means still gets no link to them.
+    (void)cvxTest::sqlite3(site.db(), QStringLiteral("UPDATE cvx_movies SET BAChemin = 'javascript:alert(1)', "
+                                                     "MediaChemin = ' JAVASCRIPT:alert(2)', BAType = 'URL', "
+                                                     "MediaType = 'URL' WHERE ID = 1;"));
+    auto page = [&site](qint64 film) {
+        return QString::fromUtf8(curl(QStringLiteral("GET"),
+                                      site.server->url(QStringLiteral("cinovaxel_detail.php?id=%1").arg(film)))
+                                     .body);
+    };
+    const QString hostile = page(1);
+    EXPECT_TRUE(hostile.contains(u"id=\"titre\""));
+    EXPECT_FALSE(hostile.contains(u"javascript:alert", Qt::CaseInsensitive));
+    EXPECT_FALSE(hostile.contains(u"glyphicon-film"));
+    EXPECT_FALSE(hostile.contains(u"glyphicon-file"));
+
+    const QString web = page(7);
+    EXPECT_TRUE(web.contains(u"href=\"https://example.org/trailer?a=1&amp;b=2\"><span class=\"glyphicon glyphicon-film\">"));
+    EXPECT_TRUE(web.contains(u"href=\"https://example.org/trailer?a=1&amp;b=2\"><span class=\"glyphicon glyphicon-file\">"));
+    EXPECT_TRUE(page(8).contains(u"href=\"HTTP://EXAMPLE.ORG/film\""));
+    EXPECT_FALSE(page(9).contains(u"glyphicon-film"));
 }

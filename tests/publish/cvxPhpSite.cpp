@@ -49,6 +49,13 @@ QByteArray php(const QString& script, int* exitCode, const QStringList& options)
     return run.output + run.errors;
 }
 
+QString sqliteFile(const QString& root)
+{
+    const QString config = QDir(root).filePath(QStringLiteral("include/config.inc.php"));
+    const QByteArray name = php(QStringLiteral("include '%1'; $c = new CONFIG; echo $c->DB_NAME;").arg(config));
+    return QDir(root).filePath(QStringLiteral("include/") + QString::fromUtf8(name) + QStringLiteral(".sqlite3"));
+}
+
 PhpServer::PhpServer(const QString& root, const QStringList& options)
 {
     QTcpServer probe;

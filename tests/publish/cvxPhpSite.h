@@ -17,11 +17,14 @@ namespace cvxPublishTest {
 // A generator writing into folder, with the test pictures and every existing file replaced.
 [[nodiscard]] std::unique_ptr<cvxSiteGenerator> generator(const QString& folder, const cvxPublishFields& fields);
 
-// SQLite site fields: database "films" in include/, table "cvx_movies", code "s3cret", posters "posters".
+// SQLite site fields: database "films" (a file of include/ named after it), table "cvx_movies", code "s3cret", posters "posters".
 [[nodiscard]] cvxPublishFields sqliteFields();
 
 // Runs the php command-line program on a script; output, and exit code through the pointer.
 [[nodiscard]] QByteArray php(const QString& script, int* exitCode = nullptr, const QStringList& options = {});
+
+// The SQLite database file of a generated site, named as PHP reads its configuration.
+[[nodiscard]] QString sqliteFile(const QString& root);
 
 // PHP's built-in web server on 127.0.0.1 serving a folder, stopped when the test ends.
 class PhpServer

@@ -298,13 +298,17 @@ TEST_F(SettingsFile, FailedReadsSetTheBadFileFlagForTheRestOfTheRun)
     EXPECT_FALSE(MPref2::PreferencesIsPrefsFileOK());
     EXPECT_TRUE(MPref2::PreferencesGetProfilList().isEmpty());
 
-    // A file that is not XML: the user is told, the globals stay.
+    // A file that is not XML: the user is told, the file goes aside as it was, the globals stay.
     installFixture(CVX_FIXTURE("mal_forme.xml"));
     cvxSystemLog::Capture log;
     EXPECT_FALSE(MPref2::PreferencesRead(&error));
     EXPECT_EQ(error.title, QStringLiteral("Incorrect file"));
     EXPECT_EQ(error.message,
-              QStringLiteral("The file 'Cinovaxel_Preferences.xml' does not seem to be a Cinovaxel file"));
+              QStringLiteral("The file 'Cinovaxel_Preferences.xml' does not seem to be a Cinovaxel file\n"
+                             "The file has been kept as 'Cinovaxel_Preferences.xml.bak'."));
+    EXPECT_FALSE(QFileInfo::exists(settingsFile()));
+    EXPECT_EQ(cvxTest::readFile(settingsFile() + QStringLiteral(".bak")),
+              cvxTest::readFile(CVX_FIXTURE("mal_forme.xml")));
     EXPECT_EQ(log.errors().size(), 1);
     EXPECT_EQ(MPref2::PreferencesGetGlobalValue(QStringLiteral("langue_app")), QVariant(QStringLiteral("de")));
 
@@ -354,4 +358,32 @@ TEST_F(SettingsFile, WriteWithoutTheDataFolderWritesNothingAndIsReported)
     EXPECT_EQ(error.title, QStringLiteral("Error writing file"));
     EXPECT_EQ(log.errors().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST_F(SettingsFile, TextsComeBackAsWrittenOrTheWriteIsRefused)
+{
+    const QString name = QStringLiteral(" Films\tà voir ");
+    addProfil(name, {{"preferences_generales/zone", QStringLiteral(" ")},
+                     {"preferences_generales/monnaie", QStringLiteral("a\rb")},
+                     {"publication/url_site_publication", QStringLiteral("x\r\ny ")}});
+    cvxSettingsError error;
+    ASSERT_TRUE(MPref2::PreferencesWrite(&error)) << error.message.toStdString();
+    const QByteArray before = cvxTest::readFile(settingsFile());
+    EXPECT_EQ(cvxTest::runProgram(QStringLiteral("xmllint"),
+                                  {QStringLiteral("--xpath"), QStringLiteral("string(//profil/preferences_generales/monnaie)"),
+                                   settingsFile()}),
+              QByteArray("a\rb\n"));
+    ASSERT_TRUE(MPref2::PreferencesRead());
+    EXPECT_TRUE(MPref2::PreferencesProfilExists(name));
+    EXPECT_EQ(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/zone"), name), QVariant(QStringLiteral(" ")));
+    EXPECT_EQ(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/monnaie"), name),
+              QVariant(QStringLiteral("a\rb")));
+    EXPECT_EQ(MPref2::PreferencesGetProfilValue(QStringLiteral("publication/url_site_publication"), name),
+              QVariant(QStringLiteral("x\r\ny ")));
+
+    // A name the file can't hold would come back otherwise: the write is refused and the file kept.
+    addProfil(QStringLiteral("Bad\x01name"));
+    EXPECT_FALSE(MPref2::PreferencesWrite(&error));
+    EXPECT_EQ(error.title, QStringLiteral("Error writing file"));
+    EXPECT_EQ(cvxTest::readFile(settingsFile()), before);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace cvxSettingsTest;
 
 namespace {
@@ -111,6 +113,15 @@ TEST(StoreConversions, ValuesReadAsTheTypeTheReaderNeeds)
         {QVariant(3306.0), QStringLiteral("3306"), true, 3306},
         {QVariant(qint64(-1)), QStringLiteral("-1"), true, -1},
         {QVariant(qint64(0)), QStringLiteral("0"), false, 0},
+        // Numbers past what an integer holds are held at its ends.
+        {QVariant(QStringLiteral("99999999999999999999")), QStringLiteral("99999999999999999999"), true,
+         std::numeric_limits<qint64>::max()},
+        {QVariant(QStringLiteral("-99999999999999999999 s")), QStringLiteral("-99999999999999999999 s"), true,
+         std::numeric_limits<qint64>::min()},
+        {QVariant(6.67e19), QStringLiteral("6.67e+19"), true, std::numeric_limits<qint64>::max()},
+        {QVariant(-9.3e18), QStringLiteral("-9.3e+18"), true, std::numeric_limits<qint64>::min()},
+        {QVariant(9.1e18), QStringLiteral("9.1e+18"), true, qint64(9100000000000000000)},
+        {QVariant(2.5e3f), QStringLiteral("2500"), true, 2500},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value.toString().toStdString());

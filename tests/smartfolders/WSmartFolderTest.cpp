@@ -3,6 +3,7 @@
 #include "cvxSystemLog.h"
 #include "cvxTextField.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -119,6 +120,27 @@ TEST_F(Editor, OpensWithAsManyRowsAsTheSearchHasCriteria)
         w->PBAnnuler->click();
     };
     EXPECT_EQ(session.run(six), 0);
+}
+
+// Whatever rows the search fills, typing at once replaces the whole name.
+TEST_F(Editor, TypingReplacesTheWholeName)
+{
+    cvxDBSearch fresh;
+    cvxDBSearch named = searchOf(1, "Polars");
+    (void)named.AddCriteria(QStringLiteral("Texte"), QStringLiteral("Genre"), QStringLiteral("Contient"),
+                            QStringLiteral("noir"), {});
+    for (cvxDBSearch* search : {&fresh, &named}) {
+        SCOPED_TRACE(search->name.toStdString());
+        Session session;
+        session.steps << [](WSmartFolder* w) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus);
+            QTest::keyClicks(focus, QStringLiteral("Noirs"));
+            EXPECT_EQ(w->EFNomRecherche->text().toStdString(), "Noirs");
+            w->PBAnnuler->click();
+        };
+        EXPECT_EQ(session.run(*search), 0);
+    }
 }
 
 TEST_F(Editor, ShowsTheSearchNameFlagAndOperator)

@@ -118,3 +118,33 @@ TEST(cvxSavedSearchFile, ARenameRemovesOnlyTheOldFile)
     left.sort();
     EXPECT_EQ(left.join(u',').toStdString(), "B.XML,keep.XML");
 }
+
+TEST(cvxSavedSearchFile, ValuesComeBackAsTypedOrTheWriteIsRefused)
+{
+    const QString file = cvxTest::tempPath(QStringLiteral("s/Valeurs.XML"));
+    const QString kept[] = {QStringLiteral(" "), QStringLiteral("\t"), QStringLiteral("a\rb"), QStringLiteral("a\r\nb"),
+                            QStringLiteral("  l'été  ")};
+    for (const QString& value : kept) {
+        cvxDBSearch s;
+        s.name = QStringLiteral("Valeurs");
+        (void)s.AddCriteria(QStringLiteral("Texte"), QStringLiteral("TitreVF"), QStringLiteral("Contient"), value, value);
+        ASSERT_TRUE(cvxSavedSearchFile::Write(file, s, QStringLiteral("3.1.0"))) << value.toStdString();
+        cvxDBSearch read;
+        ASSERT_TRUE(cvxDBSearch::LectureRecherche(file, read));
+        EXPECT_EQ(read.firstValue[0], value) << value.toStdString();
+        EXPECT_EQ(read.secondValue[0], value) << value.toStdString();
+    }
+    const QByteArray before = cvxTest::readFile(file);
+    for (const QString& value : {QStringLiteral("a\x01"), QStringLiteral("\x0c"), QString(QChar(0xDC00))}) {
+        cvxDBSearch s;
+        s.name = QStringLiteral("Valeurs");
+        (void)s.AddCriteria(QStringLiteral("Texte"), QStringLiteral("TitreVF"), QStringLiteral("Contient"), value, {});
+        cvxSavedSearchFile::WriteError error;
+        EXPECT_FALSE(cvxSavedSearchFile::Write(file, s, QStringLiteral("3.1.0"), &error)) << value.toStdString();
+        EXPECT_FALSE(error.message.isEmpty());
+        EXPECT_EQ(cvxTest::readFile(file), before);
+    }
+    // Names are checked where they are typed.
+    EXPECT_EQ(cvxSavedSearchFile::CheckName(QStringLiteral("Mes\x01films"), {}), cvxSavedSearchFile::NameCheck::Forbidden);
+    EXPECT_EQ(cvxSavedSearchFile::CheckName(QStringLiteral("Mes\tfilms"), {}), cvxSavedSearchFile::NameCheck::Forbidden);
+}

@@ -236,6 +236,18 @@ TEST_P(StatsWindowSQLite, GenreDrawsThePieAndItsLegend)
         EXPECT_EQ(QColor(swatch.pixel(7, 7)), cvxStatsChart::CouleurTranche(k));
         EXPECT_EQ(QColor(swatch.pixel(0, 0)), QColor(Qt::black));
     }
+    // The 4-pixel outline lies wholly inside the canvas: at the middle of each side, the pixels
+    // next to the edge are the outline's, not a slice's.
+    const QColor ink = w->Canvas1->palette().color(QPalette::WindowText);
+    const auto outline = [&ink](QColor c) {
+        return std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue()) < 60;
+    };
+    const int last = pie.width() - 1;
+    for (int d = 1; d <= 2; ++d) {
+        const QPoint sides[] = {{d, 125}, {last - d, 125}, {125, d}, {125, pie.height() - 1 - d}};
+        for (const QPoint p : sides)
+            EXPECT_TRUE(outline(QColor(pie.pixel(p)))) << p.x() << "," << p.y() << " " << QColor(pie.pixel(p)).name().toStdString();
+    }
     EXPECT_FALSE(cvxTest::grabToPng(w, QStringLiteral("WStatistiques-genre")).isEmpty());
 }
 

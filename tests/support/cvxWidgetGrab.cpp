@@ -8,7 +8,10 @@
 #include <QHash>
 #include <QLayout>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -103,6 +106,16 @@ QString grabToPngChecked(QWidget* widget, const QString& name, bool dark, qsizet
         EXPECT_GT(ground.lightness(), 150) << name.toStdString() << ": " << ground.name().toStdString();
     EXPECT_GE(pixelsOffGround(image, ground), minimumDrawn) << name.toStdString() << ": little is drawn";
     return grabToPng(widget, name);
+}
+
+QStringList wavyUnderlined(const QPlainTextEdit& edit)
+{
+    QStringList pieces;
+    for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next())
+        for (const QTextLayout::FormatRange& range : block.layout()->formats())
+            if (range.format.underlineStyle() == QTextCharFormat::WaveUnderline)
+                pieces << block.text().mid(range.start, range.length);
+    return pieces;
 }
 
 } // namespace cvxTest

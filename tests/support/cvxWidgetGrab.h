@@ -2,8 +2,10 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 class QMenu;
+class QPlainTextEdit;
 class QWidget;
 
 namespace cvxTest {
@@ -20,5 +22,8 @@ QString grabToPng(QWidget* widget, const QString& name);
 // A menu's items in one line: "[heading]" for a disabled item, "|" for a separator, "*" before a
 // checked item.
 [[nodiscard]] QString menuStructure(const QMenu& menu);
+
+// The pieces of text that a text area underlines with a wave (misspelt words), in text order.
+[[nodiscard]] QStringList wavyUnderlined(const QPlainTextEdit& edit);
 
 } // namespace cvxTest

@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <QProgressBar>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 QPointer<WAbout>& current()
@@ -117,5 +120,21 @@ void WAbout::setStep(const QString& text, bool busy)
     PBProgression->setMaximum(busy ? 0 : 100);
     PBProgression->setValue(0);
     PBProgression->setVisible(busy);
+    PBProgression->repaint();
+}
+
+void WAbout::setProgressStep(const QString& text, qint64 maximum)
+{
+    STProgression->setText(text);
+    STProgression->repaint();
+    PBProgression->setMaximum(int(std::clamp<qint64>(maximum, 0, std::numeric_limits<int>::max())));
+    PBProgression->setValue(0);
+    PBProgression->setVisible(true);
+    PBProgression->repaint();
+}
+
+void WAbout::setProgressValue(qint64 value)
+{
+    PBProgression->setValue(int(std::clamp<qint64>(value, 0, PBProgression->maximum())));
     PBProgression->repaint();
 }

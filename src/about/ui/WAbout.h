@@ -23,7 +23,8 @@ public:
     static void setProgramVersion(const Commun::cvxVersionProgramme& version);
 
     QLabel* StaticText3 = nullptr;
-    // Shown only while the scripts are checked, as a bar without a known end.
+    // Shown while the films are read (up to their count) and while the scripts are checked (as a
+    // bar without a known end).
     QProgressBar* PBProgression = nullptr;
     QLabel* STProgression = nullptr;
     QLabel* StaticText4 = nullptr;
@@ -32,6 +33,9 @@ public:
 
     // Shows a step at once, without waiting for the event loop.
     void setStep(const QString& text, bool busy);
+    // The same with the bar shown from 0 to maximum, and the bar moved on at once.
+    void setProgressStep(const QString& text, qint64 maximum);
+    void setProgressValue(qint64 value);
 
 private:
     WAbout();

@@ -15,4 +15,5 @@ CVX_TEXT(lsAbout, kCreditBootstrap,
          "Les ic\u00f4nes Glyphicons Halflings sont fournies par glyphicons.com.")
 CVX_TEXT(lsAbout, kLicence, "License")
 CVX_TEXT(lsAbout, kInitialisation, "Initialization...")
+CVX_TEXT(lsAbout, kOuvertureDeLaBase, "Opening database...")
 } // namespace lsAbout

@@ -8,6 +8,7 @@
 #include "MPref2Catalogue.h"
 #include "MPrefsListe.h"
 #include "WAbout.h"
+#include "lsAbout.h"
 #include "cvxAboutMenus.h"
 #include "WBackup.h"
 #include "WGestionScripts.h"
@@ -39,6 +40,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
@@ -100,6 +103,8 @@ App::App()
 
 App::~App()
 {
+    if (m_mainWindow)
+        m_mainWindow->setLancement(nullptr);
     delete m_mainWindow;
     WAbout::closeInstance();
     if (Commun::currentDB == m_database.get())
@@ -186,6 +191,7 @@ void App::OuvrirFenetrePrincipale()
     Window1* w = m_mainWindow;
     w->currentDBRecord = std::make_shared<cvxDBRecord>();
     connect(w, &Window1::affectePreferences, this, &App::AffectePreferences, Qt::UniqueConnection);
+    w->setLancement(this);
     cvxAboutMenus::AddMenuHandlers(w);
     w->Event_Open();
 }
@@ -206,18 +212,25 @@ void App::AffectePreferences(bool offrirMigration)
         WAbout::closeInstance();
         LancementAbout = false;
     }
-    // A settings file that is not ours is about to be replaced: say so before the assistant.
+    // A settings file that can't be used has been moved aside: say so, and where, before the
+    // assistant writes a new one.
     if (!error.message.isEmpty())
         MErreurs::AfficherErreur(error.code, error.title, error.message);
-    // Kept above the main window, which is already shown: a window manager stacks a modal dialog
-    // over its parent only.
-    WPrefs_Assistant* assistant = WPrefs_Assistant::instance();
-    if (!assistant->parentWidget())
-        assistant->setParent(w, assistant->windowFlags() | Qt::Dialog);
-    assistant->exec();
-    if (Commun::gAssistantTermine) {
-        InitialiserFenetrePrincipale();
-        return;
+    // One that could not be moved aside is never written over: no assistant then.
+    const bool illisibleEnPlace =
+        !error.message.isEmpty() && QFileInfo::exists(QDir(MPref2::PreferencesGetPreferencesFolder())
+                                                          .filePath(QLatin1String(MPref2::kNomFichierPreferences)));
+    if (!illisibleEnPlace) {
+        // Kept above the main window, which is already shown: a window manager stacks a modal
+        // dialog over its parent only.
+        WPrefs_Assistant* assistant = WPrefs_Assistant::instance();
+        if (!assistant->parentWidget())
+            assistant->setParent(w, assistant->windowFlags() | Qt::Dialog);
+        assistant->exec();
+        if (Commun::gAssistantTermine) {
+            InitialiserFenetrePrincipale();
+            return;
+        }
     }
     Commun::AlertBox(lsApp::kPasDeProfil(), w);
     w->setWindowTitle(w->windowTitle() + QLatin1Char(' ') + lsApp::kPasDeProfilTitre());
@@ -270,21 +283,12 @@ void App::InitialiserFenetrePrincipale()
     w->currentDBRecord = std::make_shared<cvxDBRecord>();
     if (w->LBLibrarie->rowCount() > 1)
         w->LBLibrarie->selectRow(1);
-    w->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(afficherSorties()));
-
+    const bool lancement = LancementAbout;
     if (LancementAbout) {
-        if (MPref2::AsBoolean(global("verifier_version_scripts"))) {
-            WAbout::instance()->setStep(
-                lsRechercheInternet::kVerificationDesScripts(),
-                true);
-            if (VerifierScripts())
-                WGestionScripts::instance()->exec();
-        }
-        w->show();
-        WAbout::closeInstance();
-        VerifierBackup();
-        LancementAbout = false;
-        VerifierVersion();
+        // The first fill shows its progress in the splash and ends the start-up (FinLancement).
+        w->RemplirListe(nullptr, false, false);
+    } else {
+        w->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(afficherSorties()));
     }
 
     const QString profil = MPref2::AsText(global(MPref2::kProfilDefaut));
@@ -300,6 +304,33 @@ void App::InitialiserFenetrePrincipale()
     Commun::gPreferencesIncorrectes = false;
     qCInfo(lcApp).noquote() << "database open:" << (profile.isSQLite() ? profile.filename : profile.base);
     w->MaJCompteurs();
+    // The reminder and the news come over a window whose counters are filled.
+    if (lancement) {
+        VerifierBackup();
+        VerifierVersion();
+    }
+}
+
+void App::SplashOuvertureBase(qint64 films)
+{
+    WAbout::instance()->setProgressStep(lsAbout::kOuvertureDeLaBase(), films);
+}
+
+void App::SplashProgression(qint64 films)
+{
+    WAbout::instance()->setProgressValue(films);
+}
+
+void App::FinLancement()
+{
+    if (MPref2::AsBoolean(global("verifier_version_scripts"))) {
+        WAbout::instance()->setStep(lsRechercheInternet::kVerificationDesScripts(), true);
+        if (VerifierScripts())
+            WGestionScripts::instance()->exec();
+    }
+    Window1::instance()->show();
+    WAbout::closeInstance();
+    LancementAbout = false;
 }
 
 void App::EchecConnexion(qint64 code, const QString& title, const QString& detail)

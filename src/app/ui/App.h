@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxInstanceLock.h"
+#include "cvxLancement.h"
 
 #include <QDateTime>
 #include <QList>
@@ -20,7 +21,7 @@ class cvxVersionCheck;
 // in front of the default profile's database, then runs the launch's checks. It is made once the
 // QApplication exists. Windows below it in the build reach AffectePreferences and posterSize
 // through the Qt meta-object of App::instance().
-class App : public QObject
+class App : public QObject, public cvxLancement
 {
     Q_OBJECT
     Q_PROPERTY(QList<qint64> posterSize MEMBER posterSize CONSTANT)
@@ -65,6 +66,12 @@ public:
     void VerifierBackup();
     // One look for a newer version, when the settings ask for it at launch.
     void VerifierVersion();
+
+    // The start-up's side of the first list fill.
+    [[nodiscard]] bool LancementEnCours() const override { return LancementAbout; }
+    void SplashOuvertureBase(qint64 films) override;
+    void SplashProgression(qint64 films) override;
+    void FinLancement() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -275,23 +275,28 @@ void WJaquette::PMThemes_Action()
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("PMThemesMenu"));
     const QString caption = PMThemes->text();
-    const auto entry = [&menu](const QString& text, const QVariant& data, bool checked) {
+    const auto entry = [&menu](const QString& text, const QVariant& data) {
         // A "&" in a template's name is shown, not taken for a shortcut mark.
         QAction* a = menu.addAction(QString(text).replace(QLatin1Char('&'), QLatin1String("&&")));
         a->setData(data);
+        return a;
+    };
+    // Only the templates can be the one in use; the two commands carry no check box.
+    const auto modeleEntry = [&entry](const QString& text, const QVariant& data, bool checked) {
+        QAction* a = entry(text, data);
         a->setCheckable(true);
         a->setChecked(checked);
         return a;
     };
-    entry(lsCommuns::kDefaut(), kTagDefaut, egal(caption, lsCommuns::kDefaut()));
+    modeleEntry(lsCommuns::kDefaut(), kTagDefaut, egal(caption, lsCommuns::kDefaut()));
     menu.addSeparator();
     for (int i = 0; i < ListeThemes.size(); ++i)
-        entry(ListeThemes.at(i), i, egal(ListeThemes.at(i), caption));
+        modeleEntry(ListeThemes.at(i), i, egal(ListeThemes.at(i), caption));
     menu.addSeparator();
-    entry(lsCommuns::kEnregistrerCeModele(), kTagEnregistrer, false);
+    entry(lsCommuns::kEnregistrerCeModele(), kTagEnregistrer);
     menu.addSeparator();
     // Managing templates is the preferences window's, which the application hands over.
-    entry(lsCommuns::kGererLesModeles(), kTagGerer, false)->setEnabled(bool(AfficherPreferencesModeles));
+    entry(lsCommuns::kGererLesModeles(), kTagGerer)->setEnabled(bool(AfficherPreferencesModeles));
 
     const QAction* chosen = menu.exec(PMThemes->mapToGlobal(QPoint(0, PMThemes->height())));
     if (chosen == nullptr)

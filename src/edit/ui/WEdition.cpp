@@ -9,6 +9,7 @@
 #include "CommunUI.h"
 #include "FileTypes.h"
 #include "MErreurs.h"
+#include "MenuBar1.h"
 #include "MPref2.h"
 #include "MPref2Texts.h"
 #include "PBSelectionZone.h"
@@ -187,6 +188,8 @@ void WEdition::_CreateControls0()
         zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         zone->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     }
+    EFSynopsis->SetSpellChecking(true);
+    EFCommentaires->SetSpellChecking(true);
     STSynopsis = etiquette(film, "STSynopsis", lsDB::kDBSynopsis(), 44, 279, 90, 20);
     STActeurs = etiquette(film, "STActeurs", lsDB::kDBActeurs(), 44, 381, 90, 20);
     STRealisateurs = etiquette(film, "STRealisateurs", lsDB::kDBRealisateurs(), 452, 381, 90, 20);
@@ -251,6 +254,7 @@ void WEdition::_CreateControls1()
     EFBonus->setTabChangesFocus(true);
     EFBonus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     EFBonus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    EFBonus->SetSpellChecking(true);
     STBonus = etiquette(media, "STBonus", lsDB::kDBBonus(), 40, 369, 120, 20);
     EFMediaChemin = creer<QLineEdit>(media, "EFMediaChemin", 172, 549, 540, 22);
     STLienVersLeFilm = etiquette(media, "STLienVersLeFilm", lsPrincipal::kLienVersLeFilm(), 40, 550, 120, 20);
@@ -421,28 +425,23 @@ void WEdition::placeControls()
 
 void WEdition::AddMenuHandlers()
 {
-    // The modal window has the menu bar's Films commands of its own, answered while it is in front.
-    const auto commande = [this](const char* nom, const QString& texte, const char* raccourci,
-                                 bool (WEdition::*handler)()) {
-        auto* action = new QAction(texte, this);
-        action->setObjectName(QLatin1String(nom));
-        action->setShortcut(QKeySequence(QLatin1String(raccourci)));
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, [this, handler] { (void)(this->*handler)(); });
-        addAction(action);
-        return action;
+    // The menu bar's Internet and edit-mode items serve this window while it is in front; the bar
+    // hands it their shortcuts too.
+    MenuBar1* bar = MenuBar1::instance();
+    const auto add = [this, bar](const char* item, bool (WEdition::*handler)()) {
+        bar->AddMenuHandler(this, QLatin1String(item), [this, handler] { return (this->*handler)(); });
     };
-    FilmsInternet = commande("FilmsInternet", cvxTexts::lookup("lsMenus.kMenuInternet", "Internet"), "Ctrl+I",
-                             &WEdition::_FilmsInternet_Action);
-    ModeEditionAffiche =
-        commande("ModeEditionAffiche", lsCommuns::kAffiche(), "Ctrl+Shift+B", &WEdition::_ModeEditionAffiche_Action);
-    ModeEditionEntreeSortie = commande("ModeEditionEntreeSortie", kEntreeSortie(), "Ctrl+Shift+D",
-                                       &WEdition::_ModeEditionEntreeSortie_Action);
-    ModeEditionFilm =
-        commande("ModeEditionFilm", lsCommuns::kFilm(), "Ctrl+Shift+A", &WEdition::_ModeEditionFilm_Action);
-    ModeEditionInformationSupport = commande("ModeEditionInformationSupport", lsPrincipal::kInformationsSupport(),
-                                             "Ctrl+Shift+C", &WEdition::_ModeEditionInformationSupport_Action);
-    Event_EnableMenuItems();
+    add("FilmsInternet", &WEdition::_FilmsInternet_Action);
+    add("ModeEditionAffiche", &WEdition::_ModeEditionAffiche_Action);
+    add("ModeEditionEntreeSortie", &WEdition::_ModeEditionEntreeSortie_Action);
+    add("ModeEditionFilm", &WEdition::_ModeEditionFilm_Action);
+    add("ModeEditionInformationSupport", &WEdition::_ModeEditionInformationSupport_Action);
+    bar->SetEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
+    FilmsInternet = MenuBar1::FilmsInternet();
+    ModeEditionFilm = MenuBar1::ModeEditionFilm();
+    ModeEditionAffiche = MenuBar1::ModeEditionAffiche();
+    ModeEditionInformationSupport = MenuBar1::ModeEditionInformationSupport();
+    ModeEditionEntreeSortie = MenuBar1::ModeEditionEntreeSortie();
 }
 
 void WEdition::connectEvents()
@@ -533,6 +532,7 @@ void WEdition::Event_Open()
         {CBSortieType, "SortieType"},
         {CBLieuVente, "SortieDestinataire"},
     };
+    bool signale = false;
     for (const auto& [combo, colonne] : listes) {
         const std::optional<QStringList> valeurs = base->DistinctValues(QLatin1String(colonne), table);
         if (valeurs) {
@@ -540,6 +540,10 @@ void WEdition::Event_Open()
             for (const QString& valeur : *valeurs)
                 combo->addItem(valeur, valeur);
             combo->setEditText(QString());
+        } else if (!signale && base->errorCode() != 0) {
+            // Once for the window: the other lists fail alike.
+            MErreurs::AfficherErreurSQL(base->errorCode(), base->errorMessage());
+            signale = true;
         }
         auto* completion = new QCompleter(combo->model(), combo);
         completion->setCaseSensitivity(Qt::CaseInsensitive);
@@ -556,9 +560,10 @@ void WEdition::Event_Activate()
 
 void WEdition::Event_EnableMenuItems()
 {
-    FilmsInternet->setEnabled(true);
-    for (QAction* mode : {ModeEditionFilm, ModeEditionAffiche, ModeEditionInformationSupport, ModeEditionEntreeSortie})
-        mode->setEnabled(true);
+    for (QAction* item : {FilmsInternet, MenuBar1::FilmsModeEdition(), ModeEditionFilm, ModeEditionAffiche,
+                          ModeEditionInformationSupport, ModeEditionEntreeSortie})
+        if (item)
+            item->setEnabled(true);
 }
 
 void WEdition::changeEvent(QEvent* event)

@@ -153,7 +153,7 @@ public:
     cvxButton* cvxButton1 = nullptr;
     cvxTopTitle* TopTitle = nullptr;
 
-    // The Films menu's items the window answers while it is in front, by their item names.
+    // The menu bar's Films items the window serves while it is in front, by their item names.
     QAction* FilmsInternet = nullptr;
     QAction* ModeEditionFilm = nullptr;
     QAction* ModeEditionAffiche = nullptr;

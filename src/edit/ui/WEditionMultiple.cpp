@@ -287,11 +287,17 @@ void WEditionMultiple::Event_Open()
         {CBSupport, Support}, {CBEdition, Edition}, {CBLangue, Langues},       {CBSousTitres, SousTitres},
         {CBAudio, Audio},     {CBGenre, Genre},     {CBPays, Pays},             {CBEntreeType, EntreeType},
         {CBEntreeSource, EntreeSource}};
+    bool signale = false;
     for (const auto& [combo, champ] : listes) {
         const QSignalBlocker silence(combo);
         const std::optional<QStringList> valeurs = mBase.DistinctValues(Colonne(champ), table);
-        if (valeurs)
+        if (valeurs) {
             combo->addItems(*valeurs);
+        } else if (!signale && mBase.errorCode() != 0) {
+            // Once for the window: the other lists fail alike.
+            MErreurs::AfficherErreurSQL(mBase.errorCode(), mBase.errorMessage());
+            signale = true;
+        }
         combo->setCurrentIndex(-1);
         combo->setEditText(QString());
         auto* completion = new QCompleter(combo->model(), combo);

@@ -152,15 +152,15 @@ WSortirFilm::WSortirFilm(const Contexte& contexte, QWidget* parent)
     PagePanel1->addWidget(progression);
     PBOK = new QPushButton(lsCommuns::kOK(), boutons);
     PBOK->setObjectName(QStringLiteral("PBOK"));
-    PBOK->setGeometry(QRect(587, 306, 80, 24).translated(-page));
+    PBOK->setGeometry(QRect(587, 306, 80, 20).translated(-page));
     PBOK->setDefault(true);
     PBAnnuler = new QPushButton(lsCommuns::kAnnuler(), boutons);
     PBAnnuler->setObjectName(QStringLiteral("PBAnnuler"));
-    PBAnnuler->setGeometry(QRect(495, 306, 80, 24).translated(-page));
+    PBAnnuler->setGeometry(QRect(495, 306, 80, 20).translated(-page));
     PBAnnuler->setAutoDefault(false);
     PBArreter = new QPushButton(lsCommuns::kArreter(), progression);
     PBArreter->setObjectName(QStringLiteral("PBArreter"));
-    PBArreter->setGeometry(QRect(587, 306, 80, 24).translated(-page));
+    PBArreter->setGeometry(QRect(587, 306, 80, 20).translated(-page));
     PBArreter->setAutoDefault(false);
     STEtat = label(progression, "STEtat", QStringLiteral("Sans_titre"), {220, 307, 336, 20}, page);
     smaller(STEtat, true);
@@ -224,6 +224,10 @@ void WSortirFilm::remplirListe(cvxComboBox* liste, const char* colonne)
             liste->clear();
             for (const QString& valeur : *valeurs)
                 liste->addItem(valeur, valeur);
+        } else if (!mListeSignalee && mContexte.db->errorCode() != 0) {
+            // Once for the window: the other list fails alike.
+            MErreurs::AfficherErreurSQL(mContexte.db->errorCode(), mContexte.db->errorMessage());
+            mListeSignalee = true;
         }
     }
     if (liste->count() == 0)

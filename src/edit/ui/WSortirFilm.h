@@ -105,6 +105,7 @@ protected:
 private:
     void Event_Open();
     void remplirListe(cvxComboBox* liste, const char* colonne);
+    bool mListeSignalee = false; // a pick list that could not be read was told
     void pageProgression();
     void afficherEchecs(qint64 code, const QString& titre, const QString& texte, qint64 echecs,
                         const QString& premiere);

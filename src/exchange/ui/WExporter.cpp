@@ -426,7 +426,8 @@ void WExporter::reject()
     // Escape is Cancel on the options page; during a run only Stop and then Close end it.
     if (Running())
         return;
-    close();
+    // The dialog's own close ends here: close() would come back through closeEvent and be dropped.
+    QDialog::reject();
 }
 
 // Options page ----------------------------------------------------------------------------------

@@ -490,6 +490,7 @@ void WRechercheInternet::_CreateControls1()
     STDetailLigne = new cvxTextArea(GroupBox1);
     STDetailLigne->setObjectName(QStringLiteral("STDetailLigne"));
     STDetailLigne->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    STDetailLigne->SetSpellChecking(true);
     placer(STDetailLigne, 729, 254, 190, 169, L | T);
 
     STTailleImage = new QLabel(GroupBox1);

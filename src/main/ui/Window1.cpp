@@ -317,6 +317,9 @@ void Window1::connectEvents()
     });
     connect(SCOrientation, &cvxSegmentedControl::Action, this, &Window1::SCOrientation_Action);
     connect(LBListe->selectionModel(), &QItemSelectionModel::selectionChanged, this, &Window1::LBListe_Change);
+    // A refilled list drops its selection without a word: the pane must not go on showing a film
+    // that may not even belong to the profile any more.
+    connect(LBListe->model(), &QAbstractItemModel::modelReset, this, &Window1::LBListe_Reset);
     connect(LBListe, &QTableView::doubleClicked, this, &Window1::LBListe_DoubleClick);
     connect(LBListe, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { LBListe_MouseDown(p.x(), p.y()); });

@@ -25,6 +25,7 @@ class cvxDBSearch;
 class cvxCanvas;
 class cvxDownArrow;
 class cvxFilmsModel;
+class cvxLancement;
 class cvxSegmentedControl;
 class cvxStatusBar;
 class imSplitter;
@@ -190,6 +191,14 @@ public:
     void InitialiseLBListe();
     // Fills the list from the program-wide database with the search.
     void LBListeMiseAJour(const cvxDBSearch& search);
+    // Adds the rows of the search's films (every film without one) after those the list holds,
+    // film by film, with their progress in the start-up splash or the wait window, then sorts;
+    // at start-up it ends the start-up. noRows counts the films only; forceWait shows the wait
+    // window even at start-up or with noRows. A search that fails is told, and the database is
+    // then in error.
+    void RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWait);
+    // The start-up that the first fill reports to; none outside the application.
+    void setLancement(cvxLancement* lancement) { mLancement = lancement; }
     // The films in the list and in the database, in the status bar.
     void MaJCompteurs();
     // Fills the list with the films of the search (every film without one) whose filterColumn
@@ -229,6 +238,8 @@ public:
     // Detail view (Window1Detail.cpp).
     // Rebuilds the detail view for the list's selection.
     void AfficherDetail();
+    // The same, leaving the keyboard focus where it is.
+    void AfficherSelection();
     // Shows a message page: 0 no selection, any other value a multiple selection.
     void AfficherHTML(qint64 message);
     // Builds the film's page, writes it to the page file and shows it.
@@ -291,6 +302,8 @@ public slots:
 
     // Film list (Window1Liste.cpp).
     void LBListe_Change();
+    // The list was refilled whole: the detail view follows, the keyboard focus stays where it is.
+    void LBListe_Reset();
     void LBListe_DoubleClick();
 
     // Film list context menu (Window1ListeMenu.cpp).
@@ -311,8 +324,8 @@ public slots:
     void PBRemoveSmartSearch_Action();
     void PBAddSmartSearch_Action();
 
-    // Toolbar commands (Window1Menus.cpp). The buttons whose window is not in the program yet are
-    // disabled, and their handlers empty.
+    // Toolbar commands (Window1Menus.cpp). The buttons are never disabled: each handler checks the
+    // database state or the selection first and does nothing when it fails.
     void cvxButtonAjouter_Action();
     void cvxButtonImprimer_Action();
     void cvxButtonSupprimer_Action();
@@ -322,7 +335,7 @@ public slots:
     void cvxButtonStats_Action();
     void cvxButtonEmprunts_Action();
     void cvxButtonImporter_Action();
-    void cvxButton1Publier_Action() { _FichierPublier_Action(); }
+    void cvxButton1Publier_Action();
     void cvxButtonExporter_Action();
     void cvxButton1Mobile_Action();
 
@@ -387,7 +400,6 @@ private:
     void OuvrirJaquette();
     // Shows a film the edit window has just stored.
     void FilmEnregistre(const cvxDBRecord& film, bool ajout);
-    void disableWaitingButtons();
     // The ID of the one selected film as text; empty unless exactly one row is selected.
     [[nodiscard]] QString filmSelectionne() const;
     // Opens the one selected film's media or trailer link.
@@ -399,6 +411,9 @@ private:
     void ajusterPanneaux(int floor);
     void ecrirePositions();
     [[nodiscard]] QString largeursColonnes() const;
+    // The list's font size as the list settings keep it: in pixels when the font has a pixel size.
+    [[nodiscard]] static double taillePoliceListe(const QFont& font);
     bool mOuverte = false; // the open event has laid the panes out
+    cvxLancement* mLancement = nullptr;
     QTimer* mFinRedimensionnement = nullptr;
 };

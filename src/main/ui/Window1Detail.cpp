@@ -2,6 +2,7 @@
 
 #include "CommunGlobals.h"
 #include "MErreurs.h"
+#include "WAffiche.h"
 #include "MPref2.h"
 #include "WPreterFilm.h"
 #include "cvxAppearance.h"
@@ -119,7 +120,8 @@ void executer(Window1* window, const cvxDetailAction& action)
     case Command::None: return;
     case Command::Imprimer: imprimer(window->HTMLViewerDetail); break;
     case Command::Affiche:
-        // The poster window comes with its own subsystem.
+        if (const cvxDBRecord* record = currentFilm(window->LBListe, true))
+            WAffiche::Afficher(record->Affiche, record->TitreVF, window);
         break;
     case Command::Preter:
         if (const qint64 id = currentFilmID(window->LBListe); id > 0 && Commun::currentDB) {
@@ -146,6 +148,12 @@ void executer(Window1* window, const cvxDetailAction& action)
 
 void Window1::AfficherDetail()
 {
+    AfficherSelection();
+    LBListe->setFocus();
+}
+
+void Window1::AfficherSelection()
+{
     const QModelIndexList selected = LBListe->selectionModel()->selectedRows();
     if (selected.size() == 1) {
         cvxDBRecord* record = currentFilm(LBListe, true);
@@ -159,6 +167,10 @@ void Window1::AfficherDetail()
             bMedia = false;
             bBandeAnnonce = false;
             HTMLViewerDetail->setHtml(cvxDetailPage::EmptyPage(), pageLocation());
+            // A film that could not be read is told, not left as an empty page.
+            if (Commun::currentDB && Commun::currentDB->errorCode() != 0 &&
+                Commun::currentDB->errorCode() != cvxDatabase::kCodeFilmNotFound)
+                MErreurs::AfficherErreurSQL(Commun::currentDB->errorCode(), Commun::currentDB->errorMessage());
         }
     } else {
         AfficherHTML(selected.size() > 1 ? 1 : 0);
@@ -168,7 +180,6 @@ void Window1::AfficherDetail()
     }
     SwitcherModeListe(true);
     MemoriseSelection();
-    LBListe->setFocus();
 }
 
 void Window1::AfficherHTML(qint64 message)

@@ -175,9 +175,7 @@ bool Window1::Event_CancelClose(bool)
 
     const QFont font = LBListe->font();
     MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kPolice, font.family());
-    // The list's font may be sized in pixels; the setting keeps one number either way.
-    const double size = font.pointSizeF() > 0 ? font.pointSizeF() : double(font.pixelSize());
-    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kTaille, float(size));
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kTaille, float(taillePoliceListe(font)));
     MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, widths);
     cvxSettingsError error;
     if (!MPrefsListe::PrefsListeWrite(&error))

@@ -414,7 +414,7 @@ void Window1::PBSelectionProfil_Action()
     for (int column = 0; column < LBListe->model()->columnCount(); ++column)
         widths << QString::number(LBListe->columnWidth(column));
     MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kPolice, LBListe->font().family());
-    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kTaille, LBListe->font().pointSizeF());
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kTaille, taillePoliceListe(LBListe->font()));
     MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, widths.join(QLatin1Char(',')));
     cvxSettingsError error;
     if (!MPrefsListe::PrefsListeWrite(&error))

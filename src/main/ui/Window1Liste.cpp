@@ -3,13 +3,17 @@
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
 #include "MErreurs.h"
+#include "MPref2.h"
 #include "MPrefsListe.h"
 #include "WEdition.h"
+#include "WWaitUpdate.h"
+#include "cvxDBRecord.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
 #include "cvxFilmListRow.h"
 #include "cvxFilmListTable.h"
 #include "cvxFilmsModel.h"
+#include "cvxLancement.h"
 #include "cvxListColumnWidths.h"
 #include "cvxProfileDatabase.h"
 #include "cvxStatusBar.h"
@@ -99,6 +103,91 @@ void Window1::LBListeMiseAJour(const cvxDBSearch& search)
     currentLibrairieIndex = selected.isEmpty() ? -1 : selected.first()->row();
 }
 
+void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWait)
+{
+    const bool lancement = mLancement && mLancement->LancementEnCours();
+    setCursor(Qt::WaitCursor);
+    cvxDatabase* db = Commun::currentDB;
+    if (db && db->SelectID(search)) {
+        const QList<qint64> ids = db->IDList();
+        if (!noRows && lancement)
+            mLancement->SplashOuvertureBase(ids.size());
+        Commun::gNbDVDBase = db->CountFilms().value_or(-1); // unknown, not 0, when it cannot be counted
+        WWaitUpdate* attente = (!lancement && !noRows) || forceWait ? WWaitUpdate::instance() : nullptr;
+        if (attente)
+            attente->Init(ids.size(), {}, 500);
+        // Without a search the films taken out follow the profile's choice; a search has its own.
+        const bool sansSortis =
+            !search && !MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(
+                           QStringLiteral("preferences_generales/afficher_sorties")));
+        qint64 compte = 0;
+        const auto compter = [&] {
+            if (noRows && !forceWait)
+                return;
+            ++compte;
+            if (lancement && !noRows) {
+                if (compte % 200 == 0)
+                    mLancement->SplashProgression(compte);
+            } else if (attente) {
+                attente->Display(compte, 50);
+            }
+        };
+        // The user's clicks wait for the list: only painting and timers run between two films.
+        const auto ceder = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+        if (noRows) {
+            for (qsizetype i = 0; i < ids.size(); ++i) {
+                compter();
+                ceder();
+            }
+        } else {
+            // Read a few hundred at a time, each film as ReadID reads it without its poster. The
+            // rows go to the list by the smallest step a progress shows: one insertion per film
+            // would make the view lay out again for every film of a large collection.
+            QList<cvxFilmListRow> enAttente;
+            const auto verser = [&] {
+                FilmsModel()->AppendRows(std::move(enAttente));
+                enAttente.clear();
+                ceder();
+            };
+            const bool lu = db->ReadFilms(ids, [&](cvxDBRecord& film) {
+                compter();
+                if (!(sansSortis && film.Sortie == QLatin1String("OUI")))
+                    enAttente.append(cvxFilmsModel::RowFromRecord(film, ChampsModeListe));
+                // The first film shows at once, then by steps; a wait window outside start-up
+                // takes its paint between any two films.
+                if (compte == 1 || compte % 50 == 0)
+                    verser();
+                else if (!lancement)
+                    ceder();
+                return true;
+            });
+            verser();
+            if (!lu)
+                MErreurs::AfficherErreurSQL(db->errorCode(), db->errorMessage());
+        }
+        StatusBar->setLeftMessage({});
+        Commun::gPreferencesIncorrectes = false;
+        if (attente)
+            attente->Release();
+    } else {
+        if (db)
+            MErreurs::AfficherErreurSQL(db->errorCode(), db->errorMessage());
+        Commun::gPreferencesIncorrectes = true;
+    }
+    unsetCursor();
+
+    if (!noRows && lancement) {
+        if (Commun::gModeAffichage.compare(QLatin1String(Commun::kModeListe), Qt::CaseInsensitive) == 0)
+            SwitcherModeListe(false);
+        mLancement->FinLancement();
+    }
+    LBListe->scrollToTop();
+    if (!noRows) {
+        LBListe->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+        FilmsModel()->sort(0, Qt::AscendingOrder);
+    }
+}
+
 void Window1::EcrireCompteurs()
 {
     StatusBar->setCenterMessage(Commun::LibelleDynamique(lsCommuns::kCompteursBarreEtat(),
@@ -178,6 +267,12 @@ void Window1::LBListeFormatterChamps(const cvxDBRecord& record, qint64 row)
 void Window1::LBListe_Change()
 {
     AfficherDetail();
+}
+
+void Window1::LBListe_Reset()
+{
+    // A quick search refills the list at each key: the field being typed in keeps the focus.
+    AfficherSelection();
 }
 
 void Window1::LBListe_DoubleClick()

@@ -67,12 +67,6 @@ QString openProfile()
     return MPref2::AsText(MPref2::PreferencesGetGlobalValue(QStringLiteral("profil_defaut")));
 }
 
-// The list's font size as the list was given it: in pixels when it has a pixel size.
-double fontSize(const QFont& font)
-{
-    return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
-}
-
 void fill(QMenu* menu, const cvxMenuEntry& parent)
 {
     for (const cvxMenuEntry& entry : parent.children) {
@@ -136,7 +130,7 @@ bool Window1::LBListe_MouseDown(int, int)
     state.listFont = LBListe->font().family();
     if (state.listFont == QFontDatabase::systemFont(QFontDatabase::GeneralFont).family())
         state.listFont = MPrefsListe::kPoliceSysteme;
-    state.listFontSize = fontSize(LBListe->font());
+    state.listFontSize = taillePoliceListe(LBListe->font());
     if (!ids.isEmpty() && Commun::currentDB) {
         // The dots and the loan flag as the database has them now.
         if (const auto flags = Commun::currentDB->ReadFilmFlags(ids)) {
@@ -262,7 +256,7 @@ void Window1::ChoisirReglage(const QString& nom)
                                ? MPrefsListe::kPoliceSysteme
                                : font.family();
     MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kPolice, police);
-    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kTaille, fontSize(font));
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kTaille, taillePoliceListe(font));
     MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, largeursColonnes());
     EcrireReglages();
     MPrefsListe::PrefsListeSetDefautSettingName(nom);
@@ -298,6 +292,11 @@ void Window1::EditionMultiple_Action()
     WEditionMultiple::Afficher(this);
     // Cancelled, stopped or run to the end: the rows show what the database holds now.
     MettreAJourSelection();
+}
+
+double Window1::taillePoliceListe(const QFont& font)
+{
+    return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
 }
 
 void Window1::MemoriseSelection()

@@ -107,7 +107,6 @@ void Window1::CreateMenuBar()
     WImprimer::SetSearchSource([this] { return SideSearches(); });
     WExporter::SetSearchSource([this] { return SideSearches(); });
     bar->SetEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
-    disableWaitingButtons();
     // The edit window can't reach this window: it says when it has stored a film.
     WEdition::FilmEnregistre = [this](const cvxDBRecord& film, bool ajout) { FilmEnregistre(film, ajout); };
 }
@@ -305,8 +304,8 @@ void Window1::AddMenuHandlers()
     add("AideAideenligne", &Window1::_AideAideenligne_Action);
     add("AideFaireUnDon", &Window1::_AideFaireUnDon_Action);
     add("AideFAQ", &Window1::_AideFAQ_Action);
-    // AideVerifierMisesAJour waits for the version-check window WRechercheVersion.
-    // AppleAbout waits for the about box WAPropos.
+    // AideVerifierMisesAJour and AppleAbout open windows that sit above this one in the build: the
+    // application registers them (cvxAboutMenus).
     add("FichierExporter", &Window1::_FichierExporter_Action);
     add("FichierImporter", &Window1::_FichierImporter_Action);
     add("FichierImprimer", &Window1::_FichierImprimer_Action);
@@ -421,11 +420,6 @@ bool Window1::_AideFaireUnDon_Action()
 }
 
 // Toolbar -------------------------------------------------------------------------------------------
-
-void Window1::disableWaitingButtons()
-{
-    // Every toolbar button has its window now.
-}
 
 void Window1::cvxButtonAjouter_Action()
 {

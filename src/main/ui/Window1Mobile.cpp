@@ -7,6 +7,8 @@
 // The mobile window takes the list's selection and the side panel's searches.
 void Window1::cvxButton1Mobile_Action()
 {
+    if (Commun::gPreferencesIncorrectes)
+        return;
     StatusBar->setLeftMessage({});
     MemoriseSelection();
     cvxMobileChoix choix;

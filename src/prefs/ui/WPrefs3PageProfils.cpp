@@ -779,6 +779,12 @@ void WPrefs3PageProfils::LBProfils_CellAction(int ligne)
         nommerLigne(ligne, dernierProfil);
         return;
     }
+    // The settings file could not give such a name back.
+    if (!Commun::NomSansControle(nom)) {
+        MErreurs::AfficherErreur(0, Commun::LibelleDynamique(lsCommuns::kNomModeleInterdit(), nom), QString());
+        nommerLigne(ligne, dernierProfil);
+        return;
+    }
     if (MPref2::PreferencesProfilExists(nom)) {
         MErreurs::AfficherErreur(0, MPref2::kCeNomDeProfilEstDejaUtilise(),
                                  Commun::LibelleDynamique(MPref2::kProfilDejaUtilise(), nom));
@@ -1152,8 +1158,7 @@ void WPrefs3PageProfils::PBModifierReglages_Action()
         taillesAffiches(), MPref2::AsInteger(profil("publication/taille_affiches", NomProfil))));
     PBPubThemesSite->setText(NomModelePub);
     STPubURLSite->setText(texte("publication/url_site_publication", NomProfil));
-    Commun::AlertBox(lsPublication::kFichierARecopier() + QChar(13) + QChar(13) + lsPublication::kFichierARecopierSuite(),
-                     window());
+    Commun::AlertBox(assistant.TexteFin(), window());
 }
 
 // Database tab ------------------------------------------------------------------------------------

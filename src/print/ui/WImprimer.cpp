@@ -21,6 +21,7 @@
 #include "lsImpression.h"
 
 #include <QButtonGroup>
+#include <QEventLoop>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -290,14 +291,24 @@ void WImprimer::ImprimerSelection(QWidget* parent)
 {
     RBSelectionListe->setChecked(true);
     PMRecherche->setEnabled(false);
-    ShowAsSheet(parent);
+    ShowAndWait(parent);
 }
 
 void WImprimer::ImprimerPretsEnCours(QWidget* parent)
 {
     RBSelectionPretsEnCours->setChecked(true);
     PMRecherche->setEnabled(false);
+    ShowAndWait(parent);
+}
+
+void WImprimer::ShowAndWait(QWidget* parent)
+{
+    // The window deletes itself as it closes: only the loop is left to touch afterwards.
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     ShowAsSheet(parent);
+    loop.exec(QEventLoop::DialogExec);
 }
 
 QString WImprimer::FormatDates() const
@@ -571,7 +582,11 @@ void WImprimer::PBImprimer_Action()
     }
     QPrintDialog dialog(imprimante.get(), nullptr);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
-    if (dialog.exec() != QDialog::Accepted)
+    const int answer = dialog.exec();
+    // The dialog has no parent to hand the keyboard back to: this window takes it, so that its
+    // shortcuts work without a click first.
+    activateWindow();
+    if (answer != QDialog::Accepted)
         return;
     // A printer that makes its copies itself gets the job once; otherwise each copy is a run of
     // its own, the printer's count at 1.

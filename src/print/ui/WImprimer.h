@@ -41,7 +41,8 @@ public:
 
     // Shown as a sheet of the parent with its first choices (the Print command and button).
     void Afficher(QWidget* parent);
-    // The same with the main list's selection, or the current loans, chosen.
+    // The same with the main list's selection, or the current loans, chosen; each returns once
+    // the window has closed.
     void ImprimerSelection(QWidget* parent);
     void ImprimerPretsEnCours(QWidget* parent);
 
@@ -132,6 +133,8 @@ private:
     void CreateControls();
     void OpenControls();
     void ShowAsSheet(QWidget* parent);
+    // ShowAsSheet, then back to the caller once the window has closed.
+    void ShowAndWait(QWidget* parent);
     void Lance(cvxPrintJob job);
     void FinImpression();
     void MontreProgression();

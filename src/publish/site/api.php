@@ -27,6 +27,9 @@ class API extends REST
         "NombreSupport" => "0", "EntreeDate" => "0000-00-00", "EntreePrix" => "0", "SortieDate" => "0000-00-00",
         "SortiePrix" => "0");
 
+    // The link columns and the column that says a link is a web address.
+    private static $links = array("BAChemin" => "BAType", "MediaChemin" => "MediaType");
+
     public function __construct()
     {
         parent::__construct();
@@ -44,6 +47,14 @@ class API extends REST
     {
         return is_string($name) && $name !== "" && $name !== "." && $name !== ".."
             && strpbrk($name, "/\\\0") === false;
+    }
+
+    // Links come from imports and lookups: a web link is kept only as an http or https address.
+    private static function webAddress($text)
+    {
+        $text = trim((string)$text);
+        $scheme = strtolower((string)parse_url($text, PHP_URL_SCHEME));
+        return ($scheme === "http" || $scheme === "https") && (string)parse_url($text, PHP_URL_HOST) !== "";
     }
 
     private function dbConnect()
@@ -111,6 +122,11 @@ class API extends REST
 
     private function check_server()
     {
+        // The list page shortens long lists of names with the multibyte string functions.
+        if (!extension_loaded("mbstring")) {
+            $this->response($this->json(array("error_msg" => "The PHP extension mbstring is missing on the web server")),
+                412);
+        }
         $this->response($this->json(array("status" => "OK")), 200);
     }
 
@@ -130,8 +146,77 @@ class API extends REST
         if ($code === null || $code === "" || $code === "0") {
             $this->response($this->json(array("error_code" => "101")), 401);
         }
+        // Each wrong code of an address makes its next answers slower; the right code is never refused.
+        $failures = $this->access_failures();
+        if ($failures > 0) {
+            usleep((int)(min(self::FAILURE_DELAY_MAX, self::FAILURE_DELAY * pow(2, min($failures, 20) - 1)) * 1000000));
+        }
         if (!hash_equals((string)$this->cfg->API_ACCESS_CODE, $code)) {
+            $this->record_access_failure($failures + 1);
             $this->response($this->json(array("error_code" => "102")), 401);
+        }
+        if ($failures > 0) {
+            $this->record_access_failure(0);
+        }
+    }
+
+    // Seconds of the first delay after a wrong code, doubled by each further one up to the last.
+    const FAILURE_DELAY = 0.1;
+    const FAILURE_DELAY_MAX = 10;
+    // Failures older than this are forgotten.
+    const FAILURE_MEMORY = 3600;
+
+    private function failures_table()
+    {
+        $name = $this->cfg->DB_TABLE . "_acces";
+        if ($this->isSQLite()) {
+            return '"' . str_replace('"', '""', $name) . '"';
+        }
+        return '`' . str_replace('`', '``', $name) . '`';
+    }
+
+    private function client_address()
+    {
+        return isset($_SERVER['REMOTE_ADDR']) ? (string)$_SERVER['REMOTE_ADDR'] : "";
+    }
+
+    private function access_failures()
+    {
+        try {
+            $stmt = $this->db->prepare("SELECT echecs, dernier FROM " . $this->failures_table() . " WHERE adresse = ?");
+            $stmt->execute(array($this->client_address()));
+            $row = $stmt->fetch(PDO::FETCH_NUM);
+            $stmt->closeCursor();
+        } catch (Throwable $e) {
+            return 0; // no table yet: no failure recorded
+        }
+        if (!$row || time() - (int)$row[1] > self::FAILURE_MEMORY) {
+            return 0;
+        }
+        return max(0, (int)$row[0]);
+    }
+
+    private function record_access_failure($count)
+    {
+        $table = $this->failures_table();
+        try {
+            if ($count == 0) {
+                $this->db->prepare("DELETE FROM " . $table . " WHERE adresse = ?")->execute(array($this->client_address()));
+                return;
+            }
+            if ($this->isSQLite()) {
+                $this->db->exec("CREATE TABLE IF NOT EXISTS " . $table
+                    . " (adresse varchar(64) PRIMARY KEY NOT NULL, echecs integer NOT NULL, dernier integer NOT NULL)");
+                $sql = "INSERT OR REPLACE INTO " . $table . " (adresse, echecs, dernier) VALUES (?, ?, ?)";
+            } else {
+                $this->db->exec("CREATE TABLE IF NOT EXISTS " . $table . " (`adresse` varchar(64) NOT NULL, "
+                    . "`echecs` int(11) NOT NULL, `dernier` bigint(20) NOT NULL, PRIMARY KEY (`adresse`)) "
+                    . "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci");
+                $sql = "REPLACE INTO " . $table . " (adresse, echecs, dernier) VALUES (?, ?, ?)";
+            }
+            $this->db->prepare($sql)->execute(array($this->client_address(), $count, time()));
+        } catch (Throwable $e) {
+            error_log("Cinovaxel API: access failure not recorded: " . $e->getMessage());
         }
     }
 
@@ -318,6 +403,10 @@ class API extends REST
         foreach (self::$columns as $col) {
             $v = $this->field($col);
             $v = ($v === null) ? "" : $v;
+            if (isset(self::$links[$col]) && strcasecmp((string)$this->field(self::$links[$col]), "URL") == 0
+                && !self::webAddress($v)) {
+                $v = "";
+            }
             if ($v === "" && !$this->isSQLite() && isset(self::$mysqlEmpty[$col])) {
                 $v = self::$mysqlEmpty[$col];
             }

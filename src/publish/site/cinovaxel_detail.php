@@ -16,6 +16,14 @@ function lines_html($text)
     return str_replace(array("\r\n", "\n", "\r"), "<br>", h($text));
 }
 
+// Trailer and media addresses come from imports and lookups: only a web address becomes a link.
+function web_address($text)
+{
+    $text = trim((string)$text);
+    $scheme = strtolower((string)parse_url($text, PHP_URL_SCHEME));
+    return ($scheme === "http" || $scheme === "https") && (string)parse_url($text, PHP_URL_HOST) !== "";
+}
+
 function names($text)
 {
     return h(str_replace("\r", ", ", (string)$text));
@@ -111,10 +119,10 @@ function side_block($kind, $title, $html)
 <h5 class="text-success"><?php echo h($film['Annee']) . " - " . h($film['Duree']) . " mn - " . h($film['Pays']); ?></h5>
 <img src="img/note<?php echo (int)$film['Note']; ?>.png" alt="Note <?php echo (int)$film['Note']; ?>">
 <p>
-<?php if ($film['BAChemin'] != "" && $film['BAType'] == "URL") { ?>
+<?php if ($film['BAType'] == "URL" && web_address($film['BAChemin'])) { ?>
 <a class="btn-cvx btn-mini" href="<?php echo h($film['BAChemin']); ?>"><span class="glyphicon glyphicon-film"></span> <?php echo h($show_trailer); ?></a>
 <?php } ?>
-<?php if ($film['MediaChemin'] != "" && $film['MediaType'] == "URL") { ?>
+<?php if ($film['MediaType'] == "URL" && web_address($film['MediaChemin'])) { ?>
 <a class="btn-cvx btn-mini" href="<?php echo h($film['MediaChemin']); ?>"><span class="glyphicon glyphicon-file"></span> <?php echo h($show_media); ?></a>
 <?php } ?>
 </p>

@@ -425,7 +425,10 @@ int WAssistantPublication::ConfirmationEcrasement(const QString& name)
 
 bool WAssistantPublication::ConfirmationPublication()
 {
-    QMessageBox box(QMessageBox::Warning, QString(), lsPublication::kFichierARecopierSuite(), QMessageBox::NoButton, this);
+    QString texte = lsPublication::kFichierARecopierSuite();
+    if (!fichierBase.isEmpty())
+        texte += QStringLiteral("\n\n") + lsPublication::kEmplacementBaseSite().replace(QStringLiteral("%1"), fichierBase);
+    QMessageBox box(QMessageBox::Warning, QString(), texte, QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("ConfirmationPublication"));
     box.setInformativeText(lsPublication::kCliquerSurOKPourPublier().replace(QStringLiteral("%1"), lsCommuns::kOK()));
     box.setWindowModality(Qt::WindowModal);
@@ -485,7 +488,16 @@ bool WAssistantPublication::GenererFichiers()
     };
     const bool ok = g.GenererFichiers();
     siteWeb = g.siteWeb;
+    fichierBase = g.FichierBaseSQLite();
     if (!ok && !g.depuisPublication)
         Commun::AlertBox(g.errorMessage, this);
     return ok;
+}
+
+QString WAssistantPublication::TexteFin() const
+{
+    QString texte = lsPublication::kFichierARecopier() + QChar(13) + QChar(13) + lsPublication::kFichierARecopierSuite();
+    if (!fichierBase.isEmpty())
+        texte += QChar(13) + QChar(13) + lsPublication::kEmplacementBaseSite().replace(QStringLiteral("%1"), fichierBase);
+    return texte;
 }

@@ -41,12 +41,16 @@ public:
     [[nodiscard]] static QString EchappeQuotes(const QString& text) { return cvxSiteGenerator::EchappeQuotes(text); }
     // Stores the fields, asks for the folder and writes the site. True only for a complete generation.
     [[nodiscard]] bool GenererFichiers();
+    // What the user is told once the files are generated.
+    [[nodiscard]] QString TexteFin() const;
 
     bool depuisPublication = false;
     bool Abandon = false;
     QString NomModele;
     QString NomProfil;
     QString dossierSite;
+    // After a generation: where the SQLite site keeps its database ("include/<name>.sqlite3").
+    QString fichierBase;
     SiteWebClass siteWeb;
 
     cvxTopTitle* cvxTopTitle1 = nullptr;

@@ -3,7 +3,11 @@
 #include "CommunGlobals.h"
 #include "CommunUI.h"
 #include "MPref2.h"
+#include "MPref2Texts.h"
 #include "WAssistantPublication.h"
+#include "cvxAnchors.h"
+#include "cvxBrowser.h"
+#include "cvxDownArrow.h"
 #include "cvxLBProcessing.h"
 #include "cvxProfileDatabase.h"
 #include "cvxTopTitle.h"
@@ -12,62 +16,100 @@
 #include "lsPublication.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 
 WPublier::WPublier(QWidget* parent, int timeoutMs)
     : QDialog(parent)
     , m_client(new cvxPublishClient(timeoutMs, this))
 {
+    using namespace cvxAnchors;
     setObjectName(QStringLiteral("WPublier"));
-    setWindowTitle(cvxTexts::lookup("lsPublication.kPublication", "Publishing"));
+    setWindowTitle(lsMenus::kMenuPublier());
     setMinimumSize(978, 450);
     setMaximumSize(978, 32000);
     resize(978, 572);
+    setDesignSize(this, QSize(978, 572));
 
-    cvxTopTitle1 = new cvxTopTitle(this);
-    cvxTopTitle1->setObjectName(QStringLiteral("cvxTopTitle1"));
-    cvxTopTitle1->setGeometry(0, 0, 978, 45);
-    cvxTopTitle1->setCaption(cvxTexts::lookup("lsPublication.kPublication", "Publishing"));
-    cvxTopTitle1->setTextColor(Qt::white);
-
-    STPubURLSite = new QLabel(this);
-    STPubURLSite->setObjectName(QStringLiteral("STPubURLSite"));
-    STPubURLSite->setStyleSheet(QStringLiteral("color: #0F7FFE;"));
-    STPubURLSite->setGeometry(20, 55, 600, 20);
-
-    PBRecherche = new QPushButton(this);
-    PBRecherche->setObjectName(QStringLiteral("PBRecherche"));
-    PBRecherche->setGeometry(640, 52, 318, 24);
-    m_menu = new QMenu(PBRecherche);
-    PBRecherche->setMenu(m_menu);
-
+    const auto named = [](QWidget* control, const char* name) {
+        control->setObjectName(QLatin1String(name));
+        return control;
+    };
     LBProcess = new cvxLBProcessing(this);
-    LBProcess->setObjectName(QStringLiteral("LBProcess"));
-
-    CBForcerMAJ = new QCheckBox(lsPublication::kForcerLaMiseAJour(), this);
-    CBForcerMAJ->setObjectName(QStringLiteral("CBForcerMAJ"));
-    CBForcerMAJ->setToolTip(lsPublication::kAideForcerMAJ());
-    CBForcerMAJ->setEnabled(false);
-
-    PBTraitement = new QProgressBar(this);
-    PBTraitement->setObjectName(QStringLiteral("PBTraitement"));
-    PBTraitement->setTextVisible(false);
-    PBTraitement->hide();
-
-    PBModifierReglages = new QPushButton(lsPublication::kModifierLesReglages(), this);
-    PBModifierReglages->setObjectName(QStringLiteral("PBModifierReglages"));
-    PBModifierReglages->setEnabled(false);
-    PBAnnuler = new QPushButton(lsCommuns::kAnnuler(), this);
-    PBAnnuler->setObjectName(QStringLiteral("PBAnnuler"));
+    place(named(LBProcess, "LBProcess"), 20, 187, 938, 324, LockLeft | LockTop | LockRight | LockBottom);
     PBPublier = new QPushButton(lsMenus::kMenuPublier(), this);
-    PBPublier->setObjectName(QStringLiteral("PBPublier"));
+    place(named(PBPublier, "PBPublier"), 878, 532, 80, 20, LockRight | LockBottom);
     PBPublier->setEnabled(false);
     PBPublier->setDefault(true);
+    cvxTopTitle1 = new cvxTopTitle(this);
+    place(named(cvxTopTitle1, "cvxTopTitle1"), 0, 0, 978, 45, LockLeft | LockTop | LockRight);
+    cvxTopTitle1->setCaption(lsMenus::kMenuPublier());
+    cvxTopTitle1->setTextColor(Qt::white);
+    cvxTopTitle1->setFocusPolicy(Qt::NoFocus);
+
+    // The options group; its controls are placed inside it, 20 and 57 pixels in.
+    GBOptions = new QGroupBox(lsPublication::kOptionsDePublication(), this);
+    place(named(GBOptions, "GBOptions"), 20, 57, 938, 109, LockLeft | LockTop | LockRight);
+    const auto inGroup = [this](QWidget* control, int left, int top, int width, int height) {
+        place(control, left - 20, top - 57, width, height, LockLeft | LockTop);
+    };
+    STPublier = new QLabel(lsMenus::kMenuPublier(), GBOptions);
+    inGroup(named(STPublier, "STPublier"), 118, 92, 100, 20);
+    STPublier->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    STPublier->setEnabled(false);
+    STSitePublication = new QLabel(MPref2::kURLSiteDePublication(), GBOptions);
+    inGroup(named(STSitePublication, "STSitePublication"), 30, 125, 188, 20);
+    STSitePublication->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    STSitePublication->setEnabled(false);
+    STPubURLSite = new QLabel(GBOptions);
+    inGroup(named(STPubURLSite, "STPubURLSite"), 230, 125, 330, 20);
+    STPubURLSite->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    STPubURLSite->setStyleSheet(QStringLiteral("color: #0F7FFE;"));
+    // A link: the pointing hand over it, the site in the browser on a click.
+    STPubURLSite->setCursor(Qt::PointingHandCursor);
+    STPubURLSite->installEventFilter(this);
+    CBForcerMAJ = new QCheckBox(lsPublication::kForcerLaMiseAJour(), GBOptions);
+    inGroup(named(CBForcerMAJ, "CBForcerMAJ"), 572, 92, 228, 20);
+    CBForcerMAJ->setEnabled(false);
+    STAideAdresseServeur = new QLabel(lsPublication::kAideForcerMAJ(), GBOptions);
+    inGroup(named(STAideAdresseServeur, "STAideAdresseServeur"), 572, 115, 366, 40);
+    STAideAdresseServeur->setWordWrap(true);
+    STAideAdresseServeur->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    STAideAdresseServeur->setStyleSheet(QStringLiteral("color: #8B8B8B;"));
+    PBRecherche = new QPushButton(GBOptions);
+    inGroup(named(PBRecherche, "PBRecherche"), 230, 92, 181, 20);
+    PBRecherche->setEnabled(false);
+    m_menu = new QMenu(PBRecherche);
+    PBRecherche->setMenu(m_menu);
+    // The button's own menu mark gives way to the program's arrow, laid over the button.
+    PBRecherche->setStyleSheet(QStringLiteral("QPushButton::menu-indicator { image: none; width: 0; }"));
+    DownArrowLibrairie = new cvxDownArrow(PBRecherche);
+    named(DownArrowLibrairie, "DownArrowLibrairie")->setGeometry(398 - 230, 104 - 92, 8, 4);
+    DownArrowLibrairie->setFocusPolicy(Qt::NoFocus);
+
+    PBAnnuler = new QPushButton(lsCommuns::kAnnuler(), this);
+    place(named(PBAnnuler, "PBAnnuler"), 776, 532, 90, 20, LockRight | LockBottom);
+    PBModifierReglages = new QPushButton(lsPublication::kModifierLesReglages(), this);
+    place(named(PBModifierReglages, "PBModifierReglages"), 20, 532, 287, 20, LockLeft | LockBottom);
+    PBModifierReglages->setEnabled(false);
+    PBTraitement = new QProgressBar(this);
+    place(named(PBTraitement, "PBTraitement"), 430, 532, 252, 20, LockLeft | LockBottom);
+    PBTraitement->setTextVisible(false);
+    PBTraitement->setRange(0, 0);
+    PBTraitement->hide();
+
+    setTabOrder(LBProcess, PBPublier);
+    setTabOrder(PBPublier, CBForcerMAJ);
+    setTabOrder(CBForcerMAJ, PBRecherche);
+    setTabOrder(PBRecherche, PBAnnuler);
+    setTabOrder(PBAnnuler, PBModifierReglages);
 
     TimerLancement = new QTimer(this);
     TimerLancement->setSingleShot(true);
@@ -96,7 +138,6 @@ WPublier::WPublier(QWidget* parent, int timeoutMs)
         PBPublier->setText(lsCommuns::kFermer());
         PBPublier->setEnabled(true);
     });
-    placer();
 }
 
 WPublier::~WPublier() = default;
@@ -118,22 +159,20 @@ void WPublier::done(int result)
     QDialog::done(result);
 }
 
-void WPublier::resizeEvent(QResizeEvent* event)
+bool WPublier::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::resizeEvent(event);
-    placer();
+    if (watched == STPubURLSite && event->type() == QEvent::MouseButtonPress) {
+        STPubURLSite_MouseDown();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
-void WPublier::placer()
+void WPublier::STPubURLSite_MouseDown()
 {
-    // The controls follow the window's height.
-    const int h = height();
-    LBProcess->setGeometry(20, 86, 938, h - 86 - 90);
-    CBForcerMAJ->setGeometry(20, h - 80, 400, 20);
-    PBTraitement->setGeometry(440, h - 80, 518, 16);
-    PBModifierReglages->setGeometry(20, h - 40, 180, 24);
-    PBAnnuler->setGeometry(678, h - 40, 130, 24);
-    PBPublier->setGeometry(828, h - 40, 130, 24);
+    const QString adresse = STPubURLSite->text().trimmed();
+    if (!adresse.isEmpty())
+        cvxBrowser::openUrl(QUrl(adresse));
 }
 
 void WPublier::showEvent(QShowEvent* event)
@@ -145,7 +184,7 @@ void WPublier::showEvent(QShowEvent* event)
     }
 }
 
-void WPublier::setRecherches(const QList<Recherche>& recherches, int defaut)
+void WPublier::setRecherches(const QList<Recherche>& recherches, int defaut, const QString& caption)
 {
     m_recherches = recherches;
     m_menu->clear();
@@ -154,7 +193,10 @@ void WPublier::setRecherches(const QList<Recherche>& recherches, int defaut)
         connect(action, &QAction::triggered, this, [this, i] { choisirRecherche(i); });
     }
     indiceLibrairie = recherches.isEmpty() ? 0 : qBound(0, defaut, int(recherches.size()) - 1);
-    PBRecherche->setText(recherches.isEmpty() ? QString() : recherches.at(indiceLibrairie).nom);
+    if (!caption.isEmpty())
+        PBRecherche->setText(caption);
+    else
+        PBRecherche->setText(recherches.isEmpty() ? lsCommuns::kTousMesFilms() : recherches.at(indiceLibrairie).nom);
 }
 
 void WPublier::choisirRecherche(int row)
@@ -246,6 +288,7 @@ void WPublier::compareDB()
 
 void WPublier::activerBoutons(bool actif)
 {
+    STPublier->setEnabled(actif);
     CBForcerMAJ->setEnabled(actif);
     PBRecherche->setEnabled(actif);
     PBModifierReglages->setEnabled(actif);

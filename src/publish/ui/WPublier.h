@@ -7,12 +7,14 @@
 #include <memory>
 
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTimer;
 class cvxDBSearch;
+class cvxDownArrow;
 class cvxLBProcessing;
 class cvxTopTitle;
 
@@ -36,8 +38,9 @@ public:
     // The one publishing window, made when there is none; it ends when it closes.
     [[nodiscard]] static WPublier* instance(QWidget* parent = nullptr);
 
-    // The searches of the side panel, and the row published by default.
-    void setRecherches(const QList<Recherche>& recherches, int defaut);
+    // The searches of the side panel, and the row published by default; the button shows the
+    // caption when one is given, else that row's name.
+    void setRecherches(const QList<Recherche>& recherches, int defaut, const QString& caption = {});
 
     // Starts a run: the site's address and the opening lines; without an address, the way to the settings.
     void lancePublication();
@@ -50,7 +53,12 @@ public:
     int indiceLibrairie = 0;
 
     cvxTopTitle* cvxTopTitle1 = nullptr;
+    QGroupBox* GBOptions = nullptr;
+    QLabel* STPublier = nullptr;
+    QLabel* STSitePublication = nullptr;
     QLabel* STPubURLSite = nullptr;
+    QLabel* STAideAdresseServeur = nullptr;
+    cvxDownArrow* DownArrowLibrairie = nullptr;
     cvxLBProcessing* LBProcess = nullptr;
     QProgressBar* PBTraitement = nullptr;
     QPushButton* PBRecherche = nullptr;
@@ -71,10 +79,11 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void placer();
+    // Opens the site's address in the browser.
+    void STPubURLSite_MouseDown();
     void choisirRecherche(int row);
 
     cvxPublishClient* m_client;

@@ -442,6 +442,12 @@ void cvxPrefsListePage::LBListeReglages_CellAction(QTableWidgetItem* item)
         retablir();
         return;
     }
+    // The list settings file could not give such a name back.
+    if (!Commun::NomSansControle(nouveau)) {
+        retablir();
+        MErreurs::AfficherErreur(0, Commun::LibelleDynamique(lsCommuns::kNomReglageInterdit(), nouveau), QString());
+        return;
+    }
     if (MPrefsListe::PrefsListeSettingExists(nouveau)) {
         retablir();
         MErreurs::AfficherErreur(0, MPref2::kCeNomDeProfilEstDejaUtilise(),

@@ -206,6 +206,9 @@ qint64 WSmartFolder::Recherche(QWidget* parent, cvxDBSearch& search, const QStri
     for (int k = 0; k < 5; ++k)
         InitialiseContainer(CCSelection[size_t(k)], k);
     CBInclureFilmsSortis->setChecked(search.includeOut);
+    // Filling a row puts the focus in its value field: the name takes it back, wholly selected, so
+    // that typing replaces it.
+    EFNomRecherche->setFocus();
     EFNomRecherche->selectAll();
     if (search.logicalOperator.compare(cvxSearchKeys::kOr, Qt::CaseInsensitive) == 0)
         RBOR->setChecked(true);

@@ -62,8 +62,10 @@ void cvxStatsPie::paintEvent(QPaintEvent*)
         g.drawPie(pie, sixteenths(slices[i].start), sixteenths(slices[i].span));
     }
     g.setBrush(Qt::NoBrush);
-    g.setPen(QPen(palette().color(QPalette::WindowText), 4));
-    g.drawEllipse(rect());
+    // The outline is inscribed in the canvas: a pen centred on its edge would lose half its width.
+    constexpr double kPlume = 4;
+    g.setPen(QPen(palette().color(QPalette::WindowText), kPlume));
+    g.drawEllipse(QRectF(rect()).adjusted(kPlume / 2, kPlume / 2, -kPlume / 2, -kPlume / 2));
 }
 
 cvxProgressWheel::cvxProgressWheel(QWidget* parent)

@@ -34,6 +34,8 @@ def field(row, name, kind):
     if name in ('EntreeDate', 'SortieDate'):
         v = v[:10]
     v = v.replace('\f', ' ')
+    if kind in (1, 2):
+        v = v.replace('\r\n', '\r')  # one line break, not two
     if kind == 1:
         v = v.replace('\n', '\r')
     if kind == 2:

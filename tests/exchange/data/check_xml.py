@@ -25,7 +25,7 @@ def expected(row, name):
     if name in ('EntreeDate', 'SortieDate'):
         v = v[:10]
     if name in ('Acteurs', 'Realisateurs'):
-        v = v.replace('\n', '\r')
+        v = v.replace('\r\n', '\r').replace('\n', '\r')  # one line break, not two
     return FORBIDDEN.sub('', v)
 
 errors = []

@@ -1,0 +1,156 @@
+#include "cvxDatabaseTestSupport.h"
+#include "cvxFichierDeTravail.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+using namespace cvxDatabaseTest;
+
+namespace {
+
+// The calls that change what a folder holds: the child is killed right before one of them.
+const char* const kChangingCalls[] = {"rename", "renameat", "renameat2", "link", "linkat", "unlink", "unlinkat"};
+
+QString filmCount(const QString& path)
+{
+    int exit = -1;
+    const QString count = sqlite3(path, QStringLiteral("SELECT count(*) FROM films;"), &exit).trimmed();
+    return exit == 0 ? count : QStringLiteral("unreadable");
+}
+
+QString databaseWith(const QString& path, int films)
+{
+    const QString made = newFilmDatabase(path);
+    sqlite3(made, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                 "INSERT INTO films (TitreVF, Synopsis) SELECT 'F' || i, hex(randomblob(2000)) FROM n;")
+                      .arg(films));
+    return made;
+}
+
+QStringList hiddenBeside(const QString& path)
+{
+    const QFileInfo file(path);
+    return file.dir().entryList({QLatin1Char('.') + file.fileName() + QLatin1Char('*')},
+                                QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+// The restore that the test below kills; it runs only as that test's child process.
+TEST(RestoreKill, ChildRestore)
+{
+    const QString database = qEnvironmentVariable("CVX_KILL_RESTORE_DATABASE");
+    if (database.isEmpty())
+        GTEST_SKIP() << "started by KilledRestoreLeavesAWholeDatabase";
+    qint64 code = 0;
+    QString message;
+    ASSERT_TRUE(cvxDatabase::RestoreSQLiteDatabase(qEnvironmentVariable("CVX_KILL_RESTORE_BACKUP"), database, code,
+                                                   message))
+        << message.toStdString();
+}
+
+// kill -9 right before each call of a restore that changes a folder: the profile's name always
+// holds a whole database, the old one or the restored one, and the next restore clears what the
+// killed one left.
+TEST(RestoreKill, KilledRestoreLeavesAWholeDatabase)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    const QString old = databaseWith(QStringLiteral("old.data"), 30);
+    const QString backup = databaseWith(QStringLiteral("backups/backup.data"), 50);
+    const QString folder = cvxTest::tempPath(QStringLiteral("profile"));
+    const QString database = folder + QStringLiteral("/films.data");
+    qputenv("CVX_KILL_RESTORE_DATABASE", QFile::encodeName(database));
+    qputenv("CVX_KILL_RESTORE_BACKUP", QFile::encodeName(backup));
+    // A killed child can't remove its own temporary folder: it goes with this test's.
+    const QByteArray tmp = qgetenv("TMPDIR");
+    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+    const QString childTemp = cvxTest::tempPath(QStringLiteral("children"));
+    ASSERT_TRUE(QDir().mkpath(childTemp));
+    qputenv("TMPDIR", QFile::encodeName(childTemp));
+    cvxTest::atTestEnd([tmp, hadTmp] {
+        qunsetenv("CVX_KILL_RESTORE_DATABASE");
+        qunsetenv("CVX_KILL_RESTORE_BACKUP");
+        if (hadTmp)
+            qputenv("TMPDIR", tmp);
+        else
+            qunsetenv("TMPDIR");
+    });
+
+    int killed = 0;
+    // strace counts each call on its own: every call of each kind in turn is the last one.
+    for (const char* call : kChangingCalls) {
+        for (int point = 1;; ++point) {
+            SCOPED_TRACE(QStringLiteral("killed before %1 number %2").arg(QLatin1String(call)).arg(point).toStdString());
+            ASSERT_LT(point, 400) << "the restore never ran to its end";
+            ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
+            ASSERT_TRUE(QFile::copy(old, database));
+            const cvxTest::ProgramRun run = cvxTest::execute(
+                strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                         QStringLiteral("-e"), QStringLiteral("trace=") + QLatin1String(call), QStringLiteral("-e"),
+                         QStringLiteral("inject=%1:signal=KILL:when=%2").arg(QLatin1String(call)).arg(point),
+                         QCoreApplication::applicationFilePath(),
+                         QStringLiteral("--gtest_filter=RestoreKill.ChildRestore")});
+            if (run.exitCode == 0) {
+                EXPECT_EQ(filmCount(database), QStringLiteral("50"));
+                EXPECT_EQ(hiddenBeside(database), QStringList());
+                break;
+            }
+            ++killed;
+            const QString count = filmCount(database);
+            EXPECT_TRUE(count == QStringLiteral("30") || count == QStringLiteral("50")) << count.toStdString();
+
+            qint64 code = 0;
+            QString message;
+            EXPECT_TRUE(cvxDatabase::RestoreSQLiteDatabase(backup, database, code, message))
+                << message.toStdString();
+            EXPECT_EQ(filmCount(database), QStringLiteral("50"));
+            EXPECT_EQ(hiddenBeside(database), QStringList());
+        }
+    }
+    EXPECT_GE(killed, 3);
+}
+
+// Working files of a restore that another run holds are left alone; those nobody holds go.
+TEST(RestoreKill, NextRestoreRemovesOnlyWhatNobodyHolds)
+{
+    const QString database = databaseWith(QStringLiteral("profile/films.data"), 3);
+    const QString backup = databaseWith(QStringLiteral("backups/backup.data"), 4);
+    const QString folder = QFileInfo(database).absolutePath();
+    const struct
+    {
+        const char* name;
+        bool held;
+        bool folder;
+    } leftovers[] = {
+        {".films.data.restore-AbC123", false, false},
+        {".films.data.restore-Held99", true, false},
+        {".films.data.trash-XyZ789", false, true},
+        {".films.data.trash-Held42", true, true},
+    };
+    std::vector<std::unique_ptr<cvxFichierDeTravail>> holders;
+    for (const auto& l : leftovers) {
+        const QString path = folder + u'/' + QLatin1String(l.name);
+        if (l.folder)
+            ASSERT_TRUE(QDir().mkpath(path) && QFile::copy(database, path + QStringLiteral("/films.data")));
+        else
+            ASSERT_TRUE(QFile::copy(database, path));
+        if (l.held)
+            holders.push_back(std::make_unique<cvxFichierDeTravail>(path));
+    }
+    qint64 code = 0;
+    QString message;
+    ASSERT_TRUE(cvxDatabase::RestoreSQLiteDatabase(backup, database, code, message)) << message.toStdString();
+    EXPECT_EQ(filmCount(database), QStringLiteral("4"));
+    // The old database is in the trash under its own name, to be put back where it was.
+    const QString trash = cvxTest::dataDir() + QStringLiteral("/Trash");
+    EXPECT_EQ(filmCount(trash + QStringLiteral("/files/films.data")), QStringLiteral("3"));
+    EXPECT_TRUE(cvxTest::readFile(trash + QStringLiteral("/info/films.data.trashinfo"))
+                    .contains(QByteArray("\nPath=" + QUrl::toPercentEncoding(database, "/") + '\n')))
+        << cvxTest::readFile(trash + QStringLiteral("/info/films.data.trashinfo")).toStdString();
+    EXPECT_EQ(hiddenBeside(database),
+              QStringList({QStringLiteral(".films.data.restore-Held99"), QStringLiteral(".films.data.trash-Held42")}));
+}
