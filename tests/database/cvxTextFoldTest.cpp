@@ -117,7 +117,7 @@ TEST(CaseFoldLike, PatternRulesOnAConnection)
     const QString file = cvxDatabaseTest::newFilmDatabase();
     cvxDatabase db;
     ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
-    cvxDatabaseTest::sqlite3(file, QStringLiteral("INSERT INTO films (ID, TitreVF) VALUES (1, NULL);"));
+    cvxDatabaseTest::sqlite3(file, QStringLiteral("INSERT INTO films (ID, TitreVF, TitreVO) VALUES (1, 'x', NULL);"));
 
     struct Case
     {
@@ -162,7 +162,10 @@ TEST(CaseFoldLike, PatternRulesOnAConnection)
         EXPECT_EQ(query.value(0).toString(), QLatin1String(c.result));
     }
     QSqlQuery query(connection);
-    ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM films WHERE ID = 1 AND TitreVF LIKE '%'")) && query.next());
+    // A NULL matches no pattern, not even '%'.
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM films WHERE ID = 1 AND TitreVO IS NULL")) && query.next());
+    ASSERT_EQ(query.value(0).toInt(), 1);
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM films WHERE ID = 1 AND TitreVO LIKE '%'")) && query.next());
     EXPECT_EQ(query.value(0).toInt(), 0);
     EXPECT_FALSE(query.exec(QStringLiteral("SELECT 'a' LIKE 'a' ESCAPE 'ab'")));
     query = QSqlQuery();
