@@ -102,8 +102,15 @@ TEST(BackupKill, KilledMySQLBackupLeavesNoBackupFile)
     ASSERT_TRUE(child->waitForStarted());
     // Well into the copy: its working file is there and growing.
     const QDir dir(folder);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dir.entryList(QDir::Files | QDir::Hidden).isEmpty(); }, 30000));
-    QTest::qWait(300);
+    const auto written = [&dir] {
+        qint64 bytes = 0;
+        for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden))
+            bytes += f.size();
+        return bytes;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written() > 0; }, 30000));
+    const qint64 first = written();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written() > first || child->state() != QProcess::Running; }, 30000));
     ASSERT_EQ(child->state(), QProcess::Running) << "the backup ended before it could be killed";
     ::kill(pid_t(child->processId()), SIGKILL);
     ASSERT_TRUE(child->waitForFinished());

@@ -98,10 +98,12 @@ TEST_P(CaseFold, SearchesAndTheQuickFilterIgnoreTheCaseOfEveryAlphabet)
 
 // The sqlite3 shell and any other program still read and change the file: nothing stored needs
 // our function, and the shell's own LIKE sees ASCII case only.
-TEST_P(CaseFold, TheFileNeedsNothingOfOurs)
+class CaseFoldFile : public CaseFold
 {
-    if (mariadb())
-        GTEST_SKIP() << "SQLite files only";
+};
+
+TEST_P(CaseFoldFile, TheFileNeedsNothingOfOurs)
+{
     addFilms();
     EXPECT_EQ(found("Contient", QStringLiteral("île")), QList<qint64>{1});
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%like%';")), QStringLiteral("0"));
@@ -109,6 +111,9 @@ TEST_P(CaseFold, TheFileNeedsNothingOfOurs)
 }
 
 CVX_FILM_STORE_ENGINES(CaseFold);
+// A file that other programs open is a SQLite matter only.
+INSTANTIATE_TEST_SUITE_P(File, CaseFoldFile, ::testing::Values(cvxFilmStoreTest::Engine::SQLite),
+                         cvxFilmStoreTest::engineName);
 
 // LIKE's own rules hold with folded letters: '_' is one character, however many bytes, '%' any
 // run, an escaped wildcard stands for itself, NULL matches nothing. Expected values written by hand.

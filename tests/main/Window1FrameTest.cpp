@@ -537,11 +537,12 @@ TEST_F(MainWindowFrame, GrabsBothOrientations)
         SCOPED_TRACE(c.orientation);
         setOrientation(QString::fromLatin1(c.orientation));
         open();
-        QTest::qWait(200);
+        const QColor listBase = window->LBListe->viewport()->palette().color(QPalette::Base);
+        // Laid out in this orientation once the list shows at its place.
+        (void)QTest::qWaitFor([&] { return form()->grab().toImage().pixelColor(c.inList) == listBase; });
         QDir().mkpath(QStringLiteral(CVX_SCREENSHOT_DIR));
         ASSERT_TRUE(window->grab().save(QStringLiteral(CVX_SCREENSHOT_DIR "/%1").arg(QLatin1String(c.file))));
         const QImage image = form()->grab().toImage();
-        const QColor listBase = window->LBListe->viewport()->palette().color(QPalette::Base);
         EXPECT_EQ(image.pixelColor(c.inList), listBase);
         EXPECT_EQ(image.pixelColor(c.inGap), form()->palette().color(QPalette::Window));
         EXPECT_EQ(form()->childAt(c.inDetailNotList) == window->LBListe->viewport(), false);

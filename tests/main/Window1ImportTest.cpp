@@ -13,7 +13,6 @@
 #include "cvxTestEnvironment.h"
 #include "cvxMainWindowFixture.h"
 #include "cvxTexts.h"
-#include "cvxWaitFor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,9 +54,9 @@ protected:
             importer->reject();
         });
         poll.start();
+        QTimer::singleShot(3000, &poll, &QTimer::stop);
         action();
-        // A window shown without exec() is answered on a later turn of the event loop.
-        (void)cvxTest::waitFor([&] { return !seen.isEmpty(); }, 3000);
+        QTest::qWait(50);
         return seen;
     }
 };

@@ -361,8 +361,11 @@ TEST_F(PrintWindow, IncorrectDateStopsBeforeAnyDialog)
     }});
     QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !message.isEmpty(); }));
-    // The click's boxes are all answered once none is in front.
-    ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+    // The click's boxes are all answered once the print window is in front again.
+    ASSERT_TRUE(waitFor([w] {
+        const QWidget* front = QApplication::activeModalWidget();
+        return front == w || front == nullptr;
+    }));
     EXPECT_TRUE(message.contains(QStringLiteral("Incorrect date."))) << message.toStdString();
     EXPECT_EQ(driver.seen.size(), 1) << driver.seen.join(u',').toStdString();
     EXPECT_TRUE(w->isVisible());
@@ -380,7 +383,10 @@ TEST_F(PrintWindow, CancelledPageSetupAsksForOne)
                         }});
     QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !error.isEmpty(); }));
-    ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+    ASSERT_TRUE(waitFor([w] {
+        const QWidget* front = QApplication::activeModalWidget();
+        return front == w || front == nullptr;
+    }));
     EXPECT_TRUE(error.contains(QStringLiteral("You must choose a print setup."))) << error.toStdString();
     ASSERT_EQ(driver.seen.size(), 2);
     EXPECT_TRUE(driver.seen.first().contains(QLatin1String("PageSetup"))) << driver.seen.first().toStdString();

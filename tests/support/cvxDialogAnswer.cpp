@@ -66,7 +66,13 @@ bool DialogReadiness::ready(const QWidget* dialog) const
 {
     if (dialog == nullptr || !dialog->isVisible())
         return false;
-    return !dialog->testAttribute(Qt::WA_ShowModal) || QThread::currentThread()->loopLevel() > m_level;
+    if (!dialog->testAttribute(Qt::WA_ShowModal) || QThread::currentThread()->loopLevel() > m_level)
+        return true;
+    if (dialog != m_seen) {
+        m_seen = dialog;
+        m_turns = 0;
+    }
+    return ++m_turns > 3 && QApplication::activeModalWidget() == dialog;
 }
 
 ModalReadiness::ModalReadiness()

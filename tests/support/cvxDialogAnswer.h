@@ -25,7 +25,9 @@ bool answerDialogOf(const QMetaObject& type, const QString& name, const std::fun
                     const std::function<void(QWidget*)>& answer, int seconds);
 
 // Whether a dialog exec()'d after this object was made has its event loop running: the thread's
-// loop level has gone up since. A dialog shown without exec() is ready once it shows.
+// loop level has gone up since. A dialog shown without exec() is ready once it shows. Made inside
+// another dialog's loop, the next dialog may run at that same level once the first has closed: it
+// is ready once it has stayed in front for a few turns.
 class DialogReadiness
 {
 public:
@@ -34,6 +36,8 @@ public:
 
 private:
     int m_level;
+    mutable QPointer<const QWidget> m_seen;
+    mutable int m_turns = 0;
 };
 
 // The same for an answerer that stays armed and takes every modal window in turn: call ready() on
