@@ -168,7 +168,8 @@ TEST_F(VersionWindow, CancelAbandonsTheRequestAndASecondNewerCheckRaisesTheSameW
     EXPECT_EQ(window->PagePanel1->currentIndex(), 0);
     cvxTest::grabToPng(window, QStringLiteral("WRechercheVersion-searching"));
     window->PBAnnuler_Action();
-    QTest::qWait(2000);
+    // Once the connection is closed, the late answer can never be read.
+    ASSERT_TRUE(server.waitForAbandonedRequests(1));
     EXPECT_FALSE(main->VersionAffiche);
     EXPECT_TRUE(main->VersionDisponible.isEmpty() || main->VersionDisponible != QStringLiteral("9.0.0"));
 

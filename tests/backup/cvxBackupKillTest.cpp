@@ -1,3 +1,4 @@
+#include "cvxChildProcess.h"
 #include "cvxBackupRun.h"
 #include "cvxBackupTestSupport.h"
 #include "cvxMariaDbServer.h"
@@ -29,7 +30,7 @@ void useParentsSettings()
     ASSERT_TRUE(MPref2::PreferencesRead());
 }
 
-QProcess* startChild(const QString& test, const QHash<QString, QString>& values)
+QProcess* startChild(const char* name, const QHash<QString, QString>& values)
 {
     auto* child = new QProcess;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -37,7 +38,7 @@ QProcess* startChild(const QString& test, const QHash<QString, QString>& values)
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         e.insert(it.key(), it.value());
     child->setProcessEnvironment(e);
-    child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
+    child->start(QCoreApplication::applicationFilePath(), cvxTest::childArguments(name));
     return child;
 }
 
@@ -51,10 +52,8 @@ int cmp(const QString& a, const QString& b)
 } // namespace
 
 // The long MySQL backup that the test below kills; it runs only as that test's child process.
-TEST(BackupKill, ChildMySQLBackup)
+CVX_TEST_CHILD(BackupKillMySQLChild)
 {
-    if (env("CVX_KILL_BASE").isEmpty())
-        GTEST_SKIP() << "started by KilledMySQLBackupLeavesNoBackupFile";
     useParentsSettings();
     cvxBackupSource source;
     source.profil = QStringLiteral("Srv");
@@ -93,7 +92,7 @@ TEST(BackupKill, KilledMySQLBackupLeavesNoBackupFile)
     QDir().mkpath(folder);
 
     std::unique_ptr<QProcess> child(startChild(
-        QStringLiteral("BackupKill.ChildMySQLBackup"),
+        "BackupKillMySQLChild",
         {{QStringLiteral("CVX_KILL_BASE"), base},
          {QStringLiteral("CVX_KILL_HOST"), cvxTest::MariaDb::host()},
          {QStringLiteral("CVX_KILL_PORT"), QString::number(cvxTest::MariaDb::port())},
@@ -103,8 +102,15 @@ TEST(BackupKill, KilledMySQLBackupLeavesNoBackupFile)
     ASSERT_TRUE(child->waitForStarted());
     // Well into the copy: its working file is there and growing.
     const QDir dir(folder);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dir.entryList(QDir::Files | QDir::Hidden).isEmpty(); }, 30000));
-    QTest::qWait(300);
+    const auto written = [&dir] {
+        qint64 bytes = 0;
+        for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden))
+            bytes += f.size();
+        return bytes;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written() > 0; }, 30000));
+    const qint64 first = written();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written() > first || child->state() != QProcess::Running; }, 30000));
     ASSERT_EQ(child->state(), QProcess::Running) << "the backup ended before it could be killed";
     ::kill(pid_t(child->processId()), SIGKILL);
     ASSERT_TRUE(child->waitForFinished());
@@ -116,11 +122,9 @@ TEST(BackupKill, KilledMySQLBackupLeavesNoBackupFile)
 
 // Migrations of a large file over and over, each switched back after it is recorded; runs only as
 // the child of the test below.
-TEST(MigrationKill, ChildMigrations)
+CVX_TEST_CHILD(MigrationKillChild)
 {
     const QString external = env("CVX_KILL_EXTERNAL");
-    if (external.isEmpty())
-        GTEST_SKIP() << "started by KilledMigrationLeavesTheOldFileOrAWholeCopy";
     useParentsSettings();
     for (int i = 0; i < 1000; ++i) {
         qint64 code = 0;
@@ -158,7 +162,7 @@ TEST(MigrationKill, KilledMigrationLeavesTheOldFileOrAWholeCopy)
     ASSERT_TRUE(MPref2::PreferencesWrite());
 
     std::unique_ptr<QProcess> child(
-        startChild(QStringLiteral("MigrationKill.ChildMigrations"), {{QStringLiteral("CVX_KILL_EXTERNAL"), external}}));
+        startChild("MigrationKillChild", {{QStringLiteral("CVX_KILL_EXTERNAL"), external}}));
     ASSERT_TRUE(child->waitForStarted());
     QByteArray seen;
     ASSERT_TRUE(QTest::qWaitFor(

@@ -1,3 +1,4 @@
+#include "cvxChildProcess.h"
 #include "WAffiche.h"
 #include "cvxAfficheGeometrie.h"
 
@@ -139,10 +140,8 @@ TEST(Affiche, ShowsThePictureAtFullSizeAndScrollsTheRest)
 }
 
 // The viewer's place on a real X screen of 1920 x 1080; runs as the test below's child.
-TEST(AfficheXvfb, ChildPlacesTheViewer)
+CVX_TEST_CHILD(AfficheXvfbChild)
 {
-    if (qEnvironmentVariable("CVX_AFFICHE_XVFB").isEmpty())
-        GTEST_SKIP() << "started by CentredOnTheMainScreen";
     for (const QSize image : {QSize(300, 450), QSize(2000, 3000)}) {
         pendant([image](WAffiche& w) {
             QTest::qWait(200);
@@ -158,13 +157,12 @@ TEST(AfficheXvfb, ChildPlacesTheViewer)
 TEST(AfficheXvfb, CentredOnTheMainScreen)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("CVX_AFFICHE_XVFB"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QProcess enfant;
     enfant.setProcessEnvironment(env);
     enfant.start(QStringLiteral("xvfb-run"),
                  {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1920x1080x24"),
-                  QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=AfficheXvfb.ChildPlacesTheViewer")});
+                  QCoreApplication::applicationFilePath(), cvxTest::childArguments("AfficheXvfbChild").constFirst()});
     ASSERT_TRUE(enfant.waitForFinished(60000));
     const QString sortie = QString::fromUtf8(enfant.readAllStandardOutput());
     EXPECT_EQ(enfant.exitCode(), 0) << sortie.toStdString() << enfant.readAllStandardError().toStdString();

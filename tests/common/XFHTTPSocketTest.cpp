@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -238,7 +239,8 @@ TEST(XFHTTPSocket, DisconnectInMidTransferEndsItSilently)
     ASSERT_TRUE(server.waitForRequests(1));
     socket.Disconnect();
     EXPECT_FALSE(socket.isBusy());
-    QTest::qWait(1200);
+    // Once the connection is closed, the late answer can never be read.
+    ASSERT_TRUE(server.waitForAbandonedRequests(1));
     EXPECT_TRUE(outcome.files.isEmpty());
     EXPECT_TRUE(outcome.errors.isEmpty());
     EXPECT_EQ(cvxTest::readFile(file), QByteArray("earlier copy"));
@@ -272,7 +274,15 @@ TEST(XFHTTPSocket, SelfSignedCertificateEndsInTheErrorPath)
             continue;
     }
     ASSERT_EQ(server.state(), QProcess::Running);
-    cvxTest::writeFile(cvxTest::tempPath(QStringLiteral("tls/page.html")), "secret page");
+    // Started is not listening yet: the first client waits for the port to take connections.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [port] {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, port);
+            return probe.waitForConnected(200);
+        },
+        20000));
+    ASSERT_TRUE(cvxTest::writeFile(cvxTest::tempPath(QStringLiteral("tls/page.html")), "secret page"));
     // The server does answer a client that skips the certificate check.
     const cvxTest::ProgramRun insecure = cvxTest::execute(
         QStringLiteral("curl"), {"-sk", "--max-time", "10", QStringLiteral("https://127.0.0.1:%1/page.html").arg(port)});

@@ -653,10 +653,16 @@ std::optional<cvxTest::FileSizeLimit> gFileSizeLimit;
 const WriteFailure kWriteFailures[] = {
     {"ReadOnlyFolder",
      [](const QString& folder) {
-         // The superuser writes into read-only folders.
-         return geteuid() != 0 && QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+         // The superuser writes into read-only folders: there, nothing past the first bytes can be
+         // written either.
+         if (geteuid() == 0) {
+             gFileSizeLimit.emplace(16);
+             return true;
+         }
+         return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
      },
      [](const QString& folder) {
+         gFileSizeLimit.reset();
          QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
      }},
     {"DiskFull",
@@ -690,8 +696,7 @@ TEST_P(XmlWriteFailure, KeepsOldFileAndReportsTheError)
     const QByteArray before = cvxTest::readFile(path);
     buildSample(writer);
 
-    if (!GetParam().apply(folder))
-        GTEST_SKIP() << "this failure cannot be caused here";
+    ASSERT_TRUE(GetParam().apply(folder)) << "the failure is caused";
     const bool written = writer.WriteXML(path);
     GetParam().undo(folder);
 

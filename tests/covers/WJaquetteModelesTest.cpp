@@ -15,6 +15,7 @@
 #include "cvxTopTitle.h"
 #include "cvxWidgetGrab.h"
 #include "wAjouterReglage.h"
+#include "cvxWaitFor.h"
 
 #include "cvxMenuAnswer.h"
 
@@ -39,6 +40,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <deque>
 #include <functional>
@@ -286,8 +289,13 @@ public:
         const QString essai = QDir(mDossier).filePath(QStringLiteral("essai"));
         QFile f(essai);
         actif = !f.open(QIODevice::WriteOnly);
-        if (!actif)
+        if (!actif) {
+            // Where the superuser writes anyway, nothing past the first bytes gets written.
+            f.close();
             QFile::remove(essai);
+            mLimite.emplace(16);
+            actif = true;
+        }
     }
     ~DossierEnLectureSeule()
     {
@@ -300,6 +308,7 @@ public:
 private:
     QString mDossier;
     bool mImmuable = false;
+    std::optional<cvxTest::FileSizeLimit> mLimite;
 };
 
 // Tests ------------------------------------------------------------------------------------------
@@ -797,8 +806,7 @@ TEST_F(CoverTemplates, ASaveIntoAReadOnlyFolderIsShownAndLosesNothing)
 
     cvxSystemLog::Capture log;
     DossierEnLectureSeule lectureSeule(dossier);
-    if (!lectureSeule.actif)
-        GTEST_SKIP() << "the folder can't be made read-only here";
+    ASSERT_TRUE(lectureSeule.actif);
 
     // The menu: the failure is shown, the changes stay, and the choice is not carried out.
     Repondeur r;
@@ -874,9 +882,9 @@ TEST_F(CoverTemplates, ClosingAsksAboutChangesOnlyWhenThereAreSome)
     QTest::keyClicks(w->EFTitre, QStringLiteral("!"));
     Repondeur r;
     QTest::mouseClick(w->PBFermer, Qt::LeftButton);
-    QTest::qWait(50);
+    // A question would have been asked inside the click, before the window closes.
+    EXPECT_TRUE(cvxTest::waitFor([&] { return window.isNull() || !window->isVisible(); }));
     EXPECT_TRUE(r.vus.isEmpty()) << r.vus.join(u'\n').toStdString();
-    EXPECT_TRUE(window.isNull() || !window->isVisible());
 }
 
 TEST_F(CoverTemplates, ManageTemplatesOpensThePreferencesThenReturnsToTheDefaults)

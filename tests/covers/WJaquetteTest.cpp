@@ -14,6 +14,7 @@
 #include "cvxTopTitle.h"
 #include "cvxUpDownArrows.h"
 #include "cvxWidgetGrab.h"
+#include "cvxWaitFor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -646,9 +647,7 @@ TEST_F(CoverWindow, ReturnPrintsAndEscapeCloses)
     EXPECT_EQ(w->jaquette.size(), QSize(1345, 900));
     // Escape presses Close: the window ends, and the next one is built afresh.
     QTest::keyClick(w, Qt::Key_Escape);
-    QTest::qWait(50);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(cvxTest::waitFor([&] { return window.isNull(); }));
     timer.stop();
     WJaquette* again = open(ids);
     ASSERT_NE(again, nullptr) << db.errorMessage().toStdString() << dialogs.join(u',').toStdString();

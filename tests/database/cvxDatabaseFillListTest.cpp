@@ -123,10 +123,13 @@ TEST_P(FillList, RowsCarryTheFilmSortKeyDisplayCellsAndState)
     }
 }
 
-TEST_P(FillList, ALoanWithAnEmptyReturnDateIsRunning)
+// The return date of the tables we create on MariaDB can't be empty: SQLite only.
+class FillListSQLite : public FillList
 {
-    if (GetParam() == Engine::MariaDB)
-        GTEST_SKIP() << "the return date of the tables we create can't be empty";
+};
+
+TEST_P(FillListSQLite, ALoanWithAnEmptyReturnDateIsRunning)
+{
     useProfile();
     Fixture fixture(GetParam());
     // Film 16, whose earlier loan is over, is lent again and read as lent.
@@ -219,6 +222,7 @@ TEST_P(FillList, FailuresLeaveNoRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FillList, testing::Values(Engine::SQLite, Engine::MariaDB), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, FillListSQLite, testing::Values(Engine::SQLite), engineName);
 
 // Typing into the quick search narrows the list on show without asking the database again: the rows
 // must still be those the connection's LIKE gives, and a film changed since must be seen as it is now.

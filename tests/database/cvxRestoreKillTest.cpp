@@ -1,3 +1,4 @@
+#include "cvxChildProcess.h"
 #include "cvxDatabaseTestSupport.h"
 #include "cvxFichierDeTravail.h"
 
@@ -40,11 +41,9 @@ QStringList hiddenBeside(const QString& path)
 } // namespace
 
 // The restore that the test below kills; it runs only as that test's child process.
-TEST(RestoreKill, ChildRestore)
+CVX_TEST_CHILD(RestoreKillChild)
 {
     const QString database = qEnvironmentVariable("CVX_KILL_RESTORE_DATABASE");
-    if (database.isEmpty())
-        GTEST_SKIP() << "started by KilledRestoreLeavesAWholeDatabase";
     qint64 code = 0;
     QString message;
     ASSERT_TRUE(cvxDatabase::RestoreSQLiteDatabase(qEnvironmentVariable("CVX_KILL_RESTORE_BACKUP"), database, code,
@@ -88,12 +87,16 @@ TEST(RestoreKill, KilledRestoreLeavesAWholeDatabase)
             ASSERT_LT(point, 400) << "the restore never ran to its end";
             ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
             ASSERT_TRUE(QFile::copy(old, database));
-            const cvxTest::ProgramRun run = cvxTest::execute(
-                strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                         QStringLiteral("-e"), QStringLiteral("trace=") + QLatin1String(call), QStringLiteral("-e"),
-                         QStringLiteral("inject=%1:signal=KILL:when=%2").arg(QLatin1String(call)).arg(point),
-                         QCoreApplication::applicationFilePath(),
-                         QStringLiteral("--gtest_filter=RestoreKill.ChildRestore")});
+            const QStringList arguments = QStringList{QStringLiteral("-f"), QStringLiteral("-qq"),
+                                                      QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                                      QStringLiteral("-e"), QStringLiteral("trace=") + QLatin1String(call),
+                                                      QStringLiteral("-e"),
+                                                      QStringLiteral("inject=%1:signal=KILL:when=%2")
+                                                          .arg(QLatin1String(call))
+                                                          .arg(point),
+                                                      QCoreApplication::applicationFilePath()} +
+                                          cvxTest::childArguments("RestoreKillChild");
+            const cvxTest::ProgramRun run = cvxTest::execute(strace, arguments);
             if (run.exitCode == 0) {
                 EXPECT_EQ(filmCount(database), QStringLiteral("50"));
                 EXPECT_EQ(hiddenBeside(database), QStringList());

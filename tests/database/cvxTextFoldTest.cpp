@@ -98,10 +98,12 @@ TEST_P(CaseFold, SearchesAndTheQuickFilterIgnoreTheCaseOfEveryAlphabet)
 
 // The sqlite3 shell and any other program still read and change the file: nothing stored needs
 // our function, and the shell's own LIKE sees ASCII case only.
-TEST_P(CaseFold, TheFileNeedsNothingOfOurs)
+class CaseFoldFile : public CaseFold
 {
-    if (mariadb())
-        GTEST_SKIP() << "SQLite files only";
+};
+
+TEST_P(CaseFoldFile, TheFileNeedsNothingOfOurs)
+{
     addFilms();
     EXPECT_EQ(found("Contient", QStringLiteral("île")), QList<qint64>{1});
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%like%';")), QStringLiteral("0"));
@@ -109,6 +111,9 @@ TEST_P(CaseFold, TheFileNeedsNothingOfOurs)
 }
 
 CVX_FILM_STORE_ENGINES(CaseFold);
+// A file that other programs open is a SQLite matter only.
+INSTANTIATE_TEST_SUITE_P(File, CaseFoldFile, ::testing::Values(cvxFilmStoreTest::Engine::SQLite),
+                         cvxFilmStoreTest::engineName);
 
 // LIKE's own rules hold with folded letters: '_' is one character, however many bytes, '%' any
 // run, an escaped wildcard stands for itself, NULL matches nothing. Expected values written by hand.
@@ -117,7 +122,7 @@ TEST(CaseFoldLike, PatternRulesOnAConnection)
     const QString file = cvxDatabaseTest::newFilmDatabase();
     cvxDatabase db;
     ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
-    cvxDatabaseTest::sqlite3(file, QStringLiteral("INSERT INTO films (ID, TitreVF) VALUES (1, NULL);"));
+    cvxDatabaseTest::sqlite3(file, QStringLiteral("INSERT INTO films (ID, TitreVF, TitreVO) VALUES (1, 'x', NULL);"));
 
     struct Case
     {
@@ -162,7 +167,10 @@ TEST(CaseFoldLike, PatternRulesOnAConnection)
         EXPECT_EQ(query.value(0).toString(), QLatin1String(c.result));
     }
     QSqlQuery query(connection);
-    ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM films WHERE ID = 1 AND TitreVF LIKE '%'")) && query.next());
+    // A NULL matches no pattern, not even '%'.
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM films WHERE ID = 1 AND TitreVO IS NULL")) && query.next());
+    ASSERT_EQ(query.value(0).toInt(), 1);
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM films WHERE ID = 1 AND TitreVO LIKE '%'")) && query.next());
     EXPECT_EQ(query.value(0).toInt(), 0);
     EXPECT_FALSE(query.exec(QStringLiteral("SELECT 'a' LIKE 'a' ESCAPE 'ab'")));
     query = QSqlQuery();

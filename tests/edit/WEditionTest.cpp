@@ -11,6 +11,7 @@
 #include "cvxDarkGrab.h"
 #include "cvxComboBox.h"
 #include "cvxDatabase.h"
+#include "cvxDialogAnswer.h"
 #include "cvxDownArrow.h"
 #include "cvxFilmsProfile.h"
 #include "cvxMariaDbServer.h"
@@ -94,7 +95,7 @@ protected:
         // Answers the error windows and message boxes as they open, and notes what they said.
         QObject::connect(&repondeur, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr)
+            if (!pretes.ready(modal))
                 return;
             modalesVues << QString::fromLatin1(modal->metaObject()->className());
             if (modal->objectName() == u"WMessageErreur") {
@@ -120,16 +121,21 @@ protected:
     void editer(const QString& mode, const QString& id, const std::function<void(WEdition&)>& utilisateur)
     {
         bool vue = false;
-        QTimer::singleShot(0, [&] {
+        // Polled: the steps start once the window's own event loop runs, however late it shows.
+        QTimer attente;
+        const cvxTest::DialogReadiness prete;
+        QObject::connect(&attente, &QTimer::timeout, [&] {
             auto* fenetre = qobject_cast<WEdition*>(QApplication::activeModalWidget());
-            if (fenetre == nullptr)
+            if (!prete.ready(fenetre))
                 return;
+            attente.stop();
             vue = true;
             QApplication::setActiveWindow(fenetre);
             utilisateur(*fenetre);
             if (fenetre->isVisible())
                 fenetre->PBAnnuler->click();
         });
+        attente.start(10);
         WEdition::EditerFilm(mode, id, nullptr);
         ouverte = vue;
     }
@@ -141,6 +147,7 @@ protected:
     }
 
     QTimer repondeur;
+    cvxTest::ModalReadiness pretes;
     QStringList erreurs;
     QStringList messages;
     QStringList modalesVues;
@@ -149,21 +156,6 @@ protected:
     cvxTest::FakeAppServices app;
     bool ouverte = false;
 };
-
-// Runs the user's steps in the next file dialog, once it is the window in front.
-void auDialogue(const std::function<void(QFileDialog*)>& utilisateur)
-{
-    auto* attente = new QTimer;
-    QObject::connect(attente, &QTimer::timeout, [attente, utilisateur] {
-        auto* dialogue = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialogue == nullptr || !dialogue->isVisible())
-            return;
-        attente->stop();
-        attente->deleteLater();
-        utilisateur(dialogue);
-    });
-    attente->start(20);
-}
 
 QString aujourdhui(const char* format)
 {
@@ -615,23 +607,18 @@ TEST_F(Edition, PosterExportAndImportThroughTheirDialogs)
     const QString sortie = cvxTest::tempPath(QStringLiteral("sortie/poster.png"));
     QString nomPropose;
     editer(QStringLiteral("Modifier"), QStringLiteral("3"), [&](WEdition& w) {
-        auDialogue([&](QFileDialog* dialogue) {
-            dialogue->selectFile(source);
-            QMetaObject::invokeMethod(dialogue, "accept");
-        });
-        w.PBAfficheImporter->click();
+        ASSERT_TRUE(cvxTest::answerDialog<QFileDialog>([&] { w.PBAfficheImporter->click(); },
+                                                       [&](QFileDialog* dialogue) { cvxTest::chooseFile(dialogue, source); }));
         EXPECT_EQ(w.image.size(), QSize(120, 180));
         EXPECT_TRUE(w.PBAfficheExporter->isEnabled());
 
-        auDialogue([&](QFileDialog* dialogue) {
-            nomPropose = dialogue->selectedFiles().value(0).section(QLatin1Char('/'), -1);
-            // The user types the whole path, with another extension.
-            auto* nom = dialogue->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(nom, nullptr);
-            nom->setText(sortie);
-            QMetaObject::invokeMethod(dialogue, "accept");
-        });
-        w.PBAfficheExporter->click();
+        // The user types the whole path, with another extension.
+        ASSERT_TRUE(cvxTest::answerDialog<QFileDialog>([&] { w.PBAfficheExporter->click(); },
+                                                       [&](QFileDialog* dialogue) {
+                                                           nomPropose = dialogue->selectedFiles().value(0).section(
+                                                               QLatin1Char('/'), -1);
+                                                           cvxTest::chooseFile(dialogue, sortie);
+                                                       }));
         EXPECT_EQ(w.image.size(), QSize(120, 180));
     });
     EXPECT_EQ(nomPropose, QStringLiteral("cinovaxel.JPG"));

@@ -1,3 +1,4 @@
+#include "cvxChildProcess.h"
 #include "cvxDatabase.h"
 #include "cvxEditionMultiple.h"
 #include "cvxTestEnvironment.h"
@@ -69,11 +70,9 @@ QString lignes(const QString& path)
 } // namespace
 
 // The run that the test below kills; it runs only as that test's child process.
-TEST(EditionMultipleKill, ChildRun)
+CVX_TEST_CHILD(EditionMultipleKillChild)
 {
     const QString path = qEnvironmentVariable("CVX_EDITION_KILL_DB");
-    if (path.isEmpty())
-        GTEST_SKIP() << "started by KilledMidRunIsFinishedByRunningAgain";
     executer(path, true);
 }
 
@@ -87,10 +86,12 @@ TEST(EditionMultipleKill, KilledMidRunIsFinishedByRunningAgain)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CVX_EDITION_KILL_DB"), tuee);
     enfant.setProcessEnvironment(env);
-    enfant.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EditionMultipleKill.ChildRun")});
+    enfant.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("EditionMultipleKillChild"));
     ASSERT_TRUE(enfant.waitForStarted());
     const auto faits = [&tuee] {
-        return cvxTest::sqlite3(tuee, QStringLiteral("SELECT COUNT(*) FROM films WHERE Reference = 'NEW';")).toInt();
+        // The child holds the write lock now and then: wait for it rather than read nothing.
+        return cvxTest::sqlite3(tuee, QStringLiteral(".timeout 5000\nSELECT COUNT(*) FROM films WHERE Reference = 'NEW';"))
+            .toInt();
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return faits() >= 40; }, 30000));
     ::kill(pid_t(enfant.processId()), SIGKILL);

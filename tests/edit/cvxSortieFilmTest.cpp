@@ -1,3 +1,4 @@
+#include "cvxChildProcess.h"
 #include "../database/cvxFilmStoreFixture.h"
 #include "cvxProfileDatabase.h"
 #include "cvxSortieFilm.h"
@@ -269,7 +270,7 @@ void killChild(const char* test, const QString& file)
     env.insert(QStringLiteral("CVX_SORTIE_KILL_DB"), file);
     env.insert(QStringLiteral("CVX_SORTIE_KILL_MARKER"), marker);
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QLatin1String("--gtest_filter=SortieKill.") + test});
+    child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments(test));
     ASSERT_TRUE(child.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 30000));
     QTest::qWait(37);
@@ -289,11 +290,10 @@ bool childRun(QString& file, QString& marker)
 } // namespace
 
 // The runs that the tests below kill; they run only as those tests' child processes.
-TEST(SortieKill, DeletionChild)
+CVX_TEST_CHILD(SortieKillDeletionChild)
 {
     QString file, marker;
-    if (!childRun(file, marker))
-        GTEST_SKIP() << "started by KilledDeletionLeavesWholeFilms";
+    ASSERT_TRUE(childRun(file, marker));
     cvxProfileDatabase p;
     p.type = QStringLiteral("RealSQL");
     p.filename = file;
@@ -308,11 +308,10 @@ TEST(SortieKill, DeletionChild)
         (void)cvxSortieFilm::SupprimerFilms(p, allIds(), hooks);
 }
 
-TEST(SortieKill, MarkingChild)
+CVX_TEST_CHILD(SortieKillMarkingChild)
 {
     QString file, marker;
-    if (!childRun(file, marker))
-        GTEST_SKIP() << "started by KilledMarkingLeavesWholeFilms";
+    ASSERT_TRUE(childRun(file, marker));
     cvxDatabase db;
     ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
     cvxSortieFilm::ValeursSortie v = killValues();
@@ -330,7 +329,7 @@ TEST(SortieKill, MarkingChild)
 TEST(SortieKill, KilledDeletionLeavesWholeFilms)
 {
     const QString file = killFixture();
-    killChild("DeletionChild", file);
+    killChild("SortieKillDeletionChild", file);
     const QString left = cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films;")).trimmed();
     EXPECT_LT(left.toInt(), 200);
     EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM affiches WHERE IDFilm NOT IN (SELECT ID FROM films);"
@@ -356,7 +355,7 @@ TEST(SortieKill, KilledDeletionLeavesWholeFilms)
 TEST(SortieKill, KilledMarkingLeavesWholeFilms)
 {
     const QString file = killFixture();
-    killChild("MarkingChild", file);
+    killChild("SortieKillMarkingChild", file);
     // Each film holds all its exit values or none of them.
     EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE NOT ("
                                                     "(Sortie = 'NON' AND SortieType = '' AND SortiePrix = 0) OR "

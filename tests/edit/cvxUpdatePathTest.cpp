@@ -1,3 +1,4 @@
+#include "cvxChildProcess.h"
 #include "../database/cvxFilmStoreFixture.h"
 #include "cvxProcessRun.h"
 #include "cvxProfileDatabase.h"
@@ -286,11 +287,9 @@ TEST(UpdatePathRunFailure, AFailedWriteUndoesTheWholeRun)
 }
 
 // The run that the test below kills; it runs only as that test's child process.
-TEST(UpdatePathKill, ChildRun)
+CVX_TEST_CHILD(UpdatePathKillChild)
 {
     const QString file = qEnvironmentVariable("CVX_LINKRUN_KILL_DB");
-    if (file.isEmpty())
-        GTEST_SKIP() << "started by KilledMidRunLeavesEveryLinkAsBefore";
     const QString marker = qEnvironmentVariable("CVX_LINKRUN_KILL_MARKER");
     cvxProfileDatabase p;
     p.type = QStringLiteral("RealSQL");
@@ -317,7 +316,7 @@ TEST(UpdatePathKill, KilledMidRunLeavesEveryLinkAsBefore)
     env.insert(QStringLiteral("CVX_LINKRUN_KILL_DB"), file);
     env.insert(QStringLiteral("CVX_LINKRUN_KILL_MARKER"), marker);
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=UpdatePathKill.ChildRun")});
+    child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("UpdatePathKillChild"));
     ASSERT_TRUE(child.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 30000));
     QTest::qWait(100);

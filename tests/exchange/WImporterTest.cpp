@@ -26,6 +26,7 @@
 #include "MPref2.h"
 #include "cvxDatabase.h"
 #include "cvxSettingsTable.h"
+#include "cvxWaitFor.h"
 
 #include <QSignalSpy>
 
@@ -64,13 +65,7 @@ void answerDialog(const QString& path)
     timer->start();
 }
 
-bool waitFor(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(20000);
-    while (!done() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using cvxTest::waitFor;
 
 void writeCsvSource(const QString& folder)
 {

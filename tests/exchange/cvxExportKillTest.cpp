@@ -1,3 +1,4 @@
+#include "cvxChildProcess.h"
 #include "cvxExportTestSupport.h"
 
 #include <QCoreApplication>
@@ -9,11 +10,9 @@
 using namespace cvxExportTest;
 
 // The long export that the test below kills; it runs only as that test's child process.
-TEST(ExportKill, ChildRun)
+CVX_TEST_CHILD(ExportKillChild)
 {
     const QString db = qEnvironmentVariable("CVX_EXPORT_KILL_DB");
-    if (db.isEmpty())
-        GTEST_SKIP() << "started by KilledMidRunLeavesNoHalfFile";
     cvxExportOptions o = options(db, qEnvironmentVariable("CVX_EXPORT_KILL_FOLDER"));
     o.selectedID = QList<qint64>(200000, 7);
     (void)run(o);
@@ -32,7 +31,7 @@ TEST(ExportKill, KilledMidRunLeavesNoHalfFile)
     env.insert(QStringLiteral("CVX_EXPORT_KILL_DB"), db);
     env.insert(QStringLiteral("CVX_EXPORT_KILL_FOLDER"), folder);
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ExportKill.ChildRun")});
+    child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("ExportKillChild"));
     ASSERT_TRUE(child.waitForStarted());
     // Well into the run: its poster is being written again and again, the XML files are open.
     const QDir posters(folder + QLatin1String("Posters"));

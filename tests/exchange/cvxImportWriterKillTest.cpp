@@ -1,3 +1,4 @@
+#include "cvxChildProcess.h"
 #include "cvxImportTestSupport.h"
 #include "cvxImportWriter.h"
 #include "cvxMariaDbServer.h"
@@ -83,12 +84,12 @@ QString posterFile()
     return path;
 }
 
-qint64 startChild(QProcess& child, const QProcessEnvironment& extra, const char* filter)
+qint64 startChild(QProcess& child, const QProcessEnvironment& extra, const char* name)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(extra);
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(filter)});
+    child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments(name));
     EXPECT_TRUE(child.waitForStarted());
     return child.processId();
 }
@@ -96,11 +97,9 @@ qint64 startChild(QProcess& child, const QProcessEnvironment& extra, const char*
 } // namespace
 
 // The long write-out that the tests below kill; it runs only as their child process.
-TEST(ImportWriterKill, ChildRun)
+CVX_TEST_CHILD(ImportWriterKillChild)
 {
     const QString type = qEnvironmentVariable("CVX_IMPORT_KILL_TYPE");
-    if (type.isEmpty())
-        GTEST_SKIP() << "started by the kill tests";
     cvxImport::ProfileSettings s;
     s.database.type = type;
     s.database.filename = qEnvironmentVariable("CVX_IMPORT_KILL_DB");
@@ -129,7 +128,7 @@ TEST(ImportWriterKill, SQLiteKilledMidRun)
     env.insert(QStringLiteral("CVX_IMPORT_KILL_DB"), db);
     env.insert(QStringLiteral("CVX_IMPORT_KILL_POSTER"), posterFile());
     QProcess child;
-    const qint64 pid = startChild(child, env, "ImportWriterKill.ChildRun");
+    const qint64 pid = startChild(child, env, "ImportWriterKillChild");
     const auto count = [&db] {
         return cvxTest::sqlite3(db, QStringLiteral(".timeout 5000\nSELECT count(*) FROM films;"))
             .trimmed()
@@ -182,7 +181,7 @@ TEST(ImportWriterKill, MariaDbKilledMidRun)
     env.insert(QStringLiteral("CVX_IMPORT_KILL_PREFIX"), QStringLiteral("cvx_"));
     env.insert(QStringLiteral("CVX_IMPORT_KILL_POSTER"), posterFile());
     QProcess child;
-    const qint64 pid = startChild(child, env, "ImportWriterKill.ChildRun");
+    const qint64 pid = startChild(child, env, "ImportWriterKillChild");
     const auto query = [&base](const QString& sql) {
         const MariaDb::Result r = MariaDb::sql(sql, base);
         EXPECT_TRUE(r.ok) << r.errors.toStdString();

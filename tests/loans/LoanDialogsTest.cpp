@@ -11,6 +11,7 @@
 #include "cvxComboBox.h"
 #include "cvxWidgetGrab.h"
 #include "lsEmprunts.h"
+#include "cvxPictureChecks.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -352,11 +353,11 @@ TEST(LoanDialogRules, ScreenshotsOfBothDialogs)
     WPreterFilm lend(db, 1);
     lend.show();
     type(lend.CBEmprunteur->lineEdit(), QStringLiteral("Zoé"));
-    EXPECT_FALSE(cvxTest::grabToPng(&lend, QStringLiteral("WPreterFilm")).isEmpty());
+    EXPECT_FALSE(cvxTest::grabToPngChecked(&lend, QStringLiteral("WPreterFilm"), false).isEmpty());
     WRenommerEmprunteur rename(db, nullptr);
     rename.show();
     type(rename.CBEmprunteurs->lineEdit(), QStringLiteral("Robert"));
-    EXPECT_FALSE(cvxTest::grabToPng(&rename, QStringLiteral("WRenommerEmprunteur")).isEmpty());
+    EXPECT_FALSE(cvxTest::grabToPngChecked(&rename, QStringLiteral("WRenommerEmprunteur"), false).isEmpty());
 }
 
 TEST(LoanHistory, RowsShowDisplayDatesAndSortByStoredOnes)

@@ -10,6 +10,8 @@
 #include "cvxStartPreferences.h"
 #include "cvxTextField.h"
 #include "cvxWidgetGrab.h"
+#include "cvxTestEnvironment.h"
+#include "cvxWaitFor.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -48,17 +50,7 @@ QStringList answerErrors(const std::function<void()>& call)
     return seen;
 }
 
-bool waitFor(const std::function<bool()>& condition, int ms = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+using cvxTest::waitFor;
 
 // The texts of one column of a list, top to bottom.
 QStringList column(const QTreeWidget* list, int c)
@@ -572,16 +564,20 @@ TEST(ReturnKilled, LeavesEachFilmReturnedOrUntouched)
         (void)cvxRetourPrets::Rendre(db, ids, QStringLiteral("01/03/2024"), QStringLiteral("JJ/MM/AAAA"), {}, echecs);
         _exit(0);
     }
-    // Killed once the first films are back, as the sqlite3 shell sees them.
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 30000 &&
-           cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE PretEnCours = 'NON';")).trimmed().toInt() <
-               10)
-        QThread::msleep(20);
+    // Killed once the first films are back, as the sqlite3 shell sees them. The shell waits out the
+    // writer's lock instead of failing on it.
+    const bool begun = cvxTest::waitFor(
+        [&file] {
+            return cvxTest::sqlite3(file, QStringLiteral(".timeout 20000\nSELECT count(*) FROM films WHERE "
+                                                         "PretEnCours = 'NON';"))
+                       .trimmed()
+                       .toInt() >= 10;
+        },
+        30000);
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(begun) << "no film came back";
     ASSERT_TRUE(WIFSIGNALED(status)) << "the return ended before it was killed";
 
     const auto one = [&file](const char* sql) { return cvxTest::sqlite3(file, QLatin1String(sql)).trimmed(); };

@@ -192,7 +192,8 @@ TEST_F(ScriptsManager, CancelDuringADelayAndNamesThatNeedEncodingOrAreRefused)
     EXPECT_EQ(window->STEtat->text(), QStringLiteral("Downloading B.XML (1/3)"));
     window->PBAnnulerFermer->click();
     EXPECT_EQ(window->STEtat->text(), QStringLiteral("Process cancelled by user"));
-    QTest::qWait(2000);
+    // Once the connection is closed, the late answer can never be read.
+    ASSERT_TRUE(server.waitForAbandonedRequests(1));
     EXPECT_FALSE(QFile::exists(path("Actifs/B.XML")));
     EXPECT_EQ(cvxTest::readFile(path("Actifs/A.XML")), script("1.0.0"));
 

@@ -86,7 +86,8 @@ TEST_F(LookupWindowRequests, StopEndsTheTransferAndASocketErrorIsShown)
     QTest::mouseClick(w->PBStop, Qt::LeftButton);
     EXPECT_TRUE(w->PBGo->isEnabled());
     EXPECT_EQ(w->STEtat->text(), QStringLiteral("Search canceled by user."));
-    QTest::qWait(2300);
+    // Once the connection is closed, the late answer can never be read.
+    ASSERT_TRUE(server.waitForAbandonedRequests(1));
     EXPECT_TRUE(ScriptRecherche::FileCache.isEmpty());
 
     // Nothing listens on the address any more: the socket's own reason is the status.

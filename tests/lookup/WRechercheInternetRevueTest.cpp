@@ -232,8 +232,17 @@ TEST_F(LookupReview, AMoveDropsTheAnswersOfTheFilmLeft)
     QTest::mouseClick(w->PBGo, Qt::LeftButton);
     ASSERT_TRUE(attendre([&] { return w->LBTitres->topLevelItemCount() == 5 && w->PBGo->isEnabled(); }));
     w->LBTitres->setCurrentItem(w->LBTitres->topLevelItem(0));
+    const auto detailAsked = [&] {
+        for (const auto& r : server.requests())
+            if (r.path.startsWith("/tmdb/3/movie/603"))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(attendre(detailAsked));
     QTest::mouseClick(w->PBFilmSuivant, Qt::LeftButton);
-    QTest::qWait(800);
+    // The slow answer's connection is dropped: it can't come in afterwards.
+    ASSERT_TRUE(server.waitForAbandonedRequests(1));
+    QCoreApplication::processEvents();
     EXPECT_EQ(w->STCompteur->text(), QStringLiteral("2/2"));
     EXPECT_TRUE(w->session.tempRecord->TitreVO.isEmpty());
     EXPECT_TRUE(ligne(w, "TitreVO")->text(2).isEmpty());

@@ -164,8 +164,8 @@ TEST_F(LookupWindowScript, StopEndsTheSearchUnderWay)
     QTest::mouseClick(w->PBStop, Qt::LeftButton);
     EXPECT_EQ(w->STEtat->text(), QStringLiteral("Search canceled by user."));
     EXPECT_TRUE(w->PBGo->isEnabled());
-    // The answer the server still sends is never read.
-    QTest::qWait(1200);
+    // The connection is closed: the answer the server would send is never read.
+    ASSERT_TRUE(server.waitForAbandonedRequests(1));
     EXPECT_EQ(w->LBTitres->topLevelItemCount(), 0);
     EXPECT_TRUE(w->session.candidats.isEmpty());
 }

@@ -194,7 +194,8 @@ TEST_F(LookupRequests, StopInMidTransferKeepsNothing)
     search(QStringLiteral("#TMDB_EN"));
     ASSERT_TRUE(server.waitForRequests(1));
     requests.Arreter();
-    QTest::qWait(900);
+    // Once the connection is closed, the late answer can never be read.
+    ASSERT_TRUE(server.waitForAbandonedRequests(1));
     EXPECT_TRUE(read.isEmpty());
     EXPECT_TRUE(ScriptRecherche::FileCache.isEmpty());
     EXPECT_TRUE(filesIn(settings.dossierTemporaire).isEmpty());

@@ -12,6 +12,7 @@
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
 #include "cvxStatusBar.h"
+#include "cvxPictureChecks.h"
 #include "cvxWidgetGrab.h"
 
 #include <QApplication>
@@ -227,7 +228,7 @@ TEST_F(DetailView, FilmPageRendersLightAndDarkWithEveryFieldAsText)
         // The whole page at once, to look at.
         const QSize shown = window->HTMLViewerDetail->size();
         window->HTMLViewerDetail->resize(900, 1100);
-        QTest::qWait(500);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return js(QStringLiteral("window.innerHeight")).toInt() == 1100; }));
         const QString png = cvxTest::grabToPng(window->HTMLViewerDetail,
                                                dark ? QStringLiteral("detail-film-dark") : QStringLiteral("detail-film-light"));
         EXPECT_FALSE(png.isEmpty());
@@ -259,6 +260,11 @@ TEST_F(DetailView, MessagePagesFollowTheSelection)
     EXPECT_FALSE(window->bMedia);
     EXPECT_EQ(window->StatusBar->leftMessage(), QString());
     EXPECT_EQ(db.selectedID.size(), 2);
+    // The page's text is there before the view has painted it.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QImage shown = window->HTMLViewerDetail->grab().toImage();
+        return cvxTest::pixelsOffGround(shown, cvxTest::groundColour(shown)) > 0;
+    }));
     cvxTest::grabToPng(window->HTMLViewerDetail, QStringLiteral("detail-multiple"));
 
     {

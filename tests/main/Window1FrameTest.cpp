@@ -15,6 +15,7 @@
 #include "cvxVersion.h"
 #include "cvxWindow1Form.h"
 #include "imSplitter.h"
+#include "cvxWaitFor.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -382,7 +383,8 @@ TEST_F(MainWindowFrame, ResizingKeepsThePanesFitted)
     setOrientation(QStringLiteral("Vertical"));
     open();
     window->resize(1300, 800 + menuBarHeight());
-    QTest::qWait(400);
+    // The panes follow the window's resize event; wait for the last of them to move.
+    (void)cvxTest::waitFor([&] { return inForm(window->HTMLViewerDetail) == QRect(895, 35, 405, 740); });
     EXPECT_EQ(inForm(window->imSplitterV), QRect(885, 35, 10, 716));
     EXPECT_EQ(inForm(window->LBListe), QRect(280, 59, 605, 716));
     EXPECT_EQ(inForm(window->CZoneRecherche), QRect(280, 35, 605, 24));
@@ -398,7 +400,7 @@ TEST_F(MainWindowFrame, ResizingKeepsThePanesFitted)
     window->imSplitterH->MoveSplitter(0, 250);
     ASSERT_EQ(window->imSplitterH->y(), 650);
     window->resize(1100, 700 + menuBarHeight());
-    QTest::qWait(400);
+    (void)cvxTest::waitFor([&] { return inForm(window->HTMLViewerDetail) == QRect(282, 560, 820, 115); });
     EXPECT_EQ(inForm(window->imSplitterH), QRect(280, 550, 820, 10));
     EXPECT_EQ(inForm(window->LBListe), QRect(280, 59, 820, 491));
     EXPECT_EQ(inForm(window->HTMLViewerDetail), QRect(282, 560, 820, 115));
@@ -514,7 +516,7 @@ TEST_F(MainWindowFrame, MaximizingLeavesTheSizeToTheWindowManager)
 {
     open();
     window->showMaximized();
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_LT(window->width(), 32000);
     EXPECT_TRUE(window->HTMLViewerDetail->isVisible());
 }
@@ -538,11 +540,12 @@ TEST_F(MainWindowFrame, GrabsBothOrientations)
         SCOPED_TRACE(c.orientation);
         setOrientation(QString::fromLatin1(c.orientation));
         open();
-        QTest::qWait(200);
+        const QColor listBase = window->LBListe->viewport()->palette().color(QPalette::Base);
+        // Laid out in this orientation once the list shows at its place.
+        (void)QTest::qWaitFor([&] { return form()->grab().toImage().pixelColor(c.inList) == listBase; });
         QDir().mkpath(QStringLiteral(CVX_SCREENSHOT_DIR));
         ASSERT_TRUE(window->grab().save(QStringLiteral(CVX_SCREENSHOT_DIR "/%1").arg(QLatin1String(c.file))));
         const QImage image = form()->grab().toImage();
-        const QColor listBase = window->LBListe->viewport()->palette().color(QPalette::Base);
         EXPECT_EQ(image.pixelColor(c.inList), listBase);
         EXPECT_EQ(image.pixelColor(c.inGap), form()->palette().color(QPalette::Window));
         EXPECT_EQ(form()->childAt(c.inDetailNotList) == window->LBListe->viewport(), false);

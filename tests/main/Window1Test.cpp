@@ -420,8 +420,9 @@ TEST_P(MainWindowLook, PaintsTheFormsColours)
     std::unique_ptr<Window1> window(Window1::instance());
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    QTest::qWait(200);
     QWidget* form = window->centralWidget();
+    // Laid out once the side panel has its place: its band shows down the left edge.
+    (void)QTest::qWaitFor([form] { return form->grab().toImage().pixelColor(10, 300) == QColor(0x33, 0x33, 0x33); });
     const QImage image = form->grab().toImage();
     QDir().mkpath(QStringLiteral(CVX_SCREENSHOT_DIR));
     ASSERT_TRUE(window->grab().save(QStringLiteral(CVX_SCREENSHOT_DIR "/%1").arg(QLatin1String(look.file))));

@@ -8,6 +8,7 @@
 #include "cvxTextField.h"
 #include "cvxTransfert.h"
 #include "cvxWidgetGrab.h"
+#include "cvxPictureChecks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -331,9 +332,9 @@ TEST_F(MobileWindow, Screenshots)
         WMobile w(choix);
         w.show();
         const QString suffix = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
-        EXPECT_FALSE(cvxTest::grabToPng(&w, QStringLiteral("WMobile_page1") + suffix).isEmpty());
+        EXPECT_FALSE(cvxTest::grabToPngChecked(&w, QStringLiteral("WMobile_page1") + suffix, dark).isEmpty());
         w.PagePanel1->setCurrentIndex(1);
-        EXPECT_FALSE(cvxTest::grabToPng(&w, QStringLiteral("WMobile_page2") + suffix).isEmpty());
+        EXPECT_FALSE(cvxTest::grabToPngChecked(&w, QStringLiteral("WMobile_page2") + suffix, dark).isEmpty());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "MPref2.h"
 #include "MPref2Profils.h"
 #include "MPrefsListe.h"
+#include "cvxDialogAnswer.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 
@@ -66,6 +67,8 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
+            if (!m_readiness.ready(modal))
+                modal = nullptr;
             if (!modal || modal == m_current || modal->objectName() == u"WPrefs3") {
                 if (!modal)
                     m_current = nullptr;
@@ -82,6 +85,7 @@ public:
 
 private:
     Answer m_answer;
+    cvxTest::ModalReadiness m_readiness;
     QTimer m_timer;
     // Guarded: a dialog made right after another one may take its address.
     QPointer<QWidget> m_current;

@@ -4,6 +4,7 @@
 #include "WSiteWeb.h"
 #include "cvxDarkGrab.h"
 #include "cvxWidgetGrab.h"
+#include "cvxWaitFor.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -65,9 +66,7 @@ void renommer(WPrefs3& w, QTableWidget* l, QPushButton* renommer, const QString&
         QTest::keyClicks(editeur, nouveau);
     QTest::keyClick(editeur, Qt::Key_Return);
     // The list takes the typed text on its next turn of the event loop.
-    for (int i = 0; i < 200 && editeur; ++i)
-        QTest::qWait(10);
-    ASSERT_TRUE(editeur.isNull());
+    ASSERT_TRUE(cvxTest::waitFor([&] { return editeur.isNull(); }));
     (void)w;
 }
 

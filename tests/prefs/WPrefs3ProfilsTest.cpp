@@ -7,6 +7,7 @@
 #include "cvxMenuAnswer.h"
 #include "cvxWidgetGrab.h"
 #include "wProfil.h"
+#include "cvxWaitFor.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QContextMenuEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 
 using namespace cvxPrefsTest;
@@ -118,9 +120,8 @@ struct Guichet
             if (choix.isEmpty()) {
                 fichiers->reject();
             } else {
-                fichiers->selectFile(choix);
                 // Queued: a refusal by the dialog would otherwise wait for this answerer.
-                QTimer::singleShot(0, fichiers, [fichiers] { static_cast<QDialog*>(fichiers)->accept(); });
+                QTimer::singleShot(0, fichiers, [fichiers, chemin = choix] { cvxTest::chooseFile(fichiers, chemin); });
             }
         } else if (modal->objectName() == u"WMessageErreur") {
             titres << MErreurs::ErreurTitre;
@@ -157,9 +158,10 @@ void renommer(WPrefs3& w, const QString& ancien, const QString& nouveau)
         QTest::keyClick(editeur, Qt::Key_Delete);
     else
         QTest::keyClicks(editeur, nouveau);
+    QPointer<QLineEdit> ouvert = editeur;
     QTest::keyClick(editeur, Qt::Key_Return);
-    // The item view commits a Return on its next turn of the event loop.
-    QTest::qWait(50);
+    // The item view commits a Return on a later turn of the event loop, then lets the editor go.
+    ASSERT_TRUE(cvxTest::waitFor([&] { return ouvert.isNull(); })) << "the in-place editor closes";
 }
 
 // Records the addresses handed to the desktop instead of opening them.
@@ -211,18 +213,22 @@ TEST(WPrefs3Profils, ListMenuHeadingAndKeys)
     auto* editeur = w.LBProfils()->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editeur, nullptr);
     EXPECT_EQ(editeur->selectedText(), QStringLiteral("Séries"));
+    QPointer<QLineEdit> ouvert = editeur;
     QTest::keyClick(editeur, Qt::Key_Escape);
-    QTest::qWait(50);
+    ASSERT_TRUE(cvxTest::waitFor([&] { return ouvert.isNull(); })) << "Escape closes the in-place editor";
 
     // The same menu wherever the click falls; its commands act on the selected row.
+    const auto nombreDeLignes = [&w](int n) {
+        return cvxTest::waitFor([&w, n] { return lignes(w.LBProfils()).size() == n; });
+    };
     EXPECT_EQ(menuDeLaListe(w, entete, {}).toStdString(), "New Rename Duplicate Remove");
     EXPECT_EQ(menuDeLaListe(w, dessous, QStringLiteral("Duplicate")).toStdString(), "New Rename Duplicate Remove");
-    QTest::qWait(50);
+    EXPECT_TRUE(nombreDeLignes(3));
     EXPECT_EQ(lignes(w.LBProfils()).join(u',').toStdString(), "Films,Séries,Séries.1");
     (void)menuDeLaListe(w, dessous, QStringLiteral("Remove"));
-    QTest::qWait(50);
+    EXPECT_TRUE(nombreDeLignes(2));
     (void)menuDeLaListe(w, dessous, QStringLiteral("Remove"));
-    QTest::qWait(50);
+    EXPECT_TRUE(nombreDeLignes(1));
     EXPECT_EQ(lignes(w.LBProfils()).join(u',').toStdString(), "Séries");
     EXPECT_EQ(menuDeLaListe(w, dessous, {}).toStdString(), "New Rename Duplicate [Remove]");
     QTest::keyClick(&w, Qt::Key_Escape);
@@ -814,7 +820,7 @@ TEST(WPrefs3Profils, BackupCopiesTheStoredFile)
         (void)cvxTest::runProgram(QStringLiteral("cmp"), {base, chemin}, &code);
         EXPECT_EQ(code, 0) << copie.toStdString();
     }
-    ASSERT_EQ(guichet.alertes.size(), 2);
+    ASSERT_EQ(guichet.alertes.size(), 2) << guichet.alertes.join(u'\n').toStdString();
     EXPECT_EQ(guichet.alertes.last(), QStringLiteral("The database was backuped in %1").arg(copies.at(1)));
     EXPECT_NE(w.STSauvegardeDateProfil()->text().toStdString(), "02/01/2020 03:04:05");
 

@@ -4,6 +4,7 @@
 #include "MPref2Catalogue.h"
 #include "PrefsTestSupport.h"
 #include "cvxWidgetGrab.h"
+#include "cvxPictureChecks.h"
 
 #include <QAction>
 #include <QDialog>
@@ -665,14 +666,17 @@ TEST(WPrefs3, Screenshots)
         w.show();
         for (int onglet = 0; onglet < 4; ++onglet) {
             w.TabPanel1()->setCurrentIndex(onglet);
-            EXPECT_FALSE(cvxTest::grabToPng(&w, QStringLiteral("WPrefs3-profils-%1%2").arg(onglet).arg(suffixe)).isEmpty());
+            EXPECT_FALSE(
+                cvxTest::grabToPngChecked(&w, QStringLiteral("WPrefs3-profils-%1%2").arg(onglet).arg(suffixe), sombre)
+                    .isEmpty());
         }
         w.RBMySQL()->setChecked(true);
         w.TabPanel1()->setCurrentIndex(0);
         cvxTest::grabToPng(&w, QStringLiteral("WPrefs3-profils-mysql") + suffixe);
         for (QAction* a : {w.TBGeneral, w.TBReglageListe, w.TBScriptsInternet, w.TBJaquette, w.TBSite}) {
             a->trigger();
-            EXPECT_FALSE(cvxTest::grabToPng(&w, QStringLiteral("WPrefs3-") + a->objectName() + suffixe).isEmpty());
+            EXPECT_FALSE(
+                cvxTest::grabToPngChecked(&w, QStringLiteral("WPrefs3-") + a->objectName() + suffixe, sombre).isEmpty());
         }
         QTest::keyClick(&w, Qt::Key_Escape);
     }

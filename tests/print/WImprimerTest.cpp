@@ -7,6 +7,8 @@
 #include "cvxTextField.h"
 #include "cvxWhenShown.h"
 #include "cvxWidgetGrab.h"
+#include "cvxTestEnvironment.h"
+#include "cvxWaitFor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -77,18 +79,7 @@ private:
     QPointer<QWidget> m_current;
 };
 
-// Waits until the condition holds, serving events; false after the timeout.
-bool waitFor(const std::function<bool()>& condition, int ms = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
+using cvxTest::waitFor;
 
 QString labelText(QWidget* w)
 {
@@ -370,7 +361,11 @@ TEST_F(PrintWindow, IncorrectDateStopsBeforeAnyDialog)
     }});
     QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !message.isEmpty(); }));
-    QTest::qWait(100);
+    // The click's boxes are all answered once the print window is in front again.
+    ASSERT_TRUE(waitFor([w] {
+        const QWidget* front = QApplication::activeModalWidget();
+        return front == w || front == nullptr;
+    }));
     EXPECT_TRUE(message.contains(QStringLiteral("Incorrect date."))) << message.toStdString();
     EXPECT_EQ(driver.seen.size(), 1) << driver.seen.join(u',').toStdString();
     EXPECT_TRUE(w->isVisible());
@@ -388,7 +383,10 @@ TEST_F(PrintWindow, CancelledPageSetupAsksForOne)
                         }});
     QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !error.isEmpty(); }));
-    QTest::qWait(100);
+    ASSERT_TRUE(waitFor([w] {
+        const QWidget* front = QApplication::activeModalWidget();
+        return front == w || front == nullptr;
+    }));
     EXPECT_TRUE(error.contains(QStringLiteral("You must choose a print setup."))) << error.toStdString();
     ASSERT_EQ(driver.seen.size(), 2);
     EXPECT_TRUE(driver.seen.first().contains(QLatin1String("PageSetup"))) << driver.seen.first().toStdString();

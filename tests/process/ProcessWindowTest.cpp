@@ -24,6 +24,7 @@ enum class Work
     WaitsForStop,
     Throws,
     Floods,
+    FloodsUntilStopped,
 };
 
 // A window that shows messages and runs one of the works above, recording its events.
@@ -88,6 +89,12 @@ protected:
                     r.ProcessAddMessage(QString::number(i), Process::None);
                     r.ProcessSetProgression(i, 100000, QString::number(i));
                 }
+                r.ProcessAddMessage(QStringLiteral("last"), Process::OK);
+                break;
+            case Work::FloodsUntilStopped:
+                // Endless: however slow the test's thread, the stop comes mid-flood.
+                for (int i = 0; !r.ProcessCancelled(); ++i)
+                    r.ProcessAddMessage(QString::number(i), Process::None);
                 r.ProcessAddMessage(QStringLiteral("last"), Process::OK);
                 break;
             }
@@ -270,7 +277,7 @@ TEST(ProcessWindow, HundredThousandMessagesInOrderBeforeTheEnd)
 
 TEST(ProcessWindow, StopEndsAFloodPromptly)
 {
-    DemoWindow w(Work::Floods);
+    DemoWindow w(Work::FloodsUntilStopped);
     w.show();
     w.ProcessStart();
     ASSERT_TRUE(QTest::qWaitFor([&w] { return w.workerStarted->load(); }, 10000));

@@ -1,6 +1,7 @@
 #include "cvxHttpFixtureServer.h"
 #include "cvxPublishClient.h"
 #include "cvxTestEnvironment.h"
+#include "cvxWaitFor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -54,17 +55,7 @@ struct Recorder
     [[nodiscard]] bool ended() const { return stops + lists + jsonErrors + finished > 0; }
 };
 
-bool waitFor(const std::function<bool()>& done, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using cvxTest::waitFor;
 
 // A clock that reads 16 December 2023.
 cvxClock dec16()
@@ -860,9 +851,11 @@ TEST(PublishClient, ThroughTheProxyOnlyWhenAsked)
         ASSERT_TRUE(waitFor([&] { return rec.ended(); }));
         ASSERT_EQ(server.requests().size(), 1);
         EXPECT_EQ(server.requests().at(0).header("Via").contains("tinyproxy"), useProxy);
-        QThread::msleep(200);
-        const QByteArray added = cvxTest::readFile(log).mid(logBefore.size());
-        EXPECT_EQ(added.contains("rquest=check_server"), useProxy) << added.toStdString();
+        const auto added = [&] { return cvxTest::readFile(log).mid(logBefore.size()); };
+        // The proxy writes its log line in its own time; without the proxy it gets no request at all.
+        if (useProxy)
+            EXPECT_TRUE(waitFor([&] { return added().contains("rquest=check_server"); }));
+        EXPECT_EQ(added().contains("rquest=check_server"), useProxy) << added().toStdString();
         EXPECT_EQ(rec.lines.last().second, u"REST error (HTTP error 424 - Method failure)");
     }
 }
@@ -883,8 +876,9 @@ TEST(PublishClient, CancelAndRestartLeaveNoAnswerBehind)
     ASSERT_TRUE(server.waitForRequests(1));
     ASSERT_TRUE(client.lancePublication(settingsFor(server.baseUrl())));
     ASSERT_TRUE(waitFor([&] { return rec.ended(); }));
-    QThread::msleep(400);
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    // The first start's request was dropped with its connection: its answer can't come in now.
+    ASSERT_TRUE(server.waitForAbandonedRequests(1));
+    QCoreApplication::processEvents();
     EXPECT_EQ(rec.lines.count({1, QStringLiteral("The server is up and running!")}), 1);
     const auto configs = std::count_if(server.requests().begin(), server.requests().end(),
                                        [](const auto& r) { return service(r) == u"get_config"; });
@@ -901,10 +895,8 @@ TEST(PublishClient, CancelAndRestartLeaveNoAnswerBehind)
     ASSERT_TRUE(server.waitForRequests(1));
     publishing.Disconnect();
     const QList<Line> before = films.lines;
-    QThread::msleep(500);
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
-    QThread::msleep(200);
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    ASSERT_TRUE(server.waitForAbandonedRequests(2));
+    QCoreApplication::processEvents();
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(films.lines, before);
     EXPECT_EQ(publishing.process.size(), 1);
@@ -998,8 +990,11 @@ answer(424, '{}');
         ASSERT_TRUE(client.lancePublication(s));
         rec.lines.clear();
         ASSERT_TRUE(waitFor([&] { return rec.ended(); }));
-        QThread::msleep(200);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // The router logs a request before it answers it; the network layer counts it once read.
+        const auto logged = [&] {
+            return QString::fromUtf8(cvxTest::readFile(seen)).split(u'\n', Qt::SkipEmptyParts).size();
+        };
+        EXPECT_TRUE(waitFor([&] { return logged() >= c.requests.size() && replies >= c.replies; }));
         EXPECT_EQ(linesText(rec.lines), linesText(c.lines));
         EXPECT_EQ(replies, c.replies);
         EXPECT_EQ(QString::fromUtf8(cvxTest::readFile(seen)).split(u'\n', Qt::SkipEmptyParts), c.requests);

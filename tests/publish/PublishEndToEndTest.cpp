@@ -12,6 +12,7 @@
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxWidgetGrab.h"
+#include "cvxWaitFor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,17 +42,7 @@ QStringList lines(const cvxLBProcessing* list)
     return texts;
 }
 
-bool waitFor(const std::function<bool()>& done, int ms = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using cvxTest::waitFor;
 
 // The page as chromium builds it, with every address but the local one unreachable.
 QString chromium(const QString& url)

@@ -12,6 +12,7 @@
 #include "cvxTextField.h"
 #include "cvxWhenShown.h"
 #include "cvxWidgetGrab.h"
+#include "cvxWaitFor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -81,17 +82,7 @@ QStringList lines(const cvxLBProcessing* list)
     return texts;
 }
 
-bool waitFor(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 5000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using cvxTest::waitFor;
 
 // The site's list as a get_movie_list answer, read by the window's client as in a run.
 void siteList(WPublier& w, const QList<QPair<const char*, const char*>>& films)

@@ -1,6 +1,7 @@
 #include "cvxPrefsListePage.h"
 #include "MErreurs.h"
 #include "MPrefsListeTestSupport.h"
+#include "cvxWaitFor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -314,7 +315,7 @@ TEST_F(ListSettingsPage, RenamingRefusesNamesInUseAndEmptyNames)
     QTest::mouseDClick(reglages->viewport(), Qt::LeftButton, {},
                        reglages->visualItemRect(reglages->item(1, 0)).center());
     typeName(QStringLiteral("B"));
-    QTest::qWait(50);
+    (void)cvxTest::waitFor([&] { return !errors.shown.isEmpty(); });
     ASSERT_EQ(errors.shown.size(), 1);
     EXPECT_EQ(errors.shown[0].first, QStringLiteral("The name of this profile is already used"));
     EXPECT_EQ(errors.shown[0].second,
@@ -366,7 +367,7 @@ TEST_F(ListSettingsPage, ASettingThePageCannotShowIsReported)
     PrefsListeSetSettingValue(Cle::kTaille, QStringLiteral("large"), QStringLiteral("Bad"));
     ErrorWindows errors;
     clickRow(2);
-    QTest::qWait(50);
+    (void)cvxTest::waitFor([&] { return !errors.shown.isEmpty(); });
     ASSERT_EQ(errors.shown.size(), 1);
     EXPECT_EQ(errors.shown[0],
               std::make_pair(QStringLiteral("Incorrect file"), QStringLiteral("Error activating the setting.")));

@@ -9,6 +9,7 @@
 #include "cvxStatsTestSupport.h"
 #include "cvxTopTitle.h"
 #include "cvxWidgetGrab.h"
+#include "cvxWaitFor.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -284,7 +285,10 @@ TEST_P(StatsWindowSQLite, AFailedCountIsReportedOnceAndEnds)
     });
     driver.start(20);
     ASSERT_TRUE(choose(w, QStringLiteral("Emprunteur")));
-    QTest::qWait(300);
+    // The run has ended once its button is back: no second report can come after that.
+    (void)cvxTest::waitFor([&] {
+        return !reports.isEmpty() && (answered.isNull() || !answered->isVisible()) && w->PBOK->isEnabled();
+    });
     EXPECT_EQ(reports, QStringList{QStringLiteral("SQL error")});
     EXPECT_TRUE(MErreurs::ErreurDetail.startsWith(QStringLiteral("SQL message : \r"))) << MErreurs::ErreurDetail.toStdString();
     EXPECT_EQ(w->nombre_element, 0);

@@ -69,7 +69,11 @@ public:
     {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, &HttpFixtureConnection::readRequests);
-        connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::disconnected, this, [this] {
+            if (m_answering)
+                ++m_server->m_abandoned;
+            deleteLater();
+        });
     }
 
 private:
@@ -132,6 +136,7 @@ private:
     void answer(const HttpReply& reply, bool keepAlive, bool head)
     {
         if (reply.fault == HttpReply::Fault::CloseWithoutAnswer) {
+            m_answering = false;
             m_socket->disconnectFromHost();
             return;
         }
@@ -149,11 +154,11 @@ private:
         if (!head)
             out += truncated ? reply.body.left(reply.body.size() / 2) : reply.body;
         m_socket->write(out);
+        m_answering = false;
         if (!keepAlive || truncated) {
             m_socket->disconnectFromHost();
             return;
         }
-        m_answering = false;
         if (!m_buffer.isEmpty())
             QTimer::singleShot(0, this, &HttpFixtureConnection::readRequests);
     }
@@ -226,6 +231,11 @@ void HttpFixtureServer::setFallback(const HttpReply& reply)
 bool HttpFixtureServer::waitForRequests(qsizetype count, int timeoutMs)
 {
     return QTest::qWaitFor([&] { return m_requests.size() >= count; }, timeoutMs);
+}
+
+bool HttpFixtureServer::waitForAbandonedRequests(qsizetype count, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return m_abandoned >= count; }, timeoutMs);
 }
 
 HttpReply HttpFixtureServer::record(const HttpRequest& request)

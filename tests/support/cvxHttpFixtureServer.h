@@ -73,6 +73,10 @@ public:
     void clearRequests() { m_requests.clear(); }
     // Runs the event loop until the server has received count requests in all; false on timeout.
     [[nodiscard]] bool waitForRequests(qsizetype count, int timeoutMs = 5000);
+    // Requests whose client closed the connection before their answer was sent: once a request is
+    // abandoned, its answer can never be read.
+    [[nodiscard]] qsizetype abandonedRequests() const { return m_abandoned; }
+    [[nodiscard]] bool waitForAbandonedRequests(qsizetype count, int timeoutMs = 10000);
 
 private:
     friend class HttpFixtureConnection;
@@ -83,6 +87,7 @@ private:
     HttpReply m_fallback;
     QList<HttpRequest> m_requests;
     int m_connections = 0;
+    qsizetype m_abandoned = 0;
 };
 
 } // namespace cvxTest

@@ -132,3 +132,22 @@ TEST(HttpFixtureServer, ServesCurlOnOneKeptAliveConnection)
         EXPECT_EQ(r.connection, 1);
     }
 }
+
+TEST(HttpFixtureServer, CountsTheRequestsLeftBeforeTheirAnswer)
+{
+    HttpFixtureServer server;
+    server.on("GET", QStringLiteral("/slow"), HttpReply{200, {}, "late", 60000, {}});
+    server.on("GET", QStringLiteral("/fast"), HttpReply::ok("now"));
+    QNetworkAccessManager nam;
+    nam.setProxy(QNetworkProxy::NoProxy);
+
+    // Answered: nothing was left.
+    EXPECT_EQ(fetch(nam, "GET", server.url(QStringLiteral("/fast"))).body, QByteArray("now"));
+
+    std::unique_ptr<QNetworkReply> reply(nam.get(QNetworkRequest(server.url(QStringLiteral("/slow")))));
+    ASSERT_TRUE(server.waitForRequests(2));
+    EXPECT_EQ(server.abandonedRequests(), 0);
+    reply->abort();
+    ASSERT_TRUE(server.waitForAbandonedRequests(1));
+    EXPECT_EQ(server.abandonedRequests(), 1);
+}

@@ -1,4 +1,5 @@
 #include "cvxTestEnvironment.h"
+#include "cvxWaitFor.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -6,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,11 @@
 #include <memory>
 
 namespace cvxTest {
+
+// A test's fresh folders, made and removed around each test, and around a child process's body.
+void startFreshFolders();
+void endFreshFolders();
+
 namespace {
 
 std::unique_ptr<QTemporaryDir>& currentDir()
@@ -51,30 +58,32 @@ QString sub(const char* name)
 
 class PerTestFolders : public ::testing::EmptyTestEventListener
 {
-    void OnTestStart(const ::testing::TestInfo&) override
-    {
-        currentDir() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/cvxtest-XXXXXX"));
-        const char* names[] = {"home", "config", "data", "cache", "runtime"};
-        for (const char* n : names)
-            QDir().mkpath(sub(n));
-        QFile::setPermissions(sub("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("HOME", QFile::encodeName(sub("home")));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(sub("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(sub("data")));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(sub("cache")));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(sub("runtime")));
-    }
-
-    void OnTestEnd(const ::testing::TestInfo&) override
-    {
-        runAll(testEndCallbacks());
-        currentDir().reset();
-    }
-
+    void OnTestStart(const ::testing::TestInfo&) override { startFreshFolders(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { endFreshFolders(); }
     void OnTestProgramEnd(const ::testing::UnitTest&) override { runAll(programEndCallbacks()); }
 };
 
 } // namespace
+
+void startFreshFolders()
+{
+    currentDir() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/cvxtest-XXXXXX"));
+    const char* names[] = {"home", "config", "data", "cache", "runtime"};
+    for (const char* n : names)
+        QDir().mkpath(sub(n));
+    QFile::setPermissions(sub("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("HOME", QFile::encodeName(sub("home")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(sub("config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(sub("data")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(sub("cache")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(sub("runtime")));
+}
+
+void endFreshFolders()
+{
+    runAll(testEndCallbacks());
+    currentDir().reset();
+}
 
 void installPerTestFolders()
 {
@@ -111,16 +120,33 @@ QString fixturePath(const char* dataDir, const QString& relative)
     return QString::fromUtf8(dataDir) + QLatin1Char('/') + relative;
 }
 
+// Without exitCode, a failure of sqlite3 fails the running test, with sqlite3's message.
 QString sqlite3(const QString& file, const QString& sql, int* exitCode)
 {
-    return QString::fromUtf8(runProgram(QStringLiteral("sqlite3"), {file}, exitCode, sql.toUtf8()));
+    const ProgramRun run = execute(QStringLiteral("sqlite3"), {file}, sql.toUtf8());
+    if (exitCode != nullptr)
+        *exitCode = run.exitCode;
+    else if (run.exitCode != 0)
+        // A fixture that was not made would let the test prove nothing.
+        ADD_FAILURE() << "sqlite3 " << file.toStdString() << " failed (" << run.exitCode
+                      << "): " << run.errors.toStdString() << "\nSQL: " << sql.left(400).toStdString();
+    return QString::fromUtf8(run.output);
 }
 
+// A write that fails also fails the running test.
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush())
+        return true;
+    ADD_FAILURE() << "could not write " << path.toStdString() << ": " << f.errorString().toStdString();
+    return false;
+}
+
+bool waitFor(const std::function<bool()>& condition, int ms)
+{
+    return QTest::qWaitFor(condition, ms);
 }
 
 QByteArray readFile(const QString& path)

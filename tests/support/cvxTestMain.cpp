@@ -1,6 +1,15 @@
-// The main() of every test executable: an offscreen QApplication (the platform comes from the
-// CTest environment) and a fresh temporary data folder per test.
+// The main() of every test executable: an offscreen application (the platform comes from the
+// CTest environment) and a fresh temporary data folder per test. Tests of windows get a
+// QApplication; the others a QGuiApplication, so that they link no Qt Widgets.
+#include "cvxChildProcess.h"
+
+#ifdef CVX_TEST_WIDGETS
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 
 #include <gtest/gtest.h>
 
@@ -14,9 +23,11 @@ int main(int argc, char** argv)
     // Listing the cases (CTest discovery) needs no display.
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Cinovaxel"));
-    QApplication::setOrganizationName(QStringLiteral("Cinovaxel"));
+    TestApplication app(argc, argv);
+    TestApplication::setApplicationName(QStringLiteral("Cinovaxel"));
+    TestApplication::setOrganizationName(QStringLiteral("Cinovaxel"));
+    if (const int child = cvxTest::runChildIfAsked(argc, argv); child >= 0)
+        return child;
     cvxTest::installPerTestFolders();
     return RUN_ALL_TESTS();
 }

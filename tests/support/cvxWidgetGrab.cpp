@@ -1,8 +1,11 @@
 #include "cvxWidgetGrab.h"
+#include "cvxPictureChecks.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
 #include <QDir>
+#include <QHash>
 #include <QLayout>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -10,6 +13,10 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace cvxTest {
 
@@ -47,7 +54,58 @@ QString grabToPng(QWidget* widget, const QString& name)
     if (!dir.mkpath(QStringLiteral(".")))
         return {};
     const QString path = dir.filePath(fileName + QStringLiteral(".png"));
-    return grab(widget).save(path, "PNG") ? path : QString();
+    const QImage image = grab(widget);
+    if (image.isNull() || pixelsOffGround(image, groundColour(image), 0) == 0)
+        ADD_FAILURE() << "the picture " << fileName.toStdString() << " is of one colour: nothing was painted";
+    return image.save(path, "PNG") ? path : QString();
+}
+
+QColor groundColour(const QImage& image)
+{
+    QHash<QRgb, qsizetype> counts;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            ++counts[line[x] | 0xFF000000u];
+    }
+    QRgb best = 0;
+    qsizetype most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    }
+    return QColor::fromRgb(best);
+}
+
+qsizetype pixelsOffGround(const QImage& image, const QColor& ground, int tolerance)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    qsizetype off = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb p = line[x];
+            if (std::abs(qRed(p) - ground.red()) > tolerance || std::abs(qGreen(p) - ground.green()) > tolerance ||
+                std::abs(qBlue(p) - ground.blue()) > tolerance)
+                ++off;
+        }
+    }
+    return off;
+}
+
+QString grabToPngChecked(QWidget* widget, const QString& name, bool dark, qsizetype minimumDrawn)
+{
+    const QImage image = grab(widget);
+    const QColor ground = groundColour(image);
+    if (dark)
+        EXPECT_LT(ground.lightness(), 100) << name.toStdString() << ": " << ground.name().toStdString();
+    else
+        EXPECT_GT(ground.lightness(), 150) << name.toStdString() << ": " << ground.name().toStdString();
+    EXPECT_GE(pixelsOffGround(image, ground), minimumDrawn) << name.toStdString() << ": little is drawn";
+    return grabToPng(widget, name);
 }
 
 QStringList wavyUnderlined(const QPlainTextEdit& edit)

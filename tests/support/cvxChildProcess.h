@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+
+// A body that runs only in a child process of a test (a run that the test kills, or one on another
+// display). It is no test case of its own: the test starts this executable with childArguments(),
+// and the test main runs the body instead of the tests, in fresh data folders. The child exits
+// with 1 when the body reported a failure.
+namespace cvxTest {
+
+bool registerChild(const char* name, void (*body)());
+[[nodiscard]] QStringList childArguments(const char* name);
+
+// For the test main: runs the child named on the command line, and answers its exit code; -1
+// when the command line names none.
+int runChildIfAsked(int argc, char** argv);
+
+} // namespace cvxTest
+
+#define CVX_TEST_CHILD(name)                                                                                    \
+    static void name##Body();                                                                                   \
+    [[maybe_unused]] static const bool name##Registered = cvxTest::registerChild(#name, &name##Body);           \
+    static void name##Body()

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <functional>
+
+namespace cvxTest {
+
+// Runs the event loop until the condition holds; false when it still does not after ms. The
+// bound is generous: on a loaded machine a window or a server may take seconds to answer.
+[[nodiscard]] bool waitFor(const std::function<bool()>& condition, int ms = 20000);
+
+} // namespace cvxTest

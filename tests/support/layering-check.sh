@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# layering-check.sh <Qt Widgets library> <core static libraries...> -- <core test executables...>
+# Fails when a core library refers to a symbol that Qt Widgets defines (a core file that calls a
+# widget class builds, since the program links Widgets anyway), or when a test of core code
+# needs the Widgets library.
+set -euo pipefail
+widgets="$1"
+shift
+defined=$(mktemp)
+trap 'rm -f "$defined"' EXIT
+nm -D --defined-only "$widgets" | awk '{ sub(/@.*/, "", $NF); print $NF }' | sort -u >"$defined"
+if [ ! -s "$defined" ]; then
+    echo "no symbols read from $widgets" >&2
+    exit 2
+fi
+status=0
+checked=0
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+    used=$(nm -u "$1" 2>/dev/null | awk '$1 == "U" { print $2 }' | sort -u | comm -12 - "$defined")
+    checked=$((checked + 1))
+    if [ -n "$used" ]; then
+        echo "$(basename "$1") is a core library and uses Qt Widgets:"
+        echo "$used" | c++filt | sed 's/^/    /'
+        status=1
+    fi
+    shift
+done
+[ $# -gt 0 ] && shift
+for exe in "$@"; do
+    if [ ! -f "$exe" ]; then
+        echo "$exe is missing: build it first"
+        status=1
+    elif readelf -d "$exe" | grep -q 'NEEDED.*Qt6Widgets'; then
+        echo "$(basename "$exe") tests core code and links Qt Widgets"
+        status=1
+    fi
+done
+echo "$checked core libraries and $# core test executables checked"
+exit $status
