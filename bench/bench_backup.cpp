@@ -22,7 +22,10 @@ bool backUp(const QString& folder, const cvxBackupSource& source)
 {
     cvxBackupEntries entries({cvxBackupEntry{source.profil, QStringLiteral("Never"), {}, false, false}});
     cvxBackupRun::Run(folder, QDateTime::currentDateTime(), QStringLiteral("JJ/MM/AAAA"), {source}, entries,
-                      cvxBackupHooks{[](qint64, qint64, const QString&) {}, [] { return false; }});
+                      cvxBackupHooks{[](qint64, qint64, const QString&) {},
+                                     [] {
+                                         return false;
+                                     }});
     return entries.Snapshot().front().backedUp;
 }
 
@@ -43,7 +46,8 @@ struct Server
 
     Server()
     {
-        state = QDir::tempPath() + QStringLiteral("/cvx-mariadb-state-bench-%1").arg(QCoreApplication::applicationPid());
+        state =
+            QDir::tempPath() + QStringLiteral("/cvx-mariadb-state-bench-%1").arg(QCoreApplication::applicationPid());
         QProcess p;
         p.start(QStringLiteral(CVX_MARIADB_FIXTURE_SCRIPT), {QStringLiteral("start"), state});
         p.waitForFinished(120000);
@@ -98,28 +102,28 @@ const cvxBackupSource* serverSource()
             return std::nullopt;
         cvxBackupSource src;
         src.profil = QStringLiteral("Server");
-        src.type = QStringLiteral("MySQL");
-        src.host = s.info.value(QStringLiteral("host"));
-        src.port = s.info.value(QStringLiteral("port")).toLongLong();
-        src.base = QStringLiteral("bench_backup");
-        src.user = s.info.value(QStringLiteral("user"));
-        src.password = s.info.value(QStringLiteral("password"));
-        src.prefix = QStringLiteral("p_");
+        src.database.type = QStringLiteral("MySQL");
+        src.database.host = s.info.value(QStringLiteral("host"));
+        src.database.port = s.info.value(QStringLiteral("port")).toLongLong();
+        src.database.base = QStringLiteral("bench_backup");
+        src.database.user = s.info.value(QStringLiteral("user"));
+        src.database.password = s.info.value(QStringLiteral("password"));
+        src.database.prefix = QStringLiteral("p_");
         qint64 code = 0;
         QString message;
-        cvxDatabase::CreateMySQLDatabase(src.host, src.port, src.user, src.password, src.base, src.prefix, code,
-                                         message);
+        cvxDatabase::CreateMySQLDatabase(src.database.host, src.database.port, src.database.user, src.database.password,
+                                         src.database.base, src.database.prefix, code, message);
         if (code != 0)
             return std::nullopt;
-        const bool seeded = s.sql(
-            QStringLiteral("INSERT INTO p_films (ID, TitreVF, TitreVO, Commentaires, Synopsis, PretEnCours) "
-                           "SELECT seq, CONCAT('Film ', seq), CONCAT('Movie ', seq), REPEAT('c', 200), "
-                           "REPEAT('r', 600), IF(seq % 5 = 0, 'OUI', 'NON') FROM seq_1_to_%1;"
-                           "INSERT INTO p_emprunteurs (IDFilm, Emprunteur, DateEmprunt, DateRetour) "
-                           "SELECT seq, CONCAT('B', seq), '2024-01-01', '0000-00-00' FROM seq_1_to_%1 "
-                           "WHERE seq % 5 = 0;")
-                .arg(kServerFilms),
-            src.base);
+        const bool seeded =
+            s.sql(QStringLiteral("INSERT INTO p_films (ID, TitreVF, TitreVO, Commentaires, Synopsis, PretEnCours) "
+                                 "SELECT seq, CONCAT('Film ', seq), CONCAT('Movie ', seq), REPEAT('c', 200), "
+                                 "REPEAT('r', 600), IF(seq % 5 = 0, 'OUI', 'NON') FROM seq_1_to_%1;"
+                                 "INSERT INTO p_emprunteurs (IDFilm, Emprunteur, DateEmprunt, DateRetour) "
+                                 "SELECT seq, CONCAT('B', seq), '2024-01-01', '0000-00-00' FROM seq_1_to_%1 "
+                                 "WHERE seq % 5 = 0;")
+                      .arg(kServerFilms),
+                  src.database.base);
         if (!seeded)
             return std::nullopt;
         return src;
@@ -135,8 +139,8 @@ static void BM_BackupSQLite50000(benchmark::State& state)
     QTemporaryDir dir;
     cvxBackupSource source;
     source.profil = QStringLiteral("Films");
-    source.type = QStringLiteral("RealSQL");
-    source.filename = cvxBenchDatabase::collection();
+    source.database.type = QStringLiteral("RealSQL");
+    source.database.filename = cvxBenchDatabase::collection();
     for (auto _ : state) {
         state.PauseTiming();
         emptyFolder(dir.path());
@@ -144,7 +148,7 @@ static void BM_BackupSQLite50000(benchmark::State& state)
         if (!backUp(dir.path(), source))
             state.SkipWithError("backup failed");
     }
-    state.counters["MB"] = double(QFileInfo(source.filename).size()) / (1 << 20);
+    state.counters["MB"] = double(QFileInfo(source.database.filename).size()) / (1 << 20);
 }
 BENCHMARK(BM_BackupSQLite50000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -168,7 +172,8 @@ static void BM_BackupMySQL10000(benchmark::State& state)
 {
     const cvxBackupSource* source = serverSource();
     if (!source)
-        return state.SkipWithError(QString(QStringLiteral("no MariaDB server: ") + server().error).toStdString().c_str());
+        return state.SkipWithError(
+            QString(QStringLiteral("no MariaDB server: ") + server().error).toStdString().c_str());
     QTemporaryDir dir;
     for (auto _ : state) {
         state.PauseTiming();
@@ -185,14 +190,15 @@ static void BM_MariadbDumpSameTables(benchmark::State& state)
 {
     const cvxBackupSource* source = serverSource();
     if (!source)
-        return state.SkipWithError(QString(QStringLiteral("no MariaDB server: ") + server().error).toStdString().c_str());
+        return state.SkipWithError(
+            QString(QStringLiteral("no MariaDB server: ") + server().error).toStdString().c_str());
     QTemporaryDir dir;
     for (auto _ : state) {
         QProcess p;
         p.setStandardOutputFile(dir.filePath(QStringLiteral("dump.sql")));
         p.start(QStringLiteral("mariadb-dump"),
                 {QStringLiteral("--defaults-file=%1/cvx.cnf").arg(server().info.value(QStringLiteral("dir"))),
-                 source->base, QStringLiteral("p_films"), QStringLiteral("p_emprunteurs"),
+                 source->database.base, QStringLiteral("p_films"), QStringLiteral("p_emprunteurs"),
                  QStringLiteral("p_affiches")});
         p.waitForFinished(-1);
         if (p.exitCode() != 0)

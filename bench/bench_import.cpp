@@ -197,8 +197,8 @@ QString freshProfile(const QTemporaryDir& dir, const QString& name)
 cvxImport::ProfileSettings freshSqliteProfile(const QTemporaryDir& dir)
 {
     cvxImport::ProfileSettings settings;
-    settings.type = QStringLiteral("RealSQL");
-    settings.fileName = freshProfile(dir, QStringLiteral("imported.data"));
+    settings.database.type = QStringLiteral("RealSQL");
+    settings.database.filename = freshProfile(dir, QStringLiteral("imported.data"));
     return settings;
 }
 

@@ -1,6 +1,7 @@
 #include "HTTPServer.h"
 #include "cvxBenchDatabase.h"
 #include "cvxMobileExport.h"
+#include "cvxProfileDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,7 +33,7 @@ const QList<qint64>& firstFilms()
 static void BM_MobileExport10000(benchmark::State& state)
 {
     QTemporaryDir dir;
-    cvxMobileExport::Profil profil;
+    cvxProfileDatabase profil;
     profil.type = QStringLiteral("RealSQL");
     profil.filename = cvxBenchDatabase::collection();
     cvxMobileExport::Options options;
