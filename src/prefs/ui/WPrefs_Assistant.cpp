@@ -17,6 +17,7 @@
 #include "lsCommuns.h"
 #include "lsDB.h"
 
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -358,7 +359,11 @@ void WPrefs_Assistant::PBPrecedent_Action()
 void WPrefs_Assistant::PBOuvrirBase_Action()
 {
     const QString choisi = Commun::SelectFile(MPref2::kOuvrirUneBase(), FileTypes::Data().nameFilter(), this);
+    // The profile's own file chosen again: it stays as it is.
     if (choisi.isEmpty())
+        return;
+    const QString meme = QFileInfo(choisi).canonicalFilePath();
+    if (!meme.isEmpty() && meme == QFileInfo(STCheminBase->text()).canonicalFilePath())
         return;
     qint64 code = 0;
     QString message;
