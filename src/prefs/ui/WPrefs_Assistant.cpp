@@ -17,9 +17,9 @@
 #include "lsCommuns.h"
 #include "lsDB.h"
 
-#include <QFileInfo>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
