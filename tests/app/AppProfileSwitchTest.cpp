@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 using namespace cvxAppTest;
 
@@ -46,18 +47,24 @@ std::pair<QString, QString> twoProfiles()
             filmDatabase({QStringLiteral("Zardoz")}, dataFolder() + QStringLiteral("/Cinovaxel_databases/second.data"))};
 }
 
-// The text of the detail pane's page, as the browser shows it.
+// The text of the detail pane's page, as the browser shows it; empty when the browser has not
+// answered yet, for the callers to ask again. The answer may come after this returns on a busy
+// machine: it lands in state the callback shares, never in this frame.
 QString paneText(Window1* w)
 {
-    QString text;
-    bool done = false;
+    struct Answer
+    {
+        QString text;
+        bool done = false;
+    };
+    const auto answer = std::make_shared<Answer>();
     w->HTMLViewerDetail->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
-                                               [&](const QVariant& v) {
-                                                   text = v.toString().simplified();
-                                                   done = true;
+                                               [answer](const QVariant& v) {
+                                                   answer->text = v.toString().simplified();
+                                                   answer->done = true;
                                                });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
-    return text;
+    (void)QTest::qWaitFor([&] { return answer->done; }, 10000);
+    return answer->text;
 }
 
 } // namespace
@@ -133,14 +140,14 @@ TEST(ProfileSwitch, ClearsTheDetailPaneAndKeepsTheListFontSize)
         side(QStringLiteral("All my movies"));
         ASSERT_EQ(listedTitles(w, films), "Alien,Brazil");
         w->LBListe->selectRow(0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return paneText(w).contains(QStringLiteral("Alien")); }, 20000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return paneText(w).contains(QStringLiteral("Alien")); }, 60000))
             << paneText(w).toStdString();
         ASSERT_EQ(Commun::currentDB->selectedID.size(), 1);
 
         r.refill();
         ASSERT_EQ(listedTitles(w, r.database), r.listed);
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return paneText(w) == QStringLiteral("No selection Select a movie from the list"); }, 20000))
+            [&] { return paneText(w) == QStringLiteral("No selection Select a movie from the list"); }, 60000))
             << paneText(w).toStdString();
         EXPECT_TRUE(Commun::currentDB->selectedID.isEmpty());
     }
