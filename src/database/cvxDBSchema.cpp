@@ -74,8 +74,21 @@ QString runningLoan(const QString& column, bool mysql)
     return QLatin1String("substr(") + text + QLatin1String(", 1, 10) IN ('0000-00-00', '')");
 }
 
-QString idMarks(const QList<qint64>& ids, qsizetype first, qsizetype count, QVariantList& bound)
+QString idMarks(const QList<qint64>& ids, qsizetype first, qsizetype count, QVariantList& bound, bool sqlite)
 {
+    if (sqlite) {
+        QByteArray array;
+        array.reserve(count * 8 + 2);
+        array += '[';
+        for (qsizetype k = 0; k < count; ++k) {
+            if (k)
+                array += ',';
+            array += QByteArray::number(ids.at(first + k));
+        }
+        array += ']';
+        bound = {QString::fromLatin1(array)};
+        return QStringLiteral("SELECT value FROM json_each(?)");
+    }
     QString marks;
     marks.reserve(count * 2);
     bound.clear();

@@ -36,8 +36,12 @@ inline constexpr const char* kAffiches = "affiches";
 // Many films are asked for by ID in runs of this many, well under either engine's limit on
 // bound values.
 inline constexpr qsizetype kIdRun = 500;
-// "?,?,…" for ids[first, first + count), whose values replace those in `bound`.
-[[nodiscard]] QString idMarks(const QList<qint64>& ids, qsizetype first, qsizetype count, QVariantList& bound);
+// What follows "IN (" for ids[first, first + count), whose values replace those in `bound`: "?,?,…"
+// or, for SQLite, one JSON array bound to a table of its values (Qt gives SQLite each "?" as a
+// named mark, and SQLite then looks the names up one by one, a cost growing with the square of
+// their number).
+[[nodiscard]] QString idMarks(const QList<qint64>& ids, qsizetype first, qsizetype count, QVariantList& bound,
+                              bool sqlite);
 
 // The names of the films table's columns, in table order.
 [[nodiscard]] QStringList filmsColumnNames();

@@ -11,10 +11,16 @@
 #include "lscvxDB.h"
 
 #include <QDir>
+#include <QFile>
+#include <QtEndian>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcDatabase, "cvx.database", QtInfoMsg)
 
@@ -25,6 +31,48 @@ const QString kRealSQL = QStringLiteral("RealSQL");
 qint64 firstInteger(QSqlQuery& query)
 {
     return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+// A SQLite file's state: its size, change time and the change counter SQLite keeps in its header,
+// and the size and change time of its write-ahead log when another program left it in that mode.
+// Any committed write changes one of them.
+struct FileState
+{
+    qint64 values[5] = {-1, -1, -1, -1, -1};
+    friend bool operator==(const FileState&, const FileState&) = default;
+};
+
+FileState fileState(const QString& path)
+{
+    FileState state;
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+        state.values[0] = info.st_size;
+        state.values[1] = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    }
+    QFile file(path);
+    uchar counter[4];
+    if (file.open(QIODevice::ReadOnly) && file.seek(24) && file.read(reinterpret_cast<char*>(counter), 4) == 4)
+        state.values[4] = qFromBigEndian<quint32>(counter);
+    if (::stat(QFile::encodeName(path + QLatin1String("-wal")).constData(), &info) == 0) {
+        state.values[2] = info.st_size;
+        state.values[3] = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    }
+    return state;
+}
+
+// The SQLite files found intact, with their state then. Each worker connects a connection of its
+// own; without this each of them scanned the whole films table again, doubling an export's reads.
+struct IntactFiles
+{
+    QMutex mutex;
+    QHash<QString, FileState> states;
+};
+
+IntactFiles& intactFiles()
+{
+    static IntactFiles files;
+    return files;
 }
 
 } // namespace
@@ -183,8 +231,24 @@ cvxDatabase::ErrorCodes cvxDatabase::ConnectDatabase(const QString& type, const 
     const ErrorCodes version = CheckDBVersion();
     if (version != DBOk)
         return version;
-    if (!CheckDBIntegrity())
-        return DBIntegrityError;
+    // The state is taken before the check: a write during it makes the stored state stale.
+    const FileState state = IsSQLite() ? fileState(dbFilePath) : FileState{};
+    bool intact = false;
+    if (IsSQLite()) {
+        IntactFiles& files = intactFiles();
+        const QMutexLocker lock(&files.mutex);
+        const auto known = files.states.constFind(dbFilePath);
+        intact = known != files.states.cend() && *known == state && state.values[0] >= 0;
+    }
+    if (!intact) {
+        if (!CheckDBIntegrity())
+            return DBIntegrityError;
+        if (IsSQLite() && state.values[0] >= 0) {
+            IntactFiles& files = intactFiles();
+            const QMutexLocker lock(&files.mutex);
+            files.states.insert(dbFilePath, state);
+        }
+    }
     if (!GetLastID())
         return DBOpenError;
     return DBOk;

@@ -17,9 +17,9 @@ bool cvxDatabase::ReadPosters(const QList<qint64>& ids, const std::function<bool
     }
     const QString table = Table(cvxDBSchema::kAffiches);
     // A QString, not a lazy concatenation that would outlive the marks it refers to.
-    const auto inList = [](const QList<qint64>& values, qsizetype first, qsizetype count,
-                           QVariantList& bound) -> QString {
-        return cvxDBSchema::idMarks(values, first, count, bound) + QLatin1Char(')');
+    const auto inList = [sqlite = IsSQLite()](const QList<qint64>& values, qsizetype first, qsizetype count,
+                                              QVariantList& bound) -> QString {
+        return cvxDBSchema::idMarks(values, first, count, bound, sqlite) + QLatin1Char(')');
     };
     QSqlQuery query(db);
     query.setForwardOnly(true);

@@ -75,7 +75,7 @@ std::optional<QHash<qint64, cvxDBBorrowerList>> cvxDatabase::ReadBorrowLists(con
     QVariantList values;
     for (qsizetype first = 0; first < ids.size(); first += cvxDBSchema::kIdRun) {
         const qsizetype count = std::min(cvxDBSchema::kIdRun, ids.size() - first);
-        const QString marks = cvxDBSchema::idMarks(ids, first, count, values);
+        const QString marks = cvxDBSchema::idMarks(ids, first, count, values, IsSQLite());
         if (!Run(query, head + marks + QLatin1String(") ORDER BY IDFilm, ID"), values))
             return std::nullopt;
         while (query.next())
@@ -120,7 +120,7 @@ std::optional<QList<cvxDatabase::LoanRow>> cvxDatabase::ReadLoans(const QList<qi
     QVariantList values;
     for (qsizetype first = 0; first < ids.size(); first += cvxDBSchema::kIdRun) {
         const qsizetype count = std::min(cvxDBSchema::kIdRun, ids.size() - first);
-        const QString marks = cvxDBSchema::idMarks(ids, first, count, values);
+        const QString marks = cvxDBSchema::idMarks(ids, first, count, values, IsSQLite());
         if (!Run(query, head + marks + QLatin1String(") ORDER BY f.ID, e.ID"), values))
             return std::nullopt;
         while (query.next()) {

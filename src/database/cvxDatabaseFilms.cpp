@@ -3,6 +3,7 @@
 #include "cvxDBSchema.h"
 #include "cvxDatabase.h"
 #include "cvxFilmColumns.h"
+#include "cvxSQLiteRows.h"
 #include "cvxTexts.h"
 
 #include <QBuffer>
@@ -427,28 +428,65 @@ bool cvxDatabase::ReadFilms(const QList<qint64>& ids, const std::function<bool(c
 
     QSqlQuery query(db);
     query.setForwardOnly(true);
+    // SQLite's rows are read straight from its statement: through the driver, every text was
+    // converted to UTF-16 and wrapped in a variant before the record copied it again.
+    sqlite3* connection = IsSQLite() ? cvxSQLiteRows::handle(db) : nullptr;
+    cvxSQLiteRows::Statement filmsStatement;
+    const auto sqliteFailed = [&](int code) {
+        SetError(QSqlError(QStringLiteral("Unable to fetch row"), QString::fromUtf8(sqlite3_errmsg(connection)),
+                           QSqlError::StatementError, QString::number(code)));
+        return false;
+    };
+    if (connection) {
+        QVariantList none;
+        const QByteArray sql = (filmsHead + cvxDBSchema::idMarks({}, 0, 0, none, true) + QLatin1Char(')')).toUtf8();
+        if (const int code = sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &filmsStatement.handle,
+                                                nullptr);
+            code != SQLITE_OK)
+            return sqliteFailed(code);
+    }
     QList<cvxDBRecord> films;
     QVariantList values;
     for (qsizetype first = 0; first < ids.size(); first += cvxDBSchema::kIdRun) {
         const qsizetype count = std::min(cvxDBSchema::kIdRun, ids.size() - first);
-        const QString marks = cvxDBSchema::idMarks(ids, first, count, values) + QLatin1Char(')');
-        if (!Run(query, filmsHead + marks, values))
-            return false;
+        const QString marks = cvxDBSchema::idMarks(ids, first, count, values, IsSQLite()) + QLatin1Char(')');
         films.clear();
         films.reserve(count);
         QHash<qint64, qsizetype> lent;
-        while (query.next()) {
-            cvxDBRecord& film = films.emplace_back();
-            for (int i = 0; i < fields.size(); ++i)
-                film.SetValue(fields.at(i), query.value(i));
+        const auto keep = [&](cvxDBRecord& film) {
             if (film.PretEnCours.compare(QLatin1String("OUI"), Qt::CaseInsensitive) == 0)
                 lent.insert(film.ID, films.size() - 1);
+        };
+        if (connection) {
+            sqlite3_stmt* statement = filmsStatement.handle;
+            sqlite3_reset(statement);
+            int code = cvxSQLiteRows::bind(statement, 1, values.constFirst());
+            while (code == SQLITE_OK && (code = sqlite3_step(statement)) == SQLITE_ROW) {
+                cvxDBRecord& film = films.emplace_back();
+                for (int i = 0; i < fields.size(); ++i)
+                    film.SetValue(fields.at(i), cvxSQLiteRows::value(statement, i));
+                keep(film);
+                code = SQLITE_OK;
+            }
+            if (code != SQLITE_DONE)
+                return sqliteFailed(code);
+            // Ends the read before the caller sees the films, which it may change.
+            sqlite3_reset(statement);
+        } else {
+            if (!Run(query, filmsHead + marks, values))
+                return false;
+            while (query.next()) {
+                cvxDBRecord& film = films.emplace_back();
+                for (int i = 0; i < fields.size(); ++i)
+                    film.SetValue(fields.at(i), query.value(i));
+                keep(film);
+            }
+            if (query.lastError().isValid()) {
+                SetError(query.lastError());
+                return false;
+            }
+            query.finish();
         }
-        if (query.lastError().isValid()) {
-            SetError(query.lastError());
-            return false;
-        }
-        query.finish();
         if (!lent.isEmpty()) {
             QString lentMarks;
             QVariantList lentIds;

@@ -5,6 +5,7 @@
 #include "cvxFilmColumns.h"
 #include "cvxFilmListRow.h"
 #include "cvxFilmListTable.h"
+#include "cvxSQLiteRows.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -19,31 +20,10 @@
 
 namespace {
 
-// Statement of SQLite, finalized on every way out.
-struct Statement
-{
-    sqlite3_stmt* handle = nullptr;
-    ~Statement() { sqlite3_finalize(handle); }
-};
-
-QString text(sqlite3_stmt* statement, int column)
-{
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return bytes ? QString::fromUtf8(bytes, sqlite3_column_bytes(statement, column)) : QString();
-}
-
-// A value as the Qt driver would hand it over: reals as numbers, everything else as text.
-QVariant value(sqlite3_stmt* statement, int column)
-{
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(statement, column);
-    case SQLITE_NULL:
-        return QString();
-    default:
-        return text(statement, column);
-    }
-}
+using cvxSQLiteRows::bind;
+using cvxSQLiteRows::Statement;
+using cvxSQLiteRows::text;
+using cvxSQLiteRows::value;
 
 // "OUI" or "NON" in any letter case, without making a text of the flag.
 QString flag(sqlite3_stmt* statement, int column)
@@ -58,31 +38,9 @@ QString flag(sqlite3_stmt* statement, int column)
     return QString::fromUtf8(bytes);
 }
 
-int bind(sqlite3_stmt* statement, int index, const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool:
-        return sqlite3_bind_int64(statement, index, value.toLongLong());
-    case QMetaType::Double:
-        return sqlite3_bind_double(statement, index, value.toDouble());
-    default:
-        if (value.isNull())
-            return sqlite3_bind_null(statement, index);
-        const QByteArray utf8 = value.toString().toUtf8();
-        return sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    }
-}
-
 sqlite3* sqliteHandle(const QSqlDatabase& db)
 {
-    const QVariant handle = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
-    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-               ? *static_cast<sqlite3* const*>(handle.constData())
-               : nullptr;
+    return cvxSQLiteRows::handle(db);
 }
 
 // What a list fill forms its cells with, read once on the calling thread.
@@ -331,9 +289,7 @@ void cvxDatabase::StepListSQLite(const QString& sql, const QVariantList& values,
                         dbErrorMessage = range.message;
                         return;
                     }
-                table = std::move(tables[0]);
-                for (size_t p = 1; p < parts; ++p)
-                    table.append(tables[p]);
+                table = cvxFilmListTable::joined(tables);
                 dbID = QList<qint64>(table.ids.begin(), table.ids.end());
                 return;
             }

@@ -1,5 +1,9 @@
 #include "cvxFilmListTable.h"
 
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
 void cvxFilmListTable::Column::append(QStringView value)
 {
     spans.push_back({quint32(text.size()), quint32(value.size())});
@@ -95,4 +99,59 @@ QList<cvxFilmListRow> cvxFilmListTable::toRows() const
         rows << row;
     }
     return rows;
+}
+
+cvxFilmListTable cvxFilmListTable::joined(std::vector<cvxFilmListTable>& parts)
+{
+    if (parts.empty())
+        return cvxFilmListTable();
+    if (parts.size() == 1)
+        return std::move(parts.front());
+    const size_t columns = parts.front().cells.size();
+    cvxFilmListTable table{qsizetype(columns)};
+    // Where each part's rows and texts start in the joined buffers; the last entry is the total.
+    std::vector<size_t> rowStart(parts.size() + 1, 0);
+    // Per column (the sort keys last), the text offset of each part.
+    std::vector<std::vector<qsizetype>> textStart(columns + 1, std::vector<qsizetype>(parts.size() + 1, 0));
+    for (size_t p = 0; p < parts.size(); ++p) {
+        rowStart[p + 1] = rowStart[p] + parts[p].rowCount();
+        for (size_t c = 0; c <= columns; ++c) {
+            const Column& column = c < columns ? parts[p].cells[c] : parts[p].sortKeys;
+            textStart[c][p + 1] = textStart[c][p] + column.text.size();
+        }
+    }
+    const auto columnOf = [&](cvxFilmListTable& t, size_t c) -> Column& { return c < columns ? t.cells[c] : t.sortKeys; };
+    const size_t rows = rowStart.back();
+    table.ids.resize(rows);
+    table.states.resize(rows);
+    std::vector<QChar*> texts(columns + 1);
+    for (size_t c = 0; c <= columns; ++c) {
+        Column& column = columnOf(table, c);
+        column.spans.resize(rows);
+        column.text.resize(textStart[c].back());
+        texts[c] = column.text.data(); // detached here, before the threads write into it
+    }
+    const auto copyPart = [&](size_t p) {
+        cvxFilmListTable& part = parts[p];
+        std::copy(part.ids.begin(), part.ids.end(), table.ids.begin() + ptrdiff_t(rowStart[p]));
+        std::copy(part.states.begin(), part.states.end(), table.states.begin() + ptrdiff_t(rowStart[p]));
+        for (size_t c = 0; c <= columns; ++c) {
+            const Column& from = columnOf(part, c);
+            Column& to = columnOf(table, c);
+            if (!from.text.isEmpty())
+                std::memcpy(texts[c] + textStart[c][p], from.text.constData(), size_t(from.text.size()) * sizeof(QChar));
+            const auto shift = quint32(textStart[c][p]);
+            Span* out = to.spans.data() + rowStart[p];
+            for (const Span s : from.spans)
+                *out++ = {s.start + shift, s.length};
+        }
+        part = cvxFilmListTable();
+    };
+    std::vector<std::thread> workers;
+    for (size_t p = 1; p < parts.size(); ++p)
+        workers.emplace_back(copyPart, p);
+    copyPart(0);
+    for (std::thread& worker : workers)
+        worker.join();
+    return table;
 }

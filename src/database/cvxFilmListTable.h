@@ -45,6 +45,9 @@ public:
     void append(const cvxFilmListRow& row);
     // The rows of another table of the same columns after these.
     void append(const cvxFilmListTable& other);
+    // The parts' rows one after the other, each part copied by a thread of its own into buffers
+    // sized once: joined one by one, the first rows were copied again at every part.
+    [[nodiscard]] static cvxFilmListTable joined(std::vector<cvxFilmListTable>& parts);
     [[nodiscard]] QList<cvxFilmListRow> toRows() const;
     // Rewrites a row's cells, sort key and state; it keeps its ID.
     void rewrite(size_t row, const cvxFilmListRow& values);

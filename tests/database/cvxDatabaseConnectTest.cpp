@@ -199,6 +199,27 @@ TEST(cvxDatabase, RepairBringsEveryFlagToOuiOrNon)
     EXPECT_EQ(db.lastID, 7);
 }
 
+TEST(cvxDatabase, AFileFoundIntactIsCheckedAgainOnceAnotherProgramChangedIt)
+{
+    const QString path = newFilmDatabase();
+    sqlite3(path, film(1, "NON", "NON", "NON") + film(2, "OUI", "NON", "OUI"));
+    {
+        cvxDatabase first;
+        ASSERT_EQ(connectFile(first, path), cvxDatabase::DBOk);
+        cvxDatabase second;
+        ASSERT_EQ(connectFile(second, path), cvxDatabase::DBOk);
+    }
+    // Same length, same size of file: only the flag's value differs.
+    const qint64 size = QFileInfo(path).size();
+    sqlite3(path, QStringLiteral("UPDATE films SET FilmVu = 'Vu!' WHERE ID = 2;"));
+    ASSERT_EQ(QFileInfo(path).size(), size);
+    cvxDatabase third;
+    EXPECT_EQ(connectFile(third, path), cvxDatabase::DBIntegrityError);
+    sqlite3(path, QStringLiteral("UPDATE films SET FilmVu = 'OUI' WHERE ID = 2;"));
+    cvxDatabase fourth;
+    EXPECT_EQ(connectFile(fourth, path), cvxDatabase::DBOk);
+}
+
 TEST(cvxDatabase, UpgradeAddsOnlyTheMissingColumns)
 {
     struct Case

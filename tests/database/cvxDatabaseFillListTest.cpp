@@ -333,4 +333,10 @@ TEST(FillListRanges, FilmsFarApartInIDComeInIDOrderWithTheirCells)
     EXPECT_EQ(table.cells[3].at(last).toString(), QStringLiteral("12,50 €"));
     EXPECT_EQ(table.cells[1].at(last - 1).toString(), QStringLiteral("Milieu"));
     EXPECT_EQ(table.states[last - 1], State::None);
+    // Every row's title, as the engine's own client lists them, the parts' seams included.
+    QString titles;
+    for (size_t row = 0; row < table.rowCount(); ++row)
+        titles += table.cells[1].at(row).toString() + QLatin1Char('\n');
+    EXPECT_EQ(titles, fixture.run(QStringLiteral("SELECT TitreVF FROM {films} WHERE TitreVF <> '' AND Sortie <> 'OUI' "
+                                                 "ORDER BY ID;")));
 }
