@@ -58,6 +58,17 @@ function(cvx_target_options target)
         QT_DISABLE_DEPRECATED_UP_TO=0x060000)
 endfunction()
 
+# Test code is glue around the libraries, which keep their optimisation and line tables. Optimising
+# the test files took most of a cold build's time on a small machine (each expands the test macros
+# and the Qt templates again; a file took 2.4 times as long, and its line tables a third more),
+# while the tests spend their time in the libraries, the engines and the waits. A failure names its
+# file and line through the test macros all the same.
+set(CVX_TEST_CODE_FLAGS "-O0;-g0" CACHE STRING "Compiler flags of the test code (the tests and their support)")
+function(cvx_test_code_options target)
+    cvx_target_options(${target})
+    target_compile_options(${target} PRIVATE ${CVX_TEST_CODE_FLAGS})
+endfunction()
+
 # cvx_shared_pch(<name> <link> <headers>...)
 # A precompiled header is large (over 150 MB): the libraries and tests each share one of a kind
 # instead of building their own. Made on first use.
@@ -126,8 +137,12 @@ function(cvx_add_test name)
         set_property(GLOBAL APPEND PROPERTY CVX_CORE_TESTS ${target})
     endif()
     target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
-    cvx_target_options(${target})
-    cvx_shared_pch(cvx_pch_test "GTest::gtest;Qt6::Core" ${CVX_PCH_CORE} <gtest/gtest.h>)
+    cvx_test_code_options(${target})
+    if(NOT TARGET cvx_pch_test)
+        # Built with the test code's own options, or the compiler would not take it.
+        cvx_shared_pch(cvx_pch_test "GTest::gtest;Qt6::Core" ${CVX_PCH_CORE} <gtest/gtest.h>)
+        target_compile_options(cvx_pch_test PRIVATE ${CVX_TEST_CODE_FLAGS})
+    endif()
     target_precompile_headers(${target} REUSE_FROM cvx_pch_test)
     target_compile_definitions(${target} PRIVATE
         CVX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
