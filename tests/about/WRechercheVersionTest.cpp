@@ -12,6 +12,7 @@
 #include "cvxUpdateServer.h"
 #include "cvxVersionCheck.h"
 #include "cvxWidgetGrab.h"
+#include "cvxWaitFor.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -65,8 +66,8 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         window = new WRechercheVersion(main, version);
         window->show();
-        for (int i = 0; i < 400 && window && window->PagePanel1->currentIndex() == 0; ++i)
-            QTest::qWait(25);
+        EXPECT_TRUE(cvxTest::waitFor([&] { return !window || window->PagePanel1->currentIndex() != 0; }))
+            << "neither closed nor showed a result";
         return !window;
     }
 
