@@ -11,6 +11,7 @@
 #include "cvxTinyProxy.h"
 #include "cvxUpdateServer.h"
 #include "cvxVersionCheck.h"
+#include "cvxPictureChecks.h"
 #include "cvxWidgetGrab.h"
 #include "cvxWaitFor.h"
 
@@ -240,7 +241,7 @@ TEST_F(VersionWindow, DarkScreenshotsOfTheSearchResultAndError)
         server.on("GET", QStringLiteral("/cvx_version.xml"), shot.reply);
         QPointer<WRechercheVersion> window;
         ASSERT_FALSE(run(window));
-        EXPECT_FALSE(cvxTest::grabToPng(window, QLatin1String(shot.name)).isEmpty());
+        EXPECT_FALSE(cvxTest::grabToPngChecked(window, QLatin1String(shot.name), true).isEmpty());
         window->close();
     }
 }
