@@ -11,7 +11,9 @@
 #include "cvxTinyProxy.h"
 #include "cvxUpdateServer.h"
 #include "cvxVersionCheck.h"
+#include "cvxPictureChecks.h"
 #include "cvxWidgetGrab.h"
+#include "cvxWaitFor.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -65,8 +67,8 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         window = new WRechercheVersion(main, version);
         window->show();
-        for (int i = 0; i < 400 && window && window->PagePanel1->currentIndex() == 0; ++i)
-            QTest::qWait(25);
+        EXPECT_TRUE(cvxTest::waitFor([&] { return !window || window->PagePanel1->currentIndex() != 0; }))
+            << "neither closed nor showed a result";
         return !window;
     }
 
@@ -239,7 +241,7 @@ TEST_F(VersionWindow, DarkScreenshotsOfTheSearchResultAndError)
         server.on("GET", QStringLiteral("/cvx_version.xml"), shot.reply);
         QPointer<WRechercheVersion> window;
         ASSERT_FALSE(run(window));
-        EXPECT_FALSE(cvxTest::grabToPng(window, QLatin1String(shot.name)).isEmpty());
+        EXPECT_FALSE(cvxTest::grabToPngChecked(window, QLatin1String(shot.name), true).isEmpty());
         window->close();
     }
 }

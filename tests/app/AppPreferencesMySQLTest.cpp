@@ -6,6 +6,7 @@
 #include "WPrefs3.h"
 #include "Window1.h"
 #include "cvxMariaDbServer.h"
+#include "cvxServerProfile.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -23,13 +24,8 @@ TEST(AppPreferencesMySQL, OkReconnectsTheMainWindowToTheChosenServerProfile)
     CVX_REQUIRE_MARIADB();
     writeSettings(Settings{});
     (void)filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil")});
-    const QString base = MariaDb::createDatabase(QStringLiteral("appreconnect"));
+    const QString base = cvxTest::serverFilmDatabase(QStringLiteral("appreconnect"), QStringLiteral("cvx_")).base;
     ASSERT_FALSE(base.isEmpty());
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateMySQLDatabase(MariaDb::host(), MariaDb::port(), MariaDb::user(), MariaDb::password(), base,
-                                     QStringLiteral("cvx_"), code, message);
-    ASSERT_EQ(code, 0) << message.toStdString();
 
     App app;
     ASSERT_TRUE(app.start());

@@ -19,6 +19,7 @@
 #include "cvxUpdateServer.h"
 #include "cvxVersionCheck.h"
 #include "cvxWidgetGrab.h"
+#include "cvxWaitFor.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractTextDocumentLayout>
@@ -131,8 +132,7 @@ TEST(Startup, OpensTheDefaultProfilesDatabaseInTheMainWindow)
     ASSERT_TRUE(server.waitForRequests(1));
     EXPECT_EQ(server.requests().first().path, "/cvx_scripts.xml");
     const QString local = dataFolder() + QStringLiteral("/cache/cinovaxel_scripts.xml");
-    for (int i = 0; i < 200 && cvxTest::readFile(local) != catalogue; ++i)
-        QTest::qWait(10);
+    (void)cvxTest::waitFor([&] { return cvxTest::readFile(local) == catalogue; });
     EXPECT_EQ(cvxTest::readFile(local), catalogue);
 }
 
@@ -263,9 +263,7 @@ TEST(Startup, LaunchChecksTheScriptsThenRemindsOfTheBackupThenAnnouncesANewVersi
               (QStringList{QStringLiteral("Add|Nouveau|-|1.0.0|ticked"), QStringLiteral("Remove|Mine|2.0.0|-|-")}));
 
     WNouvelleVersion* news = WNouvelleVersion::instance();
-    for (int i = 0; i < 500 && !news->isVisible(); ++i)
-        QTest::qWait(10);
-    ASSERT_TRUE(news->isVisible());
+    ASSERT_TRUE(cvxTest::waitFor([&] { return news->isVisible(); }));
     EXPECT_EQ(news->StaticText3->text(), QStringLiteral("Cinovaxel v99.0.0 is avalaible."));
     EXPECT_TRUE(news->HTMLViewer1->toPlainText().contains(QStringLiteral("Faster")));
     EXPECT_TRUE(app.mainWindow()->VersionAffiche);
@@ -422,8 +420,7 @@ TEST(Startup, DamagedFlagsAreRepairedInTheUpgradeWindowOnceTheMainWindowShows)
                                               EXPECT_EQ(w->LBMessages->count(), 0);
                                               untouched = sqlite3(path, QStringLiteral("SELECT FilmVu FROM films WHERE TitreVF = 'Alien';")).trimmed();
                                               w->ProcessContainer()->PBOk()->click();
-                                              for (int i = 0; i < 1000 && !w->ProcessFinished(); ++i)
-                                                  QTest::qWait(10);
+                                              EXPECT_TRUE(cvxTest::waitFor([w] { return w->ProcessFinished(); }));
                                               for (int i = 0; i < w->LBMessages->count(); ++i)
                                                   lines << w->LBMessages->item(i)->text();
                                               w->ProcessContainer()->PBOk()->click();

@@ -5,6 +5,7 @@
 #include "MPref2.h"
 #include "PBSelectionZone.h"
 #include "cvxDarkGrab.h"
+#include "cvxFakeBrowser.h"
 #include "cvxStartPreferences.h"
 #include "cvxTextField.h"
 #include "cvxTexts.h"
@@ -143,8 +144,7 @@ TEST_F(Assistant, NextFourTimesThenCloseStoresTheDefaults)
     EXPECT_EQ(messages, QStringList());
     EXPECT_TRUE(Commun::gAssistantTermine);
     EXPECT_TRUE(Commun::gAjouterPremierFilm);
-    QTest::qWait(0);
-    EXPECT_TRUE(w.isNull() || !w->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull() || !w->isVisible(); }, 20000));
     const QList<std::pair<QString, QString>> expected = {
         {QStringLiteral("/cinovaxel/profil_defaut"), QStringLiteral("Default")},
         {QStringLiteral("/cinovaxel/verifier_version"), QStringLiteral("OUI")},
@@ -393,22 +393,13 @@ TEST_F(Assistant, AFailedSettingsWriteIsToldAndTheAssistantGoesOn)
 
 TEST_F(Assistant, TheLinkOpensTheForumInFrenchAndSupportOtherwise)
 {
-    // A browser that notes the address it is given.
-    const QString noted = cvxTest::tempPath(QStringLiteral("browser.txt"));
-    const QString browser = cvxTest::tempPath(QStringLiteral("browser.sh"));
-    ASSERT_TRUE(
-        cvxTest::writeFile(browser, QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(noted).toUtf8()));
-    QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("BROWSER", browser.toLocal8Bit());
+    const cvxTest::FakeBrowser browser;
     MPref2::PreferencesSetGlobalValue(QStringLiteral("url_forum"), QStringLiteral("https://forum.example/fr"));
     MPref2::PreferencesSetGlobalValue(QStringLiteral("url_support"), QStringLiteral("https://help.example/en"));
-    const auto click = [&] {
-        QFile::remove(noted);
+    const auto click = [&](qsizetype expected = 1) {
+        browser.forget();
         QTest::mouseClick(w->StaticText9, Qt::LeftButton);
-        for (int i = 0; i < 300 && !QFileInfo::exists(noted); ++i)
-            QTest::qWait(10);
-        QTest::qWait(20);
-        return QString::fromUtf8(cvxTest::readFile(noted));
+        return browser.opened(expected).join(u'|');
     };
 
     open();
@@ -419,7 +410,7 @@ TEST_F(Assistant, TheLinkOpensTheForumInFrenchAndSupportOtherwise)
 
     // Only web addresses are handed to the browser.
     MPref2::PreferencesSetGlobalValue(QStringLiteral("url_forum"), QStringLiteral("file:///etc/passwd"));
-    EXPECT_EQ(click(), QString());
+    EXPECT_EQ(click(0), QString());
     cvxTexts::setInterfaceLanguage({});
 }
 

@@ -4,12 +4,15 @@
 #include "cvxBackupTestSupport.h"
 #include "cvxMariaDbServer.h"
 #include "cvxWidgetGrab.h"
+#include "cvxServerProfile.h"
+#include "cvxQStringPrinter.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,11 +20,6 @@
 using namespace cvxBackupTest;
 
 // Failures print texts as texts.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 const char* const kFlags = "INSERT INTO films (TitreVF, Sortie, PretEnCours, FilmVu) VALUES "
@@ -119,8 +117,10 @@ TEST_F(UpdateDatabase, OpensReadyAndRepairsOnUpdate)
         EXPECT_FALSE(w.ProcessRunning());
         EXPECT_EQ(w.LBMessages->count(), 0);
         EXPECT_EQ(w.Label1->text(), u"This Cinovaxel database is in old format");
-        // Waiting in the ready state changes nothing.
-        QTest::qWait(150);
+        // The ready state has nothing scheduled: no tick that could start the update unasked.
+        const auto* tick = w.findChild<QTimer*>(QStringLiteral("ProcessTimer"), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(tick, nullptr);
+        EXPECT_FALSE(tick->isActive());
         EXPECT_EQ(flags(), before);
         if (!stop) {
             EXPECT_FALSE(cvxTest::grabToPng(&w, QStringLiteral("WUpdateDatabase-light")).isEmpty());
@@ -212,13 +212,8 @@ TEST_F(UpdateDatabase, AFailedRepairIsOneErrorLine)
 TEST_F(UpdateDatabase, RepairsAMariaDbDatabase)
 {
     CVX_REQUIRE_MARIADB();
-    const QString base = cvxTest::MariaDb::createDatabase(QStringLiteral("upgrade"));
+    const QString base = cvxTest::serverFilmDatabase(QStringLiteral("upgrade"), QStringLiteral("cvx_")).base;
     ASSERT_FALSE(base.isEmpty());
-    qint64 code = 99;
-    QString message;
-    cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(), cvxTest::MariaDb::user(),
-                                     cvxTest::MariaDb::password(), base, QStringLiteral("cvx_"), code, message);
-    ASSERT_EQ(code, 0) << message.toStdString();
     // The server's columns take no NULL: the flag without a value is empty there.
     const auto seed = cvxTest::MariaDb::sql(QString::fromLatin1(kFlags)
                                                 .replace(QStringLiteral("INTO films"), QStringLiteral("INTO cvx_films"))

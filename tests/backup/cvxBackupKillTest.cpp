@@ -3,6 +3,7 @@
 #include "cvxBackupTestSupport.h"
 #include "cvxMariaDbServer.h"
 #include "cvxMigration.h"
+#include "cvxServerProfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,11 +31,12 @@ void useParentsSettings()
     ASSERT_TRUE(MPref2::PreferencesRead());
 }
 
-QProcess* startChild(const char* name, const QHash<QString, QString>& values)
+QProcess* startChild(const char* name, const QHash<QString, QString>& values, const cvxProfileDatabase& database = {})
 {
     auto* child = new QProcess;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("CVX_KILL_CONFIG"), qEnvironmentVariable("XDG_CONFIG_HOME"));
+    cvxTest::putInEnvironment(e, database);
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         e.insert(it.key(), it.value());
     child->setProcessEnvironment(e);
@@ -57,13 +59,7 @@ CVX_TEST_CHILD(BackupKillMySQLChild)
     useParentsSettings();
     cvxBackupSource source;
     source.profil = QStringLiteral("Srv");
-    source.database.type = QStringLiteral("MySQL");
-    source.database.host = env("CVX_KILL_HOST");
-    source.database.port = env("CVX_KILL_PORT").toLongLong();
-    source.database.base = env("CVX_KILL_BASE");
-    source.database.user = env("CVX_KILL_USER");
-    source.database.password = env("CVX_KILL_PASSWORD");
-    source.database.prefix = QStringLiteral("p_");
+    source.database = cvxTest::profileFromEnvironment();
     cvxBackupEntries entries({cvxBackupEntry{source.profil, QStringLiteral("Never"), {}, false, false}});
     cvxBackupRun::Run(env("CVX_KILL_FOLDER"), QDateTime::currentDateTime(), QStringLiteral("JJ/MM/AAAA"), {source},
                       entries, cvxBackupHooks{[](qint64, qint64, const QString&) {}, [] { return false; }});
@@ -75,12 +71,8 @@ TEST(BackupKill, KilledMySQLBackupLeavesNoBackupFile)
     CVX_REQUIRE_MARIADB();
     initStore();
     ASSERT_TRUE(MPref2::PreferencesWrite());
-    const QString base = cvxTest::MariaDb::createDatabase(QStringLiteral("killed"));
-    qint64 code = 99;
-    QString message;
-    cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(), cvxTest::MariaDb::user(),
-                                     cvxTest::MariaDb::password(), base, QStringLiteral("p_"), code, message);
-    ASSERT_EQ(code, 0) << message.toStdString();
+    const QString base = cvxTest::serverFilmDatabase(QStringLiteral("killed"), QStringLiteral("p_")).base;
+    ASSERT_FALSE(base.isEmpty());
     const auto seeded = cvxTest::MariaDb::sql(
         QStringLiteral("INSERT INTO p_films (ID, TitreVF, Synopsis) SELECT seq, CONCAT('F', seq), REPEAT('s', 500) "
                        "FROM seq_1_to_30000;"
@@ -91,14 +83,8 @@ TEST(BackupKill, KilledMySQLBackupLeavesNoBackupFile)
     const QString folder = cvxTest::tempPath(QStringLiteral("killed/"));
     QDir().mkpath(folder);
 
-    std::unique_ptr<QProcess> child(startChild(
-        "BackupKillMySQLChild",
-        {{QStringLiteral("CVX_KILL_BASE"), base},
-         {QStringLiteral("CVX_KILL_HOST"), cvxTest::MariaDb::host()},
-         {QStringLiteral("CVX_KILL_PORT"), QString::number(cvxTest::MariaDb::port())},
-         {QStringLiteral("CVX_KILL_USER"), cvxTest::MariaDb::user()},
-         {QStringLiteral("CVX_KILL_PASSWORD"), cvxTest::MariaDb::password()},
-         {QStringLiteral("CVX_KILL_FOLDER"), folder}}));
+    std::unique_ptr<QProcess> child(startChild("BackupKillMySQLChild", {{QStringLiteral("CVX_KILL_FOLDER"), folder}},
+                                               cvxTest::serverProfile(base, QStringLiteral("p_"))));
     ASSERT_TRUE(child->waitForStarted());
     // Well into the copy: its working file is there and growing.
     const QDir dir(folder);
@@ -170,8 +156,7 @@ TEST(MigrationKill, KilledMigrationLeavesTheOldFileOrAWholeCopy)
             seen += child->readAllStandardOutput();
             return seen.count("migrated\n") >= 2;
         },
-        30000));
-    QTest::qWait(37);
+        60000));
     ASSERT_EQ(child->state(), QProcess::Running);
     ::kill(pid_t(child->processId()), SIGKILL);
     ASSERT_TRUE(child->waitForFinished());

@@ -41,14 +41,9 @@ protected:
     // A new database of the run's server with the film tables under "p_"; empty on failure.
     static QString serverBase(const QString& hint)
     {
-        const QString base = cvxTest::MariaDb::createDatabase(hint);
-        qint64 code = 99;
-        QString message;
-        cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(),
-                                         cvxTest::MariaDb::user(), cvxTest::MariaDb::password(), base,
-                                         QStringLiteral("p_"), code, message);
-        EXPECT_EQ(code, 0) << message.toStdString();
-        return code == 0 ? base : QString();
+        const QString base = cvxTest::serverFilmDatabase(hint, QStringLiteral("p_")).base;
+        EXPECT_FALSE(base.isEmpty());
+        return base;
     }
 
     std::vector<cvxBackupEntry> run(const std::vector<cvxBackupSource>& sources, int stopAfter = -1,

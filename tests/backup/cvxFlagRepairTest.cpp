@@ -1,15 +1,11 @@
 #include "cvxFlagRepair.h"
 #include "cvxProfileDatabase.h"
 #include "cvxTestEnvironment.h"
+#include "cvxQStringPrinter.h"
 
 #include <gtest/gtest.h>
 
 // Failures print texts as texts.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 cvxProfileDatabase sqliteProfile(const QString& path)

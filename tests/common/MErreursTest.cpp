@@ -3,6 +3,7 @@
 #include "WMessageErreur.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
+#include "cvxWaitFor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -158,9 +159,7 @@ TEST(WMessageErreur, WorkerErrorIsShownOnTheGuiThread)
         QThread::create([] { MErreurs::AfficherErreur(7, QStringLiteral("Loan history failed"), QString()); }));
     worker->start();
     ASSERT_TRUE(worker->wait(5000)) << "the worker must not wait for the user";
-    for (int i = 0; i < 500 && !shownOnGui; ++i)
-        QTest::qWait(10);
-    EXPECT_TRUE(shownOnGui);
+    EXPECT_TRUE(cvxTest::waitFor([&] { return shownOnGui; }));
     EXPECT_EQ(MErreurs::ErreurCode, 7);
 }
 

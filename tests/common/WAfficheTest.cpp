@@ -144,7 +144,8 @@ CVX_TEST_CHILD(AfficheXvfbChild)
 {
     for (const QSize image : {QSize(300, 450), QSize(2000, 3000)}) {
         pendant([image](WAffiche& w) {
-            QTest::qWait(200);
+            if (!QTest::qWaitForWindowExposed(&w))
+                printf("NOT EXPOSED\n");
             const QRect g = w.geometry();
             printf("PLACE %dx%d %d,%d %dx%d %d %d\n", image.width(), image.height(), g.x(), g.y(), g.width(),
                    g.height(), w.ScrollBarH->maximum(), w.ScrollBarV->maximum());

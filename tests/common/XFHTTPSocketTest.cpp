@@ -1,6 +1,7 @@
 #include "XFHTTPSocket.h"
 #include "cvxHttpFixtureServer.h"
 #include "cvxTestEnvironment.h"
+#include "cvxWaitFor.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,11 +34,9 @@ struct Outcome
         , errors(&socket, &cvxHttpSocket::Error)
     {
     }
-    bool wait(int ms = 10000)
+    bool wait()
     {
-        for (int i = 0; i < ms / 20 && files.isEmpty() && errors.isEmpty(); ++i)
-            QTest::qWait(20);
-        return !files.isEmpty() || !errors.isEmpty();
+        return cvxTest::waitFor([&] { return !files.isEmpty() || !errors.isEmpty(); });
     }
     [[nodiscard]] Answer answer() const
     {
@@ -98,9 +97,7 @@ TEST(XFHTTPSocket, WithoutAHandlerAnAnswerIsDroppedAndItsFileStays)
     const QString file = cvxTest::tempPath(QStringLiteral("answer"));
     socket.Send(QStringLiteral("GET"), server.url(QStringLiteral("/page")).toString(), file);
     ASSERT_TRUE(server.waitForRequests(1));
-    for (int i = 0; i < 50 && socket.isBusy(); ++i)
-        QTest::qWait(20);
-    QTest::qWait(50);
+    ASSERT_TRUE(cvxTest::waitFor([&] { return !socket.isBusy(); }));
     EXPECT_FALSE(socket.IsEventImplemented(QStringLiteral("FileReceived")));
     EXPECT_EQ(cvxTest::readFile(file), QByteArray("body"));
 }

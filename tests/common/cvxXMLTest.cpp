@@ -2,6 +2,7 @@
 
 #include "cvxSystemLog.h"
 #include "cvxTestEnvironment.h"
+#include "cvxQStringPrinter.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,11 +13,6 @@
 #include <limits>
 
 #include <unistd.h>
-
-static void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 static void PrintTo(const QColor& color, std::ostream* os)
 {

@@ -1,6 +1,6 @@
 // The cover window's templates: its menu, the name dialog, the two questions, loading and saving
 // template files, and the closing, with every dialog answered as a user would.
-#include "../controls/cvxAppearanceGuard.h"
+#include "cvxAppearanceGuard.h"
 #include "cvxFakeAppServices.h"
 #include "MErreurs.h"
 #include "MPref2.h"
@@ -241,7 +241,7 @@ protected:
     void menu(Repondeur& r)
     {
         QTest::mouseClick(window->PMThemes, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(r.fini(), 2000);
+        ASSERT_TRUE(cvxTest::waitFor([&] { return r.fini(); }));
     }
 
     [[nodiscard]] QString modele(const char* nom) const { return QDir(dossier).filePath(QString::fromUtf8(nom)); }
@@ -665,7 +665,7 @@ TEST_F(CoverTemplates, TheNameDialogRefusesTheMenusWordsAndBadFileNames)
         w->NouveauModele = QStringLiteral("(unchanged)");
         wAjouterReglage dialogue(w);
         dialogue.exec();
-        QTRY_VERIFY_WITH_TIMEOUT(r.fini(), 2000);
+        ASSERT_TRUE(cvxTest::waitFor([&] { return r.fini(); }));
         if (c.accepte) {
             EXPECT_EQ(r.vus.size(), 1);
             EXPECT_EQ(w->NouveauModele, nom) << "handed over with its blanks";
@@ -684,7 +684,7 @@ TEST_F(CoverTemplates, TheNameDialogRefusesTheMenusWordsAndBadFileNames)
     w->NouveauModele.clear();
     wAjouterReglage dialogue(w);
     dialogue.exec();
-    QTRY_VERIFY_WITH_TIMEOUT(r.fini(), 2000);
+    ASSERT_TRUE(cvxTest::waitFor([&] { return r.fini(); }));
     EXPECT_EQ(r.vus.value(1), QStringLiteral("alert: You cannot use 'Default' as name"));
     EXPECT_TRUE(w->NouveauModele.isEmpty());
 }
@@ -839,12 +839,12 @@ TEST_F(CoverTemplates, ASaveIntoAReadOnlyFolderIsShownAndLosesNothing)
     r3.puis(bouton(QStringLiteral("Save")));
     r3.puis(ok());
     QTest::mouseClick(w->PBFermer, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(r3.fini(), 2000);
+    ASSERT_TRUE(cvxTest::waitFor([&] { return r3.fini(); }));
     EXPECT_TRUE(w->isVisible());
     Repondeur r4;
     r4.puis(bouton(QStringLiteral("Don't save")));
     QTest::mouseClick(w->PBFermer, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(r4.fini(), 2000);
+    ASSERT_TRUE(cvxTest::waitFor([&] { return r4.fini(); }));
     EXPECT_TRUE(window.isNull() || !window->isVisible());
     EXPECT_EQ(cvxTest::readFile(kids), avant);
 }
@@ -869,7 +869,7 @@ TEST_F(CoverTemplates, ClosingAsksAboutChangesOnlyWhenThereAreSome)
         Repondeur r;
         r.puis(bouton(QString::fromLatin1(c.reponse)));
         QTest::mouseClick(w->PBFermer, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(r.fini(), 2000);
+        ASSERT_TRUE(cvxTest::waitFor([&] { return r.fini(); }));
         EXPECT_EQ(r.vus.size(), 1);
         EXPECT_TRUE(window.isNull() || !window->isVisible());
         EXPECT_EQ(element(kids, "recto_taille_affiche"), QString::fromLatin1(c.taille));

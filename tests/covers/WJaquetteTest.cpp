@@ -1,4 +1,4 @@
-#include "../controls/cvxAppearanceGuard.h"
+#include "cvxAppearanceGuard.h"
 #include "MPref2.h"
 #include "WJaquette.h"
 #include "cvxCanvas.h"
@@ -13,6 +13,7 @@
 #include "cvxTextField.h"
 #include "cvxTopTitle.h"
 #include "cvxUpDownArrows.h"
+#include "cvxPictureChecks.h"
 #include "cvxWidgetGrab.h"
 #include "cvxWaitFor.h"
 
@@ -862,6 +863,15 @@ TEST_F(CoverWindow, ScreenshotsOfBothTabs)
         for (int tab : {0, 1}) {
             w->TabPanel1->setCurrentIndex(tab);
             QApplication::processEvents();
+            // The white sheet of the preview fills most of it: the window's own ground shows in the
+            // corner below the panels.
+            const QImage shot = cvxTest::grab(w);
+            const QColor corner = shot.pixelColor(5, shot.height() - 10);
+            if (dark)
+                EXPECT_LT(corner.lightness(), 100) << corner.name().toStdString();
+            else
+                EXPECT_GT(corner.lightness(), 150) << corner.name().toStdString();
+            EXPECT_GT(cvxTest::pixelsOffGround(shot, corner), 10000) << "little is drawn";
             EXPECT_FALSE(cvxTest::grabToPng(w, QStringLiteral("WJaquette_%1_%2_tab%3").arg(screen, mode).arg(tab))
                              .isEmpty());
         }

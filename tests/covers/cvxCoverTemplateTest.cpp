@@ -1,6 +1,7 @@
 // Cover template files: the written file read by other programs (xmllint, python3 ElementTree),
 // the round trip, and a table of hostile files read tolerantly.
 #include "cvxCoverTemplate.h"
+#include "cvxTestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +18,7 @@ const QStringList kPolices = {QStringLiteral("Arial"), QStringLiteral("DejaVu Sa
 
 QString ecrire(const QString& chemin, const QByteArray& contenu)
 {
-    QFile f(chemin);
-    f.open(QIODevice::WriteOnly);
-    f.write(contenu);
+    (void)cvxTest::writeFile(chemin, contenu);
     return chemin;
 }
 

@@ -2,6 +2,7 @@
 #include "cvxFilmStoreFixture.h"
 
 #include "MPref2Texts.h"
+#include "cvxServerProfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,13 +54,8 @@ protected:
     void renew(const QString& name)
     {
         if (mariadb()) {
-            base = cvxTest::MariaDb::createDatabase(QStringLiteral("answers"));
-            qint64 code = 99;
-            QString message;
-            cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(),
-                                             cvxTest::MariaDb::user(), cvxTest::MariaDb::password(), base,
-                                             cvxFilmStoreTest::kPrefix, code, message);
-            ASSERT_EQ(code, 0) << message.toStdString();
+            base = cvxTest::serverFilmDatabase(QStringLiteral("answers"), cvxFilmStoreTest::kPrefix).base;
+            ASSERT_FALSE(base.isEmpty());
         } else {
             file = newFilmDatabase(name + QLatin1String(".data"));
         }

@@ -539,7 +539,13 @@ TEST_P(Films, FailedUpdateKeepsTheStoredFilm)
                                          "%1 f, %2 a WHERE f.ID = %3 AND a.IDFilm = f.ID;")
                               .arg(table("films"), table("affiches"))
                               .arg(id);
+    // Stamps of long ago: a write of this second could not pass for the stored one.
+    sql(QStringLiteral("UPDATE %1 SET DateHeureMAJ = '2001-02-03 04:05:06' WHERE ID = %3; UPDATE %2 SET DateHeureMAJ = "
+                       "'2001-02-03 04:05:06' WHERE IDFilm = %3;")
+            .arg(table("films"), table("affiches"))
+            .arg(id));
     const QList<QStringList> before = sql(state);
+    ASSERT_EQ(before.value(0).value(1), QStringLiteral("2001-02-03 04:05:06"));
     sql(QLatin1String("DROP TABLE ") + table("emprunteurs") + QLatin1Char(';'));
 
     cvxDBRecord& edited = db.ReadID(id, true);
@@ -547,8 +553,6 @@ TEST_P(Films, FailedUpdateKeepsTheStoredFilm)
     edited.Affiche = poster(Qt::green);
     edited.TitreVF = QStringLiteral("Changed");
     edited.Emprunteur = QStringLiteral("Jo");
-    // Keep the stamp apart from the first one.
-    QThread::sleep(1);
     db.UpdateRecord(edited);
     EXPECT_NE(db.errorCode(), 0);
     EXPECT_EQ(sql(state), before);

@@ -1,6 +1,7 @@
 #include "cvxDatabaseTestSupport.h"
 
 #include "cvxMariaDbServer.h"
+#include "cvxServerProfile.h"
 
 #include <QRegularExpression>
 
@@ -27,12 +28,8 @@ cvxDatabase::ErrorCodes connectServer(cvxDatabase& db, const QString& base, cons
 // A database of the run with the three tables under the prefix.
 QString filmDatabase(const QString& prefix = kPrefix)
 {
-    const QString base = MariaDb::createDatabase(QStringLiteral("films"));
-    qint64 code = 99;
-    QString message;
-    cvxDatabase::CreateMySQLDatabase(MariaDb::host(), MariaDb::port(), MariaDb::user(), MariaDb::password(), base,
-                                     prefix, code, message);
-    EXPECT_EQ(code, 0) << message.toStdString();
+    const QString base = cvxTest::serverFilmDatabase(QStringLiteral("films"), prefix).base;
+    EXPECT_FALSE(base.isEmpty());
     return base;
 }
 

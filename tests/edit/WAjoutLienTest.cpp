@@ -8,6 +8,7 @@
 #include "cvxTextField.h"
 #include "cvxTopTitle.h"
 #include "cvxWidgetGrab.h"
+#include "cvxQStringPrinter.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -22,11 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-inline void PrintTo(const QString& texte, std::ostream* os)
-{
-    *os << '"' << texte.toStdString() << '"';
-}
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
 #include "cvxUpDownArrows.h"
+#include "cvxServerProfile.h"
+#include "cvxQStringPrinter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,11 +35,6 @@
 
 #include <functional>
 #include <memory>
-
-inline void PrintTo(const QString& texte, std::ostream* os)
-{
-    *os << '"' << texte.toStdString() << '"';
-}
 
 namespace {
 
@@ -417,7 +414,8 @@ TEST_F(EditionMultiple, RefusedValuesWriteNothing)
         if (c.dateDecochee) {
             EXPECT_TRUE(w.EFDateAchat->text().isEmpty());
         }
-        QTest::qWait(50);
+        // No write is scheduled: the films are written only on the window's ticks.
+        EXPECT_FALSE(w.TimerMiseAJour->isActive());
         EXPECT_EQ(lignes(), avant);
         // The year 2100 and an empty count pass.
         if (std::string(c.nom) == "year 1799") {
@@ -468,13 +466,8 @@ protected:
     {
         EditionMultiple::SetUp();
         CVX_REQUIRE_MARIADB();
-        base = cvxTest::MariaDb::createDatabase(QStringLiteral("multiple"));
+        base = cvxTest::serverFilmDatabase(QStringLiteral("multiple"), QStringLiteral("cvx_")).base;
         ASSERT_FALSE(base.isEmpty());
-        qint64 code = 99;
-        QString message;
-        cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(), cvxTest::MariaDb::user(),
-                                         cvxTest::MariaDb::password(), base, QStringLiteral("cvx_"), code, message);
-        ASSERT_EQ(code, 0) << message.toStdString();
         const auto ajout = cvxTest::MariaDb::sql(
             QStringLiteral("INSERT INTO cvx_films (ID, TitreVF, Genre, Note, FilmVu, EntreeDate, PretEnCours, Sortie, "
                            "SortieDate) VALUES (1, 'Alien', 'Horreur', 8, 'OUI', '2019-03-07', 'NON', 'NON', "

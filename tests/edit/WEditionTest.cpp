@@ -22,6 +22,8 @@
 #include "cvxTexts.h"
 #include "cvxTopTitle.h"
 #include "cvxWidgetGrab.h"
+#include "cvxServerProfile.h"
+#include "cvxQStringPrinter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,11 +49,6 @@
 #include <memory>
 
 // Failures print texts as texts.
-inline void PrintTo(const QString& texte, std::ostream* os)
-{
-    *os << '"' << texte.toStdString() << '"';
-}
-
 namespace {
 
 const char* const kFilms = R"(
@@ -741,13 +738,8 @@ protected:
     {
         Edition::SetUp();
         CVX_REQUIRE_MARIADB();
-        base = cvxTest::MariaDb::createDatabase(QStringLiteral("edition"));
+        base = cvxTest::serverFilmDatabase(QStringLiteral("edition"), QStringLiteral("cvx_")).base;
         ASSERT_FALSE(base.isEmpty());
-        qint64 code = 99;
-        QString message;
-        cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(), cvxTest::MariaDb::user(),
-                                         cvxTest::MariaDb::password(), base, QStringLiteral("cvx_"), code, message);
-        ASSERT_EQ(code, 0) << message.toStdString();
         const auto ajout = cvxTest::MariaDb::sql(
             QStringLiteral("INSERT INTO cvx_films (ID, TitreVF, Genre, EntreeDate, EntreePrix, PretEnCours, FilmVu, "
                            "Sortie, SortieDate) VALUES (1, 'Alien', 'Horreur', '2019-03-07', 12.5, 'NON', 'OUI', "

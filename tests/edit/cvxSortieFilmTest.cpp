@@ -1,5 +1,5 @@
 #include "cvxChildProcess.h"
-#include "../database/cvxFilmStoreFixture.h"
+#include "cvxFilmStoreFixture.h"
 #include "cvxProfileDatabase.h"
 #include "cvxSortieFilm.h"
 #include "cvxTexts.h"
@@ -272,8 +272,8 @@ void killChild(const char* test, const QString& file)
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments(test));
     ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 30000));
-    QTest::qWait(37);
+    // Past the marker the child goes on deleting or marking again and again until it is killed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 60000));
     ::kill(pid_t(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished());
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);

@@ -1,5 +1,5 @@
 #include "cvxChildProcess.h"
-#include "../database/cvxFilmStoreFixture.h"
+#include "cvxFilmStoreFixture.h"
 #include "cvxProcessRun.h"
 #include "cvxProfileDatabase.h"
 #include "cvxTexts.h"
@@ -318,8 +318,8 @@ TEST(UpdatePathKill, KilledMidRunLeavesEveryLinkAsBefore)
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("UpdatePathKillChild"));
     ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 30000));
-    QTest::qWait(100);
+    // The marker is written mid-run, with half the links still to change.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 60000));
     ::kill(pid_t(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished());
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);

@@ -214,12 +214,8 @@ TEST_P(DiskScanKnownPaths, ExactPathsOnly)
     cvxImport::ProfileSettings settings;
     if (GetParam()) {
         CVX_REQUIRE_MARIADB();
-        const QString base = cvxTest::MariaDb::createDatabase("scan");
-        qint64 code = 99;
-        QString message;
-        cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(), cvxTest::MariaDb::user(),
-                                         cvxTest::MariaDb::password(), base, "s_", code, message);
-        ASSERT_EQ(code, 0) << message.toStdString();
+        const QString base = cvxTest::serverFilmDatabase(QStringLiteral("scan"), QStringLiteral("s_")).base;
+        ASSERT_FALSE(base.isEmpty());
         QString values;
         for (QString p : stored)
             values += (values.isEmpty() ? "" : ",") + QStringLiteral("('f', '%1')").arg(p.replace("'", "''"));

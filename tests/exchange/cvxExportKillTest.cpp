@@ -1,11 +1,13 @@
 #include "cvxChildProcess.h"
 #include "cvxExportTestSupport.h"
+#include "cvxWaitFor.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace cvxExportTest;
 
@@ -35,8 +37,17 @@ TEST(ExportKill, KilledMidRunLeavesNoHalfFile)
     ASSERT_TRUE(child.waitForStarted());
     // Well into the run: its poster is being written again and again, the XML files are open.
     const QDir posters(folder + QLatin1String("Posters"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return posters.entryList(QDir::Files).size() >= 1; }, 30000));
-    QTest::qWait(500);
+    const auto poster = [&posters]() -> ino_t {
+        const QStringList names = posters.entryList({QStringLiteral("Cinovaxel_*.JPG")}, QDir::Files);
+        struct stat st {};
+        return !names.isEmpty() && ::stat(QFile::encodeName(posters.filePath(names.first())).constData(), &st) == 0
+                   ? st.st_ino
+                   : 0;
+    };
+    ASSERT_TRUE(cvxTest::waitFor([&] { return poster() != 0; }, 60000));
+    // Each new copy is renamed over the last: another file under the name means the run goes on.
+    const ino_t first = poster();
+    ASSERT_TRUE(cvxTest::waitFor([&] { return poster() != 0 && poster() != first; }, 60000));
     ::kill(pid_t(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished());
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);

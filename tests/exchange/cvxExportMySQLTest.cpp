@@ -1,5 +1,6 @@
 #include "cvxExportTestSupport.h"
 #include "cvxMariaDbServer.h"
+#include "cvxServerProfile.h"
 
 using namespace cvxExportTest;
 using cvxTest::MariaDb;
@@ -9,12 +10,8 @@ using cvxTest::MariaDb;
 TEST(ExportRunMySQL, XmlFilesFromPrefixedTables)
 {
     CVX_REQUIRE_MARIADB();
-    const QString base = MariaDb::createDatabase(QStringLiteral("export"));
-    qint64 code = 99;
-    QString message;
-    cvxDatabase::CreateMySQLDatabase(MariaDb::host(), MariaDb::port(), MariaDb::user(), MariaDb::password(), base,
-                                     QStringLiteral("cvx_"), code, message);
-    ASSERT_EQ(code, 0) << message.toStdString();
+    const QString base = cvxTest::serverFilmDatabase(QStringLiteral("export"), QStringLiteral("cvx_")).base;
+    ASSERT_FALSE(base.isEmpty());
     const MariaDb::Result seeded = MariaDb::sql(
         QStringLiteral("INSERT INTO cvx_films (ID, TitreVF, EntreePrix, SortiePrix, Sortie, PretEnCours, FilmVu) VALUES "
                        "(7, 'Tom & Jerry \"Été\"', 12.5, 0, 'NON', 'OUI', 'NON'), (1234, 'Zoé', 1234.5, 0.05, 'NON', "

@@ -7,6 +7,8 @@
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
+#include "cvxDatabaseTestSupport.h"
+#include "cvxQStringPrinter.h"
 
 #include <QDir>
 #include <QImage>
@@ -16,11 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace cvxExportTest {
 
@@ -54,11 +51,7 @@ inline QString posterFile(const QString& name, int width, int height)
 // and returned loans, posters on two of them. IDs in export order: 7, 1234, 123456, 8, 9.
 inline QString seededDatabase(const QString& name = QStringLiteral("films.data"))
 {
-    const QString path = cvxTest::tempPath(name);
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(path, code, message);
-    EXPECT_EQ(code, 0) << message.toStdString();
+    const QString path = cvxDatabaseTest::newFilmDatabase(name);
     const QString big = posterFile(QStringLiteral("p400.jpg"), 400, 600);
     const QString small = posterFile(QStringLiteral("p100.jpg"), 100, 150);
     const QString cr = QStringLiteral(" || char(13) || ");

@@ -3,6 +3,7 @@
 #include "cvxImportWriter.h"
 #include "cvxMariaDbServer.h"
 #include "cvxServerProfile.h"
+#include "cvxDatabaseTestSupport.h"
 
 #include <QDate>
 #include <QImageReader>
@@ -25,12 +26,7 @@ cvxImport::ProfileSettings sqliteSettings(const QString& file)
 
 QString freshProfile(const QString& name)
 {
-    const QString path = cvxTest::tempPath(name);
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(path, code, message);
-    EXPECT_EQ(code, 0) << message.toStdString();
-    return path;
+    return cvxDatabaseTest::newFilmDatabase(name);
 }
 
 QStringList shell(const QString& db, const QString& sql)
@@ -205,12 +201,8 @@ TEST(ImportWriteRoundTrip, OwnXmlIntoMariaDbWithPrefix)
     const Outcome exported = run(options(source, folder));
     ASSERT_FALSE(exported.echec) << exported.lines.join(u'\n').toStdString();
 
-    const QString base = MariaDb::createDatabase(QStringLiteral("importrt"));
-    qint64 code = 99;
-    QString message;
-    cvxDatabase::CreateMySQLDatabase(MariaDb::host(), MariaDb::port(), MariaDb::user(), MariaDb::password(), base,
-                                     QStringLiteral("cvx_"), code, message);
-    ASSERT_EQ(code, 0) << message.toStdString();
+    const QString base = cvxTest::serverFilmDatabase(QStringLiteral("importrt"), QStringLiteral("cvx_")).base;
+    ASSERT_FALSE(base.isEmpty());
     cvxImport::ProfileSettings s;
     s.database = cvxTest::serverProfile(base, QStringLiteral("cvx_"));
     s.zone = QStringLiteral("2");

@@ -2,7 +2,9 @@
 #include "cvxImportTestSupport.h"
 #include "cvxImportWriter.h"
 #include "cvxMariaDbServer.h"
+#include "cvxServerProfile.h"
 #include "cvxTestEnvironment.h"
+#include "cvxWaitFor.h"
 
 #include "cvxDatabase.h"
 
@@ -11,16 +13,22 @@
 #include <QImage>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 
 using cvxTest::MariaDb;
 
 namespace {
 
-constexpr int kFilms = 50000;
+constexpr int kFilms = 2000;
+// Small commits, so that the kill finds three kept and a fourth open: the first 300 ticked films
+// stay.
+constexpr int kFilmsPerCommit = 100;
+constexpr qsizetype kKept = 300;
 
 // Every 7th entry is unticked; every ticked film has two loans, every third one a poster.
 bool ticked(int i)
@@ -84,34 +92,49 @@ QString posterFile()
     return path;
 }
 
-qint64 startChild(QProcess& child, const QProcessEnvironment& extra, const char* name)
+// Starts the write-out into that database and waits until it is mid-run; false when it never gets there.
+bool startMidRun(QProcess& child, const cvxProfileDatabase& database)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(extra);
+    cvxTest::putInEnvironment(env, database);
+    env.insert(QStringLiteral("CVX_IMPORT_KILL_POSTER"), posterFile());
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments(name));
+    child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("ImportWriterKillChild"));
     EXPECT_TRUE(child.waitForStarted());
-    return child.processId();
+    QByteArray said;
+    const bool midRun = cvxTest::waitFor([&] {
+        said += child.readAllStandardOutput();
+        return said.contains("mid-run\n") || child.state() == QProcess::NotRunning;
+    }, 120000) && said.contains("mid-run\n");
+    EXPECT_TRUE(midRun) << said.toStdString() << child.readAllStandardError().toStdString();
+    return midRun;
 }
 
 } // namespace
 
-// The long write-out that the tests below kill; it runs only as their child process.
+// The write-out that the tests below kill; it runs only as their child process. At entry 420
+// (359 ticked films written, three commits kept, the fourth open), it says so and waits to be killed.
+constexpr int kMark = 420;
+
 CVX_TEST_CHILD(ImportWriterKillChild)
 {
-    const QString type = qEnvironmentVariable("CVX_IMPORT_KILL_TYPE");
     cvxImport::ProfileSettings s;
-    s.database.type = type;
-    s.database.filename = qEnvironmentVariable("CVX_IMPORT_KILL_DB");
-    s.database.host = qEnvironmentVariable("CVX_IMPORT_KILL_HOST");
-    s.database.port = qEnvironmentVariable("CVX_IMPORT_KILL_PORT").toLongLong();
-    s.database.base = qEnvironmentVariable("CVX_IMPORT_KILL_BASE");
-    s.database.user = qEnvironmentVariable("CVX_IMPORT_KILL_USER");
-    s.database.password = qEnvironmentVariable("CVX_IMPORT_KILL_PASSWORD");
-    s.database.prefix = qEnvironmentVariable("CVX_IMPORT_KILL_PREFIX");
+    s.database = cvxTest::profileFromEnvironment();
     const cvxImport::Data data = entries(qEnvironmentVariable("CVX_IMPORT_KILL_POSTER"));
     RecordingReport report;
-    cvxImport::Writer(data, report, s).ImportDatabase();
+    int asked = 0;
+    report.cancel = [&asked] {
+        if (++asked == kMark) {
+            std::printf("mid-run\n");
+            std::fflush(stdout);
+            for (int i = 0; i < 120'000; ++i)
+                QThread::msleep(1); // the parent kills it here; a lost parent ends it in two minutes
+        }
+        return false;
+    };
+    cvxImport::Writer writer(data, report, s);
+    writer.filmsPerCommit = kFilmsPerCommit;
+    writer.ImportDatabase();
 }
 
 // kill -9 in the middle of a write-out to SQLite: the file checks whole, and what it holds is the
@@ -123,28 +146,19 @@ TEST(ImportWriterKill, SQLiteKilledMidRun)
     QString message;
     cvxDatabase::CreateSQLiteDatabase(db, code, message);
     ASSERT_EQ(code, 0) << message.toStdString();
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("CVX_IMPORT_KILL_TYPE"), QStringLiteral("RealSQL"));
-    env.insert(QStringLiteral("CVX_IMPORT_KILL_DB"), db);
-    env.insert(QStringLiteral("CVX_IMPORT_KILL_POSTER"), posterFile());
+    cvxProfileDatabase database;
+    database.type = QStringLiteral("RealSQL");
+    database.filename = db;
     QProcess child;
-    const qint64 pid = startChild(child, env, "ImportWriterKillChild");
-    const auto count = [&db] {
-        return cvxTest::sqlite3(db, QStringLiteral(".timeout 5000\nSELECT count(*) FROM films;"))
-            .trimmed()
-            .toLongLong();
-    };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count() >= 1500; }, 60000));
-    QTest::qWait(150);
-    ::kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(startMidRun(child, database));
+    ::kill(pid_t(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished());
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 
     EXPECT_EQ(cvxTest::sqlite3(db, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
     const QStringList titles =
         cvxTest::sqlite3(db, QStringLiteral("SELECT TitreVF FROM films ORDER BY ID;")).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_GE(titles.size(), 1500);
-    ASSERT_LT(titles.size(), firstTicked(kFilms).size()) << "the run ended before the kill";
+    ASSERT_EQ(titles.size(), kKept);
     EXPECT_EQ(titles, firstTicked(titles.size()));
     EXPECT_EQ(cvxTest::sqlite3(db, QStringLiteral("SELECT count(*) FROM emprunteurs WHERE IDFilm NOT IN (SELECT ID "
                                                   "FROM films) UNION ALL SELECT count(*) FROM affiches WHERE IDFilm "
@@ -165,23 +179,11 @@ TEST(ImportWriterKill, SQLiteKilledMidRun)
 TEST(ImportWriterKill, MariaDbKilledMidRun)
 {
     CVX_REQUIRE_MARIADB();
-    const QString base = MariaDb::createDatabase(QStringLiteral("importkill"));
-    qint64 code = 99;
-    QString message;
-    cvxDatabase::CreateMySQLDatabase(MariaDb::host(), MariaDb::port(), MariaDb::user(), MariaDb::password(), base,
-                                     QStringLiteral("cvx_"), code, message);
-    ASSERT_EQ(code, 0) << message.toStdString();
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("CVX_IMPORT_KILL_TYPE"), QStringLiteral("MySQL"));
-    env.insert(QStringLiteral("CVX_IMPORT_KILL_HOST"), MariaDb::host());
-    env.insert(QStringLiteral("CVX_IMPORT_KILL_PORT"), QString::number(MariaDb::port()));
-    env.insert(QStringLiteral("CVX_IMPORT_KILL_BASE"), base);
-    env.insert(QStringLiteral("CVX_IMPORT_KILL_USER"), MariaDb::user());
-    env.insert(QStringLiteral("CVX_IMPORT_KILL_PASSWORD"), MariaDb::password());
-    env.insert(QStringLiteral("CVX_IMPORT_KILL_PREFIX"), QStringLiteral("cvx_"));
-    env.insert(QStringLiteral("CVX_IMPORT_KILL_POSTER"), posterFile());
+    const cvxProfileDatabase database = cvxTest::serverFilmDatabase(QStringLiteral("importkill"), QStringLiteral("cvx_"));
+    ASSERT_FALSE(database.base.isEmpty());
+    const QString base = database.base;
     QProcess child;
-    const qint64 pid = startChild(child, env, "ImportWriterKillChild");
+    ASSERT_TRUE(startMidRun(child, database));
     const auto query = [&base](const QString& sql) {
         const MariaDb::Result r = MariaDb::sql(sql, base);
         EXPECT_TRUE(r.ok) << r.errors.toStdString();
@@ -190,17 +192,14 @@ TEST(ImportWriterKill, MariaDbKilledMidRun)
             lines << row.join(u'\t');
         return lines;
     };
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return query(QStringLiteral("SELECT count(*) FROM cvx_films;")).value(0).toLongLong() >= 1500; }, 60000));
-    QTest::qWait(150);
-    ::kill(pid_t(pid), SIGKILL);
+    ::kill(pid_t(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished());
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 
     const QStringList checks = query(QStringLiteral("CHECK TABLE cvx_films, cvx_affiches, cvx_emprunteurs;"));
     EXPECT_EQ(checks.filter(QStringLiteral("\tstatus\tOK")).size(), 3) << checks.join(u'\n').toStdString();
     const QStringList titles = query(QStringLiteral("SELECT TitreVF FROM cvx_films ORDER BY ID;"));
-    ASSERT_GE(titles.size(), 1500);
-    ASSERT_LT(titles.size(), firstTicked(kFilms).size()) << "the run ended before the kill";
+    ASSERT_EQ(titles.size(), kKept);
     EXPECT_EQ(titles, firstTicked(titles.size()));
     EXPECT_EQ(query(QStringLiteral("SELECT (SELECT count(*) FROM cvx_emprunteurs WHERE IDFilm NOT IN (SELECT ID FROM "
                                    "cvx_films)) + (SELECT count(*) FROM cvx_affiches WHERE IDFilm NOT IN (SELECT ID "

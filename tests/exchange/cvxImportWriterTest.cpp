@@ -3,6 +3,8 @@
 #include "cvxDatabase.h"
 #include "cvxImportTestSupport.h"
 #include "cvxTestEnvironment.h"
+#include "cvxDatabaseTestSupport.h"
+#include "cvxQStringPrinter.h"
 
 #include <QDate>
 #include <QDir>
@@ -10,11 +12,6 @@
 #include <QImageReader>
 
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 using cvxImport::Data;
 using cvxImport::Film;
@@ -24,12 +21,7 @@ namespace {
 
 QString freshProfile(const QString& name = QStringLiteral("target.data"))
 {
-    const QString path = cvxTest::tempPath(name);
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(path, code, message);
-    EXPECT_EQ(code, 0) << message.toStdString();
-    return path;
+    return cvxDatabaseTest::newFilmDatabase(name);
 }
 
 cvxImport::ProfileSettings sqliteSettings(const QString& file)

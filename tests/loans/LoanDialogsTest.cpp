@@ -1,4 +1,4 @@
-#include "../database/cvxFilmStoreFixture.h"
+#include "cvxFilmStoreFixture.h"
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "WPreterFilm.h"

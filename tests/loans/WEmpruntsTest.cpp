@@ -1,4 +1,4 @@
-#include "../database/cvxFilmStoreFixture.h"
+#include "cvxFilmStoreFixture.h"
 #include "CommunGlobals.h"
 #include "MErreurs.h"
 #include "MPref2.h"
@@ -251,7 +251,7 @@ TEST_P(LoansWindow, OpensOnTodayInEachDateFormatWithItsHeadings)
 
     // Growing, the lists stretch and the bottom row keeps its distance to the bottom edge.
     w->resize(1000, 600);
-    QTest::qWait(1);
+    (void)waitFor([&] { return w->LBemprunts->geometry().size() == QSize(779 + 180, 284 + 170); });
     EXPECT_EQ(w->LBemprunts->geometry().size(), QSize(779 + 180, 284 + 170));
     EXPECT_EQ(w->PBValider->mapTo(w, QPoint(0, 0)), QPoint(699 + 180, 391 + 170));
 }

@@ -1,4 +1,4 @@
-#include "../database/cvxDatabaseTestSupport.h"
+#include "cvxDatabaseTestSupport.h"
 #include "MPref2.h"
 #include "WPreterFilm.h"
 #include "cvxDBRecord.h"

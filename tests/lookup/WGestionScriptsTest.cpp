@@ -9,6 +9,7 @@
 #include "cvxTexts.h"
 #include "cvxDarkGrab.h"
 #include "cvxWidgetGrab.h"
+#include "cvxWaitFor.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,8 +87,8 @@ protected:
     {
         window->show();
         QTest::mouseClick(window->PBOK, Qt::LeftButton);
-        for (int i = 0; i < 400 && !window->STEtat->text().startsWith(QLatin1String(until)); ++i)
-            QTest::qWait(25);
+        EXPECT_TRUE(cvxTest::waitFor([&] { return window->STEtat->text().startsWith(QLatin1String(until)); }))
+            << window->STEtat->text().toStdString();
     }
 
     HttpFixtureServer server;

@@ -1,7 +1,8 @@
 #include "WMentionLegaleSite.h"
 #include "WRechercheInternet.h"
 
-#include "../settings/MPref2TestSupport.h"
+#include "MPref2TestSupport.h"
+#include "cvxFakeBrowser.h"
 #include "cvxWidgetGrab.h"
 #include "lsRechercheInternet.h"
 
@@ -12,6 +13,8 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -29,27 +32,14 @@ protected:
         MPref2::PreferencesSetGlobalValue(QStringLiteral("scripts_internet/DVDfr"), true);
         ASSERT_TRUE(MPref2::PreferencesWrite());
 
-        log = cvxTest::tempPath(QStringLiteral("browser.log"));
-        const QString navigateur = cvxTest::tempPath(QStringLiteral("browser.sh"));
-        ASSERT_TRUE(cvxTest::writeFile(navigateur,
-                                       QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(log).toUtf8()));
-        QFile::setPermissions(navigateur, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("BROWSER", navigateur.toUtf8());
+        navigateur = std::make_unique<cvxTest::FakeBrowser>();
     }
 
     void TearDown() override
     {
-        qunsetenv("BROWSER");
+        navigateur.reset();
         if (WRechercheInternet* w = WRechercheInternet::openInstance())
             delete w;
-    }
-
-    [[nodiscard]] QStringList ouvertes(int attendues) const
-    {
-        for (int i = 0; i < 100 && cvxTest::readFile(log).count('\n') < attendues; ++i)
-            QTest::qWait(20);
-        QTest::qWait(150);
-        return QString::fromUtf8(cvxTest::readFile(log)).split(u'\n', Qt::SkipEmptyParts);
     }
 
     [[nodiscard]] static QString licenceDansLeFichier()
@@ -62,7 +52,7 @@ protected:
                                      .trimmed());
     }
 
-    QString log;
+    std::unique_ptr<cvxTest::FakeBrowser> navigateur;
 };
 
 // A click in the text area on the left half of the character at `offset` of the text.
@@ -132,7 +122,7 @@ TEST_F(TermsNotice, ClicksAtBothEndsOfEachAddressOpenIt)
     cliquerSur(zone, a + kInfosLegales.size() - 1); // last character
     cliquerSur(zone, b);
     cliquerSur(zone, b + kLicensing.size() - 1);
-    EXPECT_EQ(ouvertes(4), (QStringList{kInfosLegales, kInfosLegales, kLicensing, kLicensing}));
+    EXPECT_EQ(navigateur->opened(4), (QStringList{kInfosLegales, kInfosLegales, kLicensing, kLicensing}));
     notice->close();
 }
 
@@ -157,8 +147,8 @@ TEST_F(TermsNotice, ShownBeforeADvdfrSearchUntilAccepted)
     QTest::mouseClick(w->PBGo, Qt::LeftButton);
     EXPECT_EQ(vues, 1);
     EXPECT_EQ(licenceDansLeFichier(), QStringLiteral("OUI"));
+    // The notice comes within the click, as above: once the click is over, it did not come.
     QTest::mouseClick(w->PBGo, Qt::LeftButton);
-    QTest::qWait(50);
     EXPECT_EQ(vues, 1);
 }
 
@@ -179,8 +169,8 @@ TEST_F(TermsNotice, OtherSourcesNeverShowIt)
         }
     });
     timer.start(10);
+    // The notice for DVDfr comes within the click (see above); the click is over.
     QTest::mouseClick(w->PBGo, Qt::LeftButton);
-    QTest::qWait(50);
     EXPECT_FALSE(vue);
 }
 

@@ -2,9 +2,10 @@
 // The lookup window over a SQLite profile, shared by the window's test files.
 #include "WRechercheInternet.h"
 
-#include "../settings/MPref2TestSupport.h"
+#include "MPref2TestSupport.h"
 #include "CommunGlobals.h"
 #include "cvxDatabase.h"
+#include "cvxFakeBrowser.h"
 #include "cvxTestEnvironment.h"
 #include "cvxWidgetGrab.h"
 
@@ -16,6 +17,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 
 const char* const kReglages[] = {
@@ -64,18 +67,12 @@ protected:
         film.TitreVF = QStringLiteral("Cœur Vaillant");
         second = db.AddRecord(film);
 
-        navigateurLog = cvxTest::tempPath(QStringLiteral("browser.log"));
-        const QString navigateur = cvxTest::tempPath(QStringLiteral("browser.sh"));
-        ASSERT_TRUE(cvxTest::writeFile(navigateur, QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n")
-                                                       .arg(navigateurLog)
-                                                       .toUtf8()));
-        QFile::setPermissions(navigateur, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("BROWSER", navigateur.toUtf8());
+        navigateur = std::make_unique<cvxTest::FakeBrowser>();
     }
 
     void TearDown() override
     {
-        qunsetenv("BROWSER");
+        navigateur.reset();
         if (WRechercheInternet* w = WRechercheInternet::openInstance())
             delete w;
     }
@@ -91,23 +88,11 @@ protected:
         return w;
     }
 
-    // What the browser script was given, one address per line, after it has had time to run.
-    [[nodiscard]] QStringList adressesOuvertes(int attendues) const
-    {
-        for (int i = 0; i < 100; ++i) {
-            if (cvxTest::readFile(navigateurLog).count('\n') >= attendues)
-                break;
-            QTest::qWait(20);
-        }
-        QTest::qWait(100);
-        return QString::fromUtf8(cvxTest::readFile(navigateurLog)).split(u'\n', Qt::SkipEmptyParts);
-    }
-
     QString base;
     cvxDatabase db;
     qint64 premier = 0;
     qint64 second = 0;
-    QString navigateurLog;
+    std::unique_ptr<cvxTest::FakeBrowser> navigateur;
 };
 
 // Presses the site button; in its menu, picks the entry whose identifier is `identifiant` (none for

@@ -1,11 +1,12 @@
 #include "WRechercheInternet.h"
 
-#include "../settings/MPref2TestSupport.h"
+#include "MPref2TestSupport.h"
 #include "MPref2.h"
 #include "cvxHttpFixtureServer.h"
 #include "cvxLookupRequests.h"
 #include "cvxTextField.h"
 #include "cvxWidgetGrab.h"
+#include "cvxWaitFor.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -49,8 +50,7 @@ protected:
     void chercher()
     {
         QTest::mouseClick(w->PBGo, Qt::LeftButton);
-        for (int i = 0; i < 300 && !w->PBGo->isEnabled(); ++i)
-            QTest::qWait(10);
+        EXPECT_TRUE(cvxTest::waitFor([&] { return w->PBGo->isEnabled(); })) << "the search never ended";
     }
 
     HttpFixtureServer server;

@@ -1,6 +1,7 @@
 // The review and merge of found values in list mode, driven through the lookup window's controls
 // against TMDb answers on the loopback server; the stored films are read back with sqlite3.
 #include "WRechercheInternetFixture.h"
+#include "cvxWaitFor.h"
 #include "cvxReaderTestSupport.h"
 
 #include "MErreurs.h"
@@ -77,21 +78,13 @@ protected:
         LookupWindow::TearDown();
     }
 
-    template<typename F>
-    static bool attendre(F condition, int ms = 5000)
-    {
-        for (int i = 0; i < ms / 10 && !condition(); ++i)
-            QTest::qWait(10);
-        return condition();
-    }
-
     // Searches and picks the first candidate, then waits for its poster.
     void choisirLePremier(WRechercheInternet* w)
     {
         QTest::mouseClick(w->PBGo, Qt::LeftButton);
-        ASSERT_TRUE(attendre([&] { return w->LBTitres->topLevelItemCount() == 5 && w->PBGo->isEnabled(); }));
+        ASSERT_TRUE(cvxTest::waitFor([&] { return w->LBTitres->topLevelItemCount() == 5 && w->PBGo->isEnabled(); }));
         w->LBTitres->setCurrentItem(w->LBTitres->topLevelItem(0));
-        ASSERT_TRUE(attendre([&] { return !w->STTailleImage->text().isEmpty(); }));
+        ASSERT_TRUE(cvxTest::waitFor([&] { return !w->STTailleImage->text().isEmpty(); }));
     }
 
     // The second film gets a 300 x 450 poster; the window opens on it, then the first film.
@@ -230,7 +223,7 @@ TEST_F(LookupReview, AMoveDropsTheAnswersOfTheFilmLeft)
     server.on("GET", QStringLiteral("/tmdb/3/movie/603"), lente);
     WRechercheInternet* w = ouvrirListe({premier, second});
     QTest::mouseClick(w->PBGo, Qt::LeftButton);
-    ASSERT_TRUE(attendre([&] { return w->LBTitres->topLevelItemCount() == 5 && w->PBGo->isEnabled(); }));
+    ASSERT_TRUE(cvxTest::waitFor([&] { return w->LBTitres->topLevelItemCount() == 5 && w->PBGo->isEnabled(); }));
     w->LBTitres->setCurrentItem(w->LBTitres->topLevelItem(0));
     const auto detailAsked = [&] {
         for (const auto& r : server.requests())
@@ -238,7 +231,7 @@ TEST_F(LookupReview, AMoveDropsTheAnswersOfTheFilmLeft)
                 return true;
         return false;
     };
-    ASSERT_TRUE(attendre(detailAsked));
+    ASSERT_TRUE(cvxTest::waitFor(detailAsked));
     QTest::mouseClick(w->PBFilmSuivant, Qt::LeftButton);
     // The slow answer's connection is dropped: it can't come in afterwards.
     ASSERT_TRUE(server.waitForAbandonedRequests(1));
@@ -331,7 +324,7 @@ TEST_F(LookupReview, ThePostersOpenInTheViewerAndTheMenuOffersTheOthers)
     QTest::mouseClick(w->PMListeAffiches, Qt::LeftButton);
     ASSERT_EQ(entrees.size(), 3);
     EXPECT_TRUE(entrees.first().startsWith(u'*'));
-    ASSERT_TRUE(attendre([&] { return w->session.image.size() == QSize(50, 75); }));
+    ASSERT_TRUE(cvxTest::waitFor([&] { return w->session.image.size() == QSize(50, 75); }));
     EXPECT_EQ(w->session.indiceImageXBMC, 1);
     EXPECT_EQ(server.requests().last().path, QByteArray("/img/t/p/original/a.b.png"));
 }

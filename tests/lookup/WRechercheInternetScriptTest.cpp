@@ -1,5 +1,6 @@
 // A search script chosen in the lookup window, run from its buttons against the loopback server.
 #include "WRechercheInternetFixture.h"
+#include "cvxWaitFor.h"
 
 #include "ScriptRecherche.h"
 #include "cvxHttpFixtureServer.h"
@@ -95,14 +96,6 @@ protected:
         return w;
     }
 
-    template<typename F>
-    static bool attendre(F condition, int ms = 5000)
-    {
-        for (int i = 0; i < ms / 10 && !condition(); ++i)
-            QTest::qWait(10);
-        return condition();
-    }
-
     HttpFixtureServer server;
 };
 
@@ -132,7 +125,7 @@ TEST_F(LookupWindowScript, GoListsBothPagesAndACandidateFillsTheReview)
     QTest::mouseClick(w->RBRadio2, Qt::LeftButton, {}, QPoint(6, 10));
 
     QTest::mouseClick(w->PBGo, Qt::LeftButton);
-    ASSERT_TRUE(attendre([&] { return w->LBTitres->topLevelItemCount() == 3 && w->PBGo->isEnabled(); }))
+    ASSERT_TRUE(cvxTest::waitFor([&] { return w->LBTitres->topLevelItemCount() == 3 && w->PBGo->isEnabled(); }))
         << w->STEtatListe->text().toStdString();
     EXPECT_EQ(titres(w->LBTitres), (QStringList{QStringLiteral("11|L'été meurtrier"), QStringLiteral("12|Été 85"),
                                                 QStringLiteral("13|L'Été de Kikujiro")}));
@@ -141,7 +134,7 @@ TEST_F(LookupWindowScript, GoListsBothPagesAndACandidateFillsTheReview)
     EXPECT_EQ(server.requests()[0].header("X-Roles"), QByteArray("OUI")) << "the roles box is the script's option";
 
     w->LBTitres->setCurrentItem(w->LBTitres->topLevelItem(1));
-    ASSERT_TRUE(attendre([&] { return !w->STTailleImage->text().isEmpty(); }));
+    ASSERT_TRUE(cvxTest::waitFor([&] { return !w->STTailleImage->text().isEmpty(); }));
     EXPECT_EQ(w->LBDetail->topLevelItem(1)->text(2), QStringLiteral("Été 85"));
     EXPECT_EQ(w->LBDetail->topLevelItem(7)->text(2), QStringLiteral("101 mn"));
     EXPECT_TRUE(w->LBDetail->topLevelItem(0)->text(2).startsWith(u"40x60 - "));
@@ -159,7 +152,7 @@ TEST_F(LookupWindowScript, StopEndsTheSearchUnderWay)
     WRechercheInternet* w = ouvrirSurLeScript();
 
     QTest::mouseClick(w->PBGo, Qt::LeftButton);
-    ASSERT_TRUE(attendre([&] { return server.requests().size() == 1; }));
+    ASSERT_TRUE(cvxTest::waitFor([&] { return server.requests().size() == 1; }));
     ASSERT_TRUE(w->PBStop->isEnabled());
     QTest::mouseClick(w->PBStop, Qt::LeftButton);
     EXPECT_EQ(w->STEtat->text(), QStringLiteral("Search canceled by user."));

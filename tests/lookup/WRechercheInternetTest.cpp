@@ -3,7 +3,7 @@
 #include "WRechercheInternet.h"
 #include "WRechercheInternetFixture.h"
 
-#include "../settings/MPref2TestSupport.h"
+#include "MPref2TestSupport.h"
 #include "CommunGlobals.h"
 #include "cvxDarkGrab.h"
 #include "cvxButton.h"
@@ -176,7 +176,7 @@ TEST_F(LookupWindow, EachSourceShowsItsOptionsPage)
     QTest::mouseClick(w->cvxButton1, Qt::LeftButton);
     (void)menuDesSites(w, QStringLiteral("#DVDFR"));
     QTest::mouseClick(w->cvxButton1, Qt::LeftButton);
-    EXPECT_EQ(adressesOuvertes(1), QStringList{QStringLiteral("https://www.dvdfr.com/")});
+    EXPECT_EQ(navigateur->opened(1), QStringList{QStringLiteral("https://www.dvdfr.com/")});
 }
 
 TEST_F(LookupWindow, RunningAndIdleForms)

@@ -3,6 +3,7 @@
 #include "cvxLookupSession.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
+#include "cvxWaitFor.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,11 +63,9 @@ protected:
     }
 
     // Runs the event loop until the readers have been given count answers in all, or a while.
-    bool waitForReads(qsizetype count, int ms = 5000)
+    bool waitForReads(qsizetype count)
     {
-        for (int i = 0; i < ms / 10 && read.size() < count; ++i)
-            QTest::qWait(10);
-        return read.size() >= count;
+        return cvxTest::waitFor([&] { return read.size() >= count; });
     }
 
     void search(const QString& site, const QString& keywords = QStringLiteral("Alien"), const QString& year = {})
@@ -169,8 +168,7 @@ TEST_F(LookupRequests, FailedAnswersShowTheirStatusAndLeaveNoEntry)
             status.clear();
             QSignalSpy running(&requests, &cvxLookupRequests::rechercheListeEnCours);
             search(QStringLiteral("#DVDFR"), QString::fromLatin1(keywords));
-            for (int i = 0; i < 300 && !(running.size() >= 2 && !running.last().first().toBool()); ++i)
-                QTest::qWait(10);
+            (void)cvxTest::waitFor([&] { return running.size() >= 2 && !running.last().first().toBool(); });
             ASSERT_GE(running.size(), 2) << keywords;
             EXPECT_FALSE(running.last().first().toBool()) << keywords;
             // A closed connection may be tried twice by the client: what matters is that it left.
@@ -208,9 +206,7 @@ TEST_F(LookupRequests, OnlyWebAddressesLeaveAndTheKeyHoldsMethodAndAddress)
 {
     QSignalSpy status(&requests, &cvxLookupRequests::etatListe);
     requests.SocketOrCache(QStringLiteral("GET"), QStringLiteral("file:///etc/passwd"), SocketType::Liste);
-    for (int i = 0; i < 100 && status.isEmpty(); ++i)
-        QTest::qWait(10);
-    ASSERT_FALSE(status.isEmpty());
+    ASSERT_TRUE(cvxTest::waitFor([&] { return !status.isEmpty(); }));
     EXPECT_FALSE(status.last().first().toString().isEmpty());
     EXPECT_TRUE(read.isEmpty());
 
@@ -362,8 +358,7 @@ TEST_F(LookupRequests, PicturesShowTheirSizeAndAFileThatIsNoPictureShowsNone)
     for (int round = 0; round < 2; ++round) {
         requests.SocketOrCache(QStringLiteral("GET"), server.url(QStringLiteral("/poster.png")).toString(),
                                SocketType::Image);
-        for (int i = 0; i < 300 && ended.size() <= round; ++i)
-            QTest::qWait(10);
+        (void)cvxTest::waitFor([&] { return ended.size() > round; });
         ASSERT_EQ(shown.size(), round + 1);
         const QString size = shown.last().first().toString();
         EXPECT_TRUE(size.startsWith(u"300x450 - ")) << size.toStdString();
@@ -374,8 +369,7 @@ TEST_F(LookupRequests, PicturesShowTheirSizeAndAFileThatIsNoPictureShowsNone)
 
     requests.SocketOrCache(QStringLiteral("GET"), server.url(QStringLiteral("/broken.png")).toString(),
                            SocketType::Image);
-    for (int i = 0; i < 300 && ended.size() < 3; ++i)
-        QTest::qWait(10);
+    (void)cvxTest::waitFor([&] { return ended.size() >= 3; });
     ASSERT_EQ(shown.size(), 3);
     EXPECT_TRUE(shown.last().first().toString().isEmpty());
     EXPECT_TRUE(session.image.isNull());

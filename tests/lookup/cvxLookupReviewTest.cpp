@@ -3,6 +3,7 @@
 #include "cvxDatabase.h"
 #include "cvxLookupSession.h"
 #include "cvxMariaDbServer.h"
+#include "cvxServerProfile.h"
 #include "cvxTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -190,10 +191,8 @@ protected:
         QString message;
         if (mysql) {
             CVX_REQUIRE_MARIADB();
-            base = MariaDb::createDatabase(QStringLiteral("merge"));
-            cvxDatabase::CreateMySQLDatabase(MariaDb::host(), MariaDb::port(), MariaDb::user(), MariaDb::password(),
-                                             base, QStringLiteral("cvx_"), code, message);
-            ASSERT_EQ(code, 0) << message.toStdString();
+            base = cvxTest::serverFilmDatabase(QStringLiteral("merge"), QStringLiteral("cvx_")).base;
+            ASSERT_FALSE(base.isEmpty());
             ASSERT_EQ(db.ConnectDatabase(QStringLiteral("MySQL"), {}, MariaDb::host(), MariaDb::port(), base,
                                          MariaDb::user(), MariaDb::password(), QStringLiteral("cvx_")),
                       cvxDatabase::DBOk);

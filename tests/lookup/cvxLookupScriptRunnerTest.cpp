@@ -2,6 +2,7 @@
 #include "cvxHttpFixtureServer.h"
 #include "cvxLookupSession.h"
 #include "cvxTestEnvironment.h"
+#include "cvxWaitFor.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -106,12 +107,11 @@ protected:
         session.siteDeRechercheCourant = QStringLiteral("films_locaux.XML");
     }
 
-    template<typename F>
-    bool waitFor(F condition, int ms = 5000)
+    // No transfer under way on any socket: none can reach the server later.
+    [[nodiscard]] bool idle() const
     {
-        for (int i = 0; i < ms / 10 && !condition(); ++i)
-            QTest::qWait(10);
-        return condition();
+        return !requests.ZekoSocketListe->isBusy() && !requests.ZekoSocketDetail->isBusy() &&
+               !requests.ZekoSocketImage->isBusy();
     }
 
     HttpFixtureServer server;
@@ -143,8 +143,8 @@ TEST_F(LookupScriptRunner, AScriptListsTwoPagesThenFillsTheReviewAndAsksForThePo
 
     cvxLookupRequests::Formulaire f;
     ASSERT_EQ(requests.LancerRecherche(f), cvxLookupRequests::Lancement::Envoyee);
-    ASSERT_TRUE(waitFor([&] { return session.candidats.size() == 3; }));
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(cvxTest::waitFor([&] { return session.candidats.size() == 3; }));
+    ASSERT_TRUE(cvxTest::waitFor([&] {
         return !etatsListe.isEmpty() && etatsListe.last().first().toString() == u"3 title(s) found";
     }));
     EXPECT_EQ(session.candidats[0].cle, QStringLiteral("11"));
@@ -158,7 +158,7 @@ TEST_F(LookupScriptRunner, AScriptListsTwoPagesThenFillsTheReviewAndAsksForThePo
     EXPECT_EQ(server.requests()[1].header("X-Script"), QByteArray("films")) << "headers stay on the list socket";
 
     requests.LanceRechercheDetail(1);
-    ASSERT_TRUE(waitFor([&] { return !image.isEmpty(); }));
+    ASSERT_TRUE(cvxTest::waitFor([&] { return !image.isEmpty(); }));
     ASSERT_EQ(server.requests().size(), 4);
     EXPECT_EQ(server.requests()[2].path, QByteArray("/site/film?id=12"));
     EXPECT_EQ(server.requests()[2].header("X-Choix"), QByteArray("VO"));
@@ -190,7 +190,7 @@ TEST_F(LookupScriptRunner, ACompileErrorIsShownOnceAndNothingIsRequested)
     EXPECT_EQ(alertes, QStringList{QStringLiteral("Line 1 : Script error sentence 7")});
     ASSERT_FALSE(etatsListe.isEmpty());
     EXPECT_EQ(etatsListe.last().first().toString(), QStringLiteral("Error running script"));
-    QTest::qWait(50);
+    EXPECT_TRUE(idle());
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -202,7 +202,7 @@ TEST_F(LookupScriptRunner, ARuntimeErrorIsShownAndTheSearchGoesOn)
     cvxLookupRequests::Formulaire f;
     EXPECT_EQ(requests.LancerRecherche(f), cvxLookupRequests::Lancement::Envoyee);
     EXPECT_EQ(alertes, QStringList{QStringLiteral("Script runtime error in line  : Index 2 is out of bounds.")});
-    QTest::qWait(50);
+    EXPECT_TRUE(idle());
     EXPECT_TRUE(server.requests().isEmpty()) << "the request after the error never left";
 }
 
@@ -217,6 +217,6 @@ TEST_F(LookupScriptRunner, AVersionRefusalStopsTheSearchBeforeTheSource)
     cvxLookupRequests::Formulaire f;
     EXPECT_EQ(requests.LancerRecherche(f), cvxLookupRequests::Lancement::Arretee);
     EXPECT_EQ(versionVue, QStringLiteral("2.0.0"));
-    QTest::qWait(50);
+    EXPECT_TRUE(idle());
     EXPECT_TRUE(server.requests().isEmpty());
 }

@@ -1,6 +1,6 @@
 #include "cvxLookupSources.h"
 
-#include "../settings/MPref2TestSupport.h"
+#include "MPref2TestSupport.h"
 
 #include <QDir>
 

@@ -2,6 +2,7 @@
 #include "cvxReaderTestSupport.h"
 #include "cvxSourceReadersHook.h"
 #include "cvxTestEnvironment.h"
+#include "cvxWaitFor.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -66,15 +67,13 @@ TEST(SourceReadersEndToEnd, TmdbSearchThenDetailAndFirstPoster)
     cvxLookupRequests::Formulaire f;
     f.motsCles = QStringLiteral("matrix");
     ASSERT_EQ(requests.LancerRecherche(f), cvxLookupRequests::Lancement::Envoyee);
-    for (int i = 0; i < 500 && session.candidats.size() < 5; ++i)
-        QTest::qWait(10);
+    (void)cvxTest::waitFor([&] { return session.candidats.size() >= 5; });
     ASSERT_EQ(session.candidats.size(), 5);
     EXPECT_EQ(session.candidats.first().titre, QStringLiteral("The Matrix (1999)"));
     EXPECT_EQ(etatListe.last().at(0).toString(), QStringLiteral("5 title(s) found"));
 
     requests.LanceRechercheDetail(0);
-    for (int i = 0; i < 500 && image.isEmpty(); ++i)
-        QTest::qWait(10);
+    (void)cvxTest::waitFor([&] { return !image.isEmpty() || !echec.isEmpty(); });
     EXPECT_TRUE(echec.isEmpty());
     ASSERT_EQ(image.size(), 1);
     EXPECT_TRUE(image.first().at(0).toString().startsWith(QStringLiteral("40x60"))) << image.first().at(0).toString().toStdString();

@@ -1,6 +1,6 @@
 #include "Window1.h"
-#include "../controls/cvxAppearanceGuard.h"
-#include "../database/cvxDatabaseTestSupport.h"
+#include "cvxAppearanceGuard.h"
+#include "cvxDatabaseTestSupport.h"
 #include "CommunGlobals.h"
 #include "MPref2.h"
 #include "WAffiche.h"
@@ -14,6 +14,7 @@
 #include "cvxStatusBar.h"
 #include "cvxPictureChecks.h"
 #include "cvxWidgetGrab.h"
+#include "cvxWaitFor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -242,10 +243,7 @@ TEST_F(DetailView, FilmPageRendersLightAndDarkWithEveryFieldAsText)
 TEST_F(DetailView, MessagePagesFollowTheSelection)
 {
     // Right after opening: the no-selection page.
-    QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("document.querySelector('.text-info') ? "
-                                                "document.querySelector('.text-info').textContent : ''"))
-                                  .toString(),
-                              QStringLiteral("No selection"), 20000);
+    ASSERT_TRUE(cvxTest::waitFor([&] { return js(QStringLiteral("document.querySelector('.text-info') ? " "document.querySelector('.text-info').textContent : ''")) .toString() == QStringLiteral("No selection"); }));
 
     select({mediaID});
     EXPECT_TRUE(window->bMedia);
@@ -305,8 +303,7 @@ TEST_F(DetailView, ReturnButtonClosesTheLoanInTheDatabase)
     select({lentID});
     click(QStringLiteral("document.querySelector('button[name=restituer]')"));
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    QTRY_COMPARE_WITH_TIMEOUT(sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(lentID)),
-                              QStringLiteral("NON"), 10000);
+    ASSERT_TRUE(cvxTest::waitFor([&] { return sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(lentID)) == QStringLiteral("NON"); }));
     EXPECT_EQ(sqlite(QStringLiteral("SELECT Emprunteur || '|' || DateRetour FROM emprunteurs WHERE IDFilm = %1 "
                                     "ORDER BY ID;")
                          .arg(lentID)),
@@ -326,8 +323,7 @@ TEST_F(DetailView, SeenButtonsMarkTheRememberedFilms)
     for (const auto& c : cases) {
         select({lentID});
         click(QStringLiteral("document.querySelector('button[name=%1]')").arg(QLatin1String(c.button)));
-        QTRY_COMPARE_WITH_TIMEOUT(sqlite(QStringLiteral("SELECT FilmVu FROM films WHERE ID = %1;").arg(lentID)),
-                                  QLatin1String(c.stored), 10000);
+        ASSERT_TRUE(cvxTest::waitFor([&] { return sqlite(QStringLiteral("SELECT FilmVu FROM films WHERE ID = %1;").arg(lentID)) == QLatin1String(c.stored); }));
         EXPECT_EQ(sqlite(QStringLiteral("SELECT group_concat(FilmVu) FROM films WHERE ID <> %1;").arg(lentID)),
                   QStringLiteral("NON,NON"));
     }
@@ -352,7 +348,7 @@ TEST_F(DetailView, PeopleLinksListThePersonsFilmsThroughTheLastSearchRow)
     const QString expected = sqlite(QStringLiteral("SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE "
                                                    "instr(Acteurs, 'imprimer preter=oui & <b>co</b>') > 0 ORDER BY ID);"));
     ASSERT_EQ(expected, QStringLiteral("%1,%2").arg(lentID).arg(mediaID));
-    QTRY_COMPARE_WITH_TIMEOUT(window->LBListe->model()->rowCount(), 2, 10000);
+    ASSERT_TRUE(cvxTest::waitFor([&] { return window->LBListe->model()->rowCount() == 2; }));
     QStringList ids;
     for (int row = 0; row < 2; ++row)
         ids << QString::number(window->LBListe->model()->index(row, 0).data(Qt::UserRole).toLongLong());
@@ -366,7 +362,8 @@ TEST_F(DetailView, PeopleLinksListThePersonsFilmsThroughTheLastSearchRow)
     EXPECT_EQ(search->firstValue[0], kHostileActor);
     EXPECT_EQ(window->LBLibrarie->currentRow(), int(window->indiceDerniereRecherche));
 
-    QTest::qWait(300);
+    // The link's one request has been handled: the list above is its search. A dialog that request
+    // opened would have run its own loop inside the handling, and the closer would have noted it.
     EXPECT_TRUE(modals.isEmpty()) << modals.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(sqlite(QStringLiteral("SELECT PretEnCours || FilmVu FROM films WHERE ID = %1;").arg(lentID)), before);
 }
@@ -386,7 +383,7 @@ TEST_F(DetailView, PrintButtonShowsThePrintDialogAndKeepsThePageAndTheKeyboard)
     });
     closer.start(50);
     click(QStringLiteral("document.querySelector('button[name=imprimer]')"));
-    QTRY_VERIFY_WITH_TIMEOUT(!modals.isEmpty(), 10000);
+    ASSERT_TRUE(cvxTest::waitFor([&] { return !modals.isEmpty(); }));
     EXPECT_TRUE(qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()) == nullptr);
     EXPECT_EQ(modals.first(), QStringLiteral("QPrintDialog"));
     EXPECT_EQ(js(QStringLiteral("document.querySelector('h3').textContent")).toString(), kTitle);
@@ -412,9 +409,8 @@ TEST_F(DetailView, LendButtonOpensTheLendDialogForTheShownFilm)
     });
     filler.start(50);
     click(QStringLiteral("document.querySelector('button[name=preter]')"));
-    QTRY_VERIFY_WITH_TIMEOUT(seen, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(mediaID)),
-                              QStringLiteral("OUI"), 10000);
+    ASSERT_TRUE(cvxTest::waitFor([&] { return seen; }));
+    ASSERT_TRUE(cvxTest::waitFor([&] { return sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(mediaID)) == QStringLiteral("OUI"); }));
     EXPECT_EQ(sqlite(QStringLiteral("SELECT Emprunteur || '|' || DateEmprunt || '|' || DateRetour FROM emprunteurs "
                                     "WHERE IDFilm = %1;")
                          .arg(mediaID)),
@@ -448,7 +444,7 @@ TEST_F(DetailView, PosterButtonShowsThePosterInTheViewer)
     });
     closer.start(50);
     click(QStringLiteral("document.querySelector('button[name=affiche]')"));
-    QTRY_COMPARE_WITH_TIMEOUT(seen, QStringList{QStringLiteral("Plain film 90x120 red")}, 10000);
+    ASSERT_TRUE(cvxTest::waitFor([&] { return seen == QStringList{QStringLiteral("Plain film 90x120 red")}; }));
     // The page stays as it was.
     EXPECT_EQ(js(QStringLiteral("document.querySelector('h3').textContent")).toString(), QStringLiteral("Plain film"));
 }

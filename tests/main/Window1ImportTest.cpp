@@ -1,4 +1,4 @@
-#include "../database/cvxDatabaseTestSupport.h"
+#include "cvxDatabaseTestSupport.h"
 #include "CommunGlobals.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"
@@ -7,6 +7,7 @@
 #include "WImporter.h"
 #include "Window1.h"
 #include "cvxButton.h"
+#include "cvxDialogAnswer.h"
 #include "cvxFilmsModel.h"
 #include "cvxSettingsTable.h"
 #include "cvxStatusBar.h"
@@ -38,25 +39,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
 
-    // Runs the action and, when the import window shows, notes what it shows and closes it.
+    // Runs the action, which shows the import window: notes what it shows and closes it.
     QStringList openAndClose(const std::function<void()>& action)
     {
         QStringList seen;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* importer = qobject_cast<WImporter*>(QApplication::activeModalWidget());
-            if (!importer || !importer->isVisible())
-                return;
+        EXPECT_TRUE(cvxTest::answerDialog<WImporter>(action, [&](WImporter* importer) {
             seen << importer->windowTitle()
                  << importer->TabPanelImport->tabText(importer->TabPanelImport->currentIndex())
                  << (importer->parentWidget() == window ? "within the main window" : "elsewhere");
             importer->reject();
-        });
-        poll.start();
-        QTimer::singleShot(3000, &poll, &QTimer::stop);
-        action();
-        QTest::qWait(50);
+        }));
         return seen;
     }
 };
@@ -72,8 +64,22 @@ TEST_F(MainWindowImport, CommandAndToolbarButtonShowTheImportWindow)
     EXPECT_EQ(openAndClose([&] { window->cvxButtonImporter_Action(); }), shown);
 
     // Without a usable profile the button does nothing.
+    // The window is run with exec(): had it opened, the action would only be back once it closed,
+    // after a turn of the event loop; a turn queued before the action comes after it.
     Commun::gPreferencesIncorrectes = true;
-    EXPECT_TRUE(openAndClose([&] { window->cvxButtonImporter_Action(); }).isEmpty());
+    QStringList inFront;
+    bool turned = false;
+    QTimer::singleShot(0, window, [&] {
+        turned = true;
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            inFront << QLatin1String(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    window->cvxButtonImporter_Action();
+    EXPECT_FALSE(turned) << "the action ran the event loop: something opened";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return turned; }, 20000));
+    EXPECT_TRUE(inFront.isEmpty()) << inFront.join(u' ').toStdString();
 }
 
 // An import of another profile's XML export adds its films, and Close shows them under the

@@ -1,4 +1,4 @@
-#include "../controls/cvxAppearanceGuard.h"
+#include "cvxAppearanceGuard.h"
 #include "CommunGlobals.h"
 #include "MErreurs.h"
 #include "MPref2.h"

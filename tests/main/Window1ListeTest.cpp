@@ -192,8 +192,7 @@ TEST_F(FilmList, RewrittenRowsKeepTheirFilmAndShowItsNewValues)
     window->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(true));
     const int row = int(listed().indexOf(4));
     ASSERT_GE(row, 0);
-    int exit = -1;
-    cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET Duree = 61, TitreVF = 'Aaa' WHERE ID = 4;"), &exit);
+    cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET Duree = 61, TitreVF = 'Aaa' WHERE ID = 4;"));
     window->LBListe->selectRow(row);
     window->MettreAJourSelection();
     const QList<qint64> ids = listed();

@@ -1,5 +1,5 @@
 #include "Window1.h"
-#include "../database/cvxDatabaseTestSupport.h"
+#include "cvxDatabaseTestSupport.h"
 #include "CommunGlobals.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"

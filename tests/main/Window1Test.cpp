@@ -1,5 +1,5 @@
 #include "Window1.h"
-#include "../controls/cvxAppearanceGuard.h"
+#include "cvxAppearanceGuard.h"
 #include "cvxAnchors.h"
 #include "cvxButton.h"
 #include "cvxCanvas.h"

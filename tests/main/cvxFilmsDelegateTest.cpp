@@ -1,4 +1,4 @@
-#include "../controls/cvxAppearanceGuard.h"
+#include "cvxAppearanceGuard.h"
 #include "MPrefsListe.h"
 #include "cvxFilmsDelegate.h"
 #include "cvxFilmsModel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../database/cvxDatabaseTestSupport.h"
+#include "cvxDatabaseTestSupport.h"
 #include "CommunGlobals.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "cvxDatabase.h"
-#include "../database/cvxDatabaseTestSupport.h"
+#include "cvxDatabaseTestSupport.h"
 #include "cvxMariaDbServer.h"
+#include "cvxServerProfile.h"
 #include "cvxProfileDatabase.h"
 #include "cvxTestEnvironment.h"
 
@@ -45,10 +46,8 @@ public:
                 ADD_FAILURE() << cvxTest::MariaDb::error().toStdString();
                 return false;
             }
-            base = cvxTest::MariaDb::createDatabase(hint);
-            cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(),
-                                             cvxTest::MariaDb::user(), cvxTest::MariaDb::password(), base, kPrefix,
-                                             code, message);
+            base = cvxTest::serverFilmDatabase(hint, kPrefix).base;
+            return !base.isEmpty();
         } else {
             file = cvxTest::tempPath(hint + QStringLiteral(".data"));
             cvxDatabase::CreateSQLiteDatabase(file, code, message);

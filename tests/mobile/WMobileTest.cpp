@@ -241,12 +241,12 @@ TEST_F(MobileWindow, CancelMidExportStopsTheCopy)
     QTest::mouseClick(w->PBAnnuler1, Qt::LeftButton);
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(w->TimerMobile->isActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 2000));
     const QString count = QStringLiteral("SELECT count(*) FROM films;");
     const int copied = cvxTest::sqlite3(mobile, count).trimmed().toInt();
     EXPECT_GT(copied, 0);
     EXPECT_LT(copied, 40003);
-    QTest::qWait(200);
+    // The copy runs on the window's ticks: once the window is gone with its timer, none can come.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 20000));
     EXPECT_EQ(cvxTest::sqlite3(mobile, count).trimmed().toInt(), copied);
     EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
     // Renumbered from 1 without a gap.

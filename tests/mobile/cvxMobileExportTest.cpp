@@ -264,12 +264,8 @@ TEST_F(MobileExport, AnUnwritableFileIsReported)
 TEST(MobileExportFromServer, CopiesTheChosenFilmsAndEveryLoan)
 {
     CVX_REQUIRE_MARIADB();
-    const QString base = cvxTest::MariaDb::createDatabase(QStringLiteral("mobile"));
-    qint64 code = 99;
-    QString message;
-    cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(), cvxTest::MariaDb::user(),
-                                     cvxTest::MariaDb::password(), base, QStringLiteral("p_"), code, message);
-    ASSERT_EQ(code, 0) << message.toStdString();
+    const QString base = cvxTest::serverFilmDatabase(QStringLiteral("mobile"), QStringLiteral("p_")).base;
+    ASSERT_FALSE(base.isEmpty());
     const auto seeded = cvxTest::MariaDb::sql(
         QStringLiteral("INSERT INTO p_films (ID, TitreVF, Commentaires, PretEnCours) VALUES "
                        "(5, 'Été', 'a[XBMC-POSTERS]x[/XBMC-POSTERS]Zb', 'NON'), (9, 'nine', '', 'OUI'), "

@@ -5,6 +5,7 @@
 #include "WPrefs_Confirmation.h"
 #include "cvxDarkGrab.h"
 #include "cvxMenuAnswer.h"
+#include "cvxPictureChecks.h"
 #include "cvxWidgetGrab.h"
 #include "wProfil.h"
 #include "cvxWaitFor.h"
@@ -986,10 +987,11 @@ TEST(WPrefs3Profils, Screenshots)
         bool pris = false;
         Modals modals([&](QWidget* modal) {
             if (auto* d = qobject_cast<wProfil*>(modal)) {
-                EXPECT_FALSE(cvxTest::grabToPng(d, QStringLiteral("wProfil") + suffixe).isEmpty());
+                EXPECT_FALSE(cvxTest::grabToPngChecked(d, QStringLiteral("wProfil") + suffixe, sombre).isEmpty());
                 d->PBAnnuler->click();
             } else if (auto* c = qobject_cast<WPrefs_Confirmation*>(modal)) {
-                EXPECT_FALSE(cvxTest::grabToPng(c, QStringLiteral("WPrefs_Confirmation") + suffixe).isEmpty());
+                EXPECT_FALSE(
+                    cvxTest::grabToPngChecked(c, QStringLiteral("WPrefs_Confirmation") + suffixe, sombre).isEmpty());
                 pris = true;
                 c->PBAnnuler->click();
             }

@@ -3,6 +3,7 @@
 #include "cvxMariaDbServer.h"
 #include "cvxTexts.h"
 #include "cvxVersion.h"
+#include "cvxServerProfile.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -518,12 +519,8 @@ TEST(PrintRunMySQL, ListOrderOnMariaDbMatchesTheServersOrdering)
 {
     CVX_REQUIRE_MARIADB();
     using cvxTest::MariaDb;
-    const QString base = MariaDb::createDatabase(QStringLiteral("print"));
-    qint64 code = 99;
-    QString message;
-    cvxDatabase::CreateMySQLDatabase(MariaDb::host(), MariaDb::port(), MariaDb::user(), MariaDb::password(), base,
-                                     QStringLiteral("cvx_"), code, message);
-    ASSERT_EQ(code, 0) << message.toStdString();
+    const QString base = cvxTest::serverFilmDatabase(QStringLiteral("print"), QStringLiteral("cvx_")).base;
+    ASSERT_FALSE(base.isEmpty());
     initProfile(QString());
     cvxDatabase db;
     ASSERT_EQ(db.ConnectDatabase(QStringLiteral("MySQL"), {}, MariaDb::host(), MariaDb::port(), base, MariaDb::user(),

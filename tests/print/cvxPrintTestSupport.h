@@ -9,6 +9,8 @@
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxWidgetGrab.h"
+#include "cvxDatabaseTestSupport.h"
+#include "cvxQStringPrinter.h"
 
 #include <QImage>
 #include <QLabel>
@@ -23,11 +25,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace cvxPrintTest {
 
@@ -45,12 +42,7 @@ inline void initProfile(const QString& dbFile, const QString& formatDates = QStr
 
 inline QString newDatabase(const QString& name = QStringLiteral("films.data"))
 {
-    const QString path = cvxTest::tempPath(name);
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(path, code, message);
-    EXPECT_EQ(code, 0) << message.toStdString();
-    return path;
+    return cvxDatabaseTest::newFilmDatabase(name);
 }
 
 // A job over a SQLite file, as the window would make it, printing every film in a list.

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,14 @@ bool waitForEnd(DemoWindow& w, int ends = 1)
     return QTest::qWaitFor([&w, ends] { return w.count(QStringLiteral("DidEnd")) >= ends; }, 60000);
 }
 
+// The window's own tick: while it is stopped, or gone, nothing more reaches the window.
+QTimer* processTimer(const ProcessWindow& w)
+{
+    auto* timer = w.findChild<QTimer*>(QStringLiteral("ProcessTimer"), Qt::FindDirectChildrenOnly);
+    EXPECT_NE(timer, nullptr);
+    return timer;
+}
+
 QStringList rows(const LBProcess& list)
 {
     QStringList out;
@@ -204,7 +213,8 @@ TEST(ProcessWindow, EndStatesByOutcomeAndFlags)
             EXPECT_TRUE(w.ProcessCancelled());
         }
         ASSERT_TRUE(waitForEnd(w)) << label.toStdString();
-        QTest::qWait(3 * ProcessWindow::kTimerPeriod);
+        // With the tick stopped nothing follows the end.
+        EXPECT_FALSE(processTimer(w)->isActive()) << label.toStdString();
 
         EXPECT_EQ(w.ProcessFinished(), c.finished) << label.toStdString();
         EXPECT_EQ(strip->PBOk()->text(), QString::fromLatin1(c.okCaption)) << label.toStdString();
@@ -296,13 +306,16 @@ TEST(ProcessWindow, ClosingMidRunWaitsForTheWorker)
         w->show();
         w->ProcessStart();
         ASSERT_TRUE(QTest::qWaitFor([w] { return w->workerStarted->load(); }, 10000));
+        const QPointer<QTimer> tick = processTimer(*w);
+        ASSERT_TRUE(tick);
         EXPECT_TRUE(w->close());
         EXPECT_TRUE(returned->load()) << "closing waited for the worker";
         EXPECT_EQ(w->count(QStringLiteral("Close")), 1);
         EXPECT_EQ(w->count(QStringLiteral("DidEnd")), 1);
+        EXPECT_FALSE(tick->isActive());
         delete w;
+        EXPECT_TRUE(tick.isNull()) << "no tick is left to touch the window";
     }
-    QTest::qWait(3 * ProcessWindow::kTimerPeriod);  // no tick is left to touch the window
     EXPECT_TRUE(returned->load());
 
     // Destroyed without closing: the same wait.
@@ -311,9 +324,11 @@ TEST(ProcessWindow, ClosingMidRunWaitsForTheWorker)
     w->show();
     w->ProcessStart();
     ASSERT_TRUE(QTest::qWaitFor([w] { return w->workerStarted->load(); }, 10000));
+    const QPointer<QTimer> tick = processTimer(*w);
+    ASSERT_TRUE(tick);
     delete w;
     EXPECT_TRUE(returned->load());
-    QTest::qWait(3 * ProcessWindow::kTimerPeriod);
+    EXPECT_TRUE(tick.isNull()) << "no tick is left to touch the window";
 }
 
 TEST(ProcessWindow, MessagesWithoutAListAreDiscardedForGood)

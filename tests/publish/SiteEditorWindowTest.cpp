@@ -1,4 +1,4 @@
-#include "../controls/cvxAppearanceGuard.h"
+#include "cvxAppearanceGuard.h"
 #include "cvxFakeAppServices.h"
 #include "MPref2.h"
 #include "WAssistantPublication.h"

@@ -1,4 +1,4 @@
-#include "../database/cvxSearchTestSupport.h"
+#include "cvxSearchTestSupport.h"
 #include "cvxSmartFolderTestSupport.h"
 
 #include <QDir>

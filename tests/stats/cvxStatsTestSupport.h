@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../database/cvxFilmStoreFixture.h"
+#include "cvxFilmStoreFixture.h"
 #include "cvxProfileDatabase.h"
 
 #include <QMap>

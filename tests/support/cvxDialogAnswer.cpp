@@ -166,6 +166,10 @@ bool answerDialogOf(const QMetaObject& type, const QString& name, const std::fun
     while (poll.isActive())
         (void)QTest::qWaitFor([&] { return !poll.isActive(); }, 1000);
     poll.stop();
+    // In the program the handler that ran the dialog returns to the main loop, which deletes what
+    // it left for later before the user's next action. Here the test goes straight on: a dialog
+    // left to deleteLater() and exec()'d again by the next step would be deleted inside its own loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (failure.isEmpty() && !closed)
         failure = QStringLiteral("the %1 was not answered").arg(wanted);
     if (!failure.isEmpty())

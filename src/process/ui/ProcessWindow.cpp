@@ -111,6 +111,7 @@ void ProcessWindow::Event_Open()
     connect(mProcessContainer, &CCProcess::Button4Action, this, &ProcessWindow::Button4Pushed);
 
     mProcessTimer = new QTimer(this);
+    mProcessTimer->setObjectName(QStringLiteral("ProcessTimer"));
     mProcessTimer->setSingleShot(true);
     mProcessTimer->setInterval(kTimerPeriod);
     connect(mProcessTimer, &QTimer::timeout, this, &ProcessWindow::TimerAction);

@@ -4,17 +4,13 @@
 #include "cvxMariaDbServer.h"
 #include "cvxProfileDatabase.h"
 #include "cvxTestEnvironment.h"
+#include "cvxQStringPrinter.h"
 
 #include <QString>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace cvxDatabaseTest {
 

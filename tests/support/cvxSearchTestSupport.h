@@ -4,6 +4,7 @@
 #include "cvxDBSearch.h"
 #include "cvxDatabaseTestSupport.h"
 #include "cvxMariaDbServer.h"
+#include "cvxServerProfile.h"
 
 #include <QList>
 
@@ -77,13 +78,8 @@ public:
         if (engine == Engine::SQLite) {
             m_file = cvxDatabaseTest::newFilmDatabase();
         } else {
-            m_base = cvxTest::MariaDb::createDatabase(QStringLiteral("search"));
-            qint64 code = 99;
-            QString message;
-            cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(),
-                                             cvxTest::MariaDb::user(), cvxTest::MariaDb::password(), m_base, kPrefix,
-                                             code, message);
-            EXPECT_EQ(code, 0) << message.toStdString();
+            m_base = cvxTest::serverFilmDatabase(QStringLiteral("search"), kPrefix).base;
+            EXPECT_FALSE(m_base.isEmpty());
         }
         bool ok = false;
         run(QString::fromUtf8(cvxTest::readFile(CVX_FIXTURE("search/films.sql"))), &ok);

@@ -3,6 +3,7 @@
 #include "MPref2.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
+#include "cvxQStringPrinter.h"
 
 #include <QImage>
 
@@ -11,11 +12,6 @@
 #include <initializer_list>
 #include <ostream>
 #include <utility>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace cvxSettingsTest {
 

@@ -3,6 +3,7 @@
 #include "cvxDatabaseTestSupport.h"
 #include "cvxMariaDbServer.h"
 #include "cvxProfileDatabase.h"
+#include "cvxServerProfile.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -59,13 +60,8 @@ protected:
 
         if (mariadb()) {
             CVX_REQUIRE_MARIADB();
-            base = cvxTest::MariaDb::createDatabase(QStringLiteral("films"));
-            qint64 code = 99;
-            QString message;
-            cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(),
-                                             cvxTest::MariaDb::user(), cvxTest::MariaDb::password(), base, kPrefix,
-                                             code, message);
-            ASSERT_EQ(code, 0) << message.toStdString();
+            base = cvxTest::serverFilmDatabase(QStringLiteral("films"), kPrefix).base;
+            ASSERT_FALSE(base.isEmpty());
         } else {
             file = cvxDatabaseTest::newFilmDatabase();
         }
