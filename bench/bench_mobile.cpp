@@ -40,7 +40,7 @@ static void BM_MobileExport10000(benchmark::State& state)
     options.inclureAffiches = false;
     for (auto _ : state) {
         cvxMobileExport export_;
-        if (!export_.Preparer(profil, dir.filePath(QStringLiteral("cinovaxel_mobile.data")), dir.path()).ok) {
+        if (!export_.Preparer(profil, dir.filePath(QStringLiteral("cinovaxel_mobile.data")), dir.path()).isEmpty()) {
             state.SkipWithError("no mobile file");
             return;
         }

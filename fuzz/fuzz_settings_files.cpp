@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         write(QDir(p).filePath(QLatin1String(MPref2::kMarqueurModeLocal)), "1");
         return p;
     }();
-    static const bool ready = !MPref2::PreferencesInit(QImage(), program).has_value();
+    static const bool ready = MPref2::PreferencesInit(QImage(), program).isEmpty();
     if (!ready)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));

@@ -43,15 +43,16 @@ QString WindowTitle(const QString& base, const QString& profile, const cvxProfil
     return title + QStringLiteral(" (") + name + QStringLiteral(" )");
 }
 
-ErrorPair ConnectionFailure(const cvxProfileDatabase& db, qint64 errorCode)
+cvxError ConnectionFailure(const cvxProfileDatabase& db, qint64 errorCode)
 {
     if (!db.isSQLite())
-        return {lsApp::kFichierDeDonneesIntrouvable(),
-                Commun::LibelleDynamique(lsApp::kBaseIntrouvableMySQL(), db.base)};
+        return {0, lsApp::kFichierDeDonneesIntrouvable(),
+                Commun::LibelleDynamique(lsApp::kBaseIntrouvableMySQL(), db.base), {}};
     if (errorCode == cvxDatabase::kCodeDamagedFile)
-        return {lsApp::kFichierEndommage(),
-                Commun::LibelleDynamique(lsApp::kFichierEndommageOuIncorrect(), db.filename)};
-    return {lsApp::kFichierDeDonneesIntrouvable(), Commun::LibelleDynamique(lsApp::kBaseIntrouvable(), db.filename)};
+        return {0, lsApp::kFichierEndommage(),
+                Commun::LibelleDynamique(lsApp::kFichierEndommageOuIncorrect(), db.filename), {}};
+    return {0, lsApp::kFichierDeDonneesIntrouvable(),
+            Commun::LibelleDynamique(lsApp::kBaseIntrouvable(), db.filename), {}};
 }
 
 } // namespace cvxStartupRules

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cvxError.h"
 #include "cvxTexts.h"
 
 #include <QList>
@@ -41,14 +42,8 @@ inline constexpr char kFonctionneDeja[] = "Cinovaxel is already running";
 // file, "(base@host )" for MySQL, nothing for a file in the data folder.
 [[nodiscard]] QString WindowTitle(const QString& base, const QString& profile, const cvxProfileDatabase& db);
 
-struct ErrorPair
-{
-    QString title;
-    QString detail;
-};
-
 // What the error window says when the default profile's database can't be opened: a damaged or
 // foreign SQLite file, a missing one, or a MySQL database that can't be reached.
-[[nodiscard]] ErrorPair ConnectionFailure(const cvxProfileDatabase& db, qint64 errorCode);
+[[nodiscard]] cvxError ConnectionFailure(const cvxProfileDatabase& db, qint64 errorCode);
 
 } // namespace cvxStartupRules

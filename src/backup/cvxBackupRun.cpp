@@ -251,8 +251,7 @@ private:
     // The first thread's connection and selection, which the copy waits for.
     bool Select(const cvxBackupSource& source, cvxDatabase& server)
     {
-        (void)source.database.Connect(server);
-        if (server.errorCode() != 0) {
+        if (source.database.Connect(server) == cvxDatabase::DBOpenError) {
             Publish(Stage::NotConnected, server);
             return false;
         }
@@ -279,8 +278,7 @@ private:
             if (m_stop || m_stage == Stage::NotConnected)
                 return false;
         }
-        (void)source.database.Connect(server);
-        return server.errorCode() == 0;
+        return source.database.Connect(server) != cvxDatabase::DBOpenError;
     }
 
     void ReadBlocks(cvxDatabase& server)
@@ -383,9 +381,8 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
         cvxDatabase copy;
         if (outcome.comment.isEmpty()) {
             copy.SetTempFolder(temporary);
-            (void)copy.ConnectDatabase(QLatin1String(MPref2::kTypeRealSQL), QDir::toNativeSeparators(working), {},
-                                       0, {}, {}, {}, {});
-            if (copy.errorCode() == 0)
+            if (copy.ConnectDatabase(QLatin1String(MPref2::kTypeRealSQL), QDir::toNativeSeparators(working), {}, 0,
+                                     {}, {}, {}, {}) != cvxDatabase::DBOpenError)
                 copy.WriteWithoutWaiting();
             if (copy.errorCode() != 0)
                 outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()));

@@ -18,7 +18,7 @@ Outcome Run(const cvxProfileDatabase& profile)
     Outcome outcome;
     cvxDatabase db;
     const cvxDatabase::ErrorCodes answer = profile.Connect(db);
-    if (db.errorCode() != 0) {
+    if (answer == cvxDatabase::DBOpenError) {
         outcome.code = db.errorCode();
         outcome.message = db.errorMessage();
         return outcome;

@@ -64,7 +64,7 @@ bool MigrateProfile(const QString& profil, const QString& chosenFile, const QStr
     return true;
 }
 
-bool Finish(cvxSettingsError* error)
+bool Finish(cvxError* error)
 {
     MPref2::PreferencesSetGlobalValue(QStringLiteral("migration_interne_ok"), true);
     return MPref2::PreferencesWrite(error);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cvxSettingsError.h"
+#include "cvxError.h"
 
 #include <QString>
 
@@ -33,6 +33,6 @@ enum class Kind
                                   qint64& code, QString& message);
 
 // Records that a migration run was completed and writes the settings file.
-[[nodiscard]] bool Finish(cvxSettingsError* error);
+[[nodiscard]] bool Finish(cvxError* error);
 
 } // namespace cvxMigration

@@ -24,12 +24,12 @@ bool isRealSQL(const QVariant& type)
     return AsText(type).compare(QLatin1String(kTypeRealSQL), Qt::CaseInsensitive) == 0;
 }
 
-cvxSettingsError databaseError(qint64 code, const QString& message)
+cvxError databaseError(qint64 code, const QString& message)
 {
     return {code, QString(), QStringLiteral("ERREUR ") + QString::number(code) + QLatin1Char(' ') + message};
 }
 
-void report(cvxSettingsError* error, cvxSettingsError value)
+void report(cvxError* error, cvxError value)
 {
     if (error)
         *error = std::move(value);
@@ -73,7 +73,7 @@ bool addOrRemoveDatabase(const QString& name, const cvxSettingsTable& table, con
 
 } // namespace
 
-bool PreferencesCreateProfil(const QString& name, const QString& type, const QString& folder, cvxSettingsError* error)
+bool PreferencesCreateProfil(const QString& name, const QString& type, const QString& folder, cvxError* error)
 {
     if (PreferencesProfilExists(name))
         return false;
@@ -101,7 +101,7 @@ bool PreferencesCreateProfil(const QString& name, const QString& type, const QSt
     return addOrRemoveDatabase(name, table, path);
 }
 
-QString PreferencesDuplicateProfil(const QString& source, cvxSettingsError* error)
+QString PreferencesDuplicateProfil(const QString& source, cvxError* error)
 {
     const auto original = PreferencesGetProfilTable(source);
     if (!original) {

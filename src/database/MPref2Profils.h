@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cvxSettingsError.h"
+#include "cvxError.h"
 
 #include <QString>
 
@@ -13,12 +13,12 @@ namespace MPref2 {
 // profile has that name (silently) or when the database could not be made: error then says why,
 // and no profile is added.
 [[nodiscard]] bool PreferencesCreateProfil(const QString& name, const QString& type, const QString& folder = {},
-                                           cvxSettingsError* error = nullptr);
+                                           cvxError* error = nullptr);
 
 // Adds a copy of the profile under the first free name "source.n" and returns that name. The
 // copy has its own identifier and, for a file database, a new empty internal file. Empty when
 // the source does not exist or the copy's database could not be made (error says which).
-[[nodiscard]] QString PreferencesDuplicateProfil(const QString& source, cvxSettingsError* error = nullptr);
+[[nodiscard]] QString PreferencesDuplicateProfil(const QString& source, cvxError* error = nullptr);
 
 // Removes the profile; its database file and "profil_defaut" are left as they are.
 void PreferencesDeleteProfil(const QString& name);

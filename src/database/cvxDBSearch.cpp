@@ -66,13 +66,14 @@ QString undoubleQuotes(QString value)
 
 } // namespace
 
-bool cvxDBSearch::LectureRecherche(const QString& file, cvxDBSearch& search, cvxDBOutcome* failure)
+bool cvxDBSearch::LectureRecherche(const QString& file, cvxDBSearch& search, cvxError* failure)
 {
     const auto fail = [&]() {
         if (failure)
-            *failure = cvxDBOutcome{
-                false, 0, MPref2::kPrefsFichierIncorrect(),
-                Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), QFileInfo(file).fileName())};
+            *failure = cvxError{
+                0, MPref2::kPrefsFichierIncorrect(),
+                Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), QFileInfo(file).fileName()),
+                {}};
         return false;
     };
 

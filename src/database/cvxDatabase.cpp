@@ -117,6 +117,12 @@ QString cvxDatabase::Exact(const char* column) const
     return QLatin1String("BINARY ") + QLatin1String(column);
 }
 
+cvxError cvxDatabase::SQLError() const
+{
+    return cvxError{dbErrorCode, lsCommuns::kErreurSQL(), lsCommuns::kMessageSQL() + QLatin1String(" : "),
+                    dbErrorMessage};
+}
+
 void cvxDatabase::ClearError()
 {
     dbErrorCode = 0;
@@ -496,11 +502,11 @@ QStringList cvxDatabase::UpdateDBIntegrity()
     return lines;
 }
 
-cvxDBOutcome cvxDatabase::UpdateDBSchema()
+cvxError cvxDatabase::UpdateDBSchema(QString* done)
 {
     const QString title = lscvxDB::kErreurLorsDeLaMiseAJour() + QLatin1String(" : ");
     const auto failure = [&](const QSqlError& error) {
-        cvxDBOutcome outcome{false, 0, title, {}};
+        cvxError outcome{0, title, {}, {}};
         cvxDBConnection::errorOf(error, IsSQLite(), outcome.code, outcome.message);
         return outcome;
     };
@@ -512,7 +518,7 @@ cvxDBOutcome cvxDatabase::UpdateDBSchema()
     if (!ReadColumns(columns, error))
         return failure(error);
     if (columns.isEmpty())
-        return cvxDBOutcome{false, kCodeDamagedFile, title, NotAFilmDatabase()};
+        return cvxError{kCodeDamagedFile, title, NotAFilmDatabase(), {}};
 
     QStringList missing;
     for (const QString& column : cvxDBSchema::newerColumns())
@@ -546,5 +552,7 @@ cvxDBOutcome cvxDatabase::UpdateDBSchema()
                 return failure(query.lastError());
         }
     }
-    return cvxDBOutcome{true, 0, {}, lscvxDB::kLaBaseAEteMiseAJour()};
+    if (done)
+        *done = lscvxDB::kLaBaseAEteMiseAJour();
+    return {};
 }

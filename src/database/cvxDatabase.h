@@ -2,6 +2,7 @@
 
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
+#include "cvxError.h"
 #include "cvxListCellForms.h"
 #include "cvxListFilter.h"
 #include "cvxFilmListRow.h"
@@ -23,16 +24,6 @@ class QSqlQuery;
 class cvxDBSearch;
 struct cvxFilmListRow;
 class cvxFilmListTable;
-
-// What an operation has to tell the user; its caller shows it (the error window when a title is
-// given, else a message box).
-struct cvxDBOutcome
-{
-    bool ok = true;
-    qint64 code = 0;
-    QString title;
-    QString message;
-};
 
 // The connection to one profile's film database, a SQLite file or prefixed tables on a MySQL
 // server, and the operations on it. Each object owns its own connection, which belongs to the
@@ -69,6 +60,8 @@ public:
 
     [[nodiscard]] qint64 errorCode() const { return dbErrorCode; }
     [[nodiscard]] QString errorMessage() const { return dbErrorMessage; }
+    // The last failure as the error window shows a failed database operation.
+    [[nodiscard]] cvxError SQLError() const;
 
     // 0 until the first connection. Each connection sets -1 first; one that succeeds then sets one
     // more than the highest film ID, or leaves -1 when the films table is empty or that read fails.
@@ -81,6 +74,8 @@ public:
     bool BeginRead();
     void EndRead();
 
+    // DBIntegrityError with errorCode set: the flags could not be checked at all. Callers of our
+    // own connect through cvxProfileDatabase::Connect, whose answer alone tells how it went.
     virtual ErrorCodes ConnectDatabase(const QString& type, const QString& fileName, const QString& host, qint64 port,
                                        const QString& base, const QString& user, const QString& password,
                                        const QString& prefix);
@@ -101,10 +96,11 @@ public:
     // Brings the flag columns back to "OUI"/"NON", all of them or none: one line per repair
     // statement once they are committed, nothing with errorCode set when the repair was undone.
     [[nodiscard]] virtual QStringList UpdateDBIntegrity();
-    // Adds the columns an old database lacks, all of them or none.
-    [[nodiscard]] virtual cvxDBOutcome UpdateDBSchema();
-    // A dated copy of the SQLite file beside it, or of the MySQL films table.
-    [[nodiscard]] virtual cvxDBOutcome BackupDatabase();
+    // Adds the columns an old database lacks, all of them or none. Empty once done, done then
+    // holding what to tell the user.
+    [[nodiscard]] virtual cvxError UpdateDBSchema(QString* done = nullptr);
+    // A dated copy of the SQLite file beside it, or of the MySQL films table; as above.
+    [[nodiscard]] virtual cvxError BackupDatabase(QString* done = nullptr);
 
     [[nodiscard]] static QString BackupSQLiteDatabase(const QString& databasePath, const QString& folder,
                                                       const QString& profileName);

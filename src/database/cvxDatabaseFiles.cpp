@@ -236,8 +236,13 @@ void cvxDatabase::CreateMySQLDatabase(const QString& host, qint64 port, const QS
             return fail(query.lastError());
 }
 
-cvxDBOutcome cvxDatabase::BackupDatabase()
+cvxError cvxDatabase::BackupDatabase(QString* done)
 {
+    const auto succeeded = [done](const QString& text) {
+        if (done)
+            *done = text;
+        return cvxError{};
+    };
     const QString stamp = dateTimeDigits(QDateTime::currentDateTime());
     if (IsSQLite()) {
         // The copy keeps the file's own suffix, whatever it is, or none.
@@ -248,8 +253,8 @@ cvxDBOutcome cvxDatabase::BackupDatabase()
         const QString name = fileName.left(fileName.size() - suffix.size()) + QLatin1Char('_') + stamp + suffix;
         const QString target = file.dir().filePath(name);
         if (dbFilePath.isEmpty() || QFileInfo::exists(target) || !copyDatabaseFile(dbFilePath, target))
-            return cvxDBOutcome{false, 0, {}, lscvxDB::kAttentionSauvegardeErreur()};
-        return cvxDBOutcome{true, 0, {}, Commun::LibelleDynamique(lscvxDB::kLaBaseAEteSauvegardeeDans(), name)};
+            return cvxError{0, {}, lscvxDB::kAttentionSauvegardeErreur(), {}};
+        return succeeded(Commun::LibelleDynamique(lscvxDB::kLaBaseAEteSauvegardeeDans(), name));
     }
 
     QString report;
@@ -262,8 +267,7 @@ cvxDBOutcome cvxDatabase::BackupDatabase()
     };
     if (!Reconnect()) {
         addFailure(db.lastError());
-        return cvxDBOutcome{
-            false, lastCode, {}, lscvxDB::kAttentionSauvegardeErreur() + QLatin1String("\r\n") + report};
+        return cvxError{lastCode, {}, lscvxDB::kAttentionSauvegardeErreur() + QLatin1String("\r\n") + report, {}};
     }
     const QString copyName = dbPrefix + QLatin1String(cvxDBSchema::kFilms) + QLatin1Char('_') + stamp;
     const QString copy = cvxDBSchema::mysqlIdentifier(copyName);
@@ -280,12 +284,9 @@ cvxDBOutcome cvxDatabase::BackupDatabase()
             addFailure(query.lastError());
     }
     if (!report.isEmpty())
-        return cvxDBOutcome{false, lastCode, {}, report};
-    return cvxDBOutcome{true,
-                        0,
-                        {},
-                        Commun::LibelleDynamique(lscvxDB::kLesTablesCinovaxel(),
-                                                 dbPrefix + QLatin1String(cvxDBSchema::kFilms), copyName)};
+        return cvxError{lastCode, {}, report, {}};
+    return succeeded(Commun::LibelleDynamique(lscvxDB::kLesTablesCinovaxel(),
+                                              dbPrefix + QLatin1String(cvxDBSchema::kFilms), copyName));
 }
 
 QString cvxDatabase::BackupSQLiteDatabase(const QString& databasePath, const QString& folder,

@@ -47,5 +47,7 @@ bool cvxProfileDatabase::SameDatabase(const cvxProfileDatabase& other) const
 
 cvxDatabase::ErrorCodes cvxProfileDatabase::Connect(cvxDatabase& db) const
 {
-    return db.ConnectDatabase(type, filename, host, port, base, user, password, prefix);
+    const cvxDatabase::ErrorCodes answer = db.ConnectDatabase(type, filename, host, port, base, user, password, prefix);
+    // Flags that could not even be checked leave a database no more usable than an unopened one.
+    return db.errorCode() != 0 ? cvxDatabase::DBOpenError : answer;
 }

@@ -25,6 +25,8 @@ struct cvxProfileDatabase
     // Whether both settings reach the same films: names compare without regard to letter case,
     // file paths with it.
     [[nodiscard]] bool SameDatabase(const cvxProfileDatabase& other) const;
-    // Connects the object with the eight settings, in the order the connection takes them.
-    cvxDatabase::ErrorCodes Connect(cvxDatabase& db) const;
+    // Connects the object with the eight settings, in the order the connection takes them. The
+    // answer alone decides: errorCode and errorMessage are set, saying why, exactly when it is
+    // DBOpenError; an old format or flags to repair leave the database open without an error.
+    [[nodiscard]] cvxDatabase::ErrorCodes Connect(cvxDatabase& db) const;
 };

@@ -82,8 +82,7 @@ BilanSuppression SupprimerFilms(const cvxProfileDatabase& profil, const QList<qi
                                 const HooksSuppression& hooks)
 {
     cvxDatabase db;
-    (void)profil.Connect(db);
-    if (db.errorCode() != 0) {
+    if (profil.Connect(db) == cvxDatabase::DBOpenError) {
         BilanSuppression bilan;
         bilan.echecs = ids.size();
         bilan.premiereErreur = db.errorMessage();

@@ -66,8 +66,7 @@ Bilan Run(const cvxProfileDatabase& profil, const Parametres& p, const Hooks& ho
     };
 
     cvxDatabase db;
-    (void)profil.Connect(db);
-    if (db.errorCode() != 0)
+    if (profil.Connect(db) == cvxDatabase::DBOpenError)
         return fail(lsSortieFilm::kConnexionImpossible(), db.errorMessage());
     if (!db.SelectID(nullptr))
         return fail(lsSortieFilm::kConnexionImpossible(), db.errorMessage());

@@ -43,10 +43,9 @@ cvxDiskScanDatabase* DiskScan::database()
 {
     if (!m_db) {
         m_db = std::make_unique<cvxDiskScanDatabase>();
-        // Only errorCode tells whether the duplicate check can run.
-        (void)m_settings.database.Connect(*m_db);
+        m_connected = m_settings.database.Connect(*m_db) != cvxDatabase::DBOpenError;
     }
-    return m_db.get();
+    return m_connected ? m_db.get() : nullptr;
 }
 
 void DiskScan::Run(const QString& folderPath)
@@ -146,7 +145,8 @@ void DiskScan::ReadScannedFileDatas(const QFileInfo& file, const SideFiles& side
     }
 
     cvxDiskScanDatabase* db = database();
-    if (db->errorCode() == 0) {
+    // After one failed check the others are left out: one line says it.
+    if (db && db->errorCode() == 0) {
         if (!db->SelectMediaPath(mediaPath))
             m_report.AddMessage(lsCommuns::kMessageSQL() + QLatin1Char(' ') + db->errorMessage(), IconError);
         else if (!db->IDList().isEmpty())

@@ -37,6 +37,7 @@ private:
     ProfileSettings m_settings;
     int m_maxDepth;
     std::unique_ptr<cvxDiskScanDatabase> m_db;
+    bool m_connected = false;
     bool m_stopped = false;
 };
 

@@ -21,7 +21,7 @@ bool cvxHistoriquePrets::Run()
 
     cvxDatabase db;
     db.SetTempFolder(tempFolder);
-    if (database.Connect(db) != cvxDatabase::DBOk || db.errorCode() != 0)
+    if (database.Connect(db) != cvxDatabase::DBOk)
         return echec(db);
     if (stop)
         return false;

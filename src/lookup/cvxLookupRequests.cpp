@@ -60,18 +60,18 @@ int indice(SocketType type)
 }
 
 // Replaces the target with a copy of the source; the old file stays whole until the copy is.
-std::optional<cvxLookupError> remplace(const QString& source, const QString& cible)
+cvxError remplace(const QString& source, const QString& cible)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return cvxLookupError{0, in.errorString(), {}};
+        return cvxError{0, in.errorString(), {}, {}};
     QSaveFile out(cible);
     if (!out.open(QIODevice::WriteOnly))
-        return cvxLookupError{0, out.errorString(), {}};
+        return cvxError{0, out.errorString(), {}, {}};
     const QByteArray bytes = in.readAll();
     if (out.write(bytes) != bytes.size() || !out.commit())
-        return cvxLookupError{0, out.errorString(), {}};
-    return std::nullopt;
+        return cvxError{0, out.errorString(), {}, {}};
+    return cvxError{};
 }
 
 } // namespace
@@ -246,20 +246,20 @@ void cvxLookupRequests::enregistre(SocketType type, const QString& file)
     cle.clear();
 }
 
-std::optional<cvxLookupError> cvxLookupRequests::lire(const cvxLookupReaders::Reader& reader, const QString& file)
+cvxError cvxLookupRequests::lire(const cvxLookupReaders::Reader& reader, const QString& file)
 {
     if (!reader)
-        return std::nullopt;
+        return cvxError{};
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
-        return cvxLookupError{0, f.errorString(), {}};
+        return cvxError{0, f.errorString(), {}, {}};
     return reader(f.readAll(), m_session);
 }
 
 void cvxLookupRequests::lireListe(const QString& file)
 {
     const QString& site = m_session.siteDeRechercheCourant;
-    std::optional<cvxLookupError> erreur;
+    cvxError erreur;
     if (site == kMovieCovers) {
         const QString copie = QDir(m_settings.dossierCache).filePath(kFichierMovieCovers);
         erreur = remplace(file, copie);
@@ -275,13 +275,13 @@ void cvxLookupRequests::lireListe(const QString& file)
     }
     emit candidatsChanges();
     if (erreur)
-        emit echec(*erreur);
+        emit echec(erreur);
 }
 
 void cvxLookupRequests::lireDetail(const QString& file)
 {
     const QString& site = m_session.siteDeRechercheCourant;
-    std::optional<cvxLookupError> erreur;
+    cvxError erreur;
     if (site == kDVDfr)
         erreur = lire(m_readers.dvdfrDetail, file);
     else if (estTMDb(site))
@@ -293,7 +293,7 @@ void cvxLookupRequests::lireDetail(const QString& file)
     emit detailChange();
     if (erreur) {
         // The steps after a failure are skipped: the progress bar stays as it is.
-        emit echec(*erreur);
+        emit echec(erreur);
         return;
     }
     emit detailTermine();
@@ -349,11 +349,11 @@ cvxLookupRequests::Lancement cvxLookupRequests::LancerRecherche(const Formulaire
     } else if (site == kMovieCovers) {
         const QFileInfo donnees(QDir(m_settings.dossierCache).filePath(kFichierMovieCovers));
         if (donnees.exists() && donnees.lastModified().date() == m_settings.aujourdhui()) {
-            const std::optional<cvxLookupError> erreur = lire(m_readers.movieCoversListe, donnees.filePath());
+            const cvxError erreur = lire(m_readers.movieCoversListe, donnees.filePath());
             emit candidatsChanges();
             emit rechercheListeEnCours(false);
             if (erreur)
-                emit echec(*erreur);
+                emit echec(erreur);
             return Lancement::ChercheeIci;
         }
         SocketOrCache(QStringLiteral("GET"), cvxLookupUrls::MovieCoversDonnees(m_settings.urlMovieCovers),
@@ -371,10 +371,10 @@ cvxLookupRequests::Lancement cvxLookupRequests::LancerRecherche(const Formulaire
             return Lancement::PasDeSource;
         const cvxScriptRun run = m_scripts.requeteListe
                                      ? m_scripts.requeteListe(fichier)
-                                     : cvxScriptRun{cvxScriptRun::Issue::CompilationEchouee, std::nullopt};
+                                     : cvxScriptRun{cvxScriptRun::Issue::CompilationEchouee, cvxError{}};
         if (run.issue == cvxScriptRun::Issue::Arretee) {
             if (run.erreur)
-                emit echec(*run.erreur);
+                emit echec(run.erreur);
             return Lancement::Arretee;
         }
         emit etatListe(run.issue == cvxScriptRun::Issue::Executee ? QString() : kErreurLancementScript());
@@ -424,10 +424,10 @@ void cvxLookupRequests::LanceRechercheDetail(qsizetype row)
             m_session.tempRecord->Clear();
         const cvxScriptRun run = m_scripts.requeteDetail
                                      ? m_scripts.requeteDetail(candidat.cle)
-                                     : cvxScriptRun{cvxScriptRun::Issue::CompilationEchouee, std::nullopt};
+                                     : cvxScriptRun{cvxScriptRun::Issue::CompilationEchouee, cvxError{}};
         if (run.issue == cvxScriptRun::Issue::Arretee) {
             if (run.erreur)
-                emit echec(*run.erreur);
+                emit echec(run.erreur);
             return;
         }
         emit etat(run.issue == cvxScriptRun::Issue::Executee ? QString() : kErreurLancementScript());

@@ -3,6 +3,7 @@
 #include "MPref2Catalogue.h"
 #include "ScriptRecherche.h"
 #include "XFHTTPSocket.h"
+#include "cvxError.h"
 #include "cvxPageDecoder.h"
 
 #include <QByteArray>
@@ -17,14 +18,6 @@
 #include <optional>
 
 class cvxLookupSession;
-
-// A failure to show in the error window.
-struct cvxLookupError
-{
-    qint64 code = 0;
-    QString titre;
-    QString detail;
-};
 
 // What the requests need of the settings: the services' base addresses (by default the settings'
 // own), the TMDb key, the folders, and today's date.
@@ -46,7 +39,7 @@ struct cvxLookupRequestSettings
 // session, and answers the failure to show, if any. An empty reader reads nothing.
 struct cvxLookupReaders
 {
-    using Reader = std::function<std::optional<cvxLookupError>(const QByteArray& reponse, cvxLookupSession& session)>;
+    using Reader = std::function<cvxError(const QByteArray& reponse, cvxLookupSession& session)>;
     Reader dvdfrListe, dvdfrDetail, movieCoversListe, movieCoversDetail, tmdbListe, tmdbDetail, scriptListe,
         scriptDetail;
     // The MovieCovers site key of a title of the candidates; the title itself when unset.
@@ -63,7 +56,7 @@ struct cvxScriptRun
         Arretee,            // the search stops here: version refused or a failure (in erreur when to show)
     };
     Issue issue = Issue::Executee;
-    std::optional<cvxLookupError> erreur;
+    cvxError erreur;
 };
 
 // Runs a search script's request sources: the list request given the script file, the detail
@@ -170,7 +163,7 @@ signals:
     void imageEchouee();
     void imageAffichee(const QString& tailleTexte);
     // A failure to show in the error window.
-    void echec(const cvxLookupError& erreur);
+    void echec(const cvxError& erreur);
 
 private:
     void envoyer(const QString& method, const QString& url, ScriptRecherche::SocketType type);
@@ -183,7 +176,7 @@ private:
     void lireListe(const QString& file);
     void lireDetail(const QString& file);
     void montrerImage(const QString& file);
-    [[nodiscard]] std::optional<cvxLookupError> lire(const cvxLookupReaders::Reader& reader, const QString& file);
+    [[nodiscard]] cvxError lire(const cvxLookupReaders::Reader& reader, const QString& file);
     void scriptTermine(const cvxScriptRun& run, bool liste);
 
     void SocketListeCache(const QString& file);

@@ -156,20 +156,20 @@ void cvxLookupSession::AppliquerFusion(const cvxLookupFusion& fusion, cvxDBRecor
         film.SetValue(kAffiche, *fusion.affiche);
 }
 
-bool cvxLookupSession::MettreAJourFilm(cvxDatabase& db, const cvxLookupFusion& fusion, cvxLookupErreurSQL& erreur)
+bool cvxLookupSession::MettreAJourFilm(cvxDatabase& db, const cvxLookupFusion& fusion, cvxError& erreur)
 {
     if (!tempFilm)
         return true;
     // A copy: the database's shared record is another film's at the next read.
     cvxDBRecord film = db.ReadID(tempFilm->ID, true);
     if (db.errorCode() != 0) {
-        erreur = {db.errorCode(), db.errorMessage()};
+        erreur = db.SQLError();
         return false;
     }
     AppliquerFusion(fusion, film);
     db.UpdateRecord(film);
     if (db.errorCode() != 0) {
-        erreur = {db.errorCode(), db.errorMessage()};
+        erreur = db.SQLError();
         return false;
     }
     return true;
@@ -193,14 +193,14 @@ bool cvxLookupSession::Deplacer(int sens)
     return true;
 }
 
-bool cvxLookupSession::LireFilm(cvxDatabase& db, cvxLookupErreurSQL& erreur)
+bool cvxLookupSession::LireFilm(cvxDatabase& db, cvxError& erreur)
 {
     tempFilm.reset();
     if (indiceSelection < 0 || indiceSelection >= selection.size())
         return false;
     const cvxDBRecord& lu = db.ReadID(selection.at(indiceSelection), true);
     if (db.errorCode() != 0) {
-        erreur = {db.errorCode(), db.errorMessage()};
+        erreur = db.SQLError();
         return false;
     }
     tempFilm = lu;

@@ -65,7 +65,7 @@ void cvxLookupScriptRunner::prendreChoix()
     m_contexte->cvx_Radio = c.radio;
 }
 
-bool cvxLookupScriptRunner::executer(int numero, std::optional<cvxLookupError>& refus)
+bool cvxLookupScriptRunner::executer(int numero, cvxError& refus)
 {
     // The page encoding is the requests' (a list search sets it back to UTF-8); the script may change it.
     m_contexte->Encodage = m_requetes.Encodage;
@@ -74,7 +74,7 @@ bool cvxLookupScriptRunner::executer(int numero, std::optional<cvxLookupError>& 
     m_requetes.Encodage = m_contexte->Encodage;
     switch (r.issue) {
     case cvxScriptExecution::Issue::DejaEnCours:
-        refus = cvxLookupError{0, kErreurLancementScript(), kScriptEnCours()};
+        refus = cvxError{0, kErreurLancementScript(), {}, kScriptEnCours()};
         return true;
     case cvxScriptExecution::Issue::ErreurCompilation:
         if (alerte) {
@@ -102,27 +102,27 @@ cvxScriptRun cvxLookupScriptRunner::requeteListe(const QString& fichier)
     m_session.lesScripts = script.Script;
     m_session.versionMini = script.VersionMini;
     if (versionCompatible && !versionCompatible(m_session.versionMini))
-        return {cvxScriptRun::Issue::Arretee, std::nullopt};
+        return {cvxScriptRun::Issue::Arretee, cvxError{}};
     prendreChoix();
-    std::optional<cvxLookupError> refus;
+    cvxError refus;
     const bool compile = executer(0, refus);
     if (refus)
         return {cvxScriptRun::Issue::Arretee, refus};
-    return {compile ? cvxScriptRun::Issue::Executee : cvxScriptRun::Issue::CompilationEchouee, std::nullopt};
+    return {compile ? cvxScriptRun::Issue::Executee : cvxScriptRun::Issue::CompilationEchouee, cvxError{}};
 }
 
 cvxScriptRun cvxLookupScriptRunner::requeteDetail(const QString& cle)
 {
     m_contexte->cvx_IdentifiantDetail = cle;
     prendreChoix();
-    std::optional<cvxLookupError> refus;
+    cvxError refus;
     const bool compile = executer(2, refus);
     if (refus)
         return {cvxScriptRun::Issue::Arretee, refus};
-    return {compile ? cvxScriptRun::Issue::Executee : cvxScriptRun::Issue::CompilationEchouee, std::nullopt};
+    return {compile ? cvxScriptRun::Issue::Executee : cvxScriptRun::Issue::CompilationEchouee, cvxError{}};
 }
 
-std::optional<cvxLookupError> cvxLookupScriptRunner::analyse(const QByteArray& reponse, bool liste)
+cvxError cvxLookupScriptRunner::analyse(const QByteArray& reponse, bool liste)
 {
     const QString lancement = texte("lsRechercheInternet.kLancementScript", "Launching analyse");
     if (liste)
@@ -132,7 +132,7 @@ std::optional<cvxLookupError> cvxLookupScriptRunner::analyse(const QByteArray& r
     QTextCodec* codec = cvxPageDecoder::LocateEncoding(m_requetes.Encodage);
     m_requetes.DecodePageHTML(cvxPageDecoder::TransformeAccents(codec->toUnicode(reponse)));
 
-    std::optional<cvxLookupError> refus;
+    cvxError refus;
     const bool compile = executer(liste ? 1 : 3, refus);
     if (refus)
         return refus;
@@ -141,15 +141,15 @@ std::optional<cvxLookupError> cvxLookupScriptRunner::analyse(const QByteArray& r
                                                                            "%1 title(s) found"),
                                                                      QString::number(m_session.candidats.size()))
                                           : kErreurLancementScript());
-        return std::nullopt;
+        return cvxError{};
     }
     if (!compile) {
         emit m_requetes.etat(kErreurLancementScript());
-        return std::nullopt;
+        return cvxError{};
     }
     emit m_requetes.etat(texte("lsRechercheInternet.kFinAnalyse", "End of analysis."));
     m_requetes.RemplirDetail();
-    return std::nullopt;
+    return cvxError{};
 }
 
 void cvxLookupScriptRunner::SocketOrCache(const QString& methode, const QString& url, ScriptRecherche::SocketType type)

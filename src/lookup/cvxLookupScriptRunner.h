@@ -49,10 +49,10 @@ public:
 private:
     cvxScriptRun requeteListe(const QString& fichier);
     cvxScriptRun requeteDetail(const QString& cle);
-    std::optional<cvxLookupError> analyse(const QByteArray& reponse, bool liste);
+    cvxError analyse(const QByteArray& reponse, bool liste);
     // Runs one source; false when it did not compile (its alert was shown). A run refused
     // because another is under way comes back in refus.
-    bool executer(int numero, std::optional<cvxLookupError>& refus);
+    bool executer(int numero, cvxError& refus);
     void prendreChoix();
 
     // EnvListe::Fenetre

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxDBRecord.h"
+#include "cvxError.h"
 
 #include <QHash>
 #include <QImage>
@@ -54,13 +55,6 @@ struct cvxLookupFusion
     std::optional<QImage> affiche;
     // A checked trailer row: the link becomes a web address.
     bool baTypeURL = false;
-};
-
-// A database failure of the merge or of a read, for the SQL error window.
-struct cvxLookupErreurSQL
-{
-    qint64 code = 0;
-    QString message;
 };
 
 // The batch buttons' enabled states.
@@ -148,7 +142,7 @@ public:
     // List mode: reads the film under review again, merges the checked values into it and writes
     // it back. Nothing to do without a film under review. False, with the database's error, when
     // the read or the write failed; the stored film is then as it was.
-    [[nodiscard]] bool MettreAJourFilm(cvxDatabase& db, const cvxLookupFusion& fusion, cvxLookupErreurSQL& erreur);
+    [[nodiscard]] bool MettreAJourFilm(cvxDatabase& db, const cvxLookupFusion& fusion, cvxError& erreur);
 
     // Batch ----------------------------------------------------------------------------------
     // Two films selected or more.
@@ -159,6 +153,6 @@ public:
     // buttons are off until found values come for that film. False at either end.
     bool Deplacer(int sens);
     // Reads the film at the batch position into tempFilm, none when the read fails.
-    [[nodiscard]] bool LireFilm(cvxDatabase& db, cvxLookupErreurSQL& erreur);
+    [[nodiscard]] bool LireFilm(cvxDatabase& db, cvxError& erreur);
     cvxLookupLot lot;
 };

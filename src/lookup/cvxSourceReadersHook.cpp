@@ -20,11 +20,11 @@ QString EtatListe(const ListOutcome& outcome)
     return texte;
 }
 
-cvxLookupError Erreur(Source source, bool detail, const cvxReadFailure& failure)
+cvxError Erreur(Source source, bool detail, const cvxReadFailure& failure)
 {
     if (source == Source::MovieCovers && detail) {
         // Passed to the caller, which shows the message as the title.
-        return {0, failure.message, {}};
+        return {0, failure.message, {}, {}};
     }
     QString titre = lsCommuns::kErreur();
     if (source == Source::DVDfr) {
@@ -36,7 +36,7 @@ cvxLookupError Erreur(Source source, bool detail, const cvxReadFailure& failure)
     if (source == Source::TMDb && detail && !failure.ioFailure) {
         texte += QLatin1Char('(') + failure.message + QLatin1Char(')');
     }
-    return {source == Source::MovieCovers ? 0 : failure.code, titre, texte};
+    return {source == Source::MovieCovers ? 0 : failure.code, titre, {}, texte};
 }
 
 namespace {
@@ -45,7 +45,7 @@ using Reader = cvxLookupReaders::Reader;
 
 Reader liste(cvxLookupRequests* requetes, Source source, std::function<ListOutcome(cvxLookupSession&, const QByteArray&)> lire)
 {
-    return [requetes, source, lire](const QByteArray& reponse, cvxLookupSession& session) -> std::optional<cvxLookupError> {
+    return [requetes, source, lire](const QByteArray& reponse, cvxLookupSession& session) -> cvxError {
         emit requetes->etatListe(lsRechercheInternet::kAnalyseEnCours());
         const ListOutcome outcome = lire(session, reponse);
         if (outcome.failure) {
@@ -53,10 +53,10 @@ Reader liste(cvxLookupRequests* requetes, Source source, std::function<ListOutco
             emit requetes->echec(Erreur(source, false, *outcome.failure));
             emit requetes->etatListe(lsRechercheInternet::kFinAnalyse());
             emit requetes->rechercheListeEnCours(false);
-            return std::nullopt;
+            return cvxError{};
         }
         emit requetes->etatListe(EtatListe(outcome));
-        return std::nullopt;
+        return cvxError{};
     };
 }
 
@@ -64,7 +64,7 @@ Reader detail(cvxLookupRequests* requetes, Source source, Window fenetre,
               std::function<DetailOutcome(cvxLookupSession&, const QByteArray&)> lire)
 {
     return [requetes, source, fenetre, lire](const QByteArray& reponse,
-                                             cvxLookupSession& session) -> std::optional<cvxLookupError> {
+                                             cvxLookupSession& session) -> cvxError {
         emit requetes->etat(lsRechercheInternet::kAnalyseEnCours());
         const DetailOutcome outcome = lire(session, reponse);
         for (const QString& image : outcome.images) {
@@ -77,7 +77,7 @@ Reader detail(cvxLookupRequests* requetes, Source source, Window fenetre,
             }
             emit requetes->echec(Erreur(source, true, *outcome.failure));
             emit requetes->etat(lsRechercheInternet::kFinAnalyse());
-            return std::nullopt;
+            return cvxError{};
         }
         if (source == Source::TMDb && outcome.affiches > 0 && fenetre.montrerAffiches) {
             fenetre.montrerAffiches(outcome.affiches);
@@ -88,12 +88,12 @@ Reader detail(cvxLookupRequests* requetes, Source source, Window fenetre,
             }
         }
         if (!outcome.erreursService.isEmpty()) {
-            emit requetes->echec({0, lsRechercheInternet::kErreurDVDfr(), outcome.erreursService});
+            emit requetes->echec({0, lsRechercheInternet::kErreurDVDfr(), {}, outcome.erreursService});
         }
         if (outcome.finAnalyse) {
             emit requetes->etat(lsRechercheInternet::kFinAnalyse());
         }
-        return std::nullopt;
+        return cvxError{};
     };
 }
 

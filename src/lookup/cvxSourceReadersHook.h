@@ -22,7 +22,7 @@ struct Window
 // The list status after a reading: "N title(s) found", with " - M line(s) read" for MovieCovers.
 [[nodiscard]] QString EtatListe(const ListOutcome& outcome);
 // The error window of a failed reading of that source.
-[[nodiscard]] cvxLookupError Erreur(Source source, bool detail, const cvxReadFailure& failure);
+[[nodiscard]] cvxError Erreur(Source source, bool detail, const cvxReadFailure& failure);
 
 // Installs the DVDfr, TMDb and MovieCovers readers and the site key into the requests' readers.
 void Installer(cvxLookupRequests& requetes, cvxLookupReaders& lecteurs, const Window& fenetre);

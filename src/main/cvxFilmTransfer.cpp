@@ -7,7 +7,7 @@
 
 namespace {
 
-void report(const cvxFilmTransfer::ErrorSink& onError, const cvxDBOutcome& outcome)
+void report(const cvxFilmTransfer::ErrorSink& onError, const cvxError& outcome)
 {
     if (onError)
         onError(outcome);
@@ -32,20 +32,16 @@ cvxFilmTransfer::cvxFilmTransfer(cvxDatabase& source, cvxProfileDatabase target,
 
 cvxFilmTransfer::~cvxFilmTransfer() = default;
 
-cvxDBOutcome cvxFilmTransfer::failureOf(const cvxDatabase& db)
-{
-    return {false, db.errorCode(), lsCommuns::kErreurSQL(), db.errorMessage()};
-}
-
 bool cvxFilmTransfer::OpenTarget()
 {
     mTarget = std::make_unique<cvxDatabase>();
     mTarget->SetTempFolder(mTempFolder);
     const cvxDatabase::ErrorCodes answer = mTargetSettings.Connect(*mTarget);
-    if (mTarget->errorCode() != 0) {
-        mRefusal = failureOf(*mTarget);
+    if (answer == cvxDatabase::DBOpenError) {
+        mRefusal = mTarget->SQLError();
     } else if (answer != cvxDatabase::DBOk) {
-        mRefusal = {false, qint64(answer), lsCommuns::kErreurSQL(), lscvxDB::kLaBaseDoitEtreMiseAJour()};
+        mRefusal = {qint64(answer), lsCommuns::kErreurSQL(), lsCommuns::kMessageSQL() + QLatin1String(" : "),
+                    lscvxDB::kLaBaseDoitEtreMiseAJour()};
     } else {
         mRefusal = {};
         return true;
@@ -82,13 +78,13 @@ cvxFilmTransfer::Result cvxFilmTransfer::Copy(const QList<qint64>& ids, const QS
         cvxDBRecord& rec = mSource.ReadID(id, true);
         if (mSource.errorCode() != 0) {
             ++result.failed;
-            report(onError, failureOf(mSource));
+            report(onError, mSource.SQLError());
         } else {
             ResetForCopy(rec, day);
             (void)mTarget->AddRecord(rec);
             if (mTarget->errorCode() != 0) {
                 ++result.failed;
-                report(onError, failureOf(*mTarget));
+                report(onError, mTarget->SQLError());
             } else {
                 ++result.done;
                 if (mSameDatabase)
@@ -111,25 +107,25 @@ cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const Er
         const bool moved = [&] {
             cvxDBRecord rec = mSource.ReadID(id, true);
             if (mSource.errorCode() != 0) {
-                report(onError, failureOf(mSource));
+                report(onError, mSource.SQLError());
                 return false;
             }
             const cvxDBBorrowerList loans = mSource.ReadAllBorrowID(id);
             if (mSource.errorCode() != 0) {
-                report(onError, failureOf(mSource));
+                report(onError, mSource.SQLError());
                 return false;
             }
             const qint64 newID = mTarget->AddRecord(rec, &loans);
             if (mTarget->errorCode() != 0) {
-                report(onError, failureOf(*mTarget));
+                report(onError, mTarget->SQLError());
                 return false;
             }
             mSource.DeleteID(id);
             if (mSource.errorCode() != 0) {
-                report(onError, failureOf(mSource));
+                report(onError, mSource.SQLError());
                 mTarget->DeleteID(newID);
                 if (mTarget->errorCode() != 0)
-                    report(onError, failureOf(*mTarget));
+                    report(onError, mTarget->SQLError());
                 return false;
             }
             return true;

@@ -16,7 +16,7 @@ class cvxFilmTransfer
 {
 public:
     // A failed film, with the code and message of the database that failed.
-    using ErrorSink = std::function<void(const cvxDBOutcome&)>;
+    using ErrorSink = std::function<void(const cvxError&)>;
     // The number of films handled so far, after each one.
     using Progress = std::function<void(qint64 handled)>;
 
@@ -40,7 +40,7 @@ public:
     // Connects the target. False, with the reason in Refusal(), unless it answers as a current
     // database: an old or damaged one would take films half-written.
     [[nodiscard]] bool OpenTarget();
-    [[nodiscard]] const cvxDBOutcome& Refusal() const { return mRefusal; }
+    [[nodiscard]] const cvxError& Refusal() const { return mRefusal; }
 
     // Each film again in the target, with its poster, without loans or entry data, in the
     // collection, entered on day ("YYYY-MM-DD").
@@ -55,12 +55,10 @@ public:
     static void ResetForCopy(cvxDBRecord& rec, const QString& day);
 
 private:
-    [[nodiscard]] static cvxDBOutcome failureOf(const cvxDatabase& db);
-
     cvxDatabase& mSource;
     cvxProfileDatabase mTargetSettings;
     bool mSameDatabase = false;
     QString mTempFolder;
     std::unique_ptr<cvxDatabase> mTarget;
-    cvxDBOutcome mRefusal;
+    cvxError mRefusal;
 };

@@ -36,7 +36,7 @@ Reading Read(const QString& folder)
     }
     for (const QString& file : cvxDBSearch::SavedSearchFiles(folder)) {
         cvxDBSearch search;
-        cvxDBOutcome failure;
+        cvxError failure;
         if (!cvxDBSearch::LectureRecherche(file, search, &failure)) {
             reading.failures << failure;
             continue;

@@ -22,7 +22,7 @@ struct Reading
     // In ascending order of label.
     QList<Entry> entries;
     // One per file that could not be read, for the caller to show.
-    QList<cvxDBOutcome> failures;
+    QList<cvxError> failures;
     // The folder could not be had: no entry was read.
     bool folderMissing = false;
 };

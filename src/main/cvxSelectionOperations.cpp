@@ -23,7 +23,7 @@ Result writeEach(cvxDatabase& db, const QList<qint64>& ids, const std::function<
                 ++result.written;
             } else {
                 if (result.failed == 0)
-                    result.firstFailure = {false, db.errorCode(), lsCommuns::kErreurSQL(), db.errorMessage()};
+                    result.firstFailure = db.SQLError();
                 ++result.failed;
             }
         }

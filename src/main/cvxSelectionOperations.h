@@ -16,7 +16,7 @@ struct Result
     qint64 written = 0;
     qint64 skipped = 0; // could not be read, or (lending) already on loan
     qint64 failed = 0;
-    cvxDBOutcome firstFailure;
+    cvxError firstFailure;
 };
 
 // FilmVu = "OUI" or "NON".

@@ -2,6 +2,7 @@
 
 #include "CommunImages.h"
 #include "cvxDBRecord.h"
+#include "lsCommuns.h"
 
 #include <QFile>
 #include <QHash>
@@ -62,7 +63,7 @@ bool cvxMobileExport::PreparerFilm(cvxDBRecord& rec, const Options& options)
     return ok;
 }
 
-cvxDBOutcome cvxMobileExport::Preparer(const cvxProfileDatabase& profil, const QString& fichierMobile, const QString& dossierTemp)
+cvxError cvxMobileExport::Preparer(const cvxProfileDatabase& profil, const QString& fichierMobile, const QString& dossierTemp)
 {
     Fermer();
     m_tempDB = std::make_unique<cvxDatabase>();
@@ -70,49 +71,36 @@ cvxDBOutcome cvxMobileExport::Preparer(const cvxProfileDatabase& profil, const Q
     m_fichier = fichierMobile;
     m_listeID.clear();
     m_indice = 0;
-    m_erreurCode = 0;
-    m_erreurMessage.clear();
+    m_erreur = {};
 
     m_tempDB->SetTempFolder(dossierTemp);
-    (void)profil.Connect(*m_tempDB);
+    if (profil.Connect(*m_tempDB) == cvxDatabase::DBOpenError)
+        return {m_tempDB->errorCode(), lsCommuns::kErreurSQL(), m_tempDB->errorMessage(), {}};
 
-    cvxDBOutcome outcome;
-    if (QFile::exists(fichierMobile) && !QFile::remove(fichierMobile)) {
-        outcome.ok = false;
-        outcome.code = cvxDatabase::kCodeNoNativeCode;
-        outcome.message = QFile(fichierMobile).errorString();
-        return outcome;
-    }
+    if (QFile::exists(fichierMobile) && !QFile::remove(fichierMobile))
+        return {cvxDatabase::kCodeNoNativeCode, lsCommuns::kErreurSQL(), QFile(fichierMobile).errorString(), {}};
     qint64 code = 0;
     QString message;
     cvxDatabase::CreateSQLiteDatabase(fichierMobile, code, message);
-    if (code != 0) {
-        outcome.ok = false;
-        outcome.code = code;
-        outcome.message = message;
-        return outcome;
-    }
+    if (code != 0)
+        return {code, lsCommuns::kErreurSQL(), message, {}};
     m_destDB->SetTempFolder(dossierTemp);
     if (m_destDB->ConnectDatabase(QStringLiteral("RealSQL"), fichierMobile, {}, 0, {}, {}, {}, {}) ==
         cvxDatabase::DBOk)
         // Made anew by each export and offered only once complete; flushed once, when closed.
         m_destDB->WriteWithoutWaiting();
-    return outcome;
+    return {};
 }
 
-cvxDBOutcome cvxMobileExport::ChoisirRecherche(const cvxDBSearch* recherche)
+cvxError cvxMobileExport::ChoisirRecherche(const cvxDBSearch* recherche)
 {
-    cvxDBOutcome outcome;
-    if (!m_tempDB || !m_tempDB->SelectID(recherche)) {
-        outcome.ok = false;
-        outcome.code = m_tempDB ? m_tempDB->errorCode() : 0;
-        outcome.message = m_tempDB ? m_tempDB->errorMessage() : QString();
-        return outcome;
-    }
+    if (!m_tempDB || !m_tempDB->SelectID(recherche))
+        return {m_tempDB ? m_tempDB->errorCode() : 0, lsCommuns::kErreurSQL(),
+                m_tempDB ? m_tempDB->errorMessage() : QString(), {}};
     m_listeID = m_tempDB->IDList();
     m_lot.clear();
     m_prets.reset();
-    return outcome;
+    return {};
 }
 
 void cvxMobileExport::ChoisirFilms(const QList<qint64>& ids)
@@ -127,8 +115,7 @@ cvxMobileExport::Etape cvxMobileExport::CopierFilms(const Options& options, qint
     if (!m_tempDB || !m_destDB)
         return Etape::ErreurLecture;
     if (!m_destDB->StartTransaction()) {
-        m_erreurCode = m_destDB->errorCode();
-        m_erreurMessage = m_destDB->errorMessage();
+        m_erreur = m_destDB->SQLError();
         return Etape::ErreurEcriture;
     }
     QElapsedTimer chrono;
@@ -172,8 +159,7 @@ cvxMobileExport::Etape cvxMobileExport::CopierFilms(const Options& options, qint
         const auto prets = m_prets->constFind(id);
         (void)m_destDB->AddRecord(rec, prets == m_prets->cend() ? &kSansPrets : &*prets);
         if (m_destDB->errorCode() != 0) {
-            m_erreurCode = m_destDB->errorCode();
-            m_erreurMessage = m_destDB->errorMessage();
+            m_erreur = m_destDB->SQLError();
             etape = Etape::ErreurEcriture;
             break;
         }
@@ -185,15 +171,16 @@ cvxMobileExport::Etape cvxMobileExport::CopierFilms(const Options& options, qint
     }
     // The films before a failure stay in the file.
     if (!m_destDB->CommitTransaction()) {
-        m_erreurCode = m_destDB->errorCode();
-        m_erreurMessage = m_destDB->errorMessage();
+        m_erreur = m_destDB->SQLError();
         return Etape::ErreurEcriture;
     }
     if (etape == Etape::Suite && m_indice >= m_listeID.size()) {
         // Closed and on disk, so the file is complete before it is offered.
         m_destDB.reset();
-        if (!ecrireSurDisque(m_fichier, m_erreurMessage)) {
-            m_erreurCode = cvxDatabase::kCodeNoNativeCode;
+        QString pourquoi;
+        if (!ecrireSurDisque(m_fichier, pourquoi)) {
+            m_erreur = {cvxDatabase::kCodeNoNativeCode, lsCommuns::kErreurSQL(),
+                        lsCommuns::kMessageSQL() + QLatin1String(" : "), pourquoi};
             return Etape::ErreurEcriture;
         }
         return Etape::Fini;

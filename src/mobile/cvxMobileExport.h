@@ -43,12 +43,12 @@ public:
     // not be reduced: it then goes without one.
     static bool PreparerFilm(cvxDBRecord& rec, const Options& options);
 
-    // Connects to the profile and makes a new, empty mobile file in place of the old one. An
-    // outcome that is not ok stops the export.
-    [[nodiscard]] cvxDBOutcome Preparer(const cvxProfileDatabase& profil, const QString& fichierMobile, const QString& dossierTemp);
+    // Connects to the profile and makes a new, empty mobile file in place of the old one. A
+    // failure stops the export; a profile that does not open leaves the old file as it was.
+    [[nodiscard]] cvxError Preparer(const cvxProfileDatabase& profil, const QString& fichierMobile, const QString& dossierTemp);
 
     // The films to copy: those found by a search of the profile, or those given.
-    [[nodiscard]] cvxDBOutcome ChoisirRecherche(const cvxDBSearch* recherche);
+    [[nodiscard]] cvxError ChoisirRecherche(const cvxDBSearch* recherche);
     void ChoisirFilms(const QList<qint64>& ids);
 
     enum class Etape
@@ -66,8 +66,8 @@ public:
     [[nodiscard]] qint64 nbFilms() const { return m_listeID.size(); }
     // The position of the next film to copy (of the failing one after an error).
     [[nodiscard]] qint64 indiceTraitement() const { return m_indice; }
-    [[nodiscard]] qint64 erreurCode() const { return m_erreurCode; }
-    [[nodiscard]] QString erreurMessage() const { return m_erreurMessage; }
+    // Why the last step stopped with ErreurEcriture.
+    [[nodiscard]] const cvxError& erreur() const { return m_erreur; }
 
     // Both connections let go; the mobile file is left as written so far.
     void Fermer();
@@ -90,6 +90,5 @@ private:
     // The loans of the films from m_debutPrets on, by film; none before the first read.
     std::optional<QHash<qint64, cvxDBBorrowerList>> m_prets;
     qint64 m_debutPrets = 0;
-    qint64 m_erreurCode = 0;
-    QString m_erreurMessage;
+    cvxError m_erreur;
 };

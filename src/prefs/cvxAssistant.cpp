@@ -26,7 +26,7 @@ PremierProfil CreerPremierProfil()
 {
     PremierProfil resultat;
     const QString nom = lsCommuns::kDefaut();
-    cvxSettingsError erreur;
+    cvxError erreur;
     if (!MPref2::PreferencesCreateProfil(nom, QLatin1String(MPref2::kTypeRealSQL), {}, &erreur) &&
         !MPref2::PreferencesProfilExists(nom))
         resultat.erreurCreation = erreur;
@@ -54,7 +54,7 @@ ControleProxy ControlerProxy(bool utiliserProxy, const QString& url, const QStri
     return ControleProxy::OK;
 }
 
-bool EnregistrerChoix(const Choix& c, cvxSettingsError* error)
+bool EnregistrerChoix(const Choix& c, cvxError* error)
 {
     global(MPref2::kProfilDefaut, lsCommuns::kDefaut());
     global("verifier_version", c.verifierVersion);

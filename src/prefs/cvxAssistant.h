@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cvxSettingsError.h"
+#include "cvxError.h"
 #include "cvxTexts.h"
 
 #include <QString>
@@ -50,9 +50,9 @@ struct PremierProfil
     // The default profile's database file; empty when none could be made.
     QString cheminBase;
     // Why the profile or its database could not be made.
-    std::optional<cvxSettingsError> erreurCreation;
+    cvxError erreurCreation;
     // Why the settings file could not be written.
-    std::optional<cvxSettingsError> erreurEcriture;
+    cvxError erreurEcriture;
 };
 
 // Makes the profile "Default" with a new internal SQLite file (kept when it exists already),
@@ -89,7 +89,7 @@ struct Choix
 
 // Stores the choices in the global settings and in the default profile, then writes the settings
 // file; false when the file could not be written (error says why), the values staying in memory.
-[[nodiscard]] bool EnregistrerChoix(const Choix& choix, cvxSettingsError* error = nullptr);
+[[nodiscard]] bool EnregistrerChoix(const Choix& choix, cvxError* error = nullptr);
 
 // The page the finish page's link opens: the forum for the French interface, support otherwise.
 [[nodiscard]] QString AdresseLien(const QString& langueInterface);

@@ -160,7 +160,7 @@ void cvxPrintEngine::Impression()
     cvxDatabase db;
     db.SetTempFolder(mJob.tempFolder);
     const cvxDatabase::ErrorCodes connected = mJob.database.Connect(db);
-    if (db.errorCode() != 0) {
+    if (connected == cvxDatabase::DBOpenError) {
         ErreurSQL(db);
         mStopped = true;
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cvxSettingsError.h"
+#include "cvxError.h"
 #include "cvxSettingsTable.h"
 
 #include <QImage>
@@ -70,7 +70,7 @@ inline constexpr const char* kNomFichierPreferences = "Cinovaxel_Preferences.xml
 // folder. The program folder defaults to QCoreApplication::applicationDirPath(); the logo is
 // saved into the mobile folder. An error means a folder could not be had: the caller shows its
 // message and ends the program.
-[[nodiscard]] std::optional<cvxSettingsError> PreferencesInit(const QImage& logo, const QString& programFolder = {});
+[[nodiscard]] cvxError PreferencesInit(const QImage& logo, const QString& programFolder = {});
 
 // Each gives its folder's path, empty before the start-up built it or when it could not.
 [[nodiscard]] QString PreferencesGetPreferencesFolder();
@@ -88,7 +88,7 @@ inline constexpr const char* kNomFichierPreferences = "Cinovaxel_Preferences.xml
 // the file is not XML, or the reading failed. A failure sets the bad-file flag for the rest of
 // the run; when it is worth showing (the file is not one of ours), it comes back in error, and
 // the file has been moved aside (KeepAside) so that nothing writes over it.
-[[nodiscard]] bool PreferencesRead(cvxSettingsError* error = nullptr);
+[[nodiscard]] bool PreferencesRead(cvxError* error = nullptr);
 // Moves a file that is there but can't be used to "<file>.bak" (an earlier copy is replaced in the
 // same step), so that nothing writes over it. Answers the line that tells the user where it went,
 // or cantMove when it stays where it is.
@@ -96,6 +96,6 @@ inline constexpr const char* kNomFichierPreferences = "Cinovaxel_Preferences.xml
 
 // Writes both tables to the settings file, replacing it only once the new file is complete.
 // On failure the old file stays, the line goes to the system log, and error tells the user.
-[[nodiscard]] bool PreferencesWrite(cvxSettingsError* error = nullptr);
+[[nodiscard]] bool PreferencesWrite(cvxError* error = nullptr);
 
 } // namespace MPref2

@@ -38,7 +38,7 @@ void setIncorrect()
     s.preferencesIncorrectes = true;
 }
 
-void report(cvxSettingsError* error, cvxSettingsError value)
+void report(cvxError* error, cvxError value)
 {
     if (error)
         *error = std::move(value);
@@ -149,7 +149,7 @@ void readProfils(const cvxXML& xml)
 
 // A settings file that is there but can't be used holds the user's profiles: it goes aside
 // before anything writes a new one.
-cvxSettingsError keepAside(const QString& path, qint64 code, const QString& why)
+cvxError keepAside(const QString& path, qint64 code, const QString& why)
 {
     const QString told = KeepAside(path, kPrefsImpossibleEnregistrerPreferences());
     {
@@ -171,7 +171,7 @@ QString KeepAside(const QString& path, const QString& cantMove)
     return cantMove;
 }
 
-bool PreferencesRead(cvxSettingsError* error)
+bool PreferencesRead(cvxError* error)
 {
     cvxXML xml;
     {
@@ -300,7 +300,7 @@ bool addKeys(cvxXML& xml, const QList<Info>& keys, Value valueOf, const QMap<QSt
     return true;
 }
 
-bool writeFailed(cvxSettingsError* error, qint64 code)
+bool writeFailed(cvxError* error, qint64 code)
 {
     cvxSystemLog::error(QStringLiteral("Erreur à l'écriture de Cinovaxel_Preferences.xml(") + QString::number(code) +
                         QLatin1Char(')'));
@@ -310,7 +310,7 @@ bool writeFailed(cvxSettingsError* error, qint64 code)
 
 } // namespace
 
-bool PreferencesWrite(cvxSettingsError* error)
+bool PreferencesWrite(cvxError* error)
 {
     const QString folder = PreferencesGetPreferencesFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())

@@ -106,14 +106,14 @@ void logInitFailure()
     cvxSystemLog::error(QStringLiteral("Erreur à l'initialisation des préférences"));
 }
 
-cvxSettingsError folderError(const QString& text)
+cvxError folderError(const QString& text)
 {
-    return cvxSettingsError{0, QString(), text + QStringLiteral("\n\n") + kPrefsCinovaxelDoitQuitter()};
+    return cvxError{0, QString(), text + QStringLiteral("\n\n") + kPrefsCinovaxelDoitQuitter()};
 }
 
 } // namespace
 
-std::optional<cvxSettingsError> PreferencesInit(const QImage& logo, const QString& programFolder)
+cvxError PreferencesInit(const QImage& logo, const QString& programFolder)
 {
     auto& s = detail::store();
     {
@@ -191,7 +191,7 @@ std::optional<cvxSettingsError> PreferencesInit(const QImage& logo, const QStrin
 
     QWriteLocker lock(&s.lock);
     s.preferencesIncorrectes = false;
-    return std::nullopt;
+    return {};
 }
 
 namespace {

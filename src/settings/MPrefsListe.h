@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cvxSettingsError.h"
+#include "cvxError.h"
 #include "cvxTexts.h"
 
 #include <QList>
@@ -71,16 +71,16 @@ void PrefsListeSetSettingValue(const QString& key, const QVariant& value, const 
 // Replaces the store's settings and default name by the file's. False when the data folder or
 // the file is missing, or when the file can't be read: such a file is moved aside to
 // "Cinovaxel_ModeListe.xml.bak", or left in place when that fails, and error tells the user.
-[[nodiscard]] bool PrefsListeRead(cvxSettingsError* error = nullptr);
+[[nodiscard]] bool PrefsListeRead(cvxError* error = nullptr);
 
 // Rewrites the whole file from the store, replacing it only once the new one is complete. On
 // failure the old file stays, the system log gets a line and error tells the user.
-[[nodiscard]] bool PrefsListeWrite(cvxSettingsError* error = nullptr);
+[[nodiscard]] bool PrefsListeWrite(cvxError* error = nullptr);
 
 // The start-up of the store: reads the file and, when that failed or the default name names no
 // setting, makes the setting kNomDefaut (created when missing) the default and writes the file.
 // Each failure worth showing is appended to errors; false when the file could not be written, or
 // was left unwritten because an unreadable file could not be moved aside.
-[[nodiscard]] bool PrefsListeLoadAtStartup(QList<cvxSettingsError>* errors = nullptr);
+[[nodiscard]] bool PrefsListeLoadAtStartup(QList<cvxError>* errors = nullptr);
 
 } // namespace MPrefsListe

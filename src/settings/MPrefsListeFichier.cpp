@@ -29,7 +29,7 @@ const QString kNombreColonnes = QStringLiteral("nombre_colonnes");
 // More columns than any list shows: a count beyond it is taken as this many.
 constexpr qint64 kMaxColonnes = 1000;
 
-void signaler(cvxSettingsError* error, cvxSettingsError value)
+void signaler(cvxError* error, cvxError value)
 {
     if (error)
         *error = std::move(value);
@@ -44,7 +44,7 @@ QString dossierDonnees()
 
 // A file that is there but can't be read is moved aside before the start-up's new default
 // setting is written over it, and the user is told where it went, or that it could not go.
-cvxSettingsError mettreDeCote(const QString& chemin)
+cvxError mettreDeCote(const QString& chemin)
 {
     return {0, MPref2::kPrefsFichierIncorrect(),
             Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), kNomFichier) +
@@ -79,7 +79,7 @@ void lireReglage(const cvxXML& xml, qint64 i)
 
 } // namespace
 
-bool PrefsListeRead(cvxSettingsError* error)
+bool PrefsListeRead(cvxError* error)
 {
     auto& store = detail::store();
     store.reglages.clear();
@@ -107,9 +107,9 @@ bool PrefsListeRead(cvxSettingsError* error)
     return true;
 }
 
-bool PrefsListeWrite(cvxSettingsError* error)
+bool PrefsListeWrite(cvxError* error)
 {
-    const cvxSettingsError echec{0, MPref2::kPrefsErreurEcritureFichier(),
+    const cvxError echec{0, MPref2::kPrefsErreurEcritureFichier(),
                                  MPref2::kPrefsImpossibleEnregistrerPreferencesListe()};
     const QString dossier = dossierDonnees();
     if (dossier.isEmpty()) {
@@ -146,14 +146,14 @@ bool PrefsListeWrite(cvxSettingsError* error)
     return true;
 }
 
-bool PrefsListeLoadAtStartup(QList<cvxSettingsError>* errors)
+bool PrefsListeLoadAtStartup(QList<cvxError>* errors)
 {
-    const auto noter = [errors](const cvxSettingsError& error) {
+    const auto noter = [errors](const cvxError& error) {
         if (errors && !error.title.isEmpty())
             errors->append(error);
     };
     PrefsListeInit();
-    cvxSettingsError lecture;
+    cvxError lecture;
     const bool lu = PrefsListeRead(&lecture);
     noter(lecture);
     if (lu && PrefsListeSettingExists(PrefsListeGetDefautSettingName()))
@@ -165,7 +165,7 @@ bool PrefsListeLoadAtStartup(QList<cvxSettingsError>* errors)
     const QString dossier = dossierDonnees();
     if (!lu && !dossier.isEmpty() && QFileInfo::exists(QDir(dossier).filePath(kNomFichier)))
         return false;
-    cvxSettingsError ecriture;
+    cvxError ecriture;
     const bool ecrit = PrefsListeWrite(&ecriture);
     noter(ecriture);
     return ecrit;

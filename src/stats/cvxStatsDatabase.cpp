@@ -15,7 +15,7 @@ using namespace cvxSearchKeys;
 bool cvxStatsDatabase::Connect(const cvxProfileDatabase& profile)
 {
     mPrefix = profile.prefix;
-    return profile.Connect(*this) == DBOk && errorCode() == 0;
+    return profile.Connect(*this) == DBOk;
 }
 
 std::optional<cvxStatsResult> cvxStatsDatabase::CountStatistic(const cvxStatsRequest& request,

@@ -34,7 +34,7 @@ TEST(AppPreferencesMySQL, OkReconnectsTheMainWindowToTheChosenServerProfile)
     ASSERT_EQ(w->LBListe->model()->rowCount(), 2);
 
     // A server profile beside the file one, in the settings file the window reads when it opens.
-    cvxSettingsError erreur;
+    cvxError erreur;
     ASSERT_TRUE(MPref2::PreferencesCreateProfil(QStringLiteral("Serveur"), QStringLiteral("MySQL"), {}, &erreur))
         << erreur.message.toStdString();
     const auto set = [](const char* cle, const QVariant& valeur) {

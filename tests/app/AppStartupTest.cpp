@@ -762,7 +762,7 @@ TEST(Startup, AnUnusableSettingsFileThatCannotBeMovedStaysAsItWas)
     EXPECT_TRUE(Commun::gPreferencesIncorrectes);
     EXPECT_EQ(cvxTest::readFile(file), bytes);
     // Nor does a later save replace it.
-    cvxSettingsError error;
+    cvxError error;
     EXPECT_FALSE(MPref2::PreferencesWrite(&error));
     EXPECT_EQ(cvxTest::readFile(file), bytes);
 }

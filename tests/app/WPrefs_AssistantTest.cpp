@@ -60,7 +60,7 @@ class Assistant : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(cvxTest::startPreferences().has_value());
+        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     }
 
     void open()

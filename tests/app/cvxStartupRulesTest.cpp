@@ -60,9 +60,9 @@ TEST(StartupRules, FailureMessageFollowsTheKindOfDatabaseAndError)
          QStringLiteral("MySQL 'collection' not found.")},
     };
     for (const Case& c : cases) {
-        const cvxStartupRules::ErrorPair pair = cvxStartupRules::ConnectionFailure(c.db, c.code);
-        EXPECT_EQ(pair.title, c.title);
-        EXPECT_TRUE(pair.detail.startsWith(c.detailStart)) << pair.detail.toStdString();
+        const cvxError failure = cvxStartupRules::ConnectionFailure(c.db, c.code);
+        EXPECT_EQ(failure.title, c.title);
+        EXPECT_TRUE(failure.message.startsWith(c.detailStart)) << failure.message.toStdString();
     }
 }
 

@@ -18,7 +18,7 @@ namespace cvxBackupTest {
 inline void initStore()
 {
     cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-    ASSERT_FALSE(cvxTest::startPreferences().has_value());
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
 }
 
 // A film database made by the program, with some films put in by the sqlite3 shell.
@@ -37,7 +37,7 @@ inline QString filmFile(const QString& relative, int films)
 // A profile whose database settings are the given ones.
 inline void addProfile(const QString& name, const QString& type, const QString& file, const QString& emplacement)
 {
-    cvxSettingsError error;
+    cvxError error;
     ASSERT_TRUE(MPref2::PreferencesCreateProfil(name, QStringLiteral("RealSQL"), {}, &error))
         << error.message.toStdString();
     MPref2::PreferencesSetProfilValue(QLatin1String(MPref2::kDatabaseType), type, name);

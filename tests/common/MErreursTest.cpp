@@ -146,6 +146,63 @@ TEST(WMessageErreur, DatabaseErrorForm)
     EXPECT_EQ(MErreurs::ErreurCode, 19);
 }
 
+// The one way a failure reaches the user: with a title the error window, message and detail on
+// their own lines; without one a message box with the same text.
+TEST(WMessageErreur, OneValueGoesToTheWindowItsTitleCallsFor)
+{
+    cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
+    struct Case
+    {
+        cvxError erreur;
+        bool fenetre;
+        QString titre;
+        QString texte;
+        QString ligneCode;
+    };
+    const Case cases[] = {
+        {{14, "SQL error", "SQL message : ", "unable to open database file"}, true, "SQL error",
+         "SQL message : \nunable to open database file", "Code = 14"},
+        {{0, "Error searching DVDfr :", {}, "Empty or unreadable file"}, true, "Error searching DVDfr :",
+         "Empty or unreadable file", ""},
+        {{0, {}, "The file was not found", {}}, false, {}, "The file was not found", {}},
+        {{-2, {}, "Could not write the settings", "disk full"}, false, {}, "Could not write the settings\rdisk full",
+         {}},
+    };
+    QWidget parent;
+    parent.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.texte.toStdString());
+        QString titre;
+        QString texte;
+        QString ligneCode;
+        bool shown = false;
+        if (c.fenetre) {
+            whenModalShows<WMessageErreur>([&](WMessageErreur* w) {
+                shown = true;
+                titre = w->findChild<QLabel*>(QStringLiteral("STTitre"))->text();
+                texte = w->findChild<QLabel*>(QStringLiteral("STDétail"))->text();
+                ligneCode = w->findChild<QLabel*>(QStringLiteral("STCode"))->text();
+                w->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
+            });
+        } else {
+            whenModalShows<QMessageBox>([&](QMessageBox* boite) {
+                shown = true;
+                texte = boite->text();
+                EXPECT_EQ(boite->parentWidget(), &parent);
+                boite->buttons().value(0)->click();
+            });
+        }
+        MErreurs::Afficher(c.erreur, &parent);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(texte, c.texte);
+        if (c.fenetre) {
+            EXPECT_EQ(titre, c.titre);
+            EXPECT_EQ(ligneCode, c.ligneCode);
+            EXPECT_EQ(MErreurs::ErreurCode, c.erreur.code);
+        }
+    }
+}
+
 TEST(WMessageErreur, WorkerErrorIsShownOnTheGuiThread)
 {
     QThread* guiThread = QThread::currentThread();

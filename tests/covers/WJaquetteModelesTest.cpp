@@ -195,7 +195,7 @@ class CoverTemplates : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(cvxTest::startPreferences().has_value());
+        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
         const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
         qint64 code = 0;
         QString message;

@@ -29,7 +29,7 @@ class CustomSize : public ::testing::TestWithParam<const char*>
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(cvxTest::startPreferences().has_value());
+        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
         const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
         qint64 code = 0;
         QString message;

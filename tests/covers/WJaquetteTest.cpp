@@ -61,7 +61,7 @@ class CoverWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(cvxTest::startPreferences().has_value());
+        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
         file = cvxTest::tempPath(QStringLiteral("films.data"));
         qint64 code = 0;
         QString message;

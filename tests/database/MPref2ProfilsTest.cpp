@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        ASSERT_FALSE(cvxTest::startPreferences().has_value());
+        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     }
 
     static QString value(const char* key, const QString& profil)
@@ -36,7 +36,7 @@ protected:
 
     static void create(const QString& name, const QString& type, const QString& folder = {})
     {
-        cvxSettingsError error;
+        cvxError error;
         ASSERT_TRUE(MPref2::PreferencesCreateProfil(name, type, folder, &error)) << error.message.toStdString();
     }
 
@@ -104,7 +104,7 @@ TEST_F(Profils, TakenNameChangesNothingAndMakesNoFile)
     create(kDefault, QStringLiteral("RealSQL"));
     const QString uuid = value("preferences_generales/uuid", kDefault);
     const QStringList before = files(MPref2::PreferencesGetDatabaseFolder());
-    cvxSettingsError error;
+    cvxError error;
     EXPECT_FALSE(MPref2::PreferencesCreateProfil(QStringLiteral("DEFAULT"), QStringLiteral("MySQL"), {}, &error));
     EXPECT_TRUE(error.message.isEmpty());
     EXPECT_EQ(value("preferences_generales/uuid", kDefault), uuid);
@@ -132,7 +132,7 @@ TEST_F(Profils, ExternalFileAlreadyThereIsNeverOverwritten)
 
 TEST_F(Profils, DatabaseThatCannotBeMadeIsReportedAndNoProfileAdded)
 {
-    cvxSettingsError error;
+    cvxError error;
     EXPECT_FALSE(MPref2::PreferencesCreateProfil(kDefault, QStringLiteral("RealSQL"),
                                                  cvxTest::tempRoot() + QStringLiteral("/absent/dossier"), &error));
     EXPECT_TRUE(error.message.startsWith(QStringLiteral("ERREUR "))) << error.message.toStdString();
@@ -157,7 +157,7 @@ TEST_F(Profils, DuplicateTakesTheFirstFreeNumberedName)
     for (const auto& c : cases)
         EXPECT_EQ(MPref2::PreferencesDuplicateProfil(QString::fromLatin1(c.source)), QLatin1String(c.copy));
 
-    cvxSettingsError error;
+    cvxError error;
     ASSERT_TRUE(MPref2::PreferencesCreateProfil(QStringLiteral("Absent.1"), QStringLiteral("MySQL"), {}, &error));
     EXPECT_TRUE(MPref2::PreferencesDuplicateProfil(QStringLiteral("Absent"), &error).isEmpty());
     EXPECT_EQ(error.message, QStringLiteral("The source profile does not exist."));

@@ -138,10 +138,10 @@ TEST(cvxDBSearch, ReadsSavedSearchFiles)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         cvxDBSearch search;
-        cvxDBOutcome failure;
+        cvxError failure;
         ASSERT_TRUE(
             cvxDBSearch::LectureRecherche(CVX_FIXTURE("recherches/") + QLatin1String(c.file), search, &failure));
-        EXPECT_TRUE(failure.ok);
+        EXPECT_TRUE(failure.isEmpty());
         EXPECT_EQ(search.name, c.name);
         EXPECT_EQ(search.logicalOperator, c.logicalOperator);
         EXPECT_EQ(search.includeOut, c.includeOut);
@@ -160,9 +160,9 @@ TEST(cvxDBSearch, FilesThatAreNoXMLLeaveTheSearchAsItWas)
         ASSERT_TRUE(search.AddCriteria(QStringLiteral("Texte"), QStringLiteral("Genre"), QStringLiteral("Contient"),
                                        QStringLiteral("Drame"), {}));
         const cvxDBSearch before = search;
-        cvxDBOutcome failure;
+        cvxError failure;
         EXPECT_FALSE(cvxDBSearch::LectureRecherche(file, search, &failure));
-        EXPECT_FALSE(failure.ok);
+        EXPECT_FALSE(failure.isEmpty());
         EXPECT_EQ(failure.code, 0);
         EXPECT_EQ(failure.title, QStringLiteral("Incorrect file"));
         EXPECT_EQ(failure.message,

@@ -196,11 +196,12 @@ TEST(cvxDatabaseBackup, InPlaceBackupBesideTheFileKeepsItsSuffix)
         cvxDatabase db;
         ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOk);
 
-        const cvxDBOutcome outcome = db.BackupDatabase();
-        ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+        QString done;
+        const cvxError outcome = db.BackupDatabase(&done);
+        ASSERT_TRUE(outcome.isEmpty()) << outcome.text().toStdString();
         const QRegularExpression shown(QStringLiteral("^The database was backuped in (%1)$").arg(QLatin1String(c.copy)));
-        const auto match = shown.match(outcome.message);
-        ASSERT_TRUE(match.hasMatch()) << outcome.message.toStdString();
+        const auto match = shown.match(done);
+        ASSERT_TRUE(match.hasMatch()) << done.toStdString();
         EXPECT_EQ(dump(QFileInfo(path).dir().filePath(match.captured(1))), dump(path));
         EXPECT_EQ(filesIn(QFileInfo(path).absolutePath()).size(), 2);
     }
@@ -220,8 +221,8 @@ TEST(cvxDatabaseBackup, InPlaceBackupNeverWritesOverATakenName)
     };
     for (int s = 0; s <= 2; ++s)
         cvxTest::writeFile(taken(s), "taken");
-    const cvxDBOutcome refused = db.BackupDatabase();
-    EXPECT_FALSE(refused.ok);
+    const cvxError refused = db.BackupDatabase();
+    EXPECT_FALSE(refused.isEmpty());
     EXPECT_EQ(refused.message, QStringLiteral("WARNING : The backup could not be performed"));
     EXPECT_EQ(cvxTest::readFile(taken(1)), QByteArray("taken"));
 }

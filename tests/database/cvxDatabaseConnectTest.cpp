@@ -233,9 +233,10 @@ TEST(cvxDatabase, UpgradeAddsOnlyTheMissingColumns)
                           film(1, "NON", "NON", "NON"));
         cvxDatabase db;
         ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOldFormat);
-        const cvxDBOutcome outcome = db.UpdateDBSchema();
-        EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
-        EXPECT_EQ(outcome.message, QStringLiteral("Database updated"));
+        QString done;
+        const cvxError outcome = db.UpdateDBSchema(&done);
+        EXPECT_TRUE(outcome.isEmpty()) << outcome.text().toStdString();
+        EXPECT_EQ(done, QStringLiteral("Database updated"));
         EXPECT_EQ(connectFile(db, path), cvxDatabase::DBOk);
         EXPECT_EQ(sqlite3(path, QStringLiteral("SELECT count(*) FROM pragma_table_info('films');"
                                                "SELECT TitreVF, Reference, BAChemin, BAType, MediaChemin, MediaType "
@@ -247,7 +248,7 @@ TEST(cvxDatabase, UpgradeAddsOnlyTheMissingColumns)
     const QString before = sqlite3(current, QStringLiteral(".schema"));
     cvxDatabase db;
     ASSERT_EQ(connectFile(db, current), cvxDatabase::DBOk);
-    EXPECT_TRUE(db.UpdateDBSchema().ok);
+    EXPECT_TRUE(db.UpdateDBSchema().isEmpty());
     EXPECT_EQ(sqlite3(current, QStringLiteral(".schema")), before);
 }
 

@@ -17,7 +17,7 @@ namespace {
 void initStore()
 {
     const auto error = cvxTest::startPreferences();
-    ASSERT_FALSE(error.has_value());
+    ASSERT_TRUE(error.isEmpty());
 }
 
 } // namespace

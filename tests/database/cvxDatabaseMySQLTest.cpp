@@ -165,8 +165,8 @@ TEST(cvxDatabaseMySQL, UpgradeAddsTheMissingColumns)
         base);
     cvxDatabase db;
     ASSERT_EQ(connectServer(db, base), cvxDatabase::DBOldFormat);
-    const cvxDBOutcome outcome = db.UpdateDBSchema();
-    EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
+    const cvxError outcome = db.UpdateDBSchema();
+    EXPECT_TRUE(outcome.isEmpty()) << outcome.text().toStdString();
     EXPECT_EQ(connectServer(db, base), cvxDatabase::DBOk);
     EXPECT_EQ(run(QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT FROM "
                                  "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = "
@@ -219,11 +219,12 @@ TEST(cvxDatabaseMySQL, BackupCopiesTheFilmsTable)
     run(insertFilm(3, "NON", "NON", "NON") + insertFilm(9, "NON", "OUI", "NON"), base);
     cvxDatabase db;
     ASSERT_EQ(connectServer(db, base), cvxDatabase::DBOk);
-    const cvxDBOutcome outcome = db.BackupDatabase();
-    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    QString done;
+    const cvxError outcome = db.BackupDatabase(&done);
+    ASSERT_TRUE(outcome.isEmpty()) << outcome.text().toStdString();
     const auto match = QRegularExpression(QStringLiteral("^Table 'ab`c-films' has been saved as '(ab`c-films_\\d{14})'$"))
-                           .match(outcome.message);
-    ASSERT_TRUE(match.hasMatch()) << outcome.message.toStdString();
+                           .match(done);
+    ASSERT_TRUE(match.hasMatch()) << done.toStdString();
     const QString copy = quoted(match.captured(1));
     EXPECT_EQ(run(QStringLiteral("SELECT group_concat(ID ORDER BY ID), group_concat(PretEnCours ORDER BY ID) FROM %1;"
                                  "INSERT INTO %1 (TitreVF) VALUES ('next'); SELECT max(ID) FROM %1;")
@@ -242,7 +243,7 @@ TEST(cvxDatabaseMySQL, BackupCopiesTheFilmsTable)
                      .arg(name, quoted(kPrefix + QLatin1String("films")));
     }
     run(taken, base);
-    EXPECT_FALSE(db.BackupDatabase().ok);
+    EXPECT_FALSE(db.BackupDatabase().isEmpty());
     EXPECT_EQ(run(QStringLiteral("SELECT group_concat(TitreVF) FROM %1")
                       .arg(quoted(kPrefix + QLatin1String("films_") +
                                   now.addSecs(1).toString(QStringLiteral("yyyyMMddhhmmss")))),

@@ -107,7 +107,7 @@ CVX_FILM_STORE_ENGINES(PickLists);
 
 TEST(FormatField, CellTextsFollowTheActiveProfile)
 {
-    ASSERT_FALSE(cvxTest::startPreferences().has_value());
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     const QString profil = QStringLiteral("Films");
     cvxSettingsTable defaults;
     defaults.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));

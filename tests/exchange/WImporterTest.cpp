@@ -322,7 +322,7 @@ TEST(WImporter, ImportWritesTheTickedFilmsThenCloses)
     QString message;
     cvxDatabase::CreateSQLiteDatabase(db, code, message);
     ASSERT_EQ(code, 0) << message.toStdString();
-    ASSERT_FALSE(cvxTest::startPreferences().has_value());
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     cvxSettingsTable profile;
     profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
     profile.insert(QStringLiteral("database/filename"), db);

@@ -27,7 +27,7 @@ inline constexpr char kPython[] = "/usr/bin/python3";
 inline void initProfile(const QString& dbFile, const QString& name = QStringLiteral("Films"),
                         const QString& separateurDecimal = QStringLiteral(","))
 {
-    ASSERT_FALSE(cvxTest::startPreferences().has_value());
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     cvxSettingsTable profile;
     profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
     profile.insert(QStringLiteral("database/filename"), dbFile);

@@ -130,7 +130,7 @@ TEST(cvxImportChoices, EachSourceGetsItsOwnParameters)
 // The readers get the default profile's values, and a comma when the profile names no separator.
 TEST(cvxImportChoices, ProfileSettingsComeFromTheDefaultProfile)
 {
-    ASSERT_FALSE(cvxTest::startPreferences().has_value());
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     cvxSettingsTable films;
     films.insert("database/type", "MySQL");
     films.insert("database/host", "127.0.0.1");

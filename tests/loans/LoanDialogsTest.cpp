@@ -29,7 +29,7 @@ namespace {
 
 void useProfile(const QString& format, const QString& prefix)
 {
-    ASSERT_FALSE(cvxTest::startPreferences().has_value());
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     cvxSettingsTable profile;
     profile.insert(QStringLiteral("preferences_generales/format_dates"), format);
     profile.insert(QStringLiteral("database/prefix"), prefix);

@@ -114,7 +114,7 @@ protected:
 
     void useProfile(const QString& format, bool afficherSorties = false)
     {
-        ASSERT_FALSE(cvxTest::startPreferences().has_value());
+        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
         cvxSettingsTable profile;
         profile.insert(QStringLiteral("preferences_generales/format_dates"), format);
         profile.insert(QStringLiteral("preferences_generales/afficher_sorties"), afficherSorties);

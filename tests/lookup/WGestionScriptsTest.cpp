@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        ASSERT_FALSE(cvxTest::startPreferences().has_value());
+        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
         folder = MPref2::PreferencesGetScriptFolder();
         for (const char* sub : {"Actifs", "Inactifs"})
             QDir(folder + QLatin1Char('/') + QLatin1String(sub)).removeRecursively();

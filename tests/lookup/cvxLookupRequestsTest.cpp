@@ -46,9 +46,9 @@ protected:
         requests.setSettings(settings);
 
         const auto recorder = [this](const char* name) {
-            return [this, name](const QByteArray& bytes, cvxLookupSession&) -> std::optional<cvxLookupError> {
+            return [this, name](const QByteArray& bytes, cvxLookupSession&) -> cvxError {
                 read.append({QString::fromLatin1(name), bytes});
-                return std::nullopt;
+                return {};
             };
         };
         readers.dvdfrListe = recorder("dvdfrListe");
@@ -312,7 +312,7 @@ TEST_F(LookupRequests, ScriptSearchRunsOnlyAnExistingScriptOfTheActiveFolder)
     cvxLookupScripts scripts;
     scripts.requeteListe = [&ran](const QString& file) {
         ran.append(file);
-        return cvxScriptRun{cvxScriptRun::Issue::CompilationEchouee, std::nullopt};
+        return cvxScriptRun{cvxScriptRun::Issue::CompilationEchouee, cvxError{}};
     };
     requests.setScripts(scripts);
     QSignalSpy status(&requests, &cvxLookupRequests::etatListe);
@@ -444,7 +444,7 @@ TEST_F(LookupRequests, ProgressTexts)
 TEST(LookupRequestSettings, ServicesDefaultToTheirRealAddresses)
 {
     const cvxLookupRequestSettings made;
-    ASSERT_FALSE(cvxTest::startPreferences().has_value());
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     const cvxLookupRequestSettings stored = cvxLookupRequestSettings::FromPreferences();
     for (const cvxLookupRequestSettings& s : {made, stored}) {
         EXPECT_EQ(s.urlDVDfr, QStringLiteral("https://www.dvdfr.com/"));

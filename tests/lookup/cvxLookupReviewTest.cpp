@@ -236,8 +236,8 @@ TEST_P(LookupMerge, WritesExactlyTheCheckedRows)
     const QString autre = sql(QStringLiteral("SELECT * FROM films WHERE ID = %1;").arg(second));
     cvxLookupSession s = ouverte();
     s.selection = {premier, second};
-    cvxLookupErreurSQL erreur;
-    ASSERT_TRUE(s.LireFilm(db, erreur)) << erreur.message.toStdString();
+    cvxError erreur;
+    ASSERT_TRUE(s.LireFilm(db, erreur)) << erreur.text().toStdString();
     ASSERT_TRUE(s.ValeursActuellesListe());
     s.tempRecord->TitreVF = QStringLiteral("Found");
     s.tempRecord->Genre = QStringLiteral("Drame");
@@ -253,7 +253,7 @@ TEST_P(LookupMerge, WritesExactlyTheCheckedRows)
     s.image = QImage(20, 30, QImage::Format_RGB32);
     s.image.fill(Qt::red);
 
-    ASSERT_TRUE(s.MettreAJourFilm(db, s.Fusion(), erreur)) << erreur.message.toStdString();
+    ASSERT_TRUE(s.MettreAJourFilm(db, s.Fusion(), erreur)) << erreur.text().toStdString();
     EXPECT_EQ(sql(QStringLiteral("SELECT TitreVF, Genre, Duree, REPLACE(Synopsis, CHAR(13), '#'), "
                                  "BAChemin, BAType FROM films WHERE ID = %1;")
                       .arg(premier)),

@@ -39,9 +39,9 @@ TEST(SourceReadersHook, StatusTextsAndErrorWindows)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.titre);
-        const cvxLookupError e = cvxSourceReaders::Erreur(c.source, c.detail, c.failure);
+        const cvxError e = cvxSourceReaders::Erreur(c.source, c.detail, c.failure);
         EXPECT_EQ(e.code, c.code);
-        EXPECT_EQ(e.titre, QString::fromUtf8(c.titre));
+        EXPECT_EQ(e.title, QString::fromUtf8(c.titre));
         EXPECT_EQ(e.detail, QString::fromUtf8(c.texte));
     }
 }
@@ -68,33 +68,33 @@ TEST(SourceReadersHook, ReadersTellTheWindowThroughTheRequests)
     QSignalSpy etat(&requetes, &cvxLookupRequests::etat);
     QSignalSpy echec(&requetes, &cvxLookupRequests::echec);
 
-    EXPECT_FALSE(lecteurs.tmdbListe(cvxTest::readFile(data("tmdb_search.json")), session).has_value());
+    EXPECT_TRUE(lecteurs.tmdbListe(cvxTest::readFile(data("tmdb_search.json")), session).isEmpty());
     ASSERT_EQ(etatListe.size(), 2);
     EXPECT_EQ(etatListe.at(0).at(0).toString(), QStringLiteral("Analyzing..."));
     EXPECT_EQ(etatListe.at(1).at(0).toString(), QStringLiteral("5 title(s) found"));
 
     // A broken list: the error window, then the end of the analysis; earlier rows stay.
     session.candidats.clear();
-    EXPECT_FALSE(lecteurs.dvdfrListe(cvxTest::readFile(data("dvdfr_list_emptyid.xml")), session).has_value());
+    EXPECT_TRUE(lecteurs.dvdfrListe(cvxTest::readFile(data("dvdfr_list_emptyid.xml")), session).isEmpty());
     ASSERT_EQ(echec.size(), 1);
-    EXPECT_EQ(echec.at(0).at(0).value<cvxLookupError>().titre, QStringLiteral("Error searching DVDfr :"));
+    EXPECT_EQ(echec.at(0).at(0).value<cvxError>().title, QStringLiteral("Error searching DVDfr :"));
     EXPECT_EQ(etatListe.last().at(0).toString(), QStringLiteral("End of analysis."));
     EXPECT_EQ(session.candidats.size(), 1);
 
-    EXPECT_FALSE(lecteurs.tmdbDetail(cvxTest::readFile(data("tmdb_movie.json")), session).has_value());
+    EXPECT_TRUE(lecteurs.tmdbDetail(cvxTest::readFile(data("tmdb_movie.json")), session).isEmpty());
     EXPECT_EQ(affiches, 3);
     EXPECT_EQ(etat.last().at(0).toString(), QStringLiteral("End of analysis."));
     EXPECT_EQ(session.listeURLAffiches.first(), QStringLiteral("http://127.0.0.1:1/t/p/original/poster1.jpg"));
 
-    EXPECT_FALSE(lecteurs.dvdfrDetail(cvxTest::readFile(data("dvdfr_detail_voices.xml")), session).has_value());
+    EXPECT_TRUE(lecteurs.dvdfrDetail(cvxTest::readFile(data("dvdfr_detail_voices.xml")), session).isEmpty());
     EXPECT_EQ(decoches, QStringList{QStringLiteral("Edition")});
     ASSERT_EQ(echec.size(), 2);
-    EXPECT_EQ(echec.at(1).at(0).value<cvxLookupError>().detail, QStringLiteral("12 : Premier message\n13 : \n14 : \n"));
+    EXPECT_EQ(echec.at(1).at(0).value<cvxError>().detail, QStringLiteral("12 : Premier message\n13 : \n14 : \n"));
 
     // The MovieCovers detail reader passes its failure to its caller.
-    const std::optional<cvxLookupError> passe =
+    const cvxError passe =
         lecteurs.movieCoversDetail(cvxTest::readFile(data("moviecovers_detail.txt")), session);
-    ASSERT_TRUE(passe.has_value());
+    ASSERT_FALSE(passe.isEmpty());
     EXPECT_EQ(session.tempRecord->GetValue(QStringLiteral("TitreVF")).toString(), QStringLiteral("LE GRAND BLEU"));
     EXPECT_EQ(lecteurs.decodeIDMC(QStringLiteral("CITY (THE)")), QStringLiteral("THE CITY"));
 }

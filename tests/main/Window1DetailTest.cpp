@@ -47,7 +47,7 @@ class DetailView : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(cvxTest::startPreferences().has_value());
+        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
         cvxSettingsTable profile;
         profile.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
         profile.insert(QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(","));

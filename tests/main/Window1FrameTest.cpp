@@ -91,7 +91,7 @@ protected:
 
     static void init()
     {
-        ASSERT_FALSE(cvxTest::startPreferences().has_value());
+        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
         MPrefsListe::PrefsListeInit();
         ASSERT_TRUE(MPrefsListe::PrefsListeLoadAtStartup());
     }

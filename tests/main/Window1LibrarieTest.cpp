@@ -86,7 +86,7 @@ class SidePanel : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(cvxTest::startPreferences().has_value());
+        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
         for (const char* name : {"Maison", "Bureau"}) {
             cvxSettingsTable table;
             table.insert(QStringLiteral("publication/liste_defaut"), QStringLiteral("All my movies"));

@@ -62,7 +62,7 @@ protected:
     void SetUp() override
     {
         cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        ASSERT_FALSE(MPref2::PreferencesInit(smallLogo(), cvxTest::tempPath(QStringLiteral("program/"))).has_value());
+        ASSERT_TRUE(MPref2::PreferencesInit(smallLogo(), cvxTest::tempPath(QStringLiteral("program/"))).isEmpty());
         ASSERT_TRUE(MPref2::PreferencesCreateProfil(QStringLiteral("Films"), QStringLiteral("RealSQL")));
         ASSERT_TRUE(MPref2::PreferencesCreateProfil(QStringLiteral("Autre"), QStringLiteral("RealSQL")));
         MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));

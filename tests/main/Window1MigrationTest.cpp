@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        ASSERT_FALSE(cvxTest::startPreferences().has_value());
+        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
         external = cvxTest::tempPath(QStringLiteral("ext/films.data"));
         qint64 code = 0;
         QString message;
@@ -37,7 +37,7 @@ protected:
         int exit = -1;
         cvxTest::sqlite3(external, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('A'), ('B');"), &exit);
         ASSERT_EQ(exit, 0);
-        cvxSettingsError error;
+        cvxError error;
         ASSERT_TRUE(MPref2::PreferencesCreateProfil(QStringLiteral("Films"), QStringLiteral("RealSQL"), {}, &error))
             << error.message.toStdString();
         const QString name = QStringLiteral("Films");

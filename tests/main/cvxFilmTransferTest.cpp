@@ -113,8 +113,8 @@ protected:
     cvxDatabase open;
     QList<qint64> ids;
     std::map<QString, qint64> idOf;
-    QList<cvxDBOutcome> errors;
-    cvxFilmTransfer::ErrorSink sink = [this](const cvxDBOutcome& e) {
+    QList<cvxError> errors;
+    cvxFilmTransfer::ErrorSink sink = [this](const cvxError& e) {
         errors << e;
     };
 };
@@ -124,7 +124,7 @@ protected:
 TEST_P(Transfer, CopyCarriesDescriptionAndPosterButNoLoanEntryOrExit)
 {
     cvxFilmTransfer t(open, target.profile(), false);
-    ASSERT_TRUE(t.OpenTarget()) << t.Refusal().message.toStdString();
+    ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
     QList<qint64> steps;
     const cvxFilmTransfer::Result r =
         t.Copy(ids, QStringLiteral("2031-07-14"), sink, [&steps](qint64 n) { steps << n; });
@@ -164,7 +164,7 @@ TEST_P(Transfer, CopyCarriesDescriptionAndPosterButNoLoanEntryOrExit)
 TEST_P(Transfer, MoveCarriesFilmPosterAndEveryLoanThenDeletesFromTheOpenDatabase)
 {
     cvxFilmTransfer t(open, target.profile(), false);
-    ASSERT_TRUE(t.OpenTarget()) << t.Refusal().message.toStdString();
+    ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
     const cvxFilmTransfer::Result r = t.Move(ids, sink);
     EXPECT_EQ(r.done, 3);
     EXPECT_EQ(r.failed, 0);
@@ -217,7 +217,7 @@ TEST_P(Transfer, MoveFailingHalfWayLosesAndDoublesNothing)
         (c.inTarget ? target : source).refuse(c.operation, c.table, c.column, QLatin1String(c.value));
 
         cvxFilmTransfer t(open, target.profile(), false);
-        ASSERT_TRUE(t.OpenTarget()) << t.Refusal().message.toStdString();
+        ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
         const cvxFilmTransfer::Result r = t.Move(ids, sink);
         EXPECT_EQ(r.done, 2);
         EXPECT_EQ(r.failed, 1);
@@ -226,8 +226,8 @@ TEST_P(Transfer, MoveFailingHalfWayLosesAndDoublesNothing)
         EXPECT_EQ(r.moved.size(), 2);
         ASSERT_EQ(errors.size(), 1);
         EXPECT_NE(errors.first().code, 0);
-        EXPECT_TRUE(errors.first().message.contains(QLatin1String("refused by the test")))
-            << errors.first().message.toStdString();
+        EXPECT_TRUE(errors.first().detail.contains(QLatin1String("refused by the test")))
+            << errors.first().text().toStdString();
 
         expectEachOnce();
         EXPECT_EQ(source.count("films", QStringLiteral("TitreVF = '%1'").arg(QLatin1String(c.stays))), 1);
@@ -327,8 +327,7 @@ TEST(TransferTarget, OnlyACurrentDatabaseIsTakenAsTarget)
         cvxFilmTransfer t(db, target.profile(), false);
         EXPECT_FALSE(t.OpenTarget());
         EXPECT_EQ(t.Refusal().code, c.code);
-        EXPECT_FALSE(t.Refusal().message.isEmpty());
-        EXPECT_FALSE(t.Refusal().ok);
+        EXPECT_FALSE(t.Refusal().detail.isEmpty());
         // Nothing goes anywhere without a target.
         EXPECT_EQ(t.Copy({1}, QStringLiteral("2031-07-14")).done, 0);
         if (c.damage) {

@@ -97,8 +97,8 @@ TEST_P(SelectionOperations, AFailedWriteIsCountedAndTheFirstKeptForOneMessage)
     EXPECT_EQ(r.written, 2);
     EXPECT_EQ(r.failed, 1);
     EXPECT_NE(r.firstFailure.code, 0);
-    EXPECT_TRUE(r.firstFailure.message.contains(QLatin1String("refused by the test")))
-        << r.firstFailure.message.toStdString();
+    EXPECT_TRUE(r.firstFailure.detail.contains(QLatin1String("refused by the test")))
+        << r.firstFailure.text().toStdString();
     EXPECT_EQ(films(QStringLiteral("FilmVu")), (QList<QStringList>{{"OUI"}, {"NON"}, {"OUI"}}));
 
     r = cvxSelectionOperations::PreterSelection(db, {ids.at(0), ids.at(2)}, QStringLiteral("Nobody"),

@@ -56,7 +56,7 @@ class MobileWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(cvxTest::startPreferences().has_value());
+        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
         base = cvxTest::tempPath(QStringLiteral("profil.data"));
         qint64 code = 0;
         QString message;

@@ -81,7 +81,8 @@ protected:
     void exporter(const QList<qint64>& ids, const cvxMobileExport::Options& options)
     {
         cvxMobileExport export_;
-        ASSERT_TRUE(export_.Preparer(profil, mobile, cvxTest::tempPath(QStringLiteral("tmp/"))).ok);
+        const cvxError prepared = export_.Preparer(profil, mobile, cvxTest::tempPath(QStringLiteral("tmp/")));
+        ASSERT_TRUE(prepared.isEmpty()) << prepared.text().toStdString();
         export_.ChoisirFilms(ids);
         cvxMobileExport::Etape etape = cvxMobileExport::Etape::Suite;
         for (int i = 0; i < 100 && etape == cvxMobileExport::Etape::Suite; ++i)
@@ -176,7 +177,7 @@ TEST_F(MobileExport, ReplacesTheOldFileAndStopsAtAFilmThatIsGone)
 {
     exporter({7, 12, 20}, {});
     cvxMobileExport export_;
-    ASSERT_TRUE(export_.Preparer(profil, mobile, {}).ok);
+    ASSERT_TRUE(export_.Preparer(profil, mobile, {}).isEmpty());
     export_.ChoisirFilms({12, 999, 7});
     cvxMobileExport::Etape etape = cvxMobileExport::Etape::Suite;
     for (int i = 0; i < 10 && etape == cvxMobileExport::Etape::Suite; ++i)
@@ -206,7 +207,7 @@ TEST_F(MobileExport, WithoutPostersTheSameFilmsLoansAndStop)
 
     // A film chosen twice goes twice; one gone since it was chosen stops the copy there.
     cvxMobileExport export_;
-    ASSERT_TRUE(export_.Preparer(profil, mobile, {}).ok);
+    ASSERT_TRUE(export_.Preparer(profil, mobile, {}).isEmpty());
     export_.ChoisirFilms({12, 12, 999, 7});
     cvxMobileExport::Etape etape = cvxMobileExport::Etape::Suite;
     for (int i = 0; i < 10 && etape == cvxMobileExport::Etape::Suite; ++i)
@@ -234,7 +235,7 @@ TEST_F(MobileExport, ManyFilmsKeepTheChosenOrderAcrossBlocksAndTicks)
     cvxMobileExport::Options options;
     options.inclureAffiches = false;
     cvxMobileExport export_;
-    ASSERT_TRUE(export_.Preparer(profil, mobile, {}).ok);
+    ASSERT_TRUE(export_.Preparer(profil, mobile, {}).isEmpty());
     export_.ChoisirFilms(ids);
     cvxMobileExport::Etape etape = cvxMobileExport::Etape::Suite;
     int ticks = 0;
@@ -253,11 +254,25 @@ TEST_F(MobileExport, AnUnwritableFileIsReported)
 {
     ASSERT_TRUE(cvxTest::writeFile(cvxTest::tempPath(QStringLiteral("blocked")), "x"));
     cvxMobileExport export_;
-    const cvxDBOutcome outcome =
+    const cvxError outcome =
         export_.Preparer(profil, cvxTest::tempPath(QStringLiteral("blocked")) + QStringLiteral("/cinovaxel_mobile.data"),
                          {});
-    EXPECT_FALSE(outcome.ok);
+    EXPECT_FALSE(outcome.isEmpty());
     EXPECT_NE(outcome.code, 0);
+}
+
+// A profile whose file is gone stops the export before the old mobile file is thrown away.
+TEST_F(MobileExport, AProfileThatDoesNotOpenLeavesTheOldFile)
+{
+    ASSERT_TRUE(cvxTest::writeFile(mobile, "previous export"));
+    cvxProfileDatabase gone = profil;
+    gone.filename = cvxTest::tempPath(QStringLiteral("gone.data"));
+    cvxMobileExport export_;
+    const cvxError outcome = export_.Preparer(gone, mobile, {});
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.title, QStringLiteral("SQL error"));
+    EXPECT_EQ(outcome.message, QStringLiteral("The file was not found"));
+    EXPECT_EQ(cvxTest::readFile(mobile), QByteArray("previous export"));
 }
 
 // A MariaDB profile as the source, with a prefix: the same mobile file as from SQLite.
@@ -280,8 +295,8 @@ TEST(MobileExportFromServer, CopiesTheChosenFilmsAndEveryLoan)
     for (const bool posters : {true, false}) {
         const QString mobile = cvxTest::tempPath(QStringLiteral("server/cinovaxel_mobile.data"));
         cvxMobileExport export_;
-        ASSERT_TRUE(export_.Preparer(profil, mobile, {}).ok);
-        ASSERT_TRUE(export_.ChoisirRecherche(nullptr).ok);
+        ASSERT_TRUE(export_.Preparer(profil, mobile, {}).isEmpty());
+        ASSERT_TRUE(export_.ChoisirRecherche(nullptr).isEmpty());
         EXPECT_EQ(export_.nbFilms(), 3);
         export_.ChoisirFilms({12, 9, 5});
         cvxMobileExport::Options options;
@@ -289,7 +304,7 @@ TEST(MobileExportFromServer, CopiesTheChosenFilmsAndEveryLoan)
         cvxMobileExport::Etape etape = cvxMobileExport::Etape::Suite;
         for (int i = 0; i < 100 && etape == cvxMobileExport::Etape::Suite; ++i)
             etape = export_.CopierFilms(options);
-        ASSERT_EQ(etape, cvxMobileExport::Etape::Fini) << export_.erreurMessage().toStdString();
+        ASSERT_EQ(etape, cvxMobileExport::Etape::Fini) << export_.erreur().text().toStdString();
         EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
         EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT ID, TitreVF, Commentaires, PretEnCours FROM films "
                                                           "ORDER BY ID;")),

@@ -23,7 +23,7 @@ namespace cvxPrefsTest {
 // A data folder of the test's own, with the settings and list-settings stores started.
 inline void initPrefs()
 {
-    ASSERT_FALSE(cvxTest::startPreferences().has_value());
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     MPrefsListe::PrefsListeInit();
 }
 
@@ -40,7 +40,7 @@ inline QString fichierListe()
 // A SQLite profile with its own new database file.
 inline void creerProfil(const QString& nom)
 {
-    cvxSettingsError erreur;
+    cvxError erreur;
     ASSERT_TRUE(MPref2::PreferencesCreateProfil(nom, QStringLiteral("RealSQL"), {}, &erreur))
         << erreur.message.toStdString();
 }

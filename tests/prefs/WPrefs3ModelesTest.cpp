@@ -208,7 +208,7 @@ TEST(WPrefs3Modeles, ThemeRenameCarriesItsFilesAndTheProfilesButton)
     MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kProfilDefaut), QStringLiteral("Default"));
     MPref2::PreferencesSetProfilValue(QStringLiteral("publication/modele_site"), QStringLiteral("Blue"),
                                       QStringLiteral("Default"));
-    cvxSettingsError erreur;
+    cvxError erreur;
     ASSERT_TRUE(MPref2::PreferencesWrite(&erreur));
     ASSERT_TRUE(cvxTest::writeFile(themes(QStringLiteral("Blue/Blue.xml")), "<cinovaxel_theme>b</cinovaxel_theme>"));
     ASSERT_TRUE(cvxTest::writeFile(themes(QStringLiteral("Blue/top.png")), "png"));
@@ -288,7 +288,7 @@ TEST(WPrefs3Modeles, PagesThreeToFiveLightAndDarkWithTheirRowLines)
     initPrefs();
     creerProfil(QStringLiteral("Default"));
     MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kProfilDefaut), QStringLiteral("Default"));
-    cvxSettingsError erreur;
+    cvxError erreur;
     ASSERT_TRUE(MPref2::PreferencesWrite(&erreur));
     const QString scripts = MPref2::PreferencesGetScriptFolder();
     const char* sites[][3] = {{"Actifs/allocine.xml", "AlloCiné", "fr"},

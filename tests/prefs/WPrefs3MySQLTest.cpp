@@ -33,7 +33,7 @@ void profilMySQL(const QString& base, const QString& motDePasse, const QString& 
     set("database/password", motDePasse);
     set("database/prefix", QStringLiteral("cvx_"));
     MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kProfilDefaut), nom);
-    cvxSettingsError erreur;
+    cvxError erreur;
     ASSERT_TRUE(MPref2::PreferencesWrite(&erreur)) << erreur.message.toStdString();
 }
 

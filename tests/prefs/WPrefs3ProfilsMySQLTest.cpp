@@ -45,7 +45,7 @@ void ouvrirSurFichier()
     initPrefs();
     creerProfil(QStringLiteral("Base"));
     MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kProfilDefaut), QStringLiteral("Base"));
-    cvxSettingsError erreur;
+    cvxError erreur;
     ASSERT_TRUE(MPref2::PreferencesWrite(&erreur)) << erreur.message.toStdString();
 }
 

@@ -51,7 +51,7 @@ void retirerCles(const QString& profil, const QStringList& cles)
 void ecrire(const QString& defaut)
 {
     MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kProfilDefaut), defaut);
-    cvxSettingsError erreur;
+    cvxError erreur;
     ASSERT_TRUE(MPref2::PreferencesWrite(&erreur)) << erreur.message.toStdString();
 }
 

@@ -52,7 +52,7 @@ void preferences()
     MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kProfilDefaut), QStringLiteral("Default"));
     MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/format_dates"),
                                       QStringLiteral("MM/JJ/AAAA"), QStringLiteral("Default"));
-    cvxSettingsError erreur;
+    cvxError erreur;
     ASSERT_TRUE(MPref2::PreferencesWrite(&erreur)) << erreur.message.toStdString();
 }
 

@@ -28,7 +28,7 @@ void setGlobal(const char* cle, const QVariant& valeur)
 
 void ecrire()
 {
-    cvxSettingsError erreur;
+    cvxError erreur;
     ASSERT_TRUE(MPref2::PreferencesWrite(&erreur)) << erreur.message.toStdString();
 }
 

@@ -31,7 +31,7 @@ namespace cvxPrintTest {
 // The settings store with one profile "Films" (the default), over a SQLite file.
 inline void initProfile(const QString& dbFile, const QString& formatDates = QStringLiteral("JJ/MM/AAAA"))
 {
-    ASSERT_FALSE(cvxTest::startPreferences().has_value());
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     cvxSettingsTable profile;
     profile.insert(QStringLiteral("preferences_generales/format_dates"), formatDates);
     profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));

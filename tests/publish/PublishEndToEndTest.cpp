@@ -61,7 +61,7 @@ QString chromium(const QString& url)
 // The default profile "Films" on a new SQLite film database, publishing to the address.
 QString useProfile(const QString& address, const QString& code)
 {
-    EXPECT_FALSE(cvxTest::startPreferences().has_value());
+    EXPECT_TRUE(cvxTest::startPreferences().isEmpty());
     const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
     qint64 error = 0;
     QString message;

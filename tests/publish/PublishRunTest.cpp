@@ -49,7 +49,7 @@ using cvxTest::whenShown;
 // A default profile "Films" on a new SQLite film database; extra settings as given.
 QString useProfile(const QList<QPair<QString, QString>>& settings = {})
 {
-    EXPECT_FALSE(cvxTest::startPreferences().has_value());
+    EXPECT_TRUE(cvxTest::startPreferences().isEmpty());
     const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
     qint64 code = 0;
     QString message;

@@ -39,7 +39,7 @@ using cvxTest::whenShown;
 
 void usePreferences()
 {
-    EXPECT_FALSE(cvxTest::startPreferences().has_value());
+    EXPECT_TRUE(cvxTest::startPreferences().isEmpty());
     ASSERT_FALSE(MPref2::PreferencesGetThemeFolder().isEmpty());
 }
 

@@ -104,7 +104,7 @@ TEST_F(SettingsFile, RoundTripKeepsEveryValueInTheFileOrderAndNoSecretInClear)
     MPref2::PreferencesSetGlobalValue(QStringLiteral("recherche_internet/cle_api_tmdb"),
                                       QStringLiteral("0123456789abcdef0123456789abcdef"));
 
-    cvxSettingsError error;
+    cvxError error;
     ASSERT_TRUE(MPref2::PreferencesWrite(&error)) << error.message.toStdString();
     const QByteArray bytes = cvxTest::readFile(settingsFile());
 
@@ -292,7 +292,7 @@ TEST_F(SettingsFile, FailedReadsSetTheBadFileFlagForTheRestOfTheRun)
     addProfil(QStringLiteral("Films"));
 
     // A first run: no file, nothing to tell the user.
-    cvxSettingsError error;
+    cvxError error;
     EXPECT_FALSE(MPref2::PreferencesRead(&error));
     EXPECT_TRUE(error.title.isEmpty());
     EXPECT_FALSE(MPref2::PreferencesIsPrefsFileOK());
@@ -328,7 +328,7 @@ TEST_F(SettingsFile, FailedWriteKeepsTheOldFileAndIsReported)
     MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/zone"), QStringLiteral("1"),
                                       QStringLiteral("Films"));
     cvxSystemLog::Capture log;
-    cvxSettingsError error;
+    cvxError error;
     {
         // Writes past a few bytes fail, for root as well.
         cvxTest::FileSizeLimit limit(64);
@@ -353,7 +353,7 @@ TEST_F(SettingsFile, WriteWithoutTheDataFolderWritesNothingAndIsReported)
     const QString folder = MPref2::PreferencesGetPreferencesFolder();
     ASSERT_TRUE(QDir(folder).removeRecursively());
     cvxSystemLog::Capture log;
-    cvxSettingsError error;
+    cvxError error;
     EXPECT_FALSE(MPref2::PreferencesWrite(&error));
     EXPECT_EQ(error.title, QStringLiteral("Error writing file"));
     EXPECT_EQ(log.errors().size(), 1);
@@ -366,7 +366,7 @@ TEST_F(SettingsFile, TextsComeBackAsWrittenOrTheWriteIsRefused)
     addProfil(name, {{"preferences_generales/zone", QStringLiteral(" ")},
                      {"preferences_generales/monnaie", QStringLiteral("a\rb")},
                      {"publication/url_site_publication", QStringLiteral("x\r\ny ")}});
-    cvxSettingsError error;
+    cvxError error;
     ASSERT_TRUE(MPref2::PreferencesWrite(&error)) << error.message.toStdString();
     const QByteArray before = cvxTest::readFile(settingsFile());
     EXPECT_EQ(cvxTest::runProgram(QStringLiteral("xmllint"),

@@ -149,8 +149,8 @@ TEST(Folders, FolderThatCannotBeHadStopsTheProgramWithItsMessage)
         ASSERT_TRUE(cvxTest::writeFile(prefsRoot() + QLatin1String(c.blocked), "not a folder"));
 
         const auto error = MPref2::PreferencesInit(smallLogo(), program());
-        ASSERT_TRUE(error.has_value());
-        EXPECT_EQ(error->message, QLatin1String(c.text) + QStringLiteral("\n\nCinovaxel must shutdown."));
+        ASSERT_FALSE(error.isEmpty());
+        EXPECT_EQ(error.message, QLatin1String(c.text) + QStringLiteral("\n\nCinovaxel must shutdown."));
     }
 }
 
@@ -158,7 +158,7 @@ TEST(Folders, MissingLogoIsLoggedAndTheTreeStillBuilt)
 {
     cvxSystemLog::Capture log;
     const auto error = MPref2::PreferencesInit(QImage(), program());
-    EXPECT_FALSE(error.has_value());
+    EXPECT_TRUE(error.isEmpty());
     EXPECT_EQ(log.errors(), QStringList{QStringLiteral("Erreur à l'initialisation des préférences")});
     EXPECT_TRUE(QFileInfo(MPref2::PreferencesGetDatabaseFolder()).isDir());
     EXPECT_FALSE(QFileInfo::exists(MPref2::PreferencesGetMobileFolder() + QStringLiteral("/logo.png")));

@@ -147,7 +147,7 @@ TEST_F(ListSettingsFile, HugeColumnCountsAreBounded)
 
 TEST_F(ListSettingsFile, StartUpWithoutAFileWritesTheDefaultSetting)
 {
-    QList<cvxSettingsError> errors;
+    QList<cvxError> errors;
     ASSERT_TRUE(PrefsListeLoadAtStartup(&errors));
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(PrefsListeGetSettingList(), QStringList{QStringLiteral("Default")});
@@ -173,7 +173,7 @@ TEST_F(ListSettingsFile, StartUpMakesTheSettingNamedDefaultTheDefaultOne)
                   "<reglage><nom_reglage>B</nom_reglage></reglage>",
                   "<reglage_defaut>Gone</reglage_defaut>");
     const QByteArray before = cvxTest::readFile(filePath());
-    QList<cvxSettingsError> errors;
+    QList<cvxError> errors;
     ASSERT_TRUE(PrefsListeLoadAtStartup(&errors));
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(PrefsListeGetDefautSettingName(), QStringLiteral("Default"));
@@ -191,7 +191,7 @@ TEST_F(ListSettingsFile, UnreadableFileIsKeptAsideAndTheUserIsTold)
     const QByteArray broken = "<mode_liste><reglage><nom_reglage>Mine</nom_reglage>";
     ASSERT_TRUE(cvxTest::writeFile(filePath(), broken));
     cvxSystemLog::Capture log;
-    QList<cvxSettingsError> errors;
+    QList<cvxError> errors;
     ASSERT_TRUE(PrefsListeLoadAtStartup(&errors));
 
     EXPECT_EQ(cvxTest::readFile(filePath() + QStringLiteral(".bak")), broken);
@@ -206,7 +206,7 @@ TEST_F(ListSettingsFile, UnreadableFileIsKeptAsideAndTheUserIsTold)
 
     // A later unreadable file replaces the earlier copy.
     ASSERT_TRUE(cvxTest::writeFile(filePath(), "not xml"));
-    cvxSettingsError error;
+    cvxError error;
     EXPECT_FALSE(PrefsListeRead(&error));
     EXPECT_EQ(cvxTest::readFile(filePath() + QStringLiteral(".bak")), "not xml");
     EXPECT_FALSE(QFileInfo::exists(filePath()));
@@ -220,7 +220,7 @@ TEST_F(ListSettingsFile, UnreadableFileThatCannotBeMovedAsideIsNeitherOverwritte
     const QString inTheWay = filePath() + QStringLiteral(".bak/kept.txt");
     ASSERT_TRUE(cvxTest::writeFile(inTheWay, "earlier"));
 
-    QList<cvxSettingsError> errors;
+    QList<cvxError> errors;
     EXPECT_FALSE(PrefsListeLoadAtStartup(&errors));
 
     EXPECT_EQ(cvxTest::readFile(filePath()), broken);
@@ -240,7 +240,7 @@ TEST_F(ListSettingsFile, FailedWriteKeepsTheOldFileAndIsReported)
     PrefsListeCreateSetting(QStringLiteral("Second"));
 
     cvxSystemLog::Capture log;
-    cvxSettingsError error;
+    cvxError error;
     {
         cvxTest::FileSizeLimit limit(64);
         EXPECT_FALSE(PrefsListeWrite(&error));
@@ -264,7 +264,7 @@ TEST_F(ListSettingsFile, WithoutTheDataFolderNothingIsReadOrWritten)
     ASSERT_TRUE(PrefsListeWrite());
     ASSERT_TRUE(QDir(folder).removeRecursively());
 
-    cvxSettingsError error;
+    cvxError error;
     EXPECT_FALSE(PrefsListeRead(&error));
     EXPECT_TRUE(error.title.isEmpty()) << "no message for a missing folder";
     EXPECT_TRUE(PrefsListeGetSettingList().isEmpty()) << "reading empties the store first";

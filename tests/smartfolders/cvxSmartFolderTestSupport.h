@@ -29,7 +29,7 @@ namespace cvxSmartFolderTest {
 // A settings store with one default profile holding the date format and the out-films setting.
 inline void useProfile(const QString& dateFormat = QStringLiteral("JJ/MM/AAAA"), bool afficherSorties = false)
 {
-    ASSERT_FALSE(cvxTest::startPreferences().has_value());
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     cvxSettingsTable profile;
     profile.insert(QStringLiteral("preferences_generales/format_dates"), dateFormat);
     profile.insert(QStringLiteral("preferences_generales/afficher_sorties"), afficherSorties);

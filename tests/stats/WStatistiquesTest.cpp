@@ -50,7 +50,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         seed();
-        ASSERT_FALSE(cvxTest::startPreferences().has_value());
+        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
         const cvxProfileDatabase p = profile();
         cvxSettingsTable settings;
         settings.insert(QStringLiteral("database/type"), p.type);

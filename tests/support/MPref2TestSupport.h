@@ -27,7 +27,7 @@ inline void initStore()
 {
     cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
     const auto error = MPref2::PreferencesInit(smallLogo(), cvxTest::tempPath(QStringLiteral("program/")));
-    ASSERT_FALSE(error.has_value()) << error->message.toStdString();
+    ASSERT_TRUE(error.isEmpty()) << error.text().toStdString();
 }
 
 inline void addProfil(const QString& name, std::initializer_list<std::pair<const char*, QVariant>> values = {})

@@ -5,12 +5,10 @@
 
 #include <QImage>
 
-#include <optional>
-
 namespace cvxTest {
 
 // The preferences as the program starts them, over a program folder in the test's own temp folder.
-inline std::optional<cvxSettingsError> startPreferences()
+inline cvxError startPreferences()
 {
     QImage logo(8, 8, QImage::Format_RGB32);
     logo.fill(Qt::blue);

@@ -171,20 +171,20 @@ void App::Event_Open()
     WAbout::instance()->repaint();
 
     Commun::gPreferencesIncorrectes = false;
-    if (const auto error = MPref2::PreferencesInit(cvxPictures::logo_cinovaxel_2013_export().toImage())) {
+    if (const cvxError error = MPref2::PreferencesInit(cvxPictures::logo_cinovaxel_2013_export().toImage())) {
         // Nothing can be kept without the data folder: the program ends here.
         WAbout::closeInstance();
         LancementAbout = false;
-        Commun::AlertBox(error->message);
+        MErreurs::Afficher(error);
         Commun::gForceQuitAtLaunch = true;
         return;
     }
 
     MPrefsListe::PrefsListeInit();
-    QList<cvxSettingsError> listErrors;
+    QList<cvxError> listErrors;
     (void)MPrefsListe::PrefsListeLoadAtStartup(&listErrors);
-    for (const cvxSettingsError& error : listErrors)
-        MErreurs::AfficherErreur(error.code, error.title, error.message);
+    for (const cvxError& error : listErrors)
+        MErreurs::Afficher(error);
 
     m_database = std::make_unique<cvxDatabase>();
     m_database->SetTempFolder(MPref2::PreferencesGetTemporaryFolder());
@@ -205,7 +205,7 @@ void App::OuvrirFenetrePrincipale()
 
 void App::AffectePreferences(bool offrirMigration)
 {
-    cvxSettingsError error;
+    cvxError error;
     if (MPref2::PreferencesRead(&error)) {
         if (offrirMigration)
             VerifierSandbox();
@@ -222,7 +222,7 @@ void App::AffectePreferences(bool offrirMigration)
     // A settings file that can't be used has been moved aside: say so, and where, before the
     // assistant writes a new one.
     if (!error.message.isEmpty())
-        MErreurs::AfficherErreur(error.code, error.title, error.message);
+        MErreurs::Afficher(error);
     // One that could not be moved aside is never written over: no assistant then.
     const bool illisibleEnPlace =
         !error.message.isEmpty() && QFileInfo::exists(QDir(MPref2::PreferencesGetPreferencesFolder())
@@ -267,18 +267,17 @@ void App::InitialiserFenetrePrincipale()
     const cvxProfileDatabase profile = cvxProfileDatabase::FromPreferences();
     cvxDatabase::ErrorCodes answer = profile.Connect(*m_database);
     // A database of the old format gets its new columns before anything works on it.
-    if (m_database->errorCode() == 0 && answer == cvxDatabase::DBOldFormat) {
-        const cvxDBOutcome upgrade = m_database->UpdateDBSchema();
-        if (!upgrade.ok) {
-            EchecConnexion(upgrade.code, upgrade.title, upgrade.message);
+    if (answer == cvxDatabase::DBOldFormat) {
+        const cvxError upgrade = m_database->UpdateDBSchema();
+        if (upgrade) {
+            EchecConnexion(upgrade);
             return;
         }
         answer = profile.Connect(*m_database);
     }
-    if (m_database->errorCode() != 0) {
-        const auto pair = cvxStartupRules::ConnectionFailure(profile, m_database->errorCode());
+    if (answer == cvxDatabase::DBOpenError) {
         qCInfo(lcApp) << "database not opened:" << m_database->errorCode() << m_database->errorMessage();
-        EchecConnexion(0, pair.title, pair.detail);
+        EchecConnexion(cvxStartupRules::ConnectionFailure(profile, m_database->errorCode()));
         return;
     }
     if (answer == cvxDatabase::DBIntegrityError) {
@@ -340,10 +339,10 @@ void App::FinLancement()
     LancementAbout = false;
 }
 
-void App::EchecConnexion(qint64 code, const QString& title, const QString& detail)
+void App::EchecConnexion(const cvxError& error)
 {
     Window1* w = Window1::instance();
-    MErreurs::AfficherErreur(code, title, detail);
+    MErreurs::Afficher(error);
     Commun::gPreferencesIncorrectes = true;
     if (LancementAbout) {
         w->SwitcherModeListe(false);

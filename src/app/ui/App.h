@@ -2,6 +2,7 @@
 
 #include "cvxAppServices.h"
 #include "cvxClock.h"
+#include "cvxError.h"
 #include "cvxInstanceLock.h"
 #include "cvxLancement.h"
 
@@ -84,7 +85,7 @@ private:
     // What the main window does as it opens.
     void OuvrirFenetrePrincipale();
     // The database could not be opened: tell it, and leave the main window without a database.
-    void EchecConnexion(qint64 code, const QString& title, const QString& detail);
+    void EchecConnexion(const cvxError& error);
     void watchTerminationSignals();
 
     cvxClock m_clock;

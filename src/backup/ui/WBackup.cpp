@@ -267,7 +267,7 @@ void WBackup::ProcessDidEnd()
         MPref2::PreferencesSetGlobalValue(QStringLiteral("derniere_sauvegarde"), sqlDate);
     }
     MPref2::PreferencesSetGlobalValue(QStringLiteral("repertoire_sauvegarde"), QDir::toNativeSeparators(backupFolder));
-    cvxSettingsError error;
+    cvxError error;
     if (!MPref2::PreferencesWrite(&error))
         Commun::AlertBox(error.message, this);
 }
@@ -276,7 +276,7 @@ void WBackup::ProcessCancelPushed()
 {
     MPref2::PreferencesSetGlobalValue(QStringLiteral("sauvegarde_auto"), CBSauvegardeAuto->isChecked());
     MPref2::PreferencesSetGlobalValue(QStringLiteral("sauvegarde_frequence"), PMFrequenceSauvegarde->currentText());
-    cvxSettingsError error;
+    cvxError error;
     if (!MPref2::PreferencesWrite(&error))
         Commun::AlertBox(error.message, this);
     accept();

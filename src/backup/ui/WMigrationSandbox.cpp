@@ -253,7 +253,7 @@ void WMigrationSandbox::MigrerBases()
         item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
         QCoreApplication::processEvents();
     }
-    cvxSettingsError error;
+    cvxError error;
     if (!cvxMigration::Finish(&error))
         alert(error.message, this);
     PBMigrer->setDefault(false);
@@ -280,7 +280,7 @@ void WMigrationSandbox::PBFermer_Action()
 {
     MPref2::PreferencesSetGlobalValue(QStringLiteral("sauvegarde_auto"), CBSauvegardeAuto->isChecked());
     MPref2::PreferencesSetGlobalValue(QStringLiteral("sauvegarde_frequence"), PMFrequenceSauvegarde->currentText());
-    cvxSettingsError error;
+    cvxError error;
     if (!MPref2::PreferencesWrite(&error))
         alert(error.message, this);
     accept();

@@ -1,5 +1,6 @@
 #include "MErreurs.h"
 
+#include "CommunUI.h"
 #include "WMessageErreur.h"
 #include "cvxGuiThread.h"
 #include "lsCommuns.h"
@@ -18,6 +19,11 @@ void AfficherErreur(qint64 code, const QString& titre, const QString& detail)
     fenetre.exec();
 }
 
+void AfficherErreur(const cvxError& erreur)
+{
+    AfficherErreur(erreur.code, erreur.title, erreur.text());
+}
+
 QString DetailErreurSQL(const QString& messageSQL)
 {
     return lsCommuns::kMessageSQL() + QStringLiteral(" : \r") + messageSQL;
@@ -26,6 +32,16 @@ QString DetailErreurSQL(const QString& messageSQL)
 void AfficherErreurSQL(qint64 code, const QString& messageSQL)
 {
     AfficherErreur(code, lsCommuns::kErreurSQL(), DetailErreurSQL(messageSQL));
+}
+
+void Afficher(const cvxError& erreur, QWidget* parent)
+{
+    if (erreur.isEmpty())
+        return;
+    if (erreur.title.isEmpty())
+        Commun::AlertBox(erreur.text(), parent);
+    else
+        AfficherErreur(erreur.code, erreur.title, erreur.text());
 }
 
 } // namespace MErreurs

@@ -77,7 +77,7 @@ void WSuppDefinitive::enregistrerChoix()
     if (!CBNePlusConfirmer->isChecked())
         return;
     MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/confirmer_suppression"), false);
-    cvxSettingsError error;
+    cvxError error;
     if (!MPref2::PreferencesWrite(&error))
         Commun::AlertBox(error.message, this);
 }

@@ -160,9 +160,10 @@ bool connecte(cvxDatabase& db)
 {
     db.SetTempFolder(MPref2::PreferencesGetTemporaryFolder());
     const cvxDatabase::ErrorCodes answer = profileDatabase().Connect(db);
-    if (answer == cvxDatabase::DBOk && db.errorCode() == 0)
+    if (answer == cvxDatabase::DBOk)
         return true;
-    MErreurs::AfficherErreurSQL(db.errorCode() != 0 ? db.errorCode() : qint64(answer), db.errorMessage());
+    MErreurs::AfficherErreurSQL(answer == cvxDatabase::DBOpenError ? db.errorCode() : qint64(answer),
+                                db.errorMessage());
     return false;
 }
 
@@ -385,7 +386,7 @@ void WEmprunts::RemplirListeEmprunts()
     db.SetTempFolder(MPref2::PreferencesGetTemporaryFolder());
     const cvxDatabase::ErrorCodes answer = profileDatabase().Connect(db);
     QList<cvxPretsEnCours::Ligne> lignes;
-    if (answer != cvxDatabase::DBOk || db.errorCode() != 0 || !cvxPretsEnCours::Lire(db, afficherSorties(), lignes)) {
+    if (answer != cvxDatabase::DBOk || !cvxPretsEnCours::Lire(db, afficherSorties(), lignes)) {
         MErreurs::AfficherErreurSQL(db.errorCode() != 0 ? db.errorCode() : qint64(answer), db.errorMessage());
         return;
     }

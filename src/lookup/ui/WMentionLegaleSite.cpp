@@ -5,7 +5,7 @@
 #include "cvxAnchors.h"
 #include "cvxBrowser.h"
 #include "cvxLookupSources.h"
-#include "cvxSettingsError.h"
+#include "cvxError.h"
 #include "lsCommuns.h"
 #include "lsRechercheInternet.h"
 
@@ -137,7 +137,7 @@ bool WMentionLegaleSite::EFLicence_MouseDown(int x, int y)
 void WMentionLegaleSite::PBOK_Action()
 {
     MPref2::PreferencesSetGlobalValue(QStringLiteral("licence_dvdfr_ok"), true);
-    cvxSettingsError erreur;
+    cvxError erreur;
     if (!MPref2::PreferencesWrite(&erreur))
         Commun::AlertBox(erreur.message, this);
     accept();

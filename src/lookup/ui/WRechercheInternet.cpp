@@ -805,7 +805,7 @@ void WRechercheInternet::CBRoles_Action()
 {
     MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/recherche_internet_roles"),
                                       CBRoles->isChecked());
-    cvxSettingsError erreur;
+    cvxError erreur;
     if (!MPref2::PreferencesWrite(&erreur))
         Commun::AlertBox(erreur.message, this);
 }

@@ -82,9 +82,7 @@ void WRechercheInternet::BrancherRequetes()
         activerListe();
     });
     connect(Requetes, &cvxLookupRequests::imageEchouee, this, activerListe);
-    connect(Requetes, &cvxLookupRequests::echec, this, [](const cvxLookupError& erreur) {
-        MErreurs::AfficherErreur(erreur.code, erreur.titre, erreur.detail);
-    });
+    connect(Requetes, &cvxLookupRequests::echec, this, [this](const cvxError& erreur) { MErreurs::Afficher(erreur, this); });
 }
 
 void WRechercheInternet::AfficherCandidats()

@@ -134,10 +134,10 @@ bool WRechercheInternet::MettreAJourFilm()
         Commun::ControleTailleImage(*fusion.affiche);
         session.image = *fusion.affiche;
     }
-    cvxLookupErreurSQL erreur;
+    cvxError erreur;
     if (session.MettreAJourFilm(*mDatabase, fusion, erreur))
         return true;
-    MErreurs::AfficherErreurSQL(erreur.code, erreur.message);
+    MErreurs::Afficher(erreur, this);
     return false;
 }
 
@@ -147,9 +147,9 @@ void WRechercheInternet::LireFilmSousRevue()
         session.tempFilm.reset();
         return;
     }
-    cvxLookupErreurSQL erreur;
+    cvxError erreur;
     if (!session.LireFilm(*mDatabase, erreur))
-        MErreurs::AfficherErreurSQL(erreur.code, erreur.message);
+        MErreurs::Afficher(erreur, this);
 }
 
 void WRechercheInternet::Deplacer(int sens)

@@ -211,9 +211,9 @@ bool Window1::Event_CancelClose(bool)
     MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kPolice, font.family());
     MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kTaille, float(taillePoliceListe(font)));
     MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, widths);
-    cvxSettingsError error;
+    cvxError error;
     if (!MPrefsListe::PrefsListeWrite(&error))
-        MErreurs::AfficherErreur(error.code, error.title, error.message);
+        MErreurs::Afficher(error);
 
     // Ends a version-file download under way.
     for (QNetworkReply* reply : VerificationVersion->findChildren<QNetworkReply*>())
@@ -315,9 +315,9 @@ void Window1::SCOrientation_Action(int index)
     sensVue = horizontal ? MPrefsListe::kHorizontal : MPrefsListe::kVertical;
     appliquerDisposition(horizontal);
     MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kOrientation, sensVue);
-    cvxSettingsError error;
+    cvxError error;
     if (!MPrefsListe::PrefsListeWrite(&error))
-        MErreurs::AfficherErreur(error.code, error.title, error.message);
+        MErreurs::Afficher(error);
     LBListe->scrollToTop();
 }
 

@@ -141,8 +141,8 @@ void Window1::LBLibrarie_Open()
 void Window1::InitialiseListeRecherche()
 {
     const cvxSavedSearches::Reading reading = cvxSavedSearches::Read(MPref2::PreferencesGetSearchFolder());
-    for (const cvxDBOutcome& failure : reading.failures)
-        MErreurs::AfficherErreur(failure.code, failure.title, failure.message);
+    for (const cvxError& failure : reading.failures)
+        MErreurs::Afficher(failure, this);
     if (reading.folderMissing) {
         Commun::AlertBox(lsCommuns::kFichierIntrouvable(), this);
         return;
@@ -420,13 +420,13 @@ void Window1::PBSelectionProfil_Action()
     MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kPolice, LBListe->font().family());
     MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kTaille, taillePoliceListe(LBListe->font()));
     MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, widths.join(QLatin1Char(',')));
-    cvxSettingsError error;
+    cvxError error;
     if (!MPrefsListe::PrefsListeWrite(&error))
-        MErreurs::AfficherErreur(error.code, error.title, error.message);
+        MErreurs::Afficher(error);
 
     MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), profil);
     if (!MPref2::PreferencesWrite(&error))
-        MErreurs::AfficherErreur(error.code, error.title, error.message);
+        MErreurs::Afficher(error);
 
     Services().ApplyPreferences(false);
 }

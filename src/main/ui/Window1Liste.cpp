@@ -214,8 +214,7 @@ void Window1::LBListeRemplir(const cvxDBSearch* search, const QString& filterTex
 void Window1::MaJCompteurs()
 {
     cvxDatabase counting;
-    (void)cvxProfileDatabase::FromPreferences().Connect(counting);
-    const bool connected = counting.errorCode() == 0;
+    const bool connected = cvxProfileDatabase::FromPreferences().Connect(counting) != cvxDatabase::DBOpenError;
     for (int row = 0; row < LBLibrarie->rowCount(); ++row) {
         const std::shared_ptr<cvxDBSearch> search = LibrarieSearch(row);
         QTableWidgetItem* cell = LBLibrarie->item(row, 1);

@@ -91,9 +91,9 @@ void fill(QMenu* menu, const cvxMenuEntry& parent)
     }
 }
 
-void showFailure(const cvxDBOutcome& outcome)
+void showFailure(const cvxError& failure)
 {
-    MErreurs::AfficherErreur(outcome.code, outcome.title, MErreurs::DetailErreurSQL(outcome.message));
+    MErreurs::Afficher(failure);
 }
 
 void showOnce(const cvxSelectionOperations::Result& result)
@@ -244,7 +244,7 @@ void Window1::LBListe_MenuAction(const cvxListContextMenu::Choice& choice)
 
 void Window1::EcrireReglages()
 {
-    cvxSettingsError error;
+    cvxError error;
     if (!MPrefsListe::PrefsListeWrite(&error))
         Commun::AlertBox(error.message, this);
 }

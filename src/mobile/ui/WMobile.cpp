@@ -365,8 +365,8 @@ void WMobile::PBSuivant_Action()
     PBRecherche->setEnabled(false);
     STCompteurs->setText(QString());
 
-    cvxDBOutcome outcome = m_export.Preparer(cvxProfileDatabase::FromPreferences(), fichierMobile(), MPref2::PreferencesGetTemporaryFolder());
-    if (outcome.ok) {
+    cvxError outcome = m_export.Preparer(cvxProfileDatabase::FromPreferences(), fichierMobile(), MPref2::PreferencesGetTemporaryFolder());
+    if (!outcome) {
         if (RBExporterResultatRecherche->isChecked()) {
             const cvxDBSearch recherche = PBRecherche->search();
             outcome = m_export.ChoisirRecherche(&recherche);
@@ -374,8 +374,8 @@ void WMobile::PBSuivant_Action()
             m_export.ChoisirFilms(m_choix.selection);
         }
     }
-    if (!outcome.ok) {
-        MErreurs::AfficherErreur(outcome.code, lsCommuns::kErreurSQL(), outcome.message);
+    if (outcome) {
+        MErreurs::Afficher(outcome, this);
         return;
     }
     if (m_export.nbFilms() == 0) {
@@ -409,8 +409,7 @@ void WMobile::TimerMobile_Action()
     case cvxMobileExport::Etape::ErreurEcriture:
         ProgressBarMobile->hide();
         STCompteurs->hide();
-        MErreurs::AfficherErreur(m_export.erreurCode(), lsCommuns::kErreurSQL(),
-                                 lsCommuns::kMessageSQL() + QStringLiteral(" : \r") + m_export.erreurMessage());
+        MErreurs::Afficher(m_export.erreur(), this);
         return;
     case cvxMobileExport::Etape::ErreurLecture:
         ReactiverPage1();

@@ -75,11 +75,6 @@ QVariant global(const char* cle)
     return MPref2::PreferencesGetGlobalValue(QLatin1String(cle));
 }
 
-void afficher(const cvxSettingsError& erreur)
-{
-    MErreurs::AfficherErreur(erreur.code, erreur.title, erreur.message);
-}
-
 } // namespace
 
 WPrefs3::WPrefs3(qint64 page, QWidget* parent)
@@ -340,7 +335,7 @@ void WPrefs3::Event_Open()
 {
     SeparateurMenu()->show();
     // A missing or unreadable file leaves the store as it is; the window shows what it holds.
-    cvxSettingsError lecture;
+    cvxError lecture;
     (void)MPref2::PreferencesRead(&lecture);
     if (Commun::currentDB)
         Commun::currentDB->CloseDatabase();
@@ -355,9 +350,9 @@ void WPrefs3::Event_Open()
     m_scripts->Charger();
 
     copierApparenceListe();
-    cvxSettingsError ecriture;
+    cvxError ecriture;
     if (!MPrefsListe::PrefsListeWrite(&ecriture))
-        afficher(ecriture);
+        MErreurs::AfficherErreur(ecriture);
     m_reglages->OuvrirPage();
 
     switch (PPPrefs()->currentIndex()) {
@@ -469,17 +464,17 @@ void WPrefs3::enregistrementComplet()
     if (!m_reglages->dernierReglageColonne().isEmpty())
         m_reglages->EnregistrerReglageColonne(m_reglages->dernierReglageColonne());
 
-    cvxSettingsError erreur;
+    cvxError erreur;
     if (!MPref2::PreferencesWrite(&erreur)) {
         // The old file stays; the window too, so nothing is applied from a file that was not written.
-        afficher(erreur);
+        MErreurs::AfficherErreur(erreur);
         return;
     }
     // Databases of removed profiles go only once the file no longer names them.
     m_profils->ViderCorbeille();
-    cvxSettingsError erreurListe;
+    cvxError erreurListe;
     if (!MPrefsListe::PrefsListeWrite(&erreurListe))
-        afficher(erreurListe);
+        MErreurs::AfficherErreur(erreurListe);
 
     Services().ApplyPreferences(false);
     fermer(QDialog::Accepted);
@@ -489,9 +484,9 @@ void WPrefs3::enregistrementListe()
 {
     hide();
     m_reglages->EnregistrerReglageColonne(m_reglages->dernierReglageColonne());
-    cvxSettingsError erreur;
+    cvxError erreur;
     if (!MPrefsListe::PrefsListeWrite(&erreur))
-        afficher(erreur);
+        MErreurs::AfficherErreur(erreur);
     if (Window1* principale = fenetrePrincipale()) {
         principale->InitialiseLBListe();
         std::shared_ptr<cvxDBSearch> recherche;
@@ -517,9 +512,9 @@ void WPrefs3::enregistrementSources()
     v.tmdb = CBActiverTMDB()->isChecked();
     v.lignesTMDb = m_scripts->lignesTMDb();
     cvxPrefsRules::EnregistrerSources(v);
-    cvxSettingsError erreur;
+    cvxError erreur;
     if (!MPref2::PreferencesWrite(&erreur)) {
-        afficher(erreur);
+        MErreurs::AfficherErreur(erreur);
         return;
     }
     fermer(QDialog::Accepted);

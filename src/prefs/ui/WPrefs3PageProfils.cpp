@@ -680,11 +680,11 @@ void WPrefs3PageProfils::RemplirProfils()
         ajouterLigneProfil(nom);
 
     if (profils.isEmpty()) {
-        cvxSettingsError erreur;
+        cvxError erreur;
         if (MPref2::PreferencesCreateProfil(lsCommuns::kDefaut(), QLatin1String(MPref2::kTypeRealSQL), {}, &erreur))
             ajouterLigneProfil(lsCommuns::kDefaut());
         else
-            MErreurs::AfficherErreur(erreur.code, erreur.title, erreur.message);
+            MErreurs::AfficherErreur(erreur);
     }
 
     // A default that names no profile shows the first one, so OK always has a default to store.
@@ -834,9 +834,9 @@ void WPrefs3PageProfils::PBAddProfile_Action()
     if (nom.isEmpty())
         return;
     // The row comes once the store holds the profile and its database.
-    cvxSettingsError erreur;
+    cvxError erreur;
     if (!MPref2::PreferencesCreateProfil(nom, type, dossier, &erreur)) {
-        MErreurs::AfficherErreur(erreur.code, erreur.title, erreur.message);
+        MErreurs::AfficherErreur(erreur);
         return;
     }
     ajouterLigneProfil(nom);
@@ -849,10 +849,10 @@ void WPrefs3PageProfils::PBDupliquer_Action()
     const QString source = profilSelectionne();
     if (source.isEmpty())
         return;
-    cvxSettingsError erreur;
+    cvxError erreur;
     const QString copie = MPref2::PreferencesDuplicateProfil(source, &erreur);
     if (copie.isEmpty()) {
-        MErreurs::AfficherErreur(erreur.code, erreur.title, erreur.message);
+        MErreurs::AfficherErreur(erreur);
         return;
     }
     ajouterLigneProfil(copie);

@@ -57,11 +57,6 @@ QFont police(const QString& famille, int points = 0)
     return font;
 }
 
-void showError(const cvxSettingsError& error)
-{
-    MErreurs::AfficherErreur(error.code, error.title, error.message);
-}
-
 } // namespace
 
 WPrefs_Assistant* WPrefs_Assistant::instance()
@@ -285,9 +280,9 @@ void WPrefs_Assistant::Event_Open()
     Commun::gAjouterPremierFilm = false;
     const cvxAssistant::PremierProfil profil = cvxAssistant::CreerPremierProfil();
     if (profil.erreurCreation)
-        showError(*profil.erreurCreation);
+        MErreurs::AfficherErreur(profil.erreurCreation);
     if (profil.erreurEcriture)
-        showError(*profil.erreurEcriture);
+        MErreurs::AfficherErreur(profil.erreurEcriture);
     STCheminBase->setText(profil.cheminBase);
 }
 
@@ -410,9 +405,9 @@ void WPrefs_Assistant::Terminer()
     choix.formatDates = PMFormatDates->currentData().toString();
     choix.separateurDecimal = PMSeparateurDecimal->currentData().toString();
     choix.support = EFSupport->text();
-    cvxSettingsError error;
+    cvxError error;
     if (!cvxAssistant::EnregistrerChoix(choix, &error))
-        showError(error);
+        MErreurs::AfficherErreur(error);
     Commun::gAssistantTermine = true;
     Commun::gAjouterPremierFilm = CBAjouterFilm->isChecked();
     accept();

@@ -458,7 +458,7 @@ bool WAssistantPublication::GenererFichiers()
 {
     const cvxPublishFields fields = Fields();
     fields.StoreInProfile(NomProfil);
-    cvxSettingsError settingsError;
+    cvxError settingsError;
     if (!MPref2::PreferencesWrite(&settingsError))
         Commun::AlertBox(lsCommuns::kImpossibleDEnregistrer().replace(QStringLiteral("%1"), settingsError.message), this);
 

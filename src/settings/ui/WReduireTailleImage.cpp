@@ -190,9 +190,9 @@ void WReduireTailleImage::PBReduire_Action()
     else if (CBNePlusDemander->isChecked()) {
         MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/reduire_affiches_taille_max"),
                                           ReductionAffiche);
-        cvxSettingsError erreur;
+        cvxError erreur;
         if (!MPref2::PreferencesWrite(&erreur))
-            MErreurs::AfficherErreur(erreur.code, erreur.title, erreur.message);
+            MErreurs::Afficher(erreur);
     }
     accept();
 }
