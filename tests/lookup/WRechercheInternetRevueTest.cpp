@@ -200,14 +200,14 @@ TEST_F(LookupReview, AnUnreadableDetailPageIsShownInTheErrorWindow)
     server.on("GET", QStringLiteral("/tmdb/3/movie/604"), HttpReply::ok("{\"id\": 604, \"title\": ", "application/json"));
     WRechercheInternet* w = ouvrirListe({premier});
     QTest::mouseClick(w->PBGo, Qt::LeftButton);
-    ASSERT_TRUE(attendre([&] { return w->LBTitres->topLevelItemCount() == 5 && w->PBGo->isEnabled(); }));
+    ASSERT_TRUE(cvxTest::waitFor([&] { return w->LBTitres->topLevelItemCount() == 5 && w->PBGo->isEnabled(); }));
     QTreeWidgetItem* item = w->LBTitres->topLevelItem(0);
     for (int i = 0; i < w->LBTitres->topLevelItemCount(); ++i)
         if (w->LBTitres->topLevelItem(i)->text(0) == u"604")
             item = w->LBTitres->topLevelItem(i);
     ASSERT_EQ(item->text(0), QStringLiteral("604"));
     w->LBTitres->setCurrentItem(item);
-    ASSERT_TRUE(attendre([&] { return !erreurs.isEmpty(); }));
+    ASSERT_TRUE(cvxTest::waitFor([&] { return !erreurs.isEmpty(); }));
     ASSERT_EQ(erreurs.size(), 1);
     EXPECT_TRUE(erreurs.first().startsWith(u"Error|The file is empty or can not be read(")) << erreurs.first().toStdString();
     EXPECT_EQ(MErreurs::ErreurCode, 0);
