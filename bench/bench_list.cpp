@@ -75,8 +75,10 @@ cvxFilmsModel& filledModel()
         cvxDatabase db;
         if (db.ConnectDatabase(QStringLiteral("RealSQL"), cvxBenchDatabase::collection(), {}, 0, {}, {}, {}, {}) ==
             cvxDatabase::DBOk) {
+            const cvxListSettings settings = cvxListSettings::FromProfile();
             cvxFilmListTable table;
-            db.SelectAndFillTable(table, m->Fields(), nullptr);
+            db.SelectAndFillTable(table, m->Fields(), nullptr, settings);
+            m->SetListSettings(settings);
             m->SetTable(std::move(table));
         }
         return m;
@@ -97,10 +99,13 @@ static void BM_ListFillAllFilms(benchmark::State& state)
     for (auto _ : state) {
         cvxFilmsModel model;
         model.SetColumns(cvxBenchDatabase::listColumns().mid(1), false);
+        // Read once per fill, as the main window does.
+        const cvxListSettings settings = cvxListSettings::FromProfile();
         cvxFilmListTable table;
-        db.SelectAndFillTable(table, model.Fields(), &search);
+        db.SelectAndFillTable(table, model.Fields(), &search, settings);
         if (db.errorCode() != 0)
             state.SkipWithError("fill failed");
+        model.SetListSettings(settings);
         model.SetTable(std::move(table));
         model.sort(0, Qt::AscendingOrder);
         state.counters["rows"] = double(model.rowCount());
@@ -188,6 +193,7 @@ static void BM_ListPaintScreenful(benchmark::State& state)
     cvxFilmsModel& source = filledModel();
     cvxFilmsModel model;
     model.SetColumns(cvxBenchDatabase::listColumns().mid(1), false);
+    model.SetListSettings(source.ListSettings());
     QList<cvxFilmListRow> rows;
     const int count = std::min(int(state.range(0)), source.rowCount());
     for (int r = 0; r < count; ++r) {

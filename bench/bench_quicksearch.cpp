@@ -79,8 +79,8 @@ void BM_QuickSearchQuery(benchmark::State& state)
     (void)all.AddCriteria(QStringLiteral("Texte"), QStringLiteral("TitreVF"), QStringLiteral("N'est pas vide"), {}, {});
     QList<cvxFilmListRow> rows;
     for (auto _ : state) {
-        Commun::currentDB->SelectAndFillList(rows, Window1::instance()->ChampsModeListe, &all, text,
-                                             QLatin1String(k.field));
+        Commun::currentDB->SelectAndFillList(rows, Window1::instance()->ChampsModeListe, &all,
+                                             cvxListSettings::FromProfile(), text, QLatin1String(k.field));
         benchmark::DoNotOptimize(rows.data());
     }
     state.counters["rows"] = double(rows.size());

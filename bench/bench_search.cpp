@@ -35,7 +35,7 @@ void fill(benchmark::State& state, const cvxDBSearch& search)
         return;
     QList<cvxFilmListRow> rows;
     for (auto _ : state) {
-        db.SelectAndFillList(rows, cvxBenchDatabase::listColumns(), &search);
+        db.SelectAndFillList(rows, cvxBenchDatabase::listColumns(), &search, cvxListSettings::FromProfile());
         if (db.errorCode() != 0)
             state.SkipWithError("fill failed");
         benchmark::DoNotOptimize(rows.data());

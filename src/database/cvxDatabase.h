@@ -3,9 +3,10 @@
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
 #include "cvxError.h"
+#include "cvxFilmListRow.h"
 #include "cvxListCellForms.h"
 #include "cvxListFilter.h"
-#include "cvxFilmListRow.h"
+#include "cvxListSettings.h"
 
 #include <QHash>
 #include <QList>
@@ -190,10 +191,12 @@ public:
     // The film list's rows for a search, in the order the database gives them, with IDList()
     // holding their IDs. columns names the list's columns (films or current-loan columns, "ID",
     // or empty for a column without text); the quick filter keeps the films whose filterColumn
-    // contains filterText. Rows and IDs are emptied first; errorCode tells a failure. Nothing
-    // changes when the object was never connected.
+    // contains filterText. Cells and sort keys take the settings given, never the profile's of the
+    // moment. Rows and IDs are emptied first; errorCode tells a failure. Nothing changes when the
+    // object was never connected.
     virtual void SelectAndFillList(QList<cvxFilmListRow>& rows, const QStringList& columns, const cvxDBSearch* search,
-                                   const QString& filterText = {}, const QString& filterColumn = {});
+                                   const cvxListSettings& settings, const QString& filterText = {},
+                                   const QString& filterColumn = {});
 
     [[nodiscard]] const QList<qint64>& SkippedCriteria() const { return dbSkippedCriteria; }
     // Reads ahead what the quick search in that column needs, so that its first keystroke doesn't
@@ -205,7 +208,8 @@ public:
     [[nodiscard]] virtual std::optional<qint64> CountFilms();
     // SelectAndFillList into a table of columns; the table is emptied first.
     virtual void SelectAndFillTable(cvxFilmListTable& table, const QStringList& columns, const cvxDBSearch* search,
-                                    const QString& filterText = {}, const QString& filterColumn = {});
+                                    const cvxListSettings& settings, const QString& filterText = {},
+                                    const QString& filterColumn = {});
     // A film's state dot, and whether it is on loan whatever its dot shows.
     struct FilmFlags
     {
@@ -219,10 +223,12 @@ public:
 private:
     // Into rows, a table, or both.
     void FillList(QList<cvxFilmListRow>* rows, cvxFilmListTable* table, const QStringList& columns,
-                  const cvxDBSearch* search, const QString& filterText, const QString& filterColumn);
+                  const cvxDBSearch* search, const cvxListSettings& settings, const QString& filterText,
+                  const QString& filterColumn);
     // The reads above once, without connecting again after a lost connection.
     void FillListOnce(QList<cvxFilmListRow>* rows, cvxFilmListTable* table, const QStringList& columns,
-                      const cvxDBSearch* search, const QString& filterText, const QString& filterColumn);
+                      const cvxDBSearch* search, const cvxListSettings& settings, const QString& filterText,
+                      const QString& filterColumn);
     bool FillIDListOnce(const QString& select, const QVariantList& values);
     [[nodiscard]] std::optional<qint64> CountFilmsOnce();
     [[nodiscard]] std::optional<QHash<qint64, FilmFlags>> ReadFilmFlagsOnce(const QList<qint64>& ids);
@@ -235,10 +241,10 @@ private:
     // The list statement stepped through SQLite's own interface on the connection's handle,
     // without the driver's per-value conversions (cvxDatabaseListe.cpp).
     void StepListSQLite(const QString& sql, const QVariantList& values, const QList<ListCell>& cells,
-                        cvxFilmListTable& table);
+                        const cvxListSettings& settings, cvxFilmListTable& table);
     // What the list of an unfiltered statement depends on, for the quick search's held list.
     [[nodiscard]] cvxListFilter::Key ListFilterKey(const QString& sql, const QVariantList& values,
-                                                   const QStringList& columns) const;
+                                                   const QStringList& columns, const cvxListSettings& settings) const;
     // Reads the films' texts of the quick search's column into the held list.
     [[nodiscard]] bool LoadFilterColumn(const QString& column);
     // The database's change counters, for a key; false when they can't be read.
@@ -334,8 +340,9 @@ public:
     // nothing with errorCode set when the query fails. Leaves errorCode alone otherwise.
     [[nodiscard]] virtual std::optional<QStringList> DistinctValues(const QString& column, const QString& table);
 
-    // The text a cell of the film list shows for a stored value, in the active profile's forms.
-    [[nodiscard]] static QString FormatField(const QString& column, const QString& value);
+    // The text a cell of the film list shows for a stored value, in the forms given.
+    [[nodiscard]] static QString FormatField(const QString& column, const QString& value,
+                                             const cvxListCellForms& forms);
 
 private:
     void ReadIDOnce(qint64 filmID, bool withPoster);

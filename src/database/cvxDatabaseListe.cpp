@@ -1,6 +1,5 @@
 #include "cvxDatabase.h"
 
-#include "MPref2.h"
 #include "cvxDBSchema.h"
 #include "cvxFilmColumns.h"
 #include "cvxFilmListRow.h"
@@ -118,17 +117,21 @@ void stepRange(const char* file, const QByteArray& sql, const QVariantList& valu
 } // namespace
 
 cvxListFilter::Key cvxDatabase::ListFilterKey(const QString& sql, const QVariantList& values,
-                                              const QStringList& columns) const
+                                              const QStringList& columns, const cvxListSettings& settings) const
 {
     cvxListFilter::Key key;
     if (!sqliteHandle(db))
         return key;
-    const cvxListCellForms forms = cvxListCellForms::FromProfile();
-    const QString sortWithoutArticles =
-        MPref2::AsText(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/tri_sans_articles")));
-    QStringList parts = {dbConnectionName, sql, columns.join(QChar(0x1f)), forms.dateFormat, forms.decimalSeparator,
-                         forms.currency, QString::number(forms.articlesAtEnd), QString::number(forms.articlesMode),
-                         sortWithoutArticles};
+    const cvxListCellForms& forms = settings.forms;
+    QStringList parts = {dbConnectionName,
+                         sql,
+                         columns.join(QChar(0x1f)),
+                         forms.dateFormat,
+                         forms.decimalSeparator,
+                         forms.currency,
+                         QString::number(forms.articlesAtEnd),
+                         QString::number(forms.articlesMode),
+                         QString::number(settings.sortWithoutArticles)};
     for (const QVariant& value : values)
         parts << QString::number(value.typeId()) + QLatin1Char(':') + value.toString();
     key.list = parts.join(QChar(0x1e));
@@ -219,13 +222,14 @@ std::optional<qint64> cvxDatabase::CountFilmsOnce()
 }
 
 void cvxDatabase::SelectAndFillTable(cvxFilmListTable& table, const QStringList& columns, const cvxDBSearch* search,
-                                     const QString& filterText, const QString& filterColumn)
+                                     const cvxListSettings& settings, const QString& filterText,
+                                     const QString& filterColumn)
 {
-    FillList(nullptr, &table, columns, search, filterText, filterColumn);
+    FillList(nullptr, &table, columns, search, settings, filterText, filterColumn);
 }
 
 void cvxDatabase::StepListSQLite(const QString& sql, const QVariantList& values, const QList<ListCell>& cells,
-                                 cvxFilmListTable& table)
+                                 const cvxListSettings& settings, cvxFilmListTable& table)
 {
     sqlite3* connection = sqliteHandle(db);
     const auto fail = [&](int code) {
@@ -247,9 +251,8 @@ void cvxDatabase::StepListSQLite(const QString& sql, const QVariantList& values,
             return fail(code);
 
     FillForms fill;
-    fill.sortWithoutArticles =
-        MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/tri_sans_articles")));
-    fill.forms = cvxListCellForms::FromProfile();
+    fill.sortWithoutArticles = settings.sortWithoutArticles;
+    fill.forms = settings.forms;
     table = cvxFilmListTable(cells.size());
 
     // A large list of a file is read on several connections at once, each over a range of IDs, and

@@ -1,6 +1,5 @@
 #include "cvxDatabase.h"
 
-#include "MPref2.h"
 #include "cvxDBSchema.h"
 #include "cvxDBSearch.h"
 #include "cvxFilmListRow.h"
@@ -49,21 +48,24 @@ bool cvxDatabase::SelectID(const cvxDBSearch* search)
 }
 
 void cvxDatabase::SelectAndFillList(QList<cvxFilmListRow>& rows, const QStringList& columns, const cvxDBSearch* search,
-                                    const QString& filterText, const QString& filterColumn)
+                                    const cvxListSettings& settings, const QString& filterText,
+                                    const QString& filterColumn)
 {
-    FillList(&rows, nullptr, columns, search, filterText, filterColumn);
+    FillList(&rows, nullptr, columns, search, settings, filterText, filterColumn);
 }
 
 void cvxDatabase::FillList(QList<cvxFilmListRow>* rowsOut, cvxFilmListTable* table, const QStringList& columns,
-                           const cvxDBSearch* search, const QString& filterText, const QString& filterColumn)
+                           const cvxDBSearch* search, const cvxListSettings& settings, const QString& filterText,
+                           const QString& filterColumn)
 {
-    FillListOnce(rowsOut, table, columns, search, filterText, filterColumn);
+    FillListOnce(rowsOut, table, columns, search, settings, filterText, filterColumn);
     if (ReopenLostConnection())
-        FillListOnce(rowsOut, table, columns, search, filterText, filterColumn);
+        FillListOnce(rowsOut, table, columns, search, settings, filterText, filterColumn);
 }
 
 void cvxDatabase::FillListOnce(QList<cvxFilmListRow>* rowsOut, cvxFilmListTable* table, const QStringList& columns,
-                               const cvxDBSearch* search, const QString& filterText, const QString& filterColumn)
+                               const cvxDBSearch* search, const cvxListSettings& settings, const QString& filterText,
+                               const QString& filterColumn)
 {
     if (!db.isValid())
         return;
@@ -111,13 +113,13 @@ void cvxDatabase::FillListOnce(QList<cvxFilmListRow>* rowsOut, cvxFilmListTable*
         const cvxSearchSQL::Statement whole =
             filterText.isEmpty() ? statement : cvxSearchSQL(false, dbPrefix).List(selected, search, {}, {});
         const bool narrowing = whole.sql != statement.sql;
-        const cvxListFilter::Key key = ListFilterKey(whole.sql, whole.values, columns);
+        const cvxListFilter::Key key = ListFilterKey(whole.sql, whole.values, columns, settings);
         if (narrowing && listFilter->Holds(key) &&
             (listFilter->HasColumn(filterColumn) || LoadFilterColumn(filterColumn))) {
             target = listFilter->Narrow(filterText);
             dbID = QList<qint64>(target.ids.begin(), target.ids.end());
         } else {
-            StepListSQLite(statement.sql, statement.values, cells, target);
+            StepListSQLite(statement.sql, statement.values, cells, settings, target);
             if (!narrowing && dbErrorCode == 0)
                 listFilter->Hold(key, target);
         }
@@ -138,9 +140,8 @@ void cvxDatabase::FillListOnce(QList<cvxFilmListRow>* rowsOut, cvxFilmListTable*
         return;
     }
 
-    const bool sortWithoutArticles =
-        MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/tri_sans_articles")));
-    const cvxListCellForms forms = cvxListCellForms::FromProfile();
+    const bool sortWithoutArticles = settings.sortWithoutArticles;
+    const cvxListCellForms& forms = settings.forms;
     while (query.next()) {
         cvxFilmListRow row;
         row.id = query.value(0).toLongLong();

@@ -68,7 +68,7 @@ std::optional<QStringList> cvxDatabase::DistinctValues(const QString& column, co
     return values;
 }
 
-QString cvxDatabase::FormatField(const QString& column, const QString& value)
+QString cvxDatabase::FormatField(const QString& column, const QString& value, const cvxListCellForms& forms)
 {
-    return cvxListCellForms::FromProfile().Format(column, value);
+    return forms.Format(column, value);
 }

@@ -1,7 +1,6 @@
 #include "cvxFilmsModel.h"
 
 #include "CommunConversions.h"
-#include "MPref2.h"
 #include "cvxDBRecord.h"
 #include "cvxPictures.h"
 #include "cvxTexts.h"
@@ -354,17 +353,16 @@ QString cvxFilmsModel::CellText(int row, int column) const
     return mTable.cells[size_t(column)].at(at(row)).toString();
 }
 
-cvxFilmListRow cvxFilmsModel::RowFromRecord(const cvxDBRecord& record, const QStringList& fields)
+cvxFilmListRow cvxFilmsModel::RowFromRecord(const cvxDBRecord& record, const QStringList& fields,
+                                            const cvxListSettings& settings)
 {
     cvxFilmListRow row;
     row.id = record.ID;
-    const bool withoutArticles =
-        MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/tri_sans_articles")));
-    row.sortKey = record.GetSortValue(QStringLiteral("TitreVF"), withoutArticles).toString();
+    row.sortKey = record.GetSortValue(QStringLiteral("TitreVF"), settings.sortWithoutArticles).toString();
     row.state = cvxFilmListRow::StateOf(record.GetValue(QStringLiteral("Sortie")).toString(),
                                         record.GetValue(QStringLiteral("PretEnCours")).toString(),
                                         record.GetValue(QStringLiteral("FilmVu")).toString());
-    const cvxListCellForms forms = cvxListCellForms::FromProfile();
+    const cvxListCellForms& forms = settings.forms;
     row.cells.resize(fields.size());
     for (qsizetype i = 1; i < fields.size(); ++i) {
         const QVariant value = record.GetValue(fields[i]);
@@ -424,7 +422,7 @@ void cvxFilmsModel::sort(int column, Qt::SortOrder sortOrder)
         return;
     mSortColumn = column;
     mSortOrder = sortOrder;
-    std::vector<int> newOrder = order(column, sortOrder, cvxListCellForms::FromProfile());
+    std::vector<int> newOrder = order(column, sortOrder, mSettings.forms);
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // Where each table row now shows.

@@ -3,6 +3,7 @@
 #include "cvxFilmListRow.h"
 #include "cvxFilmListTable.h"
 #include "cvxListCellForms.h"
+#include "cvxListSettings.h"
 
 #include <QAbstractTableModel>
 #include <QCollator>
@@ -63,15 +64,21 @@ public:
     [[nodiscard]] cvxFilmListRow::State RowState(int row) const;
     [[nodiscard]] QString CellText(int row, int column) const;
 
-    // A film's row as the fill writes it, from its record, in the active profile's forms.
-    [[nodiscard]] static cvxFilmListRow RowFromRecord(const cvxDBRecord& record, const QStringList& fields);
+    // A film's row as the fill writes it, from its record, with the settings given.
+    [[nodiscard]] static cvxFilmListRow RowFromRecord(const cvxDBRecord& record, const QStringList& fields,
+                                                      const cvxListSettings& settings);
+
+    // The settings the rows were formed with, which the sorts read dates and numbers with. A new
+    // model has the forms of no profile: its owner gives the ones it fills with.
+    void SetListSettings(const cvxListSettings& settings) { mSettings = settings; }
+    [[nodiscard]] const cvxListSettings& ListSettings() const { return mSettings; }
 
     // Three-way: the column's value, then the title sort key, then the ID; only the same film
     // compares equal. Texts go in the order of the interface language, letter case ignored.
     [[nodiscard]] int Compare(int rowA, int rowB, int column, const cvxListCellForms& forms) const;
 
-    // Sorts by the column with the active profile's date and decimal forms; descending is the
-    // ascending order reversed.
+    // Sorts by the column with the list's date and decimal forms; descending is the ascending
+    // order reversed.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     // Sorts again by the last sort column and order.
     void Resort();
@@ -117,4 +124,5 @@ private:
     CollationKeys mTextKeys;
     int mSortColumn = 0;
     Qt::SortOrder mSortOrder = Qt::AscendingOrder;
+    cvxListSettings mSettings;
 };

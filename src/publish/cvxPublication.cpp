@@ -127,7 +127,8 @@ cvxPublishComparison CompareDB(cvxDatabase& db, const cvxDBSearch* search, cvxRe
     // One query for the search's films and their stamps, as stored: a whole collection compares
     // in the time of one read.
     QList<cvxFilmListRow> rows;
-    db.SelectAndFillList(rows, {QStringLiteral("DateHeureMAJ")}, search);
+    // The stamps are compared as stored, in no profile's forms.
+    db.SelectAndFillList(rows, {QStringLiteral("DateHeureMAJ")}, search, cvxListSettings{});
     if (db.errorCode() != 0 || rows.size() != db.IDList().size()) {
         cvxPublishComparison failed;
         failed.searchFailed = true;

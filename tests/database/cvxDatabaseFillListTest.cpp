@@ -50,7 +50,7 @@ TEST_P(FillList, RowsCarryTheFilmSortKeyDisplayCellsAndState)
     const cvxDBSearch all = makeSearch({{"Texte", "TitreVF", "N'est pas vide"}}, "AND", true);
 
     QList<cvxFilmListRow> rows;
-    db.SelectAndFillList(rows, columns, &all);
+    db.SelectAndFillList(rows, columns, &all, cvxListSettings::FromProfile());
     ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
 
     // One row per film, the film lent twice at once too.
@@ -114,7 +114,7 @@ TEST_P(FillList, RowsCarryTheFilmSortKeyDisplayCellsAndState)
     setProfileValue("tri_sans_articles", false);
     setProfileValue("articles_a_la_fin", true);
     setProfileValue("articles_a_la_fin_mode", 1);
-    db.SelectAndFillList(rows, {QStringLiteral("TitreVF")}, &all);
+    db.SelectAndFillList(rows, {QStringLiteral("TitreVF")}, &all, cvxListSettings::FromProfile());
     for (const cvxFilmListRow& row : rows) {
         if (row.id == 15) {
             EXPECT_EQ(row.sortKey, QStringLiteral("Le Retour"));
@@ -138,7 +138,7 @@ TEST_P(FillListSQLite, ALoanWithAnEmptyReturnDateIsRunning)
                                "UPDATE {films} SET PretEnCours = 'OUI' WHERE ID = 16;"));
     cvxDatabase& db = fixture.db();
     QList<cvxFilmListRow> rows;
-    db.SelectAndFillList(rows, {QStringLiteral("Emprunteur")}, nullptr);
+    db.SelectAndFillList(rows, {QStringLiteral("Emprunteur")}, nullptr, cvxListSettings::FromProfile());
     ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
     QStringList borrowers;
     for (const cvxFilmListRow& row : rows)
@@ -190,8 +190,8 @@ TEST_P(FillList, QuickFilterLooksForTheTextAsTyped)
         SCOPED_TRACE(c.name);
         const char* query = GetParam() == Engine::MariaDB && c.expectedMySQL ? c.expectedMySQL : c.expected;
         QList<cvxFilmListRow> rows;
-        db.SelectAndFillList(rows, {QStringLiteral("TitreVF")}, c.search, QString::fromUtf8(c.text),
-                             QString::fromUtf8(c.column));
+        db.SelectAndFillList(rows, {QStringLiteral("TitreVF")}, c.search, cvxListSettings::FromProfile(),
+                             QString::fromUtf8(c.text), QString::fromUtf8(c.column));
         EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
         EXPECT_EQ(distinct(db.IDList()), distinct(fixture.ids(QString::fromUtf8(query))));
         EXPECT_EQ(rows.size(), db.Count());
@@ -206,19 +206,59 @@ TEST_P(FillList, FailuresLeaveNoRows)
     // Never connected: nothing is touched.
     cvxDatabase never;
     QList<cvxFilmListRow> rows(1);
-    never.SelectAndFillList(rows, {}, &all);
+    never.SelectAndFillList(rows, {}, &all, cvxListSettings::FromProfile());
     EXPECT_EQ(rows.size(), 1);
     EXPECT_EQ(never.errorCode(), 0);
 
     cvxDatabase& db = fixture.db();
-    db.SelectAndFillList(rows, {}, &all);
+    db.SelectAndFillList(rows, {}, &all, cvxListSettings::FromProfile());
     ASSERT_EQ(db.Count(), 18);
     fixture.run(QStringLiteral("DROP TABLE {emprunteurs}"));
-    db.SelectAndFillList(rows, {}, &all);
+    db.SelectAndFillList(rows, {}, &all, cvxListSettings::FromProfile());
     EXPECT_NE(db.errorCode(), 0);
     EXPECT_FALSE(db.errorMessage().isEmpty());
     EXPECT_TRUE(rows.isEmpty());
     EXPECT_EQ(db.Count(), 0);
+}
+
+// A list is read with the settings it is asked with, read once where the list was asked for: the
+// profile may say otherwise by the time the rows are read.
+TEST_P(FillList, RowsTakeTheSettingsTheyAreAskedWithNotTheProfiles)
+{
+    useProfile();
+    setProfileValue("tri_sans_articles", false);
+    setProfileValue("articles_a_la_fin", false);
+    Fixture fixture(GetParam());
+    cvxDatabase& db = fixture.db();
+    const cvxDBSearch all = makeSearch({{"Texte", "TitreVF", "N'est pas vide"}}, "AND", true);
+    cvxListSettings asked;
+    asked.sortWithoutArticles = true;
+    asked.forms.articlesAtEnd = true;
+    asked.forms.articlesMode = 1;
+    asked.forms.dateFormat = QStringLiteral("AAAA-MM-JJ");
+    asked.forms.decimalSeparator = QStringLiteral(".");
+    asked.forms.currency = QStringLiteral("$");
+    const QStringList columns = {QStringLiteral("TitreVF"), QStringLiteral("EntreePrix"),
+                                 QStringLiteral("DateEmprunt")};
+
+    QList<cvxFilmListRow> listed;
+    db.SelectAndFillList(listed, columns, &all, asked);
+    ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+    cvxFilmListTable table(columns.size());
+    db.SelectAndFillTable(table, columns, &all, asked);
+    ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+    for (const QList<cvxFilmListRow>& rows : {listed, table.toRows()}) {
+        bool seen = false;
+        for (const cvxFilmListRow& row : rows) {
+            if (row.id != 15)
+                continue;
+            seen = true;
+            EXPECT_EQ(row.sortKey, QStringLiteral("Retour"));
+            EXPECT_EQ(row.cells, QStringList({QStringLiteral("Retour, Le"), QStringLiteral("8.00 $"),
+                                              QStringLiteral("2023-12-20")}));
+        }
+        EXPECT_TRUE(seen);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FillList, testing::Values(Engine::SQLite, Engine::MariaDB), engineName);
@@ -266,14 +306,15 @@ TEST(QuickFilter, NarrowingTheShownListAnswersAsTheDatabase)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cvxFilmListTable shown;
-        db.SelectAndFillTable(shown, columns, c.search);
+        db.SelectAndFillTable(shown, columns, c.search, cvxListSettings::FromProfile());
         ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
         db.PrepareListFilter(QString::fromUtf8(c.column));
         // Letter by letter, as typed.
         const QString text = QString::fromUtf8(c.text);
         for (qsizetype n = 1; n <= text.size(); ++n) {
             cvxFilmListTable narrowed;
-            db.SelectAndFillTable(narrowed, columns, c.search, text.left(n), QString::fromUtf8(c.column));
+            db.SelectAndFillTable(narrowed, columns, c.search, cvxListSettings::FromProfile(), text.left(n),
+                                  QString::fromUtf8(c.column));
             EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
             EXPECT_EQ(QList<qint64>(narrowed.ids.begin(), narrowed.ids.end()), db.IDList());
         }
@@ -282,10 +323,11 @@ TEST(QuickFilter, NarrowingTheShownListAnswersAsTheDatabase)
 
     // Films changed after the list was shown: by another program, then through this connection.
     cvxFilmListTable shown;
-    db.SelectAndFillTable(shown, columns, &all);
+    db.SelectAndFillTable(shown, columns, &all, cvxListSettings::FromProfile());
     const auto narrowedIDs = [&](const char* text) {
         cvxFilmListTable narrowed;
-        db.SelectAndFillTable(narrowed, columns, &all, QString::fromUtf8(text), QStringLiteral("TitreVF"));
+        db.SelectAndFillTable(narrowed, columns, &all, cvxListSettings::FromProfile(), QString::fromUtf8(text),
+                              QStringLiteral("TitreVF"));
         EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
         return sorted(QList<qint64>(narrowed.ids.begin(), narrowed.ids.end()));
     };
@@ -294,7 +336,7 @@ TEST(QuickFilter, NarrowingTheShownListAnswersAsTheDatabase)
     EXPECT_EQ(narrowedIDs("homme"), QList<qint64>{});
     EXPECT_EQ(narrowedIDs("femme"), QList<qint64>{2});
 
-    db.SelectAndFillTable(shown, columns, &all);
+    db.SelectAndFillTable(shown, columns, &all, cvxListSettings::FromProfile());
     EXPECT_EQ(narrowedIDs("twins"), QList<qint64>{17});
     cvxDBRecord film = db.ReadID(17, false);
     ASSERT_EQ(db.errorCode(), 0);
@@ -319,7 +361,7 @@ TEST(FillListRanges, FilmsFarApartInIDComeInIDOrderWithTheirCells)
     const cvxDBSearch all = makeSearch({{"Texte", "TitreVF", "N'est pas vide"}});
     const QStringList columns = {{}, QStringLiteral("TitreVF"), QStringLiteral("Annee"), QStringLiteral("EntreePrix")};
     cvxFilmListTable table;
-    db.SelectAndFillTable(table, columns, &all);
+    db.SelectAndFillTable(table, columns, &all, cvxListSettings::FromProfile());
     ASSERT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
     const QList<qint64> expected =
         fixture.ids(QStringLiteral("SELECT ID FROM {films} WHERE TitreVF <> '' AND Sortie <> 'OUI' ORDER BY ID"));

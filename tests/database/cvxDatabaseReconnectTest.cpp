@@ -141,7 +141,7 @@ TEST(cvxDatabaseReconnect, ReadsGoOnAfterTheServerRestarts)
         {"list",
          [](cvxDatabase& d) {
              cvxFilmListTable table(1);
-             d.SelectAndFillTable(table, {QStringLiteral("TitreVF")}, nullptr);
+             d.SelectAndFillTable(table, {QStringLiteral("TitreVF")}, nullptr, cvxListSettings::FromProfile());
              return d.errorCode() == 0 && table.rowCount() == 3;
          }},
         {"film", [](cvxDatabase& d) { return d.ReadID(2, true).TitreVF == QStringLiteral("Film 2") && d.errorCode() == 0; }},

@@ -289,7 +289,7 @@ TEST_P(SelectID, FindsWhatTheHandWrittenQueryFinds)
 
         // The list finds the same films, once each.
         QList<cvxFilmListRow> rows;
-        db.SelectAndFillList(rows, {}, &search);
+        db.SelectAndFillList(rows, {}, &search, cvxListSettings::FromProfile());
         EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
         EXPECT_EQ(sorted(db.IDList()), expected);
         EXPECT_EQ(db.SkippedCriteria(), c.skipped);
@@ -354,7 +354,7 @@ TEST_P(SelectID, HostileValuesFindWhatTheySay)
 
         QList<cvxFilmListRow> rows;
         const cvxDBSearch all = makeSearch({}, "AND", true);
-        db.SelectAndFillList(rows, {}, &all, text, QStringLiteral("TitreVF"));
+        db.SelectAndFillList(rows, {}, &all, cvxListSettings::FromProfile(), text, QStringLiteral("TitreVF"));
         EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
         EXPECT_EQ(distinct(db.IDList()), distinct(expected));
     }

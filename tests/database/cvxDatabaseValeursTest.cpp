@@ -155,7 +155,8 @@ TEST(FormatField, CellTextsFollowTheActiveProfile)
         if (c.key)
             settings.insert(QLatin1String("preferences_generales/") + QLatin1String(c.key), c.setting);
         ASSERT_TRUE(MPref2::PreferencesAddProfilTable(profil, settings));
-        EXPECT_EQ(cvxDatabase::FormatField(QLatin1String(c.column), QString::fromUtf8(c.value)),
+        EXPECT_EQ(cvxDatabase::FormatField(QLatin1String(c.column), QString::fromUtf8(c.value),
+                                           cvxListCellForms::FromProfile()),
                   QString::fromUtf8(c.shown));
     }
 }

@@ -61,7 +61,8 @@ protected:
     QList<qint64> filtered(const QString& typed)
     {
         cvxFilmListTable rows;
-        db.SelectAndFillTable(rows, {QStringLiteral("TitreVF")}, nullptr, typed, QStringLiteral("TitreVF"));
+        db.SelectAndFillTable(rows, {QStringLiteral("TitreVF")}, nullptr, cvxListSettings::FromProfile(), typed,
+                              QStringLiteral("TitreVF"));
         EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
         return sorted(QList<qint64>(rows.ids.begin(), rows.ids.end()));
     }
@@ -87,7 +88,7 @@ TEST_P(CaseFold, SearchesAndTheQuickFilterIgnoreTheCaseOfEveryAlphabet)
         return;
     // ...or, with the whole list held and its column read, narrows it in memory.
     cvxFilmListTable shown;
-    db.SelectAndFillTable(shown, {QStringLiteral("TitreVF")}, nullptr);
+    db.SelectAndFillTable(shown, {QStringLiteral("TitreVF")}, nullptr, cvxListSettings::FromProfile());
     db.PrepareListFilter(QStringLiteral("TitreVF"));
     for (size_t i = 0; i < std::size(kPairs); ++i) {
         SCOPED_TRACE(kPairs[i].stored);

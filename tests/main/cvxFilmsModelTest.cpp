@@ -112,6 +112,7 @@ TEST(FilmsModel, SortsEachKindOfColumnByValueThenTitleThenID)
     };
     for (const auto& c : cases) {
         cvxFilmsModel model;
+        model.SetListSettings(cvxListSettings::FromProfile());
         model.SetColumns(kKeys, false);
         model.SetRows(films());
         const int column = int(model.Fields().indexOf(QString::fromLatin1(c.key)));
@@ -119,6 +120,21 @@ TEST(FilmsModel, SortsEachKindOfColumnByValueThenTitleThenID)
         model.sort(column, c.order);
         EXPECT_EQ(ids(model), c.expected) << c.key << " " << int(c.order);
     }
+}
+
+// The list sorts its dates with the forms its rows were made with, not the profile's of the moment.
+TEST(FilmsModel, SortReadsDatesInTheFormsTheRowsWereMadeWith)
+{
+    useProfile();
+    cvxFilmsModel model;
+    model.SetListSettings(cvxListSettings::FromProfile());
+    model.SetColumns(kKeys, false);
+    model.SetRows(films());
+    MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/format_dates"),
+                                      QStringLiteral("MM/JJ/AAAA"));
+    model.sort(int(model.Fields().indexOf(QStringLiteral("EntreeDate"))), Qt::AscendingOrder);
+    // Calendar order of day/month/year texts; no date first.
+    EXPECT_EQ(ids(model), QList<qint64>({3, 4, 1, 5, 2}));
 }
 
 // Accented first letters sort with their base letter, as a reader of French or English expects,
@@ -151,6 +167,7 @@ TEST(FilmsModel, TextsSortInTheOrderOfTheInterfaceLanguage)
         for (const char* t : titles)
             expected << QString::fromUtf8(t);
         cvxFilmsModel model;
+        model.SetListSettings(cvxListSettings::FromProfile());
         model.SetColumns(kKeys, false);
         model.SetRows(std::move(rows));
         model.sort(1, Qt::AscendingOrder);
@@ -176,6 +193,7 @@ TEST(FilmsModel, ComparisonIsThreeWayAndOnlyTheSameFilmTies)
 {
     useProfile();
     cvxFilmsModel model;
+    model.SetListSettings(cvxListSettings::FromProfile());
     model.SetColumns(kKeys, false);
     model.SetRows(films());
     const cvxListCellForms forms = cvxListCellForms::FromProfile();
@@ -193,6 +211,7 @@ TEST(FilmsModel, PassesTheModelTesterThroughFillSortRewriteAndAppend)
     TesterComplaints complaints;
     TesterComplaints::complaints.clear();
     cvxFilmsModel model;
+    model.SetListSettings(cvxListSettings::FromProfile());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
     model.SetColumns(kKeys, true);
     model.SetRows(films());
@@ -241,6 +260,7 @@ TEST(FilmsModel, ColumnsHaveTheFieldLabelAndTheirAlignment)
 {
     useProfile();
     cvxFilmsModel model;
+    model.SetListSettings(cvxListSettings::FromProfile());
     const QStringList keys = {QStringLiteral("TitreVF"), QStringLiteral("Note"), QStringLiteral("EntreePrix"),
                               QStringLiteral("Inconnu")};
     const auto alignment = [&](int column) {
@@ -279,7 +299,7 @@ TEST(FilmsModel, RowFromRecordWritesStateCellsAndSortKey)
     record.EntreePrix = 12.5;
     record.Acteurs = QStringLiteral("Brigitte Bardot\rMichel Piccoli");
     record.Synopsis = QStringLiteral("Un\rdeux");
-    const cvxFilmListRow written = cvxFilmsModel::RowFromRecord(record, fields);
+    const cvxFilmListRow written = cvxFilmsModel::RowFromRecord(record, fields, cvxListSettings::FromProfile());
     EXPECT_EQ(written.id, 42);
     EXPECT_EQ(written.sortKey, QStringLiteral("Mépris"));
     EXPECT_EQ(written.cells, QStringList({QString(), QStringLiteral("Le Mépris"), QString(), QStringLiteral("95 mn "),
@@ -302,6 +322,7 @@ TEST(FilmsModel, RowFromRecordWritesStateCellsAndSortKey)
         record.Sortie = QLatin1String(s.sortie);
         record.PretEnCours = QLatin1String(s.pret);
         record.FilmVu = QLatin1String(s.vu);
-        EXPECT_EQ(cvxFilmsModel::RowFromRecord(record, fields).state, s.state) << s.sortie << s.pret << s.vu;
+        EXPECT_EQ(cvxFilmsModel::RowFromRecord(record, fields, cvxListSettings::FromProfile()).state, s.state)
+            << s.sortie << s.pret << s.vu;
     }
 }

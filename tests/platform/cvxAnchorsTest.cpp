@@ -1,6 +1,8 @@
 #include "cvxAnchors.h"
 
 #include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
 #include <QTest>
 #include <QWidget>
 
@@ -176,4 +178,44 @@ TEST(Anchors, ControlMovedByCodeFollowsItsLocksFromWhereItStands)
     EXPECT_EQ(stretched->geometry(), QRect(30, 20, 30, 0));
     resizeShown(window, 500, 350);
     EXPECT_EQ(stretched->geometry(), QRect(30, 20, 180, 60));
+}
+
+// Forms give window coordinates; a control in a group is placed from the group's form position.
+TEST(Anchors, NamedControlInAGroupStandsWhereTheFormSays)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto* group = cvxAnchors::place(new QGroupBox(&window), "Group", {}, {20, 40, 300, 200});
+    auto* label = cvxAnchors::place(new QLabel(group), "Label", {20, 40}, {50, 70, 100, 20},
+                                    cvxAnchors::LockRight | cvxAnchors::LockTop);
+    EXPECT_EQ(group->objectName(), QStringLiteral("Group"));
+    EXPECT_EQ(label->objectName(), QStringLiteral("Label"));
+    resizeShown(window, 400, 300);
+    EXPECT_EQ(label->mapTo(&window, QPoint(0, 0)), QPoint(50, 70));
+    EXPECT_EQ(label->size(), QSize(100, 20));
+    // Locks still hold: the group does not stretch, so the label keeps its place in it.
+    resizeShown(window, 500, 350);
+    EXPECT_EQ(label->mapTo(&window, QPoint(0, 0)), QPoint(50, 70));
+}
+
+// A tab page has its place in the window only once the tab widget is laid out, when it is shown.
+TEST(Anchors, ControlOnATabPageStandsAtItsWindowPosition)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto* tabs = cvxAnchors::place(new QTabWidget(&window), "Tabs", {}, {20, 30, 360, 250});
+    QWidget* pages[2] = {new QWidget, new QWidget};
+    tabs->addTab(pages[0], QStringLiteral("One"));
+    tabs->addTab(pages[1], QStringLiteral("Two"));
+    auto* first = cvxAnchors::placeInWindow(new QLabel(pages[0]), "First", {60, 100, 80, 20});
+    auto* second = cvxAnchors::placeInWindow(new QLabel(pages[1]), "Second", {70, 120, 90, 22});
+    EXPECT_EQ(second->objectName(), QStringLiteral("Second"));
+    resizeShown(window, 400, 300);
+    EXPECT_GT(pages[0]->mapTo(&window, QPoint(0, 0)).y(), 30) << "below the tab bar";
+    EXPECT_EQ(first->mapTo(&window, QPoint(0, 0)), QPoint(60, 100));
+    EXPECT_EQ(first->size(), QSize(80, 20));
+    tabs->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(second->mapTo(&window, QPoint(0, 0)), QPoint(70, 120));
+    EXPECT_EQ(second->size(), QSize(90, 22));
 }

@@ -26,6 +26,18 @@ void AlertBox(const QString& message, QWidget* parent)
     boite.exec();
 }
 
+void ShowAsSheet(QWidget* window, QWidget* parent)
+{
+    if (parent && window->parentWidget() != parent)
+        window->setParent(parent, window->windowFlags());
+    window->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    if (parent)
+        window->move(parent->window()->geometry().center() - window->rect().center());
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 int ExecDialogue(QDialog& dialog, QWidget* ouvrant)
 {
     const QPointer<QWidget> fenetre = ouvrant ? ouvrant->window() : nullptr;

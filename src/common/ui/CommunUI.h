@@ -18,6 +18,10 @@ void AlertBox(const QString& message, QWidget* parent = nullptr);
 // until a click.
 int ExecDialogue(QDialog& dialog, QWidget* ouvrant);
 
+// Shows the window as a sheet of the parent: modal to it and centred over it, or modal to the
+// application when there is none. Returns at once.
+void ShowAsSheet(QWidget* window, QWidget* parent);
+
 // The open-file dialog for one existing file, modal within the parent. The filter is a Qt name
 // filter ("Image Files (*.jpg *.gif *.png)"), empty for every file. Empty when cancelled.
 [[nodiscard]] QString SelectFile(const QString& titre, const QString& filtre, QWidget* parent);

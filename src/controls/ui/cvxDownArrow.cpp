@@ -1,5 +1,6 @@
 #include "cvxDownArrow.h"
 
+#include "cvxAnchors.h"
 #include "cvxAppearance.h"
 #include "cvxPictures.h"
 
@@ -9,6 +10,16 @@ cvxDownArrow::cvxDownArrow(QWidget* parent)
     : cvxCanvas(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+cvxDownArrow* cvxDownArrow::over(QWidget* button, const char* name)
+{
+    auto* arrow = new cvxDownArrow(button);
+    arrow->setObjectName(QString::fromLatin1(name));
+    arrow->setFocusPolicy(Qt::NoFocus);
+    cvxAnchors::place(arrow, button->width() - 13, button->height() - 8, 8, 4,
+                      cvxAnchors::LockRight | cvxAnchors::LockTop);
+    return arrow;
 }
 
 void cvxDownArrow::paintEvent(QPaintEvent*)

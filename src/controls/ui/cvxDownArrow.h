@@ -11,6 +11,9 @@ class cvxDownArrow : public cvxCanvas
 public:
     explicit cvxDownArrow(QWidget* parent = nullptr);
 
+    // An arrow named name against the button's right edge, which it keeps as the button is resized.
+    static cvxDownArrow* over(QWidget* button, const char* name);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 };

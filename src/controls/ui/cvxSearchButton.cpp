@@ -1,5 +1,6 @@
 #include "cvxSearchButton.h"
 
+#include "cvxAppServices.h"
 #include "lsCommuns.h"
 
 #include <QMenu>
@@ -10,6 +11,7 @@ cvxSearchButton::cvxSearchButton(const QString& menuName, QWidget* parent)
     , mMenuName(menuName)
 {
     setAutoDefault(false);
+    setText(QStringLiteral("(Recherche Librairie)"));
     connect(this, &QPushButton::clicked, this, &cvxSearchButton::showSearches);
 }
 
@@ -23,6 +25,11 @@ void cvxSearchButton::open(const cvxSideSearches& searches)
         indiceLibrairie = entry->row;
         setText(entry->name);
     }
+}
+
+void cvxSearchButton::openSideSearches()
+{
+    open(Services().SideSearches());
 }
 
 cvxDBSearch cvxSearchButton::search() const

@@ -33,7 +33,8 @@ struct cvxSideSearches
 };
 
 // A search picker: a push button standing for one of the side panel's searches (row
-// indiceLibrairie); pressing it offers the others in a pop-up menu named menuName.
+// indiceLibrairie); pressing it offers the others in a pop-up menu named menuName. It reads
+// "(Recherche Librairie)" until it is given the searches.
 class cvxSearchButton : public QPushButton
 {
     Q_OBJECT
@@ -45,6 +46,8 @@ public:
 
     // Takes the searches and starts on the side panel's selected one (every film when none is).
     void open(const cvxSideSearches& searches);
+    // The same with the side panel's searches, as the application hands them over now.
+    void openSideSearches();
     [[nodiscard]] const cvxSideSearches& searches() const { return mSearches; }
     // The search of the current row; an empty one (every film) when the row names none.
     [[nodiscard]] cvxDBSearch search() const;

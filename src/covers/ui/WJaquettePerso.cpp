@@ -3,6 +3,7 @@
 #include "CommunConversions.h"
 #include "MPref2.h"
 #include "WJaquette.h"
+#include "cvxAnchors.h"
 #include "cvxCoverFormats.h"
 #include "cvxTopTitle.h"
 #include "lsCommuns.h"
@@ -17,18 +18,10 @@
 namespace {
 
 // Form positions are the dialog's; a control inside a group is placed from the group's origin.
-template<typename W>
-W* place(W* w, const char* name, int left, int top, int width, int height)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    const QPoint origin = qobject_cast<QGroupBox*>(w->parentWidget()) ? w->parentWidget()->pos() : QPoint();
-    w->setGeometry(left - origin.x(), top - origin.y(), width, height);
-    return w;
-}
-
 QSlider* slider(QWidget* parent, const char* name, int left, int top, int width, int minimum, int maximum, int value)
 {
-    auto* s = place(new QSlider(Qt::Horizontal, parent), name, left, top, width, 22);
+    const QPoint origin = qobject_cast<QGroupBox*>(parent) ? parent->pos() : QPoint();
+    auto* s = cvxAnchors::place(new QSlider(Qt::Horizontal, parent), name, origin, {left, top, width, 22});
     s->setRange(minimum, maximum);
     s->setSingleStep(1);
     s->setPageStep(20);
@@ -56,53 +49,65 @@ WJaquettePerso::WJaquettePerso(WJaquette* jaquette)
 void WJaquettePerso::CreateControls()
 {
     const QString cm = QStringLiteral("12,7 cm");
-    PBOK = place(new QPushButton(lsCommuns::kOK(), this), "PBOK", 654, 203, 80, 20);
+    PBOK = cvxAnchors::place(new QPushButton(lsCommuns::kOK(), this), "PBOK", {}, {654, 203, 80, 20});
     PBOK->setDefault(true);
     connect(PBOK, &QPushButton::clicked, this, &WJaquettePerso::PBOK_Action);
-    PBAnnuler = place(new QPushButton(lsCommuns::kAnnuler(), this), "PBAnnuler", 562, 203, 80, 20);
+    PBAnnuler = cvxAnchors::place(new QPushButton(lsCommuns::kAnnuler(), this), "PBAnnuler", {}, {562, 203, 80, 20});
     PBAnnuler->setAutoDefault(false);
     connect(PBAnnuler, &QPushButton::clicked, this, &WJaquettePerso::PBAnnuler_Action);
 
-    GroupBox1 = place(new QGroupBox(lsCommuns::kVerso(), this), "GroupBox1", 20, 54, 230, 134);
+    GroupBox1 = cvxAnchors::place(new QGroupBox(lsCommuns::kVerso(), this), "GroupBox1", {}, {20, 54, 230, 134});
     SVersoLargeur = slider(GroupBox1, "SVersoLargeur", 75, 124, 110, 100, 140, 127);
     SVersoHauteur = slider(GroupBox1, "SVersoHauteur", 75, 153, 110, 100, 200, 127);
-    STVersoLibelleLargeur = place(new QLabel(lsImpression::kLargeur(), GroupBox1), "STVersoLibelleLargeur", 29, 122, 50, 20);
-    STVersoLibelleHauteur = place(new QLabel(lsImpression::kHauteur(), GroupBox1), "STVersoLibelleHauteur", 29, 151, 50, 20);
-    STVersoLargeur = place(new QLabel(cm, GroupBox1), "STVersoLargeur", 190, 121, 57, 20);
-    STVersoHauteur = place(new QLabel(cm, GroupBox1), "STVersoHauteur", 190, 150, 57, 20);
-    CBVersoAfficher = place(new QCheckBox(lsCommuns::kAfficher(), GroupBox1), "CBVersoAfficher", 29, 85, 100, 20);
+    STVersoLibelleLargeur = cvxAnchors::place(new QLabel(lsImpression::kLargeur(), GroupBox1), "STVersoLibelleLargeur",
+                                              GroupBox1->pos(), {29, 122, 50, 20});
+    STVersoLibelleHauteur = cvxAnchors::place(new QLabel(lsImpression::kHauteur(), GroupBox1), "STVersoLibelleHauteur",
+                                              GroupBox1->pos(), {29, 151, 50, 20});
+    STVersoLargeur =
+        cvxAnchors::place(new QLabel(cm, GroupBox1), "STVersoLargeur", GroupBox1->pos(), {190, 121, 57, 20});
+    STVersoHauteur =
+        cvxAnchors::place(new QLabel(cm, GroupBox1), "STVersoHauteur", GroupBox1->pos(), {190, 150, 57, 20});
+    CBVersoAfficher = cvxAnchors::place(new QCheckBox(lsCommuns::kAfficher(), GroupBox1), "CBVersoAfficher",
+                                        GroupBox1->pos(), {29, 85, 100, 20});
     CBVersoAfficher->setChecked(true);
     CBVersoAfficher->setEnabled(false);
 
-    GroupBox2 = place(new QGroupBox(lsCommuns::kTranche(), this), "GroupBox2", 262, 54, 230, 134);
-    CBTrancheAfficher = place(new QCheckBox(lsCommuns::kAfficher(), GroupBox2), "CBTrancheAfficher", 272, 85, 100, 20);
+    GroupBox2 = cvxAnchors::place(new QGroupBox(lsCommuns::kTranche(), this), "GroupBox2", {}, {262, 54, 230, 134});
+    CBTrancheAfficher = cvxAnchors::place(new QCheckBox(lsCommuns::kAfficher(), GroupBox2), "CBTrancheAfficher",
+                                          GroupBox2->pos(), {272, 85, 100, 20});
     CBTrancheAfficher->setChecked(true);
-    STTrancheLibelleLargeur =
-        place(new QLabel(lsImpression::kLargeur(), GroupBox2), "STTrancheLibelleLargeur", 272, 122, 50, 20);
+    STTrancheLibelleLargeur = cvxAnchors::place(new QLabel(lsImpression::kLargeur(), GroupBox2),
+                                                "STTrancheLibelleLargeur", GroupBox2->pos(), {272, 122, 50, 20});
     STrancheLargeur = slider(GroupBox2, "STrancheLargeur", 318, 124, 110, 5, 30, 6);
-    STTrancheLibelleHauteur =
-        place(new QLabel(lsImpression::kHauteur(), GroupBox2), "STTrancheLibelleHauteur", 272, 151, 50, 20);
+    STTrancheLibelleHauteur = cvxAnchors::place(new QLabel(lsImpression::kHauteur(), GroupBox2),
+                                                "STTrancheLibelleHauteur", GroupBox2->pos(), {272, 151, 50, 20});
     STrancheHauteur = slider(GroupBox2, "STrancheHauteur", 318, 153, 110, 100, 200, 127);
-    STTrancheHauteur = place(new QLabel(cm, GroupBox2), "STTrancheHauteur", 433, 150, 57, 20);
-    STTrancheLargeur = place(new QLabel(cm, GroupBox2), "STTrancheLargeur", 433, 121, 57, 20);
+    STTrancheHauteur =
+        cvxAnchors::place(new QLabel(cm, GroupBox2), "STTrancheHauteur", GroupBox2->pos(), {433, 150, 57, 20});
+    STTrancheLargeur =
+        cvxAnchors::place(new QLabel(cm, GroupBox2), "STTrancheLargeur", GroupBox2->pos(), {433, 121, 57, 20});
 
-    GroupBox3 = place(new QGroupBox(lsCommuns::kRecto(), this), "GroupBox3", 504, 54, 230, 134);
-    CBRectoAfficher = place(new QCheckBox(lsCommuns::kAfficher(), GroupBox3), "CBRectoAfficher", 512, 85, 100, 20);
+    GroupBox3 = cvxAnchors::place(new QGroupBox(lsCommuns::kRecto(), this), "GroupBox3", {}, {504, 54, 230, 134});
+    CBRectoAfficher = cvxAnchors::place(new QCheckBox(lsCommuns::kAfficher(), GroupBox3), "CBRectoAfficher",
+                                        GroupBox3->pos(), {512, 85, 100, 20});
     CBRectoAfficher->setChecked(true);
     SRectoHauteur = slider(GroupBox3, "SRectoHauteur", 558, 153, 110, 100, 200, 127);
-    STRectoLibelleHauteur =
-        place(new QLabel(lsImpression::kHauteur(), GroupBox3), "STRectoLibelleHauteur", 512, 151, 50, 20);
+    STRectoLibelleHauteur = cvxAnchors::place(new QLabel(lsImpression::kHauteur(), GroupBox3), "STRectoLibelleHauteur",
+                                              GroupBox3->pos(), {512, 151, 50, 20});
     SRectoLargeur = slider(GroupBox3, "SRectoLargeur", 558, 124, 110, 100, 140, 127);
-    STRectoLibelleLargeur =
-        place(new QLabel(lsImpression::kLargeur(), GroupBox3), "STRectoLibelleLargeur", 512, 122, 50, 20);
-    STRectoLargeur = place(new QLabel(cm, GroupBox3), "STRectoLargeur", 673, 121, 57, 20);
-    STRectoHauteur = place(new QLabel(cm, GroupBox3), "STRectoHauteur", 673, 150, 57, 20);
+    STRectoLibelleLargeur = cvxAnchors::place(new QLabel(lsImpression::kLargeur(), GroupBox3), "STRectoLibelleLargeur",
+                                              GroupBox3->pos(), {512, 122, 50, 20});
+    STRectoLargeur =
+        cvxAnchors::place(new QLabel(cm, GroupBox3), "STRectoLargeur", GroupBox3->pos(), {673, 121, 57, 20});
+    STRectoHauteur =
+        cvxAnchors::place(new QLabel(cm, GroupBox3), "STRectoHauteur", GroupBox3->pos(), {673, 150, 57, 20});
 
-    CBHauteurUnique = place(new QCheckBox(lsImpression::kHauteurUnique(), this), "CBHauteurUnique", 20, 203, 113, 20);
+    CBHauteurUnique = cvxAnchors::place(new QCheckBox(lsImpression::kHauteurUnique(), this), "CBHauteurUnique", {},
+                                        {20, 203, 113, 20});
     CBHauteurUnique->setChecked(true);
     SHauteur = slider(this, "SHauteur", 132, 205, 120, 100, 200, 127);
-    STHauteur = place(new QLabel(cm, this), "STHauteur", 260, 202, 57, 20);
-    cvxTopTitle1 = place(new cvxTopTitle(this), "cvxTopTitle1", 0, 0, 754, 45);
+    STHauteur = cvxAnchors::place(new QLabel(cm, this), "STHauteur", {}, {260, 202, 57, 20});
+    cvxTopTitle1 = cvxAnchors::place(new cvxTopTitle(this), "cvxTopTitle1", {}, {0, 0, 754, 45});
     cvxTopTitle1->setCaption(lsImpression::kTitrePersonnalisation());
     cvxTopTitle1->setTextColor(QColor(255, 255, 255));
 

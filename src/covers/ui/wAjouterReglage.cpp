@@ -3,6 +3,7 @@
 #include "CommunTextes.h"
 #include "CommunUI.h"
 #include "WJaquette.h"
+#include "cvxAnchors.h"
 #include "cvxCoverTemplate.h"
 #include "cvxTextField.h"
 #include "cvxTopTitle.h"
@@ -11,17 +12,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-
-template <typename W> W* place(W* w, const char* name, int left, int top, int width, int height)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(left, top, width, height);
-    return w;
-}
-
-} // namespace
 
 wAjouterReglage::wAjouterReglage(WJaquette* jaquette)
     : QDialog(jaquette)
@@ -33,14 +23,15 @@ wAjouterReglage::wAjouterReglage(WJaquette* jaquette)
     setWindowModality(Qt::WindowModal);
     setFixedSize(499, 176);
 
-    PBEnregistrer = place(new QPushButton(lsCommuns::kEnregistrer(), this), "PBEnregistrer", 379, 136, 100, 20);
+    PBEnregistrer =
+        cvxAnchors::place(new QPushButton(lsCommuns::kEnregistrer(), this), "PBEnregistrer", {}, {379, 136, 100, 20});
     PBEnregistrer->setDefault(true);
-    PBAnnuler = place(new QPushButton(lsCommuns::kAnnuler(), this), "PBAnnuler", 255, 136, 100, 20);
+    PBAnnuler = cvxAnchors::place(new QPushButton(lsCommuns::kAnnuler(), this), "PBAnnuler", {}, {255, 136, 100, 20});
     PBAnnuler->setAutoDefault(false);
-    STTitre1 = place(new QLabel(lsImpression::kModele(), this), "STTitre1", 20, 78, 106, 20);
+    STTitre1 = cvxAnchors::place(new QLabel(lsImpression::kModele(), this), "STTitre1", {}, {20, 78, 106, 20});
     STTitre1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    EFNomModele = place(new cvxTextField(this), "EFNomModele", 138, 77, 341, 22);
-    cvxTopTitle1 = place(new cvxTopTitle(this), "cvxTopTitle1", 0, 0, 499, 45);
+    EFNomModele = cvxAnchors::place(new cvxTextField(this), "EFNomModele", {}, {138, 77, 341, 22});
+    cvxTopTitle1 = cvxAnchors::place(new cvxTopTitle(this), "cvxTopTitle1", {}, {0, 0, 499, 45});
     cvxTopTitle1->setCaption(lsImpression::kEnregistrerUnModele());
     cvxTopTitle1->setTextColor(QColor(0xFF, 0xFF, 0xFF));
     cvxTopTitle1->setFocusPolicy(Qt::NoFocus);

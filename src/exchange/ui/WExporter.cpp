@@ -1,16 +1,16 @@
 #include "WExporter.h"
 
-#include "cvxAppServices.h"
-
 #include "CommunFichiers.h"
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
 #include "CommunUI.h"
 #include "MPref2.h"
 #include "MPref2Texts.h"
+#include "cvxAnchors.h"
 #include "cvxCanvas.h"
 #include "cvxDatabase.h"
 #include "cvxDownArrow.h"
+#include "cvxExportForm.h"
 #include "cvxExportRun.h"
 #include "cvxExportWriters.h"
 #include "cvxLBTrace.h"
@@ -51,17 +51,6 @@ struct cvxExportPoll
 namespace {
 
 QPointer<WExporter> gOpen;
-
-
-// Form positions are given in the window's coordinates; a control inside a container is placed
-// relative to that container's own origin in the window.
-template<typename W>
-W* place(W* w, QPoint origin, int x, int y, int width, int height, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(x - origin.x(), y - origin.y(), width, height);
-    return w;
-}
 
 QFont petite(QFont f)
 {
@@ -119,75 +108,90 @@ void WExporter::CreateControls()
     _CreateControls1();
 }
 
+// Form positions are the window's; a control in a container is placed from the container's origin.
 void WExporter::_CreateControls0()
 {
-    const QPoint window(0, 0);
     const QPoint pages(0, 46);
-    PagePanel1 = place(new QStackedWidget(this), window, 0, 46, 650, 397, "PagePanel1");
+    PagePanel1 = cvxAnchors::place(new QStackedWidget(this), "PagePanel1", {}, {0, 46, 650, 397});
     auto* page0 = new QWidget(PagePanel1);
     auto* page1 = new QWidget(PagePanel1);
     PagePanel1->addWidget(page0);
     PagePanel1->addWidget(page1);
 
-    PBExporter = place(new QPushButton(lsMenus::kMenuExporter(), page0), pages, 530, 403, 100, 20, "PBExporter");
+    PBExporter =
+        cvxAnchors::place(new QPushButton(lsMenus::kMenuExporter(), page0), "PBExporter", pages, {530, 403, 100, 20});
     PBExporter->setEnabled(false);
     PBExporter->setDefault(true);
-    PBAnnuler = place(new QPushButton(lsCommuns::kAnnuler(), page0), pages, 418, 403, 100, 20, "PBAnnuler");
+    PBAnnuler =
+        cvxAnchors::place(new QPushButton(lsCommuns::kAnnuler(), page0), "PBAnnuler", pages, {418, 403, 100, 20});
     PBAnnuler->setAutoDefault(false);
-    PBFermer = place(new QPushButton(lsCommuns::kFermer(), page1), pages, 550, 403, 80, 20, "PBFermer");
+    PBFermer = cvxAnchors::place(new QPushButton(lsCommuns::kFermer(), page1), "PBFermer", pages, {550, 403, 80, 20});
     PBFermer->setAutoDefault(false);
     PBFermer->setEnabled(false);
-    PBArreter = place(new QPushButton(lsCommuns::kArreter(), page1), pages, 459, 403, 80, 20, "PBArreter");
+    PBArreter =
+        cvxAnchors::place(new QPushButton(lsCommuns::kArreter(), page1), "PBArreter", pages, {459, 403, 80, 20});
     PBArreter->setAutoDefault(false);
 
-    GroupBox1 = place(new QGroupBox(lsExporter::kFilmEnCoursDeTraitement(), page1), pages, 20, 52, 610, 86,
-                      "GroupBox1");
+    GroupBox1 = cvxAnchors::place(new QGroupBox(lsExporter::kFilmEnCoursDeTraitement(), page1), "GroupBox1", pages,
+                                  {20, 52, 610, 86});
     const QPoint g1(20, 52);
-    STTitreFilm = place(new QLabel(QStringLiteral("Titre du film exporté"), GroupBox1), g1, 83, 93, 407, 20,
-                        "STTitreFilm");
+    STTitreFilm = cvxAnchors::place(new QLabel(QStringLiteral("Titre du film exporté"), GroupBox1), "STTitreFilm", g1,
+                                    {83, 93, 407, 20});
     couleur(STTitreFilm, 0x636363);
-    Canvas1 = place(new cvxCanvas(GroupBox1), g1, 32, 77, 40, 50, "Canvas1");
+    Canvas1 = cvxAnchors::place(new cvxCanvas(GroupBox1), "Canvas1", g1, {32, 77, 40, 50});
     Canvas1->setFocusPolicy(Qt::NoFocus);
-    ProgressBar1 = place(new QProgressBar(GroupBox1), g1, 502, 87, 115, 20, "ProgressBar1");
+    ProgressBar1 = cvxAnchors::place(new QProgressBar(GroupBox1), "ProgressBar1", g1, {502, 87, 115, 20});
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setVisible(false);
-    STCompteur = place(new QLabel(QStringLiteral("0/0"), GroupBox1), g1, 502, 109, 115, 20, "STCompteur");
+    STCompteur = cvxAnchors::place(new QLabel(QStringLiteral("0/0"), GroupBox1), "STCompteur", g1, {502, 109, 115, 20});
     STCompteur->setFont(petite(STCompteur->font()));
     STCompteur->setAlignment(Qt::AlignCenter);
     couleur(STCompteur, 0x000000);
 
-    GroupBox3 = place(new QGroupBox(lsCommuns::kMessages(), page1), pages, 20, 141, 610, 250, "GroupBox3");
+    GroupBox3 =
+        cvxAnchors::place(new QGroupBox(lsCommuns::kMessages(), page1), "GroupBox3", pages, {20, 141, 610, 250});
     const QPoint g3(20, 141);
-    LBErreurs = place(new cvxLBTrace(GroupBox3), g3, 32, 168, 585, 204, "LBErreurs");
+    LBErreurs = cvxAnchors::place(new cvxLBTrace(GroupBox3), "LBErreurs", g3, {32, 168, 585, 204});
     LBErreurs->ExportAsClipboard = true;
     LBErreurs->ExportAsHTML = true;
     LBErreurs->ExportAsRTF = false;
     LBErreurs->ExportAsTXT = false;
-    STErreurs = place(new QLabel(QStringLiteral("0 ligne(s)"), GroupBox3), g3, 32, 371, 283, 20, "STErreurs");
+    STErreurs =
+        cvxAnchors::place(new QLabel(QStringLiteral("0 ligne(s)"), GroupBox3), "STErreurs", g3, {32, 371, 283, 20});
     STErreurs->setFont(petite(STErreurs->font()));
     couleur(STErreurs, 0x8B8B8B);
 
-    TabPanel1 = place(new QTabWidget(page0), pages, 20, 50, 610, 251, "TabPanel1");
-    QWidget* tabs[3];
+    TabPanel1 = cvxAnchors::place(new QTabWidget(page0), "TabPanel1", pages, {20, 50, 610, 251});
     const char* const captions[] = {"XML", "CSV", "Media Center"};
     for (int i = 0; i < 3; ++i) {
-        tabs[i] = new QWidget(TabPanel1);
-        tabs[i]->setObjectName(QStringLiteral("TabPanel1Page%1").arg(i));
-        TabPanel1->addTab(tabs[i], QString::fromLatin1(captions[i]));
+        auto* tab = new QWidget(TabPanel1);
+        tab->setObjectName(QStringLiteral("TabPanel1Page%1").arg(i));
+        TabPanel1->addTab(tab, QString::fromLatin1(captions[i]));
     }
-    // Tab controls are recorded in window coordinates and placed once the tabs are laid out.
-    const auto onTab = [this, &tabs]<typename W>(W* w, int tab, int x, int y, int width, int height,
-                                                  const char* name) {
-        w->setParent(tabs[tab]);
-        w->setObjectName(QString::fromLatin1(name));
-        mTabPlaces.append({w, QRect(x, y, width, height)});
-        return w;
+    CreateOutputControls(0);
+    CreateOutputControls(1);
+    // The tabs and the dialogs' fields take their handlers once built, so building runs none.
+    TabPanel1->setCurrentIndex(0);
+}
+
+// The XML and CSV tabs offer the same outputs with the same controls, the CSV tab's names ending
+// in "CSV"; only a few stand a pixel lower on the CSV tab.
+void WExporter::CreateOutputControls(int tab)
+{
+    QWidget* page = TabPanel1->widget(tab);
+    const bool csv = tab == 1;
+    const auto name = [csv](const char* base) {
+        return QByteArray(base).append(csv ? "CSV" : "");
     };
-    const auto champ = [](bool enabled) {
+    const auto onTab = [page, &name]<typename W>(W* w, const char* base, const QRect& form) {
+        w->setParent(page);
+        return cvxAnchors::placeInWindow(w, name(base).constData(), form);
+    };
+    const auto champ = [] {
         auto* f = new cvxTextField();
-        f->setEnabled(enabled);
+        f->setEnabled(false);
         return f;
     };
     const auto boite = [](const QString& caption, bool enabled) {
@@ -195,56 +199,45 @@ void WExporter::_CreateControls0()
         b->setEnabled(enabled);
         return b;
     };
+    const int lower = csv ? 1 : 0;
+    Outputs& o = mOutputs[size_t(tab)];
+    o.films = onTab(boite(lsCommuns::kLibelleFilms(), true), "CBExporterFilms", {42, 99, 82, 20});
+    o.nomFilms = onTab(champ(), "EFNomFichierFilms", {130, 96 + lower, 229, 22});
+    o.emprunts = onTab(boite(lsCommuns::kLibelleEmprunts(), true), "CBExporterEmprunts", {42, 130, 82, 20});
+    o.nomEmprunts = onTab(champ(), "EFNomFichierEmprunts", {130, 129 + lower, 229, 22});
+    o.affiches = onTab(boite(lsCommuns::kLibelleAffiches(), true), "CBExporterAffiches", {42, 162, 82, 20});
+    o.sousDossier = onTab(champ(), "EFSousDossierAffiches", {130, 160 + lower, 229, 22});
+    o.sousDossier->setText(lsCommuns::kLibelleAffiches());
+    o.redimensionner =
+        onTab(boite(lsExporter::kTailleMaximum(), false), "CBRedimensionnerAffiches", {371, 162, 116, 20});
+    o.largeur = onTab(champ(), "EFAfficheLargeurMax", {491, 161, 40, 22});
+    o.hauteur = onTab(champ(), "EFAfficheHauteurMax", {560, 161, 40, 22});
+    o.croix = onTab(new QLabel(QStringLiteral("x")), "STCroix", {542, 162, 10, 20});
+    o.croix->setEnabled(false);
+    o.croix->setFont(petite(o.croix->font()));
+    o.inclureNomFilm = onTab(boite(lsExporter::kInclureLeTitre(), false), "CBInclureNomFilm", {371, 131, 105, 20});
 
-    CBExporterFilms = onTab(boite(lsCommuns::kLibelleFilms(), true), 0, 42, 99, 82, 20, "CBExporterFilms");
-    EFNomFichierFilms = onTab(champ(false), 0, 130, 96, 229, 22, "EFNomFichierFilms");
-    EFNomFichierFilms->setText(QStringLiteral("Cinovaxel_Films.XML"));
-    CBExporterEmprunts = onTab(boite(lsCommuns::kLibelleEmprunts(), true), 0, 42, 130, 82, 20, "CBExporterEmprunts");
-    EFNomFichierEmprunts = onTab(champ(false), 0, 130, 129, 229, 22, "EFNomFichierEmprunts");
-    EFNomFichierEmprunts->setText(QStringLiteral("Cinovaxel_Emprunts.XML"));
-    CBExporterAffiches = onTab(boite(lsCommuns::kLibelleAffiches(), true), 0, 42, 162, 82, 20, "CBExporterAffiches");
-    EFSousDossierAffiches = onTab(champ(false), 0, 130, 160, 229, 22, "EFSousDossierAffiches");
-    EFSousDossierAffiches->setText(lsCommuns::kLibelleAffiches());
-    CBRedimensionnerAffiches =
-        onTab(boite(lsExporter::kTailleMaximum(), false), 0, 371, 162, 116, 20, "CBRedimensionnerAffiches");
-    EFAfficheLargeurMax = onTab(champ(false), 0, 491, 161, 40, 22, "EFAfficheLargeurMax");
-    EFAfficheHauteurMax = onTab(champ(false), 0, 560, 161, 40, 22, "EFAfficheHauteurMax");
-    STCroix = onTab(new QLabel(QStringLiteral("x")), 0, 542, 162, 10, 20, "STCroix");
-    STCroix->setEnabled(false);
-    STCroix->setFont(petite(STCroix->font()));
-    CBInclureNomFilm = onTab(boite(lsExporter::kInclureLeTitre(), false), 0, 371, 131, 105, 20, "CBInclureNomFilm");
-
-    CBExporterFilmsCSV = onTab(boite(lsCommuns::kLibelleFilms(), true), 1, 42, 99, 82, 20, "CBExporterFilmsCSV");
-    EFNomFichierFilmsCSV = onTab(champ(false), 1, 130, 97, 229, 22, "EFNomFichierFilmsCSV");
-    EFNomFichierFilmsCSV->setText(QStringLiteral("Cinovaxel_Films.CSV"));
-    CBExporterEmpruntsCSV =
-        onTab(boite(lsCommuns::kLibelleEmprunts(), true), 1, 42, 130, 82, 20, "CBExporterEmpruntsCSV");
-    EFNomFichierEmpruntsCSV = onTab(champ(false), 1, 130, 130, 229, 22, "EFNomFichierEmpruntsCSV");
-    EFNomFichierEmpruntsCSV->setText(QStringLiteral("Cinovaxel_Emprunts.CSV"));
-    CBExporterAffichesCSV =
-        onTab(boite(lsCommuns::kLibelleAffiches(), true), 1, 42, 162, 82, 20, "CBExporterAffichesCSV");
-
-    // The tabs and the dialogs' fields take their handlers once built, so building runs none.
-    TabPanel1->setCurrentIndex(0);
+    (csv ? CBExporterFilmsCSV : CBExporterFilms) = o.films;
+    (csv ? EFNomFichierFilmsCSV : EFNomFichierFilms) = o.nomFilms;
+    (csv ? CBExporterEmpruntsCSV : CBExporterEmprunts) = o.emprunts;
+    (csv ? EFNomFichierEmpruntsCSV : EFNomFichierEmprunts) = o.nomEmprunts;
+    (csv ? CBExporterAffichesCSV : CBExporterAffiches) = o.affiches;
+    (csv ? EFSousDossierAffichesCSV : EFSousDossierAffiches) = o.sousDossier;
+    (csv ? CBRedimensionnerAffichesCSV : CBRedimensionnerAffiches) = o.redimensionner;
+    (csv ? EFAfficheLargeurMaxCSV : EFAfficheLargeurMax) = o.largeur;
+    (csv ? EFAfficheHauteurMaxCSV : EFAfficheHauteurMax) = o.hauteur;
+    (csv ? STCroixCSV : STCroix) = o.croix;
+    (csv ? CBInclureNomFilmCSV : CBInclureNomFilm) = o.inclureNomFilm;
 }
 
 void WExporter::_CreateControls1()
 {
-    const QPoint window(0, 0);
     const QPoint pages(0, 46);
     QWidget* page0 = PagePanel1->widget(0);
     QWidget* tabs[3] = {TabPanel1->widget(0), TabPanel1->widget(1), TabPanel1->widget(2)};
-    const auto onTab = [this, &tabs]<typename W>(W* w, int tab, int x, int y, int width, int height,
-                                                  const char* name) {
+    const auto onTab = [&tabs]<typename W>(W* w, int tab, int x, int y, int width, int height, const char* name) {
         w->setParent(tabs[tab]);
-        w->setObjectName(QString::fromLatin1(name));
-        mTabPlaces.append({w, QRect(x, y, width, height)});
-        return w;
-    };
-    const auto champ = [](bool enabled) {
-        auto* f = new cvxTextField();
-        f->setEnabled(enabled);
-        return f;
+        return cvxAnchors::placeInWindow(w, name, {x, y, width, height});
     };
     const auto boite = [](const QString& caption, bool enabled, bool checked = false) {
         auto* b = new QCheckBox(caption);
@@ -253,17 +246,6 @@ void WExporter::_CreateControls1()
         return b;
     };
 
-    EFSousDossierAffichesCSV = onTab(champ(false), 1, 130, 161, 229, 22, "EFSousDossierAffichesCSV");
-    EFSousDossierAffichesCSV->setText(lsCommuns::kLibelleAffiches());
-    CBRedimensionnerAffichesCSV =
-        onTab(boite(lsExporter::kTailleMaximum(), false), 1, 371, 162, 116, 20, "CBRedimensionnerAffichesCSV");
-    EFAfficheLargeurMaxCSV = onTab(champ(false), 1, 491, 161, 40, 22, "EFAfficheLargeurMaxCSV");
-    EFAfficheHauteurMaxCSV = onTab(champ(false), 1, 560, 161, 40, 22, "EFAfficheHauteurMaxCSV");
-    STCroixCSV = onTab(new QLabel(QStringLiteral("x")), 1, 542, 162, 10, 20, "STCroixCSV");
-    STCroixCSV->setEnabled(false);
-    STCroixCSV->setFont(petite(STCroixCSV->font()));
-    CBInclureNomFilmCSV =
-        onTab(boite(lsExporter::kInclureLeTitre(), false), 1, 371, 131, 105, 20, "CBInclureNomFilmCSV");
     PMSeparateurCSV = onTab(new QComboBox(), 1, 130, 256, 145, 20, "PMSeparateurCSV");
     PMSeparateurCSV->addItems({MPref2::kSeparateurVirgule(), lsExporter::kSeparateurPointVirgule()});
     PMSeparateurCSV->setCurrentIndex(0);
@@ -296,23 +278,23 @@ void WExporter::_CreateControls1()
     StaticText1->setFont(gras);
     CBXBMCTitreVO = onTab(boite(lsExporter::kUtiliserTitreVO(), true), 2, 42, 175, 413, 20, "CBXBMCTitreVO");
 
-    PBSauvegarde =
-        place(new QPushButton(lsExporter::kSauvegardeXML(), page0), pages, 20, 403, 206, 20, "PBSauvegarde");
+    PBSauvegarde = cvxAnchors::place(new QPushButton(lsExporter::kSauvegardeXML(), page0), "PBSauvegarde", pages,
+                                     {20, 403, 206, 20});
     PBSauvegarde->setAutoDefault(false);
-    GroupBox9 = place(new QGroupBox(lsExporter::kSelection(), page0), pages, 20, 305, 610, 85, "GroupBox9");
+    GroupBox9 =
+        cvxAnchors::place(new QGroupBox(lsExporter::kSelection(), page0), "GroupBox9", pages, {20, 305, 610, 85});
     const QPoint g9(20, 305);
-    RBExporterSelection =
-        place(new QRadioButton(lsExporter::kExporterLaSelection(), GroupBox9), g9, 42, 357, 425, 20,
-              "RBExporterSelection");
-    RBExporterResultatRecherche = place(new QRadioButton(lsExporter::kExporterLeResultatDeLaRecherche(), GroupBox9),
-                                        g9, 42, 330, 244, 20, "RBExporterResultatRecherche");
+    RBExporterSelection = cvxAnchors::place(new QRadioButton(lsExporter::kExporterLaSelection(), GroupBox9),
+                                            "RBExporterSelection", g9, {42, 357, 425, 20});
+    RBExporterResultatRecherche =
+        cvxAnchors::place(new QRadioButton(lsExporter::kExporterLeResultatDeLaRecherche(), GroupBox9),
+                          "RBExporterResultatRecherche", g9, {42, 330, 244, 20});
     RBExporterResultatRecherche->setChecked(true);
-    PBRecherche = place(new cvxSearchButton(QStringLiteral("PBRechercheMenu"), GroupBox9), g9, 324, 330, 224, 20, "PBRecherche");
-    PBRecherche->setText(QStringLiteral("(Recherche Librairie)"));
-    DownArrowLibrairie = place(new cvxDownArrow(PBRecherche), QPoint(324, 330), 535, 342, 8, 4, "DownArrowLibrairie");
-    DownArrowLibrairie->setFocusPolicy(Qt::NoFocus);
+    PBRecherche = cvxAnchors::place(new cvxSearchButton(QStringLiteral("PBRechercheMenu"), GroupBox9), "PBRecherche",
+                                    g9, {324, 330, 224, 20});
+    DownArrowLibrairie = cvxDownArrow::over(PBRecherche, "DownArrowLibrairie");
 
-    cvxTopTitle1 = place(new cvxTopTitle(this), window, 0, 0, 650, 45, "cvxTopTitle1");
+    cvxTopTitle1 = cvxAnchors::place(new cvxTopTitle(this), "cvxTopTitle1", {}, {0, 0, 650, 45});
     cvxTopTitle1->setCaption(lsMenus::kMenuExporter());
     cvxTopTitle1->setTextColor(Qt::white);
     cvxTopTitle1->setFocusPolicy(Qt::NoFocus);
@@ -322,22 +304,17 @@ void WExporter::_CreateControls1()
     TimerExport->setInterval(10);
     TimerExport->setSingleShot(true);
 
-    PlaceTabControls();
-
     connect(PBExporter, &QPushButton::clicked, this, &WExporter::PBExporter_Action);
     connect(PBAnnuler, &QPushButton::clicked, this, &WExporter::PBAnnuler_Action);
     connect(PBFermer, &QPushButton::clicked, this, &WExporter::PBFermer_Action);
     connect(PBArreter, &QPushButton::clicked, this, &WExporter::PBArreter_Action);
     connect(LBErreurs, &cvxLBTrace::LinesAdded, this, &WExporter::LBErreurs_LinesAdded);
     connect(TabPanel1, &QTabWidget::currentChanged, this, &WExporter::TabPanel1_Change);
-    connect(CBExporterFilms, &QCheckBox::toggled, this, &WExporter::CBExporterFilms_Action);
-    connect(CBExporterEmprunts, &QCheckBox::toggled, this, &WExporter::CBExporterEmprunts_Action);
-    connect(CBExporterAffiches, &QCheckBox::toggled, this, &WExporter::CBExporterAffiches_Action);
-    connect(CBRedimensionnerAffiches, &QCheckBox::toggled, this, &WExporter::CBRedimensionnerAffiches_Action);
-    connect(CBExporterFilmsCSV, &QCheckBox::toggled, this, &WExporter::CBExporterFilmsCSV_Action);
-    connect(CBExporterEmpruntsCSV, &QCheckBox::toggled, this, &WExporter::CBExporterEmpruntsCSV_Action);
-    connect(CBExporterAffichesCSV, &QCheckBox::toggled, this, &WExporter::CBExporterAffichesCSV_Action);
-    connect(CBRedimensionnerAffichesCSV, &QCheckBox::toggled, this, &WExporter::CBRedimensionnerAffichesCSV_Action);
+    for (int tab : {0, 1}) {
+        const Outputs& o = mOutputs[size_t(tab)];
+        for (QCheckBox* b : {o.films, o.emprunts, o.affiches, o.redimensionner})
+            connect(b, &QCheckBox::toggled, this, [this, tab] { CBExporter_Action(tab); });
+    }
     connect(PBSauvegarde, &QPushButton::clicked, this, &WExporter::PBSauvegarde_Action);
     connect(RBExporterSelection, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
@@ -350,50 +327,19 @@ void WExporter::_CreateControls1()
     connect(TimerExport, &QTimer::timeout, this, &WExporter::TimerExport_Action);
 }
 
-void WExporter::PlaceTabControls()
-{
-    for (const auto& [w, r] : mTabPlaces) {
-        const QPoint origin = w->parentWidget()->mapTo(this, QPoint(0, 0));
-        w->setGeometry(r.translated(-origin));
-    }
-}
-
-void WExporter::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    PlaceTabControls();
-}
-
 void WExporter::OpenControls()
 {
     STTitreFilm_Open();
-    EFNomFichierFilms_Open();
-    EFNomFichierEmprunts_Open();
-    EFNomFichierFilmsCSV_Open();
-    EFNomFichierEmpruntsCSV_Open();
+    EFNomFichier_Open();
     PMEncodageCSV_Open();
     RBExporterSelection_Open();
-    PBRecherche->open(Services().SideSearches());
+    PBRecherche->openSideSearches();
     Event_Open();
-}
-
-void WExporter::ShowAsSheet(QWidget* parent)
-{
-    if (parent && parentWidget() != parent)
-        setParent(parent, windowFlags());
-    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    if (parent) {
-        const QRect area = parent->window()->geometry();
-        move(area.center() - rect().center());
-    }
-    show();
-    raise();
-    activateWindow();
 }
 
 void WExporter::Afficher(QWidget* parent)
 {
-    ShowAsSheet(parent);
+    Commun::ShowAsSheet(this, parent);
 }
 
 void WExporter::ExporterSelection(QWidget* parent)
@@ -403,7 +349,7 @@ void WExporter::ExporterSelection(QWidget* parent)
     CBExporterEmprunts->setChecked(true);
     CBExporterAffiches->setChecked(true);
     PBRecherche->setEnabled(false);
-    ShowAsSheet(parent);
+    Commun::ShowAsSheet(this, parent);
 }
 
 bool WExporter::Running() const
@@ -455,26 +401,14 @@ void WExporter::STTitreFilm_Open()
     STTitreFilm->clear();
 }
 
-void WExporter::EFNomFichierFilms_Open()
+void WExporter::EFNomFichier_Open()
 {
-    EFNomFichierFilms->setText(QLatin1String("Cinovaxel_") + lsCommuns::kLibelleFilms() + QLatin1String(".XML"));
-}
-
-void WExporter::EFNomFichierEmprunts_Open()
-{
-    EFNomFichierEmprunts->setText(QLatin1String("Cinovaxel_") + lsCommuns::kLibelleEmprunts() +
-                                  QLatin1String(".XML"));
-}
-
-void WExporter::EFNomFichierFilmsCSV_Open()
-{
-    EFNomFichierFilmsCSV->setText(QLatin1String("Cinovaxel_") + lsCommuns::kLibelleFilms() + QLatin1String(".CSV"));
-}
-
-void WExporter::EFNomFichierEmpruntsCSV_Open()
-{
-    EFNomFichierEmpruntsCSV->setText(QLatin1String("Cinovaxel_") + lsCommuns::kLibelleEmprunts() +
-                                     QLatin1String(".CSV"));
+    for (int tab : {0, 1}) {
+        const QString extension = tab == 0 ? QStringLiteral(".XML") : QStringLiteral(".CSV");
+        mOutputs[size_t(tab)].nomFilms->setText(QLatin1String("Cinovaxel_") + lsCommuns::kLibelleFilms() + extension);
+        mOutputs[size_t(tab)].nomEmprunts->setText(QLatin1String("Cinovaxel_") + lsCommuns::kLibelleEmprunts() +
+                                                   extension);
+    }
 }
 
 void WExporter::PMEncodageCSV_Open()
@@ -482,77 +416,24 @@ void WExporter::PMEncodageCSV_Open()
     PMEncodageCSV->setCurrentIndex(2);
 }
 
-void WExporter::ReglePBExporter(QCheckBox* films, QCheckBox* affiches, QCheckBox* emprunts)
+void WExporter::CBExporter_Action(int tab)
 {
-    PBExporter->setEnabled(films->isChecked() || affiches->isChecked() || emprunts->isChecked());
-}
-
-void WExporter::CBExporterFilms_Action()
-{
-    EFNomFichierFilms->setEnabled(CBExporterFilms->isChecked());
-    ReglePBExporter(CBExporterFilms, CBExporterAffiches, CBExporterEmprunts);
-}
-
-void WExporter::CBExporterEmprunts_Action()
-{
-    const bool v = CBExporterEmprunts->isChecked();
-    EFNomFichierEmprunts->setEnabled(v);
-    CBInclureNomFilm->setEnabled(v);
-    if (!v)
-        CBInclureNomFilm->setChecked(false);
-    ReglePBExporter(CBExporterFilms, CBExporterAffiches, CBExporterEmprunts);
-}
-
-void WExporter::CBExporterAffiches_Action()
-{
-    const bool v = CBExporterAffiches->isChecked();
-    CBRedimensionnerAffiches->setEnabled(v);
-    EFSousDossierAffiches->setEnabled(v);
-    if (!v)
-        CBRedimensionnerAffiches->setChecked(false);
-    ReglePBExporter(CBExporterFilms, CBExporterAffiches, CBExporterEmprunts);
-}
-
-void WExporter::CBRedimensionnerAffiches_Action()
-{
-    const bool v = CBRedimensionnerAffiches->isChecked();
-    EFAfficheHauteurMax->setEnabled(v);
-    STCroix->setEnabled(v);
-    EFAfficheLargeurMax->setEnabled(v);
-}
-
-void WExporter::CBExporterFilmsCSV_Action()
-{
-    EFNomFichierFilmsCSV->setEnabled(CBExporterFilmsCSV->isChecked());
-    ReglePBExporter(CBExporterFilmsCSV, CBExporterAffichesCSV, CBExporterEmpruntsCSV);
-}
-
-void WExporter::CBExporterEmpruntsCSV_Action()
-{
-    const bool v = CBExporterEmpruntsCSV->isChecked();
-    EFNomFichierEmpruntsCSV->setEnabled(v);
-    CBInclureNomFilmCSV->setEnabled(v);
-    if (!v)
-        CBInclureNomFilmCSV->setChecked(false);
-    ReglePBExporter(CBExporterFilmsCSV, CBExporterAffichesCSV, CBExporterEmpruntsCSV);
-}
-
-void WExporter::CBExporterAffichesCSV_Action()
-{
-    const bool v = CBExporterAffichesCSV->isChecked();
-    CBRedimensionnerAffichesCSV->setEnabled(v);
-    EFSousDossierAffichesCSV->setEnabled(v);
-    if (!v)
-        CBRedimensionnerAffichesCSV->setChecked(false);
-    ReglePBExporter(CBExporterFilmsCSV, CBExporterAffichesCSV, CBExporterEmpruntsCSV);
-}
-
-void WExporter::CBRedimensionnerAffichesCSV_Action()
-{
-    const bool v = CBRedimensionnerAffichesCSV->isChecked();
-    EFAfficheHauteurMaxCSV->setEnabled(v);
-    STCroixCSV->setEnabled(v);
-    EFAfficheLargeurMaxCSV->setEnabled(v);
+    const Outputs& o = mOutputs[size_t(tab)];
+    const cvxExportForm::Enabling e = cvxExportForm::Enable(
+        {o.films->isChecked(), o.emprunts->isChecked(), o.affiches->isChecked(), o.redimensionner->isChecked()});
+    o.nomFilms->setEnabled(e.nomFichierFilms);
+    o.nomEmprunts->setEnabled(e.nomFichierEmprunts);
+    o.inclureNomFilm->setEnabled(e.inclureNomFilm);
+    o.sousDossier->setEnabled(e.sousDossierAffiches);
+    o.redimensionner->setEnabled(e.redimensionnerAffiches);
+    for (QWidget* w : std::initializer_list<QWidget*>{o.largeur, o.croix, o.hauteur})
+        w->setEnabled(e.tailleMax);
+    PBExporter->setEnabled(e.exporter);
+    // Unticking runs this again through the box's signal.
+    if (!e.inclureNomFilm)
+        o.inclureNomFilm->setChecked(false);
+    if (!e.redimensionnerAffiches)
+        o.redimensionner->setChecked(false);
 }
 
 void WExporter::TabPanel1_Change()
@@ -600,36 +481,19 @@ void WExporter::PBExporter_Action()
 {
     if (Running())
         return;
-    const bool xml = TabPanel1->currentIndex() == 0;
-    struct Verif
-    {
-        QCheckBox* boite;
-        cvxTextField* champ;
-        QString vide;
-    };
-    const Verif verifs[] = {
-        {xml ? CBExporterFilms : CBExporterFilmsCSV, xml ? EFNomFichierFilms : EFNomFichierFilmsCSV,
-         lsCommuns::kNomFichierObligatoire()},
-        {xml ? CBExporterEmprunts : CBExporterEmpruntsCSV, xml ? EFNomFichierEmprunts : EFNomFichierEmpruntsCSV,
-         lsCommuns::kNomFichierObligatoire()},
-        {xml ? CBExporterAffiches : CBExporterAffichesCSV, xml ? EFSousDossierAffiches : EFSousDossierAffichesCSV,
-         lsExporter::kNomRepertoireAffichesObligatoire()},
-    };
-    for (const Verif& v : verifs) {
-        if (!v.boite->isChecked())
-            continue;
-        const QString nom = v.champ->text();
-        QString message;
-        if (!Commun::NomFichierAutorise(nom))
-            message = Commun::LibelleDynamique(lsCommuns::kNomFichierIncorrect(), nom);
-        else if (nom.isEmpty())
-            message = v.vide;
-        if (message.isEmpty())
-            continue;
-        Commun::AlertBox(message, this);
-        v.champ->setFocus();
-        v.champ->selectAll();
-        return;
+    const int tab = TabPanel1->currentIndex();
+    if (tab < 2) {
+        const Outputs& o = mOutputs[size_t(tab)];
+        const std::array<cvxExportForm::Name, 3> names{{{o.films->isChecked(), o.nomFilms->text()},
+                                                        {o.emprunts->isChecked(), o.nomEmprunts->text()},
+                                                        {o.affiches->isChecked(), o.sousDossier->text()}}};
+        if (const auto refusal = cvxExportForm::CheckNames(names)) {
+            Commun::AlertBox(refusal->message, this);
+            cvxTextField* field = std::array{o.nomFilms, o.nomEmprunts, o.sousDossier}[size_t(refusal->output)];
+            field->setFocus();
+            field->selectAll();
+            return;
+        }
     }
     const QString dossier = ChoisirDossier(lsMenus::kMenuExporter(), lsMenus::kMenuExporter());
     if (dossier.isEmpty())
@@ -639,9 +503,8 @@ void WExporter::PBExporter_Action()
     PBFermer->setDefault(true);
     PagePanel1->setCurrentIndex(1);
     LBErreurs->AddLineDate(1, lsExporter::kDebutExportation());
-    const int tab = TabPanel1->currentIndex();
-    if ((tab == 0 && CBExporterAffiches->isChecked()) || (tab == 1 && CBExporterAffichesCSV->isChecked()))
-        QDir(RepertoireExportation).mkdir((tab == 0 ? EFSousDossierAffiches : EFSousDossierAffichesCSV)->text());
+    if (tab < 2 && mOutputs[size_t(tab)].affiches->isChecked())
+        QDir(RepertoireExportation).mkdir(mOutputs[size_t(tab)].sousDossier->text());
     bStopper = false;
     LancerExport();
 }
@@ -689,17 +552,18 @@ cvxExportOptions WExporter::Options() const
     o.database = cvxProfileDatabase::FromPreferences();
     o.tempFolder = MPref2::PreferencesGetTemporaryFolder();
     o.repertoire = RepertoireExportation;
-    const bool csv = !bSauvegarde && o.format == Format::CSV;
-    o.films = (csv ? CBExporterFilmsCSV : CBExporterFilms)->isChecked();
-    o.emprunts = (csv ? CBExporterEmpruntsCSV : CBExporterEmprunts)->isChecked();
-    o.affiches = (csv ? CBExporterAffichesCSV : CBExporterAffiches)->isChecked();
-    o.nomFichierFilms = (csv ? EFNomFichierFilmsCSV : EFNomFichierFilms)->text();
-    o.nomFichierEmprunts = (csv ? EFNomFichierEmpruntsCSV : EFNomFichierEmprunts)->text();
-    o.sousDossierAffiches = (csv ? EFSousDossierAffichesCSV : EFSousDossierAffiches)->text();
-    o.redimensionnerAffiches = (csv ? CBRedimensionnerAffichesCSV : CBRedimensionnerAffiches)->isChecked();
-    o.largeurMax = (csv ? EFAfficheLargeurMaxCSV : EFAfficheLargeurMax)->text();
-    o.hauteurMax = (csv ? EFAfficheHauteurMaxCSV : EFAfficheHauteurMax)->text();
-    o.inclureNomFilm = (csv ? CBInclureNomFilmCSV : CBInclureNomFilm)->isChecked();
+    // A backup takes the XML tab's names.
+    const Outputs& tab = mOutputs[!bSauvegarde && o.format == Format::CSV ? 1 : 0];
+    o.films = tab.films->isChecked();
+    o.emprunts = tab.emprunts->isChecked();
+    o.affiches = tab.affiches->isChecked();
+    o.nomFichierFilms = tab.nomFilms->text();
+    o.nomFichierEmprunts = tab.nomEmprunts->text();
+    o.sousDossierAffiches = tab.sousDossier->text();
+    o.redimensionnerAffiches = tab.redimensionner->isChecked();
+    o.largeurMax = tab.largeur->text();
+    o.hauteurMax = tab.hauteur->text();
+    o.inclureNomFilm = tab.inclureNomFilm->isChecked();
     o.separateurCSV = PMSeparateurCSV->currentIndex() == 0 ? QStringLiteral(",") : QStringLiteral(";");
     o.encodageCSV = PMEncodageCSV->currentText();
     o.libellesCSV = CBLibellesCSV->isChecked();

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDialog>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -132,18 +133,10 @@ public slots:
     void STTitreFilm_Open();
     void LBErreurs_LinesAdded();
     void TabPanel1_Change();
-    void CBExporterFilms_Action();
-    void EFNomFichierFilms_Open();
-    void CBExporterEmprunts_Action();
-    void EFNomFichierEmprunts_Open();
-    void CBExporterAffiches_Action();
-    void CBRedimensionnerAffiches_Action();
-    void CBExporterFilmsCSV_Action();
-    void EFNomFichierFilmsCSV_Open();
-    void CBExporterEmpruntsCSV_Action();
-    void EFNomFichierEmpruntsCSV_Open();
-    void CBExporterAffichesCSV_Action();
-    void CBRedimensionnerAffichesCSV_Action();
+    // Any box of the XML (0) or CSV (1) tab: what the tab's boxes enable.
+    void CBExporter_Action(int tab);
+    // The file names of both tabs.
+    void EFNomFichier_Open();
     void PMEncodageCSV_Open();
     void PBSauvegarde_Action();
     void RBExporterSelection_Open();
@@ -157,25 +150,37 @@ signals:
     void exportFinished();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void reject() override;
 
 private:
     void CreateControls();
     void _CreateControls0();
     void _CreateControls1();
+    void CreateOutputControls(int tab);
     void OpenControls();
-    void ShowAsSheet(QWidget* parent);
-    void PlaceTabControls();
     // The folder chosen in a folder dialog; empty when cancelled.
     [[nodiscard]] QString ChoisirDossier(const QString& titre, const QString& action);
     void LancerExport();
     void FinExport();
-    void ReglePBExporter(QCheckBox* films, QCheckBox* affiches, QCheckBox* emprunts);
+
+    // The controls of the outputs the XML and CSV tabs share, by tab.
+    struct Outputs
+    {
+        QCheckBox* films = nullptr;
+        cvxTextField* nomFilms = nullptr;
+        QCheckBox* emprunts = nullptr;
+        cvxTextField* nomEmprunts = nullptr;
+        QCheckBox* affiches = nullptr;
+        cvxTextField* sousDossier = nullptr;
+        QCheckBox* redimensionner = nullptr;
+        cvxTextField* largeur = nullptr;
+        cvxTextField* hauteur = nullptr;
+        QLabel* croix = nullptr;
+        QCheckBox* inclureNomFilm = nullptr;
+    };
 
     cvxClock mClock;
-    // Tab controls with their places in window coordinates, placed once the tabs are laid out.
-    QList<std::pair<QWidget*, QRect>> mTabPlaces;
+    std::array<Outputs, 2> mOutputs;
     std::unique_ptr<cvxProcessRun> mRun;
     std::shared_ptr<cvxExportPoll> mPoll;
     std::shared_ptr<cvxExportRun> mExport;

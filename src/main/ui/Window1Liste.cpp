@@ -109,6 +109,9 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
     setCursor(Qt::WaitCursor);
     cvxDatabase* db = Commun::currentDB;
     if (db && db->SelectID(search)) {
+        // Read once: the rows keep the forms they were made with while the list fills.
+        const cvxListSettings reglages = cvxListSettings::FromProfile();
+        FilmsModel()->SetListSettings(reglages);
         const QList<qint64> ids = db->IDList();
         if (!noRows && lancement)
             mLancement->SplashOuvertureBase(ids.size());
@@ -152,7 +155,7 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
             const bool lu = db->ReadFilms(ids, [&](cvxDBRecord& film) {
                 compter();
                 if (!(sansSortis && film.Sortie == QLatin1String("OUI")))
-                    enAttente.append(cvxFilmsModel::RowFromRecord(film, ChampsModeListe));
+                    enAttente.append(cvxFilmsModel::RowFromRecord(film, ChampsModeListe, reglages));
                 // The first film shows at once, then by steps; a wait window outside start-up
                 // takes its paint between any two films.
                 if (compte == 1 || compte % 50 == 0)
@@ -198,13 +201,15 @@ void Window1::EcrireCompteurs()
 void Window1::LBListeRemplir(const cvxDBSearch* search, const QString& filterText, const QString& filterColumn)
 {
     cvxFilmListTable table(ChampsModeListe.size());
+    const cvxListSettings reglages = cvxListSettings::FromProfile();
     if (Commun::currentDB) {
-        Commun::currentDB->SelectAndFillTable(table, ChampsModeListe, search, filterText, filterColumn);
+        Commun::currentDB->SelectAndFillTable(table, ChampsModeListe, search, reglages, filterText, filterColumn);
         if (Commun::currentDB->errorCode() != 0) {
             table = cvxFilmListTable(ChampsModeListe.size());
             MErreurs::AfficherErreurSQL(Commun::currentDB->errorCode(), Commun::currentDB->errorMessage());
         }
     }
+    FilmsModel()->SetListSettings(reglages);
     FilmsModel()->SetTable(std::move(table));
     LBListe->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     FilmsModel()->sort(0, Qt::AscendingOrder);
@@ -239,10 +244,12 @@ void Window1::MaJCompteurs()
 void Window1::LBListeMettreAJourFilm(const cvxDBRecord& record, qint64 row)
 {
     cvxFilmsModel* model = FilmsModel();
+    // In the forms of the rows around it.
+    const cvxFilmListRow values = cvxFilmsModel::RowFromRecord(record, ChampsModeListe, model->ListSettings());
     if (row == -1)
-        model->AppendRow(cvxFilmsModel::RowFromRecord(record, ChampsModeListe));
+        model->AppendRow(values);
     else
-        model->RewriteRow(int(row), cvxFilmsModel::RowFromRecord(record, ChampsModeListe));
+        model->RewriteRow(int(row), values);
 }
 
 void Window1::LBListeAjouterFilm(const cvxDBRecord& record)
@@ -256,7 +263,7 @@ void Window1::LBListeFormatterChamps(const cvxDBRecord& record, qint64 row)
     cvxFilmsModel* model = FilmsModel();
     if (row < 0 || row >= model->rowCount())
         return;
-    cvxFilmListRow values = cvxFilmsModel::RowFromRecord(record, ChampsModeListe);
+    cvxFilmListRow values = cvxFilmsModel::RowFromRecord(record, ChampsModeListe, model->ListSettings());
     values.id = model->RowID(int(row));
     values.sortKey = model->SortKey(int(row));
     values.state = model->RowState(int(row));

@@ -167,7 +167,6 @@ void WMobile::CreateControls()
     PBRecherche = new cvxSearchButton(QStringLiteral("PBRechercheMenu"), GBSelection);
     PBRecherche->setObjectName(QStringLiteral("PBRecherche"));
     PBRecherche->setGeometry(220, 24, 240, 26);
-    PBRecherche->setText(QStringLiteral("(Recherche Librairie)"));
     cvxDownArrow1 = make<cvxDownArrow>(PBRecherche, "cvxDownArrow1", {226, 11, 8, 4});
 
     ProgressBarMobile = make<QProgressBar>(page1, "ProgressBarMobile", {10, 238, 290, 20});

@@ -151,7 +151,68 @@ AnchorFilter* filterFor(QWidget* parent)
     return new AnchorFilter(parent, designSize);
 }
 
+// One per window, owned by it: places the controls given in window coordinates from where their
+// parents stand, now and each time the window is shown, its containers laid out by then.
+class WindowPlacer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit WindowPlacer(QWidget* window)
+        : QObject(window)
+        , mWindow(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    static WindowPlacer* of(QWidget* window)
+    {
+        if (auto* existing = window->findChild<WindowPlacer*>(QString(), Qt::FindDirectChildrenOnly))
+            return existing;
+        return new WindowPlacer(window);
+    }
+
+    void add(QWidget* control, const QRect& form, Locks locks)
+    {
+        std::erase_if(mControls, [control](const Placed& p) { return p.control.isNull() || p.control == control; });
+        mControls.push_back({control, form, locks});
+        placeOne(mControls.back());
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == mWindow && event->type() == QEvent::Show)
+            for (const Placed& p : mControls)
+                placeOne(p);
+        return false;
+    }
+
+private:
+    struct Placed
+    {
+        QPointer<QWidget> control;
+        QRect form;
+        Locks locks;
+    };
+
+    void placeOne(const Placed& p) const
+    {
+        if (!p.control || !mWindow->isAncestorOf(p.control))
+            return;
+        const QPoint origin = p.control->parentWidget()->mapTo(mWindow, QPoint(0, 0));
+        place(p.control, p.form.x() - origin.x(), p.form.y() - origin.y(), p.form.width(), p.form.height(), p.locks);
+    }
+
+    QWidget* mWindow;
+    std::vector<Placed> mControls;
+};
+
 } // namespace
+
+void placeInWindow(QWidget* control, const QRect& form, Locks locks)
+{
+    WindowPlacer::of(control->window())->add(control, form, locks);
+}
 
 void place(QWidget* control, int left, int top, int width, int height, Locks locks)
 {

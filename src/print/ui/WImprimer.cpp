@@ -1,7 +1,5 @@
 #include "WImprimer.h"
 
-#include "cvxAppServices.h"
-
 #include "CommunConversions.h"
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
@@ -9,14 +7,15 @@
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"
+#include "cvxAnchors.h"
 #include "cvxDatabase.h"
 #include "cvxDownArrow.h"
 #include "cvxPictures.h"
 #include "cvxPrintChoices.h"
 #include "cvxPrintEngine.h"
 #include "cvxPrintLayouts.h"
-#include "cvxSearchButton.h"
 #include "cvxProcessRun.h"
+#include "cvxSearchButton.h"
 #include "cvxTextField.h"
 #include "cvxTopTitle.h"
 #include "lsCommuns.h"
@@ -46,16 +45,6 @@
 namespace {
 
 QPointer<WImprimer> gOpen;
-
-// Form positions are measured from the window's content area; a control inside a container
-// is placed relative to that container's own origin in the window.
-template<typename W>
-W* place(W* w, QPoint origin, int x, int y, int width, int height, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(x - origin.x(), y - origin.y(), width, height);
-    return w;
-}
 
 QString profil(const char* key)
 {
@@ -104,111 +93,117 @@ WImprimer::~WImprimer()
 
 void WImprimer::CreateControls()
 {
-    const QPoint window(0, 0);
-    PBImprimer = place(new QPushButton(lsCommuns::kImprimer(), this), window, 501, 595, 80, 20, "PBImprimer");
+    // Form positions are the window's; a control in a container is placed from its origin.
+    PBImprimer = cvxAnchors::place(new QPushButton(lsCommuns::kImprimer(), this), "PBImprimer", {}, {501, 595, 80, 20});
     PBImprimer->setDefault(true);
-    PBAnnuler = place(new QPushButton(lsCommuns::kAnnuler(), this), window, 409, 595, 80, 20, "PBAnnuler");
+    PBAnnuler = cvxAnchors::place(new QPushButton(lsCommuns::kAnnuler(), this), "PBAnnuler", {}, {409, 595, 80, 20});
     PBAnnuler->setAutoDefault(false);
     PBFormatImpression =
-        place(new QPushButton(menuFormatImpression(), this), window, 20, 595, 162, 20, "PBFormatImpression");
+        cvxAnchors::place(new QPushButton(menuFormatImpression(), this), "PBFormatImpression", {}, {20, 595, 162, 20});
     PBFormatImpression->setAutoDefault(false);
 
     // Kind of printout.
-    GBFormat = place(new QGroupBox(lsCommuns::kFormat(), this), window, 20, 338, 567, 135, "GBFormat");
+    GBFormat = cvxAnchors::place(new QGroupBox(lsCommuns::kFormat(), this), "GBFormat", {}, {20, 338, 567, 135});
     const QPoint format(20, 338);
-    RBListe = place(new QRadioButton(lsCommuns::kListe(), GBFormat), format, 45, 367, 81, 20, "RBListe");
-    RBCatalogue =
-        place(new QRadioButton(lsImpression::kCatalogue(), GBFormat), format, 45, 399, 136, 20, "RBCatalogue");
-    RBPlanche =
-        place(new QRadioButton(lsImpression::kPlancheContact(), GBFormat), format, 45, 431, 156, 20, "RBPlanche");
+    RBListe = cvxAnchors::place(new QRadioButton(lsCommuns::kListe(), GBFormat), "RBListe", format, {45, 367, 81, 20});
+    RBCatalogue = cvxAnchors::place(new QRadioButton(lsImpression::kCatalogue(), GBFormat), "RBCatalogue", format,
+                                    {45, 399, 136, 20});
+    RBPlanche = cvxAnchors::place(new QRadioButton(lsImpression::kPlancheContact(), GBFormat), "RBPlanche", format,
+                                  {45, 431, 156, 20});
     auto* kinds = new QButtonGroup(this);
     kinds->addButton(RBListe);
     kinds->addButton(RBCatalogue);
     kinds->addButton(RBPlanche);
-    StaticText1 = place(new QLabel(lsCommuns::kOptions(), GBFormat), format, 169, 367, 55, 20, "StaticText1");
+    StaticText1 =
+        cvxAnchors::place(new QLabel(lsCommuns::kOptions(), GBFormat), "StaticText1", format, {169, 367, 55, 20});
     QFont bold = StaticText1->font();
     bold.setBold(true);
     StaticText1->setFont(bold);
-    PagePanel1 = place(new QStackedWidget(GBFormat), format, 228, 363, 353, 96, "PagePanel1");
+    PagePanel1 = cvxAnchors::place(new QStackedWidget(GBFormat), "PagePanel1", format, {228, 363, 353, 96});
     QWidget* pages[3];
     for (QWidget*& page : pages) {
         page = new QWidget(PagePanel1);
         PagePanel1->addWidget(page);
     }
     const QPoint panel(228, 363);
-    RBListeModele = place(new QRadioButton(lsImpression::kModele(), pages[0]), panel, 231, 367, 100, 20,
-                          "RBListeModele");
-    PBTheme = place(new QPushButton(QStringLiteral("Button"), pages[0]), panel, 340, 367, 230, 20, "PBTheme");
+    RBListeModele = cvxAnchors::place(new QRadioButton(lsImpression::kModele(), pages[0]), "RBListeModele", panel,
+                                      {231, 367, 100, 20});
+    PBTheme =
+        cvxAnchors::place(new QPushButton(QStringLiteral("Button"), pages[0]), "PBTheme", panel, {340, 367, 230, 20});
     PBTheme->setAutoDefault(false);
-    DownArrowModele = new cvxDownArrow(PBTheme);
-    DownArrowModele->setObjectName(QStringLiteral("DownArrowModele"));
-    RBListeReglage = place(new QRadioButton(lsImpression::kUtiliserLesColonnesDe(), pages[0]), panel, 231, 399, 168,
-                           20, "RBListeReglage");
-    PBColonnes = place(new QPushButton(QStringLiteral("Button"), pages[0]), panel, 411, 399, 159, 20, "PBColonnes");
+    DownArrowModele = cvxDownArrow::over(PBTheme, "DownArrowModele");
+    RBListeReglage = cvxAnchors::place(new QRadioButton(lsImpression::kUtiliserLesColonnesDe(), pages[0]),
+                                       "RBListeReglage", panel, {231, 399, 168, 20});
+    PBColonnes = cvxAnchors::place(new QPushButton(QStringLiteral("Button"), pages[0]), "PBColonnes", panel,
+                                   {411, 399, 159, 20});
     PBColonnes->setAutoDefault(false);
     PBColonnes->setEnabled(false);
-    DownArrowColonnes = new cvxDownArrow(PBColonnes);
-    DownArrowColonnes->setObjectName(QStringLiteral("DownArrowColonnes"));
-    RBCatalogueReference = place(new QRadioButton(lsImpression::kCatalogue1(), pages[1]), panel, 231, 367, 340, 20,
-                                 "RBCatalogueReference");
-    RBCatalogueID =
-        place(new QRadioButton(lsImpression::kCatalogue2(), pages[1]), panel, 231, 399, 340, 20, "RBCatalogueID");
-    RBPlancheAvecTitre = place(new QRadioButton(lsImpression::kAvecLesTitres(), pages[2]), panel, 231, 367, 117, 20,
-                               "RBPlancheAvecTitre");
-    RBPlancheSansTitre = place(new QRadioButton(lsImpression::kSansLesTitres(), pages[2]), panel, 392, 367, 118, 20,
-                               "RBPlancheSansTitre");
-    CBInclureSansAffiche = place(new QCheckBox(lsImpression::kInclureLesFilmsSansAffiches(), pages[2]), panel, 231,
-                                 401, 279, 20, "CBInclureSansAffiche");
+    DownArrowColonnes = cvxDownArrow::over(PBColonnes, "DownArrowColonnes");
+    RBCatalogueReference = cvxAnchors::place(new QRadioButton(lsImpression::kCatalogue1(), pages[1]),
+                                             "RBCatalogueReference", panel, {231, 367, 340, 20});
+    RBCatalogueID = cvxAnchors::place(new QRadioButton(lsImpression::kCatalogue2(), pages[1]), "RBCatalogueID", panel,
+                                      {231, 399, 340, 20});
+    RBPlancheAvecTitre = cvxAnchors::place(new QRadioButton(lsImpression::kAvecLesTitres(), pages[2]),
+                                           "RBPlancheAvecTitre", panel, {231, 367, 117, 20});
+    RBPlancheSansTitre = cvxAnchors::place(new QRadioButton(lsImpression::kSansLesTitres(), pages[2]),
+                                           "RBPlancheSansTitre", panel, {392, 367, 118, 20});
+    CBInclureSansAffiche = cvxAnchors::place(new QCheckBox(lsImpression::kInclureLesFilmsSansAffiches(), pages[2]),
+                                             "CBInclureSansAffiche", panel, {231, 401, 279, 20});
     RBListe->setChecked(true);
     RBListeModele->setChecked(true);
     RBCatalogueReference->setChecked(true);
     RBPlancheAvecTitre->setChecked(true);
 
     // Sort.
-    GBTri = place(new QGroupBox(lsImpression::kTri(), this), window, 20, 476, 567, 85, "GBTri");
+    GBTri = cvxAnchors::place(new QGroupBox(lsImpression::kTri(), this), "GBTri", {}, {20, 476, 567, 85});
     const QPoint tri(20, 476);
-    StaticText2 = place(new QLabel(lsImpression::kTrierPar(), GBTri), tri, 45, 500, 75, 20, "StaticText2");
+    StaticText2 =
+        cvxAnchors::place(new QLabel(lsImpression::kTrierPar(), GBTri), "StaticText2", tri, {45, 500, 75, 20});
     StaticText2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    PMTri1 = place(new QComboBox(GBTri), tri, 132, 500, 136, 20, "PMTri1");
-    StaticText3 = place(new QLabel(lsImpression::kTrierEtPar(), GBTri), tri, 280, 500, 54, 20, "StaticText3");
+    PMTri1 = cvxAnchors::place(new QComboBox(GBTri), "PMTri1", tri, {132, 500, 136, 20});
+    StaticText3 =
+        cvxAnchors::place(new QLabel(lsImpression::kTrierEtPar(), GBTri), "StaticText3", tri, {280, 500, 54, 20});
     StaticText3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    PMTri2 = place(new QComboBox(GBTri), tri, 346, 500, 141, 20, "PMTri2");
-    PMSensTri1 = place(new QComboBox(GBTri), tri, 167, 530, 101, 20, "PMSensTri1");
-    PMSensTri2 = place(new QComboBox(GBTri), tri, 386, 530, 101, 20, "PMSensTri2");
+    PMTri2 = cvxAnchors::place(new QComboBox(GBTri), "PMTri2", tri, {346, 500, 141, 20});
+    PMSensTri1 = cvxAnchors::place(new QComboBox(GBTri), "PMSensTri1", tri, {167, 530, 101, 20});
+    PMSensTri2 = cvxAnchors::place(new QComboBox(GBTri), "PMSensTri2", tri, {386, 530, 101, 20});
 
     // Selection.
-    GBSelection = place(new QGroupBox(lsImpression::kSelection(), this), window, 20, 128, 567, 206, "GBSelection");
+    GBSelection =
+        cvxAnchors::place(new QGroupBox(lsImpression::kSelection(), this), "GBSelection", {}, {20, 128, 567, 206});
     const QPoint sel(20, 128);
-    RBSelectionDepuisLe = place(new QRadioButton(lsImpression::kLesFilmsDontLaDateEstPlusGrandeQue(), GBSelection),
-                                sel, 45, 210, 383, 20, "RBSelectionDepuisLe");
-    RBSelectionRecherche = place(new QRadioButton(lsImpression::kUtiliserLeResultatDeLaRecherche(), GBSelection), sel,
-                                 45, 180, 233, 20, "RBSelectionRecherche");
-    RBSelectionListe = place(new QRadioButton(lsImpression::kUtiliserLaSelectionDuModeListe(), GBSelection), sel, 45,
-                             150, 433, 20, "RBSelectionListe");
-    EFDepuisLe = place(new cvxTextField(GBSelection), sel, 440, 209, 127, 22, "EFDepuisLe");
+    RBSelectionDepuisLe =
+        cvxAnchors::place(new QRadioButton(lsImpression::kLesFilmsDontLaDateEstPlusGrandeQue(), GBSelection),
+                          "RBSelectionDepuisLe", sel, {45, 210, 383, 20});
+    RBSelectionRecherche =
+        cvxAnchors::place(new QRadioButton(lsImpression::kUtiliserLeResultatDeLaRecherche(), GBSelection),
+                          "RBSelectionRecherche", sel, {45, 180, 233, 20});
+    RBSelectionListe = cvxAnchors::place(new QRadioButton(lsImpression::kUtiliserLaSelectionDuModeListe(), GBSelection),
+                                         "RBSelectionListe", sel, {45, 150, 433, 20});
+    EFDepuisLe = cvxAnchors::place(new cvxTextField(GBSelection), "EFDepuisLe", sel, {440, 209, 127, 22});
     EFDepuisLe->setEnabled(false);
-    RBSelectionEmprunteurs = place(new QRadioButton(lsImpression::kListeDesEmprunteurs(), GBSelection), sel, 45, 240,
-                                   223, 20, "RBSelectionEmprunteurs");
-    RBSelectionFilmsEmpruntes = place(new QRadioButton(lsImpression::kListeDesFilmsEmpruntes(), GBSelection), sel, 45,
-                                      270, 223, 20, "RBSelectionFilmsEmpruntes");
-    RBSelectionPretsEnCours = place(new QRadioButton(lsCommuns::kPretsEnCours(), GBSelection), sel, 45, 300, 223, 20,
-                                    "RBSelectionPretsEnCours");
-    PMRecherche = place(new cvxSearchButton(QStringLiteral("PMRechercheMenu"), GBSelection), sel, 290, 179, 277, 22, "PMRecherche");
-    PMRecherche->setText(QStringLiteral("(Recherche Librairie)"));
-    DownArrowLibrairie = new cvxDownArrow(PMRecherche);
-    DownArrowLibrairie->setObjectName(QStringLiteral("DownArrowLibrairie"));
-    DownArrowLibrairie->setGeometry(554 - 290, 193 - 179, 8, 4);
+    RBSelectionEmprunteurs = cvxAnchors::place(new QRadioButton(lsImpression::kListeDesEmprunteurs(), GBSelection),
+                                               "RBSelectionEmprunteurs", sel, {45, 240, 223, 20});
+    RBSelectionFilmsEmpruntes =
+        cvxAnchors::place(new QRadioButton(lsImpression::kListeDesFilmsEmpruntes(), GBSelection),
+                          "RBSelectionFilmsEmpruntes", sel, {45, 270, 223, 20});
+    RBSelectionPretsEnCours = cvxAnchors::place(new QRadioButton(lsCommuns::kPretsEnCours(), GBSelection),
+                                                "RBSelectionPretsEnCours", sel, {45, 300, 223, 20});
+    PMRecherche = cvxAnchors::place(new cvxSearchButton(QStringLiteral("PMRechercheMenu"), GBSelection), "PMRecherche",
+                                    sel, {290, 179, 277, 22});
+    DownArrowLibrairie = cvxDownArrow::over(PMRecherche, "DownArrowLibrairie");
     mSelection = new QButtonGroup(this);
     for (QRadioButton* b : {RBSelectionListe, RBSelectionRecherche, RBSelectionDepuisLe, RBSelectionEmprunteurs,
                             RBSelectionFilmsEmpruntes, RBSelectionPretsEnCours})
         mSelection->addButton(b);
     RBSelectionRecherche->setChecked(true);
 
-    cvxTopTitle1 = place(new cvxTopTitle(this), window, 0, 0, 607, 45, "cvxTopTitle1");
+    cvxTopTitle1 = cvxAnchors::place(new cvxTopTitle(this), "cvxTopTitle1", {}, {0, 0, 607, 45});
     cvxTopTitle1->setCaption(lsCommuns::kImprimer());
     cvxTopTitle1->setTextColor(Qt::white);
-    GBTitre = place(new QGroupBox(lsImpression::kTitreImpression(), this), window, 20, 58, 567, 68, "GBTitre");
-    EFTitre = place(new cvxTextField(GBTitre), QPoint(20, 58), 31, 87, 539, 22, "EFTitre");
+    GBTitre =
+        cvxAnchors::place(new QGroupBox(lsImpression::kTitreImpression(), this), "GBTitre", {}, {20, 58, 567, 68});
+    EFTitre = cvxAnchors::place(new cvxTextField(GBTitre), "EFTitre", QPoint(20, 58), {31, 87, 539, 22});
     EFTitre->setText(QStringLiteral("Ma cinovaxèque"));
 
     // Tab order of the controls a user reaches most, top to bottom.
@@ -256,26 +251,12 @@ void WImprimer::OpenControls()
     PMSensTri_Open(PMSensTri2);
     RBSelectionListe_Open();
     EFTitre_Open();
-    PMRecherche->open(Services().SideSearches());
-}
-
-void WImprimer::ShowAsSheet(QWidget* parent)
-{
-    if (parent && parentWidget() != parent)
-        setParent(parent, windowFlags());
-    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    if (parent) {
-        const QRect area = parent->window()->geometry();
-        move(area.center() - rect().center());
-    }
-    show();
-    raise();
-    activateWindow();
+    PMRecherche->openSideSearches();
 }
 
 void WImprimer::Afficher(QWidget* parent)
 {
-    ShowAsSheet(parent);
+    Commun::ShowAsSheet(this, parent);
 }
 
 void WImprimer::ImprimerSelection(QWidget* parent)
@@ -298,7 +279,7 @@ void WImprimer::ShowAndWait(QWidget* parent)
     QEventLoop loop;
     connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    ShowAsSheet(parent);
+    Commun::ShowAsSheet(this, parent);
     loop.exec(QEventLoop::DialogExec);
 }
 
@@ -340,21 +321,20 @@ void WImprimer::RBListeReglage_Action()
 
 namespace {
 
-// The button starts 5 pixels after its radio button and keeps its right edge; its arrow stays
-// against that edge.
-void followRadio(QPushButton* button, const QRadioButton* radio, QWidget* arrow)
+// The button starts 5 pixels after its radio button and keeps its right edge; its arrow follows
+// that edge.
+void followRadio(QPushButton* button, const QRadioButton* radio)
 {
     const int right = button->geometry().right();
     const int left = radio->geometry().left() + radio->width() + 5;
-    button->setGeometry(left, button->y(), right - left + 1, button->height());
-    arrow->setGeometry(button->width() - 13, 12, 8, 4);
+    cvxAnchors::setGeometry(button, {left, button->y(), right - left + 1, button->height()});
 }
 
 } // namespace
 
 void WImprimer::PBTheme_Open()
 {
-    followRadio(PBTheme, RBListeModele, DownArrowModele);
+    followRadio(PBTheme, RBListeModele);
     nomTheme = cvxPrintLayouts::Keys().first();
     PBTheme->setText(cvxPrintLayouts::MenuText(nomTheme));
 }
@@ -378,7 +358,7 @@ void WImprimer::PBTheme_Action()
 
 void WImprimer::PBColonnes_Open()
 {
-    followRadio(PBColonnes, RBListeReglage, DownArrowColonnes);
+    followRadio(PBColonnes, RBListeReglage);
     nomColonnes = MPrefsListe::PrefsListeGetDefautSettingName();
     PBColonnes->setText(nomColonnes);
 }

@@ -130,8 +130,7 @@ private:
     explicit WImprimer(QWidget* parent = nullptr);
     void CreateControls();
     void OpenControls();
-    void ShowAsSheet(QWidget* parent);
-    // ShowAsSheet, then back to the caller once the window has closed.
+    // Shown as a sheet of the parent, then back to the caller once the window has closed.
     void ShowAndWait(QWidget* parent);
     void Lance(cvxPrintJob job);
     void FinImpression();

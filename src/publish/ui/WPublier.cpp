@@ -90,9 +90,7 @@ WPublier::WPublier(QWidget* parent, int timeoutMs)
     PBRecherche->setMenu(m_menu);
     // The button's own menu mark gives way to the program's arrow, laid over the button.
     PBRecherche->setStyleSheet(QStringLiteral("QPushButton::menu-indicator { image: none; width: 0; }"));
-    DownArrowLibrairie = new cvxDownArrow(PBRecherche);
-    named(DownArrowLibrairie, "DownArrowLibrairie")->setGeometry(398 - 230, 104 - 92, 8, 4);
-    DownArrowLibrairie->setFocusPolicy(Qt::NoFocus);
+    DownArrowLibrairie = cvxDownArrow::over(PBRecherche, "DownArrowLibrairie");
 
     PBAnnuler = new QPushButton(lsCommuns::kAnnuler(), this);
     place(named(PBAnnuler, "PBAnnuler"), 776, 532, 90, 20, LockRight | LockBottom);

@@ -5,6 +5,7 @@
 #include "CommunUI.h"
 #include "FileTypes.h"
 #include "MPref2.h"
+#include "cvxAnchors.h"
 #include "cvxDownArrow.h"
 #include "cvxListSeparatorDelegate.h"
 #include "cvxPicture.h"
@@ -84,27 +85,7 @@ WSiteWeb::~WSiteWeb() = default;
 void WSiteWeb::place(QWidget* control, QWidget* container, int left, int top, int width, int height)
 {
     control->setParent(container);
-    control->resize(width, height);
-    m_placements.append({control, QRect(left, top, width, height)});
-}
-
-void WSiteWeb::placeAll()
-{
-    // Coordinates are the window's; containers are laid out once the window shows.
-    for (const Placement& p : std::as_const(m_placements)) {
-        if (!p.control)
-            continue;
-        const QPoint origin = p.control->parentWidget()->mapTo(this, QPoint(0, 0));
-        p.control->setGeometry(p.rect.translated(-origin));
-    }
-    m_placed = true;
-}
-
-void WSiteWeb::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!m_placed)
-        placeAll();
+    cvxAnchors::placeInWindow(control, {left, top, width, height}, {cvxAnchors::LockLeft, cvxAnchors::LockTop});
 }
 
 namespace {
@@ -346,9 +327,7 @@ void WSiteWeb::_CreateControls2()
     PMThemes = named(new QPushButton(QStringLiteral("Untitled")), "PMThemes");
     PMThemes->setAutoDefault(false);
     place(PMThemes, this, 471, 57, 211, 20);
-    DownArrowModele = named(new cvxDownArrow, "DownArrowModele");
-    DownArrowModele->setFocusPolicy(Qt::NoFocus);
-    place(DownArrowModele, PMThemes, 669, 69, 8, 4);
+    DownArrowModele = cvxDownArrow::over(PMThemes, "DownArrowModele");
 
     // The radio pairs share their group box; a button group keeps each pair one choice.
     auto* pages = new QButtonGroup(this);

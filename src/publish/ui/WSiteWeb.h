@@ -155,7 +155,6 @@ public slots:
 protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     explicit WSiteWeb(QWidget* parent);
@@ -166,9 +165,8 @@ private:
     void _CreateControls2();
     void Event_Open();
     void connectEvents();
-    // Places a control given in window coordinates inside its container.
+    // Places a control given in window coordinates inside its container, once the tabs are laid out.
     void place(QWidget* control, QWidget* container, int left, int top, int width, int height);
-    void placeAll();
     void applyOptionRule(const QString& control);
     void selectNumber(QComboBox* menu, int fixedRows, qint64 number);
     void selectColumn(QComboBox* menu, int fixedRows, const QString& column);
@@ -177,13 +175,6 @@ private:
     void choixMenu(const QString& tag, const QString& text);
     void finir(int result);
 
-    struct Placement
-    {
-        QPointer<QWidget> control;
-        QRect rect;
-    };
-    QList<Placement> m_placements;
-    bool m_placed = false;
     bool m_running = false;
     bool m_closing = false;
 };

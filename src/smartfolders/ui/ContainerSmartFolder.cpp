@@ -1,5 +1,6 @@
 #include "ContainerSmartFolder.h"
 
+#include "cvxAnchors.h"
 #include "cvxTextField.h"
 #include "lsCommuns.h"
 
@@ -10,18 +11,6 @@
 using namespace cvxSmartFolderRules;
 
 namespace {
-
-// The form gives every position in the row's coordinates, also for controls on a page.
-template<typename W>
-W* place(W* w, const char* name, int left, int top, int width, int height)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    QPoint origin;
-    for (QWidget* p = w->parentWidget(); p && !qobject_cast<ContainerSmartFolder*>(p); p = p->parentWidget())
-        origin += p->pos();
-    w->setGeometry(left - origin.x(), top - origin.y(), width, height);
-    return w;
-}
 
 QWidget* page(QStackedWidget* panel)
 {
@@ -43,22 +32,24 @@ ContainerSmartFolder::ContainerSmartFolder(QWidget* parent)
 
 void ContainerSmartFolder::CreateControls()
 {
-    PPOperateur = place(new QStackedWidget(this), "PPOperateur", 180, 0, 200, 48);
+    // The form gives every position in the row's coordinates, also for controls on a page.
+    PPOperateur = cvxAnchors::place(new QStackedWidget(this), "PPOperateur", {}, {180, 0, 200, 48});
     QWidget* operateurs[3] = {page(PPOperateur), page(PPOperateur), page(PPOperateur)};
-    PMFullText = place(new QComboBox(operateurs[0]), "PMFullText", 192, 14, 176, 20);
-    PMNumeric = place(new QComboBox(operateurs[1]), "PMNumeric", 192, 14, 176, 20);
-    PMBoolean = place(new QComboBox(operateurs[2]), "PMBoolean", 192, 14, 176, 20);
+    PMFullText = cvxAnchors::place(new QComboBox(operateurs[0]), "PMFullText", {180, 0}, {192, 14, 176, 20});
+    PMNumeric = cvxAnchors::place(new QComboBox(operateurs[1]), "PMNumeric", {180, 0}, {192, 14, 176, 20});
+    PMBoolean = cvxAnchors::place(new QComboBox(operateurs[2]), "PMBoolean", {180, 0}, {192, 14, 176, 20});
 
-    PPValeurs = place(new QStackedWidget(this), "PPValeurs", 380, 0, 260, 48);
+    PPValeurs = cvxAnchors::place(new QStackedWidget(this), "PPValeurs", {}, {380, 0, 260, 48});
     QWidget* valeurs[4] = {page(PPValeurs), page(PPValeurs), page(PPValeurs), page(PPValeurs)};
-    EFFullText = place(new cvxTextField(valeurs[0]), "EFFullText", 392, 14, 236, 20);
-    EFDebut = place(new cvxTextField(valeurs[1]), "EFDebut", 392, 14, 80, 20);
-    EFFin = place(new cvxTextField(valeurs[1]), "EFFin", 510, 14, 80, 20);
-    StaticText1 = place(new QLabel(lsCommuns::kAnd(), valeurs[1]), "StaticText1", 478, 13, 26, 20);
+    EFFullText = cvxAnchors::place(new cvxTextField(valeurs[0]), "EFFullText", {380, 0}, {392, 14, 236, 20});
+    EFDebut = cvxAnchors::place(new cvxTextField(valeurs[1]), "EFDebut", {380, 0}, {392, 14, 80, 20});
+    EFFin = cvxAnchors::place(new cvxTextField(valeurs[1]), "EFFin", {380, 0}, {510, 14, 80, 20});
+    StaticText1 =
+        cvxAnchors::place(new QLabel(lsCommuns::kAnd(), valeurs[1]), "StaticText1", {380, 0}, {478, 13, 26, 20});
     StaticText1->setAlignment(Qt::AlignCenter);
-    EFValeur = place(new cvxTextField(valeurs[2]), "EFValeur", 392, 14, 80, 20);
+    EFValeur = cvxAnchors::place(new cvxTextField(valeurs[2]), "EFValeur", {380, 0}, {392, 14, 80, 20});
 
-    PMChamp = place(new QComboBox(this), "PMChamp", 20, 14, 148, 20);
+    PMChamp = cvxAnchors::place(new QComboBox(this), "PMChamp", {}, {20, 14, 148, 20});
     setTabOrder(PMChamp, PMFullText);
 
     // The operator menus are filled before the field menu: choosing the title resets them.

@@ -33,20 +33,12 @@ namespace {
 
 constexpr int kRowTops[5] = {131, 177, 223, 269, 315};
 
-template<typename W>
-W* place(W* w, const char* name, int left, int top, int width, int height, Locks locks)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    cvxAnchors::place(w, left, top, width, height, locks);
-    return w;
-}
-
 QFrame* separator(QWidget* parent, const char* name, int top, Locks locks)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    return place(line, name, 0, top, 700, 4, locks);
+    return cvxAnchors::place(line, name, {}, {0, top, 700, 4}, locks);
 }
 
 } // namespace
@@ -79,7 +71,7 @@ void WSmartFolder::CreateControls()
         // The row fills its menus, titleIndex with them, as it is built.
         auto* row = new ContainerSmartFolder(this);
         const QByteArray name = "CCSelection" + QByteArray::number(k + 1);
-        place(row, name.constData(), 0, kRowTops[k], 640, 48, leftTop);
+        cvxAnchors::place(row, name.constData(), {}, {0, kRowTops[k], 640, 48}, leftTop);
         CCSelection[size_t(k)] = row;
     }
     CCSelection1 = CCSelection[0];
@@ -88,39 +80,47 @@ void WSmartFolder::CreateControls()
     CCSelection4 = CCSelection[3];
     CCSelection5 = CCSelection[4];
 
-    PBOK = place(new QPushButton(lsCommuns::kOK(), this), "PBOK", 620, 379, 80, 20, LockRight | LockBottom);
+    PBOK = cvxAnchors::place(new QPushButton(lsCommuns::kOK(), this), "PBOK", {}, {620, 379, 80, 20},
+                             LockRight | LockBottom);
     PBOK->setDefault(true);
-    PBAnnuler =
-        place(new QPushButton(lsCommuns::kAnnuler(), this), "PBAnnuler", 528, 379, 80, 20, LockRight | LockBottom);
+    PBAnnuler = cvxAnchors::place(new QPushButton(lsCommuns::kAnnuler(), this), "PBAnnuler", {}, {528, 379, 80, 20},
+                                  LockRight | LockBottom);
     PBAnnuler->setAutoDefault(false);
-    CBInclureFilmsSortis = place(new QCheckBox(lsCommuns::kInclureFilmsSortis(), this), "CBInclureFilmsSortis", 20,
-                                 379, 317, 20, LockLeft | LockBottom);
+    CBInclureFilmsSortis = cvxAnchors::place(new QCheckBox(lsCommuns::kInclureFilmsSortis(), this),
+                                             "CBInclureFilmsSortis", {}, {20, 379, 317, 20}, LockLeft | LockBottom);
     CBInclureFilmsSortis->setChecked(true);
-    cvxTopTitle1 = place(new cvxTopTitle(this), "cvxTopTitle1", 0, 0, 720, 45, LockLeft | LockTop | LockRight);
+    cvxTopTitle1 =
+        cvxAnchors::place(new cvxTopTitle(this), "cvxTopTitle1", {}, {0, 0, 720, 45}, LockLeft | LockTop | LockRight);
     cvxTopTitle1->setCaption(lsCommuns::kRechercheAvancee());
     cvxTopTitle1->setFocusPolicy(Qt::NoFocus);
-    CBMemoriser = place(new QCheckBox(lsCommuns::kEnregistrer(), this), "CBMemoriser", 445, 49, 195, 20, leftTop);
+    CBMemoriser = cvxAnchors::place(new QCheckBox(lsCommuns::kEnregistrer(), this), "CBMemoriser", {},
+                                    {445, 49, 195, 20}, leftTop);
     CBMemoriser->setChecked(true);
-    EFNomRecherche = place(new cvxTextField(this), "EFNomRecherche", 254, 49, 185, 22, leftTop);
+    EFNomRecherche = cvxAnchors::place(new cvxTextField(this), "EFNomRecherche", {}, {254, 49, 185, 22}, leftTop);
     EFNomRecherche->setText(lsMenus::kMenuRecherche());
-    StaticText1 =
-        place(new QLabel(lsSmartSearch::kNomDeLaRecherche(), this), "StaticText1", 20, 50, 222, 20, leftTop);
+    StaticText1 = cvxAnchors::place(new QLabel(lsSmartSearch::kNomDeLaRecherche(), this), "StaticText1", {},
+                                    {20, 50, 222, 20}, leftTop);
     StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Sep51 = separator(this, "Sep51", 127, leftTop);
     Sep511 = separator(this, "Sep511", 363, LockLeft | LockBottom);
-    RBAND = place(new QRadioButton(lscvxDB::kTousLesCriteresSuivants(), this), "RBAND", 172, 95, 220, 20, leftTop);
+    RBAND = cvxAnchors::place(new QRadioButton(lscvxDB::kTousLesCriteresSuivants(), this), "RBAND", {},
+                              {172, 95, 220, 20}, leftTop);
     RBAND->setChecked(true);
-    StaticText2 = place(new QLabel(lsMenus::kMenuRecherche(), this), "StaticText2", 20, 95, 140, 20, leftTop);
+    StaticText2 =
+        cvxAnchors::place(new QLabel(lsMenus::kMenuRecherche(), this), "StaticText2", {}, {20, 95, 140, 20}, leftTop);
     StaticText2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    RBOR = place(new QRadioButton(lscvxDB::kUnDesCriteresSuivants(), this), "RBOR", 422, 95, 220, 20, leftTop);
+    RBOR = cvxAnchors::place(new QRadioButton(lscvxDB::kUnDesCriteresSuivants(), this), "RBOR", {}, {422, 95, 220, 20},
+                             leftTop);
     Sep5111 = separator(this, "Sep5111", 79, leftTop);
     for (int k = 0; k < 5; ++k) {
         const int top = kRowTops[k] + 14;
         const QByteArray n = QByteArray::number(k + 1);
-        PBRemove[size_t(k)] = place(new QPushButton(QStringLiteral("-"), this), QByteArray("PBRemove" + n).constData(), 670,
-                                    top, 30, 20, LockTop | LockRight);
-        PBAdd[size_t(k)] = place(new QPushButton(QStringLiteral("+"), this), QByteArray("PBAdd" + n).constData(), 640, top,
-                                 30, 20, LockTop | LockRight);
+        PBRemove[size_t(k)] =
+            cvxAnchors::place(new QPushButton(QStringLiteral("-"), this), QByteArray("PBRemove" + n).constData(), {},
+                              {670, top, 30, 20}, LockTop | LockRight);
+        PBAdd[size_t(k)] =
+            cvxAnchors::place(new QPushButton(QStringLiteral("+"), this), QByteArray("PBAdd" + n).constData(), {},
+                              {640, top, 30, 20}, LockTop | LockRight);
         PBRemove[size_t(k)]->setAutoDefault(false);
         PBAdd[size_t(k)]->setAutoDefault(false);
     }
