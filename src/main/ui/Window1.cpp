@@ -6,6 +6,7 @@
 #include "cvxAppearance.h"
 #include "cvxButton.h"
 #include "cvxCanvas.h"
+#include "cvxDetailView.h"
 #include "cvxDownArrow.h"
 #include "cvxFilmsDelegate.h"
 #include "cvxFilmsModel.h"
@@ -32,7 +33,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QWebEnginePage>
-#include <QWebEngineView>
 
 namespace {
 
@@ -187,7 +187,7 @@ void Window1::_CreateControls0()
     imSplitterH->setMinAfterArea(50);
     place(imSplitterH, "imSplitterH");
 
-    HTMLViewerDetail = new QWebEngineView(mForm);
+    HTMLViewerDetail = new cvxDetailView(mForm);
     HTMLViewerDetail->installEventFilter(this);
     // What shows until the first page has loaded.
     HTMLViewerDetail->page()->setBackgroundColor(cvxAppearance::isDarkMode() ? QColor(0x22, 0x22, 0x22)
@@ -315,6 +315,7 @@ void Window1::connectEvents()
     connect(LBListe, &QTableView::doubleClicked, this, &Window1::LBListe_DoubleClick);
     connect(LBListe, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { LBListe_MouseDown(p.x(), p.y()); });
+    connect(HTMLViewerDetail, &cvxDetailView::commandRequested, this, &Window1::HTMLViewerDetail_Commande);
     connect(imSplitterV, &cvxCanvas::Open, this, &Window1::imSplitterV_Open);
     connect(imSplitterV, &imSplitter::MouseUp, this, &Window1::imSplitterV_MouseUp);
     connect(imSplitterH, &cvxCanvas::Open, this, &Window1::imSplitterH_Open);
@@ -388,7 +389,7 @@ void Window1::openControls()
         control->open();
     imSplitterV->open();
     imSplitterH->open();
-    HTMLViewerDetail_Open();
+    HTMLViewerDetail->Open();
     LBLibrarie_Open();
     Canvas1->open();
     for (cvxCanvas* control : {CZoneRecherche, CSelectionRecherche, CEffacerRecherche, CSmartSearch})

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxDetailView.h"
+
 #include <QImage>
 #include <QMainWindow>
 #include <QRect>
@@ -19,12 +21,11 @@ class QPushButton;
 class QTableView;
 class QTableWidget;
 class QTimer;
-class QUrl;
-class QWebEngineView;
 class cvxButton;
 class cvxDBRecord;
 class cvxDBSearch;
 class cvxCanvas;
+struct cvxDetailAction;
 class cvxDownArrow;
 class cvxFilmsModel;
 class cvxLancement;
@@ -59,7 +60,7 @@ public:
     QTableView* LBListe = nullptr;
     imSplitter* imSplitterV = nullptr;
     imSplitter* imSplitterH = nullptr;
-    QWebEngineView* HTMLViewerDetail = nullptr;
+    cvxDetailView* HTMLViewerDetail = nullptr;
     QTableWidget* LBLibrarie = nullptr;
     QPushButton* PBSelectionProfil = nullptr;
     cvxDownArrow* Canvas1 = nullptr;
@@ -242,13 +243,6 @@ public:
     void AfficherDetail();
     // The same, leaving the keyboard focus where it is.
     void AfficherSelection();
-    // Shows a message page: 0 no selection, any other value a multiple selection.
-    void AfficherHTML(qint64 message);
-    // Builds the film's page, writes it to the page file and shows it.
-    void AfficherDetailHTML(const cvxDBRecord& record);
-    // True when the detail view must drop the address: it names a page command, which runs
-    // right after the view has dropped it.
-    bool HTMLViewerDetail_CancelLoad(const QUrl& url);
 
     // Side panel, quick search and saved searches (Window1Librarie.cpp).
     // The search of a side-panel row, shared with whoever holds it; none for headers.
@@ -316,9 +310,6 @@ public slots:
     // Film list context menu (Window1ListeMenu.cpp).
     bool LBListe_MouseDown(int x, int y);
 
-    // Detail view (Window1Detail.cpp).
-    void HTMLViewerDetail_Open();
-
     // Side panel, quick search and saved searches (Window1Librarie.cpp).
     void LBLibrarie_Open();
     void LBLibrarie_Change();
@@ -373,6 +364,10 @@ private:
 
     // Film list context menu (Window1ListeMenu.cpp).
     void EcrireReglages();
+
+    // Detail view (Window1Detail.cpp): the film's page with its loans; a command of the page.
+    void AfficherDetailHTML(const cvxDBRecord& record);
+    void HTMLViewerDetail_Commande(const cvxDetailAction& action);
 
     QWidget* mForm = nullptr;
 
