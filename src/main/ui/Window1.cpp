@@ -194,28 +194,7 @@ void Window1::_CreateControls0()
                                                                              : QColor(0xFF, 0xFF, 0xFF));
     place(HTMLViewerDetail, "HTMLViewerDetail");
 
-    // Entry name and count; the rows paint themselves on the dark panel.
-    LBLibrarie = new QTableWidget(0, 2, mForm);
-    LBLibrarie->horizontalHeader()->hide();
-    LBLibrarie->verticalHeader()->hide();
-    LBLibrarie->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    LBLibrarie->setColumnWidth(0, 220);
-    LBLibrarie->setColumnWidth(1, 50);
-    LBLibrarie->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    LBLibrarie->verticalHeader()->setDefaultSectionSize(24);
-    LBLibrarie->setFrameShape(QFrame::NoFrame);
-    LBLibrarie->setShowGrid(false);
-    LBLibrarie->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    LBLibrarie->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    LBLibrarie->setSelectionMode(QAbstractItemView::SingleSelection);
-    LBLibrarie->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LBLibrarie->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LBLibrarie->setContextMenuPolicy(Qt::CustomContextMenu);
-    LBLibrarie->setAttribute(Qt::WA_MacShowFocusRect, false);
-    LBLibrarie->setTabKeyNavigation(false);
-    LBLibrarie->setFont(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont));
-    setColor(LBLibrarie, QPalette::Base, QColor(0x33, 0x33, 0x33));
-    setColor(LBLibrarie, QPalette::Text, QColor(0xFF, 0xFF, 0xFF));
+    LBLibrarie = new cvxSidePanel(mForm);
     place(LBLibrarie, "LBLibrarie");
 
     PBSelectionProfil = new QPushButton(QStringLiteral("Défaut"), mForm);
@@ -321,6 +300,9 @@ void Window1::connectEvents()
     connect(imSplitterH, &cvxCanvas::Open, this, &Window1::imSplitterH_Open);
     connect(imSplitterH, &imSplitter::MouseUp, this, &Window1::imSplitterH_MouseUp);
     connect(LBLibrarie, &QTableWidget::itemSelectionChanged, this, &Window1::LBLibrarie_Change);
+    connect(LBLibrarie, &cvxSidePanel::rowClicked, this, &Window1::LBLibrarie_CellClick);
+    connect(LBLibrarie, &cvxSidePanel::searchChosen, this,
+            [this](const std::shared_ptr<cvxDBSearch>& search) { LBListeMiseAJour(*search); });
     connect(LBLibrarie, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { LBLibrarie_ConstructContextualMenu(p.x(), p.y()); });
     connect(PBSelectionProfil, &QPushButton::clicked, this, &Window1::PBSelectionProfil_Action);

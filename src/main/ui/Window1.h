@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxDetailView.h"
+#include "cvxSidePanel.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -61,7 +62,7 @@ public:
     imSplitter* imSplitterV = nullptr;
     imSplitter* imSplitterH = nullptr;
     cvxDetailView* HTMLViewerDetail = nullptr;
-    QTableWidget* LBLibrarie = nullptr;
+    cvxSidePanel* LBLibrarie = nullptr;
     QPushButton* PBSelectionProfil = nullptr;
     cvxDownArrow* Canvas1 = nullptr;
     cvxCanvas* CZoneRecherche = nullptr;
@@ -252,8 +253,6 @@ public:
     void InitialiseListeRecherche();
     // The selected side-panel row, -1 for none.
     [[nodiscard]] int LibrarieSelectedRow() const;
-    // A header row, known by its label.
-    [[nodiscard]] bool LibrarieIsHeader(int row) const;
     // A new search from the smart-folder editor, into "Last search" and, once saved, a row of its own.
     void AjouterSmartSearch();
     // Removes the selected saved search, its file to the trash.
@@ -267,9 +266,6 @@ public:
     void ModifierSmartSearch();
     // Refills the list with the selected entry's search and the quick filter, then the counters.
     void RemplirAvecFiltreRapide();
-    bool LBLibrarie_KeyDown(int key);
-    bool LBLibrarie_CellBackgroundPaint(QPainter& g, int row, int column, int width, int height);
-    bool LBLibrarie_CellTextPaint(QPainter& g, int row, int column, int x, int y);
     bool LBLibrarie_ContextualMenuAction(const QAction* item);
 
     // The side panel's searches, as the print and export windows offer them.
@@ -313,7 +309,8 @@ public slots:
     // Side panel, quick search and saved searches (Window1Librarie.cpp).
     void LBLibrarie_Open();
     void LBLibrarie_Change();
-    bool LBLibrarie_CellClick(int row, int column);
+    // A click on a side-panel row: the list takes the keyboard, the quick search is emptied.
+    void LBLibrarie_CellClick(int row);
     bool LBLibrarie_ConstructContextualMenu(int x, int y);
     void PBSelectionProfil_Action();
     bool CSelectionRecherche_MouseDown(int x, int y);
