@@ -8,7 +8,6 @@
 #include "cvxCanvas.h"
 #include "cvxDetailView.h"
 #include "cvxDownArrow.h"
-#include "cvxFilmsDelegate.h"
 #include "cvxFilmsModel.h"
 #include "cvxPictures.h"
 #include "cvxSegmentedControl.h"
@@ -149,25 +148,7 @@ void Window1::_CreateControls0()
     SCOrientation->addSegment(cvxPictures::M_VerticalSplitter(), 40, false);
     place(SCOrientation, "SCOrientation");
 
-    // One column until the list-display setting gives them.
-    LBListe = new QTableView(mForm);
-    LBListe->setModel(new cvxFilmsModel(LBListe));
-    LBListe->setItemDelegate(new cvxFilmsDelegate(LBListe));
-    LBListe->setFont(systemFont(12));
-    LBListe->verticalHeader()->hide();
-    LBListe->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    LBListe->verticalHeader()->setDefaultSectionSize(20);
-    LBListe->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    LBListe->horizontalHeader()->setHighlightSections(false);
-    LBListe->setShowGrid(false);
-    LBListe->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    LBListe->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LBListe->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LBListe->setDragEnabled(false);
-    LBListe->setContextMenuPolicy(Qt::CustomContextMenu);
-    LBListe->setAttribute(Qt::WA_MacShowFocusRect, false);
-    // Tab leaves the list for the next control instead of stepping through its cells.
-    LBListe->setTabKeyNavigation(false);
+    LBListe = new cvxFilmList(mForm);
     place(LBListe, "LBListe");
 
     imSplitterV = new imSplitter(mForm);
@@ -292,8 +273,8 @@ void Window1::connectEvents()
     // that may not even belong to the profile any more.
     connect(LBListe->model(), &QAbstractItemModel::modelReset, this, &Window1::LBListe_Reset);
     connect(LBListe, &QTableView::doubleClicked, this, &Window1::LBListe_DoubleClick);
-    connect(LBListe, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { LBListe_MouseDown(p.x(), p.y()); });
+    connect(LBListe, &cvxFilmList::menuAsked, this, [this] { LBListe_MouseDown(0, 0); });
+    connect(LBListe, &cvxFilmList::menuChosen, this, &Window1::LBListe_MenuAction);
     connect(HTMLViewerDetail, &cvxDetailView::commandRequested, this, &Window1::HTMLViewerDetail_Commande);
     connect(imSplitterV, &cvxCanvas::Open, this, &Window1::imSplitterV_Open);
     connect(imSplitterV, &imSplitter::MouseUp, this, &Window1::imSplitterV_MouseUp);

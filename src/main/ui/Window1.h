@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxDetailView.h"
+#include "cvxFilmList.h"
 #include "cvxSidePanel.h"
 
 #include <QImage>
@@ -58,7 +59,7 @@ public:
     QNetworkAccessManager* VerificationVersion = nullptr;
     QNetworkAccessManager* VerificationScripts = nullptr;
     cvxSegmentedControl* SCOrientation = nullptr;
-    QTableView* LBListe = nullptr;
+    cvxFilmList* LBListe = nullptr;
     imSplitter* imSplitterV = nullptr;
     imSplitter* imSplitterH = nullptr;
     cvxDetailView* HTMLViewerDetail = nullptr;

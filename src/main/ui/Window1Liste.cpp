@@ -75,7 +75,7 @@ void ajouterTable(cvxFilmsModel& model, cvxFilmListTable&& table)
 
 cvxFilmsModel* Window1::FilmsModel() const
 {
-    return qobject_cast<cvxFilmsModel*>(LBListe->model());
+    return LBListe->Model();
 }
 
 void Window1::InitialiseLBListe()
