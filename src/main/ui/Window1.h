@@ -275,6 +275,14 @@ public:
     void FilmEnregistre(const cvxDBRecord& film, bool ajout);
 
 public slots:
+    // The handlers that other windows and the application call too.
+    void VerificationVersion_Error(qint64 code);
+    bool LBLibrarie_ConstructContextualMenu(int x, int y);
+    void cvxButtonEmprunts_Action();
+    void cvxButtonImporter_Action();
+
+private slots:
+    // The form's handlers, connected once in Window1.cpp.
     // Painted controls of the form (Window1.cpp).
     void CPaypal_Open();
     void CPaypal_MouseEnter();
@@ -293,7 +301,6 @@ public slots:
     void StatusBar_Open();
     void Timer1_Action();
     void VerificationVersion_DownloadComplete(QNetworkReply* reply);
-    void VerificationVersion_Error(qint64 code);
     void SCOrientation_Action(int index);
     void imSplitterV_MouseUp(int x, int y);
     void imSplitterH_MouseUp(int x, int y);
@@ -312,7 +319,6 @@ public slots:
     void LBLibrarie_Change();
     // A click on a side-panel row: the list takes the keyboard, the quick search is emptied.
     void LBLibrarie_CellClick(int row);
-    bool LBLibrarie_ConstructContextualMenu(int x, int y);
     void PBSelectionProfil_Action();
     bool CSelectionRecherche_MouseDown(int x, int y);
     bool CEffacerRecherche_MouseDown(int x, int y);
@@ -329,8 +335,6 @@ public slots:
     void cvxButtonInternet_Action();
     void cvxButtonJaquette_Action();
     void cvxButtonStats_Action();
-    void cvxButtonEmprunts_Action();
-    void cvxButtonImporter_Action();
     void cvxButton1Publier_Action();
     void cvxButtonExporter_Action();
     void cvxButton1Mobile_Action();
