@@ -9,6 +9,7 @@
 #include "cvxDatabase.h"
 #include "cvxFilmsModel.h"
 #include "cvxFilmsProfile.h"
+#include "cvxLancement.h"
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
 #include "cvxWidgetGrab.h"
@@ -17,6 +18,7 @@
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -261,6 +263,55 @@ TEST_F(FilmList, FillingFilmByFilmAddsTheSearchsFilmsAfterTheRowsThereAndSorts)
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_EQ(Commun::gNbDVDBase, 5);
     EXPECT_FALSE(Commun::gPreferencesIncorrectes);
+}
+
+TEST_F(FilmList, StartUpFillPutsTheSearchsRowsInAtOnceAndEndsTheStartUp)
+{
+    // The start-up as the application runs it: the splash's steps and its end, noted.
+    struct Lancement : cvxLancement
+    {
+        bool enCours = true;
+        QList<qint64> etapes; // the splash's bar: its end, then each move
+        int fins = 0;
+        bool LancementEnCours() const override { return enCours; }
+        void SplashOuvertureBase(qint64 films) override { etapes << films; }
+        void SplashProgression(qint64 films) override { etapes << films; }
+        void FinLancement() override
+        {
+            ++fins;
+            enCours = false;
+        }
+    };
+    const struct
+    {
+        bool outShown;
+        const char* ids;
+    } cases[] = {
+        {true, "SELECT ID FROM films ORDER BY lower(TitreVF), ID;"},
+        {false, "SELECT ID FROM films WHERE Sortie <> 'OUI' ORDER BY lower(TitreVF), ID;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outShown);
+        MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/afficher_sorties"), c.outShown);
+        window->InitialiseLBListe();
+        Lancement lancement;
+        window->setLancement(&lancement);
+        QSignalSpy inserted(window->LBListe->model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(window->LBListe->model(), &QAbstractItemModel::modelReset);
+        window->RemplirListe(nullptr, false, false);
+        window->setLancement(nullptr);
+
+        EXPECT_EQ(listed(), shell(c.ids));
+        const QAbstractItemModel* model = window->LBListe->model();
+        EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("Alien"));
+        EXPECT_EQ(model->index(0, 3).data().toString(), QStringLiteral("Horreur"));
+        // The list is hidden until the start-up ends: one reset, no insertion per step.
+        EXPECT_EQ(inserted.count(), 0);
+        EXPECT_EQ(reset.count(), 1);
+        EXPECT_EQ(lancement.etapes, QList<qint64>({5}));
+        EXPECT_EQ(lancement.fins, 1);
+        EXPECT_EQ(Commun::gNbDVDBase, 5);
+    }
 }
 
 TEST_F(FilmList, FillingFilmByFilmThatFailsIsToldAndKeepsTheRows)

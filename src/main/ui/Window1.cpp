@@ -6,8 +6,8 @@
 #include "cvxAppearance.h"
 #include "cvxButton.h"
 #include "cvxCanvas.h"
+#include "cvxDetailView.h"
 #include "cvxDownArrow.h"
-#include "cvxFilmsDelegate.h"
 #include "cvxFilmsModel.h"
 #include "cvxPictures.h"
 #include "cvxSegmentedControl.h"
@@ -32,7 +32,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QWebEnginePage>
-#include <QWebEngineView>
 
 namespace {
 
@@ -149,25 +148,7 @@ void Window1::_CreateControls0()
     SCOrientation->addSegment(cvxPictures::M_VerticalSplitter(), 40, false);
     place(SCOrientation, "SCOrientation");
 
-    // One column until the list-display setting gives them.
-    LBListe = new QTableView(mForm);
-    LBListe->setModel(new cvxFilmsModel(LBListe));
-    LBListe->setItemDelegate(new cvxFilmsDelegate(LBListe));
-    LBListe->setFont(systemFont(12));
-    LBListe->verticalHeader()->hide();
-    LBListe->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    LBListe->verticalHeader()->setDefaultSectionSize(20);
-    LBListe->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    LBListe->horizontalHeader()->setHighlightSections(false);
-    LBListe->setShowGrid(false);
-    LBListe->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    LBListe->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LBListe->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LBListe->setDragEnabled(false);
-    LBListe->setContextMenuPolicy(Qt::CustomContextMenu);
-    LBListe->setAttribute(Qt::WA_MacShowFocusRect, false);
-    // Tab leaves the list for the next control instead of stepping through its cells.
-    LBListe->setTabKeyNavigation(false);
+    LBListe = new cvxFilmList(mForm);
     place(LBListe, "LBListe");
 
     imSplitterV = new imSplitter(mForm);
@@ -187,35 +168,14 @@ void Window1::_CreateControls0()
     imSplitterH->setMinAfterArea(50);
     place(imSplitterH, "imSplitterH");
 
-    HTMLViewerDetail = new QWebEngineView(mForm);
+    HTMLViewerDetail = new cvxDetailView(mForm);
     HTMLViewerDetail->installEventFilter(this);
     // What shows until the first page has loaded.
     HTMLViewerDetail->page()->setBackgroundColor(cvxAppearance::isDarkMode() ? QColor(0x22, 0x22, 0x22)
                                                                              : QColor(0xFF, 0xFF, 0xFF));
     place(HTMLViewerDetail, "HTMLViewerDetail");
 
-    // Entry name and count; the rows paint themselves on the dark panel.
-    LBLibrarie = new QTableWidget(0, 2, mForm);
-    LBLibrarie->horizontalHeader()->hide();
-    LBLibrarie->verticalHeader()->hide();
-    LBLibrarie->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    LBLibrarie->setColumnWidth(0, 220);
-    LBLibrarie->setColumnWidth(1, 50);
-    LBLibrarie->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    LBLibrarie->verticalHeader()->setDefaultSectionSize(24);
-    LBLibrarie->setFrameShape(QFrame::NoFrame);
-    LBLibrarie->setShowGrid(false);
-    LBLibrarie->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    LBLibrarie->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    LBLibrarie->setSelectionMode(QAbstractItemView::SingleSelection);
-    LBLibrarie->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LBLibrarie->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LBLibrarie->setContextMenuPolicy(Qt::CustomContextMenu);
-    LBLibrarie->setAttribute(Qt::WA_MacShowFocusRect, false);
-    LBLibrarie->setTabKeyNavigation(false);
-    LBLibrarie->setFont(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont));
-    setColor(LBLibrarie, QPalette::Base, QColor(0x33, 0x33, 0x33));
-    setColor(LBLibrarie, QPalette::Text, QColor(0xFF, 0xFF, 0xFF));
+    LBLibrarie = new cvxSidePanel(mForm);
     place(LBLibrarie, "LBLibrarie");
 
     PBSelectionProfil = new QPushButton(QStringLiteral("Défaut"), mForm);
@@ -313,13 +273,17 @@ void Window1::connectEvents()
     // that may not even belong to the profile any more.
     connect(LBListe->model(), &QAbstractItemModel::modelReset, this, &Window1::LBListe_Reset);
     connect(LBListe, &QTableView::doubleClicked, this, &Window1::LBListe_DoubleClick);
-    connect(LBListe, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { LBListe_MouseDown(p.x(), p.y()); });
+    connect(LBListe, &cvxFilmList::menuAsked, this, [this] { LBListe_MouseDown(0, 0); });
+    connect(LBListe, &cvxFilmList::menuChosen, this, &Window1::LBListe_MenuAction);
+    connect(HTMLViewerDetail, &cvxDetailView::commandRequested, this, &Window1::HTMLViewerDetail_Commande);
     connect(imSplitterV, &cvxCanvas::Open, this, &Window1::imSplitterV_Open);
     connect(imSplitterV, &imSplitter::MouseUp, this, &Window1::imSplitterV_MouseUp);
     connect(imSplitterH, &cvxCanvas::Open, this, &Window1::imSplitterH_Open);
     connect(imSplitterH, &imSplitter::MouseUp, this, &Window1::imSplitterH_MouseUp);
     connect(LBLibrarie, &QTableWidget::itemSelectionChanged, this, &Window1::LBLibrarie_Change);
+    connect(LBLibrarie, &cvxSidePanel::rowClicked, this, &Window1::LBLibrarie_CellClick);
+    connect(LBLibrarie, &cvxSidePanel::searchChosen, this,
+            [this](const std::shared_ptr<cvxDBSearch>& search) { LBListeMiseAJour(*search); });
     connect(LBLibrarie, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { LBLibrarie_ConstructContextualMenu(p.x(), p.y()); });
     connect(PBSelectionProfil, &QPushButton::clicked, this, &Window1::PBSelectionProfil_Action);
@@ -388,7 +352,7 @@ void Window1::openControls()
         control->open();
     imSplitterV->open();
     imSplitterH->open();
-    HTMLViewerDetail_Open();
+    HTMLViewerDetail->Open();
     LBLibrarie_Open();
     Canvas1->open();
     for (cvxCanvas* control : {CZoneRecherche, CSelectionRecherche, CEffacerRecherche, CSmartSearch})

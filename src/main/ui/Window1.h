@@ -1,5 +1,9 @@
 #pragma once
 
+#include "cvxDetailView.h"
+#include "cvxFilmList.h"
+#include "cvxSidePanel.h"
+
 #include <QImage>
 #include <QMainWindow>
 #include <QRect>
@@ -19,12 +23,11 @@ class QPushButton;
 class QTableView;
 class QTableWidget;
 class QTimer;
-class QUrl;
-class QWebEngineView;
 class cvxButton;
 class cvxDBRecord;
 class cvxDBSearch;
 class cvxCanvas;
+struct cvxDetailAction;
 class cvxDownArrow;
 class cvxFilmsModel;
 class cvxLancement;
@@ -56,11 +59,11 @@ public:
     QNetworkAccessManager* VerificationVersion = nullptr;
     QNetworkAccessManager* VerificationScripts = nullptr;
     cvxSegmentedControl* SCOrientation = nullptr;
-    QTableView* LBListe = nullptr;
+    cvxFilmList* LBListe = nullptr;
     imSplitter* imSplitterV = nullptr;
     imSplitter* imSplitterH = nullptr;
-    QWebEngineView* HTMLViewerDetail = nullptr;
-    QTableWidget* LBLibrarie = nullptr;
+    cvxDetailView* HTMLViewerDetail = nullptr;
+    cvxSidePanel* LBLibrarie = nullptr;
     QPushButton* PBSelectionProfil = nullptr;
     cvxDownArrow* Canvas1 = nullptr;
     cvxCanvas* CZoneRecherche = nullptr;
@@ -242,13 +245,6 @@ public:
     void AfficherDetail();
     // The same, leaving the keyboard focus where it is.
     void AfficherSelection();
-    // Shows a message page: 0 no selection, any other value a multiple selection.
-    void AfficherHTML(qint64 message);
-    // Builds the film's page, writes it to the page file and shows it.
-    void AfficherDetailHTML(const cvxDBRecord& record);
-    // True when the detail view must drop the address: it names a page command, which runs
-    // right after the view has dropped it.
-    bool HTMLViewerDetail_CancelLoad(const QUrl& url);
 
     // Side panel, quick search and saved searches (Window1Librarie.cpp).
     // The search of a side-panel row, shared with whoever holds it; none for headers.
@@ -258,8 +254,6 @@ public:
     void InitialiseListeRecherche();
     // The selected side-panel row, -1 for none.
     [[nodiscard]] int LibrarieSelectedRow() const;
-    // A header row, known by its label.
-    [[nodiscard]] bool LibrarieIsHeader(int row) const;
     // A new search from the smart-folder editor, into "Last search" and, once saved, a row of its own.
     void AjouterSmartSearch();
     // Removes the selected saved search, its file to the trash.
@@ -273,9 +267,6 @@ public:
     void ModifierSmartSearch();
     // Refills the list with the selected entry's search and the quick filter, then the counters.
     void RemplirAvecFiltreRapide();
-    bool LBLibrarie_KeyDown(int key);
-    bool LBLibrarie_CellBackgroundPaint(QPainter& g, int row, int column, int width, int height);
-    bool LBLibrarie_CellTextPaint(QPainter& g, int row, int column, int x, int y);
     bool LBLibrarie_ContextualMenuAction(const QAction* item);
 
     // The side panel's searches, as the print and export windows offer them.
@@ -284,6 +275,14 @@ public:
     void FilmEnregistre(const cvxDBRecord& film, bool ajout);
 
 public slots:
+    // The handlers that other windows and the application call too.
+    void VerificationVersion_Error(qint64 code);
+    bool LBLibrarie_ConstructContextualMenu(int x, int y);
+    void cvxButtonEmprunts_Action();
+    void cvxButtonImporter_Action();
+
+private slots:
+    // The form's handlers, connected once in Window1.cpp.
     // Painted controls of the form (Window1.cpp).
     void CPaypal_Open();
     void CPaypal_MouseEnter();
@@ -302,7 +301,6 @@ public slots:
     void StatusBar_Open();
     void Timer1_Action();
     void VerificationVersion_DownloadComplete(QNetworkReply* reply);
-    void VerificationVersion_Error(qint64 code);
     void SCOrientation_Action(int index);
     void imSplitterV_MouseUp(int x, int y);
     void imSplitterH_MouseUp(int x, int y);
@@ -316,14 +314,11 @@ public slots:
     // Film list context menu (Window1ListeMenu.cpp).
     bool LBListe_MouseDown(int x, int y);
 
-    // Detail view (Window1Detail.cpp).
-    void HTMLViewerDetail_Open();
-
     // Side panel, quick search and saved searches (Window1Librarie.cpp).
     void LBLibrarie_Open();
     void LBLibrarie_Change();
-    bool LBLibrarie_CellClick(int row, int column);
-    bool LBLibrarie_ConstructContextualMenu(int x, int y);
+    // A click on a side-panel row: the list takes the keyboard, the quick search is emptied.
+    void LBLibrarie_CellClick(int row);
     void PBSelectionProfil_Action();
     bool CSelectionRecherche_MouseDown(int x, int y);
     bool CEffacerRecherche_MouseDown(int x, int y);
@@ -340,8 +335,6 @@ public slots:
     void cvxButtonInternet_Action();
     void cvxButtonJaquette_Action();
     void cvxButtonStats_Action();
-    void cvxButtonEmprunts_Action();
-    void cvxButtonImporter_Action();
     void cvxButton1Publier_Action();
     void cvxButtonExporter_Action();
     void cvxButton1Mobile_Action();
@@ -373,6 +366,10 @@ private:
 
     // Film list context menu (Window1ListeMenu.cpp).
     void EcrireReglages();
+
+    // Detail view (Window1Detail.cpp): the film's page with its loans; a command of the page.
+    void AfficherDetailHTML(const cvxDBRecord& record);
+    void HTMLViewerDetail_Commande(const cvxDetailAction& action);
 
     QWidget* mForm = nullptr;
 

@@ -1,47 +1,27 @@
 #include "Window1.h"
 
 #include "CommunGlobals.h"
-#include "CommunUI.h"
 #include "MErreurs.h"
 #include "WAffiche.h"
 #include "MPref2.h"
 #include "WPreterFilm.h"
-#include "cvxAppearance.h"
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
 #include "cvxDetailAction.h"
-#include "cvxDetailPage.h"
-#include "cvxDetailWebPage.h"
+#include "cvxDetailView.h"
 #include "cvxStatusBar.h"
 
 #include <QDate>
 #include <QDesktopServices>
-#include <QDir>
 #include <QItemSelectionModel>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QTableView>
 #include <QTableWidget>
-#include <QWebEngineView>
 
 namespace {
 
 using Command = cvxDetailAction::Command;
-
-// The page file; empty while the program has no temporary folder.
-QString pageFile()
-{
-    const QString folder = MPref2::PreferencesGetTemporaryFolder();
-    return folder.isEmpty() ? QString() : QDir(folder).filePath(QLatin1String(cvxDetailPage::kPageFile));
-}
-
-QUrl pageLocation()
-{
-    const QString file = pageFile();
-    return file.isEmpty() ? QUrl() : QUrl::fromLocalFile(file);
-}
 
 // The film the page shows: the one selected row's, else the current row's; 0 when there is none.
 qint64 currentFilmID(const QTableView* list)
@@ -63,20 +43,6 @@ cvxDBRecord* currentFilm(const QTableView* list, bool withPoster)
     return Commun::currentDB->errorCode() == 0 ? &record : nullptr;
 }
 
-void imprimer(QWebEngineView* view)
-{
-    auto* printer = new QPrinter(QPrinter::HighResolution);
-    QPrintDialog dialog(printer, view->window());
-    if (Commun::ExecDialogue(dialog, view) != QDialog::Accepted) {
-        delete printer;
-        return;
-    }
-    // The printer must live until the view has finished with it.
-    QObject::connect(view, &QWebEngineView::printFinished, view, [printer](bool) { delete printer; },
-                     Qt::SingleShotConnection);
-    view->print(printer);
-}
-
 void restituer(Window1* window)
 {
     cvxDBRecord* record = currentFilm(window->LBListe, false);
@@ -90,7 +56,7 @@ void restituer(Window1* window)
     window->MettreAJourSelection();
 }
 
-void ouvrirLien(Window1* window, const char* typeField, const char* pathField)
+void ouvrirLienDuFilm(Window1* window, const char* typeField, const char* pathField)
 {
     const cvxDBRecord* record = currentFilm(window->LBListe, false);
     if (!record)
@@ -115,37 +81,37 @@ void filmsDe(Window1* window, const QString& column, const QString& nom)
     window->MaJCompteurs();
 }
 
-void executer(Window1* window, const cvxDetailAction& action)
+} // namespace
+
+void Window1::HTMLViewerDetail_Commande(const cvxDetailAction& action)
 {
     switch (action.command) {
     case Command::None: return;
-    case Command::Imprimer: imprimer(window->HTMLViewerDetail); break;
+    case Command::Imprimer: HTMLViewerDetail->Print(); break;
     case Command::Affiche:
-        if (const cvxDBRecord* record = currentFilm(window->LBListe, true))
-            WAffiche::Afficher(record->Affiche, record->TitreVF, window);
+        if (const cvxDBRecord* record = currentFilm(LBListe, true))
+            WAffiche::Afficher(record->Affiche, record->TitreVF, this);
         break;
     case Command::Preter:
-        if (const qint64 id = currentFilmID(window->LBListe); id > 0 && Commun::currentDB) {
-            WPreterFilm dialog(*Commun::currentDB, id, window);
+        if (const qint64 id = currentFilmID(LBListe); id > 0 && Commun::currentDB) {
+            WPreterFilm dialog(*Commun::currentDB, id, this);
             dialog.exec();
-            window->MettreAJourSelection();
+            MettreAJourSelection();
         }
         break;
-    case Command::Restituer: restituer(window); break;
-    case Command::VoirBA: ouvrirLien(window, "BAType", "BAChemin"); break;
-    case Command::VoirMedia: ouvrirLien(window, "MediaType", "MediaChemin"); break;
+    case Command::Restituer: restituer(this); break;
+    case Command::VoirBA: ouvrirLienDuFilm(this, "BAType", "BAChemin"); break;
+    case Command::VoirMedia: ouvrirLienDuFilm(this, "MediaType", "MediaChemin"); break;
     case Command::MarquerNonVu:
     case Command::MarquerVu:
-        window->MarquerSelection(action.command == Command::MarquerVu ? QStringLiteral("OUI") : QStringLiteral("NON"));
-        window->MettreAJourSelection();
+        MarquerSelection(action.command == Command::MarquerVu ? QStringLiteral("OUI") : QStringLiteral("NON"));
+        MettreAJourSelection();
         break;
-    case Command::VoirActeur: filmsDe(window, QStringLiteral("Acteurs"), action.nom); return;
-    case Command::VoirRealisateur: filmsDe(window, QStringLiteral("Realisateurs"), action.nom); return;
+    case Command::VoirActeur: filmsDe(this, QStringLiteral("Acteurs"), action.nom); return;
+    case Command::VoirRealisateur: filmsDe(this, QStringLiteral("Realisateurs"), action.nom); return;
     }
-    window->HTMLViewerDetail->setFocus();
+    HTMLViewerDetail->setFocus();
 }
-
-} // namespace
 
 void Window1::AfficherDetail()
 {
@@ -167,14 +133,14 @@ void Window1::AfficherSelection()
         } else {
             bMedia = false;
             bBandeAnnonce = false;
-            HTMLViewerDetail->setHtml(cvxDetailPage::EmptyPage(), pageLocation());
+            HTMLViewerDetail->ShowEmpty();
             // A film that could not be read is told, not left as an empty page.
             if (Commun::currentDB && Commun::currentDB->errorCode() != 0 &&
                 Commun::currentDB->errorCode() != cvxDatabase::kCodeFilmNotFound)
                 MErreurs::AfficherErreurSQL(Commun::currentDB->errorCode(), Commun::currentDB->errorMessage());
         }
     } else {
-        AfficherHTML(selected.size() > 1 ? 1 : 0);
+        HTMLViewerDetail->ShowMessage(selected.size() > 1 ? 1 : 0);
         StatusBar->setLeftMessage({});
         bMedia = false;
         bBandeAnnonce = false;
@@ -183,44 +149,11 @@ void Window1::AfficherSelection()
     MemoriseSelection();
 }
 
-void Window1::AfficherHTML(qint64 message)
-{
-    HTMLViewerDetail->setHtml(cvxDetailPage::MessagePage(message, cvxAppearance::isDarkMode()), pageLocation());
-}
-
 void Window1::AfficherDetailHTML(const cvxDBRecord& record)
 {
     const cvxDBBorrowerList loans = Commun::currentDB ? Commun::currentDB->ReadAllBorrowID(record.ID)
                                                       : cvxDBBorrowerList();
-    QImage poster;
-    const QString html = cvxDetailPage::FilmPage(record, loans, cvxDetailPageSettings::fromProfile(),
-                                                 cvxAppearance::isDarkMode(), &poster);
+    const QImage poster = HTMLViewerDetail->ShowFilm(record, loans);
     if (!poster.isNull())
         image = poster;
-    const QString file = pageFile();
-    if (!file.isEmpty() && cvxDetailPage::WritePage(file, html)) {
-        HTMLViewerDetail->load(QUrl::fromLocalFile(file));
-        return;
-    }
-    // Never the previous film's page: without its file the page is shown from memory.
-    HTMLViewerDetail->setHtml(html, pageLocation());
-}
-
-bool Window1::HTMLViewerDetail_CancelLoad(const QUrl& url)
-{
-    const cvxDetailAction action = cvxDetailAction::FromUrl(url);
-    if (action.command == Command::None)
-        return false;
-    // The command may open modal windows: it runs once the view has dropped the address.
-    QMetaObject::invokeMethod(this, [this, action] { executer(this, action); }, Qt::QueuedConnection);
-    return true;
-}
-
-void Window1::HTMLViewerDetail_Open()
-{
-    auto* page = new cvxDetailWebPage(HTMLViewerDetail);
-    page->setBackgroundColor(HTMLViewerDetail->page()->backgroundColor());
-    page->setCancelLoadHandler([this](const QUrl& url) { return HTMLViewerDetail_CancelLoad(url); });
-    HTMLViewerDetail->setPage(page);
-    AfficherHTML(0);
 }

@@ -40,7 +40,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
-#include <QWebEngineView>
+#include "cvxDetailView.h"
 
 namespace {
 

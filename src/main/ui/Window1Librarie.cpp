@@ -1,6 +1,5 @@
 #include "Window1.h"
 #include "cvxAppServices.h"
-#include "cvxLibrarieIcon.h"
 
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
@@ -14,7 +13,6 @@
 #include "cvxCanvas.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
-#include "cvxLibrarieDelegate.h"
 #include "cvxPictures.h"
 #include "cvxQuickSearch.h"
 #include "cvxSavedSearches.h"
@@ -24,19 +22,14 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 
 namespace {
-
-constexpr int kTagRole = Qt::UserRole;
 
 const QString kTagNouvelle = QStringLiteral("Nouvelle Recherche");
 const QString kTagModifier = QStringLiteral("Modifier Recherche");
@@ -53,49 +46,6 @@ bool afficherSorties()
         MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/afficher_sorties")));
 }
 
-// The panel is driven by the mouse alone: keys are swallowed, a click goes to the window's click
-// handler before the list box moves its selection.
-class LibrarieEvents : public QObject
-{
-public:
-    LibrarieEvents(Window1* window, QTableWidget* panel)
-        : QObject(panel)
-        , mWindow(window)
-        , mPanel(panel)
-    {
-        panel->installEventFilter(this);
-        panel->viewport()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == mPanel && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            // Tab and Backtab move the focus through the window, not within the panel.
-            if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
-                return false;
-            return mWindow->LBLibrarie_KeyDown(key);
-        }
-        if (watched == mPanel->viewport() &&
-            (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            // The context menu acts on the selection as it is.
-            if (mouse->button() != Qt::LeftButton)
-                return true;
-            const QModelIndex index = mPanel->indexAt(mouse->position().toPoint());
-            if (!index.isValid())
-                return false;
-            return mWindow->LBLibrarie_CellClick(index.row(), index.column());
-        }
-        return false;
-    }
-
-private:
-    Window1* mWindow;
-    QTableWidget* mPanel;
-};
-
 // Opens a pop-up menu with its top-left corner at the control's bottom-left corner.
 QAction* popUnder(QMenu& menu, const QWidget* control)
 {
@@ -108,9 +58,6 @@ QAction* popUnder(QMenu& menu, const QWidget* control)
 
 void Window1::LBLibrarie_Open()
 {
-    LBLibrarie->setItemDelegate(new cvxLibrarieDelegate(this, LBLibrarie));
-    new LibrarieEvents(this, LBLibrarie);
-
     const bool out = afficherSorties();
     const qint64 lastID = Commun::currentDB ? Commun::currentDB->lastID : 0;
     const struct
@@ -126,13 +73,8 @@ void Window1::LBLibrarie_Open()
         {lsCommuns::kDerniereRecherche(), nullptr},
         {lsCommuns::kLibrairieRecherches(), nullptr},
     };
-    for (const auto& row : rows) {
-        const int index = LBLibrarie->rowCount();
-        LBLibrarie->insertRow(index);
-        LBLibrarie->setItem(index, 0, new QTableWidgetItem(row.label));
-        LBLibrarie->setItem(index, 1, new QTableWidgetItem);
-        SetLibrarieSearch(index, row.search);
-    }
+    for (const auto& row : rows)
+        LBLibrarie->AddRow(row.label, row.search);
     indiceDerniereRecherche = LBLibrarie->rowCount() - 2;
     indiceRecherche = LBLibrarie->rowCount() - 1;
     InitialiseListeRecherche();
@@ -147,57 +89,31 @@ void Window1::InitialiseListeRecherche()
         Commun::AlertBox(lsCommuns::kFichierIntrouvable(), this);
         return;
     }
-    for (const cvxSavedSearches::Entry& entry : reading.entries) {
-        const int index = LBLibrarie->rowCount();
-        LBLibrarie->insertRow(index);
-        LBLibrarie->setItem(index, 0, new QTableWidgetItem(entry.label));
-        LBLibrarie->setItem(index, 1, new QTableWidgetItem);
-        SetLibrarieSearch(index, shared(entry.search));
-    }
+    for (const cvxSavedSearches::Entry& entry : reading.entries)
+        LBLibrarie->AddRow(entry.label, shared(entry.search));
 }
 
 std::shared_ptr<cvxDBSearch> Window1::LibrarieSearch(int row) const
 {
-    const QTableWidgetItem* cell = LBLibrarie->item(row, 1);
-    return cell ? cell->data(kTagRole).value<std::shared_ptr<cvxDBSearch>>() : nullptr;
+    return LBLibrarie->Search(row);
 }
 
 void Window1::SetLibrarieSearch(int row, std::shared_ptr<cvxDBSearch> search)
 {
-    if (QTableWidgetItem* cell = LBLibrarie->item(row, 1))
-        cell->setData(kTagRole, search ? QVariant::fromValue(search) : QVariant());
+    LBLibrarie->SetSearch(row, std::move(search));
 }
 
 int Window1::LibrarieSelectedRow() const
 {
-    const QList<QTableWidgetItem*> selected = LBLibrarie->selectedItems();
-    return selected.isEmpty() ? -1 : selected.first()->row();
-}
-
-bool Window1::LibrarieIsHeader(int row) const
-{
-    const QTableWidgetItem* cell = LBLibrarie->item(row, 0);
-    if (!cell)
-        return false;
-    return cell->text() == lsCommuns::kLibrairieCinovaxeque() || cell->text() == lsCommuns::kLibrairieRecherches();
+    return LBLibrarie->SelectedRow();
 }
 
 // Side panel keys and clicks -------------------------------------------------------------------
 
-bool Window1::LBLibrarie_KeyDown(int)
-{
-    return true;
-}
-
-bool Window1::LBLibrarie_CellClick(int row, int)
+void Window1::LBLibrarie_CellClick(int)
 {
     LBListe->setFocus();
     EFRechercheListe->setText({});
-    if (LibrarieIsHeader(row))
-        return true;
-    if (const auto search = LibrarieSearch(row))
-        LBListeMiseAJour(*search);
-    return false;
 }
 
 void Window1::LBLibrarie_Change()
@@ -216,54 +132,6 @@ void Window1::LBLibrarie_Change()
     PBRemoveSmartSearch->setEnabled(row > indiceRecherche);
     EFRechercheListe->setText({});
     currentLibrairieIndex = row;
-}
-
-// Side panel painting --------------------------------------------------------------------------
-
-bool Window1::LBLibrarie_CellBackgroundPaint(QPainter& g, int row, int, int width, int height)
-{
-    g.setRenderHint(QPainter::Antialiasing, false);
-    const bool selected = LBLibrarie->item(row, 0) && LBLibrarie->item(row, 0)->isSelected();
-    g.fillRect(0, 0, width, height, selected ? QColor(0x33, 0x6E, 0xBD) : QColor(0x33, 0x33, 0x33));
-    return true;
-}
-
-bool Window1::LBLibrarie_CellTextPaint(QPainter& g, int row, int column, int x, int y)
-{
-    const QTableWidgetItem* cell = LBLibrarie->item(row, column);
-    const QString text = cell ? cell->text() : QString();
-    QFont font = g.font();
-    if (column == 1) {
-        font.setPointSize(12);
-        font.setBold(true);
-        const int width = LBLibrarie->columnWidth(1);
-        // Counts of five digits and more would lose their first digits: they get a smaller size.
-        while (font.pointSize() > 6 && QFontMetrics(font).horizontalAdvance(text) > width - 6)
-            font.setPointSize(font.pointSize() - 1);
-        g.setFont(font);
-        g.setPen(QColor(0xAA, 0xAA, 0xAA));
-        g.drawText(qMax(2, (width - g.fontMetrics().horizontalAdvance(text)) / 2 - 2), y, text);
-        return true;
-    }
-    if (LibrarieIsHeader(row)) {
-        font.setPointSize(14);
-        font.setBold(true);
-        g.setFont(font);
-        g.setPen(QColor(0xAA, 0xAA, 0xAA));
-        g.drawText(x + 8, y, text);
-        return true;
-    }
-    font.setPointSize(13);
-    font.setBold(false);
-    g.setFont(font);
-    g.setPen(QColor(0xFF, 0xFF, 0xFF));
-    QPixmap icon = cvxLibrarieIcon(row);
-    if (icon.isNull())
-        icon = cvxPictures::Librairie_Recherche();
-    g.drawPixmap(2, 4, icon);
-    const int room = LBLibrarie->columnWidth(0) - 25;
-    g.drawText(x + 20, y, g.fontMetrics().elidedText(text, Qt::ElideRight, room));
-    return true;
 }
 
 // Side panel context menu ----------------------------------------------------------------------
@@ -343,12 +211,7 @@ void Window1::RechercheEditee(const std::shared_ptr<cvxDBSearch>& search, qint64
     if (answer == 1) {
         LBLibrarie->selectRow(derniere);
     } else if (nouvelle) {
-        const int index = LBLibrarie->rowCount();
-        LBLibrarie->insertRow(index);
-        LBLibrarie->setItem(index, 0, new QTableWidgetItem(search->name));
-        LBLibrarie->setItem(index, 1, new QTableWidgetItem);
-        SetLibrarieSearch(index, search);
-        LBLibrarie->selectRow(index);
+        LBLibrarie->selectRow(LBLibrarie->AddRow(search->name, search));
     } else {
         const int row = LibrarieSelectedRow();
         if (row > indiceRecherche) {

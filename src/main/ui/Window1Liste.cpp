@@ -52,11 +52,30 @@ QString filmCount(qint64 count)
     return count < 0 ? QStringLiteral("?") : QString::number(count);
 }
 
+// Appends a row of one table to another of the same columns.
+void copierLigne(const cvxFilmListTable& from, size_t row, cvxFilmListTable& to)
+{
+    to.ids.push_back(from.ids[row]);
+    to.states.push_back(from.states[row]);
+    to.sortKeys.append(from.sortKeys.at(row));
+    for (size_t column = 0; column < from.cells.size(); ++column)
+        to.cells[column].append(from.cells[column].at(row));
+}
+
+// The table's rows after the model's: an empty list takes the table whole, in one reset.
+void ajouterTable(cvxFilmsModel& model, cvxFilmListTable&& table)
+{
+    if (model.rowCount() == 0)
+        model.SetTable(std::move(table));
+    else
+        model.AppendRows(table.toRows());
+}
+
 } // namespace
 
 cvxFilmsModel* Window1::FilmsModel() const
 {
-    return qobject_cast<cvxFilmsModel*>(LBListe->model());
+    return LBListe->Model();
 }
 
 void Window1::InitialiseLBListe()
@@ -143,28 +162,50 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
                 ceder();
             }
         } else {
-            // Read a few hundred at a time, each film as ReadID reads it without its poster. The
-            // rows go to the list by the smallest step a progress shows: one insertion per film
-            // would make the view lay out again for every film of a large collection.
-            QList<cvxFilmListRow> enAttente;
-            const auto verser = [&] {
-                FilmsModel()->AppendRows(std::move(enAttente));
-                enAttente.clear();
+            // The list's own columns only, as a search reads them: whole records made start-up with
+            // tens of thousands of films several times slower. The splash shows its step first.
+            if (lancement)
                 ceder();
+            cvxFilmListTable lues(ChampsModeListe.size());
+            db->SelectAndFillTable(lues, ChampsModeListe, search, reglages);
+            const bool lu = db->errorCode() == 0;
+            const auto garder = [&](size_t row) {
+                return !(sansSortis && lues.states[row] == cvxFilmListRow::State::Out);
             };
-            const bool lu = db->ReadFilms(ids, [&](cvxDBRecord& film) {
-                compter();
-                if (!(sansSortis && film.Sortie == QLatin1String("OUI")))
-                    enAttente.append(cvxFilmsModel::RowFromRecord(film, ChampsModeListe, reglages));
-                // The first film shows at once, then by steps; a wait window outside start-up
-                // takes its paint between any two films.
-                if (compte == 1 || compte % 50 == 0)
-                    verser();
-                else if (!lancement)
+            if (lancement) {
+                // The window is hidden until the start-up ends: its rows go in at once. The splash
+                // paints its own progress.
+                cvxFilmListTable gardes(sansSortis ? lues.columnCount() : 0);
+                for (size_t row = 0; lu && row < lues.rowCount(); ++row) {
+                    compter();
+                    if (sansSortis && garder(row))
+                        copierLigne(lues, row, gardes);
+                }
+                if (lu)
+                    ajouterTable(*FilmsModel(), std::move(sansSortis ? gardes : lues));
+            } else {
+                // The rows go to the list by the smallest step a progress shows: one insertion per
+                // film would make the view lay out again for every film of a large collection.
+                QList<cvxFilmListRow> films = lu ? lues.toRows() : QList<cvxFilmListRow>();
+                QList<cvxFilmListRow> enAttente;
+                const auto verser = [&] {
+                    FilmsModel()->AppendRows(std::move(enAttente));
+                    enAttente.clear();
                     ceder();
-                return true;
-            });
-            verser();
+                };
+                for (qsizetype row = 0; row < films.size(); ++row) {
+                    compter();
+                    if (garder(size_t(row)))
+                        enAttente.append(std::move(films[row]));
+                    // The first film shows at once, then by steps; the wait window takes its paint
+                    // between any two films.
+                    if (compte == 1 || compte % 50 == 0)
+                        verser();
+                    else
+                        ceder();
+                }
+                verser();
+            }
             if (!lu)
                 MErreurs::AfficherErreurSQL(db->errorCode(), db->errorMessage());
         }

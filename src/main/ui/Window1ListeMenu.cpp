@@ -25,13 +25,11 @@
 #include "lsPrincipal.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDate>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QSet>
 #include <QTableView>
 #include <QTableWidget>
@@ -65,30 +63,6 @@ qint64 rowID(const QTableView* list, int row)
 QString openProfile()
 {
     return MPref2::AsText(MPref2::PreferencesGetGlobalValue(QStringLiteral("profil_defaut")));
-}
-
-void fill(QMenu* menu, const cvxMenuEntry& parent)
-{
-    for (const cvxMenuEntry& entry : parent.children) {
-        if (entry.isSeparator()) {
-            menu->addSeparator();
-            continue;
-        }
-        // Names from the user may hold '&', which a menu would take for a shortcut mark.
-        QString text = entry.caption;
-        text.replace(QLatin1Char('&'), QLatin1String("&&"));
-        if (entry.submenu) {
-            QMenu* child = menu->addMenu(QIcon(entry.icon), text);
-            child->menuAction()->setEnabled(entry.enabled);
-            fill(child, entry);
-            continue;
-        }
-        QAction* action = menu->addAction(QIcon(entry.icon), text);
-        action->setData(QStringList{entry.tag, entry.caption});
-        action->setEnabled(entry.enabled);
-        action->setCheckable(entry.checked);
-        action->setChecked(entry.checked);
-    }
 }
 
 void showFailure(const cvxError& failure)
@@ -155,14 +129,7 @@ bool Window1::LBListe_MouseDown(int, int)
         if (MPref2::PreferencesCompareDBProfil(profile, state.openProfile))
             state.sameDatabaseProfiles << profile;
 
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("LBListeMenu"));
-    fill(&menu, cvxListContextMenu::Build(state));
-    if (QAction* chosen = menu.exec(QCursor::pos())) {
-        const QStringList data = chosen->data().toStringList();
-        if (data.size() == 2)
-            LBListe_MenuAction(cvxListContextMenu::Dispatch(data.at(0), data.at(1)));
-    }
+    LBListe->ShowMenu(state);
     Commun::LeftButtonUp();
     return true;
 }
@@ -303,9 +270,7 @@ void Window1::MemoriseSelection()
 {
     if (!Commun::currentDB)
         return;
-    Commun::currentDB->selectedID.clear();
-    for (const int row : selectedRows(LBListe))
-        Commun::currentDB->selectedID << rowID(LBListe, row);
+    Commun::currentDB->selectedID = LBListe->SelectedIDs();
 }
 
 void Window1::MarquerSelection(const QString& vu)

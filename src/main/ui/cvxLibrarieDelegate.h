@@ -2,17 +2,20 @@
 
 #include <QStyledItemDelegate>
 
-class Window1;
+class cvxSidePanel;
 
-// Hands every cell of the side panel to the main window's two paint handlers, background then
-// text, and draws nothing of its own.
+// Paints the side panel's cells: the dark or selected band, then the header, the entry with its
+// picture, or the count.
 class cvxLibrarieDelegate : public QStyledItemDelegate
 {
 public:
-    explicit cvxLibrarieDelegate(Window1* window, QObject* parent = nullptr);
+    explicit cvxLibrarieDelegate(const cvxSidePanel* panel, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    Window1* mWindow;
+    void paintBackground(QPainter& g, int row, int width, int height) const;
+    void paintText(QPainter& g, int row, int column, int x, int y) const;
+
+    const cvxSidePanel* mPanel;
 };

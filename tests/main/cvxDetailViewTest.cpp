@@ -1,0 +1,109 @@
+#include "MPref2.h"
+#include "cvxDBBorrowerList.h"
+#include "cvxDBRecord.h"
+#include "cvxDetailAction.h"
+#include "cvxDetailView.h"
+#include "cvxSettingsTable.h"
+#include "cvxStartPreferences.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The detail view alone, in a window of its own, over a profile's settings.
+class DetailViewAlone : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(cvxTest::startPreferences().has_value());
+        ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), cvxSettingsTable()));
+        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+        view.resize(700, 500);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        view.Open();
+        ASSERT_TRUE(loaded.wait(20000));
+    }
+
+    // What the browser makes of the page: the value of a script run in it.
+    QVariant js(const QString& script)
+    {
+        QVariant result;
+        bool done = false;
+        view.page()->runJavaScript(script, [&](const QVariant& v) {
+            result = v;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << script.toStdString();
+        return result;
+    }
+
+    cvxDetailView view;
+};
+
+} // namespace
+
+TEST_F(DetailViewAlone, ShowsTheFilmsTitleFromThePageFileAndAnswersItsPoster)
+{
+    cvxDBRecord film;
+    film.ID = 7;
+    film.TitreVF = QStringLiteral("Le Mépris & <co>");
+    film.Affiche = QImage(30, 40, QImage::Format_RGB32);
+    film.Affiche.fill(Qt::red);
+    QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+    const QImage poster = view.ShowFilm(film, cvxDBBorrowerList());
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_EQ(poster.size(), QSize(30, 40));
+    EXPECT_EQ(js(QStringLiteral("document.querySelector('h3').textContent")).toString(),
+              QStringLiteral("Le Mépris & <co>"));
+    EXPECT_TRUE(view.url().isLocalFile());
+    EXPECT_TRUE(QFileInfo(view.url().toLocalFile()).isFile());
+
+    film.Affiche = QImage();
+    EXPECT_TRUE(view.ShowFilm(film, cvxDBBorrowerList()).isNull()) << "a film without a poster answers none";
+}
+
+TEST_F(DetailViewAlone, PageCommandsComeOutAndTheViewKeepsItsPage)
+{
+    using Command = cvxDetailAction::Command;
+    const struct
+    {
+        const char* href;
+        Command command;
+        const char* nom;
+    } cases[] = {
+        {"http://actionbutton/?imprimer=oui", Command::Imprimer, ""},
+        {"http://actionbutton/?marquervu=oui", Command::MarquerVu, ""},
+        {"http://voir_acteur/?nom=Ann%20Lee", Command::VoirActeur, "Ann Lee"},
+        {"http://voir_realisateur/?nom=Ren%C3%A9e", Command::VoirRealisateur, "Renée"},
+    };
+    cvxDBRecord film;
+    film.ID = 3;
+    film.TitreVF = QStringLiteral("Alien");
+    QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+    (void)view.ShowFilm(film, cvxDBBorrowerList());
+    ASSERT_TRUE(loaded.wait(20000));
+    const QUrl shown = view.url();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.href);
+        QSignalSpy asked(&view, &cvxDetailView::commandRequested);
+        ASSERT_TRUE(js(QStringLiteral("(function(){var a=document.createElement('a'); a.href='%1';"
+                                      "document.body.appendChild(a); a.click(); return true;})()")
+                           .arg(QLatin1String(c.href)))
+                        .toBool());
+        // The click's script may still be running when the command comes out.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 10000));
+        ASSERT_EQ(asked.count(), 1);
+        const auto action = asked.first().first().value<cvxDetailAction>();
+        EXPECT_EQ(action.command, c.command);
+        EXPECT_EQ(action.nom, QString::fromUtf8(c.nom));
+        EXPECT_EQ(view.url(), shown);
+    }
+}
