@@ -4,6 +4,7 @@
 #include "MPref2Texts.h"
 #include "cvxDBConnection.h"
 #include "cvxDBSchema.h"
+#include "cvxSQLiteRows.h"
 #include "cvxTextFold.h"
 #include "lsCommuns.h"
 #include "lsDB.h"
@@ -435,6 +436,26 @@ bool cvxDatabase::FillIDListOnce(const QString& select, const QVariantList& valu
     if (!Reconnect()) {
         SetError(db.lastError());
         return false;
+    }
+    if (sqlite3* connection = IsSQLite() ? cvxSQLiteRows::handle(db) : nullptr) {
+        // Stepped here: the driver made a variant of every ID of tens of thousands, at each count
+        // of the side panel's searches too.
+        cvxSQLiteRows::Statement statement;
+        const QByteArray sql = select.toUtf8();
+        int code = sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &statement.handle, nullptr);
+        for (int i = 0; code == SQLITE_OK && i < values.size(); ++i)
+            code = cvxSQLiteRows::bind(statement.handle, i + 1, values[i]);
+        while (code == SQLITE_OK && (code = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+            dbID.append(sqlite3_column_int64(statement.handle, 0));
+            code = SQLITE_OK;
+        }
+        if (code != SQLITE_DONE) {
+            dbID.clear();
+            SetError(QSqlError(QStringLiteral("Unable to fetch row"), QString::fromUtf8(sqlite3_errmsg(connection)),
+                               QSqlError::StatementError, QString::number(code)));
+            return false;
+        }
+        return true;
     }
     QSqlQuery query(db);
     query.setForwardOnly(true);
