@@ -64,17 +64,30 @@ FileState fileState(const QString& path)
 
 // The SQLite files found intact, with their state then. Each worker connects a connection of its
 // own; without this each of them scanned the whole films table again, doubling an export's reads.
-struct IntactFiles
+class IntactFiles
 {
-    QMutex mutex;
-    QHash<QString, FileState> states;
-};
+public:
+    static IntactFiles& instance()
+    {
+        static IntactFiles files;
+        return files;
+    }
+    [[nodiscard]] bool Known(const QString& path, const FileState& state)
+    {
+        const QMutexLocker lock(&mMutex);
+        const auto known = mStates.constFind(path);
+        return known != mStates.cend() && *known == state;
+    }
+    void Remember(const QString& path, const FileState& state)
+    {
+        const QMutexLocker lock(&mMutex);
+        mStates.insert(path, state);
+    }
 
-IntactFiles& intactFiles()
-{
-    static IntactFiles files;
-    return files;
-}
+private:
+    QMutex mMutex;
+    QHash<QString, FileState> mStates;
+};
 
 } // namespace
 
@@ -238,23 +251,15 @@ cvxDatabase::ErrorCodes cvxDatabase::ConnectDatabase(const QString& type, const 
     const ErrorCodes version = CheckDBVersion();
     if (version != DBOk)
         return version;
-    // The state is taken before the check: a write during it makes the stored state stale.
+    // The state is taken before the check: a write during it makes the stored state stale. A file
+    // whose state can't be read is checked every time.
     const FileState state = IsSQLite() ? fileState(dbFilePath) : FileState{};
-    bool intact = false;
-    if (IsSQLite()) {
-        IntactFiles& files = intactFiles();
-        const QMutexLocker lock(&files.mutex);
-        const auto known = files.states.constFind(dbFilePath);
-        intact = known != files.states.cend() && *known == state && state.values[0] >= 0;
-    }
-    if (!intact) {
+    const bool remembered = state.values[0] >= 0;
+    if (!remembered || !IntactFiles::instance().Known(dbFilePath, state)) {
         if (!CheckDBIntegrity())
             return DBIntegrityError;
-        if (IsSQLite() && state.values[0] >= 0) {
-            IntactFiles& files = intactFiles();
-            const QMutexLocker lock(&files.mutex);
-            files.states.insert(dbFilePath, state);
-        }
+        if (remembered)
+            IntactFiles::instance().Remember(dbFilePath, state);
     }
     if (!GetLastID())
         return DBOpenError;
@@ -451,8 +456,7 @@ bool cvxDatabase::FillIDListOnce(const QString& select, const QVariantList& valu
         }
         if (code != SQLITE_DONE) {
             dbID.clear();
-            SetError(QSqlError(QStringLiteral("Unable to fetch row"), QString::fromUtf8(sqlite3_errmsg(connection)),
-                               QSqlError::StatementError, QString::number(code)));
+            SetError(cvxSQLiteRows::error(connection, code));
             return false;
         }
         return true;

@@ -433,8 +433,7 @@ bool cvxDatabase::ReadFilms(const QList<qint64>& ids, const std::function<bool(c
     sqlite3* connection = IsSQLite() ? cvxSQLiteRows::handle(db) : nullptr;
     cvxSQLiteRows::Statement filmsStatement;
     const auto sqliteFailed = [&](int code) {
-        SetError(QSqlError(QStringLiteral("Unable to fetch row"), QString::fromUtf8(sqlite3_errmsg(connection)),
-                           QSqlError::StatementError, QString::number(code)));
+        SetError(cvxSQLiteRows::error(connection, code));
         return false;
     };
     if (connection) {
@@ -449,7 +448,7 @@ bool cvxDatabase::ReadFilms(const QList<qint64>& ids, const std::function<bool(c
     QVariantList values;
     for (qsizetype first = 0; first < ids.size(); first += cvxDBSchema::kIdRun) {
         const qsizetype count = std::min(cvxDBSchema::kIdRun, ids.size() - first);
-        const QString marks = cvxDBSchema::idMarks(ids, first, count, values, IsSQLite()) + QLatin1Char(')');
+        const QString marks = cvxDBSchema::idMarks(ids, first, count, values, IsSQLite());
         films.clear();
         films.reserve(count);
         QHash<qint64, qsizetype> lent;
@@ -473,7 +472,7 @@ bool cvxDatabase::ReadFilms(const QList<qint64>& ids, const std::function<bool(c
             // Ends the read before the caller sees the films, which it may change.
             sqlite3_reset(statement);
         } else {
-            if (!Run(query, filmsHead + marks, values))
+            if (!Run(query, filmsHead + marks + QLatin1Char(')'), values))
                 return false;
             while (query.next()) {
                 cvxDBRecord& film = films.emplace_back();

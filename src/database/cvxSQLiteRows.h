@@ -5,6 +5,7 @@
 // The values come out as the Qt driver hands them over.
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 
@@ -67,6 +68,13 @@ inline sqlite3* handle(const QSqlDatabase& db)
     return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
                ? *static_cast<sqlite3* const*>(handle.constData())
                : nullptr;
+}
+
+// A failed step or preparation in the form the driver reports it, for cvxDatabase::SetError.
+inline QSqlError error(sqlite3* connection, int code)
+{
+    return QSqlError(QStringLiteral("Unable to fetch row"), QString::fromUtf8(sqlite3_errmsg(connection)),
+                     QSqlError::StatementError, QString::number(code));
 }
 
 } // namespace cvxSQLiteRows
