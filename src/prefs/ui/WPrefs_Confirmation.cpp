@@ -52,7 +52,7 @@ WPrefs_Confirmation::WPrefs_Confirmation(WPrefs3PageProfils& page, QWidget* pare
 
 void WPrefs_Confirmation::Event_Open()
 {
-    STMessageAvertissement->setText(m_page.baseInterne(m_page.profilSelectionne())
+    STMessageAvertissement->setText(m_page.selectionBaseInterne()
                                         ? kMessageAideSuppressionProfilDefinitif()
                                         : kMessageAideSuppressionProfil());
     PBAnnuler->setFocus(Qt::OtherFocusReason);
@@ -66,7 +66,7 @@ void WPrefs_Confirmation::PBAnnuler_Action()
 
 void WPrefs_Confirmation::PBSupprimer_Action()
 {
-    m_page.RetirerProfil(m_page.profilSelectionne());
+    m_page.RetirerSelection();
     done(QDialog::Accepted);
 }
 
