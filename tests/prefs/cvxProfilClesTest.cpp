@@ -268,17 +268,15 @@ TEST(cvxProfilCles, OneProfileReadIntoAValueAndWrittenBack)
     ASSERT_TRUE(Ecrire(QStringLiteral("B"), b));
     ASSERT_TRUE(MPref2::PreferencesWrite());
 
-    const auto dansB = [&](const char* cle) {
-        return cvxPrefsTest::xpath(fichier, QStringLiteral("//profil[nom='B']/%1").arg(QLatin1String(cle))).toStdString();
+    const auto dans = [&](const char* profil, const char* cle) {
+        const QString chemin = QStringLiteral("//profil[nom='%1']/preferences_generales/%2");
+        return cvxPrefsTest::xpath(fichier, chemin.arg(QLatin1String(profil), QLatin1String(cle))).toStdString();
     };
-    const auto dansA = [&](const char* cle) {
-        return cvxPrefsTest::xpath(fichier, QStringLiteral("//profil[nom='A']/%1").arg(QLatin1String(cle))).toStdString();
-    };
-    EXPECT_EQ(dansB("preferences_generales/support"), "DVD");
-    EXPECT_EQ(dansB("preferences_generales/monnaie"), "EUR");
-    EXPECT_EQ(dansB("preferences_generales/note"), "7");
-    EXPECT_EQ(dansA("preferences_generales/support"), "VHS");
-    EXPECT_EQ(dansA("preferences_generales/monnaie"), "USD");
+    EXPECT_EQ(dans("B", "support"), "DVD");
+    EXPECT_EQ(dans("B", "monnaie"), "EUR");
+    EXPECT_EQ(dans("B", "note"), "7");
+    EXPECT_EQ(dans("A", "support"), "VHS");
+    EXPECT_EQ(dans("A", "monnaie"), "USD");
     EXPECT_EQ(cvxPrefsTest::xpath(fichier, QStringLiteral("count(//profil)")).toStdString(), "2");
     // The rest of the file to the byte: only B held these two values.
     QByteArray attendu = avant;

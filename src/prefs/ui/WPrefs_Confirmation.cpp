@@ -52,9 +52,8 @@ WPrefs_Confirmation::WPrefs_Confirmation(WPrefs3PageProfils& page, QWidget* pare
 
 void WPrefs_Confirmation::Event_Open()
 {
-    STMessageAvertissement->setText(m_page.selectionBaseInterne()
-                                        ? kMessageAideSuppressionProfilDefinitif()
-                                        : kMessageAideSuppressionProfil());
+    STMessageAvertissement->setText(m_page.selectionBaseInterne() ? kMessageAideSuppressionProfilDefinitif()
+                                                                  : kMessageAideSuppressionProfil());
     PBAnnuler->setFocus(Qt::OtherFocusReason);
 }
 
