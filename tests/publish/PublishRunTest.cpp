@@ -51,10 +51,8 @@ QString useProfile(const QList<QPair<QString, QString>>& settings = {})
 {
     EXPECT_TRUE(cvxTest::startPreferences().isEmpty());
     const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(file, code, message);
-    EXPECT_EQ(code, 0) << message.toStdString();
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(file);
+    EXPECT_EQ(dbError.code, 0) << dbError.message.toStdString();
     cvxSettingsTable profile;
     profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
     profile.insert(QStringLiteral("database/filename"), file);
