@@ -60,7 +60,7 @@ QImage cvxDetailView::ShowFilm(const cvxDBRecord& record, const cvxDBBorrowerLis
     const QString html = cvxDetailPage::FilmPage(record, loans, cvxDetailPageSettings::fromProfile(),
                                                  cvxAppearance::isDarkMode(), &poster);
     const QString file = pageFile();
-    if (!file.isEmpty() && cvxDetailPage::WritePage(file, html))
+    if (!file.isEmpty() && cvxDetailPage::WritePage(file, html).isEmpty())
         load(QUrl::fromLocalFile(file));
     else
         setHtml(html, pageLocation()); // never the previous film's page
