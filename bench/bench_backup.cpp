@@ -109,11 +109,10 @@ const cvxBackupSource* serverSource()
         src.database.user = s.info.value(QStringLiteral("user"));
         src.database.password = s.info.value(QStringLiteral("password"));
         src.database.prefix = QStringLiteral("p_");
-        qint64 code = 0;
-        QString message;
-        cvxDatabase::CreateMySQLDatabase(src.database.host, src.database.port, src.database.user, src.database.password,
-                                         src.database.base, src.database.prefix, code, message);
-        if (code != 0)
+        const cvxError dbError =
+            cvxDatabase::CreateMySQLDatabase(src.database.host, src.database.port, src.database.user,
+                                             src.database.password, src.database.base, src.database.prefix);
+        if (dbError.code != 0)
             return std::nullopt;
         const bool seeded =
             s.sql(QStringLiteral("INSERT INTO p_films (ID, TitreVF, TitreVO, Commentaires, Synopsis, PretEnCours) "

@@ -92,9 +92,7 @@ static void BM_AddRecord10000(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(target);
-        qint64 code = 0;
-        QString message;
-        cvxDatabase::CreateSQLiteDatabase(target, code, message);
+        (void)cvxDatabase::CreateSQLiteDatabase(target);
         cvxDatabase copy;
         if (copy.ConnectDatabase(QStringLiteral("RealSQL"), target, {}, 0, {}, {}, {}, {}) != cvxDatabase::DBOk)
             return state.SkipWithError("no copy");

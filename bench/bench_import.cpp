@@ -188,10 +188,8 @@ QString freshProfile(const QTemporaryDir& dir, const QString& name)
 {
     const QString path = dir.filePath(name);
     QFile::remove(path);
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(path, code, message);
-    return code == 0 ? path : QString();
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(path);
+    return dbError.code == 0 ? path : QString();
 }
 
 cvxImport::ProfileSettings freshSqliteProfile(const QTemporaryDir& dir)

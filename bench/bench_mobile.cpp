@@ -62,9 +62,7 @@ static void BM_Sqlite3CopySameRows(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(target);
-        qint64 code = 0;
-        QString message;
-        cvxDatabase::CreateSQLiteDatabase(target, code, message);
+        (void)cvxDatabase::CreateSQLiteDatabase(target);
         state.ResumeTiming();
         QProcess p;
         p.start(QStringLiteral("sqlite3"),

@@ -75,7 +75,9 @@ void BM_PrintList(benchmark::State& state)
         setUpWriter(writer);
         cvxPrintEngine engine(listJob());
         bool failed = false;
-        engine.onError = [&failed](const cvxPrintEngine::Error&) { failed = true; };
+        engine.onError = [&failed](const cvxError&) {
+            failed = true;
+        };
         if (engine.Imprimer(&writer) != cvxPrintEngine::Outcome::Done || failed) {
             state.SkipWithError("print failed");
             return;

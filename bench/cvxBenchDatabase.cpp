@@ -199,12 +199,10 @@ QString filmDatabase(int films)
     QDir().mkpath(folder);
     const QString partial = path + QLatin1String(".part");
     QFile::remove(partial);
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(partial, code, message);
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(partial);
     std::fprintf(stderr, "Generating %d films into %s...\n", films, qPrintable(path));
-    if (code != 0 || !fill(partial, films) || !QFile::rename(partial, path)) {
-        std::fprintf(stderr, "could not generate %s: %s\n", qPrintable(path), qPrintable(message));
+    if (dbError.code != 0 || !fill(partial, films) || !QFile::rename(partial, path)) {
+        std::fprintf(stderr, "could not generate %s: %s\n", qPrintable(path), qPrintable(dbError.message));
         QFile::remove(partial);
         return {};
     }

@@ -370,11 +370,9 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
             held.emplace(working);
     }
     if (reserved) {
-        qint64 code = 0;
-        QString message;
-        cvxDatabase::CreateSQLiteDatabase(working, code, message);
-        if (code != 0)
-            outcome = failed(lsPrincipal::kErreurLorsDeLaSauvegarde() + QStringLiteral(" - ") + message);
+        const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(working);
+        if (dbError.code != 0)
+            outcome = failed(lsPrincipal::kErreurLorsDeLaSauvegarde() + QStringLiteral(" - ") + dbError.message);
     }
     {
         // A new file, renamed only once whole and deleted when unfinished.

@@ -50,10 +50,9 @@ bool IsExternalSQLiteProfile(const QString& profil)
            fileExists(profil);
 }
 
-bool MigrateProfile(const QString& profil, const QString& chosenFile, const QString& newFile, qint64& code,
-                    QString& message)
+bool MigrateProfile(const QString& profil, const QString& chosenFile, const QString& newFile, cvxError& error)
 {
-    if (!cvxDatabase::RestoreSQLiteDatabase(chosenFile, newFile, code, message))
+    if (!cvxDatabase::RestoreSQLiteDatabase(chosenFile, newFile, error))
         return false;
     MPref2::PreferencesSetProfilValue(QLatin1String(MPref2::kDatabaseFilename), QDir::toNativeSeparators(newFile),
                                       profil);

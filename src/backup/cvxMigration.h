@@ -27,10 +27,10 @@ enum class Kind
 
 // Copies the chosen file over the new internal file (made by CreateInternalSQLiteDatabase) and,
 // once the copy is in place, points the profile at it, marked internal (in memory only). The
-// chosen file stays where it is. False, with the restore's code and message, when nothing was
-// copied; the profile then keeps its settings.
+// chosen file stays where it is. False, with the restore's error, when nothing was copied; the
+// profile then keeps its settings.
 [[nodiscard]] bool MigrateProfile(const QString& profil, const QString& chosenFile, const QString& newFile,
-                                  qint64& code, QString& message);
+                                  cvxError& error);
 
 // Records that a migration run was completed and writes the settings file.
 [[nodiscard]] bool Finish(cvxError* error);

@@ -60,8 +60,7 @@ void lireValeurs(const cvxXML& xml)
 
 namespace Commun {
 
-std::optional<cvxErreurPositionFenetres> LirePositionFenetres(const QString& dossierPreferences,
-                                                              const QSize& ecranDisponible)
+cvxError LirePositionFenetres(const QString& dossierPreferences, const QSize& ecranDisponible)
 {
     gPositionFenetrePrincipale_top = gPositionFenetrePrincipale_left = 0;
     gPositionFenetrePrincipale_width = gPositionFenetrePrincipale_height = 0;
@@ -75,15 +74,13 @@ std::optional<cvxErreurPositionFenetres> LirePositionFenetres(const QString& dos
     if (!dossierPreferences.isEmpty() && QFileInfo(fichier).isFile()) {
         cvxXML xml;
         if (xml.OpenXML(fichier)) {
-            try {
-                lireValeurs(xml);
-            } catch (const cvxXMLError&) {
-                return cvxErreurPositionFenetres{
+            lireValeurs(xml);
+            if (xml.readError())
+                return {
+                    0,
                     kFichierEnvironnementIncorrect(),
-                    LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), QFileInfo(fichier).fileName())};
-            } catch (const std::exception& erreur) {
-                return cvxErreurPositionFenetres{QString::fromLocal8Bit(erreur.what()), {}};
-            }
+                    LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), QFileInfo(fichier).fileName()),
+                    {}};
         }
     }
 
@@ -93,7 +90,7 @@ std::optional<cvxErreurPositionFenetres> LirePositionFenetres(const QString& dos
                     gPositionFenetrePrincipale_width, gPositionFenetrePrincipale_height);
     verifiePosition(ecranDisponible, gPositionFenetreInternet_top, gPositionFenetreInternet_left,
                     gPositionFenetreInternet_width, gPositionFenetreInternet_height);
-    return std::nullopt;
+    return {};
 }
 
 bool EcrirePositionFenetres(const QString& dossierPreferences, const cvxBuildInfo& version)
@@ -133,7 +130,7 @@ bool EcrirePositionFenetres(const QString& dossierPreferences, const cvxBuildInf
     xml.EndSubnode();
 
     const QString fichier = QDir(dossierPreferences).filePath(QString::fromLatin1(kFichierPositionFenetres));
-    return xml.WriteXML(fichier) || echec(xml.lastErrorCode);
+    return xml.WriteXML(fichier) || echec(xml.lastWriteError.code);
 }
 
 } // namespace Commun

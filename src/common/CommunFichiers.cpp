@@ -102,6 +102,19 @@ void corrigerOrigine(const QString& enCorbeille, const QString& travail, const Q
 
 } // namespace
 
+cvxError EcrireFichier(const QString& chemin, const QByteArray& octets)
+{
+    QSaveFile fichier(chemin);
+    // Flushed before the commit: a write that fails at the close would otherwise go unseen.
+    if (fichier.open(QIODevice::WriteOnly) && fichier.write(octets) == octets.size() && fichier.flush() &&
+        fichier.commit())
+        return {};
+    return {fichier.error() != QFileDevice::NoError ? fichier.error() : QFileDevice::UnspecifiedError,
+            {},
+            {},
+            fichier.errorString()};
+}
+
 bool NomSansControle(const QString& nom)
 {
     return cvxXML::IsWritableText(nom)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "cvxError.h"
+
+#include <QByteArray>
 #include <QFileInfo>
 #include <QString>
 
@@ -18,6 +21,10 @@ namespace Commun {
 // dot gives the whole name to both.
 [[nodiscard]] QString Extension(const QFileInfo& item);
 [[nodiscard]] QString NameWithoutExtension(const QFileInfo& item);
+
+// Writes the bytes in place of the file, all or nothing: on failure the old file stays, and the
+// answer holds the file system's error number and words.
+[[nodiscard]] cvxError EcrireFichier(const QString& chemin, const QByteArray& octets);
 
 // Paths read from the settings file are used as they are.
 [[nodiscard]] QString ConvertPath(const QString& chemin, bool dossier);

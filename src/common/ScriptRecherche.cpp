@@ -219,9 +219,9 @@ void ScriptRecherche::LireScript(const QString& fichier)
 {
     cvxXML xml;
     for (QString* texte : {&Auteur, &Date, &DateSQL, &Version, &VersionMini, &Commentaire, &Langue, &Type, &CodeLangue,
-                           &URLSite, &NomSite, &RadioBouton1, &RadioBouton2, &RadioBouton3, &RadioBouton4,
-                           &erreurLecture})
+                           &URLSite, &NomSite, &RadioBouton1, &RadioBouton2, &RadioBouton3, &RadioBouton4})
         texte->clear();
+    erreurLecture = {};
     for (QString& source : Script)
         source.clear();
     InclureLesRoles = false;
@@ -232,7 +232,7 @@ void ScriptRecherche::LireScript(const QString& fichier)
     auto texte = [&](const char16_t* chemin, const QString& defaut = {}) {
         return xml.GetNodeStringValue(QString::fromUtf16(chemin), defaut);
     };
-    try {
+    {
         Auteur = texte(u"informations_script/auteur");
         Date = texte(u"informations_script/date");
         DateSQL = Commun::ConversionDate(Date, QString::fromLatin1(Commun::kLOC2SQL),
@@ -258,13 +258,11 @@ void ScriptRecherche::LireScript(const QString& fichier)
         RadioBouton4 = texte(u"options_script/radio_bouton_4");
         InclureLesRoles = xml.GetNodeBooleanValue(QStringLiteral("options_script/roles"), false);
         InclureLesNotes = xml.GetNodeBooleanValue(QStringLiteral("options_script/notes"), false);
-    } catch (const cvxXMLError&) {
-        erreurLecture = kFichierScriptIncorrect() + QStringLiteral("\n") +
-                        Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
-                                                 QFileInfo(fichier).fileName());
-    } catch (const std::exception& e) {
-        erreurLecture = QString::fromLocal8Bit(e.what());
     }
+    if (xml.readError())
+        erreurLecture.message =
+            kFichierScriptIncorrect() + QStringLiteral("\n") +
+            Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), QFileInfo(fichier).fileName());
 }
 
 QString ScriptRecherche::kFichierScriptIncorrect(const QString& language)

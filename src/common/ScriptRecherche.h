@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -27,8 +29,8 @@ public:
     [[nodiscard]] static QString CacheKey(const QString& method, const QString& url, const QByteArray& content = {});
 
     // Empties every value, then reads them from the file. A file that can't be read or parsed
-    // leaves them empty and shows nothing; a failure while the values are read stops the reading
-    // there and leaves its message in erreurLecture for the window to show.
+    // leaves them empty and shows nothing; a failure while the values are read leaves its message
+    // in erreurLecture for the window to show.
     void LireScript(const QString& fichier);
 
     // The display name of a two-letter language code, in French when the interface language
@@ -69,5 +71,5 @@ public:
     bool InclureLesRoles = false;
     bool InclureLesNotes = false;
 
-    QString erreurLecture;
+    cvxError erreurLecture;
 };

@@ -216,10 +216,21 @@ struct ByteWriter : pugi::xml_writer
 
 // ---- Writing
 
+bool cvxXML::misuse(cvxError& kept, const QString& what) const
+{
+    qCWarning(lcXml) << what;
+    if (kept.isEmpty())
+        kept.message = what;
+    return false;
+}
+
 void cvxXML::CreateXML(const QString& rootName)
 {
-    if (!isName(rootName))
-        throw cvxXMLError("invalid element name: " + rootName.toStdString());
+    m_buildError = {};
+    if (!isName(rootName)) {
+        misuse(m_buildError, u"invalid element name: " + rootName);
+        return;
+    }
     ledoc = std::make_unique<pugi::xml_document>();
     auto declaration = ledoc->append_child(pugi::node_declaration);
     declaration.append_attribute("version").set_value("1.0");
@@ -249,25 +260,35 @@ bool cvxXML::IsWritableText(QStringView text)
     return true;
 }
 
-pugi::xml_node& cvxXML::noeud(qint64 level)
+pugi::xml_node* cvxXML::noeud(qint64 level)
 {
-    if (level < 0 || level >= static_cast<qint64>(noeuds.size()))
-        throw cvxXMLError("nesting level out of range: " + std::to_string(level));
-    if (!noeuds[static_cast<size_t>(level)])
-        throw cvxXMLError("no document being built");
-    return noeuds[static_cast<size_t>(level)];
+    if (level < 0 || level >= static_cast<qint64>(noeuds.size())) {
+        misuse(m_buildError, u"nesting level out of range: " + QString::number(level));
+        return nullptr;
+    }
+    if (!noeuds[static_cast<size_t>(level)]) {
+        misuse(m_buildError, QStringLiteral("no document being built"));
+        return nullptr;
+    }
+    return &noeuds[static_cast<size_t>(level)];
 }
 
 void cvxXML::BeginSubnode(const QString& name)
 {
     ++niveau_noeud;
-    auto& parent = noeud(niveau_noeud - 1);
-    if (!isName(name))
-        throw cvxXMLError("invalid element name: " + name.toStdString());
-    const auto element = parent.append_child(name.toUtf8().constData());
+    auto* parent = noeud(niveau_noeud - 1);
+    if (!parent)
+        return;
+    if (!isName(name)) {
+        misuse(m_buildError, u"invalid element name: " + name);
+        return;
+    }
+    const auto element = parent->append_child(name.toUtf8().constData());
     // The eleventh nested group is in the document already when its level is found full.
-    if (niveau_noeud >= static_cast<qint64>(noeuds.size()))
-        throw cvxXMLError("nesting level out of range: " + std::to_string(niveau_noeud));
+    if (niveau_noeud >= static_cast<qint64>(noeuds.size())) {
+        misuse(m_buildError, u"nesting level out of range: " + QString::number(niveau_noeud));
+        return;
+    }
     noeuds[static_cast<size_t>(niveau_noeud)] = element;
 }
 
@@ -278,12 +299,16 @@ void cvxXML::EndSubnode()
 
 void cvxXML::AddNodeValue(const QString& name, const QString& text)
 {
-    auto& current = noeud(niveau_noeud);
-    if (!isName(name))
-        throw cvxXMLError("invalid element name: " + name.toStdString());
+    auto* current = noeud(niveau_noeud);
+    if (!current)
+        return;
+    if (!isName(name)) {
+        misuse(m_buildError, u"invalid element name: " + name);
+        return;
+    }
     if (m_unwritable.isEmpty() && !IsWritableText(text))
         m_unwritable = name;
-    current.append_child(name.toUtf8().constData())
+    current->append_child(name.toUtf8().constData())
         .append_child(pugi::node_pcdata)
         .set_value(text.toUtf8().constData());
 }
@@ -314,12 +339,16 @@ bool cvxXML::WriteXML(const QString& file)
 {
     if (file.isEmpty())
         return false;
-    if (!ledoc)
-        throw cvxXMLError("no document being built");
+    if (!ledoc) {
+        lastWriteError = {QFileDevice::UnspecifiedError, {}, {}, QStringLiteral("no document being built")};
+        return misuse(m_buildError, lastWriteError.detail);
+    }
     if (!m_unwritable.isEmpty()) {
-        lastErrorCode = QFileDevice::WriteError;
-        lastErrorMessage = QStringLiteral("The value of '%1' holds a character that can't be saved").arg(m_unwritable);
-        qCWarning(lcXml) << "writing" << file << "refused:" << lastErrorMessage;
+        lastWriteError = {QFileDevice::WriteError,
+                          {},
+                          {},
+                          QStringLiteral("The value of '%1' holds a character that can't be saved").arg(m_unwritable)};
+        qCWarning(lcXml) << "writing" << file << "refused:" << lastWriteError.detail;
         return false;
     }
     ByteWriter out;
@@ -331,9 +360,11 @@ bool cvxXML::WriteXML(const QString& file)
     if (saved.open(QIODevice::WriteOnly) && saved.write(out.bytes) == out.bytes.size() && saved.flush() &&
         saved.commit())
         return true;
-    lastErrorCode = saved.error() != QFileDevice::NoError ? saved.error() : QFileDevice::UnspecifiedError;
-    lastErrorMessage = saved.errorString();
-    qCWarning(lcXml) << "writing" << file << "failed:" << lastErrorMessage;
+    lastWriteError = {saved.error() != QFileDevice::NoError ? saved.error() : QFileDevice::UnspecifiedError,
+                      {},
+                      {},
+                      saved.errorString()};
+    qCWarning(lcXml) << "writing" << file << "failed:" << lastWriteError.detail;
     return false;
 }
 
@@ -342,6 +373,7 @@ bool cvxXML::WriteXML(const QString& file)
 bool cvxXML::OpenXML(const QString& file)
 {
     m_openError = {};
+    m_readError = {};
     if (file.isEmpty()) {
         m_openError.kind = OpenError::Kind::NoFile;
         m_openError.message = QStringLiteral("Fichier XML non spécifié");
@@ -388,31 +420,35 @@ bool cvxXML::OpenXML(const QString& file)
     return true;
 }
 
-const pugi::xml_document& cvxXML::readDocument() const
+const pugi::xml_document* cvxXML::readDocument() const
 {
-    if (!xDoc)
-        throw cvxXMLError("no XML document loaded");
-    return *xDoc;
+    if (!xDoc) {
+        misuse(m_readError, QStringLiteral("no XML document loaded"));
+        return nullptr;
+    }
+    return xDoc.get();
 }
 
 std::optional<pugi::xpath_node_set> cvxXML::blocMatches(const QString& blocName, qint64 blocIndex,
                                                         const QString& path) const
 {
-    const auto& doc = readDocument();
-    if (!isNamePath(blocName) || !isNamePath(path))
+    const auto* doc = readDocument();
+    if (!doc || !isNamePath(blocName) || !isNamePath(path))
         return std::nullopt;
-    const auto blocs = select(doc, u"//*/" + blocName);
-    if (blocIndex < 0 || blocIndex >= static_cast<qint64>(blocs.size()))
-        throw cvxXMLError("block " + std::to_string(blocIndex) + " of " + blocName.toStdString() + " not found");
+    const auto blocs = select(*doc, u"//*/" + blocName);
+    if (blocIndex < 0 || blocIndex >= static_cast<qint64>(blocs.size())) {
+        misuse(m_readError, u"block " + QString::number(blocIndex) + u" of " + blocName + u" not found");
+        return std::nullopt;
+    }
     return select(blocs[static_cast<size_t>(blocIndex)].node(), path);
 }
 
 qint64 cvxXML::CountSubnode(const QString& name, const QString& parent) const
 {
-    const auto& doc = readDocument();
-    if (!isNamePath(name) || !isNamePath(parent))
+    const auto* doc = readDocument();
+    if (!doc || !isNamePath(name) || !isNamePath(parent))
         return 0;
-    return static_cast<qint64>(select(doc, u"//" + parent + u'/' + name).size());
+    return static_cast<qint64>(select(*doc, u"//" + parent + u'/' + name).size());
 }
 
 qint64 cvxXML::CountSubnodeBloc(const QString& blocName, const QString& name, qint64 blocIndex) const
@@ -423,18 +459,18 @@ qint64 cvxXML::CountSubnodeBloc(const QString& blocName, const QString& name, qi
 
 std::optional<QString> cvxXML::GetNodeValue(const QString& name) const
 {
-    const auto& doc = readDocument();
-    if (!isNamePath(name))
+    const auto* doc = readDocument();
+    if (!doc || !isNamePath(name))
         return std::nullopt;
-    return firstText(select(doc, u"//*/" + name));
+    return firstText(select(*doc, u"//*/" + name));
 }
 
 std::optional<QString> cvxXML::GetNodeValueIndexed(const QString& name, qint64 index, const QString& parent) const
 {
-    const auto& doc = readDocument();
-    if (!isNamePath(name) || !isNamePath(parent))
+    const auto* doc = readDocument();
+    if (!doc || !isNamePath(name) || !isNamePath(parent))
         return std::nullopt;
-    return firstText(select(doc, u"//" + parent + u'/' + name + u'[' + QString::number(index) + u']'));
+    return firstText(select(*doc, u"//" + parent + u'/' + name + u'[' + QString::number(index) + u']'));
 }
 
 std::optional<QString> cvxXML::GetSubnodeValue(qint64 blocIndex, const QString& blocName, const QString& path) const
@@ -458,8 +494,10 @@ std::optional<QString> cvxXML::GetSubnodeBlocAttribute(qint64 index, const QStri
     const auto found = blocMatches(blocName, blocIndex, name);
     if (!found || found->empty())
         return std::nullopt;
-    if (index < 0 || index >= static_cast<qint64>(found->size()))
-        throw cvxXMLError("element " + std::to_string(index) + " of " + name.toStdString() + " not found");
+    if (index < 0 || index >= static_cast<qint64>(found->size())) {
+        misuse(m_readError, u"element " + QString::number(index) + u" of " + name + u" not found");
+        return std::nullopt;
+    }
     const auto element = (*found)[static_cast<size_t>(index)].node();
     QString value = QString::fromUtf8(element.attribute(attributeName.toUtf8().constData()).value());
     if (value.isEmpty())
@@ -469,12 +507,14 @@ std::optional<QString> cvxXML::GetSubnodeBlocAttribute(qint64 index, const QStri
 
 QString cvxXML::GetMovieValue(const QString& moviePath, const QString& name, qint64 index) const
 {
-    const auto& doc = readDocument();
-    if (!isNamePath(name))
+    const auto* doc = readDocument();
+    if (!doc || !isNamePath(name))
         return {};
-    const auto found = select(doc, moviePath + name + u'[' + QString::number(index) + u']');
-    if (found.empty())
-        throw cvxXMLError("no " + name.toStdString() + " element at position " + std::to_string(index));
+    const auto found = select(*doc, moviePath + name + u'[' + QString::number(index) + u']');
+    if (found.empty()) {
+        misuse(m_readError, u"no " + name + u" element at position " + QString::number(index));
+        return {};
+    }
     return textOf(found.first().node()).value_or(QString());
 }
 

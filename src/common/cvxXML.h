@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QColor>
 #include <QString>
 #include <QVariant>
@@ -9,16 +11,6 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <stdexcept>
-
-// Raised by cvxXML for a misuse its callers must not hide: building or writing before CreateXML,
-// an invalid element name, a nesting level outside 0..10, reading before a document was loaded,
-// a block index past the blocks found, and the few reads that have no default.
-class cvxXMLError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The one XML document class of the program. An instance builds one document for writing
 // (CreateXML, BeginSubnode, the AddNode* leaves, EndSubnode, WriteXML) and independently holds one
@@ -28,12 +20,20 @@ public:
 // Getters take element names or short paths of names joined by "/" ("principale/gauche"; "*" for
 // any element). A name that is not such a path selects nothing, so the getter gives its default.
 // An element without content, or whose first child is not text, counts as missing.
+//
+// A misuse its callers must not hide is kept, the first one, rather than thrown: building before
+// CreateXML, an invalid element name or a nesting level outside 0..10 (buildError; the call does
+// nothing), writing before CreateXML (WriteXML fails), reading before a document was loaded, a block
+// index past the blocks found, and the few reads that have no default (readError; the read gives its
+// default, or an empty text). A reader checks readError once after its reads.
 class cvxXML
 {
 public:
     // Why the last OpenXML returned false; kind None after a successful one. Error numbers are
     // QFileDevice::FileError values.
-    struct OpenError
+    // The message is "Fichier XML non spécifié" or the line written to the system log; the detail
+    // the file system's or the parser's own words.
+    struct OpenError : cvxError
     {
         enum class Kind
         {
@@ -43,15 +43,11 @@ public:
             Malformed
         };
         Kind kind = Kind::None;
-        qint64 code = 0;
-        QString message; // "Fichier XML non spécifié", or the line written to the system log
-        QString detail;  // the file system's or the parser's own words
     };
 
-    // Error number of the last failed WriteXML (a QFileDevice::FileError value) and the file
-    // system's words for it; a later successful write keeps them.
-    qint64 lastErrorCode = 0;
-    QString lastErrorMessage;
+    // Why the last failed WriteXML failed: a QFileDevice::FileError value and, as the detail, the
+    // file system's words for it; a later successful write keeps it.
+    cvxError lastWriteError;
 
     // Writing. Every group opened must be closed by one EndSubnode; the root plus ten nested
     // groups are the deepest a document goes.
@@ -66,6 +62,8 @@ public:
     // no error number when no file is given. A text that XML 1.0 can't hold (see IsWritableText)
     // fails the write rather than come back changed.
     [[nodiscard]] bool WriteXML(const QString& file);
+    // The first misuse since CreateXML (or since this object was made); empty when none.
+    [[nodiscard]] const cvxError& buildError() const { return m_buildError; }
 
     // Whether every character of the text is one an XML 1.0 document can hold: no control
     // character but tab, line feed and carriage return, no unpaired surrogate, no U+FFFE or U+FFFF.
@@ -75,6 +73,8 @@ public:
     // unless the new file was read but could not be parsed.
     [[nodiscard]] bool OpenXML(const QString& file);
     [[nodiscard]] const OpenError& lastOpenError() const { return m_openError; }
+    // The first misuse of the getters since the last OpenXML; empty when none.
+    [[nodiscard]] const cvxError& readError() const { return m_readError; }
 
     [[nodiscard]] qint64 CountSubnode(const QString& name, const QString& parent) const;
     [[nodiscard]] qint64 CountSubnodeBloc(const QString& blocName, const QString& name, qint64 blocIndex) const;
@@ -117,15 +117,19 @@ public:
                                                 const QString& defaultValue) const;
 
     // Film descriptions: the index-th (from 1) element of the name in a movie element, and in a
-    // movie element inside a movies element. No default: no match at all raises cvxXMLError.
+    // movie element inside a movies element. No default: no match at all is a readError.
     [[nodiscard]] QString GetSubnodeStringValueIndexed(const QString& name, qint64 index) const;
     [[nodiscard]] QString GetSubnodeStringValueIndexed1(const QString& name, qint64 index) const;
 
 private:
     void AddNodeValue(const QString& name, const QString& text);
-    [[nodiscard]] pugi::xml_node& noeud(qint64 level);
+    // The open group at that level, or nothing (the misuse kept) when there is none.
+    [[nodiscard]] pugi::xml_node* noeud(qint64 level);
+    // Keeps the first misuse; false, so that a call can return through it.
+    bool misuse(cvxError& kept, const QString& what) const;
 
-    [[nodiscard]] const pugi::xml_document& readDocument() const;
+    // The loaded document, or nothing (the misuse kept) before one was loaded.
+    [[nodiscard]] const pugi::xml_document* readDocument() const;
     // What the path selects inside block number blocIndex; nothing when a name is not a name path.
     [[nodiscard]] std::optional<pugi::xpath_node_set> blocMatches(const QString& blocName, qint64 blocIndex,
                                                                   const QString& path) const;
@@ -148,4 +152,6 @@ private:
     std::array<pugi::xml_node, 11> noeuds;
     std::unique_ptr<pugi::xml_document> xDoc;
     OpenError m_openError;
+    cvxError m_buildError;
+    mutable cvxError m_readError;
 };

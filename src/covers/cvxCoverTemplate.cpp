@@ -225,7 +225,7 @@ bool EnregistrerReglages(const cvxCoverOptions& o, const QString& fichier, const
     entier("recto_taille_affiche", o.recto_taille_affiche);
 
     if (!xml.WriteXML(fichier))
-        return echec(xml.lastErrorCode, xml.lastErrorMessage);
+        return echec(xml.lastWriteError.code, xml.lastWriteError.detail);
     return true;
 }
 

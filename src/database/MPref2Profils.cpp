@@ -24,9 +24,12 @@ bool isRealSQL(const QVariant& type)
     return AsText(type).compare(QLatin1String(kTypeRealSQL), Qt::CaseInsensitive) == 0;
 }
 
-cvxError databaseError(qint64 code, const QString& message)
+cvxError databaseError(const cvxError& made)
 {
-    return {code, QString(), QStringLiteral("ERREUR ") + QString::number(code) + QLatin1Char(' ') + message};
+    return {made.code,
+            QString(),
+            QStringLiteral("ERREUR ") + QString::number(made.code) + QLatin1Char(' ') + made.message,
+            {}};
 }
 
 void report(cvxError* error, cvxError value)
@@ -38,7 +41,7 @@ void report(cvxError* error, cvxError value)
 // A new database file in a folder the user chose, named after the current second. A name that
 // is taken gets a counter, as internal files do: an existing file is never touched. The name is
 // claimed by creating the file, so two creations can't share it.
-QString createExternalDatabase(const QString& folder, qint64& code, QString& message)
+QString createExternalDatabase(const QString& folder, cvxError& error)
 {
     const QString stem =
         QStringLiteral("cinovaxel_db_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
@@ -48,14 +51,13 @@ QString createExternalDatabase(const QString& folder, qint64& code, QString& mes
         if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             break;
         if (!claim.exists()) {
-            code = claim.error();
-            message = claim.errorString();
+            error = {claim.error(), {}, claim.errorString(), {}};
             return {};
         }
         path = cvxDatabase::FirstFreeName(folder, stem);
     }
-    cvxDatabase::CreateSQLiteDatabase(path, code, message);
-    if (code != 0) {
+    error = cvxDatabase::CreateSQLiteDatabase(path);
+    if (error.code != 0) {
         QFile::remove(path); // the empty file claimed above
         return {};
     }
@@ -83,18 +85,17 @@ bool PreferencesCreateProfil(const QString& name, const QString& type, const QSt
         table.insert(info.key, FillValue(info.fill, info.creation));
     table.insert(key(kDatabaseType), type);
 
-    qint64 code = 0;
-    QString message;
+    cvxError dbError;
     QString path;
     if (!folder.isEmpty()) {
-        path = createExternalDatabase(folder, code, message);
+        path = createExternalDatabase(folder, dbError);
         table.insert(key(kDatabaseEmplacement), QString::fromLatin1(kEmplacementExterne));
     } else {
-        path = cvxDatabase::CreateInternalSQLiteDatabase(code, message);
+        path = cvxDatabase::CreateInternalSQLiteDatabase(dbError);
         table.insert(key(kDatabaseEmplacement), QString::fromLatin1(kEmplacementInterne));
     }
-    if (code != 0 || path.isEmpty()) {
-        report(error, databaseError(code, message));
+    if (dbError.code != 0 || path.isEmpty()) {
+        report(error, databaseError(dbError));
         return false;
     }
     table.insert(key(kDatabaseFilename), path);
@@ -118,11 +119,10 @@ QString PreferencesDuplicateProfil(const QString& source, cvxError* error)
     copy.insert(key(kDatabaseLastBackup), QString::fromLatin1(kJamais));
     if (isRealSQL(copy.value(key(kDatabaseType)))) {
         // A file database is never shared: the copy starts with an empty file of its own.
-        qint64 code = 0;
-        QString message;
-        const QString path = cvxDatabase::CreateInternalSQLiteDatabase(code, message);
-        if (code != 0 || path.isEmpty()) {
-            report(error, databaseError(code, message));
+        cvxError dbError;
+        const QString path = cvxDatabase::CreateInternalSQLiteDatabase(dbError);
+        if (dbError.code != 0 || path.isEmpty()) {
+            report(error, databaseError(dbError));
             return {};
         }
         copy.insert(key(kDatabaseFilename), path);

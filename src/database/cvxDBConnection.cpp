@@ -48,14 +48,14 @@ void cvxDBConnection::setMySQLServer(QSqlDatabase& connection, const QString& ho
     connection.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
 }
 
-void cvxDBConnection::errorOf(const QSqlError& error, bool sqlite, qint64& code, QString& message)
+cvxError cvxDBConnection::errorOf(const QSqlError& error, bool sqlite)
 {
     bool numeric = false;
-    code = error.nativeErrorCode().toLongLong(&numeric);
+    qint64 code = error.nativeErrorCode().toLongLong(&numeric);
     if (!numeric || code == 0)
         code = cvxDatabase::kCodeNoNativeCode;
     // SQLITE_CORRUPT and SQLITE_NOTADB, extended codes included: the file is damaged or no database.
     else if (sqlite && ((code & 0xff) == 11 || (code & 0xff) == 26))
         code = cvxDatabase::kCodeDamagedFile;
-    message = error.text();
+    return {code, {}, error.text(), {}};
 }

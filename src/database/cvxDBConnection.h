@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -30,7 +32,7 @@ public:
 
     // The connection's own code and message of a failure. A damaged SQLite file gets its own code;
     // a failure without a code never reads as success.
-    static void errorOf(const QSqlError& error, bool sqlite, qint64& code, QString& message);
+    [[nodiscard]] static cvxError errorOf(const QSqlError& error, bool sqlite);
 
 private:
     QString name;

@@ -82,7 +82,7 @@ bool cvxDBSearch::LectureRecherche(const QString& file, cvxDBSearch& search, cvx
         return fail();
 
     cvxDBSearch read = search;
-    try {
+    {
         read.name = xml.GetNodeStringValue(QStringLiteral("nom"), {});
         read.includeOut = xml.GetNodeBooleanValue(QStringLiteral("inclure_sortis"), false);
         // The slots bound what a file can ask for; the program itself writes five criteria at most.
@@ -102,8 +102,9 @@ bool cvxDBSearch::LectureRecherche(const QString& file, cvxDBSearch& search, cvx
             read.firstValue[slot] = undoubleQuotes(xml.GetSubnodeStringValue(i, block, QStringLiteral("valeur1"), {}));
             read.secondValue[slot] = undoubleQuotes(xml.GetSubnodeStringValue(i, block, QStringLiteral("valeur2"), {}));
         }
-    } catch (const cvxXMLError& error) {
-        qCWarning(lcSearch) << file << error.what();
+    }
+    if (const cvxError& misuse = xml.readError()) {
+        qCWarning(lcSearch) << file << misuse.message;
         return fail();
     }
     search = read;

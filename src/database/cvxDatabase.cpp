@@ -179,7 +179,9 @@ void cvxDatabase::ClearError()
 
 void cvxDatabase::SetError(const QSqlError& error)
 {
-    cvxDBConnection::errorOf(error, IsSQLite(), dbErrorCode, dbErrorMessage);
+    const cvxError failure = cvxDBConnection::errorOf(error, IsSQLite());
+    dbErrorCode = failure.code;
+    dbErrorMessage = failure.message;
     qCDebug(lcDatabase) << "error" << dbErrorCode << dbErrorMessage;
 }
 
@@ -578,8 +580,8 @@ cvxError cvxDatabase::UpdateDBSchema(QString* done)
 {
     const QString title = lscvxDB::kErreurLorsDeLaMiseAJour() + QLatin1String(" : ");
     const auto failure = [&](const QSqlError& error) {
-        cvxError outcome{0, title, {}, {}};
-        cvxDBConnection::errorOf(error, IsSQLite(), outcome.code, outcome.message);
+        cvxError outcome = cvxDBConnection::errorOf(error, IsSQLite());
+        outcome.title = title;
         return outcome;
     };
     if (!Reconnect())

@@ -105,17 +105,20 @@ public:
 
     [[nodiscard]] static QString BackupSQLiteDatabase(const QString& databasePath, const QString& folder,
                                                       const QString& profileName);
-    static void CheckMySQLDatabase(const QString& host, qint64 port, const QString& user, const QString& password,
-                                   const QString& databaseName, qint64& code, QString& message);
-    [[nodiscard]] static QString CreateInternalSQLiteDatabase(qint64& code, QString& message);
-    static void CreateMySQLDatabase(const QString& host, qint64 port, const QString& user, const QString& password,
-                                    const QString& base, const QString& prefix, qint64& code, QString& message);
-    static void CreateSQLiteDatabase(const QString& file, qint64& code, QString& message,
-                                     ExistingFilms existing = ExistingFilms::Refuse);
+    // These answer the driver's or the file system's code and message; empty when all went well.
+    [[nodiscard]] static cvxError CheckMySQLDatabase(const QString& host, qint64 port, const QString& user,
+                                                     const QString& password, const QString& databaseName);
+    // The new file's path; empty, with the reason in error, when it could not be made.
+    [[nodiscard]] static QString CreateInternalSQLiteDatabase(cvxError& error);
+    [[nodiscard]] static cvxError CreateMySQLDatabase(const QString& host, qint64 port, const QString& user,
+                                                      const QString& password, const QString& base,
+                                                      const QString& prefix);
+    [[nodiscard]] static cvxError CreateSQLiteDatabase(const QString& file,
+                                                       ExistingFilms existing = ExistingFilms::Refuse);
     // Puts the backup in the database's place, once checked as a film database. A backup that is
     // the database file itself is refused (code -1).
     [[nodiscard]] static bool RestoreSQLiteDatabase(const QString& backupPath, const QString& databasePath,
-                                                    qint64& code, QString& message);
+                                                    cvxError& error);
 
     // The first free name stem + counter (two digits at least, from 01) + ".data" in a folder.
     [[nodiscard]] static QString FirstFreeName(const QString& folder, const QString& stem);

@@ -53,17 +53,17 @@ bool copyDatabaseFile(const QString& source, const QString& target)
 }
 
 // A file whose pages SQLite finds sound and that holds the films table.
-bool isSoundFilmDatabase(const QString& path, qint64& code, QString& message)
+bool isSoundFilmDatabase(const QString& path, cvxError& error)
 {
     cvxDBConnection check(QStringLiteral("QSQLITE"));
     cvxDBConnection::setExistingSQLiteFile(check.db(), path);
     if (!check.db().open()) {
-        cvxDBConnection::errorOf(check.db().lastError(), true, code, message);
+        error = cvxDBConnection::errorOf(check.db().lastError(), true);
         return false;
     }
     QSqlQuery query(check.db());
     if (!query.exec(QStringLiteral("PRAGMA integrity_check"))) {
-        cvxDBConnection::errorOf(query.lastError(), true, code, message);
+        error = cvxDBConnection::errorOf(query.lastError(), true);
         return false;
     }
     if (!query.next() || query.value(0).toString() != QLatin1String("ok"))
@@ -93,38 +93,34 @@ QString cvxDatabase::FirstFreeName(const QString& folder, const QString& stem)
     }
 }
 
-void cvxDatabase::CheckMySQLDatabase(const QString& host, qint64 port, const QString& user, const QString& password,
-                                     const QString& databaseName, qint64& code, QString& message)
+cvxError cvxDatabase::CheckMySQLDatabase(const QString& host, qint64 port, const QString& user, const QString& password,
+                                         const QString& databaseName)
 {
-    code = 0;
-    message.clear();
     cvxDBConnection test(QStringLiteral("QMYSQL"));
     cvxDBConnection::setMySQLServer(test.db(), host, port, user, password, databaseName);
     if (!test.db().open())
-        cvxDBConnection::errorOf(test.db().lastError(), false, code, message);
+        return cvxDBConnection::errorOf(test.db().lastError(), false);
+    return {};
 }
 
-void cvxDatabase::CreateSQLiteDatabase(const QString& file, qint64& code, QString& message, ExistingFilms existing)
+cvxError cvxDatabase::CreateSQLiteDatabase(const QString& file, ExistingFilms existing)
 {
-    code = 0;
-    message.clear();
-    if (file.isEmpty()) {
-        code = kCodeFileNotFound;
-        message = MPref2::kLeFichierNAPasEteTrouve();
-        return;
-    }
+    if (file.isEmpty())
+        return {kCodeFileNotFound, {}, MPref2::kLeFichierNAPasEteTrouve(), {}};
+    cvxError outcome;
     const bool existed = QFileInfo::exists(file);
     // A file this call made and could not fill goes at once (a full disk leaves it empty), once
     // the connection below has let it go.
     const auto removeMadeFile = qScopeGuard([&] {
-        if (code != 0 && !existed)
+        if (outcome.code != 0 && !existed)
             QFile::remove(file);
     });
     cvxDBConnection creation(QStringLiteral("QSQLITE"));
     QSqlDatabase& db = creation.db();
     db.setDatabaseName(file);
     const auto fail = [&](const QSqlError& error) {
-        cvxDBConnection::errorOf(error, true, code, message);
+        outcome = cvxDBConnection::errorOf(error, true);
+        return outcome;
     };
     if (!db.open())
         return fail(db.lastError());
@@ -137,12 +133,11 @@ void cvxDatabase::CreateSQLiteDatabase(const QString& file, qint64& code, QStrin
         if (query.next() && query.value(0).toLongLong() > 0) {
             if (!query.exec(QStringLiteral("SELECT count(*) FROM films")))
                 return fail(query.lastError());
-            if (query.next() && query.value(0).toLongLong() > 0) {
-                code = kCodeHoldsFilms;
-                message =
-                    Commun::LibelleDynamique(lscvxDB::kLeFichierContientDejaDesFilms(), QFileInfo(file).fileName());
-                return;
-            }
+            if (query.next() && query.value(0).toLongLong() > 0)
+                return {kCodeHoldsFilms,
+                        {},
+                        Commun::LibelleDynamique(lscvxDB::kLeFichierContientDejaDesFilms(), QFileInfo(file).fileName()),
+                        {}};
         }
     }
 
@@ -158,23 +153,22 @@ void cvxDatabase::CreateSQLiteDatabase(const QString& file, qint64& code, QStrin
             fail(query.lastError());
             query.finish();
             db.rollback();
-            return;
+            return outcome;
         }
     }
     if (!db.commit()) {
         fail(db.lastError());
         db.rollback();
     }
+    return outcome;
 }
 
-QString cvxDatabase::CreateInternalSQLiteDatabase(qint64& code, QString& message)
+QString cvxDatabase::CreateInternalSQLiteDatabase(cvxError& error)
 {
-    code = 0;
-    message.clear();
+    error = {};
     const QString folder = MPref2::PreferencesGetDatabaseFolder();
     if (folder.isEmpty()) {
-        code = kCodeFileNotFound;
-        message = MPref2::kLeFichierNAPasEteTrouve();
+        error = {kCodeFileNotFound, {}, MPref2::kLeFichierNAPasEteTrouve(), {}};
         return {};
     }
     const QString stem = QLatin1String("cinovaxel_db_") + dateTimeDigits(QDateTime::currentDateTime());
@@ -187,33 +181,30 @@ QString cvxDatabase::CreateInternalSQLiteDatabase(qint64& code, QString& message
         if (reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             break;
         if (!reserve.exists()) {
-            code = reserve.error();
-            message = reserve.errorString();
+            error = {reserve.error(), {}, reserve.errorString(), {}};
             break;
         }
     }
     path = QDir::toNativeSeparators(path);
     cvxSystemLog::error(QLatin1String("CreateInternalSQLiteDatabase - CheminUnique =  ") + path);
-    if (code == 0) {
-        CreateSQLiteDatabase(path, code, message);
+    if (error.code == 0) {
+        error = CreateSQLiteDatabase(path);
         // The reservation goes, unless something else has been written in it meanwhile.
-        if (code != 0 && QFileInfo(path).size() == 0)
+        if (error.code != 0 && QFileInfo(path).size() == 0)
             QFile::remove(path);
     }
-    if (code != 0) {
+    if (error.code != 0) {
         cvxSystemLog::error(QStringLiteral("Erreur lors de la création du fichier ") + path);
         return {};
     }
     return path;
 }
 
-void cvxDatabase::CreateMySQLDatabase(const QString& host, qint64 port, const QString& user, const QString& password,
-                                      const QString& base, const QString& prefix, qint64& code, QString& message)
+cvxError cvxDatabase::CreateMySQLDatabase(const QString& host, qint64 port, const QString& user,
+                                          const QString& password, const QString& base, const QString& prefix)
 {
-    code = 0;
-    message.clear();
-    const auto fail = [&](const QSqlError& error) {
-        cvxDBConnection::errorOf(error, false, code, message);
+    const auto fail = [](const QSqlError& error) {
+        return cvxDBConnection::errorOf(error, false);
     };
     {
         // No database chosen: the user may have no right on the server's own "mysql" database.
@@ -234,6 +225,7 @@ void cvxDatabase::CreateMySQLDatabase(const QString& host, qint64 port, const QS
     for (const QString& statement : cvxDBSchema::mysqlCreateStatements(prefix))
         if (!query.exec(statement))
             return fail(query.lastError());
+    return {};
 }
 
 cvxError cvxDatabase::BackupDatabase(QString* done)
@@ -260,8 +252,9 @@ cvxError cvxDatabase::BackupDatabase(QString* done)
     QString report;
     qint64 lastCode = 0;
     const auto addFailure = [&](const QSqlError& error) {
-        QString text;
-        cvxDBConnection::errorOf(error, false, lastCode, text);
+        const cvxError failure = cvxDBConnection::errorOf(error, false);
+        lastCode = failure.code;
+        const QString& text = failure.message;
         report += lsCommuns::kErreur() + QLatin1Char(' ') + QString::number(lastCode) + QLatin1Char(' ') +
                   lsCommuns::kLorsDeLaMiseAJour() + QLatin1String(" : ") + text + QLatin1String("\r\n");
     };
@@ -310,27 +303,22 @@ QString cvxDatabase::BackupSQLiteDatabase(const QString& databasePath, const QSt
     return QFileInfo(target).fileName();
 }
 
-bool cvxDatabase::RestoreSQLiteDatabase(const QString& backupPath, const QString& databasePath, qint64& code,
-                                        QString& message)
+bool cvxDatabase::RestoreSQLiteDatabase(const QString& backupPath, const QString& databasePath, cvxError& error)
 {
-    code = 0;
-    message.clear();
+    error = {};
     const QFileInfo backup(backupPath);
     const QFileInfo database(databasePath);
     if (backupPath.isEmpty() || databasePath.isEmpty() || !backup.isFile() || !database.isFile()) {
-        code = -1;
-        message = lsCommuns::kFichierIntrouvable();
+        error = {-1, {}, lsCommuns::kFichierIntrouvable(), {}};
         return false;
     }
     // The database as its own backup, under whatever name, would only put it at risk.
     if (backup.canonicalFilePath() == database.canonicalFilePath()) {
-        code = -1;
-        message = lscvxDB::kRestaurationImpossible();
+        error = {-1, {}, lscvxDB::kRestaurationImpossible(), {}};
         return false;
     }
     const auto fileFailure = [&](const QFileDevice& file) {
-        code = file.error();
-        message = file.errorString();
+        error = {file.error(), {}, file.errorString(), {}};
         return false;
     };
 
@@ -349,11 +337,12 @@ bool cvxDatabase::RestoreSQLiteDatabase(const QString& backupPath, const QString
         return fileFailure(copy.error() != QFileDevice::NoError ? static_cast<QFileDevice&>(copy) : source);
     copy.close();
     copy.setPermissions(database.permissions());
-    if (!isSoundFilmDatabase(copy.fileName(), code, message)) {
-        if (code == 0 || code == kCodeDamagedFile) {
-            code = kCodeDamagedFile;
-            message = Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), backup.fileName());
-        }
+    if (!isSoundFilmDatabase(copy.fileName(), error)) {
+        if (error.code == 0 || error.code == kCodeDamagedFile)
+            error = {kCodeDamagedFile,
+                     {},
+                     Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), backup.fileName()),
+                     {}};
         return false;
     }
 
@@ -363,9 +352,8 @@ bool cvxDatabase::RestoreSQLiteDatabase(const QString& backupPath, const QString
     (void)Commun::LinkToTrash(database);
     if (::rename(QFile::encodeName(copy.fileName()).constData(),
                  QFile::encodeName(database.absoluteFilePath()).constData()) != 0) {
-        const int error = errno;
-        code = error;
-        message = qt_error_string(error);
+        const int number = errno;
+        error = {number, {}, qt_error_string(number), {}};
         return false;
     }
     copy.setAutoRemove(false);

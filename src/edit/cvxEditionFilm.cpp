@@ -10,20 +10,20 @@ bool EstAjout(const QString& mode)
     return mode.compare(QLatin1String(kAjouter), Qt::CaseInsensitive) == 0;
 }
 
-bool Lire(cvxDatabase& base, const QString& id, cvxDBRecord& film, Erreur& erreur)
+bool Lire(cvxDatabase& base, const QString& id, cvxDBRecord& film, cvxError& erreur)
 {
     bool nombre = false;
     const qint64 filmID = id.trimmed().toLongLong(&nombre);
     const cvxDBRecord& lu = base.ReadID(nombre ? filmID : -1, true);
     if (base.errorCode() != 0) {
-        erreur = {base.errorCode(), lsCommuns::kErreurSQL(), base.errorMessage()};
+        erreur = {base.errorCode(), lsCommuns::kErreurSQL(), base.errorMessage(), {}};
         return false;
     }
     film = lu;
     return true;
 }
 
-bool Enregistrer(cvxDatabase& base, bool ajout, cvxDBRecord& film, Erreur& erreur)
+bool Enregistrer(cvxDatabase& base, bool ajout, cvxDBRecord& film, cvxError& erreur)
 {
     if (ajout)
         (void)base.AddRecord(film);
@@ -31,8 +31,8 @@ bool Enregistrer(cvxDatabase& base, bool ajout, cvxDBRecord& film, Erreur& erreu
         base.UpdateRecord(film);
     if (base.errorCode() == 0)
         return true;
-    erreur = {base.errorCode(), ajout ? lsCommuns::kErreurSQL() : lsCommuns::kErreurConnexionSQL(),
-              base.errorMessage()};
+    erreur = {
+        base.errorCode(), ajout ? lsCommuns::kErreurSQL() : lsCommuns::kErreurConnexionSQL(), base.errorMessage(), {}};
     return false;
 }
 

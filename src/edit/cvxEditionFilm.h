@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxDBRecord.h"
+#include "cvxError.h"
 
 #include <QString>
 
@@ -15,20 +16,13 @@ inline constexpr char kModifier[] = "Modifier";
 
 [[nodiscard]] bool EstAjout(const QString& mode);
 
-// A failed read or write: the database's code and message, and the error window's title.
-struct Erreur
-{
-    qint64 code = 0;
-    QString titre;
-    QString message;
-};
-
 // A copy of the stored film with its poster: the database keeps reading into its own record, and
-// the window must keep the film it opened on. False, with the error, when it can't be read.
-[[nodiscard]] bool Lire(cvxDatabase& base, const QString& id, cvxDBRecord& film, Erreur& erreur);
+// the window must keep the film it opened on. False, with the error (the database's code and
+// message, the error window's title), when it can't be read.
+[[nodiscard]] bool Lire(cvxDatabase& base, const QString& id, cvxDBRecord& film, cvxError& erreur);
 
 // Adds the film (its new ID then in the record) or writes a stored one back. False, with the
 // error, when the database refused it: nothing was kept.
-[[nodiscard]] bool Enregistrer(cvxDatabase& base, bool ajout, cvxDBRecord& film, Erreur& erreur);
+[[nodiscard]] bool Enregistrer(cvxDatabase& base, bool ajout, cvxDBRecord& film, cvxError& erreur);
 
 } // namespace cvxEditionFilm

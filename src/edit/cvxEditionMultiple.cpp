@@ -59,16 +59,18 @@ std::optional<Refus> Controler(const Saisie& saisie, const QString& formatDates)
         if (date->isEmpty() || !Commun::ControleDate(*date, formatDates)) {
             const QString detail = lsPrincipal::kDateEntreeErronee() + QLatin1Char('.') + QLatin1Char('\r') +
                                    Commun::LibelleDynamique(Commun::kDateSaisieRAZ(), *date);
-            return Refus{EntreeDate, lsCommuns::kDateIncorrecte(), detail};
+            return Refus{EntreeDate, {0, lsCommuns::kDateIncorrecte(), detail, {}}};
         }
     }
     // As the film edit window: a year is empty or a number from 1800 to 2100.
     if (const auto& annee = saisie.valeurs[Annee]; annee && !annee->isEmpty() && !entierEntre(*annee, 1800, 2100))
-        return Refus{Annee, lsEditionMultiple::kValeurIncorrecte(), ligne(lsPrincipal::kAnneeErronee(), *annee)};
+        return Refus{Annee,
+                     {0, lsEditionMultiple::kValeurIncorrecte(), ligne(lsPrincipal::kAnneeErronee(), *annee), {}}};
     if (const auto& nombre = saisie.valeurs[NombreSupport];
         nombre && !nombre->isEmpty() && !entierEntre(*nombre, 0, 99))
-        return Refus{NombreSupport, lsEditionMultiple::kValeurIncorrecte(),
-                     ligne(lsEditionMultiple::kNombreSupportErrone(), *nombre)};
+        return Refus{
+            NombreSupport,
+            {0, lsEditionMultiple::kValeurIncorrecte(), ligne(lsEditionMultiple::kNombreSupportErrone(), *nombre), {}}};
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QString>
 
 #include <array>
@@ -50,12 +52,11 @@ struct Saisie
 // The seen box's three states as written: only a ticked box gives "OUI".
 [[nodiscard]] QString ValeurFilmVu(bool cochee, bool mixte);
 
-// Why OK refuses: the error window's title and detail, and the field to correct.
+// Why OK refuses: what the error window (code 0) says, and the field to correct.
 struct Refus
 {
     Champ champ = EntreeDate;
-    QString titre;
-    QString detail;
+    cvxError erreur;
 };
 
 // OK's check of the ticked entry date (empty or not a date in the profile's format), year (empty

@@ -117,11 +117,11 @@ void DiskScan::ReadScannedFileDatas(const QFileInfo& file, const SideFiles& side
     bool lu = !nfo.isEmpty() && xml.OpenXML(folder.filePath(nfo));
     if (lu) {
         // A damaged description is no description: the scan goes on with the file's name.
-        try {
-            ReadNFO(film, xml, file);
-        } catch (const cvxXMLError&) {
-            lu = false;
-        }
+        Film described = film;
+        ReadNFO(described, xml, file);
+        lu = xml.readError().isEmpty();
+        if (lu)
+            film = std::move(described);
     }
     if (!lu)
         film.insert(QStringLiteral("TitreVF"), base);

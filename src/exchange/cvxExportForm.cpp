@@ -28,10 +28,14 @@ std::optional<Refusal> CheckNames(const std::array<Name, 3>& names)
         if (!n.ticked)
             continue;
         if (!Commun::NomFichierAutorise(n.text))
-            return Refusal{Output(i), Commun::LibelleDynamique(lsCommuns::kNomFichierIncorrect(), n.text)};
+            return Refusal{Output(i), {0, {}, Commun::LibelleDynamique(lsCommuns::kNomFichierIncorrect(), n.text), {}}};
         if (n.text.isEmpty())
-            return Refusal{Output(i), i == Affiches ? lsExporter::kNomRepertoireAffichesObligatoire()
-                                                    : lsCommuns::kNomFichierObligatoire()};
+            return Refusal{
+                Output(i),
+                {0,
+                 {},
+                 i == Affiches ? lsExporter::kNomRepertoireAffichesObligatoire() : lsCommuns::kNomFichierObligatoire(),
+                 {}}};
     }
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QString>
 
 #include <array>
@@ -46,13 +48,14 @@ struct Name
     QString text;
 };
 
+// The first ticked output whose name can't be used, and the message (shown without a title) that
+// says why.
 struct Refusal
 {
     Output output;
-    QString message;
+    cvxError error;
 };
 
-// The first ticked output whose name can't be used, with the message that says why.
 [[nodiscard]] std::optional<Refusal> CheckNames(const std::array<Name, 3>& names);
 
 } // namespace cvxExportForm

@@ -120,43 +120,36 @@ private:
     bool mTermine = false;
 };
 
-bool enregistrer(const QString& chemin, const QByteArray& octets, QString* erreur)
-{
-    QSaveFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(octets) != octets.size() || !f.commit()) {
-        *erreur = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    return true;
-}
-
 // A poster file: written whole under a name of its own beside it, then renamed into place, so that
 // an unfinished file never takes the poster's name. Unlike QSaveFile it doesn't wait for the disk
 // at each file: thousands of small files each waiting made the export of the posters many times
 // slower than copying them.
-bool enregistrerAffiche(const QString& chemin, const QByteArray& octets, QString* erreur)
+cvxError enregistrerAffiche(const QString& chemin, const QByteArray& octets)
 {
+    const auto echec = [](const QFileDevice& f) {
+        return cvxError{
+            f.error() != QFileDevice::NoError ? f.error() : QFileDevice::UnspecifiedError, {}, {}, f.errorString()};
+    };
     QFile f;
     for (int essai = 0; !f.isOpen(); ++essai) {
         f.setFileName(chemin + QLatin1String(".~") +
                       QString::number(QRandomGenerator::global()->generate(), 36));
         // A new file only: a leftover of that name is never written over.
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) && (essai > 8 || !f.exists())) {
-            *erreur = f.errorString();
-            return false;
-        }
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) && (essai > 8 || !f.exists()))
+            return echec(f);
     }
-    const bool ecrit = f.write(octets) == octets.size() && f.flush();
-    if (!ecrit)
-        *erreur = f.errorString();
+    cvxError erreur;
+    if (f.write(octets) != octets.size() || !f.flush())
+        erreur = echec(f);
     f.close();
-    if (ecrit && std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(chemin).constData()) == 0)
-        return true;
-    if (ecrit)
-        *erreur = qt_error_string(errno);
+    if (erreur.isEmpty()) {
+        if (std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(chemin).constData()) == 0)
+            return {};
+        const int numero = errno;
+        erreur = {numero, {}, {}, qt_error_string(numero)};
+    }
     f.remove();
-    return false;
+    return erreur;
 }
 
 QByteArray jpeg(const QImage& image)
@@ -389,10 +382,11 @@ void cvxExportRun::Run(const Sink& sink)
             const QString chemin = dossierAffiches.filePath(cvxExportWriters::NomAffiche(id));
             const QImage image =
                 cvxExportWriters::ImageAffiche(affiche, o.redimensionnerAffiches, o.largeurMax, o.hauteurMax);
-            QString erreur;
             const QByteArray octets = image.isNull() ? QByteArray() : jpeg(image);
-            if (octets.isEmpty() || !enregistrer(chemin, octets, &erreur))
-                throw EchecExport{impossible(chemin, erreur)};
+            if (octets.isEmpty())
+                throw EchecExport{impossible(chemin, {})};
+            if (const cvxError erreur = Commun::EcrireFichier(chemin, octets))
+                throw EchecExport{impossible(chemin, erreur.detail)};
             ++compteur_affiche;
         };
 
@@ -401,9 +395,10 @@ void cvxExportRun::Run(const Sink& sink)
             if (!encodee.lue)
                 return;
             const QString chemin = dossierAffiches.filePath(cvxExportWriters::NomAffiche(id));
-            QString erreur;
-            if (encodee.octets.isEmpty() || !enregistrerAffiche(chemin, encodee.octets, &erreur))
-                throw EchecExport{impossible(chemin, erreur)};
+            if (encodee.octets.isEmpty())
+                throw EchecExport{impossible(chemin, {})};
+            if (const cvxError erreur = enregistrerAffiche(chemin, encodee.octets))
+                throw EchecExport{impossible(chemin, erreur.detail)};
             ++compteur_affiche;
         };
 
@@ -524,10 +519,11 @@ void cvxExportRun::Run(const Sink& sink)
                 const QDir ici(dossierNfo);
                 if (o.xbmcInclureAffiches && !affiche.isNull()) {
                     const QString chemin = ici.filePath(nom + QLatin1String(".tbn"));
-                    QString erreur;
                     const QByteArray octets = jpeg(cvxExportWriters::ImageAffiche(affiche, false, {}, {}));
-                    if (octets.isEmpty() || !enregistrer(chemin, octets, &erreur))
-                        throw EchecExport{impossible(chemin, erreur)};
+                    if (octets.isEmpty())
+                        throw EchecExport{impossible(chemin, {})};
+                    if (const cvxError erreur = Commun::EcrireFichier(chemin, octets))
+                        throw EchecExport{impossible(chemin, erreur.detail)};
                     ++compteur_affiche;
                 }
                 if (o.xbmcCreerFichierISO && !aCote) {
@@ -541,19 +537,20 @@ void cvxExportRun::Run(const Sink& sink)
                 const QString chemin = ici.filePath(nom + QLatin1String(".nfo"));
                 // The thumb names the side picture only when there is one.
                 const bool tbn = o.xbmcInclureAffiches && QFileInfo::exists(ici.filePath(nom + QLatin1String(".tbn")));
-                const QByteArray doc =
-                    cvxExportWriters::NfoXML(film, nom, tbn, o.xbmcInclureTagsCommentaires).toUtf8();
-                QString erreur;
+                const QByteArray doc = cvxExportWriters::NfoXML(film, nom, tbn, o.xbmcInclureTagsCommentaires).toUtf8();
                 QString copie;
-                if (cvxNfo::GarderNfoExistant(chemin, &copie, &erreur) && enregistrer(chemin, doc, &erreur)) {
+                cvxError erreur = cvxNfo::GarderNfoExistant(chemin, &copie);
+                if (!erreur)
+                    erreur = Commun::EcrireFichier(chemin, doc);
+                if (!erreur) {
                     ++compteur_film;
                     if (!copie.isEmpty())
                         ligne(1, date(Commun::LibelleDynamique(lsExporter::kNfoConserve(), nomAffiche(chemin),
                                                                nomAffiche(copie))));
                 } else {
                     cvxSystemLog::error(QStringLiteral("Erreur à l'écriture de ") + nom + QLatin1String(".nfo(") +
-                                        erreur + u')');
-                    ligne(2, date(impossible(chemin, erreur)));
+                                        erreur.detail + u')');
+                    ligne(2, date(impossible(chemin, erreur.detail)));
                 }
             }
 

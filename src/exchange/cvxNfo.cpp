@@ -276,21 +276,19 @@ bool EstNfoExporte(const QString& chemin)
     return true;
 }
 
-bool GarderNfoExistant(const QString& chemin, QString* copie, QString* erreur)
+cvxError GarderNfoExistant(const QString& chemin, QString* copie)
 {
     copie->clear();
     if (!QFileInfo::exists(chemin) || EstNfoExporte(chemin))
-        return true;
+        return {};
     QString nom = chemin + QLatin1String(".bak");
     for (qint64 n = 1; QFileInfo::exists(nom); ++n)
         nom = chemin + QLatin1String(".bak-") + QString::number(n);
     QFile f(chemin);
-    if (!f.copy(nom)) {
-        *erreur = f.errorString();
-        return false;
-    }
+    if (!f.copy(nom))
+        return {f.error() != QFileDevice::NoError ? f.error() : QFileDevice::UnspecifiedError, {}, {}, f.errorString()};
     *copie = nom;
-    return true;
+    return {};
 }
 
 } // namespace cvxNfo

@@ -2,6 +2,8 @@
 
 #include "cvxImportData.h"
 
+#include "cvxError.h"
+
 #include <QFileInfo>
 
 class cvxXML;
@@ -27,8 +29,8 @@ namespace cvxNfo {
 // True when the file holds nothing but what the export writes into an NFO.
 [[nodiscard]] bool EstNfoExporte(const QString& chemin);
 // Before the NFO at chemin is replaced: a file the export did not write is copied to chemin + ".bak"
-// (or ".bak-1", ".bak-2"... when that name is taken). Returns the copy's path, empty when no copy
-// was needed; false with the reason when the copy could not be made, so the file must stay.
-[[nodiscard]] bool GarderNfoExistant(const QString& chemin, QString* copie, QString* erreur);
+// (or ".bak-1", ".bak-2"... when that name is taken). Gives the copy's path, empty when no copy
+// was needed; answers the reason when the copy could not be made, so the file must stay.
+[[nodiscard]] cvxError GarderNfoExistant(const QString& chemin, QString* copie);
 
 } // namespace cvxNfo

@@ -23,14 +23,14 @@ qint64 Rendre(cvxDatabase& db, const QList<qint64>& ids, const QString& date, co
     for (const qint64 id : ids) {
         cvxDBRecord& film = db.ReadID(id, true);
         if (db.errorCode() != 0) {
-            echecs.append({id, db.errorCode(), db.errorMessage()});
+            echecs.append({id, db.SQLError()});
             continue;
         }
         film.SetValue(QStringLiteral("DateRetour"), retour);
         film.SetValue(QStringLiteral("PretEnCours"), QStringLiteral("NON"));
         db.UpdateRecord(film);
         if (db.errorCode() != 0) {
-            echecs.append({id, db.errorCode(), db.errorMessage()});
+            echecs.append({id, db.SQLError()});
             continue;
         }
         ++rendus;

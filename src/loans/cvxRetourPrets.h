@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QList>
 #include <QString>
 
@@ -15,12 +17,11 @@ namespace cvxRetourPrets {
 // one of the no-date forms.
 [[nodiscard]] bool DateValide(const QString& date, const QString& format);
 
-// A film that could not be returned, and the database's words for why.
+// A film that could not be returned, and the database's error for why.
 struct Echec
 {
     qint64 ID = 0;
-    qint64 code = 0;
-    QString message;
+    cvxError erreur;
 };
 
 // Returns each film on the date (display format, checked by DateValide): its current loan gets the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxDBRecord.h"
+#include "cvxError.h"
 #include "cvxLookupSession.h"
 
 #include <QByteArray>
@@ -17,11 +18,16 @@
 // Why a reading stopped. code: the file's error number when the answer could not be opened or
 // read (ioFailure), 0 for every other failure. message: the reader's own words, for the log and,
 // for TMDb, the bracketed part of the detail text.
-struct cvxReadFailure
+struct cvxReadFailure : cvxError
 {
-    qint64 code = 0;
     bool ioFailure = false;
-    QString message;
+
+    cvxReadFailure() = default;
+    cvxReadFailure(qint64 number, bool io, const QString& words)
+        : cvxError{number, {}, words, {}}
+        , ioFailure(io)
+    {
+    }
 };
 
 struct cvxListReading

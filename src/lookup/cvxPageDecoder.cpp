@@ -246,16 +246,13 @@ void DecodePageHTML(const QString& page, QList<Ligne>& rows)
     }
 }
 
-bool ReadPage(const QString& file, const QString& encodingName, QString& page, QString* error)
+cvxError ReadPage(const QString& file, const QString& encodingName, QString& page)
 {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
+    if (!f.open(QIODevice::ReadOnly))
+        return {f.error() != QFileDevice::NoError ? f.error() : QFileDevice::UnspecifiedError, {}, {}, f.errorString()};
     page = TransformeAccents(LocateEncoding(encodingName)->toUnicode(f.readAll()));
-    return true;
+    return {};
 }
 
 } // namespace cvxPageDecoder

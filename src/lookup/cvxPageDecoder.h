@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -32,8 +34,8 @@ struct Ligne
 // runs meanwhile, so no request can empty the rows half-way.
 void DecodePageHTML(const QString& page, QList<Ligne>& rows);
 
-// The received file read whole in the named encoding, then through TransformeAccents. False, with
-// the reason, when the file can't be read.
-[[nodiscard]] bool ReadPage(const QString& file, const QString& encodingName, QString& page, QString* error = nullptr);
+// The received file read whole in the named encoding, then through TransformeAccents; the answer
+// says why when the file can't be read.
+[[nodiscard]] cvxError ReadPage(const QString& file, const QString& encodingName, QString& page);
 
 } // namespace cvxPageDecoder

@@ -68,15 +68,12 @@ QList<cvxScriptProposal> Compare(const QString& catalogueFile, const QString& sc
 
     const qint64 count = catalogue.CountSubnode(QStringLiteral("script"), QStringLiteral("*"));
     for (qint64 i = 0; i < count; ++i) {
-        QString name;
-        QString version;
+        const QString name = catalogue.GetSubnodeStringValue(i, QStringLiteral("script"), QStringLiteral("nom"), {});
+        const QString version =
+            catalogue.GetSubnodeStringValue(i, QStringLiteral("script"), QStringLiteral("version"), {});
         // A damaged catalogue offers nothing more.
-        try {
-            name = catalogue.GetSubnodeStringValue(i, QStringLiteral("script"), QStringLiteral("nom"), {});
-            version = catalogue.GetSubnodeStringValue(i, QStringLiteral("script"), QStringLiteral("version"), {});
-        } catch (const cvxXMLError&) {
+        if (catalogue.readError())
             break;
-        }
         // The name becomes a file name when the script is fetched: nothing that leaves the folder.
         if (name.isEmpty() || name == u"." || name == u".." || !Commun::NomFichierAutorise(name))
             continue;

@@ -232,10 +232,12 @@ bool VersionCinovaxelCompatible(const QString& versionMini, const QString& progr
     return !cvxVersionCompare::IsNewer(versionMini, programVersion);
 }
 
-Refus RefusVersion(const QString& siteCaption, const QString& versionMini)
+cvxError RefusVersion(const QString& siteCaption, const QString& versionMini)
 {
-    return {lsRechercheInternet::kVersionIncompatible(),
-            Commun::LibelleDynamique(lsRechercheInternet::kNecessiteCinovaxelVersion(), siteCaption, versionMini)};
+    return {0,
+            lsRechercheInternet::kVersionIncompatible(),
+            Commun::LibelleDynamique(lsRechercheInternet::kNecessiteCinovaxelVersion(), siteCaption, versionMini),
+            {}};
 }
 
 } // namespace cvxScriptErrors

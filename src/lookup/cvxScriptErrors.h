@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QString>
 
 // The fixed English sentences of the script compiler's error and warning codes, and the minimum
@@ -22,11 +24,6 @@ namespace cvxScriptErrors {
 
 // What the error window (code 0) says when a script is refused: siteCaption is the site button's
 // caption, versionMini the script's minimum version as written.
-struct Refus
-{
-    QString titre;
-    QString texte;
-};
-[[nodiscard]] Refus RefusVersion(const QString& siteCaption, const QString& versionMini);
+[[nodiscard]] cvxError RefusVersion(const QString& siteCaption, const QString& versionMini);
 
 } // namespace cvxScriptErrors

@@ -64,14 +64,14 @@ cvxVersionCheck::Outcome cvxVersionCheck::read()
         ErrorCode = -1;
         return Outcome::Failed;
     }
-    try {
-        VersionDisponible = xml.GetNodeStringValue(QStringLiteral("version2"), {});
-        const bool english = Commun::kLangueInterface() == u"English";
-        VersionInfoHTML = xml.GetNodeStringValue(
-            english ? QStringLiteral("informations_html_en") : QStringLiteral("informations_html_fr"), {});
-    } catch (const cvxXMLError&) {
+    const QString available = xml.GetNodeStringValue(QStringLiteral("version2"), {});
+    const bool english = Commun::kLangueInterface() == u"English";
+    const QString information = xml.GetNodeStringValue(
+        english ? QStringLiteral("informations_html_en") : QStringLiteral("informations_html_fr"), {});
+    if (xml.readError())
         return Outcome::Incorrect;
-    }
+    VersionDisponible = available;
+    VersionInfoHTML = information;
     VersionAffiche = cvxVersionCompare::IsNewer(VersionDisponible, m_shortVersion);
     return VersionAffiche ? Outcome::Newer : Outcome::UpToDate;
 }

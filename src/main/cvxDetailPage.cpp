@@ -1,6 +1,7 @@
 #include "cvxDetailPage.h"
 
 #include "CommunConversions.h"
+#include "CommunFichiers.h"
 #include "CommunImages.h"
 #include "MPref2.h"
 #include "cvxDBBorrowerList.h"
@@ -530,17 +531,9 @@ QString CommentairesAffiches(const QString& comments)
     return text;
 }
 
-bool WritePage(const QString& path, const QString& html, QString* error)
+cvxError WritePage(const QString& path, const QString& html)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        const QByteArray bytes = html.toUtf8();
-        if (file.write(bytes) == bytes.size() && file.commit())
-            return true;
-    }
-    if (error)
-        *error = file.errorString();
-    return false;
+    return Commun::EcrireFichier(path, html.toUtf8());
 }
 
 } // namespace cvxDetailPage

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QImage>
 #include <QString>
 
@@ -61,8 +63,8 @@ inline constexpr char kRealisateurHost[] = "voir_realisateur";
 // The Bootstrap 2.3.2 style sheet with its two icon sprites inline as data URLs.
 [[nodiscard]] const QString& StyleSheet();
 
-// Writes the page in UTF-8, replacing the file only once it is complete. False, with the reason
-// in error, when it could not be written.
-[[nodiscard]] bool WritePage(const QString& path, const QString& html, QString* error = nullptr);
+// Writes the page in UTF-8, replacing the file only once it is complete; the answer says why it
+// could not be written.
+[[nodiscard]] cvxError WritePage(const QString& path, const QString& html);
 
 } // namespace cvxDetailPage

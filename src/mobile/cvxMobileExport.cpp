@@ -79,11 +79,9 @@ cvxError cvxMobileExport::Preparer(const cvxProfileDatabase& profil, const QStri
 
     if (QFile::exists(fichierMobile) && !QFile::remove(fichierMobile))
         return {cvxDatabase::kCodeNoNativeCode, lsCommuns::kErreurSQL(), QFile(fichierMobile).errorString(), {}};
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(fichierMobile, code, message);
-    if (code != 0)
-        return {code, lsCommuns::kErreurSQL(), message, {}};
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(fichierMobile);
+    if (dbError.code != 0)
+        return {dbError.code, lsCommuns::kErreurSQL(), dbError.message, {}};
     m_destDB->SetTempFolder(dossierTemp);
     if (m_destDB->ConnectDatabase(QStringLiteral("RealSQL"), fichierMobile, {}, 0, {}, {}, {}, {}) ==
         cvxDatabase::DBOk)

@@ -75,7 +75,7 @@ cvxPrintEngine::cvxPrintEngine(cvxPrintJob job)
     mFont.setFamily(QStringLiteral("Arial"));
 }
 
-void cvxPrintEngine::Rapporte(const Error& error)
+void cvxPrintEngine::Rapporte(const cvxError& error)
 {
     if (onError)
         onError(error);
@@ -83,8 +83,10 @@ void cvxPrintEngine::Rapporte(const Error& error)
 
 void cvxPrintEngine::ErreurSQL(const cvxDatabase& db)
 {
-    Rapporte({db.errorCode(), lsCommuns::kErreurSQL(),
-              lsCommuns::kMessageSQL() + QLatin1Char('\r') + db.errorMessage(), false});
+    Rapporte({db.errorCode(),
+              lsCommuns::kErreurSQL(),
+              lsCommuns::kMessageSQL() + QLatin1Char('\r') + db.errorMessage(),
+              {}});
 }
 
 qint64 cvxPrintEngine::LimiteBasse() const
@@ -166,12 +168,13 @@ void cvxPrintEngine::Impression()
         return;
     }
     if (connected != cvxDatabase::DBOk) {
-        Rapporte({qint64(connected), lsCommuns::kErreurSQL(),
+        Rapporte({qint64(connected),
+                  lsCommuns::kErreurSQL(),
                   lsCommuns::kMessageSQL() + QLatin1Char('\r') +
                       (connected == cvxDatabase::DBOldFormat        ? lscvxDB::kAncienFormat()
                        : connected == cvxDatabase::DBIntegrityError ? lscvxDB::kIntegriteIncorrecte()
                                                                     : db.errorMessage()),
-                  false});
+                  {}});
         mStopped = true;
         return;
     }
@@ -610,7 +613,7 @@ void cvxPrintEngine::ImprimeLigne(const cvxDBRecord& film, qint64 ligne)
             LigneModele(film);
         }
     } catch (const std::bad_alloc&) {
-        Rapporte({0, {}, lsCommuns::kPlusDeMemoire(), true});
+        Rapporte({0, {}, lsCommuns::kPlusDeMemoire(), {}});
     }
 }
 

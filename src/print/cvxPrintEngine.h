@@ -1,7 +1,8 @@
 #pragma once
 
-#include "cvxPrintJob.h"
 #include "cvxDBRecord.h"
+#include "cvxError.h"
+#include "cvxPrintJob.h"
 #include "cvxPrintSortList.h"
 
 #include <QColor>
@@ -32,14 +33,6 @@ public:
         Done,
         Cancelled,
         Failed
-    };
-    // A failure to tell the user: the error window (code, title, detail), or an alert.
-    struct Error
-    {
-        qint64 code = 0;
-        QString title;
-        QString detail;
-        bool alert = false;
     };
 
     explicit cvxPrintEngine(cvxPrintJob job);
@@ -101,7 +94,8 @@ public:
 
     // Hooks: the page footer drawer, failures, and the cancel flag and counters read by the window.
     std::function<void(cvxPrintEngine&)> footerHook;
-    std::function<void(const Error&)> onError;
+    // A failure to tell the user: the error window when it has a title, else an alert.
+    std::function<void(const cvxError&)> onError;
     // Called on the run's thread, before the device is closed, when the run was cancelled.
     std::function<void()> abortHook;
     std::atomic<bool> cancelRequested{false};
@@ -110,7 +104,7 @@ public:
     std::atomic<qint64> progressEntries{0};
 
 private:
-    void Rapporte(const Error& error);
+    void Rapporte(const cvxError& error);
     void ErreurSQL(const cvxDatabase& db);
     [[nodiscard]] bool TrouveFilms(cvxDatabase& db, QList<qint64>& ids);
     [[nodiscard]] bool RemplitTri(cvxDatabase& db, const QList<qint64>& ids);

@@ -165,16 +165,16 @@ QByteArray Rtf(const QList<cvxLogLine>& lines)
     return doc;
 }
 
-bool WriteFile(const QString& path, const QByteArray& bytes, QString* error)
+cvxError WriteFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     // Flushed before the commit: a write that fails at the close would otherwise go unseen.
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() && file.commit())
+        return {};
+    return {file.error() != QFileDevice::NoError ? file.error() : QFileDevice::UnspecifiedError,
+            {},
+            {},
+            file.errorString()};
 }
 
 } // namespace cvxLogExport

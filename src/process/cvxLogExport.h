@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -43,7 +45,7 @@ enum class Format
 [[nodiscard]] QByteArray Rtf(const QList<cvxLogLine>& lines);
 
 // Writes the bytes in place of the file, all or nothing; on failure the old file stays and
-// the reason is in *error.
-[[nodiscard]] bool WriteFile(const QString& path, const QByteArray& bytes, QString* error);
+// the answer says why.
+[[nodiscard]] cvxError WriteFile(const QString& path, const QByteArray& bytes);
 
 } // namespace cvxLogExport

@@ -202,8 +202,8 @@ bool SiteWebClass::EnregistrerModele(const QString& folder, const QString& name)
     xml.EndSubnode();
     const QString filePath = QDir(folder).filePath(fileName);
     if (!xml.WriteXML(filePath))
-        return fail(lsCommuns::kImpossibleDEnregistrer().replace(QStringLiteral("%1"), filePath) + QStringLiteral(" (")
-                    + xml.lastErrorMessage + u')');
+        return fail(lsCommuns::kImpossibleDEnregistrer().replace(QStringLiteral("%1"), filePath) +
+                    QStringLiteral(" (") + xml.lastWriteError.detail + u')');
 
     QImage picture = HautDePageImage.isNull() ? builtInPicture(QStringLiteral("logo_cinovaxel_2013_export"))
                                               : HautDePageImage;
@@ -235,7 +235,7 @@ bool SiteWebClass::LireModele(const QString& themesFolder, const QString& name)
     // A damaged file (a group where a value belongs, a value where a group does) is unreadable:
     // the model stays as it was.
     SiteWebClass lu = *this;
-    try {
+    {
         auto text = [&xml](const char* element, const QString& fallback) {
             return xml.GetNodeStringValue(QString::fromLatin1(element), fallback);
         };
@@ -292,10 +292,10 @@ bool SiteWebClass::LireModele(const QString& themesFolder, const QString& name)
             if (!key.isEmpty())
                 lu.Libelles.insert(key, xml.GetSubnodeStringValue(i, bloc, QStringLiteral("Valeur"), QString()));
         }
-    } catch (const cvxXMLError& error) {
+    }
+    if (const cvxError& misuse = xml.readError()) {
         lastError = lsCommuns::kFichierVideOuIllisible() + QStringLiteral(" (") + name + u')';
-        cvxSystemLog::error(QStringLiteral("Unreadable template ") + name + QStringLiteral(": ")
-                            + QString::fromUtf8(error.what()));
+        cvxSystemLog::error(QStringLiteral("Unreadable template ") + name + QStringLiteral(": ") + misuse.message);
         return false;
     }
     *this = std::move(lu);

@@ -171,25 +171,24 @@ const QStringList& PublishedColumns()
     return columns;
 }
 
-bool prepareData(cvxDatabase& db, const QString& filmID, cvxPublishRequest& request, bool bDelete,
-                 const PrepareOptions& options, QString* error)
+cvxError prepareData(cvxDatabase& db, const QString& filmID, cvxPublishRequest& request, bool bDelete,
+                     const PrepareOptions& options)
 {
     bool ok = false;
     const qint64 id = filmID.toLongLong(&ok);
     const cvxDBRecord& record = db.ReadID(ok ? id : -1, !bDelete);
-    if (!ok || db.errorCode() != 0 || record.ID != id) {
-        if (error) {
-            *error = lsPublication::kErreurSQLPublication()
-                         .replace(QStringLiteral("%1"), db.errorCode() != 0 ? db.errorMessage() : filmID)
-                         .replace(QStringLiteral("%2"), QString::number(db.errorCode()));
-        }
-        return false;
-    }
+    if (!ok || db.errorCode() != 0 || record.ID != id)
+        return {db.errorCode(),
+                {},
+                lsPublication::kErreurSQLPublication()
+                    .replace(QStringLiteral("%1"), db.errorCode() != 0 ? db.errorMessage() : filmID)
+                    .replace(QStringLiteral("%2"), QString::number(db.errorCode())),
+                {}};
     const QString title =
         record.GetDisplayValue(QStringLiteral("TitreVF"), options.articlesALaFin, options.articlesMode).toString();
     if (bDelete) {
         request.insert(QStringLiteral("TitreVF"), title);
-        return true;
+        return {};
     }
     for (const QString& column : PublishedColumns()) {
         if (column == u"TitreVF") {
@@ -223,7 +222,7 @@ bool prepareData(cvxDatabase& db, const QString& filmID, cvxPublishRequest& requ
     }
     if (options.forceChmod)
         request.insert(QStringLiteral("forceCHMOD"), QStringLiteral("OUI"));
-    return true;
+    return {};
 }
 
 } // namespace cvxPublication

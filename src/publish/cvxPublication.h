@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
@@ -76,10 +78,10 @@ struct PrepareOptions
 };
 
 // Adds a film's data to a publish request: every published column, its poster and the chmod flag
-// for an addition or update, its title alone for a removal. False, with nothing added and the
-// database's words in error, when the film can't be read.
-[[nodiscard]] bool prepareData(cvxDatabase& db, const QString& filmID, cvxPublishRequest& request, bool bDelete,
-                               const PrepareOptions& options, QString* error = nullptr);
+// for an addition or update, its title alone for a removal. Nothing is added, and the answer holds
+// the database's code and words, when the film can't be read.
+[[nodiscard]] cvxError prepareData(cvxDatabase& db, const QString& filmID, cvxPublishRequest& request, bool bDelete,
+                                   const PrepareOptions& options);
 
 // The published columns of a film, in the order of the request.
 [[nodiscard]] const QStringList& PublishedColumns();

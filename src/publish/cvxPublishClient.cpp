@@ -499,12 +499,12 @@ void cvxPublishClient::processData()
         entries.insert(QStringLiteral("ID"), entry.id);
         entries.insert(QStringLiteral("ACTION"), entry.action);
         QString error;
-        const bool lu =
-            m_db && cvxPublication::prepareData(*m_db, entry.id, entries, suppression, m_settings.prepare, &error);
-        if (!lu) {
-            if (!m_db)
-                error =
-                    Commun::LibelleDynamique(lsPublication::kErreurSQLPublication(), entry.id, QStringLiteral("-1"));
+        const cvxError lecture =
+            m_db ? cvxPublication::prepareData(*m_db, entry.id, entries, suppression, m_settings.prepare) : cvxError{};
+        if (!m_db || lecture) {
+            error =
+                m_db ? lecture.message
+                     : Commun::LibelleDynamique(lsPublication::kErreurSQLPublication(), entry.id, QStringLiteral("-1"));
             // A removal needs the ID alone; a film gone since the comparison is simply not there.
             if (!suppression || !m_db || m_db->errorCode() != 0)
                 emit ligne(Error, error);

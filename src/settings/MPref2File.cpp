@@ -205,20 +205,21 @@ bool PreferencesRead(cvxError* error)
     try {
         readGlobals(xml);
         readProfils(xml);
-        auto& s = detail::store();
-        QWriteLocker lock(&s.lock);
-        s.fichierIllisibleEnPlace = false;
-    } catch (const cvxXMLError&) {
-        setIncorrect();
-        report(error, keepAside(file.filePath(), 0,
-                                Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
-                                                         file.fileName())));
-        return false;
     } catch (const std::exception& e) {
         setIncorrect();
         report(error, keepAside(file.filePath(), 0, QString::fromUtf8(e.what())));
         return false;
     }
+    if (xml.readError()) {
+        setIncorrect();
+        report(error, keepAside(file.filePath(), 0,
+                                Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
+                                                         file.fileName())));
+        return false;
+    }
+    auto& s = detail::store();
+    QWriteLocker lock(&s.lock);
+    s.fichierIllisibleEnPlace = false;
     return true;
 }
 
@@ -350,8 +351,8 @@ bool PreferencesWrite(cvxError* error)
     }
 
     if (!xml.WriteXML(QDir(folder).filePath(QLatin1String(kNomFichierPreferences)))) {
-        qCWarning(lcSettings) << "settings file not written:" << xml.lastErrorMessage;
-        return writeFailed(error, xml.lastErrorCode);
+        qCWarning(lcSettings) << "settings file not written:" << xml.lastWriteError.detail;
+        return writeFailed(error, xml.lastWriteError.code);
     }
     return true;
 }

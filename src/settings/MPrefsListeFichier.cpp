@@ -104,6 +104,11 @@ bool PrefsListeRead(cvxError* error)
         signaler(error, mettreDeCote(chemin));
         return false;
     }
+    if (const cvxError& misuse = xml.readError()) {
+        qCWarning(lcListSettings) << "reading" << chemin << "broke off:" << misuse.message;
+        signaler(error, mettreDeCote(chemin));
+        return false;
+    }
     return true;
 }
 
@@ -139,8 +144,8 @@ bool PrefsListeWrite(cvxError* error)
 
     if (!xml.WriteXML(QDir(dossier).filePath(kNomFichier))) {
         cvxSystemLog::error(QStringLiteral("Erreur à l'écriture de ") + kNomFichier + QLatin1Char('(') +
-                            QString::number(xml.lastErrorCode) + QLatin1Char(')'));
-        signaler(error, {xml.lastErrorCode, echec.title, echec.message});
+                            QString::number(xml.lastWriteError.code) + QLatin1Char(')'));
+        signaler(error, {xml.lastWriteError.code, echec.title, echec.message});
         return false;
     }
     return true;

@@ -57,15 +57,13 @@ QString FilePath(const QString& folder, const QString& name)
     return QDir(folder).filePath(name + QLatin1String(".XML"));
 }
 
-bool Write(const QString& file, const cvxDBSearch& search, const QString& version, WriteError* error)
+cvxError Write(const QString& file, const cvxDBSearch& search, const QString& version)
 {
     cvxXML xml;
     build(xml, search, version);
     if (xml.WriteXML(file))
-        return true;
-    if (error)
-        *error = {xml.lastErrorCode, xml.lastErrorMessage};
-    return false;
+        return {};
+    return xml.lastWriteError;
 }
 
 void RemovePrevious(const QString& folder, const QString& previousName, const QString& newName)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,16 +25,10 @@ enum class NameCheck
 // <folder>/<name>.XML
 [[nodiscard]] QString FilePath(const QString& folder, const QString& name);
 
-struct WriteError
-{
-    qint64 code = 0;
-    QString message;
-};
-
 // Writes the document of a search; values are held as typed and stored with each apostrophe
-// doubled. Replaces the file atomically: on failure the previous file is as it was.
-[[nodiscard]] bool Write(const QString& file, const cvxDBSearch& search, const QString& version,
-                         WriteError* error = nullptr);
+// doubled. Replaces the file atomically: on failure the previous file is as it was, and the answer
+// holds the file system's error number and words.
+[[nodiscard]] cvxError Write(const QString& file, const cvxDBSearch& search, const QString& version);
 
 // After a rename has been written: removes the file of the previous name, unless both names lead
 // to the same file. A failure is of no consequence.

@@ -188,10 +188,8 @@ TEST(Startup, AnOldDatabaseGetsItsNewColumnsBeforeUse)
     const QString path = dataFolder() + QStringLiteral("/Cinovaxel_databases/films.data");
     QDir().mkpath(QFileInfo(path).absolutePath());
     // A database of the former format: today's tables without the columns added since.
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(path, code, message);
-    ASSERT_EQ(code, 0) << message.toStdString();
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(path);
+    ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
     sqlite3(path, QStringLiteral("ALTER TABLE films DROP COLUMN Reference; ALTER TABLE films DROP COLUMN BAChemin; "
                                  "ALTER TABLE films DROP COLUMN BAType; ALTER TABLE films DROP COLUMN MediaChemin; "
                                  "ALTER TABLE films DROP COLUMN MediaType; "

@@ -57,10 +57,8 @@ inline QString filmDatabase(const QStringList& titles,
                             const QString& path = dataFolder() + QStringLiteral("/Cinovaxel_databases/films.data"))
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(path, code, message);
-    EXPECT_EQ(code, 0) << message.toStdString();
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(path);
+    EXPECT_EQ(dbError.code, 0) << dbError.message.toStdString();
     QString sql;
     for (const QString& title : titles)
         sql += QStringLiteral(

@@ -113,12 +113,11 @@ CVX_TEST_CHILD(MigrationKillChild)
     const QString external = env("CVX_KILL_EXTERNAL");
     useParentsSettings();
     for (int i = 0; i < 1000; ++i) {
-        qint64 code = 0;
-        QString message;
-        const QString target = QDir::fromNativeSeparators(cvxDatabase::CreateInternalSQLiteDatabase(code, message));
-        ASSERT_EQ(code, 0) << message.toStdString();
-        ASSERT_TRUE(cvxMigration::MigrateProfile(QStringLiteral("Ext"), external, target, code, message))
-            << message.toStdString();
+        cvxError dbError;
+        const QString target = QDir::fromNativeSeparators(cvxDatabase::CreateInternalSQLiteDatabase(dbError));
+        ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
+        ASSERT_TRUE(cvxMigration::MigrateProfile(QStringLiteral("Ext"), external, target, dbError))
+            << dbError.message.toStdString();
         ASSERT_TRUE(cvxMigration::Finish(nullptr));
         std::printf("migrated\n");
         std::fflush(stdout);

@@ -25,10 +25,8 @@ inline void initStore()
 inline QString filmFile(const QString& relative, int films)
 {
     const QString path = cvxTest::tempPath(relative);
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(path, code, message);
-    EXPECT_EQ(code, 0) << message.toStdString();
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(path);
+    EXPECT_EQ(dbError.code, 0) << dbError.message.toStdString();
     for (int i = 0; i < films; ++i)
         cvxTest::sqlite3(path, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('F%1');").arg(i));
     return path;

@@ -50,10 +50,8 @@ TEST(FlagRepair, ListsOnlyWhatWasCommittedAndTellsFailuresAsSuch)
         SCOPED_TRACE(c.name);
         const QString path = cvxTest::tempPath(QString::fromLatin1(c.name) + QStringLiteral(".data"));
         if (c.setup) {
-            qint64 code = 0;
-            QString message;
-            cvxDatabase::CreateSQLiteDatabase(path, code, message);
-            ASSERT_EQ(code, 0) << message.toStdString();
+            const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(path);
+            ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
             cvxTest::sqlite3(path, QString::fromUtf8(c.setup));
         }
         const cvxFlagRepair::Outcome outcome = cvxFlagRepair::Run(sqliteProfile(path));

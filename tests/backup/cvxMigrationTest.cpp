@@ -73,20 +73,19 @@ TEST(Migration, CopiesTheChosenFileAndSwitchesTheProfile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        qint64 code = 0;
-        QString message;
-        const QString target = QDir::fromNativeSeparators(cvxDatabase::CreateInternalSQLiteDatabase(code, message));
-        ASSERT_EQ(code, 0) << message.toStdString();
+        cvxError dbError;
+        const QString target = QDir::fromNativeSeparators(cvxDatabase::CreateInternalSQLiteDatabase(dbError));
+        ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
         const QString before = profileValue(MPref2::kDatabaseFilename, QStringLiteral("Ext"));
-        EXPECT_EQ(cvxMigration::MigrateProfile(QStringLiteral("Ext"), c.chosen, target, code, message), c.migrated);
+        EXPECT_EQ(cvxMigration::MigrateProfile(QStringLiteral("Ext"), c.chosen, target, dbError), c.migrated);
         if (c.migrated) {
             EXPECT_EQ(cmp(external, target), 0);
             EXPECT_EQ(profileValue(MPref2::kDatabaseFilename, QStringLiteral("Ext")), QDir::toNativeSeparators(target));
             EXPECT_EQ(profileValue(MPref2::kDatabaseEmplacement, QStringLiteral("Ext")), QStringLiteral("Interne"));
             EXPECT_EQ(cvxTest::sqlite3(target, QStringLiteral("SELECT count(*) FROM films;")), QStringLiteral("3\n"));
         } else {
-            EXPECT_NE(code, 0);
-            EXPECT_FALSE(message.isEmpty());
+            EXPECT_NE(dbError.code, 0);
+            EXPECT_FALSE(dbError.message.isEmpty());
             EXPECT_EQ(profileValue(MPref2::kDatabaseFilename, QStringLiteral("Ext")), before);
             EXPECT_EQ(profileValue(MPref2::kDatabaseEmplacement, QStringLiteral("Ext")), QStringLiteral("Externe"));
         }

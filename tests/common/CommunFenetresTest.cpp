@@ -34,7 +34,7 @@ void ecrireFichier(const QString& principale, const QString& internet = {})
 
 void lire(const QSize& ecran = kEcran)
 {
-    EXPECT_FALSE(LirePositionFenetres(dossier(), ecran).has_value());
+    EXPECT_TRUE(LirePositionFenetres(dossier(), ecran).isEmpty());
 }
 
 TEST(PositionFenetres, WrittenFileMatchesTheGoldenOneAndReadsBack)

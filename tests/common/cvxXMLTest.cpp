@@ -363,10 +363,11 @@ TEST(XmlReader, ArgumentsThatAreNotNamePathsSelectNothing)
         EXPECT_EQ(reader.GetSubnodeIndexedBlocStringAttribute(0, "profil", name, 0, "x", "-"), "-");
         EXPECT_EQ(reader.GetSubnodeStringValueIndexed(name, 1), "");
         EXPECT_EQ(reader.GetSubnodeStringValueIndexed1(name, 1), "");
+        EXPECT_TRUE(reader.readError().isEmpty()) << "not a misuse";
     }
 }
 
-TEST(XmlReader, MisuseRaisesXmlError)
+TEST(XmlReader, MisuseIsKeptAsReadError)
 {
     cvxXML never;
     cvxXML loaded;
@@ -413,8 +414,13 @@ TEST(XmlReader, MisuseRaisesXmlError)
              (void)loaded.GetSubnodeStringValueIndexed1("genre", 1);
          }},
     };
-    for (const auto& [name, call] : cases)
-        EXPECT_THROW(call(), cvxXMLError) << name;
+    for (const auto& [name, call] : cases) {
+        never = cvxXML();
+        ASSERT_TRUE(loaded.OpenXML(fixture("settings.xml")));
+        ASSERT_TRUE(loaded.readError().isEmpty()) << "a new document starts clean";
+        call();
+        EXPECT_TRUE(never.readError() || loaded.readError()) << name;
+    }
 }
 
 TEST(XmlReader, FailedOpenIsReportedAndLogged)
@@ -493,7 +499,7 @@ TEST(XmlWriter, WrittenDocumentMatchesGoldenAndReadsBack)
     buildSample(writer);
     const QString path = cvxTest::tempPath(QStringLiteral("ecrit.xml"));
     ASSERT_TRUE(writer.WriteXML(path));
-    EXPECT_EQ(writer.lastErrorCode, 0);
+    EXPECT_EQ(writer.lastWriteError.code, 0);
 
     int exitCode = -1;
     (void)cvxTest::runProgram(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path}, &exitCode);
@@ -554,8 +560,8 @@ TEST(XmlWriter, TextXmlCantHoldFailsTheWriteAndKeepsTheFile)
         writer.CreateXML("r");
         writer.AddNodeStringValue("nom", text);
         EXPECT_FALSE(writer.WriteXML(path)) << what;
-        EXPECT_NE(writer.lastErrorCode, 0) << what;
-        EXPECT_TRUE(writer.lastErrorMessage.contains(u"'nom'")) << writer.lastErrorMessage.toStdString();
+        EXPECT_NE(writer.lastWriteError.code, 0) << what;
+        EXPECT_TRUE(writer.lastWriteError.detail.contains(u"'nom'")) << writer.lastWriteError.detail.toStdString();
         EXPECT_EQ(cvxTest::readFile(path), before) << what;
     }
     for (const QString& text : {QStringLiteral("\t\n\r"), QStringLiteral("😀 é"), QString(QChar(0xFFFD))})
@@ -569,8 +575,10 @@ TEST(XmlWriter, RootAndTenGroupsAreTheDeepest)
     for (int level = 1; level <= 10; ++level)
         writer.BeginSubnode(QStringLiteral("g%1").arg(level));
     writer.AddNodeIntegerValue("profondeur", 10);
-    EXPECT_THROW(writer.BeginSubnode("g11"), cvxXMLError);
-    EXPECT_THROW(writer.AddNodeStringValue("perdu", "x"), cvxXMLError);
+    EXPECT_TRUE(writer.buildError().isEmpty());
+    writer.BeginSubnode("g11");
+    EXPECT_EQ(writer.buildError().message, "nesting level out of range: 11");
+    writer.AddNodeStringValue("perdu", "x");
     writer.EndSubnode();
     writer.AddNodeStringValue("apres", "x");
     const QString path = cvxTest::tempPath(QStringLiteral("profond.xml"));
@@ -584,7 +592,7 @@ TEST(XmlWriter, RootAndTenGroupsAreTheDeepest)
     EXPECT_EQ(reader.GetNodeStringValue("g10/apres", "-"), "x");
 }
 
-TEST(XmlWriter, MisuseRaisesXmlError)
+TEST(XmlWriter, MisuseIsKeptAsBuildError)
 {
     const QString path = cvxTest::tempPath(QStringLiteral("erreur.xml"));
     const std::pair<const char*, std::function<void(cvxXML&)>> cases[] = {
@@ -629,7 +637,8 @@ TEST(XmlWriter, MisuseRaisesXmlError)
     };
     for (const auto& [name, call] : cases) {
         cvxXML writer;
-        EXPECT_THROW(call(writer), cvxXMLError) << name;
+        call(writer);
+        EXPECT_FALSE(writer.buildError().isEmpty()) << name;
     }
     cvxXML unused;
     EXPECT_FALSE(unused.WriteXML(QString()));
@@ -697,17 +706,17 @@ TEST_P(XmlWriteFailure, KeepsOldFileAndReportsTheError)
     GetParam().undo(folder);
 
     EXPECT_FALSE(written);
-    const qint64 code = writer.lastErrorCode;
+    const qint64 code = writer.lastWriteError.code;
     EXPECT_NE(code, 0);
-    EXPECT_FALSE(writer.lastErrorMessage.isEmpty());
+    EXPECT_FALSE(writer.lastWriteError.detail.isEmpty());
     EXPECT_EQ(cvxTest::readFile(path), before);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("Cinovaxel_Fenetres.xml")});
 
     EXPECT_FALSE(writer.WriteXML(QString()));
-    EXPECT_EQ(writer.lastErrorCode, code);
+    EXPECT_EQ(writer.lastWriteError.code, code);
     ASSERT_TRUE(writer.WriteXML(path));
-    EXPECT_EQ(writer.lastErrorCode, code);
+    EXPECT_EQ(writer.lastWriteError.code, code);
     EXPECT_EQ(cvxTest::readFile(path), cvxTest::readFile(fixture("written.xml")));
 }
 

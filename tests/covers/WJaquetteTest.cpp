@@ -63,10 +63,8 @@ protected:
     {
         ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
         file = cvxTest::tempPath(QStringLiteral("films.data"));
-        qint64 code = 0;
-        QString message;
-        cvxDatabase::CreateSQLiteDatabase(file, code, message);
-        ASSERT_EQ(code, 0) << message.toStdString();
+        const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(file);
+        ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
         cvxSettingsTable profile;
         profile.insert(QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(","));
         profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));

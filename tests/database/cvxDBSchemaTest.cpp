@@ -47,19 +47,15 @@ TEST(cvxDBSchema, CreatingOverAnExistingFile)
         SCOPED_TRACE(c.name);
         const QString path = newFilmDatabase(QString::fromLatin1(c.name) + QLatin1String(".data"));
         sqlite3(path, QString::fromLatin1(c.setup));
-        qint64 code = 99;
-        QString message;
-        cvxDatabase::CreateSQLiteDatabase(path, code, message, c.existing);
-        EXPECT_EQ(code, c.code) << message.toStdString();
-        EXPECT_EQ(code == 0, message.isEmpty());
+        const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(path, c.existing);
+        EXPECT_EQ(dbError.code, c.code) << dbError.message.toStdString();
+        EXPECT_EQ(dbError.code == 0, dbError.message.isEmpty());
         EXPECT_EQ(sqlite3(path, QStringLiteral("SELECT count(*) FROM films;")), QLatin1String(c.filmsAfter));
     }
     const QString other = cvxTest::tempPath(QStringLiteral("notes.txt"));
     cvxTest::writeFile(other, QByteArray(4096, 'x'));
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(other, code, message, cvxDatabase::ExistingFilms::Overwrite);
-    EXPECT_EQ(code, cvxDatabase::kCodeDamagedFile);
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(other, cvxDatabase::ExistingFilms::Overwrite);
+    EXPECT_EQ(dbError.code, cvxDatabase::kCodeDamagedFile);
     EXPECT_EQ(cvxTest::readFile(other), QByteArray(4096, 'x'));
 }
 
@@ -79,14 +75,13 @@ TEST(cvxDBSchema, CreatingOnAFullDiskLeavesNoNewFile)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = folder + u'/' + QLatin1String(c.name);
-        qint64 code = 0;
-        QString message;
+        cvxError dbError;
         {
             const cvxTest::FileSizeLimit full(16);
-            cvxDatabase::CreateSQLiteDatabase(path, code, message);
+            dbError = cvxDatabase::CreateSQLiteDatabase(path);
         }
-        EXPECT_NE(code, 0);
-        EXPECT_FALSE(message.isEmpty());
+        EXPECT_NE(dbError.code, 0);
+        EXPECT_FALSE(dbError.message.isEmpty());
         EXPECT_EQ(QFileInfo::exists(path), c.existed);
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

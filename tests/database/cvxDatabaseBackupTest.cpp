@@ -81,11 +81,10 @@ TEST(cvxDatabaseBackup, RestoreRoundTripGivesTheSameDatabase)
 
     sqlite3(path, QStringLiteral("DELETE FROM films; DELETE FROM affiches;"));
     ASSERT_NE(dump(path), original);
-    qint64 code = 99;
-    QString message = QStringLiteral("x");
-    EXPECT_TRUE(cvxDatabase::RestoreSQLiteDatabase(backup, path, code, message));
-    EXPECT_EQ(code, 0);
-    EXPECT_TRUE(message.isEmpty());
+    cvxError dbError{99, {}, QStringLiteral("x"), {}};
+    EXPECT_TRUE(cvxDatabase::RestoreSQLiteDatabase(backup, path, dbError));
+    EXPECT_EQ(dbError.code, 0);
+    EXPECT_TRUE(dbError.message.isEmpty());
     EXPECT_EQ(dump(path), original);
     EXPECT_TRUE(QFileInfo::exists(backup));
     EXPECT_EQ(filesIn(QFileInfo(path).absolutePath()), QStringList{QStringLiteral("films.data")});
@@ -103,11 +102,10 @@ TEST(cvxDatabaseBackup, RestoreFromTheDatabaseItselfIsRefused)
     ASSERT_TRUE(QFile::link(path, link));
     const QString sameNames[] = {path, cvxTest::tempPath(QStringLiteral("db/../db/films.data")), link};
     for (const QString& itself : sameNames) {
-        qint64 code = 0;
-        QString message;
-        EXPECT_FALSE(cvxDatabase::RestoreSQLiteDatabase(itself, path, code, message)) << itself.toStdString();
-        EXPECT_EQ(code, -1) << itself.toStdString();
-        EXPECT_EQ(message, QStringLiteral("Can't restore database")) << itself.toStdString();
+        cvxError dbError;
+        EXPECT_FALSE(cvxDatabase::RestoreSQLiteDatabase(itself, path, dbError)) << itself.toStdString();
+        EXPECT_EQ(dbError.code, -1) << itself.toStdString();
+        EXPECT_EQ(dbError.message, QStringLiteral("Can't restore database")) << itself.toStdString();
     }
     EXPECT_EQ(dump(path), original);
     EXPECT_EQ(filesIn(QFileInfo(path).absolutePath()), QStringList{QStringLiteral("films.data")});
@@ -128,12 +126,11 @@ TEST(cvxDatabaseBackup, RestoreWithoutAUsableTrashLeavesNothingInTheCurrentFolde
 
     const QString current = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(work));
-    qint64 code = 99;
-    QString message;
-    const bool restored = cvxDatabase::RestoreSQLiteDatabase(backup, path, code, message);
+    cvxError dbError{99, {}, {}, {}};
+    const bool restored = cvxDatabase::RestoreSQLiteDatabase(backup, path, dbError);
     QDir::setCurrent(current);
 
-    EXPECT_TRUE(restored) << message.toStdString();
+    EXPECT_TRUE(restored) << dbError.message.toStdString();
     EXPECT_EQ(dump(path), original);
     EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     EXPECT_EQ(filesIn(QFileInfo(path).absolutePath()), QStringList{QStringLiteral("films.data")});
@@ -164,18 +161,16 @@ TEST(cvxDatabaseBackup, FailedRestoreKeepsTheCurrentDatabase)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.backup.toStdString());
-        qint64 code = 0;
-        QString message;
-        EXPECT_FALSE(cvxDatabase::RestoreSQLiteDatabase(c.backup, c.database, code, message));
-        EXPECT_EQ(code, c.code);
-        EXPECT_FALSE(message.isEmpty());
+        cvxError dbError;
+        EXPECT_FALSE(cvxDatabase::RestoreSQLiteDatabase(c.backup, c.database, dbError));
+        EXPECT_EQ(dbError.code, c.code);
+        EXPECT_FALSE(dbError.message.isEmpty());
         EXPECT_EQ(dump(path), before);
         EXPECT_EQ(filesIn(QFileInfo(path).absolutePath()), QStringList{QStringLiteral("films.data")});
     }
-    qint64 code = 0;
-    QString message;
-    (void)cvxDatabase::RestoreSQLiteDatabase(garbage, cvxTest::tempPath(QStringLiteral("none.data")), code, message);
-    EXPECT_EQ(message, QStringLiteral("File not found"));
+    cvxError dbError;
+    (void)cvxDatabase::RestoreSQLiteDatabase(garbage, cvxTest::tempPath(QStringLiteral("none.data")), dbError);
+    EXPECT_EQ(dbError.message, QStringLiteral("File not found"));
 }
 
 TEST(cvxDatabaseBackup, InPlaceBackupBesideTheFileKeepsItsSuffix)

@@ -676,12 +676,10 @@ TEST_P(Films, RunsOfFilmsFollowTheConnectionAndSurviveARefusedFilm)
     // Another store: another file, or other tables of the same server base.
     QString other = cvxDatabaseTest::newFilmDatabase(QStringLiteral("second.data"));
     if (mariadb()) {
-        qint64 code = 99;
-        QString message;
-        cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(), cvxTest::MariaDb::user(),
-                                         cvxTest::MariaDb::password(), base, QStringLiteral("second_"), code,
-                                         message);
-        ASSERT_EQ(code, 0) << message.toStdString();
+        const cvxError dbError = cvxDatabase::CreateMySQLDatabase(
+            cvxTest::MariaDb::host(), cvxTest::MariaDb::port(), cvxTest::MariaDb::user(), cvxTest::MariaDb::password(),
+            base, QStringLiteral("second_"));
+        ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
         ASSERT_EQ(db.ConnectDatabase(QStringLiteral("MySQL"), {}, cvxTest::MariaDb::host(), cvxTest::MariaDb::port(),
                                      base, cvxTest::MariaDb::user(), cvxTest::MariaDb::password(),
                                      QStringLiteral("second_")),

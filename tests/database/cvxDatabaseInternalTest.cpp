@@ -29,10 +29,9 @@ TEST(cvxDatabaseInternal, NewDatabasesGetUniqueDatedNames)
     cvxSystemLog::Capture log;
     QStringList paths;
     for (int i = 0; i < 2; ++i) {
-        qint64 code = 99;
-        QString message;
-        paths << cvxDatabase::CreateInternalSQLiteDatabase(code, message);
-        EXPECT_EQ(code, 0) << message.toStdString();
+        cvxError dbError{99, {}, QStringLiteral("x"), {}};
+        paths << cvxDatabase::CreateInternalSQLiteDatabase(dbError);
+        EXPECT_EQ(dbError.code, 0) << dbError.message.toStdString();
     }
     const QRegularExpression name(QStringLiteral("^cinovaxel_db_(\\d{14})(\\d{2,})\\.data$"));
     QStringList stems, counters;
@@ -72,19 +71,18 @@ TEST(cvxDatabaseInternal, FailedCreationAnswersEmptyAndLogsAndLeavesNoFile)
         }
 
         cvxSystemLog::Capture log;
-        qint64 code = 0;
-        QString message;
+        cvxError dbError;
         QString path;
         {
             // The name is taken, but the tables can't be written.
             std::optional<cvxTest::FileSizeLimit> limit;
             if (cause == Cause::DatabaseNotWritten)
                 limit.emplace(16);
-            path = cvxDatabase::CreateInternalSQLiteDatabase(code, message);
+            path = cvxDatabase::CreateInternalSQLiteDatabase(dbError);
         }
         EXPECT_TRUE(path.isEmpty());
-        EXPECT_NE(code, 0);
-        EXPECT_FALSE(message.isEmpty());
+        EXPECT_NE(dbError.code, 0);
+        EXPECT_FALSE(dbError.message.isEmpty());
         ASSERT_EQ(log.errors().size(), 2);
         const QString start = QStringLiteral("CreateInternalSQLiteDatabase - CheminUnique =  ");
         ASSERT_TRUE(log.errors()[0].startsWith(start));

@@ -63,11 +63,9 @@ TEST(cvxDatabaseMySQL, CreatesQuotedInnoDBTablesAndKeepsExistingOnes)
     CVX_REQUIRE_MARIADB();
     const DropAtEnd base{MariaDb::createDatabase(QStringLiteral("quoted")) + QLatin1String("`x-1")};
     for (int pass = 0; pass < 2; ++pass) {
-        qint64 code = 99;
-        QString message;
-        cvxDatabase::CreateMySQLDatabase(MariaDb::host(), MariaDb::port(), MariaDb::user(), MariaDb::password(),
-                                         base.name, kPrefix, code, message);
-        ASSERT_EQ(code, 0) << message.toStdString();
+        const cvxError dbError = cvxDatabase::CreateMySQLDatabase(MariaDb::host(), MariaDb::port(), MariaDb::user(),
+                                                                  MariaDb::password(), base.name, kPrefix);
+        ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
         if (pass == 0)
             run(insertFilm(41, "NON", "NON", "NON"), base.name);
     }
@@ -128,12 +126,10 @@ TEST(cvxDatabaseMySQL, ServerRefusalsAndTheConnectionCheck)
     // The preferences' connection test.
     for (const auto& [password, expected] : {std::pair{QStringLiteral("wrong"), qint64(1045)},
                                              std::pair{MariaDb::password(), qint64(0)}}) {
-        qint64 code = -7;
-        QString message;
-        cvxDatabase::CheckMySQLDatabase(MariaDb::host(), MariaDb::port(), MariaDb::user(), password, base, code,
-                                        message);
-        EXPECT_EQ(code, expected) << message.toStdString();
-        EXPECT_EQ(message.isEmpty(), expected == 0);
+        const cvxError dbError =
+            cvxDatabase::CheckMySQLDatabase(MariaDb::host(), MariaDb::port(), MariaDb::user(), password, base);
+        EXPECT_EQ(dbError.code, expected) << dbError.message.toStdString();
+        EXPECT_EQ(dbError.message.isEmpty(), expected == 0);
     }
 }
 
@@ -184,11 +180,9 @@ TEST(cvxDatabaseMySQL, StatsAreThoseOfTheProfileTablesOnly)
     CVX_REQUIRE_MARIADB();
     // "a_" as a pattern would also take the tables of the prefix "ab".
     const QString base = filmDatabase(QStringLiteral("a_"));
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateMySQLDatabase(MariaDb::host(), MariaDb::port(), MariaDb::user(), MariaDb::password(), base,
-                                     QStringLiteral("ab"), code, message);
-    ASSERT_EQ(code, 0);
+    const cvxError dbError = cvxDatabase::CreateMySQLDatabase(MariaDb::host(), MariaDb::port(), MariaDb::user(),
+                                                              MariaDb::password(), base, QStringLiteral("ab"));
+    ASSERT_EQ(dbError.code, 0);
     run(QStringLiteral("INSERT INTO abfilms (TitreVF, Synopsis) SELECT seq, REPEAT('x', 2000) FROM seq_1_to_400;"
                        "INSERT INTO a_films (TitreVF, Sortie, PretEnCours, FilmVu) VALUES ('one', 'NON', 'NON', 'NON');"
                        "ANALYZE TABLE abfilms, a_films, a_affiches, a_emprunteurs;"),

@@ -113,11 +113,9 @@ TEST(cvxDatabaseReconnect, ReadsGoOnAfterTheServerRestarts)
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
     const QString base = QStringLiteral("films_restart");
     ASSERT_TRUE(server.sql(QStringLiteral("CREATE DATABASE ") + base));
-    qint64 code = 99;
-    QString message;
-    cvxDatabase::CreateMySQLDatabase(server.value("host"), server.port(), server.value("user"),
-                                     server.value("password"), base, QStringLiteral("p_"), code, message);
-    ASSERT_EQ(code, 0) << message.toStdString();
+    const cvxError dbError = cvxDatabase::CreateMySQLDatabase(server.value("host"), server.port(), server.value("user"),
+                                                              server.value("password"), base, QStringLiteral("p_"));
+    ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
     ASSERT_TRUE(server.sql(QStringLiteral("INSERT INTO p_films (ID, TitreVF, Sortie, PretEnCours, FilmVu) VALUES "
                                           "(1, 'Film 1', 'NON', 'OUI', 'NON'), (2, 'Film 2', 'NON', 'NON', 'NON'), "
                                           "(3, 'Film 3', 'NON', 'NON', 'NON');"

@@ -44,11 +44,9 @@ QStringList hiddenBeside(const QString& path)
 CVX_TEST_CHILD(RestoreKillChild)
 {
     const QString database = qEnvironmentVariable("CVX_KILL_RESTORE_DATABASE");
-    qint64 code = 0;
-    QString message;
-    ASSERT_TRUE(cvxDatabase::RestoreSQLiteDatabase(qEnvironmentVariable("CVX_KILL_RESTORE_BACKUP"), database, code,
-                                                   message))
-        << message.toStdString();
+    cvxError dbError;
+    ASSERT_TRUE(cvxDatabase::RestoreSQLiteDatabase(qEnvironmentVariable("CVX_KILL_RESTORE_BACKUP"), database, dbError))
+        << dbError.message.toStdString();
 }
 
 // kill -9 right before each call of a restore that changes a folder: the profile's name always
@@ -106,10 +104,8 @@ TEST(RestoreKill, KilledRestoreLeavesAWholeDatabase)
             const QString count = filmCount(database);
             EXPECT_TRUE(count == QStringLiteral("30") || count == QStringLiteral("50")) << count.toStdString();
 
-            qint64 code = 0;
-            QString message;
-            EXPECT_TRUE(cvxDatabase::RestoreSQLiteDatabase(backup, database, code, message))
-                << message.toStdString();
+            cvxError dbError;
+            EXPECT_TRUE(cvxDatabase::RestoreSQLiteDatabase(backup, database, dbError)) << dbError.message.toStdString();
             EXPECT_EQ(filmCount(database), QStringLiteral("50"));
             EXPECT_EQ(hiddenBeside(database), QStringList());
         }
@@ -144,9 +140,8 @@ TEST(RestoreKill, NextRestoreRemovesOnlyWhatNobodyHolds)
         if (l.held)
             holders.push_back(std::make_unique<cvxFichierDeTravail>(path));
     }
-    qint64 code = 0;
-    QString message;
-    ASSERT_TRUE(cvxDatabase::RestoreSQLiteDatabase(backup, database, code, message)) << message.toStdString();
+    cvxError dbError;
+    ASSERT_TRUE(cvxDatabase::RestoreSQLiteDatabase(backup, database, dbError)) << dbError.message.toStdString();
     EXPECT_EQ(filmCount(database), QStringLiteral("4"));
     // The old database is in the trash under its own name, to be put back where it was.
     const QString trash = cvxTest::dataDir() + QStringLiteral("/Trash");

@@ -222,10 +222,8 @@ TEST(AjoutLien, PickersSetTheirLabelAndACancelClearsIt)
 TEST(AjoutLien, TheEditWindowsLinkGoesThroughTheEditor)
 {
     const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(file, code, message);
-    ASSERT_EQ(code, 0);
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(file);
+    ASSERT_EQ(dbError.code, 0);
     cvxTest::sqlite3(file, QStringLiteral("INSERT INTO films (ID, TitreVF, BAType, BAChemin, PretEnCours, Sortie, FilmVu) VALUES "
                                           "(1, 'Alien', 'fichier', '/ba/alien.mkv', 'NON', 'NON', 'NON');"));
     cvxSettingsTable table;

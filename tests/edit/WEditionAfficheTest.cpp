@@ -22,10 +22,8 @@
 TEST(EditionAffiche, APosterClickShowsItAtFullSize)
 {
     const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(file, code, message);
-    ASSERT_EQ(code, 0);
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(file);
+    ASSERT_EQ(dbError.code, 0);
     cvxTest::sqlite3(file, QStringLiteral("INSERT INTO films (ID, TitreVF, PretEnCours, Sortie, FilmVu) VALUES (1, 'Alien', 'NON', 'NON', 'NON');"));
     cvxSettingsTable table;
     table.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));

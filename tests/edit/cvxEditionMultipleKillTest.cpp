@@ -20,10 +20,8 @@ constexpr int kFilms = 400;
 QString fixture(const QString& name)
 {
     const QString path = cvxTest::tempPath(name);
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(path, code, message);
-    EXPECT_EQ(code, 0) << message.toStdString();
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(path);
+    EXPECT_EQ(dbError.code, 0) << dbError.message.toStdString();
     cvxTest::sqlite3(path, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                           "INSERT INTO films (ID, TitreVF, Genre, Reference, Note, FilmVu, Sortie, "
                                           "PretEnCours) SELECT i, 'Film ' || i, 'Drame', 'R' || i, i % 11, 'NON', "

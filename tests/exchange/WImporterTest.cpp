@@ -318,10 +318,8 @@ TEST(WImporter, EverySourceReachesTheReviewWithItsThumbnails)
 TEST(WImporter, ImportWritesTheTickedFilmsThenCloses)
 {
     const QString db = cvxTest::tempPath("profile.data");
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(db, code, message);
-    ASSERT_EQ(code, 0) << message.toStdString();
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(db);
+    ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
     ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     cvxSettingsTable profile;
     profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));

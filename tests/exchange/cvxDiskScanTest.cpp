@@ -30,10 +30,8 @@ void touch(const QString& path, const QByteArray& bytes = "x")
 cvxImport::ProfileSettings sqliteProfile(const QStringList& mediaPaths)
 {
     const QString file = cvxTest::tempPath("profile/films.data");
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(file, code, message);
-    EXPECT_EQ(code, 0) << message.toStdString();
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(file);
+    EXPECT_EQ(dbError.code, 0) << dbError.message.toStdString();
     for (qsizetype i = 0; i < mediaPaths.size(); ++i) {
         QString path = mediaPaths[i];
         (void)cvxTest::sqlite3(

@@ -54,11 +54,12 @@ TEST(cvxExportForm, FirstTickedOutputWithAnUnusableNameIsRefused)
         SCOPED_TRACE(c.what);
         const std::optional<Refusal> r = CheckNames(c.names);
         if (c.output < 0) {
-            EXPECT_FALSE(r.has_value()) << r->message.toStdString();
+            EXPECT_FALSE(r.has_value()) << r->error.message.toStdString();
             continue;
         }
         ASSERT_TRUE(r.has_value());
         EXPECT_EQ(int(r->output), c.output);
-        EXPECT_EQ(r->message, QString::fromUtf8(c.message));
+        EXPECT_TRUE(r->error.title.isEmpty()) << "shown in a message box";
+        EXPECT_EQ(r->error.message, QString::fromUtf8(c.message));
     }
 }

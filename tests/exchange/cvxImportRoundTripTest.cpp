@@ -64,10 +64,8 @@ QString text(const QJsonValue& v)
 TEST(ImportRoundTrip, ProfileExportedAsCsvReadsBack)
 {
     const QString db = cvxTest::tempPath("profile.data");
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(db, code, message);
-    ASSERT_EQ(code, 0) << message.toStdString();
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(db);
+    ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
     (void)cvxTest::sqlite3(
         db, QString::fromUtf8(
                 "INSERT INTO films (ID, TitreVF, TitreVO, Genre, Annee, Synopsis, Acteurs, Realisateurs, EntreePrix, "
@@ -138,10 +136,8 @@ TEST(ImportRoundTrip, ProfileExportedAsCsvReadsBack)
 TEST(ImportRoundTrip, ProfileExportedAsXmlReadsBack)
 {
     const QString db = cvxTest::tempPath("profile.data");
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(db, code, message);
-    ASSERT_EQ(code, 0) << message.toStdString();
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(db);
+    ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
     (void)cvxTest::sqlite3(
         db,
         QString::fromUtf8(

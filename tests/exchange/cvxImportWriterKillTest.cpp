@@ -142,10 +142,8 @@ CVX_TEST_CHILD(ImportWriterKillChild)
 TEST(ImportWriterKill, SQLiteKilledMidRun)
 {
     const QString db = cvxTest::tempPath(QStringLiteral("killed.data"));
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(db, code, message);
-    ASSERT_EQ(code, 0) << message.toStdString();
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(db);
+    ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
     cvxProfileDatabase database;
     database.type = QStringLiteral("RealSQL");
     database.filename = db;

@@ -37,10 +37,8 @@ protected:
     {
         cvxSettingsTest::initStore();
         base = cvxTest::tempPath(QStringLiteral("films.data"));
-        qint64 code = 0;
-        QString message;
-        cvxDatabase::CreateSQLiteDatabase(base, code, message);
-        ASSERT_EQ(code, 0) << message.toStdString();
+        const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(base);
+        ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
         cvxSettingsTest::addProfil(QStringLiteral("Films"),
                                    {{"preferences_generales/site_recherche_v2", "#TMDB_EN"},
                                     {"database/type", "RealSQL"},

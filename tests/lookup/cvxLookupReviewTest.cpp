@@ -187,8 +187,7 @@ protected:
     void SetUp() override
     {
         mysql = GetParam();
-        qint64 code = 0;
-        QString message;
+        cvxError dbError;
         if (mysql) {
             CVX_REQUIRE_MARIADB();
             base = cvxTest::serverFilmDatabase(QStringLiteral("merge"), QStringLiteral("cvx_")).base;
@@ -198,8 +197,8 @@ protected:
                       cvxDatabase::DBOk);
         } else {
             base = cvxTest::tempPath(QStringLiteral("merge.data"));
-            cvxDatabase::CreateSQLiteDatabase(base, code, message);
-            ASSERT_EQ(code, 0) << message.toStdString();
+            dbError = cvxDatabase::CreateSQLiteDatabase(base);
+            ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
             ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), base, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
         }
         cvxDBRecord film;

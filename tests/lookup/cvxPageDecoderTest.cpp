@@ -170,18 +170,18 @@ TEST(ReadPage, PagesInTheScriptsEncodingAreReadAndCleaned)
     const QString iso = fileIn("ISO-8859-1", "<p>Été &amp; crème brûlée</p>\n", QStringLiteral("latin1.html"));
 
     QString page;
-    ASSERT_TRUE(cvxPageDecoder::ReadPage(iso, QStringLiteral("iso-8859-1"), page));
+    ASSERT_TRUE(cvxPageDecoder::ReadPage(iso, QStringLiteral("iso-8859-1"), page).isEmpty());
     EXPECT_EQ(page, u("<p>Été & crème brûlée</p>\r"));
-    ASSERT_TRUE(cvxPageDecoder::ReadPage(cp1252, QStringLiteral("windows-1252"), page));
+    ASSERT_TRUE(cvxPageDecoder::ReadPage(cp1252, QStringLiteral("windows-1252"), page).isEmpty());
     EXPECT_EQ(page, u("<p>Été & crème brûlée €</p>\r"));
-    ASSERT_TRUE(cvxPageDecoder::ReadPage(latin1, QStringLiteral("ISO-8859-15"), page));
+    ASSERT_TRUE(cvxPageDecoder::ReadPage(latin1, QStringLiteral("ISO-8859-15"), page).isEmpty());
     EXPECT_EQ(page, u("<p>Été & crème brûlée €</p>\r"));
 
     // The same bytes read as UTF-8 are not the letters the page meant.
-    ASSERT_TRUE(cvxPageDecoder::ReadPage(iso, QStringLiteral("UTF-8"), page));
+    ASSERT_TRUE(cvxPageDecoder::ReadPage(iso, QStringLiteral("UTF-8"), page).isEmpty());
     EXPECT_FALSE(page.contains(u("Été")));
 
-    QString error;
-    EXPECT_FALSE(cvxPageDecoder::ReadPage(cvxTest::tempPath(QStringLiteral("missing.html")), {}, page, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const cvxError error = cvxPageDecoder::ReadPage(cvxTest::tempPath(QStringLiteral("missing.html")), {}, page);
+    EXPECT_NE(error.code, 0);
+    EXPECT_FALSE(error.detail.isEmpty());
 }

@@ -81,9 +81,10 @@ TEST(ScriptErrors, MinimumVersionAgainstThisRelease)
                                                               QStringLiteral("3.10.0")),
                   c.runs);
     }
-    const cvxScriptErrors::Refus refus = cvxScriptErrors::RefusVersion(QStringLiteral("Films [FR]"), QStringLiteral("3.10.1"));
-    EXPECT_EQ(refus.titre, QStringLiteral("Version not compatible."));
-    EXPECT_EQ(refus.texte, QStringLiteral("The script 'Films [FR]' needs Cinovaxel v 3.10.1 or more."));
+    const cvxError refus = cvxScriptErrors::RefusVersion(QStringLiteral("Films [FR]"), QStringLiteral("3.10.1"));
+    EXPECT_EQ(refus.code, 0);
+    EXPECT_EQ(refus.title, QStringLiteral("Version not compatible."));
+    EXPECT_EQ(refus.text(), QStringLiteral("The script 'Films [FR]' needs Cinovaxel v 3.10.1 or more."));
 }
 
 // Every compile-error number the interpreter declares has its sentence, read from the

@@ -100,10 +100,8 @@ protected:
         ASSERT_FALSE(folder.isEmpty());
 
         path = cvxTest::tempPath(QStringLiteral("films.data"));
-        qint64 code = 0;
-        QString message;
-        cvxDatabase::CreateSQLiteDatabase(path, code, message);
-        ASSERT_EQ(code, 0) << message.toStdString();
+        const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(path);
+        ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
         sqlite3(path, QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Sortie) VALUES "
                                      "(1, 'Alpha', 'OUI', 'NON', 'NON'), (2, 'Beta', 'NON', 'OUI', 'NON'), "
                                      "(3, 'Gamma', 'NON', 'NON', 'OUI'), (4, 'Delta', 'OUI', 'OUI', 'NON'), "

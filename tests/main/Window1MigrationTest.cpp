@@ -30,10 +30,8 @@ protected:
         cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
         ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
         external = cvxTest::tempPath(QStringLiteral("ext/films.data"));
-        qint64 code = 0;
-        QString message;
-        cvxDatabase::CreateSQLiteDatabase(external, code, message);
-        ASSERT_EQ(code, 0) << message.toStdString();
+        const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(external);
+        ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
         int exit = -1;
         cvxTest::sqlite3(external, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('A'), ('B');"), &exit);
         ASSERT_EQ(exit, 0);

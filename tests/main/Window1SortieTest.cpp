@@ -40,10 +40,8 @@ protected:
         MPrefsListe::PrefsListeInit();
         ASSERT_TRUE(MPrefsListe::PrefsListeLoadAtStartup());
         file = cvxTest::tempPath(QStringLiteral("films.data"));
-        qint64 code = 0;
-        QString message;
-        cvxDatabase::CreateSQLiteDatabase(file, code, message);
-        ASSERT_EQ(code, 0) << message.toStdString();
+        const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(file);
+        ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
         cvxTest::sqlite3(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                               "INSERT INTO films (ID, TitreVF, Sortie, PretEnCours) "
                                               "SELECT i, printf('Film %03d', i), 'NON', 'NON' FROM n;")

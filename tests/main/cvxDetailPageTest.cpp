@@ -482,15 +482,15 @@ TEST(DetailPage, PageFileIsWrittenInUtf8OrReportedAsNotWritten)
 {
     const QString file = cvxTest::tempPath(QStringLiteral("tmp/temp.html"));
     const QString html = QStringLiteral("<p>été €</p>");
-    ASSERT_TRUE(cvxDetailPage::WritePage(file, html));
+    ASSERT_TRUE(cvxDetailPage::WritePage(file, html).isEmpty());
     EXPECT_EQ(cvxTest::readFile(file), QByteArray("<p>\xC3\xA9t\xC3\xA9 \xE2\x82\xAC</p>"));
 
     // A folder stands where the file should go.
     const QString blocked = cvxTest::tempPath(QStringLiteral("blocked/temp.html/x"));
     ASSERT_TRUE(cvxTest::writeFile(blocked, "x"));
-    QString error;
-    EXPECT_FALSE(cvxDetailPage::WritePage(cvxTest::tempPath(QStringLiteral("blocked/temp.html")), html, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const cvxError error = cvxDetailPage::WritePage(cvxTest::tempPath(QStringLiteral("blocked/temp.html")), html);
+    EXPECT_NE(error.code, 0);
+    EXPECT_FALSE(error.detail.isEmpty());
 }
 
 TEST(DetailPageActions, TrailerAndMediaLinksOpenOnlyWebAddressesAndExistingFiles)

@@ -39,8 +39,7 @@ public:
     bool create(Engine e, const QString& hint)
     {
         engine = e;
-        qint64 code = 0;
-        QString message;
+        cvxError dbError;
         if (engine == Engine::MariaDB) {
             if (!cvxTest::MariaDb::available()) {
                 ADD_FAILURE() << cvxTest::MariaDb::error().toStdString();
@@ -50,10 +49,10 @@ public:
             return !base.isEmpty();
         } else {
             file = cvxTest::tempPath(hint + QStringLiteral(".data"));
-            cvxDatabase::CreateSQLiteDatabase(file, code, message);
+            dbError = cvxDatabase::CreateSQLiteDatabase(file);
         }
-        EXPECT_EQ(code, 0) << message.toStdString();
-        return code == 0;
+        EXPECT_EQ(dbError.code, 0) << dbError.message.toStdString();
+        return dbError.code == 0;
     }
 
     [[nodiscard]] cvxProfileDatabase profile() const

@@ -58,10 +58,8 @@ protected:
     {
         ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
         base = cvxTest::tempPath(QStringLiteral("profil.data"));
-        qint64 code = 0;
-        QString message;
-        cvxDatabase::CreateSQLiteDatabase(base, code, message);
-        ASSERT_EQ(code, 0);
+        const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(base);
+        ASSERT_EQ(dbError.code, 0);
         int exit = -1;
         cvxTest::sqlite3(base,
                          QStringLiteral("INSERT INTO films (ID, TitreVF) VALUES (4, 'Les Enfants'), (9, 'Brazil'), "

@@ -47,10 +47,8 @@ protected:
     {
         profil.type = QStringLiteral("RealSQL");
         profil.filename = cvxTest::tempPath(QStringLiteral("profil.data"));
-        qint64 code = 0;
-        QString message;
-        cvxDatabase::CreateSQLiteDatabase(profil.filename, code, message);
-        ASSERT_EQ(code, 0) << message.toStdString();
+        const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(profil.filename);
+        ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
 
         const QString jpeg = cvxTest::tempPath(QStringLiteral("poster.jpg"));
         QImage poster(250, 375, QImage::Format_RGB32);
@@ -320,10 +318,8 @@ TEST(MobileExportFromServer, CopiesTheChosenFilmsAndEveryLoan)
 TEST(MobileExportWrites, EachFilmStaysWholeInsideTheCallersTransaction)
 {
     const QString file = cvxTest::tempPath(QStringLiteral("dest.data"));
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(file, code, message);
-    ASSERT_EQ(code, 0);
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(file);
+    ASSERT_EQ(dbError.code, 0);
     // The second film's loan can't be written: that film must go whole, the others stay.
     cvxTest::sqlite3(file, QStringLiteral("CREATE TRIGGER refus BEFORE INSERT ON emprunteurs WHEN NEW.Emprunteur = "
                                           "'Refused' BEGIN SELECT RAISE(ABORT, 'refused'); END;"));

@@ -482,7 +482,7 @@ TEST_F(PrintRun, ConnectionFailureEndsTheRunWithTheSqlError)
     const PdfRun run = printToPdf(job, QStringLiteral("failed.pdf"));
     ASSERT_EQ(run.errors.size(), 1);
     EXPECT_EQ(run.errors.first().title, QStringLiteral("SQL error"));
-    EXPECT_TRUE(run.errors.first().detail.startsWith(QStringLiteral("SQL message\r")));
+    EXPECT_TRUE(run.errors.first().text().startsWith(QStringLiteral("SQL message\r")));
     EXPECT_FALSE(pdfText(run.path).contains(QStringLiteral("Page")));
 }
 
@@ -509,7 +509,7 @@ TEST_F(PrintRun, RefusedConnectionTellsWhy)
         ASSERT_EQ(run.errors.size(), 1);
         EXPECT_EQ(run.errors.first().code, c.code);
         EXPECT_EQ(run.errors.first().title, QStringLiteral("SQL error"));
-        const QString detail = run.errors.first().detail;
+        const QString detail = run.errors.first().text();
         EXPECT_TRUE(detail.startsWith(QStringLiteral("SQL message\r"))) << detail.toStdString();
         EXPECT_TRUE(detail.contains(QLatin1String(c.reason))) << detail.toStdString();
     }
@@ -549,7 +549,7 @@ TEST(PrintRunMySQL, ListOrderOnMariaDbMatchesTheServersOrdering)
     job.tri2 = QStringLiteral("Duree");
     job.sens2 = -1;
     const PdfRun run = printToPdf(job, QStringLiteral("mysql.pdf"), {612, 792});
-    ASSERT_TRUE(run.errors.isEmpty()) << run.errors.first().detail.toStdString();
+    ASSERT_TRUE(run.errors.isEmpty()) << run.errors.first().text().toStdString();
     const MariaDb::Result oracle =
         MariaDb::sql(QStringLiteral("SELECT TitreVF FROM cvx_films ORDER BY Genre, Duree DESC, TitreVF;"), base);
     ASSERT_TRUE(oracle.ok) << oracle.errors.toStdString();

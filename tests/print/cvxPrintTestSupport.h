@@ -64,7 +64,7 @@ struct PdfRun
 {
     QString path;
     cvxPrintEngine::Outcome outcome = cvxPrintEngine::Outcome::Failed;
-    QList<cvxPrintEngine::Error> errors;
+    QList<cvxError> errors;
     double echelle = 0;
     qint64 hauteur = 0, largeur = 0, limite = 0;
 };
@@ -79,7 +79,9 @@ inline PdfRun printToPdf(const cvxPrintJob& job, const QString& name, QSizeF pag
     writer.setPageSize(QPageSize(pagePoints, QPageSize::Point, {}, QPageSize::ExactMatch));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     cvxPrintEngine engine(job);
-    engine.onError = [&run](const cvxPrintEngine::Error& e) { run.errors.append(e); };
+    engine.onError = [&run](const cvxError& e) {
+        run.errors.append(e);
+    };
     run.outcome = engine.Imprimer(&writer);
     run.echelle = engine.echelle;
     run.hauteur = engine.imprimante_hauteur;

@@ -135,10 +135,9 @@ TEST(LogExport, ReadersGetTheLinesBack)
     const QString rtfPath = cvxTest::tempPath(QStringLiteral("out/log.rtf"));
     const QString htmlPath = cvxTest::tempPath(QStringLiteral("out/log.html"));
     const QString txtPath = cvxTest::tempPath(QStringLiteral("out/log.txt"));
-    QString error;
-    ASSERT_TRUE(cvxLogExport::WriteFile(rtfPath, cvxLogExport::Rtf(log), &error)) << error.toStdString();
-    ASSERT_TRUE(cvxLogExport::WriteFile(htmlPath, cvxLogExport::Html(QStringLiteral("Log <&> é"), log), &error));
-    ASSERT_TRUE(cvxLogExport::WriteFile(txtPath, cvxLogExport::Txt(log), &error));
+    ASSERT_TRUE(cvxLogExport::WriteFile(rtfPath, cvxLogExport::Rtf(log)).isEmpty());
+    ASSERT_TRUE(cvxLogExport::WriteFile(htmlPath, cvxLogExport::Html(QStringLiteral("Log <&> é"), log)).isEmpty());
+    ASSERT_TRUE(cvxLogExport::WriteFile(txtPath, cvxLogExport::Txt(log)).isEmpty());
 
     const QByteArray rtf = cvxTest::readFile(rtfPath);
     for (const char c : rtf)

@@ -63,10 +63,8 @@ QString useProfile(const QString& address, const QString& code)
 {
     EXPECT_TRUE(cvxTest::startPreferences().isEmpty());
     const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
-    qint64 error = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(file, error, message);
-    EXPECT_EQ(error, 0) << message.toStdString();
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(file);
+    EXPECT_EQ(dbError.code, 0) << dbError.message.toStdString();
     cvxSettingsTable profile;
     profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
     profile.insert(QStringLiteral("database/filename"), file);

@@ -51,10 +51,8 @@ QString useProfile(const QList<QPair<QString, QString>>& settings = {})
 {
     EXPECT_TRUE(cvxTest::startPreferences().isEmpty());
     const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(file, code, message);
-    EXPECT_EQ(code, 0) << message.toStdString();
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(file);
+    EXPECT_EQ(dbError.code, 0) << dbError.message.toStdString();
     cvxSettingsTable profile;
     profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
     profile.insert(QStringLiteral("database/filename"), file);
@@ -215,7 +213,7 @@ TEST(PublishRun, PreparedFilmsLandOnTheSiteAsTheSameRows)
     options.articlesMode = 1;
     options.tailleAffiches = 150;
     options.forceChmod = true;
-    ASSERT_TRUE(cvxPublication::prepareData(db, QString::number(id), request, false, options));
+    ASSERT_TRUE(cvxPublication::prepareData(db, QString::number(id), request, false, options).isEmpty());
     EXPECT_EQ(request.keys().mid(0, 5), (QStringList{QStringLiteral("code"), QStringLiteral("ID"), QStringLiteral("ACTION"),
                                                      QStringLiteral("DateHeureMAJ"), QStringLiteral("TitreVF")}));
     EXPECT_EQ(request.keys().last(), u"forceCHMOD");
@@ -250,13 +248,12 @@ TEST(PublishRun, PreparedFilmsLandOnTheSiteAsTheSameRows)
 
     // A removal adds the title alone; a film that isn't there adds nothing.
     cvxPublishRequest removal;
-    ASSERT_TRUE(cvxPublication::prepareData(db, QString::number(id), removal, true, options));
+    ASSERT_TRUE(cvxPublication::prepareData(db, QString::number(id), removal, true, options).isEmpty());
     EXPECT_EQ(removal.keys(), QStringList{QStringLiteral("TitreVF")});
     cvxPublishRequest missing;
-    QString error;
-    EXPECT_FALSE(cvxPublication::prepareData(db, QStringLiteral("999"), missing, false, options, &error));
+    const cvxError error = cvxPublication::prepareData(db, QStringLiteral("999"), missing, false, options);
     EXPECT_EQ(missing.size(), 0);
-    EXPECT_TRUE(error.startsWith(u"SQL error : "));
+    EXPECT_TRUE(error.message.startsWith(u"SQL error : ")) << error.message.toStdString();
 }
 
 TEST(PublishRun, WizardEnablingRulesAndPages)

@@ -37,7 +37,7 @@ TEST(cvxSavedSearchFile, TheDocumentHoldsTheSearchWithApostrophesDoubled)
 {
     const QString file = cvxTest::tempPath(QStringLiteral("s/Films.XML"));
     const cvxDBSearch s = sample();
-    ASSERT_TRUE(cvxSavedSearchFile::Write(file, s, QStringLiteral("3.1.0")));
+    ASSERT_TRUE(cvxSavedSearchFile::Write(file, s, QStringLiteral("3.1.0")).isEmpty());
     int code = -1;
     (void)cvxTest::runProgram(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}, &code);
     EXPECT_EQ(code, 0);
@@ -89,16 +89,15 @@ TEST(cvxSavedSearchFile, AFailedWriteKeepsTheOldFileAndSaysWhy)
     {
         // A size limit makes the write fail even for root, whom a read-only folder would not stop.
         cvxTest::FileSizeLimit limit(16);
-        cvxSavedSearchFile::WriteError error;
-        EXPECT_FALSE(cvxSavedSearchFile::Write(file, sample(), QStringLiteral("1"), &error));
+        const cvxError error = cvxSavedSearchFile::Write(file, sample(), QStringLiteral("1"));
         EXPECT_NE(error.code, 0);
     }
     EXPECT_EQ(cvxTest::readFile(file).toStdString(), "<recherche><nom>old</nom></recherche>");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
-    cvxSavedSearchFile::WriteError missing;
     EXPECT_FALSE(cvxSavedSearchFile::Write(cvxTest::tempPath(QStringLiteral("gone")) + QStringLiteral("/x/A.XML"),
-                                           sample(), QStringLiteral("1"), &missing));
+                                           sample(), QStringLiteral("1"))
+                     .isEmpty());
 }
 
 TEST(cvxSavedSearchFile, ARenameRemovesOnlyTheOldFile)
@@ -128,7 +127,7 @@ TEST(cvxSavedSearchFile, ValuesComeBackAsTypedOrTheWriteIsRefused)
         cvxDBSearch s;
         s.name = QStringLiteral("Valeurs");
         (void)s.AddCriteria(QStringLiteral("Texte"), QStringLiteral("TitreVF"), QStringLiteral("Contient"), value, value);
-        ASSERT_TRUE(cvxSavedSearchFile::Write(file, s, QStringLiteral("3.1.0"))) << value.toStdString();
+        ASSERT_TRUE(cvxSavedSearchFile::Write(file, s, QStringLiteral("3.1.0")).isEmpty()) << value.toStdString();
         cvxDBSearch read;
         ASSERT_TRUE(cvxDBSearch::LectureRecherche(file, read));
         EXPECT_EQ(read.firstValue[0], value) << value.toStdString();
@@ -139,9 +138,9 @@ TEST(cvxSavedSearchFile, ValuesComeBackAsTypedOrTheWriteIsRefused)
         cvxDBSearch s;
         s.name = QStringLiteral("Valeurs");
         (void)s.AddCriteria(QStringLiteral("Texte"), QStringLiteral("TitreVF"), QStringLiteral("Contient"), value, {});
-        cvxSavedSearchFile::WriteError error;
-        EXPECT_FALSE(cvxSavedSearchFile::Write(file, s, QStringLiteral("3.1.0"), &error)) << value.toStdString();
-        EXPECT_FALSE(error.message.isEmpty());
+        const cvxError error = cvxSavedSearchFile::Write(file, s, QStringLiteral("3.1.0"));
+        EXPECT_FALSE(error.isEmpty()) << value.toStdString();
+        EXPECT_FALSE(error.detail.isEmpty());
         EXPECT_EQ(cvxTest::readFile(file), before);
     }
     // Names are checked where they are typed.

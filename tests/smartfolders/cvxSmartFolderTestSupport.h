@@ -98,5 +98,6 @@ struct Session
 // A saved-search file for the search, under its name in the folder.
 inline bool cvxSavedSearchFile_write(const QString& folder, const cvxDBSearch& search)
 {
-    return cvxSavedSearchFile::Write(cvxSavedSearchFile::FilePath(folder, search.name), search, QStringLiteral("1"));
+    return cvxSavedSearchFile::Write(cvxSavedSearchFile::FilePath(folder, search.name), search, QStringLiteral("1"))
+        .isEmpty();
 }

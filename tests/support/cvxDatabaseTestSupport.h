@@ -20,10 +20,8 @@ using cvxTest::sqlite3;
 inline QString newFilmDatabase(const QString& name = QStringLiteral("films.data"))
 {
     const QString path = cvxTest::tempPath(name);
-    qint64 code = 0;
-    QString message;
-    cvxDatabase::CreateSQLiteDatabase(path, code, message);
-    EXPECT_EQ(code, 0) << message.toStdString();
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(path);
+    EXPECT_EQ(dbError.code, 0) << dbError.message.toStdString();
     return path;
 }
 

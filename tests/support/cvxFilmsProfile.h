@@ -39,10 +39,8 @@ public:
     void open(const char* filmsSql, const Settings& settings = {})
     {
         file = tempPath(QStringLiteral("films.data"));
-        qint64 code = 0;
-        QString message;
-        cvxDatabase::CreateSQLiteDatabase(file, code, message);
-        ASSERT_EQ(code, 0) << message.toStdString();
+        const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(file);
+        ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
         int exit = -1;
         sqlite3(file, QString::fromUtf8(filmsSql), &exit);
         ASSERT_EQ(exit, 0);

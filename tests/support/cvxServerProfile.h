@@ -33,12 +33,11 @@ inline cvxProfileDatabase serverFilmDatabase(const QString& hint, const QString&
         ADD_FAILURE() << "no database for " << hint.toStdString() << ": " << MariaDb::error().toStdString();
         return serverProfile({}, prefix);
     }
-    qint64 code = 99;
-    QString message;
-    cvxDatabase::CreateMySQLDatabase(MariaDb::host(), MariaDb::port(), MariaDb::user(), MariaDb::password(), base,
-                                     prefix, code, message);
-    if (code != 0) {
-        ADD_FAILURE() << "film tables in " << base.toStdString() << ": " << code << " " << message.toStdString();
+    const cvxError dbError = cvxDatabase::CreateMySQLDatabase(MariaDb::host(), MariaDb::port(), MariaDb::user(),
+                                                              MariaDb::password(), base, prefix);
+    if (dbError.code != 0) {
+        ADD_FAILURE() << "film tables in " << base.toStdString() << ": " << dbError.code << " "
+                      << dbError.message.toStdString();
         return serverProfile({}, prefix);
     }
     return serverProfile(base, prefix);

@@ -224,10 +224,9 @@ void WMigrationSandbox::MigrerBases()
         if (box.toInt() != Qt::Checked) {
             item->setText(4, lsPrincipal::kAucuneAction());
         } else {
-            qint64 code = 0;
-            QString message;
-            const QString newFile = cvxDatabase::CreateInternalSQLiteDatabase(code, message);
-            if (code != 0) {
+            cvxError dbError;
+            const QString newFile = cvxDatabase::CreateInternalSQLiteDatabase(dbError);
+            if (dbError.code != 0) {
                 cvxSystemLog::error(QStringLiteral("Erreur lors du CreateInternalSQLiteDatabase"));
             } else {
                 const QString profil = item->text(1);
@@ -238,9 +237,9 @@ void WMigrationSandbox::MigrerBases()
                     cvxSystemLog::error(QStringLiteral("Erreur lors de l'ouverture du fichier ") +
                                         MPref2::AsText(MPref2::PreferencesGetProfilValue(
                                             QLatin1String(MPref2::kDatabaseFilename), profil)));
-                } else if (!cvxMigration::MigrateProfile(profil, chosen, QDir::fromNativeSeparators(newFile), code,
-                                                         message)) {
-                    alert(message, this);
+                } else if (!cvxMigration::MigrateProfile(profil, chosen, QDir::fromNativeSeparators(newFile),
+                                                         dbError)) {
+                    alert(dbError.message, this);
                 } else {
                     const QFileInfo made(QDir::fromNativeSeparators(newFile));
                     item->setText(4, made.exists() ? lsPrincipal::kMigration() + QStringLiteral(" -> ") + made.fileName()

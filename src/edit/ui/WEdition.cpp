@@ -496,11 +496,11 @@ void WEdition::EditerFilm(const QString& mode, const QString& id, QWidget* paren
         fenetre->EFDateAchat->setText(cvxFicheFilm::DateAffichee(QDate::currentDate().toString(Qt::ISODate),
                                                                  profil("preferences_generales/format_dates")));
     } else {
-        cvxEditionFilm::Erreur erreur;
+        cvxError erreur;
         if (!cvxEditionFilm::Lire(*base, id, fenetre->MonFilm, erreur)) {
             // Opening the window on a film that was not read would let OK overwrite another film.
             delete fenetre.data();
-            MErreurs::AfficherErreur(erreur.code, erreur.titre, MErreurs::DetailErreurSQL(erreur.message));
+            MErreurs::AfficherErreur(erreur.code, erreur.title, MErreurs::DetailErreurSQL(erreur.message));
             Commun::gModeAffichage = QLatin1String(Commun::kModeListe);
             return;
         }
@@ -776,11 +776,11 @@ bool WEdition::EnregistrerFilm()
     // A new film starts from a cleared record, so that nothing of another film comes along.
     cvxDBRecord film = ajout ? cvxDBRecord() : MonFilm;
     lireFiche().VersFilm(film, formats());
-    cvxEditionFilm::Erreur erreur;
+    cvxError erreur;
     if (base == nullptr || !cvxEditionFilm::Enregistrer(*base, ajout, film, erreur)) {
         if (ajout)
             Commun::gCurID = -1;
-        MErreurs::AfficherErreur(erreur.code, erreur.titre, MErreurs::DetailErreurSQL(erreur.message));
+        MErreurs::AfficherErreur(erreur.code, erreur.title, MErreurs::DetailErreurSQL(erreur.message));
         return false;
     }
     MonFilm = film;

@@ -362,7 +362,7 @@ void WEditionMultiple::PBOK_Action()
     }
     const QString format = formatDates();
     if (const auto refus = Controler(saisie, format)) {
-        MErreurs::AfficherErreur(0, refus->titre, refus->detail);
+        MErreurs::AfficherErreur(refus->erreur);
         if (refus->champ == EntreeDate) {
             EFDateAchat->clear();
             CBCEntreeDate->setChecked(false);

@@ -4,6 +4,7 @@
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
 #include "CommunUI.h"
+#include "MErreurs.h"
 #include "MPref2.h"
 #include "MPref2Texts.h"
 #include "cvxAnchors.h"
@@ -488,7 +489,7 @@ void WExporter::PBExporter_Action()
                                                         {o.emprunts->isChecked(), o.nomEmprunts->text()},
                                                         {o.affiches->isChecked(), o.sousDossier->text()}}};
         if (const auto refusal = cvxExportForm::CheckNames(names)) {
-            Commun::AlertBox(refusal->message, this);
+            MErreurs::Afficher(refusal->error, this);
             cvxTextField* field = std::array{o.nomFilms, o.nomEmprunts, o.sousDossier}[size_t(refusal->output)];
             field->setFocus();
             field->selectAll();

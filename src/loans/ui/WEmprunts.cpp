@@ -495,7 +495,7 @@ void WEmprunts::PBValider_Action()
     const qint64 rendus = cvxRetourPrets::Rendre(
         db, ids, date, format, [this](const cvxDBRecord& film) { emit filmRendu(film); }, echecs);
     for (const cvxRetourPrets::Echec& e : std::as_const(echecs))
-        MErreurs::AfficherErreurSQL(e.code, e.message);
+        MErreurs::AfficherErreur(e.erreur);
     emit retourTermine(cvxRetourPrets::Message(rendus));
     accept();
 }

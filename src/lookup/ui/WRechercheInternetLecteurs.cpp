@@ -85,8 +85,7 @@ void WRechercheInternet::BrancherScript(cvxLookupReaders& lecteurs)
     script.versionCompatible = [this](const QString& versionMini) {
         if (cvxScriptErrors::VersionCinovaxelCompatible(versionMini, QString::fromLatin1(cvxVersion::kShortVersion)))
             return true;
-        const cvxScriptErrors::Refus refus = cvxScriptErrors::RefusVersion(PMSite->text(), versionMini);
-        MErreurs::AfficherErreur(0, refus.titre, refus.texte);
+        MErreurs::AfficherErreur(cvxScriptErrors::RefusVersion(PMSite->text(), versionMini));
         return false;
     };
     script.phraseErreur = [](qint64 code) { return cvxScriptErrors::ErrorCodeToString(code); };

@@ -78,7 +78,7 @@ void Window1::Event_Open()
 
     const QRect available = availableArea();
     if (const auto error = Commun::LirePositionFenetres(MPref2::PreferencesGetPreferencesFolder(), available.size()))
-        MErreurs::AfficherErreur(0, error->titre, error->detail);
+        MErreurs::AfficherErreur(error);
 
     using cvxMainWindowPlacement::Bounds;
     const Bounds saved{Commun::gPositionFenetrePrincipale_left, Commun::gPositionFenetrePrincipale_top,

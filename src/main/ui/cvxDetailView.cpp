@@ -99,7 +99,7 @@ QImage cvxDetailView::ShowFilm(const cvxDBRecord& record, const cvxDBBorrowerLis
                                                  cvxAppearance::isDarkMode(), &poster);
     showPage([this, html] {
         const QString file = pageFile();
-        if (!file.isEmpty() && cvxDetailPage::WritePage(file, html))
+        if (!file.isEmpty() && cvxDetailPage::WritePage(file, html).isEmpty())
             load(QUrl::fromLocalFile(file));
         else
             setHtml(html, pageLocation()); // never the previous film's page

@@ -391,16 +391,14 @@ QString WPrefs3::Controles() const
 
 QString WPrefs3::ControleConnexion() const
 {
-    qint64 code = 0;
-    QString message;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    cvxDatabase::CheckMySQLDatabase(EFDBHote()->text(), cvxPrefsRules::NombreEnTete(EFDBPort()->text()),
-                                    EFDBUserName()->text(), EFDBPassword()->text(), EFDBDatabaseName()->text(), code,
-                                    message);
+    const cvxError dbError =
+        cvxDatabase::CheckMySQLDatabase(EFDBHote()->text(), cvxPrefsRules::NombreEnTete(EFDBPort()->text()),
+                                        EFDBUserName()->text(), EFDBPassword()->text(), EFDBDatabaseName()->text());
     QApplication::restoreOverrideCursor();
-    if (code == 0)
+    if (dbError.code == 0)
         return {};
-    return message.isEmpty() ? lsCommuns::kErreur() : message;
+    return dbError.message.isEmpty() ? lsCommuns::kErreur() : dbError.message;
 }
 
 void WPrefs3::PBOK_Action()

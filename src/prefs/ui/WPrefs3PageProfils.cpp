@@ -1174,16 +1174,14 @@ void WPrefs3PageProfils::PBTesterConnexion_Action()
     const std::optional<qint64> port = portSaisi();
     if (!port)
         return;
-    qint64 code = 0;
-    QString message;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    cvxDatabase::CheckMySQLDatabase(EFDBHote->text(), *port, EFDBUserName->text(), EFDBPassword->text(),
-                                    EFDBDatabaseName->text(), code, message);
+    const cvxError dbError = cvxDatabase::CheckMySQLDatabase(EFDBHote->text(), *port, EFDBUserName->text(),
+                                                             EFDBPassword->text(), EFDBDatabaseName->text());
     QApplication::restoreOverrideCursor();
-    if (code == 0)
+    if (dbError.code == 0)
         afficherResultat(MPref2::kConnexionCorrecte(), true);
     else
-        afficherResultat(message, false);
+        afficherResultat(dbError.message, false);
 }
 
 void WPrefs3PageProfils::PBCreerTables_Action()
@@ -1191,17 +1189,16 @@ void WPrefs3PageProfils::PBCreerTables_Action()
     const std::optional<qint64> port = portSaisi();
     if (!port)
         return;
-    qint64 code = 0;
-    QString message;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    cvxDatabase::CreateMySQLDatabase(EFDBHote->text(), *port, EFDBUserName->text(), EFDBPassword->text(),
-                                     EFDBDatabaseName->text(), EFDBPrefix->text(), code, message);
+    const cvxError dbError =
+        cvxDatabase::CreateMySQLDatabase(EFDBHote->text(), *port, EFDBUserName->text(), EFDBPassword->text(),
+                                         EFDBDatabaseName->text(), EFDBPrefix->text());
     QApplication::restoreOverrideCursor();
-    if (code == 0)
+    if (dbError.code == 0)
         Commun::AlertBox(Commun::LibelleDynamique(MPref2::kCreationDatabaseEffectuee(), EFDBDatabaseName->text()),
                          window());
     else
-        MErreurs::AfficherErreur(code, lsCommuns::kErreurSQL(), message);
+        MErreurs::AfficherErreur(dbError.code, lsCommuns::kErreurSQL(), dbError.message);
 }
 
 void WPrefs3PageProfils::PBVerifierChemin_Action()
@@ -1278,13 +1275,12 @@ void WPrefs3PageProfils::PBRestaurerBase_Action()
         const QString sauvegarde = Commun::SelectFile(lsCommuns::kRestaurer(), filtre, window());
         if (sauvegarde.isEmpty())
             return;
-        qint64 code = 0;
-        QString message;
-        if (cvxDatabase::RestoreSQLiteDatabase(sauvegarde, EFCheminBase->Text(), code, message)) {
+        cvxError dbError;
+        if (cvxDatabase::RestoreSQLiteDatabase(sauvegarde, EFCheminBase->Text(), dbError)) {
             Commun::AlertBox(lscvxDB::kLaBaseAEteRestauree(), window());
             return;
         }
-        Commun::AlertBox(lscvxDB::kRestaurationImpossible() + QStringLiteral(" (") + QString::number(code) +
+        Commun::AlertBox(lscvxDB::kRestaurationImpossible() + QStringLiteral(" (") + QString::number(dbError.code) +
                              QLatin1Char(')'),
                          window());
         return;

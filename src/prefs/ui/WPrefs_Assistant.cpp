@@ -360,11 +360,10 @@ void WPrefs_Assistant::PBOuvrirBase_Action()
     const QString meme = QFileInfo(choisi).canonicalFilePath();
     if (!meme.isEmpty() && meme == QFileInfo(STCheminBase->text()).canonicalFilePath())
         return;
-    qint64 code = 0;
-    QString message;
+    cvxError dbError;
     // The chosen file is checked as a film database before it takes the new file's place.
-    if (!cvxDatabase::RestoreSQLiteDatabase(choisi, STCheminBase->text(), code, message))
-        Commun::AlertBox(message, this);
+    if (!cvxDatabase::RestoreSQLiteDatabase(choisi, STCheminBase->text(), dbError))
+        Commun::AlertBox(dbError.message, this);
 }
 
 void WPrefs_Assistant::PBAnnuler_Action()

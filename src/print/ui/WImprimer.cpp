@@ -594,17 +594,10 @@ void WImprimer::Verrouille(bool locked)
 void WImprimer::Lance(cvxPrintJob job)
 {
     mEngine = std::make_unique<cvxPrintEngine>(std::move(job));
-    mEngine->onError = [](const cvxPrintEngine::Error& error) {
+    mEngine->onError = [](const cvxError& error) {
         // Shown on the GUI thread; the run goes on.
         QMetaObject::invokeMethod(
-            qApp,
-            [error] {
-                if (error.alert)
-                    Commun::AlertBox(error.detail, nullptr);
-                else
-                    MErreurs::AfficherErreur(error.code, error.title, error.detail);
-            },
-            Qt::QueuedConnection);
+            qApp, [error] { MErreurs::Afficher(error); }, Qt::QueuedConnection);
     };
     QPrinter* printer = imprimante.get();
     mEngine->abortHook = [printer] { printer->abort(); };

@@ -226,11 +226,11 @@ bool cvxLBTrace::DumpTo(cvxLogExport::Format format, const QString& path, const 
     case Format::Clipboard:
         return false;
     }
-    QString error;
-    if (cvxLogExport::WriteFile(path, bytes, &error))
+    const cvxError error = cvxLogExport::WriteFile(path, bytes);
+    if (!error)
         return true;
     cvxSystemLog::error(format == Format::RTF ? QStringLiteral("Erreur à l'écriture du fichier RTF")
                                               : QStringLiteral("Erreur à l'écriture du fichier dump"));
-    Commun::AlertBox(kLBTraceExportLogError().arg(QDir::toNativeSeparators(path), error), this);
+    Commun::AlertBox(kLBTraceExportLogError().arg(QDir::toNativeSeparators(path), error.detail), this);
     return false;
 }

@@ -383,13 +383,12 @@ bool WSmartFolder::EnregistrerRecherche()
             return false;
     }
 
-    cvxSavedSearchFile::WriteError erreur;
-    if (!cvxSavedSearchFile::Write(fichier, MaRecherche, cvxVersion::ProgramVersionText(), &erreur)) {
+    if (const cvxError erreur = cvxSavedSearchFile::Write(fichier, MaRecherche, cvxVersion::ProgramVersionText())) {
         cvxSystemLog::error(QStringLiteral("Erreur à l'écriture de ") + nom + QStringLiteral(".XML(") +
                             QString::number(erreur.code) + QLatin1Char(')'));
         // The previous file is intact: the user is told and the editor stays open.
         Commun::AlertBox(lsCommuns::kErreurEcritureFichier() + QLatin1String("\n") + fichier + QLatin1String("\n") +
-                             erreur.message,
+                             erreur.text(),
                          this);
         return false;
     }
