@@ -34,7 +34,7 @@ void PBRechercheLibrairie::open()
     const qint64 selected = w->LibrarieSelectedRow();
     // Without a selection (the database failed to open) the button offers every film, as it
     // does for the "Last search" row.
-    if (selected < 0 || selected == w->indiceDerniereRecherche) {
+    if (selected < 0 || selected == w->LBLibrarie->indiceDerniereRecherche) {
         indiceLibrairie = 1;
     } else {
         indiceLibrairie = selected;
@@ -62,10 +62,10 @@ void PBRechercheLibrairie::showSearches()
         action->setCheckable(true);
         action->setChecked(row == indiceLibrairie);
     };
-    for (qint64 row = 1; row < w->indiceDerniereRecherche; ++row)
+    for (qint64 row = 1; row < w->LBLibrarie->indiceDerniereRecherche; ++row)
         add(row, cvxLibrarieIcon(row));
     menu.addSeparator();
-    for (qint64 row = w->indiceRecherche + 1; row < w->LBLibrarie->rowCount(); ++row)
+    for (qint64 row = w->LBLibrarie->indiceRecherche + 1; row < w->LBLibrarie->rowCount(); ++row)
         add(row, cvxPictures::Librairie_Recherche());
     const QAction* chosen = menu.exec(mapToGlobal(QPoint(0, height())));
     if (!chosen)
