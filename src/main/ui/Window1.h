@@ -206,27 +206,17 @@ public:
     [[nodiscard]] cvxFilmsModel* FilmsModel() const;
     // Appends a row for a record.
     void LBListeAjouterFilm(const cvxDBRecord& record);
-    // The counters text of the status bar for the list's rows and the films of the database.
-    void EcrireCompteurs();
 
     // Film list context menu and its actions (Window1ListeMenu.cpp).
     // The IDs of the selected rows, top to bottom, into selectedID of the program-wide database.
     void MemoriseSelection();
-    // Each writes one value into the films of selectedID; the caller refreshes the rows.
-    void MarquerSelection(const QString& vu);
-    void NoterSelection(const QString& note);
-    void PreterSelection(const QString& emprunteur);
     // Reads the selected rows' films again, rewrites their rows, sorts, and recounts.
     void MettreAJourSelection();
-    // The multiple-film edit on the selected films, then their rows read again.
-    void EditionMultiple_Action();
     // The films of selectedID into another profile's database.
     void CopierSelection(const QString& profil);
     void DeplacerSelection(const QString& profil);
     // Runs the entry chosen in the list's context menu.
     void LBListe_MenuAction(const cvxListContextMenu::Choice& choice);
-    // The named list setting becomes the default one and the list shows it.
-    void ChoisirReglage(const QString& nom);
 
     // Detail view (Window1Detail.cpp).
     // Rebuilds the detail view for the list's selection.
@@ -348,8 +338,19 @@ private:
     // contains filterText; the quick search field is left as it is.
     void LBListeRemplir(const cvxDBSearch* search, const QString& filterText, const QString& filterColumn);
 
+    // The counters text of the status bar for the list's rows and the films of the database.
+    void EcrireCompteurs();
+
     // Film list context menu (Window1ListeMenu.cpp).
     void EcrireReglages();
+    // Each writes one value into the films of selectedID; the caller refreshes the rows.
+    void MarquerSelection(const QString& vu);
+    void NoterSelection(const QString& note);
+    void PreterSelection(const QString& emprunteur);
+    // The multiple-film edit on the selected films, then their rows read again.
+    void EditionMultiple_Action();
+    // The named list setting becomes the default one and the list shows it.
+    void ChoisirReglage(const QString& nom);
 
     // Detail view (Window1Detail.cpp): the film's page with its loans; a command of the page.
     void AfficherDetailHTML(const cvxDBRecord& record);

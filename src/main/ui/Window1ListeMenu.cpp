@@ -26,15 +26,10 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QFontDatabase>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QSet>
-#include <QTableView>
 #include <QTableWidget>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -83,24 +78,9 @@ bool Window1::LBListe_MouseDown(int, int)
     state.dark = cvxAppearance::isDarkMode();
     state.settings = MPrefsListe::PrefsListeGetSettingList();
     state.defaultSetting = MPrefsListe::PrefsListeGetDefautSettingName();
-    if (!ids.isEmpty() && Commun::currentDB) {
-        // The dots and the loan flag as the database has them now.
-        if (const auto flags = Commun::currentDB->ReadFilmFlags(ids)) {
-            for (const qint64 id : ids) {
-                const cvxDatabase::FilmFlags f = flags->value(id);
-                if (f.state == cvxFilmListRow::State::NotLentNotSeen || f.state == cvxFilmListRow::State::LentNotSeen)
-                    ++state.notSeen;
-                state.anyLent = state.anyLent || f.lent;
-            }
-        }
-        if (ids.size() == 1) {
-            const cvxDBRecord& rec = Commun::currentDB->ReadID(ids.first(), false);
-            if (Commun::currentDB->errorCode() == 0)
-                state.currentRating = int(rec.Note);
-        }
-        state.borrowers =
-            Commun::currentDB->GetBorrowerList(MPref2::PreferencesGetTable(QStringLiteral("emprunteurs")));
-    }
+    if (Commun::currentDB)
+        cvxListContextMenu::ReadFilms(*Commun::currentDB, ids,
+                                      MPref2::PreferencesGetTable(QStringLiteral("emprunteurs")), state);
     state.profiles = MPref2::PreferencesGetProfilList();
     state.openProfile = openProfile();
     for (const QString& profile : state.profiles)
