@@ -51,11 +51,17 @@ struct FillForms
 
 // Steps the list statement into the table; SQLite's last code (SQLITE_DONE when all went well).
 template <typename Cells>
-int stepRows(sqlite3_stmt* st, const Cells& cells, const FillForms& fill, cvxFilmListTable& table)
+int stepRows(sqlite3_stmt* st, const Cells& cells, const FillForms& fill, cvxFilmListTable& table,
+             size_t expectedRows = 0)
 {
     const cvxListCellForms& forms = fill.forms;
+    // Sized once from the first rows: grown step by step, the texts were copied again and again.
+    constexpr size_t kSampleRows = 64;
+    table.reserve(std::min<size_t>(expectedRows, kSampleRows));
     int code = SQLITE_OK;
     while ((code = sqlite3_step(st)) == SQLITE_ROW) {
+        if (table.ids.size() == kSampleRows && expectedRows > kSampleRows)
+            table.reserveTexts(expectedRows);
         const qint64 id = sqlite3_column_int64(st, 0);
         table.ids.push_back(id);
         const QString title = text(st, 1);
@@ -96,6 +102,9 @@ void stepRange(const char* file, const QByteArray& sql, const QVariantList& valu
     int code = sqlite3_open_v2(file, &connection, SQLITE_OPEN_READONLY, nullptr);
     if (code == SQLITE_OK) {
         sqlite3_busy_timeout(connection, 5000);
+        // Each page is read once: a cache of a few pages, reused, spares the allocations (and the
+        // fresh memory's page faults) of the default one's thousands.
+        sqlite3_exec(connection, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
         code = sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &statement.handle, nullptr);
     }
     for (int i = 0; code == SQLITE_OK && i < values.size(); ++i)
@@ -105,7 +114,7 @@ void stepRange(const char* file, const QByteArray& sql, const QVariantList& valu
     if (code == SQLITE_OK)
         code = sqlite3_bind_int64(statement.handle, int(values.size()) + 2, range.last);
     if (code == SQLITE_OK)
-        code = stepRows(statement.handle, cells, fill, table);
+        code = stepRows(statement.handle, cells, fill, table, size_t(range.last - range.first + 1));
     range.code = code == SQLITE_DONE ? SQLITE_OK : code;
     if (range.code != SQLITE_OK)
         range.message = connection ? QString::fromUtf8(sqlite3_errmsg(connection)) : QString();

@@ -59,6 +59,22 @@ void cvxFilmListTable::reserve(size_t rows)
         column.spans.reserve(rows);
 }
 
+void cvxFilmListTable::reserveTexts(size_t rows)
+{
+    const size_t read = rowCount();
+    if (read == 0 || rows <= read)
+        return;
+    reserve(rows);
+    const auto grow = [&](Column& column) {
+        // A tenth over the sample's mean, for the longer texts further on.
+        const size_t perRow = size_t(column.text.size()) / read + 1;
+        column.text.reserve(qsizetype(perRow * rows + perRow * rows / 10));
+    };
+    grow(sortKeys);
+    for (Column& column : cells)
+        grow(column);
+}
+
 void cvxFilmListTable::append(const cvxFilmListRow& row)
 {
     ids.push_back(row.id);

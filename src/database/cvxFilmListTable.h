@@ -40,6 +40,8 @@ public:
     [[nodiscard]] qsizetype columnCount() const { return qsizetype(cells.size()); }
     [[nodiscard]] size_t rowCount() const { return ids.size(); }
     void reserve(size_t rows);
+    // Room for that many rows in all, the texts sized by the rows read so far.
+    void reserveTexts(size_t rows);
 
     // A row from a row of texts; missing cells are empty.
     void append(const cvxFilmListRow& row);

@@ -2,6 +2,7 @@
 
 #include "CommunSources.h"
 #include "MPref2.h"
+#include "MPref2Catalogue.h"
 #include "ScriptRecherche.h"
 #include "cvxPrefsModeles.h"
 
@@ -71,6 +72,43 @@ const QList<Cle>& Table()
         {"database/lastbackup", "STSauvegardeDateProfil", S::Particuliere, 0, T::Jamais},
     };
     return table;
+}
+
+QString Valeurs::texte(const char* cle) const
+{
+    return MPref2::AsText(valeur(cle));
+}
+
+qint64 Valeurs::entier(const char* cle) const
+{
+    return MPref2::AsInteger(valeur(cle));
+}
+
+Valeurs Lire(const QString& profil)
+{
+    Valeurs valeurs;
+    for (const Cle& c : Table()) {
+        const QVariant stocke = MPref2::PreferencesGetProfilValue(QLatin1String(c.cle), profil);
+        // Absent stays absent, so that writing the value back adds no key.
+        if (stocke.isValid())
+            valeurs.fixer(c.cle, stocke);
+    }
+    return valeurs;
+}
+
+bool Ecrire(const QString& profil, const Valeurs& valeurs)
+{
+    if (profil.isEmpty() || !MPref2::PreferencesProfilExists(profil))
+        return false;
+    for (auto it = valeurs.parCle().cbegin(); it != valeurs.parCle().cend(); ++it)
+        MPref2::PreferencesSetProfilValue(it.key(), it.value(), profil);
+    return true;
+}
+
+bool BaseInterne(const Valeurs& valeurs)
+{
+    return valeurs.texte(MPref2::kDatabaseType) == QLatin1String(MPref2::kTypeRealSQL) &&
+           valeurs.texte(MPref2::kDatabaseEmplacement) == QLatin1String(MPref2::kEmplacementInterne);
 }
 
 int LigneDuTag(const QStringList& tags, const QString& valeur, int repli)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -44,6 +45,31 @@ struct Cle
 
 // Every profile key the page touches, in the order a profile is loaded.
 [[nodiscard]] const QList<Cle>& Table();
+
+// One profile's values by key, taken from the store in one go and given back in one go. A key
+// the profile lacks is absent and reads as "", false or 0, as in the store.
+class Valeurs
+{
+public:
+    [[nodiscard]] QVariant valeur(const char* cle) const { return m_parCle.value(QLatin1String(cle)); }
+    [[nodiscard]] QString texte(const char* cle) const;
+    [[nodiscard]] qint64 entier(const char* cle) const;
+    void fixer(const char* cle, const QVariant& valeur) { m_parCle.insert(QLatin1String(cle), valeur); }
+    [[nodiscard]] const QMap<QString, QVariant>& parCle() const { return m_parCle; }
+
+private:
+    QMap<QString, QVariant> m_parCle;
+};
+
+// The profile's values for every key of the table; nothing for a profile the store lacks. The
+// empty name is the default profile, as in the store.
+[[nodiscard]] Valeurs Lire(const QString& profil);
+// Stores each key the value holds, and only those. False, storing nothing, when there is no such
+// profile. Writing the file stays the caller's.
+[[nodiscard]] bool Ecrire(const QString& profil, const Valeurs& valeurs);
+
+// Whether the values name a SQLite file of the databases folder.
+[[nodiscard]] bool BaseInterne(const Valeurs& valeurs);
 
 // The row whose tag equals the value, letter case ignored; the last of several, repli when none.
 [[nodiscard]] int LigneDuTag(const QStringList& tags, const QString& valeur, int repli);

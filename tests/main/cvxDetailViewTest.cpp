@@ -15,15 +15,20 @@
 
 namespace {
 
+void startProfile()
+{
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+    ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), cvxSettingsTable()));
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+}
+
 // The detail view alone, in a window of its own, over a profile's settings.
 class DetailViewAlone : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
-        ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), cvxSettingsTable()));
-        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+        ASSERT_NO_FATAL_FAILURE(startProfile());
         view.resize(700, 500);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -106,4 +111,35 @@ TEST_F(DetailViewAlone, PageCommandsComeOutAndTheViewKeepsItsPage)
         EXPECT_EQ(action.nom, QString::fromUtf8(c.nom));
         EXPECT_EQ(view.url(), shown);
     }
+}
+
+// The web engine starts with the view's first page, which takes a while: what the view is asked to
+// show before it opens waits for it, and only the last of it shows.
+TEST(DetailViewOpening, ShowsWhatWasAskedBeforeItOpenedWithoutAPageUntilThen)
+{
+    ASSERT_NO_FATAL_FAILURE(startProfile());
+    cvxDetailView view;
+    view.resize(700, 500);
+    cvxDBRecord film;
+    film.ID = 5;
+    film.TitreVF = QStringLiteral("Stalker");
+    view.ShowMessage(1);
+    (void)view.ShowFilm(film, cvxDBBorrowerList());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_EQ(view.findChild<QWebEnginePage*>(), nullptr) << "no page before the view opens";
+
+    QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+    view.Open();
+    ASSERT_TRUE(loaded.wait(20000));
+    ASSERT_NE(view.findChild<QWebEnginePage*>(), nullptr);
+    QString title;
+    bool done = false;
+    view.page()->runJavaScript(QStringLiteral("document.querySelector('h3').textContent"), [&](const QVariant& v) {
+        title = v.toString();
+        done = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    EXPECT_EQ(title, QStringLiteral("Stalker"));
+    EXPECT_TRUE(view.url().isLocalFile()) << "the film's page comes from the page file";
 }

@@ -222,3 +222,90 @@ TEST(cvxProfilCles, OnlyDatabasesOfTheFolderAreThrownAway)
     EXPECT_EQ(QDir(cvxTest::dataDir() + "/Trash/files").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
               QStringList{"Films.data"});
 }
+
+// Two profiles written by hand: only the named one is read into the value, and writing the value
+// back changes that profile's changed keys and nothing else of the file.
+TEST(cvxProfilCles, OneProfileReadIntoAValueAndWrittenBack)
+{
+    cvxPrefsTest::initPrefs();
+    const QString fichier = cvxPrefsTest::fichierPrefs();
+    ASSERT_TRUE(cvxTest::writeFile(fichier, R"(<?xml version="1.0" encoding="UTF-8"?>
+<preferences>
+  <profil_defaut>A</profil_defaut>
+  <profil>
+    <nom>A</nom>
+    <preferences_generales><support>VHS</support><monnaie>USD</monnaie><note>2</note>
+      <afficher_audio>NON</afficher_audio></preferences_generales>
+    <database><type>MySQL</type><host>a.local</host><port>3306</port></database>
+  </profil>
+  <profil>
+    <nom>B</nom>
+    <preferences_generales><support>Blu-ray</support><monnaie>CHF</monnaie><note>7</note>
+      <afficher_audio>OUI</afficher_audio></preferences_generales>
+    <database><type>MySQL</type><host>b.local</host><port>3307</port></database>
+    <publication><modele_site>Bleu</modele_site></publication>
+  </profil>
+</preferences>
+)"));
+    ASSERT_TRUE(MPref2::PreferencesRead());
+
+    Valeurs b = Lire(QStringLiteral("b"));
+    EXPECT_EQ(b.texte("preferences_generales/support").toStdString(), "Blu-ray");
+    EXPECT_EQ(b.texte("preferences_generales/monnaie").toStdString(), "CHF");
+    EXPECT_EQ(b.entier("preferences_generales/note"), 7);
+    EXPECT_TRUE(MPref2::AsBoolean(b.valeur("preferences_generales/afficher_audio")));
+    EXPECT_EQ(b.texte("database/host").toStdString(), "b.local");
+    EXPECT_EQ(b.entier("database/port"), 3307);
+    EXPECT_EQ(b.texte("publication/modele_site").toStdString(), "Bleu");
+    EXPECT_TRUE(Lire(QStringLiteral("C")).parCle().isEmpty());
+
+    ASSERT_TRUE(MPref2::PreferencesWrite());
+    const QByteArray avant = cvxTest::readFile(fichier);
+    b.fixer("preferences_generales/support", QStringLiteral("DVD"));
+    b.fixer("preferences_generales/monnaie", QStringLiteral("EUR"));
+    EXPECT_FALSE(Ecrire(QStringLiteral("C"), b));
+    EXPECT_FALSE(Ecrire(QString(), b)) << "the empty name would be the default profile";
+    ASSERT_TRUE(Ecrire(QStringLiteral("B"), b));
+    ASSERT_TRUE(MPref2::PreferencesWrite());
+
+    const auto dans = [&](const char* profil, const char* cle) {
+        const QString chemin = QStringLiteral("//profil[nom='%1']/preferences_generales/%2");
+        return cvxPrefsTest::xpath(fichier, chemin.arg(QLatin1String(profil), QLatin1String(cle))).toStdString();
+    };
+    EXPECT_EQ(dans("B", "support"), "DVD");
+    EXPECT_EQ(dans("B", "monnaie"), "EUR");
+    EXPECT_EQ(dans("B", "note"), "7");
+    EXPECT_EQ(dans("A", "support"), "VHS");
+    EXPECT_EQ(dans("A", "monnaie"), "USD");
+    EXPECT_EQ(cvxPrefsTest::xpath(fichier, QStringLiteral("count(//profil)")).toStdString(), "2");
+    // The rest of the file to the byte: only B held these two values.
+    QByteArray attendu = avant;
+    attendu.replace("<support>Blu-ray</support>", "<support>DVD</support>");
+    attendu.replace("<monnaie>CHF</monnaie>", "<monnaie>EUR</monnaie>");
+    EXPECT_EQ(cvxTest::readFile(fichier).toStdString(), attendu.toStdString());
+}
+
+TEST(cvxProfilCles, InternalDatabaseFromTheValues)
+{
+    struct Case
+    {
+        const char* type;
+        const char* emplacement;
+        bool interne;
+    };
+    const Case cases[] = {
+        {"RealSQL", "Interne", true},
+        {"RealSQL", "Externe", false},
+        {"MySQL", "Interne", false},
+        {"realsql", "Interne", false}, // stored values are compared as the store writes them
+        {"RealSQL", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + "/" + c.emplacement);
+        Valeurs v;
+        v.fixer("database/type", QString::fromUtf8(c.type));
+        if (*c.emplacement)
+            v.fixer("database/emplacement", QString::fromUtf8(c.emplacement));
+        EXPECT_EQ(BaseInterne(v), c.interne);
+    }
+}

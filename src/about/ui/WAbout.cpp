@@ -120,10 +120,17 @@ void WAbout::setProgressStep(const QString& text, qint64 maximum)
     PBProgression->setValue(0);
     PBProgression->setVisible(true);
     PBProgression->repaint();
+    m_barPainted.start();
 }
 
 void WAbout::setProgressValue(qint64 value)
 {
     PBProgression->setValue(int(std::clamp<qint64>(value, 0, PBProgression->maximum())));
-    PBProgression->repaint();
+    // Once a frame at most: the films can come faster than the screen shows them, and each paint
+    // goes to the display server and back. The last step always shows.
+    if (!m_barPainted.isValid() || m_barPainted.elapsed() >= kFrameMilliseconds ||
+        PBProgression->value() == PBProgression->maximum()) {
+        PBProgression->repaint();
+        m_barPainted.start();
+    }
 }

@@ -3,6 +3,7 @@
 #include "cvxBuildInfo.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QLabel;
 class QProgressBar;
@@ -41,5 +42,8 @@ private:
     void StaticText1_Open();
     void CLogo_Open();
 
+    static constexpr qint64 kFrameMilliseconds = 16;
+
     cvxBuildInfo m_version;
+    QElapsedTimer m_barPainted;
 };

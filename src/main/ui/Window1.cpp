@@ -170,9 +170,6 @@ void Window1::_CreateControls0()
 
     HTMLViewerDetail = new cvxDetailView(mForm);
     HTMLViewerDetail->installEventFilter(this);
-    // What shows until the first page has loaded.
-    HTMLViewerDetail->page()->setBackgroundColor(cvxAppearance::isDarkMode() ? QColor(0x22, 0x22, 0x22)
-                                                                             : QColor(0xFF, 0xFF, 0xFF));
     place(HTMLViewerDetail, "HTMLViewerDetail");
 
     LBLibrarie = new cvxSidePanel(mForm);
@@ -353,7 +350,6 @@ void Window1::openControls()
         control->open();
     imSplitterV->open();
     imSplitterH->open();
-    HTMLViewerDetail->Open();
     LBLibrarie_Open();
     Canvas1->open();
     for (cvxCanvas* control : {CZoneRecherche, CSelectionRecherche, CEffacerRecherche, CSmartSearch})

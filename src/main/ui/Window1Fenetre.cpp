@@ -37,6 +37,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -174,6 +175,13 @@ void Window1::changeEvent(QEvent* event)
             Event_Maximize();
     }
     QMainWindow::changeEvent(event);
+}
+
+void Window1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The web engine starts once the window is on screen, not before it.
+    QMetaObject::invokeMethod(HTMLViewerDetail, &cvxDetailView::Open, Qt::QueuedConnection);
 }
 
 // Closing -------------------------------------------------------------------------------------------

@@ -10,8 +10,10 @@
 #include "cvxDetailWebPage.h"
 
 #include <QDir>
+#include <QHideEvent>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QShowEvent>
 
 namespace {
 
@@ -37,21 +39,57 @@ cvxDetailView::cvxDetailView(QWidget* parent)
 
 void cvxDetailView::Open()
 {
+    if (mOpened)
+        return;
+    mOpened = true;
     auto* detailPage = new cvxDetailWebPage(this);
-    detailPage->setBackgroundColor(page()->backgroundColor());
+    // What shows until the first page has loaded.
+    detailPage->setBackgroundColor(cvxAppearance::isDarkMode() ? QColor(0x22, 0x22, 0x22) : QColor(0xFF, 0xFF, 0xFF));
     detailPage->setCancelLoadHandler([this](const QUrl& url) { return cancelLoad(url); });
     setPage(detailPage);
-    ShowMessage(0);
+    if (isVisible()) {
+        QShowEvent shown;
+        QWebEngineView::showEvent(&shown);
+    }
+    if (const std::function<void()> pending = std::exchange(mPending, {}))
+        pending();
+    else
+        ShowMessage(0);
+}
+
+void cvxDetailView::showEvent(QShowEvent* event)
+{
+    if (mOpened)
+        QWebEngineView::showEvent(event);
+    else
+        QWidget::showEvent(event);
+}
+
+void cvxDetailView::hideEvent(QHideEvent* event)
+{
+    if (mOpened)
+        QWebEngineView::hideEvent(event);
+    else
+        QWidget::hideEvent(event);
+}
+
+void cvxDetailView::showPage(std::function<void()> show)
+{
+    if (mOpened)
+        show();
+    else
+        mPending = std::move(show);
 }
 
 void cvxDetailView::ShowMessage(qint64 message)
 {
-    setHtml(cvxDetailPage::MessagePage(message, cvxAppearance::isDarkMode()), pageLocation());
+    const QString html = cvxDetailPage::MessagePage(message, cvxAppearance::isDarkMode());
+    showPage([this, html] { setHtml(html, pageLocation()); });
 }
 
 void cvxDetailView::ShowEmpty()
 {
-    setHtml(cvxDetailPage::EmptyPage(), pageLocation());
+    showPage([this] { setHtml(cvxDetailPage::EmptyPage(), pageLocation()); });
 }
 
 QImage cvxDetailView::ShowFilm(const cvxDBRecord& record, const cvxDBBorrowerList& loans)
@@ -59,16 +97,19 @@ QImage cvxDetailView::ShowFilm(const cvxDBRecord& record, const cvxDBBorrowerLis
     QImage poster;
     const QString html = cvxDetailPage::FilmPage(record, loans, cvxDetailPageSettings::fromProfile(),
                                                  cvxAppearance::isDarkMode(), &poster);
-    const QString file = pageFile();
-    if (!file.isEmpty() && cvxDetailPage::WritePage(file, html))
-        load(QUrl::fromLocalFile(file));
-    else
-        setHtml(html, pageLocation()); // never the previous film's page
+    showPage([this, html] {
+        const QString file = pageFile();
+        if (!file.isEmpty() && cvxDetailPage::WritePage(file, html))
+            load(QUrl::fromLocalFile(file));
+        else
+            setHtml(html, pageLocation()); // never the previous film's page
+    });
     return poster;
 }
 
 void cvxDetailView::Print()
 {
+    Open();
     auto* printer = new QPrinter(QPrinter::HighResolution);
     QPrintDialog dialog(printer, window());
     if (Commun::ExecDialogue(dialog, this) != QDialog::Accepted) {

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QWebEngineView>
 
+#include <functional>
+
 class cvxDBBorrowerList;
 class cvxDBRecord;
 
@@ -17,8 +19,9 @@ class cvxDetailView : public QWebEngineView
 public:
     explicit cvxDetailView(QWidget* parent = nullptr);
 
-    // Puts in the page that catches the commands and shows the no-selection message; once, when
-    // the window opens.
+    // Puts in the page that catches the commands, with what was asked to show before, else the
+    // no-selection message. The web engine starts with the first page, which takes a while: the
+    // main window opens the view once it is on screen, and what it shows earlier waits for it.
     void Open();
     // A message page: 0 no selection, any other value a multiple selection.
     void ShowMessage(qint64 message);
@@ -33,6 +36,16 @@ public:
 signals:
     void commandRequested(const cvxDetailAction& action);
 
+protected:
+    // Before it opens, the view has no page to show or hide: the base class would make one.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     bool cancelLoad(const QUrl& url);
+    // Shows at once in an opened view; else the last of these shows when the view opens.
+    void showPage(std::function<void()> show);
+
+    bool mOpened = false;
+    std::function<void()> mPending;
 };

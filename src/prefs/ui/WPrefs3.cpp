@@ -189,7 +189,7 @@ void WPrefs3::setHauteur(int hauteur)
 
 QString WPrefs3::dernierProfil() const
 {
-    return m_profils->dernierProfil;
+    return m_profils->profilAffiche();
 }
 
 QString WPrefs3::dernierReglageColonne() const
@@ -205,11 +205,6 @@ const QStringList& WPrefs3::ListeThemes() const
 void WPrefs3::ActiverProfil(const QString& nom, bool enregistrer)
 {
     m_profils->ActiverProfil(nom, enregistrer);
-}
-
-void WPrefs3::EnregistrerProfil(const QString& nom)
-{
-    m_profils->EnregistrerProfil(nom);
 }
 
 void WPrefs3::InitMenuThemes()
@@ -345,7 +340,7 @@ void WPrefs3::Event_Open()
     const QString defaut = MPref2::AsText(global(MPref2::kProfilDefaut));
     const QString format = MPref2::AsText(MPref2::PreferencesGetProfilValue(
         QStringLiteral("preferences_generales/format_dates"),
-        MPref2::PreferencesProfilExists(defaut) ? defaut : m_profils->dernierProfil));
+        MPref2::PreferencesProfilExists(defaut) ? defaut : m_profils->profilAffiche()));
     m_generale->Charger(format);
     m_scripts->Charger();
 
@@ -440,12 +435,10 @@ void WPrefs3::enregistrementComplet()
         return;
     }
 
-    EnregistrerProfil(m_profils->dernierProfil);
+    m_profils->EnregistrerProfil();
 
     cvxPrefsRules::ValeursGenerales v;
-    v.profilDefaut = m_profils->profilSelectionne();
-    if (v.profilDefaut.isEmpty())
-        v.profilDefaut = m_profils->dernierProfil;
+    v.profilDefaut = m_profils->profilChoisi();
     v.verifierVersion = CBVerifierVersion()->isChecked();
     v.verifierVersionScripts = CBVerifierVersionScripts()->isChecked();
     v.proxy = CBProxy()->isChecked();

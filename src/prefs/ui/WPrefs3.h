@@ -102,7 +102,6 @@ private:
     void Constructor(qint64 page);
     void setHauteur(int hauteur);
     void SelectionneFocus();
-    void EnregistrerProfil(const QString& nom);
     [[nodiscard]] QString Controles() const;
     // The login try before a MySQL profile is stored; the server's message, empty when it passes.
     [[nodiscard]] QString ControleConnexion() const;

@@ -72,24 +72,10 @@ using L = cvxAnchors::Lock;
 constexpr int kRoleTag = Qt::UserRole;
 const QString kTagEntete = QStringLiteral("PROFILS");
 
-QVariant profil(const char* cle, const QString& nom)
+// Dates show in the default profile's format, whichever profile the page shows.
+QString formatDatesParDefaut()
 {
-    return MPref2::PreferencesGetProfilValue(QLatin1String(cle), nom);
-}
-
-void setProfil(const char* cle, const QVariant& valeur, const QString& nom)
-{
-    MPref2::PreferencesSetProfilValue(QLatin1String(cle), valeur, nom);
-}
-
-QString texte(const char* cle, const QString& nom)
-{
-    return MPref2::AsText(profil(cle, nom));
-}
-
-bool drapeau(const char* cle, const QString& nom)
-{
-    return MPref2::AsBoolean(profil(cle, nom));
+    return MPref2::AsText(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/format_dates")));
 }
 
 QLabel* legende(QLabel* label, const QString& text, Qt::Alignment alignement = Qt::AlignRight)
@@ -656,6 +642,12 @@ QString WPrefs3PageProfils::profilSelectionne() const
     return LBProfils->item(ligne, 0)->text();
 }
 
+QString WPrefs3PageProfils::profilChoisi() const
+{
+    const QString nom = profilSelectionne();
+    return nom.isEmpty() ? m_profil : nom;
+}
+
 void WPrefs3PageProfils::activerBoutonRetirer()
 {
     PBRemoveProfile->setEnabled(LBProfils->rowCount() >= 3);
@@ -692,9 +684,7 @@ void WPrefs3PageProfils::RemplirProfils()
     if (ligne < 0 && LBProfils->rowCount() > 1)
         ligne = 1;
     if (ligne > 0) {
-        const QString nom = LBProfils->item(ligne, 0)->text();
-        dernierProfil = nom;
-        ActiverProfil(nom, false);
+        ActiverProfil(LBProfils->item(ligne, 0)->text(), false);
         selectionnerLigne(ligne);
     }
     m_remplissage = false;
@@ -710,7 +700,7 @@ void WPrefs3PageProfils::LBProfils_Change()
     QString nom = profilSelectionne();
     if (nom.isEmpty()) {
         // The list keeps a selected row: the shown profile's, or the first one.
-        int ligne = ligneDe(dernierProfil);
+        int ligne = ligneDe(m_profil);
         if (ligne < 0)
             ligne = LBProfils->rowCount() > 1 ? 1 : -1;
         if (ligne < 0)
@@ -720,7 +710,7 @@ void WPrefs3PageProfils::LBProfils_Change()
         m_remplissage = false;
         nom = profilSelectionne();
     }
-    if (nom.compare(dernierProfil, Qt::CaseInsensitive) != 0)
+    if (nom.compare(m_profil, Qt::CaseInsensitive) != 0)
         ActiverProfil(nom, true);
     TabPanel1->setCurrentIndex(0);
 }
@@ -768,33 +758,28 @@ void WPrefs3PageProfils::LBProfils_CellAction(int ligne)
     if (m_remplissage || ligne < 1 || !LBProfils->item(ligne, 0))
         return;
     const QString nom = LBProfils->item(ligne, 0)->text();
-    if (nom.compare(dernierProfil, Qt::CaseInsensitive) == 0) {
-        nommerLigne(ligne, dernierProfil);
-        return;
-    }
-    if (nom.isEmpty()) {
-        nommerLigne(ligne, dernierProfil);
+    if (nom.isEmpty() || nom.compare(m_profil, Qt::CaseInsensitive) == 0) {
+        nommerLigne(ligne, m_profil);
         return;
     }
     // The settings file could not give such a name back.
     if (!Commun::NomSansControle(nom)) {
         MErreurs::AfficherErreur(0, Commun::LibelleDynamique(lsCommuns::kNomModeleInterdit(), nom), QString());
-        nommerLigne(ligne, dernierProfil);
+        nommerLigne(ligne, m_profil);
         return;
     }
     if (MPref2::PreferencesProfilExists(nom)) {
         MErreurs::AfficherErreur(0, MPref2::kCeNomDeProfilEstDejaUtilise(),
                                  Commun::LibelleDynamique(MPref2::kProfilDejaUtilise(), nom));
-        nommerLigne(ligne, dernierProfil);
+        nommerLigne(ligne, m_profil);
         return;
     }
-    EnregistrerProfil(dernierProfil);
-    if (!MPref2::PreferencesRenameProfil(dernierProfil, nom)) {
-        nommerLigne(ligne, dernierProfil);
+    EnregistrerProfil();
+    if (!MPref2::PreferencesRenameProfil(m_profil, nom)) {
+        nommerLigne(ligne, m_profil);
         return;
     }
-    dernierProfil = nom;
-    NomProfil = nom;
+    m_profil = nom;
 }
 
 void WPrefs3PageProfils::LBProfils_ContextualMenu(const QPoint& position)
@@ -871,19 +856,20 @@ void WPrefs3PageProfils::PBRemoveProfile_Action()
     confirmation.exec();
 }
 
-bool WPrefs3PageProfils::baseInterne(const QString& nom) const
+bool WPrefs3PageProfils::selectionBaseInterne() const
 {
-    return texte(MPref2::kDatabaseType, nom) == QLatin1String(MPref2::kTypeRealSQL) &&
-           texte(MPref2::kDatabaseEmplacement, nom) == QLatin1String(MPref2::kEmplacementInterne);
+    const QString nom = profilSelectionne();
+    return !nom.isEmpty() && cvxProfilCles::BaseInterne(cvxProfilCles::Lire(nom));
 }
 
-void WPrefs3PageProfils::RetirerProfil(const QString& nom)
+void WPrefs3PageProfils::RetirerSelection()
 {
+    const QString nom = profilSelectionne();
     const int ligne = ligneDe(nom);
     if (nom.isEmpty() || ligne < 1)
         return;
-    if (baseInterne(nom)) {
-        const QString fichier = texte(MPref2::kDatabaseFilename, nom);
+    if (const cvxProfilCles::Valeurs valeurs = cvxProfilCles::Lire(nom); cvxProfilCles::BaseInterne(valeurs)) {
+        const QString fichier = valeurs.texte(MPref2::kDatabaseFilename);
         if (cvxProfilCles::FichierDansDossier(fichier, MPref2::PreferencesGetDatabaseFolder()))
             m_aJeter.append(QFileInfo(fichier).absoluteFilePath());
     }
@@ -918,15 +904,15 @@ QString WPrefs3PageProfils::controlerProfilAffiche() const
 
 void WPrefs3PageProfils::ActiverProfil(const QString& nom, bool enregistrer)
 {
-    if (enregistrer && nom.compare(dernierProfil, Qt::CaseInsensitive) != 0 && !dernierProfil.isEmpty() &&
-        MPref2::PreferencesProfilExists(dernierProfil)) {
+    if (enregistrer && nom.compare(m_profil, Qt::CaseInsensitive) != 0 && !m_profil.isEmpty() &&
+        MPref2::PreferencesProfilExists(m_profil)) {
         // The shown profile is stored only when its values would work.
         const QString erreurs = controlerProfilAffiche();
         if (!erreurs.isEmpty()) {
             QString lignes = erreurs;
             lignes.replace(QChar(13), QChar(10));
             MErreurs::AfficherErreur(0, lsCommuns::kVousDevezCorrigerCesErreurs(), lignes.trimmed());
-            const int ligne = ligneDe(dernierProfil);
+            const int ligne = ligneDe(m_profil);
             if (ligne > 0) {
                 const bool avant = m_remplissage;
                 m_remplissage = true;
@@ -935,38 +921,38 @@ void WPrefs3PageProfils::ActiverProfil(const QString& nom, bool enregistrer)
             }
             return;
         }
-        EnregistrerProfil(dernierProfil);
+        EnregistrerProfil();
     }
     STVerifierChemin->clear();
     STEmplacement->clear();
-    NomProfil = nom;
+    m_profil = nom;
+    const cvxProfilCles::Valeurs v = cvxProfilCles::Lire(nom);
 
     for (const cvxProfilCles::Cle& c : cvxProfilCles::Table()) {
         if (c.sorte != cvxProfilCles::Sorte::Particuliere)
-            chargerControle(findChild<QWidget*>(QLatin1String(c.controle)), c, profil(c.cle, nom));
+            chargerControle(findChild<QWidget*>(QLatin1String(c.controle)), c, v.valeur(c.cle));
     }
 
-    STUUIDValue->setText(texte(MPref2::kUuid, nom));
-    ReductionAffiche = MPref2::AsInteger(profil("preferences_generales/reduire_affiches_taille_max", nom));
+    STUUIDValue->setText(v.texte(MPref2::kUuid));
+    ReductionAffiche = v.entier("preferences_generales/reduire_affiches_taille_max");
     PBTailleMaxAffiches->setText(cvxPrefsRules::LegendeTailleMaxAffiches(ReductionAffiche));
-    SelectionSiteRecherche();
-    const bool mode1 = MPref2::AsInteger(profil("preferences_generales/articles_a_la_fin_mode", nom)) == 1;
+    SelectionSiteRecherche(v.texte(MPref2::kSiteRecherche));
+    const bool mode1 = v.entier("preferences_generales/articles_a_la_fin_mode") == 1;
     (mode1 ? RBTitreArticleMode1 : RBTitreArticleMode2)->setChecked(true);
     CBAfficherLesArticlesALaFin_Action();
 
-    const bool fichier = texte(MPref2::kDatabaseType, nom) == QLatin1String(MPref2::kTypeRealSQL);
+    const bool fichier = v.texte(MPref2::kDatabaseType) == QLatin1String(MPref2::kTypeRealSQL);
     // A radio button already chosen raises no toggle: show the matching page here too.
     (fichier ? RBRealSQL : RBMySQL)->setChecked(true);
     PagePanel1->setCurrentIndex(fichier ? 1 : 0);
     if (fichier) {
-        const bool interne =
-            texte(MPref2::kDatabaseEmplacement, nom) == QLatin1String(MPref2::kEmplacementInterne);
+        const bool interne = cvxProfilCles::BaseInterne(v);
         STEmplacement->setText(interne ? lsCommuns::kInterne() : lsCommuns::kExterne());
         STEmplacementInvisible->setText(QLatin1String(interne ? MPref2::kEmplacementInterne : "Externe"));
         PBRestaurerBase->setText(interne ? lsCommuns::kRestaurer() : MPref2::kOuvrirUneBase());
         PBVoirLeDossier->setVisible(!interne);
         PBVerifierChemin->setVisible(!interne);
-        const bool nomme = !texte(MPref2::kDatabaseFilename, nom).isEmpty();
+        const bool nomme = !v.texte(MPref2::kDatabaseFilename).isEmpty();
         PBVoirLeDossier->setEnabled(nomme);
         PBVerifierChemin->setEnabled(nomme);
         if (nomme)
@@ -974,26 +960,27 @@ void WPrefs3PageProfils::ActiverProfil(const QString& nom, bool enregistrer)
     }
     PBSauvegarderBase->setEnabled(true);
     PBRestaurerBase->setEnabled(true);
-    EFDBPort->setText(cvxProfilCles::TextePort(profil("database/port", nom)));
-    EFCheminBase->setText(texte(MPref2::kDatabaseFilename, nom));
+    EFDBPort->setText(cvxProfilCles::TextePort(v.valeur("database/port")));
+    EFCheminBase->setText(v.texte(MPref2::kDatabaseFilename));
 
-    STPubURLSite->setText(texte("publication/url_site_publication", nom));
-    PMPubTailleAffiches->setCurrentIndex(cvxProfilCles::LigneTailleAffiches(
-        taillesAffiches(), MPref2::AsInteger(profil("publication/taille_affiches", nom))));
-    const QString modele = texte("publication/modele_site", nom);
+    afficherPublication(v);
+    const QString modele = v.texte("publication/modele_site");
     PBPubThemesSite->setText(ListeThemes.contains(modele, Qt::CaseInsensitive) ? modele : lsCommuns::kDefaut());
-    PMPubListeDefaut->setText(listeDeLaBibliotheque(texte("publication/liste_defaut", nom)));
+    PMPubListeDefaut->setText(listeDeLaBibliotheque(v.texte("publication/liste_defaut")));
 
-    // The date in the default profile's format, whichever profile is shown.
-    STSauvegardeDateProfil->setText(cvxPrefsRules::TexteDerniereSauvegarde(
-        texte(MPref2::kDatabaseLastBackup, nom), texte("preferences_generales/format_dates", QString())));
-    dernierProfil = nom;
+    STSauvegardeDateProfil->setText(
+        cvxPrefsRules::TexteDerniereSauvegarde(v.texte(MPref2::kDatabaseLastBackup), formatDatesParDefaut()));
 }
 
-void WPrefs3PageProfils::EnregistrerProfil(const QString& nom)
+void WPrefs3PageProfils::EnregistrerProfil()
 {
-    if (nom.isEmpty() || !MPref2::PreferencesProfilExists(nom))
-        return;
+    // A profile gone from the store (removed, or never there) is not made again here.
+    (void)cvxProfilCles::Ecrire(m_profil, valeursAffichees());
+}
+
+cvxProfilCles::Valeurs WPrefs3PageProfils::valeursAffichees() const
+{
+    cvxProfilCles::Valeurs valeurs;
     const bool mysql = RBMySQL->isChecked();
     using T = cvxProfilCles::Stockage;
     for (const cvxProfilCles::Cle& c : cvxProfilCles::Table()) {
@@ -1027,8 +1014,9 @@ void WPrefs3PageProfils::EnregistrerProfil(const QString& nom)
             valeur = PMPubListeDefaut->text();
         else
             continue;
-        setProfil(c.cle, valeur, nom);
+        valeurs.fixer(c.cle, valeur);
     }
+    return valeurs;
 }
 
 QString WPrefs3PageProfils::listeDeLaBibliotheque(const QString& valeur) const
@@ -1060,24 +1048,26 @@ QList<qint64> WPrefs3PageProfils::taillesAffiches() const
 
 // Default tab: search site and poster rule -----------------------------------------------------------
 
-void WPrefs3PageProfils::SelectionSiteRecherche()
+void WPrefs3PageProfils::SelectionSiteRecherche(const QString& site)
 {
-    PBSiteRecherche->setText(
-        cvxProfilCles::LegendeSiteRecherche(texte(MPref2::kSiteRecherche, NomProfil), Commun::kLangueInterface()));
+    PBSiteRecherche->setText(cvxProfilCles::LegendeSiteRecherche(site, Commun::kLangueInterface()));
 }
 
 void WPrefs3PageProfils::PBSiteRecherche_Action()
 {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("MenuSiteRecherche"));
-    Commun::ConstruitMenuScript(&menu, Commun::ListeScriptsActifs(), texte(MPref2::kSiteRecherche, NomProfil));
+    Commun::ConstruitMenuScript(&menu, Commun::ListeScriptsActifs(),
+                                cvxProfilCles::Lire(m_profil).texte(MPref2::kSiteRecherche));
     const QAction* choix = menu.exec(PBSiteRecherche->mapToGlobal(QPoint(0, PBSiteRecherche->height())));
     if (!choix || choix->data().toString().isEmpty())
         return;
     const QString entree = choix->data().toString();
     PBSiteRecherche->setText(cvxProfilCles::LegendeDeLaSource(entree));
     // Into the store at once; the file is written by OK.
-    setProfil(MPref2::kSiteRecherche, cvxProfilCles::SiteDeLaSource(entree), NomProfil);
+    cvxProfilCles::Valeurs site;
+    site.fixer(MPref2::kSiteRecherche, cvxProfilCles::SiteDeLaSource(entree));
+    (void)cvxProfilCles::Ecrire(m_profil, site);
 }
 
 void WPrefs3PageProfils::PBTailleMaxAffiches_Action()
@@ -1139,15 +1129,21 @@ void WPrefs3PageProfils::PBModifierReglages_Action()
 {
     NomModelePub = PBPubThemesSite->text();
     WAssistantPublication assistant(window());
-    if (assistant.LancerAssistant(false, NomModelePub, NomProfil)) {
+    if (assistant.LancerAssistant(false, NomModelePub, m_profil)) {
         Commun::AlertBox(lsPublication::kAucunFichierGenere(), window());
         return;
     }
-    PMPubTailleAffiches->setCurrentIndex(cvxProfilCles::LigneTailleAffiches(
-        taillesAffiches(), MPref2::AsInteger(profil("publication/taille_affiches", NomProfil))));
+    // The assistant stored its settings into the profile: show them from there.
+    afficherPublication(cvxProfilCles::Lire(m_profil));
     PBPubThemesSite->setText(NomModelePub);
-    STPubURLSite->setText(texte("publication/url_site_publication", NomProfil));
     Commun::AlertBox(assistant.TexteFin(), window());
+}
+
+void WPrefs3PageProfils::afficherPublication(const cvxProfilCles::Valeurs& valeurs)
+{
+    PMPubTailleAffiches->setCurrentIndex(
+        cvxProfilCles::LigneTailleAffiches(taillesAffiches(), valeurs.entier("publication/taille_affiches")));
+    STPubURLSite->setText(valeurs.texte("publication/url_site_publication"));
 }
 
 // Database tab ------------------------------------------------------------------------------------
@@ -1254,23 +1250,24 @@ void WPrefs3PageProfils::PBSauvegarderBase_Action()
         Commun::AlertBox(lsPrincipal::kErreurBackupBaseOriginaleIntrouvable(), window());
         return;
     }
-    const QString nom = profilSelectionne().isEmpty() ? dernierProfil : profilSelectionne();
+    const QString nom = profilChoisi();
     const QString dossier = choisirDossierSauvegarde();
     if (dossier.isEmpty()) {
         Commun::AlertBox(lscvxDB::kAttentionSauvegardeErreur(), window());
         return;
     }
-    const QString copie = cvxDatabase::BackupSQLiteDatabase(texte(MPref2::kDatabaseFilename, nom), dossier,
-                                                            Commun::CreerNomFichierAutorise(nom));
+    const QString copie = cvxDatabase::BackupSQLiteDatabase(cvxProfilCles::Lire(nom).texte(MPref2::kDatabaseFilename),
+                                                            dossier, Commun::CreerNomFichierAutorise(nom));
     if (copie.isEmpty()) {
         // No copy: say so, and the last backup stays the one that was made.
         Commun::AlertBox(lscvxDB::kAttentionSauvegardeErreur(), window());
         return;
     }
     const QString maintenant = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    setProfil(MPref2::kDatabaseLastBackup, maintenant, nom);
-    STSauvegardeDateProfil->setText(
-        cvxPrefsRules::TexteDerniereSauvegarde(maintenant, texte("preferences_generales/format_dates", QString())));
+    cvxProfilCles::Valeurs sauvegarde;
+    sauvegarde.fixer(MPref2::kDatabaseLastBackup, maintenant);
+    (void)cvxProfilCles::Ecrire(nom, sauvegarde);
+    STSauvegardeDateProfil->setText(cvxPrefsRules::TexteDerniereSauvegarde(maintenant, formatDatesParDefaut()));
     Commun::AlertBox(lscvxDB::kLaBaseAEteSauvegardeeDans().replace(QStringLiteral("%1"), copie), window());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxProfilCles.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -38,26 +40,31 @@ public:
     // none); with no profile at all, makes "Default" with a new SQLite file.
     void RemplirProfils();
 
+    // Shows the profile; with enregistrer, stores the shown one first, and shows nothing new
+    // when its values would not work.
     void ActiverProfil(const QString& nom, bool enregistrer);
-    void EnregistrerProfil(const QString& nom);
+    // Stores the shown profile's controls into the settings store.
+    void EnregistrerProfil();
+    // The profile the page shows: the one place its name is kept.
+    [[nodiscard]] const QString& profilAffiche() const { return m_profil; }
     // The profile the list has selected, empty when none.
     [[nodiscard]] QString profilSelectionne() const;
+    // The selected profile, or the shown one when the list has none selected.
+    [[nodiscard]] QString profilChoisi() const;
 
     // What the checks before saving read from the database tab.
     [[nodiscard]] bool mysqlChoisi() const;
 
-    // Whether the profile's database is a SQLite file in the databases folder.
-    [[nodiscard]] bool baseInterne(const QString& nom) const;
-    // Takes the profile out of the settings in memory and out of the list, shows the first
-    // profile, and marks an internal database file for the trash.
-    void RetirerProfil(const QString& nom);
+    // Whether the selected profile's database is a SQLite file in the databases folder.
+    [[nodiscard]] bool selectionBaseInterne() const;
+    // Takes the selected profile out of the settings in memory and out of the list, shows the
+    // first profile, and marks an internal database file for the trash.
+    void RetirerSelection();
     // After OK has written the settings file: the marked files go to the trash (deleted when
     // there is no usable trash), each only when it still lies in the databases folder.
     void ViderCorbeille();
     [[nodiscard]] const QStringList& fichiersAJeter() const { return m_aJeter; }
 
-    QString dernierProfil;
-    QString NomProfil;
     QString NomModelePub;
     qint64 ReductionAffiche = 0;
     qint64 indice = 0;
@@ -192,7 +199,7 @@ public:
     void PBSiteRecherche_Action();
     void PBPubThemesSite_Action();
     void PBModifierReglages_Action();
-    void SelectionSiteRecherche();
+    void SelectionSiteRecherche(const QString& site);
     void InitMenuThemes();
 
 protected:
@@ -200,6 +207,9 @@ protected:
 
 private:
     [[nodiscard]] QString controlerProfilAffiche() const;
+    // The controls' values in the form the store keeps them: what storing the profile writes.
+    [[nodiscard]] cvxProfilCles::Valeurs valeursAffichees() const;
+    void afficherPublication(const cvxProfilCles::Valeurs& valeurs);
     [[nodiscard]] QString listeDeLaBibliotheque(const QString& valeur) const;
     [[nodiscard]] QList<qint64> taillesAffiches() const;
     void nommerLigne(int ligne, const QString& nom);
@@ -213,6 +223,7 @@ private:
     void selectionnerLigne(int ligne);
     void activerBoutonRetirer();
 
+    QString m_profil;
     bool m_remplissage = false;
     QStringList m_aJeter;
 };

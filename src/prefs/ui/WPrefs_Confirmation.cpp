@@ -52,9 +52,8 @@ WPrefs_Confirmation::WPrefs_Confirmation(WPrefs3PageProfils& page, QWidget* pare
 
 void WPrefs_Confirmation::Event_Open()
 {
-    STMessageAvertissement->setText(m_page.baseInterne(m_page.profilSelectionne())
-                                        ? kMessageAideSuppressionProfilDefinitif()
-                                        : kMessageAideSuppressionProfil());
+    STMessageAvertissement->setText(m_page.selectionBaseInterne() ? kMessageAideSuppressionProfilDefinitif()
+                                                                  : kMessageAideSuppressionProfil());
     PBAnnuler->setFocus(Qt::OtherFocusReason);
 }
 
@@ -66,7 +65,7 @@ void WPrefs_Confirmation::PBAnnuler_Action()
 
 void WPrefs_Confirmation::PBSupprimer_Action()
 {
-    m_page.RetirerProfil(m_page.profilSelectionne());
+    m_page.RetirerSelection();
     done(QDialog::Accepted);
 }
 
