@@ -344,6 +344,8 @@ private:
 
     // Film list context menu (Window1ListeMenu.cpp).
     void EcrireReglages();
+    // The list's column widths into the list setting, written, before the print window reads them.
+    void EcrireLargeurs();
     // Each writes one value into the films of selectedID; the caller refreshes the rows.
     void MarquerSelection(const QString& vu);
     void NoterSelection(const QString& note);

@@ -116,9 +116,7 @@ void Window1::LBListe_MenuAction(const cvxListContextMenu::Choice& choice)
         ChoisirReglage(choice.value);
         break;
     case Action::Imprimer:
-        // The print window reads the widths from the setting.
-        MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, LBListe->LargeursColonnes());
-        EcrireReglages();
+        EcrireLargeurs();
         WImprimer::instance()->ImprimerSelection(this);
         break;
     case Action::Emprunt:
@@ -161,6 +159,13 @@ void Window1::EcrireReglages()
     cvxError error;
     if (!MPrefsListe::PrefsListeWrite(&error))
         Commun::AlertBox(error.message, this);
+}
+
+void Window1::EcrireLargeurs()
+{
+    // The print window reads the list's column widths from the setting.
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, LBListe->LargeursColonnes());
+    EcrireReglages();
 }
 
 void Window1::ChoisirReglage(const QString& nom)

@@ -15,7 +15,6 @@
 #include "WRechercheInternet.h"
 #include "WRenommerEmprunteur.h"
 #include "WStatistiques.h"
-#include "MPrefsListe.h"
 #include "WMigrationSandbox.h"
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
@@ -181,9 +180,7 @@ void Window1::cvxButtonInternet_Action()
 
 void Window1::OuvrirImpression()
 {
-    // The print window reads the list's column widths from the setting.
-    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, LBListe->LargeursColonnes());
-    EcrireReglages();
+    EcrireLargeurs();
     WImprimer::instance()->Afficher(this);
 }
 
@@ -237,9 +234,7 @@ void Window1::OuvrirEmprunts()
     loans->Afficher(this);
     if (!Commun::gImprimerEmprunts)
         return;
-    // The print window reads the list's column widths from the setting.
-    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, LBListe->LargeursColonnes());
-    EcrireReglages();
+    EcrireLargeurs();
     WImprimer::instance()->ImprimerPretsEnCours(this);
 }
 
