@@ -23,6 +23,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <vector>
+
 Q_LOGGING_CATEGORY(lcDatabase, "cvx.database", QtInfoMsg)
 
 namespace {
@@ -88,6 +91,37 @@ private:
     QMutex mMutex;
     QHash<QString, FileState> mStates;
 };
+
+// Each range's count of films against its counts of valid flags, each range on a connection of its
+// own; a range that could not be read has its code and message set.
+bool flagsIntactInRanges(const char* file, const QByteArray& statement, std::vector<cvxSQLiteRows::IDRange>& ranges)
+{
+    const QByteArray ranged = statement + " WHERE ID BETWEEN ? AND ?";
+    std::vector<char> intact(ranges.size(), 0); // not vector<bool>: each thread writes its own element
+    cvxSQLiteRows::readParts(ranges.size(), [&](size_t p) {
+        cvxSQLiteRows::IDRange& range = ranges[p];
+        sqlite3* connection = nullptr;
+        cvxSQLiteRows::Statement query;
+        int code = cvxSQLiteRows::openForOnePass(file, &connection);
+        if (code == SQLITE_OK)
+            code = sqlite3_prepare_v2(connection, ranged.constData(), int(ranged.size()), &query.handle, nullptr);
+        if (code == SQLITE_OK && (code = sqlite3_bind_int64(query.handle, 1, range.first)) == SQLITE_OK)
+            code = sqlite3_bind_int64(query.handle, 2, range.last);
+        if (code == SQLITE_OK && (code = sqlite3_step(query.handle)) == SQLITE_ROW) {
+            code = SQLITE_OK;
+            const qint64 total = sqlite3_column_int64(query.handle, 0);
+            intact[p] = sqlite3_column_int64(query.handle, 1) == total &&
+                        sqlite3_column_int64(query.handle, 2) == total && sqlite3_column_int64(query.handle, 3) == total;
+        }
+        range.code = code;
+        if (code != SQLITE_OK)
+            range.message = connection ? QString::fromUtf8(sqlite3_errmsg(connection)) : QString();
+        sqlite3_finalize(query.handle);
+        query.handle = nullptr;
+        sqlite3_close(connection);
+    });
+    return std::all_of(intact.begin(), intact.end(), [](char part) { return part != 0; });
+}
 
 } // namespace
 
@@ -333,6 +367,19 @@ bool cvxDatabase::CheckDBIntegrity()
     const QString statement = QLatin1String("SELECT count(*), sum(") + Exact("PretEnCours") + valid +
                               QLatin1String(", sum(") + Exact("FilmVu") + valid + QLatin1String(", sum(") +
                               Exact("Sortie") + valid + QLatin1String(" FROM ") + Table(cvxDBSchema::kFilms);
+    sqlite3* connection = cvxSQLiteRows::handle(db);
+    std::vector<cvxSQLiteRows::IDRange> ranges =
+        cvxSQLiteRows::filmRanges(connection, Table(cvxDBSchema::kFilms).toUtf8());
+    if (!ranges.empty()) {
+        // A large file is scanned on several connections at once, each over a range of IDs.
+        const bool intact = flagsIntactInRanges(sqlite3_db_filename(connection, "main"), statement.toUtf8(), ranges);
+        for (const cvxSQLiteRows::IDRange& range : ranges)
+            if (range.code != SQLITE_OK) {
+                SetError(cvxSQLiteRows::error(range.message, range.code));
+                return false;
+            }
+        return intact;
+    }
     QSqlQuery query(db);
     if (!Exec(query, statement))
         return false;

@@ -14,12 +14,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using cvxSQLiteRows::bind;
+using cvxSQLiteRows::IDRange;
 using cvxSQLiteRows::Statement;
 using cvxSQLiteRows::text;
 using cvxSQLiteRows::value;
@@ -85,28 +85,15 @@ int stepRows(sqlite3_stmt* st, const Cells& cells, const FillForms& fill, cvxFil
 }
 
 // A statement's rows whose film ID lies in a range, read on a connection of its own.
-struct IDRange
-{
-    qint64 first = 0;
-    qint64 last = 0;
-    int code = SQLITE_OK;
-    QString message;
-};
-
 template <typename Cells>
 void stepRange(const char* file, const QByteArray& sql, const QVariantList& values, const Cells& cells,
                const FillForms& fill, IDRange& range, cvxFilmListTable& table)
 {
     sqlite3* connection = nullptr;
     Statement statement;
-    int code = sqlite3_open_v2(file, &connection, SQLITE_OPEN_READONLY, nullptr);
-    if (code == SQLITE_OK) {
-        sqlite3_busy_timeout(connection, 5000);
-        // Each page is read once: a cache of a few pages, reused, spares the allocations (and the
-        // fresh memory's page faults) of the default one's thousands.
-        sqlite3_exec(connection, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
+    int code = cvxSQLiteRows::openForOnePass(file, &connection);
+    if (code == SQLITE_OK)
         code = sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &statement.handle, nullptr);
-    }
     for (int i = 0; code == SQLITE_OK && i < values.size(); ++i)
         code = bind(statement.handle, i + 1, values[i]);
     if (code == SQLITE_OK)
@@ -265,47 +252,25 @@ void cvxDatabase::StepListSQLite(const QString& sql, const QVariantList& values,
     table = cvxFilmListTable(cells.size());
 
     // A large list of a file is read on several connections at once, each over a range of IDs, and
-    // the parts joined in ID order: the order a scan of the films gives. Not inside a transaction of
-    // this connection, whose changes the other connections wouldn't see.
-    const char* file = sqlite3_db_filename(connection, "main");
-    const size_t threads = std::min<size_t>(std::thread::hardware_concurrency(), 8);
-    if (file && *file && threads > 1 && sqlite3_get_autocommit(connection)) {
-        Statement bounds;
-        const QByteArray boundsSql = "SELECT MIN(ID), MAX(ID) FROM " + Table(cvxDBSchema::kFilms).toUtf8();
-        if (sqlite3_prepare_v2(connection, boundsSql.constData(), int(boundsSql.size()), &bounds.handle, nullptr) ==
-                SQLITE_OK &&
-            sqlite3_step(bounds.handle) == SQLITE_ROW && sqlite3_column_type(bounds.handle, 0) != SQLITE_NULL) {
-            const qint64 low = sqlite3_column_int64(bounds.handle, 0);
-            const qint64 high = sqlite3_column_int64(bounds.handle, 1);
-            constexpr qint64 kIDsPerThread = 4096;
-            const size_t parts = size_t(std::clamp<qint64>((high - low + 1) / kIDsPerThread, 1, qint64(threads)));
-            if (parts > 1) {
-                // The statement's first column is the film's ID.
-                const QByteArray ranged = "SELECT * FROM (" + utf8 + ") WHERE ID BETWEEN ? AND ?";
-                std::vector<IDRange> ranges(parts);
-                std::vector<cvxFilmListTable> tables(parts, cvxFilmListTable(cells.size()));
-                const qint64 step = (high - low) / qint64(parts) + 1;
-                for (size_t p = 0; p < parts; ++p) {
-                    ranges[p].first = low + qint64(p) * step;
-                    ranges[p].last = p + 1 == parts ? high : ranges[p].first + step - 1;
-                }
-                std::vector<std::thread> workers;
-                for (size_t p = 1; p < parts; ++p)
-                    workers.emplace_back([&, p] { stepRange(file, ranged, values, cells, fill, ranges[p], tables[p]); });
-                stepRange(file, ranged, values, cells, fill, ranges[0], tables[0]);
-                for (std::thread& worker : workers)
-                    worker.join();
-                for (const IDRange& range : ranges)
-                    if (range.code != SQLITE_OK) {
-                        fail(range.code);
-                        dbErrorMessage = range.message;
-                        return;
-                    }
-                table = cvxFilmListTable::joined(tables);
-                dbID = QList<qint64>(table.ids.begin(), table.ids.end());
+    // the parts joined in ID order: the order a scan of the films gives.
+    std::vector<IDRange> ranges = cvxSQLiteRows::filmRanges(connection, Table(cvxDBSchema::kFilms).toUtf8());
+    if (!ranges.empty()) {
+        // The statement's first column is the film's ID.
+        const QByteArray ranged = "SELECT * FROM (" + utf8 + ") WHERE ID BETWEEN ? AND ?";
+        std::vector<cvxFilmListTable> tables(ranges.size(), cvxFilmListTable(cells.size()));
+        const char* file = sqlite3_db_filename(connection, "main");
+        cvxSQLiteRows::readParts(ranges.size(), [&](size_t p) {
+            stepRange(file, ranged, values, cells, fill, ranges[p], tables[p]);
+        });
+        for (const IDRange& range : ranges)
+            if (range.code != SQLITE_OK) {
+                fail(range.code);
+                dbErrorMessage = range.message;
                 return;
             }
-        }
+        table = cvxFilmListTable::joined(tables);
+        dbID = QList<qint64>(table.ids.begin(), table.ids.end());
+        return;
     }
 
     code = stepRows(statement.handle, cells, fill, table);

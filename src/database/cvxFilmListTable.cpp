@@ -75,6 +75,29 @@ void cvxFilmListTable::reserveTexts(size_t rows)
         grow(column);
 }
 
+void cvxFilmListTable::keepRows(const std::function<bool(size_t row)>& keep)
+{
+    // The spans move down over the rows left out; their texts stay where they are.
+    size_t kept = 0;
+    for (size_t row = 0; row < rowCount(); ++row) {
+        if (!keep(row))
+            continue;
+        if (kept != row) {
+            ids[kept] = ids[row];
+            states[kept] = states[row];
+            sortKeys.spans[kept] = sortKeys.spans[row];
+            for (Column& column : cells)
+                column.spans[kept] = column.spans[row];
+        }
+        ++kept;
+    }
+    ids.resize(kept);
+    states.resize(kept);
+    sortKeys.spans.resize(kept);
+    for (Column& column : cells)
+        column.spans.resize(kept);
+}
+
 void cvxFilmListTable::append(const cvxFilmListRow& row)
 {
     ids.push_back(row.id);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <vector>
 
 // The film list's rows held by column: each column's texts end to end in one buffer, a row's cell
@@ -51,6 +52,8 @@ public:
     // sized once: joined one by one, the first rows were copied again at every part.
     [[nodiscard]] static cvxFilmListTable joined(std::vector<cvxFilmListTable>& parts);
     [[nodiscard]] QList<cvxFilmListRow> toRows() const;
+    // Keeps the rows the predicate answers true for, in their order.
+    void keepRows(const std::function<bool(size_t row)>& keep);
     // Rewrites a row's cells, sort key and state; it keeps its ID.
     void rewrite(size_t row, const cvxFilmListRow& values);
 

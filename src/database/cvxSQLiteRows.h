@@ -11,6 +11,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 namespace cvxSQLiteRows {
 
 // Statement of SQLite, finalized on every way out.
@@ -71,10 +75,78 @@ inline sqlite3* handle(const QSqlDatabase& db)
 }
 
 // A failed step or preparation in the form the driver reports it, for cvxDatabase::SetError.
+inline QSqlError error(const QString& message, int code)
+{
+    return QSqlError(QStringLiteral("Unable to fetch row"), message, QSqlError::StatementError, QString::number(code));
+}
+
 inline QSqlError error(sqlite3* connection, int code)
 {
-    return QSqlError(QStringLiteral("Unable to fetch row"), QString::fromUtf8(sqlite3_errmsg(connection)),
-                     QSqlError::StatementError, QString::number(code));
+    return error(QString::fromUtf8(sqlite3_errmsg(connection)), code);
+}
+
+// A range of film IDs read on a connection of its own, and how its read ended.
+struct IDRange
+{
+    qint64 first = 0;
+    qint64 last = 0;
+    int code = SQLITE_OK;
+    QString message;
+};
+
+// The films' IDs cut into ranges to be read on several connections at once, a few thousand IDs
+// each and at most one per core; empty when the connection itself should read them: a file of
+// few films, a database without a file, or a connection inside a transaction, whose changes
+// other connections would not see.
+inline std::vector<IDRange> filmRanges(sqlite3* connection, const QByteArray& filmsTable)
+{
+    const char* file = connection ? sqlite3_db_filename(connection, "main") : nullptr;
+    const size_t threads = std::min<size_t>(std::thread::hardware_concurrency(), 8);
+    if (!file || !*file || threads < 2 || !sqlite3_get_autocommit(connection))
+        return {};
+    Statement bounds;
+    const QByteArray sql = "SELECT MIN(ID), MAX(ID) FROM " + filmsTable;
+    if (sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &bounds.handle, nullptr) != SQLITE_OK ||
+        sqlite3_step(bounds.handle) != SQLITE_ROW || sqlite3_column_type(bounds.handle, 0) == SQLITE_NULL)
+        return {};
+    const qint64 low = sqlite3_column_int64(bounds.handle, 0);
+    const qint64 high = sqlite3_column_int64(bounds.handle, 1);
+    constexpr qint64 kIDsPerThread = 4096;
+    const size_t parts = size_t(std::clamp<qint64>((high - low + 1) / kIDsPerThread, 1, qint64(threads)));
+    if (parts < 2)
+        return {};
+    std::vector<IDRange> ranges(parts);
+    const qint64 step = (high - low) / qint64(parts) + 1;
+    for (size_t p = 0; p < parts; ++p) {
+        ranges[p].first = low + qint64(p) * step;
+        ranges[p].last = p + 1 == parts ? high : ranges[p].first + step - 1;
+    }
+    return ranges;
+}
+
+// Opens a file read-only for one pass over a range (the file a connection's
+// sqlite3_db_filename gives). Each page is read once: a cache of a few pages, reused, spares the
+// allocations (and the fresh memory's page faults) of the default one's thousands.
+inline int openForOnePass(const char* file, sqlite3** pass)
+{
+    const int code = sqlite3_open_v2(file, pass, SQLITE_OPEN_READONLY, nullptr);
+    if (code != SQLITE_OK)
+        return code;
+    sqlite3_busy_timeout(*pass, 5000);
+    return sqlite3_exec(*pass, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
+}
+
+// read(part) for each part, the first on the calling thread and each other on a thread of its own.
+template <typename Read>
+void readParts(size_t parts, const Read& read)
+{
+    std::vector<std::thread> workers;
+    for (size_t p = 1; p < parts; ++p)
+        workers.emplace_back([&read, p] { read(p); });
+    if (parts > 0)
+        read(size_t(0));
+    for (std::thread& worker : workers)
+        worker.join();
 }
 
 } // namespace cvxSQLiteRows

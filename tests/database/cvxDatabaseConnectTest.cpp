@@ -297,3 +297,31 @@ TEST(cvxDatabase, ObjectsOnSeveralThreadsKeepTheirOwnConnections)
     second.join();
     EXPECT_EQ(failures[0] + failures[1] + failures[2], 0);
 }
+
+// A large file is scanned on several connections, each over a range of its IDs: a bad flag is
+// found in whichever range it lies, the first (read by the calling thread) or any other.
+TEST(cvxDatabase, ALargeFilesFlagsAreCheckedInEveryRangeOfItsFilms)
+{
+    const int ids[] = {1, 4000, 9000, 17000, 25000, 33000, 39999, 40000};
+    const struct
+    {
+        const char* name;
+        int badFilm; // 0: none
+        cvxDatabase::ErrorCodes expected;
+    } cases[] = {
+        {"all valid", 0, cvxDatabase::DBOk},
+        {"first film", 1, cvxDatabase::DBIntegrityError},
+        {"middle film", 17000, cvxDatabase::DBIntegrityError},
+        {"last film", 40000, cvxDatabase::DBIntegrityError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = newFilmDatabase(QString::fromLatin1(c.name) + QLatin1String(".data"));
+        QString inserts;
+        for (const int id : ids)
+            inserts += id == c.badFilm ? film(id, "NON", "Prêté", "NON") : film(id, "NON", "OUI", "NON");
+        sqlite3(path, inserts);
+        cvxDatabase db;
+        EXPECT_EQ(connectFile(db, path), c.expected);
+    }
+}

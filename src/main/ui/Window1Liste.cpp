@@ -36,16 +36,6 @@ QString filmCount(qint64 count)
     return count < 0 ? QStringLiteral("?") : QString::number(count);
 }
 
-// Appends a row of one table to another of the same columns.
-void copierLigne(const cvxFilmListTable& from, size_t row, cvxFilmListTable& to)
-{
-    to.ids.push_back(from.ids[row]);
-    to.states.push_back(from.states[row]);
-    to.sortKeys.append(from.sortKeys.at(row));
-    for (size_t column = 0; column < from.cells.size(); ++column)
-        to.cells[column].append(from.cells[column].at(row));
-}
-
 // The table's rows after the model's: an empty list takes the table whole, in one reset.
 void ajouterTable(cvxFilmsModel& model, cvxFilmListTable&& table)
 {
@@ -140,14 +130,12 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
             if (lancement) {
                 // The window is hidden until the start-up ends: its rows go in at once. The splash
                 // paints its own progress.
-                cvxFilmListTable gardes(sansSortis ? lues.columnCount() : 0);
-                for (size_t row = 0; lu && row < lues.rowCount(); ++row) {
+                for (size_t row = 0; lu && row < lues.rowCount(); ++row)
                     compter();
-                    if (sansSortis && garder(row))
-                        copierLigne(lues, row, gardes);
-                }
+                if (sansSortis)
+                    lues.keepRows(garder);
                 if (lu)
-                    ajouterTable(*FilmsModel(), std::move(sansSortis ? gardes : lues));
+                    ajouterTable(*FilmsModel(), std::move(lues));
             } else {
                 // The rows go to the list by the smallest step a progress shows: one insertion per
                 // film would make the view lay out again for every film of a large collection.
