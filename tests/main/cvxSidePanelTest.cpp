@@ -1,4 +1,5 @@
 #include "cvxDBSearch.h"
+#include "cvxDatabaseTestSupport.h"
 #include "cvxMenuAnswer.h"
 #include "cvxSavedSearchTestSupport.h"
 #include "cvxSearchButton.h"
@@ -220,4 +221,33 @@ TEST_F(SidePanelSearches, AnEditedSearchGoesToLastSearchAndASavedOneGetsItsOwnRo
         EXPECT_EQ(saved.join(u'|').toStdString(), c.saved);
         EXPECT_EQ(panel.Search(5) == search, c.edited);
     }
+}
+
+TEST_F(SidePanelSearches, EachSearchCountsItsFilmsAndNothingIsShownWithoutADatabase)
+{
+    const QString path = cvxDatabaseTest::newFilmDatabase();
+    cvxDatabase db;
+    ASSERT_EQ(cvxDatabaseTest::connectFile(db, path), cvxDatabase::DBOk);
+    cvxTest::sqlite3(path, QStringLiteral("INSERT INTO films (ID, TitreVF, Genre, FilmVu, Sortie) VALUES "
+                                          "(1, 'A', 'Polar', 'NON', 'NON'), (2, 'B', 'Western', 'OUI', 'NON'), "
+                                          "(3, 'C', 'Polar noir', 'OUI', 'NON'), (4, 'D', 'Polar', 'NON', 'OUI'), "
+                                          "(5, 'E', 'Drame', 'NON', 'NON');"));
+    const auto cli = [&](const char* where) {
+        return cvxTest::sqlite3(path, QStringLiteral("SELECT count(*) FROM films WHERE %1 AND Sortie <> 'OUI';")
+                                          .arg(QLatin1String(where)))
+            .trimmed()
+            .toStdString();
+    };
+    const auto count = [&](int row) { return panel.item(row, 1)->text().toStdString(); };
+    panel.MaJCompteurs(&db);
+    EXPECT_EQ(count(1), cli("1"));
+    EXPECT_EQ(count(2), cli("FilmVu = 'NON'"));
+    EXPECT_EQ(count(7), cli("Genre LIKE '%Polar%'"));
+    EXPECT_EQ(count(8), cli("Genre LIKE '%Western%'"));
+    for (const int header : {0, 5, 6})
+        EXPECT_EQ(count(header), "") << header;
+
+    panel.MaJCompteurs(nullptr);
+    for (int row = 0; row < panel.rowCount(); ++row)
+        EXPECT_EQ(count(row), "") << row;
 }

@@ -36,15 +36,6 @@ QString filmCount(qint64 count)
     return count < 0 ? QStringLiteral("?") : QString::number(count);
 }
 
-// The table's rows after the model's: an empty list takes the table whole, in one reset.
-void ajouterTable(cvxFilmsModel& model, cvxFilmListTable&& table)
-{
-    if (model.rowCount() == 0)
-        model.SetTable(std::move(table));
-    else
-        model.AppendRows(table.toRows());
-}
-
 } // namespace
 
 cvxFilmsModel* Window1::FilmsModel() const
@@ -124,40 +115,12 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
             cvxFilmListTable lues(LBListe->ChampsModeListe.size());
             db->SelectAndFillTable(lues, LBListe->ChampsModeListe, search, reglages);
             const bool lu = db->errorCode() == 0;
-            const auto garder = [&](size_t row) {
-                return !(sansSortis && lues.states[row] == cvxFilmListRow::State::Out);
-            };
             if (lancement) {
-                // The window is hidden until the start-up ends: its rows go in at once. The splash
-                // paints its own progress.
-                for (size_t row = 0; lu && row < lues.rowCount(); ++row)
-                    compter();
-                if (sansSortis)
-                    lues.keepRows(garder);
                 if (lu)
-                    ajouterTable(*FilmsModel(), std::move(lues));
+                    LBListe->AjouterTable(std::move(lues), sansSortis, true, compter, ceder);
             } else {
-                // The rows go to the list by the smallest step a progress shows: one insertion per
-                // film would make the view lay out again for every film of a large collection.
-                QList<cvxFilmListRow> films = lu ? lues.toRows() : QList<cvxFilmListRow>();
-                QList<cvxFilmListRow> enAttente;
-                const auto verser = [&] {
-                    FilmsModel()->AppendRows(std::move(enAttente));
-                    enAttente.clear();
-                    ceder();
-                };
-                for (qsizetype row = 0; row < films.size(); ++row) {
-                    compter();
-                    if (garder(size_t(row)))
-                        enAttente.append(std::move(films[row]));
-                    // The first film shows at once, then by steps; the wait window takes its paint
-                    // between any two films.
-                    if (compte == 1 || compte % 50 == 0)
-                        verser();
-                    else
-                        ceder();
-                }
-                verser();
+                LBListe->AjouterTable(lu ? std::move(lues) : cvxFilmListTable(lues.columnCount()), sansSortis, false,
+                                      compter, ceder);
             }
             if (!lu)
                 MErreurs::AfficherErreurSQL(db->errorCode(), db->errorMessage());
@@ -200,14 +163,7 @@ void Window1::MaJCompteurs()
 {
     cvxDatabase counting;
     const bool connected = cvxProfileDatabase::FromPreferences().Connect(counting) != cvxDatabase::DBOpenError;
-    for (int row = 0; row < LBLibrarie->rowCount(); ++row) {
-        const std::shared_ptr<cvxDBSearch> search = LibrarieSearch(row);
-        QTableWidgetItem* cell = LBLibrarie->item(row, 1);
-        if (!search || !cell)
-            continue;
-        cell->setText(connected && counting.SelectID(search.get()) ? QString::number(counting.Count()) : QString());
-        QCoreApplication::processEvents();
-    }
+    LBLibrarie->MaJCompteurs(connected ? &counting : nullptr);
 
     // The total comes from the profile's own connection; a count that failed is unknown, not 0.
     Commun::gNbDVDBase = -1;

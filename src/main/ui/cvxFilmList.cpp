@@ -174,6 +174,46 @@ bool cvxFilmList::Remplir(cvxDatabase* db, const cvxDBSearch* search, const cvxL
     return lu;
 }
 
+void cvxFilmList::AjouterTable(cvxFilmListTable&& lues, bool sansSortis, bool enUneFois,
+                               const std::function<void()>& compter, const std::function<void()>& ceder)
+{
+    const auto garder = [&](size_t row) { return !(sansSortis && lues.states[row] == cvxFilmListRow::State::Out); };
+    if (enUneFois) {
+        // The splash paints its own progress.
+        for (size_t row = 0; row < lues.rowCount(); ++row)
+            compter();
+        if (sansSortis)
+            lues.keepRows(garder);
+        // An empty list takes the table whole, in one reset.
+        if (Model()->rowCount() == 0)
+            Model()->SetTable(std::move(lues));
+        else
+            Model()->AppendRows(lues.toRows());
+        return;
+    }
+    // One insertion per film would make the view lay out again for every film of a large collection.
+    QList<cvxFilmListRow> films = lues.toRows();
+    QList<cvxFilmListRow> enAttente;
+    const auto verser = [&] {
+        Model()->AppendRows(std::move(enAttente));
+        enAttente.clear();
+        ceder();
+    };
+    for (qsizetype row = 0; row < films.size(); ++row) {
+        compter();
+        if (garder(size_t(row)))
+            enAttente.append(std::move(films[row]));
+        // The first film shows at once, then by steps; the wait window takes its paint between any
+        // two films.
+        const qsizetype compte = row + 1;
+        if (compte == 1 || compte % 50 == 0)
+            verser();
+        else
+            ceder();
+    }
+    verser();
+}
+
 void cvxFilmList::MettreAJourFilm(const cvxDBRecord& record, qint64 row)
 {
     cvxFilmsModel* model = Model();

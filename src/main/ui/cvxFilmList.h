@@ -10,6 +10,7 @@
 class cvxDBRecord;
 class cvxDBSearch;
 class cvxDatabase;
+class cvxFilmListTable;
 class cvxFilmsModel;
 struct cvxListSettings;
 
@@ -46,6 +47,11 @@ public:
     void MettreAJourFilm(const cvxDBRecord& record, qint64 row);
     // Writes the cells of a row from a record; its ID, state and sort key stay as they are.
     void FormatterChamps(const cvxDBRecord& record, qint64 row);
+    // Puts a search's rows after those the list holds, the films taken out left aside when asked.
+    // At once (the window hidden at start-up), or by the smallest step a progress shows; count
+    // runs for each film, yield between films.
+    void AjouterTable(cvxFilmListTable&& lues, bool sansSortis, bool enUneFois, const std::function<void()>& compter,
+                      const std::function<void()>& ceder);
     // Removes the rows of these films, bottom to top; step counts the rows looked at.
     void RetirerFilms(const QSet<qint64>& ids, const std::function<void(qint64)>& step = {});
     // Sorts on the first column, ascending, as a fill leaves the list.

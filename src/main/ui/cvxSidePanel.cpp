@@ -6,6 +6,7 @@
 #include "WSmartFolder.h"
 #include "cvxBuiltInSearches.h"
 #include "cvxDBSearch.h"
+#include "cvxDatabase.h"
 #include "cvxLibrarieDelegate.h"
 #include "cvxLibrarieIcon.h"
 #include "cvxSavedSearches.h"
@@ -13,6 +14,7 @@
 #include "lsCommuns.h"
 #include "lsPrincipal.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -183,6 +185,18 @@ cvxSideSearches cvxSidePanel::SideSearches() const
     const qint64 selected = SelectedRow();
     searches.selectedRow = selected == indiceDerniereRecherche ? 1 : selected;
     return searches;
+}
+
+void cvxSidePanel::MaJCompteurs(cvxDatabase* counting)
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        const std::shared_ptr<cvxDBSearch> search = Search(row);
+        QTableWidgetItem* cell = item(row, 1);
+        if (!search || !cell)
+            continue;
+        cell->setText(counting && counting->SelectID(search.get()) ? QString::number(counting->Count()) : QString());
+        QCoreApplication::processEvents();
+    }
 }
 
 cvxSidePanel::MenuChoice cvxSidePanel::ShowMenu(int x, int y)

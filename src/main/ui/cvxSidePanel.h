@@ -5,6 +5,7 @@
 #include <memory>
 
 class cvxDBSearch;
+class cvxDatabase;
 struct cvxSideSearches;
 
 // The side panel: the collection's searches and the saved ones, each row a label, a count and
@@ -38,6 +39,9 @@ public:
     [[nodiscard]] QStringList NomsRecherches() const;
     // The built-in rows, then the saved ones, as the print and export windows offer them.
     [[nodiscard]] cvxSideSearches SideSearches() const;
+
+    // Writes each search's count of films, read through `counting`; empty where it can't be counted.
+    void MaJCompteurs(cvxDatabase* counting);
 
     // Pops the context menu up at a point of the rows; Modify and Remove need a saved search selected.
     [[nodiscard]] MenuChoice ShowMenu(int x, int y);
