@@ -20,6 +20,23 @@ void step(const cvxFilmTransfer::Progress& progress, qint64 handled)
     QCoreApplication::processEvents();
 }
 
+// Hands each film to `handle`, which answers whether it went through, and counts it; the progress
+// follows each film.
+template <typename Handle>
+cvxFilmTransfer::Result eachFilm(const QList<qint64>& ids, const cvxFilmTransfer::Progress& progress, Handle handle)
+{
+    cvxFilmTransfer::Result result;
+    qint64 handled = 0;
+    for (const qint64 id : ids) {
+        if (handle(id, result))
+            ++result.done;
+        else
+            ++result.failed;
+        step(progress, ++handled);
+    }
+    return result;
+}
+
 } // namespace
 
 cvxFilmTransfer::cvxFilmTransfer(cvxDatabase& source, cvxProfileDatabase target, bool sameDatabase, QString tempFolder)
@@ -70,74 +87,57 @@ void cvxFilmTransfer::ResetForCopy(cvxDBRecord& rec, const QString& day)
 cvxFilmTransfer::Result cvxFilmTransfer::Copy(const QList<qint64>& ids, const QString& day, const ErrorSink& onError,
                                               const Progress& progress)
 {
-    Result result;
     if (!mTarget)
-        return result;
-    qint64 handled = 0;
-    for (const qint64 id : ids) {
+        return {};
+    return eachFilm(ids, progress, [&](qint64 id, Result& result) {
         cvxDBRecord& rec = mSource.ReadID(id, true);
         if (mSource.errorCode() != 0) {
-            ++result.failed;
             report(onError, mSource.SQLError());
-        } else {
-            ResetForCopy(rec, day);
-            (void)mTarget->AddRecord(rec);
-            if (mTarget->errorCode() != 0) {
-                ++result.failed;
-                report(onError, mTarget->SQLError());
-            } else {
-                ++result.done;
-                if (mSameDatabase)
-                    ++result.addedToOpenDatabase;
-            }
+            return false;
         }
-        step(progress, ++handled);
-    }
-    return result;
+        ResetForCopy(rec, day);
+        (void)mTarget->AddRecord(rec);
+        if (mTarget->errorCode() != 0) {
+            report(onError, mTarget->SQLError());
+            return false;
+        }
+        if (mSameDatabase)
+            ++result.addedToOpenDatabase;
+        return true;
+    });
 }
 
 cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const ErrorSink& onError,
                                               const Progress& progress)
 {
-    Result result;
     if (!mTarget)
-        return result;
-    qint64 handled = 0;
-    for (const qint64 id : ids) {
-        const bool moved = [&] {
-            cvxDBRecord rec = mSource.ReadID(id, true);
-            if (mSource.errorCode() != 0) {
-                report(onError, mSource.SQLError());
-                return false;
-            }
-            const cvxDBBorrowerList loans = mSource.ReadAllBorrowID(id);
-            if (mSource.errorCode() != 0) {
-                report(onError, mSource.SQLError());
-                return false;
-            }
-            const qint64 newID = mTarget->AddRecord(rec, &loans);
-            if (mTarget->errorCode() != 0) {
-                report(onError, mTarget->SQLError());
-                return false;
-            }
-            mSource.DeleteID(id);
-            if (mSource.errorCode() != 0) {
-                report(onError, mSource.SQLError());
-                mTarget->DeleteID(newID);
-                if (mTarget->errorCode() != 0)
-                    report(onError, mTarget->SQLError());
-                return false;
-            }
-            return true;
-        }();
-        if (moved) {
-            ++result.done;
-            ++result.deletedFromOpenDatabase;
-            result.moved.append(id);
-        } else {
-            ++result.failed;
+        return {};
+    return eachFilm(ids, progress, [&](qint64 id, Result& result) {
+        cvxDBRecord rec = mSource.ReadID(id, true);
+        if (mSource.errorCode() != 0) {
+            report(onError, mSource.SQLError());
+            return false;
         }
-        step(progress, ++handled);
-    }
-    return result;
+        const cvxDBBorrowerList loans = mSource.ReadAllBorrowID(id);
+        if (mSource.errorCode() != 0) {
+            report(onError, mSource.SQLError());
+            return false;
+        }
+        const qint64 newID = mTarget->AddRecord(rec, &loans);
+        if (mTarget->errorCode() != 0) {
+            report(onError, mTarget->SQLError());
+            return false;
+        }
+        mSource.DeleteID(id);
+        if (mSource.errorCode() != 0) {
+            report(onError, mSource.SQLError());
+            mTarget->DeleteID(newID);
+            if (mTarget->errorCode() != 0)
+                report(onError, mTarget->SQLError());
+            return false;
+        }
+        ++result.deletedFromOpenDatabase;
+        result.moved.append(id);
+        return true;
+    });
 }

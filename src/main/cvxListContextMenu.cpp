@@ -1,6 +1,7 @@
 #include "cvxListContextMenu.h"
 
 #include "CommunTextes.h"
+#include "cvxDatabase.h"
 #include "cvxPictures.h"
 #include "lsCommuns.h"
 #include "lsMenus.h"
@@ -195,6 +196,26 @@ Choice Dispatch(const QString& tag, const QString& caption)
     if (startsWith(tag, "Noter :", value))
         return {Action::Noter, value};
     return {};
+}
+
+void ReadFilms(cvxDatabase& db, const QList<qint64>& ids, const QString& borrowerTable, State& state)
+{
+    if (ids.isEmpty())
+        return;
+    if (const auto flags = db.ReadFilmFlags(ids)) {
+        for (const qint64 id : ids) {
+            const cvxDatabase::FilmFlags f = flags->value(id);
+            if (f.state == cvxFilmListRow::State::NotLentNotSeen || f.state == cvxFilmListRow::State::LentNotSeen)
+                ++state.notSeen;
+            state.anyLent = state.anyLent || f.lent;
+        }
+    }
+    if (ids.size() == 1) {
+        const cvxDBRecord& rec = db.ReadID(ids.first(), false);
+        if (db.errorCode() == 0)
+            state.currentRating = int(rec.Note);
+    }
+    state.borrowers = db.GetBorrowerList(borrowerTable);
 }
 
 } // namespace cvxListContextMenu

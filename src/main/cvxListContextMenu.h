@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class cvxDatabase;
+
 // One entry of a popup menu: caption "-" is a separator. An entry that acts carries a tag, a
 // fixed word or a prefix ending in a colon, one blank and a value ("Copier : Films").
 struct cvxMenuEntry
@@ -52,6 +54,11 @@ inline const QStringList kPolices = {QStringLiteral("Arial"), QStringLiteral("Ge
                                      QStringLiteral("Verdana"), QStringLiteral("System")};
 inline constexpr int kPremiereTaille = 9;
 inline constexpr int kDerniereTaille = 14;
+
+// The selected films' part of the state as the database has it now: the not-seen dots and the loan
+// flag, the one film's rating, and the borrowers (the settings' table of them named). A read that
+// fails leaves its part as it was.
+void ReadFilms(cvxDatabase& db, const QList<qint64>& ids, const QString& borrowerTable, State& state);
 
 // The root entry; its children are the menu's top level.
 [[nodiscard]] cvxMenuEntry Build(const State& state);

@@ -108,8 +108,8 @@ protected:
         window = Window1::instance();
         window->InitialiseLBListe();
         // The profile has no list columns yet: the state and the title.
-        if (window->ChampsModeListe.isEmpty())
-            window->ChampsModeListe = QStringList{QString(), QStringLiteral("TitreVF")};
+        if (window->LBListe->ChampsModeListe.isEmpty())
+            window->LBListe->ChampsModeListe = QStringList{QString(), QStringLiteral("TitreVF")};
         window->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(true));
         ASSERT_EQ(window->LBListe->model()->rowCount(), 3);
         window->resize(1100, 800);
@@ -355,12 +355,12 @@ TEST_F(DetailView, PeopleLinksListThePersonsFilmsThroughTheLastSearchRow)
     ids.sort();
     EXPECT_EQ(ids.join(QLatin1Char(',')), expected);
 
-    const std::shared_ptr<cvxDBSearch> search = window->LibrarieSearch(int(window->indiceDerniereRecherche));
+    const std::shared_ptr<cvxDBSearch> search = window->LibrarieSearch(int(window->LBLibrarie->indiceDerniereRecherche));
     ASSERT_TRUE(search);
     EXPECT_EQ(search->item[0], QStringLiteral("Acteurs"));
     EXPECT_EQ(search->itemOperator[0], QStringLiteral("Contient"));
     EXPECT_EQ(search->firstValue[0], kHostileActor);
-    EXPECT_EQ(window->LBLibrarie->currentRow(), int(window->indiceDerniereRecherche));
+    EXPECT_EQ(window->LBLibrarie->currentRow(), int(window->LBLibrarie->indiceDerniereRecherche));
 
     // The link's one request has been handled: the list above is its search. A dialog that request
     // opened would have run its own loop inside the handling, and the closer would have noted it.

@@ -120,7 +120,7 @@ protected:
         ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), path, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
         Commun::currentDB = &db;
         window = Window1::instance();
-        window->ChampsModeListe = {QString(), QStringLiteral("TitreVF")};
+        window->LBListe->ChampsModeListe = {QString(), QStringLiteral("TitreVF")};
         window->ZoneRechercheListe = QStringLiteral("TitreVF");
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -202,8 +202,8 @@ TEST_F(SidePanel, HoldsTheHeadersBuiltInEntriesAndSavedSearchesSortedByLabel)
     EXPECT_EQ(
         rows().join(u'|').toStdString(),
         "LIBRARY|All my movies|Movies not seen|Lent|Latest additions|Last search|SEARCHES|comedies|Old|Thrillers");
-    EXPECT_EQ(window->indiceDerniereRecherche, 5);
-    EXPECT_EQ(window->indiceRecherche, 6);
+    EXPECT_EQ(window->LBLibrarie->indiceDerniereRecherche, 5);
+    EXPECT_EQ(window->LBLibrarie->indiceRecherche, 6);
     for (int row : {0, 5, 6})
         EXPECT_FALSE(window->LibrarieSearch(row)) << row;
     const auto latest = window->LibrarieSearch(4);
@@ -230,7 +230,7 @@ TEST_F(SidePanel, EachBuiltInEntryListsWhatItsCriterionFinds)
         EXPECT_EQ(selected(), c.row);
         EXPECT_EQ(listed(), cli(QLatin1String(c.where))) << c.row;
         EXPECT_FALSE(window->PBRemoveSmartSearch->isEnabled()) << c.row;
-        EXPECT_EQ(window->currentLibrairieIndex, c.row);
+        EXPECT_EQ(window->LBLibrarie->currentLibrairieIndex, c.row);
     }
 }
 

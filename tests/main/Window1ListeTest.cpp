@@ -114,7 +114,7 @@ protected:
 TEST_F(FilmList, ColumnsComeFromTheDefaultListSetting)
 {
     const QAbstractItemModel* model = window->LBListe->model();
-    EXPECT_EQ(window->ChampsModeListe, QStringList({QString(), QStringLiteral("TitreVF"), QStringLiteral("Duree"),
+    EXPECT_EQ(window->LBListe->ChampsModeListe, QStringList({QString(), QStringLiteral("TitreVF"), QStringLiteral("Duree"),
                                                     QStringLiteral("Genre"), QStringLiteral("EntreeDate")}));
     ASSERT_EQ(model->columnCount(), 5);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral(" "));

@@ -79,8 +79,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(cvxMainWindowFixture::SetUp());
-        if (window->ChampsModeListe.isEmpty())
-            window->ChampsModeListe = QStringList{QString(), QStringLiteral("TitreVF")};
+        if (window->LBListe->ChampsModeListe.isEmpty())
+            window->LBListe->ChampsModeListe = QStringList{QString(), QStringLiteral("TitreVF")};
         window->resize(1100, 760);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -284,7 +284,7 @@ TEST_F(MainWindowMenus, EveryItemIsEnabledAsTheStateAllows)
     for (int state = 0; state < 5; ++state) {
         Commun::gPreferencesIncorrectes = state == 0;
         if (state == 0) {
-            window->FilmsModel()->SetTable(cvxFilmListTable(window->ChampsModeListe.size()));
+            window->FilmsModel()->SetTable(cvxFilmListTable(window->LBListe->ChampsModeListe.size()));
         } else {
             fillList();
             ASSERT_EQ(window->LBListe->model()->rowCount(), 2);

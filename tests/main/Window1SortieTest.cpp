@@ -58,7 +58,7 @@ protected:
         Commun::gPreferencesIncorrectes = false;
 
         window = Window1::instance();
-        window->ChampsModeListe = {QString(), QStringLiteral("TitreVF")};
+        window->LBListe->ChampsModeListe = {QString(), QStringLiteral("TitreVF")};
         window->ZoneRechercheListe = QStringLiteral("TitreVF");
         window->resize(1100, 760);
         window->show();

@@ -139,7 +139,7 @@ TEST_F(MainWindow, IsOneHiddenWindowThatCannotBeMadeSmallerThanItsForm)
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("CinoVaxel"));
     EXPECT_EQ(window->sensVue, QStringLiteral("Horizontal"));
-    EXPECT_TRUE(window->ChampsModeListe.isEmpty());
+    EXPECT_TRUE(window->LBListe->ChampsModeListe.isEmpty());
     EXPECT_TRUE(window->ZoneRechercheListe.isEmpty());
     EXPECT_FALSE(window->Timer1->isActive());
     EXPECT_EQ(window->Timer1->interval(), 1000);

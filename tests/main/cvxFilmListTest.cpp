@@ -1,7 +1,12 @@
+#include "cvxBuiltInSearches.h"
+#include "cvxDatabaseTestSupport.h"
 #include "cvxFilmList.h"
 #include "cvxFilmsModel.h"
+#include "cvxListSettings.h"
+#include "cvxStartPreferences.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -93,4 +98,117 @@ TEST_F(FilmListAlone, MenuEnablesMultipleEditForSeveralFilmsAndHandsOutTheChoice
             EXPECT_EQ(chosen.first().first().value<cvxListContextMenu::Choice>().action,
                       cvxListContextMenu::Action::EditionMultiple);
     }
+}
+
+namespace {
+
+// The film list alone over a small SQLite film database, its columns from a list setting.
+class FilmListOverDatabase : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+        path = cvxDatabaseTest::newFilmDatabase();
+        ASSERT_EQ(cvxDatabaseTest::connectFile(db, path), cvxDatabase::DBOk);
+        cvxTest::sqlite3(path, QStringLiteral("INSERT INTO films (ID, TitreVF, Annee, Sortie) VALUES "
+                                              "(1, 'Alien', '1979', 'NON'), (2, 'Brazil', '1985', 'NON'), "
+                                              "(3, 'Aliens', '1986', 'NON'), (4, 'Alphaville', '1965', 'OUI'), "
+                                              "(5, '100% Alien', '2001', 'NON');"));
+        list.resize(500, 200);
+        list.InitialiseColonnes({QStringLiteral("TitreVF"), QStringLiteral("Annee")}, false, {}, 0, {});
+    }
+
+    // The list's films as "ID title year", by ID.
+    [[nodiscard]] std::string listed() const
+    {
+        QMap<qint64, QString> rows;
+        for (int row = 0; row < list.model()->rowCount(); ++row)
+            rows.insert(list.RowID(row), list.model()->index(row, 1).data().toString() + u'|' +
+                                             list.model()->index(row, 2).data().toString());
+        QStringList out;
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+            out << QString::number(it.key()) + u'|' + it.value();
+        return out.join(u'\n').toStdString();
+    }
+
+    // What the sqlite3 shell finds, in the same form.
+    [[nodiscard]] std::string cli(const QString& where) const
+    {
+        return cvxTest::sqlite3(path,
+                                QStringLiteral("SELECT ID, TitreVF, Annee FROM films WHERE %1 ORDER BY ID;").arg(where))
+            .trimmed()
+            .toStdString();
+    }
+
+    QString path;
+    cvxDatabase db;
+    cvxFilmList list;
+};
+
+} // namespace
+
+TEST_F(FilmListOverDatabase, FillsWithTheSearchsFilmsNarrowedByTheQuickFilter)
+{
+    const cvxDBSearch all = cvxBuiltInSearches::TousMesFilms(false);
+    const struct
+    {
+        const char* text;
+        const char* column;
+        const char* where;
+    } cases[] = {
+        {"", "", "Sortie <> 'OUI'"},
+        {"alien", "TitreVF", "Sortie <> 'OUI' AND TitreVF LIKE '%alien%'"},
+        {"198", "Annee", "Sortie <> 'OUI' AND Annee LIKE '%198%'"},
+        {"0%", "TitreVF", "Sortie <> 'OUI' AND instr(TitreVF, '0%') > 0"},
+        {"zzz", "TitreVF", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(list.Remplir(&db, &all, {}, QLatin1String(c.text), QLatin1String(c.column)));
+        EXPECT_EQ(listed(), cli(QLatin1String(c.where)));
+    }
+    // Sorted on the first column, as a fill always leaves it.
+    EXPECT_EQ(list.horizontalHeader()->sortIndicatorSection(), 0);
+}
+
+TEST_F(FilmListOverDatabase, AFailedReadLeavesTheListEmptyAndSaysSo)
+{
+    const cvxDBSearch all = cvxBuiltInSearches::TousMesFilms(false);
+    ASSERT_TRUE(list.Remplir(&db, &all, {}, {}, {}));
+    ASSERT_GT(list.model()->rowCount(), 0);
+    cvxTest::sqlite3(path, QStringLiteral("DROP TABLE films;"));
+    EXPECT_FALSE(list.Remplir(&db, &all, {}, {}, {}));
+    EXPECT_EQ(list.model()->rowCount(), 0);
+    EXPECT_NE(db.errorCode(), 0);
+}
+
+TEST_F(FilmListOverDatabase, ColumnsFontAndWidthsComeFromTheSettingAndGoBackTheSameWay)
+{
+    list.InitialiseColonnes({QStringLiteral("TitreVF"), QStringLiteral("Note")}, true, QStringLiteral("System"), 14,
+                            QStringLiteral("120,300,10"));
+    EXPECT_EQ(list.ChampsModeListe, QStringList({QString(), QStringLiteral("TitreVF"), QStringLiteral("Note")}));
+    // The state column keeps its width; the graphic rating no less than its stars need.
+    EXPECT_EQ(list.LargeursColonnes().toStdString(), "20,300,80");
+    EXPECT_EQ(list.PoliceNom().toStdString(), "System");
+    EXPECT_EQ(list.PoliceTaille(), 14);
+    EXPECT_EQ(list.font().pixelSize(), 14);
+
+    list.ChoisirTaille(16);
+    EXPECT_EQ(list.font().pixelSize(), 16);
+    list.ChoisirPolice(QStringLiteral("Courier"));
+    EXPECT_EQ(list.font().family().toStdString(), "Courier");
+    EXPECT_EQ(list.PoliceNom().toStdString(), "Courier");
+    list.ChoisirPolice(QStringLiteral("system"));
+    EXPECT_EQ(list.PoliceNom().toStdString(), "System");
+}
+
+TEST_F(FilmListOverDatabase, RemovedFilmsLeaveTheirRowsOnly)
+{
+    const cvxDBSearch all = cvxBuiltInSearches::TousMesFilms(true);
+    ASSERT_TRUE(list.Remplir(&db, &all, {}, {}, {}));
+    qint64 looked = 0;
+    list.RetirerFilms({2, 4, 99}, [&](qint64 done) { looked = done; });
+    EXPECT_EQ(looked, 5);
+    EXPECT_EQ(listed(), cli(QStringLiteral("ID NOT IN (2, 4)")));
 }

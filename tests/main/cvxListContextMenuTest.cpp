@@ -1,5 +1,7 @@
+#include "cvxDatabaseTestSupport.h"
 #include "cvxListContextMenu.h"
 #include "cvxPictures.h"
+#include "cvxStartPreferences.h"
 #include "cvxTexts.h"
 
 #include <gtest/gtest.h>
@@ -283,5 +285,36 @@ TEST_F(ListContextMenu, DispatchReadsTheTagInItsOrder)
         const Choice choice = Dispatch(QLatin1String(c.tag), QString::fromUtf8(c.caption));
         EXPECT_EQ(int(choice.action), int(c.action)) << c.tag;
         EXPECT_EQ(choice.value, QString::fromUtf8(c.value)) << c.tag;
+    }
+}
+
+TEST(ListContextMenuFilms, TheSelectedFilmsDotsLoansAndRatingComeFromTheDatabase)
+{
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+    const QString path = cvxDatabaseTest::newFilmDatabase();
+    cvxDatabase db;
+    ASSERT_EQ(cvxDatabaseTest::connectFile(db, path), cvxDatabase::DBOk);
+    cvxTest::sqlite3(path, QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Note) VALUES "
+                                          "(1, 'A', 'NON', 'NON', 7), (2, 'B', 'OUI', 'OUI', 3), "
+                                          "(3, 'C', 'NON', 'OUI', 9), (4, 'D', 'OUI', 'NON', 5);"));
+    // What the sqlite3 shell says of a selection: films not seen, any lent, the rating of one film.
+    const auto cli = [&](const QString& ids) {
+        return cvxTest::sqlite3(path, QStringLiteral("SELECT sum(FilmVu <> 'OUI'), max(PretEnCours = 'OUI'), "
+                                                     "CASE count(*) WHEN 1 THEN max(Note) ELSE -1 END "
+                                                     "FROM films WHERE ID IN (%1);")
+                                          .arg(ids))
+            .trimmed()
+            .toStdString();
+    };
+    for (const QList<qint64>& ids : {QList<qint64>{1}, {2}, {4}, {1, 3}, {1, 2, 3, 4}}) {
+        QStringList text;
+        for (const qint64 id : ids)
+            text << QString::number(id);
+        SCOPED_TRACE(text.join(u',').toStdString());
+        cvxListContextMenu::State state;
+        cvxListContextMenu::ReadFilms(db, ids, {}, state);
+        EXPECT_EQ(QStringLiteral("%1|%2|%3").arg(state.notSeen).arg(int(state.anyLent)).arg(state.currentRating)
+                      .toStdString(),
+                  cli(text.join(u',')));
     }
 }

@@ -306,7 +306,7 @@ void App::InitialiserFenetrePrincipale()
             search->SetIncludeOut(afficherSorties());
     }
     if (w->LBLibrarie->rowCount() > 4)
-        w->SetLibrarieSearch(4, std::make_shared<cvxDBSearch>(cvxBuiltInSearches::DerniersAjouts(m_database->lastID)));
+        w->LBLibrarie->SetSearch(4, std::make_shared<cvxDBSearch>(cvxBuiltInSearches::DerniersAjouts(m_database->lastID)));
     Commun::gPreferencesIncorrectes = false;
     qCInfo(lcApp).noquote() << "database open:" << (profile.isSQLite() ? profile.filename : profile.base);
     w->MaJCompteurs();

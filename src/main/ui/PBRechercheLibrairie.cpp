@@ -1,28 +1,12 @@
 #include "PBRechercheLibrairie.h"
 
 #include "Window1.h"
-#include "cvxLibrarieIcon.h"
 #include "cvxPictures.h"
-#include "lsCommuns.h"
-
-#include <QMenu>
-#include <QTableWidget>
-
-namespace {
-
-QString rowText(const Window1* w, qint64 row)
-{
-    const QTableWidgetItem* cell = w->LBLibrarie->item(int(row), 0);
-    return cell ? cell->text() : QString();
-}
-
-} // namespace
 
 PBRechercheLibrairie::PBRechercheLibrairie(QWidget* parent)
-    : QPushButton(parent)
+    : cvxSearchButton(QStringLiteral("PBRechercheLibrairieMenu"), parent)
 {
-    setAutoDefault(false);
-    connect(this, &QPushButton::clicked, this, &PBRechercheLibrairie::showSearches);
+    setText({});
 }
 
 void PBRechercheLibrairie::open()
@@ -30,47 +14,23 @@ void PBRechercheLibrairie::open()
     if (mOpened)
         return;
     mOpened = true;
-    const Window1* w = Window1::instance();
-    const qint64 selected = w->LibrarieSelectedRow();
-    // Without a selection (the database failed to open) the button offers every film, as it
-    // does for the "Last search" row.
-    if (selected < 0 || selected == w->indiceDerniereRecherche) {
+    cvxSideSearches searches = Window1::instance()->LBLibrarie->SideSearches();
+    // Here the saved searches show the search picture beside their names.
+    const QImage saved = cvxPictures::Librairie_Recherche().toImage();
+    for (cvxSideSearches::Entry& entry : searches.entries)
+        if (entry.saved)
+            entry.icon = saved;
+    cvxSearchButton::open(searches);
+    // A side panel not filled yet: row 1, every film, with no name to show.
+    if (searches.entries.isEmpty()) {
         indiceLibrairie = 1;
-    } else {
-        indiceLibrairie = selected;
+        setText({});
     }
-    setText(rowText(w, indiceLibrairie));
     emit Open();
 }
 
 void PBRechercheLibrairie::showEvent(QShowEvent* event)
 {
-    QPushButton::showEvent(event);
+    cvxSearchButton::showEvent(event);
     open();
-}
-
-void PBRechercheLibrairie::showSearches()
-{
-    const Window1* w = Window1::instance();
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("PBRechercheLibrairieMenu"));
-    menu.addAction(lsCommuns::kSelectionnezUneRecherche())->setEnabled(false);
-    const auto add = [&](qint64 row, const QPixmap& icon) {
-        QAction* action =
-            icon.isNull() ? menu.addAction(rowText(w, row)) : menu.addAction(QIcon(icon), rowText(w, row));
-        action->setData(row);
-        action->setCheckable(true);
-        action->setChecked(row == indiceLibrairie);
-    };
-    for (qint64 row = 1; row < w->indiceDerniereRecherche; ++row)
-        add(row, cvxLibrarieIcon(row));
-    menu.addSeparator();
-    for (qint64 row = w->indiceRecherche + 1; row < w->LBLibrarie->rowCount(); ++row)
-        add(row, cvxPictures::Librairie_Recherche());
-    const QAction* chosen = menu.exec(mapToGlobal(QPoint(0, height())));
-    if (!chosen)
-        return;
-    setText(chosen->text());
-    indiceLibrairie = chosen->data().toLongLong();
-    emit Popup();
 }

@@ -281,6 +281,7 @@ void Window1::connectEvents()
     connect(LBLibrarie, &cvxSidePanel::rowClicked, this, &Window1::LBLibrarie_CellClick);
     connect(LBLibrarie, &cvxSidePanel::searchChosen, this,
             [this](const std::shared_ptr<cvxDBSearch>& search) { LBListeMiseAJour(*search); });
+    connect(LBLibrarie, &cvxSidePanel::searchEdited, this, &Window1::RechercheAppliquee);
     connect(LBLibrarie, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { LBLibrarie_ConstructContextualMenu(p.x(), p.y()); });
     connect(PBSelectionProfil, &QPushButton::clicked, this, &Window1::PBSelectionProfil_Action);

@@ -87,12 +87,8 @@ public:
     cvxButton* cvxButton1Mobile = nullptr;
 
     // State the window's handlers share, and other windows read.
-    QStringList ChampsModeListe;                    // field key of each film-list column
     QString sensVue = QStringLiteral("Horizontal"); // "Horizontal" or "Vertical"
     qint64 lastH = 0;
-    qint64 currentLibrairieIndex = 0;
-    qint64 indiceDerniereRecherche = 0;
-    qint64 indiceRecherche = 0;
     QString ZoneRechercheListe; // the field the quick search matches
     bool bBandeAnnonce = false;
     bool bMedia = false;
@@ -206,39 +202,21 @@ public:
     void setLancement(cvxLancement* lancement) { mLancement = lancement; }
     // The films in the list and in the database, in the status bar.
     void MaJCompteurs();
-    // Fills the list with the films of the search (every film without one) whose filterColumn
-    // contains filterText; the quick search field is left as it is.
-    void LBListeRemplir(const cvxDBSearch* search, const QString& filterText, const QString& filterColumn);
     // The film list's model.
     [[nodiscard]] cvxFilmsModel* FilmsModel() const;
-    // Rewrites a row from a record; -1 appends one (with the record's ID).
-    void LBListeMettreAJourFilm(const cvxDBRecord& record, qint64 row);
+    // Appends a row for a record.
     void LBListeAjouterFilm(const cvxDBRecord& record);
-    // Writes the cells of a row from a record.
-    void LBListeFormatterChamps(const cvxDBRecord& record, qint64 row);
-    // The counters text of the status bar for the list's rows and the films of the database.
-    void EcrireCompteurs();
-    // Minimum widths of the list's columns, which the header keeps.
-    QList<int> largeursMinimales;
 
     // Film list context menu and its actions (Window1ListeMenu.cpp).
     // The IDs of the selected rows, top to bottom, into selectedID of the program-wide database.
     void MemoriseSelection();
-    // Each writes one value into the films of selectedID; the caller refreshes the rows.
-    void MarquerSelection(const QString& vu);
-    void NoterSelection(const QString& note);
-    void PreterSelection(const QString& emprunteur);
     // Reads the selected rows' films again, rewrites their rows, sorts, and recounts.
     void MettreAJourSelection();
-    // The multiple-film edit on the selected films, then their rows read again.
-    void EditionMultiple_Action();
     // The films of selectedID into another profile's database.
     void CopierSelection(const QString& profil);
     void DeplacerSelection(const QString& profil);
     // Runs the entry chosen in the list's context menu.
     void LBListe_MenuAction(const cvxListContextMenu::Choice& choice);
-    // The named list setting becomes the default one and the list shows it.
-    void ChoisirReglage(const QString& nom);
 
     // Detail view (Window1Detail.cpp).
     // Rebuilds the detail view for the list's selection.
@@ -249,25 +227,13 @@ public:
     // Side panel, quick search and saved searches (Window1Librarie.cpp).
     // The search of a side-panel row, shared with whoever holds it; none for headers.
     [[nodiscard]] std::shared_ptr<cvxDBSearch> LibrarieSearch(int row) const;
-    void SetLibrarieSearch(int row, std::shared_ptr<cvxDBSearch> search);
-    // Appends a row for each saved-search file that can be read, by label.
-    void InitialiseListeRecherche();
     // The selected side-panel row, -1 for none.
     [[nodiscard]] int LibrarieSelectedRow() const;
-    // A new search from the smart-folder editor, into "Last search" and, once saved, a row of its own.
-    void AjouterSmartSearch();
-    // Removes the selected saved search, its file to the trash.
+    // Removes the selected saved search, its file from the folder, and shows "All my films".
     void SupprimerSmartSearch();
     // What follows the smart-folder editor's answer (0 cancelled, 1 confirmed, 2 confirmed and
     // saved) on a new search or on the selected saved search's own object.
     void RechercheEditee(const std::shared_ptr<cvxDBSearch>& search, qint64 answer, bool nouvelle);
-    // The side panel's texts from "Last search" on: names a saved search may not take.
-    [[nodiscard]] QStringList NomsRecherchesPanneau() const;
-    // Opens the smart-folder editor on the selected saved search.
-    void ModifierSmartSearch();
-    // Refills the list with the selected entry's search and the quick filter, then the counters.
-    void RemplirAvecFiltreRapide();
-    bool LBLibrarie_ContextualMenuAction(const QAction* item);
 
     // The side panel's searches, as the print and export windows offer them.
     [[nodiscard]] cvxSideSearches SideSearches() const;
@@ -316,6 +282,8 @@ private slots:
 
     // Side panel, quick search and saved searches (Window1Librarie.cpp).
     void LBLibrarie_Open();
+    // A search the side panel's editor confirmed: the list shows it, the counters follow.
+    void RechercheAppliquee(const std::shared_ptr<cvxDBSearch>& search);
     void LBLibrarie_Change();
     // A click on a side-panel row: the list takes the keyboard, the quick search is emptied.
     void LBLibrarie_CellClick(int row);
@@ -365,8 +333,27 @@ private:
     void place(QWidget* control, const char* name);
     [[nodiscard]] cvxButton* toolbarButton(int index);
 
+    // Refills the list with the selected entry's search and the quick filter, then the counters.
+    void RemplirAvecFiltreRapide();
+    // Fills the list with the films of the search (every film without one) whose filterColumn
+    // contains filterText; the quick search field is left as it is.
+    void LBListeRemplir(const cvxDBSearch* search, const QString& filterText, const QString& filterColumn);
+
+    // The counters text of the status bar for the list's rows and the films of the database.
+    void EcrireCompteurs();
+
     // Film list context menu (Window1ListeMenu.cpp).
     void EcrireReglages();
+    // The list's column widths into the list setting, written, before the print window reads them.
+    void EcrireLargeurs();
+    // Each writes one value into the films of selectedID; the caller refreshes the rows.
+    void MarquerSelection(const QString& vu);
+    void NoterSelection(const QString& note);
+    void PreterSelection(const QString& emprunteur);
+    // The multiple-film edit on the selected films, then their rows read again.
+    void EditionMultiple_Action();
+    // The named list setting becomes the default one and the list shows it.
+    void ChoisirReglage(const QString& nom);
 
     // Detail view (Window1Detail.cpp): the film's page with its loans; a command of the page.
     void AfficherDetailHTML(const cvxDBRecord& record);
@@ -412,9 +399,6 @@ private:
     // the size waits for the frame's widths.
     void poserCadre(const QRect& cadre);
     void poserCadreEnAttente();
-    [[nodiscard]] QString largeursColonnes() const;
-    // The list's font size as the list settings keep it: in pixels when the font has a pixel size.
-    [[nodiscard]] static double taillePoliceListe(const QFont& font);
     bool mOuverte = false; // the open event has laid the panes out
     std::optional<QRect> mCadreEnAttente; // outer bounds to give once the frame is known
     cvxLancement* mLancement = nullptr;

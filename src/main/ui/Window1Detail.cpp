@@ -73,8 +73,8 @@ void filmsDe(Window1* window, const QString& column, const QString& nom)
     (void)search->AddCriteria(QStringLiteral("Texte"), column, QStringLiteral("Contient"), nom, QString());
     search->SetIncludeOut(
         MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/afficher_sorties"))));
-    const int row = int(window->indiceDerniereRecherche);
-    window->SetLibrarieSearch(row, search);
+    const int row = int(window->LBLibrarie->indiceDerniereRecherche);
+    window->LBLibrarie->SetSearch(row, search);
     if (row >= 0 && row < window->LBLibrarie->rowCount())
         window->LBLibrarie->selectRow(row);
     window->LBListeMiseAJour(*search);

@@ -186,15 +186,6 @@ void Window1::showEvent(QShowEvent* event)
 
 // Closing -------------------------------------------------------------------------------------------
 
-QString Window1::largeursColonnes() const
-{
-    QStringList widths;
-    const QHeaderView* header = LBListe->horizontalHeader();
-    for (int i = 0; i < header->count(); ++i)
-        widths << QString::number(header->sectionSize(i));
-    return widths.join(QLatin1Char(','));
-}
-
 void Window1::ecrirePositions()
 {
     if (!Commun::EcrirePositionFenetres(MPref2::PreferencesGetPreferencesFolder(), {}))
@@ -211,13 +202,13 @@ bool Window1::Event_CancelClose(bool)
     Commun::gPositionFenetrePrincipale_width = bounds.width();
     Commun::gPositionFenetrePrincipale_splitterListeH = imSplitterH->y();
     Commun::gPositionFenetrePrincipale_splitterListeV = imSplitterV->x();
-    const QString widths = largeursColonnes();
+    const QString widths = LBListe->LargeursColonnes();
     Commun::gColonneListe = widths;
     ecrirePositions();
 
     const QFont font = LBListe->font();
     MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kPolice, font.family());
-    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kTaille, float(taillePoliceListe(font)));
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kTaille, float(LBListe->PoliceTaille()));
     MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, widths);
     cvxError error;
     if (!MPrefsListe::PrefsListeWrite(&error))
@@ -394,14 +385,14 @@ void Window1::resizeEvent(QResizeEvent* event)
 void Window1::imSplitterV_MouseUp(int, int)
 {
     Commun::gPositionFenetrePrincipale_splitterListeV = imSplitterV->x();
-    Commun::gColonneListe = largeursColonnes();
+    Commun::gColonneListe = LBListe->LargeursColonnes();
     ecrirePositions();
 }
 
 void Window1::imSplitterH_MouseUp(int, int)
 {
     Commun::gPositionFenetrePrincipale_splitterListeH = imSplitterH->y();
-    Commun::gColonneListe = largeursColonnes();
+    Commun::gColonneListe = LBListe->LargeursColonnes();
     ecrirePositions();
 }
 

@@ -8,32 +8,25 @@
 #include "MPref2.h"
 #include "MPref2Texts.h"
 #include "MPrefsListe.h"
-#include "WSmartFolder.h"
 #include "cvxBuiltInSearches.h"
 #include "cvxCanvas.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
 #include "cvxPictures.h"
 #include "cvxQuickSearch.h"
-#include "cvxSavedSearches.h"
+#include "cvxSearchButton.h"
 #include "cvxStatusBar.h"
 #include "lsCommuns.h"
-#include "lsPrincipal.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 
 namespace {
-
-const QString kTagNouvelle = QStringLiteral("Nouvelle Recherche");
-const QString kTagModifier = QStringLiteral("Modifier Recherche");
-const QString kTagSupprimer = QStringLiteral("Supprimer Recherche");
 
 std::shared_ptr<cvxDBSearch> shared(const cvxDBSearch& search)
 {
@@ -58,39 +51,8 @@ QAction* popUnder(QMenu& menu, const QWidget* control)
 
 void Window1::LBLibrarie_Open()
 {
-    const bool out = afficherSorties();
-    const qint64 lastID = Commun::currentDB ? Commun::currentDB->lastID : 0;
-    const struct
-    {
-        QString label;
-        std::shared_ptr<cvxDBSearch> search;
-    } rows[] = {
-        {lsCommuns::kLibrairieCinovaxeque(), nullptr},
-        {lsCommuns::kTousMesFilms(), shared(cvxBuiltInSearches::TousMesFilms(out))},
-        {lsCommuns::kFilmsNonVus(), shared(cvxBuiltInSearches::FilmsNonVus(out))},
-        {lsCommuns::kPretsEnCours(), shared(cvxBuiltInSearches::PretsEnCours(out))},
-        {lsPrincipal::kDerniersAjouts(), shared(cvxBuiltInSearches::DerniersAjouts(lastID, false))},
-        {lsCommuns::kDerniereRecherche(), nullptr},
-        {lsCommuns::kLibrairieRecherches(), nullptr},
-    };
-    for (const auto& row : rows)
-        LBLibrarie->AddRow(row.label, row.search);
-    indiceDerniereRecherche = LBLibrarie->rowCount() - 2;
-    indiceRecherche = LBLibrarie->rowCount() - 1;
-    InitialiseListeRecherche();
-}
-
-void Window1::InitialiseListeRecherche()
-{
-    const cvxSavedSearches::Reading reading = cvxSavedSearches::Read(MPref2::PreferencesGetSearchFolder());
-    for (const cvxError& failure : reading.failures)
-        MErreurs::Afficher(failure, this);
-    if (reading.folderMissing) {
-        Commun::AlertBox(lsCommuns::kFichierIntrouvable(), this);
-        return;
-    }
-    for (const cvxSavedSearches::Entry& entry : reading.entries)
-        LBLibrarie->AddRow(entry.label, shared(entry.search));
+    LBLibrarie->Initialise(Commun::currentDB ? Commun::currentDB->lastID : 0, afficherSorties());
+    LBLibrarie->InitialiseListeRecherche(MPref2::PreferencesGetSearchFolder());
 }
 
 std::shared_ptr<cvxDBSearch> Window1::LibrarieSearch(int row) const
@@ -98,14 +60,14 @@ std::shared_ptr<cvxDBSearch> Window1::LibrarieSearch(int row) const
     return LBLibrarie->Search(row);
 }
 
-void Window1::SetLibrarieSearch(int row, std::shared_ptr<cvxDBSearch> search)
-{
-    LBLibrarie->SetSearch(row, std::move(search));
-}
-
 int Window1::LibrarieSelectedRow() const
 {
     return LBLibrarie->SelectedRow();
+}
+
+cvxSideSearches Window1::SideSearches() const
+{
+    return LBLibrarie->SideSearches();
 }
 
 // Side panel keys and clicks -------------------------------------------------------------------
@@ -121,138 +83,55 @@ void Window1::LBLibrarie_Change()
     int row = LibrarieSelectedRow();
     if (row < 0) {
         // The row selected last may be gone; then the caller selects one itself.
-        if (currentLibrairieIndex >= 0 && currentLibrairieIndex < LBLibrarie->rowCount()) {
-            LBLibrarie->selectRow(int(currentLibrairieIndex));
+        const qint64 last = LBLibrarie->currentLibrairieIndex;
+        if (last >= 0 && last < LBLibrarie->rowCount()) {
+            LBLibrarie->selectRow(int(last));
             return;
         }
         PBRemoveSmartSearch->setEnabled(false);
         EFRechercheListe->setText({});
         return;
     }
-    PBRemoveSmartSearch->setEnabled(row > indiceRecherche);
+    PBRemoveSmartSearch->setEnabled(row > LBLibrarie->indiceRecherche);
     EFRechercheListe->setText({});
-    currentLibrairieIndex = row;
+    LBLibrarie->currentLibrairieIndex = row;
 }
 
-// Side panel context menu ----------------------------------------------------------------------
+// Side panel context menu and saved searches ----------------------------------------------------
 
 bool Window1::LBLibrarie_ConstructContextualMenu(int x, int y)
 {
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("LBLibrarieMenu"));
-    const bool saved = LibrarieSelectedRow() > indiceRecherche;
-    const struct
-    {
-        QString label;
-        const QString& tag;
-        bool enabled;
-    } entries[] = {
-        {lsPrincipal::kNouvelleRecherche(), kTagNouvelle, true},
-        {lsPrincipal::kModifierCetteRecherche(), kTagModifier, saved},
-        {lsPrincipal::kSupprimerCetteRecherche(), kTagSupprimer, saved},
-    };
-    for (const auto& entry : entries) {
-        QAction* action = menu.addAction(entry.label);
-        action->setData(entry.tag);
-        action->setEnabled(entry.enabled);
-    }
-    if (const QAction* chosen = menu.exec(LBLibrarie->viewport()->mapToGlobal(QPoint(x, y))))
-        LBLibrarie_ContextualMenuAction(chosen);
-    return true;
-}
-
-bool Window1::LBLibrarie_ContextualMenuAction(const QAction* item)
-{
-    const QString tag = item ? item->data().toString() : QString();
-    if (tag == kTagNouvelle) {
-        AjouterSmartSearch();
-    } else if (tag == kTagSupprimer) {
+    switch (LBLibrarie->ShowMenu(x, y)) {
+    case cvxSidePanel::MenuChoice::Nouvelle:
+        LBLibrarie->AjouterRecherche();
+        break;
+    case cvxSidePanel::MenuChoice::Modifier:
+        LBLibrarie->ModifierRecherche();
+        break;
+    case cvxSidePanel::MenuChoice::Supprimer:
         SupprimerSmartSearch();
-    } else if (tag == kTagModifier) {
-        ModifierSmartSearch();
+        break;
+    case cvxSidePanel::MenuChoice::None:
+        break;
     }
-    return false;
-}
-
-// Adding and removing saved searches -----------------------------------------------------------
-
-void Window1::AjouterSmartSearch()
-{
-    auto search = std::make_shared<cvxDBSearch>();
-    const qint64 answer = WSmartFolder::instance()->Recherche(this, *search, NomsRecherchesPanneau());
-    RechercheEditee(search, answer, true);
-}
-
-void Window1::ModifierSmartSearch()
-{
-    const int row = LibrarieSelectedRow();
-    const auto search = row > indiceRecherche ? LibrarieSearch(row) : nullptr;
-    if (!search)
-        return;
-    const qint64 answer = WSmartFolder::instance()->Recherche(this, *search, NomsRecherchesPanneau(),
-                                                              row - int(indiceDerniereRecherche));
-    RechercheEditee(search, answer, false);
-}
-
-QStringList Window1::NomsRecherchesPanneau() const
-{
-    QStringList names;
-    for (int row = int(indiceDerniereRecherche); row >= 0 && row < LBLibrarie->rowCount(); ++row)
-        names << (LBLibrarie->item(row, 0) ? LBLibrarie->item(row, 0)->text() : QString());
-    return names;
+    return true;
 }
 
 void Window1::RechercheEditee(const std::shared_ptr<cvxDBSearch>& search, qint64 answer, bool nouvelle)
 {
-    if (!search || (answer != 1 && answer != 2))
-        return;
-    const int derniere = int(indiceDerniereRecherche);
-    SetLibrarieSearch(derniere, search);
-    if (answer == 1) {
-        LBLibrarie->selectRow(derniere);
-    } else if (nouvelle) {
-        LBLibrarie->selectRow(LBLibrarie->AddRow(search->name, search));
-    } else {
-        const int row = LibrarieSelectedRow();
-        if (row > indiceRecherche) {
-            SetLibrarieSearch(row, search);
-            LBLibrarie->item(row, 0)->setText(search->name);
-        }
-    }
+    LBLibrarie->RechercheEditee(search, answer, nouvelle);
+}
+
+void Window1::RechercheAppliquee(const std::shared_ptr<cvxDBSearch>& search)
+{
     LBListeMiseAJour(*search);
     MaJCompteurs();
 }
 
 void Window1::SupprimerSmartSearch()
 {
-    const int row = LibrarieSelectedRow();
-    if (row < 0)
+    if (!LBLibrarie->SupprimerRecherche(MPref2::PreferencesGetSearchFolder()))
         return;
-    const QString label = LBLibrarie->item(row, 0)->text();
-    const QStringList profiles = cvxSavedSearches::PublishingProfiles(label);
-    if (!profiles.isEmpty()) {
-        QMessageBox box(QMessageBox::Warning, windowTitle(),
-                        Commun::LibelleDynamique(lsPrincipal::kConfirmerSuppressionDefinitive(),
-                                                 QLatin1Char('\'') + label + QLatin1Char('\'')),
-                        QMessageBox::NoButton, this);
-        box.setObjectName(QStringLiteral("ConfirmerSuppressionRecherche"));
-        box.setInformativeText(
-            QStringLiteral("Cette recherche est utilisée dans la publication des profils suivants : ") +
-            QStringLiteral("\r\r") + profiles.join(QStringLiteral(", ")));
-        QPushButton* keep = box.addButton(lsCommuns::kNePasSupprimer(), QMessageBox::RejectRole);
-        QPushButton* remove = box.addButton(lsCommuns::kSupprimer(), QMessageBox::DestructiveRole);
-        box.setDefaultButton(keep);
-        box.setEscapeButton(keep);
-        box.exec();
-        if (box.clickedButton() != remove)
-            return;
-    }
-    if (row <= indiceRecherche)
-        return;
-    // A label that is no plain file name names no file of the folder: only its row goes.
-    (void)cvxSavedSearches::Remove(MPref2::PreferencesGetSearchFolder(), label);
-    LBLibrarie->removeRow(row);
-    LBLibrarie->selectRow(1);
     if (const auto search = LibrarieSearch(1))
         LBListeMiseAJour(*search);
     LBListe->setFocus();
@@ -277,12 +156,9 @@ void Window1::PBSelectionProfil_Action()
     const QString profil = chosen->text();
     PBSelectionProfil->setText(profil);
 
-    QStringList widths;
-    for (int column = 0; column < LBListe->model()->columnCount(); ++column)
-        widths << QString::number(LBListe->columnWidth(column));
     MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kPolice, LBListe->font().family());
-    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kTaille, taillePoliceListe(LBListe->font()));
-    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, widths.join(QLatin1Char(',')));
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kTaille, LBListe->PoliceTaille());
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, LBListe->LargeursColonnes());
     cvxError error;
     if (!MPrefsListe::PrefsListeWrite(&error))
         MErreurs::Afficher(error);
@@ -363,5 +239,5 @@ void Window1::PBRemoveSmartSearch_Action()
 
 void Window1::PBAddSmartSearch_Action()
 {
-    AjouterSmartSearch();
+    LBLibrarie->AjouterRecherche();
 }

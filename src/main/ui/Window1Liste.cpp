@@ -14,13 +14,11 @@
 #include "cvxFilmListTable.h"
 #include "cvxFilmsModel.h"
 #include "cvxLancement.h"
-#include "cvxListColumnWidths.h"
 #include "cvxProfileDatabase.h"
 #include "cvxStatusBar.h"
 #include "lsCommuns.h"
 
 #include <QCoreApplication>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -32,33 +30,10 @@
 
 namespace {
 
-constexpr int kStateColumnWidth = 20;
-constexpr int kMinimumWidth = 50;
-constexpr int kRatingMinimumWidth = 80;
-
-QFont listFont(const QString& name, double size)
-{
-    QFont font = name.isEmpty() || name.compare(MPrefsListe::kPoliceSysteme, Qt::CaseInsensitive) == 0
-                     ? QFontDatabase::systemFont(QFontDatabase::GeneralFont)
-                     : QFont(name);
-    if (size > 0)
-        font.setPixelSize(int(size));
-    return font;
-}
-
 // The number of films of the database as the counters show it; "?" when it could not be counted.
 QString filmCount(qint64 count)
 {
     return count < 0 ? QStringLiteral("?") : QString::number(count);
-}
-
-// The table's rows after the model's: an empty list takes the table whole, in one reset.
-void ajouterTable(cvxFilmsModel& model, cvxFilmListTable&& table)
-{
-    if (model.rowCount() == 0)
-        model.SetTable(std::move(table));
-    else
-        model.AppendRows(table.toRows());
 }
 
 } // namespace
@@ -71,29 +46,11 @@ cvxFilmsModel* Window1::FilmsModel() const
 void Window1::InitialiseLBListe()
 {
     const auto setting = [](const QString& key) { return MPrefsListe::PrefsListeGetSettingValue(key); };
-    const QStringList keys = setting(MPrefsListe::Cle::kColonnes).toStringList();
-    const bool graphicRating = setting(MPrefsListe::Cle::kNoteGraphique).toBool();
-    FilmsModel()->SetColumns(keys, graphicRating);
-    LBListe->setFont(listFont(setting(MPrefsListe::Cle::kPolice).toString(),
-                              setting(MPrefsListe::Cle::kTaille).toDouble()));
-
-    largeursMinimales = {kStateColumnWidth};
-    for (const QString& key : keys)
-        largeursMinimales << (graphicRating && key.compare(QLatin1String("Note"), Qt::CaseInsensitive) == 0
-                                  ? kRatingMinimumWidth
-                                  : kMinimumWidth);
-    QHeaderView* header = LBListe->horizontalHeader();
-    const QList<int> widths = cvxListColumnWidths::Resolve(setting(MPrefsListe::Cle::kLargeursColonnes).toString(),
-                                                           largeursMinimales, LBListe->viewport()->width());
-    header->setMinimumSectionSize(kStateColumnWidth);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setSectionResizeMode(0, QHeaderView::Fixed);
-    for (int i = 0; i < widths.size(); ++i)
-        header->resizeSection(i, i == 0 ? kStateColumnWidth : widths[i]);
-    ChampsModeListe = FilmsModel()->Fields();
-
-    header->setSortIndicator(0, Qt::AscendingOrder);
-    LBListe->setSortingEnabled(true);
+    LBListe->InitialiseColonnes(setting(MPrefsListe::Cle::kColonnes).toStringList(),
+                                setting(MPrefsListe::Cle::kNoteGraphique).toBool(),
+                                setting(MPrefsListe::Cle::kPolice).toString(),
+                                setting(MPrefsListe::Cle::kTaille).toDouble(),
+                                setting(MPrefsListe::Cle::kLargeursColonnes).toString());
     SwitcherOrientation(setting(MPrefsListe::Cle::kOrientation).toString());
 }
 
@@ -108,8 +65,7 @@ void Window1::LBListeMiseAJour(const cvxDBSearch& search)
     LBListeRemplir(&search, {}, {});
 
     EcrireCompteurs();
-    const QList<QTableWidgetItem*> selected = LBLibrarie->selectedItems();
-    currentLibrairieIndex = selected.isEmpty() ? -1 : selected.first()->row();
+    LBLibrarie->currentLibrairieIndex = LBLibrarie->SelectedRow();
 }
 
 void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWait)
@@ -156,43 +112,15 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
             // tens of thousands of films several times slower. The splash shows its step first.
             if (lancement)
                 ceder();
-            cvxFilmListTable lues(ChampsModeListe.size());
-            db->SelectAndFillTable(lues, ChampsModeListe, search, reglages);
+            cvxFilmListTable lues(LBListe->ChampsModeListe.size());
+            db->SelectAndFillTable(lues, LBListe->ChampsModeListe, search, reglages);
             const bool lu = db->errorCode() == 0;
-            const auto garder = [&](size_t row) {
-                return !(sansSortis && lues.states[row] == cvxFilmListRow::State::Out);
-            };
             if (lancement) {
-                // The window is hidden until the start-up ends: its rows go in at once. The splash
-                // paints its own progress.
-                for (size_t row = 0; lu && row < lues.rowCount(); ++row)
-                    compter();
-                if (sansSortis)
-                    lues.keepRows(garder);
                 if (lu)
-                    ajouterTable(*FilmsModel(), std::move(lues));
+                    LBListe->AjouterTable(std::move(lues), sansSortis, true, compter, ceder);
             } else {
-                // The rows go to the list by the smallest step a progress shows: one insertion per
-                // film would make the view lay out again for every film of a large collection.
-                QList<cvxFilmListRow> films = lu ? lues.toRows() : QList<cvxFilmListRow>();
-                QList<cvxFilmListRow> enAttente;
-                const auto verser = [&] {
-                    FilmsModel()->AppendRows(std::move(enAttente));
-                    enAttente.clear();
-                    ceder();
-                };
-                for (qsizetype row = 0; row < films.size(); ++row) {
-                    compter();
-                    if (garder(size_t(row)))
-                        enAttente.append(std::move(films[row]));
-                    // The first film shows at once, then by steps; the wait window takes its paint
-                    // between any two films.
-                    if (compte == 1 || compte % 50 == 0)
-                        verser();
-                    else
-                        ceder();
-                }
-                verser();
+                LBListe->AjouterTable(lu ? std::move(lues) : cvxFilmListTable(lues.columnCount()), sansSortis, false,
+                                      compter, ceder);
             }
             if (!lu)
                 MErreurs::AfficherErreurSQL(db->errorCode(), db->errorMessage());
@@ -214,10 +142,8 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
         mLancement->FinLancement();
     }
     LBListe->scrollToTop();
-    if (!noRows) {
-        LBListe->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
-        FilmsModel()->sort(0, Qt::AscendingOrder);
-    }
+    if (!noRows)
+        LBListe->TrierParDefaut();
 }
 
 void Window1::EcrireCompteurs()
@@ -229,34 +155,15 @@ void Window1::EcrireCompteurs()
 
 void Window1::LBListeRemplir(const cvxDBSearch* search, const QString& filterText, const QString& filterColumn)
 {
-    cvxFilmListTable table(ChampsModeListe.size());
-    const cvxListSettings reglages = cvxListSettings::FromProfile();
-    if (Commun::currentDB) {
-        Commun::currentDB->SelectAndFillTable(table, ChampsModeListe, search, reglages, filterText, filterColumn);
-        if (Commun::currentDB->errorCode() != 0) {
-            table = cvxFilmListTable(ChampsModeListe.size());
-            MErreurs::AfficherErreurSQL(Commun::currentDB->errorCode(), Commun::currentDB->errorMessage());
-        }
-    }
-    FilmsModel()->SetListSettings(reglages);
-    FilmsModel()->SetTable(std::move(table));
-    LBListe->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
-    FilmsModel()->sort(0, Qt::AscendingOrder);
-    LBListe->scrollToTop();
+    if (!LBListe->Remplir(Commun::currentDB, search, cvxListSettings::FromProfile(), filterText, filterColumn))
+        MErreurs::AfficherErreurSQL(Commun::currentDB->errorCode(), Commun::currentDB->errorMessage());
 }
 
 void Window1::MaJCompteurs()
 {
     cvxDatabase counting;
     const bool connected = cvxProfileDatabase::FromPreferences().Connect(counting) != cvxDatabase::DBOpenError;
-    for (int row = 0; row < LBLibrarie->rowCount(); ++row) {
-        const std::shared_ptr<cvxDBSearch> search = LibrarieSearch(row);
-        QTableWidgetItem* cell = LBLibrarie->item(row, 1);
-        if (!search || !cell)
-            continue;
-        cell->setText(connected && counting.SelectID(search.get()) ? QString::number(counting.Count()) : QString());
-        QCoreApplication::processEvents();
-    }
+    LBLibrarie->MaJCompteurs(connected ? &counting : nullptr);
 
     // The total comes from the profile's own connection; a count that failed is unknown, not 0.
     Commun::gNbDVDBase = -1;
@@ -270,33 +177,9 @@ void Window1::MaJCompteurs()
     EcrireCompteurs();
 }
 
-void Window1::LBListeMettreAJourFilm(const cvxDBRecord& record, qint64 row)
-{
-    cvxFilmsModel* model = FilmsModel();
-    // In the forms of the rows around it.
-    const cvxFilmListRow values = cvxFilmsModel::RowFromRecord(record, ChampsModeListe, model->ListSettings());
-    if (row == -1)
-        model->AppendRow(values);
-    else
-        model->RewriteRow(int(row), values);
-}
-
 void Window1::LBListeAjouterFilm(const cvxDBRecord& record)
 {
-    LBListeMettreAJourFilm(record, -1);
-}
-
-void Window1::LBListeFormatterChamps(const cvxDBRecord& record, qint64 row)
-{
-    // The row's cells; its ID, state and sort key stay as they are.
-    cvxFilmsModel* model = FilmsModel();
-    if (row < 0 || row >= model->rowCount())
-        return;
-    cvxFilmListRow values = cvxFilmsModel::RowFromRecord(record, ChampsModeListe, model->ListSettings());
-    values.id = model->RowID(int(row));
-    values.sortKey = model->SortKey(int(row));
-    values.state = model->RowState(int(row));
-    model->RewriteRow(int(row), std::move(values));
+    LBListe->MettreAJourFilm(record, -1);
 }
 
 void Window1::LBListe_Change()

@@ -26,39 +26,16 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QFontDatabase>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QSet>
-#include <QTableView>
 #include <QTableWidget>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
 
-constexpr int kIDRole = Qt::UserRole;
 // The refresh of the selected rows shows its wait window beyond this many rows.
 constexpr qint64 kSeuilAttente = 500;
-
-QList<int> selectedRows(const QTableView* list)
-{
-    QList<int> rows;
-    if (!list->selectionModel())
-        return rows;
-    for (const QModelIndex& index : list->selectionModel()->selectedRows())
-        rows << index.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
-qint64 rowID(const QTableView* list, int row)
-{
-    const QAbstractItemModel* model = list->model();
-    return model->data(model->index(row, 0), kIDRole).toLongLong();
-}
 
 QString openProfile()
 {
@@ -101,28 +78,9 @@ bool Window1::LBListe_MouseDown(int, int)
     state.dark = cvxAppearance::isDarkMode();
     state.settings = MPrefsListe::PrefsListeGetSettingList();
     state.defaultSetting = MPrefsListe::PrefsListeGetDefautSettingName();
-    state.listFont = LBListe->font().family();
-    if (state.listFont == QFontDatabase::systemFont(QFontDatabase::GeneralFont).family())
-        state.listFont = MPrefsListe::kPoliceSysteme;
-    state.listFontSize = taillePoliceListe(LBListe->font());
-    if (!ids.isEmpty() && Commun::currentDB) {
-        // The dots and the loan flag as the database has them now.
-        if (const auto flags = Commun::currentDB->ReadFilmFlags(ids)) {
-            for (const qint64 id : ids) {
-                const cvxDatabase::FilmFlags f = flags->value(id);
-                if (f.state == cvxFilmListRow::State::NotLentNotSeen || f.state == cvxFilmListRow::State::LentNotSeen)
-                    ++state.notSeen;
-                state.anyLent = state.anyLent || f.lent;
-            }
-        }
-        if (ids.size() == 1) {
-            const cvxDBRecord& rec = Commun::currentDB->ReadID(ids.first(), false);
-            if (Commun::currentDB->errorCode() == 0)
-                state.currentRating = int(rec.Note);
-        }
-        state.borrowers =
-            Commun::currentDB->GetBorrowerList(MPref2::PreferencesGetTable(QStringLiteral("emprunteurs")));
-    }
+    if (Commun::currentDB)
+        cvxListContextMenu::ReadFilms(*Commun::currentDB, ids,
+                                      MPref2::PreferencesGetTable(QStringLiteral("emprunteurs")), state);
     state.profiles = MPref2::PreferencesGetProfilList();
     state.openProfile = openProfile();
     for (const QString& profile : state.profiles)
@@ -138,25 +96,14 @@ void Window1::LBListe_MenuAction(const cvxListContextMenu::Choice& choice)
 {
     using Action = cvxListContextMenu::Action;
     switch (choice.action) {
-    case Action::Police: {
-        QFont font = LBListe->font();
-        font.setFamily(choice.value.compare(MPrefsListe::kPoliceSysteme, Qt::CaseInsensitive) == 0
-                           ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()
-                           : choice.value);
-        LBListe->setFont(font);
+    case Action::Police:
+        LBListe->ChoisirPolice(choice.value);
         break;
-    }
     case Action::Taille: {
         bool ok = false;
         const double size = choice.value.toDouble(&ok);
-        if (!ok || size <= 0)
-            break;
-        QFont font = LBListe->font();
-        if (font.pixelSize() > 0)
-            font.setPixelSize(qRound(size));
-        else
-            font.setPointSizeF(size);
-        LBListe->setFont(font);
+        if (ok && size > 0)
+            LBListe->ChoisirTaille(size);
         break;
     }
     case Action::Deplacer:
@@ -169,9 +116,7 @@ void Window1::LBListe_MenuAction(const cvxListContextMenu::Choice& choice)
         ChoisirReglage(choice.value);
         break;
     case Action::Imprimer:
-        // The print window reads the widths from the setting.
-        MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, largeursColonnes());
-        EcrireReglages();
+        EcrireLargeurs();
         WImprimer::instance()->ImprimerSelection(this);
         break;
     case Action::Emprunt:
@@ -216,15 +161,18 @@ void Window1::EcrireReglages()
         Commun::AlertBox(error.message, this);
 }
 
+void Window1::EcrireLargeurs()
+{
+    // The print window reads the list's column widths from the setting.
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, LBListe->LargeursColonnes());
+    EcrireReglages();
+}
+
 void Window1::ChoisirReglage(const QString& nom)
 {
-    const QFont font = LBListe->font();
-    const QString police = font.family() == QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()
-                               ? MPrefsListe::kPoliceSysteme
-                               : font.family();
-    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kPolice, police);
-    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kTaille, taillePoliceListe(font));
-    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, largeursColonnes());
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kPolice, LBListe->PoliceNom());
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kTaille, LBListe->PoliceTaille());
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, LBListe->LargeursColonnes());
     EcrireReglages();
     MPrefsListe::PrefsListeSetDefautSettingName(nom);
     EcrireReglages();
@@ -261,11 +209,6 @@ void Window1::EditionMultiple_Action()
     MettreAJourSelection();
 }
 
-double Window1::taillePoliceListe(const QFont& font)
-{
-    return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
-}
-
 void Window1::MemoriseSelection()
 {
     if (!Commun::currentDB)
@@ -294,23 +237,21 @@ void Window1::PreterSelection(const QString& emprunteur)
 
 void Window1::MettreAJourSelection()
 {
-    const QList<int> rows = selectedRows(LBListe);
+    const QList<int> rows = LBListe->SelectedRows();
     WWaitUpdate* wait = WWaitUpdate::instance();
     wait->Init(rows.size(), {}, kSeuilAttente);
     qint64 count = 0;
     for (const int row : rows) {
         ++count;
         if (Commun::currentDB) {
-            const cvxDBRecord& rec = Commun::currentDB->ReadID(rowID(LBListe, row), false);
+            const cvxDBRecord& rec = Commun::currentDB->ReadID(LBListe->RowID(row), false);
             if (Commun::currentDB->errorCode() == 0)
-                LBListeMettreAJourFilm(rec, row);
+                LBListe->MettreAJourFilm(rec, row);
         }
         wait->Display(count, 50);
         QCoreApplication::processEvents();
     }
-    const QHeaderView* header = LBListe->horizontalHeader();
-    if (header->isSortIndicatorShown() && header->sortIndicatorSection() >= 0)
-        LBListe->model()->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+    LBListe->Retrier();
     LBListe->setFocus();
     wait->Release();
     MaJCompteurs();
@@ -360,16 +301,12 @@ void Window1::DeplacerSelection(const QString& profil)
 
     // Only the rows of the films that left the open database go.
     const QSet<qint64> moved(result.moved.cbegin(), result.moved.cend());
-    QAbstractItemModel* model = LBListe->model();
-    const qint64 rows = model->rowCount();
     wait = WWaitUpdate::instance();
-    wait->Init(rows, {}, 0);
-    for (qint64 row = rows - 1; row >= 0; --row) {
-        if (moved.contains(rowID(LBListe, int(row))))
-            model->removeRow(int(row));
-        wait->Display(rows - row, 10);
+    wait->Init(LBListe->model()->rowCount(), {}, 0);
+    LBListe->RetirerFilms(moved, [wait](qint64 done) {
+        wait->Display(done, 10);
         QCoreApplication::processEvents();
-    }
+    });
     wait->Release();
     MemoriseSelection();
     SwitcherModeListe(true);

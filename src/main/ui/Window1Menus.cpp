@@ -10,13 +10,11 @@
 #include "WEditionMultiple.h"
 #include "WExporter.h"
 #include "WJaquette.h"
-#include "cvxLibrarieIcon.h"
 #include "WEmprunts.h"
 #include "WImprimer.h"
 #include "WRechercheInternet.h"
 #include "WRenommerEmprunteur.h"
 #include "WStatistiques.h"
-#include "MPrefsListe.h"
 #include "WMigrationSandbox.h"
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
@@ -142,24 +140,6 @@ void Window1::cvxButtonExporter_Action()
     OuvrirExportation(false);
 }
 
-cvxSideSearches Window1::SideSearches() const
-{
-    // Built-in rows, then the saved ones.
-    cvxSideSearches searches;
-    const auto add = [&](qint64 row, const QImage& icon, bool saved) {
-        const QTableWidgetItem* cell = LBLibrarie->item(int(row), 0);
-        const std::shared_ptr<cvxDBSearch> search = LibrarieSearch(int(row));
-        searches.entries.append({row, cell ? cell->text() : QString(), icon, search ? *search : cvxDBSearch(), saved});
-    };
-    for (qint64 row = 1; row < indiceDerniereRecherche; ++row)
-        add(row, cvxLibrarieIcon(row).toImage(), false);
-    for (qint64 row = indiceRecherche + 1; row < LBLibrarie->rowCount(); ++row)
-        add(row, {}, true);
-    const qint64 selected = LibrarieSelectedRow();
-    searches.selectedRow = selected == indiceDerniereRecherche ? 1 : selected;
-    return searches;
-}
-
 void Window1::OuvrirExportation(bool selection)
 {
     if (selection)
@@ -170,7 +150,7 @@ void Window1::OuvrirExportation(bool selection)
 
 bool Window1::_FilmsRechercher_Action()
 {
-    AjouterSmartSearch();
+    LBLibrarie->AjouterRecherche();
     return false;
 }
 
@@ -200,9 +180,7 @@ void Window1::cvxButtonInternet_Action()
 
 void Window1::OuvrirImpression()
 {
-    // The print window reads the list's column widths from the setting.
-    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, largeursColonnes());
-    EcrireReglages();
+    EcrireLargeurs();
     WImprimer::instance()->Afficher(this);
 }
 
@@ -247,7 +225,7 @@ void Window1::OuvrirEmprunts()
         cvxFilmsModel* model = FilmsModel();
         for (int row = 0; row < model->rowCount(); ++row)
             if (model->data(model->index(row, 0), Qt::UserRole).toLongLong() == film.ID)
-                LBListeMettreAJourFilm(film, row);
+                LBListe->MettreAJourFilm(film, row);
     });
     connect(loans, &WEmprunts::retourTermine, this, [this](const QString& message) {
         MaJCompteurs();
@@ -256,9 +234,7 @@ void Window1::OuvrirEmprunts()
     loans->Afficher(this);
     if (!Commun::gImprimerEmprunts)
         return;
-    // The print window reads the list's column widths from the setting.
-    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, largeursColonnes());
-    EcrireReglages();
+    EcrireLargeurs();
     WImprimer::instance()->ImprimerPretsEnCours(this);
 }
 
@@ -275,7 +251,7 @@ void Window1::FilmEnregistre(const cvxDBRecord& film, bool ajout)
     cvxFilmsModel* model = FilmsModel();
     for (int row = 0; row < model->rowCount(); ++row)
         if (model->data(model->index(row, 0), Qt::UserRole).toLongLong() == film.ID) {
-            LBListeMettreAJourFilm(film, row);
+            LBListe->MettreAJourFilm(film, row);
             break;
         }
     if (ajout) {

@@ -27,7 +27,7 @@ bool Window1::_FichierPublier_Action()
     }
     const QString defaut = MPref2::PreferencesGetProfilValue(QStringLiteral("publication/liste_defaut")).toString();
     const int rowDefaut =
-        cvxSavedSearches::PublishedRow(labels, int(indiceDerniereRecherche), int(indiceRecherche), defaut);
+        cvxSavedSearches::PublishedRow(labels, int(LBLibrarie->indiceDerniereRecherche), int(LBLibrarie->indiceRecherche), defaut);
     QList<WPublier::Recherche> recherches;
     int indice = 0;
     for (int row = 0; row < LBLibrarie->rowCount(); ++row) {

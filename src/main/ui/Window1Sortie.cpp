@@ -17,21 +17,6 @@
 #include <QTableView>
 #include <QTableWidget>
 
-namespace {
-
-QList<int> lignesSelectionnees(const QTableView* list)
-{
-    QList<int> rows;
-    if (!list->selectionModel())
-        return rows;
-    for (const QModelIndex& index : list->selectionModel()->selectedRows())
-        rows << index.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
-} // namespace
-
 bool Window1::_FilmsSortir_Action()
 {
     SortirFilm();
@@ -46,13 +31,13 @@ bool Window1::_FilmsMAJLiens_Action()
 
 void Window1::cvxButtonSupprimer_Action()
 {
-    if (!lignesSelectionnees(LBListe).isEmpty())
+    if (!LBListe->SelectedRows().isEmpty())
         SortirFilm();
 }
 
 void Window1::SortirFilm()
 {
-    const QList<int> rows = lignesSelectionnees(LBListe);
+    const QList<int> rows = LBListe->SelectedRows();
     if (rows.isEmpty() || !Commun::currentDB || Commun::gPreferencesIncorrectes)
         return;
     MemoriseSelection();
@@ -73,19 +58,14 @@ void Window1::SortirFilm()
 
 void Window1::SuppressionTerminee(const QList<qint64>& supprimes, qint64 compteur)
 {
-    const qsizetype s = lignesSelectionnees(LBListe).size();
+    const qsizetype s = LBListe->SelectedRows().size();
     const int r = LBListe->model()->rowCount();
     const std::shared_ptr<cvxDBSearch> search = LibrarieSearch(LibrarieSelectedRow());
     if ((s == r || s > 100) && search) {
         LBListeMiseAJour(*search);
     } else {
         // Only the films that are gone leave the list: a film that could not be deleted stays.
-        const QSet<qint64> partis(supprimes.cbegin(), supprimes.cend());
-        QAbstractItemModel* model = LBListe->model();
-        for (int row = model->rowCount() - 1; row >= 0; --row) {
-            if (partis.contains(FilmsModel()->RowID(row)))
-                model->removeRow(row);
-        }
+        LBListe->RetirerFilms(QSet<qint64>(supprimes.cbegin(), supprimes.cend()));
     }
     MemoriseSelection();
     SwitcherModeListe(true);

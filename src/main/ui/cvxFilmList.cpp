@@ -1,7 +1,12 @@
 #include "cvxFilmList.h"
 
+#include "MPrefsListe.h"
+#include "cvxDBSearch.h"
+#include "cvxDatabase.h"
+#include "cvxFilmListTable.h"
 #include "cvxFilmsDelegate.h"
 #include "cvxFilmsModel.h"
+#include "cvxListColumnWidths.h"
 
 #include <QCursor>
 #include <QFontDatabase>
@@ -12,6 +17,25 @@
 #include <algorithm>
 
 namespace {
+
+constexpr int kStateColumnWidth = 20;
+constexpr int kMinimumWidth = 50;
+constexpr int kRatingMinimumWidth = 80;
+
+QFont systemFont()
+{
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+}
+
+QFont listFont(const QString& name, double size)
+{
+    QFont font = name.isEmpty() || name.compare(MPrefsListe::kPoliceSysteme, Qt::CaseInsensitive) == 0
+                     ? systemFont()
+                     : QFont(name);
+    if (size > 0)
+        font.setPixelSize(int(size));
+    return font;
+}
 
 void fill(QMenu* menu, const cvxMenuEntry& parent)
 {
@@ -72,18 +96,32 @@ cvxFilmsModel* cvxFilmList::Model() const
 
 QList<qint64> cvxFilmList::SelectedIDs() const
 {
-    QList<int> rows;
-    for (const QModelIndex& index : selectionModel()->selectedRows())
-        rows << index.row();
-    std::sort(rows.begin(), rows.end());
     QList<qint64> ids;
-    for (const int row : rows)
-        ids << model()->index(row, 0).data(cvxFilmsModel::IDRole).toLongLong();
+    for (const int row : SelectedRows())
+        ids << RowID(row);
     return ids;
 }
 
-void cvxFilmList::ShowMenu(const cvxListContextMenu::State& state)
+QList<int> cvxFilmList::SelectedRows() const
 {
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+qint64 cvxFilmList::RowID(int row) const
+{
+    return model()->index(row, 0).data(cvxFilmsModel::IDRole).toLongLong();
+}
+
+void cvxFilmList::ShowMenu(cvxListContextMenu::State state)
+{
+    state.listFont = PoliceNom();
+    state.listFontSize = PoliceTaille();
     // Parented to the window, as the window's other pop-ups: it takes the window's look.
     QMenu menu(window());
     menu.setObjectName(QStringLiteral("LBListeMenu"));
@@ -92,4 +130,168 @@ void cvxFilmList::ShowMenu(const cvxListContextMenu::State& state)
     const QStringList data = chosen ? chosen->data().toStringList() : QStringList();
     if (data.size() == 2)
         emit menuChosen(cvxListContextMenu::Dispatch(data.at(0), data.at(1)));
+}
+
+void cvxFilmList::InitialiseColonnes(const QStringList& keys, bool graphicRating, const QString& police, double taille,
+                                     const QString& largeurs)
+{
+    Model()->SetColumns(keys, graphicRating);
+    setFont(listFont(police, taille));
+
+    largeursMinimales = {kStateColumnWidth};
+    for (const QString& key : keys)
+        largeursMinimales << (graphicRating && key.compare(QLatin1String("Note"), Qt::CaseInsensitive) == 0
+                                  ? kRatingMinimumWidth
+                                  : kMinimumWidth);
+    QHeaderView* header = horizontalHeader();
+    const QList<int> widths = cvxListColumnWidths::Resolve(largeurs, largeursMinimales, viewport()->width());
+    header->setMinimumSectionSize(kStateColumnWidth);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    for (int i = 0; i < widths.size(); ++i)
+        header->resizeSection(i, i == 0 ? kStateColumnWidth : widths[i]);
+    ChampsModeListe = Model()->Fields();
+
+    header->setSortIndicator(0, Qt::AscendingOrder);
+    setSortingEnabled(true);
+}
+
+bool cvxFilmList::Remplir(cvxDatabase* db, const cvxDBSearch* search, const cvxListSettings& reglages,
+                          const QString& filterText, const QString& filterColumn)
+{
+    cvxFilmListTable table(ChampsModeListe.size());
+    bool lu = true;
+    if (db) {
+        db->SelectAndFillTable(table, ChampsModeListe, search, reglages, filterText, filterColumn);
+        lu = db->errorCode() == 0;
+        if (!lu)
+            table = cvxFilmListTable(ChampsModeListe.size());
+    }
+    Model()->SetListSettings(reglages);
+    Model()->SetTable(std::move(table));
+    TrierParDefaut();
+    scrollToTop();
+    return lu;
+}
+
+void cvxFilmList::AjouterTable(cvxFilmListTable&& lues, bool sansSortis, bool enUneFois,
+                               const std::function<void()>& compter, const std::function<void()>& ceder)
+{
+    const auto garder = [&](size_t row) { return !(sansSortis && lues.states[row] == cvxFilmListRow::State::Out); };
+    if (enUneFois) {
+        // The splash paints its own progress.
+        for (size_t row = 0; row < lues.rowCount(); ++row)
+            compter();
+        if (sansSortis)
+            lues.keepRows(garder);
+        // An empty list takes the table whole, in one reset.
+        if (Model()->rowCount() == 0)
+            Model()->SetTable(std::move(lues));
+        else
+            Model()->AppendRows(lues.toRows());
+        return;
+    }
+    // One insertion per film would make the view lay out again for every film of a large collection.
+    QList<cvxFilmListRow> films = lues.toRows();
+    QList<cvxFilmListRow> enAttente;
+    const auto verser = [&] {
+        Model()->AppendRows(std::move(enAttente));
+        enAttente.clear();
+        ceder();
+    };
+    for (qsizetype row = 0; row < films.size(); ++row) {
+        compter();
+        if (garder(size_t(row)))
+            enAttente.append(std::move(films[row]));
+        // The first film shows at once, then by steps; the wait window takes its paint between any
+        // two films.
+        const qsizetype compte = row + 1;
+        if (compte == 1 || compte % 50 == 0)
+            verser();
+        else
+            ceder();
+    }
+    verser();
+}
+
+void cvxFilmList::MettreAJourFilm(const cvxDBRecord& record, qint64 row)
+{
+    cvxFilmsModel* model = Model();
+    const cvxFilmListRow values = cvxFilmsModel::RowFromRecord(record, ChampsModeListe, model->ListSettings());
+    if (row == -1)
+        model->AppendRow(values);
+    else
+        model->RewriteRow(int(row), values);
+}
+
+void cvxFilmList::FormatterChamps(const cvxDBRecord& record, qint64 row)
+{
+    cvxFilmsModel* model = Model();
+    if (row < 0 || row >= model->rowCount())
+        return;
+    cvxFilmListRow values = cvxFilmsModel::RowFromRecord(record, ChampsModeListe, model->ListSettings());
+    values.id = model->RowID(int(row));
+    values.sortKey = model->SortKey(int(row));
+    values.state = model->RowState(int(row));
+    model->RewriteRow(int(row), std::move(values));
+}
+
+void cvxFilmList::RetirerFilms(const QSet<qint64>& ids, const std::function<void(qint64)>& step)
+{
+    const qint64 rows = model()->rowCount();
+    for (qint64 row = rows - 1; row >= 0; --row) {
+        if (ids.contains(RowID(int(row))))
+            model()->removeRow(int(row));
+        if (step)
+            step(rows - row);
+    }
+}
+
+void cvxFilmList::TrierParDefaut()
+{
+    horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    Model()->sort(0, Qt::AscendingOrder);
+}
+
+void cvxFilmList::Retrier()
+{
+    const QHeaderView* header = horizontalHeader();
+    if (header->isSortIndicatorShown() && header->sortIndicatorSection() >= 0)
+        model()->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+}
+
+QString cvxFilmList::PoliceNom() const
+{
+    return font().family() == systemFont().family() ? MPrefsListe::kPoliceSysteme : font().family();
+}
+
+double cvxFilmList::PoliceTaille() const
+{
+    return font().pixelSize() > 0 ? font().pixelSize() : font().pointSizeF();
+}
+
+void cvxFilmList::ChoisirPolice(const QString& nom)
+{
+    QFont changed = font();
+    changed.setFamily(nom.compare(MPrefsListe::kPoliceSysteme, Qt::CaseInsensitive) == 0 ? systemFont().family() : nom);
+    setFont(changed);
+}
+
+void cvxFilmList::ChoisirTaille(double taille)
+{
+    QFont changed = font();
+    if (changed.pixelSize() > 0)
+        changed.setPixelSize(qRound(taille));
+    else
+        changed.setPointSizeF(taille);
+    setFont(changed);
+}
+
+QString cvxFilmList::LargeursColonnes() const
+{
+    QStringList widths;
+    const QHeaderView* header = horizontalHeader();
+    for (int i = 0; i < header->count(); ++i)
+        widths << QString::number(header->sectionSize(i));
+    return widths.join(QLatin1Char(','));
 }

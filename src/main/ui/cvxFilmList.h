@@ -2,9 +2,17 @@
 
 #include "cvxListContextMenu.h"
 
+#include <QSet>
 #include <QTableView>
 
+#include <functional>
+
+class cvxDBRecord;
+class cvxDBSearch;
+class cvxDatabase;
+class cvxFilmListTable;
 class cvxFilmsModel;
+struct cvxListSettings;
 
 // The film list: a table of its own model and painting delegate, rows picked whole. A right
 // click asks for the menu; the menu, built from the state its owner gathers, hands out the
@@ -19,8 +27,49 @@ public:
     [[nodiscard]] cvxFilmsModel* Model() const;
     // The films of the selected rows, top to bottom.
     [[nodiscard]] QList<qint64> SelectedIDs() const;
-    // Pops the context menu up at the mouse; the entry chosen goes out as menuChosen.
-    void ShowMenu(const cvxListContextMenu::State& state);
+    // The selected rows, top to bottom.
+    [[nodiscard]] QList<int> SelectedRows() const;
+    [[nodiscard]] qint64 RowID(int row) const;
+    // Pops the context menu up at the mouse, with the list's own font in the state; the entry
+    // chosen goes out as menuChosen.
+    void ShowMenu(cvxListContextMenu::State state);
+
+    // Empties the list and makes its columns (the state column first) from a list setting: field
+    // keys, graphic rating, font name and size, and the stored widths as text.
+    void InitialiseColonnes(const QStringList& keys, bool graphicRating, const QString& police, double taille,
+                            const QString& largeurs);
+    // Fills the list with the films of the search (every film without one) whose filterColumn
+    // contains filterText, sorted on the first column. A read that fails leaves the list empty
+    // and answers false; the database keeps its error.
+    [[nodiscard]] bool Remplir(cvxDatabase* db, const cvxDBSearch* search, const cvxListSettings& reglages,
+                               const QString& filterText, const QString& filterColumn);
+    // Rewrites a row from a record, in the forms of the rows around it; -1 appends one.
+    void MettreAJourFilm(const cvxDBRecord& record, qint64 row);
+    // Writes the cells of a row from a record; its ID, state and sort key stay as they are.
+    void FormatterChamps(const cvxDBRecord& record, qint64 row);
+    // Puts a search's rows after those the list holds, the films taken out left aside when asked.
+    // At once (the window hidden at start-up), or by the smallest step a progress shows; count
+    // runs for each film, yield between films.
+    void AjouterTable(cvxFilmListTable&& lues, bool sansSortis, bool enUneFois, const std::function<void()>& compter,
+                      const std::function<void()>& ceder);
+    // Removes the rows of these films, bottom to top; step counts the rows looked at.
+    void RetirerFilms(const QSet<qint64>& ids, const std::function<void(qint64)>& step = {});
+    // Sorts on the first column, ascending, as a fill leaves the list.
+    void TrierParDefaut();
+    // Sorts again on the column the header shows, if any.
+    void Retrier();
+
+    // The list's font as the list settings keep it: the system font by its setting name, the size
+    // in pixels when the font has a pixel size.
+    [[nodiscard]] QString PoliceNom() const;
+    [[nodiscard]] double PoliceTaille() const;
+    void ChoisirPolice(const QString& nom);
+    void ChoisirTaille(double taille);
+    // The columns' widths as the list settings keep them.
+    [[nodiscard]] QString LargeursColonnes() const;
+
+    QStringList ChampsModeListe;   // field key of each column, the state column's empty
+    QList<int> largeursMinimales;  // minimum widths of the columns, which the header keeps
 
 signals:
     void menuAsked();

@@ -1,17 +1,36 @@
 #include "cvxSidePanel.h"
 
+#include "CommunTextes.h"
+#include "CommunUI.h"
+#include "MErreurs.h"
+#include "WSmartFolder.h"
+#include "cvxBuiltInSearches.h"
 #include "cvxDBSearch.h"
+#include "cvxDatabase.h"
 #include "cvxLibrarieDelegate.h"
+#include "cvxLibrarieIcon.h"
+#include "cvxSavedSearches.h"
+#include "cvxSearchButton.h"
 #include "lsCommuns.h"
+#include "lsPrincipal.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 
 namespace {
 
 constexpr int kSearchRole = Qt::UserRole;
+
+std::shared_ptr<cvxDBSearch> shared(const cvxDBSearch& search)
+{
+    return std::make_shared<cvxDBSearch>(search);
+}
 
 } // namespace
 
@@ -107,4 +126,171 @@ bool cvxSidePanel::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     return QTableWidget::eventFilter(watched, event);
+}
+
+void cvxSidePanel::Initialise(qint64 lastID, bool showOut)
+{
+    const struct
+    {
+        QString label;
+        std::shared_ptr<cvxDBSearch> search;
+    } rows[] = {
+        {lsCommuns::kLibrairieCinovaxeque(), nullptr},
+        {lsCommuns::kTousMesFilms(), shared(cvxBuiltInSearches::TousMesFilms(showOut))},
+        {lsCommuns::kFilmsNonVus(), shared(cvxBuiltInSearches::FilmsNonVus(showOut))},
+        {lsCommuns::kPretsEnCours(), shared(cvxBuiltInSearches::PretsEnCours(showOut))},
+        {lsPrincipal::kDerniersAjouts(), shared(cvxBuiltInSearches::DerniersAjouts(lastID, false))},
+        {lsCommuns::kDerniereRecherche(), nullptr},
+        {lsCommuns::kLibrairieRecherches(), nullptr},
+    };
+    for (const auto& row : rows)
+        AddRow(row.label, row.search);
+    indiceDerniereRecherche = rowCount() - 2;
+    indiceRecherche = rowCount() - 1;
+}
+
+void cvxSidePanel::InitialiseListeRecherche(const QString& folder)
+{
+    const cvxSavedSearches::Reading reading = cvxSavedSearches::Read(folder);
+    for (const cvxError& failure : reading.failures)
+        MErreurs::Afficher(failure, window());
+    if (reading.folderMissing) {
+        Commun::AlertBox(lsCommuns::kFichierIntrouvable(), window());
+        return;
+    }
+    for (const cvxSavedSearches::Entry& entry : reading.entries)
+        AddRow(entry.label, shared(entry.search));
+}
+
+QStringList cvxSidePanel::NomsRecherches() const
+{
+    QStringList names;
+    for (int row = int(indiceDerniereRecherche); row >= 0 && row < rowCount(); ++row)
+        names << (item(row, 0) ? item(row, 0)->text() : QString());
+    return names;
+}
+
+cvxSideSearches cvxSidePanel::SideSearches() const
+{
+    cvxSideSearches searches;
+    const auto add = [&](qint64 row, const QImage& icon, bool saved) {
+        const QTableWidgetItem* cell = item(int(row), 0);
+        const std::shared_ptr<cvxDBSearch> search = Search(int(row));
+        searches.entries.append({row, cell ? cell->text() : QString(), icon, search ? *search : cvxDBSearch(), saved});
+    };
+    for (qint64 row = 1; row < indiceDerniereRecherche; ++row)
+        add(row, cvxLibrarieIcon(row).toImage(), false);
+    for (qint64 row = indiceRecherche + 1; row < rowCount(); ++row)
+        add(row, {}, true);
+    const qint64 selected = SelectedRow();
+    searches.selectedRow = selected == indiceDerniereRecherche ? 1 : selected;
+    return searches;
+}
+
+void cvxSidePanel::MaJCompteurs(cvxDatabase* counting)
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        const std::shared_ptr<cvxDBSearch> search = Search(row);
+        QTableWidgetItem* cell = item(row, 1);
+        if (!search || !cell)
+            continue;
+        cell->setText(counting && counting->SelectID(search.get()) ? QString::number(counting->Count()) : QString());
+        QCoreApplication::processEvents();
+    }
+}
+
+cvxSidePanel::MenuChoice cvxSidePanel::ShowMenu(int x, int y)
+{
+    // Parented to the window, as the window's other pop-ups: it takes the window's look.
+    QMenu menu(window());
+    menu.setObjectName(QStringLiteral("LBLibrarieMenu"));
+    const bool saved = SelectedRow() > indiceRecherche;
+    const struct
+    {
+        QString label;
+        MenuChoice choice;
+        bool enabled;
+    } entries[] = {
+        {lsPrincipal::kNouvelleRecherche(), MenuChoice::Nouvelle, true},
+        {lsPrincipal::kModifierCetteRecherche(), MenuChoice::Modifier, saved},
+        {lsPrincipal::kSupprimerCetteRecherche(), MenuChoice::Supprimer, saved},
+    };
+    for (const auto& entry : entries) {
+        QAction* action = menu.addAction(entry.label);
+        action->setData(int(entry.choice));
+        action->setEnabled(entry.enabled);
+    }
+    const QAction* chosen = menu.exec(viewport()->mapToGlobal(QPoint(x, y)));
+    return chosen ? MenuChoice(chosen->data().toInt()) : MenuChoice::None;
+}
+
+void cvxSidePanel::AjouterRecherche()
+{
+    auto search = std::make_shared<cvxDBSearch>();
+    const qint64 answer = WSmartFolder::instance()->Recherche(window(), *search, NomsRecherches());
+    RechercheEditee(search, answer, true);
+}
+
+void cvxSidePanel::ModifierRecherche()
+{
+    const int row = SelectedRow();
+    const auto search = row > indiceRecherche ? Search(row) : nullptr;
+    if (!search)
+        return;
+    const qint64 answer = WSmartFolder::instance()->Recherche(window(), *search, NomsRecherches(),
+                                                              row - int(indiceDerniereRecherche));
+    RechercheEditee(search, answer, false);
+}
+
+void cvxSidePanel::RechercheEditee(const std::shared_ptr<cvxDBSearch>& search, qint64 answer, bool nouvelle)
+{
+    if (!search || (answer != 1 && answer != 2))
+        return;
+    const int derniere = int(indiceDerniereRecherche);
+    SetSearch(derniere, search);
+    if (answer == 1) {
+        selectRow(derniere);
+    } else if (nouvelle) {
+        selectRow(AddRow(search->name, search));
+    } else {
+        const int row = SelectedRow();
+        if (row > indiceRecherche) {
+            SetSearch(row, search);
+            item(row, 0)->setText(search->name);
+        }
+    }
+    emit searchEdited(search);
+}
+
+bool cvxSidePanel::SupprimerRecherche(const QString& folder)
+{
+    const int row = SelectedRow();
+    if (row < 0)
+        return false;
+    const QString label = item(row, 0)->text();
+    const QStringList profiles = cvxSavedSearches::PublishingProfiles(label);
+    if (!profiles.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, window()->windowTitle(),
+                        Commun::LibelleDynamique(lsPrincipal::kConfirmerSuppressionDefinitive(),
+                                                 QLatin1Char('\'') + label + QLatin1Char('\'')),
+                        QMessageBox::NoButton, window());
+        box.setObjectName(QStringLiteral("ConfirmerSuppressionRecherche"));
+        box.setInformativeText(
+            QStringLiteral("Cette recherche est utilisée dans la publication des profils suivants : ") +
+            QStringLiteral("\r\r") + profiles.join(QStringLiteral(", ")));
+        QPushButton* keep = box.addButton(lsCommuns::kNePasSupprimer(), QMessageBox::RejectRole);
+        QPushButton* remove = box.addButton(lsCommuns::kSupprimer(), QMessageBox::DestructiveRole);
+        box.setDefaultButton(keep);
+        box.setEscapeButton(keep);
+        box.exec();
+        if (box.clickedButton() != remove)
+            return false;
+    }
+    if (row <= indiceRecherche)
+        return false;
+    // A label that is no plain file name names no file of the folder: only its row goes.
+    (void)cvxSavedSearches::Remove(folder, label);
+    removeRow(row);
+    selectRow(1);
+    return true;
 }

@@ -1034,8 +1034,8 @@ QString WPrefs3PageProfils::listeDeLaBibliotheque(const QString& valeur) const
         }
         return false;
     };
-    if (cherche(1, principale->indiceDerniereRecherche) ||
-        cherche(principale->indiceRecherche + 1, liste->rowCount()))
+    if (cherche(1, principale->LBLibrarie->indiceDerniereRecherche) ||
+        cherche(principale->LBLibrarie->indiceRecherche + 1, liste->rowCount()))
         return valeur;
     return lsCommuns::kTousMesFilms();
 }
