@@ -44,13 +44,6 @@ QProcess* startChild(const char* name, const QHash<QString, QString>& values, co
     return child;
 }
 
-int cmp(const QString& a, const QString& b)
-{
-    int exit = -1;
-    (void)cvxTest::runProgram(QStringLiteral("cmp"), {QStringLiteral("-s"), a, b}, &exit);
-    return exit;
-}
-
 } // namespace
 
 // The long MySQL backup that the test below kills; it runs only as that test's child process.
