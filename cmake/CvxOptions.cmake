@@ -69,6 +69,11 @@ function(cvx_test_code_options target)
     target_compile_options(${target} PRIVATE ${CVX_TEST_CODE_FLAGS})
 endfunction()
 
+# A test executable's files compile a few at a time as one unit: unoptimised, a test file spends
+# most of its time reading the same Qt, GoogleTest and project headers as its neighbours. 0 turns
+# this off (one unit per file, for editing a single test quickly).
+set(CVX_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together as one unit (0: each alone)")
+
 # cvx_shared_pch(<name> <link> <headers>...)
 # A precompiled header is large (over 150 MB): the libraries and tests each share one of a kind
 # instead of building their own. Made on first use.
@@ -138,6 +143,12 @@ function(cvx_add_test name)
     endif()
     target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
     cvx_test_code_options(${target})
+    if(CVX_TEST_UNITY_BATCH GREATER 0)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CVX_TEST_UNITY_BATCH})
+        # Included in a unit, a file's test fixtures in an anonymous namespace look to the compiler
+        # like types of a header's: that is what the files mean, and no fault.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
     if(NOT TARGET cvx_pch_test)
         # Built with the test code's own options, or the compiler would not take it.
         cvx_shared_pch(cvx_pch_test "GTest::gtest;Qt6::Core" ${CVX_PCH_CORE} <gtest/gtest.h>)

@@ -44,13 +44,6 @@ QProcess* startChild(const char* name, const QHash<QString, QString>& values, co
     return child;
 }
 
-int cmp(const QString& a, const QString& b)
-{
-    int exit = -1;
-    (void)cvxTest::runProgram(QStringLiteral("cmp"), {QStringLiteral("-s"), a, b}, &exit);
-    return exit;
-}
-
 } // namespace
 
 // The long MySQL backup that the test below kills; it runs only as that test's child process.
@@ -61,8 +54,17 @@ CVX_TEST_CHILD(BackupKillMySQLChild)
     source.profil = QStringLiteral("Srv");
     source.database = cvxTest::profileFromEnvironment();
     cvxBackupEntries entries({cvxBackupEntry{source.profil, QStringLiteral("Never"), {}, false, false}});
+    // A third of the way through, it says so and waits to be killed: the kill lands mid-copy
+    // however fast or slow the machine, never after the copy is done.
+    const auto progress = [](qint64 n, qint64, const QString&) {
+        if (n != 10000)
+            return;
+        std::printf("copying\n");
+        std::fflush(stdout);
+        (void)std::fgetc(stdin);
+    };
     cvxBackupRun::Run(env("CVX_KILL_FOLDER"), QDateTime::currentDateTime(), QStringLiteral("JJ/MM/AAAA"), {source},
-                      entries, cvxBackupHooks{[](qint64, qint64, const QString&) {}, [] { return false; }});
+                      entries, cvxBackupHooks{progress, [] { return false; }});
 }
 
 // kill -9 in the middle of a MySQL backup: nothing is left under a backup name.
@@ -86,18 +88,20 @@ TEST(BackupKill, KilledMySQLBackupLeavesNoBackupFile)
     std::unique_ptr<QProcess> child(startChild("BackupKillMySQLChild", {{QStringLiteral("CVX_KILL_FOLDER"), folder}},
                                                cvxTest::serverProfile(base, QStringLiteral("p_"))));
     ASSERT_TRUE(child->waitForStarted());
-    // Well into the copy: its working file is there and growing.
+    QByteArray seen;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            seen += child->readAllStandardOutput();
+            return seen.contains("copying\n") || child->state() != QProcess::Running;
+        },
+        60000));
+    ASSERT_EQ(child->state(), QProcess::Running)
+        << "the backup ended before it could be killed: " << child->readAllStandardError().toStdString();
+    // Well into the copy: its working file holds the films copied so far.
     const QDir dir(folder);
-    const auto written = [&dir] {
-        qint64 bytes = 0;
-        for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden))
-            bytes += f.size();
-        return bytes;
-    };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return written() > 0; }, 30000));
-    const qint64 first = written();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return written() > first || child->state() != QProcess::Running; }, 30000));
-    ASSERT_EQ(child->state(), QProcess::Running) << "the backup ended before it could be killed";
+    const QFileInfoList working = dir.entryInfoList({QStringLiteral(".backup_*.part")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(working.size(), 1);
+    EXPECT_GT(working.first().size(), 1 << 20);
     ::kill(pid_t(child->processId()), SIGKILL);
     ASSERT_TRUE(child->waitForFinished());
     EXPECT_EQ(child->exitStatus(), QProcess::CrashExit);

@@ -14,6 +14,14 @@
 
 namespace cvxBackupTest {
 
+// cmp's exit code for two files: 0 when they are the same.
+inline int cmp(const QString& a, const QString& b)
+{
+    int exit = -1;
+    (void)cvxTest::runProgram(QStringLiteral("cmp"), {QStringLiteral("-s"), a, b}, &exit);
+    return exit;
+}
+
 // A fresh settings store in the test's folder, texts in English.
 inline void initStore()
 {

@@ -6,17 +6,6 @@
 
 using namespace cvxBackupTest;
 
-namespace {
-
-int cmp(const QString& a, const QString& b)
-{
-    int exitCode = -1;
-    (void)cvxTest::runProgram(QStringLiteral("cmp"), {a, b}, &exitCode);
-    return exitCode;
-}
-
-} // namespace
-
 TEST(Migration, ProfilesAreSortedIntoKinds)
 {
     initStore();

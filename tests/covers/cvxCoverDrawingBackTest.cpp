@@ -1,6 +1,7 @@
 // The back face at the worked positions of its layout, its measures per format, and the text
 // loops on made-up metrics (width = characters x k), each of which must end.
 #include "cvxCoverDrawing.h"
+#include "cvxCoverDrawingTestSupport.h"
 #include "cvxCoverDrawingText.h"
 #include "cvxDBRecord.h"
 
@@ -15,19 +16,12 @@
 
 namespace {
 
+using namespace cvxCoverDrawingTest;
 using F = cvxCoverFormat;
 
-const QColor kFond(200, 230, 255);
-const QColor kAffiche(255, 0, 255);
+const QColor kFondVerso(200, 230, 255);
 const QColor kBandeTete(210, 210, 210);
 const QColor kBandeCadre(120, 120, 120);
-
-QImage plein(int w, int h, const QColor& c)
-{
-    QImage i(w, h, QImage::Format_RGB32);
-    i.fill(c);
-    return i;
-}
 
 struct Verso
 {
@@ -42,7 +36,7 @@ struct Verso
             dessin.logos.noir[i] = plein(100, 40, Qt::black);
         dessin.options.format_jaquette = format;
         dessin.options.general_police = QStringLiteral("DejaVu Sans");
-        dessin.options.verso_couleur_fond = kFond;
+        dessin.options.verso_couleur_fond = kFondVerso;
         dessin.options.titre = QStringLiteral("Le Titre");
         film.Genre = QStringLiteral("Drame");
         film.Synopsis = QStringLiteral("Un film.");
@@ -87,14 +81,14 @@ TEST(cvxCoverDrawingBack, WorkedPositionsAtPrintScale)
         EXPECT_EQ(v.px(c.x0 + c.V / 2, c.H - 1), QColor(Qt::black));
         // Band: grey head strip 100 rows high, white below, grey frame; face colour around it.
         const int xb = c.x0 + c.V - c.m - 5; // right part of the band, clear of text and logo
-        EXPECT_EQ(v.px(xb, c.bandeHaut - 1), kFond);
+        EXPECT_EQ(v.px(xb, c.bandeHaut - 1), kFondVerso);
         EXPECT_EQ(v.px(xb, c.bandeHaut + 1), kBandeTete);
         EXPECT_EQ(v.px(xb, c.bandeHaut + 99), kBandeTete);
         EXPECT_EQ(v.px(xb, c.bandeHaut + 100), QColor(Qt::white));
         EXPECT_EQ(v.px(xb, c.bandeBas), kBandeCadre);
-        EXPECT_EQ(v.px(xb, c.bandeBas + 1), kFond);
+        EXPECT_EQ(v.px(xb, c.bandeBas + 1), kFondVerso);
         EXPECT_EQ(v.px(c.x0 + c.m, c.bandeHaut + 200), kBandeCadre);
-        EXPECT_EQ(v.px(c.x0 + c.m - 1, c.bandeHaut + 200), kFond);
+        EXPECT_EQ(v.px(c.x0 + c.m - 1, c.bandeHaut + 200), kFondVerso);
         // Logo 100 x 40 from its corner.
         EXPECT_EQ(v.px(c.logo.x(), c.logo.y()), QColor(Qt::black));
         EXPECT_EQ(v.px(c.logo.x() + 99, c.logo.y() + 39), QColor(Qt::black));
@@ -173,9 +167,9 @@ TEST(cvxCoverDrawingBack, OneSideCdCarriesThePosterInItsSquare)
     const int gauche = 60 + (530 - 353) / 2;
     EXPECT_EQ(v.px(gauche + 1, 60), kAffiche);
     EXPECT_EQ(v.px(gauche + 351, 589), kAffiche);
-    EXPECT_EQ(v.px(gauche - 2, 300), kFond);
-    EXPECT_EQ(v.px(gauche + 355, 300), kFond);
-    EXPECT_EQ(v.px(300, 591), kFond);
+    EXPECT_EQ(v.px(gauche - 2, 300), kFondVerso);
+    EXPECT_EQ(v.px(gauche + 355, 300), kFondVerso);
+    EXPECT_EQ(v.px(300, 591), kFondVerso);
     garde(v.dessin.jaquette, QStringLiteral("cover_back_CD1Face_poster"));
 }
 

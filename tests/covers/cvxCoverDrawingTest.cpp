@@ -1,6 +1,7 @@
 // The cover faces drawn into a picture and checked at pixels, at the positions worked out by hand
 // from the print sizes (300 dpi, E = 1 unless said). Text is DejaVu Sans.
 #include "cvxCoverDrawing.h"
+#include "cvxCoverDrawingTestSupport.h"
 #include "cvxCoverDrawingText.h"
 #include "cvxDBRecord.h"
 
@@ -18,19 +19,12 @@
 
 namespace {
 
+using namespace cvxCoverDrawingTest;
 using F = cvxCoverFormat;
 
 const QColor kFond(255, 255, 0);     // yellow backgrounds
 const QColor kTexte(0, 0, 255);      // blue texts
-const QColor kAffiche(255, 0, 255);  // magenta posters
 const QColor kAutre(0, 160, 0);      // what the sheet held before a face was drawn
-
-QImage plein(int w, int h, const QColor& c)
-{
-    QImage i(w, h, QImage::Format_RGB32);
-    i.fill(c);
-    return i;
-}
 
 // A 100 x 40 black block on white, the shape of every logo; its white twin is white on black.
 cvxCoverLogoPictures logosDeTest()

@@ -11,14 +11,14 @@ using namespace cvxDatabaseTest;
 namespace {
 
 // A prefix that must be quoted: a backquote and a dash.
-const QString kPrefix = QStringLiteral("ab`c-");
+const QString kServerPrefix = QStringLiteral("ab`c-");
 
 QString quoted(const QString& name)
 {
     return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
 }
 
-cvxDatabase::ErrorCodes connectServer(cvxDatabase& db, const QString& base, const QString& prefix = kPrefix,
+cvxDatabase::ErrorCodes connectServer(cvxDatabase& db, const QString& base, const QString& prefix = kServerPrefix,
                                       const QString& password = MariaDb::password())
 {
     return db.ConnectDatabase(QStringLiteral("MySQL"), {}, MariaDb::host(), MariaDb::port(), base, MariaDb::user(),
@@ -26,7 +26,7 @@ cvxDatabase::ErrorCodes connectServer(cvxDatabase& db, const QString& base, cons
 }
 
 // A database of the run with the three tables under the prefix.
-QString filmDatabase(const QString& prefix = kPrefix)
+QString filmDatabase(const QString& prefix = kServerPrefix)
 {
     const QString base = cvxTest::serverFilmDatabase(QStringLiteral("films"), prefix).base;
     EXPECT_FALSE(base.isEmpty());
@@ -40,7 +40,7 @@ QString run(const QString& statements, const QString& base)
     return QString::fromUtf8(result.output);
 }
 
-QString insertFilm(int id, const char* sortie, const char* pret, const char* vu, const QString& prefix = kPrefix)
+QString insertFilm(int id, const char* sortie, const char* pret, const char* vu, const QString& prefix = kServerPrefix)
 {
     return QStringLiteral("INSERT INTO %1 (ID, TitreVF, Sortie, PretEnCours, FilmVu) VALUES (%2, 'Film %2', '%3', "
                           "'%4', '%5');")
@@ -64,7 +64,7 @@ TEST(cvxDatabaseMySQL, CreatesQuotedInnoDBTablesAndKeepsExistingOnes)
     const DropAtEnd base{MariaDb::createDatabase(QStringLiteral("quoted")) + QLatin1String("`x-1")};
     for (int pass = 0; pass < 2; ++pass) {
         const cvxError dbError = cvxDatabase::CreateMySQLDatabase(MariaDb::host(), MariaDb::port(), MariaDb::user(),
-                                                                  MariaDb::password(), base.name, kPrefix);
+                                                                  MariaDb::password(), base.name, kServerPrefix);
         ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
         if (pass == 0)
             run(insertFilm(41, "NON", "NON", "NON"), base.name);
@@ -119,7 +119,7 @@ TEST(cvxDatabaseMySQL, ServerRefusalsAndTheConnectionCheck)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         cvxDatabase db;
-        EXPECT_EQ(connectServer(db, c.base, kPrefix, c.password), cvxDatabase::DBOpenError);
+        EXPECT_EQ(connectServer(db, c.base, kServerPrefix, c.password), cvxDatabase::DBOpenError);
         EXPECT_EQ(db.errorCode(), c.code) << db.errorMessage().toStdString();
     }
 
@@ -138,7 +138,7 @@ TEST(cvxDatabaseMySQL, RepairMendsFlagsThatDifferOnlyByLetterCase)
 {
     CVX_REQUIRE_MARIADB();
     const QString base = filmDatabase();
-    const QString films = quoted(kPrefix + QLatin1String("films"));
+    const QString films = quoted(kServerPrefix + QLatin1String("films"));
     run(insertFilm(1, "sorti", "oui", "Non") + insertFilm(2, "OUI", "NON", ""), base);
     cvxDatabase db;
     ASSERT_EQ(connectServer(db, base), cvxDatabase::DBIntegrityError);
@@ -153,7 +153,7 @@ TEST(cvxDatabaseMySQL, UpgradeAddsTheMissingColumns)
 {
     CVX_REQUIRE_MARIADB();
     const QString base = filmDatabase();
-    const QString films = quoted(kPrefix + QLatin1String("films"));
+    const QString films = quoted(kServerPrefix + QLatin1String("films"));
     run(insertFilm(1, "NON", "NON", "NON") +
             QStringLiteral("ALTER TABLE %1 DROP COLUMN BAChemin, DROP COLUMN BAType, DROP COLUMN MediaChemin, "
                            "DROP COLUMN MediaType;")
@@ -230,16 +230,16 @@ TEST(cvxDatabaseMySQL, BackupCopiesTheFilmsTable)
     const QDateTime now = QDateTime::currentDateTime();
     QString taken;
     for (int s = 0; s <= 2; ++s) {
-        const QString name = quoted(kPrefix + QLatin1String("films_") +
+        const QString name = quoted(kServerPrefix + QLatin1String("films_") +
                                     now.addSecs(s).toString(QStringLiteral("yyyyMMddhhmmss")));
         taken += QStringLiteral("CREATE TABLE IF NOT EXISTS %1 LIKE %2; INSERT INTO %1 (ID, TitreVF) VALUES (77, "
                                 "'taken');")
-                     .arg(name, quoted(kPrefix + QLatin1String("films")));
+                     .arg(name, quoted(kServerPrefix + QLatin1String("films")));
     }
     run(taken, base);
     EXPECT_FALSE(db.BackupDatabase().isEmpty());
     EXPECT_EQ(run(QStringLiteral("SELECT group_concat(TitreVF) FROM %1")
-                      .arg(quoted(kPrefix + QLatin1String("films_") +
+                      .arg(quoted(kServerPrefix + QLatin1String("films_") +
                                   now.addSecs(1).toString(QStringLiteral("yyyyMMddhhmmss")))),
                   base),
               QStringLiteral("taken\n"));
@@ -255,7 +255,7 @@ TEST(cvxDatabaseMySQL, RepairRollsBackOnEitherEngine)
                                  "CREATE TRIGGER refuse BEFORE UPDATE OF PretEnCours ON films "
                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     const QString base = filmDatabase();
-    const QString films = quoted(kPrefix + QLatin1String("films"));
+    const QString films = quoted(kServerPrefix + QLatin1String("films"));
     run(insertFilm(1, "Sorti", "x", "NON") +
             QStringLiteral("\nDELIMITER //\nCREATE TRIGGER refuse BEFORE UPDATE ON %1 FOR EACH ROW "
                            "IF NEW.PretEnCours <> OLD.PretEnCours THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "

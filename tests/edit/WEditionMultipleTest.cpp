@@ -40,7 +40,7 @@ namespace {
 
 using Ligne = QMap<QString, QString>;
 
-const char* const kFilms = R"(
+const char* const kMultipleFilms = R"(
 INSERT INTO films (ID, TitreVF, Genre, Pays, Annee, Note, FilmVu, Reference, Support, NombreSupport, Edition, Zone,
                    Langues, SousTitres, Audio, EntreeType, EntreeSource, EntreeDate, Commentaires, Sortie,
                    PretEnCours) VALUES
@@ -60,7 +60,7 @@ class EditionMultiple : public ::testing::Test, protected cvxTest::FilmsProfile
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(open(kFilms));
+        ASSERT_NO_FATAL_FAILURE(open(kMultipleFilms));
         // A poster on the first film, which no edit may touch.
         cvxDBRecord film = database->ReadID(1, true);
         film.Affiche = QImage(40, 60, QImage::Format_RGB32);

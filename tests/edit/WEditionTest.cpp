@@ -51,7 +51,7 @@
 // Failures print texts as texts.
 namespace {
 
-const char* const kFilms = R"(
+const char* const kEditionFilms = R"(
 INSERT INTO films (ID, TitreVF, TitreVO, Genre, Pays, Annee, Duree, Note, FilmVu, Acteurs, Support, NombreSupport,
                    Zone, EntreeType, EntreeSource, EntreeDate, EntreePrix, Sortie, SortieType, SortieDestinataire,
                    SortieDate, SortiePrix, BAType, BAChemin, MediaType, MediaChemin) VALUES
@@ -74,14 +74,14 @@ QImage affiche(int largeur, int hauteur)
     return image;
 }
 
-// An edit window over a SQLite profile holding kFilms, opened the way the main window opens it.
+// An edit window over a SQLite profile holding kEditionFilms, opened the way the main window opens it.
 class Edition : public ::testing::Test, protected cvxTest::FilmsProfile
 {
 protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(
-            open(kFilms, {{QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(",")},
+            open(kEditionFilms, {{QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(",")},
                           {QStringLiteral("preferences_generales/support"), QStringLiteral("DVD")},
                           {QStringLiteral("preferences_generales/zone"), QStringLiteral("2")},
                           {QStringLiteral("preferences_generales/note"), QStringLiteral("7")},

@@ -38,7 +38,7 @@ namespace {
 
 
 // Ten films; 2 and 3 already out, 4 lent with its loan, each with a poster.
-const char* const kFilms = R"(
+const char* const kSortieFilms = R"(
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10)
 INSERT INTO films (ID, DateHeureMAJ, TitreVF, Sortie, PretEnCours, MediaType, MediaChemin)
 SELECT i, '2001-02-03 04:05:06', 'Film ' || i, 'NON', 'NON', 'Fichier', 'D:\Films\' || i || '.avi' FROM n;
@@ -58,7 +58,7 @@ protected:
         ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
 
         ASSERT_NO_FATAL_FAILURE(
-            open(kFilms, {{QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(",")},
+            open(kSortieFilms, {{QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(",")},
                           {QStringLiteral("preferences_generales/monnaie"), QStringLiteral("$")},
                           {QStringLiteral("preferences_generales/confirmer_suppression"), false}}));
         Commun::gNbDVDBase = 10;

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kFilms = 400;
+constexpr int kFilmCount = 400;
 
 QString fixture(const QString& name)
 {
@@ -26,7 +26,7 @@ QString fixture(const QString& name)
                                           "INSERT INTO films (ID, TitreVF, Genre, Reference, Note, FilmVu, Sortie, "
                                           "PretEnCours) SELECT i, 'Film ' || i, 'Drame', 'R' || i, i % 11, 'NON', "
                                           "'NON', 'NON' FROM n;")
-                               .arg(kFilms));
+                               .arg(kFilmCount));
     return path;
 }
 
@@ -47,7 +47,7 @@ void executer(const QString& path, bool pause)
     cvxDatabase db;
     ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), path, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
     const cvxEditionMultiple::Colonnes colonnes = edition();
-    for (qint64 id = 1; id <= kFilms; ++id) {
+    for (qint64 id = 1; id <= kFilmCount; ++id) {
         QString message;
         ASSERT_TRUE(cvxEditionMultiple::AppliquerFilm(db, id, colonnes, message)) << message.toStdString();
         if (pause)
@@ -96,7 +96,7 @@ TEST(EditionMultipleKill, KilledMidRunIsFinishedByRunningAgain)
     ASSERT_TRUE(enfant.waitForFinished());
     EXPECT_EQ(enfant.exitStatus(), QProcess::CrashExit);
     const int nouveaux = faits();
-    EXPECT_LT(nouveaux, kFilms) << "killed before the end";
+    EXPECT_LT(nouveaux, kFilmCount) << "killed before the end";
 
     EXPECT_EQ(cvxTest::sqlite3(tuee, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
     EXPECT_EQ(cvxTest::sqlite3(tuee, QStringLiteral("SELECT COUNT(*) FROM films WHERE NOT ("

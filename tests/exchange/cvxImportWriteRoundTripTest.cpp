@@ -12,7 +12,7 @@ using namespace cvxExportTest;
 
 namespace {
 
-cvxImport::ProfileSettings sqliteSettings(const QString& file)
+cvxImport::ProfileSettings importSettings(const QString& file)
 {
     cvxImport::ProfileSettings s;
     s.database.type = QStringLiteral("RealSQL");
@@ -22,11 +22,6 @@ cvxImport::ProfileSettings sqliteSettings(const QString& file)
     s.decimalSeparator = QStringLiteral(",");
     s.tempFolder = cvxTest::tempPath(QStringLiteral("tmp/"));
     return s;
-}
-
-QString freshProfile(const QString& name)
-{
-    return cvxDatabaseTest::newFilmDatabase(name);
 }
 
 QStringList shell(const QString& db, const QString& sql)
@@ -127,9 +122,9 @@ cvxImport::WriteCounts readAndWrite(cvxImport::ImportSteps step, const QVariantH
     cvxImport::Data data;
     data.EmpruntsImport.emplace();
     data.ImportParameters = parameters;
-    cvxImport::Reader(data, report, sqliteSettings(target)).ThreadAction(step);
+    cvxImport::Reader(data, report, importSettings(target)).ThreadAction(step);
     EXPECT_FALSE(data.PreProcessError) << report.messages.join(u'\n').toStdString();
-    cvxImport::Writer w(data, report, sqliteSettings(target));
+    cvxImport::Writer w(data, report, importSettings(target));
     w.ImportDatabase();
     return w.Counts();
 }
@@ -143,7 +138,7 @@ TEST(ImportWriteRoundTrip, OwnXmlWithLoansAndPosters)
     const Outcome exported = run(options(source, folder));
     ASSERT_FALSE(exported.echec) << exported.lines.join(u'\n').toStdString();
 
-    const QString target = freshProfile(QStringLiteral("target.data"));
+    const QString target = cvxDatabaseTest::newFilmDatabase(QStringLiteral("target.data"));
     RecordingReport report;
     const cvxImport::WriteCounts counts =
         readAndWrite(cvxImport::XMLSource,
@@ -173,7 +168,7 @@ TEST(ImportWriteRoundTrip, OwnCsvWindowsAnsiSemicolonDecimalComma)
     const Outcome exported = run(o);
     ASSERT_FALSE(exported.echec) << exported.lines.join(u'\n').toStdString();
 
-    const QString target = freshProfile(QStringLiteral("target.data"));
+    const QString target = cvxDatabaseTest::newFilmDatabase(QStringLiteral("target.data"));
     RecordingReport report;
     const cvxImport::WriteCounts counts = readAndWrite(cvxImport::CSVSource,
                                                        {{cvxImport::kMoviePath, QString(folder + "films.csv")},

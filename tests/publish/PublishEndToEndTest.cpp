@@ -34,7 +34,7 @@ using namespace cvxPublishTest;
 
 namespace {
 
-QStringList lines(const cvxLBProcessing* list)
+QStringList processingLines(const cvxLBProcessing* list)
 {
     QStringList texts;
     for (int i = 0; i < list->count(); ++i)
@@ -45,7 +45,7 @@ QStringList lines(const cvxLBProcessing* list)
 using cvxTest::waitFor;
 
 // The page as chromium builds it, with every address but the local one unreachable.
-QString chromium(const QString& url)
+QString chromiumDom(const QString& url)
 {
     const QStringList args = {QStringLiteral("--headless"),
                               QStringLiteral("--no-sandbox"),
@@ -104,17 +104,17 @@ void run(WPublier& w, const std::function<void()>& beforePublish = {}, const std
     const qsizetype start = w.LBProcess->count();
     w.lancePublication();
     ASSERT_TRUE(waitFor([&] { return w.PBPublier->isEnabled() || w.PBModifierReglages->isEnabled(); }))
-        << lines(w.LBProcess).mid(start).join(u'\n').toStdString();
+        << processingLines(w.LBProcess).mid(start).join(u'\n').toStdString();
     if (afterList)
         afterList();
-    ASSERT_TRUE(w.PBPublier->isEnabled()) << lines(w.LBProcess).mid(start).join(u'\n').toStdString();
+    ASSERT_TRUE(w.PBPublier->isEnabled()) << processingLines(w.LBProcess).mid(start).join(u'\n').toStdString();
     if (beforePublish)
         beforePublish();
     w.PBPublier->click();
     ASSERT_TRUE(waitFor([&] { return w.PBPublier->text() == u"Close" || w.PBModifierReglages->isEnabled(); }))
-        << lines(w.LBProcess).mid(start).join(u'\n').toStdString();
-    EXPECT_EQ(w.PBPublier->text(), u"Close") << lines(w.LBProcess).mid(start).join(u'\n').toStdString();
-    EXPECT_EQ(lines(w.LBProcess).last(), u"End of publishing!");
+        << processingLines(w.LBProcess).mid(start).join(u'\n').toStdString();
+    EXPECT_EQ(w.PBPublier->text(), u"Close") << processingLines(w.LBProcess).mid(start).join(u'\n').toStdString();
+    EXPECT_EQ(processingLines(w.LBProcess).last(), u"End of publishing!");
     EXPECT_FALSE(w.PBTraitement->isVisible());
     EXPECT_FALSE(w.PBModifierReglages->isEnabled());
 }
@@ -201,8 +201,8 @@ void publishEndToEnd(bool mysql)
     // First run: every film goes.
     run(w);
     EXPECT_EQ(siteRows(), localRows({}));
-    EXPECT_TRUE(lines(w.LBProcess).contains(u"Analyse completed. Add : 4, Update : 0, Remove : 0, Up to date : 0 "));
-    EXPECT_TRUE(lines(w.LBProcess).contains(u"Keep one -> added"));
+    EXPECT_TRUE(processingLines(w.LBProcess).contains(u"Analyse completed. Add : 4, Update : 0, Remove : 0, Up to date : 0 "));
+    EXPECT_TRUE(processingLines(w.LBProcess).contains(u"Keep one -> added"));
     EXPECT_EQ(QImage(poster(a)).size(), QSize(150, 225));
     EXPECT_TRUE(QFile::exists(poster(b)));
     EXPECT_FALSE(QFile::exists(poster(c)));
@@ -221,10 +221,10 @@ void publishEndToEnd(bool mysql)
     again(w);
     run(w, [&] {
         EXPECT_TRUE(
-            lines(w.LBProcess).contains(u"Analyse completed. Add : 0, Update : 2, Remove : 1, Up to date : 1 "));
+            processingLines(w.LBProcess).contains(u"Analyse completed. Add : 0, Update : 2, Remove : 1, Up to date : 1 "));
         (void)cvxTest::sqlite3(file, QStringLiteral("DELETE FROM films WHERE ID = %1;").arg(d));
     });
-    const QStringList log = lines(w.LBProcess);
+    const QStringList log = processingLines(w.LBProcess);
     EXPECT_TRUE(log.contains(u"Keep two again -> updated"));
     EXPECT_TRUE(log.contains(QStringLiteral("ID %1 -> deleted").arg(c)) || log.contains(u"Other -> deleted"));
     EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^SQL error : "))).size(), 1);
@@ -236,7 +236,7 @@ void publishEndToEnd(bool mysql)
     again(w);
     run(w, {}, [&] {
         w.CBForcerMAJ->setChecked(true);
-        EXPECT_EQ(lines(w.LBProcess).last(), u"Ready to publish!");
+        EXPECT_EQ(processingLines(w.LBProcess).last(), u"Ready to publish!");
     });
     EXPECT_FALSE(QFile::exists(root + QStringLiteral("posters/Cinovaxel_99999.jpg")));
     EXPECT_TRUE(QFile::exists(poster(a)));
@@ -247,7 +247,7 @@ void publishEndToEnd(bool mysql)
 
     // The site's list page shows what was published.
     if (!mysql) {
-        const QString dom = chromium(server.url(QStringLiteral("index.php")));
+        const QString dom = chromiumDom(server.url(QStringLiteral("index.php")));
         EXPECT_TRUE(dom.contains(u"Keep one"));
         EXPECT_TRUE(dom.contains(u"Keep two again"));
         EXPECT_FALSE(dom.contains(u"Keep four"));
@@ -286,7 +286,7 @@ TEST(PublishEndToEnd, FailedRunOffersTheSettingsAgain)
     w.setRecherches({{QStringLiteral("All"), nullptr}}, 0);
     w.lancePublication();
     ASSERT_TRUE(waitFor([&] { return w.PBModifierReglages->isEnabled(); }));
-    EXPECT_EQ(lines(w.LBProcess).mid(lines(w.LBProcess).size() - 3),
+    EXPECT_EQ(processingLines(w.LBProcess).mid(processingLines(w.LBProcess).size() - 3),
               (QStringList{QStringLiteral("Access identifier incorrect."),
                            QStringLiteral("Change the settings and start publishing again"),
                            QStringLiteral("Make sure your FTP software performs transfers in binary mode")}));
@@ -294,7 +294,7 @@ TEST(PublishEndToEnd, FailedRunOffersTheSettingsAgain)
     EXPECT_FALSE(w.PBPublier->isEnabled());
     EXPECT_EQ(w.client()->etapeControle, 1);
     EXPECT_EQ(w.STPubURLSite->text(), address);
-    for (const QString& line : lines(w.LBProcess))
+    for (const QString& line : processingLines(w.LBProcess))
         EXPECT_FALSE(line.contains(u"not-the-code"));
     cvxTest::grabToPng(&w, QStringLiteral("WPublier-failed"));
 }
@@ -331,14 +331,14 @@ TEST(PublishEndToEnd, OpeningStartsOneRunAndCancelDropsIt)
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_FALSE(w.client()->isBusy());
-    const QStringList before = lines(w.LBProcess);
+    const QStringList before = processingLines(w.LBProcess);
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 1000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     // One run only, and the late answer is never read: no message box, no line.
     EXPECT_EQ(server.requests().size(), 2);
-    EXPECT_EQ(lines(w.LBProcess), before);
+    EXPECT_EQ(processingLines(w.LBProcess), before);
     EXPECT_EQ(before.count(u"Checking webserver access."), 1);
     EXPECT_EQ(before.last(), u"Checking configuration");
 }
@@ -368,7 +368,7 @@ TEST(PublishEndToEnd, AnswerThatIsNoJsonIsShownThenTheRunStops)
     w.lancePublication();
     ASSERT_TRUE(waitFor([&] { return w.PBModifierReglages->isEnabled(); }));
     EXPECT_EQ(shown, u"Error in JSON file received");
-    EXPECT_EQ(lines(w.LBProcess).last(), u"Checking configuration");
+    EXPECT_EQ(processingLines(w.LBProcess).last(), u"Checking configuration");
     EXPECT_FALSE(w.PBTraitement->isVisible());
     EXPECT_EQ(w.client()->etapeControle, 1);
 }

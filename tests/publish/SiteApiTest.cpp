@@ -17,11 +17,11 @@ using namespace cvxPublishTest;
 
 namespace {
 
-const QString kCode = QStringLiteral("s3cret");
+const QString kSiteCode = QStringLiteral("s3cret");
 
 QJsonObject withCode(QJsonObject body = {})
 {
-    body.insert(QStringLiteral("code"), kCode);
+    body.insert(QStringLiteral("code"), kSiteCode);
     return body;
 }
 
@@ -51,7 +51,7 @@ struct SqliteSite
     SqliteSite()
     {
         auto g = generator(root, sqliteFields());
-        g->fields.codeAcces = kCode;
+        g->fields.codeAcces = kSiteCode;
         if (g->GenererFichiers())
             server = std::make_unique<PhpServer>(root);
     }
@@ -275,7 +275,7 @@ TEST(SiteApi, MariaDbSiteKeepsTheOldFilmWhenAnUpdateFails)
     f.dbUser = user;
     f.dbPassword = QStringLiteral("pw'\\x");
     f.dbDatabase = base;
-    f.codeAcces = kCode;
+    f.codeAcces = kSiteCode;
     const QString root = cvxTest::tempPath(QStringLiteral("site/"));
     auto g = generator(root, f);
     ASSERT_TRUE(g->GenererFichiers());

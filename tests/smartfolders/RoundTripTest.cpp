@@ -64,27 +64,6 @@ const std::vector<Case>& cases()
     return table;
 }
 
-std::string criteria(const cvxDBSearch& s)
-{
-    QStringList out;
-    for (qint64 i = 0; i < s.numberOfItem; ++i) {
-        const auto n = size_t(i);
-        out << s.itemType[n] + u'/' + s.item[n] + u'/' + s.itemOperator[n] + u'/' + s.firstValue[n] + u'/' +
-                   s.secondValue[n];
-    }
-    return QString(s.name + u'|' + s.logicalOperator + u'|' + (s.includeOut ? u'1' : u'0') + u'|' + out.join(u';'))
-        .toStdString();
-}
-
-QString xpath(const QString& file, const QString& expression)
-{
-    QString out = QString::fromUtf8(
-        cvxTest::runProgram(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), expression, file}));
-    if (out.endsWith(u'\n'))
-        out.chop(1);
-    return out;
-}
-
 } // namespace
 
 // Save through the editor, check the file with xmllint, read it back, fill the rows and accept

@@ -52,18 +52,6 @@ std::string layout(WSmartFolder* w)
         .toStdString();
 }
 
-std::string criteria(const cvxDBSearch& s)
-{
-    QStringList out;
-    for (qint64 i = 0; i < s.numberOfItem; ++i) {
-        const auto n = size_t(i);
-        out << s.itemType[n] + u'/' + s.item[n] + u'/' + s.itemOperator[n] + u'/' + s.firstValue[n] + u'/' +
-                   s.secondValue[n];
-    }
-    return QString(s.name + u'|' + s.logicalOperator + u'|' + (s.includeOut ? u'1' : u'0') + u'|' + out.join(u';'))
-        .toStdString();
-}
-
 class Editor : public ::testing::Test
 {
 protected:

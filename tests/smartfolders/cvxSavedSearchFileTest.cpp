@@ -5,18 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
+using cvxSmartFolderTest::xpath;
 
-// What xmllint finds at an XPath in a file, and its exit code.
-QString xpath(const QString& file, const QString& expression, int* exitCode = nullptr)
-{
-    QString out = QString::fromUtf8(
-        cvxTest::runProgram(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), expression, file}, exitCode));
-    // xmllint ends its answer with a line end.
-    if (out.endsWith(u'\n'))
-        out.chop(1);
-    return out;
-}
+namespace {
 
 cvxDBSearch sample()
 {

@@ -89,13 +89,13 @@ TEST(cvxSmartFolderRules, ARowBecomesTheCriterionItShows)
     struct Case
     {
         const char* name;
-        Row row;
+        cvxSmartFolderRules::Row row;
         const char* format;
         Criterion expected;
     };
     const auto row = [](const char* column, int opPage, const char* op, int valuePage, const char* full = "",
                         const char* debut = "", const char* fin = "", const char* valeur = "") {
-        Row r;
+        cvxSmartFolderRules::Row r;
         r.column = QString::fromUtf8(column);
         r.operatorPage = opPage;
         r.textOperator = QStringLiteral("Contient");

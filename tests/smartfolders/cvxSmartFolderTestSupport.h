@@ -26,6 +26,31 @@
 
 namespace cvxSmartFolderTest {
 
+// What xmllint finds at an XPath in a file, and its exit code.
+inline QString xpath(const QString& file, const QString& expression, int* exitCode = nullptr)
+{
+    QString out = QString::fromUtf8(
+        cvxTest::runProgram(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), expression, file}, exitCode));
+    // xmllint ends its answer with a line end.
+    if (out.endsWith(u'\n'))
+        out.chop(1);
+    return out;
+}
+
+// A search as one line: its name, operator, out-films switch and criteria.
+inline std::string criteria(const cvxDBSearch& s)
+{
+    QStringList out;
+    for (qint64 i = 0; i < s.numberOfItem; ++i) {
+        const auto n = size_t(i);
+        out << s.itemType[n] + u'/' + s.item[n] + u'/' + s.itemOperator[n] + u'/' + s.firstValue[n] + u'/' +
+                   s.secondValue[n];
+    }
+    return QString(s.name + u'|' + s.logicalOperator + u'|' + (s.includeOut ? u'1' : u'0') + u'|' + out.join(u';'))
+        .toStdString();
+}
+
+
 // A settings store with one default profile holding the date format and the out-films setting.
 inline void useProfile(const QString& dateFormat = QStringLiteral("JJ/MM/AAAA"), bool afficherSorties = false)
 {
