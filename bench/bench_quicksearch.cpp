@@ -4,6 +4,7 @@
 #include "cvxBenchDatabase.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
+#include "cvxFilmList.h"
 #include "cvxFilmListRow.h"
 #include "cvxTextFold.h"
 
@@ -43,13 +44,13 @@ void BM_QuickSearchKeystroke(benchmark::State& state)
         w->show();
         QApplication::setActiveWindow(w);
     }
-    w->ChampsModeListe = cvxBenchDatabase::listColumns();
+    w->LBListe->ChampsModeListe = cvxBenchDatabase::listColumns();
     w->ZoneRechercheListe = QLatin1String(k.field);
     w->LBLibrarie->selectRow(1);
     // The entry's whole list is on show before the user types, as after a click on the entry.
     w->LBListe->setFocus();
-    w->EFRechercheListe->clear();
-    w->RemplirAvecFiltreRapide();
+    if (const std::shared_ptr<cvxDBSearch> entry = w->LibrarieSearch(1))
+        w->LBListeMiseAJour(*entry);
     // The user clicks into the field first; only the typing is timed.
     w->EFRechercheListe->setFocus();
     const QString letter(QLatin1Char(k.key));
@@ -79,7 +80,7 @@ void BM_QuickSearchQuery(benchmark::State& state)
     (void)all.AddCriteria(QStringLiteral("Texte"), QStringLiteral("TitreVF"), QStringLiteral("N'est pas vide"), {}, {});
     QList<cvxFilmListRow> rows;
     for (auto _ : state) {
-        Commun::currentDB->SelectAndFillList(rows, Window1::instance()->ChampsModeListe, &all,
+        Commun::currentDB->SelectAndFillList(rows, Window1::instance()->LBListe->ChampsModeListe, &all,
                                              cvxListSettings::FromProfile(), text, QLatin1String(k.field));
         benchmark::DoNotOptimize(rows.data());
     }
