@@ -75,6 +75,20 @@ void cvxFilmListTable::reserveTexts(size_t rows)
         grow(column);
 }
 
+void cvxFilmListTable::shrinkToFit()
+{
+    ids.shrink_to_fit();
+    states.shrink_to_fit();
+    const auto shrink = [](Column& column) {
+        column.spans.shrink_to_fit();
+        if (column.text.isDetached() && column.text.capacity() > column.text.size())
+            column.text.squeeze();
+    };
+    shrink(sortKeys);
+    for (Column& column : cells)
+        shrink(column);
+}
+
 void cvxFilmListTable::append(const cvxFilmListRow& row)
 {
     ids.push_back(row.id);

@@ -51,6 +51,9 @@ public:
     // sized once: joined one by one, the first rows were copied again at every part.
     [[nodiscard]] static cvxFilmListTable joined(std::vector<cvxFilmListTable>& parts);
     [[nodiscard]] QList<cvxFilmListRow> toRows() const;
+    // Gives back the room the texts and lists grew into while the rows were appended. Texts shared
+    // with another table are left as they are: shrinking them would copy them.
+    void shrinkToFit();
     // Rewrites a row's cells, sort key and state; it keeps its ID.
     void rewrite(size_t row, const cvxFilmListRow& values);
 
