@@ -98,6 +98,20 @@ void cvxFilmListTable::keepRows(const std::function<bool(size_t row)>& keep)
         column.spans.resize(kept);
 }
 
+void cvxFilmListTable::shrinkToFit()
+{
+    ids.shrink_to_fit();
+    states.shrink_to_fit();
+    const auto shrink = [](Column& column) {
+        column.spans.shrink_to_fit();
+        if (column.text.isDetached() && column.text.capacity() > column.text.size())
+            column.text.squeeze();
+    };
+    shrink(sortKeys);
+    for (Column& column : cells)
+        shrink(column);
+}
+
 void cvxFilmListTable::append(const cvxFilmListRow& row)
 {
     ids.push_back(row.id);

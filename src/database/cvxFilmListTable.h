@@ -54,6 +54,9 @@ public:
     [[nodiscard]] QList<cvxFilmListRow> toRows() const;
     // Keeps the rows the predicate answers true for, in their order.
     void keepRows(const std::function<bool(size_t row)>& keep);
+    // Gives back the room the texts and lists grew into while the rows were appended. Texts shared
+    // with another table are left as they are: shrinking them would copy them.
+    void shrinkToFit();
     // Rewrites a row's cells, sort key and state; it keeps its ID.
     void rewrite(size_t row, const cvxFilmListRow& values);
 

@@ -270,6 +270,8 @@ void cvxFilmsModel::SetTable(cvxFilmListTable&& table)
     mTable.cells.resize(size_t(mFields.size()));
     for (cvxFilmListTable::Column& column : mTable.cells)
         column.spans.resize(mTable.rowCount());
+    // The list keeps these rows until the next fill: not the room they were appended into.
+    mTable.shrinkToFit();
     mOrder.resize(mTable.rowCount());
     std::iota(mOrder.begin(), mOrder.end(), 0);
     forgetCollationKeys();

@@ -8,6 +8,7 @@
 #include "cvxDetailAction.h"
 #include "cvxDetailPage.h"
 #include "cvxDetailWebPage.h"
+#include "cvxMemory.h"
 
 #include <QDir>
 #include <QHideEvent>
@@ -47,6 +48,8 @@ void cvxDetailView::Open()
     detailPage->setBackgroundColor(cvxAppearance::isDarkMode() ? QColor(0x22, 0x22, 0x22) : QColor(0xFF, 0xFF, 0xFF));
     detailPage->setCancelLoadHandler([this](const QUrl& url) { return cancelLoad(url); });
     setPage(detailPage);
+    // A page shown leaves megabytes freed by the engine and the list that would otherwise stay resident.
+    connect(this, &QWebEngineView::loadFinished, this, [] { cvxMemory::ReleaseFreed(); });
     if (isVisible()) {
         QShowEvent shown;
         QWebEngineView::showEvent(&shown);
