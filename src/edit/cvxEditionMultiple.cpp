@@ -84,11 +84,11 @@ Colonnes VersColonnes(const Saisie& saisie, const QString& formatDates)
     return colonnes;
 }
 
-bool AppliquerFilm(cvxDatabase& base, qint64 id, const Colonnes& colonnes, QString& message)
+bool AppliquerFilm(cvxDatabase& base, qint64 id, const Colonnes& colonnes, cvxError& erreur)
 {
     cvxDBRecord& film = base.ReadID(id, false);
     if (base.errorCode() != 0) {
-        message = base.errorMessage();
+        erreur = {base.errorCode(), {}, base.errorMessage(), {}};
         return false;
     }
     for (int champ = 0; champ < kNombreChamps; ++champ)
@@ -96,18 +96,18 @@ bool AppliquerFilm(cvxDatabase& base, qint64 id, const Colonnes& colonnes, QStri
             film.SetValue(Colonne(Champ(champ)), *valeur);
     base.UpdateRecord(film);
     if (base.errorCode() != 0) {
-        message = base.errorMessage();
+        erreur = {base.errorCode(), {}, base.errorMessage(), {}};
         return false;
     }
     return true;
 }
 
-void Bilan::Ajouter(bool reussi, const QString& message)
+void Bilan::Ajouter(bool reussi, const cvxError& erreur)
 {
     if (reussi)
         return;
     if (echecs == 0)
-        premierMessage = message;
+        premiereErreur = erreur;
     ++echecs;
 }
 
@@ -116,7 +116,7 @@ QString Bilan::Detail() const
     if (echecs == 0)
         return {};
     return Commun::LibelleDynamique(lsEditionMultiple::kFilmsNonModifies(), QString::number(echecs)) +
-           QLatin1Char('\r') + premierMessage;
+           QLatin1Char('\r') + premiereErreur.text();
 }
 
 QString LigneEtat(qint64 indice, qint64 total)

@@ -73,16 +73,16 @@ struct Colonnes
 
 // Reads the film without its poster, sets the ticked columns and writes it back in its own
 // transaction. Running it again on the same film gives the same row. False, with the database's
-// message, when the film could not be read or written.
-[[nodiscard]] bool AppliquerFilm(cvxDatabase& base, qint64 id, const Colonnes& colonnes, QString& message);
+// code and message, when the film could not be read or written.
+[[nodiscard]] bool AppliquerFilm(cvxDatabase& base, qint64 id, const Colonnes& colonnes, cvxError& erreur);
 
-// The end of a run: how many films failed and the first message, for one error window.
+// The end of a run: how many films failed and the first failure, for one error window.
 struct Bilan
 {
     qint64 echecs = 0;
-    QString premierMessage;
+    cvxError premiereErreur;
 
-    void Ajouter(bool reussi, const QString& message);
+    void Ajouter(bool reussi, const cvxError& erreur);
     // The error window's detail; empty when every film was written.
     [[nodiscard]] QString Detail() const;
 };

@@ -82,9 +82,11 @@ void CSVParser::parse(const QString& path)
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || QFileInfo(path).isDir()) {
         if (csvError)
-            csvError(*this, 0, 0,
-                     QStringLiteral("Erreur à l'ouverture du fichier.\rLe fichier ") + QFileInfo(path).fileName() +
-                         QStringLiteral(" est peut-être vérouillé par une autre application."));
+            csvError(*this, 0,
+                     {0, {},
+                      QStringLiteral("Erreur à l'ouverture du fichier.\rLe fichier ") + QFileInfo(path).fileName() +
+                          QStringLiteral(" est peut-être vérouillé par une autre application."),
+                      {}});
         return;
     }
 
@@ -113,8 +115,10 @@ void CSVParser::parse(const QString& path)
     };
     const auto strayQuote = [&] {
         if (csvError)
-            csvError(*this, lineNumber, fieldNumber,
-                     QStringLiteral("An error occured reading field %1 of line %2").arg(fieldNumber).arg(lineNumber));
+            csvError(*this, fieldNumber,
+                     {lineNumber, {},
+                      QStringLiteral("An error occured reading field %1 of line %2").arg(fieldNumber).arg(lineNumber),
+                      {}});
         field.clear();
         ++fieldNumber;
     };
@@ -211,8 +215,10 @@ void CSVParser::parse(const QString& path)
     } else if (!field.isEmpty()) {
         if (state == State::Quoted) {
             if (csvError)
-                csvError(*this, lineNumber, fieldNumber,
-                         QStringLiteral("Unterminated quote on line %1 field %2").arg(lineNumber).arg(fieldNumber));
+                csvError(*this, fieldNumber,
+                         {lineNumber, {},
+                          QStringLiteral("Unterminated quote on line %1 field %2").arg(lineNumber).arg(fieldNumber),
+                          {}});
         } else {
             newField(field);
             handleLine(lineNumber);

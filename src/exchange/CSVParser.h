@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -14,7 +16,8 @@ class CSVParser
 {
 public:
     using LineHandler = std::function<void(CSVParser& parser, qint64 line, const QList<QByteArray>& fields)>;
-    using ErrorHandler = std::function<void(CSVParser& parser, qint64 line, qint64 field, const QString& message)>;
+    // The error's code is the line met, 0 when the file could not be opened at all.
+    using ErrorHandler = std::function<void(CSVParser& parser, qint64 field, const cvxError& error)>;
 
     // Only the first byte of the separator and of the enclosure counts.
     QByteArray fieldseparator = ",";

@@ -276,13 +276,13 @@ Reader::~Reader() = default;
 
 void Reader::parse(CSVParser& parser, const QString& path)
 {
-    parser.csvError = [this](CSVParser&, qint64 line, qint64, const QString& message) {
-        if (line == 0) {
+    parser.csvError = [this](CSVParser&, qint64, const cvxError& error) {
+        if (error.code == 0) {
             // The file could not be read at all: the read has failed, it did not find 0 films.
-            m_report.AddMessage(message, IconError);
+            m_report.AddMessage(error.text(), IconError);
             m_data.PreProcessError = true;
         } else {
-            m_report.AddMessage(message, IconAlert);
+            m_report.AddMessage(error.text(), IconAlert);
         }
     };
     parser.parse(QDir::fromNativeSeparators(path));

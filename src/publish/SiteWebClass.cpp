@@ -138,9 +138,9 @@ bool SiteWebClass::IsValidName(const QString& name)
 
 bool SiteWebClass::EnregistrerModele(const QString& folder, const QString& name)
 {
-    lastError.clear();
+    lastError = {};
     auto fail = [this](const QString& message) {
-        lastError = message;
+        lastError = {0, {}, message, {}};
         cvxSystemLog::error(message);
         return false;
     };
@@ -220,16 +220,16 @@ bool SiteWebClass::EnregistrerModele(const QString& folder, const QString& name)
 
 bool SiteWebClass::LireModele(const QString& themesFolder, const QString& name)
 {
-    lastError.clear();
+    lastError = {};
     if (!IsValidName(name)) {
-        lastError = lsCommuns::kImpossibleDEnregistrer().replace(QStringLiteral("%1"), name);
+        lastError = {0, {}, lsCommuns::kImpossibleDEnregistrer().replace(QStringLiteral("%1"), name), {}};
         cvxSystemLog::error(QStringLiteral("Invalid template name: ") + name);
         return false;
     }
     const QDir folder(QDir(themesFolder).filePath(name));
     cvxXML xml;
     if (!xml.OpenXML(folder.filePath(name + QStringLiteral(".xml")))) {
-        lastError = xml.lastOpenError().message;
+        lastError = {xml.lastOpenError().code, {}, xml.lastOpenError().message, {}};
         return false;
     }
     // A damaged file (a group where a value belongs, a value where a group does) is unreadable:
@@ -294,7 +294,7 @@ bool SiteWebClass::LireModele(const QString& themesFolder, const QString& name)
         }
     }
     if (const cvxError& misuse = xml.readError()) {
-        lastError = lsCommuns::kFichierVideOuIllisible() + QStringLiteral(" (") + name + u')';
+        lastError = {0, {}, lsCommuns::kFichierVideOuIllisible() + QStringLiteral(" (") + name + u')', {}};
         cvxSystemLog::error(QStringLiteral("Unreadable template ") + name + QStringLiteral(": ") + misuse.message);
         return false;
     }

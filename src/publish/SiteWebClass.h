@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QImage>
 #include <QList>
 #include <QPair>
@@ -78,7 +80,7 @@ public:
     QString PiedMailNom;
     QString TitreFenetre;
 
-    QString lastError;
+    cvxError lastError;
 
     // The seventeen label keys, in the order of the defaults.
     [[nodiscard]] static const QStringList& LabelKeys();

@@ -183,7 +183,7 @@ void cvxPublishClient::envoyer(bool post, const QString& service, const QByteArr
         const QString message = QStringLiteral("Protocol \"%1\" is unknown").arg(address.scheme());
         QTimer::singleShot(0, this, [this, generation, message] {
             if (generation == m_generation)
-                URLConnectionREST_Error(QNetworkReply::ProtocolUnknownError, message);
+                URLConnectionREST_Error({QNetworkReply::ProtocolUnknownError, {}, message, {}});
         });
         return;
     }
@@ -242,7 +242,7 @@ void cvxPublishClient::onFinished(QNetworkReply* reply)
         number = QNetworkReply::TimeoutError;
         message = QStringLiteral("No answer within %1 s").arg(m_timeoutMs / 1000.0);
     }
-    URLConnectionREST_Error(number, message);
+    URLConnectionREST_Error({number, {}, message, {}});
 }
 
 void cvxPublishClient::stop()
@@ -296,7 +296,7 @@ void cvxPublishClient::URLConnectionREST_FileReceived(const QString& url, qint64
     }
     const std::optional<QJsonObject> object = objetJSON(answer);
     if (!object) {
-        emit erreurJSON(lsPublication::kErreurJSON());
+        emit erreurJSON({0, {}, lsPublication::kErreurJSON(), {}});
         stop();
         return;
     }
@@ -354,7 +354,7 @@ void cvxPublishClient::etapeConfiguration(const QByteArray& answer)
 {
     const std::optional<QJsonObject> object = objetJSON(answer);
     if (!object) {
-        emit erreurJSON(lsPublication::kErreurJSON());
+        emit erreurJSON({0, {}, lsPublication::kErreurJSON(), {}});
         stop();
         return;
     }
@@ -432,7 +432,7 @@ void cvxPublishClient::etapeListe(const QByteArray& answer)
 {
     const std::optional<QJsonObject> object = objetJSON(answer);
     if (!object) {
-        emit erreurJSON(lsPublication::kErreurJSON());
+        emit erreurJSON({0, {}, lsPublication::kErreurJSON(), {}});
         stop();
         return;
     }
@@ -523,7 +523,7 @@ void cvxPublishClient::etapeFilm(const QByteArray& answer)
 {
     const std::optional<QJsonObject> object = objetJSON(answer);
     if (!object) {
-        emit erreurJSON(lsPublication::kErreurJSON());
+        emit erreurJSON({0, {}, lsPublication::kErreurJSON(), {}});
         stop();
         return;
     }
@@ -582,14 +582,14 @@ void cvxPublishClient::echecEtape(const QString& code)
     stop();
 }
 
-void cvxPublishClient::URLConnectionREST_Error(qint64 number, const QString& message)
+void cvxPublishClient::URLConnectionREST_Error(const cvxError& error)
 {
     emit arret();
-    if (number == kErreurDNS) {
+    if (error.code == kErreurDNS) {
         emit ligne(Error, lsCommuns::kResolutionNomImpossible() + u' ' + lsPublication::kVerifierURLSitePublication() +
                               QStringLiteral(" ( ") + m_settings.urlSite + u')');
     } else {
-        emit ligne(Error, lsCommuns::kErreur() + u' ' + QString::number(number) + u' ' + message);
+        emit ligne(Error, lsCommuns::kErreur() + u' ' + QString::number(error.code) + u' ' + error.text());
     }
 }
 

@@ -93,7 +93,7 @@ public:
 
     // The three events of the HTTP client; public so that recorded answers can be replayed.
     void URLConnectionREST_FileReceived(const QString& url, qint64 httpStatus, const QByteArray& answer);
-    void URLConnectionREST_Error(qint64 number, const QString& message);
+    void URLConnectionREST_Error(const cvxError& error);
     [[nodiscard]] bool URLConnectionREST_AuthenticationRequested(const QString& realm, QString& login,
                                                                  QString& password) const;
 
@@ -107,7 +107,7 @@ signals:
     // The site's list is in remoteID and remoteIDmem: the window compares and enables its options.
     void listeRecue();
     // An answer that should be JSON is not: the window tells the user before the run stops.
-    void erreurJSON(const QString& message);
+    void erreurJSON(const cvxError& error);
     // The publishing date was recorded: the run is complete.
     void termine();
 

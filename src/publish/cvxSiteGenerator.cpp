@@ -465,7 +465,7 @@ bool cvxSiteGenerator::GenererFichiers()
         const bool stored = !siteWeb.NomModele.isEmpty() && siteWeb.NomModele != lsCommuns::kDefaut();
         if (stored && !siteWeb.LireModele(themesFolder, siteWeb.NomModele))
             return echec(siteWeb.NomModele, siteWeb.lastError.isEmpty() ? QStringLiteral("the template can't be read")
-                                                                         : siteWeb.lastError);
+                                                                         : siteWeb.lastError.text());
         const QString lib = site + QStringLiteral("lib/");
         const QList<QPair<QString, QString>> texts = {
             {QStringLiteral("css/bootstrap.min.css"), lib + QStringLiteral("css/bootstrap.min.css")},

@@ -48,8 +48,8 @@ void executer(const QString& path, bool pause)
     ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), path, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
     const cvxEditionMultiple::Colonnes colonnes = edition();
     for (qint64 id = 1; id <= kFilmCount; ++id) {
-        QString message;
-        ASSERT_TRUE(cvxEditionMultiple::AppliquerFilm(db, id, colonnes, message)) << message.toStdString();
+        cvxError erreur;
+        ASSERT_TRUE(cvxEditionMultiple::AppliquerFilm(db, id, colonnes, erreur)) << erreur.text().toStdString();
         if (pause)
             QThread::msleep(5);
     }

@@ -31,8 +31,8 @@ QStringList events(const QByteArray& bytes, bool headers = false, const QByteArr
     parser.headers = [&](CSVParser&, qint64 line, const QList<QByteArray>& fields) {
         seen << QStringLiteral("H%1:").arg(line) + join(fields);
     };
-    parser.csvError = [&](CSVParser&, qint64 line, qint64 field, const QString& message) {
-        seen << QStringLiteral("E%1,%2:").arg(line).arg(field) + message;
+    parser.csvError = [&](CSVParser&, qint64 field, const cvxError& error) {
+        seen << QStringLiteral("E%1,%2:").arg(error.code).arg(field) + error.text();
     };
     parser.parse(path);
     return seen;
@@ -99,8 +99,8 @@ TEST(CSVParser, AFileThatCannotBeOpened)
     parser.newLine = [&](CSVParser&, qint64, const QList<QByteArray>&) {
         seen << QStringLiteral("line");
     };
-    parser.csvError = [&](CSVParser&, qint64 line, qint64 field, const QString& message) {
-        seen << QStringLiteral("%1,%2:").arg(line).arg(field) + message;
+    parser.csvError = [&](CSVParser&, qint64 field, const cvxError& error) {
+        seen << QStringLiteral("%1,%2:").arg(error.code).arg(field) + error.text();
     };
     parser.parse(cvxTest::tempPath(QStringLiteral("missing/none.csv")));
     EXPECT_EQ(seen, QStringList({QStringLiteral("0,0:Erreur à l'ouverture du fichier.\rLe fichier none.csv est "

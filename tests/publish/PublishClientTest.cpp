@@ -45,8 +45,8 @@ struct Recorder
             progressShown = false;
         });
         QObject::connect(&client, &cvxPublishClient::listeRecue, [this] { ++lists; });
-        QObject::connect(&client, &cvxPublishClient::erreurJSON, [this](const QString& text) {
-            EXPECT_EQ(text, u"Error in JSON file received");
+        QObject::connect(&client, &cvxPublishClient::erreurJSON, [this](const cvxError& error) {
+            EXPECT_EQ(error.text(), u"Error in JSON file received");
             ++jsonErrors;
         });
         QObject::connect(&client, &cvxPublishClient::termine, [this] { ++finished; });
@@ -800,8 +800,8 @@ TEST(PublishClient, TransportFailuresReachOnlyTheErrorHandler)
     Recorder rec(client);
     client.setSettings(settingsFor(QStringLiteral("https://films.example.invalid/")));
     client.etapeControle = 100;
-    client.URLConnectionREST_Error(103, QStringLiteral("Host not found"));
-    client.URLConnectionREST_Error(-7, QString());
+    client.URLConnectionREST_Error({103, {}, QStringLiteral("Host not found"), {}});
+    client.URLConnectionREST_Error({-7, {}, {}, {}});
     EXPECT_EQ(linesText(rec.lines), QStringLiteral("2 DNS unresolved name Check the website URL for publishing ( "
                                                    "https://films.example.invalid/)\n2 Error -7 \n"));
     EXPECT_EQ(client.etapeControle, 100);

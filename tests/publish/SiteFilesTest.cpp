@@ -618,7 +618,7 @@ TEST(SiteFiles, DamagedTemplateIsUnreadableAndChangesNothing)
         s.TitreFenetre = QStringLiteral("Before");
         s.LiensURL.insert(QStringLiteral("old"), QStringLiteral("http://old"));
         EXPECT_FALSE(s.LireModele(themes, QStringLiteral("t"))) << text;
-        EXPECT_EQ(s.lastError, QStringLiteral("The file is empty or can not be read (t)")) << text;
+        EXPECT_EQ(s.lastError.text(), QStringLiteral("The file is empty or can not be read (t)")) << text;
         EXPECT_EQ(s.TitreFenetre, u"Before");
         EXPECT_EQ(s.LiensURL.size(), 1);
 

@@ -401,9 +401,9 @@ void WEditionMultiple::TimerMiseAJour_Action()
     if (indice <= dernier) {
         PBEtat->setValue(int(indice));
         STEtat->setText(LigneEtat(indice, PBEtat->maximum()));
-        QString message;
-        const bool reussi = AppliquerFilm(mBase, mBase.selectedID.at(indice), mColonnes, message);
-        mBilan.Ajouter(reussi, message);
+        cvxError erreur;
+        const bool reussi = AppliquerFilm(mBase, mBase.selectedID.at(indice), mColonnes, erreur);
+        mBilan.Ajouter(reussi, erreur);
         ++indice;
     }
     if (indice > dernier || bStopper) {

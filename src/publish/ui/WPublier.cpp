@@ -131,7 +131,7 @@ WPublier::WPublier(QWidget* parent, int timeoutMs)
         compareDB();
         activerBoutons(true);
     });
-    connect(m_client, &cvxPublishClient::erreurJSON, this, [](const QString& message) { Commun::AlertBox(message); });
+    connect(m_client, &cvxPublishClient::erreurJSON, this, [](const cvxError& error) { Commun::AlertBox(error.text()); });
     connect(m_client, &cvxPublishClient::termine, this, [this] {
         PBPublier->setText(lsCommuns::kFermer());
         PBPublier->setEnabled(true);

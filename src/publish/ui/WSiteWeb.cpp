@@ -883,7 +883,7 @@ bool WSiteWeb::EnregistrerModele(const QString& nom)
     }
     if (!leSite.EnregistrerModele(dossier, NomModele)) {
         NomModele = ancien;
-        Commun::AlertBox(leSite.lastError, this);
+        Commun::AlertBox(leSite.lastError.text(), this);
         return false;
     }
     InitMenuThemes();
