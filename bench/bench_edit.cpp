@@ -44,9 +44,9 @@ void BM_EditionMultiple1000(benchmark::State& state)
     const Colonnes colonnes = VersColonnes(saisie, QStringLiteral("JJ/MM/AAAA"));
     for (auto _ : state) {
         for (int i = 1; i <= kFilms; ++i) {
-            QString message;
-            if (!AppliquerFilm(db, qint64(i) * kPas, colonnes, message)) {
-                state.SkipWithError(message.toUtf8().constData());
+            cvxError erreur;
+            if (!AppliquerFilm(db, qint64(i) * kPas, colonnes, erreur)) {
+                state.SkipWithError(erreur.text().toUtf8().constData());
                 return;
             }
         }
