@@ -99,26 +99,15 @@ bool flagsIntactInRanges(const char* file, const QByteArray& statement, std::vec
     const QByteArray ranged = statement + " WHERE ID BETWEEN ? AND ?";
     std::vector<char> intact(ranges.size(), 0); // not vector<bool>: each thread writes its own element
     cvxSQLiteRows::readParts(ranges.size(), [&](size_t p) {
-        cvxSQLiteRows::IDRange& range = ranges[p];
-        sqlite3* connection = nullptr;
-        cvxSQLiteRows::Statement query;
-        int code = cvxSQLiteRows::openForOnePass(file, &connection);
-        if (code == SQLITE_OK)
-            code = sqlite3_prepare_v2(connection, ranged.constData(), int(ranged.size()), &query.handle, nullptr);
-        if (code == SQLITE_OK && (code = sqlite3_bind_int64(query.handle, 1, range.first)) == SQLITE_OK)
-            code = sqlite3_bind_int64(query.handle, 2, range.last);
-        if (code == SQLITE_OK && (code = sqlite3_step(query.handle)) == SQLITE_ROW) {
-            code = SQLITE_OK;
-            const qint64 total = sqlite3_column_int64(query.handle, 0);
-            intact[p] = sqlite3_column_int64(query.handle, 1) == total &&
-                        sqlite3_column_int64(query.handle, 2) == total && sqlite3_column_int64(query.handle, 3) == total;
-        }
-        range.code = code;
-        if (code != SQLITE_OK)
-            range.message = connection ? QString::fromUtf8(sqlite3_errmsg(connection)) : QString();
-        sqlite3_finalize(query.handle);
-        query.handle = nullptr;
-        sqlite3_close(connection);
+        cvxSQLiteRows::readRange(file, ranged, {}, ranges[p], [&](sqlite3_stmt* query) {
+            const int code = sqlite3_step(query);
+            if (code == SQLITE_ROW) {
+                const qint64 total = sqlite3_column_int64(query, 0);
+                intact[p] = sqlite3_column_int64(query, 1) == total && sqlite3_column_int64(query, 2) == total &&
+                            sqlite3_column_int64(query, 3) == total;
+            }
+            return code;
+        });
     });
     return std::all_of(intact.begin(), intact.end(), [](char part) { return part != 0; });
 }

@@ -84,31 +84,6 @@ int stepRows(sqlite3_stmt* st, const Cells& cells, const FillForms& fill, cvxFil
     return code;
 }
 
-// A statement's rows whose film ID lies in a range, read on a connection of its own.
-template <typename Cells>
-void stepRange(const char* file, const QByteArray& sql, const QVariantList& values, const Cells& cells,
-               const FillForms& fill, IDRange& range, cvxFilmListTable& table)
-{
-    sqlite3* connection = nullptr;
-    Statement statement;
-    int code = cvxSQLiteRows::openForOnePass(file, &connection);
-    if (code == SQLITE_OK)
-        code = sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &statement.handle, nullptr);
-    for (int i = 0; code == SQLITE_OK && i < values.size(); ++i)
-        code = bind(statement.handle, i + 1, values[i]);
-    if (code == SQLITE_OK)
-        code = sqlite3_bind_int64(statement.handle, int(values.size()) + 1, range.first);
-    if (code == SQLITE_OK)
-        code = sqlite3_bind_int64(statement.handle, int(values.size()) + 2, range.last);
-    if (code == SQLITE_OK)
-        code = stepRows(statement.handle, cells, fill, table, size_t(range.last - range.first + 1));
-    range.code = code == SQLITE_DONE ? SQLITE_OK : code;
-    if (range.code != SQLITE_OK)
-        range.message = connection ? QString::fromUtf8(sqlite3_errmsg(connection)) : QString();
-    sqlite3_finalize(statement.handle);
-    statement.handle = nullptr;
-    sqlite3_close(connection);
-}
 
 } // namespace
 
@@ -260,7 +235,10 @@ void cvxDatabase::StepListSQLite(const QString& sql, const QVariantList& values,
         std::vector<cvxFilmListTable> tables(ranges.size(), cvxFilmListTable(cells.size()));
         const char* file = sqlite3_db_filename(connection, "main");
         cvxSQLiteRows::readParts(ranges.size(), [&](size_t p) {
-            stepRange(file, ranged, values, cells, fill, ranges[p], tables[p]);
+            const size_t expected = size_t(ranges[p].last - ranges[p].first + 1);
+            cvxSQLiteRows::readRange(file, ranged, values, ranges[p], [&](sqlite3_stmt* st) {
+                return stepRows(st, cells, fill, tables[p], expected);
+            });
         });
         for (const IDRange& range : ranges)
             if (range.code != SQLITE_OK) {

@@ -136,6 +136,33 @@ inline int openForOnePass(const char* file, sqlite3** pass)
     return sqlite3_exec(*pass, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
 }
 
+// Runs a statement over one range of IDs on a one-pass connection of its own: values bound first,
+// then the range's first and last ID. read(statement) steps it and answers SQLite's last code;
+// SQLITE_ROW or SQLITE_DONE leaves the range's code at SQLITE_OK.
+template <typename Read>
+void readRange(const char* file, const QByteArray& sql, const QVariantList& values, IDRange& range, const Read& read)
+{
+    sqlite3* connection = nullptr;
+    Statement statement;
+    int code = openForOnePass(file, &connection);
+    if (code == SQLITE_OK)
+        code = sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &statement.handle, nullptr);
+    for (int i = 0; code == SQLITE_OK && i < values.size(); ++i)
+        code = bind(statement.handle, i + 1, values[i]);
+    if (code == SQLITE_OK)
+        code = sqlite3_bind_int64(statement.handle, int(values.size()) + 1, range.first);
+    if (code == SQLITE_OK)
+        code = sqlite3_bind_int64(statement.handle, int(values.size()) + 2, range.last);
+    if (code == SQLITE_OK)
+        code = read(statement.handle);
+    range.code = code == SQLITE_DONE || code == SQLITE_ROW ? SQLITE_OK : code;
+    if (range.code != SQLITE_OK)
+        range.message = connection ? QString::fromUtf8(sqlite3_errmsg(connection)) : QString();
+    sqlite3_finalize(statement.handle);
+    statement.handle = nullptr;
+    sqlite3_close(connection);
+}
+
 // read(part) for each part, the first on the calling thread and each other on a thread of its own.
 template <typename Read>
 void readParts(size_t parts, const Read& read)
