@@ -82,6 +82,24 @@ bool mainWindowShown(const App& app)
     return app.mainWindow() && app.mainWindow()->isVisible();
 }
 
+// The main window's title at the moment it first shows.
+class FirstShowTitle : public QObject
+{
+public:
+    FirstShowTitle() { qApp->installEventFilter(this); }
+    ~FirstShowTitle() override { qApp->removeEventFilter(this); }
+    std::optional<QString> title;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !title)
+            if (auto* window = qobject_cast<Window1*>(watched))
+                title = window->windowTitle();
+        return false;
+    }
+};
+
 int listRows(const App& app)
 {
     return app.mainWindow()->LBListe->model()->rowCount();
@@ -103,11 +121,14 @@ TEST(Startup, OpensTheDefaultProfilesDatabaseInTheMainWindow)
     App app;
     Told told;
     DialogAnswerer answerer(answerAndNote(told), [&app] { return mainWindowShown(app); });
+    const FirstShowTitle firstShow;
     ASSERT_TRUE(app.start());
 
     EXPECT_TRUE(answerer.seen().isEmpty()) << answerer.names().join(u',').toStdString();
     Window1* w = app.mainWindow();
     EXPECT_TRUE(w->isVisible());
+    // It comes up titled: no flash of the bare program name while the list sorts.
+    EXPECT_EQ(firstShow.title, QStringLiteral("Cinovaxel 3.10.0 - Films"));
     EXPECT_FALSE(app.LancementAbout);
     EXPECT_FALSE(Commun::gPreferencesIncorrectes);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Cinovaxel 3.10.0 - Films"));

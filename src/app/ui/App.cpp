@@ -286,6 +286,10 @@ void App::InitialiserFenetrePrincipale()
         WUpdateDatabase::Afficher(w);
     }
 
+    // The window shows at the end of the first fill: it comes up with its profile's title.
+    const QString profil = MPref2::AsText(global(MPref2::kProfilDefaut));
+    w->setWindowTitle(cvxStartupRules::WindowTitle(titleBase, profil, profile) + cvxStartupRules::DevelopmentSuffix());
+    w->PBSelectionProfil->setText(profil);
     w->currentDBRecord = std::make_shared<cvxDBRecord>();
     if (w->LBLibrarie->rowCount() > 1)
         w->LBLibrarie->selectRow(1);
@@ -297,9 +301,6 @@ void App::InitialiserFenetrePrincipale()
         w->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(afficherSorties()));
     }
 
-    const QString profil = MPref2::AsText(global(MPref2::kProfilDefaut));
-    w->setWindowTitle(cvxStartupRules::WindowTitle(titleBase, profil, profile) + cvxStartupRules::DevelopmentSuffix());
-    w->PBSelectionProfil->setText(profil);
     w->image = QImage();
     for (int row = 1; row <= 3; ++row) {
         if (const auto search = w->LibrarieSearch(row))
