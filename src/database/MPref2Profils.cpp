@@ -106,7 +106,7 @@ QString PreferencesDuplicateProfil(const QString& source, cvxError* error)
 {
     const auto original = PreferencesGetProfilTable(source);
     if (!original) {
-        report(error, {0, QString(), kPrefsProfilSourceInexistant()});
+        report(error, {0, QString(), kPrefsProfilSourceInexistant(), {}});
         return {};
     }
     QString name;

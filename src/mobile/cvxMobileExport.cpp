@@ -130,7 +130,7 @@ cvxMobileExport::Etape cvxMobileExport::CopierFilms(const Options& options, qint
             }
         } else {
             // Without posters the films come a block at a time; the block outlives the tick.
-            if (m_indice < m_debutLot || m_indice >= m_debutLot + m_lot.size()) {
+            if (m_indice < m_debutLot || m_indice >= m_debutLot + qint64(m_lot.size())) {
                 if (!LireLot()) {
                     etape = Etape::ErreurLecture;
                     break;

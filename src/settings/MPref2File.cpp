@@ -157,7 +157,7 @@ cvxError keepAside(const QString& path, qint64 code, const QString& why)
         QWriteLocker lock(&s.lock);
         s.fichierIllisibleEnPlace = QFileInfo::exists(path);
     }
-    return {code, kPrefsFichierIncorrect(), why + QLatin1Char('\n') + told};
+    return {code, kPrefsFichierIncorrect(), why + QLatin1Char('\n') + told, {}};
 }
 
 } // namespace
@@ -305,7 +305,7 @@ bool writeFailed(cvxError* error, qint64 code)
 {
     cvxSystemLog::error(QStringLiteral("Erreur à l'écriture de Cinovaxel_Preferences.xml(") + QString::number(code) +
                         QLatin1Char(')'));
-    report(error, {code, kPrefsErreurEcritureFichier(), kPrefsImpossibleEnregistrerPreferences()});
+    report(error, {code, kPrefsErreurEcritureFichier(), kPrefsImpossibleEnregistrerPreferences(), {}});
     return false;
 }
 

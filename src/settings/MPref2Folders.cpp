@@ -108,7 +108,7 @@ void logInitFailure()
 
 cvxError folderError(const QString& text)
 {
-    return cvxError{0, QString(), text + QStringLiteral("\n\n") + kPrefsCinovaxelDoitQuitter()};
+    return cvxError{0, QString(), text + QStringLiteral("\n\n") + kPrefsCinovaxelDoitQuitter(), {}};
 }
 
 } // namespace

@@ -48,7 +48,7 @@ cvxError mettreDeCote(const QString& chemin)
 {
     return {0, MPref2::kPrefsFichierIncorrect(),
             Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), kNomFichier) +
-                QLatin1Char('\n') + MPref2::KeepAside(chemin, MPref2::kPrefsImpossibleEnregistrerPreferencesListe())};
+                QLatin1Char('\n') + MPref2::KeepAside(chemin, MPref2::kPrefsImpossibleEnregistrerPreferencesListe()), {}};
 }
 
 QString texteTaille(const QVariant& taille)
@@ -115,7 +115,7 @@ bool PrefsListeRead(cvxError* error)
 bool PrefsListeWrite(cvxError* error)
 {
     const cvxError echec{0, MPref2::kPrefsErreurEcritureFichier(),
-                                 MPref2::kPrefsImpossibleEnregistrerPreferencesListe()};
+                                 MPref2::kPrefsImpossibleEnregistrerPreferencesListe(), {}};
     const QString dossier = dossierDonnees();
     if (dossier.isEmpty()) {
         signaler(error, echec);
@@ -145,7 +145,7 @@ bool PrefsListeWrite(cvxError* error)
     if (!xml.WriteXML(QDir(dossier).filePath(kNomFichier))) {
         cvxSystemLog::error(QStringLiteral("Erreur à l'écriture de ") + kNomFichier + QLatin1Char('(') +
                             QString::number(xml.lastWriteError.code) + QLatin1Char(')'));
-        signaler(error, {xml.lastWriteError.code, echec.title, echec.message});
+        signaler(error, {xml.lastWriteError.code, echec.title, echec.message, {}});
         return false;
     }
     return true;

@@ -148,8 +148,9 @@ TEST_F(VersionWindow, EveryFailedAnswerShowsTheErrorAndEmptiesTheAvailableVersio
         ASSERT_FALSE(run(window));
         const QString message = window->STMessage->text();
         EXPECT_TRUE(message.startsWith(QStringLiteral("Unable to check the version ("))) << message.toStdString();
-        if (failure.code)
+        if (failure.code) {
             EXPECT_EQ(message, QStringLiteral("Unable to check the version (%1)").arg(QLatin1String(failure.code)));
+        }
         EXPECT_TRUE(main->VersionDisponible.isEmpty());
         EXPECT_FALSE(main->VersionAffiche);
         if (QByteArray(failure.name) == "404")

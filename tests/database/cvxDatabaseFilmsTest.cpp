@@ -688,14 +688,16 @@ TEST_P(Films, RunsOfFilmsFollowTheConnectionAndSurviveARefusedFilm)
         ASSERT_EQ(cvxDatabaseTest::connectFile(db, other), cvxDatabase::DBOk);
     }
     for (const bool inRun : {true, false}) {
-        if (inRun)
+        if (inRun) {
             ASSERT_TRUE(db.StartTransaction());
+        }
         cvxDBRecord rec = film();
         rec.TitreVF = QLatin1String(inRun ? "Five" : "Six");
         (void)db.AddRecord(rec);
         EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
-        if (inRun)
+        if (inRun) {
             ASSERT_TRUE(db.CommitTransaction());
+        }
     }
     const QList<QStringList> second{{QStringLiteral("Five"), QStringLiteral("1"), QStringLiteral("1")},
                                     {QStringLiteral("Six"), QStringLiteral("1"), QStringLiteral("1")}};

@@ -235,8 +235,9 @@ TEST_F(SortieWindows, TheInputCheckStopsOkWithOneErrorWindow)
         w.EFDateVente->setText(QString::fromUtf8(c.date));
         EXPECT_EQ(w.ControleFiche(), c.error.isEmpty()) << c.prix << ' ' << c.date;
         EXPECT_EQ(errors, c.error.isEmpty() ? QStringList() : QStringList{c.error}) << c.prix << ' ' << c.date;
-        if (QString::fromUtf8(c.prix).isEmpty())
+        if (QString::fromUtf8(c.prix).isEmpty()) {
             EXPECT_EQ(w.EFPrixVente->text(), QStringLiteral("0,00"));
+        }
     }
     // A refused input leaves the window as it was, deletion chosen or not.
     WSortirFilm w(contexte({1, 5}));

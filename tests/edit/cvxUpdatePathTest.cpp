@@ -102,8 +102,9 @@ TEST(UpdatePathRule, ReplacesAtTheStartTheEndOrEverywhereIgnoringCase)
                                                              QString::fromUtf8(c.r)),
                                                       out);
         EXPECT_EQ(applies, c.after != nullptr) << c.op << ' ' << c.before;
-        if (c.after)
+        if (c.after) {
             EXPECT_EQ(out, QString::fromUtf8(c.after)) << c.op << ' ' << c.before;
+        }
     }
     EXPECT_TRUE(cvxUpdatePath::TypeTraite(QStringLiteral("fichier")));
     EXPECT_TRUE(cvxUpdatePath::TypeTraite(QStringLiteral("DOSSIER")));

@@ -234,7 +234,7 @@ TEST_P(DiskScanKnownPaths, ExactPathsOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DiskScanKnownPaths, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "MariaDB" : "SQLite"; });
+                         [](const auto& param) { return param.param ? "MariaDB" : "SQLite"; });
 
 TEST(DiskScan, AMissingDatabaseLeavesEveryFileTicked)
 {

@@ -262,4 +262,4 @@ TEST_P(LookupMerge, WritesExactlyTheCheckedRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, LookupMerge, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "MariaDB" : "SQLite"; });
+                         [](const testing::TestParamInfo<bool>& param) { return param.param ? "MariaDB" : "SQLite"; });

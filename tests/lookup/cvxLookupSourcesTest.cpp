@@ -122,10 +122,12 @@ TEST_F(LookupSources, ScriptOptionsSitOnTheBoxesByWhatTheScriptOffers)
         EXPECT_EQ(o.inclureNoteIndex, c.notes);
         EXPECT_EQ(o.inclure1Visible, c.inclure1 != nullptr);
         EXPECT_EQ(o.inclure2Visible, c.inclure2 != nullptr);
-        if (c.inclure1 != nullptr)
+        if (c.inclure1 != nullptr) {
             EXPECT_EQ(o.inclure1Legende, QString::fromUtf8(c.inclure1));
-        if (c.inclure2 != nullptr)
+        }
+        if (c.inclure2 != nullptr) {
             EXPECT_EQ(o.inclure2Legende, QString::fromUtf8(c.inclure2));
+        }
         EXPECT_EQ(o.radiosVisibles, c.radio1 != nullptr);
         if (c.radio1 != nullptr) {
             EXPECT_EQ(o.radio1Legende, QString::fromUtf8(c.radio1));

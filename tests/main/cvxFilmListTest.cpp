@@ -94,9 +94,10 @@ TEST_F(FilmListAlone, MenuEnablesMultipleEditForSeveralFilmsAndHandsOutTheChoice
         ASSERT_TRUE(seen.has_value()) << "no Multiple edit entry";
         EXPECT_EQ(*seen, c.enabled);
         ASSERT_EQ(chosen.count(), c.enabled ? 1 : 0);
-        if (c.enabled)
+        if (c.enabled) {
             EXPECT_EQ(chosen.first().first().value<cvxListContextMenu::Choice>().action,
                       cvxListContextMenu::Action::EditionMultiple);
+        }
     }
 }
 

@@ -69,8 +69,9 @@ TEST(cvxProfilCles, PortAsTypedAndAsStored)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.texte);
         const qint64 port = LirePort(QString::fromUtf8(c.texte));
-        if (c.port >= 0)
+        if (c.port >= 0) {
             EXPECT_EQ(port, c.port);
+        }
         EXPECT_EQ(PortValide(port), c.valide);
     }
     // The field shows what the settings file holds, as a whole number.

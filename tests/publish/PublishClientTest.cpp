@@ -537,8 +537,9 @@ TEST(PublishClient, ScriptedAnswers)
         ASSERT_TRUE(server.waitForRequests(1));
         rec.lines.clear();
         ASSERT_TRUE(waitFor([&] { return rec.ended() || server.requests().size() > 1; }));
-        if (row.next)
+        if (row.next) {
             ASSERT_TRUE(server.waitForRequests(2));
+        }
         // Nothing more comes from this answer.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
@@ -686,8 +687,9 @@ TEST(PublishClient, OnTheWire)
         // No film can be read: a removal carries the ID alone.
         EXPECT_EQ(keys, i == 0 ? QStringList({"ACTION", "ForceUpdate", "ID", "code"})
                                : QStringList({"ACTION", "ID", "code"}));
-        if (i == 0)
+        if (i == 0) {
             EXPECT_EQ(o.value(u"ForceUpdate").toString(), u"YES");
+        }
     }
     const QJsonObject date = body(server.requests().at(3));
     EXPECT_EQ(service(server.requests().at(3)), u"update_publishing_date");
@@ -853,8 +855,9 @@ TEST(PublishClient, ThroughTheProxyOnlyWhenAsked)
         EXPECT_EQ(server.requests().at(0).header("Via").contains("tinyproxy"), useProxy);
         const auto added = [&] { return cvxTest::readFile(log).mid(logBefore.size()); };
         // The proxy writes its log line in its own time; without the proxy it gets no request at all.
-        if (useProxy)
+        if (useProxy) {
             EXPECT_TRUE(waitFor([&] { return added().contains("rquest=check_server"); }));
+        }
         EXPECT_EQ(added().contains("rquest=check_server"), useProxy) << added().toStdString();
         EXPECT_EQ(rec.lines.last().second, u"REST error (HTTP error 424 - Method failure)");
     }

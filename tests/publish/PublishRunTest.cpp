@@ -499,10 +499,11 @@ TEST(PublishRun, PublishWindowFormAndSiteLink)
     for (const auto& c : controls) {
         SCOPED_TRACE(c.control->objectName().toStdString());
         EXPECT_EQ(placeOf(c.control), c.place);
-        if (auto* label = qobject_cast<QLabel*>(c.control))
+        if (auto* label = qobject_cast<QLabel*>(c.control)) {
             EXPECT_EQ(label->text(), c.text);
-        else if (auto* button = qobject_cast<QAbstractButton*>(c.control))
+        } else if (auto* button = qobject_cast<QAbstractButton*>(c.control)) {
             EXPECT_EQ(button->text(), c.text);
+        }
         EXPECT_EQ(c.control->isEnabled(), c.enabled);
         EXPECT_TRUE(c.control->toolTip().isEmpty());
     }

@@ -157,10 +157,12 @@ TEST(SiteApi, EveryServiceAnswersAsTheApiSaysOnSQLite)
         const QJsonObject expected = QJsonDocument::fromJson(row.json).object();
         for (auto it = expected.begin(); it != expected.end(); ++it)
             EXPECT_EQ(got.value(it.key()), it.value()) << row.what << ": " << it.key().toStdString();
-        if (QByteArray(row.what).startsWith("list") || QByteArray(row.what).startsWith("empty"))
+        if (QByteArray(row.what).startsWith("list") || QByteArray(row.what).startsWith("empty")) {
             EXPECT_EQ(got.keys().size(), expected.keys().size()) << row.what;
-        if (row.status == 424)
+        }
+        if (row.status == 424) {
             EXPECT_EQ(a.statusLine, QByteArray("HTTP/1.1 424 Internal Server Error"));
+        }
     }
     const Answer config = api(s, QStringLiteral("get_config"), withCode());
     EXPECT_TRUE(config.json().value(u"PHP_VERSION").toString().startsWith(u"8."));

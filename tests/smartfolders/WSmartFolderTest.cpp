@@ -311,8 +311,9 @@ TEST_F(Editor, SaveRules)
         files.sort();
         EXPECT_EQ(files.join(u',').toStdString(), c.files);
         cvxDBSearch polars;
-        if (*c.polarsValue && cvxDBSearch::LectureRecherche(folder + QStringLiteral("/Polars.XML"), polars))
+        if (*c.polarsValue && cvxDBSearch::LectureRecherche(folder + QStringLiteral("/Polars.XML"), polars)) {
             EXPECT_EQ(polars.firstValue[0].toStdString(), c.polarsValue);
+        }
         if (c.result == 2) {
             cvxDBSearch written;
             ASSERT_TRUE(cvxDBSearch::LectureRecherche(folder + u'/' + QString::fromUtf8(c.typed) + ".XML", written));

@@ -45,10 +45,11 @@ protected:
             ASSERT_TRUE(oracle.contains(key)) << key.toStdString();
             EXPECT_EQ(r.le_compteur[k], oracle[key]) << key.toStdString();
             EXPECT_DOUBLE_EQ(r.pourcentage[k], double(oracle[key] * 100) / double(total));
-            if (!firstTen.isEmpty())
+            if (!firstTen.isEmpty()) {
                 EXPECT_EQ(key, firstTen[k]);
-            else if (k > 0)
+            } else if (k > 0) {
                 EXPECT_GE(r.le_compteur[k - 1], r.le_compteur[k]);
+            }
             handed += r.le_compteur[k];
         }
         if (oracle.size() > 11) {

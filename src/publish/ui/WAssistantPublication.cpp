@@ -32,11 +32,6 @@ const QList<qint64>& posterWidths()
     return widths;
 }
 
-QString pref(const char* key)
-{
-    return cvxTexts::lookup(key, "");
-}
-
 } // namespace
 
 WAssistantPublication::WAssistantPublication(QWidget* parent)
