@@ -45,7 +45,11 @@ struct Outcome
         const QList<QVariant> a = files.first();
         return {a[0].toString(), a[1].toLongLong(), a[2].toString()};
     }
-    [[nodiscard]] QString error() const { return errors.isEmpty() ? QString() : errors.first().first().toString(); }
+    [[nodiscard]] cvxError failure() const
+    {
+        return errors.isEmpty() ? cvxError{} : errors.first().first().value<cvxError>();
+    }
+    [[nodiscard]] QString error() const { return failure().text(); }
 
     QSignalSpy files;
     QSignalSpy errors;
@@ -150,6 +154,25 @@ TEST(XFHTTPSocket, EveryStatusIsDeliveredWithItsFileAndTransportFailuresAreError
                   QStringList{QFileInfo(file).fileName()})
             << c.path << ": no partly written copy is left beside it";
     }
+}
+
+TEST(XFHTTPSocket, AClosedPortIsAnErrorWithTheNetworksNumberAndWords)
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    XFHTTPSocket socket;
+    Outcome outcome(socket);
+    const QString file = cvxTest::tempPath(QStringLiteral("closed-port"));
+    socket.Send(QStringLiteral("GET"), QStringLiteral("http://127.0.0.1:%1/page").arg(port), file);
+    ASSERT_TRUE(outcome.wait());
+    EXPECT_TRUE(outcome.files.isEmpty());
+    EXPECT_EQ(outcome.failure().code, 1); // QNetworkReply::ConnectionRefusedError
+    EXPECT_EQ(outcome.error(), QStringLiteral("Connection refused"));
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 TEST(XFHTTPSocket, HeadersStayUntilClearedAndContentGoesWithOneRequest)
