@@ -69,6 +69,20 @@ public:
     using cvxHttpSocket::Event_FileReceived;
 };
 
+// Sends a GET into a file that must end in Error, and gives that error: no answer came and the
+// file never appeared.
+cvxError failedDownload(const QString& url, const QString& name)
+{
+    XFHTTPSocket socket;
+    Outcome outcome(socket);
+    const QString file = cvxTest::tempPath(name);
+    socket.Send(QStringLiteral("GET"), url, file);
+    EXPECT_TRUE(outcome.wait()) << url.toStdString();
+    EXPECT_TRUE(outcome.files.isEmpty()) << url.toStdString();
+    EXPECT_FALSE(QFile::exists(file)) << url.toStdString();
+    return outcome.failure();
+}
+
 } // namespace
 
 TEST(XFHTTPSocket, AnswersReachTheOwnerOnlyAfterTheNotificationHasReturned)
@@ -164,15 +178,10 @@ TEST(XFHTTPSocket, AClosedPortIsAnErrorWithTheNetworksNumberAndWords)
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         port = probe.serverPort();
     }
-    XFHTTPSocket socket;
-    Outcome outcome(socket);
-    const QString file = cvxTest::tempPath(QStringLiteral("closed-port"));
-    socket.Send(QStringLiteral("GET"), QStringLiteral("http://127.0.0.1:%1/page").arg(port), file);
-    ASSERT_TRUE(outcome.wait());
-    EXPECT_TRUE(outcome.files.isEmpty());
-    EXPECT_EQ(outcome.failure().code, 1); // QNetworkReply::ConnectionRefusedError
-    EXPECT_EQ(outcome.error(), QStringLiteral("Connection refused"));
-    EXPECT_FALSE(QFile::exists(file));
+    const cvxError failure =
+        failedDownload(QStringLiteral("http://127.0.0.1:%1/page").arg(port), QStringLiteral("closed-port"));
+    EXPECT_EQ(failure.code, 1); // QNetworkReply::ConnectionRefusedError
+    EXPECT_EQ(failure.text(), QStringLiteral("Connection refused"));
 }
 
 TEST(XFHTTPSocket, HeadersStayUntilClearedAndContentGoesWithOneRequest)
@@ -309,14 +318,9 @@ TEST(XFHTTPSocket, SelfSignedCertificateEndsInTheErrorPath)
     ASSERT_EQ(insecure.exitCode, 0);
     EXPECT_EQ(insecure.output, QByteArray("secret page"));
 
-    XFHTTPSocket socket;
-    Outcome outcome(socket);
-    const QString file = cvxTest::tempPath(QStringLiteral("tls-answer"));
-    socket.Send(QStringLiteral("GET"), QStringLiteral("https://127.0.0.1:%1/page.html").arg(port), file);
-    ASSERT_TRUE(outcome.wait());
-    EXPECT_TRUE(outcome.files.isEmpty());
-    EXPECT_FALSE(outcome.error().isEmpty());
-    EXPECT_FALSE(QFile::exists(file));
+    const cvxError failure =
+        failedDownload(QStringLiteral("https://127.0.0.1:%1/page.html").arg(port), QStringLiteral("tls-answer"));
+    EXPECT_FALSE(failure.text().isEmpty());
     server.kill();
     server.waitForFinished(3000);
 }
