@@ -172,7 +172,7 @@ void BM_Mark(benchmark::State& state)
                                          QStringLiteral("12,50"), QStringLiteral("JJ/MM/AAAA"), true};
     onFreshCopies(state, Prepare::Connect, [&state, &v](const Copy&, cvxDatabase& db) {
         for (const qint64 id : films()) {
-            QString erreur;
+            cvxError erreur;
             if (cvxSortieFilm::MarquerFilm(db, id, v, erreur) != cvxSortieFilm::Resultat::Marque)
                 state.SkipWithError("marking failed");
         }

@@ -8,9 +8,9 @@ namespace cvxFlagRepair {
 QString Outcome::errorLine() const
 {
     QString line = lscvxDB::kErreurLorsDeLaMiseAJour() + QStringLiteral(" : ");
-    if (code != 0)
-        line += QStringLiteral("[") + QString::number(code) + QStringLiteral("] ");
-    return line + message;
+    if (erreur.code != 0)
+        line += QStringLiteral("[") + QString::number(erreur.code) + QStringLiteral("] ");
+    return line + erreur.message;
 }
 
 Outcome Run(const cvxProfileDatabase& profile)
@@ -19,20 +19,18 @@ Outcome Run(const cvxProfileDatabase& profile)
     cvxDatabase db;
     const cvxDatabase::ErrorCodes answer = profile.Connect(db);
     if (answer == cvxDatabase::DBOpenError) {
-        outcome.code = db.errorCode();
-        outcome.message = db.errorMessage();
+        outcome.erreur = {db.errorCode(), {}, db.errorMessage(), {}};
         return outcome;
     }
     // An old table gets its new columns at start-up first; its flags are not this repair's.
     if (answer == cvxDatabase::DBOldFormat) {
-        outcome.message = lscvxDB::kAncienFormat();
+        outcome.erreur.message = lscvxDB::kAncienFormat();
         return outcome;
     }
     QStringList lines = db.UpdateDBIntegrity();
     if (db.errorCode() != 0) {
         // Rolled back: none of the lines stands for a change kept.
-        outcome.code = db.errorCode();
-        outcome.message = db.errorMessage();
+        outcome.erreur = {db.errorCode(), {}, db.errorMessage(), {}};
         return outcome;
     }
     outcome.lines = lines;

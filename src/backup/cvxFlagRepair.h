@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QStringList>
 
 struct cvxProfileDatabase;
@@ -11,11 +13,11 @@ struct Outcome
 {
     // One line per repair statement, only once the repair is committed.
     QStringList lines;
-    // The failure that left the database unchanged; 0 and empty when it was repaired.
-    qint64 code = 0;
-    QString message;
+    // The failure that left the database unchanged, with the database's code when it gave one;
+    // empty when it was repaired.
+    cvxError erreur;
 
-    [[nodiscard]] bool ok() const { return code == 0 && message.isEmpty(); }
+    [[nodiscard]] bool ok() const { return erreur.isEmpty(); }
     // The one line that tells the failure.
     [[nodiscard]] QString errorLine() const;
 };

@@ -120,11 +120,11 @@ void cvxHttpSocket::start(const QString& method, const QString& url, const QStri
 
     const QUrl address(url, QUrl::StrictMode);
     if (!isWebAddress(address)) {
-        fail(tr("Only http and https addresses can be requested: %1").arg(url));
+        fail({0, {}, tr("Only http and https addresses can be requested: %1").arg(url), {}});
         return;
     }
     if (toFile && file.isEmpty()) {
-        fail(tr("No file to receive the answer"));
+        fail({0, {}, tr("No file to receive the answer"), {}});
         return;
     }
 
@@ -145,7 +145,7 @@ void cvxHttpSocket::start(const QString& method, const QString& url, const QStri
     if (toFile) {
         m_file = new QSaveFile(file, this);
         if (!m_file->open(QIODevice::WriteOnly)) {
-            const QString reason = m_file->errorString();
+            const cvxError reason{0, {}, m_file->errorString(), {}};
             delete m_file;
             m_file = nullptr;
             fail(reason);
@@ -181,7 +181,7 @@ void cvxHttpSocket::start(const QString& method, const QString& url, const QStri
     connect(reply, &QNetworkReply::finished, this, &cvxHttpSocket::onFinished);
 }
 
-void cvxHttpSocket::fail(const QString& reason)
+void cvxHttpSocket::fail(const cvxError& reason)
 {
     // Reported from the event loop, never from inside the Send that failed.
     QMetaObject::invokeMethod(
@@ -211,14 +211,14 @@ void cvxHttpSocket::onFinished()
     const qint64 status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toLongLong();
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    QString reason = m_refusal;
+    cvxError reason{0, {}, m_refusal, {}};
     if (reason.isEmpty()) {
         if (error != QNetworkReply::NoError && !(status > 0 && isStatusOnly(error)))
-            reason = reply->errorString();
+            reason = {error, {}, reply->errorString(), {}};
         else if (length.isValid() && length.toLongLong() != m_written)
-            reason = tr("Incomplete answer: %1 of %2 bytes").arg(m_written).arg(length.toLongLong());
+            reason.message = tr("Incomplete answer: %1 of %2 bytes").arg(m_written).arg(length.toLongLong());
         else if (m_writeFailed || (m_file && !m_file->commit()))
-            reason = m_file->errorString();
+            reason.message = m_file->errorString();
     }
 
     const QString url = m_url;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -18,7 +20,8 @@ class QNetworkReply;
 //
 // An answer that came whole is reported by FileReceived or PageReceived with its HTTP status,
 // whatever the status. Everything else (no connection, certificate refused, a cut body, the
-// transfer time-out) is reported by Error with the reason. A file answer goes to a temporary file
+// transfer time-out) is reported by Error: the reason as its message, with the network error
+// number when the transfer itself failed (0 otherwise). A file answer goes to a temporary file
 // beside the target, which takes the target's place only when the answer came whole: a failed or
 // ended transfer leaves the target as it was. Nothing is reported from inside Send.
 class cvxHttpSocket : public QObject
@@ -49,7 +52,7 @@ public:
 
 signals:
     void AuthenticationRequired(const QString& realm);
-    void Error(const QString& reason);
+    void Error(const cvxError& reason);
     void FileReceived(const QString& url, qint64 httpStatus, const QString& file);
     void HeadersReceived(qint64 httpStatus);
     void PageReceived(const QString& url, qint64 httpStatus, const QByteArray& content);
@@ -63,7 +66,7 @@ protected:
 
 private:
     void start(const QString& method, const QString& url, const QString& file, bool toFile);
-    void fail(const QString& reason);
+    void fail(const cvxError& reason);
     void onReadyRead();
     void onFinished();
     void dropReply();

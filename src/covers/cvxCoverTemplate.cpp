@@ -144,15 +144,16 @@ cvxCoverOptions InitDefaut(const cvxCoverOptions& actuelles)
     return o;
 }
 
-bool EnregistrerReglages(const cvxCoverOptions& o, const QString& fichier, const QString& idemJaquette, Erreur* erreur)
+bool EnregistrerReglages(const cvxCoverOptions& o, const QString& fichier, const QString& idemJaquette,
+                         cvxError* erreur)
 {
-    const auto echec = [erreur](qint64 code, const QString& message) {
+    const auto echec = [erreur](const cvxError& raison) {
         if (erreur)
-            *erreur = {code, message};
+            *erreur = raison;
         return false;
     };
     if (!QDir().mkpath(QFileInfo(fichier).absolutePath()))
-        return echec(0, QStringLiteral("Cannot create the folder %1").arg(QFileInfo(fichier).absolutePath()));
+        return echec({0, {}, QStringLiteral("Cannot create the folder %1").arg(QFileInfo(fichier).absolutePath()), {}});
 
     cvxXML xml;
     xml.CreateXML(QString::fromLatin1(kRacine));
@@ -225,7 +226,7 @@ bool EnregistrerReglages(const cvxCoverOptions& o, const QString& fichier, const
     entier("recto_taille_affiche", o.recto_taille_affiche);
 
     if (!xml.WriteXML(fichier))
-        return echec(xml.lastWriteError.code, xml.lastWriteError.detail);
+        return echec(xml.lastWriteError);
     return true;
 }
 

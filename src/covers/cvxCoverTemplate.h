@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxCoverOptions.h"
+#include "cvxError.h"
 
 #include <QList>
 #include <QString>
@@ -50,17 +51,12 @@ struct Liste
 // The built-in "Default" settings. Per-film fields keep the values of the options given.
 [[nodiscard]] cvxCoverOptions InitDefaut(const cvxCoverOptions& actuelles = {});
 
-struct Erreur
-{
-    qint64 code = 0;  // a QFileDevice::FileError value, or 0
-    QString message;  // the file system's words
-};
-
 // Writes the options as a template file, the folder made when missing. The file is replaced
 // atomically: a failed write leaves the old one as it was. idemJaquette is the spine font row's
-// text for "same as the cover", stored as shown.
+// text for "same as the cover", stored as shown. On failure erreur gets a QFileDevice::FileError
+// value (or 0) and the file system's words.
 [[nodiscard]] bool EnregistrerReglages(const cvxCoverOptions& options, const QString& fichier,
-                                       const QString& idemJaquette, Erreur* erreur = nullptr);
+                                       const QString& idemJaquette, cvxError* erreur = nullptr);
 
 struct Lecture
 {

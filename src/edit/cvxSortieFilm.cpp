@@ -11,6 +11,15 @@
 
 namespace cvxSortieFilm {
 
+namespace {
+
+cvxError erreurBase(const cvxDatabase& db)
+{
+    return {db.errorCode(), {}, db.errorMessage(), {}};
+}
+
+} // namespace
+
 std::optional<double> Prix(const QString& texte)
 {
     QString t = texte.trimmed();
@@ -35,11 +44,11 @@ QString ControleFiche(const QString& prix, const QString& date, const QString& f
     return erreurs;
 }
 
-Resultat MarquerFilm(cvxDatabase& db, qint64 id, const ValeursSortie& v, QString& erreur)
+Resultat MarquerFilm(cvxDatabase& db, qint64 id, const ValeursSortie& v, cvxError& erreur)
 {
     cvxDBRecord& rec = db.ReadID(id, false);
     if (db.errorCode() != 0) {
-        erreur = db.errorMessage();
+        erreur = erreurBase(db);
         return Resultat::Echec;
     }
     const bool dejaSorti = rec.Sortie.compare(QLatin1String("NON"), Qt::CaseInsensitive) != 0;
@@ -52,7 +61,7 @@ Resultat MarquerFilm(cvxDatabase& db, qint64 id, const ValeursSortie& v, QString
     rec.SortiePrix = Prix(v.prix).value_or(0.0);
     db.UpdateRecord(rec);
     if (db.errorCode() != 0) {
-        erreur = db.errorMessage();
+        erreur = erreurBase(db);
         return Resultat::Echec;
     }
     return Resultat::Marque;
@@ -69,8 +78,7 @@ BilanSuppression SupprimerFilms(cvxDatabase& db, const QList<qint64>& ids, const
         if (db.errorCode() == 0) {
             bilan.supprimes << ids.at(i);
         } else if (bilan.echecs++ == 0) {
-            bilan.premiereErreur = db.errorMessage();
-            bilan.premierCode = db.errorCode();
+            bilan.premiereErreur = erreurBase(db);
         }
         if (hooks.cancelled && hooks.cancelled())
             break;
@@ -85,8 +93,7 @@ BilanSuppression SupprimerFilms(const cvxProfileDatabase& profil, const QList<qi
     if (profil.Connect(db) == cvxDatabase::DBOpenError) {
         BilanSuppression bilan;
         bilan.echecs = ids.size();
-        bilan.premiereErreur = db.errorMessage();
-        bilan.premierCode = db.errorCode();
+        bilan.premiereErreur = erreurBase(db);
         return bilan;
     }
     return SupprimerFilms(db, ids, hooks);

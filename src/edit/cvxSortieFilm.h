@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QList>
 #include <QString>
 
@@ -37,19 +39,18 @@ enum class Resultat
 {
     Marque,
     Ignore, // already out, and the values are not for such films
-    Echec,  // not read or not written; the error is in erreur
+    Echec,  // not read or not written; the database's code and message are in erreur
 };
 
 // Reads the film, marks it out with the values and writes it back with its poster and loan as
 // stored.
-[[nodiscard]] Resultat MarquerFilm(cvxDatabase& db, qint64 id, const ValeursSortie& v, QString& erreur);
+[[nodiscard]] Resultat MarquerFilm(cvxDatabase& db, qint64 id, const ValeursSortie& v, cvxError& erreur);
 
 struct BilanSuppression
 {
     QList<qint64> supprimes; // the films deleted, in the order of the selection
     qint64 echecs = 0;
-    QString premiereErreur;
-    qint64 premierCode = 0;
+    cvxError premiereErreur; // the database's code and message
 };
 
 struct HooksSuppression

@@ -44,6 +44,11 @@ bool TypeTraite(const QString& type)
 
 namespace {
 
+cvxError erreurBase(const cvxDatabase& db)
+{
+    return {db.errorCode(), {}, db.errorMessage(), {}};
+}
+
 QString progressText(qint64 k, qint64 n)
 {
     return lsCommuns::kFilm() + QLatin1String(" - ") + QString::number(k) + QLatin1Char('/') + QString::number(n);
@@ -58,18 +63,18 @@ Bilan Run(const cvxProfileDatabase& profil, const Parametres& p, const Hooks& ho
         if (hooks.message)
             hooks.message(text, icon);
     };
-    const auto fail = [&](const QString& text, const QString& error) {
+    const auto fail = [&](const QString& text, const cvxError& error) {
         bilan.ok = false;
         bilan.erreur = error;
-        message(Commun::LibelleDynamique(text, error), Process::Error);
+        message(Commun::LibelleDynamique(text, error.text()), Process::Error);
         return bilan;
     };
 
     cvxDatabase db;
     if (profil.Connect(db) == cvxDatabase::DBOpenError)
-        return fail(lsSortieFilm::kConnexionImpossible(), db.errorMessage());
+        return fail(lsSortieFilm::kConnexionImpossible(), erreurBase(db));
     if (!db.SelectID(nullptr))
-        return fail(lsSortieFilm::kConnexionImpossible(), db.errorMessage());
+        return fail(lsSortieFilm::kConnexionImpossible(), erreurBase(db));
     const QList<qint64> ids = db.IDList();
     const qint64 n = ids.size();
     if (hooks.progression)
@@ -77,7 +82,7 @@ Bilan Run(const cvxProfileDatabase& profil, const Parametres& p, const Hooks& ho
 
     // The rule is not idempotent: the run is kept whole or not at all.
     if (!db.StartTransaction())
-        return fail(lsSortieFilm::kRienConserve(), db.errorMessage());
+        return fail(lsSortieFilm::kRienConserve(), erreurBase(db));
 
     struct Lien
     {
@@ -97,7 +102,7 @@ Bilan Run(const cvxProfileDatabase& profil, const Parametres& p, const Hooks& ho
         if (db.errorCode() == cvxDatabase::kCodeFilmNotFound)
             continue;
         if (db.errorCode() != 0) {
-            const QString error = db.errorMessage();
+            const cvxError error = erreurBase(db);
             db.RollbackTransaction();
             return fail(lsSortieFilm::kRienConserve(), error);
         }
@@ -113,7 +118,7 @@ Bilan Run(const cvxProfileDatabase& profil, const Parametres& p, const Hooks& ho
             (void)rec.SetValue(QLatin1String(lien.chemin), apres);
             db.UpdateRecord(rec);
             if (db.errorCode() != 0) {
-                const QString error = db.errorMessage();
+                const cvxError error = erreurBase(db);
                 db.RollbackTransaction();
                 return fail(lsSortieFilm::kRienConserve(), error);
             }
@@ -126,7 +131,7 @@ Bilan Run(const cvxProfileDatabase& profil, const Parametres& p, const Hooks& ho
     }
 
     if (!db.CommitTransaction())
-        return fail(lsSortieFilm::kRienConserve(), db.errorMessage());
+        return fail(lsSortieFilm::kRienConserve(), erreurBase(db));
     bilan.ok = true;
     return bilan;
 }

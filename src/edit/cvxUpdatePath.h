@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QString>
 
 #include <functional>
@@ -43,7 +45,7 @@ struct Bilan
     bool ok = false;       // the films changed are stored (all of them, Stop included)
     qint64 filmsVus = 0;   // films whose turn came
     qint64 liensModifies = 0;
-    QString erreur;        // the database's message when ok is false
+    cvxError erreur;       // the database's code and message when ok is false
 };
 
 // Goes through every film of the profile's database on a connection of its own, in one

@@ -10,11 +10,9 @@
 bool cvxHistoriquePrets::Run()
 {
     lignes.clear();
-    errorCode = 0;
-    errorMessage.clear();
+    erreur = {};
     const auto echec = [this](const cvxDatabase& db) {
-        errorCode = db.errorCode() != 0 ? db.errorCode() : qint64(cvxDatabase::DBOpenError);
-        errorMessage = db.errorMessage();
+        erreur = {db.errorCode() != 0 ? db.errorCode() : qint64(cvxDatabase::DBOpenError), {}, db.errorMessage(), {}};
         lignes.clear();
         return false;
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LBHistoriqueRowClass.h"
+#include "cvxError.h"
 #include "cvxProfileDatabase.h"
 
 #include <QList>
@@ -26,9 +27,8 @@ public:
 
     // The gathered rows, in the order of the films and of their loans.
     QList<LBHistoriqueRowClass> lignes;
-    // A failed connection or search; the rows are then empty.
-    qint64 errorCode = 0;
-    QString errorMessage;
+    // A failed connection or search, with the database's code and message; the rows are then empty.
+    cvxError erreur;
 
     // False after a failure, or when stopped; a stopped gathering keeps no row.
     bool Run();

@@ -53,7 +53,8 @@ void cvxDownloadJob::start(QNetworkRequest request, const QNetworkProxy& proxy, 
     m_tooLarge = false;
     if (!request.url().isValid() || targetPath.isEmpty()) {
         // Told through the event loop, like every other outcome.
-        const Result result{false, 0, QStringLiteral("no valid address or target"), int(QNetworkReply::ProtocolUnknownError)};
+        const Result result{
+            false, 0, {QNetworkReply::ProtocolUnknownError, {}, QStringLiteral("no valid address or target"), {}}};
         QMetaObject::invokeMethod(
             this, [this, result] { emit finished(result); }, Qt::QueuedConnection);
         return;
@@ -100,36 +101,36 @@ void cvxDownloadJob::onFinished()
 
     Result result;
     result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QString probleme;
     if (m_tooLarge) {
-        result.error = QStringLiteral("answer larger than %1 bytes").arg(kMaxBytes);
+        probleme = QStringLiteral("answer larger than %1 bytes").arg(kMaxBytes);
     } else if (reply->error() != QNetworkReply::NoError) {
-        result.error = reply->errorString();
+        probleme = reply->errorString();
     } else if (result.httpStatus != 200) {
-        result.error = QStringLiteral("HTTP status %1").arg(result.httpStatus);
+        probleme = QStringLiteral("HTTP status %1").arg(result.httpStatus);
     } else {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() != m_body.size())
-            result.error = QStringLiteral("incomplete answer");
+            probleme = QStringLiteral("incomplete answer");
         else
-            result.error = XmlProblem(m_body);
+            probleme = XmlProblem(m_body);
     }
-    if (result.error.isEmpty()) {
+    if (probleme.isEmpty()) {
         QDir().mkpath(QFileInfo(m_target).absolutePath());
         QSaveFile file(m_target);
         if (!file.open(QIODevice::WriteOnly) || file.write(m_body) != m_body.size() || !file.commit())
-            result.error = QStringLiteral("cannot write %1: %2").arg(m_target, file.errorString());
+            probleme = QStringLiteral("cannot write %1: %2").arg(m_target, file.errorString());
     }
-    result.ok = result.error.isEmpty();
+    result.ok = probleme.isEmpty();
     if (!result.ok) {
+        qint64 code = -1;
         if (!m_tooLarge && result.httpStatus != 0 && result.httpStatus != 200)
-            result.code = result.httpStatus;
+            code = result.httpStatus;
         else if (!m_tooLarge && reply->error() != QNetworkReply::NoError)
-            result.code = int(reply->error());
-        else
-            result.code = -1;
+            code = int(reply->error());
+        result.erreur = {code, {}, probleme, {}};
+        qCInfo(lcDownload) << reply->url().toString() << probleme;
     }
-    if (!result.ok)
-        qCInfo(lcDownload) << reply->url().toString() << result.error;
     m_body.clear();
     emit finished(result);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QByteArray>
 #include <QNetworkProxy>
 #include <QNetworkRequest>
@@ -22,10 +24,10 @@ public:
     {
         bool ok = false;
         int httpStatus = 0; // 0 when no answer came
-        QString error;      // what went wrong, for diagnostics; empty when ok
-        // The HTTP status of a refused answer, else the client's error number, else -1 for a body
-        // that is cut off, too large, unwritable or not XML; 0 when ok.
-        int code = 0;
+        // Empty when ok. Its code: the HTTP status of a refused answer, else the client's error
+        // number, else -1 for a body that is cut off, too large, unwritable or not XML; its message
+        // what went wrong, for diagnostics.
+        cvxError erreur;
     };
 
     // Larger answers are refused: the files fetched here are a few kilobytes.

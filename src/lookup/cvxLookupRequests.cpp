@@ -108,9 +108,9 @@ cvxLookupRequests::cvxLookupRequests(cvxLookupSession& session, QObject* parent)
                        (second != 0 ? QLatin1Char('/') + QString::number(second) : QString()) + QLatin1Char(')'));
     };
     connect(ZekoSocketListe, &cvxHttpSocket::SendProgress, this, envoi);
-    connect(ZekoSocketListe, &cvxHttpSocket::Error, this, [this](const QString& raison) {
+    connect(ZekoSocketListe, &cvxHttpSocket::Error, this, [this](const cvxError& raison) {
         oublie(SocketType::Liste);
-        emit etatListe(raison);
+        emit etatListe(raison.text());
         emit rechercheListeEnCours(false);
     });
     connect(ZekoSocketListe, &cvxHttpSocket::FileReceived, this, [this](const QString&, qint64 status, const QString& file) {
@@ -122,9 +122,9 @@ cvxLookupRequests::cvxLookupRequests(cvxLookupSession& session, QObject* parent)
     });
 
     // Detail socket.
-    connect(ZekoSocketDetail, &cvxHttpSocket::Error, this, [this](const QString& raison) {
+    connect(ZekoSocketDetail, &cvxHttpSocket::Error, this, [this](const cvxError& raison) {
         oublie(SocketType::Detail);
-        emit etat(raison);
+        emit etat(raison.text());
         emit detailEchoue();
     });
     connect(ZekoSocketDetail, &cvxHttpSocket::ReceiveProgress, this, [this](qint64 recu, qint64 total) {
@@ -145,7 +145,7 @@ cvxLookupRequests::cvxLookupRequests(cvxLookupSession& session, QObject* parent)
             });
 
     // Picture socket.
-    connect(ZekoSocketImage, &cvxHttpSocket::Error, this, [this](const QString&) {
+    connect(ZekoSocketImage, &cvxHttpSocket::Error, this, [this](const cvxError&) {
         oublie(SocketType::Image);
         emit imageEchouee();
     });

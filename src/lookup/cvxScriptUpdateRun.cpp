@@ -17,7 +17,7 @@ cvxScriptUpdateRun::cvxScriptUpdateRun(QObject* parent)
     , m_job(new cvxDownloadJob(this))
 {
     connect(m_job, &cvxDownloadJob::finished, this, [this](const cvxDownloadJob::Result& result) {
-        onDownloaded(result.ok, result.httpStatus, result.code);
+        onDownloaded(result.ok, result.httpStatus, int(result.erreur.code));
     });
 }
 

@@ -42,7 +42,7 @@ void cvxVersionCheck::onDownloaded(const cvxDownloadJob::Result& result)
 {
     if (!result.ok) {
         VersionDisponible.clear();
-        ErrorCode = result.code;
+        ErrorCode = int(result.erreur.code);
         emit finished(Outcome::Failed);
         return;
     }

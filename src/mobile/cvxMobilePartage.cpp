@@ -18,37 +18,42 @@ Cible Examiner(const QString& source, const QString& dossier)
     return Cible::Existe;
 }
 
-bool Copier(const QString& source, const QString& dossier, QString& erreur)
+namespace {
+
+cvxError erreurFichier(const QFileDevice& fichier)
+{
+    return {fichier.error() != QFileDevice::NoError ? fichier.error() : QFileDevice::UnspecifiedError,
+            {},
+            {},
+            fichier.errorString()};
+}
+
+} // namespace
+
+cvxError Copier(const QString& source, const QString& dossier)
 {
     QFile entree(source);
-    if (!entree.open(QIODevice::ReadOnly)) {
-        erreur = entree.errorString();
-        return false;
-    }
+    if (!entree.open(QIODevice::ReadOnly))
+        return erreurFichier(entree);
     QSaveFile sortie(QDir(dossier).filePath(QFileInfo(source).fileName()));
-    if (!sortie.open(QIODevice::WriteOnly)) {
-        erreur = sortie.errorString();
-        return false;
-    }
+    if (!sortie.open(QIODevice::WriteOnly))
+        return erreurFichier(sortie);
     constexpr qint64 kMorceau = 1 << 20;
     while (!entree.atEnd()) {
         const QByteArray morceau = entree.read(kMorceau);
         if (morceau.isEmpty() && entree.error() != QFileDevice::NoError) {
-            erreur = entree.errorString();
             sortie.cancelWriting();
-            return false;
+            return erreurFichier(entree);
         }
         if (sortie.write(morceau) != morceau.size()) {
-            erreur = sortie.errorString();
+            const cvxError erreur = erreurFichier(sortie);
             sortie.cancelWriting();
-            return false;
+            return erreur;
         }
     }
-    if (!sortie.commit()) {
-        erreur = sortie.errorString();
-        return false;
-    }
-    return true;
+    if (!sortie.commit())
+        return erreurFichier(sortie);
+    return {};
 }
 
 QString AdresseLocale(const QList<QHostAddress>& adresses)

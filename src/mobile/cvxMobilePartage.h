@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QHostAddress>
 #include <QList>
 #include <QString>
@@ -17,8 +19,9 @@ enum class Cible
 [[nodiscard]] Cible Examiner(const QString& source, const QString& dossier);
 
 // Copies the file into the folder under its own name, through a temporary file renamed over an
-// old copy: a failed copy leaves the old one as it was. False with the reason when it failed.
-[[nodiscard]] bool Copier(const QString& source, const QString& dossier, QString& erreur);
+// old copy: a failed copy leaves the old one as it was. Empty when it worked, else the file
+// system's error number and words.
+[[nodiscard]] cvxError Copier(const QString& source, const QString& dossier);
 
 // The first IPv4 address that is not the loopback, else 127.0.0.1.
 [[nodiscard]] QString AdresseLocale(const QList<QHostAddress>& adresses);

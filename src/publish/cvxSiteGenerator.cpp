@@ -211,10 +211,12 @@ void cvxSiteGenerator::ligne(qint64 kind, const QString& text) const
         log(kind, text);
 }
 
-bool cvxSiteGenerator::echec(const QString& name, const QString& reason)
+bool cvxSiteGenerator::echec(const QString& name, const QString& reason, qint64 code)
 {
-    errorMessage = lsCommuns::kImpossibleDEnregistrer().replace(QStringLiteral("%1"), name) + QStringLiteral(" (") + reason + u')';
-    ligne(Error, errorMessage);
+    const QString texte =
+        lsCommuns::kImpossibleDEnregistrer().replace(QStringLiteral("%1"), name) + QStringLiteral(" (") + reason + u')';
+    lastError = {code, {}, texte, {}};
+    ligne(Error, lastError.text());
     return false;
 }
 
@@ -252,14 +254,15 @@ bool cvxSiteGenerator::ecrireFichier(const QString& name, const QString& subFold
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return echec(name, file.errorString());
+        return echec(name, file.errorString(), file.error());
     if (!write(file)) {
         const QString reason = file.errorString();
+        const qint64 code = file.error();
         file.cancelWriting();
-        return echec(name, reason.isEmpty() ? QStringLiteral("the content can't be written") : reason);
+        return echec(name, reason.isEmpty() ? QStringLiteral("the content can't be written") : reason, code);
     }
     if (!file.commit())
-        return echec(name, file.errorString());
+        return echec(name, file.errorString(), file.error());
     ligne(Success, cvxPublishTexts::fichierCree().replace(QStringLiteral("%1"), name));
     return true;
 }
@@ -438,7 +441,7 @@ std::optional<QString> cvxSiteGenerator::CreerParamsInc() const
 bool cvxSiteGenerator::GenererFichiers()
 {
     remplacer = Replace;
-    errorMessage.clear();
+    lastError = {};
     if (const auto jeton = jetonExistant())
         jetonBase = *jeton;
     ligne(Step, lsPublication::kGenerationDesFichiersDuSiteWeb());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SiteWebClass.h"
+#include "cvxError.h"
 
 #include <QImage>
 #include <QString>
@@ -71,8 +72,9 @@ public:
     // The program's pictures by name ("dot_green", "note0"...).
     std::function<QImage(const QString& name)> picture;
 
-    // The last failure: the name of the folder or file and the reason.
-    QString errorMessage;
+    // The last failure, as the log's error line tells it: the name of the folder or file and the
+    // reason, with the file system's error number when it gave one. Empty after a whole run.
+    cvxError lastError;
 
     [[nodiscard]] bool CreerDossier(const QString& name);
     [[nodiscard]] bool CreerFichier(const QString& name, const QString& content, const QString& subFolder);
@@ -111,7 +113,7 @@ public:
 private:
     [[nodiscard]] bool ecrireFichier(const QString& name, const QString& subFolder,
                                      const std::function<bool(QIODevice&)>& write);
-    [[nodiscard]] bool echec(const QString& name, const QString& reason);
+    [[nodiscard]] bool echec(const QString& name, const QString& reason, qint64 code = 0);
     void ligne(qint64 kind, const QString& text) const;
     // The random part of the database name of the site's configuration in dossierSite, when it
     // names a SQLite database of the same name.

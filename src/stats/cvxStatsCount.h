@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -17,10 +19,10 @@ struct cvxStatsResult
     QList<qint64> le_compteur;
     QList<double> pourcentage;
 
-    // A database failure ends the count with nothing counted.
+    // A database failure ends the count with nothing counted; erreur holds the database's code and
+    // message.
     bool failed = false;
-    qint64 errorCode = 0;
-    QString errorMessage;
+    cvxError erreur;
 };
 
 // Counts labels, without regard to letter case; a label keeps the spelling it was first met in.

@@ -29,14 +29,12 @@ std::optional<cvxStatsResult> cvxStatsDatabase::CountStatistic(const cvxStatsReq
     cvxStatsResult failed;
     failed.failed = true;
     if (column.isEmpty()) {
-        failed.errorCode = kCodeUnknownParameter;
-        failed.errorMessage = key;
+        failed.erreur = {kCodeUnknownParameter, {}, key, {}};
         return failed;
     }
     if (!Reconnect()) {
         SetError(Connection().lastError());
-        failed.errorCode = errorCode() != 0 ? errorCode() : kCodeNoNativeCode;
-        failed.errorMessage = errorMessage();
+        failed.erreur = {errorCode() != 0 ? errorCode() : kCodeNoNativeCode, {}, errorMessage(), {}};
         return failed;
     }
 
@@ -71,8 +69,7 @@ std::optional<cvxStatsResult> cvxStatsDatabase::CountStatistic(const cvxStatsReq
     ok = ok && query.exec();
     if (!ok) {
         SetError(query.lastError());
-        failed.errorCode = errorCode();
-        failed.errorMessage = errorMessage();
+        failed.erreur = {errorCode(), {}, errorMessage(), {}};
         return failed;
     }
     const cvxStatsLabels::Libelles label(key, request.monnaie);
@@ -83,8 +80,7 @@ std::optional<cvxStatsResult> cvxStatsDatabase::CountStatistic(const cvxStatsReq
     }
     if (query.lastError().isValid()) {
         SetError(query.lastError());
-        failed.errorCode = errorCode();
-        failed.errorMessage = errorMessage();
+        failed.erreur = {errorCode(), {}, errorMessage(), {}};
         return failed;
     }
     return counter.Result(orderByLabel);

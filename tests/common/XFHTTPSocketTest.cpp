@@ -45,7 +45,11 @@ struct Outcome
         const QList<QVariant> a = files.first();
         return {a[0].toString(), a[1].toLongLong(), a[2].toString()};
     }
-    [[nodiscard]] QString error() const { return errors.isEmpty() ? QString() : errors.first().first().toString(); }
+    [[nodiscard]] cvxError failure() const
+    {
+        return errors.isEmpty() ? cvxError{} : errors.first().first().value<cvxError>();
+    }
+    [[nodiscard]] QString error() const { return failure().text(); }
 
     QSignalSpy files;
     QSignalSpy errors;
@@ -64,6 +68,20 @@ class PlainProbe : public cvxHttpSocket
 public:
     using cvxHttpSocket::Event_FileReceived;
 };
+
+// Sends a GET into a file that must end in Error, and gives that error: no answer came and the
+// file never appeared.
+cvxError failedDownload(const QString& url, const QString& name)
+{
+    XFHTTPSocket socket;
+    Outcome outcome(socket);
+    const QString file = cvxTest::tempPath(name);
+    socket.Send(QStringLiteral("GET"), url, file);
+    EXPECT_TRUE(outcome.wait()) << url.toStdString();
+    EXPECT_TRUE(outcome.files.isEmpty()) << url.toStdString();
+    EXPECT_FALSE(QFile::exists(file)) << url.toStdString();
+    return outcome.failure();
+}
 
 } // namespace
 
@@ -150,6 +168,20 @@ TEST(XFHTTPSocket, EveryStatusIsDeliveredWithItsFileAndTransportFailuresAreError
                   QStringList{QFileInfo(file).fileName()})
             << c.path << ": no partly written copy is left beside it";
     }
+}
+
+TEST(XFHTTPSocket, AClosedPortIsAnErrorWithTheNetworksNumberAndWords)
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    const cvxError failure =
+        failedDownload(QStringLiteral("http://127.0.0.1:%1/page").arg(port), QStringLiteral("closed-port"));
+    EXPECT_EQ(failure.code, 1); // QNetworkReply::ConnectionRefusedError
+    EXPECT_EQ(failure.text(), QStringLiteral("Connection refused"));
 }
 
 TEST(XFHTTPSocket, HeadersStayUntilClearedAndContentGoesWithOneRequest)
@@ -286,14 +318,9 @@ TEST(XFHTTPSocket, SelfSignedCertificateEndsInTheErrorPath)
     ASSERT_EQ(insecure.exitCode, 0);
     EXPECT_EQ(insecure.output, QByteArray("secret page"));
 
-    XFHTTPSocket socket;
-    Outcome outcome(socket);
-    const QString file = cvxTest::tempPath(QStringLiteral("tls-answer"));
-    socket.Send(QStringLiteral("GET"), QStringLiteral("https://127.0.0.1:%1/page.html").arg(port), file);
-    ASSERT_TRUE(outcome.wait());
-    EXPECT_TRUE(outcome.files.isEmpty());
-    EXPECT_FALSE(outcome.error().isEmpty());
-    EXPECT_FALSE(QFile::exists(file));
+    const cvxError failure =
+        failedDownload(QStringLiteral("https://127.0.0.1:%1/page.html").arg(port), QStringLiteral("tls-answer"));
+    EXPECT_FALSE(failure.text().isEmpty());
     server.kill();
     server.waitForFinished(3000);
 }

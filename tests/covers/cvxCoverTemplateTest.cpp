@@ -244,9 +244,9 @@ TEST(cvxCoverTemplate, AFailedWriteIsReported)
     // The file's place is taken by a folder: nothing can be written there.
     const QString fichier = cvxCoverTemplate::FichierModele(prefs.path(), QStringLiteral("T1"));
     ASSERT_TRUE(QDir().mkpath(fichier));
-    cvxCoverTemplate::Erreur erreur;
+    cvxError erreur;
     EXPECT_FALSE(cvxCoverTemplate::EnregistrerReglages(cvxCoverOptions{}, fichier, kIdem, &erreur));
-    EXPECT_FALSE(erreur.message.isEmpty());
+    EXPECT_FALSE(erreur.text().isEmpty());
     EXPECT_TRUE(QFileInfo(fichier).isDir());
     // A folder that can't be made.
     ecrire(prefs.filePath(QStringLiteral("fichier")), "x");

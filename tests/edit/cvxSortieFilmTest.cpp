@@ -126,7 +126,7 @@ TEST_P(SortieStore, MarksFilmsOutByTheRulesOfTheBox)
         const cvxSortieFilm::ValeursSortie v{QStringLiteral("Sold"), QStringLiteral("Ann"),
                                              QStringLiteral("09/03/2024"), QStringLiteral("12,50"),
                                              QStringLiteral("JJ/MM/AAAA"), c.box};
-        QString erreur;
+        cvxError erreur;
         EXPECT_EQ(cvxSortieFilm::MarquerFilm(db, id, v, erreur), c.result) << c.sortie << ' ' << c.box;
         EXPECT_EQ(exit(id), QString::fromUtf8(c.after)) << c.sortie << ' ' << c.box;
         const QString stamp = one(QLatin1String("SELECT DateHeureMAJ FROM ") + table("films") +
@@ -143,7 +143,7 @@ TEST_P(SortieStore, MarksFilmsOutByTheRulesOfTheBox)
 TEST_P(SortieStore, AnEmptyPriceAndNoDateStoreZeroAndNoDate)
 {
     const qint64 id = film(QStringLiteral("Film"));
-    QString erreur;
+    cvxError erreur;
     ASSERT_EQ(cvxSortieFilm::MarquerFilm(db, id, {QStringLiteral("Gift"), {}, {}, {}, QStringLiteral("JJ/MM/AAAA"), false},
                                          erreur),
               cvxSortieFilm::Resultat::Marque);
@@ -152,7 +152,7 @@ TEST_P(SortieStore, AnEmptyPriceAndNoDateStoreZeroAndNoDate)
 
 TEST_P(SortieStore, AFilmThatIsGoneIsAFailure)
 {
-    QString erreur;
+    cvxError erreur;
     EXPECT_EQ(cvxSortieFilm::MarquerFilm(db, 4242, {}, erreur), cvxSortieFilm::Resultat::Echec);
     EXPECT_FALSE(erreur.isEmpty());
 }
@@ -222,7 +222,8 @@ TEST(SortieDeletionFailure, AFilmThatCannotBeDeletedStaysWholeAndIsReported)
     const auto bilan = cvxSortieFilm::SupprimerFilms(p, {1, 2, 3}, {});
     EXPECT_EQ(bilan.supprimes, QList<qint64>({1, 3}));
     EXPECT_EQ(bilan.echecs, 1);
-    EXPECT_TRUE(bilan.premiereErreur.contains(QLatin1String("kept by the test"))) << bilan.premiereErreur.toStdString();
+    EXPECT_TRUE(bilan.premiereErreur.message.contains(QLatin1String("kept by the test")))
+        << bilan.premiereErreur.message.toStdString();
     // Its loan and poster went back with it.
     EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT (SELECT count(*) FROM films) || ' ' || "
                                                     "(SELECT count(*) FROM emprunteurs WHERE IDFilm = 2) || ' ' || "
@@ -320,7 +321,7 @@ CVX_TEST_CHILD(SortieKillMarkingChild)
         for (qint64 id = 1; id <= 200; ++id) {
             if (round == 0 && id == 20)
                 (void)cvxTest::writeFile(marker, "20");
-            QString erreur;
+            cvxError erreur;
             (void)cvxSortieFilm::MarquerFilm(db, id, v, erreur);
         }
     }
@@ -368,7 +369,7 @@ TEST(SortieKill, KilledMarkingLeavesWholeFilms)
     cvxDatabase db;
     ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
     for (qint64 id = 1; id <= 200; ++id) {
-        QString erreur;
+        cvxError erreur;
         EXPECT_NE(cvxSortieFilm::MarquerFilm(db, id, killValues(), erreur), cvxSortieFilm::Resultat::Echec);
     }
     EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE Sortie = 'OUI';")).trimmed(),

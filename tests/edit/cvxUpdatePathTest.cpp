@@ -162,7 +162,7 @@ TEST_P(UpdatePathRun, RewritesFileAndFolderLinksAndLogsEachChange)
     Recorder rec;
     const cvxUpdatePath::Bilan bilan =
         cvxUpdatePath::Run(profile(), params("Commence par", "d:\\films", "E:\\Videos"), rec.hooks());
-    EXPECT_TRUE(bilan.ok) << bilan.erreur.toStdString();
+    EXPECT_TRUE(bilan.ok) << bilan.erreur.text().toStdString();
     EXPECT_EQ(links(), QStringList({
                            "Alien|E:\\Videos\\Alien.avi|E:\\Videos\\Alien-ba.avi|new",
                            "Web|D:\\Films\\web|D:\\Films\\web-ba|old",
@@ -253,7 +253,7 @@ TEST_P(UpdatePathRun, AnUnreachableDatabaseGivesItsErrorLine)
     EXPECT_EQ(rec.lines.first().icon, Process::Error);
     EXPECT_TRUE(rec.lines.first().text.startsWith(QLatin1String("Unable to open the database: ")));
     EXPECT_FALSE(bilan.erreur.isEmpty());
-    EXPECT_TRUE(rec.lines.first().text.endsWith(bilan.erreur));
+    EXPECT_TRUE(rec.lines.first().text.endsWith(bilan.erreur.text()));
     EXPECT_TRUE(rec.progress.isEmpty());
 }
 

@@ -76,7 +76,7 @@ TEST(UpdateServer, CatalogueComesFromTheServerRootWithTheProgramHeaders)
 
     const cvxDownloadJob::Result result = download(settings, QStringLiteral("cvx_scripts.xml"), target);
 
-    EXPECT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_TRUE(result.ok) << result.erreur.text().toStdString();
     EXPECT_EQ(cvxTest::readFile(target), kCatalogue);
     ASSERT_EQ(server.requests().size(), 1);
     const cvxTest::HttpRequest& request = server.requests().first();
@@ -137,7 +137,7 @@ TEST(UpdateServer, RequestsGoThroughTheProxyOnlyWhenTheSettingsSaySo)
         server.clearRequests();
         const qsizetype logBefore = proxy.log().size();
         const cvxDownloadJob::Result result = download(settings, QStringLiteral("cvx_scripts.xml"), target);
-        EXPECT_TRUE(result.ok) << result.error.toStdString();
+        EXPECT_TRUE(result.ok) << result.erreur.text().toStdString();
         ASSERT_EQ(server.requests().size(), 1);
         const cvxTest::HttpRequest& request = server.requests().first();
         EXPECT_EQ(request.path, "/cvx_scripts.xml");

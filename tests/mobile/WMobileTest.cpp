@@ -312,6 +312,25 @@ TEST_F(MobileWindow, SavesACopyForFileSharing)
     EXPECT_EQ(cvxTest::readFile(mobile), before);
 }
 
+TEST_F(MobileWindow, AFailedCopyShowsItsReasonInTheErrorWindow)
+{
+    WMobile w(cvxMobileChoix{});
+    w.show();
+    QTest::keyClick(&w, Qt::Key_Return);
+    ASSERT_TRUE(exported(w));
+    // A folder in the copy's place: the copy can't be written there, whoever runs the test.
+    const QString folder = cvxTest::tempPath(QStringLiteral("phone-taken/"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("cinovaxel_mobile.data")));
+
+    EXPECT_EQ(share(w, folder, QStringLiteral("Replace")),
+              (QStringList{QStringLiteral("The file already exists"), QStringLiteral("Error while exporting")}));
+    EXPECT_EQ(MErreurs::ErreurCode, 0);
+    EXPECT_EQ(MErreurs::ErreurDetail, QStringLiteral("Filename refers to a directory"));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("cinovaxel_mobile.data")).isDir());
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("cinovaxel_mobile.data")});
+}
+
 TEST_F(MobileWindow, Screenshots)
 {
     for (const bool dark : {false, true}) {

@@ -19,8 +19,8 @@ TEST(MobileSharing, CopiesReplacesAndKeepsTheOldFileOnFailure)
 
     EXPECT_EQ(cvxMobilePartage::Examiner(source, dossier), Cible::Libre);
     EXPECT_EQ(cvxMobilePartage::Examiner(source, cvxTest::tempPath(QStringLiteral("mobile"))), Cible::MemeFichier);
-    QString erreur;
-    ASSERT_TRUE(cvxMobilePartage::Copier(source, dossier, erreur)) << erreur.toStdString();
+    cvxError erreur = cvxMobilePartage::Copier(source, dossier);
+    ASSERT_TRUE(erreur.isEmpty()) << erreur.text().toStdString();
     int exitCode = -1;
     (void)cvxTest::runProgram(QStringLiteral("cmp"), {source, cible}, &exitCode);
     EXPECT_EQ(exitCode, 0);
@@ -30,13 +30,13 @@ TEST(MobileSharing, CopiesReplacesAndKeepsTheOldFileOnFailure)
     ASSERT_TRUE(cvxTest::writeFile(cible, QByteArray("old copy")));
     {
         cvxTest::FileSizeLimit limit(100'000);
-        EXPECT_FALSE(cvxMobilePartage::Copier(source, dossier, erreur));
+        erreur = cvxMobilePartage::Copier(source, dossier);
     }
     EXPECT_FALSE(erreur.isEmpty());
     EXPECT_EQ(cvxTest::readFile(cible), QByteArray("old copy"));
     EXPECT_EQ(QDir(dossier).entryList(QDir::Files), QStringList{QStringLiteral("cinovaxel_mobile.data")});
 
-    ASSERT_TRUE(cvxMobilePartage::Copier(source, dossier, erreur));
+    ASSERT_TRUE(cvxMobilePartage::Copier(source, dossier).isEmpty());
     EXPECT_EQ(cvxTest::readFile(cible).size(), 300'000);
 }
 

@@ -892,7 +892,7 @@ TEST(SiteEditor, EditedTemplateReachesTheGeneratedSite)
     auto g = cvxPublishTest::generator(root, cvxPublishTest::sqliteFields());
     g->siteWeb = site;
     g->themesFolder = MPref2::PreferencesGetThemeFolder();
-    ASSERT_TRUE(g->GenererFichiers()) << g->errorMessage.toStdString();
+    ASSERT_TRUE(g->GenererFichiers()) << g->lastError.text().toStdString();
     EXPECT_EQ(QImage(root + QStringLiteral("img/top.png")).convertToFormat(QImage::Format_RGB32), header);
     cvxPublishTest::PhpServer server(root);
     ASSERT_TRUE(server.running());

@@ -390,13 +390,13 @@ TEST(SiteFiles, GeneratedTreesWithAndWithoutTheSite)
     {
         auto g = generator(cvxTest::tempPath(QStringLiteral("off/")), sqliteFields());
         g->fields.inclureSiteWeb = false;
-        ASSERT_TRUE(g->GenererFichiers()) << g->errorMessage.toStdString();
+        ASSERT_TRUE(g->GenererFichiers()) << g->lastError.text().toStdString();
         EXPECT_EQ(treeOf(g->dossierSite), server.join(u',').toStdString());
     }
     auto g = generator(cvxTest::tempPath(QStringLiteral("on/")), sqliteFields());
     g->themesFolder = themes;
     g->siteWeb.NomModele = QStringLiteral("Theme");
-    ASSERT_TRUE(g->GenererFichiers()) << g->errorMessage.toStdString();
+    ASSERT_TRUE(g->GenererFichiers()) << g->lastError.text().toStdString();
     QStringList site = server;
     site << QStringLiteral("cinovaxel_detail.php") << QStringLiteral("cinovaxel_liste.php")
          << QStringLiteral("css/bootstrap-glyphicons.css") << QStringLiteral("css/bootstrap.min.css")
@@ -502,7 +502,7 @@ TEST(SiteFiles, ReplacedFontHoldsExactlyTheDecodedBytes)
         ++questions;
         return int(cvxSiteGenerator::Replace);
     };
-    ASSERT_TRUE(g->GenererFichiers()) << g->errorMessage.toStdString();
+    ASSERT_TRUE(g->GenererFichiers()) << g->lastError.text().toStdString();
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(cvxTest::readFile(folder + QStringLiteral("fonts/glyphiconshalflings-regular.woff")),
               cvxTest::readFile(QStringLiteral("/usr/share/fonts-glyphicons/glyphicons-halflings-regular.woff")));
@@ -541,7 +541,7 @@ TEST(SiteFiles, AFolderThatCantBeWrittenStopsTheGenerationAndSaysSo)
         EXPECT_FALSE(g->GenererFichiers()) << c.name;
         limit.reset();
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        EXPECT_FALSE(g->errorMessage.isEmpty()) << c.name;
+        EXPECT_FALSE(g->lastError.text().isEmpty()) << c.name;
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(lines.last().first, 2) << c.name;
         EXPECT_TRUE(lines.last().second.startsWith(u"Unable to save ")) << lines.last().second.toStdString();
@@ -628,7 +628,7 @@ TEST(SiteFiles, DamagedTemplateIsUnreadableAndChangesNothing)
         g->themesFolder = themes;
         g->siteWeb.NomModele = QStringLiteral("t");
         EXPECT_FALSE(g->GenererFichiers());
-        EXPECT_TRUE(g->errorMessage.contains(u"can not be read")) << g->errorMessage.toStdString();
+        EXPECT_TRUE(g->lastError.text().contains(u"can not be read")) << g->lastError.text().toStdString();
         EXPECT_FALSE(QFile::exists(root + QStringLiteral("index.php")));
     }
 }

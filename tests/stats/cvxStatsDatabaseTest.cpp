@@ -25,7 +25,7 @@ protected:
         const std::optional<cvxStatsResult> r =
             stats.CountStatistic({key, out, byLabel, QStringLiteral("€")});
         EXPECT_TRUE(r.has_value());
-        EXPECT_FALSE(r && r->failed) << (r ? r->errorMessage.toStdString() : std::string());
+        EXPECT_FALSE(r && r->failed) << (r ? r->erreur.text().toStdString() : std::string());
         return r.value_or(cvxStatsResult{});
     }
 
@@ -181,8 +181,8 @@ TEST_P(StatsCount, AFailedSelectionIsOneError)
     const std::optional<cvxStatsResult> r = stats.CountStatistic({QStringLiteral("Emprunteur"), false, false, {}});
     ASSERT_TRUE(r.has_value());
     EXPECT_TRUE(r->failed);
-    EXPECT_NE(r->errorCode, 0);
-    EXPECT_FALSE(r->errorMessage.isEmpty());
+    EXPECT_NE(r->erreur.code, 0);
+    EXPECT_FALSE(r->erreur.message.isEmpty());
     EXPECT_EQ(r->nombre_element, 0);
 }
 

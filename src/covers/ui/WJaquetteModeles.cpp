@@ -113,7 +113,7 @@ WJaquette::Enregistrement WJaquette::EnregistrerReglages(const QString& nom)
     if (fichier.isEmpty())
         fichier = cvxCoverTemplate::FichierModele(preferences, nomModele);
 
-    cvxCoverTemplate::Erreur erreur;
+    cvxError erreur;
     // Without a preferences folder the path would fall in the working folder: that is no save.
     const bool ecrit = !preferences.isEmpty() && cvxCoverTemplate::EnregistrerReglages(
                                                      Options(), fichier, lsImpression::kIdemJaquette(), &erreur);

@@ -369,7 +369,7 @@ void WSortirFilm::TimerMarquerSorti_Action()
         cvxSortieFilm::ValeursSortie valeurs{CBSortieType->currentText(), CBLieuVente->currentText(),
                                              EFDateVente->text(),        EFPrixVente->text(),
                                              mFormatDates,               CBUtiliserParametres->isChecked()};
-        QString erreur;
+        cvxError erreur;
         switch (cvxSortieFilm::MarquerFilm(*mContexte.db, mContexte.selectedID.at(indice), valeurs, erreur)) {
         case cvxSortieFilm::Resultat::Marque:
             ++compteur;
@@ -393,8 +393,9 @@ void WSortirFilm::TimerMarquerSorti_Action()
     STEtat->setText(fin);
     hide();
     emit marquageTermine(compteur);
+    // The marking's failures are shown without the database's code.
     afficherEchecs(0, lsCommuns::kLesErreursSuivantesSeSontProduites(), lsSortieFilm::kFilmsNonSortis(), mEchecs,
-                   mPremiereErreur);
+                   mPremiereErreur.text());
     accept();
 }
 
@@ -426,8 +427,8 @@ void WSortirFilm::TimerSuppressionDefinitive_Action()
     // The counter belongs to the GUI thread: lowered here, once the worker is done.
     Commun::gNbDVDBase -= compteur;
     emit suppressionTerminee(bilan.supprimes, compteur);
-    afficherEchecs(bilan.premierCode, lsCommuns::kErreurSQL(), lsSortieFilm::kFilmsNonSupprimes(), bilan.echecs,
-                   bilan.premiereErreur);
+    afficherEchecs(bilan.premiereErreur.code, lsCommuns::kErreurSQL(), lsSortieFilm::kFilmsNonSupprimes(), bilan.echecs,
+                   bilan.premiereErreur.text());
     accept();
 }
 

@@ -116,5 +116,5 @@ private:
     std::shared_ptr<Suppression> mSuppression;
     QThread* ThreadSuppressionDefinitive = nullptr;
     qint64 mEchecs = 0;
-    QString mPremiereErreur;
+    cvxError mPremiereErreur;
 };

@@ -565,9 +565,9 @@ void WEmprunts::TimerHistorique_Action()
     LBHistoriqueCells.clear();
     for (qsizetype i = 0; i < historique->lignes.size(); ++i)
         LBHistoriqueCells.insert(i, historique->lignes.at(i));
-    if (historique->errorCode != 0)
-        MErreurs::AfficherErreur(historique->errorCode, lsCommuns::kErreurSQL(),
-                                 lsCommuns::kMessageSQL() + QLatin1Char('\r') + historique->errorMessage);
+    if (historique->erreur.code != 0)
+        MErreurs::AfficherErreur(historique->erreur.code, lsCommuns::kErreurSQL(),
+                                 lsCommuns::kMessageSQL() + QLatin1Char('\r') + historique->erreur.message);
 
     LBHistorique->setSortingEnabled(false);
     LBHistorique->clear();

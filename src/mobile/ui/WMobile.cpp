@@ -486,9 +486,8 @@ void WMobile::PBPartageFichier_Action()
     case cvxMobilePartage::Cible::Libre:
         break;
     }
-    QString erreur;
-    if (!cvxMobilePartage::Copier(source, dossier, erreur)) {
-        MErreurs::AfficherErreur(0, cvxMobileTextes::kErreurExportation(), erreur);
+    if (const cvxError erreur = cvxMobilePartage::Copier(source, dossier)) {
+        MErreurs::AfficherErreur(0, cvxMobileTextes::kErreurExportation(), erreur.text());
         return;
     }
     Commun::AlertBox(Commun::LibelleDynamique(cvxMobileTextes::kFichierCree(), nom) + QStringLiteral("\r\r") +

@@ -485,7 +485,7 @@ bool WAssistantPublication::GenererFichiers()
     siteWeb = g.siteWeb;
     fichierBase = g.FichierBaseSQLite();
     if (!ok && !g.depuisPublication)
-        Commun::AlertBox(g.errorMessage, this);
+        Commun::AlertBox(g.lastError.text(), this);
     return ok;
 }
 

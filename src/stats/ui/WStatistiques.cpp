@@ -39,8 +39,7 @@ struct WStatistiques::Totals
 {
     std::optional<cvxStatsFigures::Textes> textes;
     bool failed = false;
-    qint64 code = 0;
-    QString message;
+    cvxError erreur; // the database's code and message
 };
 
 namespace {
@@ -499,8 +498,7 @@ void WStatistiques::CalculStatistiques()
         if (!db.Connect(profile)) {
             cvxStatsResult failed;
             failed.failed = true;
-            failed.errorCode = db.errorCode();
-            failed.errorMessage = db.errorMessage();
+            failed.erreur = {db.errorCode(), {}, db.errorMessage(), {}};
             *resultat = failed;
             return;
         }
@@ -537,7 +535,7 @@ void WStatistiques::TimerCalculStatistiques_Action()
     PBOK->setEnabled(true);
     LBSelectionStatistiques->setEnabled(true);
     if (resultat && resultat->failed)
-        MErreurs::AfficherErreurSQL(resultat->errorCode, resultat->errorMessage);
+        MErreurs::AfficherErreurSQL(resultat->erreur.code, resultat->erreur.message);
 }
 
 void WStatistiques::AfficheLegende()
@@ -581,8 +579,7 @@ void WStatistiques::CalculAchatVente()
             return;
         if (!sommes) {
             totaux->failed = true;
-            totaux->code = db.errorCode();
-            totaux->message = db.errorMessage();
+            totaux->erreur = {db.errorCode(), {}, db.errorMessage(), {}};
             return;
         }
         totaux->textes = cvxStatsFigures::Ecrire(*sommes, separateur, devise);
@@ -624,8 +621,8 @@ void WStatistiques::TimerCalculAchatVente_Action()
     PBOK->setEnabled(true);
     LBSelectionStatistiques->setEnabled(true);
     if (mTotaux && mTotaux->failed)
-        MErreurs::AfficherErreur(mTotaux->code, lsCommuns::kErreurConnexionSQL(),
-                                 MErreurs::DetailErreurSQL(mTotaux->message));
+        MErreurs::AfficherErreur(mTotaux->erreur.code, lsCommuns::kErreurConnexionSQL(),
+                                 MErreurs::DetailErreurSQL(mTotaux->erreur.message));
 }
 
 void WStatistiques::CalculVolumetrie()
