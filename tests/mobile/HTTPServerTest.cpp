@@ -343,7 +343,7 @@ while waiting:
     for fd, _ in ready:
         waiting.discard(fd)
         poll.unregister(fd)
-served = busy = 0
+served = busy = closed = 0
 for s in socks:
     try:
         head = s.recv(12, socket.MSG_PEEK)
@@ -351,7 +351,8 @@ for s in socks:
         head = b""
     served += head == b"HTTP/1.1 200"
     busy += head == b"HTTP/1.1 503"
-print(served, busy, len(waiting), flush=True)
+    closed += head == b""
+print(served, busy, len(waiting), closed, flush=True)
 sys.stdin.read()
 )PY";
 
@@ -392,13 +393,15 @@ TEST_F(MobileServer, ClientsThatNeverReadCannotTakeAllDescriptors)
     ASSERT_TRUE(QTest::qWaitFor([&] { return clients->canReadLine() || clients->state() == QProcess::NotRunning; },
                                 80'000));
     const QList<QByteArray> counts = clients->readLine().trimmed().split(' ');
-    ASSERT_EQ(counts.size(), 3) << clients->readAllStandardError().toStdString();
+    ASSERT_EQ(counts.size(), 4) << clients->readAllStandardError().toStdString();
     const int served = counts[0].toInt();
     const int busy = counts[1].toInt();
+    const int closed = counts[3].toInt();
     EXPECT_GE(served, 1);
     EXPECT_LE(served, int(HTTPServer::kConnexionsMax));
-    // The others were told to come back later, or let go while they had not asked yet.
-    EXPECT_GE(busy, 1);
+    // The others were told to come back later, or let go before their request was read: which of
+    // the two depends on how the connections and requests interleave on a busy machine.
+    EXPECT_EQ(served + busy + closed, 150) << counts.join(' ').toStdString();
     EXPECT_EQ(counts[2], "0") << "clients that got no answer at all";
     EXPECT_LE(patient.NombreConnexions(), HTTPServer::kConnexionsMax);
 
@@ -433,7 +436,7 @@ TEST_F(MobileServer, ClientThatTakesNothingIsLetGoAfterTheIdleTime)
     std::unique_ptr<QProcess> clients = startStalledClients(hastyPort, 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return clients->canReadLine() || clients->state() == QProcess::NotRunning; },
                                 60'000));
-    EXPECT_EQ(clients->readLine(), "3 0 0\n") << clients->readAllStandardError().toStdString();
+    EXPECT_EQ(clients->readLine(), "3 0 0 0\n") << clients->readAllStandardError().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return hasty.NombreConnexions() == 0; }, 30'000))
         << hasty.NombreConnexions() << " clients still held";
     EXPECT_EQ(clients->state(), QProcess::Running);
