@@ -3,6 +3,7 @@
 #include "cvxDatabaseTestSupport.h"
 #include "CommunGlobals.h"
 #include "MPref2.h"
+#include "MenuBar1.h"
 #include "WAffiche.h"
 #include "WPreterFilm.h"
 #include "cvxBuiltInSearches.h"
@@ -17,12 +18,14 @@
 #include "cvxWaitFor.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QDate>
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -293,6 +296,34 @@ TEST_F(DetailView, FilmThatCannotBeReadGivesAnEmptyPage)
     EXPECT_EQ(js(QStringLiteral("document.body.innerHTML")).toString(), QString());
     EXPECT_FALSE(window->bMedia);
     EXPECT_FALSE(window->bBandeAnnonce);
+}
+
+// With the keyboard in the page, deep inside the detail view, the edit menu offers to copy and to
+// select all, and its Select all selects the page's text.
+TEST_F(DetailView, EditMenuSelectsAndCopiesInThePage)
+{
+    select({plainID});
+    window->HTMLViewerDetail->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus && web() && web()->isAncestorOf(focus);
+    }));
+    QMenu* films = MenuBar1::instance()->findChild<QMenu*>(QStringLiteral("FilmsMenu"));
+    ASSERT_TRUE(films);
+    emit films->aboutToShow();
+    QString states;
+    for (const char* name : {"EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"})
+        states += MenuBar1::instance()->Item(QLatin1String(name))->isEnabled() ? QLatin1Char('+') : QLatin1Char('-');
+    EXPECT_EQ(states, QStringLiteral("-+--+"));
+
+    MenuBar1::instance()->Item(QStringLiteral("EditSelectAll"))->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return js(QStringLiteral("window.getSelection().toString()")).toString().contains(QLatin1String("Plain film"));
+    }));
+    QApplication::clipboard()->clear();
+    MenuBar1::instance()->Item(QStringLiteral("EditCopy"))->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::clipboard()->text().contains(QLatin1String("Plain film")); }))
+        << QApplication::clipboard()->text().toStdString();
 }
 
 // A page file that can't be written never leaves the previous film on show.
