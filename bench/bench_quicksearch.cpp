@@ -10,8 +10,6 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSqlDatabase>
@@ -140,9 +138,6 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
-    if (!qEnvironmentVariableIsSet("CVX_MODULE_DIR"))
-        qputenv("CVX_MODULE_DIR", QFile::encodeName(QDir(QCoreApplication::applicationDirPath())
-                                                        .absoluteFilePath(QStringLiteral(CVX_MODULE_DIR_FROM_BENCH))));
     benchmark::Initialize(&argc, argv);
     const QString collection = cvxBenchDatabase::collection();
     if (collection.isEmpty())
