@@ -58,11 +58,14 @@ QString paneText(Window1* w)
         bool done = false;
     };
     const auto answer = std::make_shared<Answer>();
-    w->HTMLViewerDetail->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
-                                               [answer](const QVariant& v) {
-                                                   answer->text = v.toString().simplified();
-                                                   answer->done = true;
-                                               });
+    const auto* web = w->HTMLViewerDetail->findChild<QWebEngineView*>();
+    if (!web)
+        return {};
+    web->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
+                               [answer](const QVariant& v) {
+                                   answer->text = v.toString().simplified();
+                                   answer->done = true;
+                               });
     (void)QTest::qWaitFor([&] { return answer->done; }, 10000);
     return answer->text;
 }

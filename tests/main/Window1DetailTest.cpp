@@ -3,6 +3,7 @@
 #include "cvxDatabaseTestSupport.h"
 #include "CommunGlobals.h"
 #include "MPref2.h"
+#include "MenuBar1.h"
 #include "WAffiche.h"
 #include "WPreterFilm.h"
 #include "cvxBuiltInSearches.h"
@@ -17,12 +18,14 @@
 #include "cvxWaitFor.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QDate>
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -135,7 +138,9 @@ protected:
     // Selects the films' rows, the first one current, and waits for the view to show the result.
     void select(const QList<qint64>& ids)
     {
-        QSignalSpy loaded(window->HTMLViewerDetail, &QWebEngineView::loadFinished);
+        // The view opens once the window is on screen.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return web(); }));
+        QSignalSpy loaded(web(), &QWebEngineView::loadFinished);
         QItemSelectionModel* selection = window->LBListe->selectionModel();
         selection->clearSelection();
         for (const qint64 id : ids) {
@@ -150,12 +155,18 @@ protected:
         ASSERT_TRUE(loaded.wait(20000));
     }
 
+    // The web view that draws the detail view's page, once the view has opened.
+    [[nodiscard]] QWebEngineView* web() const { return window->HTMLViewerDetail->findChild<QWebEngineView*>(); }
+
     // What the browser makes of the page: the value of a script run in it.
     QVariant js(const QString& script)
     {
         QVariant result;
         bool done = false;
-        window->HTMLViewerDetail->page()->runJavaScript(script, [&](const QVariant& v) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return web(); }));
+        if (!web())
+            return result;
+        web()->page()->runJavaScript(script, [&](const QVariant& v) {
             result = v;
             done = true;
         });
@@ -188,7 +199,7 @@ TEST_F(DetailView, FilmPageRendersLightAndDarkWithEveryFieldAsText)
         const cvxAppearanceGuard appearance(dark);
         select({lentID});
         const QString tempFile = QDir(MPref2::PreferencesGetTemporaryFolder()).filePath(QStringLiteral("temp.html"));
-        EXPECT_EQ(window->HTMLViewerDetail->url(), QUrl::fromLocalFile(tempFile));
+        EXPECT_EQ(web()->url(), QUrl::fromLocalFile(tempFile));
         EXPECT_TRUE(QFileInfo(tempFile).isFile());
 
         EXPECT_EQ(js(QStringLiteral("document.querySelector('h3').textContent")).toString(), kTitle);
@@ -287,6 +298,34 @@ TEST_F(DetailView, FilmThatCannotBeReadGivesAnEmptyPage)
     EXPECT_FALSE(window->bBandeAnnonce);
 }
 
+// With the keyboard in the page, deep inside the detail view, the edit menu offers to copy and to
+// select all, and its Select all selects the page's text.
+TEST_F(DetailView, EditMenuSelectsAndCopiesInThePage)
+{
+    select({plainID});
+    window->HTMLViewerDetail->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus && web() && web()->isAncestorOf(focus);
+    }));
+    QMenu* films = MenuBar1::instance()->findChild<QMenu*>(QStringLiteral("FilmsMenu"));
+    ASSERT_TRUE(films);
+    emit films->aboutToShow();
+    QString states;
+    for (const char* name : {"EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"})
+        states += MenuBar1::instance()->Item(QLatin1String(name))->isEnabled() ? QLatin1Char('+') : QLatin1Char('-');
+    EXPECT_EQ(states, QStringLiteral("-+--+"));
+
+    MenuBar1::instance()->Item(QStringLiteral("EditSelectAll"))->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return js(QStringLiteral("window.getSelection().toString()")).toString().contains(QLatin1String("Plain film"));
+    }));
+    QApplication::clipboard()->clear();
+    MenuBar1::instance()->Item(QStringLiteral("EditCopy"))->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::clipboard()->text().contains(QLatin1String("Plain film")); }))
+        << QApplication::clipboard()->text().toStdString();
+}
+
 // A page file that can't be written never leaves the previous film on show.
 TEST_F(DetailView, UnwritablePageFileShowsThePageFromMemory)
 {
@@ -310,7 +349,7 @@ TEST_F(DetailView, ReturnButtonClosesTheLoanInTheDatabase)
               QStringLiteral("Max \"M\" <&>|") + today + QStringLiteral("\nZoé|2011-04-01"));
     // The page stays as it was until the selection changes.
     EXPECT_EQ(js(QStringLiteral("document.querySelectorAll('button[name=restituer]').length")).toInt(), 1);
-    EXPECT_EQ(window->HTMLViewerDetail->url().fileName(), QStringLiteral("temp.html"));
+    EXPECT_EQ(web()->url().fileName(), QStringLiteral("temp.html"));
 }
 
 TEST_F(DetailView, SeenButtonsMarkTheRememberedFilms)
@@ -387,7 +426,7 @@ TEST_F(DetailView, PrintButtonShowsThePrintDialogAndKeepsThePageAndTheKeyboard)
     EXPECT_TRUE(qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()) == nullptr);
     EXPECT_EQ(modals.first(), QStringLiteral("QPrintDialog"));
     EXPECT_EQ(js(QStringLiteral("document.querySelector('h3').textContent")).toString(), kTitle);
-    EXPECT_EQ(window->HTMLViewerDetail->url().fileName(), QStringLiteral("temp.html"));
+    EXPECT_EQ(web()->url().fileName(), QStringLiteral("temp.html"));
     EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == window; }, 5000));
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->window(), window);
@@ -454,8 +493,8 @@ TEST_F(DetailView, PrintoutLeavesOutTheButtonsAndTheLinksAddresses)
 {
     select({lentID});
     const QString pdf = cvxTest::tempPath(QStringLiteral("detail.pdf"));
-    QSignalSpy printed(window->HTMLViewerDetail->page(), &QWebEnginePage::pdfPrintingFinished);
-    window->HTMLViewerDetail->page()->printToPdf(pdf);
+    QSignalSpy printed(web()->page(), &QWebEnginePage::pdfPrintingFinished);
+    web()->page()->printToPdf(pdf);
     ASSERT_TRUE(printed.wait(20000));
     ASSERT_TRUE(printed.first().at(1).toBool());
     int exitCode = -1;

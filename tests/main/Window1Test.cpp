@@ -194,8 +194,11 @@ TEST_F(MainWindow, TabKeyVisitsTheControlsThatTakeTheFocusInTabIndexOrder)
     show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    // The detail view makes the widget that takes its focus once shown.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return window->HTMLViewerDetail->focusProxy() != nullptr; }));
+    // The detail view makes the widget that takes its focus once shown, in its web view.
+    ASSERT_TRUE(QTest::qWaitFor([this] {
+        const QWidget* web = window->HTMLViewerDetail->focusProxy();
+        return web && web->focusProxy() != nullptr;
+    }));
     QCoreApplication::processEvents();
     // Lists with rows, as a user has them.
     (void)window->LBListe->model()->insertRows(0, 3);

@@ -5,11 +5,17 @@
 #include "cvxDetailView.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
+#include "cvxWidgetGrab.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +28,12 @@ void startProfile()
     MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
 }
 
+// The web view that draws the detail view's page; none before the view opens.
+QWebEngineView* webOf(const cvxDetailView& view)
+{
+    return view.findChild<QWebEngineView*>();
+}
+
 // The detail view alone, in a window of its own, over a profile's settings.
 class DetailViewAlone : public ::testing::Test
 {
@@ -32,8 +44,10 @@ protected:
         view.resize(700, 500);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
         view.Open();
+        web = webOf(view);
+        ASSERT_NE(web, nullptr);
+        QSignalSpy loaded(web, &QWebEngineView::loadFinished);
         ASSERT_TRUE(loaded.wait(20000));
     }
 
@@ -42,7 +56,7 @@ protected:
     {
         QVariant result;
         bool done = false;
-        view.page()->runJavaScript(script, [&](const QVariant& v) {
+        web->page()->runJavaScript(script, [&](const QVariant& v) {
             result = v;
             done = true;
         });
@@ -51,6 +65,7 @@ protected:
     }
 
     cvxDetailView view;
+    QWebEngineView* web = nullptr;
 };
 
 } // namespace
@@ -62,14 +77,14 @@ TEST_F(DetailViewAlone, ShowsTheFilmsTitleFromThePageFileAndAnswersItsPoster)
     film.TitreVF = QStringLiteral("Le Mépris & <co>");
     film.Affiche = QImage(30, 40, QImage::Format_RGB32);
     film.Affiche.fill(Qt::red);
-    QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+    QSignalSpy loaded(web, &QWebEngineView::loadFinished);
     const QImage poster = view.ShowFilm(film, cvxDBBorrowerList());
     ASSERT_TRUE(loaded.wait(20000));
     EXPECT_EQ(poster.size(), QSize(30, 40));
     EXPECT_EQ(js(QStringLiteral("document.querySelector('h3').textContent")).toString(),
               QStringLiteral("Le Mépris & <co>"));
-    EXPECT_TRUE(view.url().isLocalFile());
-    EXPECT_TRUE(QFileInfo(view.url().toLocalFile()).isFile());
+    EXPECT_TRUE(web->url().isLocalFile());
+    EXPECT_TRUE(QFileInfo(web->url().toLocalFile()).isFile());
 
     film.Affiche = QImage();
     EXPECT_TRUE(view.ShowFilm(film, cvxDBBorrowerList()).isNull()) << "a film without a poster answers none";
@@ -92,10 +107,10 @@ TEST_F(DetailViewAlone, PageCommandsComeOutAndTheViewKeepsItsPage)
     cvxDBRecord film;
     film.ID = 3;
     film.TitreVF = QStringLiteral("Alien");
-    QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+    QSignalSpy loaded(web, &QWebEngineView::loadFinished);
     (void)view.ShowFilm(film, cvxDBBorrowerList());
     ASSERT_TRUE(loaded.wait(20000));
-    const QUrl shown = view.url();
+    const QUrl shown = web->url();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.href);
         QSignalSpy asked(&view, &cvxDetailView::commandRequested);
@@ -109,7 +124,7 @@ TEST_F(DetailViewAlone, PageCommandsComeOutAndTheViewKeepsItsPage)
         const auto action = asked.first().first().value<cvxDetailAction>();
         EXPECT_EQ(action.command, c.command);
         EXPECT_EQ(action.nom, QString::fromUtf8(c.nom));
-        EXPECT_EQ(view.url(), shown);
+        EXPECT_EQ(web->url(), shown);
     }
 }
 
@@ -127,19 +142,96 @@ TEST(DetailViewOpening, ShowsWhatWasAskedBeforeItOpenedWithoutAPageUntilThen)
     (void)view.ShowFilm(film, cvxDBBorrowerList());
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_EQ(webOf(view), nullptr) << "no web view before the view opens";
     EXPECT_EQ(view.findChild<QWebEnginePage*>(), nullptr) << "no page before the view opens";
 
-    QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
     view.Open();
+    QWebEngineView* web = webOf(view);
+    ASSERT_NE(web, nullptr);
+    QSignalSpy loaded(web, &QWebEngineView::loadFinished);
     ASSERT_TRUE(loaded.wait(20000));
     ASSERT_NE(view.findChild<QWebEnginePage*>(), nullptr);
     QString title;
     bool done = false;
-    view.page()->runJavaScript(QStringLiteral("document.querySelector('h3').textContent"), [&](const QVariant& v) {
+    web->page()->runJavaScript(QStringLiteral("document.querySelector('h3').textContent"), [&](const QVariant& v) {
         title = v.toString();
         done = true;
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
     EXPECT_EQ(title, QStringLiteral("Stalker"));
-    EXPECT_TRUE(view.url().isLocalFile()) << "the film's page comes from the page file";
+    EXPECT_TRUE(web->url().isLocalFile()) << "the film's page comes from the page file";
+}
+
+namespace {
+
+// The lines the detail view writes to its log.
+QStringList& detailLog()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void collectDetailLog(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (context.category && QLatin1String(context.category) == QLatin1String("cvx.main.detail"))
+        detailLog() << text;
+}
+
+} // namespace
+
+// Without the web view's module the pane says why, and the log says it once; what the view is asked
+// afterwards changes nothing and opens no dialog.
+TEST(DetailViewOpening, ShowsWhyTheWebViewIsMissingInThePane)
+{
+    ASSERT_NO_FATAL_FAILURE(startProfile());
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    // The module is looked for in the empty folder, and the log is read, for this test alone.
+    struct Guard
+    {
+        QByteArray moduleDir = qgetenv("CVX_MODULE_DIR");
+        QtMessageHandler previous = qInstallMessageHandler(collectDetailLog);
+        ~Guard()
+        {
+            qInstallMessageHandler(previous);
+            qputenv("CVX_MODULE_DIR", moduleDir);
+        }
+    } guard;
+    qputenv("CVX_MODULE_DIR", QFile::encodeName(empty.path()));
+    detailLog().clear();
+
+    cvxDetailView view;
+    view.resize(700, 500);
+    cvxDBRecord film;
+    film.ID = 5;
+    film.TitreVF = QStringLiteral("Stalker");
+    (void)view.ShowFilm(film, cvxDBBorrowerList());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.Open();
+    view.Open();
+    (void)view.ShowFilm(film, cvxDBBorrowerList());
+    view.ShowMessage(1);
+    view.ShowEmpty();
+    // A print dialog that came would be closed from its own loop, to tell.
+    bool dialog = false;
+    QTimer::singleShot(0, &view, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            dialog = true;
+            modal->close();
+        }
+    });
+    view.Print();
+    EXPECT_FALSE(dialog) << "nothing to print, no print dialog";
+
+    EXPECT_EQ(webOf(view), nullptr);
+    const QList<QLabel*> labels = view.findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    const QLabel* reason = labels.first();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reason->isVisible() && reason->height() > 0; }));
+    EXPECT_EQ(reason->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(reason->text().contains(empty.path())) << reason->text().toStdString();
+    ASSERT_EQ(detailLog().size(), 1) << detailLog().join(u'\n').toStdString();
+    EXPECT_TRUE(detailLog().first().contains(empty.path()));
+    cvxTest::grabToPng(&view, QStringLiteral("detail-no-web-view"));
 }

@@ -43,7 +43,6 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QQuickWindow>
 #include <QSocketNotifier>
 #include <QTableWidget>
 #include <QTimer>
@@ -110,10 +109,11 @@ void App::prepare()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The detail view is a plain page: drawn in software it needs no OpenGL driver, whose own
     // renderer kept some 70 MB resident in the program, more than the list of 50,000 films. A
-    // choice of the user's in the environment stays.
+    // choice of the user's in the environment stays. Told through the environment, the choice
+    // needs no Qt Quick in the program: the web view's module brings it when the view opens.
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND") && !qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
         qputenv("QT_XCB_GL_INTEGRATION", "none");
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        qputenv("QT_QUICK_BACKEND", "software");
     }
 }
 

@@ -102,6 +102,24 @@ private:
     MenuBar1* mBar;
 };
 
+// While it lives, keys sent to a widget go to the widget. They are an item's own shortcut: the
+// shortcut map would hand them back to the item, which would send them again, until the stack ran out.
+class KeysToTheWidget : public QObject
+{
+public:
+    KeysToTheWidget() { qApp->installEventFilter(this); }
+    ~KeysToTheWidget() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride)
+            return QObject::eventFilter(watched, event);
+        // Accepted, the override says the widget takes the key itself.
+        event->accept();
+        return true;
+    }
+};
+
 } // namespace
 
 MenuBar1* MenuBar1::instance()
@@ -418,6 +436,7 @@ void MenuBar1::editCommand(const QString& item)
         const QKeyCombination combination = keys[0];
         QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
         QKeyEvent release(QEvent::KeyRelease, combination.key(), combination.keyboardModifiers());
+        const KeysToTheWidget toThePage;
         QApplication::sendEvent(target, &press);
         QApplication::sendEvent(target, &release);
     }

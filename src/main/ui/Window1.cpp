@@ -31,7 +31,6 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
-#include <QWebEnginePage>
 
 namespace {
 
@@ -320,24 +319,33 @@ void Window1::setFocusOrder()
     };
     for (const QString& name : cvxWindow1Form::tabOrder()) {
         QWidget* control = mForm->findChild<QWidget*>(name);
-        QWidget* proxy = control ? control->focusProxy() : nullptr;
-        if (!control || !((proxy ? proxy : control)->focusPolicy() & Qt::TabFocus))
+        if (!control)
+            continue;
+        // The widget that takes the focus at the end of the hand-overs (the detail view hands it
+        // to its web view, which hands it to the widget that draws the page).
+        QList<QWidget*> handed{control};
+        while (QWidget* proxy = handed.last()->focusProxy())
+            handed << proxy;
+        if (!(handed.last()->focusPolicy() & Qt::TabFocus))
             continue;
         // A control that hands its focus on stands just before the widget it hands it to:
         // left elsewhere in the chain, the Tab key would reach it from the wrong neighbour.
-        if (proxy)
-            chain(control);
-        chain(proxy ? proxy : control);
+        for (QWidget* widget : handed)
+            chain(widget);
     }
 }
 
-// The detail view makes the widget that takes its focus only once it shows; that one joins the
-// order as soon as the view has handed it the focus.
+// The detail view makes the widget that takes its focus only once it shows, deep in its web view;
+// that one joins the order as soon as it has been handed the focus.
 bool Window1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == HTMLViewerDetail && event->type() == QEvent::ChildAdded &&
-        static_cast<QChildEvent*>(event)->child()->isWidgetType())
-        QMetaObject::invokeMethod(this, &Window1::setFocusOrder, Qt::QueuedConnection);
+    if (event->type() == QEvent::ChildAdded && watched->isWidgetType() &&
+        (watched == HTMLViewerDetail || HTMLViewerDetail->isAncestorOf(static_cast<QWidget*>(watched)))) {
+        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType()) {
+            child->installEventFilter(this);
+            QMetaObject::invokeMethod(this, &Window1::setFocusOrder, Qt::QueuedConnection);
+        }
+    }
     // The user is about to type a quick search: read its column ahead.
     if (watched == EFRechercheListe && event->type() == QEvent::FocusIn && Commun::currentDB)
         Commun::currentDB->PrepareListFilter(ZoneRechercheListe);

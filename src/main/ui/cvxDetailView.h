@@ -3,25 +3,29 @@
 #include "cvxDetailAction.h"
 
 #include <QImage>
-#include <QWebEngineView>
+#include <QWidget>
 
 #include <functional>
 
 class cvxDBBorrowerList;
 class cvxDBRecord;
+class cvxDetailWeb;
 
 // The detail view: a film's page or a message page. The commands of the page's buttons and
 // links never load; they come out as commandRequested once the view has dropped their address.
-class cvxDetailView : public QWebEngineView
+// The page is drawn by a web view from a module loaded when the view opens (cvxDetailWeb.h).
+class cvxDetailView : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit cvxDetailView(QWidget* parent = nullptr);
+    ~cvxDetailView() override;
 
-    // Puts in the page that catches the commands, with what was asked to show before, else the
-    // no-selection message. The web engine starts with the first page, which takes a while: the
-    // main window opens the view once it is on screen, and what it shows earlier waits for it.
+    // Loads the web view, with what was asked to show before, else the no-selection message. The
+    // web engine starts with the first page, which takes a while: the main window opens the view
+    // once it is on screen, and what it shows earlier waits for it. A web view that can't be
+    // loaded leaves its reason in the pane.
     void Open();
     // A message page: 0 no selection, any other value a multiple selection.
     void ShowMessage(qint64 message);
@@ -36,16 +40,14 @@ public:
 signals:
     void commandRequested(const cvxDetailAction& action);
 
-protected:
-    // Before it opens, the view has no page to show or hide: the base class would make one.
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     bool cancelLoad(const QUrl& url);
-    // Shows at once in an opened view; else the last of these shows when the view opens.
-    void showPage(std::function<void()> show);
+    // Shows at once in an opened view; else the last of these shows when the view opens. Without
+    // a web view, nothing shows.
+    void showPage(std::function<void(cvxDetailWeb&)> show);
+    void showFailure(const QString& reason);
 
     bool mOpened = false;
-    std::function<void()> mPending;
+    cvxDetailWeb* mWeb = nullptr;
+    std::function<void(cvxDetailWeb&)> mPending;
 };

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QColor;
+class QPrinter;
+class QWidget;
+
+// The web view of the detail pane. It lives in a module of its own, loaded when the pane opens, so
+// that the web engine's libraries stay out of the program's start; this header names none of them.
+// The module links Qt alone: everything else the pane does stays in the pane.
+class cvxDetailWeb
+{
+public:
+    virtual ~cvxDetailWeb() = default;
+
+    // The view's widget; it owns this object and goes with the parent it was made for.
+    virtual QWidget* widget() = 0;
+    // What shows until the first page has loaded.
+    virtual void setBackgroundColor(const QColor& color) = 0;
+    // Asked before every load: true drops the address.
+    virtual void setCancelHandler(std::function<bool(const QUrl&)> cancel) = 0;
+    virtual void setLoadFinishedHandler(std::function<void(bool)> finished) = 0;
+    virtual void setHtml(const QString& html, const QUrl& baseUrl) = 0;
+    virtual void load(const QUrl& url) = 0;
+    // finished is called once the printer is no longer in use.
+    virtual void print(QPrinter* printer, std::function<void(bool)> finished) = 0;
+};
+
+// The module's one entry point, looked up by this name.
+extern "C" cvxDetailWeb* cvxDetailWebCreate(QWidget* parent);
+inline constexpr char kDetailWebModule[] = "cvx_detailweb";
