@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "cvxThreads.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -167,13 +169,7 @@ void readRange(const char* file, const QByteArray& sql, const QVariantList& valu
 template <typename Read>
 void readParts(size_t parts, const Read& read)
 {
-    std::vector<std::thread> workers;
-    for (size_t p = 1; p < parts; ++p)
-        workers.emplace_back([&read, p] { read(p); });
-    if (parts > 0)
-        read(size_t(0));
-    for (std::thread& worker : workers)
-        worker.join();
+    cvxThreads::run(parts, read);
 }
 
 } // namespace cvxSQLiteRows

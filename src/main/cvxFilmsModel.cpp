@@ -4,12 +4,12 @@
 #include "cvxDBRecord.h"
 #include "cvxPictures.h"
 #include "cvxTexts.h"
+#include "cvxThreads.h"
 
 #include <QDate>
 
 #include <algorithm>
 #include <numeric>
-#include <thread>
 
 namespace {
 
@@ -169,21 +169,40 @@ std::vector<QCollatorSortKey> collationKeys(const cvxFilmListTable::Column& text
                                             const QCollator& collator)
 {
     std::vector<QCollatorSortKey> keys(n, collator.sortKey(QString()));
-    constexpr size_t kRowsPerThread = 4096;
-    const size_t threads = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 8), 1,
-                                              std::max<size_t>(n / kRowsPerThread, 1));
+    const size_t threads = cvxThreads::count(n, 4096);
     const size_t chunk = (n + threads - 1) / threads;
-    const auto make = [&](size_t from, const QCollator& own) {
-        for (size_t i = from; i < std::min(n, from + chunk); ++i)
+    cvxThreads::run(threads, [&](size_t t) {
+        const QCollator own = t == 0 ? collator : listCollator(language);
+        for (size_t i = t * chunk; i < std::min(n, (t + 1) * chunk); ++i)
             keys[i] = own.sortKey(texts.at(i).toString());
-    };
-    std::vector<std::thread> workers;
-    for (size_t t = 1; t < threads; ++t)
-        workers.emplace_back([&, t] { make(t * chunk, listCollator(language)); });
-    make(0, collator);
-    for (std::thread& worker : workers)
-        worker.join();
+    });
     return keys;
+}
+
+// Sorts the rows by a total order. A large list is cut in shares sorted on threads of their own,
+// then merged in pairs: about a million comparisons on one thread took tens of milliseconds.
+// The order being total, the result is the one a single sort gives.
+template <typename Less>
+void sortRows(std::vector<int>& rows, const Less& less)
+{
+    const size_t n = rows.size();
+    const size_t parts = cvxThreads::count(n, 8192);
+    if (parts < 2) {
+        std::sort(rows.begin(), rows.end(), less);
+        return;
+    }
+    std::vector<std::ptrdiff_t> bounds(parts + 1);
+    for (size_t p = 0; p <= parts; ++p)
+        bounds[p] = std::ptrdiff_t(n * p / parts);
+    const auto at = [&](size_t part) { return rows.begin() + bounds[std::min(part, parts)]; };
+    cvxThreads::run(parts, [&](size_t p) { std::sort(at(p), at(p + 1), less); });
+    for (size_t width = 1; width < parts; width *= 2) {
+        cvxThreads::run((parts + 2 * width - 1) / (2 * width), [&](size_t m) {
+            const size_t first = m * 2 * width;
+            if (first + width < parts)
+                std::inplace_merge(at(first), at(first + width), at(first + 2 * width), less);
+        });
+    }
 }
 
 int compareIDs(qint64 a, qint64 b)
@@ -396,8 +415,12 @@ std::vector<int> cvxFilmsModel::order(int column, Qt::SortOrder sortOrder, const
     const bool numbers = kind != Kind::Title && kind != Kind::Text;
     // Every key is formed once, not at each comparison.
     std::vector<CellKey> keys(numbers ? n : 0);
-    for (size_t i = 0; i < keys.size(); ++i)
-        keys[i] = cellKey(kind, mTable.cells[size_t(column)].at(i).toString(), forms);
+    const size_t threads = cvxThreads::count(keys.size(), 4096);
+    const size_t chunk = (keys.size() + threads - 1) / threads;
+    cvxThreads::run(threads, [&](size_t t) {
+        for (size_t i = t * chunk; i < std::min(keys.size(), (t + 1) * chunk); ++i)
+            keys[i] = cellKey(kind, mTable.cells[size_t(column)].at(i).toString(), forms);
+    });
     const std::vector<QCollatorSortKey>& titles = collationKeys(mTitleKeys, -1);
     static const std::vector<QCollatorSortKey> none;
     const std::vector<QCollatorSortKey>& texts = kind == Kind::Text ? collationKeys(mTextKeys, column) : none;
@@ -412,9 +435,9 @@ std::vector<int> cvxFilmsModel::order(int column, Qt::SortOrder sortOrder, const
     };
     std::vector<int> rows = mOrder;
     if (sortOrder == Qt::AscendingOrder)
-        std::sort(rows.begin(), rows.end(), [&](int a, int b) { return compare(a, b) < 0; });
+        sortRows(rows, [&](int a, int b) { return compare(a, b) < 0; });
     else
-        std::sort(rows.begin(), rows.end(), [&](int a, int b) { return compare(a, b) > 0; });
+        sortRows(rows, [&](int a, int b) { return compare(a, b) > 0; });
     return rows;
 }
 

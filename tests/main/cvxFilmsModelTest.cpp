@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 namespace {
 
 using State = cvxFilmListRow::State;
@@ -120,6 +124,53 @@ TEST(FilmsModel, SortsEachKindOfColumnByValueThenTitleThenID)
         model.sort(column, c.order);
         EXPECT_EQ(ids(model), c.expected) << c.key << " " << int(c.order);
     }
+}
+
+// A list large enough to be sorted in shares on several threads comes out in the same order as a
+// small one: by value, then title, then ID, and the reverse for a descending sort.
+TEST(FilmsModel, LargeListsSortByValueThenTitleThenIDLikeSmallOnes)
+{
+    useProfile();
+    constexpr int kFilms = 40'000;
+    struct Film
+    {
+        int duration;
+        int title; // titles are "T" and five digits: their text order is their number's
+        qint64 id;
+    };
+    std::vector<Film> made;
+    QList<cvxFilmListRow> rows;
+    for (int i = 0; i < kFilms; ++i) {
+        // Rows neither in ID nor in title order, many durations and titles shared.
+        const Film f{(i * 7) % 37, (i * 7919) % 10007, qint64((i * 104729) % kFilms) + 1};
+        made.push_back(f);
+        const QByteArray title = QStringLiteral("T%1").arg(f.title, 5, 10, QLatin1Char('0')).toLatin1();
+        const QByteArray duration = QByteArray::number(f.duration) + " mn ";
+        rows << row(f.id, title.constData(), duration.constData(), "", "", "", "");
+    }
+    const auto expectedIds = [&](auto key) {
+        std::vector<Film> sorted = made;
+        std::sort(sorted.begin(), sorted.end(), [&](const Film& a, const Film& b) { return key(a) < key(b); });
+        QList<qint64> result;
+        for (const Film& f : sorted)
+            result << f.id;
+        return result;
+    };
+    const QList<qint64> byTitle = expectedIds([](const Film& f) { return std::pair(f.title, f.id); });
+    const QList<qint64> byDuration =
+        expectedIds([](const Film& f) { return std::tuple(f.duration, f.title, f.id); });
+
+    cvxFilmsModel model;
+    model.SetListSettings(cvxListSettings::FromProfile());
+    model.SetColumns(kKeys, false);
+    model.SetRows(std::move(rows));
+    model.sort(int(model.Fields().indexOf(QStringLiteral("TitreVF"))), Qt::AscendingOrder);
+    EXPECT_EQ(ids(model), byTitle);
+    const int duration = int(model.Fields().indexOf(QStringLiteral("Duree")));
+    model.sort(duration, Qt::AscendingOrder);
+    EXPECT_EQ(ids(model), byDuration);
+    model.sort(duration, Qt::DescendingOrder);
+    EXPECT_EQ(ids(model), QList<qint64>(byDuration.rbegin(), byDuration.rend()));
 }
 
 // The list sorts its dates with the forms its rows were made with, not the profile's of the moment.
