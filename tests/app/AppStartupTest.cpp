@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace cvxAppTest;
 using cvxTest::HttpFixtureServer;
 using cvxTest::HttpReply;
@@ -82,13 +84,22 @@ bool mainWindowShown(const App& app)
     return app.mainWindow() && app.mainWindow()->isVisible();
 }
 
-// The main window's title at the moment it first shows.
-class FirstShowTitle : public QObject
+bool hasWebView(const Window1* w)
+{
+    const QList<QWidget*> children = w->HTMLViewerDetail->findChildren<QWidget*>();
+    return std::any_of(children.begin(), children.end(),
+                       [](const QWidget* child) { return child->inherits("QWebEngineView"); });
+}
+
+// The main window as it first comes on screen: its title when it shows, and whether the detail
+// view's web engine had started by the time the list first painted.
+class FirstShow : public QObject
 {
 public:
-    FirstShowTitle() { qApp->installEventFilter(this); }
-    ~FirstShowTitle() override { qApp->removeEventFilter(this); }
+    FirstShow() { qApp->installEventFilter(this); }
+    ~FirstShow() override { qApp->removeEventFilter(this); }
     std::optional<QString> title;
+    std::optional<bool> webViewAtFirstListPaint;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -96,6 +107,10 @@ protected:
         if (event->type() == QEvent::Show && !title)
             if (auto* window = qobject_cast<Window1*>(watched))
                 title = window->windowTitle();
+        if (event->type() == QEvent::Paint && !webViewAtFirstListPaint && watched->isWidgetType())
+            if (auto* window = qobject_cast<Window1*>(static_cast<QWidget*>(watched)->window());
+                window && window->LBListe && watched == window->LBListe->viewport())
+                webViewAtFirstListPaint = hasWebView(window);
         return false;
     }
 };
@@ -121,7 +136,7 @@ TEST(Startup, OpensTheDefaultProfilesDatabaseInTheMainWindow)
     App app;
     Told told;
     DialogAnswerer answerer(answerAndNote(told), [&app] { return mainWindowShown(app); });
-    const FirstShowTitle firstShow;
+    const FirstShow firstShow;
     ASSERT_TRUE(app.start());
 
     EXPECT_TRUE(answerer.seen().isEmpty()) << answerer.names().join(u',').toStdString();
@@ -129,6 +144,9 @@ TEST(Startup, OpensTheDefaultProfilesDatabaseInTheMainWindow)
     EXPECT_TRUE(w->isVisible());
     // It comes up titled: no flash of the bare program name while the list sorts.
     EXPECT_EQ(firstShow.title, QStringLiteral("Cinovaxel 3.10.0 - Films"));
+    // It paints before the web engine starts, which takes a good half second.
+    EXPECT_EQ(firstShow.webViewAtFirstListPaint, false);
+    EXPECT_TRUE(QTest::qWaitFor([w] { return hasWebView(w); }, 20'000));
     EXPECT_FALSE(app.LancementAbout);
     EXPECT_FALSE(Commun::gPreferencesIncorrectes);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Cinovaxel 3.10.0 - Films"));

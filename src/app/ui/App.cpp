@@ -40,12 +40,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTableWidget>
 #include <QTimer>
+#include <QWindow>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -74,6 +76,22 @@ bool afficherSorties()
 {
     return MPref2::AsBoolean(
         MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/afficher_sorties")));
+}
+
+// Lets the window manager map the window just shown and the window paint into it before the rest
+// of the start-up runs: until then it stayed a black frame under the closed splash. User input
+// waits; a window that is not exposed (started minimized) is waited for no more than a moment.
+void paintOnceShown(QWidget* window)
+{
+    QWindow* handle = window->windowHandle();
+    if (!handle)
+        return;
+    QTimer wake; // so that waiting for events never outlasts the moment
+    wake.start(10);
+    QElapsedTimer waited;
+    waited.start();
+    while (!handle->isExposed() && waited.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace
@@ -335,9 +353,11 @@ void App::FinLancement()
         if (VerifierScripts())
             WGestionScripts::instance()->exec();
     }
-    Window1::instance()->show();
+    Window1* w = Window1::instance();
+    w->show();
     WAbout::closeInstance();
     LancementAbout = false;
+    paintOnceShown(w);
 }
 
 void App::EchecConnexion(const cvxError& error)

@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -339,6 +340,11 @@ void Window1::setFocusOrder()
 // that one joins the order as soon as it has been handed the focus.
 bool Window1::eventFilter(QObject* watched, QEvent* event)
 {
+    // Queued behind the paint that follows the exposure.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        QMetaObject::invokeMethod(HTMLViewerDetail, &cvxDetailView::Open, Qt::QueuedConnection);
+    }
     if (event->type() == QEvent::ChildAdded && watched->isWidgetType() &&
         (watched == HTMLViewerDetail || HTMLViewerDetail->isAncestorOf(static_cast<QWidget*>(watched)))) {
         if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType()) {

@@ -41,6 +41,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <QWindow>
 #include "cvxDetailView.h"
 
 namespace {
@@ -180,8 +181,13 @@ void Window1::changeEvent(QEvent* event)
 void Window1::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    // The web engine starts once the window is on screen, not before it.
-    QMetaObject::invokeMethod(HTMLViewerDetail, &cvxDetailView::Open, Qt::QueuedConnection);
+    // The web engine starts once the window has been painted on screen: started at the show, it
+    // held the window's first paint back by a good half second and left a black frame meanwhile.
+    QWindow* handle = windowHandle();
+    if (handle && !handle->isExposed())
+        handle->installEventFilter(this);
+    else
+        QMetaObject::invokeMethod(HTMLViewerDetail, &cvxDetailView::Open, Qt::QueuedConnection);
 }
 
 // Closing -------------------------------------------------------------------------------------------

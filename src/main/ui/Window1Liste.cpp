@@ -136,14 +136,15 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
     }
     unsetCursor();
 
+    LBListe->scrollToTop();
+    if (!noRows)
+        LBListe->TrierParDefaut();
+    // The window first shows its list sorted.
     if (!noRows && lancement) {
         if (Commun::gModeAffichage.compare(QLatin1String(Commun::kModeListe), Qt::CaseInsensitive) == 0)
             SwitcherModeListe(false);
         mLancement->FinLancement();
     }
-    LBListe->scrollToTop();
-    if (!noRows)
-        LBListe->TrierParDefaut();
 }
 
 void Window1::EcrireCompteurs()
