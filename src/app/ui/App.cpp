@@ -86,6 +86,8 @@ void paintOnceShown(QWidget* window)
     QWindow* handle = window->windowHandle();
     if (!handle)
         return;
+    // A first pass without waiting sends the window's requests to the display at once.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QTimer wake; // so that waiting for events never outlasts the moment
     wake.start(10);
     QElapsedTimer waited;
