@@ -50,10 +50,12 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >"$SESSION/xvfb.log" 2>&1 &
 XVFB_PID=$!
 APP_PID=
+LISTENER_PID=
 WM_PID=
 session_stop()
 {
     [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null && wait "$APP_PID" 2>/dev/null
+    [ -n "$LISTENER_PID" ] && kill "$LISTENER_PID" 2>/dev/null
     [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
     kill "$XVFB_PID" 2>/dev/null
     wait 2>/dev/null
@@ -68,21 +70,102 @@ for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 
 # Seconds since the epoch, with nanoseconds.
 now() { date +%s.%N; }
 
-# Starts the program; its output goes to the session's log.
+# The system's Python: a version manager's shim on the PATH takes half a second to start one.
+PYTHON=/usr/bin/python3
+[ -x "$PYTHON" ] || PYTHON=python3
+
+# Starts the program; its output goes to the session's log. A listener on the display starts
+# first, so that it sees the program's first window come: it writes the time (seconds since the
+# epoch) at which the display had a window whose title begins with the program's name and a
+# version. It listens for new windows and their names instead of polling: a poll with xwininfo
+# took 60-90 ms on a busy display, so it saw the title up to that much late, and a tight poll
+# would take processor time from the program being timed.
 app_start()
 {
+    rm -f "$SESSION/title" "$SESSION/listening"
+    "$PYTHON" - "$SESSION/listening" >"$SESSION/title" <<'PY' &
+import ctypes, re, select, sys, time
+from ctypes import byref, c_char_p, c_int, c_long, c_uint, c_ulong, c_void_p, POINTER
+x11 = ctypes.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = c_void_p
+x11.XDefaultRootWindow.argtypes = [c_void_p]
+x11.XDefaultRootWindow.restype = c_ulong
+x11.XSelectInput.argtypes = [c_void_p, c_ulong, c_long]
+x11.XFetchName.argtypes = [c_void_p, c_ulong, POINTER(c_char_p)]
+x11.XQueryTree.argtypes = [c_void_p, c_ulong, POINTER(c_ulong), POINTER(c_ulong), POINTER(POINTER(c_ulong)), POINTER(c_uint)]
+x11.XFree.argtypes = [c_void_p]
+x11.XPending.argtypes = [c_void_p]
+x11.XNextEvent.argtypes = [c_void_p, c_void_p]
+x11.XSync.argtypes = [c_void_p, c_int]
+x11.XConnectionNumber.argtypes = [c_void_p]
+# A window may go before its name is read: that is no failure.
+ignore = ctypes.CFUNCTYPE(c_int, c_void_p, c_void_p)(lambda display, event: 0)
+x11.XSetErrorHandler(ignore)
+display = x11.XOpenDisplay(None)
+titled = re.compile(rb"^Cinovaxel [0-9]", re.I)
+CREATE_NOTIFY, PROPERTY_NOTIFY = 16, 28
+SUBSTRUCTURE_NOTIFY, PROPERTY_CHANGE = 1 << 19, 1 << 22
+
+def watch(window):
+    """Follows the window's name from now on; true when it is already the one looked for."""
+    x11.XSelectInput(display, window, PROPERTY_CHANGE)
+    name = c_char_p()
+    if not x11.XFetchName(display, window, byref(name)) or name.value is None:
+        return False
+    hit = bool(titled.match(name.value))
+    x11.XFree(name)
+    return hit
+
+def seen():
+    print(f"{time.time():.6f}", flush=True)
+    sys.exit(0)
+
+root = x11.XDefaultRootWindow(display)
+x11.XSelectInput(display, root, SUBSTRUCTURE_NOTIFY)
+# The windows already there (the window manager's) are followed too.
+parent, children, count = c_ulong(), POINTER(c_ulong)(), c_uint()
+if x11.XQueryTree(display, root, byref(c_ulong()), byref(parent), byref(children), byref(count)):
+    existing = [children[i] for i in range(count.value)]
+    if count.value:
+        x11.XFree(children)
+    if any([watch(window) for window in existing]):
+        seen()
+x11.XSync(display, 0)
+open(sys.argv[1], "w").close()
+event = (c_long * 24)()
+deadline = time.time() + 120
+while time.time() < deadline:
+    while x11.XPending(display):
+        x11.XNextEvent(display, event)
+        kind = c_int.from_buffer(event, 0).value
+        if kind == CREATE_NOTIFY and watch(c_ulong.from_buffer(event, 40).value):
+            seen()
+        if kind == PROPERTY_NOTIFY and watch(c_ulong.from_buffer(event, 32).value):
+            seen()
+    select.select([x11.XConnectionNumber(display)], [], [], 0.1)
+sys.exit(1)
+PY
+    LISTENER_PID=$!
+    for _ in $(seq 1000); do
+        [ -e "$SESSION/listening" ] && break
+        kill -0 "$LISTENER_PID" 2>/dev/null || break
+        sleep 0.01
+    done
     "$PROGRAM" >"$SESSION/app.log" 2>&1 &
     APP_PID=$!
 }
 
-# Waits for a window whose title begins with the program's name.
+# Waits for the program's titled window; sets TITLE_TIME to when the display had it.
 app_wait_title()
 {
-    local deadline=$(($(date +%s) + 120))
-    while kill -0 "$APP_PID" 2>/dev/null && [ "$(date +%s)" -lt "$deadline" ]; do
-        xwininfo -root -tree 2>/dev/null | grep -qi '"Cinovaxel [0-9][^"]*"' && return 0
+    while kill -0 "$APP_PID" 2>/dev/null && kill -0 "$LISTENER_PID" 2>/dev/null; do
         sleep 0.01
     done
+    if wait "$LISTENER_PID" && [ -s "$SESSION/title" ]; then
+        TITLE_TIME=$(cat "$SESSION/title")
+        return 0
+    fi
+    kill "$LISTENER_PID" 2>/dev/null || true
     echo "no titled window came; the program's log:" >&2
     cat "$SESSION/app.log" >&2
     exit 1

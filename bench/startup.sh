@@ -10,7 +10,7 @@ for run in $(seq "$runs"); do
     start=$(now)
     app_start
     app_wait_title
-    end=$(now)
+    end=$TITLE_TIME
     # The main process's own processor time by then: less swayed by a busy machine.
     cpu=$(awk '{ printf "%.2f", ($14 + $15) / 100 }' "/proc/$APP_PID/stat")
     times+=("$(echo "$end - $start" | bc)")
