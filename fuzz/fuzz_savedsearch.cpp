@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (first.numberOfItem < 0 || first.numberOfItem > cvxDBSearch::kSlots)
         std::abort();
-    if (!cvxSavedSearchFile::Write(output, first, QStringLiteral("1")))
+    // The write answers its failure, empty when it wrote the file.
+    if (cvxSavedSearchFile::Write(output, first, QStringLiteral("1")))
         std::abort();
     cvxDBSearch second;
     if (!cvxDBSearch::LectureRecherche(output, second))
