@@ -394,7 +394,9 @@ bool cvxDatabase::GetLastID()
         return false;
     }
     QSqlQuery query(db);
-    if (!Exec(query, QLatin1String("SELECT ID FROM ") + Table(cvxDBSchema::kFilms) +
+    // Another program's SQLite table may hold texts or reals as IDs, which sort above the numbers.
+    const QString integers = IsSQLite() ? QStringLiteral(" WHERE typeof(ID) = 'integer'") : QString();
+    if (!Exec(query, QLatin1String("SELECT ID FROM ") + Table(cvxDBSchema::kFilms) + integers +
                          QLatin1String(" ORDER BY ID DESC LIMIT 1")))
         return false;
     // The highest ID there can be leaves no room above it, and no newer film.

@@ -112,14 +112,30 @@ TEST(ForeignFile, AWriteByAnIDThatFilmsShareChangesNone)
     EXPECT_EQ(sqlite3(path, rows), QStringLiteral("5|A|\n5|B|\n6|C|edited\n"));
 }
 
-TEST(ForeignFile, TheHighestPossibleIDLeavesNoRoomForNewerFilms)
+// The "latest additions" look for IDs above lastID, the ID after the highest integer ID.
+TEST(ForeignFile, LastIDFollowsTheHighestIntegerID)
 {
-    const QString path = newFilmDatabase();
-    sqlite3(path, film("9223372036854775807", "'A'") + film("5", "'B'"));
-    cvxDatabase db;
-    ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOk);
-    // The "latest additions" look for IDs above it: none can be.
-    EXPECT_EQ(db.lastID, Q_INT64_C(9223372036854775807));
+    const struct
+    {
+        const char* name;
+        QString films;
+        bool keyed;
+        qint64 lastID;
+    } cases[] = {
+        {"highest possible ID", film("9223372036854775807", "'A'") + film("5", "'B'"), true,
+         Q_INT64_C(9223372036854775807)},
+        {"texts and reals", film("'abc'", "'A'") + film("7.5", "'B'") + film("NULL", "'C'") + film("3", "'D'"), false,
+         4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = c.keyed ? newFilmDatabase(QLatin1String(c.name) + QLatin1String(".data"))
+                                     : unkeyedFile(c.name, {});
+        sqlite3(path, c.films);
+        cvxDatabase db;
+        ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOk);
+        EXPECT_EQ(db.lastID, c.lastID);
+    }
 }
 
 // A large file is read in ranges of integer IDs: IDs of another program's table may fall
