@@ -21,12 +21,18 @@ QString tempFile(const char* what)
                                      .arg(QString::fromLatin1(what), QString::number(QCoreApplication::applicationPid())));
 }
 
-// What an XML 1.0 file can carry of a text: the writer leaves out the control characters that a
-// lenient reader let through.
-QString xmlText(QString text)
+// Whether XML 1.0 can carry every text the file writes: a lenient reader lets control characters
+// through, which the writer refuses rather than drop.
+bool writable(const cvxDBSearch& search)
 {
-    text.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r'; });
-    return text;
+    bool all = cvxXML::IsWritableText(search.name) && cvxXML::IsWritableText(search.logicalOperator);
+    for (qint64 n = 0; n < search.numberOfItem; ++n) {
+        const auto i = size_t(n);
+        for (const QString* text : {&search.item[i], &search.itemType[i], &search.itemOperator[i],
+                                    &search.firstValue[i], &search.secondValue[i]})
+            all = all && cvxXML::IsWritableText(*text);
+    }
+    return all;
 }
 
 } // namespace
@@ -46,8 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (first.numberOfItem < 0 || first.numberOfItem > cvxDBSearch::kSlots)
         std::abort();
-    if (!cvxSavedSearchFile::Write(output, first, QStringLiteral("1")))
+    // The write answers its failure, empty when it wrote the file; it fails on unwritable text only.
+    const bool canWrite = writable(first);
+    if (bool(cvxSavedSearchFile::Write(output, first, QStringLiteral("1"))) == canWrite)
         std::abort();
+    if (!canWrite)
+        return 0;
     cvxDBSearch second;
     if (!cvxDBSearch::LectureRecherche(output, second))
         std::abort();
@@ -58,15 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     const qint64 items = std::min<qint64>(xml.CountSubnode(QStringLiteral("item"), QStringLiteral("*")),
                                           cvxDBSearch::kSlots);
-    if (second.name != xmlText(first.name) || second.includeOut != first.includeOut ||
-        second.numberOfItem != first.numberOfItem || second.logicalOperator != xmlText(first.logicalOperator))
+    if (second.name != first.name || second.includeOut != first.includeOut ||
+        second.numberOfItem != first.numberOfItem || second.logicalOperator != first.logicalOperator)
         std::abort();
     for (qint64 n = 0; n < std::min(first.numberOfItem, items); ++n) {
         const auto i = size_t(n);
-        if (second.item[i] != xmlText(first.item[i]) || second.itemType[i] != xmlText(first.itemType[i]) ||
-            second.itemOperator[i] != xmlText(first.itemOperator[i]) ||
-            second.firstValue[i] != xmlText(first.firstValue[i]) ||
-            second.secondValue[i] != xmlText(first.secondValue[i]))
+        if (second.item[i] != first.item[i] || second.itemType[i] != first.itemType[i] ||
+            second.itemOperator[i] != first.itemOperator[i] ||
+            second.firstValue[i] != first.firstValue[i] ||
+            second.secondValue[i] != first.secondValue[i])
             std::abort();
     }
     return 0;

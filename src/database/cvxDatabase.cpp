@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcDatabase, "cvx.database", QtInfoMsg)
@@ -393,10 +394,14 @@ bool cvxDatabase::GetLastID()
         return false;
     }
     QSqlQuery query(db);
-    if (!Exec(query, QLatin1String("SELECT ID FROM ") + Table(cvxDBSchema::kFilms) +
+    // Another program's SQLite table may hold texts or reals as IDs, which sort above the numbers.
+    const QString integers = IsSQLite() ? QStringLiteral(" WHERE typeof(ID) = 'integer'") : QString();
+    if (!Exec(query, QLatin1String("SELECT ID FROM ") + Table(cvxDBSchema::kFilms) + integers +
                          QLatin1String(" ORDER BY ID DESC LIMIT 1")))
         return false;
-    lastID = query.next() ? query.value(0).toLongLong() + 1 : -1;
+    // The highest ID there can be leaves no room above it, and no newer film.
+    const qint64 highest = query.next() ? query.value(0).toLongLong() : -2;
+    lastID = highest == std::numeric_limits<qint64>::max() ? highest : highest + 1;
     return true;
 }
 

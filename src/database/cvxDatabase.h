@@ -264,6 +264,9 @@ private:
 public:
     static constexpr qint64 kCodeFilmNotFound = -4;
     static constexpr qint64 kCodePosterNotEncoded = -5;
+    // A file whose films table has no key on ID may hold several films under one ID: a write by
+    // that ID would change them all, so it is refused.
+    static constexpr qint64 kCodeSharedID = -6;
 
     // Reads a film, with its current loan and, when asked, its poster, into the object's own
     // record and returns that record. errorCode 0 means it holds the film; a film that is not
@@ -283,7 +286,8 @@ public:
     // Writes a stored film back, with its poster and current loan, in one transaction; the
     // record gets the keys of the poster and loan rows it added.
     virtual void UpdateRecord(cvxDBRecord& rec);
-    // Deletes a film with all its loans and posters, all or nothing.
+    // Deletes a film with all its loans and posters, all or nothing; nothing when other films
+    // share its ID (kCodeSharedID).
     virtual void DeleteID(qint64 filmID);
 
     // A transaction of the caller's, so that many films share one commit. The writes above join
@@ -371,6 +375,9 @@ private:
     bool NewRowID(QSqlQuery& query, qint64& id);
     // True when the table has a row with that ID for that film.
     bool RowOfFilm(const char* table, qint64 id, qint64 filmID, bool& exists);
+    // Sets kCodeFilmNotFound when no film has that ID (if `needed`) and kCodeSharedID when
+    // several have; false when the film can't be written by its ID alone.
+    bool OneFilmOfID(qint64 filmID, bool needed);
     bool BeginTransaction();
     // Commits when no step failed, else rolls back; false when the work was not kept.
     bool EndTransaction();

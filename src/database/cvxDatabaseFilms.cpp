@@ -23,6 +23,12 @@ QString filmNotFound()
     return cvxTexts::lookup("lscvxDB.kFilmIntrouvable", "This movie is no longer in the database");
 }
 
+QString sharedID()
+{
+    return cvxTexts::lookup("lscvxDB.kIDPartage",
+                            "Several movies share this ID in the database: none of them was changed");
+}
+
 QString posterNotEncoded()
 {
     return cvxTexts::lookup("lscvxDB.kAfficheNonEnregistrable", "The poster could not be saved as JPEG");
@@ -238,6 +244,27 @@ bool cvxDatabase::RowOfFilm(const char* table, qint64 id, qint64 filmID, bool& e
              {id, filmID}))
         return false;
     exists = query.next();
+    return true;
+}
+
+bool cvxDatabase::OneFilmOfID(qint64 filmID, bool needed)
+{
+    QSqlQuery query(db);
+    if (!Run(query, QLatin1String("SELECT count(*) FROM ") + Table(cvxDBSchema::kFilms) + QLatin1String(" WHERE ID = ?"),
+             {filmID}))
+        return false;
+    const qint64 films = query.next() ? query.value(0).toLongLong() : 0;
+    if (films > 1) {
+        dbErrorCode = kCodeSharedID;
+        dbErrorMessage = sharedID();
+        return false;
+    }
+    if (films == 0 && needed) {
+        // Written for nothing, a poster or loan would belong to no film, and the edit be lost.
+        dbErrorCode = kCodeFilmNotFound;
+        dbErrorMessage = filmNotFound();
+        return false;
+    }
     return true;
 }
 
@@ -659,15 +686,7 @@ void cvxDatabase::UpdateRecord(cvxDBRecord& rec)
         return;
 
     QSqlQuery query(db);
-    bool filmExists = false;
-    if (Run(query, QLatin1String("SELECT ID FROM ") + Table(cvxDBSchema::kFilms) + QLatin1String(" WHERE ID = ?"),
-            {rec.ID}))
-        filmExists = query.next();
-    if (dbErrorCode == 0 && !filmExists) {
-        // Written for nothing, a poster or loan would belong to no film, and the edit be lost.
-        dbErrorCode = kCodeFilmNotFound;
-        dbErrorMessage = filmNotFound();
-    }
+    (void)OneFilmOfID(rec.ID, true);
 
     // Poster: removed, added or replaced. A key that names no poster of this film counts as none.
     if (dbErrorCode == 0) {
@@ -770,6 +789,7 @@ void cvxDatabase::DeleteID(qint64 filmID)
     }
     if (!BeginTransaction())
         return;
+    (void)OneFilmOfID(filmID, false);
     const struct
     {
         const char* table;

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -106,6 +107,17 @@ inline std::vector<IDRange> filmRanges(sqlite3* connection, const QByteArray& fi
     const size_t threads = std::min<size_t>(std::thread::hardware_concurrency(), 8);
     if (!file || !*file || threads < 2 || !sqlite3_get_autocommit(connection))
         return {};
+    // Only an ID that is the table's integer key holds integers alone: another program's table may
+    // hold reals, texts or NULLs there, which fall between the ranges.
+    Statement key;
+    if (sqlite3_prepare_v2(connection,
+                           "SELECT count(*) = 1 AND sum(name = 'ID' COLLATE NOCASE AND upper(type) = 'INTEGER') = 1 "
+                           "FROM pragma_table_info(?) WHERE pk > 0",
+                           -1, &key.handle, nullptr) != SQLITE_OK ||
+        sqlite3_bind_text(key.handle, 1, filmsTable.constData(), int(filmsTable.size()), SQLITE_TRANSIENT) !=
+            SQLITE_OK ||
+        sqlite3_step(key.handle) != SQLITE_ROW || sqlite3_column_int(key.handle, 0) != 1)
+        return {};
     Statement bounds;
     const QByteArray sql = "SELECT MIN(ID), MAX(ID) FROM " + filmsTable;
     if (sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &bounds.handle, nullptr) != SQLITE_OK ||
@@ -113,15 +125,18 @@ inline std::vector<IDRange> filmRanges(sqlite3* connection, const QByteArray& fi
         return {};
     const qint64 low = sqlite3_column_int64(bounds.handle, 0);
     const qint64 high = sqlite3_column_int64(bounds.handle, 1);
-    constexpr qint64 kIDsPerThread = 4096;
-    const size_t parts = size_t(std::clamp<qint64>((high - low + 1) / kIDsPerThread, 1, qint64(threads)));
+    // Unsigned: IDs at both ends of the 64-bit range are as far apart as unsigned numbers reach.
+    const quint64 span = quint64(high) - quint64(low);
+    constexpr quint64 kIDsPerThread = 4096;
+    const quint64 ids = span == std::numeric_limits<quint64>::max() ? span : span + 1;
+    const size_t parts = size_t(std::clamp<quint64>(ids / kIDsPerThread, 1, quint64(threads)));
     if (parts < 2)
         return {};
     std::vector<IDRange> ranges(parts);
-    const qint64 step = (high - low) / qint64(parts) + 1;
+    const quint64 step = span / parts + 1;
     for (size_t p = 0; p < parts; ++p) {
-        ranges[p].first = low + qint64(p) * step;
-        ranges[p].last = p + 1 == parts ? high : ranges[p].first + step - 1;
+        ranges[p].first = qint64(quint64(low) + p * step);
+        ranges[p].last = p + 1 == parts ? high : qint64(quint64(ranges[p].first) + step - 1);
     }
     return ranges;
 }

@@ -24,6 +24,7 @@
 #include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -193,13 +194,14 @@ public:
         if (indice < mFin)
             return true;
         mFilms.clear();
+        mPris.clear();
         mListes.clear();
         mOctets.clear();
         mEncodees.clear();
         const QList<qint64> bloc = mIDs.mid(indice, kBloc);
         mFin = indice + bloc.size();
         if (!mDB.ReadFilms(bloc, [this](cvxDBRecord& film) {
-                mFilms.insert(film.ID, std::move(film));
+                mFilms[film.ID].append(std::move(film));
                 return true;
             }))
             return false;
@@ -221,11 +223,15 @@ public:
         return true;
     }
 
-    // The film as ReadID reads it; nullptr when the block lacks it.
+    // The film as ReadID reads it; nullptr when the block lacks it. Another program's table may
+    // hold several films under one ID, listed once each: each call hands out the next of them.
     cvxDBRecord* Film(qint64 id)
     {
         const auto it = mFilms.find(id);
-        return it == mFilms.end() ? nullptr : &it.value();
+        if (it == mFilms.end())
+            return nullptr;
+        qsizetype& pris = mPris[id];
+        return &(*it)[std::min(pris++, it->size() - 1)];
     }
     [[nodiscard]] cvxDBBorrowerList Prets(qint64 id) const { return mListes.value(id); }
     [[nodiscard]] QImage Affiche(qint64 id) const
@@ -250,7 +256,8 @@ private:
     bool mPrets;
     bool mAffiches;
     qsizetype mFin = 0;
-    QHash<qint64, cvxDBRecord> mFilms;
+    QHash<qint64, QList<cvxDBRecord>> mFilms;
+    QHash<qint64, qsizetype> mPris; // films of each ID handed out
     QHash<qint64, cvxDBBorrowerList> mListes;
     QHash<qint64, QByteArray> mOctets;
     QHash<qint64, QFuture<AfficheEncodee>> mEncodees;

@@ -303,3 +303,37 @@ TEST_F(ExportRun, FullBackupTakesEveryFilmWhateverTheBoxes)
                &exit);
     EXPECT_EQ(exit, 0) << report.toStdString();
 }
+
+// Another program's films table may have no key on ID, and hold two films under one: the export
+// writes each of them once, as the file holds them.
+TEST(ExportRunForeignFile, FilmsSharingAnIDAreEachExported)
+{
+    const QString path = cvxDatabaseTest::newFilmDatabase();
+    cvxTest::sqlite3(path, QStringLiteral("CREATE TABLE copie AS SELECT * FROM films; DROP TABLE films; "
+                                          "ALTER TABLE copie RENAME TO films;"
+                                          "INSERT INTO films (ID, TitreVF, Sortie, PretEnCours, FilmVu) VALUES "
+                                          "(5, 'Alpha', 'NON', 'NON', 'NON'), (5, 'Beta', 'NON', 'NON', 'NON'), "
+                                          "(6, 'Gamma', 'NON', 'NON', 'NON');"));
+    const QString folder = cvxTest::tempPath(QStringLiteral("out/"));
+    cvxExportOptions o = options(path, folder);
+    o.scope = cvxExportOptions::Scope::Recherche;
+    o.format = cvxExportOptions::Format::CSV;
+    o.nomFichierFilms = QStringLiteral("Movies.CSV");
+    o.encodageCSV = QStringLiteral("UTF8");
+    o.separateurCSV = QStringLiteral(";");
+    o.libellesCSV = false;
+    o.emprunts = o.affiches = false;
+    const Outcome out = run(o);
+    EXPECT_FALSE(out.echec);
+    EXPECT_EQ(out.films, 3);
+    QFile file(QDir(folder).filePath(o.nomFichierFilms));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList rows; // ID and title of each row
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(QLatin1Char(';'));
+        rows << fields.value(0) + QLatin1Char(' ') + fields.value(2);
+    }
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("\"5\" \"Alpha\""), QStringLiteral("\"5\" \"Beta\""),
+                                 QStringLiteral("\"6\" \"Gamma\"")}));
+}
