@@ -30,7 +30,8 @@ for exe in "$@"; do
     if [ ! -f "$exe" ]; then
         echo "$exe is missing: build it first"
         status=1
-    elif readelf -d "$exe" | grep -q 'NEEDED.*Qt6Widgets'; then
+    # Read whole before searching: a grep -q stopping early could fail the pipeline (pipefail).
+    elif grep -q 'NEEDED.*Qt6Widgets' <<<"$(readelf -d "$exe")"; then
         echo "$(basename "$exe") tests core code and links Qt Widgets"
         status=1
     fi

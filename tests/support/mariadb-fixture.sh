@@ -70,7 +70,8 @@ free_port() {
     local port
     for _ in $(seq 1 50); do
         port=$((20000 + RANDOM % 40000))
-        if ! ss -Hltn "sport = :$port" 2>/dev/null | grep -q .; then
+        # Read whole before testing: a grep -q stopping early could fail the pipeline (pipefail).
+        if [ -z "$(ss -Hltn "sport = :$port" 2>/dev/null)" ]; then
             echo "$port"
             return
         fi

@@ -16,7 +16,10 @@ if [ -n "$loaded" ]; then
     echo "$loaded" | sed 's/^/    /'
     status=1
 fi
-if ! ldd "$module" | grep -q -i 'libQt6WebEngineCore'; then
+# Read whole before searching: under pipefail, a grep -q that stops at the first match can leave
+# the writer killed by a broken pipe, and the pipeline failed.
+module_links=$(ldd "$module")
+if ! grep -q -i 'libQt6WebEngineCore' <<<"$module_links"; then
     echo "$(basename "$module") does not bring the web engine"
     status=1
 fi
