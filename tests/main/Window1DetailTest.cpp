@@ -139,7 +139,7 @@ protected:
     void select(const QList<qint64>& ids)
     {
         // The view opens once the window is on screen.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return web(); }));
+        ASSERT_TRUE(cvxTest::waitFor([&] { return web(); }));
         QSignalSpy loaded(web(), &QWebEngineView::loadFinished);
         QItemSelectionModel* selection = window->LBListe->selectionModel();
         selection->clearSelection();
@@ -163,14 +163,14 @@ protected:
     {
         QVariant result;
         bool done = false;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return web(); }));
+        EXPECT_TRUE(cvxTest::waitFor([&] { return web(); }));
         if (!web())
             return result;
         web()->page()->runJavaScript(script, [&](const QVariant& v) {
             result = v;
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << script.toStdString();
+        EXPECT_TRUE(cvxTest::waitFor([&] { return done; })) << script.toStdString();
         return result;
     }
 
@@ -240,7 +240,7 @@ TEST_F(DetailView, FilmPageRendersLightAndDarkWithEveryFieldAsText)
         // The whole page at once, to look at.
         const QSize shown = window->HTMLViewerDetail->size();
         window->HTMLViewerDetail->resize(900, 1100);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return js(QStringLiteral("window.innerHeight")).toInt() == 1100; }));
+        EXPECT_TRUE(cvxTest::waitFor([&] { return js(QStringLiteral("window.innerHeight")).toInt() == 1100; }));
         const QString png = cvxTest::grabToPng(window->HTMLViewerDetail,
                                                dark ? QStringLiteral("detail-film-dark") : QStringLiteral("detail-film-light"));
         EXPECT_FALSE(png.isEmpty());
@@ -270,7 +270,7 @@ TEST_F(DetailView, MessagePagesFollowTheSelection)
     EXPECT_EQ(window->StatusBar->leftMessage(), QString());
     EXPECT_EQ(db.selectedID.size(), 2);
     // The page's text is there before the view has painted it.
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(cvxTest::waitFor([&] {
         const QImage shown = window->HTMLViewerDetail->grab().toImage();
         return cvxTest::pixelsOffGround(shown, cvxTest::groundColour(shown)) > 0;
     }));
@@ -304,7 +304,7 @@ TEST_F(DetailView, EditMenuSelectsAndCopiesInThePage)
 {
     select({plainID});
     window->HTMLViewerDetail->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(cvxTest::waitFor([&] {
         const QWidget* focus = QApplication::focusWidget();
         return focus && web() && web()->isAncestorOf(focus);
     }));
@@ -317,12 +317,12 @@ TEST_F(DetailView, EditMenuSelectsAndCopiesInThePage)
     EXPECT_EQ(states, QStringLiteral("-+--+"));
 
     MenuBar1::instance()->Item(QStringLiteral("EditSelectAll"))->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(cvxTest::waitFor([&] {
         return js(QStringLiteral("window.getSelection().toString()")).toString().contains(QLatin1String("Plain film"));
     }));
     QApplication::clipboard()->clear();
     MenuBar1::instance()->Item(QStringLiteral("EditCopy"))->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::clipboard()->text().contains(QLatin1String("Plain film")); }))
+    EXPECT_TRUE(cvxTest::waitFor([] { return QApplication::clipboard()->text().contains(QLatin1String("Plain film")); }))
         << QApplication::clipboard()->text().toStdString();
 }
 
@@ -427,7 +427,7 @@ TEST_F(DetailView, PrintButtonShowsThePrintDialogAndKeepsThePageAndTheKeyboard)
     EXPECT_EQ(modals.first(), QStringLiteral("QPrintDialog"));
     EXPECT_EQ(js(QStringLiteral("document.querySelector('h3').textContent")).toString(), kTitle);
     EXPECT_EQ(web()->url().fileName(), QStringLiteral("temp.html"));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == window; }, 5000));
+    EXPECT_TRUE(cvxTest::waitFor([this] { return QApplication::activeWindow() == window; }));
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->window(), window);
 }

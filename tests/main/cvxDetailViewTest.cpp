@@ -5,6 +5,7 @@
 #include "cvxDetailView.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
+#include "cvxWaitFor.h"
 #include "cvxWidgetGrab.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ protected:
             result = v;
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << script.toStdString();
+        EXPECT_TRUE(cvxTest::waitFor([&] { return done; })) << script.toStdString();
         return result;
     }
 
@@ -119,7 +120,7 @@ TEST_F(DetailViewAlone, PageCommandsComeOutAndTheViewKeepsItsPage)
                            .arg(QLatin1String(c.href)))
                         .toBool());
         // The click's script may still be running when the command comes out.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 10000));
+        ASSERT_TRUE(cvxTest::waitFor([&] { return !asked.isEmpty(); }));
         ASSERT_EQ(asked.count(), 1);
         const auto action = asked.first().first().value<cvxDetailAction>();
         EXPECT_EQ(action.command, c.command);
@@ -157,7 +158,7 @@ TEST(DetailViewOpening, ShowsWhatWasAskedBeforeItOpenedWithoutAPageUntilThen)
         title = v.toString();
         done = true;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    ASSERT_TRUE(cvxTest::waitFor([&] { return done; }));
     EXPECT_EQ(title, QStringLiteral("Stalker"));
     EXPECT_TRUE(web->url().isLocalFile()) << "the film's page comes from the page file";
 }
@@ -228,7 +229,7 @@ TEST(DetailViewOpening, ShowsWhyTheWebViewIsMissingInThePane)
     const QList<QLabel*> labels = view.findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 1);
     const QLabel* reason = labels.first();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reason->isVisible() && reason->height() > 0; }));
+    EXPECT_TRUE(cvxTest::waitFor([&] { return reason->isVisible() && reason->height() > 0; }));
     EXPECT_EQ(reason->textFormat(), Qt::PlainText);
     EXPECT_TRUE(reason->text().contains(empty.path())) << reason->text().toStdString();
     ASSERT_EQ(detailLog().size(), 1) << detailLog().join(u'\n').toStdString();
