@@ -88,8 +88,8 @@ void BM_ExportPosterBytesCopy10k(benchmark::State& state)
         sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
         qint64 files = 0;
         while (sqlite3_step(statement) == SQLITE_ROW) {
-            const QByteArray path =
-                QFile::encodeName(dir.filePath(QStringLiteral("Cinovaxel_%1.JPG").arg(sqlite3_column_int64(statement, 0), 5, 10, QLatin1Char('0'))));
+            const QByteArray path = QFile::encodeName(dir.filePath(
+                QStringLiteral("Cinovaxel_%1.JPG").arg(sqlite3_column_int64(statement, 0), 5, 10, QLatin1Char('0'))));
             FILE* file = std::fopen(path.constData(), "wb");
             if (!file || std::fwrite(sqlite3_column_blob(statement, 1), 1, size_t(sqlite3_column_bytes(statement, 1)),
                                      file) != size_t(sqlite3_column_bytes(statement, 1)))

@@ -134,9 +134,8 @@ static void BM_PythonServer20Clients100MB(benchmark::State& state)
     probe.close();
     QProcess python;
     python.setWorkingDirectory(dir.path());
-    python.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("http.server"),
-                                             QString::number(port), QStringLiteral("--bind"),
-                                             QStringLiteral("127.0.0.1")});
+    python.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(port),
+                                             QStringLiteral("--bind"), QStringLiteral("127.0.0.1")});
     QProcess::execute(QStringLiteral("bash"),
                       {QStringLiteral("-c"),
                        QStringLiteral("for i in $(seq 50); do curl -s -o /dev/null http://127.0.0.1:%1/ && exit 0; "

@@ -18,8 +18,8 @@ static QString dataFile()
         return path;
     }
     QDir().mkpath(QStringLiteral(CVX_BENCH_CACHE_DIR));
-    const char* words[] = {"GRAND", "BLEU", "NUIT", "ETOILE", "CITY", "AMANT", "RETOUR", "MER", "VILLE", "SOLEIL",
-                           "JOUR", "OMBRE", "FEU", "\xC9T\xC9", "VIE", "COEUR", "ROUTE", "PORTE", "TEMPS", "LUNE"};
+    const char* words[] = {"GRAND", "BLEU",  "NUIT", "ETOILE",    "CITY", "AMANT", "RETOUR", "MER",   "VILLE", "SOLEIL",
+                           "JOUR",  "OMBRE", "FEU",  "\xC9T\xC9", "VIE",  "COEUR", "ROUTE",  "PORTE", "TEMPS", "LUNE"};
     const char* tails[] = {"", "", "", " (THE)", " (LE)", " (L')", " (1995)", " (2)"};
     QRandomGenerator rng(42);
     QByteArray out;

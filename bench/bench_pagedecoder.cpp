@@ -10,9 +10,10 @@ namespace {
 // A result page of about the given size, rows of a table with accents and references.
 QString page(qsizetype bytes)
 {
-    const QString row = QStringLiteral("<tr class=\"film\">\n\t<td><a href=\"/film.php?id=42&amp;p=1\">L&#39;&eacute;t&eacute; "
-                                       "meurtrier</a></td><td>1983</td><td>Jean Becker &amp; S&eacute;bastien Japrisot"
-                                       "</td>\r\n</tr>\n");
+    const QString row =
+        QStringLiteral("<tr class=\"film\">\n\t<td><a href=\"/film.php?id=42&amp;p=1\">L&#39;&eacute;t&eacute; "
+                       "meurtrier</a></td><td>1983</td><td>Jean Becker &amp; S&eacute;bastien Japrisot"
+                       "</td>\r\n</tr>\n");
     QString text = QStringLiteral("<html><body><table>");
     while (text.size() < bytes)
         text += row;

@@ -11,9 +11,9 @@
 #include <QFile>
 
 #include <QProcess>
+#include <QString>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QString>
 
 #include <benchmark/benchmark.h>
 
@@ -44,8 +44,9 @@ cvxRemoteFilms siteList(bool sameStamps)
 void BM_Sqlite3Shell(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(run(QStringLiteral("sqlite3"), {cvxBenchDatabase::collection(),
-                                                                  QStringLiteral("SELECT ID, DateHeureMAJ FROM films;")}));
+        benchmark::DoNotOptimize(
+            run(QStringLiteral("sqlite3"),
+                {cvxBenchDatabase::collection(), QStringLiteral("SELECT ID, DateHeureMAJ FROM films;")}));
 }
 
 void BM_CompareDB(benchmark::State& state)
@@ -68,7 +69,9 @@ void BM_SiteMovieList(benchmark::State& state)
     g.fields.dbDatabase = QStringLiteral("films");
     g.fields.dbTableFilms = QStringLiteral("movies");
     g.fields.codeAcces = QStringLiteral("bench");
-    g.ConfirmationEcrasement = [](const QString&) { return int(cvxSiteGenerator::ReplaceAll); };
+    g.ConfirmationEcrasement = [](const QString&) {
+        return int(cvxSiteGenerator::ReplaceAll);
+    };
     if (!g.GenererFichiers()) {
         state.SkipWithError("the site could not be generated");
         return;
@@ -82,12 +85,17 @@ void BM_SiteMovieList(benchmark::State& state)
     const int port = probe.serverPort();
     probe.close();
     QProcess server;
-    server.start(QStringLiteral("php"), {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port),
-                                         QStringLiteral("-t"), root.path()});
+    server.start(QStringLiteral("php"),
+                 {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-t"), root.path()});
     server.waitForStarted();
-    const QStringList request = {QStringLiteral("-s"), QStringLiteral("-X"), QStringLiteral("POST"),
-                                 QStringLiteral("--retry-connrefused"), QStringLiteral("--retry"), QStringLiteral("20"),
-                                 QStringLiteral("-d"), QStringLiteral("{\"code\":\"bench\"}"),
+    const QStringList request = {QStringLiteral("-s"),
+                                 QStringLiteral("-X"),
+                                 QStringLiteral("POST"),
+                                 QStringLiteral("--retry-connrefused"),
+                                 QStringLiteral("--retry"),
+                                 QStringLiteral("20"),
+                                 QStringLiteral("-d"),
+                                 QStringLiteral("{\"code\":\"bench\"}"),
                                  QStringLiteral("http://127.0.0.1:%1/rest/api.php?rquest=get_movie_list").arg(port)};
     if (run(QStringLiteral("curl"), request).size() < 1000)
         state.SkipWithError("the site does not answer its list");
@@ -114,7 +122,9 @@ struct PublishSite
         g.fields.dbTableFilms = QStringLiteral("movies");
         g.fields.codeAcces = QStringLiteral("bench");
         g.fields.repertoireAffiches = QStringLiteral("posters");
-        g.ConfirmationEcrasement = [](const QString&) { return int(cvxSiteGenerator::ReplaceAll); };
+        g.ConfirmationEcrasement = [](const QString&) {
+            return int(cvxSiteGenerator::ReplaceAll);
+        };
         if (!g.GenererFichiers())
             return;
         QTcpServer probe;
@@ -134,8 +144,9 @@ struct PublishSite
         }
         // The first thousand films that have a poster.
         const QByteArray rows =
-            run(QStringLiteral("sqlite3"), {cvxBenchDatabase::collection(),
-                                            QStringLiteral("SELECT DISTINCT IDFilm FROM affiches ORDER BY IDFilm LIMIT 1000;")});
+            run(QStringLiteral("sqlite3"),
+                {cvxBenchDatabase::collection(),
+                 QStringLiteral("SELECT DISTINCT IDFilm FROM affiches ORDER BY IDFilm LIMIT 1000;")});
         for (const QByteArray& line : rows.split('\n')) {
             if (!line.isEmpty())
                 ids.append(line.toLongLong());
@@ -238,9 +249,9 @@ void BM_CurlSameBodies(benchmark::State& state)
         // No "Expect: 100-continue": php -S never answers it, and curl would wait a second each time.
         if (!config.isEmpty())
             config += "next\n";
-        config += "url = \"" + site.url(QStringLiteral("publish")).toUtf8() + "\"\ndata-binary = \"@" + path.toUtf8()
-                  + "\"\nheader = \"Content-Type: application/json\"\nheader = \"Expect:\"\n"
-                    "user-agent = \"CINOVAXEL\"\noutput = \"/dev/null\"\n";
+        config += "url = \"" + site.url(QStringLiteral("publish")).toUtf8() + "\"\ndata-binary = \"@" + path.toUtf8() +
+                  "\"\nheader = \"Content-Type: application/json\"\nheader = \"Expect:\"\n"
+                  "user-agent = \"CINOVAXEL\"\noutput = \"/dev/null\"\n";
     }
     const QString configFile = bodies.filePath(QStringLiteral("curl.conf"));
     QFile file(configFile);

@@ -42,8 +42,9 @@ struct Copy
             return false;
         }
         if (links) {
-            const QByteArray sql = "UPDATE films SET MediaType = 'Fichier', MediaChemin = 'D:\\Films\\' || ID || '.avi' "
-                                   "WHERE ID % 10 = 1; UPDATE films SET MediaType = 'URL' WHERE ID % 10 <> 1;";
+            const QByteArray sql =
+                "UPDATE films SET MediaType = 'Fichier', MediaChemin = 'D:\\Films\\' || ID || '.avi' "
+                "WHERE ID % 10 = 1; UPDATE films SET MediaType = 'URL' WHERE ID % 10 <> 1;";
             if (!run(sql)) {
                 state.SkipWithError("sqlite3 failed");
                 return false;
@@ -83,8 +84,7 @@ enum class Prepare
     Connect
 };
 
-template <typename Work>
-void onFreshCopies(benchmark::State& state, Prepare prepare, Work work)
+template <typename Work> void onFreshCopies(benchmark::State& state, Prepare prepare, Work work)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -106,9 +106,12 @@ void BM_LinkRun(benchmark::State& state)
     onFreshCopies(state, Prepare::CopyWithLinks, [&state](const Copy& copy, cvxDatabase&) {
         qint64 lines = 0;
         cvxUpdatePath::Hooks hooks;
-        hooks.message = [&lines](const QString&, qint64) { ++lines; };
+        hooks.message = [&lines](const QString&, qint64) {
+            ++lines;
+        };
         const auto bilan = cvxUpdatePath::Run(
-            copy.profil(), {QStringLiteral("D:\\Films"), cvxUpdatePath::kCommencePar, QStringLiteral("E:\\Videos"), true, false},
+            copy.profil(),
+            {QStringLiteral("D:\\Films"), cvxUpdatePath::kCommencePar, QStringLiteral("E:\\Videos"), true, false},
             hooks);
         if (!bilan.ok || bilan.liensModifies != kLinks)
             state.SkipWithError("run failed");
@@ -168,8 +171,9 @@ BENCHMARK(BM_DeleteShell)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 
 void BM_Mark(benchmark::State& state)
 {
-    const cvxSortieFilm::ValeursSortie v{QStringLiteral("Vente"), QStringLiteral("Paul"), QStringLiteral("09/03/2024"),
-                                         QStringLiteral("12,50"), QStringLiteral("JJ/MM/AAAA"), true};
+    const cvxSortieFilm::ValeursSortie v{QStringLiteral("Vente"),      QStringLiteral("Paul"),
+                                         QStringLiteral("09/03/2024"), QStringLiteral("12,50"),
+                                         QStringLiteral("JJ/MM/AAAA"), true};
     onFreshCopies(state, Prepare::Connect, [&state, &v](const Copy&, cvxDatabase& db) {
         for (const qint64 id : films()) {
             cvxError erreur;

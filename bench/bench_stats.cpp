@@ -124,7 +124,8 @@ int main(int argc, char** argv)
 {
     return cvxBenchDatabase::runBenchmarks(argc, argv, [] {
         for (const Statistic& s : statistics()) {
-            benchmark::RegisterBenchmark(QByteArray(QByteArray("BM_StatsCount/") + s.name).constData(), BM_StatsCount, s)
+            benchmark::RegisterBenchmark(QByteArray(QByteArray("BM_StatsCount/") + s.name).constData(), BM_StatsCount,
+                                         s)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(QByteArray(QByteArray("BM_StatsSqliteShell/") + s.name).constData(),
                                          BM_StatsSqliteShell, s)

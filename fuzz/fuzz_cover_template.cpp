@@ -12,8 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const QString fichier = QDir::temp().filePath(QStringLiteral("fuzz_cover_template_%1.XML")
-                                                             .arg(QString::number(QCoreApplication::applicationPid())));
+    static const QString fichier = QDir::temp().filePath(
+        QStringLiteral("fuzz_cover_template_%1.XML").arg(QString::number(QCoreApplication::applicationPid())));
     QFile f(fichier);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         std::abort();

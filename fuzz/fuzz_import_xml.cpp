@@ -34,8 +34,7 @@ bool same(const cvxImport::Loan& a, const cvxImport::Loan& b)
 }
 
 // Both ways of reading give the same records, or both fail.
-template<class Record>
-void compareReaders(const QString& path, QStringView name)
+template <class Record> void compareReaders(const QString& path, QStringView name)
 {
     cvxImport::XmlRecords<Record> any, full;
     const cvxImport::XmlRead howAny = cvxImport::ReadXmlFile(path, name, any);

@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     cvxImport::Data d;
-    d.ImportParameters = QVariantHash{{cvxImport::kFilePath, folder},
-                                      {cvxImport::kExtensionList, QStringList{QStringLiteral("mkv")}}};
+    d.ImportParameters =
+        QVariantHash{{cvxImport::kFilePath, folder}, {cvxImport::kExtensionList, QStringList{QStringLiteral("mkv")}}};
     NoReport report;
     // No profile: the duplicate check has no database and is left out.
     cvxImport::DiskScan(d, report, {}).Run(folder);

@@ -13,7 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (list.failure && list.failure->ioFailure)
         std::abort();
     const cvxDetailReading detail =
-        cvxDvdfrParser::ReadDetail(answer, {QStringLiteral("Original voices"), [](const QString& t) { return t; }});
+        cvxDvdfrParser::ReadDetail(answer, {QStringLiteral("Original voices"), [](const QString& t) {
+                                                return t;
+                                            }});
     if (!detail.failure && detail.uncheckedFields.size() != 1)
         std::abort();
     return 0;

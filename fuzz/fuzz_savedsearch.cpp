@@ -17,8 +17,9 @@ namespace {
 
 QString tempFile(const char* what)
 {
-    return QDir::temp().filePath(QStringLiteral("fuzz_savedsearch_%1_%2.XML")
-                                     .arg(QString::fromLatin1(what), QString::number(QCoreApplication::applicationPid())));
+    return QDir::temp().filePath(
+        QStringLiteral("fuzz_savedsearch_%1_%2.XML")
+            .arg(QString::fromLatin1(what), QString::number(QCoreApplication::applicationPid())));
 }
 
 // Whether XML 1.0 can carry every text the file writes: a lenient reader lets control characters
@@ -66,16 +67,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cvxXML xml;
     if (!xml.OpenXML(input))
         std::abort();
-    const qint64 items = std::min<qint64>(xml.CountSubnode(QStringLiteral("item"), QStringLiteral("*")),
-                                          cvxDBSearch::kSlots);
+    const qint64 items =
+        std::min<qint64>(xml.CountSubnode(QStringLiteral("item"), QStringLiteral("*")), cvxDBSearch::kSlots);
     if (second.name != first.name || second.includeOut != first.includeOut ||
         second.numberOfItem != first.numberOfItem || second.logicalOperator != first.logicalOperator)
         std::abort();
     for (qint64 n = 0; n < std::min(first.numberOfItem, items); ++n) {
         const auto i = size_t(n);
         if (second.item[i] != first.item[i] || second.itemType[i] != first.itemType[i] ||
-            second.itemOperator[i] != first.itemOperator[i] ||
-            second.firstValue[i] != first.firstValue[i] ||
+            second.itemOperator[i] != first.itemOperator[i] || second.firstValue[i] != first.firstValue[i] ||
             second.secondValue[i] != first.secondValue[i])
             std::abort();
     }

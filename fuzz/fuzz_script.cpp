@@ -18,24 +18,49 @@ cvxScriptHost makeHost()
     static QString last;
     static qint64 index = -1;
     host.methods = {
-        {QStringLiteral("Ecrire"), {T::String}, T::Nothing, [](const std::vector<V>& a) {
+        {QStringLiteral("Ecrire"),
+         {T::String},
+         T::Nothing,
+         [](const std::vector<V>& a) {
              last = a[0].s.left(64);
              return V();
          }},
-        {QStringLiteral("Ligne"), {T::Integer}, T::String, [](const std::vector<V>& a) {
+        {QStringLiteral("Ligne"),
+         {T::Integer},
+         T::String,
+         [](const std::vector<V>& a) {
              return V::string(QString::number(a[0].i));
          }},
-        {QStringLiteral("Cherche"), {T::String, T::Integer, T::Boolean}, T::Integer,
-         [](const std::vector<V>&) { return V::integer(1); }},
-        {QStringLiteral("Cherche"), {T::String, T::Integer, T::Integer, T::Boolean}, T::Integer,
-         [](const std::vector<V>&) { return V::integer(2); }},
-        {QStringLiteral("Cherche"), {T::String, T::Integer, T::String, T::Boolean}, T::Integer,
-         [](const std::vector<V>&) { return V::integer(3); }},
-        {QStringLiteral("Echoue"), {}, T::Nothing,
-         [](const std::vector<V>&) -> V { throw cvxScriptHostError(QStringLiteral("no")); }},
+        {QStringLiteral("Cherche"),
+         {T::String, T::Integer, T::Boolean},
+         T::Integer,
+         [](const std::vector<V>&) {
+             return V::integer(1);
+         }},
+        {QStringLiteral("Cherche"),
+         {T::String, T::Integer, T::Integer, T::Boolean},
+         T::Integer,
+         [](const std::vector<V>&) {
+             return V::integer(2);
+         }},
+        {QStringLiteral("Cherche"),
+         {T::String, T::Integer, T::String, T::Boolean},
+         T::Integer,
+         [](const std::vector<V>&) {
+             return V::integer(3);
+         }},
+        {QStringLiteral("Echoue"),
+         {},
+         T::Nothing,
+         [](const std::vector<V>&) -> V {
+             throw cvxScriptHostError(QStringLiteral("no"));
+         }},
     };
     host.properties = {
-        {QStringLiteral("Index"), T::Integer, [] { return V::integer(index); }, [](const V& v) { index = v.i; }},
+        {QStringLiteral("Index"), T::Integer, [] { return V::integer(index); },
+         [](const V& v) {
+             index = v.i;
+         }},
         {QStringLiteral("Nom"), T::String, [] { return V::string(last); }, {}},
     };
     return host;
@@ -55,8 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     limits.arrayLength = 10'000;
     engine.setLimits(limits);
     engine.setHost(&host);
-    engine.compilerError = [](const cvxScriptEngine::CompileError&) { return true; };
-    engine.runtimeError = [](const cvxScriptEngine::RuntimeError&) {};
+    engine.compilerError = [](const cvxScriptEngine::CompileError&) {
+        return true;
+    };
+    engine.runtimeError = [](const cvxScriptEngine::RuntimeError&) {
+    };
     engine.setSource(QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     if (engine.Precompile(1))
         engine.Run();

@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QString root = QFileInfo(scripts).canonicalFilePath();
     for (const cvxScriptProposal& script : cvxScriptCatalogue::Compare(file, scripts)) {
-        const QString target = QDir::cleanPath(scripts + QStringLiteral("/Actifs/") + script.name +
-                                               QStringLiteral(".XML"));
+        const QString target =
+            QDir::cleanPath(scripts + QStringLiteral("/Actifs/") + script.name + QStringLiteral(".XML"));
         if (script.name.contains(QLatin1Char('/')) || script.name.contains(QLatin1Char('\\')) ||
             !target.startsWith(scripts + QStringLiteral("/Actifs/")))
             std::abort();

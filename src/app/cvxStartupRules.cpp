@@ -46,13 +46,17 @@ QString WindowTitle(const QString& base, const QString& profile, const cvxProfil
 cvxError ConnectionFailure(const cvxProfileDatabase& db, qint64 errorCode)
 {
     if (!db.isSQLite())
-        return {0, lsApp::kFichierDeDonneesIntrouvable(),
-                Commun::LibelleDynamique(lsApp::kBaseIntrouvableMySQL(), db.base), {}};
+        return {0,
+                lsApp::kFichierDeDonneesIntrouvable(),
+                Commun::LibelleDynamique(lsApp::kBaseIntrouvableMySQL(), db.base),
+                {}};
     if (errorCode == cvxDatabase::kCodeDamagedFile)
-        return {0, lsApp::kFichierEndommage(),
-                Commun::LibelleDynamique(lsApp::kFichierEndommageOuIncorrect(), db.filename), {}};
-    return {0, lsApp::kFichierDeDonneesIntrouvable(),
-            Commun::LibelleDynamique(lsApp::kBaseIntrouvable(), db.filename), {}};
+        return {0,
+                lsApp::kFichierEndommage(),
+                Commun::LibelleDynamique(lsApp::kFichierEndommageOuIncorrect(), db.filename),
+                {}};
+    return {
+        0, lsApp::kFichierDeDonneesIntrouvable(), Commun::LibelleDynamique(lsApp::kBaseIntrouvable(), db.filename), {}};
 }
 
 } // namespace cvxStartupRules

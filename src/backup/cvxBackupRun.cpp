@@ -353,8 +353,8 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
     // The copy is built under a hidden name, so that no file under a backup name is ever partial.
     // It is made while the server connects, and deleted again when the connection fails.
     const QString target = BackupFileName(folder, source.profil, QDateTime::currentDateTime());
-    const QString working = QDir(folder).filePath(QLatin1Char('.') + QFileInfo(target).fileName() +
-                                                  QStringLiteral(".part"));
+    const QString working =
+        QDir(folder).filePath(QLatin1Char('.') + QFileInfo(target).fileName() + QStringLiteral(".part"));
     // What a run killed half-way left; another run's copy still being made is held and stays.
     cvxFichierDeTravail::RetirerRestes(folder, {QStringLiteral(".backup_*.data.part")});
     Outcome outcome;
@@ -379,8 +379,8 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
         cvxDatabase copy;
         if (outcome.comment.isEmpty()) {
             copy.SetTempFolder(temporary);
-            if (copy.ConnectDatabase(QLatin1String(MPref2::kTypeRealSQL), QDir::toNativeSeparators(working), {}, 0,
-                                     {}, {}, {}, {}) != cvxDatabase::DBOpenError)
+            if (copy.ConnectDatabase(QLatin1String(MPref2::kTypeRealSQL), QDir::toNativeSeparators(working), {}, 0, {},
+                                     {}, {}, {}) != cvxDatabase::DBOpenError)
                 copy.WriteWithoutWaiting();
             if (copy.errorCode() != 0)
                 outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()));
@@ -491,9 +491,10 @@ void Run(const QString& folder, const QDateTime& backupDate, const QString& date
     const QString shownDate = Commun::ConversionDateHeure(sqlDate, QStringLiteral("SQL2LOC"), dateFormat);
     for (std::size_t i = 0; i < count; ++i) {
         const cvxBackupSource& source = sources[i];
-        const Outcome outcome = source.database.type.compare(QLatin1String(MPref2::kTypeRealSQL), Qt::CaseInsensitive) == 0
-                                    ? backupSQLite(folder, source)
-                                    : backupMySQL(folder, source, qsizetype(i), entries, hooks);
+        const Outcome outcome =
+            source.database.type.compare(QLatin1String(MPref2::kTypeRealSQL), Qt::CaseInsensitive) == 0
+                ? backupSQLite(folder, source)
+                : backupMySQL(folder, source, qsizetype(i), entries, hooks);
         entries.Update(i, [&](cvxBackupEntry& e) {
             if (outcome.fileName.isEmpty()) {
                 e.comment = outcome.comment;

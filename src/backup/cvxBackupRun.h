@@ -34,7 +34,10 @@ struct cvxBackupEntry
 class cvxBackupEntries
 {
 public:
-    explicit cvxBackupEntries(std::vector<cvxBackupEntry> entries = {}) : m_entries(std::move(entries)) {}
+    explicit cvxBackupEntries(std::vector<cvxBackupEntry> entries = {})
+        : m_entries(std::move(entries))
+    {
+    }
 
     [[nodiscard]] std::vector<cvxBackupEntry> Snapshot() const;
     void Update(std::size_t index, const std::function<void(cvxBackupEntry&)>& change);

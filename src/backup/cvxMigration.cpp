@@ -46,8 +46,7 @@ Kind KindOf(const QString& profil)
 bool IsExternalSQLiteProfile(const QString& profil)
 {
     return same(profileText(MPref2::kDatabaseType, profil), MPref2::kTypeRealSQL) &&
-           same(profileText(MPref2::kDatabaseEmplacement, profil), MPref2::kEmplacementExterne) &&
-           fileExists(profil);
+           same(profileText(MPref2::kDatabaseEmplacement, profil), MPref2::kEmplacementExterne) && fileExists(profil);
 }
 
 bool MigrateProfile(const QString& profil, const QString& chosenFile, const QString& newFile, cvxError& error)

@@ -105,8 +105,7 @@ bool EcrirePositionFenetres(const QString& dossierPreferences, const cvxBuildInf
     QDir().mkpath(dossierPreferences);
     cvxXML xml;
     xml.CreateXML(QStringLiteral("cinovaxel_fenetres"));
-    xml.AddNodeStringValue(QStringLiteral("version"),
-                           version.VersionText());
+    xml.AddNodeStringValue(QStringLiteral("version"), version.VersionText());
 
     xml.BeginSubnode(QStringLiteral("principale"));
     xml.AddNodeIntegerValue(QStringLiteral("haut"), gPositionFenetrePrincipale_top);

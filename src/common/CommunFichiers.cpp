@@ -11,8 +11,8 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <unistd.h>
 #include <algorithm>
+#include <unistd.h>
 
 namespace Commun {
 namespace {
@@ -38,8 +38,7 @@ bool corbeilleUtilisable()
 // The trash picks its own name on a clash ("Film.avi-0001"): give the item the free name
 // "Film - n.avi" instead, with its ".trashinfo" renamed to match so that it can still be restored.
 // enCorbeille then names the item's final place.
-void donnerNomLibre(const QString& nom, const QString& avantNumero, const QString& apresNumero,
-                    QString& enCorbeille)
+void donnerNomLibre(const QString& nom, const QString& avantNumero, const QString& apresNumero, QString& enCorbeille)
 {
     const QFileInfo place(enCorbeille);
     if (place.fileName() == nom)
@@ -73,9 +72,8 @@ void donnerNomLibre(const QString& nom, const QString& avantNumero, const QStrin
 void corrigerOrigine(const QString& enCorbeille, const QString& travail, const QString& origine)
 {
     const QFileInfo place(enCorbeille);
-    const QString info =
-        QDir::cleanPath(place.dir().absoluteFilePath(QStringLiteral("../info"))) + u'/' + place.fileName() +
-        QStringLiteral(".trashinfo");
+    const QString info = QDir::cleanPath(place.dir().absoluteFilePath(QStringLiteral("../info"))) + u'/' +
+                         place.fileName() + QStringLiteral(".trashinfo");
     QFile lecture(info);
     if (!lecture.open(QIODevice::ReadOnly))
         return;
@@ -117,8 +115,8 @@ cvxError EcrireFichier(const QString& chemin, const QByteArray& octets)
 
 bool NomSansControle(const QString& nom)
 {
-    return cvxXML::IsWritableText(nom)
-           && std::none_of(nom.cbegin(), nom.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    return cvxXML::IsWritableText(nom) &&
+           std::none_of(nom.cbegin(), nom.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
 bool NomFichierAutorise(const QString& nom)

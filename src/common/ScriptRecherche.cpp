@@ -244,10 +244,12 @@ void ScriptRecherche::LireScript(const QString& fichier)
         Type = texte(u"informations_script/type", QStringLiteral("Film"));
         CodeLangue = texte(u"informations_script/code_langue");
         if (CodeLangue.isEmpty())
-            CodeLangue = Langue.compare(u"Anglais", Qt::CaseInsensitive) == 0 ? QStringLiteral("en") : QStringLiteral("fr");
+            CodeLangue =
+                Langue.compare(u"Anglais", Qt::CaseInsensitive) == 0 ? QStringLiteral("en") : QStringLiteral("fr");
         URLSite = texte(u"informations_site/url");
         NomSite = texte(u"informations_site/nom");
-        const char16_t* sources[] = {u"scripts/script_0", u"scripts/script_1", u"scripts/script_2", u"scripts/script_3"};
+        const char16_t* sources[] = {u"scripts/script_0", u"scripts/script_1", u"scripts/script_2",
+                                     u"scripts/script_3"};
         for (size_t k = 0; k < Script.size(); ++k) {
             // the engine reads CR as the line end
             Script[k] = texte(sources[k]).replace(u'\n', u'\r');

@@ -16,8 +16,8 @@ inline constexpr int kTailleMinimale = 64;
 
 struct Placement
 {
-    QRect fenetre;  // size and place on the screen
-    QSize maximum;  // the window's maximum size
+    QRect fenetre; // size and place on the screen
+    QSize maximum; // the window's maximum size
 };
 
 // For a picture and the main screen's full size.

@@ -18,7 +18,8 @@ int ouvrir(const QString& chemin)
 
 } // namespace
 
-cvxFichierDeTravail::cvxFichierDeTravail(const QString& chemin) : m_descripteur(ouvrir(chemin))
+cvxFichierDeTravail::cvxFichierDeTravail(const QString& chemin)
+    : m_descripteur(ouvrir(chemin))
 {
     if (m_descripteur >= 0 && ::flock(m_descripteur, LOCK_EX | LOCK_NB) != 0) {
         ::close(m_descripteur);

@@ -1,10 +1,10 @@
 #include "cvxHttpSocket.h"
 
 #include <QAuthenticator>
-#include <QSaveFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -153,9 +153,8 @@ void cvxHttpSocket::start(const QString& method, const QString& url, const QStri
         }
     }
 
-    QNetworkReply* reply = hasContent
-                               ? m_manager->sendCustomRequest(request, method.toUtf8(), content)
-                               : m_manager->sendCustomRequest(request, method.toUtf8());
+    QNetworkReply* reply = hasContent ? m_manager->sendCustomRequest(request, method.toUtf8(), content)
+                                      : m_manager->sendCustomRequest(request, method.toUtf8());
     m_reply = reply;
     connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& target) {
         if (isWebAddress(target)) {

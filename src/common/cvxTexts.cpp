@@ -23,7 +23,7 @@ struct Store
     QReadWriteLock lock;
     QString language;
     QHash<QString, QHash<QByteArray, QString>> translations; // language -> key -> text
-    QSet<QString> builtInRead;                                // languages whose own file was read
+    QSet<QString> builtInRead;                               // languages whose own file was read
 };
 
 Store& store()
@@ -129,8 +129,7 @@ QString lookup(const char* key, const char* english, const QString& language)
             if (s.builtInRead.contains(lang)) {
                 const auto it = s.translations.constFind(lang);
                 if (it != s.translations.cend()) {
-                    const auto text =
-                        it->constFind(QByteArray::fromRawData(key, static_cast<qsizetype>(qstrlen(key))));
+                    const auto text = it->constFind(QByteArray::fromRawData(key, static_cast<qsizetype>(qstrlen(key))));
                     if (text != it->cend())
                         return *text;
                 }

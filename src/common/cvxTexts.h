@@ -26,7 +26,7 @@ void addTranslation(const QString& language, const char* key, const QString& tex
 // Declares the accessor of a text constant inside its module's namespace:
 //   namespace lsCommuns { CVX_TEXT(lsCommuns, kOK, "OK") }
 #define CVX_TEXT(module, name, english)                                                                                \
-    [[nodiscard]] inline QString name(const QString& language = {})                                                     \
+    [[nodiscard]] inline QString name(const QString& language = {})                                                    \
     {                                                                                                                  \
         return ::cvxTexts::lookup(#module "." #name, english, language);                                               \
     }

@@ -408,8 +408,8 @@ bool cvxXML::OpenXML(const QString& file)
         const auto parsed =
             xDoc->load_buffer(text.constData(), static_cast<size_t>(text.size()), kParseOptions, encoding);
         if (!parsed)
-            problem = QString::fromUtf8(parsed.description()) + QStringLiteral(" at byte ") +
-                      QString::number(parsed.offset);
+            problem =
+                QString::fromUtf8(parsed.description()) + QStringLiteral(" at byte ") + QString::number(parsed.offset);
         else if (rootElements(*xDoc) != 1)
             problem = QStringLiteral("the document must have exactly one root element");
     }

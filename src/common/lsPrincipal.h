@@ -8,7 +8,12 @@ namespace lsPrincipal {
 
 CVX_TEXT(lsPrincipal, kAction, "Action")
 CVX_TEXT(lsPrincipal, kAffichage, "Display")
-CVX_TEXT(lsPrincipal, kAideMigration, "Cinovaxel now uses databases managed internally (sandbox). This wizard will help you migrate your databases to the new mode.\n\nIf you wish, you can still keep the external bases (if you use a database on the cloud, for example). To do this, simply uncheck the desired profile.\n\nIn addition, an automatic backup feature allows you to back up your databases outside the sandbox. You can also backup and restore your databases from the profile preferences.\n\nThis wizard will be executed only once.")
+CVX_TEXT(lsPrincipal, kAideMigration,
+         "Cinovaxel now uses databases managed internally (sandbox). This wizard will help you migrate your databases "
+         "to the new mode.\n\nIf you wish, you can still keep the external bases (if you use a database on the cloud, "
+         "for example). To do this, simply uncheck the desired profile.\n\nIn addition, an automatic backup feature "
+         "allows you to back up your databases outside the sandbox. You can also backup and restore your databases "
+         "from the profile preferences.\n\nThis wizard will be executed only once.")
 CVX_TEXT(lsPrincipal, kAideSortie, "'Out' parameters")
 CVX_TEXT(lsPrincipal, kAjouterModifierLien, "Add/Modify a link to")
 CVX_TEXT(lsPrincipal, kAnneeErronee, "The year is not correct")
@@ -60,7 +65,8 @@ CVX_TEXT(lsPrincipal, kPasDAfficheACouper, "No poster tu cut")
 CVX_TEXT(lsPrincipal, kPasDAfficheAExporter, "No poster to export")
 CVX_TEXT(lsPrincipal, kPasDEmprunteurDansLaBase, "(No borrowers in database)")
 CVX_TEXT(lsPrincipal, kPasDeSelection, "(no selection)")
-CVX_TEXT(lsPrincipal, kPerteHistorique, "Any history on this (these) movie(s) (lent, costs ,...) will be permanently lost.")
+CVX_TEXT(lsPrincipal, kPerteHistorique,
+         "Any history on this (these) movie(s) (lent, costs ,...) will be permanently lost.")
 CVX_TEXT(lsPrincipal, kPourLeFilmSelectionne, "With the selected movie:")
 CVX_TEXT(lsPrincipal, kPourLesFilmsSelectionnes, "With the %1 movie(s) selected:")
 CVX_TEXT(lsPrincipal, kPressePapierSansImage, "The clipboard contains no image.")
@@ -81,7 +87,8 @@ CVX_TEXT(lsPrincipal, kTitreOriginal, "Original")
 CVX_TEXT(lsPrincipal, kToutRemplacer, "Replace all")
 CVX_TEXT(lsPrincipal, kUneBA, "a trailer")
 CVX_TEXT(lsPrincipal, kUnFilm, "a movie")
-CVX_TEXT(lsPrincipal, kUtiliserCesValeursPourLesFilmsDejaMarques, "Using these values for the movies already marked as \"Out\"")
+CVX_TEXT(lsPrincipal, kUtiliserCesValeursPourLesFilmsDejaMarques,
+         "Using these values for the movies already marked as \"Out\"")
 CVX_TEXT(lsPrincipal, kVousAllezSupprimerDefinitivement, "You are about to permanently remove %1")
 
 } // namespace lsPrincipal

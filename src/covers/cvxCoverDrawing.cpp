@@ -158,10 +158,17 @@ void cvxCoverDrawing::DessineRecto()
 
     qint64 base = 0;
     switch (o.general_taille_police) {
-    case 0: base = tr(80 / E); break;
-    case 1: base = tr(100 / E); break;
-    case 2: base = tr(120 / E); break;
-    default: break;
+    case 0:
+        base = tr(80 / E);
+        break;
+    case 1:
+        base = tr(100 / E);
+        break;
+    case 2:
+        base = tr(120 / E);
+        break;
+    default:
+        break;
     }
     if (petit)
         base = tr(double(base) / 1.3);
@@ -215,9 +222,9 @@ void cvxCoverDrawing::DessineRecto()
         if (p.isNull())
             plusDeMemoire = true;
         else
-            peintre.drawImage(QPoint(int(tr((double(rl) - p.width()) / 2 + double(gauche))),
-                                     int(tr((double(rh) - p.height()) / 2))),
-                              p);
+            peintre.drawImage(
+                QPoint(int(tr((double(rl) - p.width()) / 2 + double(gauche))), int(tr((double(rh) - p.height()) / 2))),
+                p);
     }
 
     contour(peintre, QRectF(gauche, 0, rl, rh), Qt::black);
@@ -262,14 +269,18 @@ void cvxCoverDrawing::DessineTrancheNew(bool premiereTranche)
     const bool mince = 118 / E > double(W);
     const auto tailleDe = [&](int petite, int normale, int grande, int ligne) -> qint64 {
         switch (ligne) {
-        case 0: return tr(petite / E);
-        case 1: return tr(normale / E);
-        case 2: return tr(grande / E);
-        default: return 0;
+        case 0:
+            return tr(petite / E);
+        case 1:
+            return tr(normale / E);
+        case 2:
+            return tr(grande / E);
+        default:
+            return 0;
         }
     };
-    const qint64 tailleGenerale = mince ? tailleDe(40, 50, 60, o.general_taille_police)
-                                        : tailleDe(80, 100, 120, o.general_taille_police);
+    const qint64 tailleGenerale =
+        mince ? tailleDe(40, 50, 60, o.general_taille_police) : tailleDe(80, 100, 120, o.general_taille_police);
     const qint64 tailleTranche = o.tranche_taille_police <= 1
                                      ? tailleGenerale
                                      : (mince ? tailleDe(40, 50, 55, o.tranche_taille_police - 2)
@@ -394,7 +405,9 @@ void cvxCoverDrawing::DessineTrancheNew(bool premiereTranche)
         curseur = tr(l + double(curseur) + double(ecart));
         reserveHaut = tr(l + double(reserveHaut) + double(ecart));
     };
-    const auto centre = [&](const QImage& image) { return double(x) + double(W - image.width()) / 2; };
+    const auto centre = [&](const QImage& image) {
+        return double(x) + double(W - image.width()) / 2;
+    };
     if (!logo.isNull() && o.tranche_logo_haut)
         imageEnHaut(logo, centre(logo));
     if (!vignette.isNull() && o.tranche_vignette_haut)

@@ -74,9 +74,8 @@ public:
     void DessineTrancheNew(bool premiereTranche);
     void DessineVerso();
 
-    [[nodiscard]] static cvxCoverBackMeasures MesuresVerso(const cvxCoverOptions& options,
-                                                           const cvxCoverGeometry& geometrie, double echelle,
-                                                           bool avecAffiche);
+    [[nodiscard]] static cvxCoverBackMeasures
+    MesuresVerso(const cvxCoverOptions& options, const cvxCoverGeometry& geometrie, double echelle, bool avecAffiche);
 
     // The sheet at 300 dpi for printing: geometry and faces at scale 1.0, then the working scale
     // back as it was. A null picture when memory runs out.

@@ -7,7 +7,8 @@
 
 #include <cmath>
 
-cvxCoverDrawingPen::cvxCoverDrawingPen(QPainter& peintre) : m_peintre(peintre)
+cvxCoverDrawingPen::cvxCoverDrawingPen(QPainter& peintre)
+    : m_peintre(peintre)
 {
     m_police.setHintingPreference(QFont::PreferNoHinting);
     m_police.setPointSizeF(m_taille);
@@ -101,8 +102,7 @@ void cvxCoverDrawingPen::texteCondense(double x, double y, const QString& texte,
 {
     if (largeurMax <= 0)
         return;
-    const QString court =
-        QFontMetricsF(m_police, m_peintre.device()).elidedText(texte, Qt::ElideRight, largeurMax);
+    const QString court = QFontMetricsF(m_police, m_peintre.device()).elidedText(texte, Qt::ElideRight, largeurMax);
     this->texte(x, y, court);
 }
 

@@ -25,7 +25,7 @@ public:
     [[nodiscard]] const QFont& police() const { return m_police; }
 
     [[nodiscard]] double largeur(const QString& texte) const;
-    [[nodiscard]] double ligne() const;  // height of one line
+    [[nodiscard]] double ligne() const; // height of one line
     [[nodiscard]] double ascent() const;
     // The lines of the text wrapped at the width (explicit line breaks start new lines); a width
     // of 0 or less wraps nothing.

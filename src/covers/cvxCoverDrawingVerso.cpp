@@ -38,16 +38,23 @@ bool faceUnique(const cvxCoverOptions& o)
 
 } // namespace
 
-cvxCoverBackMeasures cvxCoverDrawing::MesuresVerso(const cvxCoverOptions& o, const cvxCoverGeometry& geo,
-                                                   double E, bool avecAffiche)
+cvxCoverBackMeasures cvxCoverDrawing::MesuresVerso(const cvxCoverOptions& o, const cvxCoverGeometry& geo, double E,
+                                                   bool avecAffiche)
 {
     cvxCoverBackMeasures r;
     r.x0 = geo.versoX();
     switch (o.general_taille_police) {
-    case 0: r.s = tr(80 / E); break;
-    case 1: r.s = tr(100 / E); break;
-    case 2: r.s = tr(120 / E); break;
-    default: break;
+    case 0:
+        r.s = tr(80 / E);
+        break;
+    case 1:
+        r.s = tr(100 / E);
+        break;
+    case 2:
+        r.s = tr(120 / E);
+        break;
+    default:
+        break;
     }
     r.compact = faceUnique(o) || o.format_jaquette == cvxCoverFormat::CD;
     if (r.compact)
@@ -90,9 +97,9 @@ void cvxCoverDrawing::DessineVerso()
             plusDeMemoire = true;
             return;
         }
-        peintre.drawImage(QPointF(double(x0) + 60 / E + double(p - image.width()) / 2,
-                                  60 / E + double(p - image.height()) / 2),
-                          image);
+        peintre.drawImage(
+            QPointF(double(x0) + 60 / E + double(p - image.width()) / 2, 60 / E + double(p - image.height()) / 2),
+            image);
     }
 
     cvxCoverDrawingPen plume(peintre);
@@ -157,9 +164,9 @@ void cvxCoverDrawing::DessineVerso()
     libre(QString(libelles.de + QStringLiteral(" : ") + valeurFilm("Realisateurs").replace(cr, QStringLiteral(", ")))
               .replace(lf, QStringLiteral(", ")));
 
-    const QString bonus = QString(lsDB::kDBBonus() + QStringLiteral(" : ") +
-                                  valeurFilm("Bonus").replace(cr, QStringLiteral("; ")))
-                              .replace(lf, QStringLiteral("; "));
+    const QString bonus =
+        QString(lsDB::kDBBonus() + QStringLiteral(" : ") + valeurFilm("Bonus").replace(cr, QStringLiteral("; ")))
+            .replace(lf, QStringLiteral("; "));
     Hauteur_Bonus = plume.nombreLignes(bonus, largeur);
     if (o.verso_bonus && o.longueurBonus != 0)
         bloc(bonus, o.longueurBonus, Hauteur_Bonus, double(x0 + m), largeur);
@@ -236,7 +243,9 @@ void cvxCoverDrawing::versoBas(QPainter& peintre, qint64 x0, qint64 m, qint64 g)
         plume.setGras(false);
         return std::max(xValeur, fin + plume.largeur(QStringLiteral(" ")));
     };
-    const auto suivante = [&]() { y = double(tr(y + plume.ligne())); };
+    const auto suivante = [&]() {
+        y = double(tr(y + plume.ligne()));
+    };
     // A right-hand value pushed along by its label keeps to the face's width.
     const auto droite = [&](const QString& label, const QString& valeur) {
         const double x = libelle(xLibelleDroite, label, xValeurDroite);
@@ -246,7 +255,8 @@ void cvxCoverDrawing::versoBas(QPainter& peintre, qint64 x0, qint64 m, qint64 g)
     plume.texte(libelle(xLibelleGauche, lsDB::kDBAnnee(), xValeurGauche), y, valeurFilm("Annee"));
     droite(lsDB::kDBPays(), valeurFilm("Pays"));
     suivante();
-    plume.texte(libelle(xLibelleGauche, lsDB::kDBDuree(), xValeurGauche), y, valeurFilm("Duree") + QStringLiteral("mn"));
+    plume.texte(libelle(xLibelleGauche, lsDB::kDBDuree(), xValeurGauche), y,
+                valeurFilm("Duree") + QStringLiteral("mn"));
     droite(lsDB::kDBLangues(), valeurFilm("Langues"));
     suivante();
     droite(lsDB::kDBSousTitres(), valeurFilm("SousTitres"));
@@ -254,9 +264,8 @@ void cvxCoverDrawing::versoBas(QPainter& peintre, qint64 x0, qint64 m, qint64 g)
     const double xAudio = libelle(xLibelleDroite, lsDB::kDBAudio(), xValeurDroite);
     const double largeurAudio = largeurDroite - (xAudio - xValeurDroite);
     if (largeurAudio > 0) {
-        const QString audio = cvxCoverText::Couper(valeurFilm("Audio"), [&](const QString& t) {
-            return plume.hauteur(t, largeurAudio) > 2 * plume.ligne();
-        });
+        const QString audio = cvxCoverText::Couper(
+            valeurFilm("Audio"), [&](const QString& t) { return plume.hauteur(t, largeurAudio) > 2 * plume.ligne(); });
         plume.texteRenvoye(xAudio, y, audio, largeurAudio);
     }
 

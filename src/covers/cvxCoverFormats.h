@@ -75,22 +75,22 @@ struct cvxCoverGeometry
 // Which option groups and logo controls a format leaves usable.
 struct cvxCoverFormatControls
 {
-    bool groupeTranche = true;          // PTranche with RReglagesTranche
-    bool groupeRecto = true;            // PRecto with RReglagesRecto
-    bool trancheLogoActif = true;       // CBTrancheAfficherLogo enabled
-    bool trancheLogoDecocher = false;   // ... and unticked first
-    bool logosActifs = true;            // the four logo radio buttons with STGeneralLogo
-    bool versoLogoActif = true;         // CBVersoLogo enabled
-    bool versoLogoDecocher = false;     // ... unticked first
-    bool versoLogoCocher = false;       // ... ticked (custom only)
-    bool perso = false;                 // PBModifierPerso and STValeursPerso enabled
+    bool groupeTranche = true;        // PTranche with RReglagesTranche
+    bool groupeRecto = true;          // PRecto with RReglagesRecto
+    bool trancheLogoActif = true;     // CBTrancheAfficherLogo enabled
+    bool trancheLogoDecocher = false; // ... and unticked first
+    bool logosActifs = true;          // the four logo radio buttons with STGeneralLogo
+    bool versoLogoActif = true;       // CBVersoLogo enabled
+    bool versoLogoDecocher = false;   // ... unticked first
+    bool versoLogoCocher = false;     // ... ticked (custom only)
+    bool perso = false;               // PBModifierPerso and STValeursPerso enabled
 
     friend bool operator==(const cvxCoverFormatControls&, const cvxCoverFormatControls&) = default;
 };
 
 namespace cvxCoverFormats {
 
-inline constexpr double kEchelleApercu = 2.4;    // working scale of the preview
+inline constexpr double kEchelleApercu = 2.4; // working scale of the preview
 inline constexpr double kEchelleImpression = 1.0;
 inline constexpr double kPixelsParCentimetre = 118.0;
 inline constexpr double kDpi = 300.0;

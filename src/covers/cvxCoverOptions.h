@@ -50,8 +50,8 @@ struct cvxCoverOptions
     QColor tranche_couleur_texte = Qt::black;
     QColor tranche_couleur_fond = Qt::white;
     bool tranche_inverser_titre = false;
-    QString tranche_police;                          // empty: the cover's font ("(Same as cover)")
-    int tranche_taille_police = kTrancheTailleIdem;  // row of PMTrancheTaillePolice
+    QString tranche_police;                         // empty: the cover's font ("(Same as cover)")
+    int tranche_taille_police = kTrancheTailleIdem; // row of PMTrancheTaillePolice
     bool tranche_gras = false;
     bool tranche_italique = false;
     bool tranche_genre = true;

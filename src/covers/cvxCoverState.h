@@ -74,9 +74,9 @@ struct cvxCoverState
 // The window's two layouts: wide when the screen leaves more than 1024 pixels, narrow otherwise.
 struct cvxCoverLayout
 {
-    int largeur = 1010;       // the window's width
-    int gauche = 0;           // the window's left edge
-    int largeurApercu = 580;  // GBApercu's width
+    int largeur = 1010;      // the window's width
+    int gauche = 0;          // the window's left edge
+    int largeurApercu = 580; // GBApercu's width
     double EchelleApercu = 5.6;
     bool aideVisible = false; // STAideApercu shown
 

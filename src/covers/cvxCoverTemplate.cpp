@@ -16,9 +16,12 @@ namespace {
 QString tagTaille(int ligne)
 {
     switch (ligne) {
-    case cvxCoverOptions::kTaillePlusPetite: return QString::fromLatin1(cvxCoverTemplate::kTagPlusPetite);
-    case cvxCoverOptions::kTaillePlusGrande: return QString::fromLatin1(cvxCoverTemplate::kTagPlusGrande);
-    default: return QString::fromLatin1(cvxCoverTemplate::kTagNormale);
+    case cvxCoverOptions::kTaillePlusPetite:
+        return QString::fromLatin1(cvxCoverTemplate::kTagPlusPetite);
+    case cvxCoverOptions::kTaillePlusGrande:
+        return QString::fromLatin1(cvxCoverTemplate::kTagPlusGrande);
+    default:
+        return QString::fromLatin1(cvxCoverTemplate::kTagNormale);
     }
 }
 
@@ -35,10 +38,14 @@ int ligneTaille(const QString& tag)
 QString nomLogo(cvxCoverLogo logo)
 {
     switch (logo) {
-    case cvxCoverLogo::Nero: return QStringLiteral("Nero");
-    case cvxCoverLogo::Divx: return QStringLiteral("Divx");
-    case cvxCoverLogo::BluRay: return QStringLiteral("Blu-ray");
-    case cvxCoverLogo::DVD: break;
+    case cvxCoverLogo::Nero:
+        return QStringLiteral("Nero");
+    case cvxCoverLogo::Divx:
+        return QStringLiteral("Divx");
+    case cvxCoverLogo::BluRay:
+        return QStringLiteral("Blu-ray");
+    case cvxCoverLogo::DVD:
+        break;
     }
     return QStringLiteral("DVD");
 }
@@ -89,8 +96,8 @@ bool NomModeleAutorise(const QString& nom)
 {
     if (nom.isEmpty())
         return false;
-    for (const QString& reserve : {lsCommuns::kDefaut(), lsCommuns::kEnregistrerCeModele(),
-                                   lsCommuns::kGererLesModeles(), QStringLiteral("-")})
+    for (const QString& reserve :
+         {lsCommuns::kDefaut(), lsCommuns::kEnregistrerCeModele(), lsCommuns::kGererLesModeles(), QStringLiteral("-")})
         if (nom.compare(reserve, Qt::CaseInsensitive) == 0)
             return false;
     return Commun::NomFichierAutorise(nom);
@@ -160,7 +167,9 @@ bool EnregistrerReglages(const cvxCoverOptions& o, const QString& fichier, const
     const auto texte = [&xml](const char* nom, const QString& valeur) {
         xml.AddNodeStringValue(QString::fromLatin1(nom), valeur);
     };
-    const auto oui = [&xml](const char* nom, bool valeur) { xml.AddNodeBooleanValue(QString::fromLatin1(nom), valeur); };
+    const auto oui = [&xml](const char* nom, bool valeur) {
+        xml.AddNodeBooleanValue(QString::fromLatin1(nom), valeur);
+    };
     const auto entier = [&xml](const char* nom, qint64 valeur) {
         xml.AddNodeIntegerValue(QString::fromLatin1(nom), valeur);
     };
@@ -172,10 +181,18 @@ bool EnregistrerReglages(const cvxCoverOptions& o, const QString& fichier, const
     };
     QString tailleTranche;
     switch (o.tranche_taille_police) {
-    case cvxCoverOptions::kTrancheTaillePlusPetite: tailleTranche = QString::fromLatin1(kTagPlusPetite); break;
-    case cvxCoverOptions::kTrancheTailleNormale: tailleTranche = QString::fromLatin1(kTagNormale); break;
-    case cvxCoverOptions::kTrancheTaillePlusGrande: tailleTranche = QString::fromLatin1(kTagPlusGrande); break;
-    default: tailleTranche = QString::fromLatin1(kTagIdemJaquette); break;
+    case cvxCoverOptions::kTrancheTaillePlusPetite:
+        tailleTranche = QString::fromLatin1(kTagPlusPetite);
+        break;
+    case cvxCoverOptions::kTrancheTailleNormale:
+        tailleTranche = QString::fromLatin1(kTagNormale);
+        break;
+    case cvxCoverOptions::kTrancheTaillePlusGrande:
+        tailleTranche = QString::fromLatin1(kTagPlusGrande);
+        break;
+    default:
+        tailleTranche = QString::fromLatin1(kTagIdemJaquette);
+        break;
     }
 
     texte("version", cvxVersion::ProgramVersionText());
@@ -255,7 +272,9 @@ Lecture LireReglages(const QString& fichier, const cvxCoverOptions& actuelles, c
         const auto couleur = [&xml](const char* nom, const QColor& defaut) {
             return xml.GetNodeColorValue(QString::fromLatin1(nom), defaut);
         };
-        const auto haut = [&texte](const char* nom, const char* defaut) { return egal(texte(nom, defaut), "HAUT"); };
+        const auto haut = [&texte](const char* nom, const char* defaut) {
+            return egal(texte(nom, defaut), "HAUT");
+        };
 
         const QString format = texte("format_jaquette", "DVD");
         o.format_jaquette = cvxCoverFormat::DVD;

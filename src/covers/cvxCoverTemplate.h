@@ -36,7 +36,7 @@ struct Modele
 
 struct Liste
 {
-    QList<Modele> modeles; // in the folder's own order, not sorted
+    QList<Modele> modeles;    // in the folder's own order, not sorted
     bool introuvable = false; // the preferences folder itself is missing: "File not found"
 };
 
@@ -74,7 +74,7 @@ struct Lecture
 // Reads a template tolerantly over the current options (which keep the copy-colours choice and
 // the per-film fields). polices are the installed families the font menus list, in their order.
 // Custom sizes are held within the custom-size dialog's ranges, the poster size within 50-125.
-[[nodiscard]] Lecture LireReglages(const QString& fichier, const cvxCoverOptions& actuelles,
-                                   const QStringList& polices, const QString& idemJaquette);
+[[nodiscard]] Lecture LireReglages(const QString& fichier, const cvxCoverOptions& actuelles, const QStringList& polices,
+                                   const QString& idemJaquette);
 
 } // namespace cvxCoverTemplate

@@ -9,11 +9,15 @@
 #include <atomic>
 
 cvxDBConnection::cvxDBConnection(const QString& driver)
-    : name(uniqueName()), connection(QSqlDatabase::addDatabase(driver, name))
+    : name(uniqueName())
+    , connection(QSqlDatabase::addDatabase(driver, name))
 {
 }
 
-cvxDBConnection::~cvxDBConnection() { remove(connection, name); }
+cvxDBConnection::~cvxDBConnection()
+{
+    remove(connection, name);
+}
 
 QString cvxDBConnection::uniqueName()
 {

@@ -71,7 +71,8 @@ bool cvxDBSearch::LectureRecherche(const QString& file, cvxDBSearch& search, cvx
     const auto fail = [&]() {
         if (failure)
             *failure = cvxError{
-                0, MPref2::kPrefsFichierIncorrect(),
+                0,
+                MPref2::kPrefsFichierIncorrect(),
                 Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), QFileInfo(file).fileName()),
                 {}};
         return false;

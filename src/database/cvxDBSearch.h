@@ -71,8 +71,7 @@ public:
 
     // Fills the search from a saved-search file. False, leaving the search as it was, when the file
     // can't be read or is not XML; failure then holds the error window's title and detail.
-    [[nodiscard]] static bool LectureRecherche(const QString& file, cvxDBSearch& search,
-                                               cvxError* failure = nullptr);
+    [[nodiscard]] static bool LectureRecherche(const QString& file, cvxDBSearch& search, cvxError* failure = nullptr);
 
     // The saved-search files of a folder: files whose name is longer than four characters and ends
     // in ".XML" in any case, by name.

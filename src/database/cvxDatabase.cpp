@@ -13,13 +13,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QtEndian>
 #include <QFileInfo>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QtEndian>
 
 #include <sys/stat.h>
 
@@ -50,7 +50,9 @@ struct FileState
 FileState fileState(const QString& path)
 {
     FileState state;
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
         state.values[0] = info.st_size;
         state.values[1] = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
@@ -115,7 +117,10 @@ bool flagsIntactInRanges(const char* file, const QByteArray& statement, std::vec
 
 } // namespace
 
-cvxDatabase::cvxDatabase() { SetTempFolder(); }
+cvxDatabase::cvxDatabase()
+{
+    SetTempFolder();
+}
 
 cvxDatabase::~cvxDatabase()
 {
@@ -138,7 +143,10 @@ void cvxDatabase::SetTempFolder(const QString& folder)
     tmpFolder = folder.isEmpty() ? QDir::tempPath() : folder;
 }
 
-bool cvxDatabase::IsSQLite() const { return dbType == kRealSQL; }
+bool cvxDatabase::IsSQLite() const
+{
+    return dbType == kRealSQL;
+}
 
 QString cvxDatabase::Table(const char* name) const
 {
@@ -405,9 +413,15 @@ bool cvxDatabase::GetLastID()
     return true;
 }
 
-qint64 cvxDatabase::Count() const { return dbID.size(); }
+qint64 cvxDatabase::Count() const
+{
+    return dbID.size();
+}
 
-QList<qint64>& cvxDatabase::IDList() { return dbID; }
+QList<qint64>& cvxDatabase::IDList()
+{
+    return dbID;
+}
 
 qint64 cvxDatabase::CountAll()
 {

@@ -16,8 +16,8 @@
 #include <QStringList>
 #include <QVariantList>
 
-#include <memory>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QSqlError;

@@ -1,8 +1,8 @@
 // A film's loans, the borrowers' names and their renaming.
 
 #include "cvxDBSchema.h"
-#include "cvxFilmColumns.h"
 #include "cvxDatabase.h"
+#include "cvxFilmColumns.h"
 #include "lscvxDB.h"
 
 #include <QSqlError>
@@ -112,9 +112,8 @@ std::optional<QList<cvxDatabase::LoanRow>> cvxDatabase::ReadLoans(const QList<qi
     const QString head = QLatin1String("SELECT f.ID, f.Reference, f.TitreVF, e.ID, e.Emprunteur, ") +
                          loanText("DateEmprunt") + QLatin1String(", ") + loanText("DateRetour") +
                          QLatin1String(" FROM ") + Table(cvxDBSchema::kFilms) +
-                         QLatin1String(runningOnly ? " f LEFT JOIN " : " f JOIN ") +
-                         Table(cvxDBSchema::kEmprunteurs) + QLatin1String(" e ON ") + on +
-                         QLatin1String(" WHERE f.ID IN (");
+                         QLatin1String(runningOnly ? " f LEFT JOIN " : " f JOIN ") + Table(cvxDBSchema::kEmprunteurs) +
+                         QLatin1String(" e ON ") + on + QLatin1String(" WHERE f.ID IN (");
     QSqlQuery query(db);
     query.setForwardOnly(true);
     QVariantList values;

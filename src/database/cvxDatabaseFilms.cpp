@@ -203,8 +203,7 @@ bool cvxDatabase::RunKept(QSqlQuery& kept, const QVariantList& values)
     return false;
 }
 
-bool cvxDatabase::InsertKept(QSqlQuery& kept, const char* table, const QStringList& columns,
-                             const QVariantList& values)
+bool cvxDatabase::InsertKept(QSqlQuery& kept, const char* table, const QStringList& columns, const QVariantList& values)
 {
     return Keep(kept, [&] { return insertStatement(Table(table), columns); }) && RunKept(kept, values);
 }
@@ -250,7 +249,8 @@ bool cvxDatabase::RowOfFilm(const char* table, qint64 id, qint64 filmID, bool& e
 bool cvxDatabase::OneFilmOfID(qint64 filmID, bool needed)
 {
     QSqlQuery query(db);
-    if (!Run(query, QLatin1String("SELECT count(*) FROM ") + Table(cvxDBSchema::kFilms) + QLatin1String(" WHERE ID = ?"),
+    if (!Run(query,
+             QLatin1String("SELECT count(*) FROM ") + Table(cvxDBSchema::kFilms) + QLatin1String(" WHERE ID = ?"),
              {filmID}))
         return false;
     const qint64 films = query.next() ? query.value(0).toLongLong() : 0;
@@ -466,8 +466,8 @@ bool cvxDatabase::ReadFilms(const QList<qint64>& ids, const std::function<bool(c
     if (connection) {
         QVariantList none;
         const QByteArray sql = (filmsHead + cvxDBSchema::idMarks({}, 0, 0, none, true) + QLatin1Char(')')).toUtf8();
-        if (const int code = sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &filmsStatement.handle,
-                                                nullptr);
+        if (const int code =
+                sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &filmsStatement.handle, nullptr);
             code != SQLITE_OK)
             return sqliteFailed(code);
     }
@@ -625,8 +625,7 @@ qint64 cvxDatabase::AddFilm(cvxDBRecord& rec, const cvxDBBorrowerList* loans, co
     }
 
     qint64 filmID = -1;
-    if (InsertKept(addFilmQuery, cvxDBSchema::kFilms, filmInsertColumns(), values) &&
-        NewRowID(addFilmQuery, filmID)) {
+    if (InsertKept(addFilmQuery, cvxDBSchema::kFilms, filmInsertColumns(), values) && NewRowID(addFilmQuery, filmID)) {
         rec.ID = filmID;
         if (!readyJpeg.isEmpty() || !rec.Affiche.isNull()) {
             QByteArray jpeg = readyJpeg;
@@ -643,8 +642,7 @@ qint64 cvxDatabase::AddFilm(cvxDBRecord& rec, const cvxDBBorrowerList* loans, co
         // A running loan in the list is the record's own loan handed over with the others.
         if (dbErrorCode == 0 && !rec.Emprunteur.isEmpty() && !loansLent) {
             const QVariantList loanValues{filmID, stamp, text(rec.Emprunteur), DateToStore(rec.DateEmprunt.left(10)),
-                                          isCurrentReturn(rec.DateRetour.left(10)) ? kNoDate
-                                                                                   : rec.DateRetour.left(10)};
+                                          isCurrentReturn(rec.DateRetour.left(10)) ? kNoDate : rec.DateRetour.left(10)};
             qint64 loanID = -1;
             if (InsertKept(addLoanQuery, cvxDBSchema::kEmprunteurs, loanInsertColumns(), loanValues) &&
                 NewRowID(addLoanQuery, loanID))

@@ -84,7 +84,6 @@ int stepRows(sqlite3_stmt* st, const Cells& cells, const FillForms& fill, cvxFil
     return code;
 }
 
-
 } // namespace
 
 cvxListFilter::Key cvxDatabase::ListFilterKey(const QString& sql, const QVariantList& values,
@@ -143,7 +142,8 @@ bool cvxDatabase::LoadFilterColumn(const QString& column)
     if (!connection || !known || known->table != cvxFilmColumns::Table::Films)
         return false;
     // The name comes from the column catalogue, never from the caller.
-    const QByteArray sql = "SELECT ID, " + QByteArray(known->name.data(), qsizetype(known->name.size())) + " FROM " + Table(cvxDBSchema::kFilms).toUtf8();
+    const QByteArray sql = "SELECT ID, " + QByteArray(known->name.data(), qsizetype(known->name.size())) + " FROM " +
+                           Table(cvxDBSchema::kFilms).toUtf8();
     Statement statement;
     if (sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &statement.handle, nullptr) != SQLITE_OK)
         return false;
@@ -236,9 +236,8 @@ void cvxDatabase::StepListSQLite(const QString& sql, const QVariantList& values,
         const char* file = sqlite3_db_filename(connection, "main");
         cvxSQLiteRows::readParts(ranges.size(), [&](size_t p) {
             const size_t expected = size_t(ranges[p].last - ranges[p].first + 1);
-            cvxSQLiteRows::readRange(file, ranged, values, ranges[p], [&](sqlite3_stmt* st) {
-                return stepRows(st, cells, fill, tables[p], expected);
-            });
+            cvxSQLiteRows::readRange(file, ranged, values, ranges[p],
+                                     [&](sqlite3_stmt* st) { return stepRows(st, cells, fill, tables[p], expected); });
         });
         for (const IDRange& range : ranges)
             if (range.code != SQLITE_OK) {

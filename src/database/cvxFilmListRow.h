@@ -20,8 +20,12 @@ struct cvxFilmListRow
     // The dot of a film with these "OUI"/"NON" flags (letter case ignored).
     [[nodiscard]] static State StateOf(const QString& sortie, const QString& pretEnCours, const QString& filmVu)
     {
-        const auto oui = [](const QString& flag) { return flag.compare(QLatin1String("OUI"), Qt::CaseInsensitive) == 0; };
-        const auto non = [](const QString& flag) { return flag.compare(QLatin1String("NON"), Qt::CaseInsensitive) == 0; };
+        const auto oui = [](const QString& flag) {
+            return flag.compare(QLatin1String("OUI"), Qt::CaseInsensitive) == 0;
+        };
+        const auto non = [](const QString& flag) {
+            return flag.compare(QLatin1String("NON"), Qt::CaseInsensitive) == 0;
+        };
         if (oui(sortie))
             return State::Out;
         if (oui(pretEnCours)) {

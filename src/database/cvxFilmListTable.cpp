@@ -173,7 +173,9 @@ cvxFilmListTable cvxFilmListTable::joined(std::vector<cvxFilmListTable>& parts)
             textStart[c][p + 1] = textStart[c][p] + column.text.size();
         }
     }
-    const auto columnOf = [&](cvxFilmListTable& t, size_t c) -> Column& { return c < columns ? t.cells[c] : t.sortKeys; };
+    const auto columnOf = [&](cvxFilmListTable& t, size_t c) -> Column& {
+        return c < columns ? t.cells[c] : t.sortKeys;
+    };
     const size_t rows = rowStart.back();
     table.ids.resize(rows);
     table.states.resize(rows);
@@ -192,7 +194,8 @@ cvxFilmListTable cvxFilmListTable::joined(std::vector<cvxFilmListTable>& parts)
             const Column& from = columnOf(part, c);
             Column& to = columnOf(table, c);
             if (!from.text.isEmpty())
-                std::memcpy(texts[c] + textStart[c][p], from.text.constData(), size_t(from.text.size()) * sizeof(QChar));
+                std::memcpy(texts[c] + textStart[c][p], from.text.constData(),
+                            size_t(from.text.size()) * sizeof(QChar));
             const auto shift = quint32(textStart[c][p]);
             Span* out = to.spans.data() + rowStart[p];
             for (const Span s : from.spans)

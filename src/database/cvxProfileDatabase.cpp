@@ -30,7 +30,9 @@ bool cvxProfileDatabase::isSQLite() const
 
 bool cvxProfileDatabase::SameDatabase(const cvxProfileDatabase& other) const
 {
-    const auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    const auto same = [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    };
     if (!same(type, other.type))
         return false;
     const bool file = same(type, QLatin1String(MPref2::kTypeRealSQL));

@@ -181,8 +181,7 @@ void readRange(const char* file, const QByteArray& sql, const QVariantList& valu
 }
 
 // read(part) for each part, the first on the calling thread and each other on a thread of its own.
-template <typename Read>
-void readParts(size_t parts, const Read& read)
+template <typename Read> void readParts(size_t parts, const Read& read)
 {
     cvxThreads::run(parts, read);
 }

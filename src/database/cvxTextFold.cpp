@@ -13,7 +13,10 @@
 namespace cvxTextFold {
 namespace {
 
-bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool continuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
 
 // The length of the UTF-8 sequence at text[0] and its code point; 1 and no code point for a byte
 // that starts no whole sequence.
@@ -157,7 +160,10 @@ struct Pattern
     }
 };
 
-void deletePattern(void* pattern) { delete static_cast<Pattern*>(pattern); }
+void deletePattern(void* pattern)
+{
+    delete static_cast<Pattern*>(pattern);
+}
 
 // like(pattern, text [, escape]): what "text LIKE pattern [ESCAPE escape]" calls.
 void like(sqlite3_context* context, int count, sqlite3_value** values)

@@ -16,9 +16,9 @@ namespace cvxEditionMultiple {
 QString Colonne(Champ champ)
 {
     static const std::array<const char*, kNombreChamps> colonnes = {
-        "Reference", "Support", "Edition", "NombreSupport", "Zone",         "Langues",      "SousTitres",
-        "Audio",     "Genre",   "Pays",    "Annee",         "Commentaires", "Note",         "FilmVu",
-        "EntreeType", "EntreeSource", "EntreeDate"};
+        "Reference",  "Support", "Edition",    "NombreSupport", "Zone",      "Langues",
+        "SousTitres", "Audio",   "Genre",      "Pays",          "Annee",     "Commentaires",
+        "Note",       "FilmVu",  "EntreeType", "EntreeSource",  "EntreeDate"};
     return QLatin1String(colonnes[champ]);
 }
 

@@ -42,10 +42,10 @@ struct Hooks
 
 struct Bilan
 {
-    bool ok = false;       // the films changed are stored (all of them, Stop included)
-    qint64 filmsVus = 0;   // films whose turn came
+    bool ok = false;     // the films changed are stored (all of them, Stop included)
+    qint64 filmsVus = 0; // films whose turn came
     qint64 liensModifies = 0;
-    cvxError erreur;       // the database's code and message when ok is false
+    cvxError erreur; // the database's code and message when ok is false
 };
 
 // Goes through every film of the profile's database on a connection of its own, in one

@@ -83,7 +83,8 @@ void CSVParser::parse(const QString& path)
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || QFileInfo(path).isDir()) {
         if (csvError)
             csvError(*this, 0,
-                     {0, {},
+                     {0,
+                      {},
                       QStringLiteral("Erreur à l'ouverture du fichier.\rLe fichier ") + QFileInfo(path).fileName() +
                           QStringLiteral(" est peut-être vérouillé par une autre application."),
                       {}});
@@ -116,7 +117,8 @@ void CSVParser::parse(const QString& path)
     const auto strayQuote = [&] {
         if (csvError)
             csvError(*this, fieldNumber,
-                     {lineNumber, {},
+                     {lineNumber,
+                      {},
                       QStringLiteral("An error occured reading field %1 of line %2").arg(fieldNumber).arg(lineNumber),
                       {}});
         field.clear();
@@ -216,7 +218,8 @@ void CSVParser::parse(const QString& path)
         if (state == State::Quoted) {
             if (csvError)
                 csvError(*this, fieldNumber,
-                         {lineNumber, {},
+                         {lineNumber,
+                          {},
                           QStringLiteral("Unterminated quote on line %1 field %2").arg(lineNumber).arg(fieldNumber),
                           {}});
         } else {

@@ -133,8 +133,7 @@ cvxError enregistrerAffiche(const QString& chemin, const QByteArray& octets)
     };
     QFile f;
     for (int essai = 0; !f.isOpen(); ++essai) {
-        f.setFileName(chemin + QLatin1String(".~") +
-                      QString::number(QRandomGenerator::global()->generate(), 36));
+        f.setFileName(chemin + QLatin1String(".~") + QString::number(QRandomGenerator::global()->generate(), 36));
         // A new file only: a leftover of that name is never written over.
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) && (essai > 8 || !f.exists()))
             return echec(f);
@@ -373,8 +372,7 @@ void cvxExportRun::Run(const Sink& sink)
                 if (!sortieEmprunts->ok())
                     throw EchecExport{impossible(sortieEmprunts->chemin(), sortieEmprunts->erreur())};
                 if (o.libellesCSV)
-                    ecrireCSV(*sortieEmprunts,
-                              cvxExportWriters::EmpruntsEnteteCSV(o.separateurCSV, o.inclureNomFilm));
+                    ecrireCSV(*sortieEmprunts, cvxExportWriters::EmpruntsEnteteCSV(o.separateurCSV, o.inclureNomFilm));
             }
         }
         if (listeID.isEmpty()) {

@@ -33,8 +33,7 @@ constexpr std::array<char16_t, 32> kWindows1252 = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-template<size_t N>
-char lookup(const std::array<char16_t, N>& table, char16_t c, int first)
+template <size_t N> char lookup(const std::array<char16_t, N>& table, char16_t c, int first)
 {
     for (size_t i = 0; i < N; ++i)
         if (table[i] == c && c != 0)

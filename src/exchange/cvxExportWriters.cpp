@@ -21,12 +21,16 @@ using cvxExportText::XmlText;
 
 // The Film element's children, in file order.
 const char* const kColonnesXML[] = {
-    "ID",         "DateHeureMAJ", "TitreVF",    "TitreVO",     "Genre",          "Pays",       "Annee",
-    "Duree",      "Note",         "Synopsis",   "Acteurs",     "Realisateurs",   "Commentaires", "Support",
-    "NombreSupport", "Edition",   "Zone",       "Langues",     "SousTitres",     "Audio",      "Bonus",
-    "EntreeType", "EntreeSource", "EntreePrix", "EntreeDate",  "Sortie",         "SortieType", "SortieDestinataire",
-    "SortiePrix", "SortieDate",   "PretEnCours", "FilmVu",     "Reference",      "BAType",     "BAChemin",
-    "MediaType",  "MediaChemin",
+    "ID",           "DateHeureMAJ", "TitreVF",       "TitreVO",
+    "Genre",        "Pays",         "Annee",         "Duree",
+    "Note",         "Synopsis",     "Acteurs",       "Realisateurs",
+    "Commentaires", "Support",      "NombreSupport", "Edition",
+    "Zone",         "Langues",      "SousTitres",    "Audio",
+    "Bonus",        "EntreeType",   "EntreeSource",  "EntreePrix",
+    "EntreeDate",   "Sortie",       "SortieType",    "SortieDestinataire",
+    "SortiePrix",   "SortieDate",   "PretEnCours",   "FilmVu",
+    "Reference",    "BAType",       "BAChemin",      "MediaType",
+    "MediaChemin",
 };
 
 // The films CSV columns with their field kinds: dates before prices, paths before their types.
@@ -36,14 +40,16 @@ struct ColonneCSV
     int kind;
 };
 const ColonneCSV kColonnesCSV[] = {
-    {"ID", 0},           {"DateHeureMAJ", 0}, {"TitreVF", 0},     {"TitreVO", 0},      {"Genre", 0},
-    {"Pays", 0},         {"Annee", 0},        {"Duree", 0},       {"Note", 0},         {"Synopsis", 1},
-    {"Acteurs", 2},      {"Realisateurs", 2}, {"Commentaires", 1}, {"Support", 0},     {"NombreSupport", 0},
-    {"Edition", 0},      {"Zone", 0},         {"Langues", 0},     {"SousTitres", 0},   {"Audio", 0},
-    {"Bonus", 1},        {"EntreeType", 0},   {"EntreeSource", 0}, {"EntreeDate", 0},  {"EntreePrix", 3},
-    {"Sortie", 0},       {"SortieType", 0},   {"SortieDestinataire", 0}, {"SortieDate", 0}, {"SortiePrix", 3},
-    {"PretEnCours", 0},  {"FilmVu", 0},       {"Reference", 0},   {"BAChemin", 0},     {"BAType", 0},
-    {"MediaChemin", 0},  {"MediaType", 0},
+    {"ID", 0},           {"DateHeureMAJ", 0}, {"TitreVF", 0},       {"TitreVO", 0},
+    {"Genre", 0},        {"Pays", 0},         {"Annee", 0},         {"Duree", 0},
+    {"Note", 0},         {"Synopsis", 1},     {"Acteurs", 2},       {"Realisateurs", 2},
+    {"Commentaires", 1}, {"Support", 0},      {"NombreSupport", 0}, {"Edition", 0},
+    {"Zone", 0},         {"Langues", 0},      {"SousTitres", 0},    {"Audio", 0},
+    {"Bonus", 1},        {"EntreeType", 0},   {"EntreeSource", 0},  {"EntreeDate", 0},
+    {"EntreePrix", 3},   {"Sortie", 0},       {"SortieType", 0},    {"SortieDestinataire", 0},
+    {"SortieDate", 0},   {"SortiePrix", 3},   {"PretEnCours", 0},   {"FilmVu", 0},
+    {"Reference", 0},    {"BAChemin", 0},     {"BAType", 0},        {"MediaChemin", 0},
+    {"MediaType", 0},
 };
 
 bool estPrix(const char* nom)
@@ -118,15 +124,15 @@ QString FilmsEnteteCSV(const QString& separateur)
 {
     // The labels of the export, not those of the list's columns.
     const QString libelles[] = {
-        lsDB::kDBID(),         lsDB::kDBDateHeureMAJ(), lsDB::kDBTitreVF(),         lsDB::kDBTitreVO(),
-        lsDB::kDBGenre(),      lsDB::kDBPays(),         lsDB::kDBAnnee(),           lsDB::kDBDuree(),
-        lsDB::kDBNote(),       lsDB::kDBSynopsis(),     lsDB::kDBActeurs(),         lsDB::kDBRealisateurs(),
-        lsDB::kDBCommentaires(), lsDB::kDBSupport(),    lsDB::kDBNombreSupport(),   lsDB::kDBEdition(),
-        lsDB::kDBZone(),       lsDB::kDBLangues(),      lsDB::kDBSousTitres(),      lsDB::kDBAudio(),
-        lsDB::kDBBonus(),      lsDB::kDBEntreeType(),   lsDB::kDBEntreeSource(),    lsDB::kDBEntreeDate(),
-        lsDB::kDBEntreePrix(), lsDB::kDBSorti(),        lsDB::kDBSortieType(),      lsDB::kDBSortieDestinataire(),
-        lsDB::kDBSortieDate(), lsDB::kDBSortiePrix(),   lsDB::kDBPretEnCours(),     lsDB::kDBFilmVu(),
-        lsDB::kDBReference(),  lsDB::kDBBAChemin(),     lsDB::kDBBAType(),          lsDB::kDBMediaChemin(),
+        lsDB::kDBID(),           lsDB::kDBDateHeureMAJ(), lsDB::kDBTitreVF(),       lsDB::kDBTitreVO(),
+        lsDB::kDBGenre(),        lsDB::kDBPays(),         lsDB::kDBAnnee(),         lsDB::kDBDuree(),
+        lsDB::kDBNote(),         lsDB::kDBSynopsis(),     lsDB::kDBActeurs(),       lsDB::kDBRealisateurs(),
+        lsDB::kDBCommentaires(), lsDB::kDBSupport(),      lsDB::kDBNombreSupport(), lsDB::kDBEdition(),
+        lsDB::kDBZone(),         lsDB::kDBLangues(),      lsDB::kDBSousTitres(),    lsDB::kDBAudio(),
+        lsDB::kDBBonus(),        lsDB::kDBEntreeType(),   lsDB::kDBEntreeSource(),  lsDB::kDBEntreeDate(),
+        lsDB::kDBEntreePrix(),   lsDB::kDBSorti(),        lsDB::kDBSortieType(),    lsDB::kDBSortieDestinataire(),
+        lsDB::kDBSortieDate(),   lsDB::kDBSortiePrix(),   lsDB::kDBPretEnCours(),   lsDB::kDBFilmVu(),
+        lsDB::kDBReference(),    lsDB::kDBBAChemin(),     lsDB::kDBBAType(),        lsDB::kDBMediaChemin(),
         lsDB::kDBMediaType(),
     };
     QStringList champs;
@@ -151,7 +157,7 @@ QString FilmCSV(const cvxDBRecord& film, const QString& separateur, const QStrin
 
 QString EmpruntsEnteteCSV(const QString& separateur, bool inclureTitre)
 {
-    QStringList libelles{lsDB::kDBID(),         lsDB::kDBDateHeureMAJ(), lsDB::kDBEmprunteur(),
+    QStringList libelles{lsDB::kDBID(),          lsDB::kDBDateHeureMAJ(), lsDB::kDBEmprunteur(),
                          lsDB::kDBDateEmprunt(), lsDB::kDBDateRetour(),   lsDB::kDBIDFilm()};
     if (inclureTitre)
         libelles << lsDB::kDBTitreVF();
@@ -243,7 +249,9 @@ bool BlocCommentaire(const QString& commentaires, const QString& ouvrant, const 
 
 QString NfoXML(const cvxDBRecord& film, const QString& nomFichier, bool affiches, bool tags)
 {
-    const auto val = [&film](const char* nom) { return film.GetValue(QLatin1String(nom)).toString(); };
+    const auto val = [&film](const char* nom) {
+        return film.GetValue(QLatin1String(nom)).toString();
+    };
     QString out = QString::fromLatin1(kEnteteXML);
     out += QLatin1String("<movie>");
     element(out, QLatin1String("title"), val("TitreVF"));

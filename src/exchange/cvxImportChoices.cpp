@@ -41,7 +41,7 @@ QVariantHash Parameters(ImportSteps step, const Choices& c)
         p.insert(kReference, c.referenceByNumber ? QStringLiteral("Number") : QStringLiteral("Label"));
         p.insert(kWebAddress, c.address == Choices::Address::Trailer ? QStringLiteral("Trailer")
                               : c.address == Choices::Address::Media ? QStringLiteral("Media")
-                                                                      : QStringLiteral("None"));
+                                                                     : QStringLiteral("None"));
         break;
     default:
         break;

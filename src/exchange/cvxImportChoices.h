@@ -22,12 +22,12 @@ struct Choices
     QString loans;   // XML and CSV
     QString posters; // XML and CSV
     bool forceSeen = false;
-    bool skipFirstLine = false; // CSV
-    QString encoding;           // CSV and title list
-    int separatorRow = 0;       // CSV and AMC: the row chosen in the window's separator list
-    QString extensions;         // disk scan: the extensions with ";" between them
-    QString dateFormat;         // AMC
-    bool referenceByNumber = true;       // AMC
+    bool skipFirstLine = false;         // CSV
+    QString encoding;                   // CSV and title list
+    int separatorRow = 0;               // CSV and AMC: the row chosen in the window's separator list
+    QString extensions;                 // disk scan: the extensions with ";" between them
+    QString dateFormat;                 // AMC
+    bool referenceByNumber = true;      // AMC
     Address address = Address::Trailer; // AMC: which web address the film gets
 };
 

@@ -184,8 +184,8 @@ Thumb& Thumb::operator=(const QImage& picture)
     m_width = m_height = 0;
     if (picture.isNull() || picture.width() > 0xFFFF || picture.height() > 0xFFFF)
         return *this;
-    const QImage pixels = picture.format() == QImage::Format_RGB16 ? picture
-                                                                    : picture.convertToFormat(QImage::Format_RGB16);
+    const QImage pixels =
+        picture.format() == QImage::Format_RGB16 ? picture : picture.convertToFormat(QImage::Format_RGB16);
     const qsizetype line = qsizetype(pixels.width()) * 2;
     m_pixels.reserve(line * pixels.height());
     for (int y = 0; y < pixels.height(); ++y)

@@ -43,7 +43,8 @@ const std::array<QString, kFilmKeyCount>& CSVFilmKeys()
     static const std::array<QString, kFilmKeyCount> keys = [] {
         std::array<QString, kFilmKeyCount> k = FilmKeys();
         for (const auto& [type, path] : {std::pair("BAType", "BAChemin"), std::pair("MediaType", "MediaChemin")})
-            std::swap(k[size_t(FilmKeyIndex(QLatin1StringView(type)))], k[size_t(FilmKeyIndex(QLatin1StringView(path)))]);
+            std::swap(k[size_t(FilmKeyIndex(QLatin1StringView(type)))],
+                      k[size_t(FilmKeyIndex(QLatin1StringView(path)))]);
         return k;
     }();
     return keys;
@@ -123,8 +124,8 @@ PosterFolder::PosterFolder(const QString& folder)
         // the first in the folder's order by name.
         if (it == m_names.end())
             m_names.insert(key, name);
-        else if (exact(name) ||
-                 (!exact(*it) && std::pair(name.compare(*it, Qt::CaseInsensitive), name.compare(*it)) < std::pair(0, 0)))
+        else if (exact(name) || (!exact(*it) && std::pair(name.compare(*it, Qt::CaseInsensitive), name.compare(*it)) <
+                                                    std::pair(0, 0)))
             *it = name;
     }
 }
@@ -569,19 +570,19 @@ void Reader::XMLImport()
     std::atomic<bool> stopLookups{false}; // outlives the future, which waits for the lookups
     std::future<Found> posterFolder;
     if (m_data.hasParameter(kPosterPath) && !m_posters)
-        posterFolder = std::async(
-            std::launch::async,
-            [folder = QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()), &stopLookups] {
-                Found found{std::make_unique<PosterFolder>(folder), {}};
-                const QList<qint64> ids = found.folder->IDs();
-                const std::vector<Thumb> thumbs = ParallelMap<Thumb>(ids.size(), [&](qsizetype j) {
-                    return stopLookups ? Thumb() : found.folder->FindThumbnail(ids[j]);
-                });
-                found.thumbs.reserve(ids.size());
-                for (qsizetype j = 0; j < ids.size(); ++j)
-                    found.thumbs.insert(ids[j], thumbs[size_t(j)]);
-                return found;
-            });
+        posterFolder =
+            std::async(std::launch::async,
+                       [folder = QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()), &stopLookups] {
+                           Found found{std::make_unique<PosterFolder>(folder), {}};
+                           const QList<qint64> ids = found.folder->IDs();
+                           const std::vector<Thumb> thumbs = ParallelMap<Thumb>(ids.size(), [&](qsizetype j) {
+                               return stopLookups ? Thumb() : found.folder->FindThumbnail(ids[j]);
+                           });
+                           found.thumbs.reserve(ids.size());
+                           for (qsizetype j = 0; j < ids.size(); ++j)
+                               found.thumbs.insert(ids[j], thumbs[size_t(j)]);
+                           return found;
+                       });
     // A read that stops early doesn't wait for all the lookups: set before the future waits.
     const auto stopOnReturn = qScopeGuard([&stopLookups] { stopLookups = true; });
 
@@ -659,8 +660,7 @@ void Reader::XMLImport()
             if (cancelled())
                 return;
         i = position;
-        m_report.SetProgression(
-            i, n, Commun::LibelleDynamique(readingFilms, QString::number(i), QString::number(n)));
+        m_report.SetProgression(i, n, Commun::LibelleDynamique(readingFilms, QString::number(i), QString::number(n)));
         if (posters && film.contains(QStringLiteral("ID"))) {
             film.Affiche = std::move(thumbs[size_t(k % kBatch)]);
             if (!film.Affiche.isNull())
@@ -689,8 +689,7 @@ void Reader::XMLImport()
             if (cancelled())
                 return;
         i = position;
-        m_report.SetProgression(
-            i, m, Commun::LibelleDynamique(readingLoans, QString::number(i), QString::number(m)));
+        m_report.SetProgression(i, m, Commun::LibelleDynamique(readingLoans, QString::number(i), QString::number(m)));
         const bool complete = loan.contains(QStringLiteral("ID")) && loan.contains(QStringLiteral("DateEmprunt")) &&
                               loan.contains(QStringLiteral("DateRetour")) &&
                               loan.contains(QStringLiteral("Emprunteur")) && loan.contains(QStringLiteral("IDFilm"));

@@ -61,8 +61,7 @@ private:
 
 // f(i) for every i below n, worked out on a few threads; the results by index. For work on
 // files, whose waits then overlap.
-template<class T, class F>
-[[nodiscard]] std::vector<T> ParallelMap(qsizetype n, const F& f)
+template <class T, class F> [[nodiscard]] std::vector<T> ParallelMap(qsizetype n, const F& f)
 {
     std::vector<T> results(static_cast<size_t>(std::max<qsizetype>(n, 0)));
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1U, 4U);

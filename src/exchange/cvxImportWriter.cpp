@@ -184,9 +184,8 @@ void Writer::FillRecord(cvxDBRecord& record, const Film& film) const
             columns.push_back(column(name));
         return columns;
     }();
-    static const Column titreVF = column("TitreVF"), acteurs = column("Acteurs"),
-                        realisateurs = column("Realisateurs"), zone = column("Zone"),
-                        entreeDate = column("EntreeDate"), sortieDate = column("SortieDate"),
+    static const Column titreVF = column("TitreVF"), acteurs = column("Acteurs"), realisateurs = column("Realisateurs"),
+                        zone = column("Zone"), entreeDate = column("EntreeDate"), sortieDate = column("SortieDate"),
                         entreePrix = column("EntreePrix"), sortiePrix = column("SortiePrix"),
                         sortieColumn = column("Sortie"), filmVu = column("FilmVu"),
                         nombreSupport = column("NombreSupport"), annee = column("Annee"), duree = column("Duree"),
@@ -317,9 +316,8 @@ void Writer::ImportDatabase()
             PostEnd();
             return;
         }
-        m_report.SetProgression(
-            i + 1, n,
-            Commun::LibelleDynamique(importing, QString::number(i + 1), QString::number(n)));
+        m_report.SetProgression(i + 1, n,
+                                Commun::LibelleDynamique(importing, QString::number(i + 1), QString::number(n)));
         const Film& film = m_data.FilmsImport.at(i);
         if (!film.Importer)
             continue;

@@ -255,8 +255,8 @@ bool EstNfoExporte(const QString& chemin)
     const pugi::xml_node racine = doc.document_element();
     if (std::strcmp(racine.name(), "movie") != 0 || racine.first_attribute())
         return false;
-    static const char* const feuilles[] = {"title", "originaltitle", "director", "year", "runtime", "country",
-                                           "rating", "genre", "thumb", "outline", "plot"};
+    static const char* const feuilles[] = {"title",  "originaltitle", "director", "year",    "runtime", "country",
+                                           "rating", "genre",         "thumb",    "outline", "plot"};
     for (const pugi::xml_node& e : racine.children()) {
         if (e.type() != pugi::node_element)
             return false;

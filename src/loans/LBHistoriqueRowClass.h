@@ -9,8 +9,8 @@ struct LBHistoriqueRowClass
     QString EmprunteurTag;
     QString TitreVF;
     QString TitreVFTag;
-    QString DateEmprunt;     // display format
-    QString DateEmpruntTag;  // as stored, year first
-    QString DateRetour;      // display format, or "Lend" for a current loan
-    QString DateRetourTag;   // as stored, "0000-00-00" for a current loan
+    QString DateEmprunt;    // display format
+    QString DateEmpruntTag; // as stored, year first
+    QString DateRetour;     // display format, or "Lend" for a current loan
+    QString DateRetourTag;  // as stored, "0000-00-00" for a current loan
 };

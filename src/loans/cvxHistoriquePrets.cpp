@@ -1,8 +1,8 @@
 #include "cvxHistoriquePrets.h"
 
+#include "CommunConversions.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
-#include "CommunConversions.h"
 #include "cvxTexts.h"
 
 #include <QHash>
@@ -99,9 +99,12 @@ int cvxHistoriquePrets::Compare(const LBHistoriqueRowClass& a, const LBHistoriqu
 {
     using Field = QString LBHistoriqueRowClass::*;
     static const Field keys[4][3] = {
-        {&LBHistoriqueRowClass::EmprunteurTag, &LBHistoriqueRowClass::DateEmpruntTag, &LBHistoriqueRowClass::TitreVFTag},
-        {&LBHistoriqueRowClass::TitreVFTag, &LBHistoriqueRowClass::EmprunteurTag, &LBHistoriqueRowClass::DateEmpruntTag},
-        {&LBHistoriqueRowClass::DateEmpruntTag, &LBHistoriqueRowClass::EmprunteurTag, &LBHistoriqueRowClass::TitreVFTag},
+        {&LBHistoriqueRowClass::EmprunteurTag, &LBHistoriqueRowClass::DateEmpruntTag,
+         &LBHistoriqueRowClass::TitreVFTag},
+        {&LBHistoriqueRowClass::TitreVFTag, &LBHistoriqueRowClass::EmprunteurTag,
+         &LBHistoriqueRowClass::DateEmpruntTag},
+        {&LBHistoriqueRowClass::DateEmpruntTag, &LBHistoriqueRowClass::EmprunteurTag,
+         &LBHistoriqueRowClass::TitreVFTag},
         {&LBHistoriqueRowClass::DateRetourTag, &LBHistoriqueRowClass::EmprunteurTag, &LBHistoriqueRowClass::TitreVFTag},
     };
     if (column < 0 || column > 3)

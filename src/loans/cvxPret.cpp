@@ -9,8 +9,7 @@ namespace cvxPret {
 
 QString DateAffichee(const QDate& date, const QString& format)
 {
-    return Commun::ConversionDate(date.toString(QStringLiteral("yyyy-MM-dd")), QLatin1String(Commun::kSQL2LOC),
-                                  format);
+    return Commun::ConversionDate(date.toString(QStringLiteral("yyyy-MM-dd")), QLatin1String(Commun::kSQL2LOC), format);
 }
 
 bool SaisieValide(const QString& emprunteur, const QString& date, const QString& format)
@@ -55,7 +54,8 @@ Resultat PreterFilm(cvxDatabase& db, qint64 filmID, const QString& emprunteur, c
     if (record.PretEnCours.compare(QLatin1String("OUI"), Qt::CaseInsensitive) == 0)
         return Resultat::DejaPrete;
     record.SetValue(QStringLiteral("Emprunteur"), emprunteur);
-    record.SetValue(QStringLiteral("DateEmprunt"), Commun::ConversionDate(date, QLatin1String(Commun::kLOC2SQL), format));
+    record.SetValue(QStringLiteral("DateEmprunt"),
+                    Commun::ConversionDate(date, QLatin1String(Commun::kLOC2SQL), format));
     record.SetValue(QStringLiteral("DateRetour"), QStringLiteral("0000-00-00"));
     record.SetValue(QStringLiteral("PretEnCours"), QStringLiteral("OUI"));
     db.UpdateRecord(record);

@@ -25,11 +25,12 @@ namespace cvxPret {
                                                    const QString& dateEmprunt, const QString& dateRetour,
                                                    const QString& format);
 
-enum class Resultat {
-    Prete,      // the loan is stored
-    DejaPrete,  // the film is out on a loan already, which stays as it is
+enum class Resultat
+{
+    Prete,     // the loan is stored
+    DejaPrete, // the film is out on a loan already, which stays as it is
     Introuvable,
-    Echec,      // the database refused the write; errorCode/errorMessage tell why
+    Echec, // the database refused the write; errorCode/errorMessage tell why
 };
 
 // Lends the film from the given date (display format): its borrower, its loan date and its lent

@@ -19,11 +19,21 @@ struct ChampTrouve
     const char* colonne;
 };
 constexpr ChampTrouve kChamps[] = {
-    {"TitreVF", "TitreVF"},   {"TitreVO", "TitreVO"},       {"Edition", "Edition"},
-    {"Pays", "Pays"},         {"Genre", "Genre"},           {"Annee", "Annee"},
-    {"Duree", "Duree"},       {"Acteurs", "Acteurs"},       {"Realisateurs", "Realisateurs"},
-    {"Synopsis", "Synopsis"}, {"Bonus", "Bonus"},           {"Langues", "Langues"},
-    {"Sous-Titres", "SousTitres"}, {"Audio", "Audio"},     {"Commentaires", "Commentaires"},
+    {"TitreVF", "TitreVF"},
+    {"TitreVO", "TitreVO"},
+    {"Edition", "Edition"},
+    {"Pays", "Pays"},
+    {"Genre", "Genre"},
+    {"Annee", "Annee"},
+    {"Duree", "Duree"},
+    {"Acteurs", "Acteurs"},
+    {"Realisateurs", "Realisateurs"},
+    {"Synopsis", "Synopsis"},
+    {"Bonus", "Bonus"},
+    {"Langues", "Langues"},
+    {"Sous-Titres", "SousTitres"},
+    {"Audio", "Audio"},
+    {"Commentaires", "Commentaires"},
     {"BandeAnnonce", "BAChemin"},
 };
 
@@ -64,9 +74,12 @@ QString n(qint64 v)
 
 } // namespace
 
-EnvListe::EnvListe(Fenetre& fenetre) : m_fenetre(fenetre)
+EnvListe::EnvListe(Fenetre& fenetre)
+    : m_fenetre(fenetre)
 {
-    auto s = [](const std::vector<V>& a, size_t k) { return a[k].s; };
+    auto s = [](const std::vector<V>& a, size_t k) {
+        return a[k].s;
+    };
     auto sub = [](std::function<void(const std::vector<V>&)> f) {
         return [f = std::move(f)](const std::vector<V>& a) {
             f(a);
@@ -74,63 +87,136 @@ EnvListe::EnvListe(Fenetre& fenetre) : m_fenetre(fenetre)
         };
     };
     m_host.methods = {
-        {QStringLiteral("cvx_AfficheMessage"), {T::String}, T::Nothing,
-         sub([this, s](const auto& a) { cvx_AfficheMessage(s(a, 0)); })},
-        {QStringLiteral("cvx_DernierTitre"), {}, T::String, [this](const auto&) { return V::string(cvx_DernierTitre()); }},
-        {QStringLiteral("cvx_EncodagePage"), {T::String}, T::Nothing,
-         sub([this, s](const auto& a) { cvx_EncodagePage(s(a, 0)); })},
-        {QStringLiteral("cvx_EncodeURL"), {T::String}, T::String,
-         [s](const auto& a) { return V::string(cvx_EncodeURL(s(a, 0))); }},
-        {QStringLiteral("cvx_HeaderDetail"), {T::String, T::String}, T::Nothing,
-         sub([this, s](const auto& a) { cvx_HeaderDetail(s(a, 0), s(a, 1)); })},
-        {QStringLiteral("cvx_HeaderListe"), {T::String, T::String}, T::Nothing,
-         sub([this, s](const auto& a) { cvx_HeaderListe(s(a, 0), s(a, 1)); })},
-        {QStringLiteral("cvx_MemoriseDernierTitre"), {T::String}, T::Nothing,
-         sub([this, s](const auto& a) { cvx_MemoriseDernierTitre(s(a, 0)); })},
-        {QStringLiteral("cvx_MemoriseTitre"), {T::String, T::String}, T::Nothing,
-         sub([this, s](const auto& a) { cvx_MemoriseTitre(s(a, 0), s(a, 1)); })},
-        {QStringLiteral("cvx_MemoriseValeur"), {T::String, T::String}, T::Nothing,
-         sub([this, s](const auto& a) { cvx_MemoriseValeur(s(a, 0), s(a, 1)); })},
-        {QStringLiteral("cvx_MotsCles"), {}, T::String, [this](const auto&) { return V::string(cvx_MotsCles()); }},
-        {QStringLiteral("cvx_NombreLignes"), {}, T::Integer, [this](const auto&) { return V::integer(cvx_NombreLignes()); }},
-        {QStringLiteral("cvx_ParametreDetail"), {}, T::String,
-         [this](const auto&) { return V::string(cvx_ParametreDetail()); }},
-        {QStringLiteral("cvx_Recherche"), {T::String, T::Integer, T::Boolean}, T::Integer,
-         [this](const auto& a) { return V::integer(cvx_Recherche(a[0].s, a[1].i, a[2].b)); }},
-        {QStringLiteral("cvx_Recherche"), {T::String, T::Integer, T::Integer, T::Boolean}, T::Integer,
-         [this](const auto& a) { return V::integer(cvx_Recherche(a[0].s, a[1].i, a[2].i, a[3].b)); }},
-        {QStringLiteral("cvx_Recherche"), {T::String, T::Integer, T::String, T::Boolean}, T::Integer,
-         [this](const auto& a) { return V::integer(cvx_Recherche(a[0].s, a[1].i, a[2].s, a[3].b)); }},
-        {QStringLiteral("cvx_RequeteDetail"), {T::String, T::String}, T::Nothing,
-         sub([this, s](const auto& a) { cvx_RequeteDetail(s(a, 0), s(a, 1)); })},
-        {QStringLiteral("cvx_RequeteDetailSuite"), {T::String, T::String, T::String}, T::Nothing,
+        {QStringLiteral("cvx_AfficheMessage"), {T::String}, T::Nothing, sub([this, s](const auto& a) {
+             cvx_AfficheMessage(s(a, 0));
+         })},
+        {QStringLiteral("cvx_DernierTitre"),
+         {},
+         T::String,
+         [this](const auto&) {
+             return V::string(cvx_DernierTitre());
+         }},
+        {QStringLiteral("cvx_EncodagePage"), {T::String}, T::Nothing, sub([this, s](const auto& a) {
+             cvx_EncodagePage(s(a, 0));
+         })},
+        {QStringLiteral("cvx_EncodeURL"),
+         {T::String},
+         T::String,
+         [s](const auto& a) {
+             return V::string(cvx_EncodeURL(s(a, 0)));
+         }},
+        {QStringLiteral("cvx_HeaderDetail"), {T::String, T::String}, T::Nothing, sub([this, s](const auto& a) {
+             cvx_HeaderDetail(s(a, 0), s(a, 1));
+         })},
+        {QStringLiteral("cvx_HeaderListe"), {T::String, T::String}, T::Nothing, sub([this, s](const auto& a) {
+             cvx_HeaderListe(s(a, 0), s(a, 1));
+         })},
+        {QStringLiteral("cvx_MemoriseDernierTitre"), {T::String}, T::Nothing, sub([this, s](const auto& a) {
+             cvx_MemoriseDernierTitre(s(a, 0));
+         })},
+        {QStringLiteral("cvx_MemoriseTitre"), {T::String, T::String}, T::Nothing, sub([this, s](const auto& a) {
+             cvx_MemoriseTitre(s(a, 0), s(a, 1));
+         })},
+        {QStringLiteral("cvx_MemoriseValeur"), {T::String, T::String}, T::Nothing, sub([this, s](const auto& a) {
+             cvx_MemoriseValeur(s(a, 0), s(a, 1));
+         })},
+        {QStringLiteral("cvx_MotsCles"),
+         {},
+         T::String,
+         [this](const auto&) {
+             return V::string(cvx_MotsCles());
+         }},
+        {QStringLiteral("cvx_NombreLignes"),
+         {},
+         T::Integer,
+         [this](const auto&) {
+             return V::integer(cvx_NombreLignes());
+         }},
+        {QStringLiteral("cvx_ParametreDetail"),
+         {},
+         T::String,
+         [this](const auto&) {
+             return V::string(cvx_ParametreDetail());
+         }},
+        {QStringLiteral("cvx_Recherche"),
+         {T::String, T::Integer, T::Boolean},
+         T::Integer,
+         [this](const auto& a) {
+             return V::integer(cvx_Recherche(a[0].s, a[1].i, a[2].b));
+         }},
+        {QStringLiteral("cvx_Recherche"),
+         {T::String, T::Integer, T::Integer, T::Boolean},
+         T::Integer,
+         [this](const auto& a) {
+             return V::integer(cvx_Recherche(a[0].s, a[1].i, a[2].i, a[3].b));
+         }},
+        {QStringLiteral("cvx_Recherche"),
+         {T::String, T::Integer, T::String, T::Boolean},
+         T::Integer,
+         [this](const auto& a) {
+             return V::integer(cvx_Recherche(a[0].s, a[1].i, a[2].s, a[3].b));
+         }},
+        {QStringLiteral("cvx_RequeteDetail"), {T::String, T::String}, T::Nothing, sub([this, s](const auto& a) {
+             cvx_RequeteDetail(s(a, 0), s(a, 1));
+         })},
+        {QStringLiteral("cvx_RequeteDetailSuite"),
+         {T::String, T::String, T::String},
+         T::Nothing,
          sub([this, s](const auto& a) { cvx_RequeteDetailSuite(s(a, 0), s(a, 1), s(a, 2)); })},
-        {QStringLiteral("cvx_RequeteImage"), {T::String, T::String}, T::Nothing,
-         sub([this, s](const auto& a) { cvx_RequeteImage(s(a, 0), s(a, 1)); })},
-        {QStringLiteral("cvx_RequeteListe"), {T::String, T::String}, T::Nothing,
-         sub([this, s](const auto& a) { cvx_RequeteListe(s(a, 0), s(a, 1)); })},
-        {QStringLiteral("cvx_RequetePageSuivanteListe"), {T::String, T::String, T::String}, T::Nothing,
+        {QStringLiteral("cvx_RequeteImage"), {T::String, T::String}, T::Nothing, sub([this, s](const auto& a) {
+             cvx_RequeteImage(s(a, 0), s(a, 1));
+         })},
+        {QStringLiteral("cvx_RequeteListe"), {T::String, T::String}, T::Nothing, sub([this, s](const auto& a) {
+             cvx_RequeteListe(s(a, 0), s(a, 1));
+         })},
+        {QStringLiteral("cvx_RequetePageSuivanteListe"),
+         {T::String, T::String, T::String},
+         T::Nothing,
          sub([this, s](const auto& a) { cvx_RequetePageSuivanteListe(s(a, 0), s(a, 1), s(a, 2)); })},
-        {QStringLiteral("cvx_SansAccent"), {T::String}, T::String,
-         [this, s](const auto& a) { return V::string(cvx_SansAccent(s(a, 0))); }},
-        {QStringLiteral("cvx_Valeur"), {T::String}, T::String,
-         [this, s](const auto& a) { return V::string(cvx_Valeur(s(a, 0))); }},
-        {QStringLiteral("cvx_ValeurLigne"), {T::Integer}, T::String,
-         [this](const auto& a) { return V::string(cvx_ValeurLigne(a[0].i)); }},
+        {QStringLiteral("cvx_SansAccent"),
+         {T::String},
+         T::String,
+         [this, s](const auto& a) {
+             return V::string(cvx_SansAccent(s(a, 0)));
+         }},
+        {QStringLiteral("cvx_Valeur"),
+         {T::String},
+         T::String,
+         [this, s](const auto& a) {
+             return V::string(cvx_Valeur(s(a, 0)));
+         }},
+        {QStringLiteral("cvx_ValeurLigne"),
+         {T::Integer},
+         T::String,
+         [this](const auto& a) {
+             return V::string(cvx_ValeurLigne(a[0].i));
+         }},
     };
     m_host.properties = {
         {QStringLiteral("Encodage"), T::String, [this] { return V::string(Encodage); },
-         [this](const V& v) { Encodage = v.s; }},
+         [this](const V& v) {
+             Encodage = v.s;
+         }},
         {QStringLiteral("cvx_IdentifiantDetail"), T::String, [this] { return V::string(cvx_IdentifiantDetail); },
-         [this](const V& v) { cvx_IdentifiantDetail = v.s; }},
+         [this](const V& v) {
+             cvx_IdentifiantDetail = v.s;
+         }},
         {QStringLiteral("cvx_InclureNotes"), T::Boolean, [this] { return V::boolean(cvx_InclureNotes); },
-         [this](const V& v) { cvx_InclureNotes = v.b; }},
+         [this](const V& v) {
+             cvx_InclureNotes = v.b;
+         }},
         {QStringLiteral("cvx_InclureRoles"), T::Boolean, [this] { return V::boolean(cvx_InclureRoles); },
-         [this](const V& v) { cvx_InclureRoles = v.b; }},
+         [this](const V& v) {
+             cvx_InclureRoles = v.b;
+         }},
         {QStringLiteral("cvx_IndexRecherche"), T::Integer, [this] { return V::integer(cvx_IndexRecherche); },
-         [this](const V& v) { cvx_IndexRecherche = v.i; }},
+         [this](const V& v) {
+             cvx_IndexRecherche = v.i;
+         }},
         {QStringLiteral("cvx_Radio"), T::String, [this] { return V::string(cvx_Radio); },
-         [this](const V& v) { cvx_Radio = v.s; }},
+         [this](const V& v) {
+             cvx_Radio = v.s;
+         }},
     };
 }
 
@@ -235,10 +321,10 @@ QString EnvListe::cvx_ValeurLigne(qint64 numero) const
 {
     const qint64 nombre = m_fenetre.NombreLignesPage();
     if (numero < 1 || numero > nombre) {
-        cvx_DebugMsg(QStringLiteral("cvx_ValeurLigne - ") +
-                         Commun::LibelleDynamique(QStringLiteral("Index %1 out of bounds (1-%2)"), n(numero),
-                                                  n(nombre)),
-                     2);
+        cvx_DebugMsg(
+            QStringLiteral("cvx_ValeurLigne - ") +
+                Commun::LibelleDynamique(QStringLiteral("Index %1 out of bounds (1-%2)"), n(numero), n(nombre)),
+            2);
         return {};
     }
     return m_fenetre.LignePage(static_cast<qsizetype>(numero - 1));
@@ -257,9 +343,10 @@ qint64 EnvListe::cvx_Recherche(const QString& texte, qint64 premiere, bool exact
 {
     const qint64 nombre = m_fenetre.NombreLignesPage();
     if (premiere < 1 || premiere > nombre) {
-        cvx_DebugMsg(QStringLiteral("cvx_Recherche - ") +
-                         Commun::LibelleDynamique(QStringLiteral("Index %1 out of bounds (1-%2)"), n(premiere), n(nombre)),
-                     2);
+        cvx_DebugMsg(
+            QStringLiteral("cvx_Recherche - ") +
+                Commun::LibelleDynamique(QStringLiteral("Index %1 out of bounds (1-%2)"), n(premiere), n(nombre)),
+            2);
         cvx_IndexRecherche = -1;
         return -1;
     }
@@ -273,7 +360,8 @@ qint64 EnvListe::cvx_Recherche(const QString& texte, qint64 premiere, qint64 der
     qint64 resultat = -1;
     QString rapport;
     if (premiere < 1 || premiere > nombre)
-        rapport = Commun::LibelleDynamique(QStringLiteral("Start index %1 out of bounds (1-%2)"), n(premiere), n(nombre));
+        rapport =
+            Commun::LibelleDynamique(QStringLiteral("Start index %1 out of bounds (1-%2)"), n(premiere), n(nombre));
     else if (derniere < 1 || derniere > nombre)
         rapport = Commun::LibelleDynamique(QStringLiteral("End index %1 out of bounds (1-%2)"), n(derniere), n(nombre));
     else if (derniere < premiere)
@@ -291,9 +379,10 @@ qint64 EnvListe::cvx_Recherche(const QString& texte, qint64 premiere, const QStr
 {
     const qint64 nombre = m_fenetre.NombreLignesPage();
     if (premiere < 1 || premiere > nombre) {
-        cvx_DebugMsg(QStringLiteral("cvx_Recherche - ") +
-                         Commun::LibelleDynamique(QStringLiteral("Index %1 out of bounds (1-%2)"), n(premiere), n(nombre)),
-                     2);
+        cvx_DebugMsg(
+            QStringLiteral("cvx_Recherche - ") +
+                Commun::LibelleDynamique(QStringLiteral("Index %1 out of bounds (1-%2)"), n(premiere), n(nombre)),
+            2);
         cvx_IndexRecherche = -1;
         return -1;
     }

@@ -227,7 +227,8 @@ cvxDetailReading ReadDetail(const QByteArray& answer, const DetailTexts& texts)
                 for (const pugi::xml_node& b : child.children()) {
                     const std::optional<QString> text = textOf(b);
                     if (text && named(b, QLatin1StringView("bonus"))) {
-                        appendWith(r, QStringLiteral("Bonus"), cr, QString(*text).replace(QLatin1Char('\n'), QLatin1Char('\r')));
+                        appendWith(r, QStringLiteral("Bonus"), cr,
+                                   QString(*text).replace(QLatin1Char('\n'), QLatin1Char('\r')));
                     }
                 }
             } else if (named(child, QLatin1StringView("soustitrage"))) {
@@ -246,11 +247,14 @@ cvxDetailReading ReadDetail(const QByteArray& answer, const DetailTexts& texts)
                         const std::optional<QString> text = textOf(t);
                         if (text && named(t, QLatin1StringView("langue"))) {
                             langue = *text;
-                            if (!r.GetValue(QStringLiteral("Langues")).toString().contains(langue, Qt::CaseInsensitive)) {
+                            if (!r.GetValue(QStringLiteral("Langues"))
+                                     .toString()
+                                     .contains(langue, Qt::CaseInsensitive)) {
                                 appendWith(r, QStringLiteral("Langues"), QStringLiteral(", "), langue);
                             }
                         } else if (text && named(t, QLatin1StringView("code"))) {
-                            appendWith(r, QStringLiteral("Audio"), QStringLiteral(", "), *text + QLatin1Char(' ') + langue);
+                            appendWith(r, QStringLiteral("Audio"), QStringLiteral(", "),
+                                       *text + QLatin1Char(' ') + langue);
                         }
                     }
                 }

@@ -15,7 +15,7 @@ namespace cvxDvdfrParser {
 
 struct DetailTexts
 {
-    QString voixEnVO;                                           // heading of voices listed first
+    QString voixEnVO;                                         // heading of voices listed first
     std::function<QString(const QString&)> transformeAccents; // character entities decoded
 };
 

@@ -19,8 +19,9 @@ QString SuggestionMotCle(const QString& title)
         return {};
     QString texte = QLatin1Char(' ') + title;
 
-    static const char16_t kBlancs[] = {u'(', u')', u'"', u'#', u'@', u'-',      u'_', u'!', u'&', u'\u00B0', u'?', u',',
-                                       u';', u'.', u':', u'/', u'=', u'+',      u'$', u'*', u'\u20AC', u'%', u'\u00A7', u'\\'};
+    static const char16_t kBlancs[] = {u'(', u')',      u'"', u'#', u'@',      u'-', u'_',      u'!',
+                                       u'&', u'\u00B0', u'?', u',', u';',      u'.', u':',      u'/',
+                                       u'=', u'+',      u'$', u'*', u'\u20AC', u'%', u'\u00A7', u'\\'};
     for (const char16_t c : kBlancs)
         texte.replace(QChar(c), QLatin1Char(' '));
 

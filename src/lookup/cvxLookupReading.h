@@ -55,8 +55,7 @@ namespace cvxLookupReading {
 [[nodiscard]] std::optional<cvxReadFailure> ReadFile(const QString& path, QByteArray& contents);
 
 // A list answer read from its file by the given list reader; a file that can't be read is the failure.
-template <typename ListReader>
-[[nodiscard]] cvxListReading ReadListFile(const QString& path, ListReader readList)
+template <typename ListReader> [[nodiscard]] cvxListReading ReadListFile(const QString& path, ListReader readList)
 {
     QByteArray answer;
     if (std::optional<cvxReadFailure> failure = ReadFile(path, answer)) {

@@ -78,7 +78,9 @@ cvxError remplace(const QString& source, const QString& cible)
 
 cvxLookupRequestSettings cvxLookupRequestSettings::FromPreferences()
 {
-    const auto global = [](const char* key) { return MPref2::AsText(MPref2::PreferencesGetGlobalValue(QLatin1String(key))); };
+    const auto global = [](const char* key) {
+        return MPref2::AsText(MPref2::PreferencesGetGlobalValue(QLatin1String(key)));
+    };
     cvxLookupRequestSettings settings;
     settings.urlDVDfr = global(MPref2::kUrlDVDfr);
     settings.urlMovieCovers = global(MPref2::kUrlMovieCovers);
@@ -113,13 +115,14 @@ cvxLookupRequests::cvxLookupRequests(cvxLookupSession& session, QObject* parent)
         emit etatListe(raison.text());
         emit rechercheListeEnCours(false);
     });
-    connect(ZekoSocketListe, &cvxHttpSocket::FileReceived, this, [this](const QString&, qint64 status, const QString& file) {
-        emit rechercheListeEnCours(false);
-        if (!testeStatut(status, SocketType::Liste, file))
-            return;
-        enregistre(SocketType::Liste, file);
-        lireListe(file);
-    });
+    connect(ZekoSocketListe, &cvxHttpSocket::FileReceived, this,
+            [this](const QString&, qint64 status, const QString& file) {
+                emit rechercheListeEnCours(false);
+                if (!testeStatut(status, SocketType::Liste, file))
+                    return;
+                enregistre(SocketType::Liste, file);
+                lireListe(file);
+            });
 
     // Detail socket.
     connect(ZekoSocketDetail, &cvxHttpSocket::Error, this, [this](const cvxError& raison) {
@@ -149,16 +152,16 @@ cvxLookupRequests::cvxLookupRequests(cvxLookupSession& session, QObject* parent)
         oublie(SocketType::Image);
         emit imageEchouee();
     });
-    connect(ZekoSocketImage, &cvxHttpSocket::ReceiveProgress, this, [this](qint64 recu, qint64 total) {
-        emit progressionImage(double(recu) / 1000.0, total / 1000);
-    });
-    connect(ZekoSocketImage, &cvxHttpSocket::FileReceived, this, [this](const QString&, qint64 status, const QString& file) {
-        if (testeStatut(status, SocketType::Image, file)) {
-            enregistre(SocketType::Image, file);
-            montrerImage(file);
-        }
-        emit imageTerminee();
-    });
+    connect(ZekoSocketImage, &cvxHttpSocket::ReceiveProgress, this,
+            [this](qint64 recu, qint64 total) { emit progressionImage(double(recu) / 1000.0, total / 1000); });
+    connect(ZekoSocketImage, &cvxHttpSocket::FileReceived, this,
+            [this](const QString&, qint64 status, const QString& file) {
+                if (testeStatut(status, SocketType::Image, file)) {
+                    enregistre(SocketType::Image, file);
+                    montrerImage(file);
+                }
+                emit imageTerminee();
+            });
 }
 
 void cvxLookupRequests::SocketOrCache(const QString& method, const QString& url, SocketType type)

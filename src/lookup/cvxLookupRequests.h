@@ -30,7 +30,9 @@ struct cvxLookupRequestSettings
     QString dossierTemporaire;
     QString dossierCache;
     QString dossierScripts;
-    std::function<QDate()> aujourdhui = [] { return QDate::currentDate(); };
+    std::function<QDate()> aujourdhui = [] {
+        return QDate::currentDate();
+    };
 
     [[nodiscard]] static cvxLookupRequestSettings FromPreferences();
 };
@@ -81,10 +83,10 @@ public:
     // What a list search did.
     enum class Lancement
     {
-        PasDeSource,  // no active source, or its script file is gone: tell the user to choose one
-        Envoyee,      // the request left (or the script's source ran); the form is running
-        ChercheeIci,  // the day's MovieCovers list was searched at once
-        Arretee,      // ended before any request; the form is as it was
+        PasDeSource, // no active source, or its script file is gone: tell the user to choose one
+        Envoyee,     // the request left (or the script's source ran); the form is running
+        ChercheeIci, // the day's MovieCovers list was searched at once
+        Arretee,     // ended before any request; the form is as it was
     };
 
     // The search form's entries.

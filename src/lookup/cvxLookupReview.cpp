@@ -116,8 +116,7 @@ void cvxLookupSession::ValeursActuellesEdition(const cvxLookupEdition& edition)
         const QString texte = edition.textes.value(champ);
         ligne.valeurActuelle = texte;
         ligne.valeurActuelleAffichee = FormeAffichee(champ, texte);
-        ligne.coche = texte.isEmpty() || (champ == kDuree && texte == u"0") ||
-                      (champ == u"TitreVF" && edition.nouveau);
+        ligne.coche = texte.isEmpty() || (champ == kDuree && texte == u"0") || (champ == u"TitreVF" && edition.nouveau);
     }
     afficheActuelle = edition.image;
 }

@@ -28,7 +28,9 @@ QString kScriptEnCours()
 } // namespace
 
 cvxLookupScriptRunner::cvxLookupScriptRunner(cvxLookupSession& session, cvxLookupRequests& requetes)
-    : m_session(session), m_requetes(requetes), m_contexte(std::make_shared<EnvListe>(static_cast<EnvListe::Fenetre&>(*this)))
+    : m_session(session)
+    , m_requetes(requetes)
+    , m_contexte(std::make_shared<EnvListe>(static_cast<EnvListe::Fenetre&>(*this)))
 {
     m_session.ListeTitres = m_contexte;
 }
@@ -42,19 +44,27 @@ cvxLookupScriptRunner::~cvxLookupScriptRunner()
 cvxLookupScripts cvxLookupScriptRunner::hooks()
 {
     cvxLookupScripts h;
-    h.requeteListe = [this](const QString& fichier) { return requeteListe(fichier); };
-    h.requeteDetail = [this](const QString& cle) { return requeteDetail(cle); };
+    h.requeteListe = [this](const QString& fichier) {
+        return requeteListe(fichier);
+    };
+    h.requeteDetail = [this](const QString& cle) {
+        return requeteDetail(cle);
+    };
     return h;
 }
 
 cvxLookupReaders::Reader cvxLookupScriptRunner::lecteurListe()
 {
-    return [this](const QByteArray& reponse, cvxLookupSession&) { return analyse(reponse, true); };
+    return [this](const QByteArray& reponse, cvxLookupSession&) {
+        return analyse(reponse, true);
+    };
 }
 
 cvxLookupReaders::Reader cvxLookupScriptRunner::lecteurDetail()
 {
-    return [this](const QByteArray& reponse, cvxLookupSession&) { return analyse(reponse, false); };
+    return [this](const QByteArray& reponse, cvxLookupSession&) {
+        return analyse(reponse, false);
+    };
 }
 
 void cvxLookupScriptRunner::prendreChoix()
@@ -78,9 +88,9 @@ bool cvxLookupScriptRunner::executer(int numero, cvxError& refus)
         return true;
     case cvxScriptExecution::Issue::ErreurCompilation:
         if (alerte) {
-            alerte(Commun::LibelleDynamique(texte("lsRechercheInternet.kErreurScriptLigne", "Line %1 : Script error %2"),
-                                            QString::number(r.ligneErreur),
-                                            phraseErreur ? phraseErreur(r.codeErreur) : QString()));
+            alerte(Commun::LibelleDynamique(
+                texte("lsRechercheInternet.kErreurScriptLigne", "Line %1 : Script error %2"),
+                QString::number(r.ligneErreur), phraseErreur ? phraseErreur(r.codeErreur) : QString()));
         }
         return false;
     case cvxScriptExecution::Issue::Executee:
@@ -137,10 +147,10 @@ cvxError cvxLookupScriptRunner::analyse(const QByteArray& reponse, bool liste)
     if (refus)
         return refus;
     if (liste) {
-        emit m_requetes.etatListe(compile ? Commun::LibelleDynamique(texte("lsRechercheInternet.kTitresTrouves",
-                                                                           "%1 title(s) found"),
-                                                                     QString::number(m_session.candidats.size()))
-                                          : kErreurLancementScript());
+        emit m_requetes.etatListe(
+            compile ? Commun::LibelleDynamique(texte("lsRechercheInternet.kTitresTrouves", "%1 title(s) found"),
+                                               QString::number(m_session.candidats.size()))
+                    : kErreurLancementScript());
         return cvxError{};
     }
     if (!compile) {

@@ -5,11 +5,11 @@ cvxLookupSession::cvxLookupSession() = default;
 const QStringList& cvxLookupSession::ChampsBase()
 {
     static const QStringList champs = {
-        QStringLiteral("Affiche"),      QStringLiteral("TitreVF"),     QStringLiteral("TitreVO"),
-        QStringLiteral("Edition"),      QStringLiteral("Pays"),        QStringLiteral("Genre"),
-        QStringLiteral("Annee"),        QStringLiteral("Duree"),       QStringLiteral("Acteurs"),
-        QStringLiteral("Realisateurs"), QStringLiteral("Synopsis"),    QStringLiteral("Langues"),
-        QStringLiteral("SousTitres"),   QStringLiteral("Audio"),       QStringLiteral("BAChemin"),
+        QStringLiteral("Affiche"),      QStringLiteral("TitreVF"),  QStringLiteral("TitreVO"),
+        QStringLiteral("Edition"),      QStringLiteral("Pays"),     QStringLiteral("Genre"),
+        QStringLiteral("Annee"),        QStringLiteral("Duree"),    QStringLiteral("Acteurs"),
+        QStringLiteral("Realisateurs"), QStringLiteral("Synopsis"), QStringLiteral("Langues"),
+        QStringLiteral("SousTitres"),   QStringLiteral("Audio"),    QStringLiteral("BAChemin"),
         QStringLiteral("Commentaires"), QStringLiteral("Bonus"),
     };
     return champs;

@@ -132,7 +132,8 @@ bool AdresseNavigable(const QString& adresse)
 {
     const QUrl url(adresse, QUrl::StrictMode);
     const QString schema = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (schema == QLatin1String("http") || schema == QLatin1String("https"));
+    return url.isValid() && !url.host().isEmpty() &&
+           (schema == QLatin1String("http") || schema == QLatin1String("https"));
 }
 
 } // namespace cvxLookupSources

@@ -42,7 +42,8 @@ QString AnneeTMDb(const QString& text)
 
 QString DVDfrListe(const QString& base, const QString& motsCles, bool ean)
 {
-    return racine(base) + (ean ? QStringLiteral("api/search.php?title=EAN:") : QStringLiteral("api/search.php?title=")) +
+    return racine(base) +
+           (ean ? QStringLiteral("api/search.php?title=EAN:") : QStringLiteral("api/search.php?title=")) +
            EncodeURL(motsCles);
 }
 

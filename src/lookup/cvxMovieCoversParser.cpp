@@ -117,9 +117,9 @@ qint64 DurationMinutes(const QString& line)
 
 const QStringList& UnsuppliedFields()
 {
-    static const QStringList fields{QStringLiteral("Edition"),    QStringLiteral("Bonus"),
+    static const QStringList fields{QStringLiteral("Edition"),      QStringLiteral("Bonus"),
                                     QStringLiteral("Commentaires"), QStringLiteral("Langues"),
-                                    QStringLiteral("SousTitres"), QStringLiteral("Audio"),
+                                    QStringLiteral("SousTitres"),   QStringLiteral("Audio"),
                                     QStringLiteral("BAChemin")};
     return fields;
 }

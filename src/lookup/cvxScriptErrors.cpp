@@ -50,9 +50,13 @@ const QHash<qint64, QString>& errorTable()
         {33, QStringLiteral("Can't use \"Me\" keyword outside of a class.")},
         {34, QStringLiteral("Can't return a value from a Sub.")},
         {35, QStringLiteral("An exception object required here.")},
-        {36, QStringLiteral("The function declares a different return type than the interface function it is implementing.")},
-        {37, QStringLiteral("The function declares a different return type than the function in its superclass that it's overriding.")},
-        {38, QStringLiteral("The method uses the \"Handles\" clause to specify that it is an event handler, but the method cannot handle events. For example, the method may not be in a class or may be a shared method.")},
+        {36, QStringLiteral(
+                 "The function declares a different return type than the interface function it is implementing.")},
+        {37, QStringLiteral("The function declares a different return type than the function in its superclass that "
+                            "it's overriding.")},
+        {38, QStringLiteral(
+                 "The method uses the \"Handles\" clause to specify that it is an event handler, but the method cannot "
+                 "handle events. For example, the method may not be in a class or may be a shared method.")},
         {39, QStringLiteral("The method uses the \"Handles\" clause but specifies an event that does not exist.")},
         {40, QStringLiteral("Destructors can't have parameters.")},
         {41, QStringLiteral("Can't use \"Super\" keyword outside of a class.")},
@@ -61,21 +65,27 @@ const QHash<qint64, QString>& errorTable()
         {44, QStringLiteral("This #endif does not have a matching #if preceding it.")},
         {45, QStringLiteral("Only Boolean constants can be used with #if.")},
         {46, QStringLiteral("Only Boolean constants can be used with #if.")},
-        {47, QStringLiteral("The variable specified after the Next statement does not match the loop's counter variable. For example, if you declare the For loop as using \"i\" as its counter, the loop must end in \"Next\" or \"Next i\".")},
+        {47, QStringLiteral("The variable specified after the Next statement does not match the loop's counter "
+                            "variable. For example, if you declare the For loop as using \"i\" as its counter, the "
+                            "loop must end in \"Next\" or \"Next i\".")},
         {48, QStringLiteral("The size of an array must be a constant or number.")},
         {49, QStringLiteral("You can't pass an array to an external function.")},
         {50, QStringLiteral("External functions cannot use objects as parameters.")},
-        {51, QStringLiteral("External functions cannot use ordinary strings as parameters. Use CString, PString, WString, or CFStringRef instead.")},
+        {51, QStringLiteral("External functions cannot use ordinary strings as parameters. Use CString, PString, "
+                            "WString, or CFStringRef instead.")},
         {52, QStringLiteral("This kind of array can not be sorted.")},
         {53, QStringLiteral("This property is protected. It can only be used from within its class.")},
         {54, QStringLiteral("This method is protected. It can only be called from within its class.")},
-        {55, QStringLiteral("This local variable or constant has the same name as a Declare in this method. You must resolve this conflict.")},
-        {56, QStringLiteral("This global variable has the same name as a global function. You must resolve this conflict.")},
+        {55, QStringLiteral("This local variable or constant has the same name as a Declare in this method. You must "
+                            "resolve this conflict.")},
+        {56, QStringLiteral(
+                 "This global variable has the same name as a global function. You must resolve this conflict.")},
         {57, QStringLiteral("This property has the same name as a method. You must resolve this conflict.")},
         {58, QStringLiteral("This property has the same name as an event. You must resolve this conflict.")},
         {59, QStringLiteral("This global variable has the same name as a class. You must resolve this conflict.")},
         {60, QStringLiteral("This global variable has the same name as a module. You must change one of them.")},
-        {61, QStringLiteral("This local variable or parameter has the same name as a constant. You must resolve this conflict.")},
+        {61, QStringLiteral(
+                 "This local variable or parameter has the same name as a constant. You must resolve this conflict.")},
         {62, QStringLiteral("This identifier is reserved and can't be used as a variable or property name.")},
         {63, QStringLiteral("There is no class with this name.")},
         {64, QStringLiteral("The library name must be a string constant.")},
@@ -87,9 +97,12 @@ const QHash<qint64, QString>& errorTable()
         {70, QStringLiteral("Cannot assign a value to this property.")},
         {71, QStringLiteral("Cannot get this property's value.")},
         {72, QStringLiteral("The If statement is missing its condition.")},
-        {73, QStringLiteral("The current function must return a value, but this Return statement does not specify any value.")},
-        {74, QStringLiteral("A method parameter has options that are mutually exclusive. For example, the \"ByRef\" and \"ByVal\" options cannot be used together.")},
-        {75, QStringLiteral("This parameter option has already been specified. For example, this occurs if you declare a parameter as \"ByRef ByRef i As Integer\".")},
+        {73, QStringLiteral(
+                 "The current function must return a value, but this Return statement does not specify any value.")},
+        {74, QStringLiteral("A method parameter has options that are mutually exclusive. For example, the \"ByRef\" "
+                            "and \"ByVal\" options cannot be used together.")},
+        {75, QStringLiteral("This parameter option has already been specified. For example, this occurs if you declare "
+                            "a parameter as \"ByRef ByRef i As Integer\".")},
         {76, QStringLiteral("A parameter passed by reference cannot have a default value.")},
         {77, QStringLiteral("A ParamArray cannot have a default value.")},
         {78, QStringLiteral("An Assigns parameter cannot have a default value.")},
@@ -105,7 +118,8 @@ const QHash<qint64, QString>& errorTable()
         {89, QStringLiteral("Illegal use of the Call keyword.")},
         {90, QStringLiteral("No cases may follow the Else block.")},
         {91, QStringLiteral("A computed property can only contain \"Get\" and \"Set\" blocks")},
-        {92, QStringLiteral("A computed property getter or setter block ends with the wrong \"end\" line. For example, if you start the block with \"Get\", it must end with \"End Get\".")},
+        {92, QStringLiteral("A computed property getter or setter block ends with the wrong \"end\" line. For example, "
+                            "if you start the block with \"Get\", it must end with \"End Get\".")},
         {93, QStringLiteral("Duplicate method definition.")},
         {94, QStringLiteral("The library name for this declaration is blank.")},
         {95, QStringLiteral("This If statement is missing an End If statement.")},
@@ -122,7 +136,8 @@ const QHash<qint64, QString>& errorTable()
         {106, QStringLiteral("Shared methods cannot access instance methods.")},
         {107, QStringLiteral("Shared computed property accessors cannot access instance properties.")},
         {108, QStringLiteral("Shared computed property accessors cannot access instance methods.")},
-        {109, QStringLiteral("The Constructor of this class is protected, and can only be called from within this class.")},
+        {109,
+         QStringLiteral("The Constructor of this class is protected, and can only be called from within this class.")},
         {110, QStringLiteral("This String field needs to specify its length.")},
         {111, QStringLiteral("Structures cannot contain fields of this type.")},
         {112, QStringLiteral("Structures cannot contain multidimensional arrays.")},
@@ -150,7 +165,8 @@ const QHash<qint64, QString>& errorTable()
         {134, QStringLiteral("Delegate creation from Ptr values is not allowed in ZkScript.")},
         {135, QStringLiteral("Delegate constant definition.")},
         {136, QStringLiteral("Ambiguous interface method implementation.")},
-        {137, QStringLiteral("Illegal explicit interface method implementation. The class does not claim to implement this interface.")},
+        {137, QStringLiteral("Illegal explicit interface method implementation. The class does not claim to implement "
+                             "this interface.")},
         {138, QStringLiteral("The interface does not declare this method.")},
         {139, QStringLiteral("This method contains a #If without a closing #endif statement.")},
         {140, QStringLiteral("This interface contains a cyclical interface aggregation.")},
@@ -158,8 +174,10 @@ const QHash<qint64, QString>& errorTable()
         {142, QStringLiteral("You cannot assign a non-value type to a value.")},
         {143, QStringLiteral("Duplicate attribute name.")},
         {144, QStringLiteral("Delegates cannot return structures.")},
-        {145, QStringLiteral("You cannot use AddressOf on this method. Possible causes include using AddressOf on event declarations or soft declares.")},
-        {146, QStringLiteral("You cannot use an Operator_Convert method to perform a convert-to operation on an interface.")},
+        {145, QStringLiteral("You cannot use AddressOf on this method. Possible causes include using AddressOf on "
+                             "event declarations or soft declares.")},
+        {146, QStringLiteral(
+                  "You cannot use an Operator_Convert method to perform a convert-to operation on an interface.")},
         {147, QStringLiteral("The ElseIf statement is missing its condition.")},
         {148, QStringLiteral("This type cannot be used as an explicit constant type.")},
         {149, QStringLiteral("Recursive constant declaration error.")},
@@ -167,7 +185,9 @@ const QHash<qint64, QString>& errorTable()
         {151, QStringLiteral("The second operand to the \"Unused\" pragma must be a local variable or parameter.")},
         {152, QStringLiteral("The maximum units in last position parameter must be a constant.")},
         {153, QStringLiteral("The maximum units in last position parameter is out of range.")},
-        {154, QStringLiteral("The StructureAlignment attribute's value must be of the following: 1, 2, 4, 8, 16, 32, 64, or 128.")},
+        {154,
+         QStringLiteral(
+             "The StructureAlignment attribute's value must be of the following: 1, 2, 4, 8, 16, 32, 64, or 128.")},
         {155, QStringLiteral("Pair creation via the \":\" operator is not allowed in ZkScript.")},
         {156, QStringLiteral("Introspection via the GetTypeInfo operator is not allowed in ZkScript.")},
         {157, QStringLiteral("The For statement is missing its condition.")},
@@ -179,7 +199,8 @@ const QHash<qint64, QString>& errorTable()
         {163, QStringLiteral("Converting Delegates to Ptrs is not allowed in ZkScript.")},
         {164, QStringLiteral("WeakAddressOf can only be used on instance methods.")},
         {165, QStringLiteral("Declares directly into the runtime via Lib \"\" are no longer allowed.")},
-        {166, QStringLiteral("Objective-C declares must have at least one parameter (the target of the message send).")},
+        {166,
+         QStringLiteral("Objective-C declares must have at least one parameter (the target of the message send).")},
         {167, QStringLiteral("The property being declared has a different type than the property it is shadowing.")},
         {168, QStringLiteral("A GoTo statement is trying to jump to a non-existent label.")},
         {169, QStringLiteral("'#pragma warning' requires a warning message.")},
@@ -193,11 +214,16 @@ const QHash<qint64, QString>& warningTable()
     static const QHash<qint64, QString> table{
         {1, QStringLiteral("This item is deprecated.")},
         {2, QStringLiteral("This item is deprecated, but has a replacement.")},
-        {3, QStringLiteral("Old-style constructor methods are no longer supported.  You should use \"Constructor\" instead.")},
+        {3, QStringLiteral(
+                "Old-style constructor methods are no longer supported.  You should use \"Constructor\" instead.")},
         {4, QStringLiteral("Unknown pragma name.")},
-        {5, QStringLiteral("Converting between types causes a possible loss of precision, which can lead to unexpected results.")},
-        {6, QStringLiteral("Converting between types causes the sign information to be lost, which can lead to unexpected results.")},
-        {7, QStringLiteral("Performing this comparison on floating-point values can yield unexpected results due to their inexact binary representation.")},
+        {5, QStringLiteral(
+                "Converting between types causes a possible loss of precision, which can lead to unexpected results.")},
+        {6,
+         QStringLiteral(
+             "Converting between types causes the sign information to be lost, which can lead to unexpected results.")},
+        {7, QStringLiteral("Performing this comparison on floating-point values can yield unexpected results due to "
+                           "their inexact binary representation.")},
         {8, QStringLiteral("Custom warning created using \"Warning\" pragma.")},
         {9, QStringLiteral("This local variable is unused.")},
         {10, QStringLiteral("This method parameter is unused.")},

@@ -15,7 +15,9 @@ cvxScriptExecution cvxScriptExecution::Executer(cvxScriptEngine& moteur, EnvList
         resultat.codeErreur = e.code;
         return false; // the first error is the one reported
     };
-    moteur.runtimeError = [&resultat](const cvxScriptEngine::RuntimeError& e) { resultat.erreurExecution = e.message; };
+    moteur.runtimeError = [&resultat](const cvxScriptEngine::RuntimeError& e) {
+        resultat.erreurExecution = e.message;
+    };
     try {
         moteur.setHost(&contexte.host());
         moteur.setSource(source);

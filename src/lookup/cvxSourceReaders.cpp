@@ -53,8 +53,8 @@ ListOutcome AnalyseTMdbList(cvxLookupSession& session, const QByteArray& answer)
 ListOutcome AnalyseMovieCoversList(cvxLookupSession& session, const QString& file, const QString& motsCles)
 {
     session.candidats.clear();
-    const cvxListReading reading = cvxMovieCoversParser::ScanFile(
-        file, cvxMovieCoversParser::Keywords(motsCles, &cvxPageDecoder::RemoveAccents));
+    const cvxListReading reading =
+        cvxMovieCoversParser::ScanFile(file, cvxMovieCoversParser::Keywords(motsCles, &cvxPageDecoder::RemoveAccents));
     ListOutcome outcome = applyList(session, reading);
     outcome.lignesLues = reading.linesRead;
     return outcome;

@@ -27,12 +27,12 @@ struct ListOutcome
 struct DetailOutcome
 {
     std::optional<cvxReadFailure> failure;
-    QString erreursService;      // DVDfr: "code : message" lines the service sent
-    QStringList images;          // GET through the picture socket, in this order
-    qsizetype affiches = 0;      // TMDb: pictures offered in the poster menu (0: menu hidden)
-    QStringList decoches;        // review rows whose check box is cleared
-    bool remplirDetail = false;  // the review is filled from tempRecord
-    bool finAnalyse = false;     // the status shows the end of the analysis
+    QString erreursService;     // DVDfr: "code : message" lines the service sent
+    QStringList images;         // GET through the picture socket, in this order
+    qsizetype affiches = 0;     // TMDb: pictures offered in the poster menu (0: menu hidden)
+    QStringList decoches;       // review rows whose check box is cleared
+    bool remplirDetail = false; // the review is filled from tempRecord
+    bool finAnalyse = false;    // the status shows the end of the analysis
 };
 
 struct DetailSettings

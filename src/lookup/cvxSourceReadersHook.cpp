@@ -43,7 +43,8 @@ namespace {
 
 using Reader = cvxLookupReaders::Reader;
 
-Reader liste(cvxLookupRequests* requetes, Source source, std::function<ListOutcome(cvxLookupSession&, const QByteArray&)> lire)
+Reader liste(cvxLookupRequests* requetes, Source source,
+             std::function<ListOutcome(cvxLookupSession&, const QByteArray&)> lire)
 {
     return [requetes, source, lire](const QByteArray& reponse, cvxLookupSession& session) -> cvxError {
         emit requetes->etatListe(lsRechercheInternet::kAnalyseEnCours());
@@ -63,8 +64,7 @@ Reader liste(cvxLookupRequests* requetes, Source source, std::function<ListOutco
 Reader detail(cvxLookupRequests* requetes, Source source, Window fenetre,
               std::function<DetailOutcome(cvxLookupSession&, const QByteArray&)> lire)
 {
-    return [requetes, source, fenetre, lire](const QByteArray& reponse,
-                                             cvxLookupSession& session) -> cvxError {
+    return [requetes, source, fenetre, lire](const QByteArray& reponse, cvxLookupSession& session) -> cvxError {
         emit requetes->etat(lsRechercheInternet::kAnalyseEnCours());
         const DetailOutcome outcome = lire(session, reponse);
         for (const QString& image : outcome.images) {
@@ -104,26 +104,28 @@ void Installer(cvxLookupRequests& requetes, cvxLookupReaders& lecteurs, const Wi
     cvxLookupRequests* r = &requetes;
     lecteurs.dvdfrListe = liste(r, Source::DVDfr, &AnalyseDVDfrList);
     lecteurs.tmdbListe = liste(r, Source::TMDb, &AnalyseTMdbList);
-    lecteurs.movieCoversListe = liste(r, Source::MovieCovers, [fenetre](cvxLookupSession& session, const QByteArray& reponse) {
-        // The requests hand over the data file's bytes; the scan reads lines from a file.
-        QTemporaryFile copie;
-        if (!copie.open() || copie.write(reponse) != reponse.size() || !copie.flush()) {
-            ListOutcome outcome;
-            outcome.failure = cvxReadFailure{0, true, copie.errorString()};
-            return outcome;
-        }
-        return AnalyseMovieCoversList(session, copie.fileName(), fenetre.motsCles ? fenetre.motsCles() : QString());
-    });
+    lecteurs.movieCoversListe =
+        liste(r, Source::MovieCovers, [fenetre](cvxLookupSession& session, const QByteArray& reponse) {
+            // The requests hand over the data file's bytes; the scan reads lines from a file.
+            QTemporaryFile copie;
+            if (!copie.open() || copie.write(reponse) != reponse.size() || !copie.flush()) {
+                ListOutcome outcome;
+                outcome.failure = cvxReadFailure{0, true, copie.errorString()};
+                return outcome;
+            }
+            return AnalyseMovieCoversList(session, copie.fileName(), fenetre.motsCles ? fenetre.motsCles() : QString());
+        });
     lecteurs.dvdfrDetail = detail(r, Source::DVDfr, fenetre, &AnalyseDVDfrDetail);
-    lecteurs.tmdbDetail = detail(r, Source::TMDb, fenetre, [fenetre](cvxLookupSession& session, const QByteArray& reponse) {
-        return AnalyseTMdbDetail(session, reponse, fenetre.reglages ? fenetre.reglages() : DetailSettings{});
-    });
-    lecteurs.movieCoversDetail = detail(r, Source::MovieCovers, fenetre,
-                                        [fenetre](cvxLookupSession& session, const QByteArray& reponse) {
-        return AnalyseMovieCoversDetail(session, reponse,
-                                        fenetre.candidatChoisi ? fenetre.candidatChoisi() : std::nullopt,
-                                        fenetre.reglages ? fenetre.reglages() : DetailSettings{});
-    });
+    lecteurs.tmdbDetail =
+        detail(r, Source::TMDb, fenetre, [fenetre](cvxLookupSession& session, const QByteArray& reponse) {
+            return AnalyseTMdbDetail(session, reponse, fenetre.reglages ? fenetre.reglages() : DetailSettings{});
+        });
+    lecteurs.movieCoversDetail =
+        detail(r, Source::MovieCovers, fenetre, [fenetre](cvxLookupSession& session, const QByteArray& reponse) {
+            return AnalyseMovieCoversDetail(session, reponse,
+                                            fenetre.candidatChoisi ? fenetre.candidatChoisi() : std::nullopt,
+                                            fenetre.reglages ? fenetre.reglages() : DetailSettings{});
+        });
     lecteurs.decodeIDMC = &cvxMovieCoversParser::DecodeIDMC;
 }
 

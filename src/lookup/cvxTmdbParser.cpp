@@ -262,7 +262,8 @@ cvxDetailReading ReadDetail(const QByteArray& answer, const DetailOptions& optio
                 if (i > 0) {
                     append(r, QStringLiteral("Langues"), QStringLiteral(", "));
                 }
-                const QString code = text(element(items, i, QStringLiteral("spoken_languages")), QStringLiteral("iso_639_1"));
+                const QString code =
+                    text(element(items, i, QStringLiteral("spoken_languages")), QStringLiteral("iso_639_1"));
                 append(r, QStringLiteral("Langues"), ScriptRecherche::GetCountryLabel(code, options.langueInterface));
             }
         }

@@ -12,10 +12,10 @@ namespace cvxTmdbParser {
 
 struct DetailOptions
 {
-    bool roles = false;        // the actors' roles after their names
-    QString langueInterface;   // "Français" gives French language names
-    QString pictureBase;       // picture server: scheme and host
-    QString videoBase;         // video site: its watch page is videoBase + "/watch?v="
+    bool roles = false;      // the actors' roles after their names
+    QString langueInterface; // "Français" gives French language names
+    QString pictureBase;     // picture server: scheme and host
+    QString videoBase;       // video site: its watch page is videoBase + "/watch?v="
 };
 
 // Picture name of a path on the picture server: "/abc.jpg" gives "abc".

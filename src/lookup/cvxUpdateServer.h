@@ -26,8 +26,8 @@ struct Settings
     bool useProxy = false;
     QString proxyHost;
     qint64 proxyPort = 0;
-    QString versionText; // VersionText() of the running program
-    QString shortVersion; // the three-field version the published one is compared with
+    QString versionText;           // VersionText() of the running program
+    QString shortVersion;          // the three-field version the published one is compared with
     bool developmentBuild = false; // asks for the beta version file
 };
 

@@ -9,7 +9,8 @@
 // Names and other parts of an address never select a command.
 struct cvxDetailAction
 {
-    enum class Command {
+    enum class Command
+    {
         None,
         Imprimer,
         Affiche,

@@ -27,7 +27,9 @@ static void initDetailPageResources()
 
 cvxDetailPageSettings cvxDetailPageSettings::fromProfile()
 {
-    auto flag = [](const char* key) { return MPref2::PreferencesGetProfilValue(QLatin1String(key)).toBool(); };
+    auto flag = [](const char* key) {
+        return MPref2::PreferencesGetProfilValue(QLatin1String(key)).toBool();
+    };
     auto text = [](const char* key, const QString& fallback) {
         const QVariant v = MPref2::PreferencesGetProfilValue(QLatin1String(key));
         return v.isValid() ? v.toString() : fallback;
@@ -82,18 +84,30 @@ QString base64Of(const QImage& image, const char* format)
 QPixmap ratingPicture(qint64 note)
 {
     switch (note) {
-    case 0: return cvxPictures::note0();
-    case 1: return cvxPictures::note1();
-    case 2: return cvxPictures::note2();
-    case 3: return cvxPictures::note3();
-    case 4: return cvxPictures::note4();
-    case 5: return cvxPictures::note5();
-    case 6: return cvxPictures::note6();
-    case 7: return cvxPictures::note7();
-    case 8: return cvxPictures::note8();
-    case 9: return cvxPictures::note9();
-    case 10: return cvxPictures::note10();
-    default: return {};
+    case 0:
+        return cvxPictures::note0();
+    case 1:
+        return cvxPictures::note1();
+    case 2:
+        return cvxPictures::note2();
+    case 3:
+        return cvxPictures::note3();
+    case 4:
+        return cvxPictures::note4();
+    case 5:
+        return cvxPictures::note5();
+    case 6:
+        return cvxPictures::note6();
+    case 7:
+        return cvxPictures::note7();
+    case 8:
+        return cvxPictures::note8();
+    case 9:
+        return cvxPictures::note9();
+    case 10:
+        return cvxPictures::note10();
+    default:
+        return {};
     }
 }
 
@@ -348,9 +362,9 @@ void appendSideBar(QString& page, const cvxDBRecord& record, const cvxDetailPage
                                              settings.formatDates));
     };
     auto price = [&](const char* field) {
-        return Escape(Commun::DecimaleAffichee(record.GetValue(QLatin1String(field)).toDouble(),
-                                               settings.separateurDecimal) +
-                      QLatin1Char(' ') + settings.monnaie);
+        return Escape(
+            Commun::DecimaleAffichee(record.GetValue(QLatin1String(field)).toDouble(), settings.separateurDecimal) +
+            QLatin1Char(' ') + settings.monnaie);
     };
     add(page, R"(<div class="span4"><!--Sidebar content-->)");
     if (settings.afficherInfosSupport) {
@@ -419,11 +433,20 @@ QString Escape(const QString& text)
     out.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        default: out += c;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        default:
+            out += c;
         }
     }
     return out;

@@ -69,8 +69,8 @@ CellKey cellKey(cvxFilmsModel::Kind kind, const QString& cell, const cvxListCell
         // The amount is the first word, before the currency.
         const QString amount = cell.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
         bool ok = false;
-        key.number = Commun::ConversionDecimale(amount, QLatin1String(Commun::kLOC2SQL), forms.decimalSeparator)
-                         .toDouble(&ok);
+        key.number =
+            Commun::ConversionDecimale(amount, QLatin1String(Commun::kLOC2SQL), forms.decimalSeparator).toDouble(&ok);
         if (!ok)
             key.number = 0;
         break;
@@ -182,8 +182,7 @@ std::vector<QCollatorSortKey> collationKeys(const cvxFilmListTable::Column& text
 // Sorts the rows by a total order. A large list is cut in shares sorted on threads of their own,
 // then merged in pairs: about a million comparisons on one thread took tens of milliseconds.
 // The order being total, the result is the one a single sort gives.
-template <typename Less>
-void sortRows(std::vector<int>& rows, const Less& less)
+template <typename Less> void sortRows(std::vector<int>& rows, const Less& less)
 {
     const size_t n = rows.size();
     const size_t parts = cvxThreads::count(n, 8192);
@@ -194,7 +193,9 @@ void sortRows(std::vector<int>& rows, const Less& less)
     std::vector<std::ptrdiff_t> bounds(parts + 1);
     for (size_t p = 0; p <= parts; ++p)
         bounds[p] = std::ptrdiff_t(n * p / parts);
-    const auto at = [&](size_t part) { return rows.begin() + bounds[std::min(part, parts)]; };
+    const auto at = [&](size_t part) {
+        return rows.begin() + bounds[std::min(part, parts)];
+    };
     cvxThreads::run(parts, [&](size_t p) { std::sort(at(p), at(p + 1), less); });
     for (size_t width = 1; width < parts; width *= 2) {
         cvxThreads::run((parts + 2 * width - 1) / (2 * width), [&](size_t m) {

@@ -27,7 +27,10 @@ int hexDigit(QChar c)
 } // namespace
 
 HTTPConnection::HTTPConnection(QTcpSocket* socket, const QString& rootDir, int delaiInactifMs, QObject* parent)
-    : QObject(parent), m_socket(socket), m_rootDir(rootDir), m_delaiInactifMs(delaiInactifMs)
+    : QObject(parent)
+    , m_socket(socket)
+    , m_rootDir(rootDir)
+    , m_delaiInactifMs(delaiInactifMs)
 {
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, &HTTPConnection::Event_DataAvailable);

@@ -27,7 +27,9 @@ void refuser(qintptr descripteur)
 
 } // namespace
 
-HTTPServer::HTTPServer(QObject* parent, int delaiInactifMs) : QTcpServer(parent), m_delaiInactifMs(delaiInactifMs)
+HTTPServer::HTTPServer(QObject* parent, int delaiInactifMs)
+    : QTcpServer(parent)
+    , m_delaiInactifMs(delaiInactifMs)
 {
     connect(this, &QTcpServer::acceptError, this,
             [this](QAbstractSocket::SocketError erreur) { Event_Error(static_cast<qint64>(erreur)); });

@@ -63,7 +63,8 @@ bool cvxMobileExport::PreparerFilm(cvxDBRecord& rec, const Options& options)
     return ok;
 }
 
-cvxError cvxMobileExport::Preparer(const cvxProfileDatabase& profil, const QString& fichierMobile, const QString& dossierTemp)
+cvxError cvxMobileExport::Preparer(const cvxProfileDatabase& profil, const QString& fichierMobile,
+                                   const QString& dossierTemp)
 {
     Fermer();
     m_tempDB = std::make_unique<cvxDatabase>();
@@ -83,8 +84,7 @@ cvxError cvxMobileExport::Preparer(const cvxProfileDatabase& profil, const QStri
     if (dbError.code != 0)
         return {dbError.code, lsCommuns::kErreurSQL(), dbError.message, {}};
     m_destDB->SetTempFolder(dossierTemp);
-    if (m_destDB->ConnectDatabase(QStringLiteral("RealSQL"), fichierMobile, {}, 0, {}, {}, {}, {}) ==
-        cvxDatabase::DBOk)
+    if (m_destDB->ConnectDatabase(QStringLiteral("RealSQL"), fichierMobile, {}, 0, {}, {}, {}, {}) == cvxDatabase::DBOk)
         // Made anew by each export and offered only once complete; flushed once, when closed.
         m_destDB->WriteWithoutWaiting();
     return {};
@@ -93,8 +93,10 @@ cvxError cvxMobileExport::Preparer(const cvxProfileDatabase& profil, const QStri
 cvxError cvxMobileExport::ChoisirRecherche(const cvxDBSearch* recherche)
 {
     if (!m_tempDB || !m_tempDB->SelectID(recherche))
-        return {m_tempDB ? m_tempDB->errorCode() : 0, lsCommuns::kErreurSQL(),
-                m_tempDB ? m_tempDB->errorMessage() : QString(), {}};
+        return {m_tempDB ? m_tempDB->errorCode() : 0,
+                lsCommuns::kErreurSQL(),
+                m_tempDB ? m_tempDB->errorMessage() : QString(),
+                {}};
     m_listeID = m_tempDB->IDList();
     m_lot.clear();
     m_prets.reset();

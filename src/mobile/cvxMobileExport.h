@@ -45,7 +45,8 @@ public:
 
     // Connects to the profile and makes a new, empty mobile file in place of the old one. A
     // failure stops the export; a profile that does not open leaves the old file as it was.
-    [[nodiscard]] cvxError Preparer(const cvxProfileDatabase& profil, const QString& fichierMobile, const QString& dossierTemp);
+    [[nodiscard]] cvxError Preparer(const cvxProfileDatabase& profil, const QString& fichierMobile,
+                                    const QString& dossierTemp);
 
     // The films to copy: those found by a search of the profile, or those given.
     [[nodiscard]] cvxError ChoisirRecherche(const cvxDBSearch* recherche);

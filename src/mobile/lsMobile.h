@@ -28,7 +28,7 @@ CVX_TEXT(lsMobile, kTransfertEnCours, "Sending data...")
 // sit beside this one, so the texts are looked up here under their own keys.
 namespace cvxMobileTextes {
 #define CVX_MOBILE_TEXT(key, name, english)                                                                            \
-    [[nodiscard]] inline QString name(const QString& language = {})                                                     \
+    [[nodiscard]] inline QString name(const QString& language = {})                                                    \
     {                                                                                                                  \
         return ::cvxTexts::lookup(key, english, language);                                                             \
     }

@@ -13,10 +13,7 @@ struct cvxError
     QString message; // what the user is told
     QString detail;  // what the driver, the server or the file said, when there is more to tell
 
-    [[nodiscard]] bool isEmpty() const
-    {
-        return code == 0 && title.isEmpty() && message.isEmpty() && detail.isEmpty();
-    }
+    [[nodiscard]] bool isEmpty() const { return code == 0 && title.isEmpty() && message.isEmpty() && detail.isEmpty(); }
     explicit operator bool() const { return !isEmpty(); }
 
     [[nodiscard]] QString text() const

@@ -42,8 +42,14 @@ void write(int priority, const QString& line)
 
 } // namespace
 
-void error(const QString& line) { write(LOG_ERR, line); }
-void debug(const QString& line) { write(LOG_DEBUG, line); }
+void error(const QString& line)
+{
+    write(LOG_ERR, line);
+}
+void debug(const QString& line)
+{
+    write(LOG_DEBUG, line);
+}
 
 Capture::Capture()
 {

@@ -19,8 +19,7 @@ inline size_t count(size_t n, size_t perThread)
 
 // job(i) for each i below parts, the first on the calling thread and each other on a thread of
 // its own; returns once all are done.
-template <typename Job>
-void run(size_t parts, const Job& job)
+template <typename Job> void run(size_t parts, const Job& job)
 {
     std::vector<std::thread> workers;
     for (size_t i = 1; i < parts; ++i)

@@ -76,8 +76,8 @@ QString Controles(const Saisie& s)
 
 const QStringList& FrequenceLignes()
 {
-    static const QStringList lignes{QStringLiteral("1"),  QStringLiteral("7"),   QStringLiteral("14"),
-                                    QStringLiteral("30"), QStringLiteral("60"),  QStringLiteral("90"),
+    static const QStringList lignes{QStringLiteral("1"),   QStringLiteral("7"),   QStringLiteral("14"),
+                                    QStringLiteral("30"),  QStringLiteral("60"),  QStringLiteral("90"),
                                     QStringLiteral("120"), QStringLiteral("240"), QStringLiteral("360")};
     return lignes;
 }
@@ -100,9 +100,7 @@ QList<Langue> LanguesInterface(const QString& langueInterface)
     QList<std::pair<QString, QString>> libelles;
     for (const QString& code : codes)
         libelles.append({ScriptRecherche::GetCountryLabel(code, langueInterface), code});
-    std::stable_sort(libelles.begin(), libelles.end(), [](const auto& a, const auto& b) {
-        return a.first < b.first;
-    });
+    std::stable_sort(libelles.begin(), libelles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<Langue> langues;
     for (const auto& [libelle, code] : libelles)
         langues.append({libelle + QStringLiteral(" (") + code + QLatin1Char(')'), code});

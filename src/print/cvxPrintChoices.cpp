@@ -27,9 +27,9 @@ Enabling EnablingFor(cvxPrintJob::Selection selection, bool listeModele)
 
 QList<std::pair<QString, QString>> SortKeys()
 {
-    static const char* const keys[] = {"ID",          "TitreVF", "TitreVO",      "Genre",   "Reference", "EntreeDate",
-                                       "Duree",       "Note",    "Annee",        "Support", "Acteurs",   "Realisateurs",
-                                       "Pays",        "Edition", "Zone",         "EntreeType", "EntreeSource"};
+    static const char* const keys[] = {"ID",    "TitreVF", "TitreVO", "Genre",      "Reference",   "EntreeDate",
+                                       "Duree", "Note",    "Annee",   "Support",    "Acteurs",     "Realisateurs",
+                                       "Pays",  "Edition", "Zone",    "EntreeType", "EntreeSource"};
     QList<std::pair<QString, QString>> list;
     for (const char* k : keys)
         list.append({QString::fromLatin1(k), cvxDBRecord::GetDBLabel(QString::fromLatin1(k))});

@@ -8,9 +8,9 @@
 #include "cvxPrintLayouts.h"
 #include "cvxVersion.h"
 #include "lsCommuns.h"
-#include "lscvxDB.h"
 #include "lsDB.h"
 #include "lsImpression.h"
+#include "lscvxDB.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -48,14 +48,22 @@ void allege(cvxDBRecord& film, const QStringList& printed)
     {
         const char* name;
         QString cvxDBRecord::*field;
-    } texts[] = {{"Synopsis", &cvxDBRecord::Synopsis},     {"Acteurs", &cvxDBRecord::Acteurs},
-                 {"Realisateurs", &cvxDBRecord::Realisateurs}, {"Commentaires", &cvxDBRecord::Commentaires},
-                 {"Bonus", &cvxDBRecord::Bonus},           {"Langues", &cvxDBRecord::Langues},
-                 {"SousTitres", &cvxDBRecord::SousTitres}, {"Audio", &cvxDBRecord::Audio},
-                 {"Pays", &cvxDBRecord::Pays},             {"Edition", &cvxDBRecord::Edition},
-                 {"EntreeType", &cvxDBRecord::EntreeType}, {"EntreeSource", &cvxDBRecord::EntreeSource},
-                 {"SortieType", &cvxDBRecord::SortieType}, {"SortieDestinataire", &cvxDBRecord::SortieDestinataire},
-                 {"BAChemin", &cvxDBRecord::BAChemin},     {"MediaChemin", &cvxDBRecord::MediaChemin},
+    } texts[] = {{"Synopsis", &cvxDBRecord::Synopsis},
+                 {"Acteurs", &cvxDBRecord::Acteurs},
+                 {"Realisateurs", &cvxDBRecord::Realisateurs},
+                 {"Commentaires", &cvxDBRecord::Commentaires},
+                 {"Bonus", &cvxDBRecord::Bonus},
+                 {"Langues", &cvxDBRecord::Langues},
+                 {"SousTitres", &cvxDBRecord::SousTitres},
+                 {"Audio", &cvxDBRecord::Audio},
+                 {"Pays", &cvxDBRecord::Pays},
+                 {"Edition", &cvxDBRecord::Edition},
+                 {"EntreeType", &cvxDBRecord::EntreeType},
+                 {"EntreeSource", &cvxDBRecord::EntreeSource},
+                 {"SortieType", &cvxDBRecord::SortieType},
+                 {"SortieDestinataire", &cvxDBRecord::SortieDestinataire},
+                 {"BAChemin", &cvxDBRecord::BAChemin},
+                 {"MediaChemin", &cvxDBRecord::MediaChemin},
                  {"DateHeureMAJ", &cvxDBRecord::DateHeureMAJ}};
     for (const auto& t : texts)
         if (!printed.contains(QLatin1String(t.name), Qt::CaseInsensitive))
@@ -436,8 +444,8 @@ const QFontMetricsF& cvxPrintEngine::Metriques(const QPainter& surface)
     return *mFm;
 }
 
-qint64 cvxPrintEngine::EcritTexte(qint64 x, qint64 y, QPainter& surface, QString texte, qint64 pourcentage,
-                                  qint64 base, qint64 alignement, bool entete, bool etatFilm)
+qint64 cvxPrintEngine::EcritTexte(qint64 x, qint64 y, QPainter& surface, QString texte, qint64 pourcentage, qint64 base,
+                                  qint64 alignement, bool entete, bool etatFilm)
 {
     const double w = double(pourcentage * base) / 100.0;
     const qint64 limite = entete ? qint64(w - 6) : qint64(w);
@@ -485,12 +493,14 @@ qint64 cvxPrintEngine::EcritTexte(qint64 x, qint64 y, QPainter& surface, QString
     return qint64(w);
 }
 
-qint64 cvxPrintEngine::EcritBloc(qint64 x, qint64 y, QPainter& surface, QString texte, qint64 pourcentage,
-                                 qint64 base, qint64 alignement, qint64 hauteurMax)
+qint64 cvxPrintEngine::EcritBloc(qint64 x, qint64 y, QPainter& surface, QString texte, qint64 pourcentage, qint64 base,
+                                 qint64 alignement, qint64 hauteurMax)
 {
     const double w = double(pourcentage * base) / 100.0;
     const QFontMetricsF& fm = Metriques(surface);
-    const auto hauteur = [&](const QString& t) { return HauteurBloc(t, w, fm); };
+    const auto hauteur = [&](const QString& t) {
+        return HauteurBloc(t, w, fm);
+    };
     bool dessine = true;
     texte = AjusteBloc(texte, w, double(hauteurMax), fm, dessine);
     if (dessine && alignement >= 0 && alignement <= 2 && !texte.isEmpty() && w > 0) {
@@ -521,8 +531,7 @@ void cvxPrintEngine::ImprimeEntete()
     mFont.setFamily(QStringLiteral("Arial"));
     TailleTexte(18);
     const QString date = DateAffichee(mJob.today.toString(QStringLiteral("yyyy-MM-dd")));
-    const QString titre =
-        mJob.titre + QStringLiteral(" - ") + lsImpression::kEditionDu() + QLatin1Char(' ') + date;
+    const QString titre = mJob.titre + QStringLiteral(" - ") + lsImpression::kEditionDu() + QLatin1Char(' ') + date;
     QFontMetricsF fm(g.font(), g.device());
     const double largeur = fm.horizontalAdvance(titre);
     const double x = largeur > double(imprimante_largeur) ? 0.0 : (double(imprimante_largeur) - largeur) / 2;
@@ -550,8 +559,8 @@ void cvxPrintEngine::ImprimeEntete()
     } else if (mJob.modele.found) {
         percents = cvxPrintLayouts::TemplatePercents(mJob.modele.largeurs, mJob.modele.colonnes.size());
         for (qsizetype i = 0; i < percents.size(); ++i)
-            columns.append({mJob.modele.colonnes.at(i), cvxDBRecord::GetDBLabel(mJob.modele.colonnes.at(i)),
-                            percents.at(i)});
+            columns.append(
+                {mJob.modele.colonnes.at(i), cvxDBRecord::GetDBLabel(mJob.modele.colonnes.at(i)), percents.at(i)});
     }
     IndiceX = 0;
     const qint64 y = qint64(60 * echelle);
@@ -653,15 +662,15 @@ void cvxPrintEngine::LignePret(const cvxDBRecord& film, qint64 ligne)
     if (mJob.selection == S::PretsEnCours) {
         IndiceX += EcritTexte(IndiceX, IndiceY, g, valeur(film, QStringLiteral("Reference")), 15, w, 0, false);
         IndiceX += EcritTexte(IndiceX, IndiceY, g, TitreAffiche(film), 45, w, 0, false);
-        IndiceX += EcritTexte(IndiceX, IndiceY, g, DateAffichee(valeur(film, QStringLiteral("DateEmprunt"))), 20, w,
-                              2, false);
+        IndiceX +=
+            EcritTexte(IndiceX, IndiceY, g, DateAffichee(valeur(film, QStringLiteral("DateEmprunt"))), 20, w, 2, false);
     } else {
         const QString retour = cell(LBTri, ligne, 4);
         const QString retourTexte = (retour == QLatin1String("0000-00-00") || retour == QLatin1String("0-00-00"))
                                         ? lsImpression::kEmpruntEnCours()
                                         : DateAffichee(retour);
-        IndiceX += EcritTexte(IndiceX, IndiceY, g, cell(LBTri, ligne, 2), mJob.selection == S::Emprunteurs ? 30 : 20,
-                              w, 0, false);
+        IndiceX += EcritTexte(IndiceX, IndiceY, g, cell(LBTri, ligne, 2), mJob.selection == S::Emprunteurs ? 30 : 20, w,
+                              0, false);
         IndiceX += EcritTexte(IndiceX, IndiceY, g, DateAffichee(cell(LBTri, ligne, 3)), 25, w, 2, false);
         IndiceX += EcritTexte(IndiceX, IndiceY, g, retourTexte, 25, w, 2, false);
     }
@@ -675,7 +684,9 @@ void cvxPrintEngine::LigneTheme(const cvxDBRecord& film)
     const qint64 w = imprimante_largeur;
     const QStringList& k = cvxPrintLayouts::Keys();
     const QString& t = mJob.nomTheme;
-    const auto v = [&](const char* name) { return valeur(film, QString::fromLatin1(name)); };
+    const auto v = [&](const char* name) {
+        return valeur(film, QString::fromLatin1(name));
+    };
     const auto ecrit = [&](const QString& text, qint64 p, qint64 align) {
         IndiceX += EcritTexte(IndiceX, IndiceY, g, text, p, w, align, false);
     };
@@ -694,8 +705,8 @@ void cvxPrintEngine::LigneTheme(const cvxDBRecord& film)
         ecrit(v("Genre") + deux, 20, 0);
         ecrit(TitreAffiche(film) + deux, 35, 0);
         const qint64 h = qint64(Metriques(g).height());
-        IndiceX += EcritBloc(IndiceX, IndiceY, g, sansRetours(v("Realisateurs"), QStringLiteral(", ")) + deux, 25, w,
-                             0, h);
+        IndiceX +=
+            EcritBloc(IndiceX, IndiceY, g, sansRetours(v("Realisateurs"), QStringLiteral(", ")) + deux, 25, w, 0, h);
         ecrit(v("Duree") + QStringLiteral("  mn "), 10, 1);
     } else if (t == k.at(3)) {
         ecrit(v("ID") + deux, 10, 1);
@@ -747,8 +758,8 @@ void cvxPrintEngine::LigneModele(const cvxDBRecord& film)
                 text = value + QStringLiteral(" mn ");
                 align = 1;
             } else if (is({"EntreePrix", "SortiePrix"})) {
-                text = Commun::ConversionDecimale(value, Commun::kSQL2LOC, mJob.separateurDecimal) +
-                       QLatin1Char(' ') + mJob.monnaie + QLatin1Char(' ');
+                text = Commun::ConversionDecimale(value, Commun::kSQL2LOC, mJob.separateurDecimal) + QLatin1Char(' ') +
+                       mJob.monnaie + QLatin1Char(' ');
                 align = 1;
             } else if (is({"Note", "ID", "NombreSupport"})) {
                 text = value + QLatin1Char(' ');
@@ -802,23 +813,23 @@ void cvxPrintEngine::ImprimeCatalogue(const cvxDBRecord& film)
     (void)EcritBloc(a, IndiceY, g, valeur(film, QStringLiteral("Synopsis")), 70, t, 0, 3 * h9);
     IndiceY += 3 * h9;
     (void)EcritBloc(a, IndiceY, g,
-                    QStringLiteral("De : ") + sansRetours(valeur(film, QStringLiteral("Realisateurs")), QStringLiteral(", ")),
+                    QStringLiteral("De : ") +
+                        sansRetours(valeur(film, QStringLiteral("Realisateurs")), QStringLiteral(", ")),
                     70, t, 0, h9);
     IndiceY += h9;
-    const qint64 b = EcritBloc(
-        a, IndiceY, g, QStringLiteral("Avec : ") + sansRetours(valeur(film, QStringLiteral("Acteurs")), QStringLiteral(", ")),
-        70, t, 0, 2 * h9);
+    const qint64 b = EcritBloc(a, IndiceY, g,
+                               QStringLiteral("Avec : ") +
+                                   sansRetours(valeur(film, QStringLiteral("Acteurs")), QStringLiteral(", ")),
+                               70, t, 0, 2 * h9);
     const double boite = double(t * 30) / 100.0;
     g.fillRect(QRectF(double(w) - boite, double(y0) + 2 * echelle, boite, 65 * echelle), QColor(240, 240, 240));
     Couleur(Qt::black);
     const QStringList labels{lsDB::kDBGenre(), lsDB::kDBDuree(), lsDB::kDBAnnee(),
                              lsDB::kDBNote(),  lsDB::kDBPays(),  lsDB::kDBSupport()};
-    const QStringList values{valeur(film, QStringLiteral("Genre")),
-                             valeur(film, QStringLiteral("Duree")) + QStringLiteral(" mn"),
-                             valeur(film, QStringLiteral("Annee")),
-                             valeur(film, QStringLiteral("Note")) + QStringLiteral("/10"),
-                             valeur(film, QStringLiteral("Pays")),
-                             valeur(film, QStringLiteral("Support"))};
+    const QStringList values{
+        valeur(film, QStringLiteral("Genre")), valeur(film, QStringLiteral("Duree")) + QStringLiteral(" mn"),
+        valeur(film, QStringLiteral("Annee")), valeur(film, QStringLiteral("Note")) + QStringLiteral("/10"),
+        valeur(film, QStringLiteral("Pays")),  valeur(film, QStringLiteral("Support"))};
     IndiceY = y0 + h9 + 2;
     IndiceX = b;
     qint64 l = 0;
@@ -867,8 +878,7 @@ void cvxPrintEngine::ImprimePlanche(const cvxDBRecord& film, bool dessine)
             QFontMetricsF fm(g.font(), g.device());
             const double largeur = fm.horizontalAdvance(titre);
             const double tx = largeur < 48 * echelle ? x + (48 * echelle - largeur) / 2 : x;
-            g.drawText(QPointF(tx, y + 72 * echelle + double(h7)),
-                       fm.elidedText(titre, Qt::ElideRight, 48 * echelle));
+            g.drawText(QPointF(tx, y + 72 * echelle + double(h7)), fm.elidedText(titre, Qt::ElideRight, 48 * echelle));
         }
     }
     ++num_colonne;

@@ -7,8 +7,8 @@
 
 #include <QColor>
 #include <QFont>
-#include <QHash>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QString>
 

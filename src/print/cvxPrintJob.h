@@ -45,10 +45,10 @@ struct cvxPrintJob
         QStringList colonnes;
         QString largeurs;
     } modele;
-    bool catalogueID = false;       // RBCatalogueID, else by reference
-    bool avecTitre = true;          // RBPlancheAvecTitre
+    bool catalogueID = false;        // RBCatalogueID, else by reference
+    bool avecTitre = true;           // RBPlancheAvecTitre
     bool inclureSansAffiche = false; // CBInclureSansAffiche
-    QImage afficheVide;             // impression_affiche_vide
+    QImage afficheVide;              // impression_affiche_vide
 
     // Sort keys.
     bool triEnabled = true; // GBTri

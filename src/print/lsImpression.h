@@ -18,7 +18,9 @@ CVX_TEXT(lsImpression, kCatalogue1, "Movie details with poster (Title-Reference)
 CVX_TEXT(lsImpression, kCatalogue2, "Movie details with poster (Title-ID)")
 CVX_TEXT(lsImpression, kCD, "CD")
 CVX_TEXT(lsImpression, kCeReglageExistedeja, "This template already exists.")
-CVX_TEXT(lsImpression, kCommentaireApercu, "The result in print may differ slightly from the preview.\nThis is due to the calculation of scaling according to the selected resolution.")
+CVX_TEXT(lsImpression, kCommentaireApercu,
+         "The result in print may differ slightly from the preview.\nThis is due to the calculation of scaling "
+         "according to the selected resolution.")
 CVX_TEXT(lsImpression, kCopie, "Copy")
 CVX_TEXT(lsImpression, kCroissant, "Ascending")
 CVX_TEXT(lsImpression, kDe, "From")

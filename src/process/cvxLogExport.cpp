@@ -27,7 +27,8 @@ bool FormatFromWord(const QString& word, Format* format)
 QString ExportName(Format format, const QString& title, const QDateTime& when)
 {
     const QString sep = format == Format::HTML ? QString() : QStringLiteral(" ");
-    const QString stamp = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).replace(QLatin1Char(':'), QLatin1Char('-'));
+    const QString stamp =
+        when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).replace(QLatin1Char(':'), QLatin1Char('-'));
     QString name = QStringLiteral("Log") + sep;
     if (!title.isEmpty())
         name += title + sep;
@@ -139,7 +140,7 @@ QByteArray Rtf(const QList<cvxLogLine>& lines)
         firstRun = false;
         doc += words;
 
-        bool afterWord = false;  // the last item was \par or a \u word
+        bool afterWord = false; // the last item was \par or a \u word
         const QString text = line.text + QLatin1Char('\n');
         for (const QChar ch : text) {
             const char16_t u = ch.unicode();

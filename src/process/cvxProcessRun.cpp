@@ -11,9 +11,9 @@
 struct cvxProcessShared
 {
     mutable QMutex lock;
-    std::vector<cvxProcessMessage> stack;  // guarded by lock
-    qsizetype index = 0;                   // guarded by lock
-    cvxProcessProgress progress;           // guarded by lock
+    std::vector<cvxProcessMessage> stack; // guarded by lock
+    qsizetype index = 0;                  // guarded by lock
+    cvxProcessProgress progress;          // guarded by lock
     std::atomic<bool> cancelled{false};
     std::atomic<bool> running{false};
     std::atomic<bool> discard{false};
@@ -36,7 +36,10 @@ struct cvxProcessShared
     }
 };
 
-cvxProcessReporter::cvxProcessReporter(std::shared_ptr<cvxProcessShared> shared) : d(std::move(shared)) {}
+cvxProcessReporter::cvxProcessReporter(std::shared_ptr<cvxProcessShared> shared)
+    : d(std::move(shared))
+{
+}
 
 void cvxProcessReporter::ProcessAddMessage(const QString& text, qint64 icon) const
 {
@@ -53,7 +56,10 @@ bool cvxProcessReporter::ProcessCancelled() const
     return d->cancelled.load();
 }
 
-cvxProcessRun::cvxProcessRun() : d(std::make_shared<cvxProcessShared>()) {}
+cvxProcessRun::cvxProcessRun()
+    : d(std::make_shared<cvxProcessShared>())
+{
+}
 
 cvxProcessRun::~cvxProcessRun()
 {

@@ -10,7 +10,8 @@ class QThread;
 
 // The icons of a progress message.
 namespace Process {
-enum Icons : qint64 {
+enum Icons : qint64
+{
     Alert = 0,
     Info = 1,
     Error = 2,

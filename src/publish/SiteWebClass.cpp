@@ -1,8 +1,8 @@
 #include "SiteWebClass.h"
 
 #include "cvxSystemLog.h"
-#include "cvxXML.h"
 #include "cvxVersion.h"
+#include "cvxXML.h"
 #include "lsCommuns.h"
 #include "lsMenus.h"
 #include "lsPrincipal.h"
@@ -55,13 +55,15 @@ QImage builtInPicture(const QString& name)
 
 const QStringList& SiteWebClass::LabelKeys()
 {
-    static const QStringList keys = {
-        QStringLiteral("navbar_title"),    QStringLiteral("navbar_active_title"), QStringLiteral("navbar_search_by"),
-        QStringLiteral("navbar_detail_title"), QStringLiteral("navbar_search"), QStringLiteral("navbar_go"),
-        QStringLiteral("no_result"),       QStringLiteral("result_for_search"), QStringLiteral("contains"),
-        QStringLiteral("show_trailer"),    QStringLiteral("show_media"),        QStringLiteral("latest_label"),
-        QStringLiteral("media_informations"), QStringLiteral("powered_by"),    QStringLiteral("movie_count"),
-        QStringLiteral("movie_count_paginate"), QStringLiteral("last_update")};
+    static const QStringList keys = {QStringLiteral("navbar_title"),       QStringLiteral("navbar_active_title"),
+                                     QStringLiteral("navbar_search_by"),   QStringLiteral("navbar_detail_title"),
+                                     QStringLiteral("navbar_search"),      QStringLiteral("navbar_go"),
+                                     QStringLiteral("no_result"),          QStringLiteral("result_for_search"),
+                                     QStringLiteral("contains"),           QStringLiteral("show_trailer"),
+                                     QStringLiteral("show_media"),         QStringLiteral("latest_label"),
+                                     QStringLiteral("media_informations"), QStringLiteral("powered_by"),
+                                     QStringLiteral("movie_count"),        QStringLiteral("movie_count_paginate"),
+                                     QStringLiteral("last_update")};
     return keys;
 }
 
@@ -132,8 +134,8 @@ void SiteWebClass::Initialiser()
 
 bool SiteWebClass::IsValidName(const QString& name)
 {
-    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\')
-           && !name.contains(QChar(0));
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\') &&
+           !name.contains(QChar(0));
 }
 
 bool SiteWebClass::EnregistrerModele(const QString& folder, const QString& name)
@@ -205,14 +207,14 @@ bool SiteWebClass::EnregistrerModele(const QString& folder, const QString& name)
         return fail(lsCommuns::kImpossibleDEnregistrer().replace(QStringLiteral("%1"), filePath) +
                     QStringLiteral(" (") + xml.lastWriteError.detail + u')');
 
-    QImage picture = HautDePageImage.isNull() ? builtInPicture(QStringLiteral("logo_cinovaxel_2013_export"))
-                                              : HautDePageImage;
+    QImage picture =
+        HautDePageImage.isNull() ? builtInPicture(QStringLiteral("logo_cinovaxel_2013_export")) : HautDePageImage;
     if (!picture.isNull()) {
         const QString picturePath = QDir(folder).filePath(QStringLiteral("top.png"));
         QSaveFile file(picturePath);
         if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())
-            return fail(lsCommuns::kImpossibleDEnregistrer().replace(QStringLiteral("%1"), picturePath) + QStringLiteral(" (")
-                        + file.errorString() + u')');
+            return fail(lsCommuns::kImpossibleDEnregistrer().replace(QStringLiteral("%1"), picturePath) +
+                        QStringLiteral(" (") + file.errorString() + u')');
     }
     NomModele = name;
     return true;

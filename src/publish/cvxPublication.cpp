@@ -156,18 +156,18 @@ cvxPublishComparison CompareDB(cvxDatabase& db, const cvxDBSearch* search, cvxRe
 const QStringList& PublishedColumns()
 {
     static const QStringList columns = {
-        QStringLiteral("DateHeureMAJ"), QStringLiteral("TitreVF"),     QStringLiteral("TitreVO"),
-        QStringLiteral("Genre"),        QStringLiteral("Synopsis"),    QStringLiteral("Acteurs"),
+        QStringLiteral("DateHeureMAJ"), QStringLiteral("TitreVF"),      QStringLiteral("TitreVO"),
+        QStringLiteral("Genre"),        QStringLiteral("Synopsis"),     QStringLiteral("Acteurs"),
         QStringLiteral("Realisateurs"), QStringLiteral("Commentaires"), QStringLiteral("Bonus"),
-        QStringLiteral("Annee"),        QStringLiteral("Duree"),       QStringLiteral("Pays"),
-        QStringLiteral("Note"),         QStringLiteral("Langues"),     QStringLiteral("SousTitres"),
-        QStringLiteral("Audio"),        QStringLiteral("Support"),     QStringLiteral("NombreSupport"),
-        QStringLiteral("Edition"),      QStringLiteral("Zone"),        QStringLiteral("EntreeType"),
-        QStringLiteral("EntreeSource"), QStringLiteral("EntreeDate"),  QStringLiteral("EntreePrix"),
-        QStringLiteral("Sortie"),       QStringLiteral("SortieType"),  QStringLiteral("SortieDestinataire"),
-        QStringLiteral("SortieDate"),   QStringLiteral("SortiePrix"),  QStringLiteral("PretEnCours"),
-        QStringLiteral("FilmVu"),       QStringLiteral("Reference"),   QStringLiteral("BAChemin"),
-        QStringLiteral("BAType"),       QStringLiteral("MediaChemin"), QStringLiteral("MediaType")};
+        QStringLiteral("Annee"),        QStringLiteral("Duree"),        QStringLiteral("Pays"),
+        QStringLiteral("Note"),         QStringLiteral("Langues"),      QStringLiteral("SousTitres"),
+        QStringLiteral("Audio"),        QStringLiteral("Support"),      QStringLiteral("NombreSupport"),
+        QStringLiteral("Edition"),      QStringLiteral("Zone"),         QStringLiteral("EntreeType"),
+        QStringLiteral("EntreeSource"), QStringLiteral("EntreeDate"),   QStringLiteral("EntreePrix"),
+        QStringLiteral("Sortie"),       QStringLiteral("SortieType"),   QStringLiteral("SortieDestinataire"),
+        QStringLiteral("SortieDate"),   QStringLiteral("SortiePrix"),   QStringLiteral("PretEnCours"),
+        QStringLiteral("FilmVu"),       QStringLiteral("Reference"),    QStringLiteral("BAChemin"),
+        QStringLiteral("BAType"),       QStringLiteral("MediaChemin"),  QStringLiteral("MediaType")};
     return columns;
 }
 
@@ -212,7 +212,8 @@ cvxError prepareData(cvxDatabase& db, const QString& filmID, cvxPublishRequest& 
     if (!poster.isNull()) {
         QImage scaled = poster;
         if (options.tailleAffiches > 0 && poster.width() > options.tailleAffiches)
-            scaled = poster.scaled(int(options.tailleAffiches), int(poster.height() * options.tailleAffiches / poster.width()),
+            scaled = poster.scaled(int(options.tailleAffiches),
+                                   int(poster.height() * options.tailleAffiches / poster.width()),
                                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QByteArray jpeg;
         QBuffer buffer(&jpeg);

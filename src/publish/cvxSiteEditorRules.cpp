@@ -36,13 +36,11 @@ QList<MenuRow> NbFilmsParPageRows()
 
 QList<MenuRow> SecondeColonneRows()
 {
-    return {{lsDB::kDBGenre(), QStringLiteral("Genre")},
-            {lsDB::kDBTitreVO(), QStringLiteral("TitreVO")},
-            {lsDB::kDBActeurs(), QStringLiteral("Acteurs")},
-            {lsDB::kDBRealisateurs(), QStringLiteral("Realisateurs")},
-            {lsDB::kDBReference(), QStringLiteral("Reference")},
-            {lsDB::kDBAnnee(), QStringLiteral("Annee")},
-            {lsDB::kDBDuree(), QStringLiteral("Duree")}};
+    return {
+        {lsDB::kDBGenre(), QStringLiteral("Genre")},         {lsDB::kDBTitreVO(), QStringLiteral("TitreVO")},
+        {lsDB::kDBActeurs(), QStringLiteral("Acteurs")},     {lsDB::kDBRealisateurs(), QStringLiteral("Realisateurs")},
+        {lsDB::kDBReference(), QStringLiteral("Reference")}, {lsDB::kDBAnnee(), QStringLiteral("Annee")},
+        {lsDB::kDBDuree(), QStringLiteral("Duree")}};
 }
 
 int RowOfNumber(const QList<MenuRow>& rows, qint64 number)
@@ -76,14 +74,21 @@ MenuRow ExtraColumnRow(const QString& column)
 const QList<OptionRule>& OptionRules()
 {
     static const QList<OptionRule> rules = {
-        {QStringLiteral("CBDernieresEntrees"), {QStringLiteral("STDernieresEntrees"), QStringLiteral("PMDernieresEntrees")}, {}},
+        {QStringLiteral("CBDernieresEntrees"),
+         {QStringLiteral("STDernieresEntrees"), QStringLiteral("PMDernieresEntrees")},
+         {}},
         {QStringLiteral("CBPaginer"), {QStringLiteral("STNbFilmParPage"), QStringLiteral("PMNbFilmsParPage")}, {}},
         {QStringLiteral("CBCopyright"), {QStringLiteral("STCopyright"), QStringLiteral("EFCopyright")}, {}},
         {QStringLiteral("CBMail"),
-         {QStringLiteral("STMail"), QStringLiteral("EFMailNom"), QStringLiteral("STMail1"), QStringLiteral("EFMailAdresse")},
+         {QStringLiteral("STMail"), QStringLiteral("EFMailNom"), QStringLiteral("STMail1"),
+          QStringLiteral("EFMailAdresse")},
          {}},
-        {QStringLiteral("RBHautDePageImage"), {QStringLiteral("PBModifierImage")}, {QStringLiteral("EFTitreHautDePage")}},
-        {QStringLiteral("RBHautDePageTitre"), {QStringLiteral("EFTitreHautDePage")}, {QStringLiteral("PBModifierImage")}},
+        {QStringLiteral("RBHautDePageImage"),
+         {QStringLiteral("PBModifierImage")},
+         {QStringLiteral("EFTitreHautDePage")}},
+        {QStringLiteral("RBHautDePageTitre"),
+         {QStringLiteral("EFTitreHautDePage")},
+         {QStringLiteral("PBModifierImage")}},
     };
     return rules;
 }
@@ -99,10 +104,9 @@ std::optional<QString> RefusNomModele(const QString& name)
         return lsPublication::kLeNomDuModeleNePeutEtreVide();
     // The menu's own entries and its separator can't be template names; "." and ".." would write
     // into the themes folder itself or into the data folder.
-    const bool refused = IsDefault(name)
-                         || name.compare(lsCommuns::kEnregistrerCeModele(), Qt::CaseInsensitive) == 0
-                         || name.compare(lsCommuns::kGererLesModeles(), Qt::CaseInsensitive) == 0
-                         || name == u"-" || !Commun::NomFichierAutorise(name) || name == u"." || name == u"..";
+    const bool refused = IsDefault(name) || name.compare(lsCommuns::kEnregistrerCeModele(), Qt::CaseInsensitive) == 0 ||
+                         name.compare(lsCommuns::kGererLesModeles(), Qt::CaseInsensitive) == 0 || name == u"-" ||
+                         !Commun::NomFichierAutorise(name) || name == u"." || name == u"..";
     if (refused)
         return Commun::LibelleDynamique(lsCommuns::kNomModeleInterdit(), name);
     return std::nullopt;
@@ -144,8 +148,7 @@ void LireModele(SiteWebClass& site, const QString& themesFolder, const QString& 
     site.LiensURL.clear();
     const QString folder = DossierModele(themesFolder, name);
     const QImage picture = folder.isEmpty() ? QImage() : QImage(QDir(folder).filePath(QStringLiteral("top.png")));
-    site.HautDePageImage =
-        picture.isNull() ? QImage(QStringLiteral(":/pictures/logo_cinovaxel_2013.svg")) : picture;
+    site.HautDePageImage = picture.isNull() ? QImage(QStringLiteral(":/pictures/logo_cinovaxel_2013.svg")) : picture;
     site.NomModele = name;
 }
 

@@ -50,7 +50,8 @@ bool toBool(const QVariant& value)
 cvxPublishFields cvxPublishFields::FromProfile(const QString& profil)
 {
     auto text = [&profil](const char* key) {
-        return MPref2::PreferencesGetProfilValue(QStringLiteral("publication/") + QLatin1String(key), profil).toString();
+        return MPref2::PreferencesGetProfilValue(QStringLiteral("publication/") + QLatin1String(key), profil)
+            .toString();
     };
     auto flag = [&profil](const char* key) {
         return toBool(MPref2::PreferencesGetProfilValue(QStringLiteral("publication/") + QLatin1String(key), profil));
@@ -97,7 +98,9 @@ void cvxPublishFields::StoreInProfile(const QString& profil) const
 
 cvxSiteGenerator::cvxSiteGenerator()
 {
-    const auto random = [] { return QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0'); };
+    const auto random = [] {
+        return QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
+    };
     jetonBase = random() + random();
 }
 
@@ -119,8 +122,8 @@ std::optional<QString> cvxSiteGenerator::jetonExistant() const
     const QString text = QString::fromUtf8(file.read(1 << 20));
     // The members as CreerConfigIncPHP writes them: single-quoted, with \\ and \' escapes.
     auto member = [&text](const char* name) -> std::optional<QString> {
-        const QRegularExpression line(QStringLiteral("public \\$") + QLatin1String(name)
-                                      + QStringLiteral(" = '((?:[^'\\\\]|\\\\.)*)';"));
+        const QRegularExpression line(QStringLiteral("public \\$") + QLatin1String(name) +
+                                      QStringLiteral(" = '((?:[^'\\\\]|\\\\.)*)';"));
         const auto m = line.match(text);
         if (!m.hasMatch())
             return std::nullopt;
@@ -292,8 +295,8 @@ bool cvxSiteGenerator::CreerFichierImage(const QString& name, const QImage& imag
 QString cvxSiteGenerator::CreerConfigIncPHP() const
 {
     auto member = [](const char* name, const QString& value) -> QString {
-        return QStringLiteral("\t\tpublic $") + QLatin1String(name) + QStringLiteral(" = '") + EchappeQuotesSimples(value)
-               + QStringLiteral("';") + kCR;
+        return QStringLiteral("\t\tpublic $") + QLatin1String(name) + QStringLiteral(" = '") +
+               EchappeQuotesSimples(value) + QStringLiteral("';") + kCR;
     };
     QString text = QStringLiteral("<?php") + kCR + QStringLiteral("\tclass CONFIG {") + kCR;
     text += member("DB_TYPE", fields.mysql ? QStringLiteral("mysql") : QStringLiteral("sqlite"));
@@ -316,9 +319,13 @@ std::optional<QString> cvxSiteGenerator::CreerParamsInc() const
         if (!s.Libelles.contains(key))
             return std::nullopt;
     }
-    auto label = [&s](const char* key) { return *s.Libelles.value(QLatin1String(key)); };
+    auto label = [&s](const char* key) {
+        return *s.Libelles.value(QLatin1String(key));
+    };
     QString t;
-    auto fixed = [&t](const QString& line) { t += line + kCR; };
+    auto fixed = [&t](const QString& line) {
+        t += line + kCR;
+    };
     auto textLine = [&t](const char* var, const QString& value) {
         t += u'$' + QLatin1String(var) + QStringLiteral(" = \"") + EchappeQuotes(value) + QStringLiteral("\";") + kCR;
     };
@@ -328,7 +335,9 @@ std::optional<QString> cvxSiteGenerator::CreerParamsInc() const
     auto numberLine = [&t](const char* var, qint64 value) {
         t += u'$' + QLatin1String(var) + QStringLiteral(" = ") + QString::number(value) + u';' + kCR;
     };
-    auto labelLine = [&](const char* var) { textLine(var, label(var)); };
+    auto labelLine = [&](const char* var) {
+        textLine(var, label(var));
+    };
 
     fixed(QStringLiteral("<?php"));
     fixed({});
@@ -342,25 +351,24 @@ std::optional<QString> cvxSiteGenerator::CreerParamsInc() const
         labelLine(var);
     fixed({});
     fixed(QStringLiteral("// --- Database labels ---"));
-    const QList<QPair<QString, QString>> fieldLabels = {
-        {QStringLiteral("TitreVF"), lsDB::kDBTitreVF()},
-        {QStringLiteral("TitreVO"), lsDBDetail::kDBDetailTitreVO()},
-        {QStringLiteral("Genre"), lsDB::kDBGenre()},
-        {QStringLiteral("Acteurs"), lsDB::kDBActeurs()},
-        {QStringLiteral("Realisateurs"), lsDB::kDBRealisateurs()},
-        {QStringLiteral("Commentaires"), lsDB::kDBCommentaires()},
-        {QStringLiteral("Bonus"), lsDB::kDBBonus()},
-        {QStringLiteral("Reference"), lsDB::kDBReference()},
-        {QStringLiteral("Duree"), lsDB::kDBDuree()},
-        {QStringLiteral("Annee"), lsDB::kDBAnnee()},
-        {QStringLiteral("Synopsis"), lsDB::kDBSynopsis()},
-        {QStringLiteral("Support"), lsDB::kDBSupport()},
-        {QStringLiteral("NombreSupport"), lsDB::kDBNombreSupport()},
-        {QStringLiteral("Langues"), lsDB::kDBLangues()},
-        {QStringLiteral("SousTitres"), lsDB::kDBSousTitres()},
-        {QStringLiteral("Audio"), lsDB::kDBAudio()},
-        {QStringLiteral("Zone"), lsDB::kDBZone()},
-        {QStringLiteral("Edition"), lsDB::kDBEdition()}};
+    const QList<QPair<QString, QString>> fieldLabels = {{QStringLiteral("TitreVF"), lsDB::kDBTitreVF()},
+                                                        {QStringLiteral("TitreVO"), lsDBDetail::kDBDetailTitreVO()},
+                                                        {QStringLiteral("Genre"), lsDB::kDBGenre()},
+                                                        {QStringLiteral("Acteurs"), lsDB::kDBActeurs()},
+                                                        {QStringLiteral("Realisateurs"), lsDB::kDBRealisateurs()},
+                                                        {QStringLiteral("Commentaires"), lsDB::kDBCommentaires()},
+                                                        {QStringLiteral("Bonus"), lsDB::kDBBonus()},
+                                                        {QStringLiteral("Reference"), lsDB::kDBReference()},
+                                                        {QStringLiteral("Duree"), lsDB::kDBDuree()},
+                                                        {QStringLiteral("Annee"), lsDB::kDBAnnee()},
+                                                        {QStringLiteral("Synopsis"), lsDB::kDBSynopsis()},
+                                                        {QStringLiteral("Support"), lsDB::kDBSupport()},
+                                                        {QStringLiteral("NombreSupport"), lsDB::kDBNombreSupport()},
+                                                        {QStringLiteral("Langues"), lsDB::kDBLangues()},
+                                                        {QStringLiteral("SousTitres"), lsDB::kDBSousTitres()},
+                                                        {QStringLiteral("Audio"), lsDB::kDBAudio()},
+                                                        {QStringLiteral("Zone"), lsDB::kDBZone()},
+                                                        {QStringLiteral("Edition"), lsDB::kDBEdition()}};
     QStringList entries;
     for (const auto& [column, text] : fieldLabels)
         entries.append(u'"' + EchappeQuotes(column) + QStringLiteral("\" => \"") + EchappeQuotes(text) + u'"');
@@ -394,8 +402,8 @@ std::optional<QString> cvxSiteGenerator::CreerParamsInc() const
     fixed(QStringLiteral("// Latest addition (List page)"));
     flagLine("show_latest", s.ListeDernieresEntrees);
     numberLine("max_latest", s.ListeDernieresEntreesNombre);
-    fixed(QStringLiteral("$latest_label = sprintf( \"")
-          + EchappeQuotes(FormatSur(label("latest_label"), QStringLiteral("d"))) + QStringLiteral("\" , $max_latest );"));
+    fixed(QStringLiteral("$latest_label = sprintf( \"") +
+          EchappeQuotes(FormatSur(label("latest_label"), QStringLiteral("d"))) + QStringLiteral("\" , $max_latest );"));
     fixed({});
     fixed(QStringLiteral("// Favorites"));
     flagLine("show_favorites_index", s.ListeLiens);
@@ -468,7 +476,7 @@ bool cvxSiteGenerator::GenererFichiers()
         const bool stored = !siteWeb.NomModele.isEmpty() && siteWeb.NomModele != lsCommuns::kDefaut();
         if (stored && !siteWeb.LireModele(themesFolder, siteWeb.NomModele))
             return echec(siteWeb.NomModele, siteWeb.lastError.isEmpty() ? QStringLiteral("the template can't be read")
-                                                                         : siteWeb.lastError.text());
+                                                                        : siteWeb.lastError.text());
         const QString lib = site + QStringLiteral("lib/");
         const QList<QPair<QString, QString>> texts = {
             {QStringLiteral("css/bootstrap.min.css"), lib + QStringLiteral("css/bootstrap.min.css")},
@@ -492,8 +500,8 @@ bool cvxSiteGenerator::GenererFichiers()
             SiteWebClass::IsValidName(siteWeb.NomPageIndex) ? siteWeb.NomPageIndex : QStringLiteral("index.php");
         if (!CreerFichier(indexPage, resourceText(site + QStringLiteral("index.php")), {}))
             return false;
-        if (!CreerFichier(QStringLiteral("cinovaxel_detail.php"), resourceText(site + QStringLiteral("cinovaxel_detail.php")),
-                          {}))
+        if (!CreerFichier(QStringLiteral("cinovaxel_detail.php"),
+                          resourceText(site + QStringLiteral("cinovaxel_detail.php")), {}))
             return false;
         const auto params = CreerParamsInc();
         if (!params)

@@ -8,7 +8,8 @@ namespace lsPublication {
 CVX_TEXT(lsPublication, kAccesALaBaseDeDonnees, "Remote Database access")
 CVX_TEXT(lsPublication, kAdresseDuServeur, "Address of the publication web server")
 CVX_TEXT(lsPublication, kAfficherLesInformationsSupport, "Show media informations")
-CVX_TEXT(lsPublication, kAideCHMOD, "Cochez cette case si sur votre site les affiches ne semblent pas se mettre à jour.")
+CVX_TEXT(lsPublication, kAideCHMOD,
+         "Cochez cette case si sur votre site les affiches ne semblent pas se mettre à jour.")
 CVX_TEXT(lsPublication, kAideCodeAcces,
          "This code protects access from Cinovaxel to your server.\nIt is controlled at each exchange between "
          "Cinovaxel and the Web server.")
@@ -44,7 +45,8 @@ CVX_TEXT(lsPublication, kEnregistrerLeModele, "Save this template")
 CVX_TEXT(lsPublication, kErreurSQLPublication, "SQL error : %1 (%2)")
 CVX_TEXT(lsPublication, kExemplesWS, "Examples: https://www.example.com/movies, http://movies.example.net")
 CVX_TEXT(lsPublication, kFichierARecopier, "The files have been generated")
-CVX_TEXT(lsPublication, kFichierARecopierSuite, "You need to copy the files to your website before processing publishing")
+CVX_TEXT(lsPublication, kFichierARecopierSuite,
+         "You need to copy the files to your website before processing publishing")
 CVX_TEXT(lsPublication, kEmplacementBaseSite,
          "The site's database will be the file '%1': its name can't be guessed, keep it to yourself")
 CVX_TEXT(lsPublication, kFinDeLaPreparation, "End of preprocessing.")
@@ -166,7 +168,8 @@ namespace cvxPublishTexts {
 }
 [[nodiscard]] inline QString fichierGenereExisteDeja()
 {
-    return cvxTexts::lookup("lsMobile.kFichierGenereExisteDeja", "The file '%1' already exists and has not been replaced");
+    return cvxTexts::lookup("lsMobile.kFichierGenereExisteDeja",
+                            "The file '%1' already exists and has not been replaced");
 }
 [[nodiscard]] inline QString contient()
 {

@@ -212,9 +212,9 @@ bool PreferencesRead(cvxError* error)
     }
     if (xml.readError()) {
         setIncorrect();
-        report(error, keepAside(file.filePath(), 0,
-                                Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
-                                                         file.fileName())));
+        report(error,
+               keepAside(file.filePath(), 0,
+                         Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), file.fileName())));
         return false;
     }
     auto& s = detail::store();

@@ -46,9 +46,11 @@ QString dossierDonnees()
 // setting is written over it, and the user is told where it went, or that it could not go.
 cvxError mettreDeCote(const QString& chemin)
 {
-    return {0, MPref2::kPrefsFichierIncorrect(),
-            Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), kNomFichier) +
-                QLatin1Char('\n') + MPref2::KeepAside(chemin, MPref2::kPrefsImpossibleEnregistrerPreferencesListe()), {}};
+    return {0,
+            MPref2::kPrefsFichierIncorrect(),
+            Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), kNomFichier) + QLatin1Char('\n') +
+                MPref2::KeepAside(chemin, MPref2::kPrefsImpossibleEnregistrerPreferencesListe()),
+            {}};
 }
 
 QString texteTaille(const QVariant& taille)
@@ -114,8 +116,8 @@ bool PrefsListeRead(cvxError* error)
 
 bool PrefsListeWrite(cvxError* error)
 {
-    const cvxError echec{0, MPref2::kPrefsErreurEcritureFichier(),
-                                 MPref2::kPrefsImpossibleEnregistrerPreferencesListe(), {}};
+    const cvxError echec{
+        0, MPref2::kPrefsErreurEcritureFichier(), MPref2::kPrefsImpossibleEnregistrerPreferencesListe(), {}};
     const QString dossier = dossierDonnees();
     if (dossier.isEmpty()) {
         signaler(error, echec);

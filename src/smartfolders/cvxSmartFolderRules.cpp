@@ -45,11 +45,38 @@ bool isZone(const QString& column)
 
 // The offered columns in their unsorted order.
 constexpr const char* kColumns[] = {
-    "Acteurs",   "Annee",      "Audio",      "Bonus",        "Commentaires", "DateEmprunt", "EntreeDate",
-    "Duree",     "Edition",    "Emprunteur", "FilmVu",       "PretEnCours",  "Sortie",      "Genre",
-    "Langues",   "Note",       "Pays",       "Realisateurs", "Reference",    "SousTitres",  "Support",
-    "Synopsis",  "TitreVF",    "TitreVO",    "Zone",         "EntreeType",   "EntreeSource", "SortieType",
-    "SortieDestinataire", "SortieDate", "MediaChemin", "BAChemin",
+    "Acteurs",
+    "Annee",
+    "Audio",
+    "Bonus",
+    "Commentaires",
+    "DateEmprunt",
+    "EntreeDate",
+    "Duree",
+    "Edition",
+    "Emprunteur",
+    "FilmVu",
+    "PretEnCours",
+    "Sortie",
+    "Genre",
+    "Langues",
+    "Note",
+    "Pays",
+    "Realisateurs",
+    "Reference",
+    "SousTitres",
+    "Support",
+    "Synopsis",
+    "TitreVF",
+    "TitreVO",
+    "Zone",
+    "EntreeType",
+    "EntreeSource",
+    "SortieType",
+    "SortieDestinataire",
+    "SortieDate",
+    "MediaChemin",
+    "BAChemin",
 };
 
 } // namespace
@@ -144,7 +171,7 @@ Criterion FromRow(const Row& row, const QString& dateFormat)
     Criterion c;
     c.column = row.column;
     c.type = CriterionType(row.column);
-    c.op = row.operatorPage == kPageTexte      ? row.textOperator
+    c.op = row.operatorPage == kPageTexte       ? row.textOperator
            : row.operatorPage == kPageNumerique ? row.numericOperator
                                                 : row.booleanOperator;
     switch (row.valuePage) {

@@ -19,7 +19,7 @@ bool cvxStatsDatabase::Connect(const cvxProfileDatabase& profile)
 }
 
 std::optional<cvxStatsResult> cvxStatsDatabase::CountStatistic(const cvxStatsRequest& request,
-                                                                const Cancelled& cancelled)
+                                                               const Cancelled& cancelled)
 {
     const QString key = request.typedeStatistiques;
     const QString column = cvxStatsLabels::ColonneStatistique(key);

@@ -24,7 +24,9 @@ QString Montant(double valeur, const QString& separateur, const QString& monnaie
 
 Textes Ecrire(const Totaux& t, const QString& separateur, const QString& monnaie)
 {
-    const auto montant = [&](double v) { return Montant(v, separateur, monnaie); };
+    const auto montant = [&](double v) {
+        return Montant(v, separateur, monnaie);
+    };
     const auto moyenne = [&](double somme, qint64 diviseur) {
         return diviseur == 0 ? lsStats::kNonDisponible() : montant(somme / double(diviseur));
     };
@@ -51,7 +53,9 @@ QString RapportFichier(const QString& chemin)
 
 QString RapportMySQL(const TaillesMySQL& t)
 {
-    const auto taille = [](qint64 octets) { return Commun::ConvertiTailleOctets(quint64(qMax<qint64>(octets, 0))); };
+    const auto taille = [](qint64 octets) {
+        return Commun::ConvertiTailleOctets(quint64(qMax<qint64>(octets, 0)));
+    };
     const auto ligne = [&](const QString& nom, qint64 data, qint64 index) -> QString {
         return nom + QStringLiteral(" = ") + taille(data) + QStringLiteral(" (") + lsStats::kTailleIndex() +
                QStringLiteral(" : ") + taille(index) + QLatin1Char(')');

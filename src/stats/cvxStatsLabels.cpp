@@ -93,8 +93,7 @@ QString priceRange(size_t i, const QString& m)
     return middle(kPriceBounds[i - 1], kPriceBounds[i], unit, unit);
 }
 
-template <typename Bounds, typename Value>
-size_t rangeOf(const Bounds& bounds, Value v)
+template <typename Bounds, typename Value> size_t rangeOf(const Bounds& bounds, Value v)
 {
     size_t i = 0;
     while (i < bounds.size() && !(v < bounds[i]))

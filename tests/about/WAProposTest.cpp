@@ -1,10 +1,10 @@
+#include "WAPropos.h"
 #include "CommunFenetres.h"
 #include "MPref2.h"
-#include "WAPropos.h"
 #include "cvxCanvas.h"
+#include "cvxDarkGrab.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
-#include "cvxDarkGrab.h"
 #include "cvxWidgetGrab.h"
 
 #include <QDesktopServices>
@@ -77,10 +77,8 @@ TEST_F(AboutBox, VersionLabelTogglesWithTheFrameworkAndTheBadgeMarksABetaBuild)
         const char* text;
         bool badge;
     } builds[] = {
-        {3, 0, "v 3.10.0 (64-bit)", false},
-        {2, 2, "v 3.10.0 \u00df2 (64-bit)", true},
-        {2, 0, "v 3.10.0 \u00df0 (64-bit)", true},
-        {1, 5, "v 3.10.0 (64-bit)", false},
+        {3, 0, "v 3.10.0 (64-bit)", false},        {2, 2, "v 3.10.0 \u00df2 (64-bit)", true},
+        {2, 0, "v 3.10.0 \u00df0 (64-bit)", true}, {1, 5, "v 3.10.0 (64-bit)", false},
         {0, 5, "v 3.10.0 (64-bit)", false},
     };
     for (const auto& build : builds) {

@@ -1,9 +1,9 @@
 #include "WAbout.h"
 #include "cvxCanvas.h"
+#include "cvxDarkGrab.h"
 #include "cvxPictures.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
-#include "cvxDarkGrab.h"
 #include "cvxWidgetGrab.h"
 
 #include <QLabel>
@@ -27,10 +27,8 @@ TEST(Splash, ShowsTheVersionAndLogoOfTheBuildThenABusyBarForTheScriptsCheck)
         const char* version;
         bool betaLogo;
     } builds[] = {
-        {3, 0, "v 3.10.0 (64-bit)", false},
-        {2, 3, "v 3.10.0 \u00df3 (64-bit)", true},
-        {2, 0, "v 3.10.0 \u00df0 (64-bit)", true},
-        {1, 4, "v 3.10.0 (64-bit)", false},
+        {3, 0, "v 3.10.0 (64-bit)", false},        {2, 3, "v 3.10.0 \u00df3 (64-bit)", true},
+        {2, 0, "v 3.10.0 \u00df0 (64-bit)", true}, {1, 4, "v 3.10.0 (64-bit)", false},
         {0, 4, "v 3.10.0 (64-bit)", false},
     };
     for (const auto& build : builds) {

@@ -1,19 +1,19 @@
+#include "WRechercheVersion.h"
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
 #include "WNouvelleVersion.h"
-#include "WRechercheVersion.h"
 #include "Window1.h"
+#include "cvxDarkGrab.h"
 #include "cvxHttpFixtureServer.h"
+#include "cvxPictureChecks.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
-#include "cvxDarkGrab.h"
 #include "cvxTexts.h"
 #include "cvxTinyProxy.h"
 #include "cvxUpdateServer.h"
 #include "cvxVersionCheck.h"
-#include "cvxPictureChecks.h"
-#include "cvxWidgetGrab.h"
 #include "cvxWaitFor.h"
+#include "cvxWidgetGrab.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -55,7 +55,8 @@ TEST(AppPreferencesMySQL, OkReconnectsTheMainWindowToTheChosenServerProfile)
         if (!prefs || vue)
             return;
         vue = true;
-        const QList<QTableWidgetItem*> ligne = prefs->LBProfils()->findItems(QStringLiteral("Serveur"), Qt::MatchExactly);
+        const QList<QTableWidgetItem*> ligne =
+            prefs->LBProfils()->findItems(QStringLiteral("Serveur"), Qt::MatchExactly);
         ASSERT_EQ(ligne.size(), 1);
         QTest::mouseClick(prefs->LBProfils()->viewport(), Qt::LeftButton, {},
                           prefs->LBProfils()->visualItemRect(ligne.first()).center());
@@ -71,9 +72,9 @@ TEST(AppPreferencesMySQL, OkReconnectsTheMainWindowToTheChosenServerProfile)
               "Serveur");
     EXPECT_EQ(w->LBListe->model()->rowCount(), 0) << "the server's empty catalogue";
     // The server sees the main window's connection on the new database.
-    const MariaDb::Result connexions = MariaDb::sql(
-        QStringLiteral("SELECT count(*) FROM information_schema.processlist WHERE db = '%1'").arg(base), {},
-        MariaDb::Login::Root);
+    const MariaDb::Result connexions =
+        MariaDb::sql(QStringLiteral("SELECT count(*) FROM information_schema.processlist WHERE db = '%1'").arg(base),
+                     {}, MariaDb::Login::Root);
     ASSERT_TRUE(connexions.ok) << connexions.errors.toStdString();
     EXPECT_GE(connexions.output.trimmed().toInt(), 1) << connexions.output.toStdString();
 }

@@ -43,8 +43,9 @@ std::pair<QString, QString> twoProfiles()
                                           "</database></profil></cinovaxel>");
     xml.replace(QStringLiteral("</cinovaxel>"), second);
     EXPECT_TRUE(cvxTest::writeFile(settingsFile, xml.toUtf8()));
-    return {filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil")}),
-            filmDatabase({QStringLiteral("Zardoz")}, dataFolder() + QStringLiteral("/Cinovaxel_databases/second.data"))};
+    return {
+        filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil")}),
+        filmDatabase({QStringLiteral("Zardoz")}, dataFolder() + QStringLiteral("/Cinovaxel_databases/second.data"))};
 }
 
 // The text of the detail pane's page, as the browser shows it; empty when the browser has not
@@ -156,12 +157,13 @@ TEST(ProfileSwitch, ClearsTheDetailPaneAndKeepsTheListFontSize)
     }
 
     const QString listSettings = dataFolder() + QStringLiteral("/Cinovaxel_ModeListe.xml");
-    const QString size = QString::fromUtf8(cvxTest::runProgram(
-                                               QStringLiteral("xmllint"),
-                                               {QStringLiteral("--xpath"),
-                                                QStringLiteral("string(//reglage[nom_reglage=/mode_liste/reglage_defaut]/taille)"),
-                                                listSettings}))
-                             .trimmed();
+    const QString size =
+        QString::fromUtf8(
+            cvxTest::runProgram(QStringLiteral("xmllint"),
+                                {QStringLiteral("--xpath"),
+                                 QStringLiteral("string(//reglage[nom_reglage=/mode_liste/reglage_defaut]/taille)"),
+                                 listSettings}))
+            .trimmed();
     EXPECT_EQ(size, QString::number(fontSize)) << cvxTest::readFile(listSettings).toStdString();
     EXPECT_EQ(w->LBListe->font().pixelSize(), fontSize);
 }

@@ -69,9 +69,9 @@ public:
     // Asks it to end as a session does; its exit code, or -1 when it did not end normally.
     [[nodiscard]] int terminate()
     {
-        (void)QTest::qWaitFor([this] {
-            return m_process.state() != QProcess::Running || catches(m_process.processId(), SIGTERM);
-        }, 60000);
+        (void)QTest::qWaitFor(
+            [this] { return m_process.state() != QProcess::Running || catches(m_process.processId(), SIGTERM); },
+            60000);
         ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
         if (!m_process.waitForFinished(15000) || m_process.exitStatus() != QProcess::NormalExit)
             return -1;

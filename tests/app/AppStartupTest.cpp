@@ -1,25 +1,25 @@
 #include "App.h"
-#include "cvxSearchButton.h"
 #include "AppTestSupport.h"
 #include "CCProcess.h"
 #include "CommunGlobals.h"
-#include "WUpdateDatabase.h"
-#include "WEdition.h"
-#include "WPrefs_Assistant.h"
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "WAbout.h"
+#include "WEdition.h"
 #include "WMigrationSandbox.h"
 #include "WNouvelleVersion.h"
+#include "WPrefs_Assistant.h"
+#include "WUpdateDatabase.h"
 #include "Window1.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
 #include "cvxHttpFixtureServer.h"
+#include "cvxSearchButton.h"
 #include "cvxStatusBar.h"
 #include "cvxUpdateServer.h"
 #include "cvxVersionCheck.h"
-#include "cvxWidgetGrab.h"
 #include "cvxWaitFor.h"
+#include "cvxWidgetGrab.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractTextDocumentLayout>
@@ -367,18 +367,18 @@ TEST(Startup, FirstRunAssistantMakesTheProfileThatOpensOnANewFilm)
     App app;
     Told told;
     QString editing;
-    DialogAnswerer answerer(
-        answerAndNote(told,
-                      [&](QDialog* dialog) {
-                          if (auto* assistant = qobject_cast<WPrefs_Assistant*>(dialog)) {
-                              for (int i = 0; i < 5; ++i)
-                                  assistant->PBSuivant->click();
-                          } else if (auto* edition = qobject_cast<WEdition*>(dialog)) {
-                              editing = edition->Action + QLatin1Char('|') + edition->windowTitle() +
-                                        QLatin1Char('|') + QString::number(Commun::currentDB->errorCode());
-                          }
-                      }),
-        [&app] { return mainWindowShown(app); });
+    DialogAnswerer answerer(answerAndNote(told,
+                                          [&](QDialog* dialog) {
+                                              if (auto* assistant = qobject_cast<WPrefs_Assistant*>(dialog)) {
+                                                  for (int i = 0; i < 5; ++i)
+                                                      assistant->PBSuivant->click();
+                                              } else if (auto* edition = qobject_cast<WEdition*>(dialog)) {
+                                                  editing = edition->Action + QLatin1Char('|') +
+                                                            edition->windowTitle() + QLatin1Char('|') +
+                                                            QString::number(Commun::currentDB->errorCode());
+                                              }
+                                          }),
+                            [&app] { return mainWindowShown(app); });
     ASSERT_TRUE(app.start());
 
     EXPECT_EQ(answerer.names(), (QStringList{QStringLiteral("WPrefs_Assistant"), QStringLiteral("WEdition")}));
@@ -388,10 +388,12 @@ TEST(Startup, FirstRunAssistantMakesTheProfileThatOpensOnANewFilm)
     EXPECT_FALSE(Commun::gPreferencesIncorrectes);
     EXPECT_EQ(app.mainWindow()->PBSelectionProfil->text(), QStringLiteral("Default"));
     const QString settings = dataFolder() + QStringLiteral("/Cinovaxel_Preferences.xml");
-    const QString database = QString::fromUtf8(cvxTest::runProgram(
-        QStringLiteral("xmllint"),
-        {QStringLiteral("--xpath"), QStringLiteral("string(/cinovaxel/profil[nom='Default']/database/filename)"),
-         settings})).trimmed();
+    const QString database =
+        QString::fromUtf8(cvxTest::runProgram(
+                              QStringLiteral("xmllint"),
+                              {QStringLiteral("--xpath"),
+                               QStringLiteral("string(/cinovaxel/profil[nom='Default']/database/filename)"), settings}))
+            .trimmed();
     EXPECT_TRUE(database.startsWith(dataFolder() + QStringLiteral("/Cinovaxel_databases/cinovaxel_db_")))
         << database.toStdString();
     EXPECT_EQ(cvxTest::sqlite3(database, QStringLiteral(".tables")).simplified(),
@@ -447,22 +449,25 @@ TEST(Startup, DamagedFlagsAreRepairedInTheUpgradeWindowOnceTheMainWindowShows)
     Told told;
     QStringList lines;
     QString untouched;
-    DialogAnswerer answerer(answerAndNote(told,
-                                          [&lines, &untouched, &path](QDialog* dialog) {
-                                              auto* w = qobject_cast<WUpdateDatabase*>(dialog);
-                                              if (!w)
-                                                  return;
-                                              // It opens ready: nothing runs before Update.
-                                              EXPECT_EQ(w->ProcessContainer()->PBOk()->text(), u"Update");
-                                              EXPECT_EQ(w->LBMessages->count(), 0);
-                                              untouched = sqlite3(path, QStringLiteral("SELECT FilmVu FROM films WHERE TitreVF = 'Alien';")).trimmed();
-                                              w->ProcessContainer()->PBOk()->click();
-                                              EXPECT_TRUE(cvxTest::waitFor([w] { return w->ProcessFinished(); }));
-                                              for (int i = 0; i < w->LBMessages->count(); ++i)
-                                                  lines << w->LBMessages->item(i)->text();
-                                              w->ProcessContainer()->PBOk()->click();
-                                          }),
-                            [&app] { return mainWindowShown(app); });
+    DialogAnswerer answerer(
+        answerAndNote(
+            told,
+            [&lines, &untouched, &path](QDialog* dialog) {
+                auto* w = qobject_cast<WUpdateDatabase*>(dialog);
+                if (!w)
+                    return;
+                // It opens ready: nothing runs before Update.
+                EXPECT_EQ(w->ProcessContainer()->PBOk()->text(), u"Update");
+                EXPECT_EQ(w->LBMessages->count(), 0);
+                untouched =
+                    sqlite3(path, QStringLiteral("SELECT FilmVu FROM films WHERE TitreVF = 'Alien';")).trimmed();
+                w->ProcessContainer()->PBOk()->click();
+                EXPECT_TRUE(cvxTest::waitFor([w] { return w->ProcessFinished(); }));
+                for (int i = 0; i < w->LBMessages->count(); ++i)
+                    lines << w->LBMessages->item(i)->text();
+                w->ProcessContainer()->PBOk()->click();
+            }),
+        [&app] { return mainWindowShown(app); });
     ASSERT_TRUE(app.start());
 
     ASSERT_EQ(answerer.names(), QStringList{QStringLiteral("WUpdateDatabase")});
@@ -578,13 +583,18 @@ TEST(StartupSplash, StepLabelAndBusyBarFollowTheScriptsCheck)
         const char* name;
         bool checkScripts;
         bool somethingToInstall;
-        QStringList modals;      // object names, in order
+        QStringList modals;       // object names, in order
         QStringList splashAtEach; // what the splash showed when each opened
         QString stepAtClose;
         bool barShown;
     } cases[] = {
-        {"scripts to install", true, true, {QStringLiteral("WGestionScripts")},
-         {checking + QStringLiteral("|busy")}, checking, true},
+        {"scripts to install",
+         true,
+         true,
+         {QStringLiteral("WGestionScripts")},
+         {checking + QStringLiteral("|busy")},
+         checking,
+         true},
         {"nothing to install", true, false, {}, {}, checking, true},
         {"no scripts check", false, true, {}, {}, opening, true},
     };
@@ -752,8 +762,9 @@ TEST(Startup, AnUnusableSettingsFileIsKeptAsideToldAndNeverWrittenOver)
         QByteArray bytes;
     } cases[] = {
         {"empty", {}},
-        {"truncated", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cinovaxel>\n  <profil_defaut>Films</profil_defaut>\n"
-                      "  <profil><nom>Films</nom><database><type>RealSQL</"},
+        {"truncated",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cinovaxel>\n  <profil_defaut>Films</profil_defaut>\n"
+         "  <profil><nom>Films</nom><database><type>RealSQL</"},
         {"not XML", "profil_defaut=Films\nlangue=fr\n"},
         {"UTF-16 garbage", utf16},
     };
@@ -769,8 +780,8 @@ TEST(Startup, AnUnusableSettingsFileIsKeptAsideToldAndNeverWrittenOver)
         // The user is told what happened and where the file went, before the assistant starts anew.
         ASSERT_GE(told.errors.size(), 2);
         EXPECT_EQ(told.errors[0], QStringLiteral("Incorrect file"));
-        EXPECT_TRUE(told.errors[1].endsWith(
-            QStringLiteral("\nThe file has been kept as 'Cinovaxel_Preferences.xml.bak'.")))
+        EXPECT_TRUE(
+            told.errors[1].endsWith(QStringLiteral("\nThe file has been kept as 'Cinovaxel_Preferences.xml.bak'.")))
             << told.errors[1].toStdString();
         ASSERT_GE(answerer.names().size(), 2);
         EXPECT_EQ(answerer.names().mid(0, 2),

@@ -28,12 +28,14 @@ public:
     [[nodiscard]] QString startServer()
     {
         // The server chooses a free display and writes its number once it takes connections.
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                                QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
         if (!m_server.waitForStarted(10000))
             return QStringLiteral("Xvfb could not be started: ") + m_server.errorString();
-        (void)QTest::qWaitFor([this] { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; }, 30000);
+        (void)QTest::qWaitFor([this] { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; },
+                              30000);
         const QByteArray number = m_server.readLine().trimmed();
         if (number.isEmpty())
             return QStringLiteral("Xvfb gave no display: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
@@ -48,11 +50,15 @@ public:
         env.insert(QStringLiteral("DISPLAY"), m_display);
         m_manager.setProcessEnvironment(env);
         m_manager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        return m_manager.waitForStarted(10000) && QTest::qWaitFor([this] {
-                   return m_manager.state() == QProcess::Running &&
-                          x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                              .contains("window id");
-               }, 30000);
+        return m_manager.waitForStarted(10000) &&
+               QTest::qWaitFor(
+                   [this] {
+                       return m_manager.state() == QProcess::Running &&
+                              x(QStringLiteral("xprop"),
+                                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                                  .contains("window id");
+                   },
+                   30000);
     }
 
     [[nodiscard]] const QString& display() const { return m_display; }
@@ -69,13 +75,14 @@ public:
     // text, as the X server and the window manager tell it; null when there is none.
     [[nodiscard]] QRect frameOf(const QString& title) const
     {
-        const QByteArray clients = x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
+        const QByteArray clients =
+            x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
         const auto ids = QRegularExpression(QStringLiteral("0x[0-9a-f]+")).globalMatch(QString::fromLatin1(clients));
         for (auto it = ids; it.hasNext();) {
             const QString id = it.next().captured();
-            const QString props = QString::fromUtf8(
-                x(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME"),
-                                            QStringLiteral("_NET_FRAME_EXTENTS")}));
+            const QString props =
+                QString::fromUtf8(x(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME"),
+                                                              QStringLiteral("_NET_FRAME_EXTENTS")}));
             if (!props.contains(title))
                 continue;
             // The frame's left, right, top and bottom widths, which the window manager publishes.

@@ -1,5 +1,5 @@
-#include "MPref2.h"
 #include "WNouvelleVersion.h"
+#include "MPref2.h"
 #include "cvxCanvas.h"
 #include "cvxDarkGrab.h"
 #include "cvxStartPreferences.h"
@@ -52,10 +52,7 @@ bool discarded(QPointer<WNouvelleVersion>& window)
 class NewVersionWindow : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
-    }
+    void SetUp() override { ASSERT_TRUE(cvxTest::startPreferences().isEmpty()); }
 };
 
 } // namespace
@@ -115,8 +112,8 @@ TEST_F(NewVersionWindow, RelativeReferencesOfTheNotesResolveInTheCacheFolderOnly
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.reference << " in " << cache.toStdString() << " base "
                                         << notes->baseUrl().toString().toStdString());
-        const QImage got = notes->resource(QTextDocument::ImageResource, QUrl(QLatin1String(c.reference)))
-                               .value<QImage>();
+        const QImage got =
+            notes->resource(QTextDocument::ImageResource, QUrl(QLatin1String(c.reference))).value<QImage>();
         EXPECT_EQ(got.size(), c.size);
     }
     window->close();
@@ -186,7 +183,13 @@ TEST_F(NewVersionWindow, DownloadOpensThePageOfTheLanguageAndCancelOnlyCloses)
     UrlRecorder recorder;
     const QUrl english(QStringLiteral("https://www.cinovaxel.com/en/download"));
     const QUrl french(QStringLiteral("https://www.cinovaxel.com/fr/telechargement"));
-    enum class How { ClickDownload, Return, ClickCancel, Escape };
+    enum class How
+    {
+        ClickDownload,
+        Return,
+        ClickCancel,
+        Escape
+    };
     const struct
     {
         const char* language;

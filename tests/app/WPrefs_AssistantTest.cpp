@@ -58,10 +58,7 @@ QString tables(const QString& database)
 class Assistant : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
-    }
+    void SetUp() override { ASSERT_TRUE(cvxTest::startPreferences().isEmpty()); }
 
     void open()
     {

@@ -9,12 +9,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace cvxBackupTest;
@@ -46,7 +46,6 @@ int redPixels(QTreeWidget* list, int row, int column)
     return red;
 }
 
-
 class BackupWindows : public ::testing::Test
 {
 protected:
@@ -59,8 +58,8 @@ protected:
         MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kProfilDefaut), QStringLiteral("Films/DVD"));
         MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/format_dates"),
                                           QStringLiteral("JJ/MM/AAAA"), QStringLiteral("Films/DVD"));
-        addProfile(QStringLiteral("Gone"), QStringLiteral("RealSQL"), cvxTest::tempPath(QStringLiteral("ext/gone.data")),
-                   QStringLiteral("Externe"));
+        addProfile(QStringLiteral("Gone"), QStringLiteral("RealSQL"),
+                   cvxTest::tempPath(QStringLiteral("ext/gone.data")), QStringLiteral("Externe"));
         folder = QDir::cleanPath(cvxTest::tempPath(QStringLiteral("backups/")));
         QDir().mkpath(folder);
     }
@@ -77,7 +76,9 @@ TEST_F(BackupWindows, BackupRunsOverEveryProfileAndRecordsTheRun)
                                       QStringLiteral("Gone"));
     MPref2::PreferencesSetGlobalValue(QStringLiteral("sauvegarde_frequence"), qint64(45));
     WBackup w;
-    w.chooseFolder = [this](QWidget*, const QString&) { return folder; };
+    w.chooseFolder = [this](QWidget*, const QString&) {
+        return folder;
+    };
     w.show();
     ASSERT_EQ(w.LBBackup->topLevelItemCount(), 2);
     EXPECT_EQ(w.LBBackup->topLevelItem(0)->text(1), QStringLiteral("Never"));
@@ -102,7 +103,8 @@ TEST_F(BackupWindows, BackupRunsOverEveryProfileAndRecordsTheRun)
     EXPECT_EQ(w.LBBackup->topLevelItem(1)->text(1), QStringLiteral("05/03/2024 21:07:09"));
 
     // Every date is the moment the folder was chosen, in the default profile's format.
-    const QDateTime recorded = QDateTime::fromString(global("derniere_sauvegarde"), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QDateTime recorded =
+        QDateTime::fromString(global("derniere_sauvegarde"), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     ASSERT_TRUE(recorded.isValid()) << global("derniere_sauvegarde").toStdString();
     EXPECT_GE(recorded, before);
     EXPECT_LE(recorded, QDateTime::currentDateTime());
@@ -129,7 +131,9 @@ TEST_F(BackupWindows, BackupWithoutAFolderChangesNothing)
 {
     MPref2::PreferencesSetGlobalValue(QStringLiteral("repertoire_sauvegarde"), QStringLiteral("/kept"));
     WBackup w;
-    w.chooseFolder = [](QWidget*, const QString&) { return QString(); };
+    w.chooseFolder = [](QWidget*, const QString&) {
+        return QString();
+    };
     w.show();
     w.ProcessContainer()->PBOk()->click();
     ASSERT_TRUE(QTest::qWaitFor([&w] { return w.ProcessFinished(); }, 10000));
@@ -169,7 +173,7 @@ TEST_F(BackupWindows, MigrationCopiesTickedProfilesAndRecordsTheRun)
     const auto rowText = [&w](int row) {
         const QTreeWidgetItem* item = w.LBMigration->topLevelItem(row);
         const QVariant box = item->data(0, Qt::CheckStateRole);
-        QStringList cells{!box.isValid() ? QStringLiteral("plain")
+        QStringList cells{!box.isValid()               ? QStringLiteral("plain")
                           : box.toInt() == Qt::Checked ? QStringLiteral("checked")
                                                        : QStringLiteral("unchecked")};
         for (int c = 1; c < 5; ++c)

@@ -1,11 +1,11 @@
+#include "WUpdateDatabase.h"
 #include "CCProcess.h"
 #include "LBProcess.h"
-#include "WUpdateDatabase.h"
 #include "cvxBackupTestSupport.h"
 #include "cvxMariaDbServer.h"
-#include "cvxWidgetGrab.h"
-#include "cvxServerProfile.h"
 #include "cvxQStringPrinter.h"
+#include "cvxServerProfile.h"
+#include "cvxWidgetGrab.h"
 
 #include <QApplication>
 #include <QFile>
@@ -75,7 +75,8 @@ protected:
     }
     [[nodiscard]] QString flags() const
     {
-        return cvxTest::sqlite3(file, QStringLiteral("SELECT TitreVF, Sortie, PretEnCours, FilmVu FROM films ORDER BY ID;"));
+        return cvxTest::sqlite3(file,
+                                QStringLiteral("SELECT TitreVF, Sortie, PretEnCours, FilmVu FROM films ORDER BY ID;"));
     }
     [[nodiscard]] cvxDatabase::ErrorCodes answer() const
     {
@@ -140,8 +141,8 @@ TEST_F(UpdateDatabase, OpensReadyAndRepairsOnUpdate)
         EXPECT_FALSE(w.ProcessContainer()->PBCancel()->isVisible());
         EXPECT_EQ(flags().toStdString(), "A|OUI|NON|OUI\nB|NON|NON|OUI\nC|NON|NON|NON\nD|OUI|OUI|NON\n");
         EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT DISTINCT Sortie FROM films UNION "
-                                                         "SELECT DISTINCT PretEnCours FROM films UNION "
-                                                         "SELECT DISTINCT FilmVu FROM films ORDER BY 1;")),
+                                                        "SELECT DISTINCT PretEnCours FROM films UNION "
+                                                        "SELECT DISTINCT FilmVu FROM films ORDER BY 1;")),
                   QStringLiteral("NON\nOUI\n"));
         // The next connection passes: no window at the next start.
         EXPECT_EQ(answer(), cvxDatabase::DBOk);
@@ -233,8 +234,8 @@ TEST_F(UpdateDatabase, RepairsAMariaDbDatabase)
     w.show();
     update(w, false);
     EXPECT_EQ(lignes(w), ok(kCinqLignes));
-    const auto after =
-        cvxTest::MariaDb::sql(QStringLiteral("SELECT TitreVF, Sortie, PretEnCours, FilmVu FROM cvx_films ORDER BY ID"), base);
+    const auto after = cvxTest::MariaDb::sql(
+        QStringLiteral("SELECT TitreVF, Sortie, PretEnCours, FilmVu FROM cvx_films ORDER BY ID"), base);
     ASSERT_TRUE(after.ok) << after.errors.toStdString();
     EXPECT_EQ(QString::fromUtf8(after.output),
               QStringLiteral("A\tOUI\tNON\tOUI\nB\tNON\tNON\tOUI\nC\tNON\tNON\tNON\nD\tOUI\tOUI\tNON\n"));

@@ -1,6 +1,6 @@
-#include "cvxChildProcess.h"
 #include "cvxBackupRun.h"
 #include "cvxBackupTestSupport.h"
+#include "cvxChildProcess.h"
 #include "cvxMariaDbServer.h"
 #include "cvxMigration.h"
 #include "cvxServerProfile.h"
@@ -64,7 +64,9 @@ CVX_TEST_CHILD(BackupKillMySQLChild)
         (void)std::fgetc(stdin);
     };
     cvxBackupRun::Run(env("CVX_KILL_FOLDER"), QDateTime::currentDateTime(), QStringLiteral("JJ/MM/AAAA"), {source},
-                      entries, cvxBackupHooks{progress, [] { return false; }});
+                      entries, cvxBackupHooks{progress, [] {
+                                                  return false;
+                                              }});
 }
 
 // kill -9 in the middle of a MySQL backup: nothing is left under a backup name.

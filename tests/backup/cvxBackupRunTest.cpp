@@ -58,9 +58,11 @@ protected:
                                  if (progress)
                                      *progress << QStringLiteral("%1/%2 %3").arg(v).arg(m).arg(t);
                              },
-                             [&asked, stopAfter] { return ++asked == stopAfter; }};
-        cvxBackupRun::Run(folder, QDateTime(QDate(2024, 3, 5), QTime(21, 7, 9)), QStringLiteral("JJ/MM/AAAA"),
-                          sources, entries, hooks);
+                             [&asked, stopAfter] {
+                                 return ++asked == stopAfter;
+                             }};
+        cvxBackupRun::Run(folder, QDateTime(QDate(2024, 3, 5), QTime(21, 7, 9)), QStringLiteral("JJ/MM/AAAA"), sources,
+                          entries, hooks);
         return entries.Snapshot();
     }
 
@@ -101,8 +103,9 @@ TEST_F(BackupRun, SQLiteProfilesAreCopiedAndFailuresMarked)
     const QString other = filmFile(QStringLiteral("other.data"), 1);
     ASSERT_TRUE(
         QFile::setPermissions(films, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
-    const auto rows = run({sqlite(QStringLiteral("A/B"), films), sqlite(QStringLiteral("Gone"), QStringLiteral("/nowhere/x.data")),
-                           sqlite(QStringLiteral("A_B"), other), sqlite(QStringLiteral("Blank"), {})});
+    const auto rows =
+        run({sqlite(QStringLiteral("A/B"), films), sqlite(QStringLiteral("Gone"), QStringLiteral("/nowhere/x.data")),
+             sqlite(QStringLiteral("A_B"), other), sqlite(QStringLiteral("Blank"), {})});
     ASSERT_EQ(rows.size(), 4u);
     const QRegularExpression name(QStringLiteral("^Backup -> (backup_A_B_\\d{14}(\\d\\d)\\.data)$"));
     QStringList made;
@@ -125,8 +128,8 @@ TEST_F(BackupRun, SQLiteProfilesAreCopiedAndFailuresMarked)
     EXPECT_EQ(same, 0);
     EXPECT_EQ(files().size(), 2);
     // The copy has its source's permissions, whatever the process's default.
-    EXPECT_EQ(cvxTest::runProgram(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a"),
-                                                          QDir(folder).filePath(made[0])}),
+    EXPECT_EQ(cvxTest::runProgram(QStringLiteral("stat"),
+                                  {QStringLiteral("-c"), QStringLiteral("%a"), QDir(folder).filePath(made[0])}),
               QByteArray("640\n"));
 }
 
@@ -158,8 +161,9 @@ TEST_F(BackupRun, MySQLProfilesAreCopiedFilmByFilm)
     const QRegularExpression name(QStringLiteral("^Backup -> (backup_Srv_\\d{16}\\.data)$"));
     const auto match = name.match(rows[0].comment);
     ASSERT_TRUE(match.hasMatch()) << rows[0].comment.toStdString();
-    EXPECT_EQ(progress, (QStringList{QStringLiteral("0/1 "), QStringLiteral("0/3 Srv - 0/3"), QStringLiteral("1/3 Srv - 1/3"),
-                                     QStringLiteral("2/3 Srv - 2/3"), QStringLiteral("3/3 Srv - 3/3")}));
+    EXPECT_EQ(progress,
+              (QStringList{QStringLiteral("0/1 "), QStringLiteral("0/3 Srv - 0/3"), QStringLiteral("1/3 Srv - 1/3"),
+                           QStringLiteral("2/3 Srv - 2/3"), QStringLiteral("3/3 Srv - 3/3")}));
     const QString copy = QDir(folder).filePath(match.captured(1));
     EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
     EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT ID, TitreVF FROM films ORDER BY ID;")),
@@ -234,8 +238,9 @@ TEST_F(BackupRun, MySQLCopyKeepsEveryFilmLoanAndPoster)
     QHash<QString, QString> byID;
     for (const QStringList& r : source.rows()) {
         const QString loans = r[5] == QLatin1String("NULL") ? QString() : r[5];
-        byID.insert(r[0], QStringList{r[1], r[2], r[3], r[4].toInt() ? QStringLiteral("1") : QStringLiteral("0"), loans}
-                              .join(QLatin1Char('|')));
+        byID.insert(r[0],
+                    QStringList{r[1], r[2], r[3], r[4].toInt() ? QStringLiteral("1") : QStringLiteral("0"), loans}.join(
+                        QLatin1Char('|')));
     }
     QString expected;
     for (const QStringList& r : order.rows())
@@ -281,10 +286,14 @@ TEST_F(BackupRun, MySQLSourceChangedDuringTheCopyStopsTheRun)
         QStringList lastSteps; // where the run may have stopped
     } cases[] = {
         // Film 2,300 is in the fifth and last block of 500, read only once the copy took the first.
-        {"film deleted", "DELETE FROM p_films WHERE ID = 2300;",
-         "SQL error(-4) This movie is no longer in the database", {QStringLiteral("2300/2400")}},
+        {"film deleted",
+         "DELETE FROM p_films WHERE ID = 2300;",
+         "SQL error(-4) This movie is no longer in the database",
+         {QStringLiteral("2300/2400")}},
         // Read a block after another: the copy stops before the first film of a block.
-        {"table dropped", "DROP TABLE p_emprunteurs;", "SQL error(1146) ",
+        {"table dropped",
+         "DROP TABLE p_emprunteurs;",
+         "SQL error(1146) ",
          {QStringLiteral("0/2400"), QStringLiteral("500/2400"), QStringLiteral("1000/2400"),
           QStringLiteral("1500/2400"), QStringLiteral("2000/2400")}},
     };
@@ -300,23 +309,25 @@ TEST_F(BackupRun, MySQLSourceChangedDuringTheCopyStopsTheRun)
             base);
         ASSERT_TRUE(seeded.ok) << seeded.errors.toStdString();
 
-        std::vector<cvxBackupEntry> rows{cvxBackupEntry{QStringLiteral("Srv"), QStringLiteral("Never"), {}, false, false}};
+        std::vector<cvxBackupEntry> rows{
+            cvxBackupEntry{QStringLiteral("Srv"), QStringLiteral("Never"), {}, false, false}};
         cvxBackupEntries entries(rows);
         QString lastStep;
         bool changed = false;
-        cvxBackupHooks hooks{[&](qint64 value, qint64 max, const QString&) {
-                                 lastStep = QStringLiteral("%1/%2").arg(value).arg(max);
-                                 if (value == 0 && max == 2400) {
-                                     // A lock held by the copy would fail the change, not hang the test.
-                                     const auto result = cvxTest::MariaDb::sql(
-                                         QStringLiteral("SET SESSION lock_wait_timeout = 10;") +
-                                             QLatin1String(c.change),
-                                         base);
-                                     changed = result.ok;
-                                     EXPECT_TRUE(result.ok) << result.errors.toStdString();
-                                 }
-                             },
-                             [] { return false; }};
+        cvxBackupHooks hooks{
+            [&](qint64 value, qint64 max, const QString&) {
+                lastStep = QStringLiteral("%1/%2").arg(value).arg(max);
+                if (value == 0 && max == 2400) {
+                    // A lock held by the copy would fail the change, not hang the test.
+                    const auto result = cvxTest::MariaDb::sql(
+                        QStringLiteral("SET SESSION lock_wait_timeout = 10;") + QLatin1String(c.change), base);
+                    changed = result.ok;
+                    EXPECT_TRUE(result.ok) << result.errors.toStdString();
+                }
+            },
+            [] {
+                return false;
+            }};
         cvxBackupRun::Run(folder, QDateTime(QDate(2024, 3, 5), QTime(21, 7, 9)), QStringLiteral("JJ/MM/AAAA"),
                           {server(QStringLiteral("Srv"), base, cvxTest::MariaDb::password())}, entries, hooks);
         const cvxBackupEntry row = entries.Snapshot().front();
@@ -355,7 +366,10 @@ TEST_F(BackupRun, MySQLRefusedLoginIsToldBeforeAnUnusableFolder)
         cvxBackupEntries entries({cvxBackupEntry{QStringLiteral("Srv"), QStringLiteral("Never"), {}, false, false}});
         cvxBackupRun::Run(c.folder, QDateTime(QDate(2024, 3, 5), QTime(21, 7, 9)), QStringLiteral("JJ/MM/AAAA"),
                           {server(QStringLiteral("Srv"), base, c.password)}, entries,
-                          cvxBackupHooks{[](qint64, qint64, const QString&) {}, [] { return false; }});
+                          cvxBackupHooks{[](qint64, qint64, const QString&) {},
+                                         [] {
+                                             return false;
+                                         }});
         const cvxBackupEntry row = entries.Snapshot().front();
         if (c.comment.endsWith(QLatin1Char(' ')))
             EXPECT_TRUE(row.comment.startsWith(c.comment)) << row.comment.toStdString();

@@ -1,7 +1,7 @@
 #include "cvxFlagRepair.h"
 #include "cvxProfileDatabase.h"
-#include "cvxTestEnvironment.h"
 #include "cvxQStringPrinter.h"
+#include "cvxTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ TEST(FlagRepair, ListsOnlyWhatWasCommittedAndTellsFailuresAsSuch)
         const char* name;
         const char* setup; // run on a new film database; nullptr: no file at all
         QStringList lines;
-        const char* error; // the error line, or nullptr
+        const char* error;      // the error line, or nullptr
         const char* flagsAfter; // Sortie|PretEnCours|FilmVu through the sqlite3 shell
     } const cases[] = {
         {"sound", "INSERT INTO films (TitreVF, Sortie, PretEnCours, FilmVu) VALUES ('A', 'NON', 'OUI', 'NON');",
@@ -41,9 +41,14 @@ TEST(FlagRepair, ListsOnlyWhatWasCommittedAndTellsFailuresAsSuch)
         {"refused",
          "INSERT INTO films (TitreVF, Sortie, PretEnCours, FilmVu) VALUES ('A', 'Sorti', 'x', 'oui');"
          "CREATE TRIGGER refuse BEFORE UPDATE OF FilmVu ON films BEGIN SELECT RAISE(ABORT, 'refused'); END;",
-         {}, "Error while updating : [1811] refused Unable to fetch row", "Sorti|x|oui\n"},
-        {"old format", "ALTER TABLE films DROP COLUMN MediaType;", {},
-         "Error while updating : This Cinovaxel database is in old format", ""},
+         {},
+         "Error while updating : [1811] refused Unable to fetch row",
+         "Sorti|x|oui\n"},
+        {"old format",
+         "ALTER TABLE films DROP COLUMN MediaType;",
+         {},
+         "Error while updating : This Cinovaxel database is in old format",
+         ""},
         {"missing", nullptr, {}, "Error while updating : [1] The file was not found", nullptr},
     };
     for (const Case& c : cases) {

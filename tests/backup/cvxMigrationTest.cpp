@@ -1,5 +1,5 @@
-#include "cvxBackupTestSupport.h"
 #include "cvxMigration.h"
+#include "cvxBackupTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,8 +22,8 @@ TEST(Migration, ProfilesAreSortedIntoKinds)
         {"server", "MySQL", file, "Externe", cvxMigration::Kind::Server, false},
         {"server lower case", "mysql", file, "Externe", cvxMigration::Kind::Server, false},
         {"internal", "RealSQL", file, "Interne", cvxMigration::Kind::Internal, false},
-        {"gone", "RealSQL", cvxTest::tempPath(QStringLiteral("ext/gone.data")), "Externe",
-         cvxMigration::Kind::Missing, false},
+        {"gone", "RealSQL", cvxTest::tempPath(QStringLiteral("ext/gone.data")), "Externe", cvxMigration::Kind::Missing,
+         false},
         {"a folder", "RealSQL", cvxTest::tempPath(QStringLiteral("ext/")), "Externe", cvxMigration::Kind::Missing,
          false},
         {"external", "RealSQL", QDir::toNativeSeparators(file), "externe", cvxMigration::Kind::Migratable, true},

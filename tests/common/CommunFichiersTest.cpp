@@ -11,18 +11,37 @@
 TEST(NomFichier, ForbiddenCharactersAndTheLoneHyphen)
 {
     const std::pair<QString, bool> cases[] = {
-        {"-", false},   {"a:b", false},  {"a|b", false}, {"a\\b", false}, {"a/b", false}, {"a*b", false},
-        {"a?b", false}, {"a\"b", false}, {"a<b", false}, {"a>b", false},  {"", true},     {"a.b", true},
-        {"a b", true},  {"_", true},     {"--", true},   {"-a", true},    {"Été", true},
-        {"a\x01b", false}, {"a\tb", false}, {"a\nb", false}, {"a\x7f", false}, {QString(QChar(0xFFFF)), false},
+        {"-", false},
+        {"a:b", false},
+        {"a|b", false},
+        {"a\\b", false},
+        {"a/b", false},
+        {"a*b", false},
+        {"a?b", false},
+        {"a\"b", false},
+        {"a<b", false},
+        {"a>b", false},
+        {"", true},
+        {"a.b", true},
+        {"a b", true},
+        {"_", true},
+        {"--", true},
+        {"-a", true},
+        {"Été", true},
+        {"a\x01b", false},
+        {"a\tb", false},
+        {"a\nb", false},
+        {"a\x7f", false},
+        {QString(QChar(0xFFFF)), false},
         {QString(QChar(0xD800)), false},
     };
     for (const auto& [nom, attendu] : cases)
         EXPECT_EQ(Commun::NomFichierAutorise(nom), attendu) << nom.toStdString();
 
     const std::pair<QString, QString> noms[] = {
-        {"a/b:c", "a_b_c"}, {"-", "-"}, {"\\/:*?\"<>|", "_________"}, {"", ""}, {"Mes films", "Mes films"},
-        {"Mes\tfilms\x01", "Mes_films_"},
+        {"a/b:c", "a_b_c"},           {"-", "-"},
+        {"\\/:*?\"<>|", "_________"}, {"", ""},
+        {"Mes films", "Mes films"},   {"Mes\tfilms\x01", "Mes_films_"},
     };
     for (const auto& [texte, attendu] : noms) {
         EXPECT_EQ(Commun::CreerNomFichierAutorise(texte), attendu) << texte.toStdString();

@@ -160,12 +160,21 @@ TEST(WMessageErreur, OneValueGoesToTheWindowItsTitleCallsFor)
         QString ligneCode;
     };
     const Case cases[] = {
-        {{14, "SQL error", "SQL message : ", "unable to open database file"}, true, "SQL error",
-         "SQL message : \nunable to open database file", "Code = 14"},
-        {{0, "Error searching DVDfr :", {}, "Empty or unreadable file"}, true, "Error searching DVDfr :",
-         "Empty or unreadable file", ""},
+        {{14, "SQL error", "SQL message : ", "unable to open database file"},
+         true,
+         "SQL error",
+         "SQL message : \nunable to open database file",
+         "Code = 14"},
+        {{0, "Error searching DVDfr :", {}, "Empty or unreadable file"},
+         true,
+         "Error searching DVDfr :",
+         "Empty or unreadable file",
+         ""},
         {{0, {}, "The file was not found", {}}, false, {}, "The file was not found", {}},
-        {{-2, {}, "Could not write the settings", "disk full"}, false, {}, "Could not write the settings\rdisk full",
+        {{-2, {}, "Could not write the settings", "disk full"},
+         false,
+         {},
+         "Could not write the settings\rdisk full",
          {}},
     };
     QWidget parent;

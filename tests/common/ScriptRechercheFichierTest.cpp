@@ -192,18 +192,18 @@ TEST(ScriptRecherchePopup, LanguagesSortedByNameAndTaggedWithTheirCode)
     ScriptRecherchePopup::PopulateCountryPopup(&popup, 1);
     ASSERT_EQ(popup.count(), 186);
     EXPECT_EQ(popup.currentIndex(), -1);
-    EXPECT_EQ(lignes(popup).mid(0, 6), (QStringList{QStringLiteral("Abkhaze"), QStringLiteral("Afar"),
-                                                   QStringLiteral("Afrikaans"), QStringLiteral("Akan"),
-                                                   QStringLiteral("Albanais"), QStringLiteral("Allemand")}));
+    EXPECT_EQ(lignes(popup).mid(0, 6),
+              (QStringList{QStringLiteral("Abkhaze"), QStringLiteral("Afar"), QStringLiteral("Afrikaans"),
+                           QStringLiteral("Akan"), QStringLiteral("Albanais"), QStringLiteral("Allemand")}));
     EXPECT_EQ(popup.itemData(popup.findText(QStringLiteral("Allemand"))).toString(), QStringLiteral("de"));
     EXPECT_EQ(popup.itemData(popup.findText(QStringLiteral("Māori de Nouvelle-Zélande"))).toString(),
               QStringLiteral("mi"));
 
     ScriptRecherchePopup::PopulateCountryPopup(&popup, 0);
     ASSERT_EQ(popup.count(), 186);
-    EXPECT_EQ(lignes(popup).mid(0, 6), (QStringList{QStringLiteral("Abkhazian"), QStringLiteral("Afar"),
-                                                   QStringLiteral("Afrikaans"), QStringLiteral("Akan"),
-                                                   QStringLiteral("Albanian"), QStringLiteral("Amharic")}));
+    EXPECT_EQ(lignes(popup).mid(0, 6),
+              (QStringList{QStringLiteral("Abkhazian"), QStringLiteral("Afar"), QStringLiteral("Afrikaans"),
+                           QStringLiteral("Akan"), QStringLiteral("Albanian"), QStringLiteral("Amharic")}));
     EXPECT_EQ(popup.itemData(popup.findText(QStringLiteral("Albanian"))).toString(), QStringLiteral("sq"));
     EXPECT_EQ(lignes(popup).last(), QStringLiteral("Zulu"));
 }
@@ -212,14 +212,14 @@ TEST(ScriptRecherchePopup, ScriptTypesInTableOrder)
 {
     QComboBox popup;
     ScriptRecherchePopup::PopulateTypePopup(&popup, 1);
-    EXPECT_EQ(lignes(popup), (QStringList{QStringLiteral("Film"), QStringLiteral("Série TV"), QStringLiteral("Jeu vidéo"),
-                                          QStringLiteral("Livre"), QStringLiteral("CD"),
-                                          QStringLiteral("Bande dessinée")}));
+    EXPECT_EQ(lignes(popup),
+              (QStringList{QStringLiteral("Film"), QStringLiteral("Série TV"), QStringLiteral("Jeu vidéo"),
+                           QStringLiteral("Livre"), QStringLiteral("CD"), QStringLiteral("Bande dessinée")}));
     for (qint64 selecteur : {0, 2, -1}) {
         ScriptRecherchePopup::PopulateTypePopup(&popup, selecteur);
-        EXPECT_EQ(lignes(popup), (QStringList{QStringLiteral("Movie"), QStringLiteral("TV Show"),
-                                              QStringLiteral("Video game"), QStringLiteral("Book"), QStringLiteral("CD"),
-                                              QStringLiteral("Comic book")}));
+        EXPECT_EQ(lignes(popup),
+                  (QStringList{QStringLiteral("Movie"), QStringLiteral("TV Show"), QStringLiteral("Video game"),
+                               QStringLiteral("Book"), QStringLiteral("CD"), QStringLiteral("Comic book")}));
         EXPECT_EQ(lignes(popup, Qt::UserRole),
                   (QStringList{QStringLiteral("Film"), QStringLiteral("SerieTV"), QStringLiteral("JeuVideo"),
                                QStringLiteral("Livre"), QStringLiteral("CD"), QStringLiteral("BandeDessinee")}));

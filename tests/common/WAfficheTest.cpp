@@ -1,6 +1,6 @@
-#include "cvxChildProcess.h"
 #include "WAffiche.h"
 #include "cvxAfficheGeometrie.h"
+#include "cvxChildProcess.h"
 
 #include "cvxTestEnvironment.h"
 #include "cvxWidgetGrab.h"

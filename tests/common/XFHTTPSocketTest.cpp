@@ -138,8 +138,12 @@ TEST(XFHTTPSocket, EveryStatusIsDeliveredWithItsFileAndTransportFailuresAreError
         QByteArray body;
     };
     const Case cases[] = {
-        {"/ok", 200, "good page"},         {"/missing", 404, "no such film"}, {"/broken", 500, "server trouble"},
-        {"/cut", 0, {}},                   {"/hang-up", 0, {}},               {"/slow", 0, {}},
+        {"/ok", 200, "good page"},
+        {"/missing", 404, "no such film"},
+        {"/broken", 500, "server trouble"},
+        {"/cut", 0, {}},
+        {"/hang-up", 0, {}},
+        {"/slow", 0, {}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -162,7 +166,8 @@ TEST(XFHTTPSocket, EveryStatusIsDeliveredWithItsFileAndTransportFailuresAreError
         } else {
             EXPECT_TRUE(outcome.files.isEmpty()) << c.path;
             EXPECT_FALSE(outcome.error().isEmpty()) << c.path;
-            EXPECT_EQ(cvxTest::readFile(file), QByteArray("earlier copy")) << c.path << ": a failed answer replaces nothing";
+            EXPECT_EQ(cvxTest::readFile(file), QByteArray("earlier copy"))
+                << c.path << ": a failed answer replaces nothing";
         }
         EXPECT_EQ(QDir(QFileInfo(file).path()).entryList({QFileInfo(file).fileName() + u'*'}, QDir::Files),
                   QStringList{QFileInfo(file).fileName()})
@@ -191,7 +196,8 @@ TEST(XFHTTPSocket, HeadersStayUntilClearedAndContentGoesWithOneRequest)
     XFHTTPSocket socket;
     const auto send = [&](const QString& method, const QString& path) {
         Outcome outcome(socket);
-        socket.Send(method, server.url(path).toString(), cvxTest::tempPath(QStringLiteral("f-") + QString::number(qHash(path))));
+        socket.Send(method, server.url(path).toString(),
+                    cvxTest::tempPath(QStringLiteral("f-") + QString::number(qHash(path))));
         EXPECT_TRUE(outcome.wait());
         EXPECT_EQ(outcome.answer().status, 200) << outcome.error().toStdString();
     };
@@ -313,8 +319,9 @@ TEST(XFHTTPSocket, SelfSignedCertificateEndsInTheErrorPath)
         20000));
     ASSERT_TRUE(cvxTest::writeFile(cvxTest::tempPath(QStringLiteral("tls/page.html")), "secret page"));
     // The server does answer a client that skips the certificate check.
-    const cvxTest::ProgramRun insecure = cvxTest::execute(
-        QStringLiteral("curl"), {"-sk", "--max-time", "10", QStringLiteral("https://127.0.0.1:%1/page.html").arg(port)});
+    const cvxTest::ProgramRun insecure =
+        cvxTest::execute(QStringLiteral("curl"),
+                         {"-sk", "--max-time", "10", QStringLiteral("https://127.0.0.1:%1/page.html").arg(port)});
     ASSERT_EQ(insecure.exitCode, 0);
     EXPECT_EQ(insecure.output, QByteArray("secret page"));
 

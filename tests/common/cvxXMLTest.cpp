@@ -1,8 +1,8 @@
 #include "cvxXML.h"
 
+#include "cvxQStringPrinter.h"
 #include "cvxSystemLog.h"
 #include "cvxTestEnvironment.h"
-#include "cvxQStringPrinter.h"
 
 #include <QDir>
 #include <QFile>
@@ -527,7 +527,8 @@ TEST(XmlWriter, WrittenDocumentMatchesGoldenAndReadsBack)
     EXPECT_EQ(reader.GetNodeStringValue("lignes", "-"), "a\r\nb\rc\td");
     EXPECT_EQ(reader.GetNodeStringValue("blanc", "-"), " ");
     // Another reader sees the same texts.
-    EXPECT_EQ(cvxTest::runProgram(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("string(//lignes)"), path}),
+    EXPECT_EQ(cvxTest::runProgram(QStringLiteral("xmllint"),
+                                  {QStringLiteral("--xpath"), QStringLiteral("string(//lignes)"), path}),
               QByteArray("a\r\nb\rc\td\n"));
 
     // A new document replaces everything built before, and the file it is written over.

@@ -1,5 +1,5 @@
-#include "cvxAppearanceGuard.h"
 #include "cvxListSeparatorDelegate.h"
+#include "cvxAppearanceGuard.h"
 #include "cvxWidgetGrab.h"
 
 #include <QTreeWidget>

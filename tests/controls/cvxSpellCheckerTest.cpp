@@ -1,6 +1,6 @@
+#include "cvxSpellChecker.h"
 #include "cvxMXCV.h"
 #include "cvxMenuAnswer.h"
-#include "cvxSpellChecker.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextArea.h"
 #include "cvxTexts.h"
@@ -57,10 +57,9 @@ struct Spelling
 TEST(cvxSpellChecker, ChecksWordsWithTheLanguagesDictionary)
 {
     const Spelling cases[] = {
-        {"fr", "cinéma", true},      {"fr", "cinémma", false},     {"fr", "Aujourd'hui", true},
-        {"fr", "l'homme", true},     {"fr", "l’homme", true},      {"fr", "bonjour", true},
-        {"fr", "movie", false},      {"en", "movie", true},        {"en", "moovie", false},
-        {"en", "bonjour", false},    {"en", "doesn't", true},      {"en", "Paris", true},
+        {"fr", "cinéma", true},  {"fr", "cinémma", false}, {"fr", "Aujourd'hui", true}, {"fr", "l'homme", true},
+        {"fr", "l’homme", true}, {"fr", "bonjour", true},  {"fr", "movie", false},      {"en", "movie", true},
+        {"en", "moovie", false}, {"en", "bonjour", false}, {"en", "doesn't", true},     {"en", "Paris", true},
     };
     for (const Spelling& c : cases) {
         SCOPED_TRACE(std::string(c.language) + ": " + c.word);
@@ -209,7 +208,8 @@ TEST(cvxTextArea, TheContextMenuOffersSuggestionsAndAddingTheWord)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
 
     // On a misspelt word: its suggestions, "Add to dictionary", then the edit menu.
-    const QString outline = cvxTest::answerMenu(QStringLiteral("cinéma"), [&] { rightClickOn(area, QStringLiteral("cinémma")); });
+    const QString outline =
+        cvxTest::answerMenu(QStringLiteral("cinéma"), [&] { rightClickOn(area, QStringLiteral("cinémma")); });
     EXPECT_TRUE(outline.contains(QStringLiteral("cinéma"))) << outline.toStdString();
     EXPECT_LT(outline.indexOf(cvxMXCV::kXCVAddToDictionary()), outline.indexOf(cvxMXCV::kXCVCut()))
         << outline.toStdString();

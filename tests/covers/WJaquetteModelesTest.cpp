@@ -1,21 +1,21 @@
 // The cover window's templates: its menu, the name dialog, the two questions, loading and saving
 // template files, and the closing, with every dialog answered as a user would.
-#include "cvxAppearanceGuard.h"
-#include "cvxFakeAppServices.h"
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "WJaquette.h"
+#include "cvxAppearanceGuard.h"
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
+#include "cvxFakeAppServices.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
 #include "cvxSystemLog.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
 #include "cvxTopTitle.h"
+#include "cvxWaitFor.h"
 #include "cvxWidgetGrab.h"
 #include "wAjouterReglage.h"
-#include "cvxWaitFor.h"
 
 #include "cvxMenuAnswer.h"
 

@@ -1,9 +1,9 @@
+#include "WJaquettePerso.h"
 #include "MPref2.h"
 #include "WJaquette.h"
-#include "WJaquettePerso.h"
-#include "cvxDBRecord.h"
 #include "cvxCanvas.h"
 #include "cvxClippedTexts.h"
+#include "cvxDBRecord.h"
 #include "cvxDatabase.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
@@ -84,7 +84,8 @@ TEST_P(CustomSize, OpensInMillimetresAndOkUnchangedKeepsThePixels)
     EXPECT_EQ(d->STRectoHauteur->text(), cm("18,30 cm"));
     EXPECT_FALSE(d->CBVersoAfficher->isEnabled());
     EXPECT_EQ(cvxTest::clippedTexts(d).join(u'\n').toStdString(), "");
-    cvxTest::grabToPng(d, QStringLiteral("WJaquettePerso_%1").arg(GetParam() == QLatin1String(",") ? "comma" : "point"));
+    cvxTest::grabToPng(d,
+                       QStringLiteral("WJaquettePerso_%1").arg(GetParam() == QLatin1String(",") ? "comma" : "point"));
 
     QTest::keyClick(d, Qt::Key_Return);
     EXPECT_EQ(window->PersoVersoLargeur, 1535);
@@ -119,9 +120,9 @@ TEST_P(CustomSize, OkStoresTheMillimetresAsPixelsAndTheSpineLogoRule)
             EXPECT_FALSE(window->CBTrancheAfficherLogo->isChecked());
         }
         // The summary shows the new sizes, every one with the profile's decimal mark.
-        EXPECT_EQ(window->STValeursPerso->text(),
-                  cm("Back (WxH) : 12,69 cm x 18,31 cm\nSide (WxH) : ") + cm(c.spineCm) +
-                      cm(" cm x 18,31 cm\nFront (WxH) : 13,01 cm x 18,31 cm"));
+        EXPECT_EQ(window->STValeursPerso->text(), cm("Back (WxH) : 12,69 cm x 18,31 cm\nSide (WxH) : ") +
+                                                      cm(c.spineCm) +
+                                                      cm(" cm x 18,31 cm\nFront (WxH) : 13,01 cm x 18,31 cm"));
         window->CBTrancheAfficherLogo->setChecked(true);
     }
 }
@@ -156,6 +157,8 @@ TEST_P(CustomSize, CancelStoresNothingAndHiddenFacesLeaveTheSheet)
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, CustomSize, ::testing::Values(",", "."),
-                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param[0] == ',' ? "comma" : "point"); });
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             return std::string(p.param[0] == ',' ? "comma" : "point");
+                         });
 
 } // namespace

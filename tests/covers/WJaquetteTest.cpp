@@ -1,11 +1,12 @@
-#include "cvxAppearanceGuard.h"
-#include "MPref2.h"
 #include "WJaquette.h"
+#include "MPref2.h"
+#include "cvxAppearanceGuard.h"
 #include "cvxCanvas.h"
 #include "cvxClippedTexts.h"
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
 #include "cvxDownArrow.h"
+#include "cvxPictureChecks.h"
 #include "cvxSelectPict.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
@@ -13,28 +14,27 @@
 #include "cvxTextField.h"
 #include "cvxTopTitle.h"
 #include "cvxUpDownArrows.h"
-#include "cvxPictureChecks.h"
-#include "cvxWidgetGrab.h"
 #include "cvxWaitFor.h"
+#include "cvxWidgetGrab.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPrintDialog>
-#include <QRegularExpression>
-#include <QColorDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
@@ -353,8 +353,12 @@ TEST_F(CoverWindow, FormHoldsEveryControlAsDesigned)
 
 // A handler's connection is found by removing it: disconnect answers whether it was there.
 using Link = std::function<bool(WJaquette*)>;
-#define CVX_LINK(control, Type, signal, handler)                                                                    \
-    {#handler, #control, [](WJaquette* win) { return QObject::disconnect(win->control, &Type::signal, win, &WJaquette::handler); }}
+#define CVX_LINK(control, Type, signal, handler)                                                                       \
+    {                                                                                                                  \
+#handler, #control, [](WJaquette * win) {                                                                      \
+            return QObject::disconnect(win->control, &Type::signal, win, &WJaquette::handler);                         \
+        }                                                                                                              \
+    }
 
 struct HandlerRow
 {
@@ -870,8 +874,8 @@ TEST_F(CoverWindow, ScreenshotsOfBothTabs)
             else
                 EXPECT_GT(corner.lightness(), 150) << corner.name().toStdString();
             EXPECT_GT(cvxTest::pixelsOffGround(shot, corner), 10000) << "little is drawn";
-            EXPECT_FALSE(cvxTest::grabToPng(w, QStringLiteral("WJaquette_%1_%2_tab%3").arg(screen, mode).arg(tab))
-                             .isEmpty());
+            EXPECT_FALSE(
+                cvxTest::grabToPng(w, QStringLiteral("WJaquette_%1_%2_tab%3").arg(screen, mode).arg(tab)).isEmpty());
         }
         delete w;
     }

@@ -120,7 +120,9 @@ TEST(cvxCoverDrawingBack, TechnicalLabelsStandApartFromTheirValues)
     const QImage& image = v.dessin.jaquette;
     garde(image, QStringLiteral("cover-back-technical"));
     // Inside the band's frame, below its head strip (DVD: x 100 to 1434, y 1840 to 2109).
-    const auto ink = [&image](int x, int y) { return QColor(image.pixel(x, y)).value() < 160; };
+    const auto ink = [&image](int x, int y) {
+        return QColor(image.pixel(x, y)).value() < 160;
+    };
     QList<QPair<int, int>> lines; // first and last row of each line of text
     for (int y = 1845; y < 2105; ++y) {
         bool inked = false;

@@ -22,9 +22,9 @@ namespace {
 using namespace cvxCoverDrawingTest;
 using F = cvxCoverFormat;
 
-const QColor kFond(255, 255, 0);     // yellow backgrounds
-const QColor kTexte(0, 0, 255);      // blue texts
-const QColor kAutre(0, 160, 0);      // what the sheet held before a face was drawn
+const QColor kFond(255, 255, 0); // yellow backgrounds
+const QColor kTexte(0, 0, 255);  // blue texts
+const QColor kAutre(0, 160, 0);  // what the sheet held before a face was drawn
 
 // A 100 x 40 black block on white, the shape of every logo; its white twin is white on black.
 cvxCoverLogoPictures logosDeTest()
@@ -148,7 +148,8 @@ TEST(cvxCoverDrawing, FrontTitleBaselineOfTheTwoLayouts)
         ASSERT_TRUE(c.initialise());
         c.dessin.DessineRecto();
         const auto& g = c.dessin.geometrie;
-        const QRect encre = encreTitre(c, int(g.rectoX()) + 1, int(g.jaquette_largeur) - 2, 1, int(g.recto_hauteur) - 2);
+        const QRect encre =
+            encreTitre(c, int(g.rectoX()) + 1, int(g.jaquette_largeur) - 2, 1, int(g.recto_hauteur) - 2);
         SCOPED_TRACE(cvxCoverFormats::NomFormat(cas.format).toStdString() + " " + std::to_string(cas.echelle));
         ASSERT_FALSE(encre.isNull());
         EXPECT_NEAR(encre.bottom(), cas.ligneDeBase - 1, 1);
@@ -166,9 +167,9 @@ TEST(cvxCoverDrawing, FrontTitlesStayWithinTheirLimitAndEveryLoopEnds)
         QString titre;
         int ligneTaille;
     } cases[] = {
-        {QString(60, QLatin1Char('W')), 1},    // shrunk until narrower than 1535 - 16
-        {QString(5000, QLatin1Char('W')), 1},  // never fits: drawn at size 1, cut at its room
-        {QString(40, QLatin1Char('W')), -1},   // no size row: base size 0
+        {QString(60, QLatin1Char('W')), 1},   // shrunk until narrower than 1535 - 16
+        {QString(5000, QLatin1Char('W')), 1}, // never fits: drawn at size 1, cut at its room
+        {QString(40, QLatin1Char('W')), -1},  // no size row: base size 0
     };
     for (const auto& cas : cases) {
         Couverture c(F::DVD);
@@ -179,8 +180,8 @@ TEST(cvxCoverDrawing, FrontTitlesStayWithinTheirLimitAndEveryLoopEnds)
         ASSERT_TRUE(c.initialise());
         c.dessin.DessineRecto();
         // Any mark on the background, however faint at size 1.
-        const QRect encre = etendue(c.dessin.jaquette, QRect(1699, 1, 3231 - 1699 + 1, 2158),
-                                    [](QColor p) { return p != kFond; });
+        const QRect encre =
+            etendue(c.dessin.jaquette, QRect(1699, 1, 3231 - 1699 + 1, 2158), [](QColor p) { return p != kFond; });
         ASSERT_FALSE(encre.isNull()) << cas.titre.size();
         EXPECT_GE(encre.left(), 1698 + 8);
         EXPECT_LE(encre.right(), 3232 - 8);
@@ -288,9 +289,8 @@ TEST(cvxCoverDrawing, SpineTitleTurnsTheOtherWayOnTheCdLeftSpine)
         int largeur;
         bool sommetsADroite;
     } cases[] = {
-        {F::DVD, false, 1535, 163, true},
-        {F::DVD, true, 1535, 163, false},
-        {F::CDStandard, false, 0, 77, false},  // left spine: reads upwards
+        {F::DVD, false, 1535, 163, true},       {F::DVD, true, 1535, 163, false},
+        {F::CDStandard, false, 0, 77, false},   // left spine: reads upwards
         {F::CDStandard, false, 1694, 77, true}, // right spine: downwards
         {F::CDStandard, true, 0, 77, true},
     };
@@ -379,8 +379,7 @@ TEST(cvxCoverDrawing, SpineGenreWordsOnePerLine)
     {
         QString genre;
         int mots;
-    } cases[] = {{QStringLiteral("Action/Drame - Policier"), 3},
-                 {QStringLiteral("A B C D E F G H I J K L"), 12}};
+    } cases[] = {{QStringLiteral("Action/Drame - Policier"), 3}, {QStringLiteral("A B C D E F G H I J K L"), 12}};
     for (const auto& cas : cases) {
         Couverture c = trancheSeule(F::DVD);
         c.dessin.options.tranche_genre = true;
@@ -425,7 +424,8 @@ TEST(cvxCoverDrawing, PrintSheetIsFullSizeAndTheWorkingScaleComesBack)
     c.dessin.options.titreVO = QStringLiteral("The Big Sleep");
     c.film.Genre = QStringLiteral("Policier/Film noir");
     c.film.Reference = QStringLiteral("DVD-0042");
-    c.film.Synopsis = QStringLiteral("Un detective prive est engage par un general pour regler une affaire de chantage.");
+    c.film.Synopsis =
+        QStringLiteral("Un detective prive est engage par un general pour regler une affaire de chantage.");
     c.film.Acteurs = QStringLiteral("Humphrey Bogart\rLauren Bacall");
     c.film.Annee = QStringLiteral("1946");
     c.film.Duree = 114;
@@ -474,8 +474,8 @@ TEST(cvxCoverDrawing, PrintedPageHoldsTheSheetAtItsTrueSize)
         // A4 turned: wider than high.
         EXPECT_TRUE(info.contains(QStringLiteral("842 x 595 pts"))) << info.toStdString();
         // page-num type width height color comp bpc enc interp object ID x-ppi y-ppi ...
-        const QStringList lignes =
-            sortie(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lignes = sortie(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_EQ(lignes.size(), 3) << dpi; // two heading lines, one picture
         const QStringList champs = lignes[2].simplified().split(QLatin1Char(' '));
         EXPECT_EQ(champs[3], QStringLiteral("3233"));

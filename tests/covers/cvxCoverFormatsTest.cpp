@@ -78,8 +78,7 @@ TEST(cvxCoverFormats, PreviewCanvasIsTheFullSheetOverThePreviewScale)
     EXPECT_EQ(cvxCoverFormats::TailleApercu(dvd24, 2.4, 5.6), QSize(576, 385));
     EXPECT_EQ(cvxCoverFormats::TailleApercu(dvd1, 1.0, 4.8), QSize(673, 450));
     // Centred in the group box: (700 - 672) / 2 and (500 - 450) / 2 from its corner.
-    EXPECT_EQ(cvxCoverFormats::RectangleApercu(dvd24, 2.4, 4.8, QRect(10, 20, 700, 500)),
-              QRect(24, 45, 672, 450));
+    EXPECT_EQ(cvxCoverFormats::RectangleApercu(dvd24, 2.4, 4.8, QRect(10, 20, 700, 500)), QRect(24, 45, 672, 450));
     EXPECT_EQ(cvxCoverFormats::EchelleApercuPourEcran(1025), 4.8);
     EXPECT_EQ(cvxCoverFormats::EchelleApercuPourEcran(1024), 5.6);
 }
@@ -172,7 +171,8 @@ TEST(cvxCoverFormats, EnablingOfEachFormat)
         {F::Personnalise, {true, true, true, false, true, true, false, true, true}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(cvxCoverFormats::Controles(c.format, {}), c.attendu) << cvxCoverFormats::NomFormat(c.format).toStdString();
+        EXPECT_EQ(cvxCoverFormats::Controles(c.format, {}), c.attendu)
+            << cvxCoverFormats::NomFormat(c.format).toStdString();
 
     // The custom spine-logo rule: 13 mm (153 px) is too narrow, 14 mm (165 px) is not.
     cvxCoverCustomSize p;

@@ -32,13 +32,11 @@ TEST_P(CoverLayout, FollowsTheScreen)
     EXPECT_EQ(layout.aideVisible, c.help);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, CoverLayout,
-                         ::testing::Values(LayoutCase{1024, 30, 1010, 30, 580, 5.6, false},
-                                           LayoutCase{1024, 100, 1010, 100, 580, 5.6, false},
-                                           LayoutCase{1024, 0, 1010, 0, 580, 5.6, false},
-                                           LayoutCase{1025, 30, 1120, 10, 690, 4.8, true},
-                                           LayoutCase{1025, 100, 1120, 45, 690, 4.8, true},
-                                           LayoutCase{1025, 0, 1120, 10, 690, 4.8, true},
-                                           LayoutCase{1025, 55, 1120, 0, 690, 4.8, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Screens, CoverLayout,
+    ::testing::Values(LayoutCase{1024, 30, 1010, 30, 580, 5.6, false},
+                      LayoutCase{1024, 100, 1010, 100, 580, 5.6, false}, LayoutCase{1024, 0, 1010, 0, 580, 5.6, false},
+                      LayoutCase{1025, 30, 1120, 10, 690, 4.8, true}, LayoutCase{1025, 100, 1120, 45, 690, 4.8, true},
+                      LayoutCase{1025, 0, 1120, 10, 690, 4.8, true}, LayoutCase{1025, 55, 1120, 0, 690, 4.8, true}));
 
 } // namespace

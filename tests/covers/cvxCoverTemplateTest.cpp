@@ -26,13 +26,12 @@ QString ecrire(const QString& chemin, const QByteArray& contenu)
 QStringList enfantsSelonPython(const QString& fichier)
 {
     QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, xml.etree.ElementTree as E\n"
-                                 "r = E.parse(sys.argv[1]).getroot()\n"
-                                 "print(r.tag)\n"
-                                 "for c in r: print(c.tag + '=' + (c.text or ''))\n"),
-                  fichier});
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                             QStringLiteral("import sys, xml.etree.ElementTree as E\n"
+                                                            "r = E.parse(sys.argv[1]).getroot()\n"
+                                                            "print(r.tag)\n"
+                                                            "for c in r: print(c.tag + '=' + (c.text or ''))\n"),
+                                             fichier});
     python.waitForFinished();
     return QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
@@ -49,21 +48,51 @@ TEST(cvxCoverTemplate, DefaultsWrittenAsTheFileHoldsThem)
     ASSERT_EQ(lignes.size(), 47);
     EXPECT_EQ(lignes.takeFirst(), QStringLiteral("cinovaxel_pref_jaquette"));
     EXPECT_TRUE(lignes.takeFirst().startsWith(QStringLiteral("version=")));
-    const QStringList attendues = {
-        "format_jaquette=DVD", "perso_hauteur=2160", "perso_hauteur_unique=NON", "perso_recto_afficher=OUI",
-        "perso_recto_hauteur=2160", "perso_recto_largeur=1535", "perso_tranche_afficher=OUI",
-        "perso_tranche_hauteur=2160", "perso_tranche_largeur=163", "perso_verso_afficher=OUI",
-        "perso_verso_hauteur=2160", "perso_verso_largeur=1535", "general_police=Arial",
-        "general_taille_police=Normale", "logo=DVD", "copie_couleurs=OUI", "verso_couleur_texte=0,0,0",
-        "verso_couleur_fond=255,255,255", "verso_logo=OUI", "verso_titrevo=OUI", "verso_bonus=NON",
-        "verso_commentaires=NON", "verso_reference=NON", "tranche_couleur_texte=0,0,0",
-        "tranche_couleur_fond=255,255,255", "tranche_inverser_titre=NON", "tranche_police=(Same as cover)",
-        "tranche_taille_police=(Idem jaquette)", "tranche_gras=NON", "tranche_italique=NON", "tranche_genre=OUI",
-        "tranche_reference=NON", "tranche_genre_position=BAS", "tranche_vignette=OUI",
-        "tranche_vignette_position=HAUT", "tranche_reference_position=BAS", "tranche_logo=OUI",
-        "tranche_logo_position=BAS", "tranche_logo_inverse=NON", "recto_couleur_texte=0,0,0",
-        "recto_couleur_fond=255,255,255", "recto_titrevf=OUI", "recto_titrevo=OUI", "recto_genre=OUI",
-        "recto_taille_affiche=70"};
+    const QStringList attendues = {"format_jaquette=DVD",
+                                   "perso_hauteur=2160",
+                                   "perso_hauteur_unique=NON",
+                                   "perso_recto_afficher=OUI",
+                                   "perso_recto_hauteur=2160",
+                                   "perso_recto_largeur=1535",
+                                   "perso_tranche_afficher=OUI",
+                                   "perso_tranche_hauteur=2160",
+                                   "perso_tranche_largeur=163",
+                                   "perso_verso_afficher=OUI",
+                                   "perso_verso_hauteur=2160",
+                                   "perso_verso_largeur=1535",
+                                   "general_police=Arial",
+                                   "general_taille_police=Normale",
+                                   "logo=DVD",
+                                   "copie_couleurs=OUI",
+                                   "verso_couleur_texte=0,0,0",
+                                   "verso_couleur_fond=255,255,255",
+                                   "verso_logo=OUI",
+                                   "verso_titrevo=OUI",
+                                   "verso_bonus=NON",
+                                   "verso_commentaires=NON",
+                                   "verso_reference=NON",
+                                   "tranche_couleur_texte=0,0,0",
+                                   "tranche_couleur_fond=255,255,255",
+                                   "tranche_inverser_titre=NON",
+                                   "tranche_police=(Same as cover)",
+                                   "tranche_taille_police=(Idem jaquette)",
+                                   "tranche_gras=NON",
+                                   "tranche_italique=NON",
+                                   "tranche_genre=OUI",
+                                   "tranche_reference=NON",
+                                   "tranche_genre_position=BAS",
+                                   "tranche_vignette=OUI",
+                                   "tranche_vignette_position=HAUT",
+                                   "tranche_reference_position=BAS",
+                                   "tranche_logo=OUI",
+                                   "tranche_logo_position=BAS",
+                                   "tranche_logo_inverse=NON",
+                                   "recto_couleur_texte=0,0,0",
+                                   "recto_couleur_fond=255,255,255",
+                                   "recto_titrevf=OUI",
+                                   "recto_titrevo=OUI",
+                                   "recto_genre=OUI",
+                                   "recto_taille_affiche=70"};
     EXPECT_EQ(lignes, attendues);
 
     const auto lu = cvxCoverTemplate::LireReglages(fichier, {}, kPolices, kIdem);
@@ -144,7 +173,9 @@ TEST(cvxCoverTemplate, HostileFilesAreReadTolerantly)
         EXPECT_TRUE(o.tranche_vignette_haut);
         EXPECT_EQ(o.recto_taille_affiche, 70);
     };
-    const auto inchangees = [&actuelles](const cvxCoverOptions& o) { EXPECT_TRUE(o.memesReglages(actuelles)); };
+    const auto inchangees = [&actuelles](const cvxCoverOptions& o) {
+        EXPECT_TRUE(o.memesReglages(actuelles));
+    };
     const Hostile cases[] = {
         {"another root", "<autre><format_jaquette>VHS</format_jaquette><logo>nero</logo></autre>", Etat::Lu,
          [](const cvxCoverOptions& o) {
@@ -170,9 +201,10 @@ TEST(cvxCoverTemplate, HostileFilesAreReadTolerantly)
              EXPECT_EQ(o.tranche_police, QStringLiteral("Arial"));
              EXPECT_EQ(o.verso_couleur_fond, QColor(0, 0, 0));
          }},
-        {"oui, NON and empty", "<r><recto_genre>NON</recto_genre><verso_bonus>oui</verso_bonus>"
-                               "<perso_recto_afficher></perso_recto_afficher><recto_titrevf>yes</recto_titrevf>"
-                               "<format_jaquette>cdstandard</format_jaquette></r>",
+        {"oui, NON and empty",
+         "<r><recto_genre>NON</recto_genre><verso_bonus>oui</verso_bonus>"
+         "<perso_recto_afficher></perso_recto_afficher><recto_titrevf>yes</recto_titrevf>"
+         "<format_jaquette>cdstandard</format_jaquette></r>",
          Etat::Lu,
          [](const cvxCoverOptions& o) {
              EXPECT_FALSE(o.recto_genre);
@@ -181,9 +213,10 @@ TEST(cvxCoverTemplate, HostileFilesAreReadTolerantly)
              EXPECT_FALSE(o.recto_titrevf);
              EXPECT_EQ(o.format_jaquette, cvxCoverFormat::CDStandard);
          }},
-        {"sizes 0", "<r><format_jaquette>Personnalise</format_jaquette><perso_verso_largeur>0</perso_verso_largeur>"
-                    "<perso_tranche_largeur>0</perso_tranche_largeur><perso_recto_hauteur>0</perso_recto_hauteur>"
-                    "<recto_taille_affiche>0</recto_taille_affiche></r>",
+        {"sizes 0",
+         "<r><format_jaquette>Personnalise</format_jaquette><perso_verso_largeur>0</perso_verso_largeur>"
+         "<perso_tranche_largeur>0</perso_tranche_largeur><perso_recto_hauteur>0</perso_recto_hauteur>"
+         "<recto_taille_affiche>0</recto_taille_affiche></r>",
          Etat::Lu,
          [](const cvxCoverOptions& o) {
              EXPECT_EQ(o.perso.PersoVersoLargeur, 1180);
@@ -191,9 +224,10 @@ TEST(cvxCoverTemplate, HostileFilesAreReadTolerantly)
              EXPECT_EQ(o.perso.PersoRectoHauteur, 1180);
              EXPECT_EQ(o.recto_taille_affiche, 50);
          }},
-        {"sizes 10^9", "<r><perso_verso_largeur>1000000000</perso_verso_largeur>"
-                       "<perso_verso_hauteur>1000000000</perso_verso_hauteur><perso_hauteur>1000000000</perso_hauteur>"
-                       "<recto_taille_affiche>1000000000</recto_taille_affiche></r>",
+        {"sizes 10^9",
+         "<r><perso_verso_largeur>1000000000</perso_verso_largeur>"
+         "<perso_verso_hauteur>1000000000</perso_verso_hauteur><perso_hauteur>1000000000</perso_hauteur>"
+         "<recto_taille_affiche>1000000000</recto_taille_affiche></r>",
          Etat::Lu,
          [](const cvxCoverOptions& o) {
              EXPECT_EQ(o.perso.PersoVersoLargeur, 1652);
@@ -211,9 +245,9 @@ TEST(cvxCoverTemplate, HostileFilesAreReadTolerantly)
         c.verifie(lu.options);
     }
     // A missing file is one that can't be read.
-    EXPECT_EQ(cvxCoverTemplate::LireReglages(dossier.filePath(QStringLiteral("absent.XML")), actuelles, kPolices, kIdem)
-                  .etat,
-              Etat::Illisible);
+    EXPECT_EQ(
+        cvxCoverTemplate::LireReglages(dossier.filePath(QStringLiteral("absent.XML")), actuelles, kPolices, kIdem).etat,
+        Etat::Illisible);
 }
 
 TEST(cvxCoverTemplate, FontsAreFoundInTheMenusRows)

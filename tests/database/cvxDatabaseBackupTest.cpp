@@ -22,7 +22,10 @@ QString collection(const QString& name)
     return path;
 }
 
-QString dump(const QString& path) { return sqlite3(path, QStringLiteral(".dump")); }
+QString dump(const QString& path)
+{
+    return sqlite3(path, QStringLiteral(".dump"));
+}
 
 QStringList filesIn(const QString& folder)
 {
@@ -39,7 +42,8 @@ TEST(cvxDatabaseBackup, FirstFreeNameCountsOnPastNinetyNine)
               QStringLiteral("stem_01.data"));
     for (int i = 1; i <= 99; ++i)
         cvxTest::writeFile(QDir(folder).filePath(QStringLiteral("stem_%1.data").arg(i, 2, 10, QLatin1Char('0'))), {});
-    EXPECT_EQ(cvxDatabase::FirstFreeName(folder, QStringLiteral("stem_")), QDir(folder).filePath(QStringLiteral("stem_100.data")));
+    EXPECT_EQ(cvxDatabase::FirstFreeName(folder, QStringLiteral("stem_")),
+              QDir(folder).filePath(QStringLiteral("stem_100.data")));
 }
 
 TEST(cvxDatabaseBackup, BackupCopiesIntoTheFolderUnderADatedName)
@@ -194,7 +198,8 @@ TEST(cvxDatabaseBackup, InPlaceBackupBesideTheFileKeepsItsSuffix)
         QString done;
         const cvxError outcome = db.BackupDatabase(&done);
         ASSERT_TRUE(outcome.isEmpty()) << outcome.text().toStdString();
-        const QRegularExpression shown(QStringLiteral("^The database was backuped in (%1)$").arg(QLatin1String(c.copy)));
+        const QRegularExpression shown(
+            QStringLiteral("^The database was backuped in (%1)$").arg(QLatin1String(c.copy)));
         const auto match = shown.match(done);
         ASSERT_TRUE(match.hasMatch()) << done.toStdString();
         EXPECT_EQ(dump(QFileInfo(path).dir().filePath(match.captured(1))), dump(path));

@@ -20,8 +20,11 @@ const char* const kOldFilms = "DROP TABLE films; CREATE TABLE films (ID integer 
 
 QString film(int id, const char* sortie, const char* pret, const char* vu)
 {
-    const auto value = [](const char* v) { return v ? QStringLiteral("'%1'").arg(QLatin1String(v)) : QStringLiteral("NULL"); };
-    return QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie, PretEnCours, FilmVu) VALUES (%1, 'Film %1', %2, %3, %4);")
+    const auto value = [](const char* v) {
+        return v ? QStringLiteral("'%1'").arg(QLatin1String(v)) : QStringLiteral("NULL");
+    };
+    return QStringLiteral(
+               "INSERT INTO films (ID, TitreVF, Sortie, PretEnCours, FilmVu) VALUES (%1, 'Film %1', %2, %3, %4);")
         .arg(id)
         .arg(value(sortie), value(pret), value(vu));
 }

@@ -658,8 +658,8 @@ TEST_P(Films, RunsOfFilmsFollowTheConnectionAndSurviveARefusedFilm)
         cvxDBRecord rec = film();
         rec.TitreVF = QLatin1String(title);
         cvxDBBorrowerList list;
-        list.setValue(QStringLiteral("1"), loan(qstrcmp(title, "Two") == 0 ? "Refus" : "Marc", "2023-01-02",
-                                                "2023-01-10"));
+        list.setValue(QStringLiteral("1"),
+                      loan(qstrcmp(title, "Two") == 0 ? "Refus" : "Marc", "2023-01-02", "2023-01-10"));
         (void)db.AddRecord(rec, &list);
         EXPECT_EQ(db.errorCode() != 0, qstrcmp(title, "Two") == 0) << title;
         EXPECT_EQ(rec.ID > 0, qstrcmp(title, "Two") != 0) << title;

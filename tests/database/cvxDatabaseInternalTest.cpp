@@ -87,8 +87,8 @@ TEST(cvxDatabaseInternal, FailedCreationAnswersEmptyAndLogsAndLeavesNoFile)
         const QString start = QStringLiteral("CreateInternalSQLiteDatabase - CheminUnique =  ");
         ASSERT_TRUE(log.errors()[0].startsWith(start));
         // The accent is read back as written (U+00E9), not as two Latin-1 characters.
-        EXPECT_EQ(log.errors()[1], QStringLiteral("Erreur lors de la cr\u00e9ation du fichier ") +
-                                       log.errors()[0].mid(start.size()));
+        EXPECT_EQ(log.errors()[1],
+                  QStringLiteral("Erreur lors de la cr\u00e9ation du fichier ") + log.errors()[0].mid(start.size()));
         if (cause == Cause::DatabaseNotWritten) {
             EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
         }

@@ -124,8 +124,8 @@ TEST(cvxDatabaseMySQL, ServerRefusalsAndTheConnectionCheck)
     }
 
     // The preferences' connection test.
-    for (const auto& [password, expected] : {std::pair{QStringLiteral("wrong"), qint64(1045)},
-                                             std::pair{MariaDb::password(), qint64(0)}}) {
+    for (const auto& [password, expected] :
+         {std::pair{QStringLiteral("wrong"), qint64(1045)}, std::pair{MariaDb::password(), qint64(0)}}) {
         const cvxError dbError =
             cvxDatabase::CheckMySQLDatabase(MariaDb::host(), MariaDb::port(), MariaDb::user(), password, base);
         EXPECT_EQ(dbError.code, expected) << dbError.message.toStdString();
@@ -216,8 +216,8 @@ TEST(cvxDatabaseMySQL, BackupCopiesTheFilmsTable)
     QString done;
     const cvxError outcome = db.BackupDatabase(&done);
     ASSERT_TRUE(outcome.isEmpty()) << outcome.text().toStdString();
-    const auto match = QRegularExpression(QStringLiteral("^Table 'ab`c-films' has been saved as '(ab`c-films_\\d{14})'$"))
-                           .match(done);
+    const auto match =
+        QRegularExpression(QStringLiteral("^Table 'ab`c-films' has been saved as '(ab`c-films_\\d{14})'$")).match(done);
     ASSERT_TRUE(match.hasMatch()) << done.toStdString();
     const QString copy = quoted(match.captured(1));
     EXPECT_EQ(run(QStringLiteral("SELECT group_concat(ID ORDER BY ID), group_concat(PretEnCours ORDER BY ID) FROM %1;"
@@ -230,8 +230,8 @@ TEST(cvxDatabaseMySQL, BackupCopiesTheFilmsTable)
     const QDateTime now = QDateTime::currentDateTime();
     QString taken;
     for (int s = 0; s <= 2; ++s) {
-        const QString name = quoted(kServerPrefix + QLatin1String("films_") +
-                                    now.addSecs(s).toString(QStringLiteral("yyyyMMddhhmmss")));
+        const QString name =
+            quoted(kServerPrefix + QLatin1String("films_") + now.addSecs(s).toString(QStringLiteral("yyyyMMddhhmmss")));
         taken += QStringLiteral("CREATE TABLE IF NOT EXISTS %1 LIKE %2; INSERT INTO %1 (ID, TitreVF) VALUES (77, "
                                 "'taken');")
                      .arg(name, quoted(kServerPrefix + QLatin1String("films")));

@@ -65,11 +65,11 @@ public:
     // Stops the server and waits until it is gone.
     [[nodiscard]] bool stop()
     {
-        const bool asked = cvxTest::execute(QStringLiteral("mariadb-admin"),
-                                            {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") +
-                                                                                  value("socket"),
-                                             QStringLiteral("-uroot"), QStringLiteral("shutdown")})
-                               .exitCode == 0;
+        const bool asked =
+            cvxTest::execute(QStringLiteral("mariadb-admin"),
+                             {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + value("socket"),
+                              QStringLiteral("-uroot"), QStringLiteral("shutdown")})
+                .exitCode == 0;
         if (m_again)
             return asked && m_again->waitForFinished(60'000);
         return asked && QTest::qWaitFor([this] { return !QFileInfo::exists(value("dir") + "/pid"); }, 60'000);
@@ -135,16 +135,28 @@ TEST(cvxDatabaseReconnect, ReadsGoOnAfterTheServerRestarts)
         const char* read;
         std::function<bool(cvxDatabase&)> answers;
     } reads[] = {
-        {"count", [](cvxDatabase& d) { return d.CountFilms() == 3; }},
+        {"count",
+         [](cvxDatabase& d) {
+             return d.CountFilms() == 3;
+         }},
         {"list",
          [](cvxDatabase& d) {
              cvxFilmListTable table(1);
              d.SelectAndFillTable(table, {QStringLiteral("TitreVF")}, nullptr, cvxListSettings::FromProfile());
              return d.errorCode() == 0 && table.rowCount() == 3;
          }},
-        {"film", [](cvxDatabase& d) { return d.ReadID(2, true).TitreVF == QStringLiteral("Film 2") && d.errorCode() == 0; }},
-        {"ids", [](cvxDatabase& d) { return d.SelectID(nullptr) && d.IDList().size() == 3; }},
-        {"loans", [](cvxDatabase& d) { return d.ReadAllBorrowID(1).count() == 1 && d.errorCode() == 0; }},
+        {"film",
+         [](cvxDatabase& d) {
+             return d.ReadID(2, true).TitreVF == QStringLiteral("Film 2") && d.errorCode() == 0;
+         }},
+        {"ids",
+         [](cvxDatabase& d) {
+             return d.SelectID(nullptr) && d.IDList().size() == 3;
+         }},
+        {"loans",
+         [](cvxDatabase& d) {
+             return d.ReadAllBorrowID(1).count() == 1 && d.errorCode() == 0;
+         }},
     };
     for (const auto& r : reads) {
         ASSERT_TRUE(server.stop()) << r.read;

@@ -80,8 +80,8 @@ TEST_P(PickLists, ValuesApartByCaseOrAccentStayApart)
     for (const QString& borrower : borrowers)
         rows << QStringLiteral("(1, %1)").arg(literal(borrower));
     sql(QStringLiteral("INSERT INTO %1 (IDFilm, Emprunteur) VALUES %2;").arg(table("emprunteurs"), rows.join(',')));
-    addGenres({QStringLiteral("Comédie"), QStringLiteral("COMÉDIE"), QStringLiteral("comedie"),
-               QStringLiteral("Comédie")});
+    addGenres(
+        {QStringLiteral("Comédie"), QStringLiteral("COMÉDIE"), QStringLiteral("comedie"), QStringLiteral("Comédie")});
 
     EXPECT_EQ(db.DistinctValues(QStringLiteral("Emprunteur"), tableArgument("emprunteurs")),
               (QStringList{QStringLiteral("JOSÉ"), QStringLiteral("Jose"), QStringLiteral("Jose "),

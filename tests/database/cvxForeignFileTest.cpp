@@ -48,26 +48,30 @@ TEST(ForeignFile, OpeningAndReadingChangeNothing)
         qsizetype rows;
         QString title; // of film 5, as read
     } const cases[] = {
-        {"nulls everywhere", film("5", "NULL") +
+        {"nulls everywhere",
+         film("5", "NULL") +
              QStringLiteral("UPDATE films SET TitreVO = NULL, Genre = NULL, Duree = NULL, Note = NULL, EntreePrix = "
                             "NULL, EntreeDate = NULL, BAChemin = NULL, DateHeureMAJ = NULL;"),
          1, QString()},
         {"long title", film("5", "printf('%.*c', 1048576, 'x')"), 1, QString(1048576, QLatin1Char('x'))},
         {"invalid UTF-8", film("5", "CAST(x'41C328FF' AS TEXT)"), 1, QStringLiteral("A\uFFFD(\uFFFD")},
-        {"blobs for texts", film("5", "x'4142'") + QStringLiteral("UPDATE films SET BAChemin = x'2F00FF', "
-                                                                  "MediaChemin = zeroblob(3), Genre = x'';"),
+        {"blobs for texts",
+         film("5", "x'4142'") + QStringLiteral("UPDATE films SET BAChemin = x'2F00FF', "
+                                               "MediaChemin = zeroblob(3), Genre = x'';"),
          1, QStringLiteral("AB")},
-        {"texts for numbers", film("5", "123") + QStringLiteral("UPDATE films SET Duree = 'long', Note = 'x', "
-                                                               "EntreePrix = 'cher';"),
+        {"texts for numbers",
+         film("5", "123") + QStringLiteral("UPDATE films SET Duree = 'long', Note = 'x', "
+                                           "EntreePrix = 'cher';"),
          1, QStringLiteral("123")},
-        {"odd IDs", film("'abc'", "'A'") + film("NULL", "'B'") + film("5.5", "'C'") + film("5", "'D'") +
+        {"odd IDs",
+         film("'abc'", "'A'") + film("NULL", "'B'") + film("5.5", "'C'") + film("5", "'D'") +
              film("9223372036854775807", "'E'") + film("-9223372036854775808", "'F'"),
          6, QStringLiteral("D")},
         {"an extra column", QStringLiteral("ALTER TABLE films ADD COLUMN Autre TEXT DEFAULT 'z';") + film("5", "'A'"),
          1, QStringLiteral("A")},
-        {"name in capitals", QStringLiteral("ALTER TABLE films RENAME TO tmp; ALTER TABLE tmp RENAME TO FILMS;") +
-             film("5", "'A'"),
-         1, QStringLiteral("A")},
+        {"name in capitals",
+         QStringLiteral("ALTER TABLE films RENAME TO tmp; ALTER TABLE tmp RENAME TO FILMS;") + film("5", "'A'"), 1,
+         QStringLiteral("A")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,8 +133,8 @@ TEST(ForeignFile, LastIDFollowsTheHighestIntegerID)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = c.keyed ? newFilmDatabase(QLatin1String(c.name) + QLatin1String(".data"))
-                                     : unkeyedFile(c.name, {});
+        const QString path =
+            c.keyed ? newFilmDatabase(QLatin1String(c.name) + QLatin1String(".data")) : unkeyedFile(c.name, {});
         sqlite3(path, c.films);
         cvxDatabase db;
         ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOk);
@@ -143,7 +147,7 @@ TEST(ForeignFile, LastIDFollowsTheHighestIntegerID)
 TEST(ForeignFile, ALargeFilesFilmsOfNoIntegerIDAreListedAndChecked)
 {
     const QString path = unkeyedFile("large", film("1", "'first'") + film("40000", "'last'") +
-                                                   film("20000.5", "'real'") + film("NULL", "'none'"));
+                                                  film("20000.5", "'real'") + film("NULL", "'none'"));
     cvxDatabase db;
     ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOk);
     EXPECT_EQ(listOf(db).size(), 4);

@@ -81,19 +81,22 @@ TEST(RestoreKill, KilledRestoreLeavesAWholeDatabase)
     // strace counts each call on its own: every call of each kind in turn is the last one.
     for (const char* call : kChangingCalls) {
         for (int point = 1;; ++point) {
-            SCOPED_TRACE(QStringLiteral("killed before %1 number %2").arg(QLatin1String(call)).arg(point).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("killed before %1 number %2").arg(QLatin1String(call)).arg(point).toStdString());
             ASSERT_LT(point, 400) << "the restore never ran to its end";
             ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
             ASSERT_TRUE(QFile::copy(old, database));
-            const QStringList arguments = QStringList{QStringLiteral("-f"), QStringLiteral("-qq"),
-                                                      QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                                                      QStringLiteral("-e"), QStringLiteral("trace=") + QLatin1String(call),
-                                                      QStringLiteral("-e"),
-                                                      QStringLiteral("inject=%1:signal=KILL:when=%2")
-                                                          .arg(QLatin1String(call))
-                                                          .arg(point),
-                                                      QCoreApplication::applicationFilePath()} +
-                                          cvxTest::childArguments("RestoreKillChild");
+            const QStringList arguments =
+                QStringList{QStringLiteral("-f"),
+                            QStringLiteral("-qq"),
+                            QStringLiteral("-o"),
+                            QStringLiteral("/dev/null"),
+                            QStringLiteral("-e"),
+                            QStringLiteral("trace=") + QLatin1String(call),
+                            QStringLiteral("-e"),
+                            QStringLiteral("inject=%1:signal=KILL:when=%2").arg(QLatin1String(call)).arg(point),
+                            QCoreApplication::applicationFilePath()} +
+                cvxTest::childArguments("RestoreKillChild");
             const cvxTest::ProgramRun run = cvxTest::execute(strace, arguments);
             if (run.exitCode == 0) {
                 EXPECT_EQ(filmCount(database), QStringLiteral("50"));

@@ -52,7 +52,8 @@ protected:
     QList<qint64> found(const char* op, const QString& typed)
     {
         cvxDBSearch search;
-        EXPECT_TRUE(search.AddCriteria(QStringLiteral("Texte"), QStringLiteral("TitreVF"), QString::fromUtf8(op), typed, {}));
+        EXPECT_TRUE(
+            search.AddCriteria(QStringLiteral("Texte"), QStringLiteral("TitreVF"), QString::fromUtf8(op), typed, {}));
         search.includeOut = true;
         EXPECT_TRUE(db.SelectID(&search)) << db.errorMessage().toStdString();
         return sorted(db.IDList());
@@ -132,24 +133,12 @@ TEST(CaseFoldLike, PatternRulesOnAConnection)
         const char* escape;
         const char* result;
     } const cases[] = {
-        {"Île", "_LE", nullptr, "1"},
-        {"Île", "__LE", nullptr, "0"},
-        {"ÉTÉ", "é_é", nullptr, "1"},
-        {"ÉTÉ", "%é", nullptr, "1"},
-        {"abcabc", "%bc", nullptr, "1"},
-        {"abcabd", "%bc", nullptr, "0"},
-        {"abcabd", "a%b%D", nullptr, "1"},
-        {"", "%", nullptr, "1"},
-        {"", "", nullptr, "1"},
-        {"a", "", nullptr, "0"},
-        {"100%", "100!%", "!", "1"},
-        {"1000", "100!%", "!", "0"},
-        {"a_b", "A!_B", "!", "1"},
-        {"aXb", "A!_B", "!", "0"},
-        {"Ï!", "ï!!", "!", "1"},
-        {"ŒUVRE", "%œuvre%", "É", "1"},
-        {"X", "éx", "É", "0"},
-        {"éx", "ééx", "é", "1"},
+        {"Île", "_LE", nullptr, "1"},      {"Île", "__LE", nullptr, "0"},   {"ÉTÉ", "é_é", nullptr, "1"},
+        {"ÉTÉ", "%é", nullptr, "1"},       {"abcabc", "%bc", nullptr, "1"}, {"abcabd", "%bc", nullptr, "0"},
+        {"abcabd", "a%b%D", nullptr, "1"}, {"", "%", nullptr, "1"},         {"", "", nullptr, "1"},
+        {"a", "", nullptr, "0"},           {"100%", "100!%", "!", "1"},     {"1000", "100!%", "!", "0"},
+        {"a_b", "A!_B", "!", "1"},         {"aXb", "A!_B", "!", "0"},       {"Ï!", "ï!!", "!", "1"},
+        {"ŒUVRE", "%œuvre%", "É", "1"},    {"X", "éx", "É", "0"},           {"éx", "ééx", "é", "1"},
         {"ÉX", "ééx", "é", "1"},
     };
     QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("like-rules"));
@@ -159,7 +148,8 @@ TEST(CaseFoldLike, PatternRulesOnAConnection)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " LIKE " + c.pattern);
         QSqlQuery query(connection);
-        ASSERT_TRUE(query.prepare(c.escape ? QStringLiteral("SELECT ? LIKE ? ESCAPE ?") : QStringLiteral("SELECT ? LIKE ?")));
+        ASSERT_TRUE(
+            query.prepare(c.escape ? QStringLiteral("SELECT ? LIKE ? ESCAPE ?") : QStringLiteral("SELECT ? LIKE ?")));
         query.addBindValue(QString::fromUtf8(c.text));
         query.addBindValue(QString::fromUtf8(c.pattern));
         if (c.escape)
@@ -169,9 +159,11 @@ TEST(CaseFoldLike, PatternRulesOnAConnection)
     }
     QSqlQuery query(connection);
     // A NULL matches no pattern, not even '%'.
-    ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM films WHERE ID = 1 AND TitreVO IS NULL")) && query.next());
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM films WHERE ID = 1 AND TitreVO IS NULL")) &&
+                query.next());
     ASSERT_EQ(query.value(0).toInt(), 1);
-    ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM films WHERE ID = 1 AND TitreVO LIKE '%'")) && query.next());
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM films WHERE ID = 1 AND TitreVO LIKE '%'")) &&
+                query.next());
     EXPECT_EQ(query.value(0).toInt(), 0);
     EXPECT_FALSE(query.exec(QStringLiteral("SELECT 'a' LIKE 'a' ESCAPE 'ab'")));
     query = QSqlQuery();

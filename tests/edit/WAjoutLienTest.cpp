@@ -4,11 +4,11 @@
 #include "CommunGlobals.h"
 #include "MPref2.h"
 #include "cvxDatabase.h"
+#include "cvxQStringPrinter.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
 #include "cvxTopTitle.h"
 #include "cvxWidgetGrab.h"
-#include "cvxQStringPrinter.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -46,10 +46,10 @@ int pixelsProches(QLabel* label, QRgb couleur)
 // What the user does in the open editor before it closes.
 enum class Geste
 {
-    OkTelQuel,      // OK on the tab it opened on
-    Annuler,        // Cancel
+    OkTelQuel,        // OK on the tab it opened on
+    Annuler,          // Cancel
     FichierSansChoix, // file tab, nothing chosen, OK
-    AdresseTapee,   // web page tab, an address typed, OK
+    AdresseTapee,     // web page tab, an address typed, OK
 };
 
 std::optional<cvxLienFilm::Lien> ouvrir(const QString& mode, const cvxLienFilm::Lien& lien,
@@ -74,11 +74,11 @@ TEST(AjoutLien, OpensOnTheStoredKindAndWritesBackTheCurrentTab)
     {
         const char* type;
         Geste geste;
-        int onglet;            // tab at opening
-        const char* adresse;   // EFChemin at opening
-        const char* fichier;   // EFFichier at opening
-        const char* dossier;   // EFDossier at opening
-        bool ecrit;            // something written back
+        int onglet;          // tab at opening
+        const char* adresse; // EFChemin at opening
+        const char* fichier; // EFFichier at opening
+        const char* dossier; // EFDossier at opening
+        bool ecrit;          // something written back
         const char* typeRendu;
         const char* cheminRendu;
     } const cas[] = {
@@ -105,8 +105,8 @@ TEST(AjoutLien, OpensOnTheStoredKindAndWritesBackTheCurrentTab)
     for (const Mode& m : modes)
         for (const Cas& c : cas) {
             SCOPED_TRACE(std::string(m.valeur) + " / " + c.type + " / " + std::to_string(int(c.geste)));
-            const auto rendu = ouvrir(QString::fromUtf8(m.valeur), {QString::fromUtf8(c.type), QStringLiteral("/films/x.mkv")},
-                                      [&](WAjoutLien& w) {
+            const auto rendu = ouvrir(QString::fromUtf8(m.valeur),
+                                      {QString::fromUtf8(c.type), QStringLiteral("/films/x.mkv")}, [&](WAjoutLien& w) {
                                           EXPECT_EQ(w.windowTitle(), QString::fromUtf8(m.titre));
                                           EXPECT_EQ(w.cvxTopTitle1->caption(), QString::fromUtf8(m.titre));
                                           EXPECT_EQ(w.TabPanelTypeLien->currentIndex(), c.onglet);
@@ -224,8 +224,9 @@ TEST(AjoutLien, TheEditWindowsLinkGoesThroughTheEditor)
     const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
     const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(file);
     ASSERT_EQ(dbError.code, 0);
-    cvxTest::sqlite3(file, QStringLiteral("INSERT INTO films (ID, TitreVF, BAType, BAChemin, PretEnCours, Sortie, FilmVu) VALUES "
-                                          "(1, 'Alien', 'fichier', '/ba/alien.mkv', 'NON', 'NON', 'NON');"));
+    cvxTest::sqlite3(
+        file, QStringLiteral("INSERT INTO films (ID, TitreVF, BAType, BAChemin, PretEnCours, Sortie, FilmVu) VALUES "
+                             "(1, 'Alien', 'fichier', '/ba/alien.mkv', 'NON', 'NON', 'NON');"));
     cvxSettingsTable table;
     table.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
     table.insert(QStringLiteral("database/filename"), file);

@@ -5,8 +5,8 @@
 #include "MPref2.h"
 #include "cvxDatabase.h"
 #include "cvxPicture.h"
-#include "cvxTextField.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTextField.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -24,7 +24,10 @@ TEST(EditionAffiche, APosterClickShowsItAtFullSize)
     const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
     const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(file);
     ASSERT_EQ(dbError.code, 0);
-    cvxTest::sqlite3(file, QStringLiteral("INSERT INTO films (ID, TitreVF, PretEnCours, Sortie, FilmVu) VALUES (1, 'Alien', 'NON', 'NON', 'NON');"));
+    cvxTest::sqlite3(
+        file,
+        QStringLiteral(
+            "INSERT INTO films (ID, TitreVF, PretEnCours, Sortie, FilmVu) VALUES (1, 'Alien', 'NON', 'NON', 'NON');"));
     cvxSettingsTable table;
     table.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
     table.insert(QStringLiteral("database/filename"), file);
@@ -45,15 +48,16 @@ TEST(EditionAffiche, APosterClickShowsItAtFullSize)
         auto* edition = qobject_cast<WEdition*>(QApplication::activeModalWidget());
         ASSERT_NE(edition, nullptr);
         edition->EFTitreVF->setText(QStringLiteral("Alien, le huitième passager"));
-        for (QWidget* poster : {static_cast<QWidget*>(edition->CAfficheEdition), static_cast<QWidget*>(edition->CAffiche)}) {
+        for (QWidget* poster :
+             {static_cast<QWidget*>(edition->CAfficheEdition), static_cast<QWidget*>(edition->CAffiche)}) {
             QTimer::singleShot(0, [&vus] {
                 auto* viewer = qobject_cast<WAffiche*>(QApplication::activeModalWidget());
                 ASSERT_NE(viewer, nullptr);
                 vus << viewer->windowTitle() + QStringLiteral(" %1x%2 %3x%4")
-                                                    .arg(viewer->image.width())
-                                                    .arg(viewer->image.height())
-                                                    .arg(viewer->width())
-                                                    .arg(viewer->height());
+                                                   .arg(viewer->image.width())
+                                                   .arg(viewer->image.height())
+                                                   .arg(viewer->width())
+                                                   .arg(viewer->height());
                 viewer->PushButton1->click();
             });
             // Bring the poster's tab to the front, as the user would.

@@ -9,11 +9,11 @@
 #include "cvxDatabase.h"
 #include "cvxFilmsProfile.h"
 #include "cvxMariaDbServer.h"
+#include "cvxQStringPrinter.h"
+#include "cvxServerProfile.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
 #include "cvxUpDownArrows.h"
-#include "cvxServerProfile.h"
-#include "cvxQStringPrinter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -79,10 +79,7 @@ protected:
         });
         repondeur.start(10);
     }
-    void TearDown() override
-    {
-        repondeur.stop();
-    }
+    void TearDown() override { repondeur.stop(); }
 
     // Every film's row, column by column, as the sqlite3 shell reads it.
     QMap<qint64, Ligne> lignes() const
@@ -93,15 +90,17 @@ protected:
             Ligne ligne;
             const QJsonObject o = v.toObject();
             for (auto it = o.begin(); it != o.end(); ++it)
-                ligne.insert(it.key(), it.value().isString() ? it.value().toString() : it.value().toVariant().toString());
+                ligne.insert(it.key(),
+                             it.value().isString() ? it.value().toString() : it.value().toVariant().toString());
             resultat.insert(o.value(QStringLiteral("ID")).toInteger(), ligne);
         }
         return resultat;
     }
     QString autresTables() const
     {
-        return cvxTest::sqlite3(file, QStringLiteral("SELECT IDFilm, length(Affiche), DateHeureMAJ FROM affiches;"
-                                                     "SELECT IDFilm, Emprunteur, DateEmprunt, DateRetour FROM emprunteurs;"));
+        return cvxTest::sqlite3(file,
+                                QStringLiteral("SELECT IDFilm, length(Affiche), DateHeureMAJ FROM affiches;"
+                                               "SELECT IDFilm, Emprunteur, DateEmprunt, DateRetour FROM emprunteurs;"));
     }
 
     // Runs OK and waits for the window to close.
@@ -143,7 +142,6 @@ int coches(const WEditionMultiple& w)
     return n;
 }
 
-
 } // namespace
 
 TEST_F(EditionMultiple, OpensWithNothingTickedOnTheSelection)
@@ -179,23 +177,74 @@ TEST_F(EditionMultiple, EachChangeTicksItsOwnBox)
 {
     using namespace cvxEditionMultiple;
     const std::vector<std::pair<Champ, std::function<void(WEditionMultiple&)>>> cas = {
-        {Genre, [](auto& w) { w.CBGenre->setEditText(QStringLiteral("x")); }},
-        {Pays, [](auto& w) { choisir(w.CBPays, QStringLiteral("UK")); }},
-        {Annee, [](auto& w) { QTest::keyClicks(w.EFAnnee, QStringLiteral("2")); }},
-        {Commentaires, [](auto& w) { w.EFCommentaires->setPlainText(QStringLiteral("c")); }},
-        {Note, [](auto& w) { w.PMNote->setCurrentIndex(7); }},
-        {FilmVu, [](auto& w) { w.CBFilmVu->click(); }},
-        {Reference, [](auto& w) { w.EFReference->setText(QStringLiteral("r")); }},
-        {Support, [](auto& w) { choisir(w.CBSupport, QStringLiteral("DVD")); }},
-        {Edition, [](auto& w) { w.CBEdition->setEditText(QStringLiteral("e")); }},
-        {NombreSupport, [](auto& w) { w.UpDownArrows1->upButton()->click(); }},
-        {Zone, [](auto& w) { choisirDansMenu(w.PBZone, QStringLiteral("B")); }},
-        {Langues, [](auto& w) { w.CBLangue->setEditText(QStringLiteral("l")); }},
-        {SousTitres, [](auto& w) { w.CBSousTitres->setEditText(QStringLiteral("s")); }},
-        {Audio, [](auto& w) { w.CBAudio->setEditText(QStringLiteral("a")); }},
-        {EntreeType, [](auto& w) { w.CBEntreeType->setEditText(QStringLiteral("t")); }},
-        {EntreeSource, [](auto& w) { w.CBEntreeSource->setEditText(QStringLiteral("s")); }},
-        {EntreeDate, [](auto& w) { w.EFDateAchat->setText(QStringLiteral("0")); }},
+        {Genre,
+         [](auto& w) {
+             w.CBGenre->setEditText(QStringLiteral("x"));
+         }},
+        {Pays,
+         [](auto& w) {
+             choisir(w.CBPays, QStringLiteral("UK"));
+         }},
+        {Annee,
+         [](auto& w) {
+             QTest::keyClicks(w.EFAnnee, QStringLiteral("2"));
+         }},
+        {Commentaires,
+         [](auto& w) {
+             w.EFCommentaires->setPlainText(QStringLiteral("c"));
+         }},
+        {Note,
+         [](auto& w) {
+             w.PMNote->setCurrentIndex(7);
+         }},
+        {FilmVu,
+         [](auto& w) {
+             w.CBFilmVu->click();
+         }},
+        {Reference,
+         [](auto& w) {
+             w.EFReference->setText(QStringLiteral("r"));
+         }},
+        {Support,
+         [](auto& w) {
+             choisir(w.CBSupport, QStringLiteral("DVD"));
+         }},
+        {Edition,
+         [](auto& w) {
+             w.CBEdition->setEditText(QStringLiteral("e"));
+         }},
+        {NombreSupport,
+         [](auto& w) {
+             w.UpDownArrows1->upButton()->click();
+         }},
+        {Zone,
+         [](auto& w) {
+             choisirDansMenu(w.PBZone, QStringLiteral("B"));
+         }},
+        {Langues,
+         [](auto& w) {
+             w.CBLangue->setEditText(QStringLiteral("l"));
+         }},
+        {SousTitres,
+         [](auto& w) {
+             w.CBSousTitres->setEditText(QStringLiteral("s"));
+         }},
+        {Audio,
+         [](auto& w) {
+             w.CBAudio->setEditText(QStringLiteral("a"));
+         }},
+        {EntreeType,
+         [](auto& w) {
+             w.CBEntreeType->setEditText(QStringLiteral("t"));
+         }},
+        {EntreeSource,
+         [](auto& w) {
+             w.CBEntreeSource->setEditText(QStringLiteral("s"));
+         }},
+        {EntreeDate,
+         [](auto& w) {
+             w.EFDateAchat->setText(QStringLiteral("0"));
+         }},
     };
     ASSERT_EQ(int(cas.size()), kNombreChamps);
     for (const auto& [champ, changer] : cas) {
@@ -305,8 +354,8 @@ TEST_F(EditionMultiple, OnlyTheTickedColumnChanges)
          "2021-03-05", "MM/JJ/AAAA"},
         {"date AAAA-MM-JJ", "EntreeDate", [](auto& w) { w.EFDateAchat->setText(QStringLiteral("2021-03-05")); },
          "2021-03-05", "AAAA-MM-JJ"},
-        {"no date", "EntreeDate", [](auto& w) { w.EFDateAchat->setText(QStringLiteral("00/00/0000")); },
-         "0000-00-00", "JJ/MM/AAAA"},
+        {"no date", "EntreeDate", [](auto& w) { w.EFDateAchat->setText(QStringLiteral("00/00/0000")); }, "0000-00-00",
+         "JJ/MM/AAAA"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);

@@ -1,29 +1,29 @@
 #include "WEdition.h"
-#include "cvxFakeAppServices.h"
-#include "MenuBar1.h"
-#include "WRechercheInternet.h"
-#include "cvxButton.h"
-#include "cvxClippedTexts.h"
 #include "CommunGlobals.h"
 #include "MErreurs.h"
 #include "MPref2.h"
+#include "MenuBar1.h"
 #include "PBSelectionZone.h"
-#include "cvxDarkGrab.h"
+#include "WRechercheInternet.h"
+#include "cvxButton.h"
+#include "cvxClippedTexts.h"
 #include "cvxComboBox.h"
+#include "cvxDarkGrab.h"
 #include "cvxDatabase.h"
 #include "cvxDialogAnswer.h"
 #include "cvxDownArrow.h"
+#include "cvxFakeAppServices.h"
 #include "cvxFilmsProfile.h"
 #include "cvxMariaDbServer.h"
 #include "cvxPicture.h"
+#include "cvxQStringPrinter.h"
+#include "cvxServerProfile.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextArea.h"
 #include "cvxTextField.h"
 #include "cvxTexts.h"
 #include "cvxTopTitle.h"
 #include "cvxWidgetGrab.h"
-#include "cvxServerProfile.h"
-#include "cvxQStringPrinter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -82,12 +82,14 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(
             open(kEditionFilms, {{QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(",")},
-                          {QStringLiteral("preferences_generales/support"), QStringLiteral("DVD")},
-                          {QStringLiteral("preferences_generales/zone"), QStringLiteral("2")},
-                          {QStringLiteral("preferences_generales/note"), QStringLiteral("7")},
-                          {QStringLiteral("preferences_generales/reduire_affiches_taille_max"), qint64(-1)}}));
+                                 {QStringLiteral("preferences_generales/support"), QStringLiteral("DVD")},
+                                 {QStringLiteral("preferences_generales/zone"), QStringLiteral("2")},
+                                 {QStringLiteral("preferences_generales/note"), QStringLiteral("7")},
+                                 {QStringLiteral("preferences_generales/reduire_affiches_taille_max"), qint64(-1)}}));
         Commun::gCurID = 0;
-        app.filmSaved = [this](const cvxDBRecord& film, bool ajout) { enregistres << qMakePair(film.ID, ajout); };
+        app.filmSaved = [this](const cvxDBRecord& film, bool ajout) {
+            enregistres << qMakePair(film.ID, ajout);
+        };
 
         // Answers the error windows and message boxes as they open, and notes what they said.
         QObject::connect(&repondeur, &QTimer::timeout, [this] {
@@ -108,10 +110,7 @@ protected:
         });
         repondeur.start(10);
     }
-    void TearDown() override
-    {
-        repondeur.stop();
-    }
+    void TearDown() override { repondeur.stop(); }
 
     // Opens the window as the main window does and runs the user's steps in it; the steps end
     // with OK or Cancel, or the window is cancelled after them.
@@ -467,8 +466,10 @@ TEST_F(Edition, CountArrowsAndEditModes)
 TEST_F(Edition, MenuBarsEditModesAndLookupServeTheWindowInFront)
 {
     MenuBar1* bar = MenuBar1::instance();
-    const QStringList items = {QStringLiteral("FilmsInternet"), QStringLiteral("FilmsModeEdition"),
-                               QStringLiteral("ModeEditionFilm"), QStringLiteral("ModeEditionAffiche"),
+    const QStringList items = {QStringLiteral("FilmsInternet"),
+                               QStringLiteral("FilmsModeEdition"),
+                               QStringLiteral("ModeEditionFilm"),
+                               QStringLiteral("ModeEditionAffiche"),
                                QStringLiteral("ModeEditionInformationSupport"),
                                QStringLiteral("ModeEditionEntreeSortie")};
     const auto enabled = [&] {
@@ -604,8 +605,9 @@ TEST_F(Edition, PosterExportAndImportThroughTheirDialogs)
     const QString sortie = cvxTest::tempPath(QStringLiteral("sortie/poster.png"));
     QString nomPropose;
     editer(QStringLiteral("Modifier"), QStringLiteral("3"), [&](WEdition& w) {
-        ASSERT_TRUE(cvxTest::answerDialog<QFileDialog>([&] { w.PBAfficheImporter->click(); },
-                                                       [&](QFileDialog* dialogue) { cvxTest::chooseFile(dialogue, source); }));
+        ASSERT_TRUE(
+            cvxTest::answerDialog<QFileDialog>([&] { w.PBAfficheImporter->click(); },
+                                               [&](QFileDialog* dialogue) { cvxTest::chooseFile(dialogue, source); }));
         EXPECT_EQ(w.image.size(), QSize(120, 180));
         EXPECT_TRUE(w.PBAfficheExporter->isEnabled());
 
@@ -714,8 +716,8 @@ TEST_F(Edition, SpellCheckingMarksTheSynopsisCommentsAndBonus)
             cvxTextArea* area;
             bool checked;
         } areas[] = {
-            {w.EFSynopsis, true},   {w.EFCommentaires, true}, {w.EFBonus, true},
-            {w.EFActeurs, false},   {w.EFRealisateurs, false},
+            {w.EFSynopsis, true}, {w.EFCommentaires, true},  {w.EFBonus, true},
+            {w.EFActeurs, false}, {w.EFRealisateurs, false},
         };
         for (const auto& a : areas) {
             SCOPED_TRACE(a.area->objectName().toStdString());
@@ -862,18 +864,20 @@ TEST_F(Edition, LookupMergeFillsTheControlsAndStoresNothingBeforeOk)
             r->session.tempRecord->BAChemin = QStringLiteral("https://example.org/c");
             r->session.image = affiche(1000, 1500);
             r->RemplirDetail();
-            r->LBDetail->topLevelItem(int(r->session.IndexChamp(QStringLiteral("Duree"))))->setCheckState(0, Qt::Checked);
-            r->LBDetail->topLevelItem(int(r->session.IndexChamp(QStringLiteral("Genre"))))->setCheckState(0, Qt::Unchecked);
+            r->LBDetail->topLevelItem(int(r->session.IndexChamp(QStringLiteral("Duree"))))
+                ->setCheckState(0, Qt::Checked);
+            r->LBDetail->topLevelItem(int(r->session.IndexChamp(QStringLiteral("Genre"))))
+                ->setCheckState(0, Qt::Unchecked);
             r->PBOK->click();
         });
         QTest::mousePress(w.cvxButton1, Qt::LeftButton);
         // The rows of what the film lacks, "00" being a runtime.
-        EXPECT_EQ(coches, (QStringList{QStringLiteral("Affiche"), QStringLiteral("TitreVO"), QStringLiteral("Edition"),
-                                       QStringLiteral("Pays"), QStringLiteral("Annee"), QStringLiteral("Acteurs"),
-                                       QStringLiteral("Realisateurs"), QStringLiteral("Synopsis"),
-                                       QStringLiteral("Langues"), QStringLiteral("SousTitres"), QStringLiteral("Audio"),
-                                       QStringLiteral("BAChemin"), QStringLiteral("Commentaires"),
-                                       QStringLiteral("Bonus")}));
+        EXPECT_EQ(coches,
+                  (QStringList{QStringLiteral("Affiche"), QStringLiteral("TitreVO"), QStringLiteral("Edition"),
+                               QStringLiteral("Pays"), QStringLiteral("Annee"), QStringLiteral("Acteurs"),
+                               QStringLiteral("Realisateurs"), QStringLiteral("Synopsis"), QStringLiteral("Langues"),
+                               QStringLiteral("SousTitres"), QStringLiteral("Audio"), QStringLiteral("BAChemin"),
+                               QStringLiteral("Commentaires"), QStringLiteral("Bonus")}));
         EXPECT_EQ(w.EFTitreVF->text(), QStringLiteral("Casablanca (typed)"));
         EXPECT_EQ(w.EFTitreVO->text(), QStringLiteral("Casablanca VO"));
         EXPECT_EQ(w.EFDuree->text(), QStringLiteral("102"));
@@ -884,8 +888,9 @@ TEST_F(Edition, LookupMergeFillsTheControlsAndStoresNothingBeforeOk)
         EXPECT_EQ(w.image.size(), QSize(800, 1200)) << "the profile's poster width";
         EXPECT_TRUE(w.STTailleAffiche->text().startsWith(u"800x1200 - "));
         EXPECT_EQ(w.TabPanel1->currentIndex(), 0);
-        EXPECT_EQ(shell(QStringLiteral("select TitreVO, Duree, (select count(*) from affiches) from films where ID = 3")),
-                  QStringLiteral("|0|0"));
+        EXPECT_EQ(
+            shell(QStringLiteral("select TitreVO, Duree, (select count(*) from affiches) from films where ID = 3")),
+            QStringLiteral("|0|0"));
         cvxTest::grabToPng(&w, QStringLiteral("WEdition-after-lookup-merge"));
     });
     // The edit window was cancelled: nothing of the merge reached the film.

@@ -36,7 +36,6 @@
 
 namespace {
 
-
 // Ten films; 2 and 3 already out, 4 lent with its loan, each with a poster.
 const char* const kSortieFilms = R"(
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10)
@@ -59,8 +58,8 @@ protected:
 
         ASSERT_NO_FATAL_FAILURE(
             open(kSortieFilms, {{QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(",")},
-                          {QStringLiteral("preferences_generales/monnaie"), QStringLiteral("$")},
-                          {QStringLiteral("preferences_generales/confirmer_suppression"), false}}));
+                                {QStringLiteral("preferences_generales/monnaie"), QStringLiteral("$")},
+                                {QStringLiteral("preferences_generales/confirmer_suppression"), false}}));
         Commun::gNbDVDBase = 10;
 
         // Answers the error windows as they open, and notes what they said.
@@ -82,10 +81,7 @@ protected:
         });
         responder.start(10);
     }
-    void TearDown() override
-    {
-        responder.stop();
-    }
+    void TearDown() override { responder.stop(); }
 
     WSortirFilm::Contexte contexte(const QList<qint64>& ids, const QString& titre = {})
     {
@@ -222,8 +218,10 @@ TEST_F(SortieWindows, TheInputCheckStopsOkWithOneErrorWindow)
          "0|The following errors occurred:|'Out' date is incorrect (15/06/1949)" + cr + cr +
              "You must correct these errors to continue."},
         {"x", "15/06/2101",
-         "0|The following errors occurred:|The 'out' price is not numeric (x)" + cr + "'Out' date is incorrect "
-             "(15/06/2101)" + cr + cr + "You must correct these errors to continue."},
+         "0|The following errors occurred:|The 'out' price is not numeric (x)" + cr +
+             "'Out' date is incorrect "
+             "(15/06/2101)" +
+             cr + cr + "You must correct these errors to continue."},
         {"", "", {}},
         {"12,50", "29/02/2024", {}},
     };
@@ -270,13 +268,14 @@ TEST_F(SortieWindows, MarkingWritesTheFilmsNotYetOutAndCountsThem)
         });
         EXPECT_EQ(fin.marques, box ? 3 : 2);
         EXPECT_EQ(w.STEtat->text(), box ? QStringLiteral("3 movie(s) updated") : QStringLiteral("2 movie(s) updated"));
-        EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(ID || ':' || Sortie || ':' || SortieType || ':' || "
-                                     "SortieDestinataire || ':' || substr(SortieDate, 1, 10) || ':' || SortiePrix || ':' "
-                                     "|| PretEnCours, ' ') FROM films WHERE ID IN (1, 2, 4);")),
-                  box ? QStringLiteral("1:OUI:Sold:Ann:2024-03-09:12.5:NON 2:OUI:Sold:Ann:2024-03-09:12.5:NON "
-                                       "4:OUI:Sold:Ann:2024-03-09:12.5:OUI")
-                      : QStringLiteral("1:OUI:Sold:Ann:2024-03-09:12.5:NON 2:OUI:Old:Paul:0000-00-00:0.0:NON "
-                                       "4:OUI:Sold:Ann:2024-03-09:12.5:OUI"));
+        EXPECT_EQ(
+            sql(QStringLiteral("SELECT group_concat(ID || ':' || Sortie || ':' || SortieType || ':' || "
+                               "SortieDestinataire || ':' || substr(SortieDate, 1, 10) || ':' || SortiePrix || ':' "
+                               "|| PretEnCours, ' ') FROM films WHERE ID IN (1, 2, 4);")),
+            box ? QStringLiteral("1:OUI:Sold:Ann:2024-03-09:12.5:NON 2:OUI:Sold:Ann:2024-03-09:12.5:NON "
+                                 "4:OUI:Sold:Ann:2024-03-09:12.5:OUI")
+                : QStringLiteral("1:OUI:Sold:Ann:2024-03-09:12.5:NON 2:OUI:Old:Paul:0000-00-00:0.0:NON "
+                                 "4:OUI:Sold:Ann:2024-03-09:12.5:OUI"));
         // The lent film stays lent, its loan as it was.
         EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM emprunteurs WHERE IDFilm = 4 AND Emprunteur = 'Bob';")),
                   QStringLiteral("1"));
@@ -372,7 +371,8 @@ TEST_F(SortieWindows, AFilmThatCannotBeDeletedIsReportedAndLeftOut)
     EXPECT_TRUE(errors.first().contains(QLatin1String("|SQL error|1 movie(s) could not be removed. First error: ")))
         << errors.first().toStdString();
     EXPECT_TRUE(errors.first().contains(QLatin1String("kept by the test")));
-    EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(ID, ',') FROM films WHERE ID IN (2, 4, 9);")), QStringLiteral("4"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(ID, ',') FROM films WHERE ID IN (2, 4, 9);")),
+              QStringLiteral("4"));
 }
 
 TEST_F(SortieWindows, TheConfirmationCanRefuseAskAgainAndAccept)
@@ -400,8 +400,8 @@ TEST_F(SortieWindows, TheConfirmationCanRefuseAskAgainAndAccept)
     EXPECT_EQ(fin.supprimesCompteur, 2);
     EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM films;")), QStringLiteral("8"));
     // Still asked next time: the box was not ticked.
-    EXPECT_TRUE(MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(
-        QStringLiteral("preferences_generales/confirmer_suppression"))));
+    EXPECT_TRUE(MPref2::AsBoolean(
+        MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/confirmer_suppression"))));
 }
 
 TEST_F(SortieWindows, TheTickedBoxSwitchesTheQuestionOffWithEitherButton)
@@ -417,13 +417,12 @@ TEST_F(SortieWindows, TheTickedBoxSwitchesTheQuestionOffWithEitherButton)
             (remove ? d.PBSupprimer : d.PBNePasSupprimer)->click();
         });
         EXPECT_EQ(d.DemanderConfirmation(), remove);
-        EXPECT_FALSE(MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(
-            QStringLiteral("preferences_generales/confirmer_suppression"))));
+        EXPECT_FALSE(MPref2::AsBoolean(
+            MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/confirmer_suppression"))));
         int code = -1;
         const QByteArray stored = cvxTest::runProgram(
-            QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("string(//confirmer_suppression)"),
-                                        settings},
-            &code);
+            QStringLiteral("xmllint"),
+            {QStringLiteral("--xpath"), QStringLiteral("string(//confirmer_suppression)"), settings}, &code);
         EXPECT_EQ(code, 0);
         EXPECT_EQ(stored.trimmed(), QByteArray("NON")) << remove;
     }
@@ -433,8 +432,8 @@ TEST_F(SortieWindows, TheTickedBoxSwitchesTheQuestionOffWithEitherButton)
         WSuppDefinitive d(3, {});
         QTimer::singleShot(0, [&d, remove] { (remove ? d.PBSupprimer : d.PBNePasSupprimer)->click(); });
         EXPECT_EQ(d.DemanderConfirmation(), remove);
-        EXPECT_TRUE(MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(
-            QStringLiteral("preferences_generales/confirmer_suppression"))));
+        EXPECT_TRUE(MPref2::AsBoolean(
+            MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/confirmer_suppression"))));
     }
     // Escape is "Don't remove".
     WSuppDefinitive d(3, {});

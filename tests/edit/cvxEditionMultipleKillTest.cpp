@@ -22,11 +22,12 @@ QString fixture(const QString& name)
     const QString path = cvxTest::tempPath(name);
     const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(path);
     EXPECT_EQ(dbError.code, 0) << dbError.message.toStdString();
-    cvxTest::sqlite3(path, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                          "INSERT INTO films (ID, TitreVF, Genre, Reference, Note, FilmVu, Sortie, "
-                                          "PretEnCours) SELECT i, 'Film ' || i, 'Drame', 'R' || i, i % 11, 'NON', "
-                                          "'NON', 'NON' FROM n;")
-                               .arg(kFilmCount));
+    cvxTest::sqlite3(path,
+                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                    "INSERT INTO films (ID, TitreVF, Genre, Reference, Note, FilmVu, Sortie, "
+                                    "PretEnCours) SELECT i, 'Film ' || i, 'Drame', 'R' || i, i % 11, 'NON', "
+                                    "'NON', 'NON' FROM n;")
+                         .arg(kFilmCount));
     return path;
 }
 
@@ -88,7 +89,8 @@ TEST(EditionMultipleKill, KilledMidRunIsFinishedByRunningAgain)
     ASSERT_TRUE(enfant.waitForStarted());
     const auto faits = [&tuee] {
         // The child holds the write lock now and then: wait for it rather than read nothing.
-        return cvxTest::sqlite3(tuee, QStringLiteral(".timeout 5000\nSELECT COUNT(*) FROM films WHERE Reference = 'NEW';"))
+        return cvxTest::sqlite3(tuee,
+                                QStringLiteral(".timeout 5000\nSELECT COUNT(*) FROM films WHERE Reference = 'NEW';"))
             .toInt();
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return faits() >= 40; }, 30000));
@@ -99,10 +101,11 @@ TEST(EditionMultipleKill, KilledMidRunIsFinishedByRunningAgain)
     EXPECT_LT(nouveaux, kFilmCount) << "killed before the end";
 
     EXPECT_EQ(cvxTest::sqlite3(tuee, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
-    EXPECT_EQ(cvxTest::sqlite3(tuee, QStringLiteral("SELECT COUNT(*) FROM films WHERE NOT ("
-                                                    "(Genre = 'Western' AND Reference = 'NEW' AND Note = 10) OR "
-                                                    "(Genre = 'Drame' AND Reference = 'R' || ID AND Note = ID % 11));")),
-              QStringLiteral("0\n"));
+    EXPECT_EQ(
+        cvxTest::sqlite3(tuee, QStringLiteral("SELECT COUNT(*) FROM films WHERE NOT ("
+                                              "(Genre = 'Western' AND Reference = 'NEW' AND Note = 10) OR "
+                                              "(Genre = 'Drame' AND Reference = 'R' || ID AND Note = ID % 11));")),
+        QStringLiteral("0\n"));
     // The films written are the first ones, in order.
     EXPECT_EQ(cvxTest::sqlite3(tuee, QStringLiteral("SELECT MAX(ID) FROM films WHERE Reference = 'NEW';")).toInt(),
               nouveaux);

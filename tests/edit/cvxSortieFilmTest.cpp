@@ -1,7 +1,7 @@
+#include "cvxSortieFilm.h"
 #include "cvxChildProcess.h"
 #include "cvxFilmStoreFixture.h"
 #include "cvxProfileDatabase.h"
-#include "cvxSortieFilm.h"
 #include "cvxTexts.h"
 
 #include <QCoreApplication>
@@ -95,8 +95,8 @@ protected:
         const QList<QStringList> rows =
             sql(QLatin1String("SELECT Sortie, SortieType, SortieDestinataire, substr(SortieDate, 1, 10), "
                               "CAST(SortiePrix * 100 AS ") +
-                (mariadb() ? "SIGNED" : "INTEGER") + QLatin1String("), PretEnCours FROM ") +
-                table("films") + QLatin1String(" WHERE ID = ") + QString::number(id) + ';');
+                (mariadb() ? "SIGNED" : "INTEGER") + QLatin1String("), PretEnCours FROM ") + table("films") +
+                QLatin1String(" WHERE ID = ") + QString::number(id) + ';');
         return rows.isEmpty() ? QString() : rows.first().join(QLatin1Char('|'));
     }
 };
@@ -123,7 +123,7 @@ TEST_P(SortieStore, MarksFilmsOutByTheRulesOfTheBox)
     };
     for (const auto& c : cases) {
         const qint64 id = film(QStringLiteral("Film"), QString::fromUtf8(c.sortie), c.lent);
-        const cvxSortieFilm::ValeursSortie v{QStringLiteral("Sold"), QStringLiteral("Ann"),
+        const cvxSortieFilm::ValeursSortie v{QStringLiteral("Sold"),       QStringLiteral("Ann"),
                                              QStringLiteral("09/03/2024"), QStringLiteral("12,50"),
                                              QStringLiteral("JJ/MM/AAAA"), c.box};
         cvxError erreur;
@@ -134,8 +134,8 @@ TEST_P(SortieStore, MarksFilmsOutByTheRulesOfTheBox)
         EXPECT_EQ(stamp.startsWith(QLatin1String("2001-02-03")), c.result == cvxSortieFilm::Resultat::Ignore);
         // The poster and the loan stay as stored.
         EXPECT_EQ(count("affiches", QLatin1String("IDFilm = ") + QString::number(id)), 1);
-        EXPECT_EQ(count("emprunteurs", QLatin1String("IDFilm = ") + QString::number(id) +
-                                           QLatin1String(" AND Emprunteur = 'Bob'")),
+        EXPECT_EQ(count("emprunteurs",
+                        QLatin1String("IDFilm = ") + QString::number(id) + QLatin1String(" AND Emprunteur = 'Bob'")),
                   c.lent ? 1 : 0);
     }
 }
@@ -144,8 +144,8 @@ TEST_P(SortieStore, AnEmptyPriceAndNoDateStoreZeroAndNoDate)
 {
     const qint64 id = film(QStringLiteral("Film"));
     cvxError erreur;
-    ASSERT_EQ(cvxSortieFilm::MarquerFilm(db, id, {QStringLiteral("Gift"), {}, {}, {}, QStringLiteral("JJ/MM/AAAA"), false},
-                                         erreur),
+    ASSERT_EQ(cvxSortieFilm::MarquerFilm(
+                  db, id, {QStringLiteral("Gift"), {}, {}, {}, QStringLiteral("JJ/MM/AAAA"), false}, erreur),
               cvxSortieFilm::Resultat::Marque);
     EXPECT_EQ(exit(id), QStringLiteral("OUI|Gift||0000-00-00|0|NON"));
 }
@@ -165,7 +165,9 @@ TEST_P(SortieStore, DeletesTheChosenFilmsWithTheirLoansAndPosters)
     const QList<qint64> chosen = {ids.at(2), ids.at(5), ids.at(8)};
     QStringList progress;
     cvxSortieFilm::HooksSuppression hooks;
-    hooks.progression = [&progress](qint64 i, qint64 n) { progress << QStringLiteral("%1/%2").arg(i).arg(n); };
+    hooks.progression = [&progress](qint64 i, qint64 n) {
+        progress << QStringLiteral("%1/%2").arg(i).arg(n);
+    };
     const auto bilan = cvxSortieFilm::SupprimerFilms(profile(), chosen, hooks);
     EXPECT_EQ(bilan.supprimes, chosen);
     EXPECT_EQ(bilan.echecs, 0);
@@ -186,8 +188,12 @@ TEST_P(SortieStore, StopEndsTheDeletionAfterTheFilmAtHand)
         ids << film(QStringLiteral("F%1").arg(i));
     qint64 seen = 0;
     cvxSortieFilm::HooksSuppression hooks;
-    hooks.progression = [&seen](qint64, qint64) { ++seen; };
-    hooks.cancelled = [&seen] { return seen >= 2; };
+    hooks.progression = [&seen](qint64, qint64) {
+        ++seen;
+    };
+    hooks.cancelled = [&seen] {
+        return seen >= 2;
+    };
     const auto bilan = cvxSortieFilm::SupprimerFilms(profile(), ids, hooks);
     EXPECT_EQ(bilan.supprimes, ids.mid(0, 2));
     EXPECT_EQ(count("films"), 4);
@@ -258,8 +264,8 @@ QList<qint64> allIds()
 
 cvxSortieFilm::ValeursSortie killValues()
 {
-    return {QStringLiteral("Sold"), QStringLiteral("Ann"), QStringLiteral("09/03/2024"), QStringLiteral("3,5"),
-            QStringLiteral("JJ/MM/AAAA"), false};
+    return {QStringLiteral("Sold"), QStringLiteral("Ann"),        QStringLiteral("09/03/2024"),
+            QStringLiteral("3,5"),  QStringLiteral("JJ/MM/AAAA"), false};
 }
 
 // Starts this program's child test on the file, and kills it once it is well into its run.
@@ -333,12 +339,13 @@ TEST(SortieKill, KilledDeletionLeavesWholeFilms)
     killChild("SortieKillDeletionChild", file);
     const QString left = cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films;")).trimmed();
     EXPECT_LT(left.toInt(), 200);
-    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM affiches WHERE IDFilm NOT IN (SELECT ID FROM films);"
-                                                    "SELECT count(*) FROM emprunteurs WHERE IDFilm NOT IN "
-                                                    "(SELECT ID FROM films);"
-                                                    "SELECT count(*) FROM films WHERE ID NOT IN (SELECT IDFilm FROM affiches);"
-                                                    "SELECT count(*) FROM films WHERE PretEnCours = 'OUI' AND ID NOT IN "
-                                                    "(SELECT IDFilm FROM emprunteurs);"))
+    EXPECT_EQ(cvxTest::sqlite3(
+                  file, QStringLiteral("SELECT count(*) FROM affiches WHERE IDFilm NOT IN (SELECT ID FROM films);"
+                                       "SELECT count(*) FROM emprunteurs WHERE IDFilm NOT IN "
+                                       "(SELECT ID FROM films);"
+                                       "SELECT count(*) FROM films WHERE ID NOT IN (SELECT IDFilm FROM affiches);"
+                                       "SELECT count(*) FROM films WHERE PretEnCours = 'OUI' AND ID NOT IN "
+                                       "(SELECT IDFilm FROM emprunteurs);"))
                   .simplified(),
               QStringLiteral("0 0 0 0"));
     // The same command again finishes the cut run.
@@ -347,10 +354,11 @@ TEST(SortieKill, KilledDeletionLeavesWholeFilms)
     p.filename = file;
     const auto bilan = cvxSortieFilm::SupprimerFilms(p, allIds(), {});
     EXPECT_EQ(bilan.echecs, 0);
-    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT (SELECT count(*) FROM films) + (SELECT count(*) FROM affiches)"
-                                                    " + (SELECT count(*) FROM emprunteurs);"))
-                  .trimmed(),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        cvxTest::sqlite3(file, QStringLiteral("SELECT (SELECT count(*) FROM films) + (SELECT count(*) FROM affiches)"
+                                              " + (SELECT count(*) FROM emprunteurs);"))
+            .trimmed(),
+        QStringLiteral("0"));
 }
 
 TEST(SortieKill, KilledMarkingLeavesWholeFilms)
@@ -358,14 +366,15 @@ TEST(SortieKill, KilledMarkingLeavesWholeFilms)
     const QString file = killFixture();
     killChild("SortieKillMarkingChild", file);
     // Each film holds all its exit values or none of them.
-    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE NOT ("
-                                                    "(Sortie = 'NON' AND SortieType = '' AND SortiePrix = 0) OR "
-                                                    "(Sortie = 'OUI' AND SortieType = 'Sold' AND SortieDestinataire = 'Ann' "
-                                                    "AND SortieDate LIKE '2024-03-09%' AND SortiePrix = 3.5));"
-                                                    "SELECT count(*) FROM affiches;"
-                                                    "SELECT count(*) FROM emprunteurs;"))
-                  .simplified(),
-              QStringLiteral("0 200 100"));
+    EXPECT_EQ(
+        cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE NOT ("
+                                              "(Sortie = 'NON' AND SortieType = '' AND SortiePrix = 0) OR "
+                                              "(Sortie = 'OUI' AND SortieType = 'Sold' AND SortieDestinataire = 'Ann' "
+                                              "AND SortieDate LIKE '2024-03-09%' AND SortiePrix = 3.5));"
+                                              "SELECT count(*) FROM affiches;"
+                                              "SELECT count(*) FROM emprunteurs;"))
+            .simplified(),
+        QStringLiteral("0 200 100"));
     cvxDatabase db;
     ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
     for (qint64 id = 1; id <= 200; ++id) {

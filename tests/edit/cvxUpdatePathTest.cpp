@@ -1,9 +1,9 @@
+#include "cvxUpdatePath.h"
 #include "cvxChildProcess.h"
 #include "cvxFilmStoreFixture.h"
 #include "cvxProcessRun.h"
 #include "cvxProfileDatabase.h"
 #include "cvxTexts.h"
-#include "cvxUpdatePath.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -42,7 +42,9 @@ struct Recorder
     cvxUpdatePath::Hooks hooks(std::function<bool()> cancelled = {})
     {
         cvxUpdatePath::Hooks h;
-        h.message = [this](const QString& t, qint64 icon) { lines << Line{t, icon}; };
+        h.message = [this](const QString& t, qint64 icon) {
+            lines << Line{t, icon};
+        };
         h.progression = [this](qint64 v, qint64 m, const QString& t) {
             progress << QString::number(v) + QLatin1Char('/') + QString::number(m) + QLatin1Char(' ') + t;
         };
@@ -60,9 +62,8 @@ QList<Line> byTitle(const QList<Line>& lines)
             groups.append(QList<Line>());
         groups.last() << l;
     }
-    std::sort(groups.begin(), groups.end(), [](const QList<Line>& a, const QList<Line>& b) {
-        return a.first().text < b.first().text;
-    });
+    std::sort(groups.begin(), groups.end(),
+              [](const QList<Line>& a, const QList<Line>& b) { return a.first().text < b.first().text; });
     QList<Line> out;
     for (const auto& g : groups)
         out << g;
@@ -97,10 +98,9 @@ TEST(UpdatePathRule, ReplacesAtTheStartTheEndOrEverywhereIgnoringCase)
     };
     for (const auto& c : cases) {
         QString out = QStringLiteral("untouched");
-        const bool applies = cvxUpdatePath::Remplacer(QString::fromUtf8(c.before),
-                                                      params(QString::fromUtf8(c.op), QString::fromUtf8(c.s),
-                                                             QString::fromUtf8(c.r)),
-                                                      out);
+        const bool applies = cvxUpdatePath::Remplacer(
+            QString::fromUtf8(c.before),
+            params(QString::fromUtf8(c.op), QString::fromUtf8(c.s), QString::fromUtf8(c.r)), out);
         EXPECT_EQ(applies, c.after != nullptr) << c.op << ' ' << c.before;
         if (c.after) {
             EXPECT_EQ(out, QString::fromUtf8(c.after)) << c.op << ' ' << c.before;
@@ -227,8 +227,8 @@ TEST_P(UpdatePathRun, StopEndsTheRunBeforeTheNextFilmAndKeepsWhatWasDone)
             logged << l.text;
     const QStringList changed = {"Alien|X:\\Alien.avi|X:\\Alien-ba.avi|new", "Lower|X:\\b.mkv||new",
                                  "Folder|X:|C:\\Other\\t.avi|new"};
-    const QStringList before = {"Alien|D:\\Films\\Alien.avi|D:\\Films\\Alien-ba.avi|old",
-                                "Lower|d:\\films\\b.mkv||old", "Folder|D:\\Films|C:\\Other\\t.avi|old"};
+    const QStringList before = {"Alien|D:\\Films\\Alien.avi|D:\\Films\\Alien-ba.avi|old", "Lower|d:\\films\\b.mkv||old",
+                                "Folder|D:\\Films|C:\\Other\\t.avi|old"};
     const QStringList stored = links();
     EXPECT_GE(logged.size(), 1);
     for (int i = 0; i < changed.size(); ++i) {
@@ -281,7 +281,8 @@ TEST(UpdatePathRunFailure, AFailedWriteUndoesTheWholeRun)
               QStringLiteral("D:\\Films\\1.avi,D:\\Films\\2.avi,D:\\Films\\3.avi,D:\\Films\\4.avi"));
     ASSERT_FALSE(rec.lines.isEmpty());
     EXPECT_EQ(rec.lines.last().icon, Process::Error);
-    EXPECT_TRUE(rec.lines.last().text.contains(QLatin1String("no change was kept"))) << rec.lines.last().text.toStdString();
+    EXPECT_TRUE(rec.lines.last().text.contains(QLatin1String("no change was kept")))
+        << rec.lines.last().text.toStdString();
     EXPECT_TRUE(rec.lines.last().text.contains(QLatin1String("refused by the test")));
     // The fourth film's turn never came.
     EXPECT_EQ(rec.progress.last(), QStringLiteral("3/4 Movie - 3/4"));
@@ -308,9 +309,10 @@ CVX_TEST_CHILD(UpdatePathKillChild)
 TEST(UpdatePathKill, KilledMidRunLeavesEveryLinkAsBefore)
 {
     const QString file = cvxDatabaseTest::newFilmDatabase();
-    cvxTest::sqlite3(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-                                          "INSERT INTO films (TitreVF, Sortie, MediaType, MediaChemin) "
-                                          "SELECT 'F' || i, 'NON', 'Fichier', 'D:\\Films\\' || i || '.avi' FROM n;"));
+    cvxTest::sqlite3(file,
+                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                                    "INSERT INTO films (TitreVF, Sortie, MediaType, MediaChemin) "
+                                    "SELECT 'F' || i, 'NON', 'Fichier', 'D:\\Films\\' || i || '.avi' FROM n;"));
     const QString marker = cvxTest::tempPath(QStringLiteral("marker"));
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

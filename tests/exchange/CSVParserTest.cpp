@@ -74,8 +74,14 @@ TEST(CSVParser, BytesToEvents)
         {"unterminated quote at the end", "a\n\"bc", {"L1:a", "E2,1:Unterminated quote on line 2 field 1"}},
         {"open quoted field still empty: nothing", "a\n\"", {"L1:a"}},
         {"leading UTF-8 byte-order mark skipped", "\xEF\xBB\xBF\"ID\",\"Title\"\n1,a\n", {"L1:ID|Title", "L2:1|a"}},
-        {"byte-order mark elsewhere is data", "a\n\xEF\xBB\xBF" "b\n", {"L1:a", "L2:%EF%BB%BFb"}},
-        {"half a mark is data", "\xEF\xBB" "a\n", {"L1:%EF%BBa"}},
+        {"byte-order mark elsewhere is data",
+         "a\n\xEF\xBB\xBF"
+         "b\n",
+         {"L1:a", "L2:%EF%BB%BFb"}},
+        {"half a mark is data",
+         "\xEF\xBB"
+         "a\n",
+         {"L1:%EF%BBa"}},
         {"multi-byte characters pass unchanged", "\xC3\xA9t\xC3\xA9,\xE9\n", {"L1:%C3%A9t%C3%A9|%E9"}},
     };
     for (const auto& c : cases)

@@ -1,5 +1,5 @@
-#include "CommunGlobals.h"
 #include "WExporter.h"
+#include "CommunGlobals.h"
 #include "cvxExportTestSupport.h"
 #include "cvxLBTrace.h"
 #include "cvxTextField.h"
@@ -90,8 +90,7 @@ protected:
         return window;
     }
 
-    template<typename T = QWidget>
-    T* control(const char* name) const
+    template <typename T = QWidget> T* control(const char* name) const
     {
         auto* found = window->findChild<T*>(QLatin1String(name));
         EXPECT_TRUE(found) << name;
@@ -253,9 +252,9 @@ TEST_F(ExportWindow, FormMatchesItsTables)
     EXPECT_TRUE(window->RBExporterResultatRecherche->isChecked());
     EXPECT_FALSE(window->RBExporterSelection->isEnabled());
     EXPECT_TRUE(window->PBRecherche->isEnabled());
-    for (const char* n : {"EFNomFichierFilms", "EFNomFichierEmprunts", "EFSousDossierAffiches", "CBRedimensionnerAffiches",
-                          "EFAfficheLargeurMax", "STCroix", "CBInclureNomFilm", "EFNomFichierFilmsCSV",
-                          "CBInclureNomFilmCSV", "STCroixCSV"})
+    for (const char* n : {"EFNomFichierFilms", "EFNomFichierEmprunts", "EFSousDossierAffiches",
+                          "CBRedimensionnerAffiches", "EFAfficheLargeurMax", "STCroix", "CBInclureNomFilm",
+                          "EFNomFichierFilmsCSV", "CBInclureNomFilmCSV", "STCroixCSV"})
         EXPECT_FALSE(control(n)->isEnabled()) << n;
     for (const char* n : {"CBLibellesCSV", "CBXBMCUtiliserLien", "CBXBMCSousDossier", "CBXBMCInclureAffiches",
                           "CBXBMCInclureTagsCommentaires"})
@@ -270,10 +269,20 @@ TEST_F(ExportWindow, FormMatchesItsTables)
         if (w->nextInFocusChain() == window->PBExporter)
             break;
     }
-    const QStringList order{"PBExporter", "PBAnnuler", "TabPanel1", "CBExporterFilms", "EFNomFichierFilms",
-                            "CBExporterEmprunts", "EFNomFichierEmprunts", "CBExporterAffiches",
-                            "CBXBMCCreerFichierISO", "CBXBMCUtiliserLien", "PBSauvegarde", "RBExporterSelection",
-                            "RBExporterResultatRecherche", "PBRecherche"};
+    const QStringList order{"PBExporter",
+                            "PBAnnuler",
+                            "TabPanel1",
+                            "CBExporterFilms",
+                            "EFNomFichierFilms",
+                            "CBExporterEmprunts",
+                            "EFNomFichierEmprunts",
+                            "CBExporterAffiches",
+                            "CBXBMCCreerFichierISO",
+                            "CBXBMCUtiliserLien",
+                            "PBSauvegarde",
+                            "RBExporterSelection",
+                            "RBExporterResultatRecherche",
+                            "PBRecherche"};
     qsizetype last = -1;
     for (const QString& n : order) {
         const qsizetype at = chain.indexOf(n);
@@ -308,25 +317,49 @@ TEST_F(ExportWindow, OptionCascadesAndTabChanges)
         QStringList checked;
         QStringList unchecked;
     };
-    const auto click = [](QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2)); };
+    const auto click = [](QAbstractButton* b) {
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2));
+    };
     const Step steps[] = {
-        {"posters only", [&](W* w) { click(w->CBExporterAffiches); },
+        {"posters only",
+         [&](W* w) { click(w->CBExporterAffiches); },
          {"PBExporter", "EFSousDossierAffiches", "CBRedimensionnerAffiches"},
          {"EFAfficheLargeurMax", "STCroix", "EFAfficheHauteurMax", "EFNomFichierFilms"},
          {},
          {"CBRedimensionnerAffiches"}},
-        {"maximum size", [&](W* w) { click(w->CBRedimensionnerAffiches); },
-         {"EFAfficheLargeurMax", "STCroix", "EFAfficheHauteurMax"}, {}, {"CBRedimensionnerAffiches"}, {}},
-        {"posters off", [&](W* w) { click(w->CBExporterAffiches); }, {},
+        {"maximum size",
+         [&](W* w) { click(w->CBRedimensionnerAffiches); },
+         {"EFAfficheLargeurMax", "STCroix", "EFAfficheHauteurMax"},
+         {},
+         {"CBRedimensionnerAffiches"},
+         {}},
+        {"posters off",
+         [&](W* w) { click(w->CBExporterAffiches); },
+         {},
          {"PBExporter", "EFSousDossierAffiches", "CBRedimensionnerAffiches", "EFAfficheLargeurMax", "STCroix",
           "EFAfficheHauteurMax"},
          {},
          {"CBRedimensionnerAffiches"}},
-        {"loans with title", [&](W* w) { click(w->CBExporterEmprunts); click(w->CBInclureNomFilm); },
-         {"PBExporter", "EFNomFichierEmprunts", "CBInclureNomFilm"}, {}, {"CBInclureNomFilm"}, {}},
-        {"loans off", [&](W* w) { click(w->CBExporterEmprunts); }, {}, {"PBExporter", "CBInclureNomFilm"}, {},
+        {"loans with title",
+         [&](W* w) {
+             click(w->CBExporterEmprunts);
+             click(w->CBInclureNomFilm);
+         },
+         {"PBExporter", "EFNomFichierEmprunts", "CBInclureNomFilm"},
+         {},
+         {"CBInclureNomFilm"},
+         {}},
+        {"loans off",
+         [&](W* w) { click(w->CBExporterEmprunts); },
+         {},
+         {"PBExporter", "CBInclureNomFilm"},
+         {},
          {"CBInclureNomFilm"}},
-        {"loans again", [&](W* w) { click(w->CBExporterEmprunts); }, {"CBInclureNomFilm"}, {}, {},
+        {"loans again",
+         [&](W* w) { click(w->CBExporterEmprunts); },
+         {"CBInclureNomFilm"},
+         {},
+         {},
          {"CBInclureNomFilm"}},
         {"films too, then the CSV tab",
          [&](W* w) {
@@ -344,10 +377,18 @@ TEST_F(ExportWindow, OptionCascadesAndTabChanges)
          {"PBExporter", "EFNomFichierFilms", "EFNomFichierEmprunts", "CBInclureNomFilm"},
          {"CBLibellesCSV", "CBXBMCTitreVO", "CBXBMCInclureAffiches"},
          {"CBExporterFilms", "CBExporterEmprunts", "CBXBMCCreerFichierISO"}},
-        {"CSV loans", [&](W* w) { click(w->CBExporterEmpruntsCSV); },
-         {"PBExporter", "EFNomFichierEmpruntsCSV", "CBInclureNomFilmCSV"}, {"EFNomFichierFilmsCSV"}, {}, {}},
-        {"media center", [&](W* w) { w->TabPanel1->setCurrentIndex(2); }, {"PBExporter"},
-         {"EFNomFichierEmpruntsCSV", "CBInclureNomFilmCSV"}, {}, {"CBExporterEmpruntsCSV"}},
+        {"CSV loans",
+         [&](W* w) { click(w->CBExporterEmpruntsCSV); },
+         {"PBExporter", "EFNomFichierEmpruntsCSV", "CBInclureNomFilmCSV"},
+         {"EFNomFichierFilmsCSV"},
+         {},
+         {}},
+        {"media center",
+         [&](W* w) { w->TabPanel1->setCurrentIndex(2); },
+         {"PBExporter"},
+         {"EFNomFichierEmpruntsCSV", "CBInclureNomFilmCSV"},
+         {},
+         {"CBExporterEmpruntsCSV"}},
         {"back to XML", [&](W* w) { w->TabPanel1->setCurrentIndex(0); }, {}, {"PBExporter"}, {}, {}},
         {"scope: selection", [&](W* w) { w->RBExporterSelection->setChecked(true); }, {}, {"PBRecherche"}, {}, {}},
         {"scope: search", [&](W* w) { click(w->RBExporterResultatRecherche); }, {"PBRecherche"}, {}, {}, {}},
@@ -497,11 +538,11 @@ TEST_F(ExportWindowWithSelection, ExportOfTheSelectionFromTheMainList)
                                             QStringLiteral("2 poster(s) exported")}));
     EXPECT_EQ(window->STErreurs->text(), QStringLiteral("5 line(s)"));
     int exit = -1;
-    const QString report = python(CVX_FIXTURE("check_xml.py"),
-                                  {file, out + QLatin1String("Cinovaxel_Movies.XML"),
-                                   out + QLatin1String("Cinovaxel_Lent.XML"), QStringLiteral("0"),
-                                   QStringLiteral("9,7,123456")},
-                                  &exit);
+    const QString report =
+        python(CVX_FIXTURE("check_xml.py"),
+               {file, out + QLatin1String("Cinovaxel_Movies.XML"), out + QLatin1String("Cinovaxel_Lent.XML"),
+                QStringLiteral("0"), QStringLiteral("9,7,123456")},
+               &exit);
     EXPECT_EQ(exit, 0) << report.toStdString();
     EXPECT_TRUE(QFileInfo::exists(out + QLatin1String("Posters/Cinovaxel_00007.JPG")));
 }
@@ -539,8 +580,8 @@ TEST_P(ExportWindowProfile, FullBackupIntoADatedFolder)
     });
     const QString folder = parentFolder + QLatin1String("Cinovaxel_backup_20260305070809/");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
-              (QStringList{prefix + QLatin1String("_Cinovaxel_Lent.XML"), prefix + QLatin1String("_Cinovaxel_Movies.XML"),
-                           prefix + QLatin1String("_Posters")}));
+              (QStringList{prefix + QLatin1String("_Cinovaxel_Lent.XML"),
+                           prefix + QLatin1String("_Cinovaxel_Movies.XML"), prefix + QLatin1String("_Posters")}));
     EXPECT_EQ(QDir(folder + prefix + QLatin1String("_Posters")).entryList(QDir::Files).size(), 2);
     const QStringList lines = log();
     ASSERT_EQ(lines.size(), 6);

@@ -351,8 +351,8 @@ TEST(WImporter, ImportWritesTheTickedFilmsThenCloses)
     QStringList rows;
     for (int i = 0; i < window.LBMessages->count(); ++i)
         rows << window.LBMessages->item(i)->text();
-    EXPECT_EQ(rows.mid(rows.size() - 4), (QStringList({"End of import", "10 movie(s) imported", "7 lent(s) imported",
-                                           "4 cover(s) imported"})))
+    EXPECT_EQ(rows.mid(rows.size() - 4),
+              (QStringList({"End of import", "10 movie(s) imported", "7 lent(s) imported", "4 cover(s) imported"})))
         << rows.join('\n').toStdString();
     cvxTest::grabToPng(&window, "WImporter-import-ended");
     EXPECT_EQ(cvxTest::sqlite3(db, "SELECT group_concat(TitreVF, ',') FROM (SELECT TitreVF FROM films ORDER BY ID);")

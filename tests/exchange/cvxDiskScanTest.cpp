@@ -151,18 +151,27 @@ TEST(DiskScan, NfoEncodings)
         QString title;
         QString genre;
     } cases[] = {
-        {"utf8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><movie><title>Am\xc3\xa9lie</title>"
-                 "<genre>Com\xc3\xa9" "die</genre></movie>",
+        {"utf8",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><movie><title>Am\xc3\xa9lie</title>"
+         "<genre>Com\xc3\xa9"
+         "die</genre></movie>",
          QString::fromUtf8("Amélie"), QString::fromUtf8("Comédie")},
         {"utf8mark", "\xef\xbb\xbf<movie><title>Am\xc3\xa9lie</title></movie>", QString::fromUtf8("Amélie"), {}},
-        {"latin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><movie><title>Am\xe9lie</title></movie>",
-         QString::fromUtf8("Amélie"), {}},
-        {"cp1252", "<?xml version='1.0' encoding='windows-1252'?>\r\n<movie><title>Am\xe9lie \x96 \x80 5</title>"
-                   "<genre>Com\xe9" "die</genre></movie>",
-         QString::fromUtf8("Amélie – € 5"), QString::fromUtf8("Comédie")},
-        {"undeclared", "<movie><title>Am\xe9lie</title><genre>Com\xe9" "die</genre></movie>", "undeclared", {}},
-        {"lying", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><movie><title>Am\xe9lie</title></movie>", "lying",
+        {"latin1",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><movie><title>Am\xe9lie</title></movie>",
+         QString::fromUtf8("Amélie"),
          {}},
+        {"cp1252",
+         "<?xml version='1.0' encoding='windows-1252'?>\r\n<movie><title>Am\xe9lie \x96 \x80 5</title>"
+         "<genre>Com\xe9"
+         "die</genre></movie>",
+         QString::fromUtf8("Amélie – € 5"), QString::fromUtf8("Comédie")},
+        {"undeclared",
+         "<movie><title>Am\xe9lie</title><genre>Com\xe9"
+         "die</genre></movie>",
+         "undeclared",
+         {}},
+        {"lying", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><movie><title>Am\xe9lie</title></movie>", "lying", {}},
     };
     for (const auto& c : cases) {
         touch(root + c.media + ".mkv");

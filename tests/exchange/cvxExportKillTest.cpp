@@ -39,7 +39,9 @@ TEST(ExportKill, KilledMidRunLeavesNoHalfFile)
     const QDir posters(folder + QLatin1String("Posters"));
     const auto poster = [&posters]() -> ino_t {
         const QStringList names = posters.entryList({QStringLiteral("Cinovaxel_*.JPG")}, QDir::Files);
-        struct stat st {};
+        struct stat st
+        {
+        };
         return !names.isEmpty() && ::stat(QFile::encodeName(posters.filePath(names.first())).constData(), &st) == 0
                    ? st.st_ino
                    : 0;

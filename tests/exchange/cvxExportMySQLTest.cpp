@@ -13,11 +13,12 @@ TEST(ExportRunMySQL, XmlFilesFromPrefixedTables)
     const QString base = cvxTest::serverFilmDatabase(QStringLiteral("export"), QStringLiteral("cvx_")).base;
     ASSERT_FALSE(base.isEmpty());
     const MariaDb::Result seeded = MariaDb::sql(
-        QStringLiteral("INSERT INTO cvx_films (ID, TitreVF, EntreePrix, SortiePrix, Sortie, PretEnCours, FilmVu) VALUES "
-                       "(7, 'Tom & Jerry \"Été\"', 12.5, 0, 'NON', 'OUI', 'NON'), (1234, 'Zoé', 1234.5, 0.05, 'NON', "
-                       "'NON', 'NON'), (8, '<b>', 0, 0, 'NON', 'NON', 'NON');"
-                       "INSERT INTO cvx_emprunteurs (ID, Emprunteur, DateEmprunt, DateRetour, IDFilm) VALUES "
-                       "(3, 'Ann', '2024-01-01', '2024-02-01', 7), (5, 'Max', '2024-06-01', '0000-00-00', 7);"),
+        QStringLiteral(
+            "INSERT INTO cvx_films (ID, TitreVF, EntreePrix, SortiePrix, Sortie, PretEnCours, FilmVu) VALUES "
+            "(7, 'Tom & Jerry \"Été\"', 12.5, 0, 'NON', 'OUI', 'NON'), (1234, 'Zoé', 1234.5, 0.05, 'NON', "
+            "'NON', 'NON'), (8, '<b>', 0, 0, 'NON', 'NON', 'NON');"
+            "INSERT INTO cvx_emprunteurs (ID, Emprunteur, DateEmprunt, DateRetour, IDFilm) VALUES "
+            "(3, 'Ann', '2024-01-01', '2024-02-01', 7), (5, 'Max', '2024-06-01', '0000-00-00', 7);"),
         base);
     ASSERT_TRUE(seeded.ok) << seeded.errors.toStdString();
 
@@ -57,7 +58,8 @@ TEST(ExportRunMySQL, XmlFilesFromPrefixedTables)
     EXPECT_EQ(extract("Cinovaxel_Movies.XML", {"ID", "TitreVF", "EntreePrix", "SortiePrix"}),
               oracle(QStringLiteral("SELECT ID, TitreVF, CAST(EntreePrix AS DECIMAL(12,2)), "
                                     "CAST(SortiePrix AS DECIMAL(12,2)) FROM cvx_films;")));
-    EXPECT_EQ(extract("Cinovaxel_Lent.XML", {"ID", "Emprunteur", "DateRetour", "IDFilm", "TitreVF"}),
-              oracle(QStringLiteral("SELECT e.ID, e.Emprunteur, e.DateRetour, e.IDFilm, f.TitreVF FROM cvx_emprunteurs e "
-                                    "JOIN cvx_films f ON f.ID = e.IDFilm;")));
+    EXPECT_EQ(
+        extract("Cinovaxel_Lent.XML", {"ID", "Emprunteur", "DateRetour", "IDFilm", "TitreVF"}),
+        oracle(QStringLiteral("SELECT e.ID, e.Emprunteur, e.DateRetour, e.IDFilm, f.TitreVF FROM cvx_emprunteurs e "
+                              "JOIN cvx_films f ON f.ID = e.IDFilm;")));
 }

@@ -42,19 +42,49 @@ TEST(ExportNfo, PlacementByLinkFolderOptionAndFreeNames)
         QStringList mediaFiles;
     } cases[] = {
         {"own folder", {7}, true, true, "", {B + "/" + B + ".iso", B + "/" + B + ".nfo", B + "/" + B + ".tbn"}, {}},
-        {"same title twice, export folder", {7, 7}, false, false, "",
-         {B + "-1.nfo", B + "-1.tbn", B + ".nfo", B + ".tbn"}, {}},
-        {"same title twice, own folders", {7, 7}, true, false, "",
-         {B + "-1/" + B + ".nfo", B + "-1/" + B + ".tbn", B + "/" + B + ".nfo", B + "/" + B + ".tbn"}, {}},
-        {"beside a media file", {9}, true, true, "UPDATE films SET MediaType='FICHIER', MediaChemin='%1movie.mkv' WHERE ID=9;",
-         {}, {"movie.mkv", "movie.nfo", "movie.nfo.bak"}},
-        {"beside a media folder", {9}, true, true, "UPDATE films SET MediaType='Dossier', MediaChemin='%1Shelf' WHERE ID=9;",
-         {}, {"Shelf/Plain, with; separators.nfo", "movie.mkv", "movie.nfo", "movie.nfo.bak"}},
+        {"same title twice, export folder",
+         {7, 7},
+         false,
+         false,
+         "",
+         {B + "-1.nfo", B + "-1.tbn", B + ".nfo", B + ".tbn"},
+         {}},
+        {"same title twice, own folders",
+         {7, 7},
+         true,
+         false,
+         "",
+         {B + "-1/" + B + ".nfo", B + "-1/" + B + ".tbn", B + "/" + B + ".nfo", B + "/" + B + ".tbn"},
+         {}},
+        {"beside a media file",
+         {9},
+         true,
+         true,
+         "UPDATE films SET MediaType='FICHIER', MediaChemin='%1movie.mkv' WHERE ID=9;",
+         {},
+         {"movie.mkv", "movie.nfo", "movie.nfo.bak"}},
+        {"beside a media folder",
+         {9},
+         true,
+         true,
+         "UPDATE films SET MediaType='Dossier', MediaChemin='%1Shelf' WHERE ID=9;",
+         {},
+         {"Shelf/Plain, with; separators.nfo", "movie.mkv", "movie.nfo", "movie.nfo.bak"}},
         {"missing link", {1234}, true, false, "", {"a_b_c/a_b_c.nfo"}, {}},
-        {"dots stay inside, own folders", {123456, 8}, true, false, "",
-         {"..-1/...nfo", "..-1/...tbn", ".-1/..nfo"}, {}},
-        {"dots stay inside, export folder", {123456, 8, 1234}, false, true, "",
-         {"...iso", "...nfo", "...tbn", "..iso", "..nfo", "a_b_c.iso", "a_b_c.nfo"}, {}},
+        {"dots stay inside, own folders",
+         {123456, 8},
+         true,
+         false,
+         "",
+         {"..-1/...nfo", "..-1/...tbn", ".-1/..nfo"},
+         {}},
+        {"dots stay inside, export folder",
+         {123456, 8, 1234},
+         false,
+         true,
+         "",
+         {"...iso", "...nfo", "...tbn", "..iso", "..nfo", "a_b_c.iso", "a_b_c.nfo"},
+         {}},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -87,8 +117,8 @@ TEST(ExportNfo, PlacementByLinkFolderOptionAndFreeNames)
         for (const QString& f : tree(o.repertoire))
             if (f.endsWith(QLatin1String(".nfo"))) {
                 int exit = -1;
-                (void)cvxTest::runProgram(QStringLiteral("xmllint"), {QStringLiteral("--noout"),
-                                                                      QDir(o.repertoire).filePath(f)}, &exit);
+                (void)cvxTest::runProgram(QStringLiteral("xmllint"),
+                                          {QStringLiteral("--noout"), QDir(o.repertoire).filePath(f)}, &exit);
                 EXPECT_EQ(exit, 0) << f.toStdString();
             }
         (void)cvxTest::sqlite3(db, QStringLiteral("UPDATE films SET MediaType='', MediaChemin='' WHERE ID=9;"));
@@ -158,15 +188,35 @@ TEST(ExportNfo, RuntimeThumbAndNamesAsMediaCentersReadThem)
         QByteArrayList present;
         QByteArrayList absent;
     } cases[] = {
-        {"poster", 7, "", false, {"Tom & Jerry _Été_ à Noël.nfo", "Tom & Jerry _Été_ à Noël.tbn"},
-         {"<runtime>95</runtime>", "<thumb>Tom &amp; Jerry _Été_ à Noël.tbn</thumb>"}, {" mn<"}},
+        {"poster",
+         7,
+         "",
+         false,
+         {"Tom & Jerry _Été_ à Noël.nfo", "Tom & Jerry _Été_ à Noël.tbn"},
+         {"<runtime>95</runtime>", "<thumb>Tom &amp; Jerry _Été_ à Noël.tbn</thumb>"},
+         {" mn<"}},
         {"no poster", 1234, "", false, {"a_b_c.nfo"}, {"<runtime>0</runtime>"}, {".tbn", "<thumb"}},
-        {"no title", 9, "UPDATE films SET TitreVF='', TitreVO='' WHERE ID=9;", false, {"Cinovaxel_00009.nfo"},
-         {"<title"}, {}},
-        {"no title, own folder", 9, "UPDATE films SET TitreVF='', TitreVO='' WHERE ID=9;", true,
-         {"Cinovaxel_00009/Cinovaxel_00009.nfo"}, {"<title"}, {}},
-        {"original title only", 9, "UPDATE films SET TitreVF='', TitreVO='Plain' WHERE ID=9;", false,
-         {"Plain.nfo"}, {"<originaltitle>Plain</originaltitle>"}, {}},
+        {"no title",
+         9,
+         "UPDATE films SET TitreVF='', TitreVO='' WHERE ID=9;",
+         false,
+         {"Cinovaxel_00009.nfo"},
+         {"<title"},
+         {}},
+        {"no title, own folder",
+         9,
+         "UPDATE films SET TitreVF='', TitreVO='' WHERE ID=9;",
+         true,
+         {"Cinovaxel_00009/Cinovaxel_00009.nfo"},
+         {"<title"},
+         {}},
+        {"original title only",
+         9,
+         "UPDATE films SET TitreVF='', TitreVO='Plain' WHERE ID=9;",
+         false,
+         {"Plain.nfo"},
+         {"<originaltitle>Plain</originaltitle>"},
+         {}},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -218,9 +268,9 @@ TEST(ExportNfo, DocumentMatchesTheReferenceAndOptionsDropTheirElements)
         EXPECT_FALSE(bytes.contains("XBMC-POSTERS"));
         if (c.affiches && c.tags) {
             int exit = -1;
-            const QString report = python(CVX_FIXTURE("check_nfo.py"),
-                                          {CVX_FIXTURE("film7.nfo"), nfo, QStringLiteral("Tom & Jerry _Été_ à Noël")},
-                                          &exit);
+            const QString report =
+                python(CVX_FIXTURE("check_nfo.py"),
+                       {CVX_FIXTURE("film7.nfo"), nfo, QStringLiteral("Tom & Jerry _Été_ à Noël")}, &exit);
             EXPECT_EQ(exit, 0) << report.toStdString();
         }
     }

@@ -64,14 +64,13 @@ TEST_F(ExportRun, XmlFilesHoldEveryFilmAndLoanAsTheDatabaseDumpGivesThem)
         EXPECT_EQ(xmllint(films), 0);
         EXPECT_EQ(xmllint(loans), 0);
         int exit = -1;
-        const QString report = python(dataScript("check_xml.py"),
-                                      {db, films, loans, titre ? QStringLiteral("1") : QStringLiteral("0"),
-                                       idsText(seededIDs())},
-                                      &exit);
+        const QString report =
+            python(dataScript("check_xml.py"),
+                   {db, films, loans, titre ? QStringLiteral("1") : QStringLiteral("0"), idsText(seededIDs())}, &exit);
         EXPECT_EQ(exit, 0) << report.toStdString();
-        EXPECT_EQ(tail(out.lines, 4), (QStringList{QStringLiteral("0|5 movie(s) exported"),
-                                                   QStringLiteral("0|3 lent(s) exported"),
-                                                   QStringLiteral("0|2 poster(s) exported"), kEnd}));
+        EXPECT_EQ(tail(out.lines, 4),
+                  (QStringList{QStringLiteral("0|5 movie(s) exported"), QStringLiteral("0|3 lent(s) exported"),
+                               QStringLiteral("0|2 poster(s) exported"), kEnd}));
         // Prices keep "." whatever the locale; a CR comes back as a CR.
         const QByteArray bytes = cvxTest::readFile(films);
         EXPECT_TRUE(bytes.contains("<EntreePrix>12.50</EntreePrix>"));
@@ -108,13 +107,13 @@ TEST_F(ExportRun, CsvFilesReadBackInEachEncodingWithEitherSeparatorAndHeader)
                 const Outcome out = run(o);
                 EXPECT_FALSE(out.echec);
                 int exit = -1;
-                const QString report = python(
-                    dataScript("check_csv.py"),
-                    {db, QDir(o.repertoire).filePath(o.nomFichierFilms), QDir(o.repertoire).filePath(o.nomFichierEmprunts),
-                     QLatin1String(e.codec), QLatin1String(sep), header ? QStringLiteral("1") : QStringLiteral("0"),
-                     o.separateurDecimal, o.inclureNomFilm ? QStringLiteral("1") : QStringLiteral("0"),
-                     idsText(seededIDs())},
-                    &exit);
+                const QString report =
+                    python(dataScript("check_csv.py"),
+                           {db, QDir(o.repertoire).filePath(o.nomFichierFilms),
+                            QDir(o.repertoire).filePath(o.nomFichierEmprunts), QLatin1String(e.codec),
+                            QLatin1String(sep), header ? QStringLiteral("1") : QStringLiteral("0"), o.separateurDecimal,
+                            o.inclureNomFilm ? QStringLiteral("1") : QStringLiteral("0"), idsText(seededIDs())},
+                           &exit);
                 EXPECT_EQ(exit, 0) << report.toStdString();
                 EXPECT_EQ(out.films, 5);
                 EXPECT_EQ(out.emprunts, 3);
@@ -131,14 +130,10 @@ TEST_F(ExportRun, PostersAreNamedAfterTheirIdAndScaledToTheBox)
         const char* film7;      // poster 400 x 600
         const char* film123456; // poster 100 x 150
     } cases[] = {
-        {false, "", "", "400x600", "100x150"},
-        {false, "50", "50", "400x600", "100x150"},
-        {true, "", "", "400x600", "100x150"},
-        {true, "0", "0", "400x600", "100x150"},
-        {true, "200", "", "200x300", "100x150"},
-        {true, "300", "300", "200x300", "200x300"},
-        {true, "150.9", "", "150x225", "100x150"},
-        {true, "-20", "abc", "400x600", "100x150"},
+        {false, "", "", "400x600", "100x150"},     {false, "50", "50", "400x600", "100x150"},
+        {true, "", "", "400x600", "100x150"},      {true, "0", "0", "400x600", "100x150"},
+        {true, "200", "", "200x300", "100x150"},   {true, "300", "300", "200x300", "200x300"},
+        {true, "150.9", "", "150x225", "100x150"}, {true, "-20", "abc", "400x600", "100x150"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -164,16 +159,16 @@ TEST_F(ExportRun, StopFinishesTheFilesWithTheFilmsDone)
     cvxExportOptions o = options(db, folder);
     const Outcome out = run(o, [](qint64 fait) { return fait >= 2; });
     EXPECT_TRUE(out.stoppe);
-    EXPECT_EQ(tail(out.lines, 5), (QStringList{QStringLiteral("1|2026-03-05 07:08:09 : Export canceled ()"),
-                                               QStringLiteral("0|2 movie(s) exported"),
-                                               QStringLiteral("0|3 lent(s) exported"),
-                                               QStringLiteral("0|1 poster(s) exported"), kEnd}));
+    EXPECT_EQ(tail(out.lines, 5),
+              (QStringList{QStringLiteral("1|2026-03-05 07:08:09 : Export canceled ()"),
+                           QStringLiteral("0|2 movie(s) exported"), QStringLiteral("0|3 lent(s) exported"),
+                           QStringLiteral("0|1 poster(s) exported"), kEnd}));
     int exit = -1;
-    const QString report = python(dataScript("check_xml.py"),
-                                  {db, QDir(folder).filePath(o.nomFichierFilms),
-                                   QDir(folder).filePath(o.nomFichierEmprunts), QStringLiteral("0"),
-                                   QStringLiteral("7,1234")},
-                                  &exit);
+    const QString report =
+        python(dataScript("check_xml.py"),
+               {db, QDir(folder).filePath(o.nomFichierFilms), QDir(folder).filePath(o.nomFichierEmprunts),
+                QStringLiteral("0"), QStringLiteral("7,1234")},
+               &exit);
     EXPECT_EQ(exit, 0) << report.toStdString();
 }
 
@@ -216,9 +211,9 @@ TEST_F(ExportRun, FailuresInTheMiddleLeaveOlderFilesIntact)
         ASSERT_EQ(out.lines.size(), 6);
         EXPECT_TRUE(out.lines.at(0).contains(QLatin1String("Cinovaxel_Movies.XML")));
         EXPECT_TRUE(out.lines.at(1).contains(QLatin1String("Cinovaxel_Lent.XML")));
-        EXPECT_EQ(out.lines.mid(2), (QStringList{QStringLiteral("0|0 movie(s) exported"),
-                                                 QStringLiteral("0|0 lent(s) exported"),
-                                                 QStringLiteral("0|0 poster(s) exported"), kEnd}));
+        EXPECT_EQ(out.lines.mid(2),
+                  (QStringList{QStringLiteral("0|0 movie(s) exported"), QStringLiteral("0|0 lent(s) exported"),
+                               QStringLiteral("0|0 poster(s) exported"), kEnd}));
     }
     {
         SCOPED_TRACE("a full disk while the films file is saved");
@@ -296,11 +291,10 @@ TEST_F(ExportRun, FullBackupTakesEveryFilmWhateverTheBoxes)
     for (const QString& id : order)
         ids << id.toLongLong();
     int exit = -1;
-    const QString report =
-        python(dataScript("check_xml.py"),
-               {db, QDir(folder).filePath(o.nomFichierFilms), QDir(folder).filePath(o.nomFichierEmprunts),
-                QStringLiteral("0"), idsText(ids)},
-               &exit);
+    const QString report = python(dataScript("check_xml.py"),
+                                  {db, QDir(folder).filePath(o.nomFichierFilms),
+                                   QDir(folder).filePath(o.nomFichierEmprunts), QStringLiteral("0"), idsText(ids)},
+                                  &exit);
     EXPECT_EQ(exit, 0) << report.toStdString();
 }
 

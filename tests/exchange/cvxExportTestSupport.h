@@ -2,13 +2,13 @@
 
 #include "MPref2.h"
 #include "cvxDatabase.h"
+#include "cvxDatabaseTestSupport.h"
 #include "cvxExportOptions.h"
 #include "cvxExportRun.h"
+#include "cvxQStringPrinter.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
-#include "cvxDatabaseTestSupport.h"
-#include "cvxQStringPrinter.h"
 
 #include <QDir>
 #include <QImage>
@@ -58,7 +58,8 @@ inline QString seededDatabase(const QString& name = QStringLiteral("films.data")
     const QString sql =
         QStringLiteral(
             "INSERT INTO films (ID, DateHeureMAJ, TitreVF, TitreVO, Genre, Pays, Annee, Duree, Note, Synopsis, Acteurs,"
-            " Realisateurs, Commentaires, Support, NombreSupport, Bonus, EntreePrix, EntreeDate, SortiePrix, SortieDate,"
+            " Realisateurs, Commentaires, Support, NombreSupport, Bonus, EntreePrix, EntreeDate, SortiePrix, "
+            "SortieDate,"
             " Sortie, PretEnCours, FilmVu, Reference, MediaType, MediaChemin) VALUES "
             "(7, '2024-03-05 10:11:12', 'Tom & Jerry \"Été\" à Noël', 'Tom <and> Jerry', 'Comédie', 'France', '1999',"
             " 95, 4, 'Line one' || char(13) || char(10) || 'Line two' || char(12) || 'ff' || char(1) || 'x' || char(10)"
@@ -78,7 +79,8 @@ inline QString seededDatabase(const QString& name = QStringLiteral("films.data")
             "(3, '2024-01-01 00:00:00', 'Zoé \"Z\"', '2024-01-01', '2024-02-01', 7),"
             "(5, '2024-06-01 00:00:00', 'Max', '2024-06-01', '0000-00-00', 7),"
             "(4, '2023-01-01 00:00:00', 'Ann;Lee, Jr', '2023-01-01', '2023-01-05', 1234);"
-            "INSERT INTO affiches (IDFilm, Taille, Affiche) VALUES (7, 1, readfile('%2')), (123456, 1, readfile('%3'));")
+            "INSERT INTO affiches (IDFilm, Taille, Affiche) VALUES (7, 1, readfile('%2')), (123456, 1, "
+            "readfile('%3'));")
             .arg(cr, big, small);
     int exit = -1;
     const QString out = cvxTest::sqlite3(path, sql, &exit);
@@ -135,9 +137,15 @@ inline Outcome run(const cvxExportOptions& o, std::function<bool(qint64 fait)> a
     Outcome out;
     qint64 fait = 0;
     cvxExportRun::Sink sink;
-    sink.ligne = [&out](qint64 kind, const QString& text) { out.lines << QString::number(kind) + u'|' + text; };
-    sink.film = [&fait](qint64 f, qint64, const QString&, const QImage&) { fait = f; };
-    sink.arret = [&] { return arret && arret(fait); };
+    sink.ligne = [&out](qint64 kind, const QString& text) {
+        out.lines << QString::number(kind) + u'|' + text;
+    };
+    sink.film = [&fait](qint64 f, qint64, const QString&, const QImage&) {
+        fait = f;
+    };
+    sink.arret = [&] {
+        return arret && arret(fait);
+    };
     r.Run(sink);
     out.films = r.compteur_film;
     out.emprunts = r.compteur_emprunt;
@@ -149,8 +157,7 @@ inline Outcome run(const cvxExportOptions& o, std::function<bool(qint64 fait)> a
 
 inline QString python(const QString& script, const QStringList& args, int* exit)
 {
-    return QString::fromUtf8(
-        cvxTest::runProgram(QString::fromLatin1(kPython), QStringList{script} + args, exit));
+    return QString::fromUtf8(cvxTest::runProgram(QString::fromLatin1(kPython), QStringList{script} + args, exit));
 }
 
 } // namespace cvxExportTest

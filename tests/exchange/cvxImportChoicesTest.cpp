@@ -116,8 +116,7 @@ TEST(cvxImportChoices, EachSourceGetsItsOwnParameters)
           {"DateFormat", ""},
           {"Reference", "Number"},
           {"WebAddress", "None"}}},
-        {"the review reads no source", cvxImport::ReviewReady, make([](Choices& c) { c.films = "/in/films.csv"; }),
-         {}},
+        {"the review reads no source", cvxImport::ReviewReady, make([](Choices& c) { c.films = "/in/films.csv"; }), {}},
     };
     for (const ChoicesCase& c : cases) {
         const QVariantHash got = cvxImport::Parameters(c.step, c.choices);

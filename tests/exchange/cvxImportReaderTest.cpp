@@ -62,7 +62,8 @@ TEST(TitleListReader, LinesAndEncodings)
          "UTF8",
          {"A"}},
         // A spreadsheet's UTF-8 file: the mark says UTF-8 whatever the menu shows.
-        {"\xef\xbb\xbf\"Am\xc3\xa9lie\"\r\nBr\xc3\xa9sil\r\n", "WindowsANSI",
+        {"\xef\xbb\xbf\"Am\xc3\xa9lie\"\r\nBr\xc3\xa9sil\r\n",
+         "WindowsANSI",
          {QString::fromUtf8("Amélie"), QString::fromUtf8("Brésil")}},
     };
     for (const auto& c : cases) {
@@ -239,9 +240,10 @@ TEST(PosterFolder, JPEGFirstAnyCaseNoPadding)
 TEST(PosterFolder, IDsOfTheNamesLookedUp)
 {
     const QString folder = cvxTest::tempPath("ids/");
-    for (const char* name : {"Cinovaxel_00012.JPG", "Cinovaxel_00012.png", "Cinovaxel_123456.jpg", "Cinovaxel_00000.PNG",
-                             "Cinovaxel_007.jpg", "Cinovaxel_000013.jpg", "cinovaxel_00014.jpg", "Cinovaxel_00015.gif",
-                             "Cinovaxel_-0016.jpg", "Cinovaxel_+0017.jpg", "Cinovaxel_00018.jpg.bak", "Cinovaxel_0001x.jpg"})
+    for (const char* name :
+         {"Cinovaxel_00012.JPG", "Cinovaxel_00012.png", "Cinovaxel_123456.jpg", "Cinovaxel_00000.PNG",
+          "Cinovaxel_007.jpg", "Cinovaxel_000013.jpg", "cinovaxel_00014.jpg", "Cinovaxel_00015.gif",
+          "Cinovaxel_-0016.jpg", "Cinovaxel_+0017.jpg", "Cinovaxel_00018.jpg.bak", "Cinovaxel_0001x.jpg"})
         ASSERT_TRUE(cvxTest::writeFile(folder + QLatin1String(name), "x"));
     EXPECT_EQ(cvxImport::PosterFolder(folder).IDs(), QList<qint64>({0, 12, 123456}));
     EXPECT_TRUE(cvxImport::PosterFolder(cvxTest::tempPath("no-such-folder")).IDs().isEmpty());
@@ -446,7 +448,8 @@ TEST(CSVReader, ByteOrderMarkKeepsTheColumnsAndMeansUTF8)
     f[0] = "\"12\"";
     f[2] = "\"Le Fabuleux Destin d'Am\xc3\xa9lie Poulain\"";
     f[3] = "\"Am\xc3\xa9lie\"";
-    f[4] = "\"Com\xc3\xa9" "die\"";
+    f[4] = "\"Com\xc3\xa9"
+           "die\"";
     f[7] = "\"122\"";
     f[8] = "\"8.3\"";
     QByteArrayList header(37, QByteArray("\"x\""));
@@ -547,9 +550,9 @@ TEST(PosterFolder, ThumbnailsFitWithTheirColours)
         QColor fill;
         QSize want; // worked out by hand: the larger side at 45, the other cut down
     } cases[] = {
-        {1, 300, 450, "JPG", Qt::red, {30, 45}},   {2, 200, 100, "JPG", Qt::blue, {45, 22}},
-        {3, 45, 45, "PNG", Qt::green, {45, 45}},   {4, 30, 40, "PNG", Qt::red, {33, 45}},
-        {5, 1000, 10, "JPG", Qt::red, {}},         {6, 0, 0, nullptr, Qt::white, {30, 45}},
+        {1, 300, 450, "JPG", Qt::red, {30, 45}}, {2, 200, 100, "JPG", Qt::blue, {45, 22}},
+        {3, 45, 45, "PNG", Qt::green, {45, 45}}, {4, 30, 40, "PNG", Qt::red, {33, 45}},
+        {5, 1000, 10, "JPG", Qt::red, {}},       {6, 0, 0, nullptr, Qt::white, {30, 45}},
     };
     for (const auto& c : cases) {
         if (c.format) {

@@ -1,9 +1,9 @@
+#include "cvxDatabaseTestSupport.h"
 #include "cvxExportTestSupport.h"
 #include "cvxImportTestSupport.h"
 #include "cvxImportWriter.h"
 #include "cvxMariaDbServer.h"
 #include "cvxServerProfile.h"
-#include "cvxDatabaseTestSupport.h"
 
 #include <QDate>
 #include <QImageReader>
@@ -40,9 +40,9 @@ enum class Exchange
 
 // The source's films as the write-out means to store them: new IDs and stamps, people lists with
 // one CR for each line end (CR LF included) between names, the profile's rating where the source
-// had none, today for a missing purchase date. An empty XML element gives no key, so the profile's zone fills it; a CSV field is there
-// even when empty. What the export itself changes: XML can't carry the control characters, and
-// the CSV file has CR for every line end and a blank for a form feed.
+// had none, today for a missing purchase date. An empty XML element gives no key, so the profile's zone fills it; a CSV
+// field is there even when empty. What the export itself changes: XML can't carry the control characters, and the CSV
+// file has CR for every line end and a blank for a form feed.
 QString sourceAsStored(const QString& schema, Exchange format)
 {
     const bool xml = format == Exchange::XML;

@@ -102,10 +102,13 @@ bool startMidRun(QProcess& child, const cvxProfileDatabase& database)
     child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("ImportWriterKillChild"));
     EXPECT_TRUE(child.waitForStarted());
     QByteArray said;
-    const bool midRun = cvxTest::waitFor([&] {
-        said += child.readAllStandardOutput();
-        return said.contains("mid-run\n") || child.state() == QProcess::NotRunning;
-    }, 120000) && said.contains("mid-run\n");
+    const bool midRun = cvxTest::waitFor(
+                            [&] {
+                                said += child.readAllStandardOutput();
+                                return said.contains("mid-run\n") || child.state() == QProcess::NotRunning;
+                            },
+                            120000) &&
+                        said.contains("mid-run\n");
     EXPECT_TRUE(midRun) << said.toStdString() << child.readAllStandardError().toStdString();
     return midRun;
 }
@@ -177,7 +180,8 @@ TEST(ImportWriterKill, SQLiteKilledMidRun)
 TEST(ImportWriterKill, MariaDbKilledMidRun)
 {
     CVX_REQUIRE_MARIADB();
-    const cvxProfileDatabase database = cvxTest::serverFilmDatabase(QStringLiteral("importkill"), QStringLiteral("cvx_"));
+    const cvxProfileDatabase database =
+        cvxTest::serverFilmDatabase(QStringLiteral("importkill"), QStringLiteral("cvx_"));
     ASSERT_FALSE(database.base.isEmpty());
     const QString base = database.base;
     QProcess child;

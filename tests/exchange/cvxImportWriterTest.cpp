@@ -1,10 +1,10 @@
 #include "cvxImportWriter.h"
 
 #include "cvxDatabase.h"
-#include "cvxImportTestSupport.h"
-#include "cvxTestEnvironment.h"
 #include "cvxDatabaseTestSupport.h"
+#include "cvxImportTestSupport.h"
 #include "cvxQStringPrinter.h"
+#include "cvxTestEnvironment.h"
 
 #include <QDate>
 #include <QDir>

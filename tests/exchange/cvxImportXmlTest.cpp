@@ -157,10 +157,11 @@ TEST(XmlFile, LoansBothWays)
     ASSERT_TRUE(cvxTest::writeFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Cinovaxel_Emprunts>\n"
                                          "<Emprunt><ID>1</ID><Emprunteur>Ann &amp; Bob</Emprunteur>"
                                          "<DateRetour><x/></DateRetour><IDFilm>007</IDFilm>"
-                                         "<DateEmprunt>\xef\xbb\xbf" "2024</DateEmprunt></Emprunt>\n"
+                                         "<DateEmprunt>\xef\xbb\xbf"
+                                         "2024</DateEmprunt></Emprunt>\n"
                                          "</Cinovaxel_Emprunts>\n"));
-    const QString expected =
-        QString::fromUtf8("1|1:DateEmprunt=\xef\xbb\xbf" "2024;DateRetour=<null>;Emprunteur=Ann & Bob;ID=1;IDFilm=007");
+    const QString expected = QString::fromUtf8("1|1:DateEmprunt=\xef\xbb\xbf"
+                                               "2024;DateRetour=<null>;Emprunteur=Ann & Bob;ID=1;IDFilm=007");
     for (const XmlReaders readers : {XmlReaders::Any, XmlReaders::FullOnly}) {
         XmlRecords<cvxImport::Loan> loans;
         const XmlRead how = cvxImport::ReadXmlFile(path, u"Emprunt", loans, readers);

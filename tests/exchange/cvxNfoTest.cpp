@@ -149,9 +149,11 @@ TEST(LeadingNumber, ReadsTheNumberATextStartsWith)
         {"1e999", 0},
         {"12,50", 12},
         {"0x1F", 0},
-        {"\xc2\xa0" "8", 0},          // a no-break space before it
+        {"\xc2\xa0"
+         "8",
+         0}, // a no-break space before it
         {"5\xc2\xa0min", 5},
-        {"\xd9\xa1\xd9\xa2", 0},      // Arabic-Indic digits
+        {"\xd9\xa1\xd9\xa2", 0}, // Arabic-Indic digits
         {"3\xd9\xa1", 3},
         {"\xc3\xa9t\xc3\xa9 9", 0},
         {"9\xc3\xa9", 9},

@@ -1,17 +1,17 @@
-#include "cvxFilmStoreFixture.h"
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "WPreterFilm.h"
 #include "WRenommerEmprunteur.h"
+#include "cvxComboBox.h"
 #include "cvxDBRecord.h"
+#include "cvxFilmStoreFixture.h"
+#include "cvxPictureChecks.h"
 #include "cvxPret.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
 #include "cvxStatusBar.h"
-#include "cvxComboBox.h"
 #include "cvxWidgetGrab.h"
 #include "lsEmprunts.h"
-#include "cvxPictureChecks.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -102,8 +102,8 @@ protected:
         QStringList rows;
         for (const QStringList& r : sql(QLatin1String("SELECT hex(Emprunteur), DateEmprunt, DateRetour, IDFilm FROM ") +
                                         table("emprunteurs") + QLatin1String(" ORDER BY ID;")))
-            rows << QString::fromUtf8(QByteArray::fromHex(r.value(0).toLatin1())) + QLatin1Char('|') + r.value(1).left(10) +
-                        QLatin1Char('|') + r.value(2).left(10) + QLatin1Char('|') + r.value(3);
+            rows << QString::fromUtf8(QByteArray::fromHex(r.value(0).toLatin1())) + QLatin1Char('|') +
+                        r.value(1).left(10) + QLatin1Char('|') + r.value(2).left(10) + QLatin1Char('|') + r.value(3);
         return rows;
     }
 
@@ -127,7 +127,7 @@ TEST_P(LoanDialogs, LendingTypedAndPickedNamesInEachDateFormat)
     {
         const char* format;
         const char* borrower;
-        bool pick;  // chosen from the list, else typed
+        bool pick; // chosen from the list, else typed
         const char* date;
         const char* stored;
     } cases[] = {
@@ -141,7 +141,8 @@ TEST_P(LoanDialogs, LendingTypedAndPickedNamesInEachDateFormat)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.borrower);
-        MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/format_dates"), QLatin1String(c.format));
+        MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/format_dates"),
+                                          QLatin1String(c.format));
         const qint64 film = addFilm(QStringLiteral("Film"));
         const QStringList before = loanRows();
         const QString name = QString::fromUtf8(c.borrower);
@@ -347,7 +348,8 @@ TEST(LoanDialogRules, ScreenshotsOfBothDialogs)
 {
     useProfile(QStringLiteral("JJ/MM/AAAA"), QString());
     const QString file = cvxDatabaseTest::newFilmDatabase();
-    (void)cvxTest::sqlite3(file, QStringLiteral("INSERT INTO emprunteurs (IDFilm, Emprunteur) VALUES (1, 'Ann'), (2, 'Bob');"));
+    (void)cvxTest::sqlite3(
+        file, QStringLiteral("INSERT INTO emprunteurs (IDFilm, Emprunteur) VALUES (1, 'Ann'), (2, 'Bob');"));
     cvxDatabase db;
     ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
     WPreterFilm lend(db, 1);
@@ -380,8 +382,7 @@ TEST(LoanHistory, RowsShowDisplayDatesAndSortByStoredOnes)
     EXPECT_EQ(december.DateRetour, QStringLiteral("12/01/2023"));
     // By shown text December would come after March; the tags put the dates in order.
     QList<LBHistoriqueRowClass> rows{march, current, december};
-    std::sort(rows.begin(), rows.end(),
-              [](const auto& l, const auto& r) { return l.DateRetourTag < r.DateRetourTag; });
+    std::sort(rows.begin(), rows.end(), [](const auto& l, const auto& r) { return l.DateRetourTag < r.DateRetourTag; });
     EXPECT_EQ(rows[0].DateRetour, QStringLiteral("Lend"));
     EXPECT_EQ(rows[1].DateRetour, QStringLiteral("12/01/2023"));
     EXPECT_EQ(rows[2].DateRetour, QStringLiteral("03/20/2024"));

@@ -1,17 +1,17 @@
-#include "cvxFilmStoreFixture.h"
+#include "WEmprunts.h"
 #include "CommunGlobals.h"
 #include "MErreurs.h"
 #include "MPref2.h"
-#include "WEmprunts.h"
 #include "cvxDBRecord.h"
+#include "cvxFilmStoreFixture.h"
 #include "cvxPretsEnCours.h"
 #include "cvxRetourPrets.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
-#include "cvxTextField.h"
-#include "cvxWidgetGrab.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTextField.h"
 #include "cvxWaitFor.h"
+#include "cvxWidgetGrab.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -142,14 +142,16 @@ protected:
     // A film by the engine's own client; IDs count from 1 in a new database.
     void addFilm(const char* title, const char* reference, bool lent, bool out = false) const
     {
-        sql(QStringLiteral("INSERT INTO %1 (TitreVF, Reference, PretEnCours, Sortie, FilmVu) VALUES ('%2', '%3', '%4', '%5', "
-                           "'NON');")
+        sql(QStringLiteral(
+                "INSERT INTO %1 (TitreVF, Reference, PretEnCours, Sortie, FilmVu) VALUES ('%2', '%3', '%4', '%5', "
+                "'NON');")
                 .arg(table("films"), QLatin1String(title), QLatin1String(reference),
                      QLatin1String(lent ? "OUI" : "NON"), QLatin1String(out ? "OUI" : "NON")));
     }
     void addLoan(qint64 film, const char* name, const QString& out, const char* back = "0000-00-00") const
     {
-        sql(QStringLiteral("INSERT INTO %1 (IDFilm, Emprunteur, DateEmprunt, DateRetour) VALUES (%2, '%3', '%4', '%5');")
+        sql(QStringLiteral(
+                "INSERT INTO %1 (IDFilm, Emprunteur, DateEmprunt, DateRetour) VALUES (%2, '%3', '%4', '%5');")
                 .arg(table("emprunteurs"))
                 .arg(film)
                 .arg(QLatin1String(name), out, QLatin1String(back)));
@@ -187,8 +189,8 @@ protected:
     QString flags() const
     {
         QStringList f;
-        for (const QStringList& r : sql(QLatin1String("SELECT PretEnCours FROM ") + table("films") +
-                                        QLatin1String(" ORDER BY ID;")))
+        for (const QStringList& r :
+             sql(QLatin1String("SELECT PretEnCours FROM ") + table("films") + QLatin1String(" ORDER BY ID;")))
             f << r.value(0);
         return f.join(u',');
     }
@@ -213,7 +215,8 @@ TEST_P(LoansWindow, OpensOnTodayInEachDateFormatWithItsHeadings)
     {
         const char* format;
         const char* shown;
-    } formats[] = {{"JJ/MM/AAAA", "dd/MM/yyyy"}, {"MM/JJ/AAAA", "MM/dd/yyyy"}, {"AAAA-MM-JJ", "yyyy-MM-dd"}, {"??", ""}};
+    } formats[] = {
+        {"JJ/MM/AAAA", "dd/MM/yyyy"}, {"MM/JJ/AAAA", "MM/dd/yyyy"}, {"AAAA-MM-JJ", "yyyy-MM-dd"}, {"??", ""}};
     for (const auto& f : formats) {
         setting("preferences_generales/format_dates", QLatin1String(f.format));
         WEmprunts* w = open();
@@ -365,7 +368,8 @@ TEST_P(LoansWindow, AFilmGoneBeforeTheReturnIsReportedAndNotCounted)
     w->EFDateRetour->setText(QStringLiteral("01/03/2024"));
     const QStringList errors = answerErrors([w] { QTest::mouseClick(w->PBValider, Qt::LeftButton); });
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("SQL error|SQL message : \r"))) << errors.first().toStdString();
+    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("SQL error|SQL message : \r")))
+        << errors.first().toStdString();
     EXPECT_EQ(messages, QStringList{QStringLiteral("One movie returned.")});
     EXPECT_EQ(rewritten, QList<qint64>{1});
     EXPECT_EQ(flags(), QStringLiteral("NON,OUI,OUI,NON,OUI,OUI"));
@@ -470,8 +474,10 @@ TEST_P(LoansWindow, CancelDuringTheGatheringStopsTheWorkerAndCloses)
 {
     // Enough loans that the gathering is still under way when Cancel is pressed.
     // MariaDB stops a recursion at 1,000 rows unless told otherwise.
-    sql(QLatin1String(mariadb() ? "SET SESSION max_recursive_iterations = 100000; " : "") + QStringLiteral("INSERT INTO %1 (TitreVF, PretEnCours, Sortie, FilmVu) SELECT %2, 'NON', 'NON', 'NON' FROM (WITH RECURSIVE "
-                       "n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<40000) SELECT i FROM n) AS x;")
+    sql(QLatin1String(mariadb() ? "SET SESSION max_recursive_iterations = 100000; " : "") +
+        QStringLiteral(
+            "INSERT INTO %1 (TitreVF, PretEnCours, Sortie, FilmVu) SELECT %2, 'NON', 'NON', 'NON' FROM (WITH RECURSIVE "
+            "n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<40000) SELECT i FROM n) AS x;")
             .arg(table("films"), mariadb() ? QStringLiteral("CONCAT('Film', i)") : QStringLiteral("'Film' || i")));
     sql(QStringLiteral("INSERT INTO %1 (IDFilm, Emprunteur, DateEmprunt, DateRetour) SELECT ID, 'Ann', '2023-01-01', "
                        "'2023-02-01' FROM %2;")
@@ -504,7 +510,7 @@ TEST(CurrentLoansOrder, IsAStrictWeakOrderOverDateReferenceAndId)
         const char* date;
         const char* reference;
         qint64 id;
-    } rows[] = {{"2023-12-20", "a1", 2}, {"2024-01-05", "b1", 3}, {"2024-01-05", "B1", 4},
+    } rows[] = {{"2023-12-20", "a1", 2}, {"2024-01-05", "b1", 3},  {"2024-01-05", "B1", 4},
                 {"2024-01-05", "B2", 1}, {"2024-01-05", "b10", 9}, {"", "", 5}};
     // The order written out by hand: no date first, then by date, reference (case aside), ID.
     const QList<qint64> expected{5, 2, 3, 4, 9, 1};
@@ -515,7 +521,7 @@ TEST(CurrentLoansOrder, IsAStrictWeakOrderOverDateReferenceAndId)
             const int ba = cvxPretsEnCours::Compare(QLatin1String(b.date), QLatin1String(b.reference), b.id,
                                                     QLatin1String(a.date), QLatin1String(a.reference), a.id);
             EXPECT_EQ(ab == 0, a.id == b.id) << a.id << " " << b.id;
-            EXPECT_EQ(ab < 0, ba > 0) << a.id << " " << b.id;
+            EXPECT_EQ(ab<0, ba> 0) << a.id << " " << b.id;
             EXPECT_EQ(ab < 0, expected.indexOf(a.id) < expected.indexOf(b.id)) << a.id << " " << b.id;
         }
 }
@@ -544,12 +550,13 @@ TEST(ReturnKilled, LeavesEachFilmReturnedOrUntouched)
 {
     const QString file = cvxDatabaseTest::newFilmDatabase();
     constexpr int kFilms = 20000;
-    cvxTest::sqlite3(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
-                                          "INSERT INTO films (TitreVF, PretEnCours, Sortie, FilmVu) SELECT 'Film' || i, "
-                                          "'OUI', 'NON', 'NON' FROM n; INSERT INTO emprunteurs (IDFilm, Emprunteur, "
-                                          "DateEmprunt, DateRetour) SELECT ID, 'Ann', '2024-01-01', '0000-00-00' FROM "
-                                          "films;")
-                               .arg(kFilms));
+    cvxTest::sqlite3(file,
+                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+                                    "INSERT INTO films (TitreVF, PretEnCours, Sortie, FilmVu) SELECT 'Film' || i, "
+                                    "'OUI', 'NON', 'NON' FROM n; INSERT INTO emprunteurs (IDFilm, Emprunteur, "
+                                    "DateEmprunt, DateRetour) SELECT ID, 'Ann', '2024-01-01', '0000-00-00' FROM "
+                                    "films;")
+                         .arg(kFilms));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -580,11 +587,14 @@ TEST(ReturnKilled, LeavesEachFilmReturnedOrUntouched)
     ASSERT_TRUE(begun) << "no film came back";
     ASSERT_TRUE(WIFSIGNALED(status)) << "the return ended before it was killed";
 
-    const auto one = [&file](const char* sql) { return cvxTest::sqlite3(file, QLatin1String(sql)).trimmed(); };
+    const auto one = [&file](const char* sql) {
+        return cvxTest::sqlite3(file, QLatin1String(sql)).trimmed();
+    };
     // A film is returned (flag and its loan dated) or untouched (flag and its loan open); nothing between.
-    EXPECT_EQ(one("SELECT count(*) FROM films f JOIN emprunteurs e ON e.IDFilm = f.ID WHERE NOT ((f.PretEnCours = "
-                  "'NON' AND e.DateRetour = '2024-03-01') OR (f.PretEnCours = 'OUI' AND e.DateRetour = '0000-00-00'));"),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        one("SELECT count(*) FROM films f JOIN emprunteurs e ON e.IDFilm = f.ID WHERE NOT ((f.PretEnCours = "
+            "'NON' AND e.DateRetour = '2024-03-01') OR (f.PretEnCours = 'OUI' AND e.DateRetour = '0000-00-00'));"),
+        QStringLiteral("0"));
     const int returned = one("SELECT count(*) FROM films WHERE PretEnCours = 'NON';").toInt();
     EXPECT_GT(returned, 0);
     EXPECT_LT(returned, kFilms);

@@ -1,7 +1,7 @@
-#include "cvxDatabaseTestSupport.h"
-#include "MPref2.h"
 #include "WPreterFilm.h"
+#include "MPref2.h"
 #include "cvxDBRecord.h"
+#include "cvxDatabaseTestSupport.h"
 #include "cvxPret.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
@@ -74,14 +74,10 @@ TEST(LendInput, BorrowerAndARealDateInTheDisplayFormat)
         const char* format;
         bool valid;
     } cases[] = {
-        {"Ann", "05/03/2024", "JJ/MM/AAAA", true},
-        {"Ann", "03/05/2024", "MM/JJ/AAAA", true},
-        {"Ann", "2024-03-05", "AAAA-MM-JJ", true},
-        {"Ann", "31/02/2024", "JJ/MM/AAAA", false},
-        {"Ann", "2024-03-05", "JJ/MM/AAAA", false},
-        {"Ann", "", "JJ/MM/AAAA", true},
-        {"Ann", "00/00/0000", "JJ/MM/AAAA", true},
-        {"", "05/03/2024", "JJ/MM/AAAA", false},
+        {"Ann", "05/03/2024", "JJ/MM/AAAA", true},  {"Ann", "03/05/2024", "MM/JJ/AAAA", true},
+        {"Ann", "2024-03-05", "AAAA-MM-JJ", true},  {"Ann", "31/02/2024", "JJ/MM/AAAA", false},
+        {"Ann", "2024-03-05", "JJ/MM/AAAA", false}, {"Ann", "", "JJ/MM/AAAA", true},
+        {"Ann", "00/00/0000", "JJ/MM/AAAA", true},  {"", "05/03/2024", "JJ/MM/AAAA", false},
         {" ", "05/03/2024", "JJ/MM/AAAA", true},
     };
     for (const auto& c : cases)
@@ -112,9 +108,9 @@ TEST_F(Lending, FilmIsLentOnceAndItsHistoryKept)
     EXPECT_EQ(loans(lentID), before);
     EXPECT_EQ(before, QStringLiteral("Ann|2020-01-02|0000-00-00"));
 
-    EXPECT_EQ(cvxPret::PreterFilm(db, 9999, QStringLiteral("X"), QStringLiteral("01/01/2024"),
-                                  QStringLiteral("JJ/MM/AAAA")),
-              cvxPret::Resultat::Introuvable);
+    EXPECT_EQ(
+        cvxPret::PreterFilm(db, 9999, QStringLiteral("X"), QStringLiteral("01/01/2024"), QStringLiteral("JJ/MM/AAAA")),
+        cvxPret::Resultat::Introuvable);
 }
 
 TEST_F(Lending, DialogOffersTheKnownBorrowersAndTodayAndLendsOnOK)
@@ -147,8 +143,8 @@ TEST_F(Lending, DialogOffersTheKnownBorrowersAndTodayAndLendsOnOK)
 
 TEST_F(Lending, CancelChangesNothing)
 {
-    const QString before = sql(QStringLiteral("SELECT count(*), group_concat(PretEnCours) FROM films;")) +
-                           loans(freeID);
+    const QString before =
+        sql(QStringLiteral("SELECT count(*), group_concat(PretEnCours) FROM films;")) + loans(freeID);
     WPreterFilm dialog(db, freeID);
     dialog.show();
     QTest::keyClicks(dialog.CBEmprunteur->lineEdit(), QStringLiteral("Max"));

@@ -87,26 +87,25 @@ TEST_P(LigneRecherche, FindsTheLowestMatchingLineAndKeepsIt)
     EXPECT_EQ(env.cvx_IndexRecherche, cas.attendu) << cas.appel;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EnvListe, LigneRecherche,
-    testing::Values(CasRecherche{"cvx_Recherche(\"titre\", 1, True)", 2},
-                    CasRecherche{"cvx_Recherche(\"titre\", 3, True)", 5},
-                    CasRecherche{"cvx_Recherche(\"titre\", 1, False)", 2},
-                    CasRecherche{"cvx_Recherche(\"titre du\", 1, False)", 3},
-                    CasRecherche{"cvx_Recherche(\"FIN\", 1, True)", 4},
-                    CasRecherche{"cvx_Recherche(\" Titre\", 1, True)", -1},
-                    CasRecherche{"cvx_Recherche(\"titre\", 0, False)", -1},
-                    CasRecherche{"cvx_Recherche(\"titre\", 5, False)", 5},
-                    CasRecherche{"cvx_Recherche(\"titre\", 6, False)", -1},
-                    CasRecherche{"cvx_Recherche(\"titre\", 3, 3, False)", 3},
-                    CasRecherche{"cvx_Recherche(\"titre\", 3, 2, False)", -1},
-                    CasRecherche{"cvx_Recherche(\"titre\", 1, 6, False)", -1},
-                    CasRecherche{"cvx_Recherche(\"html\", 1, 1, False)", 1},
-                    CasRecherche{"cvx_Recherche(\"film\", 1, \"fin\", False)", 3},
-                    CasRecherche{"cvx_Recherche(\"titre\", 4, \"fin\", False)", -1},
-                    CasRecherche{"cvx_Recherche(\"fin\", 4, \"fin\", False)", 4},
-                    CasRecherche{"cvx_Recherche(\"html\", 2, \"absent\", False)", -1},
-                    CasRecherche{"cvx_Recherche(\"titre\", 2, \"html\", False)", -1}));
+INSTANTIATE_TEST_SUITE_P(EnvListe, LigneRecherche,
+                         testing::Values(CasRecherche{"cvx_Recherche(\"titre\", 1, True)", 2},
+                                         CasRecherche{"cvx_Recherche(\"titre\", 3, True)", 5},
+                                         CasRecherche{"cvx_Recherche(\"titre\", 1, False)", 2},
+                                         CasRecherche{"cvx_Recherche(\"titre du\", 1, False)", 3},
+                                         CasRecherche{"cvx_Recherche(\"FIN\", 1, True)", 4},
+                                         CasRecherche{"cvx_Recherche(\" Titre\", 1, True)", -1},
+                                         CasRecherche{"cvx_Recherche(\"titre\", 0, False)", -1},
+                                         CasRecherche{"cvx_Recherche(\"titre\", 5, False)", 5},
+                                         CasRecherche{"cvx_Recherche(\"titre\", 6, False)", -1},
+                                         CasRecherche{"cvx_Recherche(\"titre\", 3, 3, False)", 3},
+                                         CasRecherche{"cvx_Recherche(\"titre\", 3, 2, False)", -1},
+                                         CasRecherche{"cvx_Recherche(\"titre\", 1, 6, False)", -1},
+                                         CasRecherche{"cvx_Recherche(\"html\", 1, 1, False)", 1},
+                                         CasRecherche{"cvx_Recherche(\"film\", 1, \"fin\", False)", 3},
+                                         CasRecherche{"cvx_Recherche(\"titre\", 4, \"fin\", False)", -1},
+                                         CasRecherche{"cvx_Recherche(\"fin\", 4, \"fin\", False)", 4},
+                                         CasRecherche{"cvx_Recherche(\"html\", 2, \"absent\", False)", -1},
+                                         CasRecherche{"cvx_Recherche(\"titre\", 2, \"html\", False)", -1}));
 
 TEST(EnvListe, LinesAreReadFromOneWithinBounds)
 {
@@ -199,7 +198,8 @@ TEST(EnvListe, RequestsAndCandidates)
     for (const auto& r : fenetre.requetes)
         sockets << r.socket;
     EXPECT_EQ(sockets, (QList<int>{1, 1, 0, 0, 0, 2}));
-    EXPECT_EQ(EnvListe::cvx_EncodeURL(QStringLiteral("l'été & co/1")), QStringLiteral("l%27%C3%A9t%C3%A9%20%26%20co%2F1"));
+    EXPECT_EQ(EnvListe::cvx_EncodeURL(QStringLiteral("l'été & co/1")),
+              QStringLiteral("l%27%C3%A9t%C3%A9%20%26%20co%2F1"));
 }
 
 // A search script in the file format, its four sources run at their moments against the context.
@@ -261,7 +261,8 @@ TEST(EnvListe, FourSourcesOfAScriptFileRunAtTheirMoments)
         const auto r = cvxScriptExecution::Executer(moteur, env, script.Script[n]);
         EXPECT_EQ(r.issue, cvxScriptExecution::Issue::Executee)
             << "source " << n << " line " << r.ligneErreur << " code " << r.codeErreur;
-        EXPECT_FALSE(r.erreurExecution) << "source " << n << ": " << r.erreurExecution.value_or(QString()).toStdString();
+        EXPECT_FALSE(r.erreurExecution) << "source " << n << ": "
+                                        << r.erreurExecution.value_or(QString()).toStdString();
     };
 
     executer(0);
@@ -272,9 +273,12 @@ TEST(EnvListe, FourSourcesOfAScriptFileRunAtTheirMoments)
     EXPECT_EQ(fenetre.entetes.first(), std::make_tuple(0, QStringLiteral("Accept-Language"), QStringLiteral("fr")));
 
     // First result page, as the page decoder leaves it: a text line after each tag line.
-    fenetre.lignes = {QStringLiteral("<a href=\"/film?id=11\">"), QStringLiteral(" L'Été meurtrier "),
-                      QStringLiteral("<a href=\"/film?id=12\">"), QStringLiteral("Été 85"),
-                      QStringLiteral("<span>"), QStringLiteral("Page suivante")};
+    fenetre.lignes = {QStringLiteral("<a href=\"/film?id=11\">"),
+                      QStringLiteral(" L'Été meurtrier "),
+                      QStringLiteral("<a href=\"/film?id=12\">"),
+                      QStringLiteral("Été 85"),
+                      QStringLiteral("<span>"),
+                      QStringLiteral("Page suivante")};
     executer(1);
     ASSERT_EQ(fenetre.requetes.size(), 2);
     EXPECT_EQ(fenetre.requetes[1].url, QStringLiteral("http://127.0.0.1/cherche?page=2"));
@@ -293,9 +297,9 @@ TEST(EnvListe, FourSourcesOfAScriptFileRunAtTheirMoments)
     EXPECT_EQ(fenetre.requetes[2].socket, 1);
     EXPECT_EQ(fenetre.entetes.last(), std::make_tuple(1, QStringLiteral("X-Roles"), QStringLiteral("1")));
 
-    fenetre.lignes = {QStringLiteral("<h1>"),    QStringLiteral("Été 85"),   QStringLiteral("<table>"),
-                      QStringLiteral("<td>"),    QStringLiteral("Durée"),    QStringLiteral("<td>"),
-                      QStringLiteral(" 101 "),   QStringLiteral("</table>")};
+    fenetre.lignes = {QStringLiteral("<h1>"),  QStringLiteral("Été 85"),  QStringLiteral("<table>"),
+                      QStringLiteral("<td>"),  QStringLiteral("Durée"),   QStringLiteral("<td>"),
+                      QStringLiteral(" 101 "), QStringLiteral("</table>")};
     executer(3);
     EXPECT_EQ(fenetre.record.TitreVF, QStringLiteral("Été 85"));
     EXPECT_EQ(fenetre.record.Duree, 101);

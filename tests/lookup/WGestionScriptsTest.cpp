@@ -1,15 +1,15 @@
+#include "WGestionScripts.h"
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
-#include "WGestionScripts.h"
+#include "cvxDarkGrab.h"
 #include "cvxHttpFixtureServer.h"
 #include "cvxScriptCatalogue.h"
 #include "cvxScriptUpdateRun.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
-#include "cvxDarkGrab.h"
-#include "cvxWidgetGrab.h"
 #include "cvxWaitFor.h"
+#include "cvxWidgetGrab.h"
 
 #include <QDir>
 #include <QFile>

@@ -44,12 +44,12 @@ protected:
 
     [[nodiscard]] static QString licenceDansLeFichier()
     {
-        return QString::fromUtf8(cvxTest::runProgram(QStringLiteral("xmllint"),
-                                                     {QStringLiteral("--xpath"),
-                                                      QStringLiteral("string(//licence_dvdfr_ok)"),
-                                                      MPref2::PreferencesGetPreferencesFolder() +
-                                                          QStringLiteral("/Cinovaxel_Preferences.xml")})
-                                     .trimmed());
+        return QString::fromUtf8(
+            cvxTest::runProgram(
+                QStringLiteral("xmllint"),
+                {QStringLiteral("--xpath"), QStringLiteral("string(//licence_dvdfr_ok)"),
+                 MPref2::PreferencesGetPreferencesFolder() + QStringLiteral("/Cinovaxel_Preferences.xml")})
+                .trimmed());
     }
 
     std::unique_ptr<cvxTest::FakeBrowser> navigateur;

@@ -2,8 +2,8 @@
 // The lookup window over a SQLite profile, shared by the window's test files.
 #include "WRechercheInternet.h"
 
-#include "MPref2TestSupport.h"
 #include "CommunGlobals.h"
+#include "MPref2TestSupport.h"
 #include "cvxDatabase.h"
 #include "cvxFakeBrowser.h"
 #include "cvxTestEnvironment.h"
@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
 
 const char* const kReglages[] = {
     "scripts_internet/DVDfr",   "scripts_internet/MovieCovers", "scripts_internet/TMDB_Activer",
@@ -39,15 +38,15 @@ protected:
         base = cvxTest::tempPath(QStringLiteral("films.data"));
         const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(base);
         ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
-        cvxSettingsTest::addProfil(QStringLiteral("Films"),
-                                   {{"preferences_generales/site_recherche_v2", "#TMDB_EN"},
-                                    {"database/type", "RealSQL"},
-                                    {"database/filename", base.toUtf8().constData()}});
+        cvxSettingsTest::addProfil(QStringLiteral("Films"), {{"preferences_generales/site_recherche_v2", "#TMDB_EN"},
+                                                             {"database/type", "RealSQL"},
+                                                             {"database/filename", base.toUtf8().constData()}});
         MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
         for (const char* cle : kReglages)
             MPref2::PreferencesSetGlobalValue(QString::fromLatin1(cle), false);
-        for (const char* cle : {"scripts_internet/DVDfr", "scripts_internet/MovieCovers", "scripts_internet/TMDB_Activer",
-                                "scripts_internet/TMDB_EN", "scripts_internet/TMDB_FR"})
+        for (const char* cle :
+             {"scripts_internet/DVDfr", "scripts_internet/MovieCovers", "scripts_internet/TMDB_Activer",
+              "scripts_internet/TMDB_EN", "scripts_internet/TMDB_FR"})
             MPref2::PreferencesSetGlobalValue(QString::fromLatin1(cle), true);
         ASSERT_TRUE(cvxTest::writeFile(
             MPref2::PreferencesGetScriptFolder() + QStringLiteral("/Actifs/Kino.XML"),
@@ -120,4 +119,3 @@ inline QString menuDesSites(WRechercheInternet* w, const QString& identifiant, c
     QTest::mouseClick(w->PMSite, Qt::LeftButton);
     return outline;
 }
-

@@ -1,12 +1,12 @@
 #include "WRechercheInternet.h"
 
-#include "MPref2TestSupport.h"
 #include "MPref2.h"
+#include "MPref2TestSupport.h"
 #include "cvxHttpFixtureServer.h"
 #include "cvxLookupRequests.h"
 #include "cvxTextField.h"
-#include "cvxWidgetGrab.h"
 #include "cvxWaitFor.h"
+#include "cvxWidgetGrab.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 // The review and merge of found values in list mode, driven through the lookup window's controls
 // against TMDb answers on the loopback server; the stored films are read back with sqlite3.
 #include "WRechercheInternetFixture.h"
-#include "cvxWaitFor.h"
 #include "cvxReaderTestSupport.h"
+#include "cvxWaitFor.h"
 
 #include "MErreurs.h"
 #include "MPref2Catalogue.h"
@@ -14,10 +14,10 @@
 #include "cvxTextArea.h"
 
 #include <QBuffer>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
-#include <QLabel>
 #include <QTreeWidget>
 
 using cvxTest::HttpFixtureServer;
@@ -52,10 +52,12 @@ protected:
         server.on("GET", QStringLiteral("/tmdb/3/movie/603"),
                   HttpReply::ok(cvxTest::readFile(data("tmdb_movie.json")), "application/json"));
         server.on("GET", QStringLiteral("/img/t/p/original/poster1.jpg"), HttpReply::ok(png(40, 60), "image/png"));
-        MPref2::PreferencesSetGlobalValue(QStringLiteral("recherche_internet/url_tmdb"), QString(server.baseUrl() + "/tmdb/"));
+        MPref2::PreferencesSetGlobalValue(QStringLiteral("recherche_internet/url_tmdb"),
+                                          QString(server.baseUrl() + "/tmdb/"));
         MPref2::PreferencesSetGlobalValue(QStringLiteral("recherche_internet/cle_api_tmdb"),
                                           QStringLiteral("0123456789abcdef0123456789abcdef"));
-        MPref2::PreferencesSetGlobalValue(QString::fromLatin1(MPref2::kUrlImagesTMDb), QString(server.baseUrl() + "/img"));
+        MPref2::PreferencesSetGlobalValue(QString::fromLatin1(MPref2::kUrlImagesTMDb),
+                                          QString(server.baseUrl() + "/img"));
 
         cvxDBRecord film;
         film.TitreVF = QStringLiteral("Troisième");
@@ -158,10 +160,11 @@ TEST_F(LookupReview, SaveAndNextWritesTheCheckedValuesOfTheFirstFilmOnly)
                                          .arg(premier))
                   .trimmed(),
               QStringLiteral("Nuit Blanche (Edition Collector)|The Matrix|Drame|1999|95||URL|1|1"));
-    EXPECT_EQ(cvxTest::sqlite3(base, QStringLiteral("SELECT COUNT(*), length(Affiche) > 0 FROM affiches WHERE IDFilm = %1;")
-                                         .arg(premier))
-                  .trimmed(),
-              QStringLiteral("1|1"));
+    EXPECT_EQ(
+        cvxTest::sqlite3(
+            base, QStringLiteral("SELECT COUNT(*), length(Affiche) > 0 FROM affiches WHERE IDFilm = %1;").arg(premier))
+            .trimmed(),
+        QStringLiteral("1|1"));
     EXPECT_EQ(ligneFilm(second), avant2);
     EXPECT_EQ(ligneFilm(troisieme), avant3);
 }
@@ -197,7 +200,8 @@ TEST_F(LookupReview, ARefusedWriteKeepsTheWindowOpenWithTheError)
 // reason beneath it.
 TEST_F(LookupReview, AnUnreadableDetailPageIsShownInTheErrorWindow)
 {
-    server.on("GET", QStringLiteral("/tmdb/3/movie/604"), HttpReply::ok("{\"id\": 604, \"title\": ", "application/json"));
+    server.on("GET", QStringLiteral("/tmdb/3/movie/604"),
+              HttpReply::ok("{\"id\": 604, \"title\": ", "application/json"));
     WRechercheInternet* w = ouvrirListe({premier});
     QTest::mouseClick(w->PBGo, Qt::LeftButton);
     ASSERT_TRUE(cvxTest::waitFor([&] { return w->LBTitres->topLevelItemCount() == 5 && w->PBGo->isEnabled(); }));
@@ -209,7 +213,8 @@ TEST_F(LookupReview, AnUnreadableDetailPageIsShownInTheErrorWindow)
     w->LBTitres->setCurrentItem(item);
     ASSERT_TRUE(cvxTest::waitFor([&] { return !erreurs.isEmpty(); }));
     ASSERT_EQ(erreurs.size(), 1);
-    EXPECT_TRUE(erreurs.first().startsWith(u"Error|The file is empty or can not be read(")) << erreurs.first().toStdString();
+    EXPECT_TRUE(erreurs.first().startsWith(u"Error|The file is empty or can not be read("))
+        << erreurs.first().toStdString();
     EXPECT_EQ(MErreurs::ErreurCode, 0);
 }
 

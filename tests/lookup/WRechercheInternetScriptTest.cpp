@@ -10,8 +10,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
-#include <QStackedWidget>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTreeWidget>
 
 using cvxTest::HttpFixtureServer;
@@ -55,10 +55,10 @@ cvx_RequeteImage "GET", "BASE/affiche/" + cvx_IdentifiantDetail + ".jpg"]]></scr
 QByteArray latin1(const char* utf8)
 {
     int code = -1;
-    const QByteArray out =
-        cvxTest::runProgram(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
-                                                      QStringLiteral("ISO-8859-1")},
-                            &code, QByteArray(utf8));
+    const QByteArray out = cvxTest::runProgram(
+        QStringLiteral("iconv"),
+        {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QStringLiteral("ISO-8859-1")}, &code,
+        QByteArray(utf8));
     EXPECT_EQ(code, 0);
     return out;
 }
@@ -82,8 +82,8 @@ protected:
         LookupWindow::SetUp();
         QByteArray contenu(kScript);
         contenu.replace("BASE", QByteArray(server.baseUrl().toUtf8() + "/site"));
-        ASSERT_TRUE(cvxTest::writeFile(MPref2::PreferencesGetScriptFolder() + QStringLiteral("/Actifs/Locaux.XML"),
-                                       contenu));
+        ASSERT_TRUE(
+            cvxTest::writeFile(MPref2::PreferencesGetScriptFolder() + QStringLiteral("/Actifs/Locaux.XML"), contenu));
         ScriptRecherche::FileCache.clear();
     }
 
@@ -167,7 +167,8 @@ TEST_F(LookupWindowScript, AScriptThatDoesNotCompileIsReportedWithItsLineAndSent
 {
     QByteArray contenu(kScript);
     contenu.replace("cvx_HeaderListe \"X-Roles\", cvx_Valeur(\"InclureRoles\")", "cvx_HeaderListe \"X-Roles\"");
-    ASSERT_TRUE(cvxTest::writeFile(MPref2::PreferencesGetScriptFolder() + QStringLiteral("/Actifs/Locaux.XML"), contenu));
+    ASSERT_TRUE(
+        cvxTest::writeFile(MPref2::PreferencesGetScriptFolder() + QStringLiteral("/Actifs/Locaux.XML"), contenu));
     ScriptRecherche::FileCache.clear();
     WRechercheInternet* w = ouvrirSurLeScript();
     QString message;

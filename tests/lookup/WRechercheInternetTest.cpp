@@ -1,12 +1,12 @@
-#include "WMentionLegaleSite.h"
-#include "cvxFakeAppServices.h"
 #include "WRechercheInternet.h"
+#include "WMentionLegaleSite.h"
 #include "WRechercheInternetFixture.h"
+#include "cvxFakeAppServices.h"
 
-#include "MPref2TestSupport.h"
 #include "CommunGlobals.h"
-#include "cvxDarkGrab.h"
+#include "MPref2TestSupport.h"
 #include "cvxButton.h"
+#include "cvxDarkGrab.h"
 #include "cvxDatabase.h"
 #include "cvxTextArea.h"
 #include "cvxTextField.h"
@@ -29,7 +29,6 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
-
 
 TEST_F(LookupWindow, OpensOnTheFilmWithKeywordsAndAnIdleForm)
 {
@@ -58,8 +57,8 @@ TEST_F(LookupWindow, OpensOnTheFilmWithKeywordsAndAnIdleForm)
     EXPECT_EQ(w->PPGoStop->currentIndex(), 0);
     EXPECT_FALSE(w->PBStop->isEnabled());
     for (QWidget* cache : std::initializer_list<QWidget*>{w->ProgressBar1, w->ProgressBar2, w->PMListeAffiches,
-                                                           w->PBFilmSuivant, w->PBFilmPrecedent, w->PBFilmMAJPrecedent,
-                                                           w->PBFilmMAJSuivant, w->STCompteur, w->LBDecode}) {
+                                                          w->PBFilmSuivant, w->PBFilmPrecedent, w->PBFilmMAJPrecedent,
+                                                          w->PBFilmMAJSuivant, w->STCompteur, w->LBDecode}) {
         SCOPED_TRACE(cache->objectName().toStdString());
         EXPECT_FALSE(cache->isVisible());
     }
@@ -253,8 +252,9 @@ TEST_F(LookupWindow, AReopenedWindowStartsFresh)
     EXPECT_EQ(Commun::gPositionFenetreInternet_width, 950);
     EXPECT_EQ(Commun::gPositionFenetreInternet_height, 704);
     // The choice made in the window was not stored.
-    EXPECT_EQ(MPref2::AsText(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/site_recherche_v2"))),
-              QStringLiteral("#TMDB_EN"));
+    EXPECT_EQ(
+        MPref2::AsText(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/site_recherche_v2"))),
+        QStringLiteral("#TMDB_EN"));
 
     WRechercheInternet* seconde = ouvrirListe({second});
     EXPECT_EQ(seconde->PMSite->text(), QStringLiteral("TMDb [EN]"));
@@ -305,9 +305,10 @@ TEST_F(LookupWindow, CheckingTheRolesBoxWritesTheSettingsFileAtOnce)
     ASSERT_EQ(w->PPOptions->currentIndex(), 2);
     QTest::mouseClick(w->CBRoles, Qt::LeftButton, {}, QPoint(6, 10));
     const QString fichier = MPref2::PreferencesGetPreferencesFolder() + QStringLiteral("/Cinovaxel_Preferences.xml");
-    const QByteArray valeur = cvxTest::runProgram(
-        QStringLiteral("xmllint"),
-        {QStringLiteral("--xpath"), QStringLiteral("string(//preferences_generales/recherche_internet_roles)"), fichier});
+    const QByteArray valeur =
+        cvxTest::runProgram(QStringLiteral("xmllint"),
+                            {QStringLiteral("--xpath"),
+                             QStringLiteral("string(//preferences_generales/recherche_internet_roles)"), fichier});
     EXPECT_EQ(valeur.trimmed(), "OUI");
 }
 

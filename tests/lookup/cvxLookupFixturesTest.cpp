@@ -25,8 +25,8 @@ TEST(LookupFixtures, XmlAnswersPassXmllintAndJsonAnswersPassJq)
     // The broken answers really are broken.
     for (const char* f : {"dvdfr_list_truncated.txt", "dvdfr_detail_truncated.txt", "notxml.txt"}) {
         int exitCode = 0;
-        (void)cvxTest::runProgram(QStringLiteral("xmllint"), {QStringLiteral("--noout"), data.filePath(QLatin1String(f))},
-                                  &exitCode);
+        (void)cvxTest::runProgram(QStringLiteral("xmllint"),
+                                  {QStringLiteral("--noout"), data.filePath(QLatin1String(f))}, &exitCode);
         EXPECT_NE(exitCode, 0) << f;
     }
 }

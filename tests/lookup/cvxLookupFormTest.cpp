@@ -41,8 +41,13 @@ TEST(LookupForm, TellsAnEanCode)
         bool ean;
     };
     const Case cases[] = {
-        {"3333297202617", true},  {"0000000000000", true},  {"333329720261", false}, {"33332972026170", false},
-        {"ABCDEFGHIJKLM", false}, {"33332972026 7", false}, {"", false},
+        {"3333297202617", true},
+        {"0000000000000", true},
+        {"333329720261", false},
+        {"33332972026170", false},
+        {"ABCDEFGHIJKLM", false},
+        {"33332972026 7", false},
+        {"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

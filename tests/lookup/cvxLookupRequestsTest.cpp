@@ -42,7 +42,9 @@ protected:
         QDir().mkpath(settings.dossierTemporaire);
         QDir().mkpath(settings.dossierCache);
         QDir().mkpath(settings.dossierScripts + QStringLiteral("Actifs"));
-        settings.aujourdhui = [] { return kAujourdhui; };
+        settings.aujourdhui = [] {
+            return kAujourdhui;
+        };
         requests.setSettings(settings);
 
         const auto recorder = [this](const char* name) {
@@ -159,8 +161,11 @@ TEST_F(LookupRequests, FailedAnswersShowTheirStatusAndLeaveNoEntry)
     QSignalSpy status(&requests, &cvxLookupRequests::etatListe);
 
     const std::pair<const char*, const char*> cases[] = {
-        {"absent", "Page not found"}, {"panne", "Error (HTTP Status = 500)"}, {"coupe", nullptr},
-        {"ferme", nullptr},           {"lent", nullptr},
+        {"absent", "Page not found"},
+        {"panne", "Error (HTTP Status = 500)"},
+        {"coupe", nullptr},
+        {"ferme", nullptr},
+        {"lent", nullptr},
     };
     for (const auto& [keywords, text] : cases) {
         for (int round = 0; round < 2; ++round) {
@@ -263,7 +268,9 @@ TEST_F(LookupRequests, DetailRequestsOfEachSource)
     server.setFallback(HttpReply::ok("detail"));
     session.candidats = {{QStringLiteral("12345"), QStringLiteral("Alien")},
                          {QString(), QStringLiteral("FAST & FURIOUS (THE)")}};
-    readers.decodeIDMC = [](const QString& titre) -> QString { return QStringLiteral("THE ") + titre.left(14); };
+    readers.decodeIDMC = [](const QString& titre) -> QString {
+        return QStringLiteral("THE ") + titre.left(14);
+    };
     requests.setReaders(readers);
     QSignalSpy sent(&requests, &cvxLookupRequests::detailEnvoye);
     QSignalSpy done(&requests, &cvxLookupRequests::detailTermine);
@@ -389,7 +396,9 @@ TEST_F(LookupRequests, DecodedLinesAndTheReviewColumn)
     // A page in ISO-8859-1, as iconv writes it, read in the encoding the script context follows.
     QStringList told;
     cvxLookupScripts scripts;
-    scripts.encodage = [&told](const QString& e) { told.append(e); };
+    scripts.encodage = [&told](const QString& e) {
+        told.append(e);
+    };
     requests.setScripts(scripts);
     requests.SetEncodage(QStringLiteral("iso-8859-1"));
     int exitCode = -1;

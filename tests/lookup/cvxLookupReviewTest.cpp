@@ -83,7 +83,7 @@ TEST(LookupReviewRows, BatchStatesFollowThePositionAndTheFoundTitle)
         {1, 0, "Found", false, true, false, false}, {1, 0, "", false, true, false, false},
         {2, 0, "Found", false, true, false, true},  {2, 1, "Found", true, false, true, false},
         {2, 1, "", true, false, false, false},      {5, 0, "Found", false, true, false, true},
-        {5, 2, "Found", true, true, true, true},     {5, 4, "Found", true, false, true, false},
+        {5, 2, "Found", true, true, true, true},    {5, 4, "Found", true, false, true, false},
         {5, 2, "", true, true, false, false},
     };
     for (const Case& c : cases) {
@@ -120,10 +120,10 @@ TEST(LookupReviewRows, EditModePreChecksCompareTheControlsTexts)
         bool coche;
     };
     const Case cases[] = {
-        {"Duree", "0", false, true},     {"Duree", "00", false, false},  {"Duree", "", false, true},
-        {"Duree", "95", false, false},   {"TitreVF", "Titre", true, true}, {"TitreVF", "Titre", false, false},
-        {"TitreVF", "", false, true},    {"Genre", " ", false, false},   {"Genre", "", false, true},
-        {"BAChemin", "", false, true},   {"Synopsis", "Texte", true, false},
+        {"Duree", "0", false, true},   {"Duree", "00", false, false},      {"Duree", "", false, true},
+        {"Duree", "95", false, false}, {"TitreVF", "Titre", true, true},   {"TitreVF", "Titre", false, false},
+        {"TitreVF", "", false, true},  {"Genre", " ", false, false},       {"Genre", "", false, true},
+        {"BAChemin", "", false, true}, {"Synopsis", "Texte", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.champ << " '" << c.texte << "' new " << c.nouveau);
@@ -216,7 +216,8 @@ protected:
     {
         if (!mysql)
             return cvxTest::sqlite3(base, requete).trimmed();
-        QString texte = MariaDb::sql(QString(requete).replace(QStringLiteral("films"), QStringLiteral("cvx_films"))
+        QString texte = MariaDb::sql(QString(requete)
+                                         .replace(QStringLiteral("films"), QStringLiteral("cvx_films"))
                                          .replace(QStringLiteral("affiches"), QStringLiteral("cvx_affiches")),
                                      base)
                             .output.trimmed();
@@ -257,7 +258,8 @@ TEST_P(LookupMerge, WritesExactlyTheCheckedRows)
                                  "BAChemin, BAType FROM films WHERE ID = %1;")
                       .arg(premier)),
               QStringLiteral("Stored|Drame, Policier|101|Ligne 1#Ligne 2|https://example.org/ba|URL"));
-    EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM affiches WHERE IDFilm = %1;").arg(premier)), QStringLiteral("1"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM affiches WHERE IDFilm = %1;").arg(premier)),
+              QStringLiteral("1"));
     EXPECT_EQ(sql(QStringLiteral("SELECT * FROM films WHERE ID = %1;").arg(second)), autre);
 }
 

@@ -56,10 +56,10 @@ cvx_RequeteImage "GET", "BASE/affiche/" + cvx_IdentifiantDetail + ".jpg"]]></scr
 QByteArray latin1(const char* utf8)
 {
     int code = -1;
-    const QByteArray out =
-        cvxTest::runProgram(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
-                                                      QStringLiteral("ISO-8859-1")},
-                            &code, QByteArray(utf8));
+    const QByteArray out = cvxTest::runProgram(
+        QStringLiteral("iconv"),
+        {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QStringLiteral("ISO-8859-1")}, &code,
+        QByteArray(utf8));
     EXPECT_EQ(code, 0);
     return out;
 }
@@ -93,11 +93,21 @@ protected:
         readers.scriptDetail = runner.lecteurDetail();
         requests.setReaders(readers);
         requests.setScripts(runner.hooks());
-        runner.motsCles = [] { return QStringLiteral(" Été 85 "); };
-        runner.choix = [] { return cvxLookupScriptRunner::Choix{true, false, QStringLiteral("VO")}; };
-        runner.versionCompatible = [](const QString&) { return true; };
-        runner.phraseErreur = [](qint64 code) { return QStringLiteral("sentence %1").arg(code); };
-        runner.alerte = [this](const QString& m) { alertes << m; };
+        runner.motsCles = [] {
+            return QStringLiteral(" Été 85 ");
+        };
+        runner.choix = [] {
+            return cvxLookupScriptRunner::Choix{true, false, QStringLiteral("VO")};
+        };
+        runner.versionCompatible = [](const QString&) {
+            return true;
+        };
+        runner.phraseErreur = [](qint64 code) {
+            return QStringLiteral("sentence %1").arg(code);
+        };
+        runner.alerte = [this](const QString& m) {
+            alertes << m;
+        };
     }
 
     void installScript(QByteArray contenu)
@@ -144,9 +154,8 @@ TEST_F(LookupScriptRunner, AScriptListsTwoPagesThenFillsTheReviewAndAsksForThePo
     cvxLookupRequests::Formulaire f;
     ASSERT_EQ(requests.LancerRecherche(f), cvxLookupRequests::Lancement::Envoyee);
     ASSERT_TRUE(cvxTest::waitFor([&] { return session.candidats.size() == 3; }));
-    ASSERT_TRUE(cvxTest::waitFor([&] {
-        return !etatsListe.isEmpty() && etatsListe.last().first().toString() == u"3 title(s) found";
-    }));
+    ASSERT_TRUE(cvxTest::waitFor(
+        [&] { return !etatsListe.isEmpty() && etatsListe.last().first().toString() == u"3 title(s) found"; }));
     EXPECT_EQ(session.candidats[0].cle, QStringLiteral("11"));
     // Character references are replaced whatever their letter case: "&Eacute;" reads as "&eacute;".
     EXPECT_EQ(session.candidats[0].titre, QStringLiteral("L'été meurtrier"));

@@ -38,7 +38,8 @@ TEST(LookupSession, OpeningGivesTheReviewedFieldsInRowOrder)
         qsizetype row;
         const char* champ;
     };
-    const Case cases[] = {{0, "Affiche"}, {1, "TitreVF"}, {6, "Annee"}, {8, "Acteurs"}, {15, "Commentaires"}, {16, "Bonus"}};
+    const Case cases[] = {{0, "Affiche"}, {1, "TitreVF"},       {6, "Annee"},
+                          {8, "Acteurs"}, {15, "Commentaires"}, {16, "Bonus"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.champ);
         EXPECT_EQ(s.champs_base.at(c.row), QString::fromLatin1(c.champ));

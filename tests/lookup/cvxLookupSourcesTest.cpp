@@ -29,8 +29,10 @@ protected:
         ASSERT_FALSE(dossier.isEmpty());
         script(dossier + QStringLiteral("/Actifs/Both.XML"), "Cinefiche", "de", "https://cine.example/", "OUI", "OUI",
                "Films", "Series");
-        script(dossier + QStringLiteral("/Actifs/Notes.XML"), "Noteur", "en", "http://n.example/", "NON", "OUI", "", "");
-        script(dossier + QStringLiteral("/Actifs/Radios.XML"), "Radios", "it", "https://r.example/", "1", "", "Un", "Deux");
+        script(dossier + QStringLiteral("/Actifs/Notes.XML"), "Noteur", "en", "http://n.example/", "NON", "OUI", "",
+               "");
+        script(dossier + QStringLiteral("/Actifs/Radios.XML"), "Radios", "it", "https://r.example/", "1", "", "Un",
+               "Deux");
         script(dossier + QStringLiteral("/Actifs/Plain.XML"), "Plain", "fr", "https://p.example/", "", "", "", "");
         script(dossier + QStringLiteral("/Inactifs/Off.XML"), "Off", "fr", "https://o.example/", "OUI", "OUI", "", "");
     }
@@ -44,9 +46,8 @@ protected:
                            "<options_script><roles>%4</roles><notes>%5</notes><radio_bouton_1>%6</radio_bouton_1>"
                            "<radio_bouton_2>%7</radio_bouton_2><radio_bouton_3>Trois</radio_bouton_3>"
                            "</options_script></script_recherche>")
-                .arg(QString::fromUtf8(site), QString::fromUtf8(url), QString::fromUtf8(code),
-                     QString::fromUtf8(roles), QString::fromUtf8(notes), QString::fromUtf8(radio1),
-                     QString::fromUtf8(radio2));
+                .arg(QString::fromUtf8(site), QString::fromUtf8(url), QString::fromUtf8(code), QString::fromUtf8(roles),
+                     QString::fromUtf8(notes), QString::fromUtf8(radio1), QString::fromUtf8(radio2));
         ASSERT_TRUE(cvxTest::writeFile(chemin, xml.toUtf8()));
     }
 };
@@ -144,9 +145,15 @@ TEST(LookupSourcesAddresses, OnlyWebAddressesGoToTheBrowser)
         bool ouverte;
     };
     const Case cases[] = {
-        {"https://www.dvdfr.com/", true},    {"http://cine.example/a?b=c", true}, {"HTTPS://x.example", true},
-        {"file:///etc/passwd", false},       {"/usr/bin/xterm", false},           {"javascript:alert(1)", false},
-        {"ftp://x.example/", false},         {"", false},                         {"http://", false},
+        {"https://www.dvdfr.com/", true},
+        {"http://cine.example/a?b=c", true},
+        {"HTTPS://x.example", true},
+        {"file:///etc/passwd", false},
+        {"/usr/bin/xterm", false},
+        {"javascript:alert(1)", false},
+        {"ftp://x.example/", false},
+        {"", false},
+        {"http://", false},
         {"smb://server/share", false},
     };
     for (const Case& c : cases) {

@@ -19,7 +19,8 @@ TEST(LookupUrls, ListRequestsOfTheServices)
          "http://127.0.0.1:8080/api/search.php?title=EAN:3333297205215"},
         {DVDfrListe(kBase, QStringLiteral("pas un nombre"), true),
          "http://127.0.0.1:8080/api/search.php?title=EAN:pas%20un%20nombre"},
-        {MovieCoversDonnees(QStringLiteral("https://www.moviecovers.com/")), "https://www.moviecovers.com/DATA/movies.txt"},
+        {MovieCoversDonnees(QStringLiteral("https://www.moviecovers.com/")),
+         "https://www.moviecovers.com/DATA/movies.txt"},
         {TMDbListe(kBase, QStringLiteral("zh"), QStringLiteral("0123456789abcdef0123456789abcdef"),
                    QStringLiteral("Le Parrain"), QStringLiteral("1972")),
          "http://127.0.0.1:8080/3/search/movie?language=zh&api_key=0123456789abcdef0123456789abcdef"
@@ -32,7 +33,7 @@ TEST(LookupUrls, ListRequestsOfTheServices)
 TEST(LookupUrls, TmdbYearOnlyStrictlyBetween1850And2100)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"1850", ""}, {"1851", "1851"}, {"2099", "2099"}, {"2100", ""},   {"", ""},
+        {"1850", ""}, {"1851", "1851"},  {"2099", "2099"},   {"2100", ""},  {"", ""},
         {"abc", ""},  {" 1999", "1999"}, {"1999.6", "1999"}, {"-1999", ""}, {"2001a", "2001"},
     };
     for (const auto& [field, year] : cases) {
@@ -47,8 +48,11 @@ TEST(LookupUrls, TmdbYearOnlyStrictlyBetween1850And2100)
 TEST(LookupUrls, EanIsThirteenCharactersThatReadAsANumber)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"3333297205215", true}, {"333329720521", false}, {"33332972052150", false},
-        {"333329720521x", false}, {"", false},
+        {"3333297205215", true},
+        {"333329720521", false},
+        {"33332972052150", false},
+        {"333329720521x", false},
+        {"", false},
     };
     for (const auto& [text, ean] : cases)
         EXPECT_EQ(cvxLookupUrls::isEAN(QString::fromLatin1(text)), ean) << text;
@@ -57,7 +61,8 @@ TEST(LookupUrls, EanIsThirteenCharactersThatReadAsANumber)
 TEST(LookupUrls, DetailRequestsEncodeTheirKeys)
 {
     using namespace cvxLookupUrls;
-    EXPECT_EQ(DVDfrDetail(kBase, QStringLiteral("12345")), QStringLiteral("http://127.0.0.1:8080/api/dvd.php?id=12345"));
+    EXPECT_EQ(DVDfrDetail(kBase, QStringLiteral("12345")),
+              QStringLiteral("http://127.0.0.1:8080/api/dvd.php?id=12345"));
     EXPECT_EQ(DVDfrDetail(kBase, QStringLiteral("1&id=2")),
               QStringLiteral("http://127.0.0.1:8080/api/dvd.php?id=1%26id%3D2"));
     EXPECT_EQ(DVDfrDetail(kBase, QString()), QStringLiteral("http://127.0.0.1:8080/api/dvd.php?id="));
@@ -66,6 +71,7 @@ TEST(LookupUrls, DetailRequestsEncodeTheirKeys)
               QStringLiteral("http://127.0.0.1:8080/3/movie/603?api_key=0123456789abcdef0123456789abcdef"
                              "&language=pt&append_to_response=credits,videos,images"));
     EXPECT_EQ(MovieCoversDetail(kBase), QStringLiteral("http://127.0.0.1:8080/getfilm.html"));
-    EXPECT_EQ(MovieCoversFormulaire(QStringLiteral("FAST & FURIOUS #1")), QByteArray("idmc=FAST%20%26%20FURIOUS%20%231"));
+    EXPECT_EQ(MovieCoversFormulaire(QStringLiteral("FAST & FURIOUS #1")),
+              QByteArray("idmc=FAST%20%26%20FURIOUS%20%231"));
     EXPECT_EQ(MovieCoversFormulaire(QStringLiteral("ÉTÉ")), QByteArray("idmc=%C3%89T%C3%89"));
 }

@@ -118,15 +118,23 @@ TEST(MovieCoversList, SiteKeys)
         EXPECT_EQ(cvxMovieCoversParser::DecodeIDMC(QString::fromLatin1(title)), QString::fromLatin1(key)) << title;
     }
     // Every character that would break a form body or an address is encoded, not only blanks.
-    EXPECT_EQ(cvxMovieCoversParser::EncodedKey(QStringLiteral("TOM & JERRY #2?")), QByteArray("TOM%20%26%20JERRY%20%232%3F"));
+    EXPECT_EQ(cvxMovieCoversParser::EncodedKey(QStringLiteral("TOM & JERRY #2?")),
+              QByteArray("TOM%20%26%20JERRY%20%232%3F"));
     EXPECT_EQ(cvxMovieCoversParser::EncodedKey(QStringLiteral("L'ÉTÉ 100%")), QByteArray("L%27%C3%89T%C3%89%20100%25"));
 }
 
 TEST(MovieCoversDetail, RunningTimes)
 {
-    const std::pair<const char*, qint64> cases[] = {{"1H45", 105}, {"2H", 120}, {"1H5", 65}, {"0H50", 50},
-                                                    {"", 0},       {"95", 95},  {"1h30", 90}, {"2H10H5", 130},
-                                                    {"H", 0},      {"abc", 0},
+    const std::pair<const char*, qint64> cases[] = {{"1H45", 105},
+                                                    {"2H", 120},
+                                                    {"1H5", 65},
+                                                    {"0H50", 50},
+                                                    {"", 0},
+                                                    {"95", 95},
+                                                    {"1h30", 90},
+                                                    {"2H10H5", 130},
+                                                    {"H", 0},
+                                                    {"abc", 0},
                                                     // a number no integer holds is held at the largest
                                                     {"99999999999999999999", std::numeric_limits<qint64>::max()},
                                                     {"99999999999999999999H", std::numeric_limits<qint64>::max()}};
@@ -152,7 +160,8 @@ TEST(MovieCoversDetail, FullAnswer)
                                      {"Synopsis", "Un plongeur à l'été."},
                                      {"TitreVO", "The Big Blue"},
                                  });
-    EXPECT_EQ(reading.pictureRequests, QStringList{QStringLiteral("http://127.0.0.1:1/getjpg.html/LE%20GRAND%20BLEU.jpg")});
+    EXPECT_EQ(reading.pictureRequests,
+              QStringList{QStringLiteral("http://127.0.0.1:1/getjpg.html/LE%20GRAND%20BLEU.jpg")});
     EXPECT_EQ(reading.uncheckedFields,
               (QStringList{QStringLiteral("Edition"), QStringLiteral("Bonus"), QStringLiteral("Commentaires"),
                            QStringLiteral("Langues"), QStringLiteral("SousTitres"), QStringLiteral("Audio"),
@@ -163,7 +172,7 @@ TEST(MovieCoversDetail, ShortWebPageAndBrokenAnswers)
 {
     const QString base = QStringLiteral("http://127.0.0.1:1/");
     const cvxDetailReading title = cvxMovieCoversParser::ReadDetailFile(data("moviecovers_detail_title.txt"),
-                                                                         QStringLiteral("ETE MEURTRIER (L')"), base);
+                                                                        QStringLiteral("ETE MEURTRIER (L')"), base);
     ASSERT_FALSE(title.failure.has_value());
     expectRecord(title.record, {{"TitreVF", "L'Été Meurtrier"}});
     EXPECT_EQ(title.pictureRequests, QStringList{base + QStringLiteral("getjpg.html/L%27ETE%20MEURTRIER.jpg")});
@@ -189,12 +198,14 @@ TEST(MovieCoversDetail, ShortWebPageAndBrokenAnswers)
     EXPECT_FALSE(longer.webPage);
     EXPECT_EQ(longer.record.GetValue(QStringLiteral("TitreVF")).toString(), QStringLiteral("<Html><Body>"));
 
-    const cvxDetailReading unselected = cvxMovieCoversParser::ReadDetailFile(data("moviecovers_detail.txt"), std::nullopt, base);
+    const cvxDetailReading unselected =
+        cvxMovieCoversParser::ReadDetailFile(data("moviecovers_detail.txt"), std::nullopt, base);
     ASSERT_TRUE(unselected.failure.has_value());
     EXPECT_EQ(unselected.record.GetValue(QStringLiteral("TitreVF")).toString(), QStringLiteral("LE GRAND BLEU"));
     EXPECT_TRUE(unselected.pictureRequests.isEmpty());
 
-    const cvxDetailReading missing = cvxMovieCoversParser::ReadDetailFile(data("no-such-file.txt"), QStringLiteral("X"), base);
+    const cvxDetailReading missing =
+        cvxMovieCoversParser::ReadDetailFile(data("no-such-file.txt"), QStringLiteral("X"), base);
     ASSERT_TRUE(missing.failure.has_value());
     EXPECT_TRUE(missing.failure->ioFailure);
 }

@@ -18,10 +18,10 @@ QString u(const char* utf8)
 QString fileIn(const char* encoding, const QByteArray& utf8, const QString& name)
 {
     int exitCode = -1;
-    const QByteArray bytes =
-        cvxTest::runProgram(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
-                                                      QString::fromLatin1(encoding)},
-                            &exitCode, utf8);
+    const QByteArray bytes = cvxTest::runProgram(
+        QStringLiteral("iconv"),
+        {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QString::fromLatin1(encoding)}, &exitCode,
+        utf8);
     EXPECT_EQ(exitCode, 0);
     const QString path = cvxTest::tempPath(name);
     EXPECT_TRUE(cvxTest::writeFile(path, bytes));
@@ -101,9 +101,9 @@ TEST(DecodePageHTML, WorkedExampleGivesItsFifteenLines)
     QList<Ligne> rows;
     cvxPageDecoder::DecodePageHTML(u("<td class=t>Titre : <b>Alien</b></td><td> </td><td>  </td>a < b<br>fin"), rows);
     const QList<Ligne> expected{
-        {"<td class=t>", ""}, {"Titre : ", "1"}, {"<b>", ""},   {"Alien", "3"}, {"</b>", ""},
-        {"</td>", ""},        {"<td>", ""},      {" ", "7"},    {"</td>", ""},  {"<td>", ""},
-        {"</td>", ""},        {"a ", "11"},      {"<b>", ""},   {"fin", "13"},  {"<>", ""},
+        {"<td class=t>", ""}, {"Titre : ", "1"}, {"<b>", ""}, {"Alien", "3"}, {"</b>", ""},
+        {"</td>", ""},        {"<td>", ""},      {" ", "7"},  {"</td>", ""},  {"<td>", ""},
+        {"</td>", ""},        {"a ", "11"},      {"<b>", ""}, {"fin", "13"},  {"<>", ""},
     };
     ASSERT_EQ(rows.size(), 15);
     for (qsizetype i = 0; i < rows.size(); ++i) {

@@ -16,10 +16,9 @@ inline QString data(const char* name)
 // The columns a reader may write; each is checked, the unnamed ones against their cleared value.
 inline void expectRecord(const cvxDBRecord& record, const QMap<QString, QString>& expected)
 {
-    static const char* const columns[] = {"TitreVF",  "TitreVO", "Edition",  "Pays",       "Genre",
-                                          "Annee",    "Duree",   "Acteurs",  "Realisateurs", "Synopsis",
-                                          "Langues",  "SousTitres", "Audio", "BAChemin",   "BAType",
-                                          "Commentaires", "Bonus"};
+    static const char* const columns[] = {
+        "TitreVF",  "TitreVO", "Edition",    "Pays",  "Genre",    "Annee",  "Duree",        "Acteurs", "Realisateurs",
+        "Synopsis", "Langues", "SousTitres", "Audio", "BAChemin", "BAType", "Commentaires", "Bonus"};
     for (const char* c : columns) {
         const QString name = QLatin1String(c);
         const QString cleared = name == QLatin1String("Duree") ? QStringLiteral("0") : QString();

@@ -122,10 +122,9 @@ TEST(ScriptCatalogue, AnInstalledScriptIsOfferedOnlyAHigherVersion)
         const char* offered;   // nullptr: no version element
         bool update;
     } cases[] = {
-        {"1.0.0", "1.0.1", true},  {"1.0.1", "1.0.1", false}, {"1.1.0", "1.0.9", false},
-        {"1.2.10", "1.3.0", true}, {"1.3.0", "1.2.10", false}, {nullptr, "1.0.0", true},
-        {"1.0.0", nullptr, false}, {"1.0.0", "", false},        {"3.9.9", "3.10.0", true},
-        {"1.0", "1.0.0", false},   {"1.0.0.9", "1.0.0.1", false}, {"2.0.0", "10.0.0", true},
+        {"1.0.0", "1.0.1", true},   {"1.0.1", "1.0.1", false}, {"1.1.0", "1.0.9", false},     {"1.2.10", "1.3.0", true},
+        {"1.3.0", "1.2.10", false}, {nullptr, "1.0.0", true},  {"1.0.0", nullptr, false},     {"1.0.0", "", false},
+        {"3.9.9", "3.10.0", true},  {"1.0", "1.0.0", false},   {"1.0.0.9", "1.0.0.1", false}, {"2.0.0", "10.0.0", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.installed ? c.installed : "(not XML)") << " -> "

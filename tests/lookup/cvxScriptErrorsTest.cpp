@@ -72,14 +72,14 @@ TEST(ScriptErrors, MinimumVersionAgainstThisRelease)
         bool runs;
     };
     const Case cases[] = {
-        {"2.3.0", true}, {"3.10.0", true},  {"3.10.1", false}, {"3.2.10", true}, {"3.9.0", true},
-        {"3.11", false}, {"4.0.0", false},  {"3.10.0.1", true}, {"", true},      {"..", true},
+        {"2.3.0", true}, {"3.10.0", true}, {"3.10.1", false},  {"3.2.10", true}, {"3.9.0", true},
+        {"3.11", false}, {"4.0.0", false}, {"3.10.0.1", true}, {"", true},       {"..", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.versionMini);
-        EXPECT_EQ(cvxScriptErrors::VersionCinovaxelCompatible(QString::fromLatin1(c.versionMini),
-                                                              QStringLiteral("3.10.0")),
-                  c.runs);
+        EXPECT_EQ(
+            cvxScriptErrors::VersionCinovaxelCompatible(QString::fromLatin1(c.versionMini), QStringLiteral("3.10.0")),
+            c.runs);
     }
     const cvxError refus = cvxScriptErrors::RefusVersion(QStringLiteral("Films [FR]"), QStringLiteral("3.10.1"));
     EXPECT_EQ(refus.code, 0);

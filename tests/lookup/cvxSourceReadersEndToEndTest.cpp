@@ -54,7 +54,9 @@ TEST(SourceReadersEndToEnd, TmdbSearchThenDetailAndFirstPoster)
         s.urlImagesTMDb = server.baseUrl() + QStringLiteral("/img");
         return s;
     };
-    fenetre.montrerAffiches = [&](qsizetype n) { affiches = n; };
+    fenetre.montrerAffiches = [&](qsizetype n) {
+        affiches = n;
+    };
     cvxLookupReaders readers;
     cvxSourceReaders::Installer(requests, readers, fenetre);
     requests.setReaders(readers);
@@ -76,7 +78,8 @@ TEST(SourceReadersEndToEnd, TmdbSearchThenDetailAndFirstPoster)
     (void)cvxTest::waitFor([&] { return !image.isEmpty() || !echec.isEmpty(); });
     EXPECT_TRUE(echec.isEmpty());
     ASSERT_EQ(image.size(), 1);
-    EXPECT_TRUE(image.first().at(0).toString().startsWith(QStringLiteral("40x60"))) << image.first().at(0).toString().toStdString();
+    EXPECT_TRUE(image.first().at(0).toString().startsWith(QStringLiteral("40x60")))
+        << image.first().at(0).toString().toStdString();
     EXPECT_EQ(affiches, 3);
     ASSERT_TRUE(session.tempRecord.has_value());
     EXPECT_EQ(session.tempRecord->GetValue(QStringLiteral("TitreVO")).toString(), QStringLiteral("The Matrix"));

@@ -1,5 +1,5 @@
-#include "cvxReaderTestSupport.h"
 #include "cvxSourceReadersHook.h"
+#include "cvxReaderTestSupport.h"
 #include "cvxTestEnvironment.h"
 
 #include <QSignalSpy>
@@ -29,13 +29,25 @@ TEST(SourceReadersHook, StatusTextsAndErrorWindows)
         {Source::DVDfr, false, {0, false, "x"}, 0, "Error searching DVDfr :", "The file is empty or can not be read"},
         {Source::DVDfr, true, {5, true, "x"}, 5, "Error searching DVDfr :", "The file is empty or can not be read"},
         {Source::TMDb, false, {0, false, "x"}, 0, "Error", "The file is empty or can not be read"},
-        {Source::TMDb, true, {0, false, "missing key \"title\""}, 0, "Error",
+        {Source::TMDb,
+         true,
+         {0, false, "missing key \"title\""},
+         0,
+         "Error",
          "The file is empty or can not be read(missing key \"title\")"},
         {Source::TMDb, true, {3, true, "gone"}, 3, "Error", "The file is empty or can not be read"},
-        {Source::MovieCovers, false, {5, true, "x"}, 0, "Error searching MovieCovers",
+        {Source::MovieCovers,
+         false,
+         {5, true, "x"},
+         0,
+         "Error searching MovieCovers",
          "The file is empty or can not be read"},
-        {Source::MovieCovers, true, {0, false, "No film is selected in the list."}, 0,
-         "No film is selected in the list.", ""},
+        {Source::MovieCovers,
+         true,
+         {0, false, "No film is selected in the list."},
+         0,
+         "No film is selected in the list.",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.titre);
@@ -59,8 +71,12 @@ TEST(SourceReadersHook, ReadersTellTheWindowThroughTheRequests)
         s.urlImagesTMDb = QStringLiteral("http://127.0.0.1:1");
         return s;
     };
-    fenetre.decocher = [&](const QString& champ) { decoches << champ; };
-    fenetre.montrerAffiches = [&](qsizetype n) { affiches = n; };
+    fenetre.decocher = [&](const QString& champ) {
+        decoches << champ;
+    };
+    fenetre.montrerAffiches = [&](qsizetype n) {
+        affiches = n;
+    };
     cvxLookupReaders lecteurs;
     cvxSourceReaders::Installer(requetes, lecteurs, fenetre);
 
@@ -92,8 +108,7 @@ TEST(SourceReadersHook, ReadersTellTheWindowThroughTheRequests)
     EXPECT_EQ(echec.at(1).at(0).value<cvxError>().detail, QStringLiteral("12 : Premier message\n13 : \n14 : \n"));
 
     // The MovieCovers detail reader passes its failure to its caller.
-    const cvxError passe =
-        lecteurs.movieCoversDetail(cvxTest::readFile(data("moviecovers_detail.txt")), session);
+    const cvxError passe = lecteurs.movieCoversDetail(cvxTest::readFile(data("moviecovers_detail.txt")), session);
     ASSERT_FALSE(passe.isEmpty());
     EXPECT_EQ(session.tempRecord->GetValue(QStringLiteral("TitreVF")).toString(), QStringLiteral("LE GRAND BLEU"));
     EXPECT_EQ(lecteurs.decodeIDMC(QStringLiteral("CITY (THE)")), QStringLiteral("THE CITY"));

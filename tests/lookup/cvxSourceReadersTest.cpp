@@ -1,5 +1,5 @@
-#include "cvxReaderTestSupport.h"
 #include "cvxSourceReaders.h"
+#include "cvxReaderTestSupport.h"
 #include "cvxTestEnvironment.h"
 
 using cvxReaderTest::data;
@@ -76,10 +76,13 @@ TEST(SourceReaders, DvdfrDetailDecodesEntitiesAndUnchecksTheEdition)
               QStringLiteral("Making of\ren deux parties\rScènes coupées à voir"));
     EXPECT_EQ(outcome.images, QStringList{QStringLiteral("http://127.0.0.1/images/dvd/cover_1234.jpg")});
 
-    const auto voices = cvxSourceReaders::AnalyseDVDfrDetail(session, cvxTest::readFile(data("dvdfr_detail_voices.xml")));
+    const auto voices =
+        cvxSourceReaders::AnalyseDVDfrDetail(session, cvxTest::readFile(data("dvdfr_detail_voices.xml")));
     EXPECT_TRUE(voices.remplirDetail);
     EXPECT_EQ(voices.erreursService, QStringLiteral("12 : Premier message\n13 : \n14 : \n"));
-    EXPECT_TRUE(session.tempRecord->GetValue(QStringLiteral("Acteurs")).toString().startsWith(QStringLiteral("Original voices :\r")));
+    EXPECT_TRUE(session.tempRecord->GetValue(QStringLiteral("Acteurs"))
+                    .toString()
+                    .startsWith(QStringLiteral("Original voices :\r")));
 }
 
 TEST(SourceReaders, TmdbDetailGivesThePosterChoice)
@@ -97,7 +100,8 @@ TEST(SourceReaders, TmdbDetailGivesThePosterChoice)
     EXPECT_TRUE(unchecked(session).isEmpty());
 
     // A failure among the pictures: what was listed stays, nothing is asked for, no review.
-    outcome = cvxSourceReaders::AnalyseTMdbDetail(session, cvxTest::readFile(data("tmdb_movie_badbackdrop.json")), settings());
+    outcome = cvxSourceReaders::AnalyseTMdbDetail(session, cvxTest::readFile(data("tmdb_movie_badbackdrop.json")),
+                                                  settings());
     ASSERT_TRUE(outcome.failure.has_value());
     EXPECT_EQ(session.listeURLAffiches.size(), 1);
     EXPECT_EQ(outcome.affiches, 0);
@@ -113,17 +117,18 @@ TEST(SourceReaders, MovieCoversDetail)
         session, cvxTest::readFile(data("moviecovers_detail.txt")), QStringLiteral("TOM & JERRY (LES)"), settings());
     EXPECT_FALSE(outcome.failure.has_value());
     EXPECT_TRUE(outcome.remplirDetail);
-    EXPECT_EQ(outcome.images, QStringList{QStringLiteral("http://127.0.0.1:7/getjpg.html/LES%20TOM%20%26%20JERRY.jpg")});
+    EXPECT_EQ(outcome.images,
+              QStringList{QStringLiteral("http://127.0.0.1:7/getjpg.html/LES%20TOM%20%26%20JERRY.jpg")});
     // In review-row order.
-    EXPECT_EQ(unchecked(session), (QStringList{QStringLiteral("Edition"), QStringLiteral("Langues"),
-                                               QStringLiteral("SousTitres"), QStringLiteral("Audio"),
-                                               QStringLiteral("BAChemin"), QStringLiteral("Commentaires"),
-                                               QStringLiteral("Bonus")}));
+    EXPECT_EQ(unchecked(session),
+              (QStringList{QStringLiteral("Edition"), QStringLiteral("Langues"), QStringLiteral("SousTitres"),
+                           QStringLiteral("Audio"), QStringLiteral("BAChemin"), QStringLiteral("Commentaires"),
+                           QStringLiteral("Bonus")}));
 
     // A web page instead of data: nothing filled, nothing asked for, the status stays.
     session = openSession();
-    outcome = cvxSourceReaders::AnalyseMovieCoversDetail(session, cvxTest::readFile(data("moviecovers_detail_html.txt")),
-                                                         QStringLiteral("X"), settings());
+    outcome = cvxSourceReaders::AnalyseMovieCoversDetail(
+        session, cvxTest::readFile(data("moviecovers_detail_html.txt")), QStringLiteral("X"), settings());
     EXPECT_FALSE(outcome.remplirDetail);
     EXPECT_FALSE(outcome.finAnalyse);
     EXPECT_TRUE(outcome.images.isEmpty());

@@ -1,6 +1,6 @@
+#include "cvxTmdbParser.h"
 #include "cvxReaderTestSupport.h"
 #include "cvxTestEnvironment.h"
-#include "cvxTmdbParser.h"
 
 using cvxReaderTest::data;
 using cvxReaderTest::expectRecord;
@@ -53,7 +53,8 @@ TEST(TmdbList, BrokenAnswersFailAndKeepEarlierRows)
         const cvxListReading reading = cvxTmdbParser::ReadListFile(data(c.file));
         ASSERT_TRUE(reading.failure.has_value());
         EXPECT_EQ(reading.failure->code, 0);
-        EXPECT_TRUE(reading.failure->message.contains(QLatin1String(c.messagePart))) << reading.failure->message.toStdString();
+        EXPECT_TRUE(reading.failure->message.contains(QLatin1String(c.messagePart)))
+            << reading.failure->message.toStdString();
         EXPECT_EQ(reading.rows.size(), c.rowsKept);
     }
     const cvxListReading missing = cvxTmdbParser::ReadListFile(data("no-such-file.json"));
@@ -134,14 +135,16 @@ TEST(TmdbDetail, MainPosterAndBackdropsOnly)
         EXPECT_EQ(reading.pictureRequests, QStringList{c.urls.first()});
         EXPECT_EQ(reading.record.GetValue(QStringLiteral("Commentaires")).toString(), QString::fromLatin1(c.comments));
     }
-    const cvxDetailReading plain = cvxTmdbParser::ReadDetailFile(data("tmdb_movie_plain.json"), options(false, "Français"));
-    expectRecord(plain.record, {
-                                   {"TitreVF", "Film simple"},
-                                   {"TitreVO", "Simple Film"},
-                                   {"Genre", " / Drame"},
-                                   {"Langues", "Allemand"},
-                                   {"Commentaires", "\r[XBMC-POSTERS]\rhttp://img.test/t/p/original/abc.jpg\r[/XBMC-POSTERS]"},
-                               });
+    const cvxDetailReading plain =
+        cvxTmdbParser::ReadDetailFile(data("tmdb_movie_plain.json"), options(false, "Français"));
+    expectRecord(plain.record,
+                 {
+                     {"TitreVF", "Film simple"},
+                     {"TitreVO", "Simple Film"},
+                     {"Genre", " / Drame"},
+                     {"Langues", "Allemand"},
+                     {"Commentaires", "\r[XBMC-POSTERS]\rhttp://img.test/t/p/original/abc.jpg\r[/XBMC-POSTERS]"},
+                 });
 }
 
 TEST(TmdbDetail, BrokenAnswersFailKeepingWhatWasStored)
@@ -151,9 +154,9 @@ TEST(TmdbDetail, BrokenAnswersFailKeepingWhatWasStored)
         const char* file;
         bool roles;
         const char* messagePart;
-        const char* titreVF;      // stored before the failure
+        const char* titreVF; // stored before the failure
         const char* acteurs;
-        qsizetype affiches;       // listed before the failure
+        qsizetype affiches; // listed before the failure
     };
     const Case cases[] = {
         {"empty.txt", false, "JSON", "", "", 0},
@@ -172,7 +175,8 @@ TEST(TmdbDetail, BrokenAnswersFailKeepingWhatWasStored)
         const cvxDetailReading reading = cvxTmdbParser::ReadDetailFile(data(c.file), options(c.roles));
         ASSERT_TRUE(reading.failure.has_value());
         EXPECT_EQ(reading.failure->code, 0);
-        EXPECT_TRUE(reading.failure->message.contains(QLatin1String(c.messagePart))) << reading.failure->message.toStdString();
+        EXPECT_TRUE(reading.failure->message.contains(QLatin1String(c.messagePart)))
+            << reading.failure->message.toStdString();
         EXPECT_EQ(reading.record.GetValue(QStringLiteral("TitreVF")).toString(), QString::fromUtf8(c.titreVF));
         EXPECT_EQ(reading.record.GetValue(QStringLiteral("Acteurs")).toString(), QString::fromUtf8(c.acteurs));
         EXPECT_EQ(reading.listeURLAffiches.size(), c.affiches);
@@ -193,11 +197,16 @@ TEST(TmdbDetail, AnswersWithCreditsVideosAndImages)
         QStringList urls;
     };
     const Case cases[] = {
-        {"tmdb_movie_credits.json", "Audrey Tautou (Amélie Poulain)\rMathieu Kassovitz (Nino Quincampoix)",
-         "Jean-Pierre Jeunet", "http://video.test/watch?v=trailer1&hd=1",
+        {"tmdb_movie_credits.json",
+         "Audrey Tautou (Amélie Poulain)\rMathieu Kassovitz (Nino Quincampoix)",
+         "Jean-Pierre Jeunet",
+         "http://video.test/watch?v=trailer1&hd=1",
          {"http://img.test/t/p/original/poster1.jpg", "http://img.test/t/p/original/back1.jpg"}},
-        {"tmdb_movie_credits_noimages.json", "Audrey Tautou (Amélie Poulain)\rMathieu Kassovitz (Nino Quincampoix)",
-         "", "", {"http://img.test/t/p/original/main.jpg"}},
+        {"tmdb_movie_credits_noimages.json",
+         "Audrey Tautou (Amélie Poulain)\rMathieu Kassovitz (Nino Quincampoix)",
+         "",
+         "",
+         {"http://img.test/t/p/original/main.jpg"}},
         {"tmdb_movie_nobackdrops.json", "", "", "", {"http://img.test/t/p/original/p1.jpg"}},
     };
     for (const Case& c : cases) {

@@ -1,32 +1,32 @@
-#include "Window1.h"
-#include "cvxAppearanceGuard.h"
-#include "cvxDatabaseTestSupport.h"
 #include "CommunGlobals.h"
 #include "MPref2.h"
 #include "MenuBar1.h"
 #include "WAffiche.h"
 #include "WPreterFilm.h"
+#include "Window1.h"
+#include "cvxAppearanceGuard.h"
 #include "cvxBuiltInSearches.h"
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
 #include "cvxDBSearch.h"
+#include "cvxDatabaseTestSupport.h"
+#include "cvxPictureChecks.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
 #include "cvxStatusBar.h"
-#include "cvxPictureChecks.h"
-#include "cvxWidgetGrab.h"
 #include "cvxWaitFor.h"
+#include "cvxWidgetGrab.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QDate>
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
@@ -207,12 +207,12 @@ TEST_F(DetailView, FilmPageRendersLightAndDarkWithEveryFieldAsText)
         EXPECT_EQ(js(QStringLiteral("document.title")).toString(), QString());
         EXPECT_EQ(js(QStringLiteral("document.querySelector('.text-warning').textContent")).toString(),
                   QStringLiteral("Drame & <i>noir</i>"));
-        EXPECT_EQ(js(QStringLiteral("Array.from(document.querySelectorAll('button')).map(b=>b.name).join(' ')"))
-                      .toString(),
-                  QStringLiteral("restituer marquervu imprimer"));
-        EXPECT_EQ(js(QStringLiteral("Array.from(document.querySelectorAll('a')).map(a=>a.textContent).join('|')"))
-                      .toString(),
-                  QStringLiteral("Renée O'Brien|Ann Lee|") + kHostileActor);
+        EXPECT_EQ(
+            js(QStringLiteral("Array.from(document.querySelectorAll('button')).map(b=>b.name).join(' ')")).toString(),
+            QStringLiteral("restituer marquervu imprimer"));
+        EXPECT_EQ(
+            js(QStringLiteral("Array.from(document.querySelectorAll('a')).map(a=>a.textContent).join('|')")).toString(),
+            QStringLiteral("Renée O'Brien|Ann Lee|") + kHostileActor);
         // The running loan first (lower row ID), in red; then the returned one.
         EXPECT_EQ(js(QStringLiteral("Array.from(document.querySelectorAll('table.row-fluid tr')).map(r=>r.innerText."
                                     "replace(/\\s+/g,' ').trim()).join('|')"))
@@ -241,8 +241,8 @@ TEST_F(DetailView, FilmPageRendersLightAndDarkWithEveryFieldAsText)
         const QSize shown = window->HTMLViewerDetail->size();
         window->HTMLViewerDetail->resize(900, 1100);
         EXPECT_TRUE(cvxTest::waitFor([&] { return js(QStringLiteral("window.innerHeight")).toInt() == 1100; }));
-        const QString png = cvxTest::grabToPng(window->HTMLViewerDetail,
-                                               dark ? QStringLiteral("detail-film-dark") : QStringLiteral("detail-film-light"));
+        const QString png = cvxTest::grabToPng(window->HTMLViewerDetail, dark ? QStringLiteral("detail-film-dark")
+                                                                              : QStringLiteral("detail-film-light"));
         EXPECT_FALSE(png.isEmpty());
         window->HTMLViewerDetail->resize(shown);
         EXPECT_FALSE(window->bMedia);
@@ -254,7 +254,11 @@ TEST_F(DetailView, FilmPageRendersLightAndDarkWithEveryFieldAsText)
 TEST_F(DetailView, MessagePagesFollowTheSelection)
 {
     // Right after opening: the no-selection page.
-    ASSERT_TRUE(cvxTest::waitFor([&] { return js(QStringLiteral("document.querySelector('.text-info') ? " "document.querySelector('.text-info').textContent : ''")) .toString() == QStringLiteral("No selection"); }));
+    ASSERT_TRUE(cvxTest::waitFor([&] {
+        return js(QStringLiteral("document.querySelector('.text-info') ? "
+                                 "document.querySelector('.text-info').textContent : ''"))
+                   .toString() == QStringLiteral("No selection");
+    }));
 
     select({mediaID});
     EXPECT_TRUE(window->bMedia);
@@ -322,8 +326,9 @@ TEST_F(DetailView, EditMenuSelectsAndCopiesInThePage)
     }));
     QApplication::clipboard()->clear();
     MenuBar1::instance()->Item(QStringLiteral("EditCopy"))->trigger();
-    EXPECT_TRUE(cvxTest::waitFor([] { return QApplication::clipboard()->text().contains(QLatin1String("Plain film")); }))
-        << QApplication::clipboard()->text().toStdString();
+    EXPECT_TRUE(cvxTest::waitFor([] {
+        return QApplication::clipboard()->text().contains(QLatin1String("Plain film"));
+    })) << QApplication::clipboard()->text().toStdString();
 }
 
 // A page file that can't be written never leaves the previous film on show.
@@ -342,7 +347,10 @@ TEST_F(DetailView, ReturnButtonClosesTheLoanInTheDatabase)
     select({lentID});
     click(QStringLiteral("document.querySelector('button[name=restituer]')"));
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    ASSERT_TRUE(cvxTest::waitFor([&] { return sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(lentID)) == QStringLiteral("NON"); }));
+    ASSERT_TRUE(cvxTest::waitFor([&] {
+        return sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(lentID)) ==
+               QStringLiteral("NON");
+    }));
     EXPECT_EQ(sqlite(QStringLiteral("SELECT Emprunteur || '|' || DateRetour FROM emprunteurs WHERE IDFilm = %1 "
                                     "ORDER BY ID;")
                          .arg(lentID)),
@@ -362,7 +370,10 @@ TEST_F(DetailView, SeenButtonsMarkTheRememberedFilms)
     for (const auto& c : cases) {
         select({lentID});
         click(QStringLiteral("document.querySelector('button[name=%1]')").arg(QLatin1String(c.button)));
-        ASSERT_TRUE(cvxTest::waitFor([&] { return sqlite(QStringLiteral("SELECT FilmVu FROM films WHERE ID = %1;").arg(lentID)) == QLatin1String(c.stored); }));
+        ASSERT_TRUE(cvxTest::waitFor([&] {
+            return sqlite(QStringLiteral("SELECT FilmVu FROM films WHERE ID = %1;").arg(lentID)) ==
+                   QLatin1String(c.stored);
+        }));
         EXPECT_EQ(sqlite(QStringLiteral("SELECT group_concat(FilmVu) FROM films WHERE ID <> %1;").arg(lentID)),
                   QStringLiteral("NON,NON"));
     }
@@ -384,8 +395,9 @@ TEST_F(DetailView, PeopleLinksListThePersonsFilmsThroughTheLastSearchRow)
 
     const QString before = sqlite(QStringLiteral("SELECT PretEnCours || FilmVu FROM films WHERE ID = %1;").arg(lentID));
     click(QStringLiteral("document.querySelectorAll('a')[2]"));
-    const QString expected = sqlite(QStringLiteral("SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE "
-                                                   "instr(Acteurs, 'imprimer preter=oui & <b>co</b>') > 0 ORDER BY ID);"));
+    const QString expected =
+        sqlite(QStringLiteral("SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE "
+                              "instr(Acteurs, 'imprimer preter=oui & <b>co</b>') > 0 ORDER BY ID);"));
     ASSERT_EQ(expected, QStringLiteral("%1,%2").arg(lentID).arg(mediaID));
     ASSERT_TRUE(cvxTest::waitFor([&] { return window->LBListe->model()->rowCount() == 2; }));
     QStringList ids;
@@ -394,7 +406,8 @@ TEST_F(DetailView, PeopleLinksListThePersonsFilmsThroughTheLastSearchRow)
     ids.sort();
     EXPECT_EQ(ids.join(QLatin1Char(',')), expected);
 
-    const std::shared_ptr<cvxDBSearch> search = window->LibrarieSearch(int(window->LBLibrarie->indiceDerniereRecherche));
+    const std::shared_ptr<cvxDBSearch> search =
+        window->LibrarieSearch(int(window->LBLibrarie->indiceDerniereRecherche));
     ASSERT_TRUE(search);
     EXPECT_EQ(search->item[0], QStringLiteral("Acteurs"));
     EXPECT_EQ(search->itemOperator[0], QStringLiteral("Contient"));
@@ -449,12 +462,16 @@ TEST_F(DetailView, LendButtonOpensTheLendDialogForTheShownFilm)
     filler.start(50);
     click(QStringLiteral("document.querySelector('button[name=preter]')"));
     ASSERT_TRUE(cvxTest::waitFor([&] { return seen; }));
-    ASSERT_TRUE(cvxTest::waitFor([&] { return sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(mediaID)) == QStringLiteral("OUI"); }));
+    ASSERT_TRUE(cvxTest::waitFor([&] {
+        return sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(mediaID)) ==
+               QStringLiteral("OUI");
+    }));
     EXPECT_EQ(sqlite(QStringLiteral("SELECT Emprunteur || '|' || DateEmprunt || '|' || DateRetour FROM emprunteurs "
                                     "WHERE IDFilm = %1;")
                          .arg(mediaID)),
               kHostileActor + QStringLiteral("|2024-03-05|0000-00-00"));
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(plainID)), QStringLiteral("NON"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(plainID)),
+              QStringLiteral("NON"));
 }
 
 TEST_F(DetailView, PosterButtonShowsThePosterInTheViewer)
@@ -498,8 +515,8 @@ TEST_F(DetailView, PrintoutLeavesOutTheButtonsAndTheLinksAddresses)
     ASSERT_TRUE(printed.wait(20000));
     ASSERT_TRUE(printed.first().at(1).toBool());
     int exitCode = -1;
-    const QString text = QString::fromUtf8(
-        cvxTest::runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &exitCode));
+    const QString text = QString::fromUtf8(cvxTest::runProgram(
+        QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &exitCode));
     ASSERT_EQ(exitCode, 0);
     for (const QString& shown : {kTitle, QStringLiteral("Ann Lee"), QStringLiteral("Renée O'Brien"),
                                  QStringLiteral("List of the last lent for this movie")})

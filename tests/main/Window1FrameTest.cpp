@@ -1,11 +1,11 @@
 #include "CommunFenetres.h"
-#include "cvxFakeAppServices.h"
 #include "CommunGlobals.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"
 #include "Window1.h"
-#include "cvxFilmsModel.h"
 #include "cvxCanvas.h"
+#include "cvxFakeAppServices.h"
+#include "cvxFilmsModel.h"
 #include "cvxPictures.h"
 #include "cvxSegmentedControl.h"
 #include "cvxStartPreferences.h"
@@ -13,16 +13,16 @@
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
 #include "cvxVersion.h"
+#include "cvxWaitFor.h"
 #include "cvxWindow1Form.h"
 #include "imSplitter.h"
-#include "cvxWaitFor.h"
 
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEnterEvent>
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -221,7 +221,9 @@ TEST_F(MainWindowFrame, QuittingAtLaunchLeavesTheWindowAsBuilt)
     window = Window1::instance();
     int handedOver = 0;
     cvxTest::FakeAppServices app;
-    app.applyPreferences = [&](bool) { ++handedOver; };
+    app.applyPreferences = [&](bool) {
+        ++handedOver;
+    };
     window->Event_Open();
     EXPECT_EQ(handedOver, 0);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("CinoVaxel"));

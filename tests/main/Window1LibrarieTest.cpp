@@ -1,23 +1,23 @@
-#include "cvxAppearanceGuard.h"
 #include "CommunGlobals.h"
+#include "ContainerSmartFolder.h"
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"
 #include "PBRechercheLibrairie.h"
 #include "PBSelectionZone.h"
-#include "ContainerSmartFolder.h"
 #include "WSmartFolder.h"
-#include "cvxStartPreferences.h"
-#include "cvxTextField.h"
 #include "Window1.h"
-#include "cvxFilmsModel.h"
-#include "cvxMenuAnswer.h"
+#include "cvxAppearanceGuard.h"
 #include "cvxCanvas.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
+#include "cvxFilmsModel.h"
+#include "cvxMenuAnswer.h"
 #include "cvxSavedSearchTestSupport.h"
+#include "cvxStartPreferences.h"
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTextField.h"
 #include "cvxWidgetGrab.h"
 
 #include <QApplication>
@@ -700,9 +700,10 @@ TEST_F(SidePanel, ASearchAddedAndSavedIsListedAgainAfterARestart)
             w->EFNomRecherche->setText(QStringLiteral("Vus"));
             w->PBOK->click();
         },
-        [&] { (void)answerMenu(QStringLiteral("Modify this search"), [&] {
-                  window->LBLibrarie_ConstructContextualMenu(where.x(), where.y());
-              }); });
+        [&] {
+            (void)answerMenu(QStringLiteral("Modify this search"),
+                             [&] { window->LBLibrarie_ConstructContextualMenu(where.x(), where.y()); });
+        });
     EXPECT_EQ(rows().mid(7).join(u'|').toStdString(), "Vus");
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Vus.XML")));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Deux critères.XML")));

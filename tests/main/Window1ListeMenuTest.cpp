@@ -5,19 +5,19 @@
 #include "WEditionMultiple.h"
 #include "WImprimer.h"
 #include "WJaquette.h"
-#include "cvxButton.h"
-#include "cvxComboBox.h"
 #include "WWaitUpdate.h"
 #include "Window1.h"
 #include "cvxBuiltInSearches.h"
+#include "cvxButton.h"
+#include "cvxComboBox.h"
+#include "cvxDarkGrab.h"
 #include "cvxDatabase.h"
-#include "cvxTextField.h"
 #include "cvxProfileDatabase.h"
 #include "cvxSegmentedControl.h"
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTextField.h"
 #include "cvxTexts.h"
-#include "cvxDarkGrab.h"
 #include "cvxWidgetGrab.h"
 
 #include <QApplication>
@@ -34,12 +34,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QTableView>
 #include <QPushButton>
+#include <QTableView>
 
-#include <vector>
 #include <QTest>
 #include <QTimer>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -193,7 +193,9 @@ TEST_F(ListeMenu, RightClickShowsTheMenuOfTheSelection)
 TEST_F(ListeMenu, CoverOpensTheCoverWindowOnTheSelectedFilms)
 {
     select({0, 2});
-    rightClick({[](QMenu* menu) { choose(menu, QStringLiteral("Cover")); }});
+    rightClick({[](QMenu* menu) {
+        choose(menu, QStringLiteral("Cover"));
+    }});
     QPointer<WJaquette> cover = window->findChild<WJaquette*>();
     ASSERT_TRUE(cover);
     EXPECT_TRUE(cover->isVisible());
@@ -403,19 +405,17 @@ TEST_F(ListeMenu, WaitWindowRunsFollowInitDisplayAndRelease)
         {"max equal to minimum stays hidden", {{'I', 500, 500, "Copying…"}}, false, "Updating list", 100, 0},
         {"negative max stays hidden", {{'I', -1, 0, ""}}, false, "Updating list", 100, 0},
         {"step on the period", {{'I', 600, 500, ""}, {'D', 50, 50, nullptr}}, true, "Updating list", 600, 50},
-        {"step off the period", {{'I', 600, 500, ""}, {'D', 50, 50, nullptr}, {'D', 75, 50, nullptr}}, true,
-         "Updating list", 600, 50},
-        {"step 0", {{'I', 600, 500, ""}, {'D', 50, 50, nullptr}, {'D', 0, 50, nullptr}}, true, "Updating list", 600,
-         0},
+        {"step off the period",
+         {{'I', 600, 500, ""}, {'D', 50, 50, nullptr}, {'D', 75, 50, nullptr}},
+         true,
+         "Updating list",
+         600,
+         50},
+        {"step 0", {{'I', 600, 500, ""}, {'D', 50, 50, nullptr}, {'D', 0, 50, nullptr}}, true, "Updating list", 600, 0},
         {"period 0 passes every step", {{'I', 600, 500, ""}, {'D', 7, 0, nullptr}}, true, "Updating list", 600, 7},
         {"display before any init", {{'D', 10, 10, nullptr}}, false, "Updating list", 100, 0},
         {"display after a hidden init", {{'I', 5, 5, ""}, {'D', 10, 10, nullptr}}, false, "Updating list", 100, 0},
-        {"every shown init sets the label",
-         {{'I', 20, 0, "Copying…"}, {'I', 20, 0, ""}},
-         true,
-         "Updating list",
-         20,
-         0},
+        {"every shown init sets the label", {{'I', 20, 0, "Copying…"}, {'I', 20, 0, ""}}, true, "Updating list", 20, 0},
         {"a second init puts the bar back to 0",
          {{'I', 20, 0, "Moving..."}, {'D', 10, 10, nullptr}, {'I', 30, 0, "Moving..."}},
          true,
@@ -429,10 +429,18 @@ TEST_F(ListeMenu, WaitWindowRunsFollowInitDisplayAndRelease)
          "Copying…",
          600,
          60},
-        {"release gives a new window", {{'I', 600, 0, "Copying…"}, {'D', 60, 10, nullptr}, {'R', 0, 0, nullptr}},
-         false, "Updating list", 100, 0},
-        {"the new window ignores display", {{'I', 600, 0, ""}, {'R', 0, 0, nullptr}, {'D', 10, 10, nullptr}}, false,
-         "Updating list", 100, 0},
+        {"release gives a new window",
+         {{'I', 600, 0, "Copying…"}, {'D', 60, 10, nullptr}, {'R', 0, 0, nullptr}},
+         false,
+         "Updating list",
+         100,
+         0},
+        {"the new window ignores display",
+         {{'I', 600, 0, ""}, {'R', 0, 0, nullptr}, {'D', 10, 10, nullptr}},
+         false,
+         "Updating list",
+         100,
+         0},
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(run.name);
@@ -571,7 +579,9 @@ TEST_F(ListeMenu, MultipleEditFromTheMenuAndTheEditButton)
     select({0, 2});
     QString entete;
     genreDansEditionMultiple(QStringLiteral("Drame"), &entete);
-    rightClick({[](QMenu* menu) { choose(menu, QStringLiteral("Multiple edit")); }});
+    rightClick({[](QMenu* menu) {
+        choose(menu, QStringLiteral("Multiple edit"));
+    }});
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 10000));
     EXPECT_EQ(entete, u"With the 2 movie(s) selected:");
     EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT Genre FROM films ORDER BY ID;")),
@@ -644,9 +654,9 @@ protected:
         QItemSelectionModel* selection = window->LBListe->selectionModel();
         selection->clearSelection();
         if (count > 0)
-            selection->select(QItemSelection(window->LBListe->model()->index(0, 0),
-                                             window->LBListe->model()->index(count - 1, 0)),
-                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            selection->select(
+                QItemSelection(window->LBListe->model()->index(0, 0), window->LBListe->model()->index(count - 1, 0)),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
         window->MemoriseSelection();
     }
 };
@@ -707,6 +717,7 @@ TEST_F(WaitWindowCallers, RefreshShowsOnlyAbove500RowsAndMovesEveryFiftieth)
         selectFirst(501);
         WaitWindowRecorder recorder;
         window->MettreAJourSelection();
-        EXPECT_EQ(recorder.runs, QStringList{QStringLiteral("501|Updating list|50,100,150,200,250,300,350,400,450,500")});
+        EXPECT_EQ(recorder.runs,
+                  QStringList{QStringLiteral("501|Updating list|50,100,150,200,250,300,350,400,450,500")});
     }
 }

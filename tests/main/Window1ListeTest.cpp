@@ -52,10 +52,9 @@ protected:
         MPrefsListe::PrefsListeInit();
         MPrefsListe::PrefsListeCreateSetting(MPrefsListe::kNomDefaut());
         MPrefsListe::PrefsListeSetDefautSettingName(MPrefsListe::kNomDefaut());
-        MPrefsListe::PrefsListeSetSettingValue(
-            MPrefsListe::Cle::kColonnes,
-            QStringList{QStringLiteral("TitreVF"), QStringLiteral("Duree"), QStringLiteral("Genre"),
-                        QStringLiteral("EntreeDate")});
+        MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kColonnes,
+                                               QStringList{QStringLiteral("TitreVF"), QStringLiteral("Duree"),
+                                                           QStringLiteral("Genre"), QStringLiteral("EntreeDate")});
         MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes,
                                                QStringLiteral("20,200,-80, 90 ,1*"));
 
@@ -66,10 +65,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         window->InitialiseLBListe();
     }
-    void TearDown() override
-    {
-        delete window;
-    }
+    void TearDown() override { delete window; }
 
     [[nodiscard]] QList<qint64> listed() const
     {
@@ -114,8 +110,9 @@ protected:
 TEST_F(FilmList, ColumnsComeFromTheDefaultListSetting)
 {
     const QAbstractItemModel* model = window->LBListe->model();
-    EXPECT_EQ(window->LBListe->ChampsModeListe, QStringList({QString(), QStringLiteral("TitreVF"), QStringLiteral("Duree"),
-                                                    QStringLiteral("Genre"), QStringLiteral("EntreeDate")}));
+    EXPECT_EQ(window->LBListe->ChampsModeListe,
+              QStringList({QString(), QStringLiteral("TitreVF"), QStringLiteral("Duree"), QStringLiteral("Genre"),
+                           QStringLiteral("EntreeDate")}));
     ASSERT_EQ(model->columnCount(), 5);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral(" "));
     const QHeaderView* header = window->LBListe->horizontalHeader();
@@ -136,8 +133,7 @@ TEST_F(FilmList, FillListsEveryFilmInTitleOrderAndHeaderClicksSortByValue)
 
     // A click on the duration heading sorts by minutes, a second click the other way.
     QHeaderView* header = window->LBListe->horizontalHeader();
-    const QPoint durationHeading(header->sectionViewportPosition(2) + header->sectionSize(2) / 2,
-                                 header->height() / 2);
+    const QPoint durationHeading(header->sectionViewportPosition(2) + header->sectionSize(2) / 2, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, durationHeading);
     const QList<qint64> ascending = shell("SELECT ID FROM films ORDER BY Duree, lower(TitreVF), ID;");
     const QList<qint64> descending = shell("SELECT ID FROM films ORDER BY Duree DESC, lower(TitreVF) DESC, ID DESC;");

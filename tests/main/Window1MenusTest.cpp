@@ -1,24 +1,24 @@
-#include "Window1.h"
-#include "cvxDatabaseTestSupport.h"
 #include "CommunGlobals.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"
 #include "MenuBar1.h"
 #include "WBackup.h"
-#include "WStatistiques.h"
 #include "WEmprunts.h"
 #include "WImprimer.h"
-#include "cvxSearchButton.h"
-#include "cvxTextField.h"
+#include "WStatistiques.h"
+#include "Window1.h"
 #include "cvxBuiltInSearches.h"
 #include "cvxButton.h"
 #include "cvxDBRecord.h"
+#include "cvxDatabaseTestSupport.h"
 #include "cvxFilmListTable.h"
 #include "cvxFilmsModel.h"
+#include "cvxMainWindowFixture.h"
+#include "cvxSearchButton.h"
 #include "cvxSettingsTable.h"
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
-#include "cvxMainWindowFixture.h"
+#include "cvxTextField.h"
 #include "cvxTexts.h"
 #include "cvxWidgetGrab.h"
 
@@ -32,14 +32,13 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableView>
-#include <QTest>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QPushButton>
-#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -67,8 +66,8 @@ public slots:
     void open(const QUrl& url) { opened << url.toString(); }
 
 private:
-    inline static const QStringList kSchemes = {QStringLiteral("http"), QStringLiteral("https"),
-                                                QStringLiteral("ftp"), QStringLiteral("file"),
+    inline static const QStringList kSchemes = {QStringLiteral("http"),       QStringLiteral("https"),
+                                                QStringLiteral("ftp"),        QStringLiteral("file"),
                                                 QStringLiteral("javascript"), QStringLiteral("mailto")};
 };
 
@@ -131,7 +130,6 @@ protected:
         ASSERT_TRUE(films);
         emit films->aboutToShow();
     }
-
 };
 
 // The bar as a user sees it: "name|caption|shortcut" per entry, "-" for a separator, submenu entries
@@ -443,7 +441,8 @@ TEST_F(MainWindowMenus, HelpPagesFollowTheInterfaceLanguage)
         QStringList pages; // web site, forum, donation
     } cases[] = {
         {"en",
-         {"https://www.cinovaxel.com/en/", "https://www.cinovaxel.com/en/forum", "https://www.cinovaxel.com/en/donate"}},
+         {"https://www.cinovaxel.com/en/", "https://www.cinovaxel.com/en/forum",
+          "https://www.cinovaxel.com/en/donate"}},
         {"fr",
          {"https://www.cinovaxel.com/fr/", "https://www.cinovaxel.com/fr/forum", "https://www.cinovaxel.com/fr/don"}},
         {"de",
@@ -607,12 +606,10 @@ TEST_F(MainWindowMenus, ToolbarButtonsOfMissingWindowsAreOff)
         cvxButton* Window1::*button;
         bool enabled;
     } cases[] = {
-        {&Window1::cvxButtonAjouter, true},    {&Window1::cvxButtonSupprimer, true},
-        {&Window1::cvxButtonEditer, true},     {&Window1::cvxButtonInternet, true},
-        {&Window1::cvxButtonJaquette, true},   {&Window1::cvxButtonImprimer, true},
-        {&Window1::cvxButtonStats, true},      {&Window1::cvxButtonEmprunts, true},
-        {&Window1::cvxButtonImporter, true},   {&Window1::cvxButtonExporter, true},
-        {&Window1::cvxButton1Mobile, true},    {&Window1::cvxButton1Publier, true},
+        {&Window1::cvxButtonAjouter, true},  {&Window1::cvxButtonSupprimer, true}, {&Window1::cvxButtonEditer, true},
+        {&Window1::cvxButtonInternet, true}, {&Window1::cvxButtonJaquette, true},  {&Window1::cvxButtonImprimer, true},
+        {&Window1::cvxButtonStats, true},    {&Window1::cvxButtonEmprunts, true},  {&Window1::cvxButtonImporter, true},
+        {&Window1::cvxButtonExporter, true}, {&Window1::cvxButton1Mobile, true},   {&Window1::cvxButton1Publier, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ((window->*c.button)->isEnabled(), c.enabled) << (window->*c.button)->objectName().toStdString();
@@ -685,7 +682,8 @@ TEST_F(MainWindowMenus, LoansCommandReturnsFilmsIntoTheListAndHandsOverThePrint)
 {
     MPref2::PreferencesSetProfilValue(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
     MPref2::PreferencesSetProfilValue(QStringLiteral("database/filename"), file);
-    MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
+    MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/format_dates"),
+                                      QStringLiteral("JJ/MM/AAAA"));
     const qint64 a = addFilm(QStringLiteral("Alpha")), b = addFilm(QStringLiteral("Bravo")),
                  c = addFilm(QStringLiteral("Charlie"));
     cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET PretEnCours = 'OUI'; INSERT INTO emprunteurs (IDFilm, "
@@ -721,8 +719,8 @@ TEST_F(MainWindowMenus, LoansCommandReturnsFilmsIntoTheListAndHandsOverThePrint)
     EXPECT_FALSE(lent(a));
     EXPECT_FALSE(lent(b));
     EXPECT_TRUE(lent(c));
-    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT PretEnCours FROM films ORDER BY ID;")).split(u'\n',
-                                                                                                   Qt::SkipEmptyParts),
+    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT PretEnCours FROM films ORDER BY ID;"))
+                  .split(u'\n', Qt::SkipEmptyParts),
               QStringList({"NON", "NON", "OUI"}));
     EXPECT_EQ(window->findChild<WImprimer*>(), nullptr);
 
@@ -744,7 +742,8 @@ TEST_F(MainWindowMenus, LoansCommandReturnsFilmsIntoTheListAndHandsOverThePrint)
         if (!print || !print->isVisible())
             return;
         printClose.stop();
-        printSeen = QStringLiteral("%1 %2").arg(print->RBSelectionPretsEnCours->isChecked())
+        printSeen = QStringLiteral("%1 %2")
+                        .arg(print->RBSelectionPretsEnCours->isChecked())
                         .arg(print->PMRecherche->isEnabled());
         print->close();
     });

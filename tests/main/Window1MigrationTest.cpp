@@ -1,10 +1,10 @@
 #include "MPref2.h"
-#include "cvxFakeAppServices.h"
 #include "MPref2Catalogue.h"
 #include "MPref2Profils.h"
 #include "WMigrationSandbox.h"
 #include "Window1.h"
 #include "cvxDatabase.h"
+#include "cvxFakeAppServices.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
@@ -69,7 +69,9 @@ protected:
             if (!w || done)
                 return;
             done = true;
-            w->chooseFile = [this](QWidget*, const QString&, const QString&) { return external; };
+            w->chooseFile = [this](QWidget*, const QString&, const QString&) {
+                return external;
+            };
             if (clickMigrate)
                 w->PBMigrer->click();
             w->PBFermer->click();

@@ -42,10 +42,11 @@ protected:
         file = cvxTest::tempPath(QStringLiteral("films.data"));
         const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(file);
         ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
-        cvxTest::sqlite3(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                              "INSERT INTO films (ID, TitreVF, Sortie, PretEnCours) "
-                                              "SELECT i, printf('Film %03d', i), 'NON', 'NON' FROM n;")
-                                   .arg(films));
+        cvxTest::sqlite3(file,
+                         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                        "INSERT INTO films (ID, TitreVF, Sortie, PretEnCours) "
+                                        "SELECT i, printf('Film %03d', i), 'NON', 'NON' FROM n;")
+                             .arg(films));
         cvxSettingsTable table;
         table.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
         table.insert(QStringLiteral("database/filename"), file);

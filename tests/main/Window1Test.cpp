@@ -1,6 +1,6 @@
 #include "Window1.h"
-#include "cvxAppearanceGuard.h"
 #include "cvxAnchors.h"
+#include "cvxAppearanceGuard.h"
 #include "cvxButton.h"
 #include "cvxCanvas.h"
 #include "cvxPictures.h"
@@ -323,7 +323,9 @@ TEST_F(MainWindow, VisibleControlsDoNotOverlap)
         {"cvxButtonImprimer", "cvxButtonJaquette"}, {"cvxButtonExporter", "cvxButtonImporter"},
         {"cvxButton1Mobile", "cvxButtonExporter"},  {"cvxButton1Mobile", "cvxButton1Publier"},
     };
-    const auto isSplitter = [](const std::string& name) { return name.rfind("imSplitter", 0) == 0; };
+    const auto isSplitter = [](const std::string& name) {
+        return name.rfind("imSplitter", 0) == 0;
+    };
     const std::set<std::string> placedOnResize = {"LBListe", "HTMLViewerDetail", "CZoneRecherche"};
     show();
     for (const QSize size : {cvxWindow1Form::kDesignSize, QSize(1300, 800)}) {

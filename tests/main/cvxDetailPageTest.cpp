@@ -1,7 +1,7 @@
+#include "cvxDetailPage.h"
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
 #include "cvxDetailAction.h"
-#include "cvxDetailPage.h"
 #include "cvxTestEnvironment.h"
 
 #include <QBuffer>
@@ -32,7 +32,8 @@ cvxDBRecord hostileFilm()
     r.Acteurs = QStringLiteral("Ann Lee (Mary)\rBob \"B\" <Ray>: Sheriff\rimprimer preter=oui & co");
     r.Synopsis = QStringLiteral("Line 1\r\nLine <2>");
     r.Bonus = QString();
-    r.Commentaires = QStringLiteral("Good\n[XBMC-POSTERS]http://a/p.jpg[/XBMC-POSTERS]\n[XBMC-FANARTS]f[/XBMC-FANARTS]");
+    r.Commentaires =
+        QStringLiteral("Good\n[XBMC-POSTERS]http://a/p.jpg[/XBMC-POSTERS]\n[XBMC-FANARTS]f[/XBMC-FANARTS]");
     r.PretEnCours = QStringLiteral("OUI");
     r.FilmVu = QStringLiteral("NON");
     r.Reference = QStringLiteral("<b>ref</b>");
@@ -107,7 +108,8 @@ TEST(DetailPageText, LineBreaksAndPeopleLinks)
          R"(<a href="http://voir_acteur?nom=Ann%20Lee">Ann Lee</a> (voice: Mary))"},
         {"Bob Ray: Sheriff (uncredited)", ", ", "Acteurs",
          R"(<a href="http://voir_acteur?nom=Bob%20Ray">Bob Ray</a> :  Sheriff (uncredited))"},
-        {"A\nB", ", ", "Acteurs", R"(<a href="http://voir_acteur?nom=A">A</a>, <a href="http://voir_acteur?nom=B">B</a>)"},
+        {"A\nB", ", ", "Acteurs",
+         R"(<a href="http://voir_acteur?nom=A">A</a>, <a href="http://voir_acteur?nom=B">B</a>)"},
         {"A\r\nB", ", ", "Acteurs",
          R"(<a href="http://voir_acteur?nom=A">A</a>, <a href="http://voir_acteur?nom="></a>, )"
          R"(<a href="http://voir_acteur?nom=B">B</a>)"},
@@ -167,7 +169,8 @@ TEST(DetailPageActions, AddressesGiveTheirCommandAndNothingElseDoes)
         {"http://voir_realisateur?nom=Jo", Command::VoirRealisateur, "Jo"},
         // Names that hold other commands' markers are names.
         {"http://voir_acteur?nom=imprimer", Command::VoirActeur, "imprimer"},
-        {"http://voir_acteur?nom=x%20preter%3Doui%26restituer%3Doui", Command::VoirActeur, "x preter=oui&restituer=oui"},
+        {"http://voir_acteur?nom=x%20preter%3Doui%26restituer%3Doui", Command::VoirActeur,
+         "x preter=oui&restituer=oui"},
         {"http://voir_realisateur?nom=affiche=oui", Command::VoirRealisateur, "affiche=oui"},
         // Other hosts and schemes load as they are.
         {"http://example.com/?preter=oui", Command::None, {}},
@@ -187,9 +190,12 @@ TEST(DetailPageActions, AddressesGiveTheirCommandAndNothingElseDoes)
 // typed and selects its person's films.
 TEST(DetailPageActions, HostileNamesRoundTripThroughThePage)
 {
-    const QStringList names = {QStringLiteral("imprimer"), QStringLiteral("preter=oui"),
-                               QStringLiteral("A&nom=B"), QStringLiteral("Jo \"Q\" <O'Neil>"),
-                               QStringLiteral("Zoë + Renée %20 #x"), QStringLiteral("restituer=oui&affiche=oui")};
+    const QStringList names = {QStringLiteral("imprimer"),
+                               QStringLiteral("preter=oui"),
+                               QStringLiteral("A&nom=B"),
+                               QStringLiteral("Jo \"Q\" <O'Neil>"),
+                               QStringLiteral("Zoë + Renée %20 #x"),
+                               QStringLiteral("restituer=oui&affiche=oui")};
     for (const char* field : {"Acteurs", "Realisateurs"}) {
         for (const QString& name : names) {
             const QString html = QLatin1String(R"(<html><head><meta http-equiv="Content-Type" )"
@@ -200,9 +206,9 @@ TEST(DetailPageActions, HostileNamesRoundTripThroughThePage)
             const QString href = page.xpath(QStringLiteral("string(//a/@href)"));
             EXPECT_EQ(page.xpath(QStringLiteral("string(//a)")), name);
             const cvxDetailAction action = cvxDetailAction::FromUrl(QUrl(href));
-            EXPECT_EQ(int(action.command),
-                      int(QLatin1String(field) == QLatin1String("Acteurs") ? Command::VoirActeur
-                                                                           : Command::VoirRealisateur))
+            EXPECT_EQ(
+                int(action.command),
+                int(QLatin1String(field) == QLatin1String("Acteurs") ? Command::VoirActeur : Command::VoirRealisateur))
                 << href.toStdString();
             EXPECT_EQ(action.nom, name) << href.toStdString();
         }
@@ -319,7 +325,8 @@ TEST(DetailPage, HeadFollowsAppearanceAndTextSize)
         const char* style;
         const char* body;
     } cases[] = {
-        {false, 0, R"(<style type = "text/css" >.text-desc { color: black; }body { font-size: 90% }</style></head><body>)",
+        {false, 0,
+         R"(<style type = "text/css" >.text-desc { color: black; }body { font-size: 90% }</style></head><body>)",
          "<body>"},
         {false, -1, R"(.text-desc { color: black; }body { font-size: 80% }</style>)", "<body>"},
         {false, 1, R"(.text-desc { color: black; }body { font-size: 100% }</style>)", "<body>"},
@@ -337,8 +344,9 @@ TEST(DetailPage, HeadFollowsAppearanceAndTextSize)
         settings.policeTailleDetail = c.size;
         const QString html = cvxDetailPage::FilmPage(hostileFilm(), {}, settings, c.dark);
         EXPECT_TRUE(html.contains(QLatin1String(c.style))) << c.size;
-        EXPECT_TRUE(html.contains(QLatin1String("</head>") + QLatin1String(c.body) +
-                                  QLatin1String(R"(<div class="page-header"><form method="get" action="http://actionbutton">)")))
+        EXPECT_TRUE(html.contains(
+            QLatin1String("</head>") + QLatin1String(c.body) +
+            QLatin1String(R"(<div class="page-header"><form method="get" action="http://actionbutton">)")))
             << c.size;
         EXPECT_EQ(html.count(QLatin1String("<body")), 1);
     }

@@ -1,6 +1,6 @@
+#include "cvxFilmList.h"
 #include "cvxBuiltInSearches.h"
 #include "cvxDatabaseTestSupport.h"
-#include "cvxFilmList.h"
 #include "cvxFilmsModel.h"
 #include "cvxListSettings.h"
 #include "cvxStartPreferences.h"

@@ -1,6 +1,6 @@
-#include "cvxAppearanceGuard.h"
-#include "MPrefsListe.h"
 #include "cvxFilmsDelegate.h"
+#include "MPrefsListe.h"
+#include "cvxAppearanceGuard.h"
 #include "cvxFilmsModel.h"
 #include "cvxPictures.h"
 #include "cvxWidgetGrab.h"
@@ -65,8 +65,7 @@ protected:
     }
     void select(int row)
     {
-        view.selectionModel()->select(model.index(row, 0),
-                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        view.selectionModel()->select(model.index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     // A cell of the grabbed viewport, in device pixels of the grab.
     [[nodiscard]] QImage cell(const QImage& grab, int row, int column) const

@@ -1,6 +1,6 @@
+#include "cvxFilmsModel.h"
 #include "MPref2.h"
 #include "cvxDBRecord.h"
-#include "cvxFilmsModel.h"
 #include "cvxTexts.h"
 
 #include <QAbstractItemModelTester>
@@ -28,8 +28,8 @@ void useProfile(bool withoutArticles = false)
     MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Liste"));
 }
 
-const QStringList kKeys = {QStringLiteral("TitreVF"),    QStringLiteral("Duree"),      QStringLiteral("EntreePrix"),
-                           QStringLiteral("EntreeDate"), QStringLiteral("Genre"),      QStringLiteral("Note"),
+const QStringList kKeys = {QStringLiteral("TitreVF"),    QStringLiteral("Duree"), QStringLiteral("EntreePrix"),
+                           QStringLiteral("EntreeDate"), QStringLiteral("Genre"), QStringLiteral("Note"),
                            QStringLiteral("ID")};
 
 cvxFilmListRow row(qint64 id, const char* title, const char* duree, const char* prix, const char* date,
@@ -157,8 +157,7 @@ TEST(FilmsModel, LargeListsSortByValueThenTitleThenIDLikeSmallOnes)
         return result;
     };
     const QList<qint64> byTitle = expectedIds([](const Film& f) { return std::pair(f.title, f.id); });
-    const QList<qint64> byDuration =
-        expectedIds([](const Film& f) { return std::tuple(f.duration, f.title, f.id); });
+    const QList<qint64> byDuration = expectedIds([](const Film& f) { return std::tuple(f.duration, f.title, f.id); });
 
     cvxFilmsModel model;
     model.SetListSettings(cvxListSettings::FromProfile());
@@ -195,7 +194,8 @@ TEST(FilmsModel, TextsSortInTheOrderOfTheInterfaceLanguage)
     useProfile();
     const QString before = cvxTexts::interfaceLanguage();
     // The ascending orders, written by hand.
-    const char* const titles[] = {"Ça", "Casablanca", "Château Âme", "château Un", "eau", "Étoile", "un", "Zèbre", "zoo"};
+    const char* const titles[] = {"Ça",     "Casablanca", "Château Âme", "château Un", "eau",
+                                  "Étoile", "un",         "Zèbre",       "zoo"};
     // Same title for all: genres that differ in letter case alone tie and go by ID.
     const struct
     {
@@ -364,9 +364,9 @@ TEST(FilmsModel, RowFromRecordWritesStateCellsAndSortKey)
         const char* vu;
         State state;
     } states[] = {
-        {"OUI", "OUI", "OUI", State::Out},           {"NON", "OUI", "OUI", State::LentSeen},
-        {"NON", "OUI", "NON", State::LentNotSeen},   {"NON", "NON", "NON", State::NotLentNotSeen},
-        {"NON", "NON", "OUI", State::None},          {"NON", "OUI", "", State::None},
+        {"OUI", "OUI", "OUI", State::Out},         {"NON", "OUI", "OUI", State::LentSeen},
+        {"NON", "OUI", "NON", State::LentNotSeen}, {"NON", "NON", "NON", State::NotLentNotSeen},
+        {"NON", "NON", "OUI", State::None},        {"NON", "OUI", "", State::None},
         {"NON", "peut-être", "NON", State::None},
     };
     for (const auto& s : states) {

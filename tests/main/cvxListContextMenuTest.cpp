@@ -1,5 +1,5 @@
-#include "cvxDatabaseTestSupport.h"
 #include "cvxListContextMenu.h"
+#include "cvxDatabaseTestSupport.h"
 #include "cvxPictures.h"
 #include "cvxStartPreferences.h"
 #include "cvxTexts.h"
@@ -313,7 +313,10 @@ TEST(ListContextMenuFilms, TheSelectedFilmsDotsLoansAndRatingComeFromTheDatabase
         SCOPED_TRACE(text.join(u',').toStdString());
         cvxListContextMenu::State state;
         cvxListContextMenu::ReadFilms(db, ids, {}, state);
-        EXPECT_EQ(QStringLiteral("%1|%2|%3").arg(state.notSeen).arg(int(state.anyLent)).arg(state.currentRating)
+        EXPECT_EQ(QStringLiteral("%1|%2|%3")
+                      .arg(state.notSeen)
+                      .arg(int(state.anyLent))
+                      .arg(state.currentRating)
                       .toStdString(),
                   cli(text.join(u',')));
     }

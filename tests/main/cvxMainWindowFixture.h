@@ -1,10 +1,10 @@
 #pragma once
 
-#include "cvxDatabaseTestSupport.h"
 #include "CommunGlobals.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"
 #include "Window1.h"
+#include "cvxDatabaseTestSupport.h"
 #include "cvxFakeAppServices.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
@@ -19,7 +19,9 @@
 // searches and saved films go to *window while there is one.
 inline void forwardToMainWindow(cvxTest::FakeAppServices& app, Window1* const& window)
 {
-    app.sideSearches = [&window] { return window ? window->SideSearches() : cvxSideSearches{}; };
+    app.sideSearches = [&window] {
+        return window ? window->SideSearches() : cvxSideSearches{};
+    };
     app.filmSaved = [&window](const cvxDBRecord& film, bool added) {
         if (window)
             window->FilmEnregistre(film, added);

@@ -154,19 +154,17 @@ TEST(QuickSearch, ChooserOffersTheSixteenFieldsByEnglishLabel)
 TEST(SavedSearches, PublishedRowMatchesBuiltInThenSavedEntriesWithoutRegardToCase)
 {
     // The side panel: a header, four built-in entries, "Last search", a header, two saved searches.
-    const QStringList labels = {QStringLiteral("Library"),        QStringLiteral("All my movies"),
-                                QStringLiteral("Unseen movies"),  QStringLiteral("Lent"),
-                                QStringLiteral("Last additions"), QStringLiteral("Last search"),
-                                QStringLiteral("Smart searches"), QStringLiteral("Drama"),
-                                QStringLiteral("lent")};
+    const QStringList labels = {
+        QStringLiteral("Library"),        QStringLiteral("All my movies"),  QStringLiteral("Unseen movies"),
+        QStringLiteral("Lent"),           QStringLiteral("Last additions"), QStringLiteral("Last search"),
+        QStringLiteral("Smart searches"), QStringLiteral("Drama"),          QStringLiteral("lent")};
     const struct
     {
         const char* name;
         int row;
     } cases[] = {
-        {"", 1},              {"nothing of the kind", 1}, {"unseen MOVIES", 2}, {"Last additions", 4},
-        {"LENT", 8},          {"drama", 7},               {"Last search", 1},   {"Smart searches", 1},
-        {"Library", 1},
+        {"", 1},      {"nothing of the kind", 1}, {"unseen MOVIES", 2},  {"Last additions", 4}, {"LENT", 8},
+        {"drama", 7}, {"Last search", 1},         {"Smart searches", 1}, {"Library", 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cvxSavedSearches::PublishedRow(labels, 5, 6, QString::fromUtf8(c.name)), c.row) << c.name;

@@ -1,9 +1,9 @@
+#include "cvxSidePanel.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabaseTestSupport.h"
 #include "cvxMenuAnswer.h"
 #include "cvxSavedSearchTestSupport.h"
 #include "cvxSearchButton.h"
-#include "cvxSidePanel.h"
 #include "cvxStartPreferences.h"
 #include "cvxTexts.h"
 #include "lsCommuns.h"
@@ -52,10 +52,8 @@ TEST_F(SidePanelAlone, AClickedRowHandsOutItsSearchAndAHeaderNeverTakesTheSelect
         const char* chosen; // the search handed out, by name; nullptr for none
         int selectedAfter;
     } cases[] = {
-        {2, "Unseen", 2},
-        {0, nullptr, 2}, // a header: the selection stays where it was
-        {1, "All", 1},
-        {3, nullptr, 3}, // a row without a search is selected all the same
+        {2, "Unseen", 2}, {0, nullptr, 2}, // a header: the selection stays where it was
+        {1, "All", 1},    {3, nullptr, 3}, // a row without a search is selected all the same
         {4, nullptr, 3},
     };
     for (const auto& c : cases) {
@@ -233,12 +231,15 @@ TEST_F(SidePanelSearches, EachSearchCountsItsFilmsAndNothingIsShownWithoutADatab
                                           "(3, 'C', 'Polar noir', 'OUI', 'NON'), (4, 'D', 'Polar', 'NON', 'OUI'), "
                                           "(5, 'E', 'Drame', 'NON', 'NON');"));
     const auto cli = [&](const char* where) {
-        return cvxTest::sqlite3(path, QStringLiteral("SELECT count(*) FROM films WHERE %1 AND Sortie <> 'OUI';")
-                                          .arg(QLatin1String(where)))
+        return cvxTest::sqlite3(
+                   path,
+                   QStringLiteral("SELECT count(*) FROM films WHERE %1 AND Sortie <> 'OUI';").arg(QLatin1String(where)))
             .trimmed()
             .toStdString();
     };
-    const auto count = [&](int row) { return panel.item(row, 1)->text().toStdString(); };
+    const auto count = [&](int row) {
+        return panel.item(row, 1)->text().toStdString();
+    };
     panel.MaJCompteurs(&db);
     EXPECT_EQ(count(1), cli("1"));
     EXPECT_EQ(count(2), cli("FilmVu = 'NON'"));

@@ -3,8 +3,8 @@
 #include "cvxDatabase.h"
 #include "cvxDatabaseTestSupport.h"
 #include "cvxMariaDbServer.h"
-#include "cvxServerProfile.h"
 #include "cvxProfileDatabase.h"
+#include "cvxServerProfile.h"
 #include "cvxTestEnvironment.h"
 
 #include <QImage>

@@ -1,5 +1,5 @@
-#include "HTTPConnection.h"
 #include "HTTPServer.h"
+#include "HTTPConnection.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTransfert.h"
 
@@ -105,8 +105,8 @@ protected:
     {
         return cvxTest::execute(QStringLiteral("curl"),
                                 QStringList{QStringLiteral("-s"), QStringLiteral("-D-"), QStringLiteral("--path-as-is"),
-                                            QStringLiteral("--http0.9"),
-                                            QStringLiteral("--max-time"), QStringLiteral("10")} +
+                                            QStringLiteral("--http0.9"), QStringLiteral("--max-time"),
+                                            QStringLiteral("10")} +
                                     extra + QStringList{url(path)},
                                 {}, cvxTest::WhileRunning::ServeEvents);
     }
@@ -163,7 +163,7 @@ TEST_F(MobileServer, AnswersGetRequestsWithTheExactBytes)
         {"/sous", QByteArrayLiteral("Error 404.")},
         {"/a%20b.txt", ok("blank")},
         {"/a%25b.txt", QByteArrayLiteral("Error 404.")}, // %25 gives "%", decoded again: malformed
-        {"/%2541.txt", ok("letter")},                      // %25 gives "%", then %41 gives "A"
+        {"/%2541.txt", ok("letter")},                    // %25 gives "%", then %41 gives "A"
         {"/index.html?x=1", QByteArrayLiteral("Error 404.")},
         {"/sous%2findex.html", QByteArrayLiteral("Error 404.")},
         {"//index.html", QByteArrayLiteral("Error 404.")},
@@ -177,8 +177,7 @@ TEST_F(MobileServer, AnswersGetRequestsWithTheExactBytes)
 TEST_F(MobileServer, SendsTheMobileFileWhole)
 {
     const QString copy = cvxTest::tempPath(QStringLiteral("copie.data"));
-    const cvxTest::ProgramRun run =
-        curl({QStringLiteral("-o"), copy}, QStringLiteral("/cinovaxel_mobile.data"));
+    const cvxTest::ProgramRun run = curl({QStringLiteral("-o"), copy}, QStringLiteral("/cinovaxel_mobile.data"));
     EXPECT_EQ(run.exitCode, 0);
     int exitCode = -1;
     (void)cvxTest::runProgram(QStringLiteral("cmp"), {copy, root + QStringLiteral("/cinovaxel_mobile.data")},
@@ -292,10 +291,9 @@ for c in idle:
         closed += 1
 print(closed, "closed in", int(time.time() - start) < 15)
 )PY";
-    const cvxTest::ProgramRun run =
-        cvxTest::execute(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script),
-                                                     QString::number(port)},
-                         {}, cvxTest::WhileRunning::ServeEvents);
+    const cvxTest::ProgramRun run = cvxTest::execute(
+        QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script), QString::number(port)}, {},
+        cvxTest::WhileRunning::ServeEvents);
     EXPECT_EQ(run.output, "served\n50 closed in True\n") << run.errors.toStdString();
 }
 
@@ -305,10 +303,10 @@ TEST_F(MobileServer, ParallelClientsGetTheWholeFile)
     ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/cinovaxel_mobile.data"), body));
     const QString out = cvxTest::tempPath(QStringLiteral("par"));
     ASSERT_TRUE(QDir().mkpath(out));
-    const QString script = QStringLiteral("cd '%1' && for i in $(seq 20); do curl -sS -o f$i '%2' & done; wait; "
-                                          "for i in $(seq 20); do cmp -s f$i '%3' || echo bad $i; done")
-                               .arg(out, url(QStringLiteral("/cinovaxel_mobile.data")),
-                                    root + QStringLiteral("/cinovaxel_mobile.data"));
+    const QString script =
+        QStringLiteral("cd '%1' && for i in $(seq 20); do curl -sS -o f$i '%2' & done; wait; "
+                       "for i in $(seq 20); do cmp -s f$i '%3' || echo bad $i; done")
+            .arg(out, url(QStringLiteral("/cinovaxel_mobile.data")), root + QStringLiteral("/cinovaxel_mobile.data"));
     const cvxTest::ProgramRun run = cvxTest::execute(QStringLiteral("bash"), {QStringLiteral("-c"), script}, {},
                                                      cvxTest::WhileRunning::ServeEvents);
     EXPECT_EQ(run.exitCode, 0);
@@ -390,8 +388,8 @@ TEST_F(MobileServer, ClientsThatNeverReadCannotTakeAllDescriptors)
     cvxTest::atTestEnd([before] { (void)::setrlimit(RLIMIT_NOFILE, &before); });
 
     std::unique_ptr<QProcess> clients = startStalledClients(patientPort, 150);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clients->canReadLine() || clients->state() == QProcess::NotRunning; },
-                                80'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return clients->canReadLine() || clients->state() == QProcess::NotRunning; }, 80'000));
     const QList<QByteArray> counts = clients->readLine().trimmed().split(' ');
     ASSERT_EQ(counts.size(), 4) << clients->readAllStandardError().toStdString();
     const int served = counts[0].toInt();
@@ -411,8 +409,9 @@ TEST_F(MobileServer, ClientsThatNeverReadCannotTakeAllDescriptors)
     EXPECT_TRUE(patient.IsListening());
     const QString index = QStringLiteral("http://127.0.0.1:%1/").arg(patientPort);
     const auto fetch = [&index] {
-        return cvxTest::execute(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-D-"),
-                                                         QStringLiteral("--max-time"), QStringLiteral("10"), index},
+        return cvxTest::execute(QStringLiteral("curl"),
+                                {QStringLiteral("-s"), QStringLiteral("-D-"), QStringLiteral("--max-time"),
+                                 QStringLiteral("10"), index},
                                 {}, cvxTest::WhileRunning::ServeEvents)
             .output;
     };
@@ -434,8 +433,8 @@ TEST_F(MobileServer, ClientThatTakesNothingIsLetGoAfterTheIdleTime)
 
     // Every client has the start of its file, then takes nothing more while still connected.
     std::unique_ptr<QProcess> clients = startStalledClients(hastyPort, 3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clients->canReadLine() || clients->state() == QProcess::NotRunning; },
-                                60'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return clients->canReadLine() || clients->state() == QProcess::NotRunning; }, 60'000));
     EXPECT_EQ(clients->readLine(), "3 0 0 0\n") << clients->readAllStandardError().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return hasty.NombreConnexions() == 0; }, 30'000))
         << hasty.NombreConnexions() << " clients still held";
@@ -450,8 +449,8 @@ TEST(MobileServerPort, RefusesPortsItCannotUse)
     {
         const char* text;
         qint64 port;
-    } texts[] = {{"8080", 8080}, {"8080abc", 8080}, {"80.9", 80}, {"abc", 0}, {"", 0}, {" 81", 81}, {"-5", -5},
-                 {"70000", 70000}};
+    } texts[] = {{"8080", 8080}, {"8080abc", 8080}, {"80.9", 80}, {"abc", 0},
+                 {"", 0},        {" 81", 81},       {"-5", -5},   {"70000", 70000}};
     for (const auto& t : texts)
         EXPECT_EQ(HTTPServer::PortDepuisTexte(QString::fromLatin1(t.text)), t.port) << t.text;
 

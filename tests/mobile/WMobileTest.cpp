@@ -1,14 +1,14 @@
+#include "WMobile.h"
 #include "MErreurs.h"
 #include "MPref2.h"
-#include "WMobile.h"
 #include "cvxDatabase.h"
+#include "cvxPictureChecks.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
 #include "cvxTransfert.h"
 #include "cvxWidgetGrab.h"
-#include "cvxPictureChecks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -125,10 +125,11 @@ TEST_F(MobileWindow, ExportsTheSelectionThenServesIt)
     cvxTest::grabToPng(&w, QStringLiteral("WMobile_page2_running"));
 
     const QString copy = cvxTest::tempPath(QStringLiteral("copy.data"));
-    const cvxTest::ProgramRun run = cvxTest::execute(
-        QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), copy,
-                                 QStringLiteral("http://127.0.0.1:%1/cinovaxel_mobile.data").arg(port)},
-        {}, cvxTest::WhileRunning::ServeEvents);
+    const cvxTest::ProgramRun run =
+        cvxTest::execute(QStringLiteral("curl"),
+                         {QStringLiteral("-s"), QStringLiteral("-o"), copy,
+                          QStringLiteral("http://127.0.0.1:%1/cinovaxel_mobile.data").arg(port)},
+                         {}, cvxTest::WhileRunning::ServeEvents);
     EXPECT_EQ(run.exitCode, 0);
     int same = -1;
     (void)cvxTest::runProgram(QStringLiteral("cmp"), {copy, mobile}, &same);
@@ -187,8 +188,8 @@ TEST_F(MobileWindow, APortInUseEndsStopped)
 
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
-    for (const QString& port : {QString::number(holder.serverPort()), QStringLiteral("letters"),
-                                QStringLiteral("70000")}) {
+    for (const QString& port :
+         {QString::number(holder.serverPort()), QStringLiteral("letters"), QStringLiteral("70000")}) {
         w.EFPort->setText(port);
         const QStringList seen = answerBoxes([&] {
             QTest::mouseClick(w.PBDemarrer, Qt::LeftButton);
@@ -212,11 +213,12 @@ TEST_F(MobileWindow, NoFilmToExport)
     EXPECT_EQ(w.PagePanel1->currentIndex(), 0);
     // The new file stays, its three tables empty.
     int exit = -1;
-    EXPECT_EQ(cvxTest::sqlite3(mobile,
-                               QStringLiteral("SELECT (SELECT count(*) FROM films) + (SELECT count(*) FROM emprunteurs) "
-                                              "+ (SELECT count(*) FROM affiches);"),
-                               &exit),
-              QStringLiteral("0\n"));
+    EXPECT_EQ(
+        cvxTest::sqlite3(mobile,
+                         QStringLiteral("SELECT (SELECT count(*) FROM films) + (SELECT count(*) FROM emprunteurs) "
+                                        "+ (SELECT count(*) FROM affiches);"),
+                         &exit),
+        QStringLiteral("0\n"));
     EXPECT_EQ(exit, 0);
 }
 

@@ -1,9 +1,9 @@
+#include "cvxMobileExport.h"
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
 #include "cvxMariaDbServer.h"
 #include "cvxServerProfile.h"
-#include "cvxMobileExport.h"
 #include "cvxTestEnvironment.h"
 
 #include <QDir>
@@ -23,8 +23,7 @@ TEST(MobileExportComments, LeavesOutTheFirstBlockOfEachKind)
         const char* expected;
     } cases[] = {
         {"a[XBMC-POSTERS]x[/XBMC-POSTERS]Zb", "ab"},
-        {"a[XBMC-POSTERS]1[/XBMC-POSTERS]Zb[XBMC-POSTERS]2[/XBMC-POSTERS]Zc",
-         "ab[XBMC-POSTERS]2[/XBMC-POSTERS]Zc"},
+        {"a[XBMC-POSTERS]1[/XBMC-POSTERS]Zb[XBMC-POSTERS]2[/XBMC-POSTERS]Zc", "ab[XBMC-POSTERS]2[/XBMC-POSTERS]Zc"},
         {"only [/XBMC-POSTERS] here", "only [/XBMC-POSTERS] here"},
         {"only [XBMC-FANARTS] here", "only [XBMC-FANARTS] here"},
         {"[/XBMC-POSTERS]x[XBMC-POSTERS]y", "[/XBMC-POSTERS]x[XBMC-POSTERS]y"},
@@ -57,18 +56,17 @@ protected:
 
         int exit = -1;
         cvxTest::sqlite3(profil.filename,
-                         QStringLiteral(
-                             "INSERT INTO films (ID, TitreVF, Commentaires, PretEnCours) VALUES "
-                             "(7, 'Le Mépris', 'a[XBMC-POSTERS]http://x[/XBMC-POSTERS]Zb', 'NON'),"
-                             "(12, 'The Thing', 'plain', 'OUI'),"
-                             "(20, 'Alien', '[XBMC-FANARTS]f[/XBMC-FANARTS] kept', 'NON');"
-                             "INSERT INTO emprunteurs (IDFilm, Emprunteur, DateEmprunt, DateRetour) VALUES "
-                             "(12, 'Ann', '2020-01-01', '2020-02-01'),"
-                             "(12, 'Bob', '2021-01-01', '2021-03-01'),"
-                             "(12, 'Cid', '2024-05-01', '0000-00-00'),"
-                             "(20, 'Dee', '2019-01-01', '2019-01-09');"
-                             "INSERT INTO affiches (IDFilm, Type, Taille, Affiche) VALUES "
-                             "(12, 'JPG', length(readfile('%1')), readfile('%1'));")
+                         QStringLiteral("INSERT INTO films (ID, TitreVF, Commentaires, PretEnCours) VALUES "
+                                        "(7, 'Le Mépris', 'a[XBMC-POSTERS]http://x[/XBMC-POSTERS]Zb', 'NON'),"
+                                        "(12, 'The Thing', 'plain', 'OUI'),"
+                                        "(20, 'Alien', '[XBMC-FANARTS]f[/XBMC-FANARTS] kept', 'NON');"
+                                        "INSERT INTO emprunteurs (IDFilm, Emprunteur, DateEmprunt, DateRetour) VALUES "
+                                        "(12, 'Ann', '2020-01-01', '2020-02-01'),"
+                                        "(12, 'Bob', '2021-01-01', '2021-03-01'),"
+                                        "(12, 'Cid', '2024-05-01', '0000-00-00'),"
+                                        "(20, 'Dee', '2019-01-01', '2019-01-09');"
+                                        "INSERT INTO affiches (IDFilm, Type, Taille, Affiche) VALUES "
+                                        "(12, 'JPG', length(readfile('%1')), readfile('%1'));")
                              .arg(jpeg),
                          &exit);
         ASSERT_EQ(exit, 0);
@@ -88,10 +86,7 @@ protected:
         ASSERT_EQ(etape, cvxMobileExport::Etape::Fini);
     }
 
-    QString sql(const QString& statement) const
-    {
-        return cvxTest::sqlite3(mobile, statement).trimmed();
-    }
+    QString sql(const QString& statement) const { return cvxTest::sqlite3(mobile, statement).trimmed(); }
 
     // The stored poster's size, decoded by Qt from the bytes the shell writes out.
     QSize poster(qint64 id) const
@@ -119,8 +114,7 @@ TEST_F(MobileExport, RenumbersFilmsAndCopiesEveryLoan)
     EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(IDFilm || Emprunteur || DateRetour, ',') FROM "
                                  "(SELECT * FROM emprunteurs ORDER BY IDFilm, DateEmprunt);")),
               QStringLiteral("1Dee2019-01-09,2Ann2020-02-01,2Bob2021-03-01,2Cid0000-00-00"));
-    EXPECT_EQ(sql(QStringLiteral("SELECT Commentaires FROM films ORDER BY ID;")),
-              QStringLiteral("kept\nplain\nab"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT Commentaires FROM films ORDER BY ID;")), QStringLiteral("kept\nplain\nab"));
     EXPECT_EQ(sql(QStringLiteral("SELECT IDFilm, Type, Taille = length(Affiche) FROM affiches;")),
               QStringLiteral("2|JPG|1"));
     EXPECT_EQ(poster(2), QSize(200, 300));
@@ -252,9 +246,8 @@ TEST_F(MobileExport, AnUnwritableFileIsReported)
 {
     ASSERT_TRUE(cvxTest::writeFile(cvxTest::tempPath(QStringLiteral("blocked")), "x"));
     cvxMobileExport export_;
-    const cvxError outcome =
-        export_.Preparer(profil, cvxTest::tempPath(QStringLiteral("blocked")) + QStringLiteral("/cinovaxel_mobile.data"),
-                         {});
+    const cvxError outcome = export_.Preparer(
+        profil, cvxTest::tempPath(QStringLiteral("blocked")) + QStringLiteral("/cinovaxel_mobile.data"), {});
     EXPECT_FALSE(outcome.isEmpty());
     EXPECT_NE(outcome.code, 0);
 }
@@ -341,9 +334,10 @@ TEST(MobileExportWrites, EachFilmStaysWholeInsideTheCallersTransaction)
     }
     ASSERT_TRUE(db.CommitTransaction()) << db.errorMessage().toStdString();
     db.CloseDatabase();
-    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT group_concat(f.TitreVF || '/' || e.Emprunteur) FROM films f "
-                                                    "LEFT JOIN emprunteurs e ON e.IDFilm = f.ID;")),
-              QStringLiteral("One/Ann,Three/Ann\n"));
+    EXPECT_EQ(
+        cvxTest::sqlite3(file, QStringLiteral("SELECT group_concat(f.TitreVF || '/' || e.Emprunteur) FROM films f "
+                                              "LEFT JOIN emprunteurs e ON e.IDFilm = f.ID;")),
+        QStringLiteral("One/Ann,Three/Ann\n"));
 }
 
 } // namespace

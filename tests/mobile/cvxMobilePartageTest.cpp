@@ -48,7 +48,8 @@ TEST(MobileSharing, AddressAPhoneCanReach)
         const char* expected;
     } cases[] = {
         {{QHostAddress::LocalHost, QHostAddress(QStringLiteral("192.168.1.20"))}, "192.168.1.20"},
-        {{QHostAddress::LocalHostIPv6, QHostAddress(QStringLiteral("fe80::1")), QHostAddress(QStringLiteral("10.0.0.5"))},
+        {{QHostAddress::LocalHostIPv6, QHostAddress(QStringLiteral("fe80::1")),
+          QHostAddress(QStringLiteral("10.0.0.5"))},
          "10.0.0.5"},
         {{QHostAddress::LocalHost}, "127.0.0.1"},
         {{}, "127.0.0.1"},

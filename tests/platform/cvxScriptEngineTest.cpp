@@ -21,21 +21,53 @@ struct TestHost
     TestHost()
     {
         table.methods = {
-            {QStringLiteral("Ecrire"), {T::String}, T::Nothing,
-             [this](const std::vector<V>& a) { output << a[0].s; return V(); }},
-            {QStringLiteral("Ecrire"), {T::Integer}, T::Nothing,
-             [this](const std::vector<V>& a) { output << QStringLiteral("I:%1").arg(a[0].i); return V(); }},
-            {QStringLiteral("Somme"), {T::Integer, T::Integer}, T::Integer,
-             [](const std::vector<V>& a) { return V::integer(a[0].i + a[1].i); }},
-            {QStringLiteral("Forme"), {T::String, T::Integer, T::Boolean}, T::Integer,
-             [](const std::vector<V>&) { return V::integer(1); }},
-            {QStringLiteral("Forme"), {T::String, T::Integer, T::Integer, T::Boolean}, T::Integer,
-             [](const std::vector<V>&) { return V::integer(2); }},
-            {QStringLiteral("Forme"), {T::String, T::Integer, T::String, T::Boolean}, T::Integer,
-             [](const std::vector<V>&) { return V::integer(3); }},
-            {QStringLiteral("Echoue"), {}, T::Nothing,
-             [](const std::vector<V>&) -> V { throw cvxScriptHostError(QStringLiteral("host said no")); }},
-            {QStringLiteral("Ping"), {}, T::Nothing,
+            {QStringLiteral("Ecrire"),
+             {T::String},
+             T::Nothing,
+             [this](const std::vector<V>& a) {
+                 output << a[0].s;
+                 return V();
+             }},
+            {QStringLiteral("Ecrire"),
+             {T::Integer},
+             T::Nothing,
+             [this](const std::vector<V>& a) {
+                 output << QStringLiteral("I:%1").arg(a[0].i);
+                 return V();
+             }},
+            {QStringLiteral("Somme"),
+             {T::Integer, T::Integer},
+             T::Integer,
+             [](const std::vector<V>& a) {
+                 return V::integer(a[0].i + a[1].i);
+             }},
+            {QStringLiteral("Forme"),
+             {T::String, T::Integer, T::Boolean},
+             T::Integer,
+             [](const std::vector<V>&) {
+                 return V::integer(1);
+             }},
+            {QStringLiteral("Forme"),
+             {T::String, T::Integer, T::Integer, T::Boolean},
+             T::Integer,
+             [](const std::vector<V>&) {
+                 return V::integer(2);
+             }},
+            {QStringLiteral("Forme"),
+             {T::String, T::Integer, T::String, T::Boolean},
+             T::Integer,
+             [](const std::vector<V>&) {
+                 return V::integer(3);
+             }},
+            {QStringLiteral("Echoue"),
+             {},
+             T::Nothing,
+             [](const std::vector<V>&) -> V {
+                 throw cvxScriptHostError(QStringLiteral("host said no"));
+             }},
+            {QStringLiteral("Ping"),
+             {},
+             T::Nothing,
              [this](const std::vector<V>&) {
                  if (onPing)
                      onPing();
@@ -44,7 +76,9 @@ struct TestHost
         };
         table.properties = {
             {QStringLiteral("Compteur"), T::Integer, [this] { return V::integer(compteur); },
-             [this](const V& v) { compteur = v.i; }},
+             [this](const V& v) {
+                 compteur = v.i;
+             }},
             {QStringLiteral("Nom"), T::String, [] { return V::string(QStringLiteral("hôte")); }, {}},
         };
     }
@@ -68,7 +102,9 @@ Outcome runScript(const QString& source, const cvxScriptEngine::Limits& limits =
         out.compileErrors.push_back(e);
         return false;
     };
-    engine.runtimeError = [&](const cvxScriptEngine::RuntimeError& e) { out.runtime = e; };
+    engine.runtimeError = [&](const cvxScriptEngine::RuntimeError& e) {
+        out.runtime = e;
+    };
     engine.setSource(source);
     if (engine.Precompile(1))
         engine.Run();
@@ -104,32 +140,30 @@ TEST_P(ScriptCompileErrors, FirstErrorHasItsLineAndCode)
 // 103 Continue, 104 Exit, 115 constant, 147 ElseIf, 157 For, 158 While.
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptCompileErrors,
-    ::testing::Values(CompileCase{"Dim a As String\nx = 1", 2, 11}, CompileCase{"Ecrire \"a\"\r\nEcrire y", 2, 11},
-                      CompileCase{"If True Then\nEcrire \"x\"", 1, 95}, CompileCase{"Dim s As String\n\ns = \"abc", 3, 68},
-                      CompileCase{"Dim s As String\ns = 5", 2, 10}, CompileCase{"Dim i As Integer\nIf i Then\nEnd If", 2, 2},
-                      CompileCase{"If True\nEnd If", 1, 86}, CompileCase{"If Then\nEnd If", 1, 72},
-                      CompileCase{"If False Then\nElseIf Then\nEnd If", 2, 147},
-                      CompileCase{"Dim i, j As Integer\nFor i = 1 To 2\nNext j", 3, 47},
-                      CompileCase{"Dim i As Integer\nFor i = 1 To 3\nEcrire i", 2, 97},
-                      CompileCase{"Dim i As Integer\nFor i =\nNext", 2, 157},
-                      CompileCase{"While True\nEcrire \"x\"", 1, 98}, CompileCase{"While\nWend", 1, 158},
-                      CompileCase{"Do\nEcrire \"x\"", 1, 100},
-                      CompileCase{"Select Case 1\nCase 1\nEcrire \"a\"", 1, 96},
-                      CompileCase{"Select Case 1\nCase Else\nCase 2\nEnd Select", 3, 90},
-                      CompileCase{"Ecrire Somme(1)", 1, 7}, CompileCase{"Ecrire Somme(1, 2, 3)", 1, 6},
-                      CompileCase{"Ecrire Somme(\"a\", 1)", 1, 9}, CompileCase{"Ecrire Forme(\"a\", 1, True, 2)", 1, 9},
-                      CompileCase{"Nom = \"x\"", 1, 70}, CompileCase{"Dim s As String = Ecrire(\"a\")", 1, 67},
-                      CompileCase{"If 1 And True Then\nEnd If", 1, 13}, CompileCase{"Dim b As Boolean = True - 1", 1, 12},
-                      CompileCase{"Dim s As String = \"a\" + 1", 1, 2}, CompileCase{"Ecrire(\"a\"))", 1, 102},
-                      CompileCase{"Ecrire((\"a\")", 1, 101}, CompileCase{"Dim Next As Integer", 1, 62},
-                      CompileCase{"Dim a As Integer\nDim A As String", 2, 22},
-                      CompileCase{"Dim Compteur As Integer", 1, 22},
-                      CompileCase{"Exit For", 1, 104}, CompileCase{"Continue", 1, 103}, CompileCase{"Return 1", 1, 34},
-                      CompileCase{"Function F() As Integer\nReturn\nEnd Function", 2, 73},
-                      CompileCase{"Const K = 3\nK = 4", 2, 115}, CompileCase{"Dim s As String\nEcrire s(1)", 2, 16},
-                      CompileCase{"Len(\"abc\")", 1, 31}, CompileCase{"Sub A()\nEnd Sub\nSub a()\nEnd Sub", 3, 93},
-                      // the earliest line wins, whichever pass found it
-                      CompileCase{"x = 1\nDim (", 1, 11}, CompileCase{"Dim i As Integer\nEcrire i\nIf i = 1\nEnd If", 3, 86}));
+    ::testing::Values(
+        CompileCase{"Dim a As String\nx = 1", 2, 11}, CompileCase{"Ecrire \"a\"\r\nEcrire y", 2, 11},
+        CompileCase{"If True Then\nEcrire \"x\"", 1, 95}, CompileCase{"Dim s As String\n\ns = \"abc", 3, 68},
+        CompileCase{"Dim s As String\ns = 5", 2, 10}, CompileCase{"Dim i As Integer\nIf i Then\nEnd If", 2, 2},
+        CompileCase{"If True\nEnd If", 1, 86}, CompileCase{"If Then\nEnd If", 1, 72},
+        CompileCase{"If False Then\nElseIf Then\nEnd If", 2, 147},
+        CompileCase{"Dim i, j As Integer\nFor i = 1 To 2\nNext j", 3, 47},
+        CompileCase{"Dim i As Integer\nFor i = 1 To 3\nEcrire i", 2, 97},
+        CompileCase{"Dim i As Integer\nFor i =\nNext", 2, 157}, CompileCase{"While True\nEcrire \"x\"", 1, 98},
+        CompileCase{"While\nWend", 1, 158}, CompileCase{"Do\nEcrire \"x\"", 1, 100},
+        CompileCase{"Select Case 1\nCase 1\nEcrire \"a\"", 1, 96},
+        CompileCase{"Select Case 1\nCase Else\nCase 2\nEnd Select", 3, 90}, CompileCase{"Ecrire Somme(1)", 1, 7},
+        CompileCase{"Ecrire Somme(1, 2, 3)", 1, 6}, CompileCase{"Ecrire Somme(\"a\", 1)", 1, 9},
+        CompileCase{"Ecrire Forme(\"a\", 1, True, 2)", 1, 9}, CompileCase{"Nom = \"x\"", 1, 70},
+        CompileCase{"Dim s As String = Ecrire(\"a\")", 1, 67}, CompileCase{"If 1 And True Then\nEnd If", 1, 13},
+        CompileCase{"Dim b As Boolean = True - 1", 1, 12}, CompileCase{"Dim s As String = \"a\" + 1", 1, 2},
+        CompileCase{"Ecrire(\"a\"))", 1, 102}, CompileCase{"Ecrire((\"a\")", 1, 101},
+        CompileCase{"Dim Next As Integer", 1, 62}, CompileCase{"Dim a As Integer\nDim A As String", 2, 22},
+        CompileCase{"Dim Compteur As Integer", 1, 22}, CompileCase{"Exit For", 1, 104}, CompileCase{"Continue", 1, 103},
+        CompileCase{"Return 1", 1, 34}, CompileCase{"Function F() As Integer\nReturn\nEnd Function", 2, 73},
+        CompileCase{"Const K = 3\nK = 4", 2, 115}, CompileCase{"Dim s As String\nEcrire s(1)", 2, 16},
+        CompileCase{"Len(\"abc\")", 1, 31}, CompileCase{"Sub A()\nEnd Sub\nSub a()\nEnd Sub", 3, 93},
+        // the earliest line wins, whichever pass found it
+        CompileCase{"x = 1\nDim (", 1, 11}, CompileCase{"Dim i As Integer\nEcrire i\nIf i = 1\nEnd If", 3, 86}));
 
 TEST(ScriptCompile, GoesOnAfterAnErrorWhenTheHandlerAsks)
 {
@@ -173,8 +207,8 @@ TEST_P(ScriptRuns, WritesWhatTheSourceComputes)
 {
     const RunCase& c = GetParam();
     const Outcome out = runScript(QString::fromUtf8(c.source));
-    ASSERT_TRUE(out.compileErrors.empty()) << c.source << " code " << out.compileErrors[0].code << " line "
-                                           << out.compileErrors[0].line;
+    ASSERT_TRUE(out.compileErrors.empty())
+        << c.source << " code " << out.compileErrors[0].code << " line " << out.compileErrors[0].line;
     ASSERT_FALSE(out.runtime) << c.source << ": " << out.runtime->message.toStdString();
     EXPECT_EQ(out.output.join(u'|'), QString::fromUtf8(c.output)) << c.source;
 }
@@ -185,36 +219,44 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"Ecrire \"a\"\rEcrire(\"b\")\r\n' comment\nEcrire 3 // comment\nRem nothing", "a|b|I:3"},
         RunCase{"Ecrire Forme(\"a\", 1, True)\nEcrire Forme(\"a\", 1, 2, True)\nEcrire Forme(\"a\", 1, \"fin\", False)",
                 "I:1|I:2|I:3"},
-        RunCase{"Ecrire Mid(\"abcdef\", 2, 3)\nEcrire Mid(\"abcdef\", 4)\nEcrire Left(\"abc\", 5)\nEcrire Right(\"abc\", 2)",
+        RunCase{"Ecrire Mid(\"abcdef\", 2, 3)\nEcrire Mid(\"abcdef\", 4)\nEcrire Left(\"abc\", 5)\nEcrire "
+                "Right(\"abc\", 2)",
                 "bcd|def|abc|bc"},
-        RunCase{"Ecrire InStr(\"Le Titre\", \"TITRE\")\nEcrire InStr(5, \"abcabc\", \"b\")\nEcrire InStr(\"abc\", \"z\")",
-                "I:4|I:5|I:0"},
-        RunCase{"Ecrire NthField(\"a;b;c\", \";\", 2)\nEcrire CountFields(\"a;b;c\", \";\")\nEcrire NthField(\"a;b\", \";\", 5)",
+        RunCase{
+            "Ecrire InStr(\"Le Titre\", \"TITRE\")\nEcrire InStr(5, \"abcabc\", \"b\")\nEcrire InStr(\"abc\", \"z\")",
+            "I:4|I:5|I:0"},
+        RunCase{"Ecrire NthField(\"a;b;c\", \";\", 2)\nEcrire CountFields(\"a;b;c\", \";\")\nEcrire NthField(\"a;b\", "
+                "\";\", 5)",
                 "b|I:3|"},
         RunCase{"Ecrire Replace(\"aXbxc\", \"x\", \"-\")\nEcrire ReplaceAll(\"aXbxc\", \"x\", \"-\")", "a-bxc|a-b-c"},
-        RunCase{"Ecrire \"[\" + Trim(\"  a b \") + \"]\"\nEcrire Uppercase(\"été\")\nEcrire Str(Len(\"été\"))", "[a b]|ÉTÉ|3"},
+        RunCase{"Ecrire \"[\" + Trim(\"  a b \") + \"]\"\nEcrire Uppercase(\"été\")\nEcrire Str(Len(\"été\"))",
+                "[a b]|ÉTÉ|3"},
         RunCase{"Ecrire Str(7 / 2)\nEcrire 7 \\ 2\nEcrire -7 Mod 3\nEcrire Str(Val(\" 12.5kg\") * 2)\nEcrire 2 + 3 * 4",
                 "3.5|I:3|I:-1|25|I:14"},
-        RunCase{"If \"abc\" = \"ABC\" Then Ecrire \"egal\" Else Ecrire \"different\"\nIf StrComp(\"abc\", \"ABC\", 0) <> 0 "
-                "Then Ecrire \"binaire\"",
-                "egal|binaire"},
+        RunCase{
+            "If \"abc\" = \"ABC\" Then Ecrire \"egal\" Else Ecrire \"different\"\nIf StrComp(\"abc\", \"ABC\", 0) <> 0 "
+            "Then Ecrire \"binaire\"",
+            "egal|binaire"},
         RunCase{"Dim i, total As Integer\nFor i = 1 To 10\ntotal = total + i\nNext\nEcrire total\nFor i = 10 DownTo 1 "
                 "Step 3\nEcrire i\nNext i",
                 "I:55|I:10|I:7|I:4|I:1"},
-        RunCase{"Dim n As Integer\nWhile n < 3\nn = n + 1\nWend\nEcrire n\nDo\nn = n - 1\nLoop Until n = 0\nEcrire n\nDo "
-                "While n < 2\nn = n + 1\nLoop\nEcrire n",
-                "I:3|I:0|I:2"},
+        RunCase{
+            "Dim n As Integer\nWhile n < 3\nn = n + 1\nWend\nEcrire n\nDo\nn = n - 1\nLoop Until n = 0\nEcrire n\nDo "
+            "While n < 2\nn = n + 1\nLoop\nEcrire n",
+            "I:3|I:0|I:2"},
         RunCase{"Dim i As Integer\nFor i = 1 To 10\nIf i = 2 Then Continue\nIf i = 4 Then Exit\nEcrire i\nNext",
                 "I:1|I:3"},
-        RunCase{"Dim s As String = \"b\"\nSelect Case s\nCase \"a\"\nEcrire 1\nCase \"x\", \"B\"\nEcrire 2\nCase Else\nEcrire "
+        RunCase{"Dim s As String = \"b\"\nSelect Case s\nCase \"a\"\nEcrire 1\nCase \"x\", \"B\"\nEcrire 2\nCase "
+                "Else\nEcrire "
                 "3\nEnd Select",
                 "I:2"},
         RunCase{"Function Fact(n As Integer) As Integer\nIf n <= 1 Then Return 1\nReturn n * Fact(n - 1)\nEnd "
                 "Function\nSub Dire(s As String)\nEcrire \"<\" + s + \">\"\nEnd Sub\nEcrire Fact(10)\nDire \"x\"",
                 "I:3628800|<x>"},
-        RunCase{"Dim a() As String\na.Append \"x\"\na.Append(\"y\")\nEcrire a.Ubound\nEcrire Join(a, \",\")\nDim b(2) As "
-                "Integer\nb(2) = 7\nEcrire b(2) + Ubound(b)\nDim p() As String = Split(\"1,2,3\", \",\")",
-                "I:1|x,y|I:9"},
+        RunCase{
+            "Dim a() As String\na.Append \"x\"\na.Append(\"y\")\nEcrire a.Ubound\nEcrire Join(a, \",\")\nDim b(2) As "
+            "Integer\nb(2) = 7\nEcrire b(2) + Ubound(b)\nDim p() As String = Split(\"1,2,3\", \",\")",
+            "I:1|x,y|I:9"},
         RunCase{"Dim p() As String\np = Split(\"1,2,3\", \",\")\np.Remove 0\nEcrire Join(p, \"+\")", "2+3"},
         RunCase{"Const Base = \"http://\"\nEcrire Base + _\n  \"site\"", "http://site"},
         RunCase{"Compteur = Compteur + 5\nEcrire Compteur\nEcrire Nom", "I:5|hôte"},
@@ -222,7 +264,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"Dim x As Integer = 1\nIf x = 1 Then\nEcrire \"un\"\nElseIf x = 2 Then\nEcrire \"deux\"\nElse\nEcrire "
                 "\"autre\"\nEnd If\nIf Not (x > 1) And x >= 1 Or False Then Ecrire \"vrai\"",
                 "un|vrai"},
-        RunCase{"Dim d As Double = 2.5\nDim i As Integer = d\nEcrire i\nEcrire Str(d * 2)\nEcrire Str(2 ^ 10)", "I:2|5|1024"},
+        RunCase{"Dim d As Double = 2.5\nDim i As Integer = d\nEcrire i\nEcrire Str(d * 2)\nEcrire Str(2 ^ 10)",
+                "I:2|5|1024"},
         RunCase{"Dim i As Integer = &hFF\nEcrire i\nReturn\nEcrire \"jamais\"", "I:255"}));
 
 struct RuntimeCase
@@ -249,24 +292,25 @@ TEST_P(ScriptRuntimeErrors, EndTheRunWithTheirMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptRuntimeErrors,
-    ::testing::Values(RuntimeCase{"Ecrire \"avant\"\nDim i As Integer\nEcrire 5 \\ i\nEcrire \"après\"", 3, "Division by zero."},
-                      RuntimeCase{"Ecrire \"avant\"\nDim a(2) As String\na(3) = \"x\"", 3, "Index 3 is out of bounds."},
-                      RuntimeCase{"Ecrire \"avant\"\nDim a() As String\nEcrire a(0)", 3, "Index 0 is out of bounds."},
-                      RuntimeCase{"Ecrire \"avant\"\nEchoue\nEcrire \"après\"", 2, "host said no"},
-                      RuntimeCase{"Ecrire \"avant\"\nSub Boucle()\nBoucle\nEnd Sub\nBoucle", 3,
-                                  "Calls are nested too deeply."},
-                      RuntimeCase{"Ecrire \"avant\"\nDim s As String = \"xx\"\nWhile True\ns = s + s\nWend", 4,
-                                  "A text grew past the size limit."}));
+    ::testing::Values(
+        RuntimeCase{"Ecrire \"avant\"\nDim i As Integer\nEcrire 5 \\ i\nEcrire \"après\"", 3, "Division by zero."},
+        RuntimeCase{"Ecrire \"avant\"\nDim a(2) As String\na(3) = \"x\"", 3, "Index 3 is out of bounds."},
+        RuntimeCase{"Ecrire \"avant\"\nDim a() As String\nEcrire a(0)", 3, "Index 0 is out of bounds."},
+        RuntimeCase{"Ecrire \"avant\"\nEchoue\nEcrire \"après\"", 2, "host said no"},
+        RuntimeCase{"Ecrire \"avant\"\nSub Boucle()\nBoucle\nEnd Sub\nBoucle", 3, "Calls are nested too deeply."},
+        RuntimeCase{"Ecrire \"avant\"\nDim s As String = \"xx\"\nWhile True\ns = s + s\nWend", 4,
+                    "A text grew past the size limit."}));
 
 TEST(ScriptRun, NeverEndingLoopStopsAtTheStepLimit)
 {
     cvxScriptEngine::Limits limits;
     limits.steps = 1000;
-    for (const char* source : {"While True\nEcrire \"x\"\nWend", "Do\nLoop", "Dim i As Integer\nFor i = 1 To 2\ni = 1\nNext",
-                               "While True\nWend"}) {
+    for (const char* source : {"While True\nEcrire \"x\"\nWend", "Do\nLoop",
+                               "Dim i As Integer\nFor i = 1 To 2\ni = 1\nNext", "While True\nWend"}) {
         const Outcome out = runScript(QString::fromUtf8(source), limits);
         ASSERT_TRUE(out.runtime) << source;
-        EXPECT_EQ(out.runtime->message, QStringLiteral("The script ran past its step limit and was stopped.")) << source;
+        EXPECT_EQ(out.runtime->message, QStringLiteral("The script ran past its step limit and was stopped."))
+            << source;
         EXPECT_LT(out.output.size(), 1000) << source;
     }
 }
@@ -282,7 +326,9 @@ TEST(ScriptRun, StopEndsTheRunFromInside)
             engine.Stop();
     };
     std::optional<cvxScriptEngine::RuntimeError> runtime;
-    engine.runtimeError = [&](const cvxScriptEngine::RuntimeError& e) { runtime = e; };
+    engine.runtimeError = [&](const cvxScriptEngine::RuntimeError& e) {
+        runtime = e;
+    };
     engine.setSource(QStringLiteral("While True\nPing\nWend"));
     engine.Run();
     ASSERT_TRUE(runtime);

@@ -49,9 +49,9 @@ inline void creerProfil(const QString& nom)
 inline QString xpath(const QString& file, const QString& expression)
 {
     int code = -1;
-    const QByteArray out = cvxTest::runProgram(
-        QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("string(%1)").arg(expression), file},
-        &code);
+    const QByteArray out =
+        cvxTest::runProgram(QStringLiteral("xmllint"),
+                            {QStringLiteral("--xpath"), QStringLiteral("string(%1)").arg(expression), file}, &code);
     return QString::fromUtf8(out).trimmed();
 }
 

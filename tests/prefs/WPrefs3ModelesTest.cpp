@@ -3,8 +3,8 @@
 #include "WPrefs3.h"
 #include "WSiteWeb.h"
 #include "cvxDarkGrab.h"
-#include "cvxWidgetGrab.h"
 #include "cvxWaitFor.h"
+#include "cvxWidgetGrab.h"
 
 #include <QFileInfo>
 #include <QLineEdit>

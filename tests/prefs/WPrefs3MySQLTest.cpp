@@ -1,8 +1,8 @@
-#include "WPrefs3.h"
-#include "cvxFakeAppServices.h"
 #include "MErreurs.h"
 #include "MPref2Catalogue.h"
 #include "PrefsTestSupport.h"
+#include "WPrefs3.h"
+#include "cvxFakeAppServices.h"
 #include "cvxMariaDbServer.h"
 
 #include <QDialog>
@@ -117,7 +117,8 @@ TEST(WPrefs3MySQL, RefusedLoginKeepsTheWindowOpenAndTheFileAsItWas)
     EXPECT_TRUE(app.applied.isEmpty());
     ASSERT_EQ(erreurs.titres.size(), 1);
     EXPECT_EQ(erreurs.titres.first().toStdString(), "You must correct these errors to continue.");
-    EXPECT_TRUE(erreurs.details.first().contains(QStringLiteral("Access denied"))) << erreurs.details.first().toStdString();
+    EXPECT_TRUE(erreurs.details.first().contains(QStringLiteral("Access denied")))
+        << erreurs.details.first().toStdString();
     EXPECT_EQ(cvxTest::readFile(fichierPrefs()), avant);
 }
 

@@ -1,7 +1,7 @@
-#include "WPrefs3.h"
 #include "MErreurs.h"
 #include "MPref2Catalogue.h"
 #include "PrefsTestSupport.h"
+#include "WPrefs3.h"
 #include "cvxMariaDbServer.h"
 #include "wProfil.h"
 
@@ -151,11 +151,11 @@ TEST(WPrefs3ProfilsMySQL, CreatingTwiceListsTheTablesOnce)
     EXPECT_TRUE(fenetres.titres.isEmpty());
     const QString fait = QStringLiteral("Creation of database '%1' completed").arg(base);
     EXPECT_EQ(fenetres.alertes, QStringList({fait, fait}));
-    const MariaDb::Result tables = MariaDb::sql(
-        QStringLiteral("SELECT table_name, engine, table_collation FROM information_schema.tables "
-                       "WHERE table_schema = '%1' ORDER BY table_name")
-            .arg(base),
-        {}, MariaDb::Login::Root);
+    const MariaDb::Result tables =
+        MariaDb::sql(QStringLiteral("SELECT table_name, engine, table_collation FROM information_schema.tables "
+                                    "WHERE table_schema = '%1' ORDER BY table_name")
+                         .arg(base),
+                     {}, MariaDb::Login::Root);
     ASSERT_TRUE(tables.ok) << tables.errors.toStdString();
     QStringList noms;
     for (const QStringList& ligne : tables.rows()) {
@@ -180,8 +180,7 @@ TEST(WPrefs3ProfilsMySQL, UserWithoutRightsGetsTheServersError)
                                               {}, MariaDb::Login::Root);
     ASSERT_TRUE(cree.ok) << cree.errors.toStdString();
     cvxTest::atTestEnd([utilisateur] {
-        (void)MariaDb::sql(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(utilisateur), {},
-                           MariaDb::Login::Root);
+        (void)MariaDb::sql(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(utilisateur), {}, MariaDb::Login::Root);
     });
     Fenetres fenetres;
     WPrefs3 w(0);

@@ -1,15 +1,16 @@
-#include "WPrefs3.h"
 #include "MErreurs.h"
 #include "MPref2Catalogue.h"
 #include "PrefsTestSupport.h"
+#include "WPrefs3.h"
 #include "WPrefs_Confirmation.h"
 #include "cvxDarkGrab.h"
 #include "cvxMenuAnswer.h"
 #include "cvxPictureChecks.h"
+#include "cvxWaitFor.h"
 #include "cvxWidgetGrab.h"
 #include "wProfil.h"
-#include "cvxWaitFor.h"
 
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QContextMenuEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -63,9 +63,9 @@ QString dansLeFichier(const QString& profil, const char* cle)
 QStringList profilsDuFichier()
 {
     int code = -1;
-    const QByteArray sortie = cvxTest::runProgram(
-        QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("//profil/nom/text()"), fichierPrefs()},
-        &code);
+    const QByteArray sortie =
+        cvxTest::runProgram(QStringLiteral("xmllint"),
+                            {QStringLiteral("--xpath"), QStringLiteral("//profil/nom/text()"), fichierPrefs()}, &code);
     QStringList noms = QString::fromUtf8(sortie).split(u'\n', Qt::SkipEmptyParts);
     for (QString& nom : noms)
         nom = nom.trimmed();
@@ -264,9 +264,10 @@ TEST(WPrefs3Profils, SearchSiteAndSiteTemplateMenus)
 
     w.TabPanel1()->setCurrentIndex(3);
     EXPECT_EQ(w.PBPubThemesSite()->text().toStdString(), "Bleu");
-    EXPECT_EQ(answerMenu([&] { w.PBPubThemesSite()->click(); }, [](const QAction* a) { return a->text() == u"Default"; })
-                  .toStdString(),
-              "Default | *Bleu");
+    EXPECT_EQ(
+        answerMenu([&] { w.PBPubThemesSite()->click(); }, [](const QAction* a) { return a->text() == u"Default"; })
+            .toStdString(),
+        "Default | *Bleu");
     EXPECT_EQ(w.PBPubThemesSite()->text().toStdString(), "Default");
     w.PBOK()->click();
     ASSERT_FALSE(w.isVisible());
@@ -503,7 +504,11 @@ TEST(WPrefs3Profils, NewProfile)
     };
     const Case cases[] = {
         {"first proposal", {"Films"}, {}, false, "Default (1)", {"Default (1)", "Films"}},
-        {"1 and 2 taken", {"Default (1)", "Default (2)"}, {}, false, "Default (3)",
+        {"1 and 2 taken",
+         {"Default (1)", "Default (2)"},
+         {},
+         false,
+         "Default (3)",
          {"Default (1)", "Default (2)", "Default (3)"}},
         {"a typed name", {"Films"}, "Séries", false, "Default (1)", {"Films", "Séries"}},
         {"cancelled", {"Films"}, {}, true, "Default (1)", {"Films"}},
@@ -575,7 +580,8 @@ TEST(WPrefs3Profils, NewProfileRefusesNamesInTheDialog)
             }
         });
         QString type = QStringLiteral("RealSQL"), emplacement = QStringLiteral("Interne"), dossier;
-        const QString nom = wProfil::ChoisirNomTemplate(nullptr, QStringLiteral("Default (1)"), type, emplacement, dossier);
+        const QString nom =
+            wProfil::ChoisirNomTemplate(nullptr, QStringLiteral("Default (1)"), type, emplacement, dossier);
         EXPECT_TRUE(nom.isEmpty());
         ASSERT_EQ(alertes.size(), 1);
         EXPECT_EQ(alertes.first().toStdString(), c.message);
@@ -630,7 +636,8 @@ TEST(WPrefs3Profils, NewProfileDialogChoices)
         });
         QString type = QStringLiteral("RealSQL"), emplacement = QStringLiteral("Interne");
         QString dossier = QStringLiteral("avant");
-        const QString nom = wProfil::ChoisirNomTemplate(nullptr, QStringLiteral("Default (1)"), type, emplacement, dossier);
+        const QString nom =
+            wProfil::ChoisirNomTemplate(nullptr, QStringLiteral("Default (1)"), type, emplacement, dossier);
         EXPECT_EQ(nom.toStdString(), "Default (1)");
         EXPECT_EQ(type.toStdString(), c.type);
         EXPECT_EQ(emplacement.toStdString(), c.emplacement);
@@ -668,7 +675,8 @@ TEST(WPrefs3Profils, RenameInPlace)
             if (w.LBProfils()->findItems(nom, Qt::MatchExactly).size() == 1 && nom != u"Autre")
                 actuel = nom;
         }
-        EXPECT_EQ(guichet.titres.size(), c.erreurs) << lignes(w.LBProfils()).join(u',').toStdString() << " shown " << w.dernierProfil().toStdString();
+        EXPECT_EQ(guichet.titres.size(), c.erreurs)
+            << lignes(w.LBProfils()).join(u',').toStdString() << " shown " << w.dernierProfil().toStdString();
         if (c.erreurs > 0 && !guichet.titres.isEmpty()) {
             EXPECT_EQ(guichet.titres.first().toStdString(), "The name of this profile is already used");
             EXPECT_EQ(guichet.details.first().toStdString(),

@@ -1,10 +1,10 @@
 #include "WPrefs3.h"
-#include "cvxFakeAppServices.h"
 #include "MErreurs.h"
 #include "MPref2Catalogue.h"
 #include "PrefsTestSupport.h"
-#include "cvxWidgetGrab.h"
+#include "cvxFakeAppServices.h"
 #include "cvxPictureChecks.h"
+#include "cvxWidgetGrab.h"
 
 #include <QAction>
 #include <QDialog>
@@ -144,62 +144,170 @@ TEST(WPrefs3, EveryControlOnceUnderItsNameAndClass)
     WPrefs3 w(0);
     // The control list in form order: name, and the class its accessor hands back.
     const std::pair<const char*, const char*> controles[] = {
-        {"SeparateurMenu", "QFrame"}, {"TBPrefs1", "TBPrefs"}, {"PPPrefs", "QStackedWidget"},
-        {"CBVerifierVersion", "QCheckBox"}, {"TabPanel1", "QTabWidget"}, {"GroupBox8", "QGroupBox"},
-        {"StaticText14", "QLabel"}, {"EFSupport", "cvxTextField"}, {"StaticText15", "QLabel"},
-        {"PMNote", "QComboBox"}, {"StaticText141", "QLabel"}, {"STsur10", "QLabel"},
-        {"PBZone", "PBSelectionZone"}, {"DownArrowZone", "cvxDownArrow"}, {"GroupBox6", "QGroupBox"},
-        {"StaticText9", "QLabel"}, {"PMThemes", "QComboBox"}, {"CBConfirmerSuppression", "QCheckBox"},
-        {"CBAfficherFilmsSortis", "QCheckBox"}, {"PagePanel1", "QStackedWidget"}, {"GroupBox3", "QGroupBox"},
-        {"StaticText2", "QLabel"}, {"EFDBHote", "cvxTextField"}, {"StaticText3", "QLabel"},
-        {"EFDBPort", "cvxTextField"}, {"StaticText4", "QLabel"}, {"EFDBDatabaseName", "cvxTextField"},
-        {"StaticText5", "QLabel"}, {"EFDBUserName", "cvxTextField"}, {"StaticText6", "QLabel"},
-        {"EFDBPassword", "cvxTextField"}, {"StaticText7", "QLabel"}, {"EFDBPrefix", "cvxTextField"},
-        {"GroupBox2", "QGroupBox"}, {"StaticText1", "QLabel"}, {"PBTesterConnexion", "QPushButton"},
-        {"PBCreerTables", "QPushButton"}, {"cvxRoundedMessageError", "cvxRoundedMessage"},
-        {"GroupBox4", "QGroupBox"}, {"STVerifierChemin", "QLabel"}, {"PBVoirLeDossier", "QPushButton"},
-        {"PBVerifierChemin", "QPushButton"}, {"EFCheminBase", "cvxRoundedMessage"}, {"GroupBox24", "QGroupBox"},
-        {"STSauvegardeDateProfil", "QLabel"}, {"Label6", "QLabel"}, {"PBSauvegarderBase", "QPushButton"},
-        {"PBRestaurerBase", "QPushButton"}, {"STEmplacementInvisible", "QLabel"}, {"GroupBox5", "QGroupBox"},
-        {"StaticText8", "QLabel"}, {"STMessageLargeur", "QLabel"}, {"CBRechercheInternetAuto", "QCheckBox"},
-        {"PBSiteRecherche", "QPushButton"}, {"DownArrowSiteRecherche", "cvxDownArrow"},
-        {"PBTailleMaxAffiches", "QPushButton"}, {"DownArrowTailleAffiche", "cvxDownArrow"},
-        {"GroupBox17", "QGroupBox"}, {"StaticText40", "QLabel"}, {"EFMonnaie", "cvxTextField"},
-        {"StaticText39", "QLabel"}, {"StaticText38", "QLabel"}, {"PMFormatDates", "QComboBox"},
-        {"PMSeparateurDecimal", "QComboBox"}, {"GroupBox19", "QGroupBox"}, {"CBTrierSansLesArticles", "QCheckBox"},
-        {"CBAfficherLesArticlesALaFin", "QCheckBox"}, {"RBTitreArticleMode1", "QRadioButton"},
-        {"RBTitreArticleMode2", "QRadioButton"}, {"STAfficher", "QLabel"}, {"GroupBox20", "QGroupBox"},
-        {"Label12", "QLabel"}, {"CBAfficherInfosSupport", "QCheckBox"}, {"CBAfficherLangue", "QCheckBox"},
-        {"CBAfficherSousTitres", "QCheckBox"}, {"CBAfficherAudio", "QCheckBox"}, {"CBAfficherEntree", "QCheckBox"},
-        {"CBAfficherSortie", "QCheckBox"}, {"Label14", "QLabel"}, {"PMPoliceTailleListe", "QComboBox"},
-        {"GroupBox1", "QGroupBox"}, {"RBRealSQL", "QRadioButton"}, {"RBMySQL", "QRadioButton"},
-        {"STEmplacement", "QLabel"}, {"GroupBox25", "QGroupBox"}, {"PBModifierReglages", "QPushButton"},
-        {"GroupBox26", "QGroupBox"}, {"Label7", "QLabel"}, {"Label10", "QLabel"}, {"StaticText26", "QLabel"},
-        {"PMPubTailleAffiches", "QComboBox"}, {"StaticText25", "QLabel"},
-        {"PMPubListeDefaut", "PBRechercheLibrairie"}, {"DownArrowPublier", "cvxDownArrow"},
-        {"PBPubThemesSite", "QPushButton"}, {"DownArrowModeleDefaut", "cvxDownArrow"}, {"STPubURLSite", "QLabel"},
-        {"STSitePublication", "QLabel"}, {"StaticText35", "QLabel"}, {"GroupBox15", "QGroupBox"},
-        {"LBTemplate", "QAbstractItemView"}, {"PBRenommer", "QPushButton"}, {"PBSupprimer", "QPushButton"},
-        {"StaticText36", "QLabel"}, {"GroupBox16", "QGroupBox"}, {"LBSiteTemplate", "QAbstractItemView"},
-        {"PBSiteRenommer", "QPushButton"}, {"BBSiteSupprimer", "QPushButton"}, {"PBSiteEditer", "QPushButton"},
-        {"StaticText37", "QLabel"}, {"GBProxy", "QGroupBox"}, {"STProxyPort", "QLabel"},
-        {"EFProxyURL", "cvxTextField"}, {"STProxyURL", "QLabel"}, {"EFProxyPort", "cvxTextField"},
-        {"CBProxy", "QCheckBox"}, {"LBListeChamps", "QAbstractItemView"}, {"StaticText42", "QLabel"},
-        {"PMPoliceListe", "QComboBox"}, {"PMTailleListe", "QComboBox"}, {"StaticText43", "QLabel"},
-        {"CBNoteGraphique", "QCheckBox"}, {"LBListeReglages", "QAbstractItemView"},
-        {"LBProfils", "QAbstractItemView"}, {"CBVerifierVersionScripts", "QCheckBox"}, {"GroupBox21", "QGroupBox"},
-        {"CBDVDfr", "QCheckBox"}, {"CBMovieCovers", "QCheckBox"}, {"CBActiverTMDB", "QCheckBox"},
-        {"LBTMDB", "QAbstractItemView"}, {"Label1", "QLabel"}, {"Label2", "QLabel"}, {"GroupBox22", "QGroupBox"},
-        {"LBScripts", "QAbstractItemView"}, {"BBMiseAJourListe", "QPushButton"}, {"BBToutDecocher", "QPushButton"},
-        {"PBToutCocher", "QPushButton"}, {"GroupBox23", "QGroupBox"}, {"Label4", "QLabel"},
-        {"PMFrequenceSauvegarde", "QComboBox"}, {"Label3", "QLabel"}, {"CBSauvegardeAuto", "QCheckBox"},
-        {"Label5", "QLabel"}, {"STSauvegardeDate", "QLabel"}, {"GroupBox18", "QGroupBox"},
-        {"CBAfficherFenetreMaximisee", "QCheckBox"}, {"Label13", "QLabel"}, {"PMLangueApp", "QComboBox"},
-        {"Label11", "QLabel"}, {"SCOrientation", "QWidget"}, {"CProfile", "QWidget"},
-        {"PBRemoveProfile", "QPushButton"}, {"PBAddProfile", "QPushButton"}, {"PBDupliquer", "QPushButton"},
-        {"CReglagesListe", "QWidget"}, {"PBRemoveReglage", "QPushButton"}, {"PBAddReglage", "QPushButton"},
-        {"STUUIDLabel", "QLabel"}, {"STUUIDValue", "QLabel"}, {"PBOK", "QPushButton"}, {"PBAnnuler", "QPushButton"},
-        {"Separator1", "QFrame"}, {"ProgressBar1", "QProgressBar"}, {"STEtat", "QLabel"},
+        {"SeparateurMenu", "QFrame"},
+        {"TBPrefs1", "TBPrefs"},
+        {"PPPrefs", "QStackedWidget"},
+        {"CBVerifierVersion", "QCheckBox"},
+        {"TabPanel1", "QTabWidget"},
+        {"GroupBox8", "QGroupBox"},
+        {"StaticText14", "QLabel"},
+        {"EFSupport", "cvxTextField"},
+        {"StaticText15", "QLabel"},
+        {"PMNote", "QComboBox"},
+        {"StaticText141", "QLabel"},
+        {"STsur10", "QLabel"},
+        {"PBZone", "PBSelectionZone"},
+        {"DownArrowZone", "cvxDownArrow"},
+        {"GroupBox6", "QGroupBox"},
+        {"StaticText9", "QLabel"},
+        {"PMThemes", "QComboBox"},
+        {"CBConfirmerSuppression", "QCheckBox"},
+        {"CBAfficherFilmsSortis", "QCheckBox"},
+        {"PagePanel1", "QStackedWidget"},
+        {"GroupBox3", "QGroupBox"},
+        {"StaticText2", "QLabel"},
+        {"EFDBHote", "cvxTextField"},
+        {"StaticText3", "QLabel"},
+        {"EFDBPort", "cvxTextField"},
+        {"StaticText4", "QLabel"},
+        {"EFDBDatabaseName", "cvxTextField"},
+        {"StaticText5", "QLabel"},
+        {"EFDBUserName", "cvxTextField"},
+        {"StaticText6", "QLabel"},
+        {"EFDBPassword", "cvxTextField"},
+        {"StaticText7", "QLabel"},
+        {"EFDBPrefix", "cvxTextField"},
+        {"GroupBox2", "QGroupBox"},
+        {"StaticText1", "QLabel"},
+        {"PBTesterConnexion", "QPushButton"},
+        {"PBCreerTables", "QPushButton"},
+        {"cvxRoundedMessageError", "cvxRoundedMessage"},
+        {"GroupBox4", "QGroupBox"},
+        {"STVerifierChemin", "QLabel"},
+        {"PBVoirLeDossier", "QPushButton"},
+        {"PBVerifierChemin", "QPushButton"},
+        {"EFCheminBase", "cvxRoundedMessage"},
+        {"GroupBox24", "QGroupBox"},
+        {"STSauvegardeDateProfil", "QLabel"},
+        {"Label6", "QLabel"},
+        {"PBSauvegarderBase", "QPushButton"},
+        {"PBRestaurerBase", "QPushButton"},
+        {"STEmplacementInvisible", "QLabel"},
+        {"GroupBox5", "QGroupBox"},
+        {"StaticText8", "QLabel"},
+        {"STMessageLargeur", "QLabel"},
+        {"CBRechercheInternetAuto", "QCheckBox"},
+        {"PBSiteRecherche", "QPushButton"},
+        {"DownArrowSiteRecherche", "cvxDownArrow"},
+        {"PBTailleMaxAffiches", "QPushButton"},
+        {"DownArrowTailleAffiche", "cvxDownArrow"},
+        {"GroupBox17", "QGroupBox"},
+        {"StaticText40", "QLabel"},
+        {"EFMonnaie", "cvxTextField"},
+        {"StaticText39", "QLabel"},
+        {"StaticText38", "QLabel"},
+        {"PMFormatDates", "QComboBox"},
+        {"PMSeparateurDecimal", "QComboBox"},
+        {"GroupBox19", "QGroupBox"},
+        {"CBTrierSansLesArticles", "QCheckBox"},
+        {"CBAfficherLesArticlesALaFin", "QCheckBox"},
+        {"RBTitreArticleMode1", "QRadioButton"},
+        {"RBTitreArticleMode2", "QRadioButton"},
+        {"STAfficher", "QLabel"},
+        {"GroupBox20", "QGroupBox"},
+        {"Label12", "QLabel"},
+        {"CBAfficherInfosSupport", "QCheckBox"},
+        {"CBAfficherLangue", "QCheckBox"},
+        {"CBAfficherSousTitres", "QCheckBox"},
+        {"CBAfficherAudio", "QCheckBox"},
+        {"CBAfficherEntree", "QCheckBox"},
+        {"CBAfficherSortie", "QCheckBox"},
+        {"Label14", "QLabel"},
+        {"PMPoliceTailleListe", "QComboBox"},
+        {"GroupBox1", "QGroupBox"},
+        {"RBRealSQL", "QRadioButton"},
+        {"RBMySQL", "QRadioButton"},
+        {"STEmplacement", "QLabel"},
+        {"GroupBox25", "QGroupBox"},
+        {"PBModifierReglages", "QPushButton"},
+        {"GroupBox26", "QGroupBox"},
+        {"Label7", "QLabel"},
+        {"Label10", "QLabel"},
+        {"StaticText26", "QLabel"},
+        {"PMPubTailleAffiches", "QComboBox"},
+        {"StaticText25", "QLabel"},
+        {"PMPubListeDefaut", "PBRechercheLibrairie"},
+        {"DownArrowPublier", "cvxDownArrow"},
+        {"PBPubThemesSite", "QPushButton"},
+        {"DownArrowModeleDefaut", "cvxDownArrow"},
+        {"STPubURLSite", "QLabel"},
+        {"STSitePublication", "QLabel"},
+        {"StaticText35", "QLabel"},
+        {"GroupBox15", "QGroupBox"},
+        {"LBTemplate", "QAbstractItemView"},
+        {"PBRenommer", "QPushButton"},
+        {"PBSupprimer", "QPushButton"},
+        {"StaticText36", "QLabel"},
+        {"GroupBox16", "QGroupBox"},
+        {"LBSiteTemplate", "QAbstractItemView"},
+        {"PBSiteRenommer", "QPushButton"},
+        {"BBSiteSupprimer", "QPushButton"},
+        {"PBSiteEditer", "QPushButton"},
+        {"StaticText37", "QLabel"},
+        {"GBProxy", "QGroupBox"},
+        {"STProxyPort", "QLabel"},
+        {"EFProxyURL", "cvxTextField"},
+        {"STProxyURL", "QLabel"},
+        {"EFProxyPort", "cvxTextField"},
+        {"CBProxy", "QCheckBox"},
+        {"LBListeChamps", "QAbstractItemView"},
+        {"StaticText42", "QLabel"},
+        {"PMPoliceListe", "QComboBox"},
+        {"PMTailleListe", "QComboBox"},
+        {"StaticText43", "QLabel"},
+        {"CBNoteGraphique", "QCheckBox"},
+        {"LBListeReglages", "QAbstractItemView"},
+        {"LBProfils", "QAbstractItemView"},
+        {"CBVerifierVersionScripts", "QCheckBox"},
+        {"GroupBox21", "QGroupBox"},
+        {"CBDVDfr", "QCheckBox"},
+        {"CBMovieCovers", "QCheckBox"},
+        {"CBActiverTMDB", "QCheckBox"},
+        {"LBTMDB", "QAbstractItemView"},
+        {"Label1", "QLabel"},
+        {"Label2", "QLabel"},
+        {"GroupBox22", "QGroupBox"},
+        {"LBScripts", "QAbstractItemView"},
+        {"BBMiseAJourListe", "QPushButton"},
+        {"BBToutDecocher", "QPushButton"},
+        {"PBToutCocher", "QPushButton"},
+        {"GroupBox23", "QGroupBox"},
+        {"Label4", "QLabel"},
+        {"PMFrequenceSauvegarde", "QComboBox"},
+        {"Label3", "QLabel"},
+        {"CBSauvegardeAuto", "QCheckBox"},
+        {"Label5", "QLabel"},
+        {"STSauvegardeDate", "QLabel"},
+        {"GroupBox18", "QGroupBox"},
+        {"CBAfficherFenetreMaximisee", "QCheckBox"},
+        {"Label13", "QLabel"},
+        {"PMLangueApp", "QComboBox"},
+        {"Label11", "QLabel"},
+        {"SCOrientation", "QWidget"},
+        {"CProfile", "QWidget"},
+        {"PBRemoveProfile", "QPushButton"},
+        {"PBAddProfile", "QPushButton"},
+        {"PBDupliquer", "QPushButton"},
+        {"CReglagesListe", "QWidget"},
+        {"PBRemoveReglage", "QPushButton"},
+        {"PBAddReglage", "QPushButton"},
+        {"STUUIDLabel", "QLabel"},
+        {"STUUIDValue", "QLabel"},
+        {"PBOK", "QPushButton"},
+        {"PBAnnuler", "QPushButton"},
+        {"Separator1", "QFrame"},
+        {"ProgressBar1", "QProgressBar"},
+        {"STEtat", "QLabel"},
     };
     EXPECT_EQ(std::size(controles), 164u);
     QSet<QString> noms;
@@ -212,8 +320,8 @@ TEST(WPrefs3, EveryControlOnceUnderItsNameAndClass)
     EXPECT_EQ(noms.size(), 164) << "no name twice in the list";
 
     // Each accessor finds its control with its class.
-#define CVX_ACCESSEUR_TROUVE(Classe, Nom) \
-    EXPECT_NE(w.Nom(), nullptr) << #Nom; \
+#define CVX_ACCESSEUR_TROUVE(Classe, Nom)                                                                              \
+    EXPECT_NE(w.Nom(), nullptr) << #Nom;                                                                               \
     EXPECT_TRUE(noms.contains(QStringLiteral(#Nom))) << #Nom;
     CVX_WPREFS3_CONTROLES(CVX_ACCESSEUR_TROUVE)
 #undef CVX_ACCESSEUR_TROUVE
@@ -269,8 +377,8 @@ TEST(WPrefs3, OpeningWithoutProfileMakesDefaultAndWritesOnlyOnOK)
     EXPECT_EQ(w.LBProfils()->currentRow(), 1);
     EXPECT_EQ(w.dernierProfil().toStdString(), "Default");
     EXPECT_FALSE(w.PBRemoveProfile()->isEnabled());
-    const QString fichier =
-        MPref2::AsText(MPref2::PreferencesGetProfilValue(QLatin1String(MPref2::kDatabaseFilename), QStringLiteral("Default")));
+    const QString fichier = MPref2::AsText(
+        MPref2::PreferencesGetProfilValue(QLatin1String(MPref2::kDatabaseFilename), QStringLiteral("Default")));
     EXPECT_TRUE(QFileInfo(fichier).isFile()) << "its SQLite file is made at once";
     EXPECT_EQ(QFileInfo(fichier).absolutePath(), QFileInfo(MPref2::PreferencesGetDatabaseFolder()).absoluteFilePath());
     EXPECT_EQ(cvxTest::sqlite3(fichier, QStringLiteral("SELECT count(*) FROM films;")).trimmed().toStdString(), "0");
@@ -339,9 +447,12 @@ TEST(WPrefs3, ToolbarSwitchesPageHeightAndFocus)
     WPrefs3 w(0);
     w.show();
     const std::tuple<QAction*, int, int, const char*> clics[] = {
-        {w.TBGeneral, 1, 320, ""},          {w.TBReglageListe, 2, 535, "LBListeChamps"},
-        {w.TBSite, 5, 390, "LBSiteTemplate"}, {w.TBJaquette, 4, 390, "LBTemplate"},
-        {w.TBScriptsInternet, 3, 535, "LBScripts"}, {w.TBScriptsInternet, 3, 535, "LBScripts"},
+        {w.TBGeneral, 1, 320, ""},
+        {w.TBReglageListe, 2, 535, "LBListeChamps"},
+        {w.TBSite, 5, 390, "LBSiteTemplate"},
+        {w.TBJaquette, 4, 390, "LBTemplate"},
+        {w.TBScriptsInternet, 3, 535, "LBScripts"},
+        {w.TBScriptsInternet, 3, 535, "LBScripts"},
         {w.TBProfil, 0, 535, ""},
     };
     for (const auto& [bouton, page, hauteur, focus] : clics) {
@@ -516,8 +627,8 @@ TEST(WPrefs3, GeneralPageLoadsStoredValues)
         initPrefs();
         creerProfil(QStringLiteral("A"));
         setGlobal(MPref2::kProfilDefaut, QStringLiteral("A"));
-        MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/format_dates"),
-                                          QLatin1String(c.format), QStringLiteral("A"));
+        MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/format_dates"), QLatin1String(c.format),
+                                          QStringLiteral("A"));
         setGlobal("derniere_sauvegarde", QLatin1String(c.sauvegarde));
         setGlobal("sauvegarde_frequence", c.frequence);
         setGlobal("sauvegarde_auto", false);
@@ -675,8 +786,8 @@ TEST(WPrefs3, Screenshots)
         cvxTest::grabToPng(&w, QStringLiteral("WPrefs3-profils-mysql") + suffixe);
         for (QAction* a : {w.TBGeneral, w.TBReglageListe, w.TBScriptsInternet, w.TBJaquette, w.TBSite}) {
             a->trigger();
-            EXPECT_FALSE(
-                cvxTest::grabToPngChecked(&w, QStringLiteral("WPrefs3-") + a->objectName() + suffixe, sombre).isEmpty());
+            EXPECT_FALSE(cvxTest::grabToPngChecked(&w, QStringLiteral("WPrefs3-") + a->objectName() + suffixe, sombre)
+                             .isEmpty());
         }
         QTest::keyClick(&w, Qt::Key_Escape);
     }

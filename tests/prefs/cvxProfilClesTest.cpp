@@ -61,10 +61,9 @@ TEST(cvxProfilCles, PortAsTypedAndAsStored)
         bool valide;
     };
     const Case cases[] = {
-        {"3306", 3306, true},    {"3306abc", 3306, true}, {"3306.9", 3306, true}, {"abc", 0, false},
-        {"", 0, false},          {" 3306", 0, false},     {"-1", 0, false},       {"0", 0, false},
-        {"1", 1, true},          {"65535", 65535, true},  {"65536", 65536, false},
-        {"99999999999999999999999", -1, false},
+        {"3306", 3306, true}, {"3306abc", 3306, true}, {"3306.9", 3306, true},  {"abc", 0, false},
+        {"", 0, false},       {" 3306", 0, false},     {"-1", 0, false},        {"0", 0, false},
+        {"1", 1, true},       {"65535", 65535, true},  {"65536", 65536, false}, {"99999999999999999999999", -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.texte);
@@ -220,8 +219,9 @@ TEST(cvxProfilCles, OnlyDatabasesOfTheFolderAreThrownAway)
     EXPECT_TRUE(QFileInfo::exists(dehors));
     EXPECT_TRUE(QFileInfo::exists(cible));
     EXPECT_TRUE(QFileInfo(lien).isSymLink());
-    EXPECT_EQ(QDir(cvxTest::dataDir() + "/Trash/files").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
-              QStringList{"Films.data"});
+    EXPECT_EQ(
+        QDir(cvxTest::dataDir() + "/Trash/files").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+        QStringList{"Films.data"});
 }
 
 // Two profiles written by hand: only the named one is read into the value, and writing the value
@@ -295,9 +295,7 @@ TEST(cvxProfilCles, InternalDatabaseFromTheValues)
         bool interne;
     };
     const Case cases[] = {
-        {"RealSQL", "Interne", true},
-        {"RealSQL", "Externe", false},
-        {"MySQL", "Interne", false},
+        {"RealSQL", "Interne", true},  {"RealSQL", "Externe", false}, {"MySQL", "Interne", false},
         {"realsql", "Interne", false}, // stored values are compared as the store writes them
         {"RealSQL", "", false},
     };

@@ -4,11 +4,11 @@
 #include "MPrefsListe.h"
 #include "WImprimer.h"
 #include "cvxSearchButton.h"
+#include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
+#include "cvxWaitFor.h"
 #include "cvxWhenShown.h"
 #include "cvxWidgetGrab.h"
-#include "cvxTestEnvironment.h"
-#include "cvxWaitFor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -128,8 +128,9 @@ protected:
                                               count + u')'
                                         : QStringLiteral("printf('Film%05d', i)");
         cvxTest::sqlite3(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<") +
-                                   count + QStringLiteral(") INSERT INTO films (TitreVF, Genre, Sortie, PretEnCours) "
-                                                          "SELECT ") +
+                                   count +
+                                   QStringLiteral(") INSERT INTO films (TitreVF, Genre, Sortie, PretEnCours) "
+                                                  "SELECT ") +
                                    title +
                                    QStringLiteral(", CASE i % 3 WHEN 0 THEN 'comedie' ELSE 'Drame' END, 'NON', 'NON' "
                                                   "FROM n;"));
@@ -182,11 +183,11 @@ TEST_F(PrintWindow, InitialStateAsTheFormGivesIt)
         QWidget* control;
         QRect rect;
     } places[] = {
-        {w->RBListe, {45, 367, 81, 20}},         {w->PMRecherche, {290, 179, 277, 22}},
-        {w->EFDepuisLe, {440, 209, 127, 22}},    {w->RBListeModele, {231, 367, 100, 20}},
-        {w->PBTheme, {336, 367, 234, 20}},       {w->PBColonnes, {404, 399, 166, 20}},
-        {w->PMSensTri2, {386, 530, 101, 20}},    {w->PBImprimer, {501, 595, 80, 20}},
-        {w->EFTitre, {31, 87, 539, 22}},         {w->CBInclureSansAffiche, {231, 401, 279, 20}},
+        {w->RBListe, {45, 367, 81, 20}},      {w->PMRecherche, {290, 179, 277, 22}},
+        {w->EFDepuisLe, {440, 209, 127, 22}}, {w->RBListeModele, {231, 367, 100, 20}},
+        {w->PBTheme, {336, 367, 234, 20}},    {w->PBColonnes, {404, 399, 166, 20}},
+        {w->PMSensTri2, {386, 530, 101, 20}}, {w->PBImprimer, {501, 595, 80, 20}},
+        {w->EFTitre, {31, 87, 539, 22}},      {w->CBInclureSansAffiche, {231, 401, 279, 20}},
     };
     for (const auto& p : places)
         EXPECT_EQ(QRect(p.control->mapTo(w, QPoint(0, 0)), p.control->size()), p.rect)
@@ -304,8 +305,9 @@ TEST_F(PrintWindow, EntryPointsPresetTheChoiceAndReturnOnceTheWindowHasClosed)
         });
         (window->*c.entry)(&parent);
         returned = true;
-        EXPECT_EQ(seen, QStringList{QStringLiteral("checked=1 search=0 format=%1 sort=%1 same=1 returned=0")
-                                        .arg(int(c.format))});
+        EXPECT_EQ(
+            seen,
+            QStringList{QStringLiteral("checked=1 search=0 format=%1 sort=%1 same=1 returned=0").arg(int(c.format))});
         ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
     }
 }
@@ -399,7 +401,9 @@ TEST_F(PrintWindow, ClosedPrintDialogGivesTheKeyboardBack)
 {
     WImprimer* w = open();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    ModalDriver driver({accept, [](QWidget* dialog) { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); }});
+    ModalDriver driver({accept, [](QWidget* dialog) {
+                            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+                        }});
     QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
     ASSERT_EQ(driver.seen.size(), 2);
     EXPECT_TRUE(driver.seen.last().contains(QLatin1String("PrintDialog"))) << driver.seen.last().toStdString();
@@ -417,7 +421,9 @@ TEST_F(PrintWindow, PrintThroughTheDialogsToAPdfFile)
     QPointer<WImprimer> guard(w);
     bool finished = false;
     QObject::connect(w, &WImprimer::printFinished, [&](bool) { finished = true; });
-    ModalDriver driver({accept, [&](QWidget* dialog) { fillPrintDialog(dialog, pdf, 2); }});
+    ModalDriver driver({accept, [&](QWidget* dialog) {
+                            fillPrintDialog(dialog, pdf, 2);
+                        }});
     QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return finished; }));
     ASSERT_TRUE(waitFor([&] { return guard.isNull(); })) << "the window closes after printing";
@@ -446,7 +452,9 @@ TEST_F(PrintWindow, CancelStopsALongRun)
         finished = true;
         cancelled = c;
     });
-    ModalDriver driver({accept, [&](QWidget* dialog) { fillPrintDialog(dialog, pdf); }});
+    ModalDriver driver({accept, [&](QWidget* dialog) {
+                            fillPrintDialog(dialog, pdf);
+                        }});
     QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return w->progression != nullptr && w->progression->isVisible(); }));
     // While it runs, the window's inputs are off and Print does nothing.
@@ -474,7 +482,9 @@ TEST_F(PrintWindow, FiveThousandFilmsPrintSortedWithHeadersAndFooters)
     const QString pdf = cvxTest::tempPath(QStringLiteral("collection.pdf"));
     bool finished = false;
     QObject::connect(w, &WImprimer::printFinished, [&](bool) { finished = true; });
-    ModalDriver driver({accept, [&](QWidget* dialog) { fillPrintDialog(dialog, pdf); }});
+    ModalDriver driver({accept, [&](QWidget* dialog) {
+                            fillPrintDialog(dialog, pdf);
+                        }});
     QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return finished; }, 120000));
     window = nullptr;
@@ -501,7 +511,9 @@ TEST_F(PrintWindow, PagesTwoToThreeCarryTheirFootersOnly)
     const QString pdf = cvxTest::tempPath(QStringLiteral("range.pdf"));
     bool finished = false;
     QObject::connect(w, &WImprimer::printFinished, [&](bool) { finished = true; });
-    ModalDriver driver({accept, [&](QWidget* dialog) { fillPrintDialog(dialog, pdf, 1, 2, 3); }});
+    ModalDriver driver({accept, [&](QWidget* dialog) {
+                            fillPrintDialog(dialog, pdf, 1, 2, 3);
+                        }});
     QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return finished; }));
     window = nullptr;
@@ -529,7 +541,9 @@ TEST_F(PrintWindow, SelectionEntryWithNothingSelectedPrintsOnePage)
     const QString pdf = cvxTest::tempPath(QStringLiteral("empty.pdf"));
     bool finished = false;
     QObject::connect(window, &WImprimer::printFinished, [&](bool) { finished = true; });
-    ModalDriver driver({accept, [&](QWidget* dialog) { fillPrintDialog(dialog, pdf); }});
+    ModalDriver driver({accept, [&](QWidget* dialog) {
+                            fillPrintDialog(dialog, pdf);
+                        }});
     cvxTest::whenShown<WImprimer>([&](WImprimer* w) {
         EXPECT_TRUE(w->RBSelectionListe->isChecked());
         EXPECT_FALSE(w->RBSelectionListe->isEnabled());

@@ -1,9 +1,9 @@
 #include "cvxPrintTestSupport.h"
 
 #include "cvxMariaDbServer.h"
+#include "cvxServerProfile.h"
 #include "cvxTexts.h"
 #include "cvxVersion.h"
-#include "cvxServerProfile.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -26,9 +26,8 @@ struct Film
 
 // Films with mixed letter case, shared genres and runtimes, so that every key decides somewhere.
 const Film kFilms[] = {
-    {"Tango", "drame", 95, "Otango"}, {"alpha", "Action", 120},       {"Bravo", "Drame", 95},
-    {"charlie", "action", 0},           {"Delta", "Comedie", 120, "DeltaVO"}, {"echo", "comedie", 88},
-    {"Foxtrot", "Drame", 120},
+    {"Tango", "drame", 95, "Otango"},     {"alpha", "Action", 120}, {"Bravo", "Drame", 95},    {"charlie", "action", 0},
+    {"Delta", "Comedie", 120, "DeltaVO"}, {"echo", "comedie", 88},  {"Foxtrot", "Drame", 120},
 };
 
 class PrintRun : public ::testing::Test
@@ -87,9 +86,8 @@ TEST_F(PrintRun, MetricsAndBottomLimitsAt600Dpi)
     {
         cvxPrintJob::Kind kind;
         qint64 limite;
-    } cases[] = {{cvxPrintJob::Kind::Liste, 6350},
-                 {cvxPrintJob::Kind::Catalogue, 5766},
-                 {cvxPrintJob::Kind::Planche, 5766}};
+    } cases[] = {
+        {cvxPrintJob::Kind::Liste, 6350}, {cvxPrintJob::Kind::Catalogue, 5766}, {cvxPrintJob::Kind::Planche, 5766}};
     for (const auto& c : cases) {
         job.kind = c.kind;
         const PdfRun run = printToPdf(job, QStringLiteral("metrics.pdf"), {612, 792}, 600);
@@ -219,8 +217,8 @@ TEST_F(PrintRun, CatalogueEntryWithFactsAndOriginalTitle)
         const QString path = printToPdf(job, QStringLiteral("catalogue.pdf"), {612, 792}).path;
         keepPage(path, 1, QStringLiteral("print-catalogue"));
         const QString text = pdfText(path);
-        for (const char* e : {"Tango (Tango Original)", "A dance.", "De : Cy", "Avec : Ann, Bob", "Genre :",
-                              "Runtime :", "95 mn", "7/10", "1999", "France", "DVD"})
+        for (const char* e : {"Tango (Tango Original)", "A dance.", "De : Cy", "Avec : Ann, Bob",
+                              "Genre :", "Runtime :", "95 mn", "7/10", "1999", "France", "DVD"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << e << "\n" << text.toStdString();
         EXPECT_EQ(text.contains(QStringLiteral("REF-7")), !byID);
         // No column headings on a catalogue page.
@@ -233,13 +231,14 @@ TEST_F(PrintRun, LoanPrintoutsGroupByTheirKey)
     const qint64 a = add({"Alpha", "x", 1});
     const qint64 b = add({"Bravo", "x", 1});
     const qint64 c = add({"Charlie", "x", 1});
-    const QString loans = QStringLiteral(
-        "INSERT INTO emprunteurs (IDFilm, Emprunteur, DateEmprunt, DateRetour) VALUES "
-        "(%1,'Ann','2020-01-02','2020-02-03'),(%2,'Ann','2020-03-04','0000-00-00'),(%3,'Ann','2019-05-06',"
-        "'2019-06-07'),(%1,'Bob','2021-01-01','2021-02-02'),(%2,'Bob','2018-01-01','2018-02-02');")
-                              .arg(a)
-                              .arg(b)
-                              .arg(c);
+    const QString loans =
+        QStringLiteral(
+            "INSERT INTO emprunteurs (IDFilm, Emprunteur, DateEmprunt, DateRetour) VALUES "
+            "(%1,'Ann','2020-01-02','2020-02-03'),(%2,'Ann','2020-03-04','0000-00-00'),(%3,'Ann','2019-05-06',"
+            "'2019-06-07'),(%1,'Bob','2021-01-01','2021-02-02'),(%2,'Bob','2018-01-01','2018-02-02');")
+            .arg(a)
+            .arg(b)
+            .arg(c);
     cvxTest::sqlite3(file, loans);
     cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET PretEnCours='OUI' WHERE ID=%1;").arg(b));
 
@@ -255,10 +254,10 @@ TEST_F(PrintRun, LoanPrintoutsGroupByTheirKey)
         if (l.contains(QRegularExpression(QStringLiteral("(Alpha|Bravo|Charlie)"))))
             lines << l.simplified();
     // Borrower, then title, then loan date; the name on the first line of its group only.
-    const QStringList expected{
-        QStringLiteral("Ann Alpha 02/01/2020 03/02/2020"), QStringLiteral("Bravo 04/03/2020 Lend"),
-        QStringLiteral("Charlie 06/05/2019 07/06/2019"), QStringLiteral("Bob Alpha 01/01/2021 02/02/2021"),
-        QStringLiteral("Bravo 01/01/2018 02/02/2018")};
+    const QStringList expected{QStringLiteral("Ann Alpha 02/01/2020 03/02/2020"),
+                               QStringLiteral("Bravo 04/03/2020 Lend"), QStringLiteral("Charlie 06/05/2019 07/06/2019"),
+                               QStringLiteral("Bob Alpha 01/01/2021 02/02/2021"),
+                               QStringLiteral("Bravo 01/01/2018 02/02/2018")};
     EXPECT_EQ(lines, expected) << text.toStdString();
     for (const char* h : {"Lent to", "Title", "Lent date", "Return date"})
         EXPECT_TRUE(text.contains(QLatin1String(h))) << h;
@@ -269,11 +268,10 @@ TEST_F(PrintRun, LoanPrintoutsGroupByTheirKey)
     for (const QString& l : text.split(u'\n'))
         if (l.contains(QRegularExpression(QStringLiteral("(Ann|Bob)"))))
             lines << l.simplified();
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("Alpha Ann 02/01/2020 03/02/2020"),
-                                  QStringLiteral("Bob 01/01/2021 02/02/2021"),
-                                  QStringLiteral("Bravo Ann 04/03/2020 Lend"),
-                                  QStringLiteral("Bob 01/01/2018 02/02/2018"),
-                                  QStringLiteral("Charlie Ann 06/05/2019 07/06/2019")}))
+    EXPECT_EQ(lines, (QStringList{
+                         QStringLiteral("Alpha Ann 02/01/2020 03/02/2020"), QStringLiteral("Bob 01/01/2021 02/02/2021"),
+                         QStringLiteral("Bravo Ann 04/03/2020 Lend"), QStringLiteral("Bob 01/01/2018 02/02/2018"),
+                         QStringLiteral("Charlie Ann 06/05/2019 07/06/2019")}))
         << text.toStdString();
 
     job.selection = cvxPrintJob::Selection::PretsEnCours;
@@ -300,9 +298,10 @@ struct RangeCase
 
 TEST_F(PrintRun, PageRangeAndCopies)
 {
-    cvxTest::sqlite3(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<60) "
-                                          "INSERT INTO films (TitreVF, Sortie, PretEnCours) SELECT printf('Film%03d', i), "
-                                          "'NON', 'NON' FROM n;"));
+    cvxTest::sqlite3(file,
+                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<60) "
+                                    "INSERT INTO films (TitreVF, Sortie, PretEnCours) SELECT printf('Film%03d', i), "
+                                    "'NON', 'NON' FROM n;"));
     cvxPrintJob job = sqliteJob(file);
     // Wide enough that the footer's three parts don't overlap.
     const PdfRun full = printToPdf(job, QStringLiteral("full.pdf"), {600, 300});
@@ -385,11 +384,11 @@ TEST_F(PrintRun, ContactSheetCellsSitOnTheGrid)
         }
         // The second row: one cell (include off: film 12) or two (include on: films 11 and 12).
         const int h7 = int(QFontMetricsF([] {
-                                  QFont f(QStringLiteral("Arial"));
-                                  f.setPixelSize(7);
-                                  return f;
-                              }())
-                                  .height());
+                               QFont f(QStringLiteral("Arial"));
+                               f.setPixelSize(7);
+                               return f;
+                           }())
+                               .height());
         const int row2 = 75 + 74 + h7;
         EXPECT_LT(page.pixelColor(25 + 24, row2 + 36).green(), 60) << include;
         EXPECT_EQ(page.pixelColor(25 + 52 + 24, row2 + 36).green() < 60, include);
@@ -578,9 +577,9 @@ TEST(PrintFitting, ACellDrawsInTheCallersColourAndLeavesBlack)
         EXPECT_EQ(g.pen().color(), QColor(Qt::black));
     }
     const QString png = cvxTest::tempPath(QStringLiteral("colour"));
-    (void)cvxTest::runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"),
-                                                           QStringLiteral("-png"), QStringLiteral("-singlefile"), path,
-                                                           png});
+    (void)cvxTest::runProgram(
+        QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), QStringLiteral("-singlefile"), path, png});
     const QImage page(png + QStringLiteral(".png"));
     ASSERT_FALSE(page.isNull());
     int darkest = 255;
@@ -628,9 +627,10 @@ int rightmostInk(const QImage& page, QRect band)
 
 TEST_F(PrintRun, FooterOfEachPrintedPageInTwoLanguages)
 {
-    cvxTest::sqlite3(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<60) "
-                                          "INSERT INTO films (TitreVF, Sortie, PretEnCours) SELECT printf('Film%03d', i), "
-                                          "'NON', 'NON' FROM n;"));
+    cvxTest::sqlite3(file,
+                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<60) "
+                                    "INSERT INTO films (TitreVF, Sortie, PretEnCours) SELECT printf('Film%03d', i), "
+                                    "'NON', 'NON' FROM n;"));
     cvxPrintJob job = sqliteJob(file);
     job.fromPage = 2;
     job.toPage = 3;
@@ -647,11 +647,11 @@ TEST_F(PrintRun, FooterOfEachPrintedPageInTwoLanguages)
         EXPECT_FALSE(all.contains(QStringLiteral("Page 1"))) << l.language;
         EXPECT_FALSE(all.contains(QStringLiteral("Page 4"))) << l.language;
         for (int sheet = 1; sheet <= 2; ++sheet) {
-            const QRegularExpression footer(QStringLiteral("^Films\\s+Page %1\\s+Cinovaxel %2 - %3$")
-                                                .arg(sheet + 1)
-                                                .arg(QRegularExpression::escape(QString::fromLatin1(
-                                                         cvxVersion::kShortVersion)),
-                                                     QRegularExpression::escape(QLatin1String(l.address))));
+            const QRegularExpression footer(
+                QStringLiteral("^Films\\s+Page %1\\s+Cinovaxel %2 - %3$")
+                    .arg(sheet + 1)
+                    .arg(QRegularExpression::escape(QString::fromLatin1(cvxVersion::kShortVersion)),
+                         QRegularExpression::escape(QLatin1String(l.address))));
             const QString line = footerLine(run.path, sheet);
             EXPECT_TRUE(footer.match(line).hasMatch()) << l.language << ": " << line.toStdString();
         }
@@ -685,9 +685,10 @@ TEST_F(PrintRun, FooterOfEachPrintedPageInTwoLanguages)
 
 TEST_F(PrintRun, FooterNameIsShortenedWithinItsColumnAndKeepsItsStyle)
 {
-    cvxTest::sqlite3(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<10) "
-                                          "INSERT INTO films (TitreVF, Sortie, PretEnCours) SELECT printf('Film%03d', i), "
-                                          "'NON', 'NON' FROM n;"));
+    cvxTest::sqlite3(file,
+                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<10) "
+                                    "INSERT INTO films (TitreVF, Sortie, PretEnCours) SELECT printf('Film%03d', i), "
+                                    "'NON', 'NON' FROM n;"));
     cvxPrintJob job = sqliteJob(file);
     job.profilDefaut = QStringLiteral("The family collection of films kept in the cellar, in the attic and in the "
                                       "garden shed");

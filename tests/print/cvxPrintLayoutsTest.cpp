@@ -33,7 +33,8 @@ TEST(PrintLayouts, TemplatePercentagesFromTheWidths)
 TEST(PrintLayouts, ColumnsOfTheFirstLayoutOnA4800UnitWidth)
 {
     QList<qint64> percents;
-    for (const cvxPrintLayouts::Column& c : cvxPrintLayouts::Layout(QStringLiteral("Titre VF - Genre - Durée - Support")))
+    for (const cvxPrintLayouts::Column& c :
+         cvxPrintLayouts::Layout(QStringLiteral("Titre VF - Genre - Durée - Support")))
         percents << c.percent;
     EXPECT_EQ(percents, (QList<qint64>{45, 30, 10, 15}));
     EXPECT_EQ(cvxPrintLayouts::ColumnStarts(percents, 4800), (QList<qint64>{0, 2160, 3600, 4080}));
@@ -41,10 +42,10 @@ TEST(PrintLayouts, ColumnsOfTheFirstLayoutOnA4800UnitWidth)
 
 TEST(PrintLayouts, SixKeysWithTheirMenuTextsAndWidthsSummingTo100)
 {
-    const QStringList texts{QStringLiteral("Title-Genre-Runtime-Medias"), QStringLiteral("Title-Genre"),
-                            QStringLiteral("Medias-Genre-Title-Directors-Runtime"),
-                            QStringLiteral("ID-Title-Original title"), QStringLiteral("Reference-Genre-Title-Runtime"),
-                            QStringLiteral("Reference-Title-Medias")};
+    const QStringList texts{
+        QStringLiteral("Title-Genre-Runtime-Medias"),           QStringLiteral("Title-Genre"),
+        QStringLiteral("Medias-Genre-Title-Directors-Runtime"), QStringLiteral("ID-Title-Original title"),
+        QStringLiteral("Reference-Genre-Title-Runtime"),        QStringLiteral("Reference-Title-Medias")};
     ASSERT_EQ(cvxPrintLayouts::Keys().size(), 6);
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(cvxPrintLayouts::MenuText(cvxPrintLayouts::Keys().at(i)), texts.at(i));

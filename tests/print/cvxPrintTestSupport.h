@@ -3,20 +3,20 @@
 #include "MPref2.h"
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
+#include "cvxDatabaseTestSupport.h"
 #include "cvxPrintEngine.h"
 #include "cvxPrintJob.h"
+#include "cvxQStringPrinter.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxWidgetGrab.h"
-#include "cvxDatabaseTestSupport.h"
-#include "cvxQStringPrinter.h"
 
 #include <QImage>
 #include <QLabel>
-#include <QPixmap>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>

@@ -36,8 +36,9 @@ Seen look(QListWidget& list, int row, const QImage& shot)
 {
     const QRect r = list.visualItemRect(list.item(row));
     const int advance = list.fontMetrics().horizontalAdvance(kBlocks);
-    return {shot.pixelColor(r.left() + 20 + advance / 2, r.center().y()), shot.pixelColor(r.center().x() + 60, r.bottom()),
-            shot.pixelColor(r.right() - 3, r.center().y()), shot.pixel(r.left() + 8, r.top() + 8)};
+    return {shot.pixelColor(r.left() + 20 + advance / 2, r.center().y()),
+            shot.pixelColor(r.center().x() + 60, r.bottom()), shot.pixelColor(r.right() - 3, r.center().y()),
+            shot.pixel(r.left() + 8, r.top() + 8)};
 }
 
 // Text without anti-aliasing, so that glyph pixels carry the pen's colour.
@@ -72,14 +73,20 @@ TEST_P(ProcessListPaint, RowsByCodeAndSelection)
         qint64 code;
         bool selected;
         QColor text;
-        QPixmap picture;  // null: none
+        QPixmap picture; // null: none
     } cases[] = {
-        {0, false, normal, cvxPictures::ProcessAlert()},   {0, true, kWhite, cvxPictures::ProcessAlert()},
-        {1, false, kInfo, cvxPictures::ProcessInfo()},     {1, true, kInfo, cvxPictures::ProcessInfo()},
-        {2, false, kRed, cvxPictures::ProcessError()},     {2, true, kRed, cvxPictures::ProcessError()},
-        {3, false, normal, cvxPictures::ProcessOK()},      {3, true, kWhite, cvxPictures::ProcessOK()},
-        {4, false, normal, QPixmap()},                     {4, true, kWhite, QPixmap()},
-        {7, false, normal, QPixmap()},                     {7, true, kWhite, QPixmap()},
+        {0, false, normal, cvxPictures::ProcessAlert()},
+        {0, true, kWhite, cvxPictures::ProcessAlert()},
+        {1, false, kInfo, cvxPictures::ProcessInfo()},
+        {1, true, kInfo, cvxPictures::ProcessInfo()},
+        {2, false, kRed, cvxPictures::ProcessError()},
+        {2, true, kRed, cvxPictures::ProcessError()},
+        {3, false, normal, cvxPictures::ProcessOK()},
+        {3, true, kWhite, cvxPictures::ProcessOK()},
+        {4, false, normal, QPixmap()},
+        {4, true, kWhite, QPixmap()},
+        {7, false, normal, QPixmap()},
+        {7, true, kWhite, QPixmap()},
     };
     for (const auto& c : cases) {
         LBProcess list;
@@ -165,7 +172,8 @@ TEST_P(ProcessListPaint, LogLinesByKindAndSelection)
         bool selected;
         QColor text;
     } cases[] = {
-        {0, false, normal}, {1, false, kInfo}, {2, false, kRed}, {7, false, normal}, {2, true, kWhite}, {1, true, kWhite},
+        {0, false, normal}, {1, false, kInfo}, {2, false, kRed},
+        {7, false, normal}, {2, true, kWhite}, {1, true, kWhite},
     };
     for (const auto& c : cases) {
         cvxLBTrace list;
@@ -230,7 +238,8 @@ TEST(ProcessListBehaviour, ClicksAndScrolling)
     publishing.verticalScrollBar()->setValue(0);
     publishing.AddLine(3, QStringLiteral("newest"));
     EXPECT_TRUE(publishing.viewport()->rect().contains(publishing.visualItemRect(publishing.item(30))));
-    QTest::mouseClick(publishing.viewport(), Qt::LeftButton, {}, publishing.visualItemRect(publishing.item(30)).center());
+    QTest::mouseClick(publishing.viewport(), Qt::LeftButton, {},
+                      publishing.visualItemRect(publishing.item(30)).center());
     EXPECT_EQ(publishing.currentRow(), 30) << "a click selects";
     publishing.UpdateLastLine(QStringLiteral("replaced"));
     EXPECT_EQ(publishing.item(30)->toolTip(), QStringLiteral("replaced")) << "the shown text changes too";

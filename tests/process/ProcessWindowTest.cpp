@@ -1,6 +1,6 @@
+#include "ProcessWindow.h"
 #include "CCProcess.h"
 #include "LBProcess.h"
-#include "ProcessWindow.h"
 #include "cvxWidgetGrab.h"
 
 #include <QCoreApplication>
@@ -32,7 +32,8 @@ enum class Work
 class DemoWindow : public ProcessWindow
 {
 public:
-    explicit DemoWindow(Work work) : work(work)
+    explicit DemoWindow(Work work)
+        : work(work)
     {
         resize(600, 300);
         LBMessages = new LBProcess(this);
@@ -172,7 +173,7 @@ TEST(ProcessWindow, EndStatesByOutcomeAndFlags)
     {
         bool onFinish, onCancel;
         Work work;
-        bool finished;  // else back to idle
+        bool finished; // else back to idle
         const char* okCaption;
         bool cancelled;
         QStringList lastRows;
@@ -191,10 +192,8 @@ TEST(ProcessWindow, EndStatesByOutcomeAndFlags)
         {false, false, Work::Throws, false, "Go", false, {"one", "broken pipe"}},
     };
     for (const auto& c : cases) {
-        const QString label = QStringLiteral("finish=%1 cancel=%2 work=%3")
-                                  .arg(c.onFinish)
-                                  .arg(c.onCancel)
-                                  .arg(static_cast<int>(c.work));
+        const QString label =
+            QStringLiteral("finish=%1 cancel=%2 work=%3").arg(c.onFinish).arg(c.onCancel).arg(static_cast<int>(c.work));
         DemoWindow w(c.work);
         w.onFinish = c.onFinish;
         w.onCancel = c.onCancel;
@@ -347,7 +346,11 @@ TEST(ProcessWindow, ExtraButtonsShowOnlyWhileIdle)
     class Extra : public DemoWindow
     {
     public:
-        Extra() : DemoWindow(Work::Completes) { onFinish = false; }
+        Extra()
+            : DemoWindow(Work::Completes)
+        {
+            onFinish = false;
+        }
 
     protected:
         void Open() override

@@ -1,5 +1,5 @@
-#include "cvxLBTrace.h"
 #include "cvxLogExport.h"
+#include "cvxLBTrace.h"
 #include "cvxSystemLog.h"
 #include "cvxTestEnvironment.h"
 #include "cvxWidgetGrab.h"
@@ -123,7 +123,8 @@ TEST(LogExport, RtfEncodesLinesAsWrittenByHand)
          "\\f0\\fs24 Caf\\u233  au lait\\par }"},
         {{{QStringLiteral("a{b}c\\"), 0}, {QStringLiteral("\uFFFD"), 2}, {QStringLiteral("x\U0001F600"), 0}},
          "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fnil Courier;}}{\\colortbl\\red0\\green0\\blue0;"
-         "\\red255\\green0\\blue0;}\\uc0 \\f0\\fs24 a\\{b\\}c\\\\\\par \\cf1 \\u-3\\par \\cf0 x\\u-10179\\u-8704\\par }"},
+         "\\red255\\green0\\blue0;}\\uc0 \\f0\\fs24 a\\{b\\}c\\\\\\par \\cf1 \\u-3\\par \\cf0 x\\u-10179\\u-8704\\par "
+         "}"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cvxLogExport::Rtf(c.lines), QByteArray(c.rtf));
@@ -145,7 +146,8 @@ TEST(LogExport, ReadersGetTheLinesBack)
 
     // unrtf's text mode drops the characters it cannot show, and the blank that ends each \u word.
     int code = -1;
-    const QString unrtf = QString::fromUtf8(cvxTest::runProgram(QStringLiteral("unrtf"), {QStringLiteral("--text"), rtfPath}, &code));
+    const QString unrtf =
+        QString::fromUtf8(cvxTest::runProgram(QStringLiteral("unrtf"), {QStringLiteral("--text"), rtfPath}, &code));
     ASSERT_EQ(code, 0);
     const QString body = unrtf.section(QStringLiteral("-----------------\n"), 1);
     EXPECT_EQ(body, QStringLiteral("Start\nErreur\nCrdit  l't <a & b>\n{brace} and \\back\nbad  char\nsmile  end\n"))
@@ -154,14 +156,15 @@ TEST(LogExport, ReadersGetTheLinesBack)
     (void)cvxTest::runProgram(QStringLiteral("xmllint"), {QStringLiteral("--noout"), htmlPath}, &code);
     EXPECT_EQ(code, 0) << "well-formed XHTML";
     const QString page = QString::fromUtf8(cvxTest::readFile(htmlPath));
-    EXPECT_TRUE(page.startsWith(QStringLiteral(
-        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
-        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n")));
+    EXPECT_TRUE(page.startsWith(QStringLiteral("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                                               "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n<html "
+                                               "xmlns=\"http://www.w3.org/1999/xhtml\">\r\n")));
     EXPECT_TRUE(page.contains(QStringLiteral("<title>Log &lt;&amp;&gt; é</title>\r\n")));
     EXPECT_TRUE(page.contains(QStringLiteral("<h1>Log &lt;&amp;&gt; é</h1>\r\n")));
     EXPECT_TRUE(page.contains(QStringLiteral("<span style=\"color:#0000FF\">Start</span><br />\r\n")));
     EXPECT_TRUE(page.contains(QStringLiteral("<span style=\"color:#FF0000\">Erreur</span><br />\r\n")));
-    EXPECT_TRUE(page.contains(QStringLiteral("<span style=\"color:#000000\">Crédit à l'été &lt;a &amp; b&gt;</span><br />\r\n")));
+    EXPECT_TRUE(page.contains(
+        QStringLiteral("<span style=\"color:#000000\">Crédit à l'été &lt;a &amp; b&gt;</span><br />\r\n")));
     EXPECT_TRUE(page.contains(QStringLiteral("<span style=\"color:#000000\">smile \U0001F600 end</span><br />\r\n")));
     EXPECT_TRUE(page.endsWith(QStringLiteral("</body>\r\n</html>\r\n")));
 
@@ -181,7 +184,8 @@ TEST(LogExport, ClipboardHoldsTheNameLineThenTheLines)
     fill(list, {{QStringLiteral("Start"), 1}, {QStringLiteral("<&>"), 2}});
     list.DumpClipboard(QStringLiteral("Catalog"));
     const QString text = QGuiApplication::clipboard()->text();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Log Catalog - \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d\r\nStart\r\n<&>\r\n$"))
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^Log Catalog - \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d\r\nStart\r\n<&>\r\n$"))
                     .match(text)
                     .hasMatch())
         << text.toStdString();
@@ -202,9 +206,10 @@ TEST(LogExport, SaveDialogWritesTheChosenFileOrNothing)
     chosen.path = cvxTest::tempPath(QStringLiteral("out/chosen.html"));
     answerModals(chosen, [&] { list.DumpHTML(QStringLiteral("Catalog")); });
     const QString page = QString::fromUtf8(cvxTest::readFile(chosen.path));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("<title>LogCatalog-\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d</title>"))
-                    .match(page)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("<title>LogCatalog-\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d</title>"))
+            .match(page)
+            .hasMatch())
         << page.toStdString();
     EXPECT_TRUE(chosen.boxText.isEmpty()) << "success is not announced";
     EXPECT_TRUE(syslog.errors().isEmpty());
@@ -281,8 +286,7 @@ TEST(LogList, LinesStampsAndTheSignal)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d : No movie to export!$"))
                     .match(list.item(1)->text())
                     .hasMatch());
-    const QDateTime stamp =
-        QDateTime::fromString(list.item(1)->text().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime stamp = QDateTime::fromString(list.item(1)->text().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     EXPECT_LE(qAbs(stamp.secsTo(QDateTime::currentDateTime())), 5);
 }
 

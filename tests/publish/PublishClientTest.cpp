@@ -853,7 +853,9 @@ TEST(PublishClient, ThroughTheProxyOnlyWhenAsked)
         ASSERT_TRUE(waitFor([&] { return rec.ended(); }));
         ASSERT_EQ(server.requests().size(), 1);
         EXPECT_EQ(server.requests().at(0).header("Via").contains("tinyproxy"), useProxy);
-        const auto added = [&] { return cvxTest::readFile(log).mid(logBefore.size()); };
+        const auto added = [&] {
+            return cvxTest::readFile(log).mid(logBefore.size());
+        };
         // The proxy writes its log line in its own time; without the proxy it gets no request at all.
         if (useProxy) {
             EXPECT_TRUE(waitFor([&] { return added().contains("rquest=check_server"); }));

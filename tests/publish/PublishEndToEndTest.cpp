@@ -11,8 +11,8 @@
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
-#include "cvxWidgetGrab.h"
 #include "cvxWaitFor.h"
+#include "cvxWidgetGrab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -201,7 +201,8 @@ void publishEndToEnd(bool mysql)
     // First run: every film goes.
     run(w);
     EXPECT_EQ(siteRows(), localRows({}));
-    EXPECT_TRUE(processingLines(w.LBProcess).contains(u"Analyse completed. Add : 4, Update : 0, Remove : 0, Up to date : 0 "));
+    EXPECT_TRUE(
+        processingLines(w.LBProcess).contains(u"Analyse completed. Add : 4, Update : 0, Remove : 0, Up to date : 0 "));
     EXPECT_TRUE(processingLines(w.LBProcess).contains(u"Keep one -> added"));
     EXPECT_EQ(QImage(poster(a)).size(), QSize(150, 225));
     EXPECT_TRUE(QFile::exists(poster(b)));
@@ -220,8 +221,8 @@ void publishEndToEnd(bool mysql)
     w.setRecherches({{QStringLiteral("All"), nullptr}, {QStringLiteral("Keep"), keep}}, 1);
     again(w);
     run(w, [&] {
-        EXPECT_TRUE(
-            processingLines(w.LBProcess).contains(u"Analyse completed. Add : 0, Update : 2, Remove : 1, Up to date : 1 "));
+        EXPECT_TRUE(processingLines(w.LBProcess)
+                        .contains(u"Analyse completed. Add : 0, Update : 2, Remove : 1, Up to date : 1 "));
         (void)cvxTest::sqlite3(file, QStringLiteral("DELETE FROM films WHERE ID = %1;").arg(d));
     });
     const QStringList log = processingLines(w.LBProcess);

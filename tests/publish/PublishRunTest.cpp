@@ -10,9 +10,9 @@
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
+#include "cvxWaitFor.h"
 #include "cvxWhenShown.h"
 #include "cvxWidgetGrab.h"
-#include "cvxWaitFor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -66,9 +66,10 @@ QString useProfile(const QList<QPair<QString, QString>>& settings = {})
 void addFilms(const QString& file, const QList<std::tuple<int, const char*, const char*>>& films)
 {
     for (const auto& [id, title, stamp] : films) {
-        (void)cvxTest::sqlite3(file, QStringLiteral("INSERT INTO films (ID, TitreVF, DateHeureMAJ) VALUES (%1, '%2', '%3');")
-                                         .arg(id)
-                                         .arg(QLatin1String(title), QLatin1String(stamp)));
+        (void)cvxTest::sqlite3(file,
+                               QStringLiteral("INSERT INTO films (ID, TitreVF, DateHeureMAJ) VALUES (%1, '%2', '%3');")
+                                   .arg(id)
+                                   .arg(QLatin1String(title), QLatin1String(stamp)));
     }
 }
 
@@ -113,18 +114,54 @@ TEST(PublishRun, ComparisonCases)
     const QString s1 = QStringLiteral("2026-01-01 10:00:00");
     const QString s2 = QStringLiteral("2026-02-01 10:00:00");
     const Case cases[] = {
-        {"first publish", {3, 1, 2}, {{1, s1}, {2, s1}, {3, s1}}, {}, false,
-         {{"3", "ADD"}, {"1", "ADD"}, {"2", "ADD"}}, {3, 0, 0, 0}, {}},
-        {"one changed, one older, one equal", {1, 2, 3}, {{1, s1}, {2, s2}, {3, s1}}, {{"1", s1}, {"2", s1}, {"3", s2}}, false,
-         {{"2", "UPDATE"}, {"3", "UPDATE"}}, {0, 2, 0, 1}, {}},
-        {"out of the search", {1}, {{1, s1}}, {{"1", s1}, {"9", s1}, {"10", s2}}, false,
-         {{"9", "DELETE"}, {"10", "DELETE"}}, {0, 0, 2, 1}, {"9", "10"}},
-        {"forced", {1, 2}, {{1, s1}, {2, s1}}, {{"1", s1}, {"2", s1}}, true,
-         {{"1", "UPDATE"}, {"2", "UPDATE"}}, {0, 2, 0, 0}, {}},
-        {"a film that can't be read is left alone", {1, 2}, {{2, s1}}, {{"1", s1}, {"2", s1}}, false,
-         {}, {0, 0, 0, 1}, {}},
-        {"an ID written otherwise on the site", {7}, {{7, s1}}, {{"007", s1}}, false,
-         {{"7", "ADD"}, {"007", "DELETE"}}, {1, 0, 1, 0}, {"007"}},
+        {"first publish",
+         {3, 1, 2},
+         {{1, s1}, {2, s1}, {3, s1}},
+         {},
+         false,
+         {{"3", "ADD"}, {"1", "ADD"}, {"2", "ADD"}},
+         {3, 0, 0, 0},
+         {}},
+        {"one changed, one older, one equal",
+         {1, 2, 3},
+         {{1, s1}, {2, s2}, {3, s1}},
+         {{"1", s1}, {"2", s1}, {"3", s2}},
+         false,
+         {{"2", "UPDATE"}, {"3", "UPDATE"}},
+         {0, 2, 0, 1},
+         {}},
+        {"out of the search",
+         {1},
+         {{1, s1}},
+         {{"1", s1}, {"9", s1}, {"10", s2}},
+         false,
+         {{"9", "DELETE"}, {"10", "DELETE"}},
+         {0, 0, 2, 1},
+         {"9", "10"}},
+        {"forced",
+         {1, 2},
+         {{1, s1}, {2, s1}},
+         {{"1", s1}, {"2", s1}},
+         true,
+         {{"1", "UPDATE"}, {"2", "UPDATE"}},
+         {0, 2, 0, 0},
+         {}},
+        {"a film that can't be read is left alone",
+         {1, 2},
+         {{2, s1}},
+         {{"1", s1}, {"2", s1}},
+         false,
+         {},
+         {0, 0, 0, 1},
+         {}},
+        {"an ID written otherwise on the site",
+         {7},
+         {{7, s1}},
+         {{"007", s1}},
+         false,
+         {{"7", "ADD"}, {"007", "DELETE"}},
+         {1, 0, 1, 0},
+         {"007"}},
     };
     for (const Case& c : cases) {
         cvxRemoteFilms remote = c.remote;
@@ -148,7 +185,9 @@ TEST(PublishRun, ComparisonCases)
 TEST(PublishRun, WindowComparesTheProfileWithTheSiteList)
 {
     const QString file = useProfile();
-    addFilms(file, {{1, "Un", "2026-01-01 10:00:00"}, {2, "Deux", "2026-01-02 10:00:00"}, {3, "Trois", "2026-01-03 10:00:00"}});
+    addFilms(
+        file,
+        {{1, "Un", "2026-01-01 10:00:00"}, {2, "Deux", "2026-01-02 10:00:00"}, {3, "Trois", "2026-01-03 10:00:00"}});
     WPublier w;
     w.setRecherches({{QStringLiteral("All"), nullptr}}, 0);
 
@@ -214,8 +253,9 @@ TEST(PublishRun, PreparedFilmsLandOnTheSiteAsTheSameRows)
     options.tailleAffiches = 150;
     options.forceChmod = true;
     ASSERT_TRUE(cvxPublication::prepareData(db, QString::number(id), request, false, options).isEmpty());
-    EXPECT_EQ(request.keys().mid(0, 5), (QStringList{QStringLiteral("code"), QStringLiteral("ID"), QStringLiteral("ACTION"),
-                                                     QStringLiteral("DateHeureMAJ"), QStringLiteral("TitreVF")}));
+    EXPECT_EQ(request.keys().mid(0, 5),
+              (QStringList{QStringLiteral("code"), QStringLiteral("ID"), QStringLiteral("ACTION"),
+                           QStringLiteral("DateHeureMAJ"), QStringLiteral("TitreVF")}));
     EXPECT_EQ(request.keys().last(), u"forceCHMOD");
 
     // The site, through curl.
@@ -225,8 +265,11 @@ TEST(PublishRun, PreparedFilmsLandOnTheSiteAsTheSameRows)
     PhpServer s(root);
     ASSERT_TRUE(s.running());
     ASSERT_EQ(api(s, QStringLiteral("create_table"), {{QStringLiteral("code"), QStringLiteral("s3cret")}}).status, 200);
-    ASSERT_EQ(api(s, QStringLiteral("create_poster_directory"), {{QStringLiteral("code"), QStringLiteral("s3cret")}}).status, 200);
-    const Answer a = curl(QStringLiteral("POST"), s.url(QStringLiteral("rest/api.php?rquest=publish")), request.toJson());
+    ASSERT_EQ(
+        api(s, QStringLiteral("create_poster_directory"), {{QStringLiteral("code"), QStringLiteral("s3cret")}}).status,
+        200);
+    const Answer a =
+        curl(QStringLiteral("POST"), s.url(QStringLiteral("rest/api.php?rquest=publish")), request.toJson());
     ASSERT_EQ(a.status, 200) << a.body.toStdString();
     EXPECT_EQ(a.json().value(u"TitreVF").toString(), u"Grand Bleu, Le");
 
@@ -286,16 +329,23 @@ TEST(PublishRun, WizardEnablingRulesAndPages)
             QList<QWidget*> disabled;
         };
         const Rule rules[] = {
-            {"SQLite at opening", [] {}, {wiz->EFPubDBDatabasename, wiz->EFPubDBTableFilm},
+            {"SQLite at opening",
+             [] {},
+             {wiz->EFPubDBDatabasename, wiz->EFPubDBTableFilm},
              {wiz->EFPubDBHost, wiz->STPubDBHost, wiz->EFPubDBUser, wiz->STPubDBUser, wiz->EFPubDBPassword,
               wiz->STPubDBPassword, wiz->EFPubHTLogin, wiz->STPubHTLogin, wiz->EFPubHTPassword, wiz->STPubHTPassword}},
-            {"MySQL chosen", [wiz] { QTest::mouseClick(wiz->RBMySQL, Qt::LeftButton, {}, QPoint(5, 10)); },
+            {"MySQL chosen",
+             [wiz] { QTest::mouseClick(wiz->RBMySQL, Qt::LeftButton, {}, QPoint(5, 10)); },
              {wiz->EFPubDBHost, wiz->STPubDBHost, wiz->EFPubDBUser, wiz->STPubDBUser, wiz->EFPubDBPassword,
               wiz->STPubDBPassword},
              {}},
-            {"htaccess ticked", [wiz] { wiz->CBPubHTAccess->click(); },
-             {wiz->EFPubHTLogin, wiz->STPubHTLogin, wiz->EFPubHTPassword, wiz->STPubHTPassword}, {}},
-            {"htaccess unticked", [wiz] { wiz->CBPubHTAccess->click(); }, {},
+            {"htaccess ticked",
+             [wiz] { wiz->CBPubHTAccess->click(); },
+             {wiz->EFPubHTLogin, wiz->STPubHTLogin, wiz->EFPubHTPassword, wiz->STPubHTPassword},
+             {}},
+            {"htaccess unticked",
+             [wiz] { wiz->CBPubHTAccess->click(); },
+             {},
              {wiz->EFPubHTLogin, wiz->STPubHTLogin, wiz->EFPubHTPassword, wiz->STPubHTPassword}},
         };
         for (const Rule& r : rules) {
@@ -323,7 +373,8 @@ TEST(PublishRun, WizardEnablingRulesAndPages)
         QTest::keyClick(wiz, Qt::Key_Escape);
     });
     EXPECT_TRUE(w.LancerAssistant(false, modele, QString()));
-    EXPECT_EQ(MPref2::PreferencesGetProfilValue(QStringLiteral("publication/url_site_publication")).toString(), QString());
+    EXPECT_EQ(MPref2::PreferencesGetProfilValue(QStringLiteral("publication/url_site_publication")).toString(),
+              QString());
 }
 
 TEST(PublishRun, WizardGeneratesThroughTheFolderDialog)
@@ -373,8 +424,9 @@ TEST(PublishRun, WizardGeneratesThroughTheFolderDialog)
     EXPECT_EQ(MPref2::PreferencesGetProfilValue(QStringLiteral("publication/code_acces")).toString(), u"c0de'\\");
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("rest/api.php")));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("index.php")));
-    const QByteArray out = php(QStringLiteral("include '%1'; $c = new CONFIG; echo $c->API_ACCESS_CODE, '|', $c->DB_TABLE;")
-                                   .arg(folder + QStringLiteral("include/config.inc.php")));
+    const QByteArray out =
+        php(QStringLiteral("include '%1'; $c = new CONFIG; echo $c->API_ACCESS_CODE, '|', $c->DB_TABLE;")
+                .arg(folder + QStringLiteral("include/config.inc.php")));
     EXPECT_EQ(out, QByteArray("c0de'\\|cvx_movies"));
     // The settings file keeps the code sealed, not in clear.
     const QByteArray settings =
@@ -485,8 +537,10 @@ TEST(PublishRun, PublishWindowFormAndSiteLink)
         {w.STSitePublication, {30, 125, 188, 20}, QStringLiteral("Publishing URL"), false},
         {w.STPubURLSite, {230, 125, 330, 20}, site, true},
         {w.CBForcerMAJ, {572, 92, 228, 20}, QStringLiteral("Force update"), false},
-        {w.STAideAdresseServeur, {572, 115, 366, 40},
-         QStringLiteral("Check this box if you want to force full update of the base and posters"), true},
+        {w.STAideAdresseServeur,
+         {572, 115, 366, 40},
+         QStringLiteral("Check this box if you want to force full update of the base and posters"),
+         true},
         {w.PBRecherche, {230, 92, 181, 20}, QStringLiteral("drama"), false},
         {w.LBProcess, {20, 187, 938, 324}, {}, true},
         {w.PBModifierReglages, {20, 532, 287, 20}, QStringLiteral("Change settings"), false},

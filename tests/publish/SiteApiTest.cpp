@@ -56,7 +56,10 @@ struct SqliteSite
             server = std::make_unique<PhpServer>(root);
     }
     [[nodiscard]] QString db() const { return sqliteFile(root); }
-    [[nodiscard]] QString poster(const char* name) const { return root + QStringLiteral("posters/") + QLatin1String(name); }
+    [[nodiscard]] QString poster(const char* name) const
+    {
+        return root + QStringLiteral("posters/") + QLatin1String(name);
+    }
 };
 
 // Every file of the site but its database, which the caller compares through sqlite3.
@@ -98,18 +101,30 @@ TEST(SiteApi, EveryServiceAnswersAsTheApiSaysOnSQLite)
     };
     const QString apiPath = QStringLiteral("rest/api.php?rquest=");
     const Row rows[] = {
-        {"check_server by GET", [&] { return curl(QStringLiteral("GET"), s.url(apiPath + QStringLiteral("check_server"))); },
-         200, R"({"status":"OK"})"},
-        {"HEAD is refused", [&] { return curl(QStringLiteral("HEAD"), s.url(apiPath + QStringLiteral("check_server"))); }, 406, ""},
-        {"PATCH is refused", [&] { return curl(QStringLiteral("PATCH"), s.url(apiPath + QStringLiteral("get_config"))); }, 406, ""},
-        {"get_config by GET", [&] { return curl(QStringLiteral("GET"), s.url(apiPath + QStringLiteral("get_config&code=s3cret"))); },
-         401, R"({"error_code":"100"})"},
+        {"check_server by GET",
+         [&] { return curl(QStringLiteral("GET"), s.url(apiPath + QStringLiteral("check_server"))); }, 200,
+         R"({"status":"OK"})"},
+        {"HEAD is refused",
+         [&] { return curl(QStringLiteral("HEAD"), s.url(apiPath + QStringLiteral("check_server"))); }, 406, ""},
+        {"PATCH is refused",
+         [&] { return curl(QStringLiteral("PATCH"), s.url(apiPath + QStringLiteral("get_config"))); }, 406, ""},
+        {"get_config by GET",
+         [&] { return curl(QStringLiteral("GET"), s.url(apiPath + QStringLiteral("get_config&code=s3cret"))); }, 401,
+         R"({"error_code":"100"})"},
         {"get_config with a body that is not JSON",
-         [&] { return curl(QStringLiteral("POST"), s.url(apiPath + QStringLiteral("get_config")), "code=s3cret"); }, 401,
-         R"({"error_code":"101"})"},
-        {"code 0", [&] { return cvxPublishTest::api(s, QStringLiteral("get_config"), {{QStringLiteral("code"), QStringLiteral("0")}}); },
+         [&] { return curl(QStringLiteral("POST"), s.url(apiPath + QStringLiteral("get_config")), "code=s3cret"); },
          401, R"({"error_code":"101"})"},
-        {"wrong code", [&] { return cvxPublishTest::api(s, QStringLiteral("get_config"), {{QStringLiteral("code"), QStringLiteral("S3CRET")}}); },
+        {"code 0",
+         [&] {
+             return cvxPublishTest::api(s, QStringLiteral("get_config"),
+                                        {{QStringLiteral("code"), QStringLiteral("0")}});
+         },
+         401, R"({"error_code":"101"})"},
+        {"wrong code",
+         [&] {
+             return cvxPublishTest::api(s, QStringLiteral("get_config"),
+                                        {{QStringLiteral("code"), QStringLiteral("S3CRET")}});
+         },
          401, R"({"error_code":"102"})"},
         {"get_config", [&] { return cvxPublishTest::api(s, QStringLiteral("get_config"), withCode()); }, 200,
          R"({"status":"OK","API_VERSION":"1.1.0","POSTERS_DIRECTORY":"posters","DB_TABLE":"cvx_movies"})"},
@@ -117,33 +132,63 @@ TEST(SiteApi, EveryServiceAnswersAsTheApiSaysOnSQLite)
         {"unknown service", [&] { return cvxPublishTest::api(s, QStringLiteral("drop_table"), withCode()); }, 404, ""},
         {"no service", [&] { return curl(QStringLiteral("GET"), s.url(QStringLiteral("rest/api.php"))); }, 404, ""},
         {"create_poster_directory, name between slashes, capitals and blanks",
-         [&] { return cvxPublishTest::api(s, QStringLiteral("/Create_Poster_Directory%20/"), withCode({{QStringLiteral("forceCHMOD"), QStringLiteral("OUI")}})); },
+         [&] {
+             return cvxPublishTest::api(s, QStringLiteral("/Create_Poster_Directory%20/"),
+                                        withCode({{QStringLiteral("forceCHMOD"), QStringLiteral("OUI")}}));
+         },
          200, R"({"status":"OK"})"},
-        {"create_table", [&] { return cvxPublishTest::api(s, QStringLiteral("create_table"), withCode()); }, 200, R"({"status":"OK"})"},
-        {"create_table again", [&] { return cvxPublishTest::api(s, QStringLiteral("create_table"), withCode()); }, 200, R"({"status":"OK"})"},
-        {"empty list", [&] { return cvxPublishTest::api(s, QStringLiteral("get_movie_list"), withCode()); }, 200, R"({"status":"OK"})"},
-        {"ADD 7 with a poster", [&] { return cvxPublishTest::api(s, QStringLiteral("publish"), film("ADD", 7, QStringLiteral("Sept"), posterA, true)); },
+        {"create_table", [&] { return cvxPublishTest::api(s, QStringLiteral("create_table"), withCode()); }, 200,
+         R"({"status":"OK"})"},
+        {"create_table again", [&] { return cvxPublishTest::api(s, QStringLiteral("create_table"), withCode()); }, 200,
+         R"({"status":"OK"})"},
+        {"empty list", [&] { return cvxPublishTest::api(s, QStringLiteral("get_movie_list"), withCode()); }, 200,
+         R"({"status":"OK"})"},
+        {"ADD 7 with a poster",
+         [&] {
+             return cvxPublishTest::api(s, QStringLiteral("publish"),
+                                        film("ADD", 7, QStringLiteral("Sept"), posterA, true));
+         },
          200, R"({"action":"ADD","TitreVF":"Sept","ID":"7"})"},
-        {"ADD 12", [&] { return cvxPublishTest::api(s, QStringLiteral("publish"), film("ADD", 12, QStringLiteral("<b>Douze</b>"))); },
+        {"ADD 12",
+         [&] {
+             return cvxPublishTest::api(s, QStringLiteral("publish"), film("ADD", 12, QStringLiteral("<b>Douze</b>")));
+         },
          200, R"({"action":"ADD","TitreVF":"<b>Douze</b>","ID":"12"})"},
         {"ADD 123456 with a poster",
-         [&] { return cvxPublishTest::api(s, QStringLiteral("publish"), film("ADD", 123456, QStringLiteral("Grand"), posterA, true)); }, 200,
-         R"({"ID":"123456"})"},
-        {"ADD 7 again fails", [&] { return cvxPublishTest::api(s, QStringLiteral("publish"), film("ADD", 7, QStringLiteral("Autre"))); },
+         [&] {
+             return cvxPublishTest::api(s, QStringLiteral("publish"),
+                                        film("ADD", 123456, QStringLiteral("Grand"), posterA, true));
+         },
+         200, R"({"ID":"123456"})"},
+        {"ADD 7 again fails",
+         [&] { return cvxPublishTest::api(s, QStringLiteral("publish"), film("ADD", 7, QStringLiteral("Autre"))); },
          424, R"({"error_code":"300"})"},
         {"list of three", [&] { return cvxPublishTest::api(s, QStringLiteral("get_movie_list"), withCode()); }, 200,
          R"({"status":"OK","7":"2026-12-08 10:00:00","12":"2026-12-04 10:00:00","123456":"2026-12-04 10:00:00"})"},
         {"UPDATE 12 with a poster",
-         [&] { return cvxPublishTest::api(s, QStringLiteral("publish"), film("UPDATE", 12, QStringLiteral("Douze bis"), posterB, true)); },
+         [&] {
+             return cvxPublishTest::api(s, QStringLiteral("publish"),
+                                        film("UPDATE", 12, QStringLiteral("Douze bis"), posterB, true));
+         },
          200, R"({"action":"UPDATE","ID":"12"})"},
-        {"UPDATE 7 without a poster", [&] { return cvxPublishTest::api(s, QStringLiteral("publish"), film("UPDATE", 7, QStringLiteral("Sept bis"))); },
+        {"UPDATE 7 without a poster",
+         [&] {
+             return cvxPublishTest::api(s, QStringLiteral("publish"), film("UPDATE", 7, QStringLiteral("Sept bis")));
+         },
          200, R"({"action":"UPDATE","ID":"7"})"},
-        {"lower-case action", [&] { return cvxPublishTest::api(s, QStringLiteral("publish"), film("add", 99, QStringLiteral("Non"))); },
-         200, R"({"action":"add","TitreVF":"Non","ID":"99"})"},
-        {"DELETE 123456", [&] { return cvxPublishTest::api(s, QStringLiteral("publish"), film("DELETE", 123456, QStringLiteral("Grand"))); },
+        {"lower-case action",
+         [&] { return cvxPublishTest::api(s, QStringLiteral("publish"), film("add", 99, QStringLiteral("Non"))); }, 200,
+         R"({"action":"add","TitreVF":"Non","ID":"99"})"},
+        {"DELETE 123456",
+         [&] {
+             return cvxPublishTest::api(s, QStringLiteral("publish"), film("DELETE", 123456, QStringLiteral("Grand")));
+         },
          200, R"({"action":"DELETE","ID":"123456"})"},
         {"update_publishing_date",
-         [&] { return cvxPublishTest::api(s, QStringLiteral("update_publishing_date"), withCode({{QStringLiteral("DateMAJ"), QStringLiteral("17/12/2026")}})); },
+         [&] {
+             return cvxPublishTest::api(s, QStringLiteral("update_publishing_date"),
+                                        withCode({{QStringLiteral("DateMAJ"), QStringLiteral("17/12/2026")}}));
+         },
          200, R"({"status":"OK"})"},
     };
     for (const Row& row : rows) {
@@ -178,7 +223,9 @@ TEST(SiteApi, EveryServiceAnswersAsTheApiSaysOnSQLite)
     EXPECT_EQ(cvxTest::readFile(site.poster("Cinovaxel_00012.jpg")), posterB);
     EXPECT_FALSE(QFile::exists(site.poster("Cinovaxel_123456.jpg")));
     EXPECT_EQ(cvxTest::readFile(site.root + QStringLiteral("update.txt")), QByteArray("17/12/2026"));
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(stat(QFile::encodeName(site.root + QStringLiteral("posters")).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0755u);
     ASSERT_EQ(stat(QFile::encodeName(site.poster("Cinovaxel_00012.jpg")).constData(), &info), 0);
@@ -208,36 +255,49 @@ TEST(SiteApi, HostileRequestsChangeNothingAndGiveNothingAway)
 
     const QString apiPath = QStringLiteral("rest/api.php?rquest=");
     QList<std::pair<const char*, Answer>> answers;
-    auto probe = [&](const char* what, const Answer& a) { answers.append({what, a}); };
-    probe("SQL in rquest", curl(QStringLiteral("POST"), s.url(apiPath + QStringLiteral("publish'%20OR%201=1--")), "{}"));
+    auto probe = [&](const char* what, const Answer& a) {
+        answers.append({what, a});
+    };
+    probe("SQL in rquest",
+          curl(QStringLiteral("POST"), s.url(apiPath + QStringLiteral("publish'%20OR%201=1--")), "{}"));
     probe("path in rquest", curl(QStringLiteral("GET"), s.url(apiPath + QStringLiteral("../include/config.inc.php"))));
-    probe("rquest as an array", curl(QStringLiteral("GET"), s.url(QStringLiteral("rest/api.php?rquest[]=check_server"))));
-    probe("SQL in code", cvxPublishTest::api(s, QStringLiteral("get_movie_list"), {{QStringLiteral("code"), QStringLiteral("' OR '1'='1")}}));
-    probe("code as an object", cvxPublishTest::api(s, QStringLiteral("get_movie_list"), {{QStringLiteral("code"), QJsonObject{{QStringLiteral("a"), 1}}}}));
-    probe("missing code", cvxPublishTest::api(s, QStringLiteral("publish"), {{QStringLiteral("ACTION"), QStringLiteral("DELETE")}, {QStringLiteral("ID"), QStringLiteral("1")}}));
+    probe("rquest as an array",
+          curl(QStringLiteral("GET"), s.url(QStringLiteral("rest/api.php?rquest[]=check_server"))));
+    probe("SQL in code", cvxPublishTest::api(s, QStringLiteral("get_movie_list"),
+                                             {{QStringLiteral("code"), QStringLiteral("' OR '1'='1")}}));
+    probe("code as an object", cvxPublishTest::api(s, QStringLiteral("get_movie_list"),
+                                                   {{QStringLiteral("code"), QJsonObject{{QStringLiteral("a"), 1}}}}));
+    probe("missing code", cvxPublishTest::api(s, QStringLiteral("publish"),
+                                              {{QStringLiteral("ACTION"), QStringLiteral("DELETE")},
+                                               {QStringLiteral("ID"), QStringLiteral("1")}}));
     QJsonObject sqlId = film("DELETE", 1, QStringLiteral("x"));
     sqlId.insert(QStringLiteral("ID"), QStringLiteral("1 OR 1=1"));
     probe("SQL in ID", cvxPublishTest::api(s, QStringLiteral("publish"), sqlId));
     QJsonObject pathId = film("ADD", 1, QStringLiteral("x"), "bytes", true);
     pathId.insert(QStringLiteral("ID"), QStringLiteral("../../include/films"));
     probe("path in ID", cvxPublishTest::api(s, QStringLiteral("publish"), pathId));
-    probe("PUT publish", curl(QStringLiteral("PUT"), s.url(apiPath + QStringLiteral("publish")), "code=s3cret&ACTION=DELETE&ID=1",
-                              QStringLiteral("application/x-www-form-urlencoded")));
-    probe("DELETE publish", curl(QStringLiteral("DELETE"), s.url(apiPath + QStringLiteral("publish&code=s3cret&ACTION=DELETE&ID=1"))));
+    probe("PUT publish", curl(QStringLiteral("PUT"), s.url(apiPath + QStringLiteral("publish")),
+                              "code=s3cret&ACTION=DELETE&ID=1", QStringLiteral("application/x-www-form-urlencoded")));
+    probe("DELETE publish",
+          curl(QStringLiteral("DELETE"), s.url(apiPath + QStringLiteral("publish&code=s3cret&ACTION=DELETE&ID=1"))));
     probe("non-JSON body", curl(QStringLiteral("POST"), s.url(apiPath + QStringLiteral("publish")), "<xml>code</xml>"));
     probe("huge body", curl(QStringLiteral("POST"), s.url(apiPath + QStringLiteral("publish")),
-                            "{\"code\":\"s3cret\",\"ACTION\":\"DELETE\",\"ID\":\"1\",\"x\":\"" + QByteArray(17'000'000, 'a') + "\"}"));
+                            "{\"code\":\"s3cret\",\"ACTION\":\"DELETE\",\"ID\":\"1\",\"x\":\"" +
+                                QByteArray(17'000'000, 'a') + "\"}"));
     probe("deep JSON", curl(QStringLiteral("POST"), s.url(apiPath + QStringLiteral("publish")),
                             QByteArray(100, '[') + QByteArray(100, ']')));
-    probe("the database file", curl(QStringLiteral("GET"), s.url(QStringLiteral("rest/../include/") + QFileInfo(site.db()).fileName()
-                                                                + QStringLiteral("%00"))));
+    probe("the database file",
+          curl(QStringLiteral("GET"),
+               s.url(QStringLiteral("rest/../include/") + QFileInfo(site.db()).fileName() + QStringLiteral("%00"))));
 
-    const QByteArray secretBits[] = {"s3cret", "SQLSTATE", "PDO", "sqlite3", "/tmp", "Warning", "Fatal", "Stack trace",
-                                     QFile::encodeName(site.root)};
+    const QByteArray secretBits[] = {"s3cret",  "SQLSTATE",    "PDO",
+                                     "sqlite3", "/tmp",        "Warning",
+                                     "Fatal",   "Stack trace", QFile::encodeName(site.root)};
     for (const auto& [what, a] : answers) {
         EXPECT_NE(a.status, 200) << what;
         for (const QByteArray& bit : secretBits)
-            EXPECT_FALSE(a.body.contains(bit)) << what << " shows " << bit.toStdString() << ": " << a.body.left(300).toStdString();
+            EXPECT_FALSE(a.body.contains(bit))
+                << what << " shows " << bit.toStdString() << ": " << a.body.left(300).toStdString();
     }
     EXPECT_EQ(answers.at(0).second.status, 404);
     EXPECT_EQ(answers.at(3).second.json().value(u"error_code").toString(), u"102");
@@ -269,7 +329,9 @@ TEST(SiteApi, MariaDbSiteKeepsTheOldFilmWhenAnUpdateFails)
                                  .arg(user, base),
                              {}, MariaDb::Login::Root)
                     .ok);
-    cvxTest::atTestEnd([user] { (void)MariaDb::sql(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost';").arg(user), {}, MariaDb::Login::Root); });
+    cvxTest::atTestEnd([user] {
+        (void)MariaDb::sql(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost';").arg(user), {}, MariaDb::Login::Root);
+    });
 
     cvxPublishFields f = sqliteFields();
     f.mysql = true;
@@ -295,7 +357,9 @@ TEST(SiteApi, MariaDbSiteKeepsTheOldFilmWhenAnUpdateFails)
     EXPECT_EQ(api(s, QStringLiteral("get_config"), withCode()).status, 200);
     EXPECT_TRUE(MariaDb::sql(QStringLiteral("SELECT adresse FROM cvx_movies_acces;"), base).rows().isEmpty());
     const QByteArray poster("\xFF\xD8 old poster");
-    EXPECT_EQ(api(s, QStringLiteral("publish"), film("ADD", 42, QStringLiteral("Quarante-deux é"), poster, true)).status, 200);
+    EXPECT_EQ(
+        api(s, QStringLiteral("publish"), film("ADD", 42, QStringLiteral("Quarante-deux é"), poster, true)).status,
+        200);
     EXPECT_EQ(api(s, QStringLiteral("publish"), film("ADD", 43, QStringLiteral("Autre"))).status, 200);
 
     QJsonObject tooLong = film("UPDATE", 42, QStringLiteral("Nouveau"), "new poster", true);
@@ -304,9 +368,11 @@ TEST(SiteApi, MariaDbSiteKeepsTheOldFilmWhenAnUpdateFails)
     EXPECT_EQ(failed.status, 424);
     EXPECT_EQ(failed.json().value(u"error_code").toString(), u"300");
 
-    const auto rows = MariaDb::sql(QStringLiteral("SELECT ID, TitreVF, Genre FROM cvx_movies ORDER BY ID;"), base).rows();
+    const auto rows =
+        MariaDb::sql(QStringLiteral("SELECT ID, TitreVF, Genre FROM cvx_movies ORDER BY ID;"), base).rows();
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows.at(0), (QStringList{QStringLiteral("42"), QStringLiteral("Quarante-deux é"), QStringLiteral("Drame")}));
+    EXPECT_EQ(rows.at(0),
+              (QStringList{QStringLiteral("42"), QStringLiteral("Quarante-deux é"), QStringLiteral("Drame")}));
     EXPECT_EQ(cvxTest::readFile(root + QStringLiteral("posters/Cinovaxel_00042.jpg")), poster);
     const auto status = MariaDb::sql(QStringLiteral("SELECT ENGINE, TABLE_COLLATION FROM information_schema.TABLES "
                                                     "WHERE TABLE_SCHEMA='%1' AND TABLE_NAME='cvx_movies';")
@@ -368,7 +434,8 @@ TEST(SiteApi, WrongCodesSlowTheirAddressDownAndTheRightCodeStillPasses)
         return clock.elapsed();
     };
     auto failures = [&site] {
-        return cvxTest::sqlite3(site.db(), QStringLiteral("SELECT adresse, echecs FROM cvx_movies_acces ORDER BY adresse;"));
+        return cvxTest::sqlite3(site.db(),
+                                QStringLiteral("SELECT adresse, echecs FROM cvx_movies_acces ORDER BY adresse;"));
     };
 
     // The n-th wrong code in a row waits at least 0.1 s doubled n - 2 times: a lower bound only,
@@ -382,14 +449,17 @@ TEST(SiteApi, WrongCodesSlowTheirAddressDownAndTheRightCodeStillPasses)
     EXPECT_EQ(failures(), QStringLiteral("127.0.0.1|3\n"));
 
     // Another address's failures are its own.
-    (void)cvxTest::sqlite3(site.db(), QStringLiteral("INSERT INTO cvx_movies_acces VALUES ('10.0.0.9', 40, strftime('%s', 'now'));"));
+    (void)cvxTest::sqlite3(
+        site.db(), QStringLiteral("INSERT INTO cvx_movies_acces VALUES ('10.0.0.9', 40, strftime('%s', 'now'));"));
     int status = 0;
     EXPECT_GE(timed(withCode(), &status), 400);
     EXPECT_EQ(status, 200);
     EXPECT_EQ(failures(), QStringLiteral("10.0.0.9|40\n"));
 
     // Failures of long ago are forgotten: the count starts again.
-    (void)cvxTest::sqlite3(site.db(), QStringLiteral("INSERT INTO cvx_movies_acces VALUES ('127.0.0.1', 30, strftime('%s', 'now') - 7200);"));
+    (void)cvxTest::sqlite3(
+        site.db(),
+        QStringLiteral("INSERT INTO cvx_movies_acces VALUES ('127.0.0.1', 30, strftime('%s', 'now') - 7200);"));
     (void)timed(wrong, &status);
     EXPECT_EQ(status, 401);
     EXPECT_EQ(failures(), QStringLiteral("10.0.0.9|40\n127.0.0.1|1\n"));

@@ -68,7 +68,8 @@ TEST(SiteEditorRules, NameDialogAcceptsOrRefusesEachName)
     for (const Row& r : rows) {
         const std::optional<QString> refus = RefusNomModele(r.name);
         if (r.message.isEmpty())
-            EXPECT_FALSE(refus.has_value()) << '"' << r.name.toStdString() << "\": " << refus.value_or("").toStdString();
+            EXPECT_FALSE(refus.has_value())
+                << '"' << r.name.toStdString() << "\": " << refus.value_or("").toStdString();
         else
             EXPECT_EQ(refus.value_or(QStringLiteral("(accepted)")), r.message) << '"' << r.name.toStdString() << '"';
     }
@@ -170,7 +171,8 @@ TEST(SiteEditorRules, FormTakesAHandWrittenTemplateAndGivesItBack)
         EXPECT_EQ(r.actual, r.expected) << r.what;
     ASSERT_EQ(form.Liens.size(), 2);
     EXPECT_EQ(form.Liens.at(0), qMakePair(QStringLiteral("Zèbre"), QStringLiteral("https://zebre.example/")));
-    EXPECT_EQ(form.Liens.at(1), qMakePair(QStringLiteral("Abricot"), QStringLiteral("http://abricot.example/?a=1&b=2")));
+    EXPECT_EQ(form.Liens.at(1),
+              qMakePair(QStringLiteral("Abricot"), QStringLiteral("http://abricot.example/?a=1&b=2")));
     // Label rows: those the file names (in any letter case) take its text, the others keep theirs;
     // a label without a row is not shown.
     ASSERT_EQ(form.Libelles.size(), 17);

@@ -1,8 +1,8 @@
-#include "cvxAppearanceGuard.h"
-#include "cvxFakeAppServices.h"
 #include "MPref2.h"
 #include "WAssistantPublication.h"
 #include "WSiteWeb.h"
+#include "cvxAppearanceGuard.h"
+#include "cvxFakeAppServices.h"
 #include "cvxPhpSite.h"
 #include "cvxPicture.h"
 #include "cvxSiteEditorList.h"
@@ -62,8 +62,8 @@ void installMaison()
 // What xmllint reads at a path of a saved file.
 QString xpath(const QString& file, const QString& path)
 {
-    return QString::fromUtf8(
-        cvxTest::runProgram(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), u"string(" + path + u')', file}))
+    return QString::fromUtf8(cvxTest::runProgram(QStringLiteral("xmllint"),
+                                                 {QStringLiteral("--xpath"), u"string(" + path + u')', file}))
         .trimmed();
 }
 
@@ -401,9 +401,7 @@ TEST(SiteEditor, AFileWithoutAPictureEmptiesTheHeaderPicture)
     const SiteWebClass site = runEditor(QStringLiteral("Default"), false, false, [&](WSiteWeb* w) {
         ran = true;
         EXPECT_FALSE(w->CImageHautDePage->imageOriginal().isNull());
-        whenShown<QFileDialog>([notAPicture](QFileDialog* d) {
-            chooseFile(d, notAPicture);
-        });
+        whenShown<QFileDialog>([notAPicture](QFileDialog* d) { chooseFile(d, notAPicture); });
         w->PBModifierImage->click();
         EXPECT_TRUE(w->CImageHautDePage->imageOriginal().isNull());
         EXPECT_TRUE(w->Changed);
@@ -431,7 +429,8 @@ TEST(SiteEditor, OptionRulesFollowClicksAndMarkTheChange)
             QList<QWidget*> disabled;
         };
         const Rule rules[] = {
-            {"at opening", nullptr,
+            {"at opening",
+             nullptr,
              {w->STDernieresEntrees, w->PMDernieresEntrees, w->STNbFilmParPage, w->PMNbFilmsParPage, w->STCopyright,
               w->EFCopyright, w->PBModifierImage, w->PMSecondeColonne, w->CImageHautDePage, w->PBAjouterLien},
              {w->STMail, w->EFMailNom, w->STMail1, w->EFMailAdresse, w->EFTitreHautDePage, w->BBSupprimerLien}},
@@ -525,7 +524,8 @@ TEST(SiteEditor, NameDialogTakesNamesAsTypedAndRefusesTheOthers)
 TEST(SiteEditor, SaveAsAndTheOverwriteQuestion)
 {
     usePreferences();
-    ASSERT_FALSE(QDir(MPref2::PreferencesGetThemeFolder()).exists() && !QDir(MPref2::PreferencesGetThemeFolder()).isEmpty());
+    ASSERT_FALSE(QDir(MPref2::PreferencesGetThemeFolder()).exists() &&
+                 !QDir(MPref2::PreferencesGetThemeFolder()).isEmpty());
     const QString nouveau = themeFile(QStringLiteral("Nouveau"));
     bool ran = false;
     const SiteWebClass site = runEditor(QStringLiteral("Default"), false, false, [&](WSiteWeb* w) {
@@ -676,7 +676,8 @@ TEST(SiteEditor, AFailedWriteIsShownAndKeepsTheChanges)
         EXPECT_EQ(cvxTest::readFile(themeFile(QStringLiteral("Maison"))), maison);
 
         // A template folder that can't be made: the same message, nothing else.
-        ASSERT_TRUE(cvxTest::writeFile(QDir(MPref2::PreferencesGetThemeFolder()).filePath(QStringLiteral("Bloque")), "x"));
+        ASSERT_TRUE(
+            cvxTest::writeFile(QDir(MPref2::PreferencesGetThemeFolder()).filePath(QStringLiteral("Bloque")), "x"));
         said.clear();
         whenNamed(QStringLiteral("Bloque"));
         whenShown<QMessageBox>([&said](QMessageBox* question) {
@@ -861,9 +862,7 @@ TEST(SiteEditor, EditedTemplateReachesTheGeneratedSite)
     bool ran = false;
     const SiteWebClass site = runEditor(QStringLiteral("Default"), false, false, [&](WSiteWeb* w) {
         ran = true;
-        whenShown<QFileDialog>([headerFile](QFileDialog* d) {
-            chooseFile(d, headerFile);
-        });
+        whenShown<QFileDialog>([headerFile](QFileDialog* d) { chooseFile(d, headerFile); });
         w->PBModifierImage->click();
         w->CBListeLiens->click();
         w->CBListeCodePerso1->click();
@@ -896,15 +895,20 @@ TEST(SiteEditor, EditedTemplateReachesTheGeneratedSite)
     EXPECT_EQ(QImage(root + QStringLiteral("img/top.png")).convertToFormat(QImage::Format_RGB32), header);
     cvxPublishTest::PhpServer server(root);
     ASSERT_TRUE(server.running());
-    ASSERT_EQ(cvxPublishTest::api(server, QStringLiteral("create_table"), {{QStringLiteral("code"), QStringLiteral("s3cret")}})
+    ASSERT_EQ(cvxPublishTest::api(server, QStringLiteral("create_table"),
+                                  {{QStringLiteral("code"), QStringLiteral("s3cret")}})
                   .status,
               200);
     const auto browse = [&server](const QStringList& extra) {
-        QStringList args = {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+        QStringList args = {QStringLiteral("--headless"),
+                            QStringLiteral("--no-sandbox"),
+                            QStringLiteral("--disable-gpu"),
                             QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"),
                             QStringLiteral("--user-data-dir=") + cvxTest::tempPath(QStringLiteral("chromium/")),
-                            QStringLiteral("--virtual-time-budget=3000"), QStringLiteral("--window-size=1000,900")};
-        return cvxTest::execute(QStringLiteral("chromium"), args + extra + QStringList{server.url(QStringLiteral("index.php"))});
+                            QStringLiteral("--virtual-time-budget=3000"),
+                            QStringLiteral("--window-size=1000,900")};
+        return cvxTest::execute(QStringLiteral("chromium"),
+                                args + extra + QStringList{server.url(QStringLiteral("index.php"))});
     };
     const QString dom = QString::fromUtf8(browse({QStringLiteral("--dump-dom")}).output);
     EXPECT_TRUE(dom.contains(u">Ciné Maison</a>")) << dom.left(2000).toStdString();

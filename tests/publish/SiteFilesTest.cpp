@@ -1,8 +1,8 @@
+#include "SiteWebClass.h"
 #include "cvxPhpSite.h"
 #include "cvxSiteGenerator.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
-#include "SiteWebClass.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -21,7 +21,8 @@ namespace {
 std::string treeOf(const QString& folder)
 {
     QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         files.append(QDir(folder).relativeFilePath(path) + (QFileInfo(path).isDir() ? QStringLiteral("/") : QString()));
@@ -33,11 +34,10 @@ std::string treeOf(const QString& folder)
 // Every variable a PHP file defines, as PHP itself reads them.
 QJsonObject phpVariables(const QString& file, int* exitCode)
 {
-    const QByteArray out =
-        php(QStringLiteral("include '%1'; $v = get_defined_vars(); unset($v['argv'], $v['argc']); "
-                           "echo json_encode($v, JSON_UNESCAPED_UNICODE | JSON_UNESCAPED_SLASHES);")
-                .arg(file),
-            exitCode);
+    const QByteArray out = php(QStringLiteral("include '%1'; $v = get_defined_vars(); unset($v['argv'], $v['argc']); "
+                                              "echo json_encode($v, JSON_UNESCAPED_UNICODE | JSON_UNESCAPED_SLASHES);")
+                                   .arg(file),
+                               exitCode);
     return QJsonDocument::fromJson(out).object();
 }
 
@@ -71,19 +71,19 @@ TEST(SiteFiles, ConfigFileHoldsHostileFieldsThatPhpReadsBackExactly)
     g.fields.repertoireAffiches = QString();
     const QString file = writeText(QStringLiteral("config.inc.php"), g.CreerConfigIncPHP());
     ASSERT_TRUE(phpLint(file));
-    const QByteArray out = php(QStringLiteral("include '%1'; echo json_encode(get_object_vars(new CONFIG));").arg(file));
+    const QByteArray out =
+        php(QStringLiteral("include '%1'; echo json_encode(get_object_vars(new CONFIG));").arg(file));
     const QJsonObject c = QJsonDocument::fromJson(out).object();
     ASSERT_FALSE(c.isEmpty()) << out.toStdString();
-    const QList<QPair<const char*, QString>> expected = {
-        {"DB_TYPE", QStringLiteral("mysql")},
-        {"DB_SERVER", QStringLiteral("db.example.com'; echo 'x")},
-        {"DB_USER", QStringLiteral("user\\")},
-        {"DB_PASSWORD", QStringLiteral("p'a\\'ss\\\\")},
-        {"DB_NAME", QStringLiteral("$x {${phpinfo()}} ?> \"q\"")},
-        {"DB_TABLE", QStringLiteral("cvx_films\nsecond line")},
-        {"API_ACCESS_CODE", QStringLiteral("\\")},
-        {"API_VERSION", QStringLiteral("1.1.0")},
-        {"POSTERS_DIRECTORY", QString()}};
+    const QList<QPair<const char*, QString>> expected = {{"DB_TYPE", QStringLiteral("mysql")},
+                                                         {"DB_SERVER", QStringLiteral("db.example.com'; echo 'x")},
+                                                         {"DB_USER", QStringLiteral("user\\")},
+                                                         {"DB_PASSWORD", QStringLiteral("p'a\\'ss\\\\")},
+                                                         {"DB_NAME", QStringLiteral("$x {${phpinfo()}} ?> \"q\"")},
+                                                         {"DB_TABLE", QStringLiteral("cvx_films\nsecond line")},
+                                                         {"API_ACCESS_CODE", QStringLiteral("\\")},
+                                                         {"API_VERSION", QStringLiteral("1.1.0")},
+                                                         {"POSTERS_DIRECTORY", QString()}};
     EXPECT_EQ(c.size(), expected.size());
     for (const auto& [name, value] : expected)
         EXPECT_EQ(c.value(QLatin1String(name)).toString(), value) << name;
@@ -101,7 +101,8 @@ TEST(SiteFiles, ConfigFileIsThirteenCarriageReturnEndedLines)
         EXPECT_TRUE(bytes.startsWith("<?php\r\tclass CONFIG {\r"));
         EXPECT_TRUE(bytes.endsWith("\t}\r?>\r"));
         const QList<QByteArray> lines = bytes.split('\r');
-        EXPECT_EQ(lines.at(2), mysql ? QByteArray("\t\tpublic $DB_TYPE = 'mysql';") : QByteArray("\t\tpublic $DB_TYPE = 'sqlite';"));
+        EXPECT_EQ(lines.at(2),
+                  mysql ? QByteArray("\t\tpublic $DB_TYPE = 'mysql';") : QByteArray("\t\tpublic $DB_TYPE = 'sqlite';"));
         EXPECT_EQ(lines.at(7), QByteArray("\t\tpublic $DB_TABLE = 'cvx_movies';"));
         EXPECT_EQ(lines.at(9), QByteArray("\t\tpublic $API_VERSION = '1.1.0';"));
     }
@@ -143,11 +144,14 @@ TEST(SiteFiles, DefaultParamsFileHasTheEightyTwoLinesOfTheSite)
     EXPECT_EQ(bytes.count('\n'), 0);
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
     const QList<QByteArray> lines = bytes.split('\r');
-    auto line = [&lines](int number) { return QString::fromUtf8(lines.value(number - 1)); };
+    auto line = [&lines](int number) {
+        return QString::fromUtf8(lines.value(number - 1));
+    };
     EXPECT_EQ(line(1), u"<?php");
     EXPECT_EQ(line(4), u"$window_title = \"Cinovaxel\";");
     EXPECT_EQ(line(5), u"$show_title = false;");
-    EXPECT_TRUE(line(16).startsWith(u"$field_labels = array( \"TitreVF\" => \"Title\", \"TitreVO\" => \"Original title\", "));
+    EXPECT_TRUE(
+        line(16).startsWith(u"$field_labels = array( \"TitreVF\" => \"Title\", \"TitreVO\" => \"Original title\", "));
     EXPECT_TRUE(line(16).endsWith(u"\"Zone\" => \"Region\", \"Edition\" => \"Edition\" );"));
     EXPECT_EQ(line(27), u"$nb_record_per_page = 50;");
     EXPECT_EQ(line(45), u"$max_latest = 10;");
@@ -278,8 +282,8 @@ TEST(SiteFiles, TemplateRoundTripKeepsEveryField)
     const QByteArray children = cvxTest::runProgram(
         QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("/cinovaxel_theme/*"), file});
     const QByteArray order = cvxTest::runProgram(
-        QStringLiteral("sh"), {QStringLiteral("-c"),
-                               QStringLiteral("xmllint --xpath '/cinovaxel_theme/*' '%1' | grep -o '^<[A-Za-z0-9_]*' | "
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("xmllint --xpath '/cinovaxel_theme/*' '%1' | grep -o '^<[A-Za-z0-9_]*' | "
                                               "tr -d '<' | paste -sd, -")
                                    .arg(file)});
     EXPECT_FALSE(children.isEmpty());
@@ -291,13 +295,14 @@ TEST(SiteFiles, TemplateRoundTripKeepsEveryField)
                          "DetailCodePerso1,DetailCodePerso2,PiedCopyright,PiedCopyrightLibelle,PiedMail,PiedMailNom,"
                          "PiedMailAdresse,LiensTitre,LiensURL,CodePerso1Titre,CodePerso1Valeur,CodePerso2Titre,"
                          "CodePerso2Valeur,Libelles"));
-    EXPECT_EQ(cvxTest::runProgram(QStringLiteral("xmllint"),
-                                  {QStringLiteral("--xpath"), QStringLiteral("string(/cinovaxel_theme/ListePaginer)"), file})
-                  .trimmed(),
-              QByteArray("NON"));
-    EXPECT_EQ(cvxTest::runProgram(QStringLiteral("xmllint"),
-                                  {QStringLiteral("--xpath"),
-                                   QStringLiteral("string(/cinovaxel_theme/LiensURL/LienURL[2]/URL)"), file})
+    EXPECT_EQ(
+        cvxTest::runProgram(QStringLiteral("xmllint"),
+                            {QStringLiteral("--xpath"), QStringLiteral("string(/cinovaxel_theme/ListePaginer)"), file})
+            .trimmed(),
+        QByteArray("NON"));
+    EXPECT_EQ(cvxTest::runProgram(
+                  QStringLiteral("xmllint"),
+                  {QStringLiteral("--xpath"), QStringLiteral("string(/cinovaxel_theme/LiensURL/LienURL[2]/URL)"), file})
                   .trimmed(),
               QByteArray("http://deux.example/?a=1&b=2"));
 
@@ -366,7 +371,8 @@ TEST(SiteFiles, HandWrittenTemplateFallsBackOnMissingElementsAndOddValues)
     for (const char* name : {"..", "a/b", ".", "", "..\\x"}) {
         SiteWebClass other;
         EXPECT_FALSE(other.LireModele(themes + QStringLiteral("t"), QString::fromLatin1(name))) << name;
-        EXPECT_FALSE(other.EnregistrerModele(themes + QStringLiteral("x"), QString::fromLatin1(name) + QStringLiteral("/y")))
+        EXPECT_FALSE(
+            other.EnregistrerModele(themes + QStringLiteral("x"), QString::fromLatin1(name) + QStringLiteral("/y")))
             << name;
     }
     EXPECT_FALSE(QFile::exists(themes + QStringLiteral("x/y.xml")));
@@ -381,11 +387,16 @@ TEST(SiteFiles, GeneratedTreesWithAndWithoutTheSite)
     stored.HautDePageImage = testPicture(QStringLiteral("stored-top"));
     ASSERT_TRUE(stored.EnregistrerModele(themes + QStringLiteral("Theme"), QStringLiteral("Theme")));
 
-    const QStringList server = {QStringLiteral("css/"),        QStringLiteral("fonts/"),
-                                QStringLiteral("img/"),        QStringLiteral("include/"),
-                                QStringLiteral("include/.htaccess"), QStringLiteral("include/config.inc.php"),
-                                QStringLiteral("js/"),         QStringLiteral("rest/"),
-                                QStringLiteral("rest/api.php"), QStringLiteral("rest/json.inc.php"),
+    const QStringList server = {QStringLiteral("css/"),
+                                QStringLiteral("fonts/"),
+                                QStringLiteral("img/"),
+                                QStringLiteral("include/"),
+                                QStringLiteral("include/.htaccess"),
+                                QStringLiteral("include/config.inc.php"),
+                                QStringLiteral("js/"),
+                                QStringLiteral("rest/"),
+                                QStringLiteral("rest/api.php"),
+                                QStringLiteral("rest/json.inc.php"),
                                 QStringLiteral("rest/rest.inc.php")};
     {
         auto g = generator(cvxTest::tempPath(QStringLiteral("off/")), sqliteFields());
@@ -412,7 +423,8 @@ TEST(SiteFiles, GeneratedTreesWithAndWithoutTheSite)
     EXPECT_EQ(treeOf(g->dossierSite), site.join(u',').toStdString());
 
     // The stored template was read again: its title and header picture, and the libraries are Debian's.
-    EXPECT_TRUE(cvxTest::readFile(g->dossierSite + QStringLiteral("include/params.inc.php")).contains("$window_title = \"Stored\";"));
+    EXPECT_TRUE(cvxTest::readFile(g->dossierSite + QStringLiteral("include/params.inc.php"))
+                    .contains("$window_title = \"Stored\";"));
     EXPECT_EQ(QImage(g->dossierSite + QStringLiteral("img/top.png")).convertToFormat(QImage::Format_ARGB32),
               testPicture(QStringLiteral("stored-top")));
     EXPECT_EQ(cvxTest::readFile(g->dossierSite + QStringLiteral("css/bootstrap.min.css")),
@@ -439,7 +451,9 @@ TEST(SiteFiles, OverwriteAnswersAndLogLinesOfSuccessiveGenerations)
     g->fields.inclureSiteWeb = false;
     g->depuisPublication = true;
     QList<QPair<qint64, QString>> lines;
-    g->log = [&lines](qint64 kind, const QString& text) { lines.append({kind, text}); };
+    g->log = [&lines](qint64 kind, const QString& text) {
+        lines.append({kind, text});
+    };
     QStringList asked;
     QList<int> answers;
     g->ConfirmationEcrasement = [&](const QString& name) {
@@ -477,7 +491,8 @@ TEST(SiteFiles, OverwriteAnswersAndLogLinesOfSuccessiveGenerations)
     EXPECT_EQ(asked, (QStringList{QStringLiteral("api.php"), QStringLiteral("rest.inc.php")}));
     EXPECT_NE(cvxTest::readFile(folder + QStringLiteral("rest/api.php")), QByteArray("old"));
     EXPECT_EQ(cvxTest::readFile(folder + QStringLiteral("rest/extra.txt")), QByteArray("kept"));
-    EXPECT_EQ(lines.value(1), (QPair<qint64, QString>{0, QStringLiteral("The folder 'css' already exists and has not been replaced")}));
+    EXPECT_EQ(lines.value(1),
+              (QPair<qint64, QString>{0, QStringLiteral("The folder 'css' already exists and has not been replaced")}));
 
     // Cancel each time: every file asked about, kept, and told.
     asked.clear();
@@ -488,7 +503,8 @@ TEST(SiteFiles, OverwriteAnswersAndLogLinesOfSuccessiveGenerations)
     EXPECT_EQ(asked, (QStringList{QStringLiteral("api.php"), QStringLiteral("rest.inc.php"),
                                   QStringLiteral("config.inc.php"), QStringLiteral(".htaccess")}));
     EXPECT_EQ(cvxTest::readFile(folder + QStringLiteral("include/config.inc.php")), QByteArray("mine"));
-    EXPECT_TRUE(lines.contains(QPair<qint64, QString>{4, QStringLiteral("The file 'config.inc.php' already exists and has not been replaced")}));
+    EXPECT_TRUE(lines.contains(QPair<qint64, QString>{
+        4, QStringLiteral("The file 'config.inc.php' already exists and has not been replaced")}));
     EXPECT_TRUE(lines.contains(QPair<qint64, QString>{1, QStringLiteral("The file 'json.inc.php' has been created")}));
 }
 
@@ -507,7 +523,8 @@ TEST(SiteFiles, ReplacedFontHoldsExactlyTheDecodedBytes)
     EXPECT_EQ(cvxTest::readFile(folder + QStringLiteral("fonts/glyphiconshalflings-regular.woff")),
               cvxTest::readFile(QStringLiteral("/usr/share/fonts-glyphicons/glyphicons-halflings-regular.woff")));
 
-    EXPECT_FALSE(g->CreerFichierFonte(QStringLiteral("bad.ttf"), QStringLiteral("not*base64"), QStringLiteral("fonts")));
+    EXPECT_FALSE(
+        g->CreerFichierFonte(QStringLiteral("bad.ttf"), QStringLiteral("not*base64"), QStringLiteral("fonts")));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("fonts/bad.ttf")));
 }
 
@@ -520,9 +537,14 @@ TEST(SiteFiles, AFolderThatCantBeWrittenStopsTheGenerationAndSaysSo)
     };
     std::optional<cvxTest::FileSizeLimit> limit;
     const Case cases[] = {
-        {"a file named css", [](const QString& folder) { cvxTest::writeFile(folder + QStringLiteral("css"), "x"); }},
+        {"a file named css",
+         [](const QString& folder) {
+             cvxTest::writeFile(folder + QStringLiteral("css"), "x");
+         }},
         {"a folder named api.php",
-         [](const QString& folder) { QDir().mkpath(folder + QStringLiteral("rest/api.php")); }},
+         [](const QString& folder) {
+             QDir().mkpath(folder + QStringLiteral("rest/api.php"));
+         }},
         {"a read-only or full destination",
          [&limit](const QString& folder) {
              if (geteuid() != 0)
@@ -536,7 +558,9 @@ TEST(SiteFiles, AFolderThatCantBeWrittenStopsTheGenerationAndSaysSo)
         auto g = generator(folder, sqliteFields());
         g->depuisPublication = true;
         QList<QPair<qint64, QString>> lines;
-        g->log = [&lines](qint64 kind, const QString& text) { lines.append({kind, text}); };
+        g->log = [&lines](qint64 kind, const QString& text) {
+            lines.append({kind, text});
+        };
         c.spoil(folder);
         EXPECT_FALSE(g->GenererFichiers()) << c.name;
         limit.reset();
@@ -560,11 +584,17 @@ TEST(SiteFiles, SqliteDatabaseNameCantBeGuessedAndStaysWithTheSite)
     auto g = generator(root, sqliteFields());
     g->depuisPublication = true;
     QList<QPair<qint64, QString>> lines;
-    g->log = [&lines](qint64 kind, const QString& text) { lines.append({kind, text}); };
+    g->log = [&lines](qint64 kind, const QString& text) {
+        lines.append({kind, text});
+    };
     ASSERT_TRUE(g->GenererFichiers());
     const QString name = databaseName(root);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^films_[0-9a-f]{32}$")).match(name).hasMatch()) << name.toStdString();
-    EXPECT_EQ(lines.last(), (QPair<qint64, QString>{0, QStringLiteral("The site's database will be the file 'include/%1.sqlite3': its name can't be guessed, keep it to yourself").arg(name)}));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^films_[0-9a-f]{32}$")).match(name).hasMatch())
+        << name.toStdString();
+    EXPECT_EQ(lines.last(),
+              (QPair<qint64, QString>{0, QStringLiteral("The site's database will be the file 'include/%1.sqlite3': "
+                                                        "its name can't be guessed, keep it to yourself")
+                                             .arg(name)}));
     EXPECT_TRUE(QFile::exists(root + QStringLiteral("include/.htaccess")));
 
     // A server that ignores .htaccess serves the folder, but no database under a name one can guess.

@@ -27,17 +27,19 @@ struct FilledSite
         if (!g->GenererFichiers())
             return;
         server = std::make_unique<PhpServer>(root);
-        if (api(*server, QStringLiteral("create_table"), {{QStringLiteral("code"), QStringLiteral("s3cret")}}).status != 200)
+        if (api(*server, QStringLiteral("create_table"), {{QStringLiteral("code"), QStringLiteral("s3cret")}}).status !=
+            200)
             server.reset();
         if (films > 0)
             (void)cvxTest::sqlite3(
-                db(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                     "INSERT INTO cvx_movies (ID, DateHeureMAJ, TitreVF, Acteurs, FilmVu, PretEnCours, "
-                                     "EntreeDate) SELECT i, '2026-01-01', printf('Film %02d', i), 'Actor ' || i || "
-                                     "char(13) || 'Other', CASE WHEN i % 2 THEN 'NON' ELSE 'OUI' END, "
-                                     "CASE WHEN i % 3 = 0 THEN 'OUI' ELSE 'NON' END, printf('2026-01-%02d', i % 28 + 1) "
-                                     "FROM n;")
-                          .arg(films));
+                db(),
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                               "INSERT INTO cvx_movies (ID, DateHeureMAJ, TitreVF, Acteurs, FilmVu, PretEnCours, "
+                               "EntreeDate) SELECT i, '2026-01-01', printf('Film %02d', i), 'Actor ' || i || "
+                               "char(13) || 'Other', CASE WHEN i % 2 THEN 'NON' ELSE 'OUI' END, "
+                               "CASE WHEN i % 3 = 0 THEN 'OUI' ELSE 'NON' END, printf('2026-01-%02d', i % 28 + 1) "
+                               "FROM n;")
+                    .arg(films));
     }
     [[nodiscard]] QString db() const { return sqliteFile(root); }
 };
@@ -45,10 +47,13 @@ struct FilledSite
 // The page as chromium builds it, with every address but the local one unreachable.
 QString chromium(const QString& url, const QString& screenshot = {})
 {
-    QStringList args = {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+    QStringList args = {QStringLiteral("--headless"),
+                        QStringLiteral("--no-sandbox"),
+                        QStringLiteral("--disable-gpu"),
                         QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"),
                         QStringLiteral("--user-data-dir=") + cvxTest::tempPath(QStringLiteral("chromium/")),
-                        QStringLiteral("--virtual-time-budget=3000"), QStringLiteral("--window-size=1200,1400")};
+                        QStringLiteral("--virtual-time-budget=3000"),
+                        QStringLiteral("--window-size=1200,1400")};
     args << (screenshot.isEmpty() ? QStringLiteral("--dump-dom") : QStringLiteral("--screenshot=") + screenshot) << url;
     return QString::fromUtf8(cvxTest::execute(QStringLiteral("chromium"), args).output);
 }
@@ -160,20 +165,24 @@ TEST(SitePages, DetailPageShowsHostileValuesAsText)
 {
     FilledSite site(0);
     ASSERT_TRUE(site.server && site.server->running());
-    QJsonObject f{{QStringLiteral("code"), QStringLiteral("s3cret")},
-                  {QStringLiteral("ID"), QStringLiteral("5")},
-                  {QStringLiteral("ACTION"), QStringLiteral("ADD")},
-                  {QStringLiteral("TitreVF"), QStringLiteral("Tom & \"Jerry\" <script>alert(1)</script>")},
-                  {QStringLiteral("TitreVO"), QStringLiteral("It's")},
-                  {QStringLiteral("Synopsis"), QStringLiteral("Line one\rLine <b>two</b>\rLine three")},
-                  {QStringLiteral("Realisateurs"), QStringLiteral("A\rB")},
-                  {QStringLiteral("Note"), QStringLiteral("7")},
-                  {QStringLiteral("BAChemin"), QStringLiteral("https://example.org/t\"onclick=\"x")},
-                  {QStringLiteral("BAType"), QStringLiteral("URL")},
-                  {QStringLiteral("MediaChemin"), QStringLiteral("/films/x.mkv")},
-                  {QStringLiteral("MediaType"), QStringLiteral("Fichier")},
-                  };
-    ASSERT_EQ(api(*site.server, QStringLiteral("create_poster_directory"), {{QStringLiteral("code"), QStringLiteral("s3cret")}}).status, 200);
+    QJsonObject f{
+        {QStringLiteral("code"), QStringLiteral("s3cret")},
+        {QStringLiteral("ID"), QStringLiteral("5")},
+        {QStringLiteral("ACTION"), QStringLiteral("ADD")},
+        {QStringLiteral("TitreVF"), QStringLiteral("Tom & \"Jerry\" <script>alert(1)</script>")},
+        {QStringLiteral("TitreVO"), QStringLiteral("It's")},
+        {QStringLiteral("Synopsis"), QStringLiteral("Line one\rLine <b>two</b>\rLine three")},
+        {QStringLiteral("Realisateurs"), QStringLiteral("A\rB")},
+        {QStringLiteral("Note"), QStringLiteral("7")},
+        {QStringLiteral("BAChemin"), QStringLiteral("https://example.org/t\"onclick=\"x")},
+        {QStringLiteral("BAType"), QStringLiteral("URL")},
+        {QStringLiteral("MediaChemin"), QStringLiteral("/films/x.mkv")},
+        {QStringLiteral("MediaType"), QStringLiteral("Fichier")},
+    };
+    ASSERT_EQ(api(*site.server, QStringLiteral("create_poster_directory"),
+                  {{QStringLiteral("code"), QStringLiteral("s3cret")}})
+                  .status,
+              200);
     ASSERT_EQ(api(*site.server, QStringLiteral("publish"), f).status, 200);
 
     const QString dom = chromium(site.server->url(QStringLiteral("cinovaxel_detail.php?id=5")));
@@ -231,7 +240,8 @@ TEST(SitePages, OnlyWebAddressesBecomeTrailerAndMediaLinks)
                                {QStringLiteral("MediaChemin"), QLatin1String(c.sent)}};
         ASSERT_EQ(api(*site.server, QStringLiteral("publish"), film).status, 200) << c.sent;
         EXPECT_EQ(cvxTest::sqlite3(site.db(), QStringLiteral("SELECT BAChemin || '|' || MediaChemin FROM cvx_movies "
-                                                             "WHERE ID = %1;").arg(id)),
+                                                             "WHERE ID = %1;")
+                                                  .arg(id)),
                   QStringLiteral("%1|%1\n").arg(QLatin1String(c.stored)))
             << c.sent;
     }
@@ -241,9 +251,8 @@ TEST(SitePages, OnlyWebAddressesBecomeTrailerAndMediaLinks)
                                                      "MediaChemin = ' JAVASCRIPT:alert(2)', BAType = 'URL', "
                                                      "MediaType = 'URL' WHERE ID = 1;"));
     auto page = [&site](qint64 film) {
-        return QString::fromUtf8(curl(QStringLiteral("GET"),
-                                      site.server->url(QStringLiteral("cinovaxel_detail.php?id=%1").arg(film)))
-                                     .body);
+        return QString::fromUtf8(
+            curl(QStringLiteral("GET"), site.server->url(QStringLiteral("cinovaxel_detail.php?id=%1").arg(film))).body);
     };
     const QString hostile = page(1);
     EXPECT_TRUE(hostile.contains(u"id=\"titre\""));
@@ -252,8 +261,10 @@ TEST(SitePages, OnlyWebAddressesBecomeTrailerAndMediaLinks)
     EXPECT_FALSE(hostile.contains(u"glyphicon-file"));
 
     const QString web = page(7);
-    EXPECT_TRUE(web.contains(u"href=\"https://example.org/trailer?a=1&amp;b=2\"><span class=\"glyphicon glyphicon-film\">"));
-    EXPECT_TRUE(web.contains(u"href=\"https://example.org/trailer?a=1&amp;b=2\"><span class=\"glyphicon glyphicon-file\">"));
+    EXPECT_TRUE(
+        web.contains(u"href=\"https://example.org/trailer?a=1&amp;b=2\"><span class=\"glyphicon glyphicon-film\">"));
+    EXPECT_TRUE(
+        web.contains(u"href=\"https://example.org/trailer?a=1&amp;b=2\"><span class=\"glyphicon glyphicon-file\">"));
     EXPECT_TRUE(page(8).contains(u"href=\"HTTP://EXAMPLE.ORG/film\""));
     EXPECT_FALSE(page(9).contains(u"glyphicon-film"));
 }

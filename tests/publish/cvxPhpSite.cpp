@@ -23,7 +23,9 @@ std::unique_ptr<cvxSiteGenerator> generator(const QString& folder, const cvxPubl
     g->dossierSite = folder;
     g->fields = fields;
     g->picture = testPicture;
-    g->ConfirmationEcrasement = [](const QString&) { return int(cvxSiteGenerator::ReplaceAll); };
+    g->ConfirmationEcrasement = [](const QString&) {
+        return int(cvxSiteGenerator::ReplaceAll);
+    };
     QDir().mkpath(folder);
     return g;
 }
@@ -65,9 +67,9 @@ PhpServer::PhpServer(const QString& root, const QStringList& options)
     probe.close();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    m_process->start(QStringLiteral("php"), options + QStringList{QStringLiteral("-S"),
-                                                                  QStringLiteral("127.0.0.1:%1").arg(port),
-                                                                  QStringLiteral("-t"), root});
+    m_process->start(QStringLiteral("php"),
+                     options + QStringList{QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port),
+                                           QStringLiteral("-t"), root});
     if (!m_process->waitForStarted(5000))
         return;
     for (int i = 0; i < 100; ++i) {
@@ -109,9 +111,9 @@ QJsonObject Answer::json() const
 Answer curl(const QString& method, const QString& url, const QByteArray& body, const QString& contentType)
 {
     const QString headers = cvxTest::tempPath(QStringLiteral("curl/headers.txt"));
-    QStringList args = {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("-D"), headers,
-                        QStringLiteral("--max-time"), QStringLiteral("60"), QStringLiteral("-A"),
-                        QStringLiteral("CINOVAXEL")};
+    QStringList args = {
+        QStringLiteral("-s"),         QStringLiteral("-o"), QStringLiteral("-"),  QStringLiteral("-D"),       headers,
+        QStringLiteral("--max-time"), QStringLiteral("60"), QStringLiteral("-A"), QStringLiteral("CINOVAXEL")};
     if (method == u"HEAD")
         args << QStringLiteral("-I");
     else
@@ -120,8 +122,8 @@ Answer curl(const QString& method, const QString& url, const QByteArray& body, c
     if (!body.isEmpty()) {
         bodyFile = cvxTest::tempPath(QStringLiteral("curl/body.bin"));
         cvxTest::writeFile(bodyFile, body);
-        args << QStringLiteral("-H") << QStringLiteral("Content-Type: ") + contentType << QStringLiteral("--data-binary")
-             << u'@' + bodyFile;
+        args << QStringLiteral("-H") << QStringLiteral("Content-Type: ") + contentType
+             << QStringLiteral("--data-binary") << u'@' + bodyFile;
     }
     args << url;
     const auto run = cvxTest::execute(QStringLiteral("curl"), args);

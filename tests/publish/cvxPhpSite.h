@@ -17,7 +17,8 @@ namespace cvxPublishTest {
 // A generator writing into folder, with the test pictures and every existing file replaced.
 [[nodiscard]] std::unique_ptr<cvxSiteGenerator> generator(const QString& folder, const cvxPublishFields& fields);
 
-// SQLite site fields: database "films" (a file of include/ named after it), table "cvx_movies", code "s3cret", posters "posters".
+// SQLite site fields: database "films" (a file of include/ named after it), table "cvx_movies", code "s3cret", posters
+// "posters".
 [[nodiscard]] cvxPublishFields sqliteFields();
 
 // Runs the php command-line program on a script; output, and exit code through the pointer.

@@ -370,12 +370,13 @@ TEST_F(SettingsFile, TextsComeBackAsWrittenOrTheWriteIsRefused)
     ASSERT_TRUE(MPref2::PreferencesWrite(&error)) << error.message.toStdString();
     const QByteArray before = cvxTest::readFile(settingsFile());
     EXPECT_EQ(cvxTest::runProgram(QStringLiteral("xmllint"),
-                                  {QStringLiteral("--xpath"), QStringLiteral("string(//profil/preferences_generales/monnaie)"),
-                                   settingsFile()}),
+                                  {QStringLiteral("--xpath"),
+                                   QStringLiteral("string(//profil/preferences_generales/monnaie)"), settingsFile()}),
               QByteArray("a\rb\n"));
     ASSERT_TRUE(MPref2::PreferencesRead());
     EXPECT_TRUE(MPref2::PreferencesProfilExists(name));
-    EXPECT_EQ(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/zone"), name), QVariant(QStringLiteral(" ")));
+    EXPECT_EQ(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/zone"), name),
+              QVariant(QStringLiteral(" ")));
     EXPECT_EQ(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/monnaie"), name),
               QVariant(QStringLiteral("a\rb")));
     EXPECT_EQ(MPref2::PreferencesGetProfilValue(QStringLiteral("publication/url_site_publication"), name),

@@ -122,9 +122,9 @@ TEST_F(ReduireTailleImage, ProposesSixHundredAndShowsEachChoice)
     }
 
     const MenuVu premier = choisir(fenetre, QStringLiteral("Do nothing"));
-    EXPECT_EQ(premier.entrees, (QStringList{"Do nothing", "-", "Reduce width to 400 pixels", "Reduce width to 600 pixels",
-                                            "Reduce width to 800 pixels", "Reduce width to 1000 pixels",
-                                            "Reduce width to 1200 pixels"}));
+    EXPECT_EQ(premier.entrees, (QStringList{"Do nothing", "-", "Reduce width to 400 pixels",
+                                            "Reduce width to 600 pixels", "Reduce width to 800 pixels",
+                                            "Reduce width to 1000 pixels", "Reduce width to 1200 pixels"}));
     EXPECT_EQ(premier.coche, u"Reduce width to 600 pixels");
     EXPECT_EQ(fenetre.BBReduireAffiche->text(), u"Do nothing");
     EXPECT_EQ(fenetre.STApres->text(), fenetre.STAvant->text());

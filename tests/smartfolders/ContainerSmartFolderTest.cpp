@@ -25,7 +25,7 @@ protected:
         const QComboBox* menus[] = {row.PMFullText, row.PMNumeric, row.PMBoolean};
         const int page = row.PPOperateur->currentIndex();
         return QString(row.PMChamp->currentData().toString() + u'|' + QString::number(page) + u'|' +
-                menus[page]->currentData().toString() + u'|' + QString::number(row.PPValeurs->currentIndex()))
+                       menus[page]->currentData().toString() + u'|' + QString::number(row.PPValeurs->currentIndex()))
             .toStdString();
     }
 
@@ -101,8 +101,8 @@ TEST_F(Row, FieldsAndOperatorsChosenByCodeSwitchPagesAndFocus)
     for (const Step& s : steps) {
         SCOPED_TRACE(s.choice);
         const std::string menu = s.menu;
-        QComboBox* target = menu == "field"  ? row.PMChamp
-                            : menu == "text" ? row.PMFullText
+        QComboBox* target = menu == "field"     ? row.PMChamp
+                            : menu == "text"    ? row.PMFullText
                             : menu == "numeric" ? row.PMNumeric
                                                 : row.PMBoolean;
         // The field menu stays in view whatever page shows: a choice that moves no focus leaves it there.

@@ -59,7 +59,9 @@ const std::vector<Case>& cases()
          "AAAA-MM-JJ",
          {{"Date", "DateEmprunt", "Est égal à", "2024-03-01 00:00:00"},
           {"Date", "EntreeDate", "Est différent de", "2024-03-15 00:00:00"}}},
-        {"Zone et titre", "JJ/MM/AAAA", {{"Texte", "Zone", "Est plus grand que", "1"}, {"Texte", "TitreVF", "Contient", "a"}}},
+        {"Zone et titre",
+         "JJ/MM/AAAA",
+         {{"Texte", "Zone", "Est plus grand que", "1"}, {"Texte", "TitreVF", "Contient", "a"}}},
     };
     return table;
 }
@@ -84,7 +86,9 @@ TEST(SavedSearchRoundTrip, ThroughTheFileAndTheRows)
 
         cvxDBSearch edited = original;
         Session save;
-        save.steps << [](WSmartFolder* w) { w->PBOK->click(); };
+        save.steps << [](WSmartFolder* w) {
+            w->PBOK->click();
+        };
         save.answers << QStringLiteral("Replace");
         ASSERT_EQ(save.run(edited), 2);
         EXPECT_EQ(criteria(edited), expected);

@@ -48,7 +48,7 @@ std::string layout(WSmartFolder* w)
         }
     }
     return QString(QString::number(rows) + u'|' + QString::number(w->height()) + u'|' + enabled.join(u' ') + u'|' +
-            shown.join(u' '))
+                   shown.join(u' '))
         .toStdString();
 }
 
@@ -189,8 +189,12 @@ TEST_F(Editor, PlusAndMinusKeepTheRowTable)
     cvxDBSearch s;
     Session session;
     session.steps << [](WSmartFolder* w) {
-        const auto plus = [w](int k) { QTest::mouseClick(w->PBAdd[size_t(k - 1)], Qt::LeftButton); };
-        const auto minus = [w](int k) { QTest::mouseClick(w->PBRemove[size_t(k - 1)], Qt::LeftButton); };
+        const auto plus = [w](int k) {
+            QTest::mouseClick(w->PBAdd[size_t(k - 1)], Qt::LeftButton);
+        };
+        const auto minus = [w](int k) {
+            QTest::mouseClick(w->PBRemove[size_t(k - 1)], Qt::LeftButton);
+        };
         plus(1);
         EXPECT_EQ(layout(w), "2|275|+2 -2|+1 +2 -2");
         EXPECT_EQ(w->focusWidget(), w->CCSelection2->EFFullText);
@@ -270,7 +274,7 @@ TEST_F(Editor, SaveRules)
         QStringList answers;
         qint64 result; // 2 saved; 0: refused, then cancelled
         const char* messages;
-        const char* files; // the folder afterwards
+        const char* files;            // the folder afterwards
         const char* polarsValue = ""; // valeur1 of Polars.XML afterwards, when it is there
     };
     const Case cases[] = {
@@ -279,10 +283,24 @@ TEST_F(Editor, SaveRules)
         {"last search, other case", "", -1, "LAST SEARCH", {}, 0, "This name already exists", "Polars.XML"},
         {"header row", "", -1, "Searches", {}, 0, "This name already exists", "Polars.XML"},
         {"another saved name", "", -1, "polars", {}, 0, "This name already exists", "Polars.XML"},
-        {"own name while editing, replace", "Polars", 3, "Polars", {"Replace"}, 2,
-         "The file 'Polars.XML' already exists. Do you want to replace it?", "Polars.XML", "new"},
-        {"own name while editing, cancel", "Polars", 3, "Polars", {"Cancel"}, 0,
-         "The file 'Polars.XML' already exists. Do you want to replace it?", "Polars.XML", "old"},
+        {"own name while editing, replace",
+         "Polars",
+         3,
+         "Polars",
+         {"Replace"},
+         2,
+         "The file 'Polars.XML' already exists. Do you want to replace it?",
+         "Polars.XML",
+         "new"},
+        {"own name while editing, cancel",
+         "Polars",
+         3,
+         "Polars",
+         {"Cancel"},
+         0,
+         "The file 'Polars.XML' already exists. Do you want to replace it?",
+         "Polars.XML",
+         "old"},
         {"another row's name while editing", "Polars", 3, "alpha", {}, 0, "This name already exists", "Polars.XML"},
         {"rename", "Polars", 3, "Noirs", {}, 2, "", "Noirs.XML"},
         {"new name with blanks and accents", "", -1, " Été 2020 ", {}, 2, "", " Été 2020 .XML,Polars.XML", "old"},

@@ -117,7 +117,8 @@ TEST(cvxSavedSearchFile, ValuesComeBackAsTypedOrTheWriteIsRefused)
     for (const QString& value : kept) {
         cvxDBSearch s;
         s.name = QStringLiteral("Valeurs");
-        (void)s.AddCriteria(QStringLiteral("Texte"), QStringLiteral("TitreVF"), QStringLiteral("Contient"), value, value);
+        (void)s.AddCriteria(QStringLiteral("Texte"), QStringLiteral("TitreVF"), QStringLiteral("Contient"), value,
+                            value);
         ASSERT_TRUE(cvxSavedSearchFile::Write(file, s, QStringLiteral("3.1.0")).isEmpty()) << value.toStdString();
         cvxDBSearch read;
         ASSERT_TRUE(cvxDBSearch::LectureRecherche(file, read));
@@ -135,6 +136,8 @@ TEST(cvxSavedSearchFile, ValuesComeBackAsTypedOrTheWriteIsRefused)
         EXPECT_EQ(cvxTest::readFile(file), before);
     }
     // Names are checked where they are typed.
-    EXPECT_EQ(cvxSavedSearchFile::CheckName(QStringLiteral("Mes\x01films"), {}), cvxSavedSearchFile::NameCheck::Forbidden);
-    EXPECT_EQ(cvxSavedSearchFile::CheckName(QStringLiteral("Mes\tfilms"), {}), cvxSavedSearchFile::NameCheck::Forbidden);
+    EXPECT_EQ(cvxSavedSearchFile::CheckName(QStringLiteral("Mes\x01films"), {}),
+              cvxSavedSearchFile::NameCheck::Forbidden);
+    EXPECT_EQ(cvxSavedSearchFile::CheckName(QStringLiteral("Mes\tfilms"), {}),
+              cvxSavedSearchFile::NameCheck::Forbidden);
 }

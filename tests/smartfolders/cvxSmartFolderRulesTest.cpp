@@ -1,5 +1,5 @@
-#include "cvxSavedSearchFile.h"
 #include "cvxSmartFolderRules.h"
+#include "cvxSavedSearchFile.h"
 #include "cvxSmartFolderTestSupport.h"
 
 #include <QSet>
@@ -24,18 +24,19 @@ TEST(cvxSmartFolderRules, TheFieldMenuOffersThe32ColumnsByEnglishLabel)
     ASSERT_EQ(fields.size(), 32);
     // The English labels in ascending order, written out by hand.
     const QStringList expected = {
-        "EntreeDate",   "EntreeSource", "EntreeType",   "SortieDate",  "SortieDestinataire", "SortieType",
-        "Acteurs",      "Audio",        "Commentaires", "Pays",        "PretEnCours",        "Realisateurs",
-        "Edition",      "Bonus",        "Genre",        "Langues",     "DateEmprunt",        "Emprunteur",
-        "MediaChemin",  "Sortie",       "Support",      "FilmVu",      "Note",               "TitreVO",
-        "Reference",    "Zone",         "Duree",        "SousTitres",  "Synopsis",           "TitreVF",
-        "BAChemin",     "Annee",
+        "EntreeDate",  "EntreeSource", "EntreeType", "SortieDate",   "SortieDestinataire",
+        "SortieType",  "Acteurs",      "Audio",      "Commentaires", "Pays",
+        "PretEnCours", "Realisateurs", "Edition",    "Bonus",        "Genre",
+        "Langues",     "DateEmprunt",  "Emprunteur", "MediaChemin",  "Sortie",
+        "Support",     "FilmVu",       "Note",       "TitreVO",      "Reference",
+        "Zone",        "Duree",        "SousTitres", "Synopsis",     "TitreVF",
+        "BAChemin",    "Annee",
     };
     EXPECT_EQ(columns(fields), expected);
     EXPECT_EQ(fields.first().label.toStdString(), "'In' : Date");
     EXPECT_EQ(fields.last().label.toStdString(), "Year");
-    for (const char* left : {"ID", "DateHeureMAJ", "NombreSupport", "EntreePrix", "SortiePrix", "BAType",
-                             "MediaType", "DateRetour", "Affiche", "IDAffiche", "Taille", "IDEmprunt"})
+    for (const char* left : {"ID", "DateHeureMAJ", "NombreSupport", "EntreePrix", "SortiePrix", "BAType", "MediaType",
+                             "DateRetour", "Affiche", "IDAffiche", "Taille", "IDEmprunt"})
         EXPECT_FALSE(columns(fields).contains(QLatin1String(left))) << left;
 }
 
@@ -49,12 +50,12 @@ TEST(cvxSmartFolderRules, EachColumnHasItsPagesAndStoredType)
         const char* type;
     };
     const Case cases[] = {
-        {"TitreVF", 0, 0, "Texte"},      {"Acteurs", 0, 0, "Texte"},       {"MediaChemin", 0, 0, "Texte"},
-        {"BAChemin", 0, 0, "Texte"},     {"SortieType", 0, 0, "Texte"},    {"Annee", 1, 2, "Numerique"},
-        {"Duree", 1, 2, "Numerique"},    {"Note", 1, 2, "Numerique"},      {"EntreeDate", 1, 2, "Date"},
-        {"DateEmprunt", 1, 2, "Date"},   {"SortieDate", 1, 2, "Date"},     {"Zone", 1, 2, "Texte"},
-        {"FilmVu", 2, 3, "Booléen"},     {"PretEnCours", 2, 3, "Booléen"}, {"Sortie", 2, 3, "Booléen"},
-        {"sortie", 2, 3, "Booléen"},     {"annee", 1, 2, "Numerique"},     {"Inconnue", 0, 0, "Texte"},
+        {"TitreVF", 0, 0, "Texte"},    {"Acteurs", 0, 0, "Texte"},       {"MediaChemin", 0, 0, "Texte"},
+        {"BAChemin", 0, 0, "Texte"},   {"SortieType", 0, 0, "Texte"},    {"Annee", 1, 2, "Numerique"},
+        {"Duree", 1, 2, "Numerique"},  {"Note", 1, 2, "Numerique"},      {"EntreeDate", 1, 2, "Date"},
+        {"DateEmprunt", 1, 2, "Date"}, {"SortieDate", 1, 2, "Date"},     {"Zone", 1, 2, "Texte"},
+        {"FilmVu", 2, 3, "Booléen"},   {"PretEnCours", 2, 3, "Booléen"}, {"Sortie", 2, 3, "Booléen"},
+        {"sortie", 2, 3, "Booléen"},   {"annee", 1, 2, "Numerique"},     {"Inconnue", 0, 0, "Texte"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
@@ -110,30 +111,54 @@ TEST(cvxSmartFolderRules, ARowBecomesTheCriterionItShows)
         return r;
     };
     const Case cases[] = {
-        {"numeric range", row("Note", 1, "Est entre", 1, "x", "3", "5", "9"), "JJ/MM/AAAA",
+        {"numeric range",
+         row("Note", 1, "Est entre", 1, "x", "3", "5", "9"),
+         "JJ/MM/AAAA",
          {"Numerique", "Note", "Est entre", "3", "5"}},
-        {"empty text still a criterion", row("TitreVF", 0, "Contient", 0), "JJ/MM/AAAA",
+        {"empty text still a criterion",
+         row("TitreVF", 0, "Contient", 0),
+         "JJ/MM/AAAA",
          {"Texte", "TitreVF", "Contient", "", ""}},
-        {"text as typed, apostrophe and blanks", row("TitreVF", 0, "Commence par", 0, " l'été ", "1", "2", "3"),
-         "JJ/MM/AAAA", {"Texte", "TitreVF", "Commence par", " l'été ", ""}},
-        {"no value for is empty", row("Synopsis", 0, "Est vide", 3, "old", "1", "2", "3"), "JJ/MM/AAAA",
+        {"text as typed, apostrophe and blanks",
+         row("TitreVF", 0, "Commence par", 0, " l'été ", "1", "2", "3"),
+         "JJ/MM/AAAA",
+         {"Texte", "TitreVF", "Commence par", " l'été ", ""}},
+        {"no value for is empty",
+         row("Synopsis", 0, "Est vide", 3, "old", "1", "2", "3"),
+         "JJ/MM/AAAA",
          {"Texte", "Synopsis", "Est vide", "", ""}},
-        {"no value for yes/no", row("FilmVu", 2, "Est faux", 3, "old"), "JJ/MM/AAAA",
+        {"no value for yes/no",
+         row("FilmVu", 2, "Est faux", 3, "old"),
+         "JJ/MM/AAAA",
          {"Booléen", "FilmVu", "Est faux", "", ""}},
-        {"date JJ/MM/AAAA", row("EntreeDate", 1, "Est plus grand que", 2, "", "", "", "25/12/2020"), "JJ/MM/AAAA",
+        {"date JJ/MM/AAAA",
+         row("EntreeDate", 1, "Est plus grand que", 2, "", "", "", "25/12/2020"),
+         "JJ/MM/AAAA",
          {"Date", "EntreeDate", "Est plus grand que", "2020-12-25 00:00:00", ""}},
-        {"date MM/JJ/AAAA", row("SortieDate", 1, "Est égal à", 2, "", "", "", "12/25/2020"), "MM/JJ/AAAA",
+        {"date MM/JJ/AAAA",
+         row("SortieDate", 1, "Est égal à", 2, "", "", "", "12/25/2020"),
+         "MM/JJ/AAAA",
          {"Date", "SortieDate", "Est égal à", "2020-12-25 00:00:00", ""}},
-        {"date AAAA-MM-JJ", row("DateEmprunt", 1, "Est égal à", 2, "", "", "", "2020-12-25"), "AAAA-MM-JJ",
+        {"date AAAA-MM-JJ",
+         row("DateEmprunt", 1, "Est égal à", 2, "", "", "", "2020-12-25"),
+         "AAAA-MM-JJ",
          {"Date", "DateEmprunt", "Est égal à", "2020-12-25 00:00:00", ""}},
-        {"date range with an empty end", row("EntreeDate", 1, "Est entre", 1, "", "01/02/2003", "", ""),
-         "JJ/MM/AAAA", {"Date", "EntreeDate", "Est entre", "2003-02-01 00:00:00", "0000-00-00"}},
-        {"invalid date", row("EntreeDate", 1, "Est égal à", 2, "", "", "", "31/02/2020"), "JJ/MM/AAAA",
+        {"date range with an empty end",
+         row("EntreeDate", 1, "Est entre", 1, "", "01/02/2003", "", ""),
+         "JJ/MM/AAAA",
+         {"Date", "EntreeDate", "Est entre", "2003-02-01 00:00:00", "0000-00-00"}},
+        {"invalid date",
+         row("EntreeDate", 1, "Est égal à", 2, "", "", "", "31/02/2020"),
+         "JJ/MM/AAAA",
          {"Date", "EntreeDate", "Est égal à", "0000-00-00", ""}},
-        {"no date format", row("EntreeDate", 1, "Est égal à", 2, "", "", "", "25/12/2020"), "",
+        {"no date format",
+         row("EntreeDate", 1, "Est égal à", 2, "", "", "", "25/12/2020"),
+         "",
          {"Date", "EntreeDate", "Est égal à", "0000-00-00", ""}},
-        {"Zone: numeric operators, stored as text", row("Zone", 1, "Est plus petit que", 2, "", "", "", "2"),
-         "JJ/MM/AAAA", {"Texte", "Zone", "Est plus petit que", "2", ""}},
+        {"Zone: numeric operators, stored as text",
+         row("Zone", 1, "Est plus petit que", 2, "", "", "", "2"),
+         "JJ/MM/AAAA",
+         {"Texte", "Zone", "Est plus petit que", "2", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,12 +238,12 @@ TEST(cvxSavedSearchFile, NamesAreCheckedAsTyped)
         const char* name;
         NameCheck expected;
     } cases[] = {
-        {"", NameCheck::Empty},           {"-", NameCheck::Forbidden},        {"a/b", NameCheck::Forbidden},
-        {"a\\b", NameCheck::Forbidden},   {"a:b", NameCheck::Forbidden},      {"a*b", NameCheck::Forbidden},
-        {"a?b", NameCheck::Forbidden},    {"a\"b", NameCheck::Forbidden},     {"a<b", NameCheck::Forbidden},
-        {"a>b", NameCheck::Forbidden},    {"a|b", NameCheck::Forbidden},      {"LAST SEARCH", NameCheck::InUse},
-        {"searches", NameCheck::InUse},   {"polars", NameCheck::InUse},       {"été 2020", NameCheck::InUse},
-        {" Polars", NameCheck::Ok},       {"--", NameCheck::Ok},              {"Films d'été", NameCheck::Ok},
+        {"", NameCheck::Empty},         {"-", NameCheck::Forbidden},    {"a/b", NameCheck::Forbidden},
+        {"a\\b", NameCheck::Forbidden}, {"a:b", NameCheck::Forbidden},  {"a*b", NameCheck::Forbidden},
+        {"a?b", NameCheck::Forbidden},  {"a\"b", NameCheck::Forbidden}, {"a<b", NameCheck::Forbidden},
+        {"a>b", NameCheck::Forbidden},  {"a|b", NameCheck::Forbidden},  {"LAST SEARCH", NameCheck::InUse},
+        {"searches", NameCheck::InUse}, {"polars", NameCheck::InUse},   {"été 2020", NameCheck::InUse},
+        {" Polars", NameCheck::Ok},     {"--", NameCheck::Ok},          {"Films d'été", NameCheck::Ok},
     };
     for (const auto& c : cases)
         EXPECT_EQ(int(cvxSavedSearchFile::CheckName(QString::fromUtf8(c.name), panel)), int(c.expected)) << c.name;

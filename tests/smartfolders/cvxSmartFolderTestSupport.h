@@ -3,21 +3,21 @@
 #include "ContainerSmartFolder.h"
 #include "MPref2.h"
 #include "WSmartFolder.h"
-#include "cvxSavedSearchFile.h"
 #include "cvxDBSearch.h"
+#include "cvxDarkGrab.h"
+#include "cvxSavedSearchFile.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
-#include "cvxDarkGrab.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QImage>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -49,7 +49,6 @@ inline std::string criteria(const cvxDBSearch& s)
     return QString(s.name + u'|' + s.logicalOperator + u'|' + (s.includeOut ? u'1' : u'0') + u'|' + out.join(u';'))
         .toStdString();
 }
-
 
 // A settings store with one default profile holding the date format and the out-films setting.
 inline void useProfile(const QString& dateFormat = QStringLiteral("JJ/MM/AAAA"), bool afficherSorties = false)
@@ -116,7 +115,6 @@ struct Session
         return editor->Recherche(nullptr, search, sidePanelNames, ownRow);
     }
 };
-
 
 } // namespace cvxSmartFolderTest
 

@@ -1,22 +1,22 @@
+#include "WStatistiques.h"
 #include "CommunGlobals.h"
 #include "MErreurs.h"
 #include "MPref2.h"
-#include "WStatistiques.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
 #include "cvxStatsChart.h"
 #include "cvxStatsControls.h"
 #include "cvxStatsTestSupport.h"
 #include "cvxTopTitle.h"
-#include "cvxWidgetGrab.h"
 #include "cvxWaitFor.h"
+#include "cvxWidgetGrab.h"
 
 #include <QApplication>
-#include <QPalette>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -130,9 +130,8 @@ TEST_P(StatsWindowSQLite, OpensOnTheDatabaseSizeAndTheHeadingStaysOut)
     EXPECT_EQ(w->STNombreEmprunts->text(), one("SELECT count(*) FROM emprunteurs;") + QStringLiteral(" lent(s)"));
     EXPECT_EQ(w->STNombreAffiches->text(), QStringLiteral("0 poster(s)"));
     EXPECT_EQ(w->STPoidsAffiches->text(), QStringLiteral("0 byte(s)"));
-    const qint64 bytes = QString::fromUtf8(cvxTest::runProgram(QStringLiteral("stat"), {"-c", "%s", file}))
-                             .trimmed()
-                             .toLongLong();
+    const qint64 bytes =
+        QString::fromUtf8(cvxTest::runProgram(QStringLiteral("stat"), {"-c", "%s", file})).trimmed().toLongLong();
     ASSERT_GT(bytes, 0);
     EXPECT_EQ(w->STInformationsComplementaires->text(), QStringLiteral("File size = ") + size(bytes));
     EXPECT_FALSE(w->ProgressWheel1->isVisible());
@@ -143,7 +142,8 @@ TEST_P(StatsWindowSQLite, OpensOnTheDatabaseSizeAndTheHeadingStaysOut)
     EXPECT_EQ(list->currentRow(), 1);
     EXPECT_EQ(list->selectedItems().size(), 1);
     // A control-click on the chosen row does not leave the list without a choice.
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualItemRect(list->item(1)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualItemRect(list->item(1)).center());
     EXPECT_EQ(list->selectedItems().value(0), list->item(1));
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Up);
@@ -244,7 +244,8 @@ TEST_P(StatsWindowSQLite, GenreDrawsThePieAndItsLegend)
     for (int d = 1; d <= 2; ++d) {
         const QPoint sides[] = {{d, 125}, {last - d, 125}, {125, d}, {125, pie.height() - 1 - d}};
         for (const QPoint p : sides)
-            EXPECT_TRUE(outline(QColor(pie.pixel(p)))) << p.x() << "," << p.y() << " " << QColor(pie.pixel(p)).name().toStdString();
+            EXPECT_TRUE(outline(QColor(pie.pixel(p))))
+                << p.x() << "," << p.y() << " " << QColor(pie.pixel(p)).name().toStdString();
     }
     EXPECT_FALSE(cvxTest::grabToPng(w, QStringLiteral("WStatistiques-genre")).isEmpty());
 }
@@ -286,11 +287,11 @@ TEST_P(StatsWindowSQLite, AFailedCountIsReportedOnceAndEnds)
     driver.start(20);
     ASSERT_TRUE(choose(w, QStringLiteral("Emprunteur")));
     // The run has ended once its button is back: no second report can come after that.
-    (void)cvxTest::waitFor([&] {
-        return !reports.isEmpty() && (answered.isNull() || !answered->isVisible()) && w->PBOK->isEnabled();
-    });
+    (void)cvxTest::waitFor(
+        [&] { return !reports.isEmpty() && (answered.isNull() || !answered->isVisible()) && w->PBOK->isEnabled(); });
     EXPECT_EQ(reports, QStringList{QStringLiteral("SQL error")});
-    EXPECT_TRUE(MErreurs::ErreurDetail.startsWith(QStringLiteral("SQL message : \r"))) << MErreurs::ErreurDetail.toStdString();
+    EXPECT_TRUE(MErreurs::ErreurDetail.startsWith(QStringLiteral("SQL message : \r")))
+        << MErreurs::ErreurDetail.toStdString();
     EXPECT_EQ(w->nombre_element, 0);
     EXPECT_TRUE(legend(w).isEmpty());
     EXPECT_TRUE(w->PBOK->isEnabled());
@@ -331,10 +332,10 @@ TEST_P(StatsWindowSQLite, ARestartHandsOverOnlyTheNewestCount)
     // A start while one runs (only code can do it: the list is off).
     list->setCurrentRow(row(w, QStringLiteral("Films visionnés")));
     ASSERT_TRUE(idle(w));
-    const qint64 seen = one("SELECT count(*) FROM films WHERE Note < 99 AND Sortie <> 'OUI' AND FilmVu = 'OUI';")
-                            .toLongLong();
-    const qint64 notSeen = one("SELECT count(*) FROM films WHERE Note < 99 AND Sortie <> 'OUI' AND FilmVu <> 'OUI';")
-                               .toLongLong();
+    const qint64 seen =
+        one("SELECT count(*) FROM films WHERE Note < 99 AND Sortie <> 'OUI' AND FilmVu = 'OUI';").toLongLong();
+    const qint64 notSeen =
+        one("SELECT count(*) FROM films WHERE Note < 99 AND Sortie <> 'OUI' AND FilmVu <> 'OUI';").toLongLong();
     ASSERT_NE(seen, notSeen);
     w->RBAfficherValeurs->click();
     const QStringList expected = seen > notSeen ? QStringList{QStringLiteral("Movies seen (%1)").arg(seen),
@@ -364,8 +365,8 @@ TEST_P(StatsWindowSQLite, PurchasesOfThePartsExample)
     MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral("."));
     ASSERT_TRUE(choose(w, QStringLiteral("Genre")));
     ASSERT_TRUE(choose(w, QStringLiteral("Achats/Ventes")));
-    EXPECT_EQ(shown(), QStringList({"50.00 $", "4", "12.50 $", "0.00 $", "0", "(Not available)", "50.00 $", "4",
-                                    "12.50 $"}));
+    EXPECT_EQ(shown(),
+              QStringList({"50.00 $", "4", "12.50 $", "0.00 $", "0", "(Not available)", "50.00 $", "4", "12.50 $"}));
 }
 
 TEST_P(StatsWindowSQLite, ThreePagesLightAndDark)
@@ -437,8 +438,9 @@ TEST_P(StatsWindowMariaDB, VolumeAndGenreAgainstTheServer)
     ASSERT_EQ(lines.size(), 6);
     const char* names[] = {"Movie size", "Poster size", "Lent size"};
     for (int t = 0; t < 3; ++t)
-        EXPECT_EQ(lines[t], QStringLiteral("%1 = %2 (Index size : %3)")
-                                .arg(QLatin1String(names[t]), size(data[t]), size(index[t])));
+        EXPECT_EQ(
+            lines[t],
+            QStringLiteral("%1 = %2 (Index size : %3)").arg(QLatin1String(names[t]), size(data[t]), size(index[t])));
     EXPECT_EQ(lines[3], QString());
     EXPECT_EQ(lines[4], QString());
     EXPECT_EQ(lines[5], QStringLiteral("Total size = %1 (Index size : %2)")
@@ -456,7 +458,6 @@ TEST_P(StatsWindowMariaDB, VolumeAndGenreAgainstTheServer)
         EXPECT_EQ(shown[k].toLower(), QStringLiteral("%1 (%2)").arg(rows[k][0], rows[k][1]));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, StatsWindowMariaDB, ::testing::Values(Engine::MariaDB),
-                         cvxFilmStoreTest::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, StatsWindowMariaDB, ::testing::Values(Engine::MariaDB), cvxFilmStoreTest::engineName);
 
 } // namespace

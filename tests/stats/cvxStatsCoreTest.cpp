@@ -183,8 +183,8 @@ TEST(StatsFigures, PurchasesOfThePartsThreeFilms)
 
 TEST(StatsFigures, EdgeAmounts)
 {
-    const auto write = [](std::initializer_list<std::tuple<double, qint64, const char*, double>> films,
-                          const char* sep, const char* money) {
+    const auto write = [](std::initializer_list<std::tuple<double, qint64, const char*, double>> films, const char* sep,
+                          const char* money) {
         cvxStatsFigures::Totaux t;
         for (const auto& [in, media, out, sold] : films)
             t.Ajouter(in, media, QString::fromLatin1(out), sold);
@@ -214,13 +214,12 @@ TEST(StatsFigures, SizeReports)
     EXPECT_EQ(cvxStatsFigures::RapportFichier(QString()), QStringLiteral("(File size unavailable)"));
 
     cvxStatsFigures::TaillesMySQL t{2662400, 81920, 52431872, 16384, 98304, 49152};
-    EXPECT_EQ(cvxStatsFigures::RapportMySQL(t),
-              QStringLiteral("Movie size = 2,5 MB (Index size : 80,0 Kb)\n"
-                             "Poster size = 50,0 MB (Index size : 16,0 Kb)\n"
-                             "Lent size = 96,0 Kb (Index size : 48,0 Kb)\n"
-                             "\n"
-                             "\n"
-                             "Total size = 52,6 MB (Index size : 144,0 Kb)"));
+    EXPECT_EQ(cvxStatsFigures::RapportMySQL(t), QStringLiteral("Movie size = 2,5 MB (Index size : 80,0 Kb)\n"
+                                                               "Poster size = 50,0 MB (Index size : 16,0 Kb)\n"
+                                                               "Lent size = 96,0 Kb (Index size : 48,0 Kb)\n"
+                                                               "\n"
+                                                               "\n"
+                                                               "Total size = 52,6 MB (Index size : 144,0 Kb)"));
     t.affichesData = t.affichesIndex = 0;
     EXPECT_TRUE(cvxStatsFigures::RapportMySQL(t).contains(
         QStringLiteral("Poster size = 0 byte(s) (Index size : 0 byte(s))\n")));

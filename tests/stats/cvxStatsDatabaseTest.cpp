@@ -22,8 +22,7 @@ protected:
 
     cvxStatsResult stat(const QString& key, bool out = false, bool byLabel = false)
     {
-        const std::optional<cvxStatsResult> r =
-            stats.CountStatistic({key, out, byLabel, QStringLiteral("€")});
+        const std::optional<cvxStatsResult> r = stats.CountStatistic({key, out, byLabel, QStringLiteral("€")});
         EXPECT_TRUE(r.has_value());
         EXPECT_FALSE(r && r->failed) << (r ? r->erreur.text().toStdString() : std::string());
         return r.value_or(cvxStatsResult{});
@@ -105,8 +104,8 @@ TEST_P(StatsCount, DatesRatingsAndSeen)
 
 TEST_P(StatsCount, YearsByLabelKeepTheLatestTen)
 {
-    const QMap<QString, qint64> years = groups("SELECT Annee, count(*) FROM " + films() +
-                                               " WHERE Note < 99 AND Sortie <> 'OUI' GROUP BY Annee;");
+    const QMap<QString, qint64> years =
+        groups("SELECT Annee, count(*) FROM " + films() + " WHERE Note < 99 AND Sortie <> 'OUI' GROUP BY Annee;");
     ASSERT_EQ(years.size(), 15);
     QStringList latest = years.keys();
     std::reverse(latest.begin(), latest.end());
@@ -139,8 +138,7 @@ TEST_P(StatsCount, RangesAtTheirBoundaries)
     EXPECT_EQ(p.le_compteur, ranges("EntreePrix", {5, 10, 15, 20, 25, 30, 50}, " WHERE Note < 99"));
     EXPECT_EQ(p.legende.last(), QStringLiteral("More than 50 €"));
     const cvxStatsResult s = stat(QStringLiteral("Tranche de prix de la sortie"));
-    EXPECT_EQ(s.le_compteur,
-              ranges("SortiePrix", {5, 10, 15, 20, 25, 30, 50}, " WHERE Note < 99 AND Sortie = 'OUI'"));
+    EXPECT_EQ(s.le_compteur, ranges("SortiePrix", {5, 10, 15, 20, 25, 30, 50}, " WHERE Note < 99 AND Sortie = 'OUI'"));
 }
 
 TEST_P(StatsCount, TotalsOverEveryFilm)

@@ -26,7 +26,7 @@ struct SeedFilm
 
 inline QList<SeedFilm> seedFilms()
 {
-    const QStringList genres = {"Drama",   "Comedy", "Action",  "Horror",  "Western", "Musical", "Thriller",
+    const QStringList genres = {"Drama",   "Comedy", "Action",  "Horror",  "Western", "Musical",  "Thriller",
                                 "Fantasy", "War",    "Romance", "Mystery", "Crime",   "Animation"};
     const int durees[] = {0, 29, 30, 149, 150, 95, 61};
     const double prix[] = {4.99, 5, 49.99, 50, 0, 12.5, 27};
@@ -66,27 +66,28 @@ protected:
         int id = 0;
         for (const SeedFilm& f : films) {
             ++id;
-            statements += QStringLiteral("INSERT INTO %1 (TitreVF, Genre, Note, Duree, EntreePrix, Sortie, SortieType, "
-                                  "SortiePrix, Annee, NombreSupport, FilmVu, PretEnCours) VALUES ('Film %2', '%3', %4, %5, "
-                                  "%6, '%7', '%8', %9, '%10', %11, '%12', 'NON');\n")
-                       .arg(table("films"))
-                       .arg(id)
-                       .arg(f.genre)
-                       .arg(f.note)
-                       .arg(f.duree)
-                       .arg(f.prix)
-                       .arg(QLatin1String(f.sortie ? "OUI" : "NON"))
-                       .arg(f.sortieType)
-                       .arg(f.sortiePrix)
-                       .arg(f.annee)
-                       .arg(f.supports)
-                       .arg(QLatin1String(id % 3 ? "NON" : "OUI"));
+            statements += QStringLiteral(
+                              "INSERT INTO %1 (TitreVF, Genre, Note, Duree, EntreePrix, Sortie, SortieType, "
+                              "SortiePrix, Annee, NombreSupport, FilmVu, PretEnCours) VALUES ('Film %2', '%3', %4, %5, "
+                              "%6, '%7', '%8', %9, '%10', %11, '%12', 'NON');\n")
+                              .arg(table("films"))
+                              .arg(id)
+                              .arg(f.genre)
+                              .arg(f.note)
+                              .arg(f.duree)
+                              .arg(f.prix)
+                              .arg(QLatin1String(f.sortie ? "OUI" : "NON"))
+                              .arg(f.sortieType)
+                              .arg(f.sortiePrix)
+                              .arg(f.annee)
+                              .arg(f.supports)
+                              .arg(QLatin1String(id % 3 ? "NON" : "OUI"));
             for (const QString& who : seedLoans(id))
                 statements += QStringLiteral("INSERT INTO %1 (IDFilm, Emprunteur, DateEmprunt) VALUES (%2, '%3', "
-                                      "'2020-01-02');\n")
-                           .arg(table("emprunteurs"))
-                           .arg(id)
-                           .arg(who);
+                                             "'2020-01-02');\n")
+                                  .arg(table("emprunteurs"))
+                                  .arg(id)
+                                  .arg(who);
         }
         (void)sql(QStringLiteral("BEGIN;\n") + statements + QStringLiteral("COMMIT;\n"));
         ASSERT_EQ(count("films"), films.size());

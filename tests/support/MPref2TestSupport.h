@@ -1,9 +1,9 @@
 #pragma once
 
 #include "MPref2.h"
+#include "cvxQStringPrinter.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
-#include "cvxQStringPrinter.h"
 
 #include <QImage>
 

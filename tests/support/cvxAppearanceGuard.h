@@ -31,10 +31,7 @@ public:
         }
         QApplication::setPalette(p);
     }
-    ~cvxAppearanceGuard()
-    {
-        QApplication::setPalette(mSaved);
-    }
+    ~cvxAppearanceGuard() { QApplication::setPalette(mSaved); }
     cvxAppearanceGuard(const cvxAppearanceGuard&) = delete;
     cvxAppearanceGuard& operator=(const cvxAppearanceGuard&) = delete;
 

@@ -17,7 +17,7 @@ int runChildIfAsked(int argc, char** argv);
 
 } // namespace cvxTest
 
-#define CVX_TEST_CHILD(name)                                                                                    \
-    static void name##Body();                                                                                   \
-    [[maybe_unused]] static const bool name##Registered = cvxTest::registerChild(#name, &name##Body);           \
+#define CVX_TEST_CHILD(name)                                                                                           \
+    static void name##Body();                                                                                          \
+    [[maybe_unused]] static const bool name##Registered = cvxTest::registerChild(#name, &name##Body);                  \
     static void name##Body()

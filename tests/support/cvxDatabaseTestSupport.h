@@ -3,8 +3,8 @@
 #include "cvxDatabase.h"
 #include "cvxMariaDbServer.h"
 #include "cvxProfileDatabase.h"
-#include "cvxTestEnvironment.h"
 #include "cvxQStringPrinter.h"
+#include "cvxTestEnvironment.h"
 
 #include <QString>
 

@@ -18,8 +18,8 @@ namespace cvxTest {
 // its answer; what is in front is then closed, so that the test goes on instead of hanging.
 // Returns whether the dialog was answered and closed.
 template <class T>
-bool answerDialog(const std::function<void()>& open, const std::function<void(T*)>& answer,
-                  const QString& name = {}, int seconds = 10);
+bool answerDialog(const std::function<void()>& open, const std::function<void(T*)>& answer, const QString& name = {},
+                  int seconds = 10);
 
 bool answerDialogOf(const QMetaObject& type, const QString& name, const std::function<void()>& open,
                     const std::function<void(QWidget*)>& answer, int seconds);
@@ -64,8 +64,8 @@ template <class T>
 bool answerDialog(const std::function<void()>& open, const std::function<void(T*)>& answer, const QString& name,
                   int seconds)
 {
-    return answerDialogOf(T::staticMetaObject, name, open,
-                          [answer](QWidget* w) { answer(static_cast<T*>(w)); }, seconds);
+    return answerDialogOf(
+        T::staticMetaObject, name, open, [answer](QWidget* w) { answer(static_cast<T*>(w)); }, seconds);
 }
 
 } // namespace cvxTest

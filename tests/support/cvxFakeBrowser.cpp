@@ -51,8 +51,7 @@ FakeBrowser::~FakeBrowser()
 
 QStringList FakeBrowser::opened(qsizetype expected) const
 {
-    const bool settled =
-        waitFor([&] { return readFile(m_log).count('\n') >= expected && !running(m_script); });
+    const bool settled = waitFor([&] { return readFile(m_log).count('\n') >= expected && !running(m_script); });
     EXPECT_TRUE(settled) << "the browser was not given " << expected << " addresses";
     return QString::fromUtf8(readFile(m_log)).split(u'\n', Qt::SkipEmptyParts);
 }

@@ -12,8 +12,7 @@ namespace cvxTest {
 
 // Runs f, once, on the next top-level window of that class that shows (a modal dialog's answer is
 // set up before the call that opens it). A modal one is taken once its own event loop runs.
-template <class T>
-void whenShown(std::function<void(T*)> f)
+template <class T> void whenShown(std::function<void(T*)> f)
 {
     auto* timer = new QTimer;
     timer->setInterval(20);

@@ -88,7 +88,8 @@ QFrame* frame(QWidget* parent, const char* name)
     auto* f = new QFrame(parent);
     f->setObjectName(QLatin1String(name));
     f->setGeometry(25, 0, 589, 324);
-    f->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid black; }").arg(QLatin1String(name)));
+    f->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: white; border: 1px solid black; }").arg(QLatin1String(name)));
     return f;
 }
 
@@ -245,10 +246,13 @@ WAPropos::WAPropos(const cvxBuildInfo& build)
     EFLicence = new QPlainTextEdit(licencePage);
     EFLicence->setObjectName(QStringLiteral("EFLicence"));
     auto* credits = new CreditsArea(creditsPage);
-    credits->moved = [this](const QPoint& point) { EFNoms_MouseMove(point); };
+    credits->moved = [this](const QPoint& point) {
+        EFNoms_MouseMove(point);
+    };
     EFNoms = credits;
     EFNoms->setObjectName(QStringLiteral("EFNoms"));
-    for (QAbstractScrollArea* area : {static_cast<QAbstractScrollArea*>(EFLicence), static_cast<QAbstractScrollArea*>(EFNoms)}) {
+    for (QAbstractScrollArea* area :
+         {static_cast<QAbstractScrollArea*>(EFLicence), static_cast<QAbstractScrollArea*>(EFNoms)}) {
         area->setGeometry(26, 1, 587, 322);
         area->setFrameShape(QFrame::NoFrame);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -11,11 +11,11 @@
 #include "cvxPictures.h"
 #include "lsCommuns.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -80,8 +80,7 @@ void cvxNotesBrowser::setNotes(const QString& html, const QString& baseFolder)
     m_baseFolder = baseFolder;
     // Pictures the previous notes asked for are not kept.
     document()->clear();
-    document()->setBaseUrl(baseFolder.isEmpty() ? QUrl()
-                                                : QUrl::fromLocalFile(QDir(baseFolder).absolutePath() + u'/'));
+    document()->setBaseUrl(baseFolder.isEmpty() ? QUrl() : QUrl::fromLocalFile(QDir(baseFolder).absolutePath() + u'/'));
     setHtml(html);
 }
 
@@ -94,8 +93,7 @@ WNouvelleVersion* WNouvelleVersion::instance()
 }
 
 WNouvelleVersion::WNouvelleVersion()
-    : QDialog(openMainWindow(),
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(openMainWindow(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     Layout();
     CreateControls();

@@ -8,8 +8,6 @@
 #include "MPref2Catalogue.h"
 #include "MPrefsListe.h"
 #include "WAbout.h"
-#include "lsAbout.h"
-#include "cvxAboutMenus.h"
 #include "WBackup.h"
 #include "WGestionScripts.h"
 #include "WMigrationSandbox.h"
@@ -18,6 +16,7 @@
 #include "WPrefs_Assistant.h"
 #include "WUpdateDatabase.h"
 #include "Window1.h"
+#include "cvxAboutMenus.h"
 #include "cvxBackupReminder.h"
 #include "cvxBuiltInSearches.h"
 #include "cvxDBRecord.h"
@@ -26,12 +25,13 @@
 #include "cvxDownloadJob.h"
 #include "cvxMigration.h"
 #include "cvxPictures.h"
-#include "cvxSearchButton.h"
 #include "cvxProfileDatabase.h"
 #include "cvxScriptCatalogue.h"
+#include "cvxSearchButton.h"
 #include "cvxStartupRules.h"
 #include "cvxUpdateServer.h"
 #include "cvxVersionCheck.h"
+#include "lsAbout.h"
 #include "lsCommuns.h"
 #include "lsPrincipal.h"
 #include "lsRechercheInternet.h"
@@ -39,8 +39,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
@@ -245,8 +245,9 @@ void App::AffectePreferences(bool offrirMigration)
         MErreurs::Afficher(error);
     // One that could not be moved aside is never written over: no assistant then.
     const bool illisibleEnPlace =
-        !error.message.isEmpty() && QFileInfo::exists(QDir(MPref2::PreferencesGetPreferencesFolder())
-                                                          .filePath(QLatin1String(MPref2::kNomFichierPreferences)));
+        !error.message.isEmpty() &&
+        QFileInfo::exists(
+            QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QLatin1String(MPref2::kNomFichierPreferences)));
     if (!illisibleEnPlace) {
         // Kept above the main window, which is already shown: a window manager stacks a modal
         // dialog over its parent only.
@@ -327,7 +328,8 @@ void App::InitialiserFenetrePrincipale()
             search->SetIncludeOut(afficherSorties());
     }
     if (w->LBLibrarie->rowCount() > 4)
-        w->LBLibrarie->SetSearch(4, std::make_shared<cvxDBSearch>(cvxBuiltInSearches::DerniersAjouts(m_database->lastID)));
+        w->LBLibrarie->SetSearch(4,
+                                 std::make_shared<cvxDBSearch>(cvxBuiltInSearches::DerniersAjouts(m_database->lastID)));
     Commun::gPreferencesIncorrectes = false;
     qCInfo(lcApp).noquote() << "database open:" << (profile.isSQLite() ? profile.filename : profile.base);
     w->MaJCompteurs();
@@ -425,8 +427,7 @@ void App::VerifierVersion()
             w->VersionInfoHTML = m_versionCheck->VersionInfoHTML;
             w->VersionAffiche = m_versionCheck->VersionAffiche;
             if (outcome == cvxVersionCheck::Outcome::Incorrect) {
-                MErreurs::AfficherErreur(0,
-                                         lsPrincipal::kFichierDeVerificationDeVersionIncorrect(),
+                MErreurs::AfficherErreur(0, lsPrincipal::kFichierDeVerificationDeVersionIncorrect(),
                                          Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
                                                                   QLatin1String(cvxUpdateServer::kVersionLocal)) +
                                              QLatin1Char(' ') + lsCommuns::kFichierAbsentOuEndommage());

@@ -27,8 +27,8 @@
 namespace {
 
 constexpr int kErrorRole = Qt::UserRole + 1;
-const QStringList kFrequencies = {QStringLiteral("1"),  QStringLiteral("7"),   QStringLiteral("14"),
-                                  QStringLiteral("30"), QStringLiteral("60"),  QStringLiteral("90"),
+const QStringList kFrequencies = {QStringLiteral("1"),   QStringLiteral("7"),   QStringLiteral("14"),
+                                  QStringLiteral("30"),  QStringLiteral("60"),  QStringLiteral("90"),
                                   QStringLiteral("120"), QStringLiteral("240"), QStringLiteral("360")};
 
 QVariant global(const char* key)
@@ -81,7 +81,8 @@ QLabel* smallGrey(QLabel* label)
 
 } // namespace
 
-WBackup::WBackup(QWidget* parent) : ProcessWindow(parent)
+WBackup::WBackup(QWidget* parent)
+    : ProcessWindow(parent)
 {
     setObjectName(QStringLiteral("WBackup"));
     setWindowTitle(lsCommuns::kSauvegardeAutomatique());
@@ -180,8 +181,8 @@ void WBackup::Open()
     LBBackup->clear();
     for (const QString& profil : MPref2::PreferencesGetProfilList()) {
         new QTreeWidgetItem(LBBackup, {profil});
-        const QString date = shown(MPref2::AsText(
-            MPref2::PreferencesGetProfilValue(QLatin1String(MPref2::kDatabaseLastBackup), profil)));
+        const QString date = shown(
+            MPref2::AsText(MPref2::PreferencesGetProfilValue(QLatin1String(MPref2::kDatabaseLastBackup), profil)));
         entries.push_back(cvxBackupEntry{profil, date.isEmpty() ? lsCommuns::kJamais() : date, {}, false, false});
     }
     mEntries = std::make_shared<cvxBackupEntries>(std::move(entries));
@@ -235,7 +236,9 @@ ProcessWindow::ProcessThreadAction WBackup::ProcessWillStart()
         const cvxBackupHooks hooks{[reporter](qint64 value, qint64 max, const QString& text) {
                                        reporter.ProcessSetProgression(value, max, text);
                                    },
-                                   [reporter] { return reporter.ProcessCancelled(); }};
+                                   [reporter] {
+                                       return reporter.ProcessCancelled();
+                                   }};
         cvxBackupRun::Run(folder, date, format, sources, *entries, hooks);
     };
 }

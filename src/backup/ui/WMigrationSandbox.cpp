@@ -12,10 +12,10 @@
 #include "lsCommuns.h"
 #include "lsPrincipal.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,8 +31,8 @@
 namespace {
 
 constexpr int kTagRole = Qt::UserRole + 1;
-const QStringList kFrequencies = {QStringLiteral("1"),  QStringLiteral("7"),   QStringLiteral("14"),
-                                  QStringLiteral("30"), QStringLiteral("60"),  QStringLiteral("90"),
+const QStringList kFrequencies = {QStringLiteral("1"),   QStringLiteral("7"),   QStringLiteral("14"),
+                                  QStringLiteral("30"),  QStringLiteral("60"),  QStringLiteral("90"),
                                   QStringLiteral("120"), QStringLiteral("240"), QStringLiteral("360")};
 
 // A separator under each cell, the selection filled in blue, a missing file's Comment in red.
@@ -70,7 +70,8 @@ public:
 
 } // namespace
 
-WMigrationSandbox::WMigrationSandbox(QWidget* parent) : QDialog(parent)
+WMigrationSandbox::WMigrationSandbox(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("WMigrationSandbox"));
     setWindowTitle(lsPrincipal::kAssistantMigration());
@@ -161,7 +162,9 @@ WMigrationSandbox::WMigrationSandbox(QWidget* parent) : QDialog(parent)
             return QString();
         return dialog.selectedFiles().constFirst();
     };
-    alert = [](const QString& message, QWidget* owner) { Commun::AlertBox(message, owner); };
+    alert = [](const QString& message, QWidget* owner) {
+        Commun::AlertBox(message, owner);
+    };
 
     Event_Open();
 }
@@ -174,12 +177,13 @@ void WMigrationSandbox::Afficher(QWidget* parent)
 
 void WMigrationSandbox::Event_Open()
 {
-    const qsizetype row = kFrequencies.indexOf(QString::number(
-        MPref2::AsInteger(MPref2::PreferencesGetGlobalValue(QStringLiteral("sauvegarde_frequence")))));
+    const qsizetype row = kFrequencies.indexOf(
+        QString::number(MPref2::AsInteger(MPref2::PreferencesGetGlobalValue(QStringLiteral("sauvegarde_frequence")))));
     PMFrequenceSauvegarde->setCurrentIndex(row < 0 ? 1 : int(row));
     {
         const QSignalBlocker quiet(CBSauvegardeAuto);
-        CBSauvegardeAuto->setChecked(MPref2::AsBoolean(MPref2::PreferencesGetGlobalValue(QStringLiteral("sauvegarde_auto"))));
+        CBSauvegardeAuto->setChecked(
+            MPref2::AsBoolean(MPref2::PreferencesGetGlobalValue(QStringLiteral("sauvegarde_auto"))));
     }
     LBMigration->clear();
     for (const QString& profil : MPref2::PreferencesGetProfilList()) {
@@ -242,8 +246,9 @@ void WMigrationSandbox::MigrerBases()
                     alert(dbError.message, this);
                 } else {
                     const QFileInfo made(QDir::fromNativeSeparators(newFile));
-                    item->setText(4, made.exists() ? lsPrincipal::kMigration() + QStringLiteral(" -> ") + made.fileName()
-                                                   : lsPrincipal::kMigration());
+                    item->setText(4, made.exists()
+                                         ? lsPrincipal::kMigration() + QStringLiteral(" -> ") + made.fileName()
+                                         : lsPrincipal::kMigration());
                     item->setText(3, lsCommuns::kInterne());
                 }
             }

@@ -233,8 +233,7 @@ void MenuBar1::FilmsMenu()
     addEntry("FilmsMenu", "FilmsModeEdition", MPref2::kModeEdition(), "", Kind::Submenu);
     addEntry("FilmsModeEdition", "ModeEditionFilm", lsCommuns::kFilm(), "Ctrl+Shift+A");
     addEntry("FilmsModeEdition", "ModeEditionAffiche", lsCommuns::kAffiche(), "Ctrl+Shift+B");
-    addEntry("FilmsModeEdition", "ModeEditionInformationSupport", lsPrincipal::kInformationsSupport(),
-             "Ctrl+Shift+C");
+    addEntry("FilmsModeEdition", "ModeEditionInformationSupport", lsPrincipal::kInformationsSupport(), "Ctrl+Shift+C");
     addEntry("FilmsModeEdition", "ModeEditionEntreeSortie", cvxTexts::lookup("lsImportExport.kEntreeSortie", "In/Out"),
              "Ctrl+Shift+D");
 }

@@ -15,7 +15,14 @@ class cvxAppServices
 {
 public:
     // Pages the preferences window opens on.
-    enum class PreferencesPage { Whole = 0, ListSettings = 2, Scripts = 3, CoverTemplates = 4, SiteThemes = 5 };
+    enum class PreferencesPage
+    {
+        Whole = 0,
+        ListSettings = 2,
+        Scripts = 3,
+        CoverTemplates = 4,
+        SiteThemes = 5
+    };
 
     virtual ~cvxAppServices() = default;
 

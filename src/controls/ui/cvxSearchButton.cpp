@@ -49,8 +49,8 @@ void cvxSearchButton::showSearches()
             menu.addSeparator();
             separated = true;
         }
-        QAction* action = e.icon.isNull() ? menu.addAction(e.name)
-                                          : menu.addAction(QIcon(QPixmap::fromImage(e.icon)), e.name);
+        QAction* action =
+            e.icon.isNull() ? menu.addAction(e.name) : menu.addAction(QIcon(QPixmap::fromImage(e.icon)), e.name);
         action->setData(e.row);
         action->setCheckable(true);
         action->setChecked(e.row == indiceLibrairie);

@@ -132,7 +132,7 @@ QPoint WJaquette::windowOrigin(QWidget* parent) const
     return origin;
 }
 
-template<typename W>
+template <typename W>
 W* WJaquette::add(W* control, const char* name, int left, int top, int width, int height, int locks)
 {
     control->setObjectName(QString::fromLatin1(name));
@@ -182,8 +182,8 @@ void WJaquette::_CreateControls0()
     ProgressWheel1->setVisible(false);
     Canvas1 = add(new cvxCanvas(GBApercu), "Canvas1", 415, 89, 570, 532);
     connect(Canvas1, &cvxCanvas::Paint, this, &WJaquette::Canvas1_Paint);
-    STAideApercu = add(new QLabel(lsImpression::kCommentaireApercu(), GBApercu), "STAideApercu", 415, 623, 570, 38,
-                       kLRT);
+    STAideApercu =
+        add(new QLabel(lsImpression::kCommentaireApercu(), GBApercu), "STAideApercu", 415, 623, 570, 38, kLRT);
     STAideApercu->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     STAideApercu->setWordWrap(true);
     setTextColor(STAideApercu, QColor(0x8B, 0x8B, 0x8B));
@@ -253,8 +253,8 @@ void WJaquette::_CreateControls0()
     RBTrancheGenreBas->setChecked(true);
     connect(RBTrancheGenreBas, &QRadioButton::toggled, this, &WJaquette::RBTrancheGenreBas_Action);
     CanvasAfficherVignette = add(new cvxCanvas(PTranche), "CanvasAfficherVignette", 164, 519, 114, 22);
-    RBTrancheVignetteHaut = add(new QRadioButton(lsCommuns::kHaut(), CanvasAfficherVignette),
-                                "RBTrancheVignetteHaut", 164, 520, 45, 20);
+    RBTrancheVignetteHaut =
+        add(new QRadioButton(lsCommuns::kHaut(), CanvasAfficherVignette), "RBTrancheVignetteHaut", 164, 520, 45, 20);
     RBTrancheVignetteHaut->setChecked(true);
     connect(RBTrancheVignetteHaut, &QRadioButton::toggled, this, &WJaquette::RBTrancheVignetteHaut_Action);
     RBTrancheVignetteBas =
@@ -284,12 +284,12 @@ void WJaquette::_CreateControls1()
     PMTrancheTaillePolice = add(new WJaquetteMenu(PTranche), "PMTrancheTaillePolice", 252, 433, 133, 20);
     connect(PMTrancheTaillePolice, &QComboBox::currentIndexChanged, this, &WJaquette::PMTrancheTaillePolice_Change);
     connect(PMTrancheTaillePolice, &WJaquetteMenu::Open, this, &WJaquette::PMTrancheTaillePolice_Open);
-    CBTrancheAfficherGenre = add(new QCheckBox(lsImpression::kAfficherLeGenre(), PTranche), "CBTrancheAfficherGenre",
-                                 37, 478, 110, 20);
+    CBTrancheAfficherGenre =
+        add(new QCheckBox(lsImpression::kAfficherLeGenre(), PTranche), "CBTrancheAfficherGenre", 37, 478, 110, 20);
     CBTrancheAfficherGenre->setChecked(true);
     connect(CBTrancheAfficherGenre, &QCheckBox::toggled, this, &WJaquette::CBTrancheAfficherGenre_Action);
-    CBTrancheAfficherReference = add(new QCheckBox(lsCommuns::kAfficherLaReference(), PTranche),
-                                     "CBTrancheAfficherReference", 37, 499, 131, 20);
+    CBTrancheAfficherReference =
+        add(new QCheckBox(lsCommuns::kAfficherLaReference(), PTranche), "CBTrancheAfficherReference", 37, 499, 131, 20);
     connect(CBTrancheAfficherReference, &QCheckBox::toggled, this, &WJaquette::CBTrancheAfficherReference_Action);
     CBTrancheAfficherVignette = add(new QCheckBox(lsImpression::kAfficherLaVignette(), PTranche),
                                     "CBTrancheAfficherVignette", 37, 520, 120, 20);
@@ -302,15 +302,14 @@ void WJaquette::_CreateControls1()
     CBTrancheLogoInverser =
         add(new QCheckBox(lsImpression::kInverserLaCouleur(), PTranche), "CBTrancheLogoInverser", 281, 542, 110, 20);
     connect(CBTrancheLogoInverser, &QCheckBox::toggled, this, &WJaquette::CBTrancheLogoInverser_Action);
-    CBTrancheTitreGras =
-        add(new QCheckBox(lsImpression::kGras(), PTranche), "CBTrancheTitreGras", 210, 457, 48, 20);
+    CBTrancheTitreGras = add(new QCheckBox(lsImpression::kGras(), PTranche), "CBTrancheTitreGras", 210, 457, 48, 20);
     connect(CBTrancheTitreGras, &QCheckBox::toggled, this, &WJaquette::CBTrancheTitreGras_Action);
     CBTrancheTitreItalique =
         add(new QCheckBox(lsImpression::kItalique(), PTranche), "CBTrancheTitreItalique", 262, 456, 68, 20);
     connect(CBTrancheTitreItalique, &QCheckBox::toggled, this, &WJaquette::CBTrancheTitreItalique_Action);
     CanvasAfficherReference = add(new cvxCanvas(PTranche), "CanvasAfficherReference", 164, 497, 114, 22);
-    RBTrancheReferenceHaut = add(new QRadioButton(lsCommuns::kHaut(), CanvasAfficherReference),
-                                 "RBTrancheReferenceHaut", 164, 499, 45, 20);
+    RBTrancheReferenceHaut =
+        add(new QRadioButton(lsCommuns::kHaut(), CanvasAfficherReference), "RBTrancheReferenceHaut", 164, 499, 45, 20);
     connect(RBTrancheReferenceHaut, &QRadioButton::toggled, this, &WJaquette::RBTrancheReferenceHaut_Action);
     RBTrancheReferenceBas =
         add(new QRadioButton(lsCommuns::kBas(), CanvasAfficherReference), "RBTrancheReferenceBas", 212, 499, 66, 20);
@@ -339,8 +338,8 @@ void WJaquette::_CreateControls1()
     connect(EFLongueurCommentaires, &QLineEdit::textChanged, this, &WJaquette::EFLongueurCommentaires_TextChange);
     EFSaisieLibre = add(new cvxTextField(PVerso), "EFSaisieLibre", 35, 387, 348, 20);
     connect(EFSaisieLibre, &QLineEdit::textChanged, this, &WJaquette::EFSaisieLibre_TextChange);
-    CBVersoTitreOriginal = add(new QCheckBox(lsImpression::kAfficherLeTitreOriginal(), PVerso),
-                               "CBVersoTitreOriginal", 37, 334, 151, 20);
+    CBVersoTitreOriginal =
+        add(new QCheckBox(lsImpression::kAfficherLeTitreOriginal(), PVerso), "CBVersoTitreOriginal", 37, 334, 151, 20);
     CBVersoTitreOriginal->setChecked(true);
     connect(CBVersoTitreOriginal, &QCheckBox::toggled, this, &WJaquette::CBVersoTitreOriginal_Action);
     UpDownArrows2 = add(new cvxUpDownArrows(PVerso), "UpDownArrows2", 318, 308, 13, 23);
@@ -357,8 +356,7 @@ void WJaquette::_CreateControls1()
     connect(UDBonus, &cvxUpDownArrows::Up, this, &WJaquette::UDBonus_Up);
     STLignesBonus = add(new QLabel(lsImpression::kLignesAffichees(), PVerso), "STLignesBonus", 336, 334, 34, 20);
     STLignesBonus->setEnabled(false);
-    CBVersoCommentaires =
-        add(new QCheckBox(lsDB::kDBCommentaires(), PVerso), "CBVersoCommentaires", 172, 360, 100, 20);
+    CBVersoCommentaires = add(new QCheckBox(lsDB::kDBCommentaires(), PVerso), "CBVersoCommentaires", 172, 360, 100, 20);
     connect(CBVersoCommentaires, &QCheckBox::toggled, this, &WJaquette::CBVersoCommentaires_Action);
     UDCommentaires = add(new cvxUpDownArrows(PVerso), "UDCommentaires", 318, 360, 13, 23);
     UDCommentaires->setEnabled(false);
@@ -442,13 +440,11 @@ void WJaquette::_CreateControls2()
     RBGeneralLogoDVD = add(new QRadioButton(lsImpression::kDVD(), PGeneral), "RBGeneralLogoDVD", 89, 192, 49, 20);
     RBGeneralLogoDVD->setChecked(true);
     connect(RBGeneralLogoDVD, &QRadioButton::toggled, this, &WJaquette::RBGeneralLogoDVD_Action);
-    RBGeneralLogoDivx =
-        add(new QRadioButton(lsImpression::kDIVX(), PGeneral), "RBGeneralLogoDivx", 142, 192, 60, 20);
+    RBGeneralLogoDivx = add(new QRadioButton(lsImpression::kDIVX(), PGeneral), "RBGeneralLogoDivx", 142, 192, 60, 20);
     connect(RBGeneralLogoDivx, &QRadioButton::toggled, this, &WJaquette::RBGeneralLogoDivx_Action);
     STGeneralLogo = add(new QLabel(lsImpression::kLogo(), PGeneral), "STGeneralLogo", 33, 192, 52, 20);
     STGeneralLogo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    RBGeneralLogoNero =
-        add(new QRadioButton(lsImpression::kNero(), PGeneral), "RBGeneralLogoNero", 202, 192, 60, 20);
+    RBGeneralLogoNero = add(new QRadioButton(lsImpression::kNero(), PGeneral), "RBGeneralLogoNero", 202, 192, 60, 20);
     connect(RBGeneralLogoNero, &QRadioButton::toggled, this, &WJaquette::RBGeneralLogoNero_Action);
     RBGeneralLogoBR = add(new QRadioButton(lsImpression::kBluRay(), PGeneral), "RBGeneralLogoBR", 262, 192, 64, 20);
     connect(RBGeneralLogoBR, &QRadioButton::toggled, this, &WJaquette::RBGeneralLogoBR_Action);
@@ -458,11 +454,9 @@ void WJaquette::_CreateControls3()
 {
     // The Settings tab's section bands.
     RReglagesGeneral = band(mPageReglages, "RReglagesGeneral", 95);
-    STReglageGeneral =
-        bandLabel(RReglagesGeneral, "STReglageGeneral", lsCommuns::kGeneral(), 33, 96, 59);
+    STReglageGeneral = bandLabel(RReglagesGeneral, "STReglageGeneral", lsCommuns::kGeneral(), 33, 96, 59);
     RReglagesCouleurs = band(mPageReglages, "RReglagesCouleurs", 214);
-    STReglagesCouleurs =
-        bandLabel(RReglagesCouleurs, "STReglagesCouleurs", lsCommuns::kCouleurs(), 33, 214, 59);
+    STReglagesCouleurs = bandLabel(RReglagesCouleurs, "STReglagesCouleurs", lsCommuns::kCouleurs(), 33, 214, 59);
     RReglagesVerso = band(mPageReglages, "RReglagesVerso", 284);
     STReglagesVerso = bandLabel(RReglagesVerso, "STReglagesVerso", lsCommuns::kVerso(), 33, 284, 59);
     RReglagesTranche = band(mPageReglages, "RReglagesTranche", 411);
@@ -550,8 +544,8 @@ void WJaquette::_CreateControls4()
     PBJaquetteSuivante->setAutoDefault(false);
     PBJaquetteSuivante->setVisible(false);
     connect(PBJaquetteSuivante, &QPushButton::clicked, this, &WJaquette::PBJaquetteSuivante_Action);
-    PBJaquettePrecedente = add(new QPushButton(lsImpression::kJaquettePrecedente(), this), "PBJaquettePrecedente",
-                               317, 673, 180, 20, kRB);
+    PBJaquettePrecedente =
+        add(new QPushButton(lsImpression::kJaquettePrecedente(), this), "PBJaquettePrecedente", 317, 673, 180, 20, kRB);
     PBJaquettePrecedente->setAutoDefault(false);
     PBJaquettePrecedente->setVisible(false);
     PBJaquettePrecedente->setEnabled(false);
@@ -579,14 +573,48 @@ void WJaquette::SetTabOrders()
     // Within each panel by its tab index, the panels from the top of the page down.
     chain({RBFormatDVDSlim, RBFormatCDEntier, RBFormatCD, RBFormatCD1FaceBoitier, RBFormatCD1Face, RBFormatVHS,
            RBFormatDVD, RBFormatPerso, PBModifierPerso});
-    chain({PMGeneralFonte, PMGeneralTaillePolice, EFTitre, EFTitreVO, RBGeneralLogoDVD, RBGeneralLogoDivx,
-           RBGeneralLogoNero, RBGeneralLogoBR, CBCopieCouleurs, CBVersoLogo, EFLongueurSynopsis, EFLongueurBonus,
-           EFLongueurCommentaires, EFSaisieLibre, CBVersoTitreOriginal, CBVersoBonus, CBVersoCommentaires,
-           CBVersoReferenceCD, RBTrancheGenreHaut, RBTrancheGenreBas, RBTrancheVignetteHaut, RBTrancheVignetteBas,
-           RBTrancheLogoHaut, RBTrancheLogoBas, CBTrancheInverserTitre, PMTranchePolice, PMTrancheTaillePolice,
-           CBTrancheAfficherGenre, CBTrancheAfficherReference, CBTrancheAfficherVignette, CBTrancheAfficherLogo,
-           CBTrancheLogoInverser, CBTrancheTitreGras, CBTrancheTitreItalique, RBTrancheReferenceHaut,
-           RBTrancheReferenceBas, CBRectoTitreVF, CBRectoTitreVO, CBRectoGenre, SliderEchelle, PB70, PB100});
+    chain({PMGeneralFonte,
+           PMGeneralTaillePolice,
+           EFTitre,
+           EFTitreVO,
+           RBGeneralLogoDVD,
+           RBGeneralLogoDivx,
+           RBGeneralLogoNero,
+           RBGeneralLogoBR,
+           CBCopieCouleurs,
+           CBVersoLogo,
+           EFLongueurSynopsis,
+           EFLongueurBonus,
+           EFLongueurCommentaires,
+           EFSaisieLibre,
+           CBVersoTitreOriginal,
+           CBVersoBonus,
+           CBVersoCommentaires,
+           CBVersoReferenceCD,
+           RBTrancheGenreHaut,
+           RBTrancheGenreBas,
+           RBTrancheVignetteHaut,
+           RBTrancheVignetteBas,
+           RBTrancheLogoHaut,
+           RBTrancheLogoBas,
+           CBTrancheInverserTitre,
+           PMTranchePolice,
+           PMTrancheTaillePolice,
+           CBTrancheAfficherGenre,
+           CBTrancheAfficherReference,
+           CBTrancheAfficherVignette,
+           CBTrancheAfficherLogo,
+           CBTrancheLogoInverser,
+           CBTrancheTitreGras,
+           CBTrancheTitreItalique,
+           RBTrancheReferenceHaut,
+           RBTrancheReferenceBas,
+           CBRectoTitreVF,
+           CBRectoTitreVO,
+           CBRectoGenre,
+           SliderEchelle,
+           PB70,
+           PB100});
     chain({TabPanel1, PBImprimer, PBFermer, PBJaquetteSuivante, PBJaquettePrecedente, PMThemes});
 }
 

@@ -334,8 +334,7 @@ private:
     void SetTabOrders();
 
     // Places a control at its window coordinates, whatever its parent.
-    template<typename W>
-    W* add(W* control, const char* name, int left, int top, int width, int height, int locks = 3);
+    template <typename W> W* add(W* control, const char* name, int left, int top, int width, int height, int locks = 3);
     QFrame* band(QWidget* page, const char* name, int top);
     QLabel* bandLabel(QFrame* band, const char* name, const QString& caption, int left, int top, int width);
 

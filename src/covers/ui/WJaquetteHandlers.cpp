@@ -133,8 +133,7 @@ void WJaquette::Event_Open()
 
     RafraichirFenetre = false;
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const cvxCoverLayout layout =
-        cvxCoverLayout::ForScreen(screen ? screen->availableGeometry().width() : 0, x());
+    const cvxCoverLayout layout = cvxCoverLayout::ForScreen(screen ? screen->availableGeometry().width() : 0, x());
     setFixedSize(layout.largeur, 713);
     move(layout.gauche, y());
     cvxAnchors::setGeometry(GBApercu, QRect(GBApercu->pos(), QSize(layout.largeurApercu, GBApercu->height())));
@@ -144,8 +143,8 @@ void WJaquette::Event_Open()
     InitMenuThemes();
     // The profile's template, when the folder still holds it; letter case is no matter, as for
     // any template name.
-    const QString profil =
-        MPref2::AsText(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/modele_reglage_jaquette")));
+    const QString profil = MPref2::AsText(
+        MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/modele_reglage_jaquette")));
     qsizetype indice = ListeThemes.indexOf(profil);
     for (qsizetype i = 0; indice < 0 && i < ListeThemes.size(); ++i)
         if (ListeThemes.at(i).compare(profil, Qt::CaseInsensitive) == 0)
@@ -289,7 +288,7 @@ cvxCoverOptions WJaquette::Options() const
 
     o.general_police = PMGeneralFonte->currentText();
     o.general_taille_police = PMGeneralTaillePolice->currentIndex();
-    o.logo = RBGeneralLogoDivx->isChecked()  ? cvxCoverLogo::Divx
+    o.logo = RBGeneralLogoDivx->isChecked()   ? cvxCoverLogo::Divx
              : RBGeneralLogoNero->isChecked() ? cvxCoverLogo::Nero
              : RBGeneralLogoBR->isChecked()   ? cvxCoverLogo::BluRay
                                               : cvxCoverLogo::DVD;
@@ -803,8 +802,7 @@ bool WJaquette::CCouleurTexteVerso_MouseDown()
 bool WJaquette::CCouleurFondTranche_MouseDown()
 {
     return ChoisitCouleur(&cvxCoverState::CouleurFondTranche, &cvxCoverState::CouleurFondRecto,
-                          &cvxCoverState::CouleurFondVerso, CCouleurFondTranche, CCouleurFondRecto,
-                          CCouleurFondVerso);
+                          &cvxCoverState::CouleurFondVerso, CCouleurFondTranche, CCouleurFondRecto, CCouleurFondVerso);
 }
 
 bool WJaquette::CCouleurTexteTranche_MouseDown()
@@ -817,8 +815,7 @@ bool WJaquette::CCouleurTexteTranche_MouseDown()
 bool WJaquette::CCouleurFondRecto_MouseDown()
 {
     return ChoisitCouleur(&cvxCoverState::CouleurFondRecto, &cvxCoverState::CouleurFondTranche,
-                          &cvxCoverState::CouleurFondVerso, CCouleurFondRecto, CCouleurFondTranche,
-                          CCouleurFondVerso);
+                          &cvxCoverState::CouleurFondVerso, CCouleurFondRecto, CCouleurFondTranche, CCouleurFondVerso);
 }
 
 bool WJaquette::CCouleurTexteRecto_MouseDown()
@@ -893,8 +890,8 @@ void WJaquette::ChoisitFormat()
 
     const bool perso = RBFormatPerso->isChecked();
     const bool vhs = RBFormatVHS->isChecked();
-    const bool sansTranche = RBFormatCD->isChecked() || RBFormatCD1Face->isChecked() ||
-                             RBFormatCD1FaceBoitier->isChecked();
+    const bool sansTranche =
+        RBFormatCD->isChecked() || RBFormatCD1Face->isChecked() || RBFormatCD1FaceBoitier->isChecked();
     const bool sansRecto = RBFormatCD1Face->isChecked() || RBFormatCD1FaceBoitier->isChecked();
     if (!perso) {
         PTranche->setEnabled(!sansTranche);
@@ -903,8 +900,8 @@ void WJaquette::ChoisitFormat()
         RReglagesRecto->setEnabled(!sansRecto);
     }
     // The spine carries the logo only where it is wide enough (13 mm and less is not).
-    const bool logoTranche = perso ? PersoTrancheLargeur >= 153.4
-                                   : !(RBFormatDVDSlim->isChecked() || vhs || RBFormatCDEntier->isChecked());
+    const bool logoTranche =
+        perso ? PersoTrancheLargeur >= 153.4 : !(RBFormatDVDSlim->isChecked() || vhs || RBFormatCDEntier->isChecked());
     if (!logoTranche)
         CBTrancheAfficherLogo->setChecked(false);
     CBTrancheAfficherLogo->setEnabled(logoTranche);
@@ -1022,12 +1019,14 @@ void WJaquette::cvxSelectPict1_Action()
 
 void WJaquette::AfficheValeursPerso()
 {
-    const QString sep = MPref2::AsText(
-        MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/separateur_decimal")));
-    auto cm = [&sep](qint64 px) -> QString { return Commun::DecimaleAffichee(double(px) / 118.0, sep); };
+    const QString sep =
+        MPref2::AsText(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/separateur_decimal")));
+    auto cm = [&sep](qint64 px) -> QString {
+        return Commun::DecimaleAffichee(double(px) / 118.0, sep);
+    };
     auto line = [&cm](const QString& face, qint64 w, qint64 h) -> QString {
-        return face + QLatin1Char(' ') + lsImpression::kLxH() + QLatin1String(" : ") + cm(w) +
-               QLatin1String(" cm x ") + cm(h) + QLatin1String(" cm");
+        return face + QLatin1Char(' ') + lsImpression::kLxH() + QLatin1String(" : ") + cm(w) + QLatin1String(" cm x ") +
+               cm(h) + QLatin1String(" cm");
     };
     QStringList lines;
     lines << line(lsCommuns::kVerso(), PersoVersoLargeur, PersoVersoHauteur);

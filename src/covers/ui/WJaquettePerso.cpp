@@ -120,8 +120,12 @@ void WJaquettePerso::CreateControls()
 
     // Each slider writes its own value label.
     const std::pair<QSlider*, QLabel*> rows[] = {
-        {SVersoLargeur, STVersoLargeur},   {SVersoHauteur, STVersoHauteur}, {STrancheLargeur, STTrancheLargeur},
-        {STrancheHauteur, STTrancheHauteur}, {SRectoHauteur, STRectoHauteur}, {SRectoLargeur, STRectoLargeur},
+        {SVersoLargeur, STVersoLargeur},
+        {SVersoHauteur, STVersoHauteur},
+        {STrancheLargeur, STTrancheLargeur},
+        {STrancheHauteur, STTrancheHauteur},
+        {SRectoHauteur, STRectoHauteur},
+        {SRectoLargeur, STRectoLargeur},
         {SHauteur, STHauteur},
     };
     for (const auto& [s, l] : rows)
@@ -133,8 +137,8 @@ void WJaquettePerso::CreateControls()
 
 void WJaquettePerso::Libelle(QSlider* s, QLabel* label)
 {
-    const QString sep = MPref2::AsText(
-        MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/separateur_decimal")));
+    const QString sep =
+        MPref2::AsText(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/separateur_decimal")));
     const QString nombre = QString::number(s->value() / 10.0, 'f', 1);
     label->setText(Commun::ConversionDecimale(nombre, QStringLiteral("SQL2LOC"), sep) + QLatin1String(" cm"));
 }
@@ -143,7 +147,9 @@ void WJaquettePerso::Event_Open()
 {
     using cvxCoverFormats::PixelsVersMillimetres;
     const WJaquette* j = mJaquette;
-    auto load = [](QSlider* s, qint64 px) { s->setValue(PixelsVersMillimetres(px)); };
+    auto load = [](QSlider* s, qint64 px) {
+        s->setValue(PixelsVersMillimetres(px));
+    };
     CBHauteurUnique->setChecked(j->PersoHauteurUnique);
     load(SHauteur, j->PersoHauteur);
     CBVersoAfficher->setChecked(j->PersoVersoAfficher);

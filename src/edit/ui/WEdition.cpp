@@ -10,9 +10,9 @@
 #include "CommunUI.h"
 #include "FileTypes.h"
 #include "MErreurs.h"
-#include "MenuBar1.h"
 #include "MPref2.h"
 #include "MPref2Texts.h"
+#include "MenuBar1.h"
 #include "PBSelectionZone.h"
 #include "cvxAppearance.h"
 #include "cvxButton.h"
@@ -45,9 +45,9 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTabWidget>
@@ -977,7 +977,9 @@ void WEdition::CAffiche_MouseDown(int, int)
 void WEdition::cvxButton1_Action()
 {
     // The lookup works on the film as the form shows it now, typed and unsaved, not as it was stored.
-    const auto lignes = [](QString texte) { return texte.replace(u'\n', u'\r'); };
+    const auto lignes = [](QString texte) {
+        return texte.replace(u'\n', u'\r');
+    };
     cvxLookupEdition valeurs;
     valeurs.textes = {
         {QStringLiteral("TitreVF"), EFTitreVF->text()},
@@ -1006,19 +1008,23 @@ void WEdition::Fusionner(const cvxLookupFusion& fusion)
 {
     if (fusion.affiche)
         afficherAffiche(*fusion.affiche);
-    const auto lignes = [](QString texte) { return texte.replace(u'\r', u'\n'); };
-    const QHash<QString, QLineEdit*> champs = {
-        {QStringLiteral("TitreVF"), EFTitreVF}, {QStringLiteral("TitreVO"), EFTitreVO},
-        {QStringLiteral("Annee"), EFAnnee},     {QStringLiteral("Duree"), EFDuree},
-        {QStringLiteral("BAChemin"), EFBAChemin}};
+    const auto lignes = [](QString texte) {
+        return texte.replace(u'\r', u'\n');
+    };
+    const QHash<QString, QLineEdit*> champs = {{QStringLiteral("TitreVF"), EFTitreVF},
+                                               {QStringLiteral("TitreVO"), EFTitreVO},
+                                               {QStringLiteral("Annee"), EFAnnee},
+                                               {QStringLiteral("Duree"), EFDuree},
+                                               {QStringLiteral("BAChemin"), EFBAChemin}};
     const QHash<QString, QComboBox*> listes = {
-        {QStringLiteral("Edition"), CBEdition}, {QStringLiteral("Pays"), CBPays},
-        {QStringLiteral("Genre"), CBGenre},     {QStringLiteral("Langues"), CBLangue},
+        {QStringLiteral("Edition"), CBEdition},       {QStringLiteral("Pays"), CBPays},
+        {QStringLiteral("Genre"), CBGenre},           {QStringLiteral("Langues"), CBLangue},
         {QStringLiteral("SousTitres"), CBSousTitres}, {QStringLiteral("Audio"), CBAudio}};
-    const QHash<QString, QPlainTextEdit*> zones = {
-        {QStringLiteral("Synopsis"), EFSynopsis},   {QStringLiteral("Acteurs"), EFActeurs},
-        {QStringLiteral("Bonus"), EFBonus},         {QStringLiteral("Commentaires"), EFCommentaires},
-        {QStringLiteral("Realisateurs"), EFRealisateurs}};
+    const QHash<QString, QPlainTextEdit*> zones = {{QStringLiteral("Synopsis"), EFSynopsis},
+                                                   {QStringLiteral("Acteurs"), EFActeurs},
+                                                   {QStringLiteral("Bonus"), EFBonus},
+                                                   {QStringLiteral("Commentaires"), EFCommentaires},
+                                                   {QStringLiteral("Realisateurs"), EFRealisateurs}};
     for (const auto& [champ, valeur] : fusion.valeurs) {
         if (QLineEdit* champTexte = champs.value(champ))
             champTexte->setText(valeur);

@@ -253,11 +253,20 @@ void WEditionMultiple::CreateControls()
     TimerMiseAJour->setInterval(10);
 
     // Handlers last, so that the start values tick nothing.
-    const auto cocher = [this](Champ champ) { return [this, champ] { CBC[champ]->setChecked(true); }; };
-    const std::initializer_list<std::pair<cvxComboBox*, Champ>> listes = {
-        {CBGenre, Genre},       {CBPays, Pays},     {CBSupport, Support},       {CBEdition, Edition},
-        {CBLangue, Langues},    {CBSousTitres, SousTitres}, {CBAudio, Audio}, {CBEntreeType, EntreeType},
-        {CBEntreeSource, EntreeSource}};
+    const auto cocher = [this](Champ champ) {
+        return [this, champ] {
+            CBC[champ]->setChecked(true);
+        };
+    };
+    const std::initializer_list<std::pair<cvxComboBox*, Champ>> listes = {{CBGenre, Genre},
+                                                                          {CBPays, Pays},
+                                                                          {CBSupport, Support},
+                                                                          {CBEdition, Edition},
+                                                                          {CBLangue, Langues},
+                                                                          {CBSousTitres, SousTitres},
+                                                                          {CBAudio, Audio},
+                                                                          {CBEntreeType, EntreeType},
+                                                                          {CBEntreeSource, EntreeSource}};
     for (const auto& [combo, champ] : listes)
         connect(combo, &QComboBox::editTextChanged, this, cocher(champ));
     const std::initializer_list<std::pair<cvxTextField*, Champ>> champs = {
@@ -283,10 +292,15 @@ void WEditionMultiple::CreateControls()
 void WEditionMultiple::Event_Open()
 {
     const QString table = MPref2::PreferencesGetTable(QStringLiteral("films"));
-    const std::initializer_list<std::pair<cvxComboBox*, Champ>> listes = {
-        {CBSupport, Support}, {CBEdition, Edition}, {CBLangue, Langues},       {CBSousTitres, SousTitres},
-        {CBAudio, Audio},     {CBGenre, Genre},     {CBPays, Pays},             {CBEntreeType, EntreeType},
-        {CBEntreeSource, EntreeSource}};
+    const std::initializer_list<std::pair<cvxComboBox*, Champ>> listes = {{CBSupport, Support},
+                                                                          {CBEdition, Edition},
+                                                                          {CBLangue, Langues},
+                                                                          {CBSousTitres, SousTitres},
+                                                                          {CBAudio, Audio},
+                                                                          {CBGenre, Genre},
+                                                                          {CBPays, Pays},
+                                                                          {CBEntreeType, EntreeType},
+                                                                          {CBEntreeSource, EntreeSource}};
     bool signale = false;
     for (const auto& [combo, champ] : listes) {
         const QSignalBlocker silence(combo);
@@ -305,8 +319,8 @@ void WEditionMultiple::Event_Open()
         completion->setCompletionMode(QCompleter::InlineCompletion);
         combo->setCompleter(completion);
     }
-    STMessageEntete->setText(Commun::LibelleDynamique(lsPrincipal::kPourLesFilmsSelectionnes(),
-                                                      QString::number(mBase.selectedID.size())));
+    STMessageEntete->setText(
+        Commun::LibelleDynamique(lsPrincipal::kPourLesFilmsSelectionnes(), QString::number(mBase.selectedID.size())));
 }
 
 cvxEditionMultiple::Saisie WEditionMultiple::Saisie() const
@@ -329,7 +343,8 @@ cvxEditionMultiple::Saisie WEditionMultiple::Saisie() const
     prendre(Annee, EFAnnee->text());
     prendre(Commentaires, EFCommentaires->toPlainText());
     prendre(Note, PMNote->currentText());
-    prendre(FilmVu, ValeurFilmVu(CBFilmVu->checkState() == Qt::Checked, CBFilmVu->checkState() == Qt::PartiallyChecked));
+    prendre(FilmVu,
+            ValeurFilmVu(CBFilmVu->checkState() == Qt::Checked, CBFilmVu->checkState() == Qt::PartiallyChecked));
     prendre(EntreeType, CBEntreeType->currentText());
     prendre(EntreeSource, CBEntreeSource->currentText());
     prendre(EntreeDate, EFDateAchat->text());

@@ -86,7 +86,9 @@ void smaller(QWidget* w, bool bold)
 } // namespace
 
 WSortirFilm::WSortirFilm(const Contexte& contexte, QWidget* parent)
-    : QDialog(parent), mContexte(contexte), mSuppression(std::make_shared<Suppression>())
+    : QDialog(parent)
+    , mContexte(contexte)
+    , mSuppression(std::make_shared<Suppression>())
 {
     setObjectName(QStringLiteral("WSortirFilm"));
     setWindowTitle(lsMenus::kMenuSortir());
@@ -261,7 +263,8 @@ void WSortirFilm::Event_Open()
         CBUtiliserParametres->hide();
         GBParametres->resize(GBParametres->width(), 99);
     }
-    STTitre->setText(Commun::LibelleDynamique(lsPrincipal::kSortieDe(), WSuppDefinitive::TexteFilms(n, mContexte.titre)));
+    STTitre->setText(
+        Commun::LibelleDynamique(lsPrincipal::kSortieDe(), WSuppDefinitive::TexteFilms(n, mContexte.titre)));
 }
 
 void WSortirFilm::RBMarquerCommeSorti_Action()
@@ -326,7 +329,8 @@ void WSortirFilm::PBOK_Action()
         TimerMarquerSorti->start();
         return;
     }
-    if (MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/confirmer_suppression")))) {
+    if (MPref2::AsBoolean(
+            MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/confirmer_suppression")))) {
         WSuppDefinitive dialogue(mContexte.selectedID.size(), mContexte.titre, this);
         if (!dialogue.DemanderConfirmation())
             return;
@@ -343,7 +347,9 @@ void WSortirFilm::PBOK_Action()
                 etat->max = n;
                 etat->etat = QString::number(i) + QLatin1Char('/') + QString::number(n);
             };
-            hooks.cancelled = [&etat] { return etat->stop.load(); };
+            hooks.cancelled = [&etat] {
+                return etat->stop.load();
+            };
             cvxSortieFilm::BilanSuppression bilan = cvxSortieFilm::SupprimerFilms(profil, ids, hooks);
             const QMutexLocker locker(&etat->lock);
             etat->bilan = std::move(bilan);
@@ -366,9 +372,12 @@ void WSortirFilm::TimerMarquerSorti_Action()
     PBEtat->setValue(int(indice));
     STEtat->setText(QString::number(indice) + QLatin1Char('/') + QString::number(n));
     if (indice < n && mContexte.db) {
-        cvxSortieFilm::ValeursSortie valeurs{CBSortieType->currentText(), CBLieuVente->currentText(),
-                                             EFDateVente->text(),        EFPrixVente->text(),
-                                             mFormatDates,               CBUtiliserParametres->isChecked()};
+        cvxSortieFilm::ValeursSortie valeurs{CBSortieType->currentText(),
+                                             CBLieuVente->currentText(),
+                                             EFDateVente->text(),
+                                             EFPrixVente->text(),
+                                             mFormatDates,
+                                             CBUtiliserParametres->isChecked()};
         cvxError erreur;
         switch (cvxSortieFilm::MarquerFilm(*mContexte.db, mContexte.selectedID.at(indice), valeurs, erreur)) {
         case cvxSortieFilm::Resultat::Marque:

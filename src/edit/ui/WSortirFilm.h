@@ -33,10 +33,10 @@ class WSortirFilm : public QDialog
 public:
     struct Contexte
     {
-        QList<qint64> selectedID;   // the selected films, in list order
-        QString titre;              // the one film's sort title, for a single film
-        cvxDatabase* db = nullptr;  // the program-wide database, for this thread only
-        cvxProfileDatabase profil;  // where the deletion worker connects
+        QList<qint64> selectedID;  // the selected films, in list order
+        QString titre;             // the one film's sort title, for a single film
+        cvxDatabase* db = nullptr; // the program-wide database, for this thread only
+        cvxProfileDatabase profil; // where the deletion worker connects
     };
 
     WSortirFilm(const Contexte& contexte, QWidget* parent = nullptr);

@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QStyle>
 
-WSuppDefinitive::WSuppDefinitive(qint64 n, const QString& titre, QWidget* parent) : QDialog(parent)
+WSuppDefinitive::WSuppDefinitive(qint64 n, const QString& titre, QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("WSuppDefinitive"));
     setWindowTitle(lsPrincipal::kSupprimerDefinitivement());

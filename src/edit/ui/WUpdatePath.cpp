@@ -49,7 +49,8 @@ void placeInGroup(QWidget* control, int left, int top, int width, int height)
 
 } // namespace
 
-WUpdatePath::WUpdatePath(QWidget* parent) : ProcessWindow(parent)
+WUpdatePath::WUpdatePath(QWidget* parent)
+    : ProcessWindow(parent)
 {
     setObjectName(QStringLiteral("WUpdatePath"));
     setWindowTitle(lsMenus::kMenuMAJLiens());
@@ -187,8 +188,12 @@ ProcessWindow::ProcessThreadAction WUpdatePath::ProcessWillStart()
         hooks.progression = [reporter](qint64 value, qint64 max, const QString& text) {
             reporter.ProcessSetProgression(value, max, text);
         };
-        hooks.message = [reporter](const QString& text, qint64 icon) { reporter.ProcessAddMessage(text, icon); };
-        hooks.cancelled = [reporter] { return reporter.ProcessCancelled(); };
+        hooks.message = [reporter](const QString& text, qint64 icon) {
+            reporter.ProcessAddMessage(text, icon);
+        };
+        hooks.cancelled = [reporter] {
+            return reporter.ProcessCancelled();
+        };
         (void)cvxUpdatePath::Run(profil, p, hooks);
     };
 }

@@ -271,8 +271,8 @@ void WExporter::_CreateControls1()
         onTab(boite(lsExporter::kCreerUnSousDossierParFilm(), true, true), 2, 83, 234, 413, 20, "CBXBMCSousDossier");
     CBXBMCInclureAffiches =
         onTab(boite(lsExporter::kInclureLesAffiches(), true, true), 2, 42, 101, 413, 20, "CBXBMCInclureAffiches");
-    CBXBMCInclureTagsCommentaires = onTab(boite(lsExporter::kInclureBalisesXBMCCommentaires(), true, true), 2, 42,
-                                          126, 413, 20, "CBXBMCInclureTagsCommentaires");
+    CBXBMCInclureTagsCommentaires = onTab(boite(lsExporter::kInclureBalisesXBMCCommentaires(), true, true), 2, 42, 126,
+                                          413, 20, "CBXBMCInclureTagsCommentaires");
     StaticText1 = onTab(new QLabel(lsExporter::kSiLienMediaIncorrect()), 2, 42, 207, 566, 20, "StaticText1");
     QFont gras = StaticText1->font();
     gras.setBold(true);
@@ -585,8 +585,8 @@ cvxExportOptions WExporter::Options() const
 void WExporter::LancerExport()
 {
     cvxExportOptions options = Options();
-    listeID = options.scope == cvxExportOptions::Scope::Selection && !bSauvegarde ? options.selectedID
-                                                                                  : QList<qint64>();
+    listeID =
+        options.scope == cvxExportOptions::Scope::Selection && !bSauvegarde ? options.selectedID : QList<qint64>();
     nbFilms = listeID.size();
     indiceTraitement = 0;
     ProgressBar1->setMaximum(int(qMax<qint64>(nbFilms, 0)));
@@ -600,7 +600,9 @@ void WExporter::LancerExport()
     const std::shared_ptr<cvxExportPoll> poll = mPoll;
     (void)mRun->Start([run, poll](const cvxProcessReporter& r) {
         cvxExportRun::Sink sink;
-        sink.ligne = [&r](qint64 kind, const QString& text) { r.ProcessAddMessage(text, kind); };
+        sink.ligne = [&r](qint64 kind, const QString& text) {
+            r.ProcessAddMessage(text, kind);
+        };
         sink.film = [poll](qint64 fait, qint64 total, const QString& titre, const QImage& affiche) {
             QMutexLocker locker(&poll->lock);
             poll->fait = fait;
@@ -609,7 +611,9 @@ void WExporter::LancerExport()
             poll->affiche = affiche;
             poll->nouveau = true;
         };
-        sink.arret = [&r] { return r.ProcessCancelled(); };
+        sink.arret = [&r] {
+            return r.ProcessCancelled();
+        };
         run->Run(sink);
     });
     TimerExport->start();

@@ -648,7 +648,9 @@ void WImporter::CAMCHelp_MouseDown()
 
 cvxImport::Choices WImporter::choices(ImportSteps step) const
 {
-    const auto path = [this](const QLabel* label) { return chosen(label) ? label->text() : QString(); };
+    const auto path = [this](const QLabel* label) {
+        return chosen(label) ? label->text() : QString();
+    };
     cvxImport::Choices c;
     switch (step) {
     case cvxImport::XMLSource:

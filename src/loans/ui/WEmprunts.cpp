@@ -8,9 +8,9 @@
 #include "cvxAnchors.h"
 #include "cvxAppearance.h"
 #include "cvxDBRecord.h"
-#include "cvxListSeparatorDelegate.h"
 #include "cvxDatabase.h"
 #include "cvxHistoriquePrets.h"
+#include "cvxListSeparatorDelegate.h"
 #include "cvxPret.h"
 #include "cvxPretsEnCours.h"
 #include "cvxProfileDatabase.h"
@@ -151,7 +151,8 @@ cvxProfileDatabase profileDatabase()
 
 bool afficherSorties()
 {
-    return MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/afficher_sorties")));
+    return MPref2::AsBoolean(
+        MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/afficher_sorties")));
 }
 
 // The window's own connection to the profile's database; false, with the error shown, when it
@@ -398,9 +399,9 @@ void WEmprunts::RemplirListeEmprunts()
     QList<QTreeWidgetItem*> items;
     items.reserve(lignes.size());
     for (const cvxPretsEnCours::Ligne& l : std::as_const(lignes)) {
-        auto* item = new PretItem(QStringList{
-            QString(), QString::number(l.ID), l.Reference, l.TitreVF, l.Emprunteur,
-            Commun::ConversionDate(l.DateEmprunt, QLatin1String(Commun::kSQL2LOC), format)});
+        auto* item =
+            new PretItem(QStringList{QString(), QString::number(l.ID), l.Reference, l.TitreVF, l.Emprunteur,
+                                     Commun::ConversionDate(l.DateEmprunt, QLatin1String(Commun::kSQL2LOC), format)});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
         item->setTextAlignment(5, Qt::AlignCenter);
@@ -427,9 +428,9 @@ void WEmprunts::AfficherEtat()
     PBValider->setEnabled(cochees > 0);
     PBValider->setDefault(cochees > 0);
     PBAnnuler->setDefault(cochees == 0);
-    for (QWidget* w : {static_cast<QWidget*>(PBImprimer), static_cast<QWidget*>(PBCocher),
-                       static_cast<QWidget*>(PBDecocher), static_cast<QWidget*>(STDateRetour),
-                       static_cast<QWidget*>(EFDateRetour)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(PBImprimer), static_cast<QWidget*>(PBCocher), static_cast<QWidget*>(PBDecocher),
+          static_cast<QWidget*>(STDateRetour), static_cast<QWidget*>(EFDateRetour)})
         w->setEnabled(lignes > 0);
 }
 

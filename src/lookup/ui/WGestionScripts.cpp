@@ -58,8 +58,8 @@ public:
     {
         QStyleOptionViewItem opt(option);
         if (index.column() == WGestionScripts::kColAction) {
-            const QColor colour = WGestionScripts::ActionColour(index.data().toString(),
-                                                                option.state.testFlag(QStyle::State_Selected));
+            const QColor colour =
+                WGestionScripts::ActionColour(index.data().toString(), option.state.testFlag(QStyle::State_Selected));
             opt.palette.setColor(QPalette::Text, colour);
             opt.palette.setColor(QPalette::HighlightedText, colour);
         }
@@ -152,12 +152,12 @@ WGestionScripts::WGestionScripts()
         Indice = outcome.downloaded;
         switch (outcome.stop) {
         case Stop::None: {
-            QString message =
-                lsRechercheInternet::kTraitementTermine() + QStringLiteral(". ") +
-                lsRechercheInternet::kScriptsTelecharges().replace(QStringLiteral("%1"), QString::number(outcome.downloaded));
+            QString message = lsRechercheInternet::kTraitementTermine() + QStringLiteral(". ") +
+                              lsRechercheInternet::kScriptsTelecharges().replace(QStringLiteral("%1"),
+                                                                                 QString::number(outcome.downloaded));
             if (cptSupprime > 0)
-                message += QStringLiteral(" - ") +
-                           lsRechercheInternet::kScriptsSupprimes().replace(QStringLiteral("%1"), QString::number(cptSupprime));
+                message += QStringLiteral(" - ") + lsRechercheInternet::kScriptsSupprimes().replace(
+                                                       QStringLiteral("%1"), QString::number(cptSupprime));
             endRun(message);
             return;
         }
@@ -270,8 +270,8 @@ void WGestionScripts::PBOK_Action()
     if (listeTelechargement.isEmpty()) {
         QString message = lsRechercheInternet::kTraitementTermine();
         if (cptSupprime > 0)
-            message += QStringLiteral(". ") +
-                       lsRechercheInternet::kScriptsSupprimes().replace(QStringLiteral("%1"), QString::number(cptSupprime));
+            message += QStringLiteral(". ") + lsRechercheInternet::kScriptsSupprimes().replace(
+                                                  QStringLiteral("%1"), QString::number(cptSupprime));
         endRun(message);
         return;
     }
@@ -283,8 +283,8 @@ void WGestionScripts::PBOK_Action()
 
 void WGestionScripts::startDownload()
 {
-    HTTPSocketFichier->start(listeTelechargement, cvxUpdateServer::FromPreferences(), MPref2::PreferencesGetScriptFolder(),
-                             MPref2::PreferencesGetTemporaryFolder());
+    HTTPSocketFichier->start(listeTelechargement, cvxUpdateServer::FromPreferences(),
+                             MPref2::PreferencesGetScriptFolder(), MPref2::PreferencesGetTemporaryFolder());
 }
 
 void WGestionScripts::endRun(const QString& message)

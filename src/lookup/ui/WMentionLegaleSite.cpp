@@ -4,8 +4,8 @@
 #include "MPref2.h"
 #include "cvxAnchors.h"
 #include "cvxBrowser.h"
-#include "cvxLookupSources.h"
 #include "cvxError.h"
+#include "cvxLookupSources.h"
 #include "lsCommuns.h"
 #include "lsRechercheInternet.h"
 

@@ -8,9 +8,9 @@
 #include "MPref2.h"
 #include "WMentionLegaleSite.h"
 #include "cvxAnchors.h"
+#include "cvxAppServices.h"
 #include "cvxBrowser.h"
 #include "cvxButton.h"
-#include "cvxAppServices.h"
 #include "cvxDatabase.h"
 #include "cvxDownArrow.h"
 #include "cvxLookupForm.h"
@@ -200,9 +200,8 @@ void WRechercheInternet::CreateControls()
 
 void WRechercheInternet::placer(QWidget* control, int left, int top, int width, int height, int locks)
 {
-    const QPoint origine = control->parentWidget() == this
-                               ? QPoint()
-                               : control->parentWidget()->property("cvxOrigine").toPoint();
+    const QPoint origine =
+        control->parentWidget() == this ? QPoint() : control->parentWidget()->property("cvxOrigine").toPoint();
     control->setProperty("cvxOrigine", QPoint(left, top));
     cvxAnchors::place(control, left - origine.x(), top - origine.y(), width, height, cvxAnchors::Locks(locks));
 }
@@ -350,8 +349,8 @@ void WRechercheInternet::_CreateControls0()
     placer(RBRadio12, 270, 157, 123, 20, L | T);
 
     // Three separate pairs: a choice clears only its own pair's other button.
-    for (const auto& paire : {std::pair{RBDVDfrMotsCles, RBDVDfrEAN}, std::pair{RBRadio1, RBRadio2},
-                              std::pair{RBRadio11, RBRadio12}}) {
+    for (const auto& paire :
+         {std::pair{RBDVDfrMotsCles, RBDVDfrEAN}, std::pair{RBRadio1, RBRadio2}, std::pair{RBRadio11, RBRadio12}}) {
         auto* groupe = new QButtonGroup(this);
         groupe->addButton(paire.first);
         groupe->addButton(paire.second);
@@ -580,8 +579,8 @@ void WRechercheInternet::Event_Open()
     if (!modeEdition()) {
         LireFilmSousRevue();
         if (session.EnLot()) {
-            for (QWidget* controle : std::initializer_list<QWidget*>{PBFilmSuivant, PBFilmPrecedent,
-                                                                    PBFilmMAJPrecedent, PBFilmMAJSuivant, STCompteur})
+            for (QWidget* controle : std::initializer_list<QWidget*>{PBFilmSuivant, PBFilmPrecedent, PBFilmMAJPrecedent,
+                                                                     PBFilmMAJSuivant, STCompteur})
                 controle->setVisible(true);
             STCompteur->setText(session.Compteur());
             AfficherLot();
@@ -589,10 +588,11 @@ void WRechercheInternet::Event_Open()
     }
     RemplirValeursActuelles();
     const bool nouveau = modeEdition() && mValeursActuelles && mValeursActuelles->nouveau;
-    SuggestionMotCle(modeEdition() ? (mValeursActuelles ? mValeursActuelles->textes.value(QStringLiteral("TitreVF")) : QString())
-                                   : (session.tempFilm ? session.tempFilm->TitreVF : QString()));
-    if (nouveau ||
-        MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/recherche_internet_auto"))))
+    SuggestionMotCle(modeEdition()
+                         ? (mValeursActuelles ? mValeursActuelles->textes.value(QStringLiteral("TitreVF")) : QString())
+                         : (session.tempFilm ? session.tempFilm->TitreVF : QString()));
+    if (nouveau || MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(
+                       QStringLiteral("preferences_generales/recherche_internet_auto"))))
         LancerRecherche();
 }
 
@@ -674,7 +674,8 @@ void WRechercheInternet::SelectionSiteRecherche(const QString& site)
     PMSite->setText(choix.legende);
     PPOptions->setCurrentIndex(choix.page);
     if (choix.page == 1) {
-        STMotCle->setText(RBDVDfrMotsCles->isChecked() ? lsRechercheInternet::kMotsCles() : lsRechercheInternet::kEAN());
+        STMotCle->setText(RBDVDfrMotsCles->isChecked() ? lsRechercheInternet::kMotsCles()
+                                                       : lsRechercheInternet::kEAN());
         return;
     }
     if (choix.page == 2) {

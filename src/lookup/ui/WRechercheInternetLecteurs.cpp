@@ -3,16 +3,16 @@
 #include "WRechercheInternet.h"
 
 #include "CommunTextes.h"
-#include "MPref2.h"
-#include "MPref2Catalogue.h"
 #include "CommunUI.h"
 #include "MErreurs.h"
+#include "MPref2.h"
+#include "MPref2Catalogue.h"
 #include "cvxLookupRequests.h"
 #include "cvxLookupScriptRunner.h"
 #include "cvxScriptErrors.h"
-#include "cvxVersion.h"
 #include "cvxSourceReadersHook.h"
 #include "cvxTextField.h"
+#include "cvxVersion.h"
 #include "lsCommuns.h"
 
 #include <QCheckBox>
@@ -36,7 +36,9 @@ void WRechercheInternet::BrancherLecteurs()
         reglages.urlMovieCovers = texte(MPref2::kUrlMovieCovers);
         return reglages;
     };
-    fenetre.motsCles = [this] { return EFUrl->text(); };
+    fenetre.motsCles = [this] {
+        return EFUrl->text();
+    };
     fenetre.candidatChoisi = [this]() -> std::optional<QString> {
         const QList<QTreeWidgetItem*> choisis = LBTitres->selectedItems();
         if (choisis.isEmpty())
@@ -81,15 +83,21 @@ void WRechercheInternet::BrancherScript(cvxLookupReaders& lecteurs)
             choix.radio = radio(RBRadio11, RBRadio12);
         return choix;
     };
-    script.motsCles = [this] { return EFUrl->text(); };
+    script.motsCles = [this] {
+        return EFUrl->text();
+    };
     script.versionCompatible = [this](const QString& versionMini) {
         if (cvxScriptErrors::VersionCinovaxelCompatible(versionMini, QString::fromLatin1(cvxVersion::kShortVersion)))
             return true;
         MErreurs::AfficherErreur(cvxScriptErrors::RefusVersion(PMSite->text(), versionMini));
         return false;
     };
-    script.phraseErreur = [](qint64 code) { return cvxScriptErrors::ErrorCodeToString(code); };
-    script.alerte = [this](const QString& message) { Commun::AlertBox(message, this); };
+    script.phraseErreur = [](qint64 code) {
+        return cvxScriptErrors::ErrorCodeToString(code);
+    };
+    script.alerte = [this](const QString& message) {
+        Commun::AlertBox(message, this);
+    };
     lecteurs.scriptListe = script.lecteurListe();
     lecteurs.scriptDetail = script.lecteurDetail();
     Requetes->setScripts(script.hooks());

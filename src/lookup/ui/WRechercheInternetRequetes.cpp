@@ -82,7 +82,8 @@ void WRechercheInternet::BrancherRequetes()
         activerListe();
     });
     connect(Requetes, &cvxLookupRequests::imageEchouee, this, activerListe);
-    connect(Requetes, &cvxLookupRequests::echec, this, [this](const cvxError& erreur) { MErreurs::Afficher(erreur, this); });
+    connect(Requetes, &cvxLookupRequests::echec, this,
+            [this](const cvxError& erreur) { MErreurs::Afficher(erreur, this); });
 }
 
 void WRechercheInternet::AfficherCandidats()

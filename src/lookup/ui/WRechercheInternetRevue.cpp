@@ -169,7 +169,8 @@ void WRechercheInternet::Deplacer(int sens)
     EFUrl->setFocus();
     // The focus handler runs only in an active window; the move needs its effect either way.
     EFUrl_GotFocus();
-    if (MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/recherche_internet_auto"))))
+    if (MPref2::AsBoolean(
+            MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/recherche_internet_auto"))))
         LancerRecherche();
 }
 
@@ -210,7 +211,8 @@ void WRechercheInternet::CAfficheActuelle_MouseDown()
     LBDetail->setFocus();
     const qsizetype titre = session.IndexChamp(QStringLiteral("TitreVF"));
     if (!CAfficheActuelle->imageOriginal().isNull() && titre >= 0)
-        WAffiche::Afficher(CAfficheActuelle->imageOriginal(), LBDetail->topLevelItem(int(titre))->text(kColActuelle), this);
+        WAffiche::Afficher(CAfficheActuelle->imageOriginal(), LBDetail->topLevelItem(int(titre))->text(kColActuelle),
+                           this);
     LBDetail->setFocus();
 }
 
@@ -219,7 +221,8 @@ void WRechercheInternet::CAfficheInternet_MouseDown()
     LBDetail->setFocus();
     const qsizetype titre = session.IndexChamp(QStringLiteral("TitreVF"));
     if (!CAfficheInternet->imageOriginal().isNull() && titre >= 0)
-        WAffiche::Afficher(CAfficheInternet->imageOriginal(), LBDetail->topLevelItem(int(titre))->text(kColInternet), this);
+        WAffiche::Afficher(CAfficheInternet->imageOriginal(), LBDetail->topLevelItem(int(titre))->text(kColInternet),
+                           this);
     LBDetail->setFocus();
 }
 
@@ -233,7 +236,8 @@ void WRechercheInternet::PMListeAffiches_Action()
         entree->setCheckable(true);
         entree->setChecked(i == session.indiceImageXBMC);
     }
-    const QAction* choisi = menu.exec(mapToGlobal(QPoint(0, 0)) + PMListeAffiches->mapTo(this, QPoint(0, PMListeAffiches->height())));
+    const QAction* choisi =
+        menu.exec(mapToGlobal(QPoint(0, 0)) + PMListeAffiches->mapTo(this, QPoint(0, PMListeAffiches->height())));
     if (choisi == nullptr)
         return;
     const qint64 indice = choisi->data().toString().section(QStringLiteral("§§"), 1, 1).toLongLong();
@@ -245,5 +249,6 @@ void WRechercheInternet::PMListeAffiches_Action()
     ProgressBar2->setMaximum(0);
     ProgressBar2->setValue(0);
     ProgressBar2->setVisible(true);
-    Requetes->SocketOrCache(QStringLiteral("GET"), session.listeURLAffiches.at(indice), ScriptRecherche::SocketType::Image);
+    Requetes->SocketOrCache(QStringLiteral("GET"), session.listeURLAffiches.at(indice),
+                            ScriptRecherche::SocketType::Image);
 }

@@ -10,8 +10,7 @@ cvxLookupRowDelegate::cvxLookupRowDelegate(int greyColumn, QObject* parent)
 {
 }
 
-void cvxLookupRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) const
+void cvxLookupRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QRect cell = option.rect;
     const bool selected = option.state.testFlag(QStyle::State_Selected);

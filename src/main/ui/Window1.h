@@ -399,7 +399,7 @@ private:
     // the size waits for the frame's widths.
     void poserCadre(const QRect& cadre);
     void poserCadreEnAttente();
-    bool mOuverte = false; // the open event has laid the panes out
+    bool mOuverte = false;                // the open event has laid the panes out
     std::optional<QRect> mCadreEnAttente; // outer bounds to give once the frame is known
     cvxLancement* mLancement = nullptr;
     QTimer* mFinRedimensionnement = nullptr;

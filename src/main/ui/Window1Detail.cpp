@@ -2,8 +2,8 @@
 
 #include "CommunGlobals.h"
 #include "MErreurs.h"
-#include "WAffiche.h"
 #include "MPref2.h"
+#include "WAffiche.h"
 #include "WPreterFilm.h"
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
@@ -86,8 +86,11 @@ void filmsDe(Window1* window, const QString& column, const QString& nom)
 void Window1::HTMLViewerDetail_Commande(const cvxDetailAction& action)
 {
     switch (action.command) {
-    case Command::None: return;
-    case Command::Imprimer: HTMLViewerDetail->Print(); break;
+    case Command::None:
+        return;
+    case Command::Imprimer:
+        HTMLViewerDetail->Print();
+        break;
     case Command::Affiche:
         if (const cvxDBRecord* record = currentFilm(LBListe, true))
             WAffiche::Afficher(record->Affiche, record->TitreVF, this);
@@ -99,16 +102,26 @@ void Window1::HTMLViewerDetail_Commande(const cvxDetailAction& action)
             MettreAJourSelection();
         }
         break;
-    case Command::Restituer: restituer(this); break;
-    case Command::VoirBA: ouvrirLienDuFilm(this, "BAType", "BAChemin"); break;
-    case Command::VoirMedia: ouvrirLienDuFilm(this, "MediaType", "MediaChemin"); break;
+    case Command::Restituer:
+        restituer(this);
+        break;
+    case Command::VoirBA:
+        ouvrirLienDuFilm(this, "BAType", "BAChemin");
+        break;
+    case Command::VoirMedia:
+        ouvrirLienDuFilm(this, "MediaType", "MediaChemin");
+        break;
     case Command::MarquerNonVu:
     case Command::MarquerVu:
         MarquerSelection(action.command == Command::MarquerVu ? QStringLiteral("OUI") : QStringLiteral("NON"));
         MettreAJourSelection();
         break;
-    case Command::VoirActeur: filmsDe(this, QStringLiteral("Acteurs"), action.nom); return;
-    case Command::VoirRealisateur: filmsDe(this, QStringLiteral("Realisateurs"), action.nom); return;
+    case Command::VoirActeur:
+        filmsDe(this, QStringLiteral("Acteurs"), action.nom);
+        return;
+    case Command::VoirRealisateur:
+        filmsDe(this, QStringLiteral("Realisateurs"), action.nom);
+        return;
     }
     HTMLViewerDetail->setFocus();
 }
@@ -151,8 +164,8 @@ void Window1::AfficherSelection()
 
 void Window1::AfficherDetailHTML(const cvxDBRecord& record)
 {
-    const cvxDBBorrowerList loans = Commun::currentDB ? Commun::currentDB->ReadAllBorrowID(record.ID)
-                                                      : cvxDBBorrowerList();
+    const cvxDBBorrowerList loans =
+        Commun::currentDB ? Commun::currentDB->ReadAllBorrowID(record.ID) : cvxDBBorrowerList();
     const QImage poster = HTMLViewerDetail->ShowFilm(record, loans);
     if (!poster.isNull())
         image = poster;

@@ -3,14 +3,14 @@
 #include "CommunFenetres.h"
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
-#include "cvxAppServices.h"
 #include "MErreurs.h"
-#include "MenuBar1.h"
-#include "WEdition.h"
 #include "MPref2.h"
 #include "MPref2Texts.h"
 #include "MPrefsListe.h"
+#include "MenuBar1.h"
+#include "WEdition.h"
 #include "cvxAnchors.h"
+#include "cvxAppServices.h"
 #include "cvxCanvas.h"
 #include "cvxDonationPage.h"
 #include "cvxMainWindowPlacement.h"
@@ -26,6 +26,7 @@
 #include "lsDB.h"
 #include "lsMenus.h"
 
+#include "cvxDetailView.h"
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -42,7 +43,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QWindow>
-#include "cvxDetailView.h"
 
 namespace {
 
@@ -419,10 +419,10 @@ void Window1::SwitcherModeListe(bool compteursSeuls)
         }
     }
     // A film count that failed is unknown, never 0.
-    StatusBar->setCenterMessage(Commun::LibelleDynamique(
-        lsCommuns::kCompteursBarreEtatListe(), QString::number(LBListe->model()->rowCount()),
-        Commun::gNbDVDBase < 0 ? QStringLiteral("?") : QString::number(Commun::gNbDVDBase),
-        QString::number(selectedCount(LBListe))));
+    StatusBar->setCenterMessage(
+        Commun::LibelleDynamique(lsCommuns::kCompteursBarreEtatListe(), QString::number(LBListe->model()->rowCount()),
+                                 Commun::gNbDVDBase < 0 ? QStringLiteral("?") : QString::number(Commun::gNbDVDBase),
+                                 QString::number(selectedCount(LBListe))));
 }
 
 // Donation and preferences buttons, status bar ------------------------------------------------------

@@ -45,12 +45,13 @@ cvxFilmsModel* Window1::FilmsModel() const
 
 void Window1::InitialiseLBListe()
 {
-    const auto setting = [](const QString& key) { return MPrefsListe::PrefsListeGetSettingValue(key); };
-    LBListe->InitialiseColonnes(setting(MPrefsListe::Cle::kColonnes).toStringList(),
-                                setting(MPrefsListe::Cle::kNoteGraphique).toBool(),
-                                setting(MPrefsListe::Cle::kPolice).toString(),
-                                setting(MPrefsListe::Cle::kTaille).toDouble(),
-                                setting(MPrefsListe::Cle::kLargeursColonnes).toString());
+    const auto setting = [](const QString& key) {
+        return MPrefsListe::PrefsListeGetSettingValue(key);
+    };
+    LBListe->InitialiseColonnes(
+        setting(MPrefsListe::Cle::kColonnes).toStringList(), setting(MPrefsListe::Cle::kNoteGraphique).toBool(),
+        setting(MPrefsListe::Cle::kPolice).toString(), setting(MPrefsListe::Cle::kTaille).toDouble(),
+        setting(MPrefsListe::Cle::kLargeursColonnes).toString());
     SwitcherOrientation(setting(MPrefsListe::Cle::kOrientation).toString());
 }
 
@@ -85,9 +86,8 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
         if (attente)
             attente->Init(ids.size(), {}, 500);
         // Without a search the films taken out follow the profile's choice; a search has its own.
-        const bool sansSortis =
-            !search && !MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(
-                           QStringLiteral("preferences_generales/afficher_sorties")));
+        const bool sansSortis = !search && !MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(
+                                               QStringLiteral("preferences_generales/afficher_sorties")));
         qint64 compte = 0;
         const auto compter = [&] {
             if (noRows && !forceWait)
@@ -101,7 +101,9 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
             }
         };
         // The user's clicks wait for the list: only painting and timers run between two films.
-        const auto ceder = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+        const auto ceder = [] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
         if (noRows) {
             for (qsizetype i = 0; i < ids.size(); ++i) {
                 compter();

@@ -3,7 +3,6 @@
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
 #include "CommunUI.h"
-#include "cvxAppServices.h"
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "MPref2Profils.h"
@@ -11,6 +10,7 @@
 #include "WEditionMultiple.h"
 #include "WImprimer.h"
 #include "WWaitUpdate.h"
+#include "cvxAppServices.h"
 #include "cvxAppearance.h"
 #include "cvxBuiltInSearches.h"
 #include "cvxDBSearch.h"
@@ -270,7 +270,7 @@ void Window1::CopierSelection(const QString& profil)
     wait->Init(ids.size() - 1, lsPrincipal::kCopieEnCours(), 0);
     const cvxFilmTransfer::Result result =
         transfer->Copy(ids, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), showFailure,
-                      [wait](qint64 handled) { wait->Display(handled - 1, 10); });
+                       [wait](qint64 handled) { wait->Display(handled - 1, 10); });
     wait->Release();
     Commun::gNbDVDBase += result.addedToOpenDatabase;
     SwitcherModeListe(true);

@@ -3,30 +3,30 @@
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
 #include "CommunUI.h"
-#include "cvxAppServices.h"
+#include "MPref2.h"
+#include "MPref2Catalogue.h"
 #include "MenuBar1.h"
 #include "WBackup.h"
 #include "WEdition.h"
 #include "WEditionMultiple.h"
-#include "WExporter.h"
-#include "WJaquette.h"
 #include "WEmprunts.h"
+#include "WExporter.h"
 #include "WImprimer.h"
+#include "WJaquette.h"
+#include "WMigrationSandbox.h"
 #include "WRechercheInternet.h"
 #include "WRenommerEmprunteur.h"
 #include "WStatistiques.h"
-#include "WMigrationSandbox.h"
-#include "MPref2.h"
-#include "MPref2Catalogue.h"
+#include "cvxAppServices.h"
 #include "cvxButton.h"
 #include "cvxDBRecord.h"
+#include "cvxDBSearch.h"
 #include "cvxDatabase.h"
 #include "cvxDonationPage.h"
 #include "cvxFilmsModel.h"
 #include "cvxHelpPages.h"
 #include "cvxStatusBar.h"
 #include "lsCommuns.h"
-#include "cvxDBSearch.h"
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -40,7 +40,7 @@
 namespace {
 
 // Every entry of the bar, by the name of the window's member that holds it.
-const std::pair<const char*, QAction* Window1::*> kItems[] = {
+const std::pair<const char*, QAction * Window1::*> kItems[] = {
     {"FileMenu", &Window1::FileMenu},
     {"EditMenu", &Window1::EditMenu},
     {"FilmsMenu", &Window1::FilmsMenu},
@@ -341,7 +341,8 @@ bool Window1::_FilmsAjouter_Action()
 
 QString Window1::filmSelectionne() const
 {
-    const QModelIndexList rows = LBListe->selectionModel() ? LBListe->selectionModel()->selectedRows() : QModelIndexList();
+    const QModelIndexList rows =
+        LBListe->selectionModel() ? LBListe->selectionModel()->selectedRows() : QModelIndexList();
     if (rows.size() != 1)
         return {};
     return QString::number(FilmsModel()->RowID(rows.first().row()));

@@ -26,8 +26,8 @@ bool Window1::_FichierPublier_Action()
         labels << (label ? label->text() : QString());
     }
     const QString defaut = MPref2::PreferencesGetProfilValue(QStringLiteral("publication/liste_defaut")).toString();
-    const int rowDefaut =
-        cvxSavedSearches::PublishedRow(labels, int(LBLibrarie->indiceDerniereRecherche), int(LBLibrarie->indiceRecherche), defaut);
+    const int rowDefaut = cvxSavedSearches::PublishedRow(labels, int(LBLibrarie->indiceDerniereRecherche),
+                                                         int(LBLibrarie->indiceRecherche), defaut);
     QList<WPublier::Recherche> recherches;
     int indice = 0;
     for (int row = 0; row < LBLibrarie->rowCount(); ++row) {

@@ -173,6 +173,7 @@ bool cvxDetailView::cancelLoad(const QUrl& url)
     if (action.command == cvxDetailAction::Command::None)
         return false;
     // The command may open modal windows: it goes out once the view has dropped the address.
-    QMetaObject::invokeMethod(this, [this, action] { emit commandRequested(action); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, action] { emit commandRequested(action); }, Qt::QueuedConnection);
     return true;
 }

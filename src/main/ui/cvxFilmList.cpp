@@ -29,9 +29,8 @@ QFont systemFont()
 
 QFont listFont(const QString& name, double size)
 {
-    QFont font = name.isEmpty() || name.compare(MPrefsListe::kPoliceSysteme, Qt::CaseInsensitive) == 0
-                     ? systemFont()
-                     : QFont(name);
+    QFont font = name.isEmpty() || name.compare(MPrefsListe::kPoliceSysteme, Qt::CaseInsensitive) == 0 ? systemFont()
+                                                                                                       : QFont(name);
     if (size > 0)
         font.setPixelSize(int(size));
     return font;
@@ -177,7 +176,9 @@ bool cvxFilmList::Remplir(cvxDatabase* db, const cvxDBSearch* search, const cvxL
 void cvxFilmList::AjouterTable(cvxFilmListTable&& lues, bool sansSortis, bool enUneFois,
                                const std::function<void()>& compter, const std::function<void()>& ceder)
 {
-    const auto garder = [&](size_t row) { return !(sansSortis && lues.states[row] == cvxFilmListRow::State::Out); };
+    const auto garder = [&](size_t row) {
+        return !(sansSortis && lues.states[row] == cvxFilmListRow::State::Out);
+    };
     if (enUneFois) {
         // The splash paints its own progress.
         for (size_t row = 0; row < lues.rowCount(); ++row)

@@ -68,8 +68,8 @@ public:
     // The columns' widths as the list settings keep them.
     [[nodiscard]] QString LargeursColonnes() const;
 
-    QStringList ChampsModeListe;   // field key of each column, the state column's empty
-    QList<int> largeursMinimales;  // minimum widths of the columns, which the header keeps
+    QStringList ChampsModeListe;  // field key of each column, the state column's empty
+    QList<int> largeursMinimales; // minimum widths of the columns, which the header keeps
 
 signals:
     void menuAsked();

@@ -15,8 +15,8 @@ QPixmap ratingPicture(int rating)
 {
     using Picture = QPixmap (*)();
     static constexpr Picture pictures[] = {
-        cvxPictures::note_0, cvxPictures::note_1, cvxPictures::note_2, cvxPictures::note_3,
-        cvxPictures::note_4, cvxPictures::note_5, cvxPictures::note_6, cvxPictures::note_7,
+        cvxPictures::note_0, cvxPictures::note_1, cvxPictures::note_2,  cvxPictures::note_3,
+        cvxPictures::note_4, cvxPictures::note_5, cvxPictures::note_6,  cvxPictures::note_7,
         cvxPictures::note_8, cvxPictures::note_9, cvxPictures::note_10,
     };
     return rating >= 0 && rating <= 10 ? pictures[rating]() : QPixmap();

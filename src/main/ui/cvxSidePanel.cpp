@@ -237,8 +237,8 @@ void cvxSidePanel::ModifierRecherche()
     const auto search = row > indiceRecherche ? Search(row) : nullptr;
     if (!search)
         return;
-    const qint64 answer = WSmartFolder::instance()->Recherche(window(), *search, NomsRecherches(),
-                                                              row - int(indiceDerniereRecherche));
+    const qint64 answer =
+        WSmartFolder::instance()->Recherche(window(), *search, NomsRecherches(), row - int(indiceDerniereRecherche));
     RechercheEditee(search, answer, false);
 }
 

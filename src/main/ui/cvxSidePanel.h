@@ -19,7 +19,13 @@ public:
     explicit cvxSidePanel(QWidget* parent = nullptr);
 
     // The entries of the context menu.
-    enum class MenuChoice { None, Nouvelle, Modifier, Supprimer };
+    enum class MenuChoice
+    {
+        None,
+        Nouvelle,
+        Modifier,
+        Supprimer
+    };
 
     // A row at the end with its label and its search (none for a header); answers its index.
     int AddRow(const QString& label, std::shared_ptr<cvxDBSearch> search);

@@ -35,8 +35,7 @@ QPointer<WMobile> WMobile::s_instance;
 
 namespace {
 
-template <typename T>
-T* make(QWidget* parent, const char* name, const QRect& geometry)
+template <typename T> T* make(QWidget* parent, const char* name, const QRect& geometry)
 {
     auto* widget = new T(parent);
     widget->setObjectName(QLatin1String(name));
@@ -79,7 +78,9 @@ void connectionFont(QLabel* l)
 
 } // namespace
 
-WMobile::WMobile(const cvxMobileChoix& choix, QWidget* parent) : QDialog(parent), m_choix(choix)
+WMobile::WMobile(const cvxMobileChoix& choix, QWidget* parent)
+    : QDialog(parent)
+    , m_choix(choix)
 {
     setObjectName(QStringLiteral("WMobile"));
     setWindowTitle(lsMenus::kMenuMobile());
@@ -259,8 +260,8 @@ void WMobile::CreateControls()
 
 void WMobile::Event_Open()
 {
-    CEtat->setPixmap(cvxPictures::picture(QStringLiteral("service_stopped")).scaled(32, 32, Qt::KeepAspectRatio,
-                                                                                     Qt::SmoothTransformation));
+    CEtat->setPixmap(cvxPictures::picture(QStringLiteral("service_stopped"))
+                         .scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     serverFiles = MPref2::PreferencesGetMobileFolder();
 
     // The poster widths, 320 chosen.
@@ -268,8 +269,8 @@ void WMobile::Event_Open()
                                   QStringLiteral("320"), QStringLiteral("400")});
     PMTailleMaxAffiche->setCurrentIndex(3);
 
-    const bool articles = MPref2::AsBoolean(
-        MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/articles_a_la_fin")));
+    const bool articles =
+        MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/articles_a_la_fin")));
     CBAfficherLesArticlesALaFin->setChecked(articles);
     CBAfficherLesArticlesALaFin_Action();
     const qint64 mode = MPref2::AsInteger(
@@ -364,7 +365,8 @@ void WMobile::PBSuivant_Action()
     PBRecherche->setEnabled(false);
     STCompteurs->setText(QString());
 
-    cvxError outcome = m_export.Preparer(cvxProfileDatabase::FromPreferences(), fichierMobile(), MPref2::PreferencesGetTemporaryFolder());
+    cvxError outcome = m_export.Preparer(cvxProfileDatabase::FromPreferences(), fichierMobile(),
+                                         MPref2::PreferencesGetTemporaryFolder());
     if (!outcome) {
         if (RBExporterResultatRecherche->isChecked()) {
             const cvxDBSearch recherche = PBRecherche->search();
@@ -412,10 +414,10 @@ void WMobile::TimerMobile_Action()
         return;
     case cvxMobileExport::Etape::ErreurLecture:
         ReactiverPage1();
-        Commun::AlertBox(m_export.indiceTraitement() == 0 ? cvxMobileTextes::kErreurExportation() +
-                                                                QStringLiteral("\r\r") +
-                                                                cvxMobileTextes::kAucunFilmAExporter()
-                                                          : cvxMobileTextes::kErreurExportation(),
+        Commun::AlertBox(m_export.indiceTraitement() == 0
+                             ? cvxMobileTextes::kErreurExportation() + QStringLiteral("\r\r") +
+                                   cvxMobileTextes::kAucunFilmAExporter()
+                             : cvxMobileTextes::kErreurExportation(),
                          this);
         return;
     }
@@ -555,8 +557,9 @@ void WMobile::EtatServeur(bool enMarche)
     STPort->setEnabled(!marche);
     EFPort->setEnabled(!marche);
     STEtat->setText(marche ? lsMobile::kServeurDemarre() : lsMobile::kServeurArrete());
-    CEtat->setPixmap(cvxPictures::picture(marche ? QStringLiteral("service_started") : QStringLiteral("service_stopped"))
-                         .scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    CEtat->setPixmap(
+        cvxPictures::picture(marche ? QStringLiteral("service_started") : QStringLiteral("service_stopped"))
+            .scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     PBFermer->setEnabled(!marche);
     STLibellePartage->setEnabled(!marche);
     PBPartageFichier->setEnabled(!marche);

@@ -104,7 +104,9 @@ class Checker
 {
 public:
     Checker(cvxScriptProgram& program, const cvxScriptHost* host, std::vector<CheckError>& errors)
-        : m_program(program), m_host(host), m_errors(errors)
+        : m_program(program)
+        , m_host(host)
+        , m_errors(errors)
     {
         if (m_host) {
             for (size_t k = 0; k < m_host->methods.size(); ++k)
@@ -255,8 +257,8 @@ private:
                 if (!sym && prop != m_hostProperties.constEnd() && !m_host->properties[*prop].set)
                     fail(target, cvxScriptCode::ReadOnlyProperty);
                 if (!sym && prop == m_hostProperties.constEnd()) {
-                    if (m_functions.contains(target.name.toLower()) ||
-                        m_hostMethods.contains(target.name.toLower()) || builtins().contains(target.name.toLower()))
+                    if (m_functions.contains(target.name.toLower()) || m_hostMethods.contains(target.name.toLower()) ||
+                        builtins().contains(target.name.toLower()))
                         fail(target, cvxScriptCode::ReadOnlyProperty);
                     fail(target, cvxScriptCode::UndefinedIdentifier);
                 }
@@ -477,8 +479,9 @@ private:
         if (e.op == cvxScriptOp::Neg && e.args[0]->kind == Expr::Kind::Literal) {
             const cvxScriptValue v = e.args[0]->literal;
             e.kind = Expr::Kind::Literal;
-            e.literal = v.type == T::Integer ? cvxScriptValue::integer(static_cast<qint64>(0ULL - static_cast<quint64>(v.i)))
-                                             : cvxScriptValue::real(-v.d);
+            e.literal = v.type == T::Integer
+                            ? cvxScriptValue::integer(static_cast<qint64>(0ULL - static_cast<quint64>(v.i)))
+                            : cvxScriptValue::real(-v.d);
             e.args.clear();
         }
         return t;
@@ -491,8 +494,7 @@ private:
         const bool strings = scalarOf(l, T::String) && scalarOf(r, T::String);
         const bool numbers = isNumber(l) && isNumber(r);
         const bool booleans = scalarOf(l, T::Boolean) && scalarOf(r, T::Boolean);
-        const bool mixedTextNumber =
-            (scalarOf(l, T::String) && isNumber(r)) || (isNumber(l) && scalarOf(r, T::String));
+        const bool mixedTextNumber = (scalarOf(l, T::String) && isNumber(r)) || (isNumber(l) && scalarOf(r, T::String));
         const T numeric = (l.base == T::Integer && r.base == T::Integer) ? T::Integer : T::Double;
         switch (e.op) {
         case cvxScriptOp::Add:
@@ -709,8 +711,9 @@ private:
                 break;
             }
             if (!ok)
-                fail(*e.args[k], t.array && params[k] != 'a' && params[k] != 'x' ? cvxScriptCode::WholeArrayInExpression
-                                                                                : cvxScriptCode::IncompatibleParameters);
+                fail(*e.args[k], t.array && params[k] != 'a' && params[k] != 'x'
+                                     ? cvxScriptCode::WholeArrayInExpression
+                                     : cvxScriptCode::IncompatibleParameters);
         }
         // Integers stay integers where the function keeps the number as it is.
         if ((sig.id == cvxScriptBuiltin::Abs && types[0].base == T::Integer) ||

@@ -15,7 +15,10 @@ struct cvxScriptProgram;
 class cvxScriptAlreadyRunning : public std::runtime_error
 {
 public:
-    cvxScriptAlreadyRunning() : std::runtime_error("The script engine is already running") {}
+    cvxScriptAlreadyRunning()
+        : std::runtime_error("The script engine is already running")
+    {
+    }
 };
 
 // The BASIC interpreter: it compiles one source at a time against a host table and runs it

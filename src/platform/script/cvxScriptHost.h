@@ -12,7 +12,10 @@
 class cvxScriptHostError : public std::runtime_error
 {
 public:
-    explicit cvxScriptHostError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit cvxScriptHostError(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
 };
 
 // What a script may reach besides its own code: a table of methods (one name may carry several

@@ -22,11 +22,26 @@ struct RunFailure
     QString message;
 };
 
-enum class Flow : unsigned char { Normal, Exit, Continue, Return };
+enum class Flow : unsigned char
+{
+    Normal,
+    Exit,
+    Continue,
+    Return
+};
 
-qint64 wrapAdd(qint64 a, qint64 b) { return static_cast<qint64>(static_cast<quint64>(a) + static_cast<quint64>(b)); }
-qint64 wrapSub(qint64 a, qint64 b) { return static_cast<qint64>(static_cast<quint64>(a) - static_cast<quint64>(b)); }
-qint64 wrapMul(qint64 a, qint64 b) { return static_cast<qint64>(static_cast<quint64>(a) * static_cast<quint64>(b)); }
+qint64 wrapAdd(qint64 a, qint64 b)
+{
+    return static_cast<qint64>(static_cast<quint64>(a) + static_cast<quint64>(b));
+}
+qint64 wrapSub(qint64 a, qint64 b)
+{
+    return static_cast<qint64>(static_cast<quint64>(a) - static_cast<quint64>(b));
+}
+qint64 wrapMul(qint64 a, qint64 b)
+{
+    return static_cast<qint64>(static_cast<quint64>(a) * static_cast<quint64>(b));
+}
 
 QString numberText(double d)
 {
@@ -90,7 +105,10 @@ class Interpreter
 public:
     Interpreter(const cvxScriptProgram& program, const cvxScriptHost* host, const cvxScriptRunLimits& limits,
                 const std::atomic<bool>& stop)
-        : m_program(program), m_host(host), m_limits(limits), m_stop(stop)
+        : m_program(program)
+        , m_host(host)
+        , m_limits(limits)
+        , m_stop(stop)
     {
     }
 
@@ -315,7 +333,8 @@ private:
         const Value limit = eval(*s.limit);
         Value stepValue = s.step ? eval(*s.step) : Value::integer(1);
         if (s.downTo)
-            stepValue = stepValue.type == T::Integer ? Value::integer(wrapSub(0, stepValue.i)) : Value::real(-stepValue.d);
+            stepValue =
+                stepValue.type == T::Integer ? Value::integer(wrapSub(0, stepValue.i)) : Value::real(-stepValue.d);
         frame[slot] = start;
         const bool integer = type == T::Integer && stepValue.type == T::Integer && limit.type == T::Integer;
         while (true) {
@@ -372,8 +391,7 @@ private:
         }
     }
 
-    template<typename F>
-    auto hostGuard(F&& f) -> decltype(f())
+    template <typename F> auto hostGuard(F&& f) -> decltype(f())
     {
         try {
             return f();

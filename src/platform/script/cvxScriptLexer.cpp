@@ -66,7 +66,8 @@ std::vector<cvxScriptToken> cvxScriptTokenize(const QString& source, std::vector
             qsizetype j = i + 1;
             while (j < n && (source[j] == u' ' || source[j] == u'\t'))
                 ++j;
-            const bool comment = j < n && (source[j] == u'\'' || (source[j] == u'/' && j + 1 < n && source[j + 1] == u'/'));
+            const bool comment =
+                j < n && (source[j] == u'\'' || (source[j] == u'/' && j + 1 < n && source[j + 1] == u'/'));
             if (j >= n || source[j] == u'\r' || source[j] == u'\n' || comment) {
                 i = j;
                 skipToLineEnd();

@@ -6,7 +6,16 @@
 
 struct cvxScriptToken
 {
-    enum class Kind : unsigned char { Word, Integer, Double, String, Symbol, Newline, End };
+    enum class Kind : unsigned char
+    {
+        Word,
+        Integer,
+        Double,
+        String,
+        Symbol,
+        Newline,
+        End
+    };
     Kind kind = Kind::End;
     QString text; // words as written, symbols as "<=", strings without their quotes
     qint64 integer = 0;

@@ -19,14 +19,19 @@ struct ParseError
 const QSet<QString>& reservedWords()
 {
     static const QSet<QString> words = {
-        QStringLiteral("and"),    QStringLiteral("as"),     QStringLiteral("boolean"), QStringLiteral("byref"),  QStringLiteral("byval"),    QStringLiteral("call"),   QStringLiteral("case"),
-        QStringLiteral("const"),  QStringLiteral("continue"), QStringLiteral("dim"),   QStringLiteral("do"),     QStringLiteral("double"),   QStringLiteral("downto"), QStringLiteral("each"),
-        QStringLiteral("else"),   QStringLiteral("elseif"), QStringLiteral("end"),     QStringLiteral("exit"),   QStringLiteral("false"),    QStringLiteral("for"),    QStringLiteral("function"),
-        QStringLiteral("if"),     QStringLiteral("in"),     QStringLiteral("integer"), QStringLiteral("is"),     QStringLiteral("loop"),     QStringLiteral("me"),     QStringLiteral("mod"),
-        QStringLiteral("new"),    QStringLiteral("next"),   QStringLiteral("nil"),     QStringLiteral("not"),    QStringLiteral("or"),       QStringLiteral("redim"),  QStringLiteral("return"),
-        QStringLiteral("select"), QStringLiteral("self"),   QStringLiteral("step"),    QStringLiteral("string"), QStringLiteral("sub"),      QStringLiteral("then"),   QStringLiteral("to"),
-        QStringLiteral("true"),   QStringLiteral("until"),  QStringLiteral("var"),     QStringLiteral("wend"),   QStringLiteral("while"),    QStringLiteral("xor"),    QStringLiteral("single"),
-        QStringLiteral("int32"),  QStringLiteral("int64"),  QStringLiteral("goto")};
+        QStringLiteral("and"),      QStringLiteral("as"),    QStringLiteral("boolean"), QStringLiteral("byref"),
+        QStringLiteral("byval"),    QStringLiteral("call"),  QStringLiteral("case"),    QStringLiteral("const"),
+        QStringLiteral("continue"), QStringLiteral("dim"),   QStringLiteral("do"),      QStringLiteral("double"),
+        QStringLiteral("downto"),   QStringLiteral("each"),  QStringLiteral("else"),    QStringLiteral("elseif"),
+        QStringLiteral("end"),      QStringLiteral("exit"),  QStringLiteral("false"),   QStringLiteral("for"),
+        QStringLiteral("function"), QStringLiteral("if"),    QStringLiteral("in"),      QStringLiteral("integer"),
+        QStringLiteral("is"),       QStringLiteral("loop"),  QStringLiteral("me"),      QStringLiteral("mod"),
+        QStringLiteral("new"),      QStringLiteral("next"),  QStringLiteral("nil"),     QStringLiteral("not"),
+        QStringLiteral("or"),       QStringLiteral("redim"), QStringLiteral("return"),  QStringLiteral("select"),
+        QStringLiteral("self"),     QStringLiteral("step"),  QStringLiteral("string"),  QStringLiteral("sub"),
+        QStringLiteral("then"),     QStringLiteral("to"),    QStringLiteral("true"),    QStringLiteral("until"),
+        QStringLiteral("var"),      QStringLiteral("wend"),  QStringLiteral("while"),   QStringLiteral("xor"),
+        QStringLiteral("single"),   QStringLiteral("int32"), QStringLiteral("int64"),   QStringLiteral("goto")};
     return words;
 }
 
@@ -34,7 +39,9 @@ class Parser
 {
 public:
     Parser(const std::vector<Tok>& tokens, int nestingLimit, std::vector<cvxScriptLexError>& errors)
-        : m_t(tokens), m_nestingLimit(nestingLimit), m_errors(errors)
+        : m_t(tokens)
+        , m_nestingLimit(nestingLimit)
+        , m_errors(errors)
     {
     }
 
@@ -102,7 +109,8 @@ private:
     struct Nest
     {
         Parser& p;
-        explicit Nest(Parser& parser) : p(parser)
+        explicit Nest(Parser& parser)
+            : p(parser)
         {
             if (++p.m_depth > p.m_nestingLimit)
                 p.fail(cvxScriptCode::StackOverflow);

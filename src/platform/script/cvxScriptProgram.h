@@ -68,14 +68,60 @@ struct cvxScriptTypeRef
 
 enum class cvxScriptBuiltin : unsigned char
 {
-    Len, Left, Right, Mid, InStr, Replace, ReplaceAll, Trim, LTrim, RTrim, Uppercase, Lowercase,
-    Titlecase, Val, CDbl, Str, CStr, Chr, Asc, NthField, CountFields, Split, Join, Ubound, Abs, Floor,
-    Ceil, Round, Min, Max, StrComp, EndOfLine
+    Len,
+    Left,
+    Right,
+    Mid,
+    InStr,
+    Replace,
+    ReplaceAll,
+    Trim,
+    LTrim,
+    RTrim,
+    Uppercase,
+    Lowercase,
+    Titlecase,
+    Val,
+    CDbl,
+    Str,
+    CStr,
+    Chr,
+    Asc,
+    NthField,
+    CountFields,
+    Split,
+    Join,
+    Ubound,
+    Abs,
+    Floor,
+    Ceil,
+    Round,
+    Min,
+    Max,
+    StrComp,
+    EndOfLine
 };
 
 enum class cvxScriptOp : unsigned char
 {
-    Add, Sub, Mul, Div, IntDiv, Mod, Pow, Eq, Ne, Lt, Le, Gt, Ge, And, Or, Xor, Not, Neg
+    Add,
+    Sub,
+    Mul,
+    Div,
+    IntDiv,
+    Mod,
+    Pow,
+    Eq,
+    Ne,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    And,
+    Or,
+    Xor,
+    Not,
+    Neg
 };
 
 struct cvxScriptFunction;
@@ -85,9 +131,20 @@ struct cvxScriptExpr
     enum class Kind : unsigned char
     {
         // as parsed
-        Literal, Name, Call, Member, Unary, Binary,
+        Literal,
+        Name,
+        Call,
+        Member,
+        Unary,
+        Binary,
         // as resolved
-        Local, LocalElement, HostProperty, HostCall, ScriptCall, BuiltinCall, ArrayUbound
+        Local,
+        LocalElement,
+        HostProperty,
+        HostCall,
+        ScriptCall,
+        BuiltinCall,
+        ArrayUbound
     };
     Kind kind = Kind::Literal;
     int line = 0;
@@ -114,9 +171,30 @@ struct cvxScriptStmt
 {
     enum class Kind : unsigned char
     {
-        Dim, Assign, Call, If, For, While, Do, Exit, Continue, Return, Select, ReDim, Append, Remove
+        Dim,
+        Assign,
+        Call,
+        If,
+        For,
+        While,
+        Do,
+        Exit,
+        Continue,
+        Return,
+        Select,
+        ReDim,
+        Append,
+        Remove
     };
-    enum class LoopKind : unsigned char { None, For, While, Do, Sub, Function };
+    enum class LoopKind : unsigned char
+    {
+        None,
+        For,
+        While,
+        Do,
+        Sub,
+        Function
+    };
     Kind kind = Kind::Call;
     int line = 0;
     int column = 0;

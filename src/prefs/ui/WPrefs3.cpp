@@ -12,12 +12,12 @@
 #include "WPrefs3PageProfils.h"
 #include "WPrefs3PageScripts.h"
 #include "Window1.h"
+#include "cvxAppServices.h"
 #include "cvxBuiltInSearches.h"
 #include "cvxDBRecord.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
 #include "cvxPictures.h"
-#include "cvxAppServices.h"
 #include "cvxPrefsListePage.h"
 #include "cvxPrefsRules.h"
 #include "lsCommuns.h"
@@ -112,14 +112,15 @@ WPrefs3::WPrefs3(qint64 page, QWidget* parent)
     m_scripts = new WPrefs3PageScripts(f, pages);
     m_jaquettes = new WPrefs3PageModeles(WPrefs3PageModeles::Sorte::Jaquettes, f, pages);
     m_sites = new WPrefs3PageModeles(WPrefs3PageModeles::Sorte::Sites, f, pages);
-    for (QWidget* page_ : {static_cast<QWidget*>(m_profils), static_cast<QWidget*>(m_generale),
-                           static_cast<QWidget*>(m_reglages), static_cast<QWidget*>(m_scripts),
-                           static_cast<QWidget*>(m_jaquettes), static_cast<QWidget*>(m_sites)})
+    for (QWidget* page_ :
+         {static_cast<QWidget*>(m_profils), static_cast<QWidget*>(m_generale), static_cast<QWidget*>(m_reglages),
+          static_cast<QWidget*>(m_scripts), static_cast<QWidget*>(m_jaquettes), static_cast<QWidget*>(m_sites)})
         pages->addWidget(page_);
     pages->setCurrentIndex(0);
 
     // The footer, shared by every page, keeps its distance to the bottom edge.
-    auto* ligne = f.creer<QFrame>(m_contenu, "Separator1", 0, 480, kLargeur, 1, L::LockLeft | L::LockRight | L::LockBottom);
+    auto* ligne =
+        f.creer<QFrame>(m_contenu, "Separator1", 0, 480, kLargeur, 1, L::LockLeft | L::LockRight | L::LockBottom);
     ligne->setFrameShape(QFrame::HLine);
     ligne->setFrameShadow(QFrame::Sunken);
     auto* ok = f.creer<QPushButton>(m_contenu, "PBOK", 730, 495, 80, 20, L::LockRight | L::LockBottom);
@@ -275,9 +276,12 @@ void WPrefs3::TBPrefs1_Action(QAction* bouton)
         int page;
         int hauteur;
     };
-    static const Cible cibles[] = {{"TBProfils", PageProfils, 535},       {"TBGeneral", PageGenerale, 320},
-                                   {"TBScriptsInternet", PageScripts, 535}, {"TBJaquette", PageJaquettes, 390},
-                                   {"TBSite", PageSites, 390},             {"TBReglageListe", PageReglagesListe, 535}};
+    static const Cible cibles[] = {{"TBProfils", PageProfils, 535},
+                                   {"TBGeneral", PageGenerale, 320},
+                                   {"TBScriptsInternet", PageScripts, 535},
+                                   {"TBJaquette", PageJaquettes, 390},
+                                   {"TBSite", PageSites, 390},
+                                   {"TBReglageListe", PageReglagesListe, 535}};
     for (const Cible& c : cibles) {
         if (nom != QLatin1String(c.nom))
             continue;

@@ -60,8 +60,11 @@ public:
     // Shows a window modally on a page: the shared one for page 0, a window of its own otherwise.
     static void Afficher(QWidget* parent, int page);
 
-#define CVX_WPREFS3_ACCESSEUR(Classe, Nom) \
-    [[nodiscard]] Classe* Nom() const { return controle<Classe>(#Nom); }
+#define CVX_WPREFS3_ACCESSEUR(Classe, Nom)                                                                             \
+    [[nodiscard]] Classe* Nom() const                                                                                  \
+    {                                                                                                                  \
+        return controle<Classe>(#Nom);                                                                                 \
+    }
     CVX_WPREFS3_CONTROLES(CVX_WPREFS3_ACCESSEUR)
 #undef CVX_WPREFS3_ACCESSEUR
 
@@ -93,8 +96,7 @@ public:
     void reject() override;
 
 private:
-    template <class T>
-    [[nodiscard]] T* controle(const char* nom) const
+    template <class T> [[nodiscard]] T* controle(const char* nom) const
     {
         return qobject_cast<T*>(findChild<QWidget*>(QLatin1String(nom)));
     }

@@ -81,7 +81,8 @@ WPrefs3PageGenerale::WPrefs3PageGenerale(WPrefs3Forme& f, QWidget* parent)
     Label5 = legende(f.creer<QLabel>(GroupBox23, "Label5", 437, 156, 147, 20), lsCommuns::kDerniereSauvegarde(),
                      Qt::AlignRight);
     petitGris(Label5);
-    STSauvegardeDate = legende(f.creer<QLabel>(GroupBox23, "STSauvegardeDate", 592, 156, 189, 20), lsCommuns::kJamais());
+    STSauvegardeDate =
+        legende(f.creer<QLabel>(GroupBox23, "STSauvegardeDate", 592, 156, 189, 20), lsCommuns::kJamais());
     petitGris(STSauvegardeDate);
     QWidget::setTabOrder(CBSauvegardeAuto, PMFrequenceSauvegarde);
 

@@ -42,8 +42,8 @@ WPrefs3PageModeles::WPrefs3PageModeles(Sorte sorte, WPrefs3Forme& f, QWidget* pa
     GroupBox = f.creer<QGroupBox>(this, sites ? "GroupBox16" : "GroupBox15", 256, 27, 319, 297);
     GroupBox->setTitle(sites ? MPref2::kModelesSites() : MPref2::kModelesJaquettes());
     LBListe = f.creer<QTableWidget>(GroupBox, sites ? "LBSiteTemplate" : "LBTemplate", 274, 58, 282, 220,
-                                    cvxAnchors::LockLeft | cvxAnchors::LockTop | cvxAnchors::LockRight
-                                        | cvxAnchors::LockBottom);
+                                    cvxAnchors::LockLeft | cvxAnchors::LockTop | cvxAnchors::LockRight |
+                                        cvxAnchors::LockBottom);
     LBListe->setColumnCount(2);
     LBListe->horizontalHeader()->hide();
     LBListe->verticalHeader()->hide();
@@ -55,8 +55,8 @@ WPrefs3PageModeles::WPrefs3PageModeles(Sorte sorte, WPrefs3Forme& f, QWidget* pa
     LBListe->setSelectionMode(QAbstractItemView::SingleSelection);
     LBListe->setSelectionBehavior(QAbstractItemView::SelectRows);
     // The editor selects its whole text when it opens, so typing replaces the name.
-    LBListe->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                             | QAbstractItemView::SelectedClicked);
+    LBListe->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::SelectedClicked);
     LBListe->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     LBListe->setItemDelegate(new cvxListSeparatorDelegate(LBListe));
     if (sites) {

@@ -1,9 +1,12 @@
 #include "WPrefs3PageProfils.h"
 #include "cvxAppServices.h"
 
+#include "CommunFichiers.h"
+#include "CommunMenuScript.h"
 #include "CommunSources.h"
 #include "CommunTextes.h"
 #include "CommunUI.h"
+#include "FileTypes.h"
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
@@ -15,27 +18,23 @@
 #include "WPrefs3Forme.h"
 #include "WPrefs_Confirmation.h"
 #include "Window1.h"
-#include "wProfil.h"
-#include "CommunFichiers.h"
-#include "CommunMenuScript.h"
-#include "CommunTextes.h"
-#include "FileTypes.h"
-#include "cvxProfilCles.h"
-#include "lsExporter.h"
-#include "lscvxDB.h"
 #include "cvxAppearance.h"
 #include "cvxCoverTemplate.h"
 #include "cvxDatabase.h"
 #include "cvxDownArrow.h"
 #include "cvxPrefsRules.h"
+#include "cvxProfilCles.h"
 #include "cvxRoundedMessage.h"
 #include "cvxTextField.h"
 #include "lsCommuns.h"
 #include "lsDB.h"
+#include "lsExporter.h"
 #include "lsImpression.h"
 #include "lsMenus.h"
 #include "lsPrincipal.h"
 #include "lsPublication.h"
+#include "lscvxDB.h"
+#include "wProfil.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,10 +47,10 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QMouseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -126,9 +125,9 @@ public:
             const int largeur = option.widget ? option.widget->width() - 30 : zone.width();
             painter->drawText(entete ? zone : QRect(zone.topLeft(), QSize(largeur, zone.height())),
                               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                              entete ? index.data().toString()
-                                     : QFontMetrics(police).elidedText(index.data().toString(), Qt::ElideRight,
-                                                                       largeur));
+                              entete
+                                  ? index.data().toString()
+                                  : QFontMetrics(police).elidedText(index.data().toString(), Qt::ElideRight, largeur));
         }
         painter->restore();
     }
@@ -284,8 +283,8 @@ void WPrefs3PageProfils::creerControles(WPrefs3Forme& f)
     RBRealSQL->setChecked(true);
     RBMySQL = f.creer<QRadioButton>(GroupBox1, "RBMySQL", 520, 66, 75, 20);
     RBMySQL->setText(QStringLiteral("MySQL"));
-    STEmplacement = legende(f.creer<QLabel>(GroupBox1, "STEmplacement", 343, 66, 100, 20),
-                            QStringLiteral("Sans_titre"), Qt::AlignLeft);
+    STEmplacement = legende(f.creer<QLabel>(GroupBox1, "STEmplacement", 343, 66, 100, 20), QStringLiteral("Sans_titre"),
+                            Qt::AlignLeft);
     gris(STEmplacement, 139);
     // The type is shown, never changed here.
     GroupBox1->setEnabled(false);
@@ -321,8 +320,8 @@ void WPrefs3PageProfils::creerControles(WPrefs3Forme& f)
 
     GroupBox2 = f.creer<QGroupBox>(pageMySQL, "GroupBox2", 217, 262, 595, 152);
     GroupBox2->setTitle(lsCommuns::kOptions());
-    StaticText1 = legende(f.creer<QLabel>(GroupBox2, "StaticText1", 558, 283, 241, 40), MPref2::kNoteCreation(),
-                          Qt::AlignLeft);
+    StaticText1 =
+        legende(f.creer<QLabel>(GroupBox2, "StaticText1", 558, 283, 241, 40), MPref2::kNoteCreation(), Qt::AlignLeft);
     StaticText1->setWordWrap(true);
     gris(StaticText1, 139, 11);
     PBTesterConnexion = f.creer<QPushButton>(GroupBox2, "PBTesterConnexion", 227, 291, 150, 22);
@@ -373,12 +372,13 @@ void WPrefs3PageProfils::creerControles(WPrefs3Forme& f)
     // "Sort and view" tab.
     GroupBox17 = f.creer<QGroupBox>(tri, "GroupBox17", 217, 40, 289, 212);
     GroupBox17->setTitle(MPref2::kFormatsDAffichage());
-    StaticText40 = legende(f.creer<QLabel>(GroupBox17, "StaticText40", 223, 70, 147, 20), MPref2::kSymboleDeLaMonnaie());
+    StaticText40 =
+        legende(f.creer<QLabel>(GroupBox17, "StaticText40", 223, 70, 147, 20), MPref2::kSymboleDeLaMonnaie());
     EFMonnaie = f.creer<cvxTextField>(GroupBox17, "EFMonnaie", 378, 70, 36, 22);
     EFMonnaie->setText(QStringLiteral("€"));
     StaticText39 = legende(f.creer<QLabel>(GroupBox17, "StaticText39", 223, 103, 147, 20), MPref2::kFormatDates());
-    StaticText38 = legende(f.creer<QLabel>(GroupBox17, "StaticText38", 223, 138, 147, 20),
-                           MPref2::kFormatSeparateurDecimal());
+    StaticText38 =
+        legende(f.creer<QLabel>(GroupBox17, "StaticText38", 223, 138, 147, 20), MPref2::kFormatSeparateurDecimal());
     PMFormatDates = f.creer<QComboBox>(GroupBox17, "PMFormatDates", 378, 106, 110, 20);
     PMSeparateurDecimal = f.creer<QComboBox>(GroupBox17, "PMSeparateurDecimal", 376, 139, 112, 20);
     GroupBox19 = f.creer<QGroupBox>(tri, "GroupBox19", 217, 264, 595, 128);
@@ -392,8 +392,8 @@ void WPrefs3PageProfils::creerControles(WPrefs3Forme& f)
     RBTitreArticleMode1->setChecked(true);
     RBTitreArticleMode2 = f.creer<QRadioButton>(GroupBox19, "RBTitreArticleMode2", 624, 353, 110, 20);
     RBTitreArticleMode2->setText(MPref2::kTitreArticleMode2());
-    STAfficher = legende(f.creer<QLabel>(GroupBox19, "STAfficher", 558, 325, 60, 20), lsCommuns::kAfficher(),
-                         Qt::AlignLeft);
+    STAfficher =
+        legende(f.creer<QLabel>(GroupBox19, "STAfficher", 558, 325, 60, 20), lsCommuns::kAfficher(), Qt::AlignLeft);
     GroupBox20 = f.creer<QGroupBox>(tri, "GroupBox20", 523, 40, 289, 216);
     GroupBox20->setTitle(lsCommuns::kDetail());
     Label12 = legende(f.creer<QLabel>(GroupBox20, "Label12", 547, 60, 70, 20), lsCommuns::kAfficher());
@@ -422,11 +422,11 @@ void WPrefs3PageProfils::creerControles(WPrefs3Forme& f)
     GroupBox26->setTitle(QStringLiteral("Website"));
     Label7 = legende(f.creer<QLabel>(GroupBox26, "Label7", 245, 239, 198, 20), MPref2::kModeleParDefaut());
     Label10 = legende(f.creer<QLabel>(GroupBox26, "Label10", 245, 198, 198, 20), lsMenus::kMenuPublier());
-    StaticText26 = legende(f.creer<QLabel>(GroupBox26, "StaticText26", 547, 280, 55, 20), MPref2::kPixels(),
-                           Qt::AlignLeft);
+    StaticText26 =
+        legende(f.creer<QLabel>(GroupBox26, "StaticText26", 547, 280, 55, 20), MPref2::kPixels(), Qt::AlignLeft);
     PMPubTailleAffiches = f.creer<QComboBox>(GroupBox26, "PMPubTailleAffiches", 455, 280, 80, 20);
-    StaticText25 = legende(f.creer<QLabel>(GroupBox26, "StaticText25", 237, 280, 206, 20),
-                           MPref2::kLargeurMaximaleDesAffiches());
+    StaticText25 =
+        legende(f.creer<QLabel>(GroupBox26, "StaticText25", 237, 280, 206, 20), MPref2::kLargeurMaximaleDesAffiches());
     PMPubListeDefaut = f.creer<PBRechercheLibrairie>(GroupBox26, "PMPubListeDefaut", 455, 198, 210, 22);
     PMPubListeDefaut->setText(QStringLiteral("Untitled"));
     DownArrowPublier = f.creer<cvxDownArrow>(PMPubListeDefaut, "DownArrowPublier", 652, 212, 8, 4);
@@ -437,8 +437,8 @@ void WPrefs3PageProfils::creerControles(WPrefs3Forme& f)
     STPubURLSite->setStyleSheet(QStringLiteral("color: #004080;"));
     STPubURLSite->setTextFormat(Qt::PlainText);
     STPubURLSite->setCursor(Qt::PointingHandCursor);
-    STSitePublication = legende(f.creer<QLabel>(publication, "STSitePublication", 245, 368, 198, 20),
-                                MPref2::kURLSiteDePublication());
+    STSitePublication =
+        legende(f.creer<QLabel>(publication, "STSitePublication", 245, 368, 198, 20), MPref2::kURLSiteDePublication());
 
     // Under the list: the profile strip; under the tabs: the identifier line.
     CProfile = f.creer<Bandeau>(this, "CProfile", 0, 458, 200, 22, L::LockLeft | L::LockTop);
@@ -448,10 +448,11 @@ void WPrefs3PageProfils::creerControles(WPrefs3Forme& f)
     PBAddProfile->setText(QStringLiteral("+"));
     PBDupliquer = f.creer<QPushButton>(CProfile, "PBDupliquer", 90, 458, 110, 20);
     PBDupliquer->setText(MPref2::kDupliquer());
-    STUUIDLabel = legende(f.creer<QLabel>(this, "STUUIDLabel", 210, 457, 35, 20), QStringLiteral("UUID:"), Qt::AlignLeft);
+    STUUIDLabel =
+        legende(f.creer<QLabel>(this, "STUUIDLabel", 210, 457, 35, 20), QStringLiteral("UUID:"), Qt::AlignLeft);
     gris(STUUIDLabel, 0x88);
-    STUUIDValue = legende(f.creer<QLabel>(this, "STUUIDValue", 249, 457, 563, 20), QStringLiteral("Untitled"),
-                          Qt::AlignLeft);
+    STUUIDValue =
+        legende(f.creer<QLabel>(this, "STUUIDValue", 249, 457, 563, 20), QStringLiteral("Untitled"), Qt::AlignLeft);
     gris(STUUIDValue, 0x88);
 
     for (QWidget* w : {static_cast<QWidget*>(DownArrowZone), static_cast<QWidget*>(DownArrowSiteRecherche),
@@ -472,8 +473,8 @@ void WPrefs3PageProfils::creerControles(WPrefs3Forme& f)
     ordre({EFDBHote, EFDBUserName, EFDBPort, EFDBPassword, EFDBDatabaseName, EFDBPrefix, PBTesterConnexion,
            PBCreerTables});
     ordre({PBVoirLeDossier, PBVerifierChemin, PBSauvegarderBase, PBRestaurerBase});
-    ordre({EFSupport, PMNote, PBZone, PMThemes, CBConfirmerSuppression, CBAfficherFilmsSortis,
-           CBRechercheInternetAuto, PBSiteRecherche, PBTailleMaxAffiches});
+    ordre({EFSupport, PMNote, PBZone, PMThemes, CBConfirmerSuppression, CBAfficherFilmsSortis, CBRechercheInternetAuto,
+           PBSiteRecherche, PBTailleMaxAffiches});
     ordre({EFMonnaie, PMFormatDates, PMSeparateurDecimal});
     ordre({LBProfils, TabPanel1, PBRemoveProfile, PBAddProfile, PBDupliquer});
 }
@@ -986,8 +987,7 @@ cvxProfilCles::Valeurs WPrefs3PageProfils::valeursAffichees() const
     for (const cvxProfilCles::Cle& c : cvxProfilCles::Table()) {
         if (c.stockage == T::Jamais || (c.stockage == T::SQLiteSeulement && mysql))
             continue;
-        const bool vide =
-            (c.stockage == T::MySQLSinonVide && !mysql) || (c.stockage == T::SQLiteSinonVide && mysql);
+        const bool vide = (c.stockage == T::MySQLSinonVide && !mysql) || (c.stockage == T::SQLiteSinonVide && mysql);
         const QString cle = QLatin1String(c.cle);
         QVariant valeur;
         if (cle == u"database/port")

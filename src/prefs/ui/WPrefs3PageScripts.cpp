@@ -1,9 +1,9 @@
 #include "WPrefs3PageScripts.h"
 
 #include "CommunTextes.h"
+#include "CommunUI.h"
 #include "MPref2.h"
 #include "MPref2Texts.h"
-#include "CommunUI.h"
 #include "ScriptRecherche.h"
 #include "WGestionScripts.h"
 #include "WPrefs3Forme.h"
@@ -186,9 +186,7 @@ void WPrefs3PageScripts::LBTMDB_Open()
     QList<std::pair<QString, QString>> langues;
     for (const QString& code : cvxPrefsRules::CodesTMDb())
         langues.append({ScriptRecherche::GetCountryLabel(code, Commun::kLangueInterface()), code});
-    std::stable_sort(langues.begin(), langues.end(), [](const auto& a, const auto& b) {
-        return a.first < b.first;
-    });
+    std::stable_sort(langues.begin(), langues.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     LBTMDB->setRowCount(0);
     for (const auto& [nom, code] : langues) {
         const int ligne = LBTMDB->rowCount();
@@ -217,8 +215,8 @@ void WPrefs3PageScripts::InitListeScripts()
 {
     m_remplissage = true;
     LBScripts->setRowCount(0);
-    const QString format = MPref2::AsText(
-        MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/format_dates")));
+    const QString format =
+        MPref2::AsText(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/format_dates")));
     const cvxScriptsInstalles::Liste liste =
         cvxScriptsInstalles::Lister(dossierScripts(), format, Commun::kLangueInterface());
     for (const cvxScriptsInstalles::Ligne& l : liste.lignes) {
@@ -247,8 +245,8 @@ void WPrefs3PageScripts::InitListeScripts()
 void WPrefs3PageScripts::LBScripts_HeaderClick(int colonne)
 {
     // A second click on the sorted column reverses it; another column starts ascending.
-    trier(colonne, colonne == m_colonneTri && m_ordreTri == Qt::AscendingOrder ? Qt::DescendingOrder
-                                                                               : Qt::AscendingOrder);
+    trier(colonne,
+          colonne == m_colonneTri && m_ordreTri == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void WPrefs3PageScripts::trier(int colonne, Qt::SortOrder ordre)
@@ -278,8 +276,7 @@ bool WPrefs3PageScripts::placer(int ligne, bool actif)
         break;
     }
     // The file stayed: the tick goes back to the folder it lies in.
-    const bool dansActifs =
-        QFileInfo(fichier).absoluteDir().dirName() == QLatin1String(cvxScriptCatalogue::kActifs);
+    const bool dansActifs = QFileInfo(fichier).absoluteDir().dirName() == QLatin1String(cvxScriptCatalogue::kActifs);
     m_remplissage = true;
     LBScripts->item(ligne, kColActif)->setCheckState(dansActifs ? Qt::Checked : Qt::Unchecked);
     m_remplissage = false;
@@ -319,7 +316,7 @@ void WPrefs3PageScripts::BBMiseAJourListe_Action()
 {
     const auto illisible = [](const QString& fichier) {
         return lsCommuns::kNeSemblePasEtreUnFichierCinovaxel().replace(QLatin1String("%1"),
-                                                                      QFileInfo(fichier).fileName());
+                                                                       QFileInfo(fichier).fileName());
     };
     // Without the settings or the catalogue copy there is nothing to compare: said as such.
     if (!MPref2::PreferencesIsPrefsFileOK()) {

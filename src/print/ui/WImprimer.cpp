@@ -22,11 +22,11 @@
 #include "lsImpression.h"
 
 #include <QButtonGroup>
-#include <QEventLoop>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -471,9 +471,9 @@ void WImprimer::PBFormatImpression_Action()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QPageLayout layout = printer->pageLayout();
-    settings = layout.pageSize().name() + QLatin1Char(';') +
-               (layout.orientation() == QPageLayout::Landscape ? QStringLiteral("Landscape")
-                                                                : QStringLiteral("Portrait"));
+    settings =
+        layout.pageSize().name() + QLatin1Char(';') +
+        (layout.orientation() == QPageLayout::Landscape ? QStringLiteral("Landscape") : QStringLiteral("Portrait"));
     imprimante = std::move(printer);
 }
 
@@ -522,8 +522,8 @@ cvxPrintJob WImprimer::Job() const
     job.afficherSorties = profilBool("preferences_generales/afficher_sorties");
     job.triSansArticles = profilBool("preferences_generales/tri_sans_articles");
     job.articlesALaFin = profilBool("preferences_generales/articles_a_la_fin");
-    job.articlesMode =
-        MPref2::AsInteger(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/articles_a_la_fin_mode")));
+    job.articlesMode = MPref2::AsInteger(
+        MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/articles_a_la_fin_mode")));
     job.separateurDecimal = profil("preferences_generales/separateur_decimal");
     job.monnaie = profil("preferences_generales/monnaie");
     job.profilDefaut = MPref2::AsText(MPref2::PreferencesGetGlobalValue(QStringLiteral("profil_defaut")));
@@ -600,7 +600,9 @@ void WImprimer::Lance(cvxPrintJob job)
             qApp, [error] { MErreurs::Afficher(error); }, Qt::QueuedConnection);
     };
     QPrinter* printer = imprimante.get();
-    mEngine->abortHook = [printer] { printer->abort(); };
+    mEngine->abortHook = [printer] {
+        printer->abort();
+    };
     Verrouille(true);
 
     progression = new QProgressDialog(this);

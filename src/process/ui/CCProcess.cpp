@@ -10,7 +10,8 @@ using cvxAnchors::LockBottom;
 using cvxAnchors::LockLeft;
 using cvxAnchors::LockRight;
 
-CCProcess::CCProcess(QWidget* parent) : QWidget(parent)
+CCProcess::CCProcess(QWidget* parent)
+    : QWidget(parent)
 {
     resize(kDesignWidth, kDesignHeight);
     cvxAnchors::setDesignSize(this, QSize(kDesignWidth, kDesignHeight));

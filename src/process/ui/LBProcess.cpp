@@ -40,7 +40,8 @@ void cvxProcessListPaint::updateLastLine(QListWidget& list, const QString& text,
     list.viewport()->repaint();
 }
 
-LBProcess::LBProcess(QWidget* parent) : QListWidget(parent)
+LBProcess::LBProcess(QWidget* parent)
+    : QListWidget(parent)
 {
     setItemDelegate(new LBProcessDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -15,7 +15,8 @@
 
 #include <algorithm>
 
-ProcessWindow::ProcessWindow(QWidget* parent) : QDialog(parent)
+ProcessWindow::ProcessWindow(QWidget* parent)
+    : QDialog(parent)
 {
     mRun.SetDiscardMessages(true);
 }
@@ -180,7 +181,8 @@ void ProcessWindow::ProcessStart()
     }
     ProcessThreadAction work = ProcessWillStart();
     if (!work)
-        work = [](const cvxProcessReporter&) {};
+        work = [](const cvxProcessReporter&) {
+        };
 
     CCProcess* c = mProcessContainer;
     c->PBProcess()->setRange(0, 1);

@@ -28,7 +28,7 @@ public:
 
     // Captions and flags; see each setter.
     [[nodiscard]] QString ProcessButtonDefaultLabel() const { return mProcessButtonDefaultLabel; }
-    void SetProcessButtonDefaultLabel(const QString& label);  // PBOk's caption at once: from Open on
+    void SetProcessButtonDefaultLabel(const QString& label); // PBOk's caption at once: from Open on
     QString ProcessButtonCancelLabel = QStringLiteral("Cancel");
     QString ProcessButtonCloseLabel = QStringLiteral("Close");
     QString ProcessButton3Label;
@@ -93,6 +93,6 @@ private:
     QTimer* mProcessTimer = nullptr;
     QString mProcessButtonDefaultLabel = QStringLiteral("OK");
     bool mProcessFinished = false;
-    bool mActive = false;  // from a start to the tick that sees its end
+    bool mActive = false; // from a start to the tick that sees its end
     bool mOpened = false;
 };

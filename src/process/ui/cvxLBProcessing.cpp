@@ -63,7 +63,8 @@ public:
 
 } // namespace
 
-cvxLBProcessing::cvxLBProcessing(QWidget* parent) : QListWidget(parent)
+cvxLBProcessing::cvxLBProcessing(QWidget* parent)
+    : QListWidget(parent)
 {
     setItemDelegate(new ProcessingDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);

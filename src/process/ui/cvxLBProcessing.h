@@ -9,8 +9,8 @@ class cvxLBProcessing : public QListWidget
     Q_OBJECT
 
 public:
-    static constexpr int kKindRole = Qt::UserRole;        // the tag of the row's cell
-    static constexpr int kColourRole = Qt::UserRole + 1;  // the row's own tag: 2 red, 1 blue, 0 as the list
+    static constexpr int kKindRole = Qt::UserRole;       // the tag of the row's cell
+    static constexpr int kColourRole = Qt::UserRole + 1; // the row's own tag: 2 red, 1 blue, 0 as the list
 
     explicit cvxLBProcessing(QWidget* parent = nullptr);
 

@@ -21,7 +21,11 @@ namespace {
 class TraceDelegate : public QStyledItemDelegate
 {
 public:
-    explicit TraceDelegate(cvxLBTrace* list) : QStyledItemDelegate(list), mList(list) {}
+    explicit TraceDelegate(cvxLBTrace* list)
+        : QStyledItemDelegate(list)
+        , mList(list)
+    {
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -54,7 +58,8 @@ private:
 
 } // namespace
 
-cvxLBTrace::cvxLBTrace(QWidget* parent) : QListWidget(parent)
+cvxLBTrace::cvxLBTrace(QWidget* parent)
+    : QListWidget(parent)
 {
     setItemDelegate(new TraceDelegate(this));
     setUniformItemSizes(true);
@@ -117,8 +122,8 @@ void cvxLBTrace::AddLine(qint64 kind, const QString& text)
 
 void cvxLBTrace::AddLineDate(qint64 kind, const QString& text)
 {
-    AddLine(kind, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-                      QStringLiteral(" : ") + text);
+    AddLine(kind, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" : ") +
+                      text);
 }
 
 QList<cvxLogLine> cvxLBTrace::Lines() const
@@ -198,7 +203,7 @@ void cvxLBTrace::Dump(const QString& word, const QString& title)
         QGuiApplication::clipboard()->setText(cvxLogExport::ClipboardText(name, Lines()));
         return;
     }
-    const QString extension = format == Format::HTML ? QStringLiteral(".html")
+    const QString extension = format == Format::HTML  ? QStringLiteral(".html")
                               : format == Format::RTF ? QStringLiteral(".rtf")
                                                       : QStringLiteral(".txt");
     const QString path = QFileDialog::getSaveFileName(this, QString(), QDir::home().filePath(name + extension),

@@ -92,14 +92,14 @@ WAssistantPublication::WAssistantPublication(QWidget* parent)
     STEtapeAdresseServeur = stepTitle(lsPublication::kAdresseDuServeur(), 0, "STEtapeAdresseServeur");
     EFPubURLSite = new QLineEdit(QStringLiteral("https://"));
     place(EFPubURLSite, 0, 203, 140, 378, 22, "EFPubURLSite");
-    STPubURLSite = fieldLabel(cvxTexts::lookup("MPref2.kURLSiteDePublication", "Publishing URL"), 0, 21, 141, 170,
-                              "STPubURLSite");
+    STPubURLSite =
+        fieldLabel(cvxTexts::lookup("MPref2.kURLSiteDePublication", "Publishing URL"), 0, 21, 141, 170, "STPubURLSite");
     STAideAdresseServeur = help(lsPublication::kExemplesWS(), 0, 203, 167, 378, 40, "STAideAdresseServeur");
     EFPubCodeAcces = new QLineEdit;
     EFPubCodeAcces->setEchoMode(QLineEdit::Password);
     place(EFPubCodeAcces, 0, 203, 248, 378, 22, "EFPubCodeAcces");
-    STPubCodeAcces = fieldLabel(cvxTexts::lookup("MPref2.kCodeDAcces", "Access identifier"), 0, 21, 249, 170,
-                                "STPubCodeAcces");
+    STPubCodeAcces =
+        fieldLabel(cvxTexts::lookup("MPref2.kCodeDAcces", "Access identifier"), 0, 21, 249, 170, "STPubCodeAcces");
     STAideCodeIdentification =
         help(lsPublication::kAideCodeAcces(), 0, 21, 273, 560, 43, "STAideCodeIdentification", "#999999");
 
@@ -116,8 +116,8 @@ WAssistantPublication::WAssistantPublication(QWidget* parent)
     place(PMPubTailleAffiches, 1, 222, 194, 68, 20, "PMPubTailleAffiches");
     STPixels = new QLabel(cvxTexts::lookup("MPref2.kPixels", "pixels"));
     place(STPixels, 1, 298, 194, 56, 20, "STPixels");
-    STLargeurAffiches = fieldLabel(cvxTexts::lookup("MPref2.kLargeurMaximaleDesAffiches", "Maximum size of posters"),
-                                   1, 21, 195, 189, "STLargeurAffiches");
+    STLargeurAffiches = fieldLabel(cvxTexts::lookup("MPref2.kLargeurMaximaleDesAffiches", "Maximum size of posters"), 1,
+                                   21, 195, 189, "STLargeurAffiches");
     STAideTailleMaxAfiches =
         help(lsPublication::kAideTailleMaxAffiches(), 1, 20, 224, 562, 57, "STAideTailleMaxAfiches");
     CBCHMOD = new QCheckBox(cvxTexts::lookup("MPref2.kForcerCHMOD", "Set chmod (posters)"));
@@ -131,7 +131,8 @@ WAssistantPublication::WAssistantPublication(QWidget* parent)
     EFPubHTLogin = field(2, 271, 165, 231, "EFPubHTLogin");
     STPubHTLogin = fieldLabel(cvxTexts::lookup("MPref2.kUtilisateur", "Username"), 2, 149, 166, 97, "STPubHTLogin");
     EFPubHTPassword = field(2, 273, 206, 229, "EFPubHTPassword", true);
-    STPubHTPassword = fieldLabel(cvxTexts::lookup("MPref2.kMotDePasse", "Password"), 2, 149, 208, 100, "STPubHTPassword");
+    STPubHTPassword =
+        fieldLabel(cvxTexts::lookup("MPref2.kMotDePasse", "Password"), 2, 149, 208, 100, "STPubHTPassword");
     STAideRepertoireAffiches1 = help(lsPublication::kAideHTACCESS(), 2, 142, 257, 360, 43, "STAideRepertoireAffiches1");
     for (QWidget* w : {static_cast<QWidget*>(EFPubHTLogin), static_cast<QWidget*>(STPubHTLogin),
                        static_cast<QWidget*>(EFPubHTPassword), static_cast<QWidget*>(STPubHTPassword)})
@@ -145,13 +146,13 @@ WAssistantPublication::WAssistantPublication(QWidget* parent)
     place(RBSQLite, 3, 395, 101, 100, 20, "RBSQLite");
     RBMySQL->setChecked(true);
     STAideTypeBase = help(lsPublication::kAideTypeBase(), 3, 20, 122, 493, 20, "STAideTypeBase");
-    STPubDBDatabasename = fieldLabel(cvxTexts::lookup("MPref2.kNomDeLaBAse", "Database name"), 3, 127, 147, 145,
-                                     "STPubDBDatabasename");
+    STPubDBDatabasename =
+        fieldLabel(cvxTexts::lookup("MPref2.kNomDeLaBAse", "Database name"), 3, 127, 147, 145, "STPubDBDatabasename");
     EFPubDBDatabasename = field(3, 284, 148, 229, "EFPubDBDatabasename");
     STAideNomBase = help(lsPublication::kAideNomBase(), 3, 119, 172, 394, 20, "STAideNomBase");
     EFPubDBTableFilm = field(3, 316, 196, 197, "EFPubDBTableFilm");
-    STPubDBTableFilm = fieldLabel(cvxTexts::lookup("MPref2.kNomTableFilms", "Movie table name"), 3, 88, 197, 184,
-                                  "STPubDBTableFilm");
+    STPubDBTableFilm =
+        fieldLabel(cvxTexts::lookup("MPref2.kNomTableFilms", "Movie table name"), 3, 88, 197, 184, "STPubDBTableFilm");
     STcvx = new QLabel(QStringLiteral("cvx_"));
     STcvx->setStyleSheet(QStringLiteral("color: #0F7FFE;"));
     place(STcvx, 3, 284, 197, 32, 20, "STcvx");
@@ -163,7 +164,8 @@ WAssistantPublication::WAssistantPublication(QWidget* parent)
     STPubDBUser = fieldLabel(cvxTexts::lookup("MPref2.kUtilisateur", "Username"), 3, 171, 306, 100, "STPubDBUser");
     STAideUtilisateur = help(lsPublication::kAideUtilisateur(), 3, 118, 326, 394, 20, "STAideUtilisateur");
     EFPubDBPassword = field(3, 283, 352, 229, "EFPubDBPassword", true);
-    STPubDBPassword = fieldLabel(cvxTexts::lookup("MPref2.kMotDePasse", "Password"), 3, 171, 353, 100, "STPubDBPassword");
+    STPubDBPassword =
+        fieldLabel(cvxTexts::lookup("MPref2.kMotDePasse", "Password"), 3, 171, 353, 100, "STPubDBPassword");
     STAideMotDePasse = help(lsPublication::kAideMotDePasse(), 3, 118, 375, 394, 20, "STAideMotDePasse");
 
     STEtapeSiteCinovaxel = stepTitle(lsPublication::kSiteWebCinovaxel(), 4, "STEtapeSiteCinovaxel");
@@ -398,15 +400,16 @@ cvxPublishFields WAssistantPublication::Fields() const
 
 int WAssistantPublication::ConfirmationEcrasement(const QString& name)
 {
-    QMessageBox box(QMessageBox::Warning, QString(),
-                    cvxTexts::lookup("lsPrincipal.kFichierExisteDeja",
-                                     "The file '%1' already exists. Do you want to replace it?")
-                        .replace(QStringLiteral("%1"), name),
-                    QMessageBox::NoButton, this);
+    QMessageBox box(
+        QMessageBox::Warning, QString(),
+        cvxTexts::lookup("lsPrincipal.kFichierExisteDeja", "The file '%1' already exists. Do you want to replace it?")
+            .replace(QStringLiteral("%1"), name),
+        QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("ConfirmationEcrasement"));
     box.setWindowModality(Qt::WindowModal);
     QPushButton* replace = box.addButton(lsCommuns::kRemplacer(), QMessageBox::AcceptRole);
-    QPushButton* all = box.addButton(cvxTexts::lookup("lsPrincipal.kToutRemplacer", "Replace all"), QMessageBox::ActionRole);
+    QPushButton* all =
+        box.addButton(cvxTexts::lookup("lsPrincipal.kToutRemplacer", "Replace all"), QMessageBox::ActionRole);
     QPushButton* cancel = box.addButton(lsCommuns::kAnnuler(), QMessageBox::RejectRole);
     box.setDefaultButton(replace);
     box.setEscapeButton(cancel);
@@ -422,7 +425,8 @@ bool WAssistantPublication::ConfirmationPublication()
 {
     QString texte = lsPublication::kFichierARecopierSuite();
     if (!fichierBase.isEmpty())
-        texte += QStringLiteral("\n\n") + lsPublication::kEmplacementBaseSite().replace(QStringLiteral("%1"), fichierBase);
+        texte +=
+            QStringLiteral("\n\n") + lsPublication::kEmplacementBaseSite().replace(QStringLiteral("%1"), fichierBase);
     QMessageBox box(QMessageBox::Warning, QString(), texte, QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("ConfirmationPublication"));
     box.setInformativeText(lsPublication::kCliquerSurOKPourPublier().replace(QStringLiteral("%1"), lsCommuns::kOK()));
@@ -455,7 +459,8 @@ bool WAssistantPublication::GenererFichiers()
     fields.StoreInProfile(NomProfil);
     cvxError settingsError;
     if (!MPref2::PreferencesWrite(&settingsError))
-        Commun::AlertBox(lsCommuns::kImpossibleDEnregistrer().replace(QStringLiteral("%1"), settingsError.message), this);
+        Commun::AlertBox(lsCommuns::kImpossibleDEnregistrer().replace(QStringLiteral("%1"), settingsError.message),
+                         this);
 
     QFileDialog dialog(this, lsPublication::kAssistantPublication());
     dialog.setObjectName(QStringLiteral("DossierSite"));
@@ -475,8 +480,12 @@ bool WAssistantPublication::GenererFichiers()
     g.fields = fields;
     g.siteWeb = siteWeb;
     g.themesFolder = MPref2::PreferencesGetThemeFolder();
-    g.ConfirmationEcrasement = [this](const QString& name) { return ConfirmationEcrasement(name); };
-    g.picture = [](const QString& name) { return cvxPictures::picture(name).toImage(); };
+    g.ConfirmationEcrasement = [this](const QString& name) {
+        return ConfirmationEcrasement(name);
+    };
+    g.picture = [](const QString& name) {
+        return cvxPictures::picture(name).toImage();
+    };
     g.log = [this](qint64 kind, const QString& text) {
         if (m_publier)
             m_publier->LBProcess->AddLine(kind, text);
@@ -491,8 +500,10 @@ bool WAssistantPublication::GenererFichiers()
 
 QString WAssistantPublication::TexteFin() const
 {
-    QString texte = lsPublication::kFichierARecopier() + QChar(13) + QChar(13) + lsPublication::kFichierARecopierSuite();
+    QString texte =
+        lsPublication::kFichierARecopier() + QChar(13) + QChar(13) + lsPublication::kFichierARecopierSuite();
     if (!fichierBase.isEmpty())
-        texte += QChar(13) + QChar(13) + lsPublication::kEmplacementBaseSite().replace(QStringLiteral("%1"), fichierBase);
+        texte +=
+            QChar(13) + QChar(13) + lsPublication::kEmplacementBaseSite().replace(QStringLiteral("%1"), fichierBase);
     return texte;
 }

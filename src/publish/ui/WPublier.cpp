@@ -131,7 +131,8 @@ WPublier::WPublier(QWidget* parent, int timeoutMs)
         compareDB();
         activerBoutons(true);
     });
-    connect(m_client, &cvxPublishClient::erreurJSON, this, [](const cvxError& error) { Commun::AlertBox(error.text()); });
+    connect(m_client, &cvxPublishClient::erreurJSON, this,
+            [](const cvxError& error) { Commun::AlertBox(error.text()); });
     connect(m_client, &cvxPublishClient::termine, this, [this] {
         PBPublier->setText(lsCommuns::kFermer());
         PBPublier->setEnabled(true);
@@ -267,8 +268,8 @@ void WPublier::compareDB()
         return;
     }
     for (const qint64 id : result.unreadable)
-        LBProcess->AddLine(2, lsCommuns::kErreur() + QStringLiteral(" - ") + lsCommuns::kErreurSQL()
-                                  + QStringLiteral(" (ID %1)").arg(id));
+        LBProcess->AddLine(2, lsCommuns::kErreur() + QStringLiteral(" - ") + lsCommuns::kErreurSQL() +
+                                  QStringLiteral(" (ID %1)").arg(id));
     m_client->process = result.queue;
     LBProcess->AddLine(0, lsPublication::kResultatAnalyse()
                               .replace(QStringLiteral("%1"), QString::number(result.add))
@@ -315,6 +316,7 @@ void WPublier::PBModifierReglages_Action()
         PBModifierReglages->setEnabled(true);
         return;
     }
-    STPubURLSite->setText(MPref2::PreferencesGetProfilValue(QStringLiteral("publication/url_site_publication")).toString());
+    STPubURLSite->setText(
+        MPref2::PreferencesGetProfilValue(QStringLiteral("publication/url_site_publication")).toString());
     PBModifierReglages->setEnabled(true);
 }

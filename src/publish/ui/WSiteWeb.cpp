@@ -120,8 +120,7 @@ QComboBox* popup(const char* name)
     return m;
 }
 
-template <class T>
-T* named(T* w, const char* name)
+template <class T> T* named(T* w, const char* name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
@@ -338,14 +337,48 @@ void WSiteWeb::_CreateControls2()
     header->addButton(RBHautDePageTitre);
 
     // Keyboard order: the template bar, the tab pages, Cancel and OK.
-    const QList<QWidget*> order = {
-        PMThemes, TabPanel1, EFTitreFenetre, RBPHPIndex, RBPHPListe, RBHautDePageImage, RBHautDePageTitre,
-        PBModifierImage, EFTitreHautDePage, CBAfficherPrets, CBAfficherFilmsVus, PMDernieresEntrees,
-        PMNbFilmsParPage, CBPaginer, CBDernieresEntrees, CBListeCodePerso2, CBListeCodePerso1, PMSecondeColonne,
-        CBDatePublication, CBListeLiens, CBAfficherCommentaires, CBAfficherBonus, CBDetailLiens, CBDetailCodePerso2,
-        CBDetailCodePerso1, CBAfficherInformationsSupport, CBCopyright, EFCopyright, CBMail, EFMailNom, EFMailAdresse,
-        EFTitreSiteFavoris, LBLiens, PBAjouterLien, BBSupprimerLien, EFTitreCodePerso1, EFCodePerso1,
-        EFTitreCodePerso2, EFCodePerso2, LBLibelles, PBAnnuler, PBOK};
+    const QList<QWidget*> order = {PMThemes,
+                                   TabPanel1,
+                                   EFTitreFenetre,
+                                   RBPHPIndex,
+                                   RBPHPListe,
+                                   RBHautDePageImage,
+                                   RBHautDePageTitre,
+                                   PBModifierImage,
+                                   EFTitreHautDePage,
+                                   CBAfficherPrets,
+                                   CBAfficherFilmsVus,
+                                   PMDernieresEntrees,
+                                   PMNbFilmsParPage,
+                                   CBPaginer,
+                                   CBDernieresEntrees,
+                                   CBListeCodePerso2,
+                                   CBListeCodePerso1,
+                                   PMSecondeColonne,
+                                   CBDatePublication,
+                                   CBListeLiens,
+                                   CBAfficherCommentaires,
+                                   CBAfficherBonus,
+                                   CBDetailLiens,
+                                   CBDetailCodePerso2,
+                                   CBDetailCodePerso1,
+                                   CBAfficherInformationsSupport,
+                                   CBCopyright,
+                                   EFCopyright,
+                                   CBMail,
+                                   EFMailNom,
+                                   EFMailAdresse,
+                                   EFTitreSiteFavoris,
+                                   LBLiens,
+                                   PBAjouterLien,
+                                   BBSupprimerLien,
+                                   EFTitreCodePerso1,
+                                   EFCodePerso1,
+                                   EFTitreCodePerso2,
+                                   EFCodePerso2,
+                                   LBLibelles,
+                                   PBAnnuler,
+                                   PBOK};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 }
@@ -354,10 +387,10 @@ void WSiteWeb::connectEvents()
 {
     connect(PBOK, &QPushButton::clicked, this, &WSiteWeb::PBOK_Action);
     connect(PBAnnuler, &QPushButton::clicked, this, &WSiteWeb::PBAnnuler_Action);
-    for (QLineEdit* field : {static_cast<QLineEdit*>(EFTitreFenetre), static_cast<QLineEdit*>(EFTitreHautDePage),
-                             EFTitreCodePerso1, EFTitreCodePerso2, static_cast<QLineEdit*>(EFCopyright),
-                             static_cast<QLineEdit*>(EFMailNom), static_cast<QLineEdit*>(EFMailAdresse),
-                             EFTitreSiteFavoris})
+    for (QLineEdit* field :
+         {static_cast<QLineEdit*>(EFTitreFenetre), static_cast<QLineEdit*>(EFTitreHautDePage), EFTitreCodePerso1,
+          EFTitreCodePerso2, static_cast<QLineEdit*>(EFCopyright), static_cast<QLineEdit*>(EFMailNom),
+          static_cast<QLineEdit*>(EFMailAdresse), EFTitreSiteFavoris})
         connect(field, &QLineEdit::textChanged, this, &WSiteWeb::ChangementEffectue);
     for (QPlainTextEdit* area : {EFCodePerso1, EFCodePerso2})
         connect(area, &QPlainTextEdit::textChanged, this, &WSiteWeb::ChangementEffectue);
@@ -782,7 +815,8 @@ void WSiteWeb::PMThemes_Open()
 void WSiteWeb::InitMenuThemes()
 {
     ListeThemes.clear();
-    const std::optional<QStringList> themes = cvxSiteEditorRules::ListeThemes(MPref2::PreferencesGetPreferencesFolder());
+    const std::optional<QStringList> themes =
+        cvxSiteEditorRules::ListeThemes(MPref2::PreferencesGetPreferencesFolder());
     if (!themes) {
         Commun::AlertBox(lsCommuns::kFichierIntrouvable(), this);
         return;

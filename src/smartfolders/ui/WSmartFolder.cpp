@@ -172,8 +172,8 @@ void WSmartFolder::Event_Open()
 
 void WSmartFolder::CBInclureFilmsSortis_Open()
 {
-    CBInclureFilmsSortis->setChecked(MPref2::AsBoolean(
-        MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/afficher_sorties"))));
+    CBInclureFilmsSortis->setChecked(
+        MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/afficher_sorties"))));
 }
 
 qint64 WSmartFolder::Recherche(QWidget* parent, cvxDBSearch& search, const QStringList& sidePanelNames, int ownRow)
@@ -290,7 +290,7 @@ void WSmartFolder::InitialiseContainer(ContainerSmartFolder* row, qint64 index)
     const auto fill = cvxSmartFolderRules::ToRow(MaRecherche, index, FormatDates());
     ContainerSmartFolder::ChoisirCle(row->PMChamp, fill.column);
     row->PPOperateur->setCurrentIndex(fill.operatorPage);
-    QComboBox* menu = fill.operatorPage == cvxSmartFolderRules::kPageTexte      ? row->PMFullText
+    QComboBox* menu = fill.operatorPage == cvxSmartFolderRules::kPageTexte       ? row->PMFullText
                       : fill.operatorPage == cvxSmartFolderRules::kPageNumerique ? row->PMNumeric
                                                                                  : row->PMBoolean;
     ContainerSmartFolder::ChoisirCle(menu, fill.op);

@@ -50,8 +50,7 @@ constexpr QPoint kGraphique{247, 151};
 constexpr QPoint kOptions{247, 54};
 
 // Places a control from window coordinates, its parent lying at origin.
-template <typename W>
-W* put(W* w, QPoint origin, int x, int y, int width, int height)
+template <typename W> W* put(W* w, QPoint origin, int x, int y, int width, int height)
 {
     w->setGeometry(x - origin.x(), y - origin.y(), width, height);
     return w;
@@ -317,7 +316,7 @@ void WStatistiques::STFormatBase_Open()
 {
     const QString type = profil(MPref2::kDatabaseType);
     STFormatBase->setText(type.compare(QLatin1String("MySQL"), Qt::CaseInsensitive) == 0 ? QStringLiteral("MySQL")
-                                                                                           : lsCommuns::kSQLIteLocale());
+                                                                                         : lsCommuns::kSQLIteLocale());
 }
 
 // The list of statistics --------------------------------------------------------------------------
@@ -549,8 +548,8 @@ void WStatistiques::AfficheLegende()
     const qint64 shown = qMin<qint64>(nombre_element, 11);
     const bool enPourcentage = RBAfficherPourcentages->isChecked();
     for (qint64 i = 0; i < shown; ++i) {
-        STLegende[size_t(i)]->setText(cvxStatsChart::TexteLegende(legende[i], pourcentage[i], le_compteur[i],
-                                                                  enPourcentage));
+        STLegende[size_t(i)]->setText(
+            cvxStatsChart::TexteLegende(legende[i], pourcentage[i], le_compteur[i], enPourcentage));
         STLegende[size_t(i)]->show();
         CTranche[size_t(i)]->show();
     }

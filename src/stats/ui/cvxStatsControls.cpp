@@ -55,7 +55,9 @@ void cvxStatsPie::paintEvent(QPaintEvent*)
     const QRectF pie(cvxStatsChart::kMargin / 2.0, cvxStatsChart::kMargin / 2.0, width() - cvxStatsChart::kMargin,
                      height() - cvxStatsChart::kMargin);
     // Qt counts sixteenths of a degree, counter-clockwise; the chart's angles turn clockwise.
-    const auto sixteenths = [](double radians) { return int(std::lround(-radians * 180.0 / std::numbers::pi * 16)); };
+    const auto sixteenths = [](double radians) {
+        return int(std::lround(-radians * 180.0 / std::numbers::pi * 16));
+    };
     g.setPen(Qt::NoPen);
     for (qsizetype i = 0; i < slices.size(); ++i) {
         g.setBrush(cvxStatsChart::CouleurTranche(int(i)));
@@ -108,8 +110,8 @@ namespace {
 
 bool separeAuDessus(const QString& tag)
 {
-    for (const char16_t* t : {u"Films visionnés", u"Année", u"Type de l'entrée", u"Type de la sortie", u"Emprunteur",
-                              u"Achats/Ventes"})
+    for (const char16_t* t :
+         {u"Films visionnés", u"Année", u"Type de l'entrée", u"Type de la sortie", u"Emprunteur", u"Achats/Ventes"})
         if (tag.compare(QString::fromUtf16(t), Qt::CaseInsensitive) == 0)
             return true;
     return false;
@@ -139,8 +141,7 @@ void cvxStatsListDelegate::paint(QPainter* g, const QStyleOptionViewItem& option
         const int listWidth = option.widget ? option.widget->width() : cell.width();
         const int limit = listWidth - 30;
         const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, limit);
-        g->drawText(QRect(cell.left() + 25, cell.top(), limit, cell.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    shown);
+        g->drawText(QRect(cell.left() + 25, cell.top(), limit, cell.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     }
     if (separeAuDessus(tag)) {
         g->setPen(QColor(136, 136, 136));
