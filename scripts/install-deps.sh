@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(
     build-essential pkg-config cmake ninja-build ccache
+    # The formatting check of the sources.
+    clang-format
     # A linker many times faster than the system one on the large test executables.
     mold
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-mysql
