@@ -1,5 +1,6 @@
 #include "cvxMariaDbServer.h"
 #include "cvxPhpSite.h"
+#include "cvxQStringPrinter.h"
 #include "cvxTestEnvironment.h"
 
 #include <QCryptographicHash>
@@ -8,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -48,12 +51,12 @@ struct SqliteSite
     QString root = cvxTest::tempPath(QStringLiteral("site/"));
     std::unique_ptr<PhpServer> server;
 
-    SqliteSite()
+    explicit SqliteSite(int workers = 1)
     {
         auto g = generator(root, sqliteFields());
         g->fields.codeAcces = kSiteCode;
         if (g->GenererFichiers())
-            server = std::make_unique<PhpServer>(root);
+            server = std::make_unique<PhpServer>(root, QStringList(), workers);
     }
     [[nodiscard]] QString db() const { return sqliteFile(root); }
     [[nodiscard]] QString poster(const char* name) const
@@ -81,6 +84,177 @@ QByteArray fingerprint(const QString& root)
     }
     return hash.result().toHex();
 }
+
+// One kind of request in a volley: count of them from one client address.
+struct Shots
+{
+    QString from;
+    QString url;
+    QJsonObject body; // POSTed as JSON; a GET when empty
+    int count = 1;
+};
+
+struct Reply
+{
+    QString from;
+    int status = 0;
+    QString retryAfter;
+    double seconds = 0;
+};
+
+// Every request of the shots at once, through one curl that opens a connection for each.
+QList<Reply> volley(const QList<Shots>& shots)
+{
+    QStringList args = {QStringLiteral("--parallel"), QStringLiteral("--parallel-immediate"),
+                        QStringLiteral("--parallel-max"), QStringLiteral("100")};
+    int expected = 0;
+    for (qsizetype i = 0; i < shots.size(); ++i) {
+        const Shots& shot = shots.at(i);
+        if (i > 0)
+            args << QStringLiteral("--next");
+        args << QStringLiteral("-s") << QStringLiteral("--max-time") << QStringLiteral("60")
+             << QStringLiteral("--interface") << shot.from << QStringLiteral("-w")
+             << QStringLiteral("%{local_ip} %{http_code} %{time_total} [%header{retry-after}]\\n");
+        if (!shot.body.isEmpty()) {
+            const QString file = cvxTest::tempPath(QStringLiteral("volley/body%1.json").arg(i));
+            cvxTest::writeFile(file, QJsonDocument(shot.body).toJson(QJsonDocument::Compact));
+            args << QStringLiteral("-H") << QStringLiteral("Content-Type: application/json")
+                 << QStringLiteral("--data-binary") << u'@' + file;
+        }
+        for (int n = 0; n < shot.count; ++n)
+            args << QStringLiteral("-o") << QStringLiteral("/dev/null") << shot.url;
+        expected += shot.count;
+    }
+    const auto run = cvxTest::execute(QStringLiteral("curl"), args);
+    QList<Reply> replies;
+    static const QRegularExpression line(QStringLiteral(R"(^(\S+) (\d+) ([\d.]+) \[(.*)\]$)"));
+    for (const QByteArray& text : run.output.split('\n')) {
+        const auto m = line.match(QString::fromUtf8(text));
+        if (m.hasMatch())
+            replies.append({m.captured(1), m.captured(2).toInt(), m.captured(4), m.captured(3).toDouble()});
+    }
+    EXPECT_EQ(replies.size(), expected) << run.output.toStdString() << run.errors.toStdString();
+    return replies;
+}
+
+QString describe(const QList<Reply>& replies)
+{
+    QStringList lines;
+    for (const Reply& r : replies)
+        lines
+            << QStringLiteral("%1 %2 %3s Retry-After [%4]").arg(r.from).arg(r.status).arg(r.seconds).arg(r.retryAfter);
+    return lines.join(u'\n');
+}
+
+// A guesser at 127.0.0.1 sends wrong codes in bursts of 16 side by side; a visitor at 127.0.0.2 uses the site
+// meanwhile. failures() lists the failures table as "address|count" lines.
+void guessInBursts(const PhpServer& s, const std::function<QString()>& failures)
+{
+    const QString guesser = QStringLiteral("127.0.0.1");
+    const QString visitor = QStringLiteral("127.0.0.2");
+    const QString config = s.url(QStringLiteral("rest/api.php?rquest=get_config"));
+    const QJsonObject wrong{{QStringLiteral("code"), QStringLiteral("guess")}};
+    ASSERT_EQ(api(s, QStringLiteral("create_table"), withCode()).status, 200);
+
+    // Every wrong code counts. Once the first are judged the address must wait: the others are answered at
+    // once with 429 and when to come back, never with a sleeping worker.
+    QList<QList<Reply>> bursts;
+    for (int b = 0; b < 3; ++b)
+        bursts.append(volley({{guesser, config, wrong, 16}}));
+    EXPECT_EQ(failures(), QStringLiteral("127.0.0.1|48\n"));
+    for (int b = 0; b < 3; ++b) {
+        for (const Reply& r : bursts.at(b)) {
+            EXPECT_TRUE(r.status == 401 || r.status == 429) << describe(bursts.at(b)).toStdString();
+            if (r.status == 429) {
+                EXPECT_GE(r.retryAfter.toInt(), 1) << describe(bursts.at(b)).toStdString();
+                EXPECT_LE(r.retryAfter.toInt(), 10) << describe(bursts.at(b)).toStdString();
+            } else {
+                EXPECT_EQ(r.retryAfter, QString()) << describe(bursts.at(b)).toStdString();
+            }
+            // After 16 failures the address waits 10 s, and each further one starts it again.
+            if (b > 0) {
+                EXPECT_EQ(r.status, 429) << describe(bursts.at(b)).toStdString();
+            }
+        }
+    }
+
+    // While the guesser goes on, the right code from it gets the same answer as a wrong one, and the visitor's
+    // page and code are answered at once.
+    const QList<Reply> meanwhile = volley({{guesser, config, wrong, 16},
+                                           {guesser, config, withCode(), 2},
+                                           {visitor, s.url(QStringLiteral("index.php")), {}, 2},
+                                           {visitor, config, withCode(), 2}});
+    for (const Reply& r : meanwhile) {
+        EXPECT_EQ(r.status, r.from == guesser ? 429 : 200) << describe(meanwhile).toStdString();
+        EXPECT_EQ(r.retryAfter.isEmpty(), r.from == visitor) << describe(meanwhile).toStdString();
+        // Lengthened only by a busy machine; a sleeping worker would hold them 10 s.
+        EXPECT_LT(r.seconds, 5.0) << describe(meanwhile).toStdString();
+    }
+    EXPECT_EQ(failures(), QStringLiteral("127.0.0.1|64\n"));
+
+    // Once the wait is over, the right code is accepted and clears the count.
+    QElapsedTimer sinceTry;
+    int status = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (sinceTry.isValid() && sinceTry.elapsed() < 500)
+                return false;
+            sinceTry.start();
+            status = api(s, QStringLiteral("get_config"), withCode()).status;
+            return status != 429;
+        },
+        30'000));
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(failures(), QString());
+}
+
+// A MariaDB site with a user of its own, served by php -S with several workers.
+struct MariaDbSite
+{
+    QString base;
+    QString user;
+    QString root = cvxTest::tempPath(QStringLiteral("site/"));
+    std::unique_ptr<PhpServer> server;
+
+    explicit MariaDbSite(int workers = 1)
+    {
+        using cvxTest::MariaDb;
+        base = MariaDb::createDatabase(QStringLiteral("site"));
+        if (base.isEmpty())
+            return;
+        const QString name = QStringLiteral("site_") + base.right(6);
+        if (!MariaDb::sql(QStringLiteral("CREATE OR REPLACE USER '%1'@'localhost' IDENTIFIED BY 'pw''\\\\x'; "
+                                         "GRANT ALL ON `%2`.* TO '%1'@'localhost';")
+                              .arg(name, base),
+                          {}, MariaDb::Login::Root)
+                 .ok)
+            return;
+        user = name;
+        cvxTest::atTestEnd([name] {
+            (void)MariaDb::sql(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost';").arg(name), {},
+                               MariaDb::Login::Root);
+        });
+        cvxPublishFields f = sqliteFields();
+        f.mysql = true;
+        f.dbHost = QStringLiteral("localhost");
+        f.dbUser = user;
+        f.dbPassword = QStringLiteral("pw'\\x");
+        f.dbDatabase = base;
+        f.codeAcces = kSiteCode;
+        if (generator(root, f)->GenererFichiers())
+            server = std::make_unique<PhpServer>(
+                root,
+                QStringList{QStringLiteral("-d"), QStringLiteral("pdo_mysql.default_socket=") + MariaDb::socketPath()},
+                workers);
+    }
+    [[nodiscard]] QString rows(const QString& sql) const
+    {
+        QString text;
+        for (const QStringList& row : cvxTest::MariaDb::sql(sql, base).rows())
+            text += row.join(u'|') + u'\n';
+        return text;
+    }
+};
 
 } // namespace
 
@@ -120,12 +294,6 @@ TEST(SiteApi, EveryServiceAnswersAsTheApiSaysOnSQLite)
                                         {{QStringLiteral("code"), QStringLiteral("0")}});
          },
          401, R"({"error_code":"101"})"},
-        {"wrong code",
-         [&] {
-             return cvxPublishTest::api(s, QStringLiteral("get_config"),
-                                        {{QStringLiteral("code"), QStringLiteral("S3CRET")}});
-         },
-         401, R"({"error_code":"102"})"},
         {"get_config", [&] { return cvxPublishTest::api(s, QStringLiteral("get_config"), withCode()); }, 200,
          R"({"status":"OK","API_VERSION":"1.1.0","POSTERS_DIRECTORY":"posters","DB_TABLE":"cvx_movies"})"},
         {"check_code", [&] { return cvxPublishTest::api(s, QStringLiteral("check_code"), withCode()); }, 200, ""},
@@ -238,6 +406,11 @@ TEST(SiteApi, EveryServiceAnswersAsTheApiSaysOnSQLite)
     EXPECT_EQ(api(s, QStringLiteral("publish"), forced).status, 200);
     EXPECT_FALSE(QFile::exists(site.poster("Cinovaxel_00012.jpg")));
     EXPECT_TRUE(QFile::exists(site.poster("other.txt")));
+
+    // Last: a wrong code makes this address wait a moment before its next code is judged.
+    const Answer wrong = api(s, QStringLiteral("get_config"), {{QStringLiteral("code"), QStringLiteral("S3CRET")}});
+    EXPECT_EQ(wrong.status, 401);
+    EXPECT_EQ(wrong.json().value(u"error_code").toString(), u"102");
 }
 
 TEST(SiteApi, HostileRequestsChangeNothingAndGiveNothingAway)
@@ -263,8 +436,6 @@ TEST(SiteApi, HostileRequestsChangeNothingAndGiveNothingAway)
     probe("path in rquest", curl(QStringLiteral("GET"), s.url(apiPath + QStringLiteral("../include/config.inc.php"))));
     probe("rquest as an array",
           curl(QStringLiteral("GET"), s.url(QStringLiteral("rest/api.php?rquest[]=check_server"))));
-    probe("SQL in code", cvxPublishTest::api(s, QStringLiteral("get_movie_list"),
-                                             {{QStringLiteral("code"), QStringLiteral("' OR '1'='1")}}));
     probe("code as an object", cvxPublishTest::api(s, QStringLiteral("get_movie_list"),
                                                    {{QStringLiteral("code"), QJsonObject{{QStringLiteral("a"), 1}}}}));
     probe("missing code", cvxPublishTest::api(s, QStringLiteral("publish"),
@@ -289,6 +460,9 @@ TEST(SiteApi, HostileRequestsChangeNothingAndGiveNothingAway)
     probe("the database file",
           curl(QStringLiteral("GET"),
                s.url(QStringLiteral("rest/../include/") + QFileInfo(site.db()).fileName() + QStringLiteral("%00"))));
+    // Last: a wrong code makes this address wait a moment before its next code is judged.
+    probe("SQL in code", cvxPublishTest::api(s, QStringLiteral("get_movie_list"),
+                                             {{QStringLiteral("code"), QStringLiteral("' OR '1'='1")}}));
 
     const QByteArray secretBits[] = {"s3cret",  "SQLSTATE",    "PDO",
                                      "sqlite3", "/tmp",        "Warning",
@@ -300,9 +474,9 @@ TEST(SiteApi, HostileRequestsChangeNothingAndGiveNothingAway)
                 << what << " shows " << bit.toStdString() << ": " << a.body.left(300).toStdString();
     }
     EXPECT_EQ(answers.at(0).second.status, 404);
-    EXPECT_EQ(answers.at(3).second.json().value(u"error_code").toString(), u"102");
-    EXPECT_EQ(answers.at(8).second.json().value(u"error_code").toString(), u"100");
-    EXPECT_EQ(answers.at(10).second.json().value(u"error_code").toString(), u"101");
+    EXPECT_EQ(answers.constLast().second.json().value(u"error_code").toString(), u"102");
+    EXPECT_EQ(answers.at(7).second.json().value(u"error_code").toString(), u"100");
+    EXPECT_EQ(answers.at(9).second.json().value(u"error_code").toString(), u"101");
     EXPECT_EQ(fingerprint(site.root), before);
     EXPECT_EQ(cvxTest::sqlite3(site.db(), QStringLiteral(".dump cvx_movies")), films);
     EXPECT_EQ(cvxTest::sqlite3(site.db(), QStringLiteral("SELECT count(*) FROM cvx_movies;")), QStringLiteral("2\n"));
@@ -321,30 +495,12 @@ TEST(SiteApi, MariaDbSiteKeepsTheOldFilmWhenAnUpdateFails)
 {
     CVX_REQUIRE_MARIADB();
     using cvxTest::MariaDb;
-    const QString base = MariaDb::createDatabase(QStringLiteral("site"));
-    ASSERT_FALSE(base.isEmpty());
-    const QString user = QStringLiteral("site_") + base.right(6);
-    ASSERT_TRUE(MariaDb::sql(QStringLiteral("CREATE OR REPLACE USER '%1'@'localhost' IDENTIFIED BY 'pw''\\\\x'; "
-                                            "GRANT ALL ON `%2`.* TO '%1'@'localhost';")
-                                 .arg(user, base),
-                             {}, MariaDb::Login::Root)
-                    .ok);
-    cvxTest::atTestEnd([user] {
-        (void)MariaDb::sql(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost';").arg(user), {}, MariaDb::Login::Root);
-    });
-
-    cvxPublishFields f = sqliteFields();
-    f.mysql = true;
-    f.dbHost = QStringLiteral("localhost");
-    f.dbUser = user;
-    f.dbPassword = QStringLiteral("pw'\\x");
-    f.dbDatabase = base;
-    f.codeAcces = kSiteCode;
-    const QString root = cvxTest::tempPath(QStringLiteral("site/"));
-    auto g = generator(root, f);
-    ASSERT_TRUE(g->GenererFichiers());
-    PhpServer s(root, {QStringLiteral("-d"), QStringLiteral("pdo_mysql.default_socket=") + MariaDb::socketPath()});
-    ASSERT_TRUE(s.running());
+    const MariaDbSite site;
+    ASSERT_TRUE(site.server && site.server->running());
+    const PhpServer& s = *site.server;
+    const QString& base = site.base;
+    const QString& user = site.user;
+    const QString& root = site.root;
 
     EXPECT_EQ(curl(QStringLiteral("GET"), s.url(QStringLiteral("rest/api.php?rquest=check_server"))).status, 200);
     EXPECT_EQ(api(s, QStringLiteral("create_table"), withCode()).json().value(u"status").toString(), u"OK");
@@ -354,7 +510,14 @@ TEST(SiteApi, MariaDbSiteKeepsTheOldFilmWhenAnUpdateFails)
     EXPECT_EQ(api(s, QStringLiteral("get_config"), {{QStringLiteral("code"), QStringLiteral("guess")}}).status, 401);
     EXPECT_EQ(MariaDb::sql(QStringLiteral("SELECT adresse, echecs FROM cvx_movies_acces;"), base).rows(),
               (QList<QStringList>{{QStringLiteral("127.0.0.1"), QStringLiteral("1")}}));
-    EXPECT_EQ(api(s, QStringLiteral("get_config"), withCode()).status, 200);
+    int accepted = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            accepted = api(s, QStringLiteral("get_config"), withCode()).status;
+            return accepted != 429; // the address's short wait is not over yet
+        },
+        10'000));
+    EXPECT_EQ(accepted, 200);
     EXPECT_TRUE(MariaDb::sql(QStringLiteral("SELECT adresse FROM cvx_movies_acces;"), base).rows().isEmpty());
     const QByteArray poster("\xFF\xD8 old poster");
     EXPECT_EQ(
@@ -421,46 +584,84 @@ TEST(SiteApi, CheckServerSaysWhenPhpLacksMbstring)
     }
 }
 
-TEST(SiteApi, WrongCodesSlowTheirAddressDownAndTheRightCodeStillPasses)
+TEST(SiteApi, ParallelWrongCodesAreAllCountedAndNeverHoldTheSiteOnSQLite)
+{
+    SqliteSite site(8);
+    ASSERT_TRUE(site.server && site.server->running());
+    guessInBursts(*site.server, [&site] {
+        return cvxTest::sqlite3(site.db(),
+                                QStringLiteral("SELECT adresse, echecs FROM cvx_movies_acces ORDER BY adresse;"));
+    });
+}
+
+TEST(SiteApi, ParallelWrongCodesAreAllCountedAndNeverHoldTheSiteOnMariaDb)
+{
+    CVX_REQUIRE_MARIADB();
+    MariaDbSite site(8);
+    ASSERT_TRUE(site.server && site.server->running());
+    guessInBursts(*site.server, [&site] {
+        return site.rows(QStringLiteral("SELECT adresse, echecs FROM cvx_movies_acces ORDER BY adresse;"));
+    });
+}
+
+TEST(SiteApi, WrongCodesMakeOnlyTheirAddressWait)
 {
     SqliteSite site;
     ASSERT_TRUE(site.server && site.server->running());
     const PhpServer& s = *site.server;
     const QJsonObject wrong{{QStringLiteral("code"), QStringLiteral("guess")}};
-    auto timed = [&s](const QJsonObject& body, int* status) {
-        QElapsedTimer clock;
-        clock.start();
-        *status = api(s, QStringLiteral("get_config"), body).status;
-        return clock.elapsed();
-    };
+    // Milliseconds since the epoch, as sqlite3 reads the clock.
+    const QString now = QStringLiteral("CAST((julianday('now') - 2440587.5) * 86400000 AS INTEGER)");
     auto failures = [&site] {
         return cvxTest::sqlite3(site.db(),
                                 QStringLiteral("SELECT adresse, echecs FROM cvx_movies_acces ORDER BY adresse;"));
     };
+    ASSERT_EQ(api(s, QStringLiteral("get_config"), wrong).status, 401);
+    ASSERT_EQ(failures(), QStringLiteral("127.0.0.1|1\n"));
 
-    // The n-th wrong code in a row waits at least 0.1 s doubled n - 2 times: a lower bound only,
-    // which a busy machine can only lengthen.
-    const qint64 minimum[] = {0, 100, 200};
-    for (int n = 0; n < 3; ++n) {
-        int status = 0;
-        EXPECT_GE(timed(wrong, &status), minimum[n]) << n;
-        EXPECT_EQ(status, 401);
+    // The wait after n failures in a row: 0.1 s doubled n - 1 times, at most 10 s. Each case puts the last
+    // failure some time back; the wait left is at least a second where a 429 is due, so a busy machine can't
+    // pass its end before the request.
+    struct Case
+    {
+        int failures;
+        int agoMs;
+        int status;
+        int retryAfterMin, retryAfterMax;
+    };
+    const Case cases[] = {
+        {3, 500, 401, 0, 0},        // 0.4 s are over
+        {7, 4000, 429, 1, 3},       // 6.4 s
+        {7, 7000, 401, 0, 0},       // over
+        {8, 7000, 429, 1, 3},       // 10 s
+        {30, 5000, 429, 2, 5},      // still 10 s
+        {30, 11000, 401, 0, 0},     // over
+        {30, 7'200'000, 401, 0, 0}, // failures of two hours ago are forgotten
+    };
+    for (const Case& c : cases) {
+        (void)cvxTest::sqlite3(site.db(), QStringLiteral("UPDATE cvx_movies_acces SET echecs = %1, dernier = %2 - %3;")
+                                              .arg(c.failures)
+                                              .arg(now)
+                                              .arg(c.agoMs));
+        const Answer a = api(s, QStringLiteral("get_config"), wrong);
+        const std::string what = std::to_string(c.failures) + " failures " + std::to_string(c.agoMs) + " ms ago";
+        EXPECT_EQ(a.status, c.status) << what;
+        const int retryAfter = a.header("Retry-After").toInt();
+        EXPECT_GE(retryAfter, c.retryAfterMin) << what;
+        EXPECT_LE(retryAfter, c.retryAfterMax) << what;
+        if (c.status == 429) {
+            EXPECT_EQ(a.statusLine, QByteArray("HTTP/1.1 429 Too Many Requests")) << what;
+            EXPECT_TRUE(a.body.isEmpty()) << what;
+        }
+        // Counted in every case; forgotten failures start again at one.
+        EXPECT_EQ(failures(), QStringLiteral("127.0.0.1|%1\n").arg(c.agoMs > 3'600'000 ? 1 : c.failures + 1)) << what;
     }
-    EXPECT_EQ(failures(), QStringLiteral("127.0.0.1|3\n"));
 
-    // Another address's failures are its own.
-    (void)cvxTest::sqlite3(
-        site.db(), QStringLiteral("INSERT INTO cvx_movies_acces VALUES ('10.0.0.9', 40, strftime('%s', 'now'));"));
-    int status = 0;
-    EXPECT_GE(timed(withCode(), &status), 400);
-    EXPECT_EQ(status, 200);
+    // Another address's failures are its own: the right code passes here once its own short wait is over, and
+    // clears only this address's.
+    (void)cvxTest::sqlite3(site.db(), QStringLiteral("UPDATE cvx_movies_acces SET dernier = %1 - 1000;").arg(now));
+    (void)cvxTest::sqlite3(site.db(),
+                           QStringLiteral("INSERT INTO cvx_movies_acces VALUES ('10.0.0.9', 40, %1);").arg(now));
+    EXPECT_EQ(api(s, QStringLiteral("get_config"), withCode()).status, 200);
     EXPECT_EQ(failures(), QStringLiteral("10.0.0.9|40\n"));
-
-    // Failures of long ago are forgotten: the count starts again.
-    (void)cvxTest::sqlite3(
-        site.db(),
-        QStringLiteral("INSERT INTO cvx_movies_acces VALUES ('127.0.0.1', 30, strftime('%s', 'now') - 7200);"));
-    (void)timed(wrong, &status);
-    EXPECT_EQ(status, 401);
-    EXPECT_EQ(failures(), QStringLiteral("10.0.0.9|40\n127.0.0.1|1\n"));
 }

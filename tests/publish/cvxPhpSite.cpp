@@ -8,6 +8,10 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <csignal>
+
+#include <unistd.h>
+
 namespace cvxPublishTest {
 
 QImage testPicture(const QString& name)
@@ -58,7 +62,7 @@ QString sqliteFile(const QString& root)
     return QDir(root).filePath(QStringLiteral("include/") + QString::fromUtf8(name) + QStringLiteral(".sqlite3"));
 }
 
-PhpServer::PhpServer(const QString& root, const QStringList& options)
+PhpServer::PhpServer(const QString& root, const QStringList& options, int workers)
 {
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0))
@@ -67,6 +71,13 @@ PhpServer::PhpServer(const QString& root, const QStringList& options)
     probe.close();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    if (workers > 1) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PHP_CLI_SERVER_WORKERS"), QString::number(workers));
+        m_process->setProcessEnvironment(environment);
+    }
+    // A group of its own: the workers outlive a server that is only asked to end.
+    m_process->setChildProcessModifier([] { ::setpgid(0, 0); });
     m_process->start(QStringLiteral("php"),
                      options + QStringList{QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port),
                                            QStringLiteral("-t"), root});
@@ -86,10 +97,14 @@ PhpServer::PhpServer(const QString& root, const QStringList& options)
 PhpServer::~PhpServer()
 {
     if (m_process) {
-        m_process->terminate();
+        const qint64 group = m_process->processId();
+        if (group > 0)
+            ::kill(pid_t(-group), SIGTERM);
         if (!m_process->waitForFinished(3000))
             m_process->kill();
         m_process->waitForFinished(3000);
+        if (group > 0)
+            ::kill(pid_t(-group), SIGKILL);
     }
 }
 
@@ -106,6 +121,16 @@ QByteArray PhpServer::errors()
 QJsonObject Answer::json() const
 {
     return QJsonDocument::fromJson(body).object();
+}
+
+QByteArray Answer::header(const QByteArray& name) const
+{
+    for (const QByteArray& line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
 }
 
 Answer curl(const QString& method, const QString& url, const QByteArray& body, const QString& contentType)
@@ -129,6 +154,7 @@ Answer curl(const QString& method, const QString& url, const QByteArray& body, c
     const auto run = cvxTest::execute(QStringLiteral("curl"), args);
     Answer answer;
     const QByteArray head = cvxTest::readFile(headers);
+    answer.head = head;
     answer.statusLine = head.left(head.indexOf("\r\n"));
     answer.status = answer.statusLine.split(' ').value(1).toInt();
     answer.body = method == u"HEAD" ? QByteArray() : run.output;

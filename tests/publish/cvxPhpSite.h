@@ -27,11 +27,12 @@ namespace cvxPublishTest {
 // The SQLite database file of a generated site, named as PHP reads its configuration.
 [[nodiscard]] QString sqliteFile(const QString& root);
 
-// PHP's built-in web server on 127.0.0.1 serving a folder, stopped when the test ends.
+// PHP's built-in web server on 127.0.0.1 serving a folder, stopped when the test ends. With workers above 1 it
+// answers that many requests at once, as a site's host does.
 class PhpServer
 {
 public:
-    explicit PhpServer(const QString& root, const QStringList& options = {});
+    explicit PhpServer(const QString& root, const QStringList& options = {}, int workers = 1);
     ~PhpServer();
     [[nodiscard]] bool running() const { return m_port != 0; }
     [[nodiscard]] QString url(const QString& path = {}) const;
@@ -46,8 +47,11 @@ struct Answer
 {
     int status = 0;
     QByteArray statusLine;
+    QByteArray head; // status line and header lines
     QByteArray body;
     [[nodiscard]] QJsonObject json() const;
+    // The value of a header line, empty when there is none.
+    [[nodiscard]] QByteArray header(const QByteArray& name) const;
 };
 
 // One request through curl; a non-empty body is sent as JSON unless another content type is given.

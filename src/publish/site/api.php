@@ -146,25 +146,37 @@ class API extends REST
         if ($code === null || $code === "" || $code === "0") {
             $this->response($this->json(array("error_code" => "101")), 401);
         }
-        // Each wrong code of an address makes its next answers slower; the right code is never refused.
-        $failures = $this->access_failures();
-        if ($failures > 0) {
-            usleep((int)(min(self::FAILURE_DELAY_MAX, self::FAILURE_DELAY * pow(2, min($failures, 20) - 1)) * 1000000));
+        // Each wrong code of an address makes it wait longer before its next code is judged. Nothing
+        // sleeps: a request of an address that must wait is answered at once, so a guesser holds no
+        // worker of the web server and other visitors are never slowed.
+        $right = hash_equals((string)$this->cfg->API_ACCESS_CODE, $code);
+        list($failures, $wait) = $this->access_failures();
+        if ($wait > 0) {
+            // The same work and the same answer whatever the code: anything else would tell a
+            // guesser which code is right. A wrong one still counts.
+            $this->count_access_failure($right ? 0 : 1);
+            header("Retry-After: " . (int)ceil($wait / 1000));
+            $this->response('', 429);
         }
-        if (!hash_equals((string)$this->cfg->API_ACCESS_CODE, $code)) {
-            $this->record_access_failure($failures + 1);
+        if (!$right) {
+            $this->count_access_failure(1);
             $this->response($this->json(array("error_code" => "102")), 401);
         }
         if ($failures > 0) {
-            $this->record_access_failure(0);
+            $this->forget_access_failures();
         }
     }
 
-    // Seconds of the first delay after a wrong code, doubled by each further one up to the last.
-    const FAILURE_DELAY = 0.1;
-    const FAILURE_DELAY_MAX = 10;
-    // Failures older than this are forgotten.
-    const FAILURE_MEMORY = 3600;
+    // Milliseconds an address waits after its first wrong code, doubled by each further one up to the last.
+    const FAILURE_DELAY = 100;
+    const FAILURE_DELAY_MAX = 10000;
+    // Failures older than this many milliseconds are forgotten.
+    const FAILURE_MEMORY = 3600000;
+
+    private static function now_ms()
+    {
+        return (int)floor(microtime(true) * 1000);
+    }
 
     private function failures_table()
     {
@@ -180,6 +192,7 @@ class API extends REST
         return isset($_SERVER['REMOTE_ADDR']) ? (string)$_SERVER['REMOTE_ADDR'] : "";
     }
 
+    // The address's failures still remembered, and the milliseconds it must still wait.
     private function access_failures()
     {
         try {
@@ -188,35 +201,64 @@ class API extends REST
             $row = $stmt->fetch(PDO::FETCH_NUM);
             $stmt->closeCursor();
         } catch (Throwable $e) {
-            return 0; // no table yet: no failure recorded
+            return array(0, 0); // no table yet: no failure recorded
         }
-        if (!$row || time() - (int)$row[1] > self::FAILURE_MEMORY) {
-            return 0;
+        $now = self::now_ms();
+        $failures = $row ? (int)$row[0] : 0;
+        if ($failures <= 0 || $now - (int)$row[1] > self::FAILURE_MEMORY) {
+            return array(0, 0);
         }
-        return max(0, (int)$row[0]);
+        $delay = min(self::FAILURE_DELAY_MAX, self::FAILURE_DELAY * pow(2, min($failures, 20) - 1));
+        return array($failures, max(0, (int)$row[1] + (int)$delay - $now));
     }
 
-    private function record_access_failure($count)
+    // One statement, so that wrong codes sent side by side are all counted. An increment of 0 leaves
+    // the row as it is.
+    private function count_access_failure($increment)
     {
         $table = $this->failures_table();
+        $now = self::now_ms();
         try {
-            if ($count == 0) {
-                $this->db->prepare("DELETE FROM " . $table . " WHERE adresse = ?")->execute(array($this->client_address()));
-                return;
-            }
             if ($this->isSQLite()) {
                 $this->db->exec("CREATE TABLE IF NOT EXISTS " . $table
                     . " (adresse varchar(64) PRIMARY KEY NOT NULL, echecs integer NOT NULL, dernier integer NOT NULL)");
-                $sql = "INSERT OR REPLACE INTO " . $table . " (adresse, echecs, dernier) VALUES (?, ?, ?)";
+                $sql = "INSERT INTO " . $table . " (adresse, echecs, dernier) VALUES (?, ?, ?) ON CONFLICT(adresse) "
+                    . "DO UPDATE SET echecs = CASE WHEN dernier < ? THEN excluded.echecs ELSE echecs + excluded.echecs END, "
+                    . "dernier = max(dernier, excluded.dernier)";
             } else {
                 $this->db->exec("CREATE TABLE IF NOT EXISTS " . $table . " (`adresse` varchar(64) NOT NULL, "
                     . "`echecs` int(11) NOT NULL, `dernier` bigint(20) NOT NULL, PRIMARY KEY (`adresse`)) "
                     . "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci");
-                $sql = "REPLACE INTO " . $table . " (adresse, echecs, dernier) VALUES (?, ?, ?)";
+                // Assignments run in order: echecs still sees the old dernier.
+                $sql = "INSERT INTO " . $table . " (adresse, echecs, dernier) VALUES (?, ?, ?) ON DUPLICATE KEY UPDATE "
+                    . "echecs = CASE WHEN dernier < ? THEN VALUES(echecs) ELSE echecs + VALUES(echecs) END, "
+                    . "dernier = GREATEST(dernier, VALUES(dernier))";
             }
-            $this->db->prepare($sql)->execute(array($this->client_address(), $count, time()));
+            $stmt = $this->db->prepare($sql);
+            $values = array($this->client_address(), $increment, $increment > 0 ? $now : 0, $now - self::FAILURE_MEMORY);
+            // InnoDB may end one of several counts of the same address as a deadlock: it only has to run again.
+            for ($try = 1;; ++$try) {
+                try {
+                    $stmt->execute($values);
+                    break;
+                } catch (PDOException $e) {
+                    if ($try >= 5 || !isset($e->errorInfo[1]) || (int)$e->errorInfo[1] !== 1213) {
+                        throw $e;
+                    }
+                }
+            }
         } catch (Throwable $e) {
             error_log("Cinovaxel API: access failure not recorded: " . $e->getMessage());
+        }
+    }
+
+    private function forget_access_failures()
+    {
+        try {
+            $this->db->prepare("DELETE FROM " . $this->failures_table() . " WHERE adresse = ?")
+                ->execute(array($this->client_address()));
+        } catch (Throwable $e) {
+            error_log("Cinovaxel API: access failures not cleared: " . $e->getMessage());
         }
     }
 
