@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +25,19 @@ void refuser(qintptr descripteur)
     static constexpr char kOccupe[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n";
     (void)::send(fd, kOccupe, sizeof kOccupe - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
     ::close(fd);
+}
+
+// The client's address, an IPv4 one in its own form even when it reaches a dual-stack socket.
+QHostAddress adresseDuClient(qintptr descripteur)
+{
+    sockaddr_storage pair{};
+    socklen_t taille = sizeof pair;
+    if (::getpeername(int(descripteur), reinterpret_cast<sockaddr*>(&pair), &taille) != 0)
+        return {};
+    const QHostAddress adresse(reinterpret_cast<const sockaddr*>(&pair));
+    bool ipv4 = false;
+    const quint32 v4 = adresse.toIPv4Address(&ipv4);
+    return ipv4 ? QHostAddress(v4) : adresse;
 }
 
 } // namespace
@@ -71,7 +86,9 @@ qint64 HTTPServer::PortDepuisTexte(const QString& texte)
 
 void HTTPServer::incomingConnection(qintptr descripteur)
 {
-    if (m_connexions.size() >= kConnexionsMax && !LibererUnePlace()) {
+    const QHostAddress adresse = adresseDuClient(descripteur);
+    if ((PlacesDe(adresse) >= kConnexionsParAdresse && !LibererUnePlace(&adresse)) ||
+        (m_connexions.size() >= kConnexionsMax && !LibererUnePlace())) {
         refuser(descripteur);
         return;
     }
@@ -81,18 +98,27 @@ void HTTPServer::incomingConnection(qintptr descripteur)
         return;
     }
     auto* connexion = new HTTPConnection(socket, rootDir, m_delaiInactifMs, this);
-    m_connexions.append(connexion);
-    connect(connexion, &QObject::destroyed, this, [this, connexion] { m_connexions.removeOne(connexion); });
+    m_connexions.append({connexion, adresse});
+    connect(connexion, &QObject::destroyed, this, [this, connexion] {
+        m_connexions.removeIf([connexion](const Place& p) { return p.connexion == connexion; });
+    });
 }
 
-bool HTTPServer::LibererUnePlace()
+qsizetype HTTPServer::PlacesDe(const QHostAddress& adresse) const
+{
+    return std::count_if(m_connexions.cbegin(), m_connexions.cend(),
+                         [&adresse](const Place& p) { return p.adresse == adresse; });
+}
+
+bool HTTPServer::LibererUnePlace(const QHostAddress* adresse)
 {
     // A client that has not asked yet, or has had its answer, gives way to a new one: idle
     // connections never keep a phone from its file.
-    for (HTTPConnection* connexion : std::as_const(m_connexions)) {
-        if (!connexion->EnvoieUnFichier()) {
-            m_connexions.removeOne(connexion);
-            connexion->Abandonner();
+    for (qsizetype i = 0; i < m_connexions.size(); ++i) {
+        const Place place = m_connexions.at(i);
+        if ((!adresse || place.adresse == *adresse) && !place.connexion->EnvoieUnFichier()) {
+            m_connexions.removeAt(i);
+            place.connexion->Abandonner();
             return true;
         }
     }

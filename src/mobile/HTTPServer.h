@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QList>
 #include <QString>
 #include <QTcpServer>
@@ -17,6 +18,8 @@ public:
     // Clients served at once: each one sending a file holds two descriptors. Beyond them a
     // client is told to come back later.
     static constexpr qsizetype kConnexionsMax = 32;
+    // Places one client address may hold: a few slow readers must leave room for another phone.
+    static constexpr qsizetype kConnexionsParAdresse = 4;
     // How long a client may go without taking any byte of its answer before it is let go.
     static constexpr int kDelaiInactifMs = 30'000;
 
@@ -44,10 +47,18 @@ protected:
     void incomingConnection(qintptr descripteur) override;
 
 private:
+    struct Place
+    {
+        HTTPConnection* connexion;
+        QHostAddress adresse;
+    };
+
     void Event_Error(qint64 code);
-    // Lets the oldest client go that is not being sent a file; false when every one is.
-    bool LibererUnePlace();
+    // Lets the oldest client go that is not being sent a file, of that address only when one is
+    // given; false when every one is being sent a file.
+    bool LibererUnePlace(const QHostAddress* adresse = nullptr);
+    [[nodiscard]] qsizetype PlacesDe(const QHostAddress& adresse) const;
 
     int m_delaiInactifMs;
-    QList<HTTPConnection*> m_connexions; // oldest first
+    QList<Place> m_connexions; // oldest first
 };

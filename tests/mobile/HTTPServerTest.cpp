@@ -299,12 +299,13 @@ print(closed, "closed in", int(time.time() - start) < 15)
 
 TEST_F(MobileServer, ParallelClientsGetTheWholeFile)
 {
+    // Twenty phones: each from an address of its own.
     const QByteArray body = bytesOfSize(3'000'017);
     ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/cinovaxel_mobile.data"), body));
     const QString out = cvxTest::tempPath(QStringLiteral("par"));
     ASSERT_TRUE(QDir().mkpath(out));
     const QString script =
-        QStringLiteral("cd '%1' && for i in $(seq 20); do curl -sS -o f$i '%2' & done; wait; "
+        QStringLiteral("cd '%1' && for i in $(seq 20); do curl -sS --interface 127.0.0.$i -o f$i '%2' & done; wait; "
                        "for i in $(seq 20); do cmp -s f$i '%3' || echo bad $i; done")
             .arg(out, url(QStringLiteral("/cinovaxel_mobile.data")), root + QStringLiteral("/cinovaxel_mobile.data"));
     const cvxTest::ProgramRun run = cvxTest::execute(QStringLiteral("bash"), {QStringLiteral("-c"), script}, {},
@@ -314,19 +315,20 @@ TEST_F(MobileServer, ParallelClientsGetTheWholeFile)
 }
 
 // Clients of their own process that ask for a file and never read it: each gets a small receive
-// buffer so that the answer stalls at once. Prints how many got the file's first bytes, how many
-// were told to come back later and how many got nothing, then holds the connections until its
-// input closes.
+// buffer so that the answer stalls at once. They come from 127.0.0.1 up to 127.0.0.<addresses>, in
+// turn. Prints how many got the file's first bytes, how many were told to come back later and how
+// many got nothing, then holds the connections until its input closes.
 const char* kStalledClients = R"PY(
 import resource, select, socket, sys
 soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
 resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
-port, count = int(sys.argv[1]), int(sys.argv[2])
+port, count, addresses = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
 socks = []
-for _ in range(count):
+for i in range(count):
     s = socket.socket()
     s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
     s.settimeout(20)
+    s.bind(("127.0.0.%d" % (1 + i % addresses), 0))
     s.connect(("127.0.0.1", port))
     s.sendall(b"GET /gros.data HTTP/1.1\r\n\r\n")
     socks.append(s)
@@ -355,11 +357,12 @@ sys.stdin.read()
 )PY";
 
 // The stalled clients, running until the test ends or lets them go.
-std::unique_ptr<QProcess> startStalledClients(qint64 port, int count)
+std::unique_ptr<QProcess> startStalledClients(qint64 port, int count, int addresses = 1)
 {
     auto clients = std::make_unique<QProcess>();
-    clients->start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kStalledClients),
-                                               QString::number(port), QString::number(count)});
+    clients->start(QStringLiteral("python3"),
+                   {QStringLiteral("-c"), QString::fromLatin1(kStalledClients), QString::number(port),
+                    QString::number(count), QString::number(addresses)});
     EXPECT_TRUE(clients->waitForStarted());
     return clients;
 }
@@ -387,7 +390,8 @@ TEST_F(MobileServer, ClientsThatNeverReadCannotTakeAllDescriptors)
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
     cvxTest::atTestEnd([before] { (void)::setrlimit(RLIMIT_NOFILE, &before); });
 
-    std::unique_ptr<QProcess> clients = startStalledClients(patientPort, 150);
+    // From many addresses, so that the number of clients is bounded, not the number of each one's.
+    std::unique_ptr<QProcess> clients = startStalledClients(patientPort, 150, 50);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return clients->canReadLine() || clients->state() == QProcess::NotRunning; }, 80'000));
     const QList<QByteArray> counts = clients->readLine().trimmed().split(' ');
@@ -421,6 +425,43 @@ TEST_F(MobileServer, ClientsThatNeverReadCannotTakeAllDescriptors)
     clients->closeWriteChannel();
     ASSERT_TRUE(clients->waitForFinished(30'000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return fetch() == ok(this->index); }, 30'000));
+}
+
+TEST_F(MobileServer, SlowReadersOfOneAddressLeaveRoomForAnotherPhone)
+{
+    ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
+    HTTPServer patient(nullptr, 600'000);
+    patient.rootDir = root;
+    const qint64 patientPort = freePort();
+    ASSERT_TRUE(patient.Listen(patientPort));
+
+    // More readers than the server has places, all from one address, none of them taking its file.
+    std::unique_ptr<QProcess> clients = startStalledClients(patientPort, 40);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return clients->canReadLine() || clients->state() == QProcess::NotRunning; }, 80'000));
+    const QList<QByteArray> counts = clients->readLine().trimmed().split(' ');
+    ASSERT_EQ(counts.size(), 4) << clients->readAllStandardError().toStdString();
+    EXPECT_EQ(counts[0].toInt(), int(HTTPServer::kConnexionsParAdresse)) << counts.join(' ').toStdString();
+    EXPECT_EQ(counts[1].toInt() + counts[3].toInt(), 40 - int(HTTPServer::kConnexionsParAdresse))
+        << counts.join(' ').toStdString();
+    EXPECT_EQ(counts[2], "0") << "clients that got no answer at all";
+
+    // Another phone still gets its file; one more reader from the first address is told to wait.
+    const auto fetch = [patientPort](const char* from) {
+        return cvxTest::execute(QStringLiteral("curl"),
+                                {QStringLiteral("-s"), QStringLiteral("-D-"), QStringLiteral("--max-time"),
+                                 QStringLiteral("10"), QStringLiteral("--interface"), QLatin1String(from),
+                                 QStringLiteral("http://127.0.0.1:%1/").arg(patientPort)},
+                                {}, cvxTest::WhileRunning::ServeEvents)
+            .output;
+    };
+    EXPECT_EQ(fetch("127.0.0.2"), ok(index));
+    EXPECT_TRUE(fetch("127.0.0.1").startsWith("HTTP/1.1 503 Service Unavailable\r\n"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return patient.NombreConnexions() == HTTPServer::kConnexionsParAdresse; }, 20'000))
+        << patient.NombreConnexions();
+    clients->closeWriteChannel();
+    ASSERT_TRUE(clients->waitForFinished(30'000));
 }
 
 TEST_F(MobileServer, ClientThatTakesNothingIsLetGoAfterTheIdleTime)
