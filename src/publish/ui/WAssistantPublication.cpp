@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -58,12 +61,14 @@ WAssistantPublication::WAssistantPublication(QWidget* parent)
         w->setGeometry(x, y - 44, width, height);
         w->setObjectName(QLatin1String(name));
     };
+    // A heading of 20 points needs more than the form's 25 pixels: its descenders were cut. It
+    // grows downwards, into the gap above the page's first control.
     auto stepTitle = [&](const QString& text, int page, const char* name) {
         auto* l = new QLabel(text);
         QFont f = l->font();
         f.setPointSize(20);
         l->setFont(f);
-        place(l, page, 20, 64, 561, 25, name);
+        place(l, page, 20, 64, 561, std::max(25, QFontMetrics(f).height()), name);
         return l;
     };
     auto fieldLabel = [&](const QString& text, int page, int x, int y, int w, const char* name) {
