@@ -15,7 +15,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,7 +67,7 @@ WAssistantPublication::WAssistantPublication(QWidget* parent)
         QFont f = l->font();
         f.setPointSize(20);
         l->setFont(f);
-        place(l, page, 20, 64, 561, std::max(25, QFontMetrics(f).height()), name);
+        place(l, page, 20, 64, 561, std::max(25, l->sizeHint().height()), name);
         return l;
     };
     auto fieldLabel = [&](const QString& text, int page, int x, int y, int w, const char* name) {
