@@ -37,9 +37,12 @@ if(CVX_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CVX_CCACHE})
 endif()
 
-# The program and the modules it loads when it needs them share a folder; a test or a benchmark,
-# which stands elsewhere, is told it by CVX_MODULE_DIR.
+# The program and the modules it loads when it needs them share a folder in the build; a test,
+# which stands elsewhere, is given the folder by the test support. An install puts the program in
+# bin/ and its modules in a folder of their own under lib/.
 set(CVX_PROGRAM_DIR ${CMAKE_BINARY_DIR}/src/app)
+include(GNUInstallDirs)
+set(CVX_INSTALL_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/cinovaxel)
 
 # Where the "mariadb" test fixture keeps the info file of the run's server (tests/support).
 set(CVX_MARIADB_STATE_DIR ${CMAKE_BINARY_DIR}/mariadb-fixture)
@@ -173,7 +176,6 @@ function(cvx_add_test name)
     # Properties whose values are lists can't pass through gtest_discover_tests: set them on the
     # discovered cases from an include file that CTest reads after the discovery.
     set(env "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QT_LOGGING_RULES=qt.qpa.*=false;CVX_CTEST=1")
-    string(APPEND env ";CVX_MODULE_DIR=${CVX_PROGRAM_DIR}")
     if("mariadb" IN_LIST ARG_FIXTURES)
         string(APPEND env ";CVX_MARIADB_INFO=${CVX_MARIADB_STATE_DIR}/info")
     endif()

@@ -56,6 +56,12 @@ CVX_TEXT(lsPrincipal, kMigrerLesBases, "Migrate databases")
 CVX_TEXT(lsPrincipal, kMiseAJourListe, "Updating list")
 CVX_TEXT(lsPrincipal, kModifierCetteRecherche, "Modify this search")
 CVX_TEXT(lsPrincipal, kModifierLesColonnes, "Modify columns")
+CVX_TEXT(lsPrincipal, kModuleDetailAbsent,
+         "Cinovaxel can't find the file that shows the movie details, %1, in %2. Reinstall Cinovaxel.")
+CVX_TEXT(lsPrincipal, kModuleDetailAutreVersion,
+         "The file that shows the movie details, %1, comes from another version of Cinovaxel. Reinstall Cinovaxel.")
+CVX_TEXT(lsPrincipal, kModuleDetailIllisible,
+         "The file that shows the movie details, %1, can't be opened. Reinstall Cinovaxel.")
 CVX_TEXT(lsPrincipal, kNePlusConfirmerLesSuppressions, "Do not anymore confirm removing")
 CVX_TEXT(lsPrincipal, kNouvelleRecherche, "New search")
 CVX_TEXT(lsPrincipal, kOuvrirUneAffiche, "Import poster")

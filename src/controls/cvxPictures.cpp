@@ -117,6 +117,9 @@ const QStringList& Names()
         QStringLiteral("BB_Visualiser"),
         QStringLiteral("BB_Editer"),
         QStringLiteral("BB_Annuler"),
+        QStringLiteral("BB_Visualiser_DM"),
+        QStringLiteral("BB_Editer_DM"),
+        QStringLiteral("BB_Annuler_DM"),
         QStringLiteral("M_Colonnes"),
         QStringLiteral("Librairie_TousMesFilms"),
         QStringLiteral("Librairie_FilmsNonVus"),
@@ -237,6 +240,9 @@ CVX_PICTURE(service_stopped)
 CVX_PICTURE(BB_Visualiser)
 CVX_PICTURE(BB_Editer)
 CVX_PICTURE(BB_Annuler)
+CVX_PICTURE(BB_Visualiser_DM)
+CVX_PICTURE(BB_Editer_DM)
+CVX_PICTURE(BB_Annuler_DM)
 CVX_PICTURE(M_Colonnes)
 CVX_PICTURE(Librairie_TousMesFilms)
 CVX_PICTURE(Librairie_FilmsNonVus)

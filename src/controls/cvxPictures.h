@@ -74,10 +74,13 @@ namespace cvxPictures {
 [[nodiscard]] QPixmap service_started();
 [[nodiscard]] QPixmap service_stopped();
 
-// The film edit window's link buttons: play, edit the path, clear it.
+// The film edit window's link buttons: play, edit the path, clear it; then their dark twins.
 [[nodiscard]] QPixmap BB_Visualiser();
 [[nodiscard]] QPixmap BB_Editer();
 [[nodiscard]] QPixmap BB_Annuler();
+[[nodiscard]] QPixmap BB_Visualiser_DM();
+[[nodiscard]] QPixmap BB_Editer_DM();
+[[nodiscard]] QPixmap BB_Annuler_DM();
 
 // A list setting, in menus.
 [[nodiscard]] QPixmap M_Colonnes();

@@ -28,13 +28,18 @@ class Program
 {
 public:
     explicit Program(const QProcessEnvironment& extra = {})
+        : Program(QStringLiteral(CVX_PROGRAM), extra)
+    {
+    }
+    // Another copy of the program, an installed one.
+    Program(const QString& program, const QProcessEnvironment& extra)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false;cvx.app.info=true"));
         for (const QString& name : extra.keys())
             env.insert(name, extra.value(name));
         m_process.setProcessEnvironment(env);
-        m_process.start(QStringLiteral(CVX_PROGRAM), {});
+        m_process.start(program, {});
     }
     ~Program()
     {

@@ -2,6 +2,8 @@
 #include "AppTestSupport.h"
 #include "cvxTestEnvironment.h"
 
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -26,6 +28,35 @@ TEST(Application, StartsAndQuitsCleanlyOnTerminate)
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+// Installed, the program finds the module that draws the film details where the install put it,
+// with nothing to tell it where.
+TEST(Application, InstalledFindsTheDetailModuleWhereTheInstallPutIt)
+{
+    const QString prefix = cvxTest::tempPath(QStringLiteral("installed"));
+    const cvxTest::ProgramRun install =
+        cvxTest::execute(QStringLiteral(CVX_CMAKE), {QStringLiteral("--install"), QStringLiteral(CVX_BUILD_DIR),
+                                                     QStringLiteral("--prefix"), prefix});
+    ASSERT_EQ(install.exitCode, 0) << install.output.toStdString() << install.errors.toStdString();
+    QStringList modules;
+    for (QDirIterator it(prefix, {QStringLiteral("libcvx_detailweb.so")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        modules << it.next();
+    ASSERT_EQ(modules.size(), 1) << modules.join(u' ').toStdString();
+    EXPECT_FALSE(modules.first().startsWith(prefix + u"/bin/")) << "a module of its own folder, not among programs";
+
+    writeSettings(Settings{});
+    (void)filmDatabase({QStringLiteral("Alien")});
+    QProcessEnvironment logs;
+    logs.insert(QStringLiteral("QT_LOGGING_RULES"),
+                QStringLiteral("qt.qpa.*=false;cvx.app.info=true;cvx.main.detail.debug=true"));
+    Program installed(prefix + u"/bin/cinovaxel", logs);
+    ASSERT_TRUE(installed.started());
+    EXPECT_TRUE(installed.says("web view module: " + QFileInfo(modules.first()).canonicalFilePath().toUtf8(), 60000))
+        << installed.errors().toStdString();
+    EXPECT_FALSE(installed.errors().contains("no detail page")) << installed.errors().toStdString();
+    EXPECT_EQ(installed.terminate(), 0);
 }
 
 TEST(Application, OpensTheProfilesDatabaseAndRefusesASecondInstance)

@@ -4,7 +4,7 @@
 
 TEST(Pictures, EveryPictureIsMadeOnceAndHandedOutAsTheSameObject)
 {
-    ASSERT_EQ(cvxPictures::Names().size(), 110);
+    ASSERT_EQ(cvxPictures::Names().size(), 113);
     for (const QString& name : cvxPictures::Names()) {
         SCOPED_TRACE(name.toStdString());
         const QPixmap first = cvxPictures::picture(name);

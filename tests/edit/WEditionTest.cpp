@@ -8,6 +8,7 @@
 #include "cvxButton.h"
 #include "cvxClippedTexts.h"
 #include "cvxComboBox.h"
+#include "cvxContrast.h"
 #include "cvxDarkGrab.h"
 #include "cvxDatabase.h"
 #include "cvxDialogAnswer.h"
@@ -684,6 +685,33 @@ TEST_F(Edition, FourTabsLightAndDark)
             EXPECT_EQ(w.DownArrowZone->mapTo(&w, QPoint(0, 0)), QPoint(797, 242));
             EXPECT_EQ(w.size(), QSize(854, 642));
         });
+    }
+}
+
+// The link rows' play, edit and clear glyphs show on the buttons' faces in either appearance.
+TEST_F(Edition, LinkButtonGlyphsShowLightAndDark)
+{
+    for (const bool sombre : {false, true}) {
+        SCOPED_TRACE(sombre ? "dark" : "light");
+        const cvxTest::Appearance appearance(sombre);
+        // Brazil has a film link: its row's three buttons are enabled, and the trailer's edit button.
+        editer(QStringLiteral("Modifier"), QStringLiteral("2"), [sombre](WEdition& w) {
+            w.TabPanel1->setCurrentIndex(2);
+            QApplication::processEvents();
+            const QString vue = sombre ? QStringLiteral("dark") : QStringLiteral("light");
+            EXPECT_FALSE(cvxTest::grabToPng(w.TabPanel1->currentWidget(), u"WEdition-links-" + vue).isEmpty());
+            for (QToolButton* bouton : {w.BBLireLienFilm, w.BBEditerLienFilm, w.BBEffacerLienFilm, w.BBEditerBA}) {
+                SCOPED_TRACE(bouton->objectName().toStdString());
+                ASSERT_TRUE(bouton->isEnabled());
+                const QImage image = cvxTest::grab(bouton);
+                (void)cvxTest::grabToPng(bouton, bouton->objectName() + u'-' + vue);
+                // The glyph's square, inside the button's frame.
+                const QRect glyphe(QPoint(0, 0), bouton->iconSize());
+                EXPECT_GE(cvxTest::inkContrast(image, 20, glyphe.translated(image.rect().center() - glyphe.center())),
+                          3.0);
+            }
+        });
+        EXPECT_TRUE(ouverte);
     }
 }
 

@@ -4,8 +4,11 @@
 #include "MPrefsListe.h"
 #include "Window1.h"
 #include "cvxCanvas.h"
+#include "cvxContrast.h"
+#include "cvxDarkGrab.h"
 #include "cvxFakeAppServices.h"
 #include "cvxFilmsModel.h"
+#include "cvxPictureChecks.h"
 #include "cvxPictures.h"
 #include "cvxSegmentedControl.h"
 #include "cvxStartPreferences.h"
@@ -213,6 +216,30 @@ TEST_F(MainWindowFrame, OpeningHandsOverToTheSettingsThenSetsListModeAndQuickSea
     EXPECT_EQ(window->EFRechercheListe->placeholderText(), QStringLiteral("Search by Title"));
     EXPECT_EQ(window->StatusBar->centerMessage(),
               QStringLiteral("0 movie(s) in list - 1234 movie(s) in database - 0 movie(s) selected"));
+}
+
+// The quick search's field stays white in either appearance, and its hint stays dark on it. The
+// dark appearance is a whole dark palette, whose hint colour is light, as a dark desktop's is.
+TEST_F(MainWindowFrame, TheQuickSearchHintShowsOnItsWhiteFieldLightAndDark)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const cvxTest::Appearance appearance(dark);
+        ASSERT_NO_FATAL_FAILURE(open());
+        auto* field = window->findChild<QLineEdit*>(QStringLiteral("EFRechercheListe"));
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(field->placeholderText(), u"Search by Title");
+        ASSERT_TRUE(field->text().isEmpty());
+        // No text cursor on the grab: only the hint is drawn on the field.
+        field->clearFocus();
+        const QImage image = cvxTest::grab(field);
+        (void)cvxTest::grabToPng(field,
+                                 dark ? QStringLiteral("quick-search-dark") : QStringLiteral("quick-search-light"));
+        EXPECT_EQ(cvxTest::groundColour(image), QColor(0xFF, 0xFF, 0xFF));
+        EXPECT_GE(cvxTest::inkContrast(image, 20), 3.0) << "the hint on its field";
+        delete window;
+        window = nullptr;
+    }
 }
 
 TEST_F(MainWindowFrame, QuittingAtLaunchLeavesTheWindowAsBuilt)

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -65,7 +66,8 @@ protected:
         return result;
     }
 
-    cvxDetailView view;
+    // The module from the folder the build puts it in, passed in.
+    cvxDetailView view{nullptr, {QStringLiteral(CVX_MODULE_DIR)}};
     QWebEngineView* web = nullptr;
 };
 
@@ -180,59 +182,106 @@ void collectDetailLog(QtMsgType, const QMessageLogContext& context, const QStrin
 
 } // namespace
 
-// Without the web view's module the pane says why, and the log says it once; what the view is asked
-// afterwards changes nothing and opens no dialog.
-TEST(DetailViewOpening, ShowsWhyTheWebViewIsMissingInThePane)
+// What the pane shows as text.
+QString paneText(const QLabel* label)
+{
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
+}
+
+// Without a web view of this build the pane says, in the interface's words, what is missing, and
+// the log says why once; what the view is asked afterwards changes nothing and opens no dialog.
+TEST(DetailViewOpening, SaysWhatIsMissingWhenItHasNoModuleOfItsBuild)
 {
     ASSERT_NO_FATAL_FAILURE(startProfile());
     QTemporaryDir empty;
     ASSERT_TRUE(empty.isValid());
-    // The module is looked for in the empty folder, and the log is read, for this test alone.
-    struct Guard
+    const QString otherBuilds = QStringLiteral(CVX_OTHER_BUILDS_DIR);
+    const QString anotherVersion = QStringLiteral(
+        "The file that shows the movie details, %1/libcvx_detailweb.so, comes from another version of Cinovaxel. "
+        "Reinstall Cinovaxel.");
+    const struct
     {
-        QByteArray moduleDir = qgetenv("CVX_MODULE_DIR");
-        QtMessageHandler previous = qInstallMessageHandler(collectDetailLog);
-        ~Guard()
-        {
-            qInstallMessageHandler(previous);
-            qputenv("CVX_MODULE_DIR", moduleDir);
-        }
-    } guard;
-    qputenv("CVX_MODULE_DIR", QFile::encodeName(empty.path()));
-    detailLog().clear();
+        const char* what;
+        QStringList folders;
+        QString says;
+        const char* logs;
+    } cases[] = {
+        {"no module",
+         {empty.path()},
+         QStringLiteral("Cinovaxel can't find the file that shows the movie details, libcvx_detailweb.so, in %1. "
+                        "Reinstall Cinovaxel.")
+             .arg(empty.path()),
+         "libcvx_detailweb.so in none of"},
+        {"a module of another build",
+         {otherBuilds + u"/otherbuild-stamped"},
+         anotherVersion.arg(otherBuilds + u"/otherbuild-stamped"),
+         "-another-build, this program's build"},
+        {"a module from before the stamp",
+         {otherBuilds + u"/otherbuild-unstamped"},
+         anotherVersion.arg(otherBuilds + u"/otherbuild-unstamped"),
+         "build unknown, this program's build"},
+    };
+    const QtMessageHandler previous = qInstallMessageHandler(collectDetailLog);
+    struct Restore
+    {
+        QtMessageHandler handler;
+        ~Restore() { qInstallMessageHandler(handler); }
+    } restore{previous};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        detailLog().clear();
+        cvxDetailView view(nullptr, c.folders);
+        view.resize(700, 500);
+        cvxDBRecord film;
+        film.ID = 5;
+        film.TitreVF = QStringLiteral("Stalker");
+        (void)view.ShowFilm(film, cvxDBBorrowerList());
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.Open();
+        view.Open();
+        (void)view.ShowFilm(film, cvxDBBorrowerList());
+        view.ShowMessage(1);
+        view.ShowEmpty();
+        // A print dialog that came would be closed from its own loop, to tell.
+        bool dialog = false;
+        QTimer::singleShot(0, &view, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                dialog = true;
+                modal->close();
+            }
+        });
+        view.Print();
+        EXPECT_FALSE(dialog) << "nothing to print, no print dialog";
 
-    cvxDetailView view;
+        EXPECT_EQ(webOf(view), nullptr);
+        const QList<QLabel*> labels = view.findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 1);
+        const QLabel* pane = labels.first();
+        EXPECT_TRUE(cvxTest::waitFor([&] { return pane->isVisible() && pane->height() > 0; }));
+        EXPECT_EQ(paneText(pane), u"No details to display\n" + c.says);
+        ASSERT_EQ(detailLog().size(), 1) << detailLog().join(u'\n').toStdString();
+        EXPECT_TRUE(detailLog().first().contains(QLatin1String(c.logs))) << detailLog().first().toStdString();
+        cvxTest::grabToPng(&view, QStringLiteral("detail-no-web-view-%1").arg(&c - cases));
+    }
+}
+
+// A module of another build earlier in the list does not hide this build's own.
+TEST(DetailViewOpening, ShowsThePageFromItsBuildsModuleAfterAnotherBuilds)
+{
+    ASSERT_NO_FATAL_FAILURE(startProfile());
+    cvxDetailView view(nullptr,
+                       {QStringLiteral(CVX_OTHER_BUILDS_DIR "/otherbuild-stamped"),
+                        QStringLiteral(CVX_OTHER_BUILDS_DIR "/otherbuild-unstamped"), QStringLiteral(CVX_MODULE_DIR)});
     view.resize(700, 500);
-    cvxDBRecord film;
-    film.ID = 5;
-    film.TitreVF = QStringLiteral("Stalker");
-    (void)view.ShowFilm(film, cvxDBBorrowerList());
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     view.Open();
-    view.Open();
-    (void)view.ShowFilm(film, cvxDBBorrowerList());
-    view.ShowMessage(1);
-    view.ShowEmpty();
-    // A print dialog that came would be closed from its own loop, to tell.
-    bool dialog = false;
-    QTimer::singleShot(0, &view, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            dialog = true;
-            modal->close();
-        }
-    });
-    view.Print();
-    EXPECT_FALSE(dialog) << "nothing to print, no print dialog";
-
-    EXPECT_EQ(webOf(view), nullptr);
-    const QList<QLabel*> labels = view.findChildren<QLabel*>();
-    ASSERT_EQ(labels.size(), 1);
-    const QLabel* reason = labels.first();
-    EXPECT_TRUE(cvxTest::waitFor([&] { return reason->isVisible() && reason->height() > 0; }));
-    EXPECT_EQ(reason->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(reason->text().contains(empty.path())) << reason->text().toStdString();
-    ASSERT_EQ(detailLog().size(), 1) << detailLog().join(u'\n').toStdString();
-    EXPECT_TRUE(detailLog().first().contains(empty.path()));
-    cvxTest::grabToPng(&view, QStringLiteral("detail-no-web-view"));
+    QWebEngineView* web = webOf(view);
+    ASSERT_NE(web, nullptr);
+    QSignalSpy loaded(web, &QWebEngineView::loadFinished);
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_TRUE(view.findChildren<QLabel*>().isEmpty());
 }

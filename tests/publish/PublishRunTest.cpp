@@ -1,6 +1,7 @@
 #include "MPref2.h"
 #include "WAssistantPublication.h"
 #include "WPublier.h"
+#include "cvxClippedTexts.h"
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
 #include "cvxLBProcessing.h"
@@ -358,9 +359,11 @@ TEST(PublishRun, WizardEnablingRulesAndPages)
         EXPECT_EQ(wiz->EFPubHTLogin->text(), QString());
         EXPECT_EQ(wiz->EFPubDBHost->text(), u"db.example.com");
 
-        // Pages: forward to the last, whose button generates; back again.
+        // Pages: forward to the last, whose button generates; back again. Every text shows whole,
+        // the headings' descenders too.
         for (int page = 0; page < 5; ++page) {
             cvxTest::grabToPng(wiz, QStringLiteral("WAssistantPublication-page%1").arg(page));
+            EXPECT_EQ(cvxTest::clippedTexts(wiz).join(u'\n').toStdString(), "") << "page " << page;
             EXPECT_EQ(wiz->PBPrecedent->isEnabled(), page > 0);
             if (page < 4)
                 wiz->PBSuivant->click();

@@ -15,6 +15,7 @@
 #include "MenuBar1.h"
 #include "PBSelectionZone.h"
 #include "cvxAppearance.h"
+#include "cvxAppearanceIcon.h"
 #include "cvxButton.h"
 #include "cvxComboBox.h"
 #include "cvxDatabase.h"
@@ -265,7 +266,8 @@ void WEdition::_CreateControls1()
         chemin->setReadOnly(true);
         chemin->setEnabled(false);
     }
-    const auto biseau = [&](const char* nom, int left, int top, const QPixmap& icone, const char* bulle, bool actif) {
+    // The glyphs are dark on a light face and light on a dark one.
+    const auto biseau = [&](const char* nom, int left, int top, const QIcon& icone, const char* bulle, bool actif) {
         auto* bouton = creer<QToolButton>(media, nom, left, top, 22, 22);
         bouton->setIcon(icone);
         bouton->setIconSize(QSize(16, 16));
@@ -276,13 +278,15 @@ void WEdition::_CreateControls1()
         bouton->setEnabled(actif);
         return bouton;
     };
-    BBLireBA = biseau("BBLireBA", 723, 515, cvxPictures::BB_Visualiser(), nullptr, false);
-    BBEditerBA = biseau("BBEditerBA", 757, 516, cvxPictures::BB_Editer(), nullptr, true);
-    BBEffacerBA =
-        biseau("BBEffacerBA", 790, 515, cvxPictures::BB_Annuler(), "Effacer le chemin de la bande annonce", false);
-    BBLireLienFilm = biseau("BBLireLienFilm", 723, 549, cvxPictures::BB_Visualiser(), "Lire le film", false);
-    BBEditerLienFilm = biseau("BBEditerLienFilm", 757, 549, cvxPictures::BB_Editer(), "Editer le chemin du film", true);
-    BBEffacerLienFilm = biseau("BBEffacerLienFilm", 790, 549, cvxPictures::BB_Annuler(), nullptr, false);
+    const QIcon lire = cvxAppearanceIcon::icon(cvxPictures::BB_Visualiser(), cvxPictures::BB_Visualiser_DM());
+    const QIcon editer = cvxAppearanceIcon::icon(cvxPictures::BB_Editer(), cvxPictures::BB_Editer_DM());
+    const QIcon effacer = cvxAppearanceIcon::icon(cvxPictures::BB_Annuler(), cvxPictures::BB_Annuler_DM());
+    BBLireBA = biseau("BBLireBA", 723, 515, lire, nullptr, false);
+    BBEditerBA = biseau("BBEditerBA", 757, 516, editer, nullptr, true);
+    BBEffacerBA = biseau("BBEffacerBA", 790, 515, effacer, "Effacer le chemin de la bande annonce", false);
+    BBLireLienFilm = biseau("BBLireLienFilm", 723, 549, lire, "Lire le film", false);
+    BBEditerLienFilm = biseau("BBEditerLienFilm", 757, 549, editer, "Editer le chemin du film", true);
+    BBEffacerLienFilm = biseau("BBEffacerLienFilm", 790, 549, effacer, nullptr, false);
 
     GBEntree = creer<QGroupBox>(entreeSortie, "GBEntree", 66, 216, 722, 130);
     GBEntree->setTitle(lsPrincipal::kEntree());

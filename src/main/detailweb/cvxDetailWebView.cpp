@@ -1,5 +1,6 @@
 #include "cvxDetailWebView.h"
 
+#include "cvxDetailWebBuild.h"
 #include "cvxDetailWebPage.h"
 
 cvxDetailWebView::cvxDetailWebView(QWidget* parent)
@@ -46,4 +47,9 @@ void cvxDetailWebView::print(QPrinter* printer, std::function<void(bool)> finish
 extern "C" Q_DECL_EXPORT cvxDetailWeb* cvxDetailWebCreate(QWidget* parent)
 {
     return new cvxDetailWebView(parent);
+}
+
+extern "C" Q_DECL_EXPORT const char* cvxDetailWebBuildStamp()
+{
+    return cvxDetailWebBuild::stamp();
 }

@@ -200,6 +200,9 @@ void Window1::_CreateControls0()
     EFRechercheListe->setFont(systemFont());
     setColor(EFRechercheListe, QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
     setColor(EFRechercheListe, QPalette::Text, QColor(0, 0, 0));
+    // The field stays white in the dark appearance: its hint keeps the light appearance's grey,
+    // not the desktop's, which is light there.
+    setColor(EFRechercheListe, QPalette::PlaceholderText, QColor(0, 0, 0, 0x80));
     place(EFRechercheListe, "EFRechercheListe");
     EFRechercheListe->installEventFilter(this);
 

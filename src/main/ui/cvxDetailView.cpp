@@ -9,11 +9,10 @@
 #include "cvxDetailPage.h"
 #include "cvxDetailWeb.h"
 #include "cvxMemory.h"
+#include "lsPrincipal.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
-#include <QLibrary>
 #include <QLoggingCategory>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -22,31 +21,6 @@
 namespace {
 
 Q_LOGGING_CATEGORY(lcDetail, "cvx.main.detail", QtInfoMsg)
-
-// The web view's module stands beside the program; CVX_MODULE_DIR names another folder (the
-// build's tests, whose programs stand elsewhere).
-QString moduleFolder()
-{
-    const QString folder = qEnvironmentVariable("CVX_MODULE_DIR");
-    return folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
-}
-
-// The web view from its module; null, with the reason, when it can't be had. The module stays
-// loaded for the life of the process: the web engine can't be unloaded.
-cvxDetailWeb* createWeb(QWidget* parent, QString* reason)
-{
-    QLibrary module(QDir(moduleFolder()).filePath(QLatin1String(kDetailWebModule)));
-    if (!module.load()) {
-        *reason = module.errorString();
-        return nullptr;
-    }
-    const auto create = reinterpret_cast<decltype(&cvxDetailWebCreate)>(module.resolve("cvxDetailWebCreate"));
-    if (!create) {
-        *reason = module.errorString();
-        return nullptr;
-    }
-    return create(parent);
-}
 
 // The page file; empty while the program has no temporary folder.
 QString pageFile()
@@ -63,8 +37,9 @@ QUrl pageLocation()
 
 } // namespace
 
-cvxDetailView::cvxDetailView(QWidget* parent)
+cvxDetailView::cvxDetailView(QWidget* parent, QStringList moduleFolders)
     : QWidget(parent)
+    , mModuleFolders(std::move(moduleFolders))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -82,13 +57,14 @@ void cvxDetailView::Open()
     if (mOpened)
         return;
     mOpened = true;
-    QString reason;
-    mWeb = createWeb(this, &reason);
-    if (!mWeb) {
+    const cvxDetailWebModule::Loaded module = cvxDetailWebModule::Load(mModuleFolders);
+    if (!module.create) {
         mPending = {};
-        showFailure(reason);
+        showFailure(module.error);
         return;
     }
+    qCDebug(lcDetail).noquote() << "web view module:" << module.file;
+    mWeb = module.create(this);
     // What shows until the first page has loaded.
     mWeb->setBackgroundColor(cvxAppearance::isDarkMode() ? QColor(0x22, 0x22, 0x22) : QColor(0xFF, 0xFF, 0xFF));
     mWeb->setCancelHandler([this](const QUrl& url) { return cancelLoad(url); });
@@ -104,16 +80,19 @@ void cvxDetailView::Open()
         ShowMessage(0);
 }
 
-void cvxDetailView::showFailure(const QString& reason)
+void cvxDetailView::showFailure(const cvxError& error)
 {
-    qCWarning(lcDetail).noquote() << "no detail page:" << reason;
+    qCWarning(lcDetail).noquote() << "no detail page:" << error.detail;
+    // Worded as the message pages are: a heading, and a smaller line under it.
     auto* label = new QLabel(this);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(reason);
+    label->setObjectName(QStringLiteral("STModuleAbsent"));
+    label->setTextFormat(Qt::RichText);
+    label->setText(QStringLiteral("<div align=\"center\"><h2>%1</h2><p>%2</p></div>")
+                       .arg(lsPrincipal::kAucunDetailAAfficher().toHtmlEscaped(), error.message.toHtmlEscaped()));
     label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setMargin(8);
+    label->setMargin(16);
     layout()->addWidget(label);
     label->show();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxDetailAction.h"
+#include "cvxDetailWebModule.h"
 
 #include <QImage>
 #include <QWidget>
@@ -19,13 +20,14 @@ class cvxDetailView : public QWidget
     Q_OBJECT
 
 public:
-    explicit cvxDetailView(QWidget* parent = nullptr);
+    // The web view's module is looked for in moduleFolders, in their order.
+    explicit cvxDetailView(QWidget* parent = nullptr, QStringList moduleFolders = cvxDetailWebModule::DefaultFolders());
     ~cvxDetailView() override;
 
     // Loads the web view, with what was asked to show before, else the no-selection message. The
     // web engine starts with the first page, which takes a while: the main window opens the view
-    // once it is on screen, and what it shows earlier waits for it. A web view that can't be
-    // loaded leaves its reason in the pane.
+    // once it is on screen, and what it shows earlier waits for it. Without a web view the pane
+    // says what is missing.
     void Open();
     // A message page: 0 no selection, any other value a multiple selection.
     void ShowMessage(qint64 message);
@@ -45,8 +47,9 @@ private:
     // Shows at once in an opened view; else the last of these shows when the view opens. Without
     // a web view, nothing shows.
     void showPage(std::function<void(cvxDetailWeb&)> show);
-    void showFailure(const QString& reason);
+    void showFailure(const cvxError& error);
 
+    QStringList mModuleFolders;
     bool mOpened = false;
     cvxDetailWeb* mWeb = nullptr;
     std::function<void(cvxDetailWeb&)> mPending;

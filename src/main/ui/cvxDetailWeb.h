@@ -30,6 +30,7 @@ public:
     virtual void print(QPrinter* printer, std::function<void(bool)> finished) = 0;
 };
 
-// The module's one entry point, looked up by this name.
+// The module's entry points, looked up by these names. The program asks for the build stamp
+// first, and creates nothing from a module that answers another than its own.
 extern "C" cvxDetailWeb* cvxDetailWebCreate(QWidget* parent);
-inline constexpr char kDetailWebModule[] = "cvx_detailweb";
+extern "C" const char* cvxDetailWebBuildStamp();

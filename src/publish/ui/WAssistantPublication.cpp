@@ -23,6 +23,8 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 
+#include <algorithm>
+
 namespace {
 
 const QList<qint64>& posterWidths()
@@ -58,12 +60,14 @@ WAssistantPublication::WAssistantPublication(QWidget* parent)
         w->setGeometry(x, y - 44, width, height);
         w->setObjectName(QLatin1String(name));
     };
+    // A heading of 20 points needs more than the form's 25 pixels: its descenders were cut. It
+    // grows downwards, into the gap above the page's first control.
     auto stepTitle = [&](const QString& text, int page, const char* name) {
         auto* l = new QLabel(text);
         QFont f = l->font();
         f.setPointSize(20);
         l->setFont(f);
-        place(l, page, 20, 64, 561, 25, name);
+        place(l, page, 20, 64, 561, std::max(25, l->sizeHint().height()), name);
         return l;
     };
     auto fieldLabel = [&](const QString& text, int page, int x, int y, int w, const char* name) {
