@@ -123,7 +123,7 @@ protected:
 
 int listRows(const App& app)
 {
-    return app.mainWindow()->LBListe->model()->rowCount();
+    return LBListe(app.mainWindow())->model()->rowCount();
 }
 
 } // namespace
@@ -291,7 +291,7 @@ TEST(Startup, LaunchChecksTheScriptsThenRemindsOfTheBackupThenAnnouncesANewVersi
     DialogAnswerer answerer(answerAndNote(told,
                                           [&app, &countersAtReminder](QDialog* dialog) {
                                               if (dialog->objectName() == u"WBackup")
-                                                  countersAtReminder = app.mainWindow()->StatusBar->centerMessage();
+                                                  countersAtReminder = StatusBar(app.mainWindow())->centerMessage();
                                           }),
                             [&app] { return mainWindowShown(app); });
     ASSERT_TRUE(app.start());
@@ -347,7 +347,7 @@ TEST(Startup, FirstRunWithoutProfileLeavesTheMainWindowWithoutDatabase)
         EXPECT_TRUE(Commun::gPreferencesIncorrectes);
         EXPECT_FALSE(Commun::gAssistantTermine);
         EXPECT_TRUE(app.mainWindow()->windowTitle().endsWith(QLatin1Char(' ')));
-        EXPECT_TRUE(app.mainWindow()->PBSelectionProfil->text().isEmpty());
+        EXPECT_TRUE(PBSelectionProfil(app.mainWindow())->text().isEmpty());
     }
     // The settings file written as the assistant opened is read at the next start; its checks that
     // go on line or remind of a backup are switched off for the test.
@@ -364,7 +364,7 @@ TEST(Startup, FirstRunWithoutProfileLeavesTheMainWindowWithoutDatabase)
     DialogAnswerer answerer(answerAndNote(told), [&app] { return mainWindowShown(app); });
     ASSERT_TRUE(app.start());
     EXPECT_EQ(answerer.names(), QStringList());
-    EXPECT_EQ(app.mainWindow()->PBSelectionProfil->text(), QStringLiteral("Default"));
+    EXPECT_EQ(PBSelectionProfil(app.mainWindow())->text(), QStringLiteral("Default"));
     EXPECT_FALSE(Commun::gPreferencesIncorrectes);
 }
 
@@ -392,7 +392,7 @@ TEST(Startup, FirstRunAssistantMakesTheProfileThatOpensOnANewFilm)
     EXPECT_EQ(editing, QStringLiteral("Ajouter|Add|0"));
     EXPECT_TRUE(Commun::gAssistantTermine);
     EXPECT_FALSE(Commun::gPreferencesIncorrectes);
-    EXPECT_EQ(app.mainWindow()->PBSelectionProfil->text(), QStringLiteral("Default"));
+    EXPECT_EQ(PBSelectionProfil(app.mainWindow())->text(), QStringLiteral("Default"));
     const QString settings = dataFolder() + QStringLiteral("/Cinovaxel_Preferences.xml");
     const QString database =
         QString::fromUtf8(cvxTest::runProgram(

@@ -210,8 +210,8 @@ TEST_F(ListMenuAlone, TheMenuWorksOnTheRowsItCountedAndWritesTheirFilms)
         {{Action::Noter, QStringLiteral("7")},
          "SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE Note = 7 ORDER BY ID);"},
         {{Action::Emprunt, QStringLiteral("Max")},
-         "SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE Emprunteur = 'Max' AND PretEnCours = 'OUI' "
-         "ORDER BY ID);"},
+         "SELECT group_concat(ID) FROM (SELECT f.ID FROM films f JOIN emprunteurs e ON e.IDFilm = f.ID "
+         "WHERE e.Emprunteur = 'Max' AND f.PretEnCours = 'OUI' ORDER BY f.ID);"},
         {{Action::Vu, QStringLiteral("NON")},
          "SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE FilmVu = 'NON' ORDER BY ID);"},
     };

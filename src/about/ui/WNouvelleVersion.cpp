@@ -12,10 +12,10 @@
 #include "lsCommuns.h"
 
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
