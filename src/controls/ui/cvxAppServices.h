@@ -13,9 +13,9 @@ struct cvxSideSearches;
 
 // What windows ask of the application above them in the build: the preferences window, applying
 // the settings, the poster sizes, the main window, its side-panel searches and its film list, and
-// what the last look for a newer version found. The
-// application object registers itself once at start-up; tests register a fake. This is the one way
-// up: windows reach nothing above them another way (menu commands go through the menu bar).
+// what the last look for a newer version found. The application object registers itself once at
+// start-up; tests register a fake. This is the one way up: windows reach nothing above them another
+// way (menu commands go through the menu bar).
 class cvxAppServices
 {
 public:
