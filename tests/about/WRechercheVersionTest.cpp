@@ -2,8 +2,8 @@
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
 #include "WNouvelleVersion.h"
-#include "Window1.h"
 #include "cvxDarkGrab.h"
+#include "cvxFakeAppServices.h"
 #include "cvxHttpFixtureServer.h"
 #include "cvxPictureChecks.h"
 #include "cvxStartPreferences.h"
@@ -45,7 +45,7 @@ protected:
         cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
         ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
         MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kUrlServeurMiseAJour), server.baseUrl());
-        main = Window1::instance();
+        app.mainWindow = &main;
     }
     void TearDown() override
     {
@@ -65,7 +65,7 @@ protected:
     {
         // The window closed by the last run goes with the event loop.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        window = new WRechercheVersion(main, version);
+        window = new WRechercheVersion(&main, version);
         window->show();
         EXPECT_TRUE(cvxTest::waitFor([&] { return !window || window->PagePanel1->currentIndex() != 0; }))
             << "neither closed nor showed a result";
@@ -73,7 +73,9 @@ protected:
     }
 
     HttpFixtureServer server;
-    Window1* main = nullptr;
+    // The main window the check stands over, and the application that keeps what it found.
+    QWidget main;
+    cvxTest::FakeAppServices app;
 };
 
 } // namespace
@@ -102,12 +104,12 @@ TEST_F(VersionWindow, PublishedVersionsAgainstTheRunningOneInFinalAndBetaBuilds)
             SCOPED_TRACE(std::string(build.path) + " " + (version.published ? version.published : "no version2"));
             server.clearRequests();
             server.on("GET", QLatin1String(build.path), HttpReply::ok(versionFile(version.published), "text/xml"));
-            main->VersionAffiche = true;
+            app.versionNews.VersionAffiche = true;
             QPointer<WRechercheVersion> window;
             EXPECT_EQ(run(window, VersionWindow::build(build.beta)), version.newer);
-            EXPECT_EQ(main->VersionAffiche, version.newer);
-            EXPECT_EQ(main->VersionDisponible, QString::fromLatin1(version.published));
-            EXPECT_EQ(main->VersionInfoHTML, QStringLiteral("<p>Notes</p>"));
+            EXPECT_EQ(app.versionNews.VersionAffiche, version.newer);
+            EXPECT_EQ(app.versionNews.VersionDisponible, QString::fromLatin1(version.published));
+            EXPECT_EQ(app.versionNews.VersionInfoHTML, QStringLiteral("<p>Notes</p>"));
             ASSERT_EQ(server.requests().size(), 1);
             const cvxTest::HttpRequest& request = server.requests().first();
             EXPECT_EQ(request.path, QByteArray(build.path));
@@ -143,7 +145,7 @@ TEST_F(VersionWindow, EveryFailedAnswerShowsTheErrorAndEmptiesTheAvailableVersio
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.name);
         server.on("GET", QStringLiteral("/cvx_version.xml"), failure.reply);
-        main->VersionDisponible = QStringLiteral("2.0.0");
+        app.versionNews.VersionDisponible = QStringLiteral("2.0.0");
         QPointer<WRechercheVersion> window;
         ASSERT_FALSE(run(window));
         const QString message = window->STMessage->text();
@@ -151,8 +153,8 @@ TEST_F(VersionWindow, EveryFailedAnswerShowsTheErrorAndEmptiesTheAvailableVersio
         if (failure.code) {
             EXPECT_EQ(message, QStringLiteral("Unable to check the version (%1)").arg(QLatin1String(failure.code)));
         }
-        EXPECT_TRUE(main->VersionDisponible.isEmpty());
-        EXPECT_FALSE(main->VersionAffiche);
+        EXPECT_TRUE(app.versionNews.VersionDisponible.isEmpty());
+        EXPECT_FALSE(app.versionNews.VersionAffiche);
         if (QByteArray(failure.name) == "404")
             cvxTest::grabToPng(window, QStringLiteral("WRechercheVersion-error"));
         window->close();
@@ -173,8 +175,9 @@ TEST_F(VersionWindow, CancelAbandonsTheRequestAndASecondNewerCheckRaisesTheSameW
     window->PBAnnuler_Action();
     // Once the connection is closed, the late answer can never be read.
     ASSERT_TRUE(server.waitForAbandonedRequests(1));
-    EXPECT_FALSE(main->VersionAffiche);
-    EXPECT_TRUE(main->VersionDisponible.isEmpty() || main->VersionDisponible != QStringLiteral("9.0.0"));
+    EXPECT_FALSE(app.versionNews.VersionAffiche);
+    EXPECT_TRUE(app.versionNews.VersionDisponible.isEmpty() ||
+                app.versionNews.VersionDisponible != QStringLiteral("9.0.0"));
 
     server.on("GET", path, HttpReply::ok(versionFile("9.0.0"), "text/xml"));
     ASSERT_TRUE(WRechercheVersion::AideVerifierMisesAJour());
@@ -186,7 +189,7 @@ TEST_F(VersionWindow, CancelAbandonsTheRequestAndASecondNewerCheckRaisesTheSameW
     ASSERT_TRUE(WRechercheVersion::AideVerifierMisesAJour());
     EXPECT_EQ(WNouvelleVersion::instance(), first);
     EXPECT_EQ(first->StaticText3->text(), QStringLiteral("Cinovaxel v9.0.0 is avalaible.")) << "kept its content";
-    EXPECT_EQ(main->VersionDisponible, QStringLiteral("9.1.0"));
+    EXPECT_EQ(app.versionNews.VersionDisponible, QStringLiteral("9.1.0"));
 }
 
 TEST(NewVersionLine, AlwaysShowsThreeFieldsOfThePublishedVersion)
@@ -214,11 +217,11 @@ TEST_F(VersionWindow, TheCheckGoesThroughTheProxyTheSettingsName)
         MPref2::PreferencesSetGlobalValue(QStringLiteral("proxy/utiliser_proxy"), useProxy);
         server.clearRequests();
         const qsizetype logBefore = proxy.log().size();
-        main->VersionAffiche = false;
+        app.versionNews.VersionAffiche = false;
         QPointer<WRechercheVersion> window;
         EXPECT_TRUE(run(window)) << "a newer version closes the window";
-        EXPECT_TRUE(main->VersionAffiche);
-        EXPECT_EQ(main->VersionDisponible, QStringLiteral("99.0.0"));
+        EXPECT_TRUE(app.versionNews.VersionAffiche);
+        EXPECT_EQ(app.versionNews.VersionDisponible, QStringLiteral("99.0.0"));
         ASSERT_EQ(server.requests().size(), 1);
         EXPECT_EQ(server.requests().first().path, QByteArray("/cvx_version.xml"));
         EXPECT_EQ(server.requests().first().header("Via").contains("tinyproxy"), useProxy);

@@ -7,6 +7,7 @@
 #include "Window1.h"
 #include "cvxMariaDbServer.h"
 #include "cvxServerProfile.h"
+#include "cvxWindow1Parts.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+using namespace cvxWindow1Parts;
 
 using namespace cvxAppTest;
 using cvxTest::MariaDb;
@@ -31,7 +34,7 @@ TEST(AppPreferencesMySQL, OkReconnectsTheMainWindowToTheChosenServerProfile)
     ASSERT_TRUE(app.start());
     Window1* w = app.mainWindow();
     ASSERT_TRUE(w);
-    ASSERT_EQ(w->LBListe->model()->rowCount(), 2);
+    ASSERT_EQ(LBListe(w)->model()->rowCount(), 2);
 
     // A server profile beside the file one, in the settings file the window reads when it opens.
     cvxError erreur;
@@ -63,14 +66,14 @@ TEST(AppPreferencesMySQL, OkReconnectsTheMainWindowToTheChosenServerProfile)
         QTimer::singleShot(0, prefs->PBOK(), &QPushButton::click);
     });
     timer.start(10);
-    w->FilePreferences->trigger();
+    cvxTest::part<QAction>(w, "FilePreferences")->trigger();
     timer.stop();
 
     ASSERT_TRUE(vue);
     EXPECT_FALSE(qobject_cast<WPrefs3*>(QApplication::activeModalWidget())) << "OK closed the window";
     EXPECT_EQ(MPref2::AsText(MPref2::PreferencesGetGlobalValue(QLatin1String(MPref2::kProfilDefaut))).toStdString(),
               "Serveur");
-    EXPECT_EQ(w->LBListe->model()->rowCount(), 0) << "the server's empty catalogue";
+    EXPECT_EQ(LBListe(w)->model()->rowCount(), 0) << "the server's empty catalogue";
     // The server sees the main window's connection on the new database.
     const MariaDb::Result connexions =
         MariaDb::sql(QStringLiteral("SELECT count(*) FROM information_schema.processlist WHERE db = '%1'").arg(base),

@@ -4,6 +4,7 @@
 #include "CommunGlobals.h"
 #include "WPrefs3.h"
 #include "Window1.h"
+#include "cvxFindPart.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -42,7 +43,7 @@ TEST(AppPreferences, ProxyTypedInTheGeneralPageIsWrittenAndTheListRefilled)
         prefs->PBOK()->click();
     });
     timer.start(10);
-    w->FilePreferences->trigger();
+    cvxTest::part<QAction>(w, "FilePreferences")->trigger();
     timer.stop();
 
     ASSERT_TRUE(vue) << "the menu item opened the preferences";

@@ -4,6 +4,7 @@
 #include "CommunGlobals.h"
 #include "Window1.h"
 #include "cvxMenuAnswer.h"
+#include "cvxWindow1Parts.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -21,6 +22,8 @@
 #include <functional>
 #include <memory>
 
+using namespace cvxWindow1Parts;
+
 using namespace cvxAppTest;
 
 namespace {
@@ -28,7 +31,7 @@ namespace {
 // Presses the profile button and chooses the profile in its menu; returns the menu's outline.
 QString chooseProfile(Window1* w, const QString& profile)
 {
-    return cvxTest::answerMenu(profile, [w] { QTest::mouseClick(w->PBSelectionProfil, Qt::LeftButton); });
+    return cvxTest::answerMenu(profile, [w] { QTest::mouseClick(PBSelectionProfil(w), Qt::LeftButton); });
 }
 
 // The settings of two profiles, Films (the default, Alien and Brazil) and Second (Zardoz); the
@@ -59,7 +62,7 @@ QString paneText(Window1* w)
         bool done = false;
     };
     const auto answer = std::make_shared<Answer>();
-    const auto* web = w->HTMLViewerDetail->findChild<QWebEngineView*>();
+    const auto* web = HTMLViewerDetail(w)->findChild<QWebEngineView*>();
     if (!web)
         return {};
     web->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
@@ -86,10 +89,10 @@ TEST(ProfileSwitch, ReopensTheMainWindowOnTheChosenProfilesDatabase)
     EXPECT_EQ(listedTitles(w, films), "Alien,Brazil");
 
     EXPECT_EQ(chooseProfile(w, QStringLiteral("Second")).toStdString(), "[Select a profile:] *Films Second");
-    EXPECT_EQ(w->PBSelectionProfil->text().toStdString(), "Second");
+    EXPECT_EQ(PBSelectionProfil(w)->text().toStdString(), "Second");
     EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("- Second"))) << w->windowTitle().toStdString();
     EXPECT_EQ(listedTitles(w, other), "Zardoz");
-    EXPECT_EQ(w->LibrarieSelectedRow(), 1);
+    EXPECT_EQ(LBLibrarie(w)->SelectedRow(), 1);
     EXPECT_TRUE(cvxTest::readFile(settingsFile).contains("<profil_defaut>Second</profil_defaut>"));
 
     EXPECT_EQ(chooseProfile(w, QStringLiteral("Films")).toStdString(), "[Select a profile:] Films *Second");
@@ -109,15 +112,15 @@ TEST(ProfileSwitch, ClearsTheDetailPaneAndKeepsTheListFontSize)
     ASSERT_TRUE(app.start());
     Window1* w = app.mainWindow();
     ASSERT_TRUE(w);
-    ASSERT_GT(w->LBListe->font().pixelSize(), 0);
-    const int fontSize = w->LBListe->font().pixelSize();
+    ASSERT_GT(LBListe(w)->font().pixelSize(), 0);
+    const int fontSize = LBListe(w)->font().pixelSize();
 
     // Clicks the side panel's entry of that name.
     const auto side = [w](const QString& entry) {
-        for (int row = 0; row < w->LBLibrarie->rowCount(); ++row) {
-            if (w->LBLibrarie->item(row, 0) && w->LBLibrarie->item(row, 0)->text() == entry) {
-                const QRect cell = w->LBLibrarie->visualRect(w->LBLibrarie->model()->index(row, 0));
-                QTest::mouseClick(w->LBLibrarie->viewport(), Qt::LeftButton, {}, cell.center());
+        for (int row = 0; row < LBLibrarie(w)->rowCount(); ++row) {
+            if (LBLibrarie(w)->item(row, 0) && LBLibrarie(w)->item(row, 0)->text() == entry) {
+                const QRect cell = LBLibrarie(w)->visualRect(LBLibrarie(w)->model()->index(row, 0));
+                QTest::mouseClick(LBLibrarie(w)->viewport(), Qt::LeftButton, {}, cell.center());
                 return;
             }
         }
@@ -132,8 +135,8 @@ TEST(ProfileSwitch, ClearsTheDetailPaneAndKeepsTheListFontSize)
     } refills[] = {
         {"a quick search that finds nothing",
          [w] {
-             w->EFRechercheListe->setFocus();
-             QTest::keyClicks(w->EFRechercheListe, QStringLiteral("Zzz"));
+             EFRechercheListe(w)->setFocus();
+             QTest::keyClicks(EFRechercheListe(w), QStringLiteral("Zzz"));
          },
          films, ""},
         {"a search that finds other films", [&] { side(QStringLiteral("Movies not seen")); }, films, "Brazil"},
@@ -143,7 +146,7 @@ TEST(ProfileSwitch, ClearsTheDetailPaneAndKeepsTheListFontSize)
         SCOPED_TRACE(r.name);
         side(QStringLiteral("All my movies"));
         ASSERT_EQ(listedTitles(w, films), "Alien,Brazil");
-        w->LBListe->selectRow(0);
+        LBListe(w)->selectRow(0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return paneText(w).contains(QStringLiteral("Alien")); }, 60000))
             << paneText(w).toStdString();
         ASSERT_EQ(Commun::currentDB->selectedID.size(), 1);
@@ -165,5 +168,5 @@ TEST(ProfileSwitch, ClearsTheDetailPaneAndKeepsTheListFontSize)
                                  listSettings}))
             .trimmed();
     EXPECT_EQ(size, QString::number(fontSize)) << cvxTest::readFile(listSettings).toStdString();
-    EXPECT_EQ(w->LBListe->font().pixelSize(), fontSize);
+    EXPECT_EQ(LBListe(w)->font().pixelSize(), fontSize);
 }

@@ -20,8 +20,10 @@
 #include "cvxVersionCheck.h"
 #include "cvxWaitFor.h"
 #include "cvxWidgetGrab.h"
+#include "cvxWindow1Parts.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractScrollArea>
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QLabel>
@@ -37,6 +39,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+using namespace cvxWindow1Parts;
 
 using namespace cvxAppTest;
 using cvxTest::HttpFixtureServer;
@@ -86,7 +90,7 @@ bool mainWindowShown(const App& app)
 
 bool hasWebView(const Window1* w)
 {
-    const QList<QWidget*> children = w->HTMLViewerDetail->findChildren<QWidget*>();
+    const QList<QWidget*> children = HTMLViewerDetail(w)->findChildren<QWidget*>();
     return std::any_of(children.begin(), children.end(),
                        [](const QWidget* child) { return child->inherits("QWebEngineView"); });
 }
@@ -108,16 +112,18 @@ protected:
             if (auto* window = qobject_cast<Window1*>(watched))
                 title = window->windowTitle();
         if (event->type() == QEvent::Paint && !webViewAtFirstListPaint && watched->isWidgetType())
-            if (auto* window = qobject_cast<Window1*>(static_cast<QWidget*>(watched)->window());
-                window && window->LBListe && watched == window->LBListe->viewport())
-                webViewAtFirstListPaint = hasWebView(window);
+            if (auto* window = qobject_cast<Window1*>(static_cast<QWidget*>(watched)->window())) {
+                const auto* list = qobject_cast<const QAbstractScrollArea*>(watched->parent());
+                if (list && list->objectName() == u"LBListe" && list->viewport() == watched)
+                    webViewAtFirstListPaint = hasWebView(window);
+            }
         return false;
     }
 };
 
 int listRows(const App& app)
 {
-    return app.mainWindow()->LBListe->model()->rowCount();
+    return LBListe(app.mainWindow())->model()->rowCount();
 }
 
 } // namespace
@@ -150,7 +156,7 @@ TEST(Startup, OpensTheDefaultProfilesDatabaseInTheMainWindow)
     EXPECT_FALSE(app.LancementAbout);
     EXPECT_FALSE(Commun::gPreferencesIncorrectes);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Cinovaxel 3.10.0 - Films"));
-    EXPECT_EQ(w->PBSelectionProfil->text(), QStringLiteral("Films"));
+    EXPECT_EQ(PBSelectionProfil(w)->text(), QStringLiteral("Films"));
     EXPECT_EQ(listRows(app), 3);
     ASSERT_NE(Commun::currentDB, nullptr);
     EXPECT_EQ(Commun::currentDB->errorCode(), 0);
@@ -164,7 +170,7 @@ TEST(Startup, OpensTheDefaultProfilesDatabaseInTheMainWindow)
     EXPECT_EQ(&Services(), static_cast<cvxAppServices*>(&app));
     EXPECT_EQ(Services().PosterSizes().size(), 19);
     const cvxSideSearches searches = Services().SideSearches();
-    EXPECT_EQ(searches.selectedRow, w->LibrarieSelectedRow());
+    EXPECT_EQ(searches.selectedRow, LBLibrarie(w)->SelectedRow());
     EXPECT_NE(searches.find(searches.selectedRow), nullptr);
 
     // The catalogue for the next start is fetched in the background.
@@ -285,7 +291,7 @@ TEST(Startup, LaunchChecksTheScriptsThenRemindsOfTheBackupThenAnnouncesANewVersi
     DialogAnswerer answerer(answerAndNote(told,
                                           [&app, &countersAtReminder](QDialog* dialog) {
                                               if (dialog->objectName() == u"WBackup")
-                                                  countersAtReminder = app.mainWindow()->StatusBar->centerMessage();
+                                                  countersAtReminder = StatusBar(app.mainWindow())->centerMessage();
                                           }),
                             [&app] { return mainWindowShown(app); });
     ASSERT_TRUE(app.start());
@@ -303,8 +309,8 @@ TEST(Startup, LaunchChecksTheScriptsThenRemindsOfTheBackupThenAnnouncesANewVersi
     ASSERT_TRUE(cvxTest::waitFor([&] { return news->isVisible(); }));
     EXPECT_EQ(news->StaticText3->text(), QStringLiteral("Cinovaxel v99.0.0 is avalaible."));
     EXPECT_TRUE(news->HTMLViewer1->toPlainText().contains(QStringLiteral("Faster")));
-    EXPECT_TRUE(app.mainWindow()->VersionAffiche);
-    EXPECT_EQ(app.mainWindow()->VersionDisponible, QStringLiteral("99.0.0"));
+    EXPECT_TRUE(app.LastVersionNews().VersionAffiche);
+    EXPECT_EQ(app.LastVersionNews().VersionDisponible, QStringLiteral("99.0.0"));
     // The notes' pictures are not fetched: the notes are laid out and drawn, which asks for them,
     // and the browser answers nothing.
     cvxNotesBrowser* notes = news->HTMLViewer1;
@@ -341,7 +347,7 @@ TEST(Startup, FirstRunWithoutProfileLeavesTheMainWindowWithoutDatabase)
         EXPECT_TRUE(Commun::gPreferencesIncorrectes);
         EXPECT_FALSE(Commun::gAssistantTermine);
         EXPECT_TRUE(app.mainWindow()->windowTitle().endsWith(QLatin1Char(' ')));
-        EXPECT_TRUE(app.mainWindow()->PBSelectionProfil->text().isEmpty());
+        EXPECT_TRUE(PBSelectionProfil(app.mainWindow())->text().isEmpty());
     }
     // The settings file written as the assistant opened is read at the next start; its checks that
     // go on line or remind of a backup are switched off for the test.
@@ -358,7 +364,7 @@ TEST(Startup, FirstRunWithoutProfileLeavesTheMainWindowWithoutDatabase)
     DialogAnswerer answerer(answerAndNote(told), [&app] { return mainWindowShown(app); });
     ASSERT_TRUE(app.start());
     EXPECT_EQ(answerer.names(), QStringList());
-    EXPECT_EQ(app.mainWindow()->PBSelectionProfil->text(), QStringLiteral("Default"));
+    EXPECT_EQ(PBSelectionProfil(app.mainWindow())->text(), QStringLiteral("Default"));
     EXPECT_FALSE(Commun::gPreferencesIncorrectes);
 }
 
@@ -386,7 +392,7 @@ TEST(Startup, FirstRunAssistantMakesTheProfileThatOpensOnANewFilm)
     EXPECT_EQ(editing, QStringLiteral("Ajouter|Add|0"));
     EXPECT_TRUE(Commun::gAssistantTermine);
     EXPECT_FALSE(Commun::gPreferencesIncorrectes);
-    EXPECT_EQ(app.mainWindow()->PBSelectionProfil->text(), QStringLiteral("Default"));
+    EXPECT_EQ(PBSelectionProfil(app.mainWindow())->text(), QStringLiteral("Default"));
     const QString settings = dataFolder() + QStringLiteral("/Cinovaxel_Preferences.xml");
     const QString database =
         QString::fromUtf8(cvxTest::runProgram(

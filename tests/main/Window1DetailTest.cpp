@@ -16,7 +16,9 @@
 #include "cvxStatusBar.h"
 #include "cvxWaitFor.h"
 #include "cvxWidgetGrab.h"
+#include "cvxWindow1Parts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -37,6 +39,8 @@
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
+
+using namespace cvxWindow1Parts;
 
 namespace {
 
@@ -111,10 +115,10 @@ protected:
         window = Window1::instance();
         window->InitialiseLBListe();
         // The profile has no list columns yet: the state and the title.
-        if (window->LBListe->ChampsModeListe.isEmpty())
-            window->LBListe->ChampsModeListe = QStringList{QString(), QStringLiteral("TitreVF")};
+        if (LBListe(window)->ChampsModeListe.isEmpty())
+            LBListe(window)->ChampsModeListe = QStringList{QString(), QStringLiteral("TitreVF")};
         window->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(true));
-        ASSERT_EQ(window->LBListe->model()->rowCount(), 3);
+        ASSERT_EQ(LBListe(window)->model()->rowCount(), 3);
         window->resize(1100, 800);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -126,9 +130,17 @@ protected:
         Commun::currentDB = nullptr;
     }
 
+    // Whether the Movies menu offers the film's media and its trailer, as it is enabled when it opens.
+    [[nodiscard]] std::pair<bool, bool> offered() const
+    {
+        MenuBar1::instance()->EnableMenuItems();
+        return {cvxTest::part<QAction>(window, "FilmsVoirlefilm")->isEnabled(),
+                cvxTest::part<QAction>(window, "FilmsVoirlabandeannonce")->isEnabled()};
+    }
+
     [[nodiscard]] int rowOf(qint64 id) const
     {
-        const QAbstractItemModel* model = window->LBListe->model();
+        const QAbstractItemModel* model = LBListe(window)->model();
         for (int row = 0; row < model->rowCount(); ++row)
             if (model->index(row, 0).data(Qt::UserRole).toLongLong() == id)
                 return row;
@@ -141,22 +153,22 @@ protected:
         // The view opens once the window is on screen.
         ASSERT_TRUE(cvxTest::waitFor([&] { return web(); }));
         QSignalSpy loaded(web(), &QWebEngineView::loadFinished);
-        QItemSelectionModel* selection = window->LBListe->selectionModel();
+        QItemSelectionModel* selection = LBListe(window)->selectionModel();
         selection->clearSelection();
         for (const qint64 id : ids) {
-            const QModelIndex index = window->LBListe->model()->index(rowOf(id), 0);
+            const QModelIndex index = LBListe(window)->model()->index(rowOf(id), 0);
             ASSERT_TRUE(index.isValid()) << id;
             selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
         if (!ids.isEmpty())
-            selection->setCurrentIndex(window->LBListe->model()->index(rowOf(ids.first()), 0),
+            selection->setCurrentIndex(LBListe(window)->model()->index(rowOf(ids.first()), 0),
                                        QItemSelectionModel::NoUpdate);
         window->AfficherDetail();
         ASSERT_TRUE(loaded.wait(20000));
     }
 
     // The web view that draws the detail view's page, once the view has opened.
-    [[nodiscard]] QWebEngineView* web() const { return window->HTMLViewerDetail->findChild<QWebEngineView*>(); }
+    [[nodiscard]] QWebEngineView* web() const { return HTMLViewerDetail(window)->findChild<QWebEngineView*>(); }
 
     // What the browser makes of the page: the value of a script run in it.
     QVariant js(const QString& script)
@@ -238,16 +250,15 @@ TEST_F(DetailView, FilmPageRendersLightAndDarkWithEveryFieldAsText)
                   dark ? QStringLiteral("rgb(255, 255, 255)") : QStringLiteral("rgb(51, 51, 51)"));
 
         // The whole page at once, to look at.
-        const QSize shown = window->HTMLViewerDetail->size();
-        window->HTMLViewerDetail->resize(900, 1100);
+        const QSize shown = HTMLViewerDetail(window)->size();
+        HTMLViewerDetail(window)->resize(900, 1100);
         EXPECT_TRUE(cvxTest::waitFor([&] { return js(QStringLiteral("window.innerHeight")).toInt() == 1100; }));
-        const QString png = cvxTest::grabToPng(window->HTMLViewerDetail, dark ? QStringLiteral("detail-film-dark")
+        const QString png = cvxTest::grabToPng(HTMLViewerDetail(window), dark ? QStringLiteral("detail-film-dark")
                                                                               : QStringLiteral("detail-film-light"));
         EXPECT_FALSE(png.isEmpty());
-        window->HTMLViewerDetail->resize(shown);
-        EXPECT_FALSE(window->bMedia);
-        EXPECT_FALSE(window->bBandeAnnonce);
-        EXPECT_TRUE(window->LBListe->hasFocus());
+        HTMLViewerDetail(window)->resize(shown);
+        EXPECT_EQ(offered(), std::make_pair(false, false));
+        EXPECT_TRUE(LBListe(window)->hasFocus());
     }
 }
 
@@ -261,24 +272,23 @@ TEST_F(DetailView, MessagePagesFollowTheSelection)
     }));
 
     select({mediaID});
-    EXPECT_TRUE(window->bMedia);
-    EXPECT_FALSE(window->bBandeAnnonce);
+    EXPECT_EQ(offered(), std::make_pair(true, false));
     EXPECT_EQ(js(QStringLiteral("document.querySelector('h3').textContent")).toString(), QStringLiteral("Media film"));
     EXPECT_EQ(db.selectedID, QList<qint64>{mediaID});
 
-    window->StatusBar->setLeftMessage(QStringLiteral("left"));
+    StatusBar(window)->setLeftMessage(QStringLiteral("left"));
     select({mediaID, plainID});
     EXPECT_EQ(js(QStringLiteral("document.body.innerText.replace(/\\s+/g,' ').trim()")).toString(),
               QStringLiteral("Multiple selection No details to display"));
-    EXPECT_FALSE(window->bMedia);
-    EXPECT_EQ(window->StatusBar->leftMessage(), QString());
+    EXPECT_EQ(offered().first, false);
+    EXPECT_EQ(StatusBar(window)->leftMessage(), QString());
     EXPECT_EQ(db.selectedID.size(), 2);
     // The page's text is there before the view has painted it.
     EXPECT_TRUE(cvxTest::waitFor([&] {
-        const QImage shown = window->HTMLViewerDetail->grab().toImage();
+        const QImage shown = HTMLViewerDetail(window)->grab().toImage();
         return cvxTest::pixelsOffGround(shown, cvxTest::groundColour(shown)) > 0;
     }));
-    cvxTest::grabToPng(window->HTMLViewerDetail, QStringLiteral("detail-multiple"));
+    cvxTest::grabToPng(HTMLViewerDetail(window), QStringLiteral("detail-multiple"));
 
     {
         const cvxAppearanceGuard dark(true);
@@ -288,7 +298,7 @@ TEST_F(DetailView, MessagePagesFollowTheSelection)
         EXPECT_EQ(js(QStringLiteral("getComputedStyle(document.body).backgroundColor")).toString(),
                   QStringLiteral("rgb(34, 34, 34)"));
         EXPECT_TRUE(db.selectedID.isEmpty());
-        EXPECT_TRUE(window->LBListe->hasFocus());
+        EXPECT_TRUE(LBListe(window)->hasFocus());
     }
 }
 
@@ -298,8 +308,7 @@ TEST_F(DetailView, FilmThatCannotBeReadGivesAnEmptyPage)
     (void)sqlite(QStringLiteral("DELETE FROM films WHERE ID = %1;").arg(mediaID));
     select({mediaID});
     EXPECT_EQ(js(QStringLiteral("document.body.innerHTML")).toString(), QString());
-    EXPECT_FALSE(window->bMedia);
-    EXPECT_FALSE(window->bBandeAnnonce);
+    EXPECT_EQ(offered(), std::make_pair(false, false));
 }
 
 // With the keyboard in the page, deep inside the detail view, the edit menu offers to copy and to
@@ -307,7 +316,7 @@ TEST_F(DetailView, FilmThatCannotBeReadGivesAnEmptyPage)
 TEST_F(DetailView, EditMenuSelectsAndCopiesInThePage)
 {
     select({plainID});
-    window->HTMLViewerDetail->setFocus();
+    HTMLViewerDetail(window)->setFocus();
     ASSERT_TRUE(cvxTest::waitFor([&] {
         const QWidget* focus = QApplication::focusWidget();
         return focus && web() && web()->isAncestorOf(focus);
@@ -399,20 +408,20 @@ TEST_F(DetailView, PeopleLinksListThePersonsFilmsThroughTheLastSearchRow)
         sqlite(QStringLiteral("SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE "
                               "instr(Acteurs, 'imprimer preter=oui & <b>co</b>') > 0 ORDER BY ID);"));
     ASSERT_EQ(expected, QStringLiteral("%1,%2").arg(lentID).arg(mediaID));
-    ASSERT_TRUE(cvxTest::waitFor([&] { return window->LBListe->model()->rowCount() == 2; }));
+    ASSERT_TRUE(cvxTest::waitFor([&] { return LBListe(window)->model()->rowCount() == 2; }));
     QStringList ids;
     for (int row = 0; row < 2; ++row)
-        ids << QString::number(window->LBListe->model()->index(row, 0).data(Qt::UserRole).toLongLong());
+        ids << QString::number(LBListe(window)->model()->index(row, 0).data(Qt::UserRole).toLongLong());
     ids.sort();
     EXPECT_EQ(ids.join(QLatin1Char(',')), expected);
 
     const std::shared_ptr<cvxDBSearch> search =
-        window->LibrarieSearch(int(window->LBLibrarie->indiceDerniereRecherche));
+        window->LibrarieSearch(int(LBLibrarie(window)->indiceDerniereRecherche));
     ASSERT_TRUE(search);
     EXPECT_EQ(search->item[0], QStringLiteral("Acteurs"));
     EXPECT_EQ(search->itemOperator[0], QStringLiteral("Contient"));
     EXPECT_EQ(search->firstValue[0], kHostileActor);
-    EXPECT_EQ(window->LBLibrarie->currentRow(), int(window->LBLibrarie->indiceDerniereRecherche));
+    EXPECT_EQ(LBLibrarie(window)->currentRow(), int(LBLibrarie(window)->indiceDerniereRecherche));
 
     // The link's one request has been handled: the list above is its search. A dialog that request
     // opened would have run its own loop inside the handling, and the closer would have noted it.

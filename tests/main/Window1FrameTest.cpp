@@ -3,9 +3,12 @@
 #include "MPref2.h"
 #include "MPrefsListe.h"
 #include "Window1.h"
+#include "cvxBuiltInSearches.h"
 #include "cvxCanvas.h"
 #include "cvxContrast.h"
+#include "cvxDBRecord.h"
 #include "cvxDarkGrab.h"
+#include "cvxDatabaseTestSupport.h"
 #include "cvxFakeAppServices.h"
 #include "cvxFilmsModel.h"
 #include "cvxPictureChecks.h"
@@ -18,6 +21,7 @@
 #include "cvxVersion.h"
 #include "cvxWaitFor.h"
 #include "cvxWindow1Form.h"
+#include "cvxWindow1Parts.h"
 #include "imSplitter.h"
 
 #include <QAction>
@@ -39,6 +43,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+
+using namespace cvxWindow1Parts;
 
 namespace {
 
@@ -131,7 +137,7 @@ protected:
 
     void giveListColumns(int rows = 0)
     {
-        auto* model = qobject_cast<cvxFilmsModel*>(window->LBListe->model());
+        auto* model = qobject_cast<cvxFilmsModel*>(LBListe(window)->model());
         model->SetColumns({QStringLiteral("TitreVF"), QStringLiteral("Annee")}, false);
         QList<cvxFilmListRow> films;
         for (int r = 0; r < rows; ++r) {
@@ -139,10 +145,10 @@ protected:
             films.append({r + 1, title, {QString(), title, QString()}, cvxFilmListRow::State::None});
         }
         model->SetRows(std::move(films));
-        window->LBListe->horizontalHeader()->setMinimumSectionSize(20);
-        window->LBListe->setColumnWidth(0, 20);
-        window->LBListe->setColumnWidth(1, 120);
-        window->LBListe->setColumnWidth(2, 90);
+        LBListe(window)->horizontalHeader()->setMinimumSectionSize(20);
+        LBListe(window)->setColumnWidth(0, 20);
+        LBListe(window)->setColumnWidth(1, 120);
+        LBListe(window)->setColumnWidth(2, 90);
     }
 
     Window1* window = nullptr;
@@ -174,18 +180,17 @@ TEST_F(MainWindowFrame, OpensOnTheStoredOrientationAtTheHalfSplit)
         SCOPED_TRACE(c.stored);
         setOrientation(QString::fromLatin1(c.stored));
         open();
-        EXPECT_EQ(window->SCOrientation->selectedIndex(), c.segment);
-        EXPECT_EQ(window->sensVue, QLatin1String(c.sensVue));
+        EXPECT_EQ(SCOrientation(window)->selectedIndex(), c.segment);
         const bool vertical = QLatin1String(c.sensVue) == QLatin1String("Vertical");
-        imSplitter* shown = vertical ? window->imSplitterV : window->imSplitterH;
-        imSplitter* hidden = vertical ? window->imSplitterH : window->imSplitterV;
+        imSplitter* shown = vertical ? imSplitterV(window) : imSplitterH(window);
+        imSplitter* hidden = vertical ? imSplitterH(window) : imSplitterV(window);
         EXPECT_TRUE(shown->isVisible());
         EXPECT_FALSE(hidden->isVisible());
-        EXPECT_EQ(inForm(window->LBListe), c.liste);
+        EXPECT_EQ(inForm(LBListe(window)), c.liste);
         EXPECT_EQ(inForm(shown), c.splitter);
-        EXPECT_EQ(inForm(window->HTMLViewerDetail), c.detail);
-        EXPECT_EQ(inForm(window->CZoneRecherche), QRect(280, 35, c.liste.width(), 24));
-        EXPECT_EQ(inForm(window->EFRechercheListe).right(), 280 + c.liste.width() - 31) << "the field follows the zone";
+        EXPECT_EQ(inForm(HTMLViewerDetail(window)), c.detail);
+        EXPECT_EQ(inForm(CZoneRecherche(window)), QRect(280, 35, c.liste.width(), 24));
+        EXPECT_EQ(inForm(EFRechercheListe(window)).right(), 280 + c.liste.width() - 31) << "the field follows the zone";
         delete window;
         window = nullptr;
     }
@@ -202,7 +207,7 @@ TEST_F(MainWindowFrame, OpeningHandsOverToTheSettingsThenSetsListModeAndQuickSea
         EXPECT_TRUE(atLaunch);
         ++handedOver;
         titleWhenHandedOver = window->windowTitle();
-        EXPECT_TRUE(window->ZoneRechercheListe.isEmpty());
+        EXPECT_TRUE(EFRechercheListe(window)->placeholderText().isEmpty()) << "no quick search field yet";
     };
     open();
     EXPECT_EQ(handedOver, 1);
@@ -212,9 +217,9 @@ TEST_F(MainWindowFrame, OpeningHandsOverToTheSettingsThenSetsListModeAndQuickSea
     EXPECT_EQ(titleWhenHandedOver, title);
     EXPECT_EQ(Commun::gCurID, -1);
     EXPECT_EQ(Commun::gModeAffichage, QStringLiteral("Liste"));
-    EXPECT_EQ(window->ZoneRechercheListe, QStringLiteral("TitreVF"));
-    EXPECT_EQ(window->EFRechercheListe->placeholderText(), QStringLiteral("Search by Title"));
-    EXPECT_EQ(window->StatusBar->centerMessage(),
+    EXPECT_EQ(quickSearchField(window), QStringLiteral("TitreVF"));
+    EXPECT_EQ(EFRechercheListe(window)->placeholderText(), QStringLiteral("Search by Title"));
+    EXPECT_EQ(StatusBar(window)->centerMessage(),
               QStringLiteral("0 movie(s) in list - 1234 movie(s) in database - 0 movie(s) selected"));
 }
 
@@ -255,7 +260,7 @@ TEST_F(MainWindowFrame, QuittingAtLaunchLeavesTheWindowAsBuilt)
     EXPECT_EQ(handedOver, 0);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("CinoVaxel"));
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(window->ZoneRechercheListe.isEmpty());
+    EXPECT_TRUE(EFRechercheListe(window)->placeholderText().isEmpty()) << "no quick search field";
 }
 
 TEST_F(MainWindowFrame, ClosingSavesWhereItStoodAndTheNextOpeningPutsItBack)
@@ -266,8 +271,8 @@ TEST_F(MainWindowFrame, ClosingSavesWhereItStoodAndTheNextOpeningPutsItBack)
     const QPoint at = available().topLeft();
     window->move(at);
     QCoreApplication::processEvents();
-    window->imSplitterH->MoveSplitter(0, 40);
-    ASSERT_EQ(window->imSplitterH->y(), 390);
+    imSplitterH(window)->MoveSplitter(0, 40);
+    ASSERT_EQ(imSplitterH(window)->y(), 390);
     const QRect bounds = window->frameGeometry();
 
     EXPECT_TRUE(window->close());
@@ -283,7 +288,7 @@ TEST_F(MainWindowFrame, ClosingSavesWhereItStoodAndTheNextOpeningPutsItBack)
     EXPECT_EQ(saved[QStringLiteral("principale/index_courant")], QStringLiteral("-1"));
 
     // The list's look went to the default list setting, in its file.
-    const QString font = window->LBListe->font().family();
+    const QString font = LBListe(window)->font().family();
     MPrefsListe::PrefsListeInit();
     ASSERT_TRUE(MPrefsListe::PrefsListeRead());
     EXPECT_EQ(MPrefsListe::PrefsListeGetSettingValue(MPrefsListe::Cle::kLargeursColonnes).toString(),
@@ -298,8 +303,8 @@ TEST_F(MainWindowFrame, ClosingSavesWhereItStoodAndTheNextOpeningPutsItBack)
     EXPECT_EQ(Commun::gPositionFenetrePrincipale_left, at.x());
     EXPECT_EQ(Commun::gPositionFenetrePrincipale_top, at.y());
     EXPECT_EQ(window->frameGeometry().topLeft(), at);
-    EXPECT_EQ(window->imSplitterH->y(), 390);
-    EXPECT_EQ(inForm(window->LBListe), QRect(280, 59, 820, 331));
+    EXPECT_EQ(imSplitterH(window)->y(), 390);
+    EXPECT_EQ(inForm(LBListe(window)), QRect(280, 59, 820, 331));
     EXPECT_EQ(Commun::gColonneListe, QStringLiteral("20,120,90"));
 }
 
@@ -346,7 +351,7 @@ TEST_F(MainWindowFrame, ReleasingASplitterWritesItsPlace)
         setOrientation(QString::fromLatin1(c.orientation));
         open();
         giveListColumns();
-        imSplitter* bar = window->sensVue == QLatin1String("Vertical") ? window->imSplitterV : window->imSplitterH;
+        imSplitter* bar = imSplitterV(window)->isVisible() ? imSplitterV(window) : imSplitterH(window);
         QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(5, 5));
         auto saved = xmlValues(positionsFile());
@@ -372,10 +377,11 @@ TEST_F(MainWindowFrame, DoubleClickDocksOnlyTheHorizontalSplitterAtTheBottom)
         SCOPED_TRACE(c.orientation);
         setOrientation(QString::fromLatin1(c.orientation));
         open();
-        imSplitter* bar = window->sensVue == QLatin1String("Vertical") ? window->imSplitterV : window->imSplitterH;
+        imSplitter* bar = imSplitterV(window)->isVisible() ? imSplitterV(window) : imSplitterH(window);
+        ASSERT_EQ(bar == imSplitterV(window), QByteArray(c.orientation) == "Vertical");
         QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(5, 5));
         EXPECT_EQ(inForm(bar), c.splitter);
-        EXPECT_EQ(inForm(window->LBListe), c.liste);
+        EXPECT_EQ(inForm(LBListe(window)), c.liste);
         delete window;
         window = nullptr;
     }
@@ -386,18 +392,19 @@ TEST_F(MainWindowFrame, SegmentSwitchStoresTheOrientationAndLaysOutAtTheHalfSpli
     setOrientation(QStringLiteral("Horizontal"));
     open();
     giveListColumns(200);
-    window->imSplitterH->MoveSplitter(0, 40);
-    window->LBListe->scrollToBottom();
+    imSplitterH(window)->MoveSplitter(0, 40);
+    LBListe(window)->scrollToBottom();
 
-    QTest::mouseClick(window->SCOrientation, Qt::LeftButton, {}, QPoint(60, 12));
-    EXPECT_EQ(window->sensVue, QStringLiteral("Vertical"));
-    EXPECT_EQ(inForm(window->imSplitterV), QRect(685, 35, 10, 616));
-    EXPECT_FALSE(window->imSplitterH->isVisible());
-    EXPECT_EQ(window->LBListe->rowAt(0), 0) << "back to the first row";
+    QTest::mouseClick(SCOrientation(window), Qt::LeftButton, {}, QPoint(60, 12));
+    EXPECT_TRUE(imSplitterV(window)->isVisible());
+    EXPECT_EQ(inForm(imSplitterV(window)), QRect(685, 35, 10, 616));
+    EXPECT_FALSE(imSplitterH(window)->isVisible());
+    EXPECT_EQ(LBListe(window)->rowAt(0), 0) << "back to the first row";
 
-    QTest::mouseClick(window->SCOrientation, Qt::LeftButton, {}, QPoint(20, 12));
-    EXPECT_EQ(window->sensVue, QStringLiteral("Horizontal"));
-    EXPECT_EQ(inForm(window->imSplitterH), QRect(280, 337, 820, 10)) << "the half split, not the remembered place";
+    QTest::mouseClick(SCOrientation(window), Qt::LeftButton, {}, QPoint(20, 12));
+    EXPECT_TRUE(imSplitterH(window)->isVisible());
+    EXPECT_FALSE(imSplitterV(window)->isVisible());
+    EXPECT_EQ(inForm(imSplitterH(window)), QRect(280, 337, 820, 10)) << "the half split, not the remembered place";
     EXPECT_EQ(Commun::gPositionFenetrePrincipale_splitterListeH, 350);
 
     MPrefsListe::PrefsListeInit();
@@ -413,11 +420,11 @@ TEST_F(MainWindowFrame, ResizingKeepsThePanesFitted)
     open();
     window->resize(1300, 800 + menuBarHeight());
     // The panes follow the window's resize event; wait for the last of them to move.
-    (void)cvxTest::waitFor([&] { return inForm(window->HTMLViewerDetail) == QRect(895, 35, 405, 740); });
-    EXPECT_EQ(inForm(window->imSplitterV), QRect(885, 35, 10, 716));
-    EXPECT_EQ(inForm(window->LBListe), QRect(280, 59, 605, 716));
-    EXPECT_EQ(inForm(window->CZoneRecherche), QRect(280, 35, 605, 24));
-    EXPECT_EQ(inForm(window->HTMLViewerDetail), QRect(895, 35, 405, 740));
+    (void)cvxTest::waitFor([&] { return inForm(HTMLViewerDetail(window)) == QRect(895, 35, 405, 740); });
+    EXPECT_EQ(inForm(imSplitterV(window)), QRect(885, 35, 10, 716));
+    EXPECT_EQ(inForm(LBListe(window)), QRect(280, 59, 605, 716));
+    EXPECT_EQ(inForm(CZoneRecherche(window)), QRect(280, 35, 605, 24));
+    EXPECT_EQ(inForm(HTMLViewerDetail(window)), QRect(895, 35, 405, 740));
     delete window;
     window = nullptr;
 
@@ -425,14 +432,14 @@ TEST_F(MainWindowFrame, ResizingKeepsThePanesFitted)
     setOrientation(QStringLiteral("Horizontal"));
     QFile::remove(positionsFile());
     open(QSize(1100, 800));
-    ASSERT_EQ(window->imSplitterH->y(), 400);
-    window->imSplitterH->MoveSplitter(0, 250);
-    ASSERT_EQ(window->imSplitterH->y(), 650);
+    ASSERT_EQ(imSplitterH(window)->y(), 400);
+    imSplitterH(window)->MoveSplitter(0, 250);
+    ASSERT_EQ(imSplitterH(window)->y(), 650);
     window->resize(1100, 700 + menuBarHeight());
-    (void)cvxTest::waitFor([&] { return inForm(window->HTMLViewerDetail) == QRect(282, 560, 820, 115); });
-    EXPECT_EQ(inForm(window->imSplitterH), QRect(280, 550, 820, 10));
-    EXPECT_EQ(inForm(window->LBListe), QRect(280, 59, 820, 491));
-    EXPECT_EQ(inForm(window->HTMLViewerDetail), QRect(282, 560, 820, 115));
+    (void)cvxTest::waitFor([&] { return inForm(HTMLViewerDetail(window)) == QRect(282, 560, 820, 115); });
+    EXPECT_EQ(inForm(imSplitterH(window)), QRect(280, 550, 820, 10));
+    EXPECT_EQ(inForm(LBListe(window)), QRect(280, 59, 820, 491));
+    EXPECT_EQ(inForm(HTMLViewerDetail(window)), QRect(282, 560, 820, 115));
 }
 
 TEST_F(MainWindowFrame, ListModeShowsTheSelectionOnTopAndTheCounters)
@@ -441,26 +448,45 @@ TEST_F(MainWindowFrame, ListModeShowsTheSelectionOnTopAndTheCounters)
     setOrientation(QStringLiteral("Horizontal"));
     open();
     giveListColumns(60);
-    window->LBListe->selectRow(40);
-    window->LBListe->scrollToTop();
+    LBListe(window)->selectRow(40);
+    LBListe(window)->scrollToTop();
 
     Commun::gModeAffichage = QStringLiteral("Edition");
     window->SwitcherModeListe(true);
     EXPECT_EQ(Commun::gModeAffichage, QStringLiteral("Edition"));
-    EXPECT_EQ(window->LBListe->rowAt(0), 0);
-    EXPECT_EQ(window->StatusBar->centerMessage(),
+    EXPECT_EQ(LBListe(window)->rowAt(0), 0);
+    EXPECT_EQ(StatusBar(window)->centerMessage(),
               QStringLiteral("60 movie(s) in list - 77 movie(s) in database - 1 movie(s) selected"));
 
     window->SwitcherModeListe(false);
     EXPECT_EQ(Commun::gModeAffichage, QStringLiteral("Liste"));
-    EXPECT_EQ(window->LBListe->rowAt(0), 40);
-    EXPECT_EQ(window->focusWidget(), window->LBListe);
+    EXPECT_EQ(LBListe(window)->rowAt(0), 40);
+    EXPECT_EQ(window->focusWidget(), LBListe(window));
 }
 
 TEST_F(MainWindowFrame, MenuItemsFollowTheSelectionAndTheDatabase)
 {
+    // Five films, the third with a trailer link and no media.
+    cvxDatabase db;
+    ASSERT_EQ(cvxDatabaseTest::connectFile(db, cvxDatabaseTest::newFilmDatabase()), cvxDatabase::DBOk);
+    qint64 trailerID = 0;
+    for (int i = 0; i < 5; ++i) {
+        cvxDBRecord film;
+        film.TitreVF = QStringLiteral("Film %1").arg(i);
+        film.Sortie = QStringLiteral("NON");
+        if (i == 2) {
+            film.BAType = QStringLiteral("Fichier");
+            film.BAChemin = QStringLiteral("/nowhere/trailer.mkv");
+        }
+        const qint64 id = db.AddRecord(film);
+        ASSERT_EQ(db.errorCode(), 0);
+        if (i == 2)
+            trailerID = id;
+    }
+    Commun::currentDB = &db;
     open();
-    giveListColumns(5);
+    window->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(true));
+    ASSERT_EQ(LBListe(window)->model()->rowCount(), 5);
     QStringList titles;
     for (const QAction* menu : window->menuBar()->actions())
         titles << menu->text();
@@ -469,30 +495,36 @@ TEST_F(MainWindowFrame, MenuItemsFollowTheSelectionAndTheDatabase)
     QMenu* films = window->findChild<QMenu*>(QStringLiteral("FilmsMenu"));
     ASSERT_TRUE(films);
 
-    window->bBandeAnnonce = true;
     emit films->aboutToShow();
-    EXPECT_FALSE(window->FilmsInternet->isEnabled());
-    EXPECT_FALSE(window->FilmsVoirlabandeannonce->isEnabled());
-    EXPECT_TRUE(window->FilmsAjouter->isEnabled());
+    EXPECT_FALSE(cvxTest::part<QAction>(window, "FilmsInternet")->isEnabled());
+    EXPECT_FALSE(cvxTest::part<QAction>(window, "FilmsVoirlabandeannonce")->isEnabled());
+    EXPECT_TRUE(cvxTest::part<QAction>(window, "FilmsAjouter")->isEnabled());
 
-    window->LBListe->selectRow(2);
-    // The selection change reads the film for the detail view; these rows have no film behind them.
-    window->bBandeAnnonce = true;
+    // The selection change reads the film for the detail view: it has a trailer.
+    int trailerRow = -1;
+    for (int row = 0; row < LBListe(window)->model()->rowCount(); ++row)
+        if (LBListe(window)->RowID(row) == trailerID)
+            trailerRow = row;
+    ASSERT_GE(trailerRow, 0);
+    LBListe(window)->selectRow(trailerRow);
     emit films->aboutToShow();
     // Internet looks up the selected films.
-    EXPECT_TRUE(window->FilmsInternet->isEnabled());
-    EXPECT_TRUE(window->FilmsVoirlabandeannonce->isEnabled());
-    EXPECT_FALSE(window->FilmsVoirlefilm->isEnabled());
+    EXPECT_TRUE(cvxTest::part<QAction>(window, "FilmsInternet")->isEnabled());
+    EXPECT_TRUE(cvxTest::part<QAction>(window, "FilmsVoirlabandeannonce")->isEnabled());
+    EXPECT_FALSE(cvxTest::part<QAction>(window, "FilmsVoirlefilm")->isEnabled());
 
     // In error the items it does not set follow the automatic enabling: on where the window serves them.
     Commun::gPreferencesIncorrectes = true;
-    window->FileQuit->setEnabled(false);
+    cvxTest::part<QAction>(window, "FileQuit")->setEnabled(false);
     emit films->aboutToShow();
-    EXPECT_TRUE(window->FileQuit->isEnabled());
-    EXPECT_TRUE(window->FilmsVoirlabandeannonce->isEnabled());
-    EXPECT_FALSE(window->FilmsAjouter->isEnabled());
+    EXPECT_TRUE(cvxTest::part<QAction>(window, "FileQuit")->isEnabled());
+    EXPECT_TRUE(cvxTest::part<QAction>(window, "FilmsVoirlabandeannonce")->isEnabled());
+    EXPECT_FALSE(cvxTest::part<QAction>(window, "FilmsAjouter")->isEnabled());
     // Remove follows the selection, as Internet does.
-    EXPECT_TRUE(window->FilmsSortir->isEnabled());
+    EXPECT_TRUE(cvxTest::part<QAction>(window, "FilmsSortir")->isEnabled());
+    delete window;
+    window = nullptr;
+    Commun::currentDB = nullptr;
 }
 
 TEST_F(MainWindowFrame, DonationButtonOpensThePageOfTheInterfaceLanguage)
@@ -511,18 +543,18 @@ TEST_F(MainWindowFrame, DonationButtonOpensThePageOfTheInterfaceLanguage)
     for (const auto& c : cases) {
         cvxTexts::setInterfaceLanguage(QString::fromLatin1(c.language));
         QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
-        QCoreApplication::sendEvent(window->CPaypal, &enter);
-        QTest::mousePress(window->CPaypal, Qt::LeftButton, {}, QPoint(5, 5));
+        QCoreApplication::sendEvent(CPaypal(window), &enter);
+        QTest::mousePress(CPaypal(window), Qt::LeftButton, {}, QPoint(5, 5));
         ASSERT_FALSE(catcher.opened.isEmpty()) << c.language;
         EXPECT_EQ(catcher.opened.takeLast().toString().toStdString(), c.page) << c.language;
-        EXPECT_EQ(window->CPaypal->backdrop().cacheKey(), cvxPictures::TB_Donation().cacheKey()) << c.language;
+        EXPECT_EQ(CPaypal(window)->backdrop().cacheKey(), cvxPictures::TB_Donation().cacheKey()) << c.language;
     }
     cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
 
     QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
-    QCoreApplication::sendEvent(window->CPreferences, &enter);
-    QTest::mousePress(window->CPreferences, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(window->CPreferences->backdrop().cacheKey(), cvxPictures::TB_Settings().cacheKey());
+    QCoreApplication::sendEvent(CPreferences(window), &enter);
+    QTest::mousePress(CPreferences(window), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(CPreferences(window)->backdrop().cacheKey(), cvxPictures::TB_Settings().cacheKey());
     EXPECT_TRUE(catcher.opened.isEmpty());
 }
 
@@ -535,7 +567,7 @@ TEST_F(MainWindowFrame, StatusBarMarksPortableMode)
         }
         init();
         window = Window1::instance();
-        EXPECT_EQ(window->StatusBar->rightMessage(), portable ? QStringLiteral("Local mode") : QString()) << portable;
+        EXPECT_EQ(StatusBar(window)->rightMessage(), portable ? QStringLiteral("Local mode") : QString()) << portable;
         delete window;
         window = nullptr;
     }
@@ -547,7 +579,7 @@ TEST_F(MainWindowFrame, MaximizingLeavesTheSizeToTheWindowManager)
     window->showMaximized();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_LT(window->width(), 32000);
-    EXPECT_TRUE(window->HTMLViewerDetail->isVisible());
+    EXPECT_TRUE(HTMLViewerDetail(window)->isVisible());
 }
 
 // Grabs the window in both orientations for a look (build/screenshots): the list stands where the
@@ -569,7 +601,7 @@ TEST_F(MainWindowFrame, GrabsBothOrientations)
         SCOPED_TRACE(c.orientation);
         setOrientation(QString::fromLatin1(c.orientation));
         open();
-        const QColor listBase = window->LBListe->viewport()->palette().color(QPalette::Base);
+        const QColor listBase = LBListe(window)->viewport()->palette().color(QPalette::Base);
         // Laid out in this orientation once the list shows at its place.
         (void)QTest::qWaitFor([&] { return form()->grab().toImage().pixelColor(c.inList) == listBase; });
         QDir().mkpath(QStringLiteral(CVX_SCREENSHOT_DIR));
@@ -577,7 +609,7 @@ TEST_F(MainWindowFrame, GrabsBothOrientations)
         const QImage image = form()->grab().toImage();
         EXPECT_EQ(image.pixelColor(c.inList), listBase);
         EXPECT_EQ(image.pixelColor(c.inGap), form()->palette().color(QPalette::Window));
-        EXPECT_EQ(form()->childAt(c.inDetailNotList) == window->LBListe->viewport(), false);
+        EXPECT_EQ(form()->childAt(c.inDetailNotList) == LBListe(window)->viewport(), false);
         delete window;
         window = nullptr;
     }

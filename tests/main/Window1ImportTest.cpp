@@ -14,6 +14,7 @@
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
+#include "cvxWindow1Parts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+using namespace cvxWindow1Parts;
 
 namespace {
 
@@ -58,10 +61,10 @@ protected:
 TEST_F(MainWindowImport, CommandAndToolbarButtonShowTheImportWindow)
 {
     const QStringList shown = {"Import", "XML", "within the main window"};
-    window->StatusBar->setLeftMessage(QStringLiteral("old"));
+    StatusBar(window)->setLeftMessage(QStringLiteral("old"));
     EXPECT_EQ(openAndClose([&] { MenuBar1::instance()->Item(QStringLiteral("FichierImporter"))->trigger(); }), shown);
-    EXPECT_TRUE(window->StatusBar->leftMessage().isEmpty());
-    EXPECT_EQ(openAndClose([&] { window->cvxButtonImporter_Action(); }), shown);
+    EXPECT_TRUE(StatusBar(window)->leftMessage().isEmpty());
+    EXPECT_EQ(openAndClose([&] { QTest::mouseClick(cvxButtonImporter(window), Qt::LeftButton); }), shown);
 
     // Without a usable profile the button does nothing.
     // The window is run with exec(): had it opened, the action would only be back once it closed,
@@ -76,7 +79,7 @@ TEST_F(MainWindowImport, CommandAndToolbarButtonShowTheImportWindow)
             modal->close();
         }
     });
-    window->cvxButtonImporter_Action();
+    QTest::mouseClick(cvxButtonImporter(window), Qt::LeftButton);
     EXPECT_FALSE(turned) << "the action ran the event loop: something opened";
     EXPECT_TRUE(QTest::qWaitFor([&] { return turned; }, 20000));
     EXPECT_TRUE(inFront.isEmpty()) << inFront.join(u' ').toStdString();
@@ -116,14 +119,14 @@ TEST_F(MainWindowImport, CloseAfterImportShowsTheLatestAdditions)
     });
     drive.start();
     QTimer::singleShot(20000, &drive, &QTimer::stop);
-    window->cvxButtonImporter_Action();
+    QTest::mouseClick(cvxButtonImporter(window), Qt::LeftButton);
     drive.stop();
     EXPECT_EQ(steps, QStringList({"read", "import", "close"}));
 
-    EXPECT_EQ(window->LibrarieSelectedRow(), 4);
+    EXPECT_EQ(LBLibrarie(window)->SelectedRow(), 4);
     QStringList titles;
-    for (int row = 0; row < window->FilmsModel()->rowCount(); ++row)
-        titles << window->FilmsModel()->data(window->FilmsModel()->index(row, 0), Qt::UserRole).toString();
+    for (int row = 0; row < LBListe(window)->Model()->rowCount(); ++row)
+        titles << LBListe(window)->Model()->data(LBListe(window)->Model()->index(row, 0), Qt::UserRole).toString();
     const QStringList ids =
         cvxTest::sqlite3(file, QStringLiteral("SELECT ID FROM films WHERE TitreVF IN ('Alien', 'Brazil') ORDER BY ID;"))
             .split(u'\n', Qt::SkipEmptyParts);

@@ -19,10 +19,12 @@
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
 #include "cvxWidgetGrab.h"
+#include "cvxWindow1Parts.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -39,6 +41,8 @@
 
 #include <algorithm>
 #include <functional>
+
+using namespace cvxWindow1Parts;
 
 namespace {
 
@@ -120,11 +124,11 @@ protected:
         ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), path, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
         Commun::currentDB = &db;
         window = Window1::instance();
-        window->LBListe->ChampsModeListe = {QString(), QStringLiteral("TitreVF")};
-        window->ZoneRechercheListe = QStringLiteral("TitreVF");
+        LBListe(window)->ChampsModeListe = {QString(), QStringLiteral("TitreVF")};
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        window->LBLibrarie->selectRow(1);
+        chooseQuickSearchField(window, QStringLiteral("TitreVF"));
+        LBLibrarie(window)->selectRow(1);
         window->LBListeMiseAJour(*window->LibrarieSearch(1));
         window->MaJCompteurs();
     }
@@ -132,8 +136,8 @@ protected:
     [[nodiscard]] QStringList rows() const
     {
         QStringList labels;
-        for (int row = 0; row < window->LBLibrarie->rowCount(); ++row)
-            labels << window->LBLibrarie->item(row, 0)->text();
+        for (int row = 0; row < LBLibrarie(window)->rowCount(); ++row)
+            labels << LBLibrarie(window)->item(row, 0)->text();
         return labels;
     }
 
@@ -141,7 +145,7 @@ protected:
     [[nodiscard]] std::string listed() const
     {
         QList<qint64> ids;
-        const QAbstractItemModel* model = window->LBListe->model();
+        const QAbstractItemModel* model = LBListe(window)->model();
         for (int row = 0; row < model->rowCount(); ++row)
             ids << model->data(model->index(row, 0), Qt::UserRole).toLongLong();
         std::sort(ids.begin(), ids.end());
@@ -160,25 +164,33 @@ protected:
 
     void click(int row)
     {
-        const QRect cell = window->LBLibrarie->visualRect(window->LBLibrarie->model()->index(row, 0));
+        const QRect cell = LBLibrarie(window)->visualRect(LBLibrarie(window)->model()->index(row, 0));
         ASSERT_TRUE(cell.isValid()) << row;
-        QTest::mouseClick(window->LBLibrarie->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseClick(LBLibrarie(window)->viewport(), Qt::LeftButton, {}, cell.center());
     }
 
-    [[nodiscard]] int selected() const { return window->LibrarieSelectedRow(); }
+    [[nodiscard]] int selected() const { return LBLibrarie(window)->SelectedRow(); }
+
+    // A right click on the side panel at a point of its rows.
+    void rightClick(QPoint where) const
+    {
+        QWidget* rows = LBLibrarie(window)->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, where, rows->mapToGlobal(where));
+        QApplication::sendEvent(rows, &event);
+    }
 
     void type(const QString& text)
     {
-        window->EFRechercheListe->setFocus();
-        window->EFRechercheListe->selectAll();
+        EFRechercheListe(window)->setFocus();
+        EFRechercheListe(window)->selectAll();
         // One key event per character, as a keyboard sends them; QTest knows ASCII keys only.
         for (const QChar c : text) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QCoreApplication::sendEvent(window->EFRechercheListe, &press);
+            QCoreApplication::sendEvent(EFRechercheListe(window), &press);
         }
     }
 
-    [[nodiscard]] std::string counters() const { return window->StatusBar->centerMessage().toStdString(); }
+    [[nodiscard]] std::string counters() const { return StatusBar(window)->centerMessage().toStdString(); }
 
     QString folder;
     QString path;
@@ -202,8 +214,8 @@ TEST_F(SidePanel, HoldsTheHeadersBuiltInEntriesAndSavedSearchesSortedByLabel)
     EXPECT_EQ(
         rows().join(u'|').toStdString(),
         "LIBRARY|All my movies|Movies not seen|Lent|Latest additions|Last search|SEARCHES|comedies|Old|Thrillers");
-    EXPECT_EQ(window->LBLibrarie->indiceDerniereRecherche, 5);
-    EXPECT_EQ(window->LBLibrarie->indiceRecherche, 6);
+    EXPECT_EQ(LBLibrarie(window)->indiceDerniereRecherche, 5);
+    EXPECT_EQ(LBLibrarie(window)->indiceRecherche, 6);
     for (int row : {0, 5, 6})
         EXPECT_FALSE(window->LibrarieSearch(row)) << row;
     const auto latest = window->LibrarieSearch(4);
@@ -229,8 +241,8 @@ TEST_F(SidePanel, EachBuiltInEntryListsWhatItsCriterionFinds)
         click(c.row);
         EXPECT_EQ(selected(), c.row);
         EXPECT_EQ(listed(), cli(QLatin1String(c.where))) << c.row;
-        EXPECT_FALSE(window->PBRemoveSmartSearch->isEnabled()) << c.row;
-        EXPECT_EQ(window->LBLibrarie->currentLibrairieIndex, c.row);
+        EXPECT_FALSE(PBRemoveSmartSearch(window)->isEnabled()) << c.row;
+        EXPECT_EQ(LBLibrarie(window)->currentLibrairieIndex, c.row);
     }
 }
 
@@ -239,24 +251,24 @@ TEST_F(SidePanel, HeadersSwallowTheClickAndKeysChangeNothing)
     open();
     click(2);
     const std::string films = listed();
-    window->EFRechercheListe->setText(QStringLiteral("abc"));
+    EFRechercheListe(window)->setText(QStringLiteral("abc"));
     for (int header : {0, 6}) {
         click(header);
         EXPECT_EQ(selected(), 2) << header;
         EXPECT_EQ(listed(), films) << header;
-        EXPECT_TRUE(window->EFRechercheListe->text().isEmpty());
-        EXPECT_EQ(window->focusWidget(), window->LBListe);
+        EXPECT_TRUE(EFRechercheListe(window)->text().isEmpty());
+        EXPECT_EQ(window->focusWidget(), LBListe(window));
     }
-    window->LBLibrarie->setFocus();
+    LBLibrarie(window)->setFocus();
     for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Delete, Qt::Key_L, Qt::Key_End, Qt::Key_Home}) {
-        QTest::keyClick(window->LBLibrarie, key);
+        QTest::keyClick(LBLibrarie(window), key);
         EXPECT_EQ(selected(), 2) << key;
     }
     // "Last search" without a search keeps the list as it is.
     click(5);
     EXPECT_EQ(selected(), 5);
     EXPECT_EQ(listed(), films);
-    EXPECT_FALSE(window->PBRemoveSmartSearch->isEnabled());
+    EXPECT_FALSE(PBRemoveSmartSearch(window)->isEnabled());
 }
 
 TEST_F(SidePanel, ASavedSearchRunsItsCriteriaAndCanBeRemovedToTheTrash)
@@ -266,19 +278,19 @@ TEST_F(SidePanel, ASavedSearchRunsItsCriteriaAndCanBeRemovedToTheTrash)
     open();
     click(7);
     EXPECT_EQ(listed(), cli(QStringLiteral("FilmVu = 'OUI' AND Sortie <> 'OUI'")));
-    EXPECT_TRUE(window->PBRemoveSmartSearch->isEnabled());
+    EXPECT_TRUE(PBRemoveSmartSearch(window)->isEnabled());
     click(1);
-    EXPECT_FALSE(window->PBRemoveSmartSearch->isEnabled());
+    EXPECT_FALSE(PBRemoveSmartSearch(window)->isEnabled());
     click(7);
 
     // No profile publishes it: no question.
-    QTest::mouseClick(window->PBRemoveSmartSearch, Qt::LeftButton);
+    QTest::mouseClick(PBRemoveSmartSearch(window), Qt::LeftButton);
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Vus.XML")));
     EXPECT_TRUE(QFileInfo::exists(cvxTest::dataDir() + QStringLiteral("/Trash/files/Vus.XML")));
     EXPECT_EQ(rows().size(), 7);
     EXPECT_EQ(selected(), 1);
     EXPECT_EQ(listed(), cli(QStringLiteral("TitreVF <> '' AND Sortie <> 'OUI'")));
-    EXPECT_EQ(window->focusWidget(), window->LBListe);
+    EXPECT_EQ(window->focusWidget(), LBListe(window));
 }
 
 TEST_F(SidePanel, RemovingASearchThatProfilesPublishAsksFirst)
@@ -293,7 +305,7 @@ TEST_F(SidePanel, RemovingASearchThatProfilesPublishAsksFirst)
     }
     open();
     click(7);
-    const BoxAnswer kept = answerBox(QStringLiteral("Don't remove"), [this] { window->SupprimerSmartSearch(); });
+    const BoxAnswer kept = answerBox(QStringLiteral("Don't remove"), [this] { PBRemoveSmartSearch(window)->click(); });
     EXPECT_EQ(kept.text.toStdString(), "Would you really want to permanently remove 'Polars'?");
     EXPECT_EQ(kept.informative.toStdString(),
               "Cette recherche est utilisée dans la publication des profils suivants : \r\rHome, Office");
@@ -303,7 +315,7 @@ TEST_F(SidePanel, RemovingASearchThatProfilesPublishAsksFirst)
     EXPECT_EQ(rows().size(), 8);
     EXPECT_EQ(selected(), 7);
 
-    (void)answerBox(QStringLiteral("Remove"), [this] { window->SupprimerSmartSearch(); });
+    (void)answerBox(QStringLiteral("Remove"), [this] { PBRemoveSmartSearch(window)->click(); });
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Polars.XML")));
     EXPECT_EQ(rows().size(), 7);
     EXPECT_EQ(selected(), 1);
@@ -318,9 +330,9 @@ TEST_F(SidePanel, ASearchNamedLikeAPathOutsideTheFolderRemovesOnlyItsRow)
     (void)search->AddCriteria(QStringLiteral("Texte"), QStringLiteral("TitreVF"), QStringLiteral("Contient"),
                               QStringLiteral("a"), {});
     search->SetName(QStringLiteral("../outside"));
-    window->RechercheEditee(search, 2, true);
+    LBLibrarie(window)->RechercheEditee(search, 2, true);
     ASSERT_EQ(selected(), 7);
-    window->SupprimerSmartSearch();
+    PBRemoveSmartSearch(window)->click();
     EXPECT_EQ(cvxTest::readFile(outside), "keep");
     EXPECT_EQ(rows().size(), 7);
     EXPECT_EQ(selected(), 1);
@@ -340,20 +352,20 @@ TEST_F(SidePanel, AnEditedSearchGoesToLastSearchAndASavedOneToTheEnd)
         return search;
     };
     // Cancelled: nothing moves.
-    window->RechercheEditee(make("Zeta", "e"), 0, true);
+    LBLibrarie(window)->RechercheEditee(make("Zeta", "e"), 0, true);
     EXPECT_EQ(selected(), 1);
     EXPECT_EQ(rows().size(), 9);
 
-    window->RechercheEditee(make("Run", "lt"), 1, true);
+    LBLibrarie(window)->RechercheEditee(make("Run", "lt"), 1, true);
     EXPECT_EQ(selected(), 5);
     EXPECT_EQ(listed(), cli(QStringLiteral("TitreVF LIKE '%lt%' AND Sortie <> 'OUI'")));
 
-    window->RechercheEditee(make("Beta", "et"), 2, true);
+    LBLibrarie(window)->RechercheEditee(make("Beta", "et"), 2, true);
     EXPECT_EQ(rows().mid(7).join(u'|').toStdString(), "Alpha|Omega|Beta");
     EXPECT_EQ(selected(), 9);
     EXPECT_EQ(window->LibrarieSearch(9), window->LibrarieSearch(5));
     EXPECT_EQ(listed(), cli(QStringLiteral("TitreVF LIKE '%et%' AND Sortie <> 'OUI'")));
-    EXPECT_TRUE(window->PBRemoveSmartSearch->isEnabled());
+    EXPECT_TRUE(PBRemoveSmartSearch(window)->isEnabled());
 }
 
 TEST_F(SidePanel, ContextMenuOffersModifyAndRemoveOnASavedSearchOnly)
@@ -361,9 +373,9 @@ TEST_F(SidePanel, ContextMenuOffersModifyAndRemoveOnASavedSearchOnly)
     cvxSavedSearchTest::write(folder, QStringLiteral("Polars.XML"), QStringLiteral("Polars"), QStringLiteral("Genre"),
                               QStringLiteral("Polar"));
     open();
-    const QPoint where = window->LBLibrarie->visualRect(window->LBLibrarie->model()->index(2, 0)).center();
+    const QPoint where = LBLibrarie(window)->visualRect(LBLibrarie(window)->model()->index(2, 0)).center();
     const auto menu = [&] {
-        window->LBLibrarie_ConstructContextualMenu(where.x(), where.y());
+        rightClick(where);
     };
     for (int row : {1, 5}) {
         click(row);
@@ -401,7 +413,8 @@ TEST_F(SidePanel, QuickSearchFindsTypedTextLiterallyInEveryField)
                           .arg(key));
         window->MaJCompteurs();
         click(1);
-        window->ZoneRechercheListe = key;
+        chooseQuickSearchField(window, key);
+        ASSERT_EQ(quickSearchField(window), key);
         for (const auto& c : cases) {
             type(QString::fromUtf8(c.typed));
             EXPECT_EQ(listed(), c.ids) << key.toStdString() << " " << c.typed;
@@ -421,17 +434,17 @@ TEST_F(SidePanel, QuickSearchNarrowsTheSelectedEntryAndRefillsOnEveryKeystroke)
     click(7);
     type(QStringLiteral("e"));
     EXPECT_EQ(listed(), cli(QStringLiteral("FilmVu = 'OUI' AND Sortie <> 'OUI' AND TitreVF LIKE '%e%'")));
-    QTest::keyClicks(window->EFRechercheListe, QStringLiteral("l"));
+    QTest::keyClicks(EFRechercheListe(window), QStringLiteral("l"));
     EXPECT_EQ(listed(), "4");
     EXPECT_EQ(counters(), "1 movie(s) in list - 5 movie(s) in database");
-    EXPECT_TRUE(window->CEffacerRecherche->isVisible());
-    EXPECT_EQ(window->EFRechercheListe->cursorPosition(), 2);
+    EXPECT_TRUE(CEffacerRecherche(window)->isVisible());
+    EXPECT_EQ(EFRechercheListe(window)->cursorPosition(), 2);
 
     // Back to the empty text: the entry's films without a filter, and no clear button.
-    QTest::keyClick(window->EFRechercheListe, Qt::Key_Backspace);
-    QTest::keyClick(window->EFRechercheListe, Qt::Key_Backspace);
+    QTest::keyClick(EFRechercheListe(window), Qt::Key_Backspace);
+    QTest::keyClick(EFRechercheListe(window), Qt::Key_Backspace);
     EXPECT_EQ(listed(), cli(QStringLiteral("FilmVu = 'OUI' AND Sortie <> 'OUI'")));
-    EXPECT_FALSE(window->CEffacerRecherche->isVisible());
+    EXPECT_FALSE(CEffacerRecherche(window)->isVisible());
 
     // "Last search" holding no search: the filter narrows every film of the collection.
     click(5);
@@ -439,17 +452,17 @@ TEST_F(SidePanel, QuickSearchNarrowsTheSelectedEntryAndRefillsOnEveryKeystroke)
     EXPECT_EQ(listed(), cli(QStringLiteral("TitreVF <> '' AND Sortie <> 'OUI' AND TitreVF LIKE '%a%'")));
 
     // Text set by other code while the list has the focus refills nothing.
-    window->LBListe->setFocus();
+    LBListe(window)->setFocus();
     const std::string before = listed();
-    window->EFRechercheListe->setText(QStringLiteral("zzz"));
+    EFRechercheListe(window)->setText(QStringLiteral("zzz"));
     EXPECT_EQ(listed(), before);
-    EXPECT_TRUE(window->CEffacerRecherche->isVisible());
+    EXPECT_TRUE(CEffacerRecherche(window)->isVisible());
 
     // The clear button empties the field and lists the entry without a filter.
-    QTest::mouseClick(window->CEffacerRecherche, Qt::LeftButton);
-    EXPECT_TRUE(window->EFRechercheListe->text().isEmpty());
+    QTest::mouseClick(CEffacerRecherche(window), Qt::LeftButton);
+    EXPECT_TRUE(EFRechercheListe(window)->text().isEmpty());
     EXPECT_EQ(listed(), cli(QStringLiteral("TitreVF <> '' AND Sortie <> 'OUI'")));
-    EXPECT_FALSE(window->CEffacerRecherche->isVisible());
+    EXPECT_FALSE(CEffacerRecherche(window)->isVisible());
 }
 
 TEST_F(SidePanel, FieldChooserSetsTheFieldAndItsCueAndRefillsOnlyWithText)
@@ -458,23 +471,23 @@ TEST_F(SidePanel, FieldChooserSetsTheFieldAndItsCueAndRefillsOnlyWithText)
                                  "WHERE ID = 4;"));
     open();
     const auto chooser = [this] {
-        QTest::mouseClick(window->CSelectionRecherche, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(CSelectionRecherche(window), Qt::LeftButton, {}, QPoint(5, 5));
     };
     const std::string all = listed();
     const QString outline = answerMenu(QStringLiteral("Year"), chooser);
     EXPECT_EQ(outline.toStdString(), "Actors Audio Comments Countries Directors Edition Features Genre Languages "
                                      "Medias Original title Reference Subtitles Synopsis *Title Year");
-    EXPECT_EQ(window->ZoneRechercheListe.toStdString(), "Annee");
-    EXPECT_EQ(window->EFRechercheListe->placeholderText().toStdString(), "Search by Year");
+    EXPECT_EQ(quickSearchField(window).toStdString(), "Annee");
+    EXPECT_EQ(EFRechercheListe(window)->placeholderText().toStdString(), "Search by Year");
     EXPECT_EQ(listed(), all);
 
     type(QStringLiteral("198"));
     EXPECT_EQ(listed(), "4");
     (void)answerMenu(QStringLiteral("Original title"), chooser);
-    EXPECT_EQ(window->EFRechercheListe->placeholderText().toStdString(), "Search by Original title");
+    EXPECT_EQ(EFRechercheListe(window)->placeholderText().toStdString(), "Search by Original title");
     EXPECT_EQ(listed(), "");
-    window->LBListe->setFocus();
-    window->EFRechercheListe->setText(QStringLiteral("orig"));
+    LBListe(window)->setFocus();
+    EFRechercheListe(window)->setText(QStringLiteral("orig"));
     EXPECT_EQ(listed(), "");
     (void)answerMenu(QStringLiteral("Original title"), chooser);
     EXPECT_EQ(listed(), "2");
@@ -482,7 +495,7 @@ TEST_F(SidePanel, FieldChooserSetsTheFieldAndItsCueAndRefillsOnlyWithText)
 
     // Closed without a choice: nothing changes.
     EXPECT_EQ(answerMenu({}, chooser).count(u'*'), 1);
-    EXPECT_EQ(window->ZoneRechercheListe.toStdString(), "TitreVO");
+    EXPECT_EQ(quickSearchField(window).toStdString(), "TitreVO");
 }
 
 TEST_F(SidePanel, PaintsItsRowsTheSameInLightAndDark)
@@ -490,16 +503,16 @@ TEST_F(SidePanel, PaintsItsRowsTheSameInLightAndDark)
     open();
     auto search = std::make_shared<cvxDBSearch>();
     search->SetName(QStringLiteral("A saved search whose name runs far beyond the width of the column"));
-    window->RechercheEditee(search, 2, true);
-    window->LBLibrarie->item(1, 1)->setText(QStringLiteral("123"));
+    LBLibrarie(window)->RechercheEditee(search, 2, true);
+    LBLibrarie(window)->item(1, 1)->setText(QStringLiteral("123"));
     // As a collection of 50,000 films shows it.
-    window->LBLibrarie->item(2, 1)->setText(QStringLiteral("47982"));
+    LBLibrarie(window)->item(2, 1)->setText(QStringLiteral("47982"));
     click(1);
     const int h = 24;
     for (bool dark : {false, true}) {
         cvxAppearanceGuard appearance(dark);
-        const QImage image = cvxTest::grab(window->LBLibrarie);
-        cvxTest::grabToPng(window->LBLibrarie,
+        const QImage image = cvxTest::grab(LBLibrarie(window));
+        cvxTest::grabToPng(LBLibrarie(window),
                            dark ? QStringLiteral("side-panel-dark") : QStringLiteral("side-panel-light"));
         const struct
         {
@@ -538,7 +551,7 @@ TEST_F(SidePanel, ProfileSwitchStoresTheListLookAndTheDefaultProfile)
     const QString settings = MPref2::PreferencesGetPreferencesFolder() + QStringLiteral("/Cinovaxel_Preferences.xml");
     const QString list = MPref2::PreferencesGetPreferencesFolder() + QStringLiteral("/Cinovaxel_ModeListe.xml");
     const auto button = [this] {
-        QTest::mouseClick(window->PBSelectionProfil, Qt::LeftButton);
+        QTest::mouseClick(PBSelectionProfil(window), Qt::LeftButton);
     };
     const QByteArray settingsBefore = cvxTest::readFile(settings);
     const QByteArray listBefore = cvxTest::readFile(list);
@@ -546,11 +559,11 @@ TEST_F(SidePanel, ProfileSwitchStoresTheListLookAndTheDefaultProfile)
     EXPECT_EQ(cvxTest::readFile(settings), settingsBefore);
     EXPECT_EQ(cvxTest::readFile(list), listBefore);
 
-    window->FilmsModel()->SetColumns({QStringLiteral("TitreVF")}, false);
-    window->LBListe->setColumnWidth(0, 33);
-    window->LBListe->setColumnWidth(1, 177);
+    LBListe(window)->Model()->SetColumns({QStringLiteral("TitreVF")}, false);
+    LBListe(window)->setColumnWidth(0, 33);
+    LBListe(window)->setColumnWidth(1, 177);
     (void)answerMenu(QStringLiteral("Bureau"), button);
-    EXPECT_EQ(window->PBSelectionProfil->text().toStdString(), "Bureau");
+    EXPECT_EQ(PBSelectionProfil(window)->text().toStdString(), "Bureau");
     EXPECT_TRUE(cvxTest::readFile(settings).contains("<profil_defaut>Bureau</profil_defaut>"));
     EXPECT_TRUE(cvxTest::readFile(list).contains("33,177")) << cvxTest::readFile(list).toStdString();
 }
@@ -675,7 +688,7 @@ TEST_F(SidePanel, ASearchAddedAndSavedIsListedAgainAfterARestart)
             w->CCSelection2->PMChamp->setCurrentIndex(w->CCSelection2->PMChamp->findText(QStringLiteral("Movie seen")));
             w->PBOK->click();
         },
-        [this] { QTest::mouseClick(window->PBAddSmartSearch, Qt::LeftButton); });
+        [this] { QTest::mouseClick(PBAddSmartSearch(window), Qt::LeftButton); });
     const std::string expected = cli(QStringLiteral("TitreVF LIKE '%a%' AND FilmVu = 'OUI' AND Sortie <> 'OUI'"));
     EXPECT_EQ(expected, "1,4");
     EXPECT_EQ(rows().mid(7).join(u'|').toStdString(), "Deux critères");
@@ -692,7 +705,7 @@ TEST_F(SidePanel, ASearchAddedAndSavedIsListedAgainAfterARestart)
     EXPECT_EQ(listed(), expected);
 
     // Modified under a new name: the row and the file follow.
-    const QPoint where = window->LBLibrarie->visualRect(window->LBLibrarie->model()->index(7, 0)).center();
+    const QPoint where = LBLibrarie(window)->visualRect(LBLibrarie(window)->model()->index(7, 0)).center();
     inEditor(
         [](WSmartFolder* w) {
             EXPECT_EQ(w->EFNomRecherche->text().toStdString(), "Deux critères");
@@ -700,10 +713,7 @@ TEST_F(SidePanel, ASearchAddedAndSavedIsListedAgainAfterARestart)
             w->EFNomRecherche->setText(QStringLiteral("Vus"));
             w->PBOK->click();
         },
-        [&] {
-            (void)answerMenu(QStringLiteral("Modify this search"),
-                             [&] { window->LBLibrarie_ConstructContextualMenu(where.x(), where.y()); });
-        });
+        [&] { (void)answerMenu(QStringLiteral("Modify this search"), [&] { rightClick(where); }); });
     EXPECT_EQ(rows().mid(7).join(u'|').toStdString(), "Vus");
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Vus.XML")));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Deux critères.XML")));

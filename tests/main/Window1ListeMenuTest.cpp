@@ -19,6 +19,7 @@
 #include "cvxTextField.h"
 #include "cvxTexts.h"
 #include "cvxWidgetGrab.h"
+#include "cvxWindow1Parts.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -45,6 +46,8 @@
 
 #include <functional>
 #include <memory>
+
+using namespace cvxWindow1Parts;
 
 namespace {
 
@@ -86,7 +89,7 @@ protected:
         window->resize(1100, 760);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        ASSERT_EQ(window->LBListe->model()->rowCount(), 3);
+        ASSERT_EQ(LBListe(window)->model()->rowCount(), 3);
     }
 
     void TearDown() override
@@ -103,10 +106,10 @@ protected:
 
     void select(std::initializer_list<int> rows)
     {
-        QItemSelectionModel* selection = window->LBListe->selectionModel();
+        QItemSelectionModel* selection = LBListe(window)->selectionModel();
         selection->clearSelection();
         for (const int row : rows)
-            selection->select(window->LBListe->model()->index(row, 0),
+            selection->select(LBListe(window)->model()->index(row, 0),
                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
@@ -131,7 +134,7 @@ protected:
             QTimer::singleShot(20, *poll);
         };
         QTimer::singleShot(20, *poll);
-        QWidget* viewport = window->LBListe->viewport();
+        QWidget* viewport = LBListe(window)->viewport();
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(40, 10), viewport->mapToGlobal(QPoint(40, 10)));
         QApplication::sendEvent(viewport, &event);
     }
@@ -228,7 +231,7 @@ TEST_F(ListeMenu, CopyToAnotherProfileReportsTheFilmsCopied)
                     choose(menu, QStringLiteral("Autre"));
                 }});
     EXPECT_EQ(message, QStringLiteral("2 movie data(s) copied to Autre"));
-    EXPECT_EQ(window->StatusBar->leftMessage(), message);
+    EXPECT_EQ(StatusBar(window)->leftMessage(), message);
     EXPECT_EQ(cvxTest::sqlite3(file("Autre"), QStringLiteral("SELECT TitreVF FROM films ORDER BY TitreVF;")),
               QStringLiteral("Beta\nGamma\n"));
     EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT count(*) FROM films;")), QStringLiteral("3\n"));
@@ -244,7 +247,7 @@ TEST_F(ListeMenu, MoveTakesTheRowsOfTheFilmsMoved)
                     choose(menu, QStringLiteral("Autre"));
                 }});
     EXPECT_EQ(message, QStringLiteral("1 movie(s) moved to Autre"));
-    EXPECT_EQ(window->LBListe->model()->rowCount(), 2);
+    EXPECT_EQ(LBListe(window)->model()->rowCount(), 2);
     EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT TitreVF FROM films ORDER BY TitreVF;")),
               QStringLiteral("Beta\nGamma\n"));
     EXPECT_EQ(cvxTest::sqlite3(file("Autre"), QStringLiteral("SELECT TitreVF FROM films;")), QStringLiteral("Alpha\n"));
@@ -314,8 +317,8 @@ TEST_F(ListeMenu, ChoosingASettingStoresTheListIntoTheOldDefaultThenShowsTheNewO
     MPrefsListe::PrefsListeCreateSetting(QStringLiteral("Large"));
     MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kOrientation, QStringLiteral("horizontal"),
                                            QStringLiteral("Large"));
-    window->SCOrientation->setSelectedIndex(1);
-    window->EFRechercheListe->setText(QStringLiteral("a"));
+    SCOrientation(window)->setSelectedIndex(1);
+    EFRechercheListe(window)->setText(QStringLiteral("a"));
     Commun::gNbDVDBase = 450;
 
     rightClick({[](QMenu* menu) { choose(menu, QStringLiteral("Display")); },
@@ -323,7 +326,7 @@ TEST_F(ListeMenu, ChoosingASettingStoresTheListIntoTheOldDefaultThenShowsTheNewO
                 [](QMenu* menu) {
                     choose(menu, QStringLiteral("13"));
                 }});
-    EXPECT_EQ(window->LBListe->font().pixelSize(), 13);
+    EXPECT_EQ(LBListe(window)->font().pixelSize(), 13);
     const QString path = QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(MPrefsListe::kNomFichier);
     EXPECT_FALSE(QFileInfo::exists(path)) << "a size alone is not stored";
 
@@ -343,9 +346,9 @@ TEST_F(ListeMenu, ChoosingASettingStoresTheListIntoTheOldDefaultThenShowsTheNewO
     EXPECT_EQ(xpath("string(//reglage[nom_reglage='Default']/taille)"), QStringLiteral("13"));
     EXPECT_FALSE(xpath("string(//reglage[nom_reglage='Default']/largeurs_colonnes)").isEmpty());
     EXPECT_EQ(xpath("string(//reglage[nom_reglage='Large']/taille)"), QStringLiteral("12"));
-    EXPECT_EQ(window->SCOrientation->selectedIndex(), 0);
-    EXPECT_EQ(window->EFRechercheListe->text(), QStringLiteral("a"));
-    EXPECT_EQ(window->StatusBar->centerMessage(), QStringLiteral("3 movie(s) in list - 450 movie(s) in database"));
+    EXPECT_EQ(SCOrientation(window)->selectedIndex(), 0);
+    EXPECT_EQ(EFRechercheListe(window)->text(), QStringLiteral("a"));
+    EXPECT_EQ(StatusBar(window)->centerMessage(), QStringLiteral("3 movie(s) in list - 450 movie(s) in database"));
 }
 
 TEST_F(ListeMenu, WaitWindowShowsAboveItsMinimumAndMovesEveryPeriod)
@@ -504,13 +507,13 @@ TEST_F(ListeMenu, ATargetThatDoesNotOpenIsRefusedWithOneErrorWindow)
                 }});
     closer.stop();
     EXPECT_EQ(dialogs, QStringList{QStringLiteral("WMessageErreur")});
-    EXPECT_TRUE(window->StatusBar->leftMessage().isEmpty());
+    EXPECT_TRUE(StatusBar(window)->leftMessage().isEmpty());
     EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT count(*) FROM films;")), QStringLiteral("3\n"));
 }
 
 TEST_F(ListeMenu, PrintStoresTheColumnWidthsIntoTheDefaultSetting)
 {
-    window->LBListe->horizontalHeader()->resizeSection(0, 137);
+    LBListe(window)->horizontalHeader()->resizeSection(0, 137);
     select({0});
     // The command returns once the print window it opens has closed.
     bool printShown = false;
@@ -537,7 +540,7 @@ TEST_F(ListeMenu, PrintStoresTheColumnWidthsIntoTheDefaultSetting)
                                                             path}))
             .trimmed();
     EXPECT_TRUE(widths.startsWith(QStringLiteral("137"))) << widths.toStdString();
-    EXPECT_EQ(widths.count(QLatin1Char(',')) + 1, window->LBListe->horizontalHeader()->count());
+    EXPECT_EQ(widths.count(QLatin1Char(',')) + 1, LBListe(window)->horizontalHeader()->count());
 }
 
 namespace {
@@ -560,7 +563,7 @@ void genreDansEditionMultiple(const QString& genre, QString* entete)
 // The Genre cell of each row as the list shows it, or the database's when the list has no such column.
 QStringList genres(Window1* window, const QString& file)
 {
-    QAbstractItemModel* model = window->LBListe->model();
+    QAbstractItemModel* model = LBListe(window)->model();
     for (int c = 0; c < model->columnCount(); ++c) {
         if (model->headerData(c, Qt::Horizontal).toString() != u"Genre")
             continue;
@@ -590,134 +593,9 @@ TEST_F(ListeMenu, MultipleEditFromTheMenuAndTheEditButton)
     // Three films and the toolbar's edit button: the three rows show the genre afterwards.
     select({0, 1, 2});
     genreDansEditionMultiple(QStringLiteral("Western"), &entete);
-    QTest::mouseClick(window->cvxButtonEditer, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(cvxButtonEditer(window), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(entete, u"With the 3 movie(s) selected:");
     EXPECT_EQ(genres(window, file("Films")), (QStringList{"Western", "Western", "Western"}));
     EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT Genre FROM films ORDER BY ID;")),
               QStringLiteral("Western\nWestern\nWestern\n"));
-}
-
-namespace {
-
-// What the wait windows of a run showed, seen from outside: for each window shown, its maximum
-// and message when it appeared, then the values its bar moved to until it closed.
-class WaitWindowRecorder : public QObject
-{
-public:
-    WaitWindowRecorder() { qApp->installEventFilter(this); }
-    ~WaitWindowRecorder() override { qApp->removeEventFilter(this); }
-
-    QStringList runs; // "max|message|v1,v2..."
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* wait = qobject_cast<WWaitUpdate*>(watched);
-        if (!wait)
-            return false;
-        if (event->type() == QEvent::Show) {
-            m_shown = QStringLiteral("%1|%2|").arg(wait->ProgressBar1->maximum()).arg(wait->STMessage->text());
-            m_values.clear();
-            m_connection = connect(wait->ProgressBar1, &QProgressBar::valueChanged, this,
-                                   [this](int value) { m_values << QString::number(value); });
-        } else if (event->type() == QEvent::Hide && !m_shown.isEmpty()) {
-            disconnect(m_connection);
-            runs << m_shown + m_values.join(QLatin1Char(','));
-            m_shown.clear();
-        }
-        return false;
-    }
-
-private:
-    QString m_shown;
-    QStringList m_values;
-    QMetaObject::Connection m_connection;
-};
-
-class WaitWindowCallers : public ListeMenu
-{
-protected:
-    // Films "F001"... added to the open profile, then the whole list shown.
-    void addFilms(int count)
-    {
-        cvxTest::sqlite3(file("Films"),
-                         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                        "INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
-                                        "SELECT printf('F%03d', i), 'NON', 'NON', 'NON' FROM n;")
-                             .arg(count));
-        window->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(true));
-    }
-
-    // The first rows of the list selected and remembered, as the list's menu does.
-    void selectFirst(int count)
-    {
-        QItemSelectionModel* selection = window->LBListe->selectionModel();
-        selection->clearSelection();
-        if (count > 0)
-            selection->select(
-                QItemSelection(window->LBListe->model()->index(0, 0), window->LBListe->model()->index(count - 1, 0)),
-                QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        window->MemoriseSelection();
-    }
-};
-
-} // namespace
-
-TEST_F(WaitWindowCallers, CopyShowsFromTwoFilmsAndMovesEveryTenth)
-{
-    addFilms(12);
-    const struct
-    {
-        int films;
-        QStringList runs;
-    } cases[] = {
-        {1, {}},
-        {2, {QStringLiteral("1|Copying\u2026|")}},
-        {12, {QStringLiteral("11|Copying\u2026|10")}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.films);
-        selectFirst(c.films);
-        WaitWindowRecorder recorder;
-        QString message;
-        acceptMessage(&message);
-        window->CopierSelection(QStringLiteral("Autre"));
-        EXPECT_EQ(recorder.runs, c.runs);
-        EXPECT_EQ(message, QStringLiteral("%1 movie data(s) copied to Autre").arg(c.films));
-    }
-}
-
-TEST_F(WaitWindowCallers, MoveCopiesThenWalksTheRowsOnASecondWindow)
-{
-    addFilms(12); // 15 rows
-    selectFirst(10);
-    WaitWindowRecorder recorder;
-    QString message;
-    acceptMessage(&message);
-    window->DeplacerSelection(QStringLiteral("Autre"));
-    EXPECT_EQ(message, QStringLiteral("10 movie(s) moved to Autre"));
-    // The tenth film fills the bar of nine; the walk over the 15 rows passes at 10.
-    EXPECT_EQ(recorder.runs, (QStringList{QStringLiteral("9|Moving...|9"), QStringLiteral("15|Updating list|10")}));
-    EXPECT_EQ(window->LBListe->model()->rowCount(), 5);
-}
-
-TEST_F(WaitWindowCallers, RefreshShowsOnlyAbove500RowsAndMovesEveryFiftieth)
-{
-    addFilms(498); // 501 rows
-    ASSERT_EQ(window->LBListe->model()->rowCount(), 501);
-    {
-        SCOPED_TRACE("500 rows");
-        selectFirst(500);
-        WaitWindowRecorder recorder;
-        window->MettreAJourSelection();
-        EXPECT_TRUE(recorder.runs.isEmpty()) << recorder.runs.join(u' ').toStdString();
-    }
-    {
-        SCOPED_TRACE("501 rows");
-        selectFirst(501);
-        WaitWindowRecorder recorder;
-        window->MettreAJourSelection();
-        EXPECT_EQ(recorder.runs,
-                  QStringList{QStringLiteral("501|Updating list|50,100,150,200,250,300,350,400,450,500")});
-    }
 }

@@ -10,11 +10,14 @@
 #include "cvxFilmsModel.h"
 #include "cvxFilmsProfile.h"
 #include "cvxLancement.h"
+#include "cvxMenuAnswer.h"
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
 #include "cvxWidgetGrab.h"
+#include "cvxWindow1Parts.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+using namespace cvxWindow1Parts;
 
 namespace {
 
@@ -70,7 +75,7 @@ protected:
     [[nodiscard]] QList<qint64> listed() const
     {
         QList<qint64> ids;
-        const QAbstractItemModel* model = window->LBListe->model();
+        const QAbstractItemModel* model = LBListe(window)->model();
         for (int row = 0; row < model->rowCount(); ++row)
             ids << model->data(model->index(row, 0), Qt::UserRole).toLongLong();
         return ids;
@@ -83,7 +88,7 @@ protected:
             ids << line.toLongLong();
         return ids;
     }
-    [[nodiscard]] QString counters() const { return window->StatusBar->centerMessage(); }
+    [[nodiscard]] QString counters() const { return StatusBar(window)->centerMessage(); }
 
     // Runs f while answering the error windows it opens; returns their titles and details.
     QStringList errorsWhile(const std::function<void()>& f)
@@ -109,13 +114,13 @@ protected:
 
 TEST_F(FilmList, ColumnsComeFromTheDefaultListSetting)
 {
-    const QAbstractItemModel* model = window->LBListe->model();
-    EXPECT_EQ(window->LBListe->ChampsModeListe,
+    const QAbstractItemModel* model = LBListe(window)->model();
+    EXPECT_EQ(LBListe(window)->ChampsModeListe,
               QStringList({QString(), QStringLiteral("TitreVF"), QStringLiteral("Duree"), QStringLiteral("Genre"),
                            QStringLiteral("EntreeDate")}));
     ASSERT_EQ(model->columnCount(), 5);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral(" "));
-    const QHeaderView* header = window->LBListe->horizontalHeader();
+    const QHeaderView* header = LBListe(window)->horizontalHeader();
     EXPECT_EQ(header->sectionSize(0), 20);
     EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Fixed);
     EXPECT_EQ(header->sectionSize(1), 200);
@@ -129,10 +134,10 @@ TEST_F(FilmList, FillListsEveryFilmInTitleOrderAndHeaderClicksSortByValue)
 {
     window->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(true));
     EXPECT_EQ(listed(), shell("SELECT ID FROM films ORDER BY lower(TitreVF), ID;"));
-    cvxTest::grabToPng(window->LBListe, QStringLiteral("films-list-window"));
+    cvxTest::grabToPng(LBListe(window), QStringLiteral("films-list-window"));
 
     // A click on the duration heading sorts by minutes, a second click the other way.
-    QHeaderView* header = window->LBListe->horizontalHeader();
+    QHeaderView* header = LBListe(window)->horizontalHeader();
     const QPoint durationHeading(header->sectionViewportPosition(2) + header->sectionSize(2) / 2, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, durationHeading);
     const QList<qint64> ascending = shell("SELECT ID FROM films ORDER BY Duree, lower(TitreVF), ID;");
@@ -152,7 +157,7 @@ TEST_F(FilmList, CountersShowTheListAndTheWholeDatabase)
     EXPECT_EQ(counters(), QStringLiteral("%1 movie(s) in list - %2 movie(s) in database").arg(notSeen).arg(all));
     EXPECT_EQ(Commun::gNbDVDBase, all);
     // The side panel's entries with a search get their own counts.
-    const QTableWidget* panel = window->LBLibrarie;
+    const QTableWidget* panel = LBLibrarie(window);
     QStringList counts;
     for (int row = 0; row < panel->rowCount(); ++row)
         counts << (panel->item(row, 1) ? panel->item(row, 1)->text() : QString());
@@ -164,7 +169,7 @@ TEST_F(FilmList, CountersShowTheListAndTheWholeDatabase)
 TEST_F(FilmList, AFailedFillOrCountIsReportedNeverShownAsAnEmptyDatabase)
 {
     window->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(true));
-    ASSERT_EQ(window->LBListe->model()->rowCount(), 5);
+    ASSERT_EQ(LBListe(window)->model()->rowCount(), 5);
     int exit = -1;
     cvxTest::sqlite3(file, QStringLiteral("ALTER TABLE films RENAME TO films_gone;"), &exit);
     ASSERT_EQ(exit, 0);
@@ -178,8 +183,8 @@ TEST_F(FilmList, AFailedFillOrCountIsReportedNeverShownAsAnEmptyDatabase)
     ASSERT_EQ(count.size(), 2);
     EXPECT_TRUE(count[1].contains(QStringLiteral("no such table"))) << count[1].toStdString();
     EXPECT_EQ(counters(), QStringLiteral("0 movie(s) in list - ? movie(s) in database"));
-    for (int row = 0; row < window->LBLibrarie->rowCount(); ++row) {
-        if (const QTableWidgetItem* cell = window->LBLibrarie->item(row, 1)) {
+    for (int row = 0; row < LBLibrarie(window)->rowCount(); ++row) {
+        if (const QTableWidgetItem* cell = LBLibrarie(window)->item(row, 1)) {
             EXPECT_NE(cell->text(), QStringLiteral("0")) << row;
         }
     }
@@ -191,19 +196,23 @@ TEST_F(FilmList, RewrittenRowsKeepTheirFilmAndShowItsNewValues)
     const int row = int(listed().indexOf(4));
     ASSERT_GE(row, 0);
     cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET Duree = 61, TitreVF = 'Aaa' WHERE ID = 4;"));
-    window->LBListe->selectRow(row);
-    window->MettreAJourSelection();
+    LBListe(window)->selectRow(row);
+    // Any command of the list's menu reads its rows again.
+    (void)cvxTest::answerMenu(QStringLiteral("Mark as seen"), [this] {
+        QWidget* rows = LBListe(window)->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(40, 10), rows->mapToGlobal(QPoint(40, 10)));
+        QApplication::sendEvent(rows, &event);
+    });
     const QList<qint64> ids = listed();
     EXPECT_EQ(ids, shell("SELECT ID FROM films ORDER BY lower(TitreVF), ID;"));
     const int now = int(ids.indexOf(4));
-    const QAbstractItemModel* model = window->LBListe->model();
+    const QAbstractItemModel* model = LBListe(window)->model();
     EXPECT_EQ(model->data(model->index(now, 2)).toString(), QStringLiteral("61 mn "));
     EXPECT_EQ(model->data(model->index(now, 1)).toString(), QStringLiteral("Aaa"));
     // The selection followed the film to its new place.
-    window->MemoriseSelection();
-    EXPECT_EQ(Commun::currentDB->selectedID, QList<qint64>({4}));
+    EXPECT_EQ(LBListe(window)->SelectedIDs(), QList<qint64>({4}));
 
-    window->LBListeAjouterFilm(Commun::currentDB->ReadID(2, false));
+    LBListe(window)->MettreAJourFilm(Commun::currentDB->ReadID(2, false), -1);
     EXPECT_EQ(listed().last(), 2);
     EXPECT_EQ(model->rowCount(), 6);
 }
@@ -233,12 +242,12 @@ TEST_F(FilmList, FillingFilmByFilmAddsTheSearchsFilmsAfterTheRowsThereAndSorts)
         out(c.outShown);
         Commun::gNbDVDBase = 0;
         Commun::gPreferencesIncorrectes = true;
-        window->StatusBar->setLeftMessage(QStringLiteral("earlier"));
+        StatusBar(window)->setLeftMessage(QStringLiteral("earlier"));
         window->RemplirListe(c.search, false, false);
         EXPECT_EQ(listed(), shell(c.sql));
         EXPECT_EQ(Commun::gNbDVDBase, 5);
         EXPECT_FALSE(Commun::gPreferencesIncorrectes);
-        EXPECT_TRUE(window->StatusBar->leftMessage().isEmpty());
+        EXPECT_TRUE(StatusBar(window)->leftMessage().isEmpty());
     }
 
     // The rows there stay: a second fill adds its films after them, then the whole list is sorted.
@@ -292,13 +301,13 @@ TEST_F(FilmList, StartUpFillPutsTheSearchsRowsInAtOnceAndEndsTheStartUp)
         window->InitialiseLBListe();
         Lancement lancement;
         window->setLancement(&lancement);
-        QSignalSpy inserted(window->LBListe->model(), &QAbstractItemModel::rowsInserted);
-        QSignalSpy reset(window->LBListe->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(LBListe(window)->model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(LBListe(window)->model(), &QAbstractItemModel::modelReset);
         window->RemplirListe(nullptr, false, false);
         window->setLancement(nullptr);
 
         EXPECT_EQ(listed(), shell(c.ids));
-        const QAbstractItemModel* model = window->LBListe->model();
+        const QAbstractItemModel* model = LBListe(window)->model();
         EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("Alien"));
         EXPECT_EQ(model->index(0, 3).data().toString(), QStringLiteral("Horreur"));
         // The list is hidden until the start-up ends: one reset, no insertion per step.

@@ -21,6 +21,7 @@
 #include "cvxTextField.h"
 #include "cvxTexts.h"
 #include "cvxWidgetGrab.h"
+#include "cvxWindow1Parts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,6 +42,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+using namespace cvxWindow1Parts;
 
 namespace {
 
@@ -78,8 +81,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(cvxMainWindowFixture::SetUp());
-        if (window->LBListe->ChampsModeListe.isEmpty())
-            window->LBListe->ChampsModeListe = QStringList{QString(), QStringLiteral("TitreVF")};
+        if (LBListe(window)->ChampsModeListe.isEmpty())
+            LBListe(window)->ChampsModeListe = QStringList{QString(), QStringLiteral("TitreVF")};
         window->resize(1100, 760);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -106,7 +109,7 @@ protected:
 
     [[nodiscard]] int rowOf(qint64 id) const
     {
-        const QAbstractItemModel* model = window->LBListe->model();
+        const QAbstractItemModel* model = LBListe(window)->model();
         for (int row = 0; row < model->rowCount(); ++row)
             if (model->index(row, 0).data(Qt::UserRole).toLongLong() == id)
                 return row;
@@ -116,10 +119,10 @@ protected:
     // Selects the films' rows as the user would, which also refreshes the detail view's flags.
     void select(const QList<qint64>& ids)
     {
-        QItemSelectionModel* selection = window->LBListe->selectionModel();
+        QItemSelectionModel* selection = LBListe(window)->selectionModel();
         selection->clearSelection();
         for (const qint64 id : ids)
-            selection->select(window->LBListe->model()->index(rowOf(id), 0),
+            selection->select(LBListe(window)->model()->index(rowOf(id), 0),
                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
@@ -216,18 +219,18 @@ TEST_F(MainWindowMenus, BarHoldsFourMenusWithTheirItemsInOrder)
     // The same bar, built once; the main window's members and the bar's accessors reach its items.
     EXPECT_EQ(window->menuBar(), MenuBar1::instance());
     EXPECT_EQ(MenuBar1::instance(), MenuBar1::instance());
-    EXPECT_EQ(window->ModeEditionAffiche->text(), QStringLiteral("Poster"));
-    EXPECT_EQ(window->UntitledItem->isSeparator(), true);
+    EXPECT_EQ(cvxTest::part<QAction>(window, "ModeEditionAffiche")->text(), QStringLiteral("Poster"));
+    EXPECT_EQ(cvxTest::part<QAction>(window, "UntitledItem")->isSeparator(), true);
     EXPECT_EQ(MenuBar1::ModeEditionEntreeSortie()->text(), QStringLiteral("In/Out"));
     EXPECT_EQ(MenuBar1::ModeEditionFilm()->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
     EXPECT_EQ(MenuBar1::FilmsInternet()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
     EXPECT_EQ(MenuBar1::FilmsModeEdition()->menu()->actions().size(), 4);
     EXPECT_EQ(MenuBar1::instance()->Item(QStringLiteral("NoSuchItem")), nullptr);
-    EXPECT_EQ(window->FilmsSortir->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    EXPECT_EQ(window->FilePreferences->menuRole(), QAction::PreferencesRole);
-    EXPECT_EQ(window->FileQuit->menuRole(), QAction::QuitRole);
-    EXPECT_EQ(window->AppleAbout->menuRole(), QAction::AboutRole);
-    EXPECT_EQ(window->FilmsAjouter->menuRole(), QAction::NoRole);
+    EXPECT_EQ(cvxTest::part<QAction>(window, "FilmsSortir")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    EXPECT_EQ(cvxTest::part<QAction>(window, "FilePreferences")->menuRole(), QAction::PreferencesRole);
+    EXPECT_EQ(cvxTest::part<QAction>(window, "FileQuit")->menuRole(), QAction::QuitRole);
+    EXPECT_EQ(cvxTest::part<QAction>(window, "AppleAbout")->menuRole(), QAction::AboutRole);
+    EXPECT_EQ(cvxTest::part<QAction>(window, "FilmsAjouter")->menuRole(), QAction::NoRole);
 }
 
 // What a user finds enabled, item by item, in five states: the database in error (the list is
@@ -280,26 +283,23 @@ TEST_F(MainWindowMenus, EveryItemIsEnabledAsTheStateAllows)
     };
     const char* stateNames[] = {"in error", "none selected", "one linked", "one plain", "two"};
     for (int state = 0; state < 5; ++state) {
+        // The linked film shown first, as the state before each one.
+        Commun::gPreferencesIncorrectes = false;
+        fillList();
+        ASSERT_EQ(LBListe(window)->model()->rowCount(), 2);
+        select({linked});
         Commun::gPreferencesIncorrectes = state == 0;
-        if (state == 0) {
-            window->FilmsModel()->SetTable(cvxFilmListTable(window->LBListe->ChampsModeListe.size()));
-        } else {
-            fillList();
-            ASSERT_EQ(window->LBListe->model()->rowCount(), 2);
-        }
-        // The detail view's flags as a stale film left them: the rule must not trust them alone.
-        window->bBandeAnnonce = window->bMedia = true;
+        if (state == 0)
+            LBListe(window)->Model()->SetTable(cvxFilmListTable(LBListe(window)->ChampsModeListe.size()));
         if (state == 1)
-            window->LBListe->selectionModel()->clearSelection();
+            LBListe(window)->selectionModel()->clearSelection();
         if (state == 2)
             select({linked});
         if (state == 3)
             select({plain});
         if (state == 4)
             select({linked, plain});
-        if (state != 2 && state != 3)
-            window->bBandeAnnonce = window->bMedia = true;
-        window->LBListe->setFocus();
+        LBListe(window)->setFocus();
         enableFor();
         for (const auto& c : cases) {
             const QAction* item = MenuBar1::instance()->Item(QLatin1String(c.item));
@@ -312,7 +312,7 @@ TEST_F(MainWindowMenus, EveryItemIsEnabledAsTheStateAllows)
 TEST_F(MainWindowMenus, EditItemsFollowTheFocusedTextField)
 {
     QApplication::clipboard()->clear();
-    QLineEdit* field = window->EFRechercheListe;
+    QLineEdit* field = EFRechercheListe(window);
     field->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
     const auto states = [] {
@@ -340,7 +340,7 @@ TEST_F(MainWindowMenus, EditItemsFollowTheFocusedTextField)
     EXPECT_EQ(field->text(), QStringLiteral("Ali"));
 
     // Away from a text control, the list takes Ctrl+A for itself.
-    window->LBListe->setFocus();
+    LBListe(window)->setFocus();
     enableFor();
     EXPECT_EQ(states(), QStringLiteral("-----"));
 }
@@ -373,10 +373,9 @@ TEST_F(MainWindowMenus, ShowMovieAndTrailerOpenOnlyWebAddressesAndExistingFiles)
                                       : addFilm(QLatin1String(c.name), {}, {}, c.type, c.path);
             fillList();
             select({id});
+            enableFor();
             DesktopRecorder desktop;
-            const bool handled =
-                trailer ? window->_FilmsVoirlabandeannonce_Action() : window->_FilmsVoirlefilm_Action();
-            EXPECT_FALSE(handled);
+            cvxTest::part<QAction>(window, trailer ? "FilmsVoirlabandeannonce" : "FilmsVoirlefilm")->trigger();
             const QStringList expected = c.opened.isEmpty() ? QStringList() : QStringList{c.opened};
             EXPECT_EQ(desktop.opened, expected) << c.name << (trailer ? " (trailer)" : " (movie)");
         }
@@ -391,18 +390,20 @@ TEST_F(MainWindowMenus, ShowMovieAndTrailerNeedExactlyOneSelectedFilm)
                              QStringLiteral("URL"), QStringLiteral("https://b.test/film"));
     fillList();
     for (const QList<qint64>& selection : {QList<qint64>{}, QList<qint64>{a, b}}) {
+        // The items enabled for one film, then the selection changed under them: a stale menu.
+        select({b});
+        enableFor();
         select(selection);
         DesktopRecorder desktop;
-        // Straight to the handlers, as a stale menu or shortcut would.
-        (void)window->_FilmsVoirlabandeannonce_Action();
-        (void)window->_FilmsVoirlefilm_Action();
+        cvxTest::part<QAction>(window, "FilmsVoirlabandeannonce")->trigger();
+        cvxTest::part<QAction>(window, "FilmsVoirlefilm")->trigger();
         EXPECT_TRUE(desktop.opened.isEmpty()) << selection.size() << " selected";
     }
     select({b});
     enableFor();
     DesktopRecorder desktop;
-    window->FilmsVoirlabandeannonce->trigger();
-    window->FilmsVoirlefilm->trigger();
+    cvxTest::part<QAction>(window, "FilmsVoirlabandeannonce")->trigger();
+    cvxTest::part<QAction>(window, "FilmsVoirlefilm")->trigger();
     EXPECT_EQ(desktop.opened, (QStringList{"https://b.test/ba", "https://b.test/film"}));
 }
 
@@ -413,21 +414,21 @@ TEST_F(MainWindowMenus, ShortcutsFollowTheSelectionOfTheMoment)
     fillList();
     select({plain});
     enableFor();
-    ASSERT_FALSE(window->FilmsVoirlabandeannonce->isEnabled());
+    ASSERT_FALSE(cvxTest::part<QAction>(window, "FilmsVoirlabandeannonce")->isEnabled());
 
     // No menu opens between the new selection and the key: the key itself brings the items up to date,
     // also after the menu bar's own Alt-key navigation.
     select({linked});
-    window->LBListe->setFocus();
+    LBListe(window)->setFocus();
     QTest::keyClick(window, Qt::Key_Alt);
     QTest::keyClick(window, Qt::Key_Escape);
     DesktopRecorder desktop;
-    QTest::keySequence(window->LBListe, QKeySequence(QStringLiteral("Ctrl+T")));
+    QTest::keySequence(LBListe(window), QKeySequence(QStringLiteral("Ctrl+T")));
     EXPECT_EQ(desktop.opened, QStringList{"https://a.test/ba"});
 
     select({plain});
     desktop.opened.clear();
-    QTest::keySequence(window->LBListe, QKeySequence(QStringLiteral("Ctrl+T")));
+    QTest::keySequence(LBListe(window), QKeySequence(QStringLiteral("Ctrl+T")));
     EXPECT_TRUE(desktop.opened.isEmpty());
 }
 
@@ -452,9 +453,9 @@ TEST_F(MainWindowMenus, HelpPagesFollowTheInterfaceLanguage)
         cvxTexts::setInterfaceLanguage(QLatin1String(c.language));
         enableFor();
         DesktopRecorder desktop;
-        window->AideAideenligne->trigger();
-        window->AideFAQ->trigger();
-        window->AideFaireUnDon->trigger();
+        cvxTest::part<QAction>(window, "AideAideenligne")->trigger();
+        cvxTest::part<QAction>(window, "AideFAQ")->trigger();
+        cvxTest::part<QAction>(window, "AideFaireUnDon")->trigger();
         EXPECT_EQ(desktop.opened, c.pages) << c.language;
     }
     cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
@@ -499,24 +500,24 @@ TEST_F(MainWindowMenus, ItemsRunOnlyWhereTheirWindowServesThem)
     }
     // While it is in front, the items it does not serve are off; the submenu is on.
     emit bar->findChild<QMenu*>(QStringLiteral("FilmsMenu"))->aboutToShow();
-    EXPECT_FALSE(window->FilmsAjouter->isEnabled());
-    EXPECT_FALSE(window->FileQuit->isEnabled());
-    EXPECT_TRUE(window->FilmsModeEdition->isEnabled());
-    EXPECT_TRUE(window->FilmsInternet->isEnabled());
+    EXPECT_FALSE(cvxTest::part<QAction>(window, "FilmsAjouter")->isEnabled());
+    EXPECT_FALSE(cvxTest::part<QAction>(window, "FileQuit")->isEnabled());
+    EXPECT_TRUE(cvxTest::part<QAction>(window, "FilmsModeEdition")->isEnabled());
+    EXPECT_TRUE(cvxTest::part<QAction>(window, "FilmsInternet")->isEnabled());
     editing.close();
 }
 
 TEST_F(MainWindowMenus, QuitClearsTheStatusBarThenClosesTheWindow)
 {
-    window->StatusBar->setLeftMessage(QStringLiteral("Record updated"));
+    StatusBar(window)->setLeftMessage(QStringLiteral("Record updated"));
     enableFor();
     QPointer<Window1> guard(window);
-    window->FileQuit->trigger();
-    EXPECT_EQ(window->StatusBar->leftMessage(), QString());
+    cvxTest::part<QAction>(window, "FileQuit")->trigger();
+    EXPECT_EQ(StatusBar(window)->leftMessage(), QString());
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(MainWindowMenus, BackupOpensItsWindowOverTheMainWindowAndReportsHandled)
+TEST_F(MainWindowMenus, BackupOpensItsWindowOverTheMainWindow)
 {
     bool shownOverMain = false;
     QTimer::singleShot(0, [&] {
@@ -525,7 +526,8 @@ TEST_F(MainWindowMenus, BackupOpensItsWindowOverTheMainWindowAndReportsHandled)
         if (modal)
             modal->close();
     });
-    EXPECT_TRUE(window->_FichierSauvegarder_Action());
+    enableFor();
+    cvxTest::part<QAction>(window, "FichierSauvegarder")->trigger();
     EXPECT_TRUE(shownOverMain);
 }
 
@@ -534,21 +536,21 @@ TEST_F(MainWindowMenus, PrintAndExportOfferTheSidePanelsSearches)
 {
     QStringList panel;
     int chosen = -1;
-    for (int row = 1; row < window->LBLibrarie->rowCount(); ++row)
-        if (const QTableWidgetItem* cell = window->LBLibrarie->item(row, 0); cell && window->LibrarieSearch(row)) {
+    for (int row = 1; row < LBLibrarie(window)->rowCount(); ++row)
+        if (const QTableWidgetItem* cell = LBLibrarie(window)->item(row, 0); cell && window->LibrarieSearch(row)) {
             panel << cell->text();
             if (row > 1 && chosen < 0)
                 chosen = row;
         }
     ASSERT_GE(panel.size(), 3);
     ASSERT_GT(chosen, 1);
-    window->LBLibrarie->selectRow(chosen);
+    LBLibrarie(window)->selectRow(chosen);
 
     QTimer::singleShot(0, [] {
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
     });
-    window->FichierImprimer->trigger();
+    cvxTest::part<QAction>(window, "FichierImprimer")->trigger();
     auto* print = window->findChild<WImprimer*>();
     ASSERT_NE(print, nullptr);
     QStringList offered;
@@ -557,7 +559,7 @@ TEST_F(MainWindowMenus, PrintAndExportOfferTheSidePanelsSearches)
     for (const QString& name : panel)
         EXPECT_TRUE(offered.contains(name)) << name.toStdString();
     EXPECT_EQ(print->PMRecherche->indiceLibrairie, chosen);
-    EXPECT_EQ(print->PMRecherche->text(), window->LBLibrarie->item(chosen, 0)->text());
+    EXPECT_EQ(print->PMRecherche->text(), LBLibrarie(window)->item(chosen, 0)->text());
     print->close();
     QTest::qWait(1);
 
@@ -573,12 +575,12 @@ TEST_F(MainWindowMenus, PrintAndExportOfferTheSidePanelsSearches)
 
 TEST_F(MainWindowMenus, StatisticsCommandAndButtonOpenOneWindowOverTheMain)
 {
-    window->StatusBar->setLeftMessage(QStringLiteral("Record updated"));
+    StatusBar(window)->setLeftMessage(QStringLiteral("Record updated"));
     enableFor();
-    window->FilmsStatistiques->trigger();
+    cvxTest::part<QAction>(window, "FilmsStatistiques")->trigger();
     ASSERT_TRUE(WStatistiques::isOpen());
     WStatistiques* stats = WStatistiques::instance();
-    EXPECT_EQ(window->StatusBar->leftMessage(), QString());
+    EXPECT_EQ(StatusBar(window)->leftMessage(), QString());
     EXPECT_TRUE(stats->isVisible());
     EXPECT_EQ(stats->parentWidget(), window);
     EXPECT_EQ(stats->windowModality(), Qt::WindowModal);
@@ -588,13 +590,13 @@ TEST_F(MainWindowMenus, StatisticsCommandAndButtonOpenOneWindowOverTheMain)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
 
-    QTest::mouseClick(window->cvxButtonStats, Qt::LeftButton);
+    QTest::mouseClick(cvxButtonStats(window), Qt::LeftButton);
     ASSERT_TRUE(WStatistiques::isOpen());
     WStatistiques::instance()->PBOK->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The button does nothing while the profile's database can't be used.
     Commun::gPreferencesIncorrectes = true;
-    QTest::mouseClick(window->cvxButtonStats, Qt::LeftButton);
+    QTest::mouseClick(cvxButtonStats(window), Qt::LeftButton);
     EXPECT_FALSE(WStatistiques::isOpen());
     Commun::gPreferencesIncorrectes = false;
 }
@@ -603,16 +605,16 @@ TEST_F(MainWindowMenus, ToolbarButtonsOfMissingWindowsAreOff)
 {
     const struct
     {
-        cvxButton* Window1::*button;
+        const char* button;
         bool enabled;
     } cases[] = {
-        {&Window1::cvxButtonAjouter, true},  {&Window1::cvxButtonSupprimer, true}, {&Window1::cvxButtonEditer, true},
-        {&Window1::cvxButtonInternet, true}, {&Window1::cvxButtonJaquette, true},  {&Window1::cvxButtonImprimer, true},
-        {&Window1::cvxButtonStats, true},    {&Window1::cvxButtonEmprunts, true},  {&Window1::cvxButtonImporter, true},
-        {&Window1::cvxButtonExporter, true}, {&Window1::cvxButton1Mobile, true},   {&Window1::cvxButton1Publier, true},
+        {"cvxButtonAjouter", true},  {"cvxButtonSupprimer", true}, {"cvxButtonEditer", true},
+        {"cvxButtonInternet", true}, {"cvxButtonJaquette", true},  {"cvxButtonImprimer", true},
+        {"cvxButtonStats", true},    {"cvxButtonEmprunts", true},  {"cvxButtonImporter", true},
+        {"cvxButtonExporter", true}, {"cvxButton1Mobile", true},   {"cvxButton1Publier", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ((window->*c.button)->isEnabled(), c.enabled) << (window->*c.button)->objectName().toStdString();
+        EXPECT_EQ(cvxTest::part<cvxButton>(window, c.button)->isEnabled(), c.enabled) << c.button;
 }
 
 TEST_F(MainWindowMenus, MobileAndPublishDoNothingWhileTheDatabaseIsInErrorAndPublishClearsTheStatusBar)
@@ -630,10 +632,10 @@ TEST_F(MainWindowMenus, MobileAndPublishDoNothingWhileTheDatabaseIsInErrorAndPub
                 continue;
             const QString name = QString::fromLatin1(w->metaObject()->className());
             if (name == u"WMobile") {
-                opened << name + u'|' + window->StatusBar->leftMessage();
+                opened << name + u'|' + StatusBar(window)->leftMessage();
                 w->close();
             } else if (name == u"WPublier") {
-                opened << name + u'|' + window->StatusBar->leftMessage() + u'|' +
+                opened << name + u'|' + StatusBar(window)->leftMessage() + u'|' +
                               w->findChild<QPushButton*>(QStringLiteral("PBRecherche"))->text();
                 w->findChild<QPushButton*>(QStringLiteral("PBAnnuler"))->click();
             }
@@ -644,18 +646,18 @@ TEST_F(MainWindowMenus, MobileAndPublishDoNothingWhileTheDatabaseIsInErrorAndPub
     closer.start(20);
 
     Commun::gPreferencesIncorrectes = true;
-    for (cvxButton* button : {window->cvxButton1Mobile, window->cvxButton1Publier}) {
+    for (cvxButton* button : {cvxButton1Mobile(window), cvxButton1Publier(window)}) {
         SCOPED_TRACE(button->objectName().toStdString());
-        window->StatusBar->setLeftMessage(QStringLiteral("kept"));
+        StatusBar(window)->setLeftMessage(QStringLiteral("kept"));
         QTest::mouseClick(button, Qt::LeftButton);
         note(); // a window shown without waiting is on screen by now
-        EXPECT_EQ(window->StatusBar->leftMessage(), QStringLiteral("kept"));
+        EXPECT_EQ(StatusBar(window)->leftMessage(), QStringLiteral("kept"));
     }
     EXPECT_EQ(opened, QStringList());
 
     Commun::gPreferencesIncorrectes = false;
-    window->StatusBar->setLeftMessage(QStringLiteral("earlier"));
-    QTest::mouseClick(window->cvxButton1Publier, Qt::LeftButton);
+    StatusBar(window)->setLeftMessage(QStringLiteral("earlier"));
+    QTest::mouseClick(cvxButton1Publier(window), Qt::LeftButton);
     EXPECT_EQ(opened, QStringList{QStringLiteral("WPublier||LENT")});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -664,7 +666,7 @@ TEST_F(MainWindowMenus, MoviesMenuOpenShowsItsItems)
 {
     (void)addFilm(QStringLiteral("Alien"), QStringLiteral("URL"), QStringLiteral("https://a.test/ba"));
     fillList();
-    window->LBListe->selectRow(0);
+    LBListe(window)->selectRow(0);
     QMenu* films = MenuBar1::instance()->findChild<QMenu*>(QStringLiteral("FilmsMenu"));
     films->popup(window->mapToGlobal(QPoint(100, 20)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(films));
@@ -695,7 +697,7 @@ TEST_F(MainWindowMenus, LoansCommandReturnsFilmsIntoTheListAndHandsOverThePrint)
                                .arg(c));
     fillList();
     const auto lent = [this](qint64 id) {
-        const cvxFilmListRow::State s = window->FilmsModel()->RowState(rowOf(id));
+        const cvxFilmListRow::State s = LBListe(window)->Model()->RowState(rowOf(id));
         return s == cvxFilmListRow::State::LentSeen || s == cvxFilmListRow::State::LentNotSeen;
     };
     ASSERT_TRUE(lent(a) && lent(b) && lent(c));
@@ -714,8 +716,8 @@ TEST_F(MainWindowMenus, LoansCommandReturnsFilmsIntoTheListAndHandsOverThePrint)
         QTest::mouseClick(loans->PBValider, Qt::LeftButton);
     });
     driver.start(20);
-    window->cvxButtonEmprunts_Action();
-    EXPECT_EQ(window->StatusBar->leftMessage(), QStringLiteral("2 movies returned."));
+    QTest::mouseClick(cvxButtonEmprunts(window), Qt::LeftButton);
+    EXPECT_EQ(StatusBar(window)->leftMessage(), QStringLiteral("2 movies returned."));
     EXPECT_FALSE(lent(a));
     EXPECT_FALSE(lent(b));
     EXPECT_TRUE(lent(c));
@@ -748,7 +750,7 @@ TEST_F(MainWindowMenus, LoansCommandReturnsFilmsIntoTheListAndHandsOverThePrint)
         print->close();
     });
     printClose.start(20);
-    window->cvxButtonEmprunts_Action();
+    QTest::mouseClick(cvxButtonEmprunts(window), Qt::LeftButton);
     EXPECT_EQ(printSeen, QStringLiteral("1 0"));
     QTest::qWait(1);
 }

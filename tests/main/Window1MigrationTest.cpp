@@ -1,14 +1,17 @@
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
 #include "MPref2Profils.h"
+#include "MenuBar1.h"
 #include "WMigrationSandbox.h"
 #include "Window1.h"
 #include "cvxDatabase.h"
 #include "cvxFakeAppServices.h"
+#include "cvxFindPart.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -77,7 +80,9 @@ protected:
             w->PBFermer->click();
         });
         timer.start(20);
-        (void)window->_FichierMigrerLesBases_Action();
+        // The File menu's item, as enabled when the menu opens.
+        MenuBar1::instance()->EnableMenuItems();
+        cvxTest::part<QAction>(window, "FichierMigrerLesBases")->trigger();
         EXPECT_TRUE(done);
     }
 

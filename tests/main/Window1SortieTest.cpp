@@ -7,12 +7,15 @@
 #include "cvxButton.h"
 #include "cvxDatabase.h"
 #include "cvxListContextMenu.h"
+#include "cvxMenuAnswer.h"
 #include "cvxStartPreferences.h"
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
+#include "cvxWindow1Parts.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
@@ -26,6 +29,8 @@
 
 #include <functional>
 #include <memory>
+
+using namespace cvxWindow1Parts;
 
 namespace {
 
@@ -59,15 +64,15 @@ protected:
         Commun::gPreferencesIncorrectes = false;
 
         window = Window1::instance();
-        window->LBListe->ChampsModeListe = {QString(), QStringLiteral("TitreVF")};
-        window->ZoneRechercheListe = QStringLiteral("TitreVF");
+        LBListe(window)->ChampsModeListe = {QString(), QStringLiteral("TitreVF")};
         window->resize(1100, 760);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        window->LBLibrarie->selectRow(1);
+        chooseQuickSearchField(window, QStringLiteral("TitreVF"));
+        LBLibrarie(window)->selectRow(1);
         window->LBListeMiseAJour(*window->LibrarieSearch(1));
         window->MaJCompteurs();
-        ASSERT_EQ(window->LBListe->model()->rowCount(), films);
+        ASSERT_EQ(LBListe(window)->model()->rowCount(), films);
     }
 
     void TearDown() override
@@ -79,9 +84,9 @@ protected:
 
     void select(int first, int count)
     {
-        QItemSelectionModel* selection = window->LBListe->selectionModel();
+        QItemSelectionModel* selection = LBListe(window)->selectionModel();
         selection->clearSelection();
-        const QAbstractItemModel* model = window->LBListe->model();
+        const QAbstractItemModel* model = LBListe(window)->model();
         selection->select(QItemSelection(model->index(first, 0), model->index(first + count - 1, 0)),
                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
@@ -110,7 +115,7 @@ protected:
     [[nodiscard]] QList<qint64> listed() const
     {
         QList<qint64> out;
-        const QAbstractItemModel* model = window->LBListe->model();
+        const QAbstractItemModel* model = LBListe(window)->model();
         for (int row = 0; row < model->rowCount(); ++row)
             out << model->index(row, 0).data(Qt::UserRole).toLongLong();
         return out;
@@ -133,11 +138,11 @@ TEST_F(MainWindowSortie, ThreeSelectedFilmsLeaveTheListAndTheDatabase)
         w->RBSupprimerDefinitivement->click();
         w->PBOK->click();
     });
-    emit window->cvxButtonSupprimer->Action();
+    emit cvxButtonSupprimer(window)->Action();
     EXPECT_EQ(listed(), QList<qint64>({1, 2, 3, 7, 8, 9, 10}));
     EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT group_concat(ID, ',') FROM films;")).trimmed(),
               QStringLiteral("1,2,3,7,8,9,10"));
-    EXPECT_EQ(window->StatusBar->leftMessage(), QStringLiteral("3 movie(s) updated"));
+    EXPECT_EQ(StatusBar(window)->leftMessage(), QStringLiteral("3 movie(s) updated"));
     EXPECT_EQ(Commun::gNbDVDBase, 7);
 }
 
@@ -151,9 +156,9 @@ TEST_F(MainWindowSortie, AFilmThatCannotBeDeletedKeepsItsRow)
         w->RBSupprimerDefinitivement->click();
         w->PBOK->click();
     });
-    window->SortirFilm();
+    QTest::mouseClick(cvxButtonSupprimer(window), Qt::LeftButton);
     EXPECT_EQ(listed(), QList<qint64>({1, 2, 3, 5, 7, 8, 9, 10}));
-    EXPECT_EQ(window->StatusBar->leftMessage(), QStringLiteral("2 movie(s) updated"));
+    EXPECT_EQ(StatusBar(window)->leftMessage(), QStringLiteral("2 movie(s) updated"));
     EXPECT_EQ(Commun::gNbDVDBase, 8);
 }
 
@@ -169,10 +174,10 @@ TEST_F(MainWindowSortie, MoreThanAHundredSelectedRowsRefillTheList)
         w->RBSupprimerDefinitivement->click();
         w->PBOK->click();
     });
-    window->SortirFilm();
+    QTest::mouseClick(cvxButtonSupprimer(window), Qt::LeftButton);
     EXPECT_EQ(listed().size(), 50);
     EXPECT_TRUE(listed().contains(500));
-    EXPECT_EQ(window->StatusBar->leftMessage(), QStringLiteral("101 movie(s) updated"));
+    EXPECT_EQ(StatusBar(window)->leftMessage(), QStringLiteral("101 movie(s) updated"));
 }
 
 TEST_F(MainWindowSortie, AHundredSelectedRowsAreRemovedOneByOne)
@@ -184,7 +189,7 @@ TEST_F(MainWindowSortie, AHundredSelectedRowsAreRemovedOneByOne)
         w->RBSupprimerDefinitivement->click();
         w->PBOK->click();
     });
-    window->SortirFilm();
+    QTest::mouseClick(cvxButtonSupprimer(window), Qt::LeftButton);
     EXPECT_EQ(listed().size(), 50);
     EXPECT_FALSE(listed().contains(500));
     EXPECT_EQ(listed().first(), 101);
@@ -196,9 +201,13 @@ TEST_F(MainWindowSortie, TheListsRemoveEntryMarksTheSelectedFilmsOut)
     open(5, false);
     select(1, 2);
     whenTakeOutShows([](WSortirFilm* w) { w->PBOK->click(); });
-    window->LBListe_MenuAction(cvxListContextMenu::Choice{cvxListContextMenu::Action::Sortir, {}});
+    (void)cvxTest::answerMenu(QStringLiteral("Remove"), [this] {
+        QWidget* rows = LBListe(window)->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(40, 10), rows->mapToGlobal(QPoint(40, 10)));
+        QApplication::sendEvent(rows, &event);
+    });
     EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT group_concat(ID, ',') FROM films WHERE Sortie = 'OUI';"))
                   .trimmed(),
               QStringLiteral("2,3"));
-    EXPECT_EQ(window->StatusBar->leftMessage(), QStringLiteral("2 movie(s) updated"));
+    EXPECT_EQ(StatusBar(window)->leftMessage(), QStringLiteral("2 movie(s) updated"));
 }

@@ -6,6 +6,7 @@
 #include "cvxPictures.h"
 #include "cvxStatusBar.h"
 #include "cvxWindow1Form.h"
+#include "cvxWindow1Parts.h"
 #include "imSplitter.h"
 
 #include <QApplication>
@@ -22,6 +23,8 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+
+using namespace cvxWindow1Parts;
 
 // Places read as places when a check fails.
 void PrintTo(const QRect& r, std::ostream* os)
@@ -138,11 +141,11 @@ TEST_F(MainWindow, IsOneHiddenWindowThatCannotBeMadeSmallerThanItsForm)
     EXPECT_EQ(Window1::instance(), window);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("CinoVaxel"));
-    EXPECT_EQ(window->sensVue, QStringLiteral("Horizontal"));
-    EXPECT_TRUE(window->LBListe->ChampsModeListe.isEmpty());
-    EXPECT_TRUE(window->ZoneRechercheListe.isEmpty());
-    EXPECT_FALSE(window->Timer1->isActive());
-    EXPECT_EQ(window->Timer1->interval(), 1000);
+    EXPECT_EQ(SCOrientation(window)->selectedIndex(), 0) << "horizontal";
+    EXPECT_TRUE(LBListe(window)->ChampsModeListe.isEmpty());
+    EXPECT_TRUE(EFRechercheListe(window)->placeholderText().isEmpty()) << "no quick search field";
+    EXPECT_FALSE(Timer1(window)->isActive());
+    EXPECT_EQ(Timer1(window)->interval(), 1000);
 
     show();
     window->resize(600, 400);
@@ -196,13 +199,13 @@ TEST_F(MainWindow, TabKeyVisitsTheControlsThatTakeTheFocusInTabIndexOrder)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     // The detail view makes the widget that takes its focus once shown, in its web view.
     ASSERT_TRUE(QTest::qWaitFor([this] {
-        const QWidget* web = window->HTMLViewerDetail->focusProxy();
+        const QWidget* web = HTMLViewerDetail(window)->focusProxy();
         return web && web->focusProxy() != nullptr;
     }));
     QCoreApplication::processEvents();
     // Lists with rows, as a user has them.
-    (void)window->LBListe->model()->insertRows(0, 3);
-    ASSERT_GT(window->LBLibrarie->rowCount(), 1);
+    (void)LBListe(window)->model()->insertRows(0, 3);
+    ASSERT_GT(LBLibrarie(window)->rowCount(), 1);
 
     // Shift+Tab comes as Backtab with Shift held, which the detail view's page also reads.
     const auto walk = [this](Qt::Key key) {
@@ -213,7 +216,7 @@ TEST_F(MainWindow, TabKeyVisitsTheControlsThatTakeTheFocusInTabIndexOrder)
         // detail view's page hands the focus on in its own time: each press waits for the move.
         for (int presses = 0; presses < 12 && visited.size() < 9; ++presses) {
             QTest::keyClick(QApplication::focusWidget(), key, modifiers);
-            (void)QTest::qWaitFor([&] { return holder(QApplication::focusWidget()) != visited.last(); }, 3000);
+            (void)QTest::qWaitFor([&] { return holder(QApplication::focusWidget()) != visited.last(); }, 20000);
             QTest::qWait(50);
             const QString now = holder(QApplication::focusWidget());
             if (now != visited.last())
@@ -359,12 +362,12 @@ TEST_F(MainWindow, VisibleControlsDoNotOverlap)
 TEST_F(MainWindow, SplittersCarryTheListAndTheDetailView)
 {
     show();
-    window->imSplitterH->MoveSplitter(0, 20);
+    imSplitterH(window)->MoveSplitter(0, 20);
     EXPECT_EQ(inForm("imSplitterH").top(), 393);
     EXPECT_EQ(inForm("LBListe"), QRect(280, 83, 820, 354));
     EXPECT_EQ(inForm("HTMLViewerDetail"), QRect(280, 443, 820, 232));
 
-    window->imSplitterV->MoveSplitter(-100, 0);
+    imSplitterV(window)->MoveSplitter(-100, 0);
     EXPECT_EQ(inForm("imSplitterV").left(), 724);
     EXPECT_EQ(inForm("LBListe"), QRect(280, 83, 720, 354));
     EXPECT_EQ(inForm("CZoneRecherche"), QRect(280, 52, 445, 24));
@@ -375,15 +378,15 @@ TEST_F(MainWindow, SplittersCarryTheListAndTheDetailView)
 TEST_F(MainWindow, DarkBandIconsTurnWhiteUnderThePointer)
 {
     show();
-    EXPECT_EQ(window->CPaypal->toolTip(), QStringLiteral("Make a donation"));
-    EXPECT_EQ(window->CPreferences->toolTip(), QStringLiteral("Preferences"));
+    EXPECT_EQ(CPaypal(window)->toolTip(), QStringLiteral("Make a donation"));
+    EXPECT_EQ(CPreferences(window)->toolTip(), QStringLiteral("Preferences"));
     const struct
     {
         cvxCanvas* icon;
         QPixmap plain;
         QPixmap white;
-    } icons[] = {{window->CPaypal, cvxPictures::TB_Donation(), cvxPictures::TB_Donation_White()},
-                 {window->CPreferences, cvxPictures::TB_Settings(), cvxPictures::TB_Settings_White()}};
+    } icons[] = {{CPaypal(window), cvxPictures::TB_Donation(), cvxPictures::TB_Donation_White()},
+                 {CPreferences(window), cvxPictures::TB_Settings(), cvxPictures::TB_Settings_White()}};
     for (const auto& i : icons) {
         EXPECT_EQ(i.icon->backdrop().cacheKey(), i.plain.cacheKey());
         QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));

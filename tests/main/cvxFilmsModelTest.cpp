@@ -14,7 +14,7 @@
 
 namespace {
 
-using State = cvxFilmListRow::State;
+using RowState = cvxFilmListRow::State;
 
 // A profile showing dates as JJ/MM/AAAA and prices with a comma and the euro.
 void useProfile(bool withoutArticles = false)
@@ -33,7 +33,7 @@ const QStringList kKeys = {QStringLiteral("TitreVF"),    QStringLiteral("Duree")
                            QStringLiteral("ID")};
 
 cvxFilmListRow row(qint64 id, const char* title, const char* duree, const char* prix, const char* date,
-                   const char* genre, const char* note, State state = State::None)
+                   const char* genre, const char* note, RowState state = RowState::None)
 {
     cvxFilmListRow r;
     r.id = id;
@@ -362,12 +362,12 @@ TEST(FilmsModel, RowFromRecordWritesStateCellsAndSortKey)
         const char* sortie;
         const char* pret;
         const char* vu;
-        State state;
+        RowState state;
     } states[] = {
-        {"OUI", "OUI", "OUI", State::Out},         {"NON", "OUI", "OUI", State::LentSeen},
-        {"NON", "OUI", "NON", State::LentNotSeen}, {"NON", "NON", "NON", State::NotLentNotSeen},
-        {"NON", "NON", "OUI", State::None},        {"NON", "OUI", "", State::None},
-        {"NON", "peut-être", "NON", State::None},
+        {"OUI", "OUI", "OUI", RowState::Out},         {"NON", "OUI", "OUI", RowState::LentSeen},
+        {"NON", "OUI", "NON", RowState::LentNotSeen}, {"NON", "NON", "NON", RowState::NotLentNotSeen},
+        {"NON", "NON", "OUI", RowState::None},        {"NON", "OUI", "", RowState::None},
+        {"NON", "peut-être", "NON", RowState::None},
     };
     for (const auto& s : states) {
         record.Sortie = QLatin1String(s.sortie);

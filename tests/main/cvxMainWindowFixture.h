@@ -16,7 +16,8 @@
 #include <gtest/gtest.h>
 
 // Serves the main window's side of the application as the application does: the side panel's
-// searches and saved films go to *window while there is one.
+// searches, saved films and the list's look go to *window while there is one, which other windows
+// stand over.
 inline void forwardToMainWindow(cvxTest::FakeAppServices& app, Window1* const& window)
 {
     app.sideSearches = [&window] {
@@ -25,6 +26,16 @@ inline void forwardToMainWindow(cvxTest::FakeAppServices& app, Window1* const& w
     app.filmSaved = [&window](const cvxDBRecord& film, bool added) {
         if (window)
             window->FilmEnregistre(film, added);
+    };
+    app.mainWindow = window;
+    app.listLook = [&window]() -> std::optional<cvxAppServices::FilmListLook> {
+        if (!window)
+            return std::nullopt;
+        return window->ApparenceListe();
+    };
+    app.listSettingsSaved = [&window] {
+        if (window)
+            window->ReglagesListeEnregistres();
     };
 }
 

@@ -23,7 +23,11 @@ public:
     std::function<void(bool offerMigration)> applyPreferences;
     std::function<cvxSideSearches()> sideSearches;
     std::function<void(const cvxDBRecord& film, bool added)> filmSaved;
+    std::function<std::optional<FilmListLook>()> listLook;
+    std::function<void()> listSettingsSaved;
     QList<qint64> posterSizes;
+    QWidget* mainWindow = nullptr;
+    VersionNews versionNews;
 
     // Pages asked for, and how many times the settings were applied, in order.
     QList<PreferencesPage> pagesOpened;
@@ -48,6 +52,15 @@ public:
         if (filmSaved)
             filmSaved(film, added);
     }
+    QWidget* MainWindow() const override { return mainWindow; }
+    std::optional<FilmListLook> ListLook() const override { return listLook ? listLook() : std::nullopt; }
+    void ListSettingsSaved() override
+    {
+        if (listSettingsSaved)
+            listSettingsSaved();
+    }
+    VersionNews LastVersionNews() const override { return versionNews; }
+    void SetVersionNews(const VersionNews& news) override { versionNews = news; }
 };
 
 } // namespace cvxTest

@@ -5,17 +5,17 @@
 #include "CommunTextes.h"
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
-#include "Window1.h"
 #include "cvxAnchors.h"
+#include "cvxAppServices.h"
 #include "cvxCanvas.h"
 #include "cvxPictures.h"
 #include "lsCommuns.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -38,16 +38,6 @@ QString insideFolder(const QUrl& url, const QString& folder)
     if (root.isEmpty() || path.isEmpty() || !path.startsWith(root + QLatin1Char('/')))
         return {};
     return path;
-}
-
-// The main window when it is open; the window floats over it. None is made for this.
-QWidget* openMainWindow()
-{
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* main = qobject_cast<Window1*>(top))
-            return main;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -92,8 +82,10 @@ WNouvelleVersion* WNouvelleVersion::instance()
     return window;
 }
 
+// It floats over the main window when there is one; none is made for this.
 WNouvelleVersion::WNouvelleVersion()
-    : QDialog(openMainWindow(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(Services().MainWindow(),
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     Layout();
     CreateControls();

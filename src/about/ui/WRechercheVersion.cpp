@@ -4,7 +4,7 @@
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "WNouvelleVersion.h"
-#include "Window1.h"
+#include "cvxAppServices.h"
 #include "cvxCanvas.h"
 #include "cvxPictures.h"
 #include "lsCommuns.h"
@@ -32,19 +32,19 @@ QPointer<WRechercheVersion>& current()
 WRechercheVersion* WRechercheVersion::instance()
 {
     if (!current())
-        current() = new WRechercheVersion(Window1::instance());
+        current() = new WRechercheVersion(Services().MainWindow());
     return current();
 }
 
 bool WRechercheVersion::AideVerifierMisesAJour()
 {
-    Window1* main = Window1::instance();
     instance()->exec();
-    if (main->VersionAffiche) {
-        // An open window keeps what it showed; only a new one reads the main window's values.
+    const cvxAppServices::VersionNews news = Services().LastVersionNews();
+    if (news.VersionAffiche) {
+        // An open window keeps what it showed; only a new one reads the last check's values.
         WNouvelleVersion* window = WNouvelleVersion::instance();
         if (!window->isVisible())
-            window->ShowVersion(main->VersionDisponible, main->VersionInfoHTML);
+            window->ShowVersion(news.VersionDisponible, news.VersionInfoHTML);
         window->show();
         window->raise();
         window->activateWindow();
@@ -128,19 +128,21 @@ void WRechercheVersion::keyPressEvent(QKeyEvent* event)
 
 void WRechercheVersion::Event_Open()
 {
-    Window1::instance()->VersionAffiche = false;
+    cvxAppServices::VersionNews news = Services().LastVersionNews();
+    news.VersionAffiche = false;
+    Services().SetVersionNews(news);
     VerificationVersion->start(cvxUpdateServer::FromPreferences(m_build), MPref2::PreferencesGetTemporaryFolder());
 }
 
 void WRechercheVersion::VerificationVersion_Finished(cvxVersionCheck::Outcome outcome)
 {
-    Window1* main = Window1::instance();
+    cvxAppServices::VersionNews news = Services().LastVersionNews();
     switch (outcome) {
     case cvxVersionCheck::Outcome::Failed:
         VerificationVersion_Error(VerificationVersion->ErrorCode);
         return;
     case cvxVersionCheck::Outcome::Incorrect:
-        // The window stays on its page; what the main window held stays.
+        // The window stays on its page; what the last check found stays.
         MErreurs::AfficherErreur(0, lsPrincipal::kFichierDeVerificationDeVersionIncorrect(),
                                  Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
                                                           VerificationVersion->localFile()) +
@@ -148,12 +150,14 @@ void WRechercheVersion::VerificationVersion_Finished(cvxVersionCheck::Outcome ou
         return;
     case cvxVersionCheck::Outcome::UpToDate:
     case cvxVersionCheck::Outcome::Newer:
-        main->VersionDisponible = VerificationVersion->VersionDisponible;
-        main->VersionInfoHTML = VerificationVersion->VersionInfoHTML;
+        news.VersionDisponible = VerificationVersion->VersionDisponible;
+        news.VersionInfoHTML = VerificationVersion->VersionInfoHTML;
         break;
     }
+    if (outcome == cvxVersionCheck::Outcome::Newer)
+        news.VersionAffiche = true;
+    Services().SetVersionNews(news);
     if (outcome == cvxVersionCheck::Outcome::Newer) {
-        main->VersionAffiche = true;
         close();
         return;
     }
@@ -162,7 +166,9 @@ void WRechercheVersion::VerificationVersion_Finished(cvxVersionCheck::Outcome ou
 
 void WRechercheVersion::VerificationVersion_Error(int code)
 {
-    Window1::instance()->VersionDisponible.clear();
+    cvxAppServices::VersionNews news = Services().LastVersionNews();
+    news.VersionDisponible.clear();
+    Services().SetVersionNews(news);
     STMessage->setText(Commun::LibelleDynamique(lsVersion::kVerificationImpossible(), QString::number(code)));
     PagePanel1->setCurrentIndex(1);
 }

@@ -12,7 +12,7 @@ class QStackedWidget;
 class cvxCanvas;
 
 // The manual version check: fetches the version file as soon as it shows, then closes when a
-// newer version is offered (the main window's VersionAffiche tells the caller) or shows the
+// newer version is offered (the application's version news tell the caller) or shows the
 // result page.
 class WRechercheVersion : public QDialog
 {

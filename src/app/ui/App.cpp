@@ -163,6 +163,24 @@ Window1* App::mainWindow() const
     return m_mainWindow;
 }
 
+QWidget* App::MainWindow() const
+{
+    return m_mainWindow;
+}
+
+std::optional<cvxAppServices::FilmListLook> App::ListLook() const
+{
+    if (!m_mainWindow)
+        return std::nullopt;
+    return m_mainWindow->ApparenceListe();
+}
+
+void App::ListSettingsSaved()
+{
+    if (m_mainWindow)
+        m_mainWindow->ReglagesListeEnregistres();
+}
+
 bool App::start()
 {
     watchTerminationSignals();
@@ -217,7 +235,7 @@ void App::OuvrirFenetrePrincipale()
 {
     m_mainWindow = Window1::instance();
     Window1* w = m_mainWindow;
-    w->currentDBRecord = std::make_shared<cvxDBRecord>();
+    w->NouvelEnregistrementCourant();
     w->setLancement(this);
     cvxAboutMenus::AddMenuHandlers(w);
     w->Event_Open();
@@ -262,7 +280,7 @@ void App::AffectePreferences(bool offrirMigration)
     }
     Commun::AlertBox(lsApp::kPasDeProfil(), w);
     w->setWindowTitle(w->windowTitle() + QLatin1Char(' ') + lsApp::kPasDeProfilTitre());
-    w->PBSelectionProfil->setText({});
+    w->AfficherProfil({});
     Commun::gPreferencesIncorrectes = true;
 }
 
@@ -310,10 +328,9 @@ void App::InitialiserFenetrePrincipale()
     // The window shows at the end of the first fill: it comes up with its profile's title.
     const QString profil = MPref2::AsText(global(MPref2::kProfilDefaut));
     w->setWindowTitle(cvxStartupRules::WindowTitle(titleBase, profil, profile) + cvxStartupRules::DevelopmentSuffix());
-    w->PBSelectionProfil->setText(profil);
-    w->currentDBRecord = std::make_shared<cvxDBRecord>();
-    if (w->LBLibrarie->rowCount() > 1)
-        w->LBLibrarie->selectRow(1);
+    w->AfficherProfil(profil);
+    w->NouvelEnregistrementCourant();
+    w->SelectionnerLibrarie(1);
     const bool lancement = LancementAbout;
     if (LancementAbout) {
         // The first fill shows its progress in the splash and ends the start-up (FinLancement).
@@ -322,14 +339,13 @@ void App::InitialiserFenetrePrincipale()
         w->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(afficherSorties()));
     }
 
-    w->image = QImage();
+    w->OublierAffiche();
     for (int row = 1; row <= 3; ++row) {
         if (const auto search = w->LibrarieSearch(row))
             search->SetIncludeOut(afficherSorties());
     }
-    if (w->LBLibrarie->rowCount() > 4)
-        w->LBLibrarie->SetSearch(4,
-                                 std::make_shared<cvxDBSearch>(cvxBuiltInSearches::DerniersAjouts(m_database->lastID)));
+    w->RemplacerRechercheLibrarie(
+        4, std::make_shared<cvxDBSearch>(cvxBuiltInSearches::DerniersAjouts(m_database->lastID)));
     Commun::gPreferencesIncorrectes = false;
     qCInfo(lcApp).noquote() << "database open:" << (profile.isSQLite() ? profile.filename : profile.base);
     w->MaJCompteurs();
@@ -420,19 +436,18 @@ void App::VerifierVersion()
     if (!m_versionCheck) {
         m_versionCheck = new cvxVersionCheck(this);
         connect(m_versionCheck, &cvxVersionCheck::finished, this, [this](cvxVersionCheck::Outcome outcome) {
-            Window1* w = m_mainWindow;
-            if (!w)
+            if (!m_mainWindow)
                 return;
-            w->VersionDisponible = m_versionCheck->VersionDisponible;
-            w->VersionInfoHTML = m_versionCheck->VersionInfoHTML;
-            w->VersionAffiche = m_versionCheck->VersionAffiche;
+            m_versionNews = {m_versionCheck->VersionAffiche, m_versionCheck->VersionDisponible,
+                             m_versionCheck->VersionInfoHTML};
             if (outcome == cvxVersionCheck::Outcome::Incorrect) {
                 MErreurs::AfficherErreur(0, lsPrincipal::kFichierDeVerificationDeVersionIncorrect(),
                                          Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
                                                                   QLatin1String(cvxUpdateServer::kVersionLocal)) +
                                              QLatin1Char(' ') + lsCommuns::kFichierAbsentOuEndommage());
             } else if (outcome == cvxVersionCheck::Outcome::Newer) {
-                WNouvelleVersion::instance()->ShowVersion(w->VersionDisponible, w->VersionInfoHTML);
+                WNouvelleVersion::instance()->ShowVersion(m_versionNews.VersionDisponible,
+                                                          m_versionNews.VersionInfoHTML);
                 WNouvelleVersion::instance()->show();
             }
         });

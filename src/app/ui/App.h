@@ -77,6 +77,11 @@ public:
     [[nodiscard]] QList<qint64> PosterSizes() const override { return posterSize; }
     [[nodiscard]] cvxSideSearches SideSearches() const override;
     void FilmSaved(const cvxDBRecord& film, bool added) override;
+    [[nodiscard]] QWidget* MainWindow() const override;
+    [[nodiscard]] std::optional<FilmListLook> ListLook() const override;
+    void ListSettingsSaved() override;
+    [[nodiscard]] VersionNews LastVersionNews() const override { return m_versionNews; }
+    void SetVersionNews(const VersionNews& news) override { m_versionNews = news; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,4 +98,6 @@ private:
     QPointer<Window1> m_mainWindow;
     cvxDownloadJob* m_catalogueJob = nullptr;
     cvxVersionCheck* m_versionCheck = nullptr;
+    // What the last look for a newer version found, at launch or from the Help menu.
+    VersionNews m_versionNews;
 };

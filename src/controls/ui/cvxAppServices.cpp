@@ -19,6 +19,15 @@ public:
     QList<qint64> PosterSizes() const override { return {}; }
     cvxSideSearches SideSearches() const override { return {}; }
     void FilmSaved(const cvxDBRecord&, bool) override { qWarning("No application: a saved film was not listed"); }
+    QWidget* MainWindow() const override { return nullptr; }
+    std::optional<FilmListLook> ListLook() const override { return std::nullopt; }
+    void ListSettingsSaved() override {}
+    // Kept here, so that the version check's window used alone still tells its own caller.
+    VersionNews LastVersionNews() const override { return mNews; }
+    void SetVersionNews(const VersionNews& news) override { mNews = news; }
+
+private:
+    VersionNews mNews;
 };
 
 NoServices gNone;

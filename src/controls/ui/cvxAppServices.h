@@ -1,16 +1,21 @@
 #pragma once
 
+#include <QFont>
 #include <QList>
+#include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 class QWidget;
 class cvxDBRecord;
 struct cvxSideSearches;
 
 // What windows ask of the application above them in the build: the preferences window, applying
-// the settings, the poster sizes, and the main window's side-panel searches and film list. The
-// application object registers itself once at start-up; tests register a fake. This is the one way
-// up: windows reach nothing above them another way (menu commands go through the menu bar).
+// the settings, the poster sizes, the main window, its side-panel searches and its film list, and
+// what the last look for a newer version found. The application object registers itself once at
+// start-up; tests register a fake. This is the one way up: windows reach nothing above them another
+// way (menu commands go through the menu bar).
 class cvxAppServices
 {
 public:
@@ -22,6 +27,21 @@ public:
         Scripts = 3,
         CoverTemplates = 4,
         SiteThemes = 5
+    };
+
+    // The film list's look as the user left it.
+    struct FilmListLook
+    {
+        QFont font;
+        QList<int> columnWidths;
+    };
+
+    // What the last look for a newer version found.
+    struct VersionNews
+    {
+        bool VersionAffiche = false; // a newer version is there to be shown
+        QString VersionDisponible;
+        QString VersionInfoHTML;
     };
 
     virtual ~cvxAppServices() = default;
@@ -37,6 +57,14 @@ public:
     [[nodiscard]] virtual cvxSideSearches SideSearches() const = 0;
     // The edit window saved a film (added or changed): the list and counters follow.
     virtual void FilmSaved(const cvxDBRecord& film, bool added) = 0;
+    // The main window, once it is made; windows of the whole program stand over it.
+    [[nodiscard]] virtual QWidget* MainWindow() const = 0;
+    // The main window's film list as it looks now; none without a main window.
+    [[nodiscard]] virtual std::optional<FilmListLook> ListLook() const = 0;
+    // The list settings were saved: the main window makes its list's columns again and refills it.
+    virtual void ListSettingsSaved() = 0;
+    [[nodiscard]] virtual VersionNews LastVersionNews() const = 0;
+    virtual void SetVersionNews(const VersionNews& news) = 0;
 
     // Makes services the ones every window reaches (not owned); null takes them back.
     static void Register(cvxAppServices* services);

@@ -14,7 +14,7 @@ void PBRechercheLibrairie::open()
     if (mOpened)
         return;
     mOpened = true;
-    cvxSideSearches searches = Window1::instance()->LBLibrarie->SideSearches();
+    cvxSideSearches searches = Window1::instance()->SideSearches();
     // Here the saved searches show the search picture beside their names.
     const QImage saved = cvxPictures::Librairie_Recherche().toImage();
     for (cvxSideSearches::Entry& entry : searches.entries)

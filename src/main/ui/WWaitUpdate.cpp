@@ -1,6 +1,6 @@
 #include "WWaitUpdate.h"
 
-#include "Window1.h"
+#include "cvxAppServices.h"
 #include "lsPrincipal.h"
 
 #include <QLabel>
@@ -27,7 +27,7 @@ int clampToInt(qint64 value)
 WWaitUpdate* WWaitUpdate::instance()
 {
     if (!current())
-        current() = new WWaitUpdate(Window1::instance());
+        current() = new WWaitUpdate(Services().MainWindow());
     return current();
 }
 

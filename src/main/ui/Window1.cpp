@@ -8,9 +8,12 @@
 #include "cvxCanvas.h"
 #include "cvxDetailView.h"
 #include "cvxDownArrow.h"
+#include "cvxFilmList.h"
+#include "cvxFilmListMenu.h"
 #include "cvxFilmsModel.h"
 #include "cvxPictures.h"
 #include "cvxSegmentedControl.h"
+#include "cvxSidePanel.h"
 #include "cvxStatusBar.h"
 #include "cvxWindow1Form.h"
 #include "imSplitter.h"
@@ -150,6 +153,7 @@ void Window1::_CreateControls0()
 
     LBListe = new cvxFilmList(mForm);
     place(LBListe, "LBListe");
+    mListeMenu = new cvxFilmListMenu(LBListe, StatusBar, this);
 
     imSplitterV = new imSplitter(mForm);
     imSplitterV->setDockBeforeSize(30);
@@ -273,8 +277,11 @@ void Window1::connectEvents()
     // that may not even belong to the profile any more.
     connect(LBListe->model(), &QAbstractItemModel::modelReset, this, &Window1::LBListe_Reset);
     connect(LBListe, &QTableView::doubleClicked, this, &Window1::LBListe_DoubleClick);
-    connect(LBListe, &cvxFilmList::menuAsked, this, [this] { LBListe_MouseDown(0, 0); });
-    connect(LBListe, &cvxFilmList::menuChosen, this, &Window1::LBListe_MenuAction);
+    connect(mListeMenu, &cvxFilmListMenu::countersChanged, this, &Window1::MaJCompteurs);
+    connect(mListeMenu, &cvxFilmListMenu::filmsCopied, this, &Window1::FilmsCopies);
+    connect(mListeMenu, &cvxFilmListMenu::filmsMoved, this, [this] { SwitcherModeListe(true); });
+    connect(mListeMenu, &cvxFilmListMenu::settingChosen, this, &Window1::ReglageChoisi);
+    connect(mListeMenu, &cvxFilmListMenu::toolAsked, this, &Window1::OutilDeLaListe);
     connect(HTMLViewerDetail, &cvxDetailView::commandRequested, this, &Window1::HTMLViewerDetail_Commande);
     connect(imSplitterV, &cvxCanvas::Open, this, &Window1::imSplitterV_Open);
     connect(imSplitterV, &imSplitter::MouseUp, this, &Window1::imSplitterV_MouseUp);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "cvxAppServices.h"
 #include "cvxDetailView.h"
 #include "cvxFilmList.h"
+#include "cvxListContextMenu.h"
 #include "cvxSidePanel.h"
 
 #include <QImage>
@@ -29,13 +31,14 @@ class cvxDBSearch;
 class cvxCanvas;
 struct cvxDetailAction;
 class cvxDownArrow;
+class cvxFilmListMenu;
 class cvxFilmsModel;
 class cvxLancement;
 class cvxSegmentedControl;
 class cvxStatusBar;
 class imSplitter;
-namespace cvxListContextMenu {
-struct Choice;
+namespace cvxPaneLayout {
+struct Frame;
 }
 
 // The application's main window: the side panel, the quick search row, the film list, the detail
@@ -50,6 +53,51 @@ public:
     [[nodiscard]] static Window1* instance();
     ~Window1() override;
 
+    // What the application calls as it opens the window and puts it in front of a profile.
+    // The start-up that the first fill reports to; none outside the application.
+    void setLancement(cvxLancement* lancement) { mLancement = lancement; }
+    // Runs once, as the application opens the window: its place, its title, the settings and the
+    // profile's database (the application's, offering the migration), then the panes and the quick search.
+    void Event_Open();
+    // False: list mode, with the focus on the list and its selection on top; true: the counters only.
+    void SwitcherModeListe(bool compteursSeuls);
+    // Empties the list and makes its columns from the default list setting.
+    void InitialiseLBListe();
+    // Fills the list from the program-wide database with the search.
+    void LBListeMiseAJour(const cvxDBSearch& search);
+    // Adds the rows of the search's films (every film without one) after those the list holds,
+    // film by film, with their progress in the start-up splash or the wait window, then sorts;
+    // at start-up it ends the start-up. noRows counts the films only; forceWait shows the wait
+    // window even at start-up or with noRows. A search that fails is told, and the database is
+    // then in error.
+    void RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWait);
+    // The films in the list and in the database, in the status bar and the side panel.
+    void MaJCompteurs();
+    // Rebuilds the detail view for the list's selection.
+    void AfficherDetail();
+    // The profile button's caption.
+    void AfficherProfil(const QString& profil);
+    // The search of a side-panel row, shared with whoever holds it; none for headers.
+    [[nodiscard]] std::shared_ptr<cvxDBSearch> LibrarieSearch(int row) const;
+    // Selects a side-panel row, or a row's search changes; nothing for a row the panel lacks.
+    void SelectionnerLibrarie(int row);
+    void RemplacerRechercheLibrarie(int row, std::shared_ptr<cvxDBSearch> search);
+    // A new, empty current record; the held detail-view poster forgotten.
+    void NouvelEnregistrementCourant();
+    void OublierAffiche();
+
+    // What the application hands on to the other windows.
+    // The side panel's searches, as the print and export windows offer them.
+    [[nodiscard]] cvxSideSearches SideSearches() const;
+    // Shows a film the edit window has just stored.
+    void FilmEnregistre(const cvxDBRecord& film, bool ajout);
+    // The film list's font and column widths as they are now.
+    [[nodiscard]] cvxAppServices::FilmListLook ApparenceListe() const;
+    // The list settings were saved: the columns again, then the side panel's search (every film
+    // without one).
+    void ReglagesListeEnregistres();
+
+private:
     // The form's controls, by their names.
     QFrame* Rectangle1 = nullptr;
     cvxCanvas* CPaypal = nullptr;
@@ -86,7 +134,7 @@ public:
     cvxButton* cvxButtonExporter = nullptr;
     cvxButton* cvxButton1Mobile = nullptr;
 
-    // State the window's handlers share, and other windows read.
+    // State the window's handlers share.
     QString sensVue = QStringLiteral("Horizontal"); // "Horizontal" or "Vertical"
     qint64 lastH = 0;
     QString ZoneRechercheListe; // the field the quick search matches
@@ -94,16 +142,8 @@ public:
     bool bMedia = false;
     QImage image; // the poster last shown in the detail view
     std::shared_ptr<cvxDBRecord> currentDBRecord;
-    bool VersionAffiche = false;
-    QString VersionDisponible;
-    QString VersionInfoHTML;
 
     // Window frame: opening, closing, panes, splitters, counters (Window1Fenetre.cpp).
-    // False: list mode, with the focus on the list and its selection on top; true: the counters only.
-    void SwitcherModeListe(bool compteursSeuls);
-    // Runs once, as the application opens the window: its place, its title, the settings and the
-    // profile's database (the application's, offering the migration), then the panes and the quick search.
-    void Event_Open();
     void Event_Maximize();
     // The window never refuses to close; it saves where it stood and how the list looked.
     [[nodiscard]] bool Event_CancelClose(bool appQuitting);
@@ -188,45 +228,14 @@ public:
     void SuppressionTerminee(const QList<qint64>& supprimes, qint64 compteur);
 
     // Film list: columns, filling, counters, selection (Window1Liste.cpp).
-    // Empties the list and makes its columns from the default list setting.
-    void InitialiseLBListe();
-    // Fills the list from the program-wide database with the search.
-    void LBListeMiseAJour(const cvxDBSearch& search);
-    // Adds the rows of the search's films (every film without one) after those the list holds,
-    // film by film, with their progress in the start-up splash or the wait window, then sorts;
-    // at start-up it ends the start-up. noRows counts the films only; forceWait shows the wait
-    // window even at start-up or with noRows. A search that fails is told, and the database is
-    // then in error.
-    void RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWait);
-    // The start-up that the first fill reports to; none outside the application.
-    void setLancement(cvxLancement* lancement) { mLancement = lancement; }
-    // The films in the list and in the database, in the status bar.
-    void MaJCompteurs();
     // The film list's model.
     [[nodiscard]] cvxFilmsModel* FilmsModel() const;
-    // Appends a row for a record.
-    void LBListeAjouterFilm(const cvxDBRecord& record);
-
-    // Film list context menu and its actions (Window1ListeMenu.cpp).
-    // The IDs of the selected rows, top to bottom, into selectedID of the program-wide database.
-    void MemoriseSelection();
-    // Reads the selected rows' films again, rewrites their rows, sorts, and recounts.
-    void MettreAJourSelection();
-    // The films of selectedID into another profile's database.
-    void CopierSelection(const QString& profil);
-    void DeplacerSelection(const QString& profil);
-    // Runs the entry chosen in the list's context menu.
-    void LBListe_MenuAction(const cvxListContextMenu::Choice& choice);
 
     // Detail view (Window1Detail.cpp).
-    // Rebuilds the detail view for the list's selection.
-    void AfficherDetail();
-    // The same, leaving the keyboard focus where it is.
+    // Rebuilds the detail view, leaving the keyboard focus where it is.
     void AfficherSelection();
 
     // Side panel, quick search and saved searches (Window1Librarie.cpp).
-    // The search of a side-panel row, shared with whoever holds it; none for headers.
-    [[nodiscard]] std::shared_ptr<cvxDBSearch> LibrarieSearch(int row) const;
     // The selected side-panel row, -1 for none.
     [[nodiscard]] int LibrarieSelectedRow() const;
     // Removes the selected saved search, its file from the folder, and shows "All my films".
@@ -235,20 +244,12 @@ public:
     // saved) on a new search or on the selected saved search's own object.
     void RechercheEditee(const std::shared_ptr<cvxDBSearch>& search, qint64 answer, bool nouvelle);
 
-    // The side panel's searches, as the print and export windows offer them.
-    [[nodiscard]] cvxSideSearches SideSearches() const;
-    // Shows a film the edit window has just stored.
-    void FilmEnregistre(const cvxDBRecord& film, bool ajout);
-
-public slots:
-    // The handlers that other windows and the application call too.
+private slots:
+    // The form's handlers, connected once in Window1.cpp.
     void VerificationVersion_Error(qint64 code);
     bool LBLibrarie_ConstructContextualMenu(int x, int y);
     void cvxButtonEmprunts_Action();
     void cvxButtonImporter_Action();
-
-private slots:
-    // The form's handlers, connected once in Window1.cpp.
     // Painted controls of the form (Window1.cpp).
     void CPaypal_Open();
     void CPaypal_MouseEnter();
@@ -276,9 +277,6 @@ private slots:
     // The list was refilled whole: the detail view follows, the keyboard focus stays where it is.
     void LBListe_Reset();
     void LBListe_DoubleClick();
-
-    // Film list context menu (Window1ListeMenu.cpp).
-    bool LBListe_MouseDown(int x, int y);
 
     // Side panel, quick search and saved searches (Window1Librarie.cpp).
     void LBLibrarie_Open();
@@ -342,24 +340,26 @@ private:
     // The counters text of the status bar for the list's rows and the films of the database.
     void EcrireCompteurs();
 
-    // Film list context menu (Window1ListeMenu.cpp).
-    void EcrireReglages();
-    // The list's column widths into the list setting, written, before the print window reads them.
-    void EcrireLargeurs();
-    // Each writes one value into the films of selectedID; the caller refreshes the rows.
-    void MarquerSelection(const QString& vu);
-    void NoterSelection(const QString& note);
-    void PreterSelection(const QString& emprunteur);
-    // The multiple-film edit on the selected films, then their rows read again.
-    void EditionMultiple_Action();
-    // The named list setting becomes the default one and the list shows it.
-    void ChoisirReglage(const QString& nom);
+    // What the list's menu asks of the window (Window1ListeMenu.cpp).
+    // Another list setting became the default one: the panes and the list follow it, the quick
+    // search stays in force.
+    void ReglageChoisi();
+    // Films were copied: list mode, the list refilled when the open database took the copies, the
+    // counters.
+    void FilmsCopies(bool memeBase);
+    // The window's tool a menu entry opens on the selection.
+    void OutilDeLaListe(cvxListContextMenu::Action action);
 
     // Detail view (Window1Detail.cpp): the film's page with its loans; a command of the page.
     void AfficherDetailHTML(const cvxDBRecord& record);
     void HTMLViewerDetail_Commande(const cvxDetailAction& action);
+    // The page's commands on its film: returned today, its link opened, the films of a name.
+    void restituerFilm();
+    void ouvrirLienDuFilm(const char* typeField, const char* pathField);
+    void filmsDe(const QString& column, const QString& nom);
 
     QWidget* mForm = nullptr;
+    cvxFilmListMenu* mListeMenu = nullptr;
 
     // Menu commands and toolbar (Window1Menus.cpp).
     // Shows the program's menu bar and serves its commands.
@@ -391,6 +391,8 @@ private:
     void ouvrirLien(const char* typeColumn, const char* pathColumn);
 
     // Window frame (Window1Fenetre.cpp).
+    // The form's size and the panes' places as the pane layout reads them.
+    [[nodiscard]] cvxPaneLayout::Frame frameOf(const QWidget* form) const;
     void appliquerDisposition(bool horizontal);
     void repeindreDetail();
     void ajusterPanneaux(int floor);

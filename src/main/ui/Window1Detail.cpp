@@ -1,4 +1,5 @@
 #include "Window1.h"
+#include "cvxFilmListMenu.h"
 
 #include "CommunGlobals.h"
 #include "MErreurs.h"
@@ -11,6 +12,8 @@
 #include "cvxDatabase.h"
 #include "cvxDetailAction.h"
 #include "cvxDetailView.h"
+#include "cvxFilmList.h"
+#include "cvxSidePanel.h"
 #include "cvxStatusBar.h"
 
 #include <QDate>
@@ -43,9 +46,11 @@ cvxDBRecord* currentFilm(const QTableView* list, bool withPoster)
     return Commun::currentDB->errorCode() == 0 ? &record : nullptr;
 }
 
-void restituer(Window1* window)
+} // namespace
+
+void Window1::restituerFilm()
 {
-    cvxDBRecord* record = currentFilm(window->LBListe, false);
+    cvxDBRecord* record = currentFilm(LBListe, false);
     if (!record)
         return;
     record->SetValue(QStringLiteral("DateRetour"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
@@ -53,12 +58,12 @@ void restituer(Window1* window)
     Commun::currentDB->UpdateRecord(*record);
     if (Commun::currentDB->errorCode() != 0)
         MErreurs::AfficherErreurSQL(Commun::currentDB->errorCode(), Commun::currentDB->errorMessage());
-    window->MettreAJourSelection();
+    mListeMenu->MettreAJourSelection();
 }
 
-void ouvrirLienDuFilm(Window1* window, const char* typeField, const char* pathField)
+void Window1::ouvrirLienDuFilm(const char* typeField, const char* pathField)
 {
-    const cvxDBRecord* record = currentFilm(window->LBListe, false);
+    const cvxDBRecord* record = currentFilm(LBListe, false);
     if (!record)
         return;
     const QUrl url = cvxDetailAction::LienOuvrable(record->GetValue(QLatin1String(typeField)).toString(),
@@ -67,21 +72,19 @@ void ouvrirLienDuFilm(Window1* window, const char* typeField, const char* pathFi
         QDesktopServices::openUrl(url);
 }
 
-void filmsDe(Window1* window, const QString& column, const QString& nom)
+void Window1::filmsDe(const QString& column, const QString& nom)
 {
     auto search = std::make_shared<cvxDBSearch>();
     (void)search->AddCriteria(QStringLiteral("Texte"), column, QStringLiteral("Contient"), nom, QString());
     search->SetIncludeOut(
         MPref2::AsBoolean(MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/afficher_sorties"))));
-    const int row = int(window->LBLibrarie->indiceDerniereRecherche);
-    window->LBLibrarie->SetSearch(row, search);
-    if (row >= 0 && row < window->LBLibrarie->rowCount())
-        window->LBLibrarie->selectRow(row);
-    window->LBListeMiseAJour(*search);
-    window->MaJCompteurs();
+    const int row = int(LBLibrarie->indiceDerniereRecherche);
+    LBLibrarie->SetSearch(row, search);
+    if (row >= 0 && row < LBLibrarie->rowCount())
+        LBLibrarie->selectRow(row);
+    LBListeMiseAJour(*search);
+    MaJCompteurs();
 }
-
-} // namespace
 
 void Window1::HTMLViewerDetail_Commande(const cvxDetailAction& action)
 {
@@ -99,28 +102,29 @@ void Window1::HTMLViewerDetail_Commande(const cvxDetailAction& action)
         if (const qint64 id = currentFilmID(LBListe); id > 0 && Commun::currentDB) {
             WPreterFilm dialog(*Commun::currentDB, id, this);
             dialog.exec();
-            MettreAJourSelection();
+            mListeMenu->MettreAJourSelection();
         }
         break;
     case Command::Restituer:
-        restituer(this);
+        restituerFilm();
         break;
     case Command::VoirBA:
-        ouvrirLienDuFilm(this, "BAType", "BAChemin");
+        ouvrirLienDuFilm("BAType", "BAChemin");
         break;
     case Command::VoirMedia:
-        ouvrirLienDuFilm(this, "MediaType", "MediaChemin");
+        ouvrirLienDuFilm("MediaType", "MediaChemin");
         break;
     case Command::MarquerNonVu:
     case Command::MarquerVu:
-        MarquerSelection(action.command == Command::MarquerVu ? QStringLiteral("OUI") : QStringLiteral("NON"));
-        MettreAJourSelection();
+        mListeMenu->MarquerSelection(action.command == Command::MarquerVu ? QStringLiteral("OUI")
+                                                                          : QStringLiteral("NON"));
+        mListeMenu->MettreAJourSelection();
         break;
     case Command::VoirActeur:
-        filmsDe(this, QStringLiteral("Acteurs"), action.nom);
+        filmsDe(QStringLiteral("Acteurs"), action.nom);
         return;
     case Command::VoirRealisateur:
-        filmsDe(this, QStringLiteral("Realisateurs"), action.nom);
+        filmsDe(QStringLiteral("Realisateurs"), action.nom);
         return;
     }
     HTMLViewerDetail->setFocus();
@@ -159,7 +163,17 @@ void Window1::AfficherSelection()
         bBandeAnnonce = false;
     }
     SwitcherModeListe(true);
-    MemoriseSelection();
+    mListeMenu->MemoriseSelection();
+}
+
+void Window1::NouvelEnregistrementCourant()
+{
+    currentDBRecord = std::make_shared<cvxDBRecord>();
+}
+
+void Window1::OublierAffiche()
+{
+    image = QImage();
 }
 
 void Window1::AfficherDetailHTML(const cvxDBRecord& record)

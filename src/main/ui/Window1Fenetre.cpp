@@ -257,22 +257,6 @@ void Window1::Event_EnableMenuItems()
 
 namespace {
 
-cvxPaneLayout::Frame frameOf(const Window1& w, const QWidget* form)
-{
-    cvxPaneLayout::Frame f;
-    f.width = form->width();
-    f.height = form->height();
-    f.librarieWidth = w.LBLibrarie->width();
-    f.listeLeft = w.LBListe->x();
-    f.zoneHeight = w.CZoneRecherche->height();
-    f.statusBarTop = w.StatusBar->y();
-    f.statusBarHeight = w.StatusBar->height();
-    f.zone = w.CZoneRecherche->geometry();
-    f.splitterV = w.imSplitterV->geometry();
-    f.splitterH = w.imSplitterH->geometry();
-    return f;
-}
-
 void put(QWidget* control, const QRect& geometry, int locks)
 {
     cvxAnchors::setGeometry(control, geometry);
@@ -281,9 +265,25 @@ void put(QWidget* control, const QRect& geometry, int locks)
 
 } // namespace
 
+cvxPaneLayout::Frame Window1::frameOf(const QWidget* form) const
+{
+    cvxPaneLayout::Frame f;
+    f.width = form->width();
+    f.height = form->height();
+    f.librarieWidth = LBLibrarie->width();
+    f.listeLeft = LBListe->x();
+    f.zoneHeight = CZoneRecherche->height();
+    f.statusBarTop = StatusBar->y();
+    f.statusBarHeight = StatusBar->height();
+    f.zone = CZoneRecherche->geometry();
+    f.splitterV = imSplitterV->geometry();
+    f.splitterH = imSplitterH->geometry();
+    return f;
+}
+
 void Window1::appliquerDisposition(bool horizontal)
 {
-    const cvxPaneLayout::Frame f = frameOf(*this, mForm);
+    const cvxPaneLayout::Frame f = frameOf(mForm);
     const cvxPaneLayout::Arrangement a = horizontal ? cvxPaneLayout::Horizontal(f) : cvxPaneLayout::Vertical(f);
     put(CZoneRecherche, a.zone, a.zoneLocks);
     put(LBListe, a.liste, a.listeLocks);
@@ -341,15 +341,15 @@ void Window1::ajusterPanneaux(int floor)
         const int d = cvxPaneLayout::SplitterFollowsHeight(height, int(lastH), imSplitterH->y());
         if (d != 0)
             imSplitterH->MoveSplitter(0, d);
-        const cvxPaneLayout::Frame f = frameOf(*this, mForm);
+        const cvxPaneLayout::Frame f = frameOf(mForm);
         cvxAnchors::setGeometry(HTMLViewerDetail,
                                 cvxPaneLayout::DetailBelow(f, LBListe->geometry(), HTMLViewerDetail->geometry()));
     } else if (sensVue == MPrefsListe::kVertical) {
         // Set directly, not moved: the settings below fit the list and the detail view to it.
         if (imSplitterV->x() < floor)
             cvxAnchors::setGeometry(imSplitterV, imSplitterV->geometry().translated(floor - imSplitterV->x(), 0));
-        const auto fit = cvxPaneLayout::FitBeside(frameOf(*this, mForm), LBListe->geometry(),
-                                                  HTMLViewerDetail->geometry(), imSplitterV->geometry());
+        const auto fit = cvxPaneLayout::FitBeside(frameOf(mForm), LBListe->geometry(), HTMLViewerDetail->geometry(),
+                                                  imSplitterV->geometry());
         cvxAnchors::setGeometry(LBListe, fit.liste);
         cvxAnchors::setGeometry(CZoneRecherche, fit.zone);
         cvxAnchors::setGeometry(HTMLViewerDetail, fit.detail);

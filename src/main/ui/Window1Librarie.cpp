@@ -15,6 +15,7 @@
 #include "cvxPictures.h"
 #include "cvxQuickSearch.h"
 #include "cvxSearchButton.h"
+#include "cvxSidePanel.h"
 #include "cvxStatusBar.h"
 #include "lsCommuns.h"
 
@@ -68,6 +69,23 @@ int Window1::LibrarieSelectedRow() const
 cvxSideSearches Window1::SideSearches() const
 {
     return LBLibrarie->SideSearches();
+}
+
+void Window1::SelectionnerLibrarie(int row)
+{
+    if (row >= 0 && row < LBLibrarie->rowCount())
+        LBLibrarie->selectRow(row);
+}
+
+void Window1::RemplacerRechercheLibrarie(int row, std::shared_ptr<cvxDBSearch> search)
+{
+    if (row >= 0 && row < LBLibrarie->rowCount())
+        LBLibrarie->SetSearch(row, std::move(search));
+}
+
+void Window1::AfficherProfil(const QString& profil)
+{
+    PBSelectionProfil->setText(profil);
 }
 
 // Side panel keys and clicks -------------------------------------------------------------------

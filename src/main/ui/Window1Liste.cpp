@@ -1,4 +1,5 @@
 #include "Window1.h"
+#include "cvxFilmListMenu.h"
 
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
@@ -180,11 +181,6 @@ void Window1::MaJCompteurs()
     EcrireCompteurs();
 }
 
-void Window1::LBListeAjouterFilm(const cvxDBRecord& record)
-{
-    LBListe->MettreAJourFilm(record, -1);
-}
-
 void Window1::LBListe_Change()
 {
     AfficherDetail();
@@ -203,5 +199,5 @@ void Window1::LBListe_DoubleClick()
         return;
     WEdition::EditerFilm(QStringLiteral("Modifier"), id, this);
     // Saved or not, the row is read again.
-    MettreAJourSelection();
+    mListeMenu->MettreAJourSelection();
 }

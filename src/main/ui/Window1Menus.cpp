@@ -1,4 +1,5 @@
 #include "Window1.h"
+#include "cvxFilmListMenu.h"
 
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
@@ -37,65 +38,60 @@
 
 // The menu bar ---------------------------------------------------------------------------------------
 
-namespace {
-
-// Every entry of the bar, by the name of the window's member that holds it.
-const std::pair<const char*, QAction * Window1::*> kItems[] = {
-    {"FileMenu", &Window1::FileMenu},
-    {"EditMenu", &Window1::EditMenu},
-    {"FilmsMenu", &Window1::FilmsMenu},
-    {"AideMenu", &Window1::AideMenu},
-    {"FilePreferences", &Window1::FilePreferences},
-    {"FichierSauvegarder", &Window1::FichierSauvegarder},
-    {"FichierMigrerLesBases", &Window1::FichierMigrerLesBases},
-    {"UntitledMenu5", &Window1::UntitledMenu5},
-    {"FichierImporter", &Window1::FichierImporter},
-    {"FichierExporter", &Window1::FichierExporter},
-    {"FichierPublier", &Window1::FichierPublier},
-    {"UntitledMenu4", &Window1::UntitledMenu4},
-    {"FichierImprimer", &Window1::FichierImprimer},
-    {"UntitledMenu3", &Window1::UntitledMenu3},
-    {"FileQuit", &Window1::FileQuit},
-    {"EditCut", &Window1::EditCut},
-    {"EditCopy", &Window1::EditCopy},
-    {"EditPaste", &Window1::EditPaste},
-    {"EditClear", &Window1::EditClear},
-    {"UntitledSeparator", &Window1::UntitledSeparator},
-    {"EditSelectAll", &Window1::EditSelectAll},
-    {"FilmsAjouter", &Window1::FilmsAjouter},
-    {"FilmsSortir", &Window1::FilmsSortir},
-    {"FilmsInternet", &Window1::FilmsInternet},
-    {"FilmsJaquette", &Window1::FilmsJaquette},
-    {"UntitledMenu1", &Window1::UntitledMenu1},
-    {"FilmsRechercher", &Window1::FilmsRechercher},
-    {"UntitledSeparator2", &Window1::UntitledSeparator2},
-    {"FilmsEmprunts", &Window1::FilmsEmprunts},
-    {"FilmsRenommerEmprunteur", &Window1::FilmsRenommerEmprunteur},
-    {"UntitledSeparator3", &Window1::UntitledSeparator3},
-    {"FilmsMAJLiens", &Window1::FilmsMAJLiens},
-    {"UntitledMenu0", &Window1::UntitledMenu0},
-    {"FilmsStatistiques", &Window1::FilmsStatistiques},
-    {"UntitledSeparator1", &Window1::UntitledSeparator1},
-    {"FilmsVoirlefilm", &Window1::FilmsVoirlefilm},
-    {"FilmsVoirlabandeannonce", &Window1::FilmsVoirlabandeannonce},
-    {"UntitledSeparator0", &Window1::UntitledSeparator0},
-    {"FilmsModeEdition", &Window1::FilmsModeEdition},
-    {"ModeEditionFilm", &Window1::ModeEditionFilm},
-    {"ModeEditionAffiche", &Window1::ModeEditionAffiche},
-    {"ModeEditionInformationSupport", &Window1::ModeEditionInformationSupport},
-    {"ModeEditionEntreeSortie", &Window1::ModeEditionEntreeSortie},
-    {"AideAideenligne", &Window1::AideAideenligne},
-    {"AideFAQ", &Window1::AideFAQ},
-    {"AideVerifierMisesAJour", &Window1::AideVerifierMisesAJour},
-    {"AideFaireUnDon", &Window1::AideFaireUnDon},
-    {"UntitledItem", &Window1::UntitledItem},
-    {"AppleAbout", &Window1::AppleAbout},
-};
-
-} // namespace
-
 void Window1::CreateMenuBar()
 {
+    // Every entry of the bar, by the name of the window's member that holds it.
+    static const std::pair<const char*, QAction * Window1::*> kItems[] = {
+        {"FileMenu", &Window1::FileMenu},
+        {"EditMenu", &Window1::EditMenu},
+        {"FilmsMenu", &Window1::FilmsMenu},
+        {"AideMenu", &Window1::AideMenu},
+        {"FilePreferences", &Window1::FilePreferences},
+        {"FichierSauvegarder", &Window1::FichierSauvegarder},
+        {"FichierMigrerLesBases", &Window1::FichierMigrerLesBases},
+        {"UntitledMenu5", &Window1::UntitledMenu5},
+        {"FichierImporter", &Window1::FichierImporter},
+        {"FichierExporter", &Window1::FichierExporter},
+        {"FichierPublier", &Window1::FichierPublier},
+        {"UntitledMenu4", &Window1::UntitledMenu4},
+        {"FichierImprimer", &Window1::FichierImprimer},
+        {"UntitledMenu3", &Window1::UntitledMenu3},
+        {"FileQuit", &Window1::FileQuit},
+        {"EditCut", &Window1::EditCut},
+        {"EditCopy", &Window1::EditCopy},
+        {"EditPaste", &Window1::EditPaste},
+        {"EditClear", &Window1::EditClear},
+        {"UntitledSeparator", &Window1::UntitledSeparator},
+        {"EditSelectAll", &Window1::EditSelectAll},
+        {"FilmsAjouter", &Window1::FilmsAjouter},
+        {"FilmsSortir", &Window1::FilmsSortir},
+        {"FilmsInternet", &Window1::FilmsInternet},
+        {"FilmsJaquette", &Window1::FilmsJaquette},
+        {"UntitledMenu1", &Window1::UntitledMenu1},
+        {"FilmsRechercher", &Window1::FilmsRechercher},
+        {"UntitledSeparator2", &Window1::UntitledSeparator2},
+        {"FilmsEmprunts", &Window1::FilmsEmprunts},
+        {"FilmsRenommerEmprunteur", &Window1::FilmsRenommerEmprunteur},
+        {"UntitledSeparator3", &Window1::UntitledSeparator3},
+        {"FilmsMAJLiens", &Window1::FilmsMAJLiens},
+        {"UntitledMenu0", &Window1::UntitledMenu0},
+        {"FilmsStatistiques", &Window1::FilmsStatistiques},
+        {"UntitledSeparator1", &Window1::UntitledSeparator1},
+        {"FilmsVoirlefilm", &Window1::FilmsVoirlefilm},
+        {"FilmsVoirlabandeannonce", &Window1::FilmsVoirlabandeannonce},
+        {"UntitledSeparator0", &Window1::UntitledSeparator0},
+        {"FilmsModeEdition", &Window1::FilmsModeEdition},
+        {"ModeEditionFilm", &Window1::ModeEditionFilm},
+        {"ModeEditionAffiche", &Window1::ModeEditionAffiche},
+        {"ModeEditionInformationSupport", &Window1::ModeEditionInformationSupport},
+        {"ModeEditionEntreeSortie", &Window1::ModeEditionEntreeSortie},
+        {"AideAideenligne", &Window1::AideAideenligne},
+        {"AideFAQ", &Window1::AideFAQ},
+        {"AideVerifierMisesAJour", &Window1::AideVerifierMisesAJour},
+        {"AideFaireUnDon", &Window1::AideFaireUnDon},
+        {"UntitledItem", &Window1::UntitledItem},
+        {"AppleAbout", &Window1::AppleAbout},
+    };
     MenuBar1* bar = MenuBar1::instance();
     setMenuBar(bar);
     for (const auto& [name, member] : kItems)
@@ -180,7 +176,7 @@ void Window1::cvxButtonInternet_Action()
 
 void Window1::OuvrirImpression()
 {
-    EcrireLargeurs();
+    mListeMenu->EcrireLargeurs();
     WImprimer::instance()->Afficher(this);
 }
 
@@ -234,7 +230,7 @@ void Window1::OuvrirEmprunts()
     loans->Afficher(this);
     if (!Commun::gImprimerEmprunts)
         return;
-    EcrireLargeurs();
+    mListeMenu->EcrireLargeurs();
     WImprimer::instance()->ImprimerPretsEnCours(this);
 }
 
@@ -243,7 +239,7 @@ void Window1::RechercheInternet()
     if (Commun::currentDB == nullptr || LBListe->selectionModel()->selectedRows().isEmpty())
         return;
     WRechercheInternet::OuvrirListe(this, Commun::currentDB, Commun::currentDB->selectedID);
-    MettreAJourSelection();
+    mListeMenu->MettreAJourSelection();
 }
 
 void Window1::FilmEnregistre(const cvxDBRecord& film, bool ajout)
@@ -403,12 +399,12 @@ void Window1::cvxButtonAjouter_Action()
 void Window1::cvxButtonEditer_Action()
 {
     if (LBListe->selectionModel() && LBListe->selectionModel()->selectedRows().size() > 1) {
-        EditionMultiple_Action();
+        mListeMenu->EditionMultiple();
         return;
     }
     const QString id = filmSelectionne();
     if (id.isEmpty())
         return;
     WEdition::EditerFilm(QStringLiteral("Modifier"), id, this);
-    MettreAJourSelection();
+    mListeMenu->MettreAJourSelection();
 }

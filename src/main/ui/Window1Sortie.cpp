@@ -1,4 +1,5 @@
 #include "Window1.h"
+#include "cvxFilmListMenu.h"
 
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
@@ -40,7 +41,7 @@ void Window1::SortirFilm()
     const QList<int> rows = LBListe->SelectedRows();
     if (rows.isEmpty() || !Commun::currentDB || Commun::gPreferencesIncorrectes)
         return;
-    MemoriseSelection();
+    mListeMenu->MemoriseSelection();
     WSortirFilm::Contexte contexte;
     contexte.selectedID = Commun::currentDB->selectedID;
     contexte.titre = FilmsModel()->SortKey(rows.first());
@@ -48,7 +49,7 @@ void Window1::SortirFilm()
     contexte.profil = cvxProfileDatabase::FromPreferences();
     WSortirFilm fenetre(contexte, this);
     connect(&fenetre, &WSortirFilm::marquageTermine, this, [this](qint64 compteur) {
-        MettreAJourSelection();
+        mListeMenu->MettreAJourSelection();
         StatusBar->setLeftMessage(Commun::LibelleDynamique(lsCommuns::kFilmsMisAJour(), QString::number(compteur)));
     });
     connect(&fenetre, &WSortirFilm::suppressionTerminee, this, &Window1::SuppressionTerminee);
@@ -67,7 +68,7 @@ void Window1::SuppressionTerminee(const QList<qint64>& supprimes, qint64 compteu
         // Only the films that are gone leave the list: a film that could not be deleted stays.
         LBListe->RetirerFilms(QSet<qint64>(supprimes.cbegin(), supprimes.cend()));
     }
-    MemoriseSelection();
+    mListeMenu->MemoriseSelection();
     SwitcherModeListe(true);
     MaJCompteurs();
     StatusBar->setLeftMessage(Commun::LibelleDynamique(lsCommuns::kFilmsMisAJour(), QString::number(compteur)));

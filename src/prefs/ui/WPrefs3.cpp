@@ -11,11 +11,8 @@
 #include "WPrefs3PageModeles.h"
 #include "WPrefs3PageProfils.h"
 #include "WPrefs3PageScripts.h"
-#include "Window1.h"
 #include "cvxAppServices.h"
-#include "cvxBuiltInSearches.h"
 #include "cvxDBRecord.h"
-#include "cvxDBSearch.h"
 #include "cvxDatabase.h"
 #include "cvxPictures.h"
 #include "cvxPrefsListePage.h"
@@ -25,9 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QHeaderView>
 #include <QPointer>
-#include <QTableView>
 
 namespace {
 
@@ -58,16 +53,6 @@ QPointer<WPrefs3>& partagee()
 {
     static QPointer<WPrefs3> fenetre;
     return fenetre;
-}
-
-Window1* fenetrePrincipale()
-{
-    // Only looked for, never made: the preferences may be open without the main window.
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* principale = qobject_cast<Window1*>(w))
-            return principale;
-    }
-    return nullptr;
 }
 
 QVariant global(const char* cle)
@@ -316,14 +301,14 @@ void WPrefs3::SelectionneFocus()
 
 void WPrefs3::copierApparenceListe()
 {
-    Window1* principale = fenetrePrincipale();
-    if (!principale || !principale->LBListe)
+    // The preferences may be open without the main window.
+    const std::optional<cvxAppServices::FilmListLook> apparence = Services().ListLook();
+    if (!apparence)
         return;
-    const QFont police = principale->LBListe->font();
+    const QFont& police = apparence->font;
     QStringList largeurs;
-    const QHeaderView* entete = principale->LBListe->horizontalHeader();
-    for (int i = 0; i < entete->count(); ++i)
-        largeurs << QString::number(entete->sectionSize(i));
+    for (const int largeur : apparence->columnWidths)
+        largeurs << QString::number(largeur);
     MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kPolice, police.family());
     const double taille = police.pointSizeF() > 0 ? police.pointSizeF() : double(police.pixelSize());
     MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kTaille, taille);
@@ -482,20 +467,7 @@ void WPrefs3::enregistrementListe()
     cvxError erreur;
     if (!MPrefsListe::PrefsListeWrite(&erreur))
         MErreurs::AfficherErreur(erreur);
-    if (Window1* principale = fenetrePrincipale()) {
-        principale->InitialiseLBListe();
-        std::shared_ptr<cvxDBSearch> recherche;
-        if (principale->LBLibrarie && principale->LBLibrarie->currentRow() >= 0)
-            recherche = principale->LibrarieSearch(principale->LBLibrarie->currentRow());
-        if (recherche) {
-            principale->LBListeMiseAJour(*recherche);
-        } else {
-            // No side-panel row: every film.
-            const bool sorties = MPref2::AsBoolean(
-                MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/afficher_sorties")));
-            principale->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(sorties));
-        }
-    }
+    Services().ListSettingsSaved();
     fermer(QDialog::Accepted);
 }
 

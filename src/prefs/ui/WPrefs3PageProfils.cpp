@@ -17,7 +17,6 @@
 #include "WAssistantPublication.h"
 #include "WPrefs3Forme.h"
 #include "WPrefs_Confirmation.h"
-#include "Window1.h"
 #include "cvxAppearance.h"
 #include "cvxCoverTemplate.h"
 #include "cvxDatabase.h"
@@ -25,6 +24,7 @@
 #include "cvxPrefsRules.h"
 #include "cvxProfilCles.h"
 #include "cvxRoundedMessage.h"
+#include "cvxSearchButton.h"
 #include "cvxTextField.h"
 #include "lsCommuns.h"
 #include "lsDB.h"
@@ -1022,21 +1022,11 @@ cvxProfilCles::Valeurs WPrefs3PageProfils::valeursAffichees() const
 QString WPrefs3PageProfils::listeDeLaBibliotheque(const QString& valeur) const
 {
     // Built-in entries before "Last search", then the saved searches after their heading.
-    const Window1* principale = Window1::instance();
-    const QTableWidget* liste = principale ? principale->LBLibrarie : nullptr;
-    if (!liste || valeur.isEmpty())
+    if (valeur.isEmpty())
         return lsCommuns::kTousMesFilms();
-    const auto cherche = [&](qint64 de, qint64 a) {
-        for (qint64 ligne = de; ligne < a; ++ligne) {
-            const QTableWidgetItem* cellule = liste->item(int(ligne), 0);
-            if (cellule && cellule->text() == valeur)
-                return true;
-        }
-        return false;
-    };
-    if (cherche(1, principale->LBLibrarie->indiceDerniereRecherche) ||
-        cherche(principale->LBLibrarie->indiceRecherche + 1, liste->rowCount()))
-        return valeur;
+    for (const cvxSideSearches::Entry& entree : Services().SideSearches().entries)
+        if (entree.name == valeur)
+            return valeur;
     return lsCommuns::kTousMesFilms();
 }
 

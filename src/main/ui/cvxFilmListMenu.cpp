@@ -1,0 +1,295 @@
+#include "cvxFilmListMenu.h"
+
+#include "CommunGlobals.h"
+#include "CommunTextes.h"
+#include "CommunUI.h"
+#include "MErreurs.h"
+#include "MPref2.h"
+#include "MPref2Profils.h"
+#include "MPrefsListe.h"
+#include "WEditionMultiple.h"
+#include "WImprimer.h"
+#include "WWaitUpdate.h"
+#include "cvxAppServices.h"
+#include "cvxAppearance.h"
+#include "cvxDBRecord.h"
+#include "cvxDatabase.h"
+#include "cvxFilmList.h"
+#include "cvxFilmTransfer.h"
+#include "cvxFilmsModel.h"
+#include "cvxListContextMenu.h"
+#include "cvxProfileDatabase.h"
+#include "cvxSelectionOperations.h"
+#include "cvxStatusBar.h"
+#include "lsCommuns.h"
+#include "lsPrincipal.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QSet>
+
+#include <memory>
+
+namespace {
+
+// The refresh of the selected rows shows its wait window beyond this many rows.
+constexpr qint64 kSeuilAttente = 500;
+
+QString openProfile()
+{
+    return MPref2::AsText(MPref2::PreferencesGetGlobalValue(QStringLiteral("profil_defaut")));
+}
+
+void showFailure(const cvxError& failure)
+{
+    MErreurs::Afficher(failure);
+}
+
+void showOnce(const cvxSelectionOperations::Result& result)
+{
+    if (result.failed > 0)
+        showFailure(result.firstFailure);
+}
+
+// The films of the open database towards another profile, its database open; none, once the
+// refusal is told, when it won't open.
+std::unique_ptr<cvxFilmTransfer> openTransfer(const QString& profil, bool sameDatabase)
+{
+    auto transfer = std::make_unique<cvxFilmTransfer>(*Commun::currentDB, cvxProfileDatabase::FromPreferences(profil),
+                                                      sameDatabase, MPref2::PreferencesGetTemporaryFolder());
+    if (transfer->OpenTarget())
+        return transfer;
+    showFailure(transfer->Refusal());
+    return nullptr;
+}
+
+} // namespace
+
+cvxFilmListMenu::cvxFilmListMenu(cvxFilmList* list, cvxStatusBar* status, QWidget* window)
+    : QObject(list)
+    , mList(list)
+    , mStatus(status)
+    , mWindow(window)
+{
+    connect(mList, &cvxFilmList::menuAsked, this, &cvxFilmListMenu::MontrerMenu);
+    connect(mList, &cvxFilmList::menuChosen, this, &cvxFilmListMenu::MenuAction);
+}
+
+void cvxFilmListMenu::MontrerMenu()
+{
+    // The actions work on selectedID: make it the rows this menu counts.
+    MemoriseSelection();
+    const QList<qint64> ids = Commun::currentDB ? Commun::currentDB->selectedID : QList<qint64>();
+
+    cvxListContextMenu::State state;
+    state.selected = ids.size();
+    state.dark = cvxAppearance::isDarkMode();
+    state.settings = MPrefsListe::PrefsListeGetSettingList();
+    state.defaultSetting = MPrefsListe::PrefsListeGetDefautSettingName();
+    if (Commun::currentDB)
+        cvxListContextMenu::ReadFilms(*Commun::currentDB, ids,
+                                      MPref2::PreferencesGetTable(QStringLiteral("emprunteurs")), state);
+    state.profiles = MPref2::PreferencesGetProfilList();
+    state.openProfile = openProfile();
+    for (const QString& profile : state.profiles)
+        if (MPref2::PreferencesCompareDBProfil(profile, state.openProfile))
+            state.sameDatabaseProfiles << profile;
+
+    mList->ShowMenu(state);
+    Commun::LeftButtonUp();
+}
+
+void cvxFilmListMenu::MenuAction(const cvxListContextMenu::Choice& choice)
+{
+    using Action = cvxListContextMenu::Action;
+    switch (choice.action) {
+    case Action::Police:
+        mList->ChoisirPolice(choice.value);
+        break;
+    case Action::Taille: {
+        bool ok = false;
+        const double size = choice.value.toDouble(&ok);
+        if (ok && size > 0)
+            mList->ChoisirTaille(size);
+        break;
+    }
+    case Action::Deplacer:
+        DeplacerSelection(choice.value);
+        break;
+    case Action::Copier:
+        CopierSelection(choice.value);
+        break;
+    case Action::Reglage:
+        ChoisirReglage(choice.value);
+        break;
+    case Action::Imprimer:
+        EcrireLargeurs();
+        WImprimer::instance()->ImprimerSelection(mWindow);
+        break;
+    case Action::Emprunt:
+        PreterSelection(choice.value);
+        MettreAJourSelection();
+        break;
+    case Action::Vu:
+        MarquerSelection(choice.value);
+        MettreAJourSelection();
+        break;
+    case Action::Noter:
+        NoterSelection(choice.value);
+        MettreAJourSelection();
+        break;
+    case Action::EditionMultiple:
+        EditionMultiple();
+        break;
+    case Action::ModifierColonnes:
+        Services().OpenPreferences(mWindow, cvxAppServices::PreferencesPage::ListSettings);
+        break;
+    case Action::RechercheInternet:
+    case Action::Jaquette:
+    case Action::Exporter:
+    case Action::Sortir:
+        emit toolAsked(choice.action);
+        break;
+    case Action::None:
+        break;
+    }
+}
+
+void cvxFilmListMenu::EcrireReglages()
+{
+    cvxError error;
+    if (!MPrefsListe::PrefsListeWrite(&error))
+        Commun::AlertBox(error.message, mWindow);
+}
+
+void cvxFilmListMenu::EcrireLargeurs()
+{
+    // The print window reads the list's column widths from the setting.
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, mList->LargeursColonnes());
+    EcrireReglages();
+}
+
+void cvxFilmListMenu::ChoisirReglage(const QString& nom)
+{
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kPolice, mList->PoliceNom());
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kTaille, mList->PoliceTaille());
+    MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, mList->LargeursColonnes());
+    EcrireReglages();
+    MPrefsListe::PrefsListeSetDefautSettingName(nom);
+    EcrireReglages();
+    emit settingChosen();
+}
+
+void cvxFilmListMenu::EditionMultiple()
+{
+    MemoriseSelection();
+    if (!Commun::currentDB || Commun::currentDB->selectedID.size() < 2)
+        return;
+    WEditionMultiple::Afficher(mWindow);
+    // Cancelled, stopped or run to the end: the rows show what the database holds now.
+    MettreAJourSelection();
+}
+
+void cvxFilmListMenu::MemoriseSelection()
+{
+    if (!Commun::currentDB)
+        return;
+    Commun::currentDB->selectedID = mList->SelectedIDs();
+}
+
+void cvxFilmListMenu::MarquerSelection(const QString& vu)
+{
+    if (Commun::currentDB)
+        showOnce(cvxSelectionOperations::MarquerSelection(*Commun::currentDB, Commun::currentDB->selectedID, vu));
+}
+
+void cvxFilmListMenu::NoterSelection(const QString& note)
+{
+    if (Commun::currentDB)
+        showOnce(cvxSelectionOperations::NoterSelection(*Commun::currentDB, Commun::currentDB->selectedID, note));
+}
+
+void cvxFilmListMenu::PreterSelection(const QString& emprunteur)
+{
+    if (Commun::currentDB)
+        showOnce(cvxSelectionOperations::PreterSelection(*Commun::currentDB, Commun::currentDB->selectedID, emprunteur,
+                                                         QDate::currentDate()));
+}
+
+void cvxFilmListMenu::MettreAJourSelection()
+{
+    const QList<int> rows = mList->SelectedRows();
+    WWaitUpdate* wait = WWaitUpdate::instance();
+    wait->Init(rows.size(), {}, kSeuilAttente);
+    qint64 count = 0;
+    for (const int row : rows) {
+        ++count;
+        if (Commun::currentDB) {
+            const cvxDBRecord& rec = Commun::currentDB->ReadID(mList->RowID(row), false);
+            if (Commun::currentDB->errorCode() == 0)
+                mList->MettreAJourFilm(rec, row);
+        }
+        wait->Display(count, 50);
+        QCoreApplication::processEvents();
+    }
+    mList->Retrier();
+    mList->setFocus();
+    wait->Release();
+    emit countersChanged();
+}
+
+void cvxFilmListMenu::CopierSelection(const QString& profil)
+{
+    if (!Commun::currentDB)
+        return;
+    const bool same = MPref2::PreferencesCompareDBProfil(openProfile(), profil);
+    const std::unique_ptr<cvxFilmTransfer> transfer = openTransfer(profil, same);
+    if (!transfer)
+        return;
+    const QList<qint64> ids = Commun::currentDB->selectedID;
+    WWaitUpdate* wait = WWaitUpdate::instance();
+    wait->Init(ids.size() - 1, lsPrincipal::kCopieEnCours(), 0);
+    const cvxFilmTransfer::Result result =
+        transfer->Copy(ids, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), showFailure,
+                       [wait](qint64 handled) { wait->Display(handled - 1, 10); });
+    wait->Release();
+    Commun::gNbDVDBase += result.addedToOpenDatabase;
+    emit filmsCopied(same);
+    const QString report = Commun::LibelleDynamique(lsCommuns::kFilmsCopies(), QString::number(result.done), profil);
+    if (mStatus)
+        mStatus->setLeftMessage(report);
+    Commun::AlertBox(report, mWindow);
+}
+
+void cvxFilmListMenu::DeplacerSelection(const QString& profil)
+{
+    if (!Commun::currentDB)
+        return;
+    const std::unique_ptr<cvxFilmTransfer> transfer = openTransfer(profil, false);
+    if (!transfer)
+        return;
+    const QList<qint64> ids = Commun::currentDB->selectedID;
+    WWaitUpdate* wait = WWaitUpdate::instance();
+    wait->Init(ids.size() - 1, lsPrincipal::kDeplacementEnCours(), 0);
+    const cvxFilmTransfer::Result result =
+        transfer->Move(ids, showFailure, [wait](qint64 handled) { wait->Display(handled, 10); });
+    wait->Release();
+    Commun::gNbDVDBase -= result.deletedFromOpenDatabase;
+
+    // Only the rows of the films that left the open database go.
+    const QSet<qint64> moved(result.moved.cbegin(), result.moved.cend());
+    wait = WWaitUpdate::instance();
+    wait->Init(mList->model()->rowCount(), {}, 0);
+    mList->RetirerFilms(moved, [wait](qint64 done) {
+        wait->Display(done, 10);
+        QCoreApplication::processEvents();
+    });
+    wait->Release();
+    MemoriseSelection();
+    emit filmsMoved();
+    const QString report = Commun::LibelleDynamique(lsCommuns::kFilmsDeplaces(), QString::number(result.done), profil);
+    if (mStatus)
+        mStatus->setLeftMessage(report);
+    Commun::AlertBox(report, mWindow);
+    emit countersChanged();
+}

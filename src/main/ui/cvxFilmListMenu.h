@@ -1,0 +1,66 @@
+#pragma once
+
+#include "cvxListContextMenu.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+class cvxFilmList;
+class cvxStatusBar;
+
+// The film list's context menu and the commands on the selected films it holds: the state the menu
+// is built from, then the chosen entry's work on the program-wide database and on the list's rows.
+// Commands that open the window's other tools, and what the window around the list must redo (its
+// counters, its panes, its list from the side panel), are asked for by signals, handled at once.
+class cvxFilmListMenu : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Serves the list's menu; status shows the reports, dialogs open over window.
+    cvxFilmListMenu(cvxFilmList* list, cvxStatusBar* status, QWidget* window);
+
+    // Builds the menu from the settings and the selected films, read afresh, and pops it up.
+    void MontrerMenu();
+    // Runs the entry chosen in the menu.
+    void MenuAction(const cvxListContextMenu::Choice& choice);
+
+    // The IDs of the selected rows, top to bottom, into selectedID of the program-wide database.
+    void MemoriseSelection();
+    // Reads the selected rows' films again, rewrites their rows, sorts; then countersChanged.
+    void MettreAJourSelection();
+    // Each writes one value into the films of selectedID; the caller refreshes the rows.
+    void MarquerSelection(const QString& vu);
+    void NoterSelection(const QString& note);
+    void PreterSelection(const QString& emprunteur);
+    // The films of selectedID into another profile's database.
+    void CopierSelection(const QString& profil);
+    void DeplacerSelection(const QString& profil);
+    // The multiple-film edit on the selected films, then their rows read again.
+    void EditionMultiple();
+    // The named list setting becomes the default one, the list's look stored first; then settingChosen.
+    void ChoisirReglage(const QString& nom);
+    // The list's column widths into the list setting, written, before the print window reads them.
+    void EcrireLargeurs();
+
+signals:
+    // The list's films changed: the counters must follow.
+    void countersChanged();
+    // Films were copied; sameDatabase when the open database took them, whose list must be refilled.
+    void filmsCopied(bool sameDatabase);
+    // Films left the open database and their rows the list.
+    void filmsMoved();
+    // Another list setting is the default: the window lays its panes and its list out again.
+    void settingChosen();
+    // An entry that opens one of the window's tools on the selection: Sortir, Jaquette, Exporter,
+    // RechercheInternet.
+    void toolAsked(cvxListContextMenu::Action action);
+
+private:
+    void EcrireReglages();
+
+    cvxFilmList* mList;
+    QPointer<cvxStatusBar> mStatus;
+    QPointer<QWidget> mWindow;
+};

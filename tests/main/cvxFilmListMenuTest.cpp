@@ -1,0 +1,343 @@
+#include "cvxFilmListMenu.h"
+
+#include "CommunGlobals.h"
+#include "MPref2.h"
+#include "MPref2Profils.h"
+#include "MPrefsListe.h"
+#include "WWaitUpdate.h"
+#include "cvxDBRecord.h"
+#include "cvxDatabase.h"
+#include "cvxFakeAppServices.h"
+#include "cvxFilmList.h"
+#include "cvxFilmsModel.h"
+#include "cvxListSettings.h"
+#include "cvxMenuAnswer.h"
+#include "cvxProfileDatabase.h"
+#include "cvxStatusBar.h"
+#include "cvxTestEnvironment.h"
+#include "cvxTexts.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+QImage smallLogo()
+{
+    QImage logo(4, 2, QImage::Format_ARGB32);
+    logo.fill(Qt::darkGreen);
+    return logo;
+}
+
+// What the wait windows of a run showed, seen from outside: for each window shown, its maximum
+// and message when it appeared, then the values its bar moved to until it closed.
+class WaitWindowRecorder : public QObject
+{
+public:
+    WaitWindowRecorder() { qApp->installEventFilter(this); }
+    ~WaitWindowRecorder() override { qApp->removeEventFilter(this); }
+
+    QStringList runs; // "max|message|v1,v2..."
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* wait = qobject_cast<WWaitUpdate*>(watched);
+        if (!wait)
+            return false;
+        if (event->type() == QEvent::Show) {
+            m_shown = QStringLiteral("%1|%2|").arg(wait->ProgressBar1->maximum()).arg(wait->STMessage->text());
+            m_values.clear();
+            m_connection = connect(wait->ProgressBar1, &QProgressBar::valueChanged, this,
+                                   [this](int value) { m_values << QString::number(value); });
+        } else if (event->type() == QEvent::Hide && !m_shown.isEmpty()) {
+            disconnect(m_connection);
+            runs << m_shown + m_values.join(QLatin1Char(','));
+            m_shown.clear();
+        }
+        return false;
+    }
+
+private:
+    QString m_shown;
+    QStringList m_values;
+    QMetaObject::Connection m_connection;
+};
+
+// The film list and its menu alone in a plain window, over a profile "Films" of three films, with a
+// second profile "Autre"; no main window.
+class ListMenuAlone : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
+        ASSERT_TRUE(MPref2::PreferencesInit(smallLogo(), cvxTest::tempPath(QStringLiteral("program/"))).isEmpty());
+        ASSERT_TRUE(MPref2::PreferencesCreateProfil(QStringLiteral("Films"), QStringLiteral("RealSQL")));
+        ASSERT_TRUE(MPref2::PreferencesCreateProfil(QStringLiteral("Autre"), QStringLiteral("RealSQL")));
+        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+        MPrefsListe::PrefsListeInit();
+        MPrefsListe::PrefsListeCreateSetting(MPrefsListe::kNomDefaut());
+
+        ASSERT_EQ(cvxProfileDatabase::FromPreferences().Connect(database), cvxDatabase::DBOk);
+        Commun::currentDB = &database;
+        addFilms(QStringLiteral("VALUES ('Alpha'), ('Beta'), ('Gamma')"));
+
+        app.mainWindow = &host;
+        list = new cvxFilmList(&host);
+        status = new cvxStatusBar(&host);
+        menu = new cvxFilmListMenu(list, status, &host);
+        list->InitialiseColonnes({QStringLiteral("TitreVF")}, false, {}, 0, {});
+        list->setGeometry(0, 0, 600, 360);
+        status->setGeometry(0, 360, 600, 20);
+        host.resize(600, 380);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        fill();
+        ASSERT_EQ(list->model()->rowCount(), 3);
+    }
+
+    void TearDown() override { Commun::currentDB = nullptr; }
+
+    [[nodiscard]] static QString file(const char* profil)
+    {
+        return MPref2::AsText(
+            MPref2::PreferencesGetProfilValue(QStringLiteral("database/filename"), QLatin1String(profil)));
+    }
+
+    // Films of these titles into the open profile's file, behind the list's back.
+    static void addFilms(const QString& titles)
+    {
+        int exit = -1;
+        cvxTest::sqlite3(file("Films"),
+                         QStringLiteral("INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
+                                        "SELECT column1, 'NON', 'NON', 'NON' FROM (%1);")
+                             .arg(titles),
+                         &exit);
+        ASSERT_EQ(exit, 0);
+    }
+
+    void fill() { ASSERT_TRUE(list->Remplir(&database, nullptr, cvxListSettings::FromProfile(), {}, {})); }
+
+    // The first rows of the list selected.
+    void selectFirst(int count)
+    {
+        list->clearSelection();
+        if (count > 0)
+            list->selectionModel()->select(
+                QItemSelection(list->model()->index(0, 0), list->model()->index(count - 1, 0)),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    // A right click on the list, answered with the entry of that caption; the menu's outline.
+    QString rightClick(const QString& entry)
+    {
+        return cvxTest::answerMenu(entry, [this] {
+            QWidget* rows = list->viewport();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(40, 10), rows->mapToGlobal(QPoint(40, 10)));
+            QApplication::sendEvent(rows, &event);
+        });
+    }
+
+    // The IDs of the selected films, in order, as the sqlite3 shell lists them.
+    [[nodiscard]] QString selectedIDs() const
+    {
+        QList<qint64> ids = list->SelectedIDs();
+        std::sort(ids.begin(), ids.end());
+        QStringList out;
+        for (const qint64 id : ids)
+            out << QString::number(id);
+        return out.join(u',');
+    }
+
+    // Closes the next message box with its OK button, keeping its text.
+    void acceptMessage(QString* text)
+    {
+        QTimer::singleShot(50, &host, [this, text] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                acceptMessage(text);
+                return;
+            }
+            *text = box->text();
+            box->accept();
+        });
+    }
+
+    [[nodiscard]] QString column(const char* profil, const char* sql) const
+    {
+        return cvxTest::sqlite3(file(profil), QLatin1String(sql)).trimmed();
+    }
+
+    cvxTest::FakeAppServices app;
+    cvxDatabase database;
+    QWidget host;
+    cvxFilmList* list = nullptr;
+    cvxStatusBar* status = nullptr;
+    cvxFilmListMenu* menu = nullptr;
+};
+
+} // namespace
+
+TEST_F(ListMenuAlone, TheMenuWorksOnTheRowsItCountedAndWritesTheirFilms)
+{
+    QSignalSpy counters(menu, &cvxFilmListMenu::countersChanged);
+    list->selectRow(0);
+    list->selectionModel()->select(list->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QString outline = rightClick(QStringLiteral("Mark as seen"));
+    EXPECT_TRUE(outline.contains(QStringLiteral("[With the 2 movie(s) selected:]"))) << outline.toStdString();
+    EXPECT_EQ(database.selectedID, list->SelectedIDs());
+    EXPECT_EQ(column("Films", "SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE FilmVu = 'OUI' ORDER BY ID);"),
+              selectedIDs());
+    EXPECT_EQ(counters.count(), 1) << "the rows read again, then the counters";
+
+    using Action = cvxListContextMenu::Action;
+    const struct
+    {
+        cvxListContextMenu::Choice choice;
+        const char* sql;
+    } cases[] = {
+        {{Action::Noter, QStringLiteral("7")},
+         "SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE Note = 7 ORDER BY ID);"},
+        {{Action::Emprunt, QStringLiteral("Max")},
+         "SELECT group_concat(ID) FROM (SELECT f.ID FROM films f JOIN emprunteurs e ON e.IDFilm = f.ID "
+         "WHERE e.Emprunteur = 'Max' AND f.PretEnCours = 'OUI' ORDER BY f.ID);"},
+        {{Action::Vu, QStringLiteral("NON")},
+         "SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE FilmVu = 'NON' ORDER BY ID);"},
+    };
+    list->selectRow(1);
+    menu->MemoriseSelection();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        menu->MenuAction(c.choice);
+        EXPECT_EQ(column("Films", c.sql), selectedIDs());
+    }
+    EXPECT_EQ(counters.count(), 4);
+}
+
+TEST_F(ListMenuAlone, EntriesOfTheWindowsToolsAreHandedOnAndASettingIsStoredFirst)
+{
+    selectFirst(1);
+    QSignalSpy tools(menu, &cvxFilmListMenu::toolAsked);
+    for (const char* entry : {"Remove", "Export", "Internet", "Cover"})
+        (void)rightClick(QLatin1String(entry));
+    ASSERT_EQ(tools.count(), 4);
+    using Action = cvxListContextMenu::Action;
+    const QList<Action> expected = {Action::Sortir, Action::Exporter, Action::RechercheInternet, Action::Jaquette};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(tools.at(i).at(0).value<Action>(), expected.at(i)) << i;
+
+    MPrefsListe::PrefsListeCreateSetting(QStringLiteral("Large"));
+    QSignalSpy chosen(menu, &cvxFilmListMenu::settingChosen);
+    menu->ChoisirReglage(QStringLiteral("Large"));
+    EXPECT_EQ(chosen.count(), 1);
+    MPrefsListe::PrefsListeInit();
+    ASSERT_TRUE(MPrefsListe::PrefsListeRead());
+    EXPECT_EQ(MPrefsListe::PrefsListeGetDefautSettingName(), QStringLiteral("Large"));
+}
+
+TEST_F(ListMenuAlone, RewrittenRowsKeepTheirFilmAndShowItsNewValues)
+{
+    // Gamma becomes "Aaa": it moves to the top, its selection with it.
+    selectFirst(0);
+    list->selectRow(2);
+    cvxTest::sqlite3(file("Films"), QStringLiteral("UPDATE films SET TitreVF = 'Aaa' WHERE TitreVF = 'Gamma';"));
+    QSignalSpy counters(menu, &cvxFilmListMenu::countersChanged);
+    menu->MettreAJourSelection();
+    EXPECT_EQ(counters.count(), 1);
+    EXPECT_EQ(list->model()->index(0, 1).data().toString(), QStringLiteral("Aaa"));
+    EXPECT_EQ(list->SelectedRows(), QList<int>{0});
+    menu->MemoriseSelection();
+    EXPECT_EQ(database.selectedID,
+              QList<qint64>{column("Films", "SELECT ID FROM films WHERE TitreVF = 'Aaa';").toLongLong()});
+}
+
+TEST_F(ListMenuAlone, CopyShowsItsWaitWindowFromTwoFilmsAndMovesEveryTenth)
+{
+    addFilms(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12) "
+                            "SELECT printf('F%03d', i) AS column1 FROM n"));
+    fill();
+    const struct
+    {
+        int films;
+        QStringList runs;
+    } cases[] = {
+        {1, {}},
+        {2, {QStringLiteral("1|Copying\u2026|")}},
+        {12, {QStringLiteral("11|Copying\u2026|10")}},
+    };
+    QSignalSpy copied(menu, &cvxFilmListMenu::filmsCopied);
+    int total = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.films);
+        selectFirst(c.films);
+        menu->MemoriseSelection();
+        WaitWindowRecorder recorder;
+        QString message;
+        acceptMessage(&message);
+        menu->CopierSelection(QStringLiteral("Autre"));
+        total += c.films;
+        EXPECT_EQ(recorder.runs, c.runs);
+        EXPECT_EQ(message, QStringLiteral("%1 movie data(s) copied to Autre").arg(c.films));
+        EXPECT_EQ(status->leftMessage(), message);
+        EXPECT_EQ(column("Autre", "SELECT count(*) FROM films;").toInt(), total);
+    }
+    ASSERT_EQ(copied.count(), 3);
+    EXPECT_FALSE(copied.at(0).at(0).toBool()) << "another database";
+}
+
+TEST_F(ListMenuAlone, MoveCopiesThenWalksTheRowsOnASecondWindow)
+{
+    addFilms(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12) "
+                            "SELECT printf('F%03d', i) AS column1 FROM n"));
+    fill(); // 15 rows
+    selectFirst(10);
+    menu->MemoriseSelection();
+    QSignalSpy moved(menu, &cvxFilmListMenu::filmsMoved);
+    QSignalSpy counters(menu, &cvxFilmListMenu::countersChanged);
+    WaitWindowRecorder recorder;
+    QString message;
+    acceptMessage(&message);
+    menu->DeplacerSelection(QStringLiteral("Autre"));
+    EXPECT_EQ(message, QStringLiteral("10 movie(s) moved to Autre"));
+    // The tenth film fills the bar of nine; the walk over the 15 rows passes at 10.
+    EXPECT_EQ(recorder.runs, (QStringList{QStringLiteral("9|Moving...|9"), QStringLiteral("15|Updating list|10")}));
+    EXPECT_EQ(list->model()->rowCount(), 5);
+    EXPECT_EQ(column("Films", "SELECT count(*) FROM films;"), QStringLiteral("5"));
+    EXPECT_EQ(column("Autre", "SELECT count(*) FROM films;"), QStringLiteral("10"));
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(counters.count(), 1);
+}
+
+TEST_F(ListMenuAlone, RefreshShowsItsWaitWindowOnlyAbove500RowsAndMovesEveryFiftieth)
+{
+    addFilms(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 498) "
+                            "SELECT printf('F%03d', i) AS column1 FROM n"));
+    fill();
+    ASSERT_EQ(list->model()->rowCount(), 501);
+    {
+        SCOPED_TRACE("500 rows");
+        selectFirst(500);
+        WaitWindowRecorder recorder;
+        menu->MettreAJourSelection();
+        EXPECT_TRUE(recorder.runs.isEmpty()) << recorder.runs.join(u' ').toStdString();
+    }
+    {
+        SCOPED_TRACE("501 rows");
+        selectFirst(501);
+        WaitWindowRecorder recorder;
+        menu->MettreAJourSelection();
+        EXPECT_EQ(recorder.runs,
+                  QStringList{QStringLiteral("501|Updating list|50,100,150,200,250,300,350,400,450,500")});
+    }
+}
