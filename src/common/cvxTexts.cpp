@@ -1,4 +1,5 @@
 #include "cvxTexts.h"
+#include "cvxTextsLocale.h"
 
 #include <QFile>
 #include <QHash>
@@ -39,7 +40,7 @@ QString languageOf(const QString& code)
 
 const QString& systemLanguage()
 {
-    static const QString code = languageOf(QLocale::system().name());
+    static const QString code = languageOfLocale(QLocale::system().name());
     return code;
 }
 
@@ -99,6 +100,24 @@ void setInterfaceLanguage(const QString& code)
     auto& s = store();
     QWriteLocker lock(&s.lock);
     s.language = languageOf(code);
+}
+
+QLocale localeOf(const QString& language)
+{
+    const QLocale locale(language);
+    return locale.language() == QLocale::C ? QLocale(QLocale::English) : locale;
+}
+
+QString languageOfLocale(const QString& localeName)
+{
+    return languageOf(localeOf(localeName).name());
+}
+
+QCollator listCollator(const QString& language)
+{
+    QCollator collator{localeOf(language)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
 }
 
 void addTranslation(const QString& language, const char* key, const QString& text)

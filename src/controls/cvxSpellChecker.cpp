@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -12,16 +13,19 @@
 
 #include <algorithm>
 
+Q_LOGGING_CATEGORY(lcSpelling, "cvx.controls.spelling", QtInfoMsg)
+
 namespace {
 
 // Hunspell refuses longer words; they are left alone.
 constexpr qsizetype kLongestWord = 100;
 
-// The dictionary's base name for a language, the system's own variant first.
-QString dictionaryOf(const QString& language, const QStringList& folders)
+} // namespace
+
+QString cvxSpellChecker::Dictionary(const QString& language, const QString& systemLocale, const QStringList& folders)
 {
     QStringList names;
-    const QString system = QLocale::system().name();
+    const QString system = QLocale(systemLocale).name();
     if (system.startsWith(language + QLatin1Char('_')))
         names << system;
     names << language + QLatin1Char('_') + language.toUpper() << language;
@@ -40,6 +44,8 @@ QString dictionaryOf(const QString& language, const QStringList& folders)
     }
     return {};
 }
+
+namespace {
 
 QStringList readWords(const QString& path)
 {
@@ -77,9 +83,11 @@ cvxSpellChecker::cvxSpellChecker(const QString& language, const QStringList& fol
     : mLanguage(language)
     , mPersonalFile(personalFile)
 {
-    const QString base = dictionaryOf(language, folders);
-    if (base.isEmpty())
+    const QString base = Dictionary(language, QLocale::system().name(), folders);
+    if (base.isEmpty()) {
+        qCInfo(lcSpelling) << "no dictionary for" << language << "in" << folders << "- spelling is not checked";
         return;
+    }
     mHunspell = std::make_unique<Hunspell>(QFile::encodeName(base + QStringLiteral(".aff")).constData(),
                                            QFile::encodeName(base + QStringLiteral(".dic")).constData());
     const QString encoding = QString::fromStdString(mHunspell->get_dict_encoding()).toUpper();
@@ -95,16 +103,22 @@ cvxSpellChecker::cvxSpellChecker(const QString& language, const QStringList& fol
 
 cvxSpellChecker::~cvxSpellChecker() = default;
 
-std::shared_ptr<cvxSpellChecker> cvxSpellChecker::ForLanguage(const QString& language)
+std::shared_ptr<cvxSpellChecker> cvxSpellChecker::ForLanguage(const QString& language, const QString& dataFolder)
 {
     static QMutex lock;
     static QHash<QString, std::shared_ptr<cvxSpellChecker>> checkers;
     QMutexLocker locker(&lock);
-    const QString file = PersonalFile(language);
+    const QString file = PersonalFile(dataFolder, language);
     auto& checker = checkers[language];
-    // Another user data folder (a test's own) reads its own list.
-    if (!checker || checker->mPersonalFile != file)
+    // Another data folder (another profile tree, a test's own) reads its own list.
+    if (!checker || checker->mPersonalFile != file) {
+        // The list used to live in the per-user data folder: its words come along once.
+        const QString former = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                                   .filePath(QStringLiteral("dictionnaire-%1.txt").arg(language));
+        if (!file.isEmpty() && !QFileInfo::exists(file) && QFileInfo::exists(former))
+            (void)QFile::copy(former, file);
         checker = std::make_shared<cvxSpellChecker>(language, SystemFolders(), file);
+    }
     return checker;
 }
 
@@ -114,10 +128,11 @@ QStringList cvxSpellChecker::SystemFolders()
             QStringLiteral("/usr/share/myspell")};
 }
 
-QString cvxSpellChecker::PersonalFile(const QString& language)
+QString cvxSpellChecker::PersonalFile(const QString& dataFolder, const QString& language)
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-        .filePath(QStringLiteral("dictionnaire-%1.txt").arg(language));
+    if (dataFolder.isEmpty())
+        return {};
+    return QDir(dataFolder).filePath(QStringLiteral("dictionnaire-%1.txt").arg(language));
 }
 
 std::string cvxSpellChecker::Encode(const QString& word) const
@@ -173,6 +188,8 @@ bool cvxSpellChecker::AddWord(const QString& word)
     mKnown.insert(plain, true);
     emit WordAdded(plain);
 
+    if (mPersonalFile.isEmpty())
+        return false;
     // Read again: another run may have added words since this one started.
     QStringList words = readWords(mPersonalFile);
     if (words.contains(plain))

@@ -22,12 +22,17 @@ public:
     cvxSpellChecker(const QString& language, const QStringList& folders, const QString& personalFile);
     ~cvxSpellChecker() override;
 
-    // The checker of a language with the system's dictionaries and the user's own list, shared by
-    // every text area of the run.
-    [[nodiscard]] static std::shared_ptr<cvxSpellChecker> ForLanguage(const QString& language);
+    // The checker of a language with the system's dictionaries and the user's own list kept in the
+    // program's data folder, shared by every text area of the run.
+    [[nodiscard]] static std::shared_ptr<cvxSpellChecker> ForLanguage(const QString& language,
+                                                                      const QString& dataFolder);
     [[nodiscard]] static QStringList SystemFolders();
-    // The personal word list of a language, in the per-user data folder.
-    [[nodiscard]] static QString PersonalFile(const QString& language);
+    // The personal word list of a language in the data folder; empty without a folder.
+    [[nodiscard]] static QString PersonalFile(const QString& dataFolder, const QString& language);
+    // The base path (without ".aff"/".dic") of the dictionary of a language, the variant of the
+    // system's locale first ("en_GB" under en_GB.UTF-8); empty when no folder has one.
+    [[nodiscard]] static QString Dictionary(const QString& language, const QString& systemLocale,
+                                            const QStringList& folders);
 
     [[nodiscard]] bool HasDictionary() const { return static_cast<bool>(mHunspell); }
     [[nodiscard]] const QString& Language() const { return mLanguage; }

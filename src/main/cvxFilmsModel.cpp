@@ -4,6 +4,7 @@
 #include "cvxDBRecord.h"
 #include "cvxPictures.h"
 #include "cvxTexts.h"
+#include "cvxTextsLocale.h"
 #include "cvxThreads.h"
 
 #include <QDate>
@@ -151,17 +152,6 @@ int compareCellKeys(cvxFilmsModel::Kind kind, const CellKey& a, const CellKey& b
     return 0;
 }
 
-// Texts in the order of the interface language, letter case ignored for every letter. A language
-// that names no locale (the C locale of a bare system) takes the common order of Latin letters,
-// not the order of character codes that the C locale's collator keeps.
-QCollator listCollator(const QString& language)
-{
-    const QLocale locale(language);
-    QCollator collator{locale.language() == QLocale::C ? QLocale(QLocale::English) : locale};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
-}
-
 // The collation keys of a column's first n texts. A key takes about a microsecond and a fill
 // sorts tens of thousands of titles at once, so large columns are shared among a few threads,
 // each with a collator of its own.
@@ -172,7 +162,7 @@ std::vector<QCollatorSortKey> collationKeys(const cvxFilmListTable::Column& text
     const size_t threads = cvxThreads::count(n, 4096);
     const size_t chunk = (n + threads - 1) / threads;
     cvxThreads::run(threads, [&](size_t t) {
-        const QCollator own = t == 0 ? collator : listCollator(language);
+        const QCollator own = t == 0 ? collator : cvxTexts::listCollator(language);
         for (size_t i = t * chunk; i < std::min(n, (t + 1) * chunk); ++i)
             keys[i] = own.sortKey(texts.at(i).toString());
     });
@@ -397,7 +387,7 @@ cvxFilmListRow cvxFilmsModel::RowFromRecord(const cvxDBRecord& record, const QSt
 int cvxFilmsModel::Compare(int rowA, int rowB, int column, const cvxListCellForms& forms) const
 {
     const Kind kind = KindOf(mFields.value(column));
-    const QCollator collator = listCollator(cvxTexts::interfaceLanguage());
+    const QCollator collator = cvxTexts::listCollator(cvxTexts::interfaceLanguage());
     int result = kind == Kind::Text ? collator.compare(CellText(rowA, column), CellText(rowB, column))
                                     : compareCellKeys(kind, cellKey(kind, CellText(rowA, column), forms),
                                                       cellKey(kind, CellText(rowB, column), forms));
@@ -470,7 +460,7 @@ const std::vector<QCollatorSortKey>& cvxFilmsModel::collationKeys(CollationKeys&
     if (cache.column != column || cache.language != language || cache.keys.size() != mTable.rowCount()) {
         cache.column = column;
         cache.language = language;
-        cache.collator = listCollator(language);
+        cache.collator = cvxTexts::listCollator(language);
         const cvxFilmListTable::Column& texts = column < 0 ? mTable.sortKeys : mTable.cells[size_t(column)];
         cache.keys = ::collationKeys(texts, mTable.rowCount(), language, cache.collator);
     }

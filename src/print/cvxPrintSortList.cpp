@@ -1,5 +1,10 @@
 #include "cvxPrintSortList.h"
 
+#include "cvxTexts.h"
+#include "cvxTextsLocale.h"
+
+#include <QCollatorSortKey>
+
 #include <algorithm>
 #include <numeric>
 #include <vector>
@@ -28,6 +33,19 @@ QString cvxPrintSortList::Cell(qsizetype row, qsizetype column) const
 {
     const QStringList& r = mRows.at(row);
     return column < r.size() ? r.at(column) : QString();
+}
+
+void cvxPrintSortList::SetLanguage(const QString& language)
+{
+    mLanguage = language;
+    mCollator.reset();
+}
+
+const QCollator& cvxPrintSortList::Collator() const
+{
+    if (!mCollator)
+        mCollator = cvxTexts::listCollator(mLanguage.isEmpty() ? cvxTexts::interfaceLanguage() : mLanguage);
+    return *mCollator;
 }
 
 bool cvxPrintSortList::IsNumericKey(const QString& heading)
@@ -75,7 +93,7 @@ int cvxPrintSortList::CompareColumn(const QStringList& a, const QStringList& b, 
         const double nb = NumberOf(cb);
         return na < nb ? -1 : (na > nb ? 1 : 0);
     }
-    const int c = ca.compare(cb, Qt::CaseInsensitive);
+    const int c = Collator().compare(ca, cb);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
@@ -101,39 +119,37 @@ int cvxPrintSortList::LBTri_CompareRows(qsizetype a, qsizetype b) const
 
 void cvxPrintSortList::Sort()
 {
-    // The keys are read once: numbers parsed, texts case-folded, so that each comparison is the
-    // same as LBTri_CompareRows without redoing that work.
+    // The keys are read once: numbers parsed, texts turned into collation keys, so that each
+    // comparison is the same as LBTri_CompareRows without redoing that work.
     const qsizetype keys = qMin<qsizetype>(3, qMax<qsizetype>(0, mHeadings.size() - 1));
-    struct Key
-    {
-        double number[3] = {0, 0, 0};
-        QString text[3];
-    };
-    std::vector<Key> cache(size_t(mRows.size()));
-    for (qsizetype r = 0; r < mRows.size(); ++r) {
-        const QStringList& row = mRows.at(r);
-        for (qsizetype k = 0; k < keys; ++k) {
+    const QCollator& collator = Collator();
+    std::vector<double> numbers[3];
+    std::vector<QCollatorSortKey> texts[3];
+    for (qsizetype k = 0; k < keys; ++k) {
+        if (mNumeric.at(k + 1))
+            numbers[k].reserve(size_t(mRows.size()));
+        else
+            texts[k].reserve(size_t(mRows.size()));
+        for (const QStringList& row : std::as_const(mRows)) {
             const QString cell = k + 1 < row.size() ? row.at(k + 1) : QString();
             if (mNumeric.at(k + 1))
-                cache[size_t(r)].number[k] = NumberOf(cell);
+                numbers[k].push_back(NumberOf(cell));
             else
-                cache[size_t(r)].text[k] = cell.toCaseFolded();
+                texts[k].push_back(collator.sortKey(cell));
         }
     }
-    const auto compare = [&](const Key& a, const Key& b, qsizetype k) {
+    const auto compare = [&](size_t a, size_t b, qsizetype k) {
         if (mNumeric.at(k + 1))
-            return a.number[k] < b.number[k] ? -1 : (a.number[k] > b.number[k] ? 1 : 0);
-        const int c = QStringView(a.text[k]).compare(QStringView(b.text[k]));
+            return numbers[k][a] < numbers[k][b] ? -1 : (numbers[k][a] > numbers[k][b] ? 1 : 0);
+        const int c = texts[k][a].compare(texts[k][b]);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     };
     const qint64 sens[3] = {sensTriCritere1, sensTriCritere2, 1};
     std::vector<qsizetype> order(size_t(mRows.size()));
     std::iota(order.begin(), order.end(), qsizetype(0));
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const Key& ka = cache[size_t(a)];
-        const Key& kb = cache[size_t(b)];
         for (qsizetype k = 0; k < keys; ++k) {
-            const int c = compare(ka, kb, k);
+            const int c = compare(size_t(a), size_t(b), k);
             if (c != 0)
                 return c * sens[k] < 0;
         }

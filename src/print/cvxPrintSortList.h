@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QCollator>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // The list through which a print run orders its entries (LBTri): one row per entry, cell 0 the
 // film's ID, then the sort keys under headings that name them. A row may hold one cell more than
@@ -25,6 +28,8 @@ public:
 
     qint64 sensTriCritere1 = 1;
     qint64 sensTriCritere2 = 1;
+    // Texts go in the film list's order for that language; the interface language's unless set.
+    void SetLanguage(const QString& language);
 
     // Headings whose cells compare as numbers.
     [[nodiscard]] static bool IsNumericKey(const QString& heading);
@@ -33,8 +38,11 @@ public:
 
 private:
     [[nodiscard]] int CompareColumn(const QStringList& a, const QStringList& b, qsizetype column) const;
+    [[nodiscard]] const QCollator& Collator() const;
 
     QStringList mHeadings;
     QList<QStringList> mRows;
     QList<bool> mNumeric;
+    QString mLanguage;
+    mutable std::optional<QCollator> mCollator;
 };

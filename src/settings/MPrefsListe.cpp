@@ -1,6 +1,7 @@
 #include "MPrefsListe.h"
 
 #include "MPrefsListeStore.h"
+#include "cvxTextsLocale.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -34,7 +35,7 @@ const QCollator& collator()
     const QString current = cvxTexts::interfaceLanguage();
     if (current != language) {
         language = current;
-        c = QCollator(QLocale(current));
+        c = QCollator(cvxTexts::localeOf(current));
         c.setCaseSensitivity(Qt::CaseInsensitive);
         c.setNumericMode(true);
     }

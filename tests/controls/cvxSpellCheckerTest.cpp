@@ -1,20 +1,32 @@
 #include "cvxSpellChecker.h"
+#include "MPref2.h"
+#include "cvxChildProcess.h"
 #include "cvxMXCV.h"
 #include "cvxMenuAnswer.h"
+#include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextArea.h"
 #include "cvxTexts.h"
+#include "cvxTextsLocale.h"
 #include "cvxWidgetGrab.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 // These tests read the system's own dictionaries (Debian's hunspell-fr and hunspell-en-us).
 namespace {
+
+// The program's data folder, as the start-up makes it.
+QString dataFolder()
+{
+    EXPECT_TRUE(cvxTest::startPreferences().isEmpty());
+    return MPref2::PreferencesGetPreferencesFolder();
+}
 
 void useInterfaceLanguage(const QString& code)
 {
@@ -27,6 +39,7 @@ void useInterfaceLanguage(const QString& code)
 std::unique_ptr<cvxTextArea> frenchArea(const QString& text, QSize size)
 {
     useInterfaceLanguage(QStringLiteral("fr"));
+    EXPECT_TRUE(cvxTest::startPreferences().isEmpty());
     auto area = std::make_unique<cvxTextArea>();
     area->resize(size);
     area->SetSpellChecking(true);
@@ -61,16 +74,17 @@ TEST(cvxSpellChecker, ChecksWordsWithTheLanguagesDictionary)
         {"fr", "l’homme", true}, {"fr", "bonjour", true},  {"fr", "movie", false},      {"en", "movie", true},
         {"en", "moovie", false}, {"en", "bonjour", false}, {"en", "doesn't", true},     {"en", "Paris", true},
     };
+    const QString folder = dataFolder();
     for (const Spelling& c : cases) {
         SCOPED_TRACE(std::string(c.language) + ": " + c.word);
-        const auto checker = cvxSpellChecker::ForLanguage(QLatin1String(c.language));
+        const auto checker = cvxSpellChecker::ForLanguage(QLatin1String(c.language), folder);
         ASSERT_TRUE(checker->HasDictionary());
         EXPECT_EQ(checker->IsCorrect(QString::fromUtf8(c.word)), c.correct);
     }
-    EXPECT_TRUE(cvxSpellChecker::ForLanguage(QStringLiteral("fr"))
+    EXPECT_TRUE(cvxSpellChecker::ForLanguage(QStringLiteral("fr"), folder)
                     ->Suggestions(QStringLiteral("cinémma"))
                     .contains(QStringLiteral("cinéma")));
-    EXPECT_TRUE(cvxSpellChecker::ForLanguage(QStringLiteral("en"))
+    EXPECT_TRUE(cvxSpellChecker::ForLanguage(QStringLiteral("en"), folder)
                     ->Suggestions(QStringLiteral("moovie"))
                     .contains(QStringLiteral("movie")));
 
@@ -128,9 +142,89 @@ TEST(cvxSpellChecker, AddedWordsAreKeptInThePersonalList)
                             cvxTest::tempPath(QStringLiteral("blocked")) + QStringLiteral("/fr.txt"));
     EXPECT_FALSE(blocked.AddWord(QStringLiteral("Glorb")));
     EXPECT_TRUE(blocked.IsCorrect(QStringLiteral("Glorb")));
+}
 
-    // The shared checkers keep theirs in the per-user data folder.
-    EXPECT_TRUE(cvxSpellChecker::PersonalFile(QStringLiteral("fr")).startsWith(cvxTest::dataDir()));
+// C and POSIX, the locale of many bare systems and containers, name no language: the interface is
+// English there, and so is its spelling.
+TEST(cvxSpellChecker, TheSystemLocaleChoosesTheDictionary)
+{
+    const struct
+    {
+        const char* locale;
+        const char* dictionary;
+    } cases[] = {
+        {"C", "/usr/share/hunspell/en_US"},           {"POSIX", "/usr/share/hunspell/en_US"},
+        {"C.UTF-8", "/usr/share/hunspell/en_US"},     {"en_US.UTF-8", "/usr/share/hunspell/en_US"},
+        {"fr_FR.UTF-8", "/usr/share/hunspell/fr_FR"},
+    };
+    for (const auto& c : cases) {
+        const QString locale = QLatin1String(c.locale);
+        EXPECT_EQ(
+            cvxSpellChecker::Dictionary(cvxTexts::languageOfLocale(locale), locale, cvxSpellChecker::SystemFolders()),
+            QLatin1String(c.dictionary))
+            << c.locale;
+    }
+}
+
+// Runs with the C locale and no interface language chosen, as a bare system starts the program.
+CVX_TEST_CHILD(SpellingUnderTheCLocaleChild)
+{
+    EXPECT_TRUE(cvxTest::startPreferences().isEmpty());
+    cvxTextArea area;
+    area.resize(400, 90);
+    area.SetSpellChecking(true);
+    area.setPlainText(QStringLiteral("A silent moovie"));
+    EXPECT_EQ(area.SpellingLanguage(), QStringLiteral("en"));
+    EXPECT_EQ(cvxTest::wavyUnderlined(area), QStringList{QStringLiteral("moovie")});
+}
+
+TEST(cvxTextArea, UnderlinesMisspeltWordsUnderTheCLocale)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("SpellingUnderTheCLocaleChild"));
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString()
+                                   << child.readAllStandardError().toStdString();
+}
+
+// The user's own words are kept in the program's data folder, beside the program in portable mode,
+// and the words of a list left in the per-user data folder by an earlier version come along.
+TEST(cvxSpellChecker, TheWordListLivesInTheProgramsDataFolder)
+{
+    const auto addWord = [](const QString& word) {
+        cvxTextArea area;
+        area.resize(400, 90);
+        area.SetSpellChecking(true);
+        area.setPlainText(word);
+        area.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+        ASSERT_EQ(cvxTest::wavyUnderlined(area), QStringList{word});
+        (void)cvxTest::answerMenu(cvxMXCV::kXCVAddToDictionary(), [&] { rightClickOn(area, word); });
+        EXPECT_EQ(cvxTest::wavyUnderlined(area), QStringList());
+    };
+    useInterfaceLanguage(QStringLiteral("fr"));
+    const QString former = cvxTest::dataDir() + QStringLiteral("/Cinovaxel/Cinovaxel/dictionnaire-fr.txt");
+    ASSERT_TRUE(cvxTest::writeFile(former, "Zorglub\n"));
+
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+    addWord(QStringLiteral("Glorbix"));
+    EXPECT_EQ(cvxTest::readFile(cvxTest::configDir() + QStringLiteral("/Cinovaxel_prefs/dictionnaire-fr.txt")),
+              QByteArray("Zorglub\nGlorbix\n"));
+    EXPECT_EQ(cvxTest::readFile(former), QByteArray("Zorglub\n"));
+
+    const QString program = cvxTest::tempPath(QStringLiteral("portable/"));
+    ASSERT_TRUE(cvxTest::writeFile(program + QLatin1String(MPref2::kMarqueurModeLocal), {}));
+    ASSERT_TRUE(MPref2::PreferencesInit(QImage(), program).isEmpty());
+    ASSERT_TRUE(cvxTest::writeFile(program + QStringLiteral("Cinovaxel_prefs/dictionnaire-fr.txt"), "Cinovaxel\n"));
+    addWord(QStringLiteral("Blurbix"));
+    EXPECT_EQ(cvxTest::readFile(program + QStringLiteral("Cinovaxel_prefs/dictionnaire-fr.txt")),
+              QByteArray("Cinovaxel\nBlurbix\n"));
+    EXPECT_EQ(cvxTest::readFile(cvxTest::configDir() + QStringLiteral("/Cinovaxel_prefs/dictionnaire-fr.txt")),
+              QByteArray("Zorglub\nGlorbix\n"));
 }
 
 TEST(cvxTextArea, UnderlinesMisspeltWordsInTheInterfaceLanguage)
@@ -228,5 +322,6 @@ TEST(cvxTextArea, TheContextMenuOffersSuggestionsAndAddingTheWord)
     (void)cvxTest::answerMenu(cvxMXCV::kXCVAddToDictionary(), [&] { rightClickOn(area, QStringLiteral("cinémma")); });
     EXPECT_EQ(cvxTest::wavyUnderlined(area), QStringList());
     EXPECT_EQ(cvxTest::wavyUnderlined(other), QStringList());
-    EXPECT_EQ(cvxTest::readFile(cvxSpellChecker::PersonalFile(QStringLiteral("fr"))), QByteArray("cinémma\n"));
+    EXPECT_EQ(cvxTest::readFile(cvxTest::configDir() + QStringLiteral("/Cinovaxel_prefs/dictionnaire-fr.txt")),
+              QByteArray("cinémma\n"));
 }

@@ -535,3 +535,46 @@ TEST_F(DetailView, PrintoutLeavesOutTheButtonsAndTheLinksAddresses)
                                   QStringLiteral("Print"), QStringLiteral("voir_"), QStringLiteral("http")})
         EXPECT_FALSE(text.contains(QRegularExpression(hidden))) << hidden.toStdString();
 }
+
+// Printed to a file, the page keeps its text, as the web engine lays it out for paper, instead of
+// becoming one picture of each page at the printer's resolution.
+TEST_F(DetailView, PrintToAFileKeepsThePagesText)
+{
+    select({lentID});
+    ASSERT_TRUE(cvxTest::waitFor([this] { return web() != nullptr; }));
+    const QString pdf = cvxTest::tempPath(QStringLiteral("detail-printed.pdf"));
+    QSignalSpy toPrinter(web(), &QWebEngineView::printFinished);
+    QSignalSpy toFile(web()->page(), &QWebEnginePage::pdfPrintingFinished);
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog || answered)
+            return;
+        answered = true;
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        for (int i = 0; printers && i < printers->count(); ++i)
+            if (printers->itemText(i).contains(QLatin1String("PDF")))
+                printers->setCurrentIndex(i);
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+            name->setText(pdf);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    answer.start(50);
+    click(QStringLiteral("document.querySelector('button[name=imprimer]')"));
+    ASSERT_TRUE(cvxTest::waitFor([&] { return !toPrinter.isEmpty() || !toFile.isEmpty(); }, 60000));
+    ASSERT_TRUE(answered);
+    int exitCode = -1;
+    const QString text = QString::fromUtf8(cvxTest::runProgram(
+        QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &exitCode));
+    ASSERT_EQ(exitCode, 0);
+    EXPECT_TRUE(text.contains(kTitle)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Renée O'Brien"))) << text.toStdString();
+    const QString info = QString::fromUtf8(cvxTest::runProgram(QStringLiteral("pdfinfo"), {pdf}));
+    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    ASSERT_TRUE(pages.hasMatch()) << info.toStdString();
+    EXPECT_GE(pages.captured(1).toInt(), 1);
+    EXPECT_LE(pages.captured(1).toInt(), 3);
+    // Text and a poster-less page's drawing: far below a page-sized picture.
+    EXPECT_LT(QFileInfo(pdf).size(), 1024 * 1024);
+}

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -418,6 +420,8 @@ TEST_F(PrintWindow, PrintThroughTheDialogsToAPdfFile)
     WImprimer* w = open();
     w->EFTitre->setText(QStringLiteral("Collection"));
     const QString pdf = cvxTest::tempPath(QStringLiteral("window.pdf"));
+    // A complete print replaces an older file of that name.
+    ASSERT_TRUE(cvxTest::writeFile(pdf, "older"));
     QPointer<WImprimer> guard(w);
     bool finished = false;
     QObject::connect(w, &WImprimer::printFinished, [&](bool) { finished = true; });
@@ -473,6 +477,32 @@ TEST_F(PrintWindow, CancelStopsALongRun)
     EXPECT_TRUE(w->PBImprimer->isEnabled());
     EXPECT_TRUE(w->GBSelection->isEnabled());
     EXPECT_FALSE(w->PBColonnes->isEnabled());
+    // No half file is left, under the file's name or another.
+    EXPECT_EQ(QDir(QFileInfo(pdf).path()).entryList({QStringLiteral("cancel.pdf*")}, QDir::Files | QDir::Hidden),
+              QStringList());
+}
+
+// A print cancelled over an older file of the same name leaves that file as it was.
+TEST_F(PrintWindow, CancelledPrintKeepsTheOlderFile)
+{
+    addFilms(3000);
+    WImprimer* w = open();
+    const QString pdf = cvxTest::tempPath(QStringLiteral("older/collection.pdf"));
+    ASSERT_TRUE(cvxTest::writeFile(pdf, "the printout of last week"));
+    bool finished = false;
+    QObject::connect(w, &WImprimer::printFinished, [&](bool) { finished = true; });
+    ModalDriver driver({accept, [&](QWidget* dialog) {
+                            fillPrintDialog(dialog, pdf);
+                        }});
+    QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return w->progression != nullptr && w->progression->isVisible(); }));
+    // The run writes under another name meanwhile.
+    EXPECT_EQ(cvxTest::readFile(pdf), QByteArray("the printout of last week"));
+    QTest::mouseClick(w->progression->findChild<QPushButton*>(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return finished; }));
+    EXPECT_EQ(cvxTest::readFile(pdf), QByteArray("the printout of last week"));
+    EXPECT_EQ(QDir(QFileInfo(pdf).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("collection.pdf")});
 }
 
 TEST_F(PrintWindow, FiveThousandFilmsPrintSortedWithHeadersAndFooters)

@@ -151,6 +151,26 @@ TEST_F(PrintRun, ListOrderMatchesTheDatabasesOwnOrdering)
     }
 }
 
+// Accented initials go with their letter, as the film list shows them, in every interface language:
+// not after Z, where the order of character codes puts them.
+TEST_F(PrintRun, AccentedInitialsPrintAmongTheirLetter)
+{
+    const QStringList expected =
+        QString::fromUtf8("Âme Arbre Ecole Étoile Île Images Œil Oiseau Voyage Zorro").split(u' ');
+    for (const char* title : {"Voyage", "Île", "Zorro", "Œil", "Âme", "Images", "Étoile", "Oiseau", "Arbre", "Ecole"})
+        add({title, "Drame", 90});
+    cvxPrintJob job = sqliteJob(file);
+    job.nomTheme = QStringLiteral("Titre VF - Genre");
+    job.tri2.clear();
+    const QString before = cvxTexts::interfaceLanguage();
+    for (const char* language : {"fr", "en", "C"}) {
+        cvxTexts::setInterfaceLanguage(QLatin1String(language));
+        const PdfRun run = printToPdf(job, QStringLiteral("accents.pdf"), {612, 792});
+        EXPECT_EQ(inOrder(pdfText(run.path), expected), expected) << language;
+    }
+    cvxTexts::setInterfaceLanguage(before);
+}
+
 TEST_F(PrintRun, EachBuiltInLayoutPrintsItsHeadingsAndValues)
 {
     add({"Tango", "Drame", 95, "Tango VO"}, QStringLiteral("REF-7"));

@@ -174,3 +174,23 @@ TEST(PrintSortComparison, SortedRowsAgreeWithTheRowComparison)
         }
     }
 }
+
+// The list's order of letters: accents and ligatures sort with their letter, letter case aside.
+TEST(PrintSortComparison, TextsSortByTheLanguagesAlphabet)
+{
+    const QStringList titles = QString::fromUtf8("Zorro Œil étoile Voyage Âme île Arbre Ecole").split(u' ');
+    const QStringList expected = QString::fromUtf8("Âme Arbre Ecole étoile île Œil Voyage Zorro").split(u' ');
+    for (const char* language : {"fr", "en", "c"}) {
+        cvxPrintSortList list;
+        list.SetLanguage(QLatin1String(language));
+        list.SetHeadings({QStringLiteral("ID"), QStringLiteral("TitreVF")});
+        for (const QString& t : titles)
+            list.AddRow({t, t});
+        list.Sort();
+        QStringList sorted;
+        for (qsizetype i = 0; i < list.RowCount(); ++i)
+            sorted << list.Cell(i, 1);
+        EXPECT_EQ(sorted, expected) << language;
+        EXPECT_LT(list.LBTri_CompareRows(0, list.RowCount() - 1), 0) << language;
+    }
+}

@@ -1,5 +1,6 @@
 #include "cvxTextArea.h"
 
+#include "MPref2.h"
 #include "cvxEditMenu.h"
 #include "cvxMXCV.h"
 #include "cvxSpellChecker.h"
@@ -10,6 +11,11 @@
 #include <QTextBlock>
 
 namespace {
+
+std::shared_ptr<cvxSpellChecker> interfaceChecker()
+{
+    return cvxSpellChecker::ForLanguage(cvxTexts::interfaceLanguage(), MPref2::PreferencesGetPreferencesFolder());
+}
 
 // What a spelling item of the context menu does, carried in its data.
 constexpr char kReplace[] = "replace";
@@ -34,7 +40,7 @@ void cvxTextArea::SetSpellChecking(bool on)
         mSpelling = nullptr;
         return;
     }
-    mSpelling = new cvxSpellHighlighter(document(), cvxSpellChecker::ForLanguage(cvxTexts::interfaceLanguage()));
+    mSpelling = new cvxSpellHighlighter(document(), interfaceChecker());
     // The highlighter would otherwise wait for the event loop to mark a text already there.
     mSpelling->rehighlight();
 }
@@ -46,7 +52,7 @@ QString cvxTextArea::SpellingLanguage() const
 
 void cvxTextArea::FollowInterfaceLanguage()
 {
-    if (mSpelling && mSpelling->Checker() != cvxSpellChecker::ForLanguage(cvxTexts::interfaceLanguage())) {
+    if (mSpelling && mSpelling->Checker() != interfaceChecker()) {
         SetSpellChecking(false);
         SetSpellChecking(true);
     }

@@ -3,6 +3,16 @@
 #include "cvxDetailWebBuild.h"
 #include "cvxDetailWebPage.h"
 
+#include <QPrinter>
+
+namespace {
+
+// The web engine sends a printer pictures of the pages at its resolution: at 1,200 dpi a page was
+// a picture of 9,816 x 14,033 pixels, over half a gigabyte. A page of text needs no more than this.
+constexpr int kPrintDpi = 300;
+
+} // namespace
+
 cvxDetailWebView::cvxDetailWebView(QWidget* parent)
     : QWebEngineView(parent)
 {
@@ -40,6 +50,16 @@ void cvxDetailWebView::load(const QUrl& url)
 
 void cvxDetailWebView::print(QPrinter* printer, std::function<void(bool)> finished)
 {
+    // To a file, the engine writes the PDF itself: the page's text and drawing as they are.
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+        connect(
+            page(), &QWebEnginePage::pdfPrintingFinished, this,
+            [finished = std::move(finished)](const QString&, bool ok) { finished(ok); }, Qt::SingleShotConnection);
+        page()->printToPdf(printer->outputFileName(), printer->pageLayout(), printer->pageRanges());
+        return;
+    }
+    if (printer->resolution() > kPrintDpi)
+        printer->setResolution(kPrintDpi);
     connect(this, &QWebEngineView::printFinished, this, std::move(finished), Qt::SingleShotConnection);
     QWebEngineView::print(printer);
 }

@@ -13,6 +13,7 @@
 #include "cvxPictures.h"
 #include "cvxPrintChoices.h"
 #include "cvxPrintEngine.h"
+#include "cvxPrintFile.h"
 #include "cvxPrintLayouts.h"
 #include "cvxProcessRun.h"
 #include "cvxSearchButton.h"
@@ -603,6 +604,9 @@ void WImprimer::Lance(cvxPrintJob job)
     mEngine->abortHook = [printer] {
         printer->abort();
     };
+    mFile = std::make_unique<cvxPrintFile>(printer->outputFileName());
+    if (!mFile->WorkingName().isEmpty())
+        printer->setOutputFileName(mFile->WorkingName());
     Verrouille(true);
 
     progression = new QProgressDialog(this);
@@ -626,8 +630,10 @@ void WImprimer::Lance(cvxPrintJob job)
 
     // The run goes through the program's run machinery, off the GUI thread.
     cvxPrintEngine* engine = mEngine.get();
+    cvxPrintEngine::Outcome* outcome = &mOutcome;
+    mOutcome = cvxPrintEngine::Outcome::Failed;
     mRun = std::make_unique<cvxProcessRun>();
-    (void)mRun->Start([engine, printer](const cvxProcessReporter&) { (void)engine->Imprimer(printer); });
+    (void)mRun->Start([engine, printer, outcome](const cvxProcessReporter&) { *outcome = engine->Imprimer(printer); });
     mProgressTimer->start(100);
 }
 
@@ -662,6 +668,13 @@ void WImprimer::FinImpression()
     progression = nullptr;
     mEngine.reset();
     mRun.reset();
+    // The file takes its name only from a complete run; otherwise the working file goes.
+    imprimante->setOutputFileName(mFile->Target());
+    if (mOutcome == cvxPrintEngine::Outcome::Done) {
+        if (const cvxError error = mFile->Keep())
+            MErreurs::Afficher(error);
+    }
+    mFile.reset();
     Verrouille(false);
     emit printFinished(cancelled);
     // A cancelled print leaves the window open for another try.
@@ -684,7 +697,16 @@ void WImprimer::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (QWidget* p = parentWidget())
-        p->window()->setVisible(true);
+    if (QWidget* p = parentWidget()) {
+        QWidget* under = p->window();
+        under->setVisible(true);
+        // Once this window is gone, the window under it takes the keyboard back. Left to the window
+        // manager, the focus may go to this window or the progress window as they go, and the
+        // shortcuts then do nothing until a click.
+        QTimer::singleShot(0, under, [under] {
+            if (under->isVisible())
+                under->activateWindow();
+        });
+    }
     QDialog::closeEvent(event);
 }

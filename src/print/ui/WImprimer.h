@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cvxPrintEngine.h"
 #include "cvxPrintJob.h"
 #include "cvxSearchButton.h"
 
@@ -20,7 +21,7 @@ class QRadioButton;
 class QStackedWidget;
 class QTimer;
 class cvxDownArrow;
-class cvxPrintEngine;
+class cvxPrintFile;
 class cvxSearchButton;
 class cvxProcessRun;
 class cvxTextField;
@@ -142,6 +143,9 @@ private:
     QButtonGroup* mSelection = nullptr;
     QList<QWidget*> mLocked;
     std::unique_ptr<cvxPrintEngine> mEngine;
+    std::unique_ptr<cvxPrintFile> mFile;
+    // Written by the run's thread, read once it is gone.
+    cvxPrintEngine::Outcome mOutcome = cvxPrintEngine::Outcome::Failed;
     std::unique_ptr<cvxProcessRun> mRun;
     QTimer* mProgressTimer = nullptr;
 };

@@ -1,0 +1,162 @@
+#include "cvxChildProcess.h"
+#include "cvxMainWindowFixture.h"
+#include "cvxXSession.h"
+
+#include "WImprimer.h"
+#include "WSmartFolder.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The window that has the keyboard as the window manager tells it: _NET_ACTIVE_WINDOW of the root.
+WId activeOnScreen()
+{
+    const QString root = QString::fromLatin1(
+        cvxTest::runProgram(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")}));
+    const qsizetype at = root.indexOf(QLatin1String("0x"));
+    return at < 0 ? 0 : WId(root.mid(at).section(u',', 0, 0).trimmed().toULongLong(nullptr, 16));
+}
+
+// Ctrl and a letter, where the keyboard goes: to the window that has the focus.
+bool pressCtrl(Qt::Key key)
+{
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (!focus)
+        return false;
+    QTest::keyClick(focus, key, Qt::ControlModifier);
+    return true;
+}
+
+// The dialogs of a print to a PDF file, answered as a user would; the search window is noted and closed.
+class Answerer
+{
+public:
+    Answerer(QString pdf)
+        : m_pdf(std::move(pdf))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start(20);
+    }
+    bool searchShown = false;
+
+private:
+    void poll()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w == m_current || qobject_cast<WImprimer*>(w) || qobject_cast<QProgressDialog*>(w))
+            return;
+        m_current = w;
+        if (qobject_cast<QPrintDialog*>(w)) {
+            auto* printers = w->findChild<QComboBox*>(QStringLiteral("printers"));
+            for (int i = 0; printers && i < printers->count(); ++i)
+                if (printers->itemText(i).contains(QLatin1String("PDF")))
+                    printers->setCurrentIndex(i);
+            if (auto* name = w->findChild<QLineEdit*>(QStringLiteral("filename")))
+                name->setText(m_pdf);
+            QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection);
+        } else if (qobject_cast<QPageSetupDialog*>(w)) {
+            QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection);
+        } else {
+            searchShown = searchShown || qobject_cast<WSmartFolder*>(w) != nullptr;
+            QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
+        }
+    }
+
+    QString m_pdf;
+    QTimer m_timer;
+    QPointer<QWidget> m_current;
+};
+
+} // namespace
+
+// The main window under a real window manager prints a short catalogue to a file through Ctrl+P,
+// again and again; each time the keyboard must come back to it.
+CVX_TEST_CHILD(PrintKeepsTheKeyboardChild)
+{
+    cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+    MPrefsListe::PrefsListeInit();
+    ASSERT_TRUE(MPrefsListe::PrefsListeLoadAtStartup());
+    const QString file = cvxDatabaseTest::newFilmDatabase();
+    cvxSettingsTable profile;
+    profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
+    profile.insert(QStringLiteral("database/filename"), file);
+    ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), profile));
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+    cvxTest::sqlite3(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<41) "
+                                          "INSERT INTO films (TitreVF, Sortie, PretEnCours) "
+                                          "SELECT printf('Film%02d', i), 'NON', 'NON' FROM n;"));
+    cvxDatabase db;
+    ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
+    Commun::currentDB = &db;
+    cvxTest::FakeAppServices app;
+    Window1* window = Window1::instance();
+    window->InitialiseLBListe();
+    forwardToMainWindow(app, window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 20000));
+
+    const QString pdf = cvxTest::tempPath(QStringLiteral("catalogue.pdf"));
+    Answerer answerer(pdf);
+    for (int round = 1; round <= 8; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(pressCtrl(Qt::Key_P)) << "no window has the keyboard";
+        QPointer<WImprimer> print;
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return (print = window->findChild<WImprimer*>()) && print->isVisible(); }, 20000));
+        print->RBCatalogue->setChecked(true);
+        bool finished = false;
+        QObject::connect(print, &WImprimer::printFinished, [&finished](bool) { finished = true; });
+        QFile::remove(pdf);
+        QTest::mouseClick(print->PBImprimer, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished && print.isNull(); }, 60000));
+        ASSERT_TRUE(QFileInfo(pdf).size() > 0);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return QApplication::activeWindow() == window &&
+                       QGuiApplication::focusWindow() == window->windowHandle() && activeOnScreen() == window->winId();
+            },
+            10000))
+            << "active: "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none")
+            << ", on screen 0x" << std::hex << activeOnScreen() << " instead of 0x" << window->winId();
+    }
+    // Ctrl+F opens the search window over the main window.
+    ASSERT_TRUE(pressCtrl(Qt::Key_F));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answerer.searchShown; }, 20000));
+    delete window;
+    Commun::currentDB = nullptr;
+}
+
+TEST(PrintUnderAWindowManager, TheMainWindowHasTheKeyboardBackAfterEachPrint)
+{
+    cvxTest::XSession session;
+    if (const QString why = session.startServer(); !why.isEmpty())
+        GTEST_SKIP() << "no X server could be started: " << why.toStdString();
+    ASSERT_TRUE(session.startWindowManager()) << "openbox did not take the screen";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), session.display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("PrintKeepsTheKeyboardChild"));
+    const bool ended = child.waitForFinished(100000);
+    if (!ended)
+        cvxTest::endProcess(child);
+    EXPECT_TRUE(ended && child.exitCode() == 0)
+        << child.readAllStandardOutput().toStdString() << child.readAllStandardError().toStdString();
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "cvxTestEnvironment.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+namespace cvxTest {
+
+// An X server of the test's own, on a free display, whose windows a real window manager frames.
+class XSession
+{
+public:
+    ~XSession()
+    {
+        cvxTest::endProcess(m_manager);
+        cvxTest::endProcess(m_server);
+    }
+
+    // Empty once the server takes connections; otherwise why it could not be started.
+    [[nodiscard]] QString startServer()
+    {
+        // The server chooses a free display and writes its number once it takes connections.
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+        if (!m_server.waitForStarted(10000))
+            return QStringLiteral("Xvfb could not be started: ") + m_server.errorString();
+        (void)QTest::qWaitFor([this] { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; },
+                              30000);
+        const QByteArray number = m_server.readLine().trimmed();
+        if (number.isEmpty())
+            return QStringLiteral("Xvfb gave no display: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
+        m_display = QLatin1Char(':') + QString::fromLatin1(number);
+        return {};
+    }
+
+    // Starts the window manager; true once it manages the screen.
+    [[nodiscard]] bool startWindowManager()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        m_manager.setProcessEnvironment(env);
+        m_manager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        return m_manager.waitForStarted(10000) &&
+               QTest::qWaitFor(
+                   [this] {
+                       return m_manager.state() == QProcess::Running &&
+                              x(QStringLiteral("xprop"),
+                                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                                  .contains("window id");
+                   },
+                   30000);
+    }
+
+    [[nodiscard]] const QString& display() const { return m_display; }
+
+    // The output of an X client run on this display.
+    [[nodiscard]] QByteArray x(const QString& program, QStringList arguments) const
+    {
+        arguments.prepend(m_display);
+        arguments.prepend(QStringLiteral("-display"));
+        return cvxTest::runProgram(program, arguments);
+    }
+
+    // The outer rectangle, frame included, of the viewable top-level window whose title holds the
+    // text, as the X server and the window manager tell it; null when there is none.
+    [[nodiscard]] QRect frameOf(const QString& title) const
+    {
+        const QByteArray clients =
+            x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
+        const auto ids = QRegularExpression(QStringLiteral("0x[0-9a-f]+")).globalMatch(QString::fromLatin1(clients));
+        for (auto it = ids; it.hasNext();) {
+            const QString id = it.next().captured();
+            const QString props =
+                QString::fromUtf8(x(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME"),
+                                                              QStringLiteral("_NET_FRAME_EXTENTS")}));
+            if (!props.contains(title))
+                continue;
+            // The frame's left, right, top and bottom widths, which the window manager publishes.
+            const auto extents = QRegularExpression(QStringLiteral("_NET_FRAME_EXTENTS\\(CARDINAL\\) = "
+                                                                   "(\\d+), (\\d+), (\\d+), (\\d+)"))
+                                     .match(props);
+            const QString info = QString::fromUtf8(x(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}));
+            if (!info.contains(QLatin1String("IsViewable")) || !extents.hasMatch())
+                return {};
+            const auto number = [&info](const char* label) {
+                const auto m = QRegularExpression(QLatin1String(label) + QStringLiteral(":\\s+(-?\\d+)")).match(info);
+                return m.hasMatch() ? m.captured(1).toInt() : 0;
+            };
+            const int left = extents.captured(1).toInt(), right = extents.captured(2).toInt();
+            const int top = extents.captured(3).toInt(), bottom = extents.captured(4).toInt();
+            return {number("Absolute upper-left X") - left, number("Absolute upper-left Y") - top,
+                    number("Width") + left + right, number("Height") + top + bottom};
+        }
+        return {};
+    }
+
+private:
+    QProcess m_server;
+    QProcess m_manager;
+    QString m_display;
+};
+
+} // namespace cvxTest
