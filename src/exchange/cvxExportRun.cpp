@@ -527,8 +527,16 @@ void cvxExportRun::Run(const Sink& sink)
                     const QByteArray octets = jpeg(cvxExportWriters::ImageAffiche(affiche, false, {}, {}));
                     if (octets.isEmpty())
                         throw EchecExport{impossible(chemin, {})};
-                    if (const cvxError erreur = Commun::EcrireFichier(chemin, octets))
+                    QString copie;
+                    cvxError erreur =
+                        cvxNfo::GarderTbnExistant(chemin, ici.filePath(nom + QLatin1String(".nfo")), &copie);
+                    if (!erreur)
+                        erreur = Commun::EcrireFichier(chemin, octets);
+                    if (erreur)
                         throw EchecExport{impossible(chemin, erreur.detail)};
+                    if (!copie.isEmpty())
+                        ligne(1, date(Commun::LibelleDynamique(lsExporter::kNfoConserve(), nomAffiche(chemin),
+                                                               nomAffiche(copie))));
                     ++compteur_affiche;
                 }
                 if (o.xbmcCreerFichierISO && !aCote) {
