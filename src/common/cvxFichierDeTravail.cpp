@@ -65,7 +65,9 @@ public:
     DossierTenu(const DossierTenu&) = delete;
     DossierTenu& operator=(const DossierTenu&) = delete;
 
-    [[nodiscard]] int numero() const { return m_numero; }
+    // Why the folder, open, could not be held. A folder that can't be opened can't be cleaned up
+    // either: what its maker says of it then holds.
+    [[nodiscard]] int numero() const { return m_descripteur < 0 ? 0 : m_numero; }
 
 private:
     int m_descripteur = -1;
