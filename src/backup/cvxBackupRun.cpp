@@ -359,15 +359,22 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
     cvxFichierDeTravail::RetirerRestes(folder, {QStringLiteral(".backup_*.data.part")});
     Outcome outcome;
     bool reserved = false;
-    std::optional<cvxFichierDeTravail> held;
+    cvxFichierDeTravail held;
     {
         QFile reserve(working);
-        reserved = reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-        if (!reserved)
+        const cvxError lock = held.Creer(folder, [&] {
+            reserved = reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+            return reserved ? working : QString();
+        });
+        if (lock) {
+            if (reserved)
+                reserve.remove();
+            reserved = false;
+            outcome = failed(lsPrincipal::kErreurLorsDeLaSauvegarde() + QStringLiteral(" - ") + lock.text());
+        } else if (!reserved) {
             outcome = failed(lsPrincipal::kErreurLorsDeLaSauvegarde() + QStringLiteral(" - ") +
                              QString::number(reserve.error()));
-        else
-            held.emplace(working);
+        }
     }
     if (reserved) {
         const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(working);

@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <optional>
 #include <unistd.h>
 
 namespace Commun {
@@ -95,6 +96,44 @@ void corrigerOrigine(const QString& enCorbeille, const QString& travail, const Q
     if (ecriture.open(QIODevice::WriteOnly)) {
         ecriture.write(lignes.join('\n'));
         (void)ecriture.commit();
+    }
+}
+
+// A run killed between the trash's record and its move left a record and no item: an empty one
+// (the record is written out once the item is in) or one of a working path. While a run of ours
+// trashes this file, its working folder is there and held; once none is, the record goes.
+void retirerFichesOrphelines(const QFileInfo& source, const QString& prefixe)
+{
+    if (!QDir(source.absolutePath())
+             .entryList({prefixe + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+             .isEmpty())
+        return;
+    const QString corbeille =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/");
+    const QDir infos(corbeille + QStringLiteral("info"));
+    const QString suffixe = QStringLiteral(".trashinfo");
+    // A record renamed to a free name ("Film - 2.avi") still names the working path.
+    const QFileInfoList fiches = infos.entryInfoList({u'*' + suffixe}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& fiche : fiches) {
+        const QString nom = fiche.fileName().chopped(suffixe.size());
+        if (QFileInfo::exists(corbeille + QStringLiteral("files/") + nom))
+            continue;
+        QFile lecture(fiche.absoluteFilePath());
+        if (!lecture.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray contenu = lecture.readAll();
+        lecture.close();
+        bool travail = contenu.trimmed().isEmpty() && nom.startsWith(source.fileName());
+        for (const QByteArray& ligne : contenu.split('\n')) {
+            if (!ligne.startsWith("Path="))
+                continue;
+            const QFileInfo chemin(QUrl::fromPercentEncoding(ligne.mid(5).trimmed()));
+            const QFileInfo dossier(chemin.absolutePath());
+            travail = chemin.isAbsolute() && chemin.fileName() == source.fileName() &&
+                      dossier.fileName().startsWith(prefixe) && dossier.absolutePath() == source.absolutePath();
+        }
+        if (travail)
+            QFile::remove(fiche.absoluteFilePath());
     }
 }
 
@@ -203,11 +242,17 @@ qint64 LinkToTrash(const QFileInfo& item, QString* place)
     // file's name, which the trash shows. A run killed before the move left such a folder.
     const QString prefixe = u'.' + source.fileName() + QStringLiteral(".trash-");
     cvxFichierDeTravail::RetirerRestes(source.absolutePath(), {prefixe + u'*'});
-    QTemporaryDir travail(source.absolutePath() + u'/' + prefixe + QStringLiteral("XXXXXX"));
-    if (!travail.isValid())
+    retirerFichesOrphelines(source, prefixe);
+    std::optional<QTemporaryDir> travail;
+    cvxFichierDeTravail tenu;
+    if (tenu.Creer(source.absolutePath(),
+                   [&] {
+                       travail.emplace(source.absolutePath() + u'/' + prefixe + QStringLiteral("XXXXXX"));
+                       return travail->isValid() ? travail->path() : QString();
+                   }) ||
+        !travail || !travail->isValid())
         return kCorbeilleEchec;
-    const cvxFichierDeTravail tenu(travail.path());
-    const QString lien = travail.filePath(source.fileName());
+    const QString lien = travail->filePath(source.fileName());
     if (::link(QFile::encodeName(source.absoluteFilePath()).constData(), QFile::encodeName(lien).constData()) != 0 &&
         !QFile::copy(source.absoluteFilePath(), lien))
         return kCorbeilleEchec;

@@ -1,5 +1,6 @@
 #include "cvxXML.h"
 
+#include "cvxFichierDeTravail.h"
 #include "cvxSystemLog.h"
 
 #include <QFile>
@@ -357,8 +358,18 @@ bool cvxXML::WriteXML(const QString& file)
     // The explicit flush matters: QSaveFile::commit() does not see a write error that only shows
     // when its buffer is flushed, and would put a truncated file in place of the old one.
     QSaveFile saved(file);
-    if (saved.open(QIODevice::WriteOnly) && saved.write(out.bytes) == out.bytes.size() && saved.flush() &&
-        saved.commit())
+    // The new file is held until it takes its name, so that a clean-up after a killed write leaves
+    // it alone.
+    cvxFichierDeTravail tenu;
+    if (const cvxError verrou = tenu.CreerOuvert(QFileInfo(file).absolutePath(), [&saved] {
+            return saved.open(QIODevice::WriteOnly) ? saved.handle() : -1;
+        })) {
+        saved.cancelWriting();
+        lastWriteError = verrou;
+        qCWarning(lcXml) << "writing" << file << "failed:" << lastWriteError.text();
+        return false;
+    }
+    if (saved.isOpen() && saved.write(out.bytes) == out.bytes.size() && saved.flush() && saved.commit())
         return true;
     lastWriteError = {saved.error() != QFileDevice::NoError ? saved.error() : QFileDevice::UnspecifiedError,
                       {},

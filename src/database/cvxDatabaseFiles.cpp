@@ -330,9 +330,14 @@ bool cvxDatabase::RestoreSQLiteDatabase(const QString& backupPath, const QString
     if (!source.open(QIODevice::ReadOnly))
         return fileFailure(source);
     QTemporaryFile copy(database.absoluteDir().filePath(copyStem + QLatin1String("XXXXXX")));
-    if (!copy.open())
+    cvxFichierDeTravail working;
+    if (const cvxError lock =
+            working.Creer(database.absolutePath(), [&copy] { return copy.open() ? copy.fileName() : QString(); })) {
+        error = lock;
+        return false;
+    }
+    if (!copy.isOpen())
         return fileFailure(copy);
-    const cvxFichierDeTravail working(copy.fileName());
     if (!copyInto(source, copy))
         return fileFailure(copy.error() != QFileDevice::NoError ? static_cast<QFileDevice&>(copy) : source);
     copy.close();

@@ -1,8 +1,9 @@
 #include "cvxFilmListTable.h"
 
+#include "cvxThreads.h"
+
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 void cvxFilmListTable::Column::append(QStringView value)
 {
@@ -203,11 +204,6 @@ cvxFilmListTable cvxFilmListTable::joined(std::vector<cvxFilmListTable>& parts)
         }
         part = cvxFilmListTable();
     };
-    std::vector<std::thread> workers;
-    for (size_t p = 1; p < parts.size(); ++p)
-        workers.emplace_back(copyPart, p);
-    copyPart(0);
-    for (std::thread& worker : workers)
-        worker.join();
+    cvxThreads::run(parts.size(), copyPart);
     return table;
 }

@@ -30,6 +30,9 @@ public:
     // Set by parse when the file began with a UTF-8 byte-order mark, which is skipped: the file is
     // then UTF-8 whatever encoding was chosen.
     bool utf8Mark = false;
+    // Set by parse when the file has no mark but is valid UTF-8 throughout and holds bytes beyond
+    // ASCII: it is then UTF-8 too.
+    bool utf8Text = false;
 
     // The events; each is raised only when set. The fields are the parser's own row, emptied
     // once the handler returns.

@@ -7,6 +7,7 @@
 #include "cvxDatabase.h"
 #include "cvxExportText.h"
 #include "cvxExportWriters.h"
+#include "cvxFichierDeTravail.h"
 #include "cvxNfo.h"
 #include "cvxSystemLog.h"
 #include "lsCommuns.h"
@@ -132,12 +133,24 @@ cvxError enregistrerAffiche(const QString& chemin, const QByteArray& octets)
             f.error() != QFileDevice::NoError ? f.error() : QFileDevice::UnspecifiedError, {}, {}, f.errorString()};
     };
     QFile f;
-    for (int essai = 0; !f.isOpen(); ++essai) {
-        f.setFileName(chemin + QLatin1String(".~") + QString::number(QRandomGenerator::global()->generate(), 36));
-        // A new file only: a leftover of that name is never written over.
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) && (essai > 8 || !f.exists()))
-            return echec(f);
+    // Held until it takes the poster's name: the next export removes it only once no run holds it.
+    cvxFichierDeTravail tenu;
+    const cvxError verrou = tenu.Creer(QFileInfo(chemin).absolutePath(), [&f, &chemin] {
+        for (int essai = 0; !f.isOpen(); ++essai) {
+            f.setFileName(chemin + QLatin1String(".~") + QString::number(QRandomGenerator::global()->generate(), 36));
+            // A new file only: a leftover of that name is never written over.
+            if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) && (essai > 8 || !f.exists()))
+                return QString();
+        }
+        return f.fileName();
+    });
+    if (verrou) {
+        if (f.isOpen())
+            f.remove();
+        return verrou;
     }
+    if (!f.isOpen())
+        return echec(f);
     cvxError erreur;
     if (f.write(octets) != octets.size() || !f.flush())
         erreur = echec(f);
@@ -381,6 +394,9 @@ void cvxExportRun::Run(const Sink& sink)
         }
 
         const QDir dossierAffiches(dossier.filePath(o.sousDossierAffiches));
+        // What an export killed before a poster's rename left there.
+        if (affiches && !nfo)
+            cvxFichierDeTravail::RetirerRestes(dossierAffiches.path(), {QStringLiteral("Cinovaxel_*.JPG.~*")});
         const auto ecrireAffiche = [&](const QImage& affiche, const QString& id) {
             if (affiche.isNull())
                 return;
@@ -527,8 +543,16 @@ void cvxExportRun::Run(const Sink& sink)
                     const QByteArray octets = jpeg(cvxExportWriters::ImageAffiche(affiche, false, {}, {}));
                     if (octets.isEmpty())
                         throw EchecExport{impossible(chemin, {})};
-                    if (const cvxError erreur = Commun::EcrireFichier(chemin, octets))
+                    QString copie;
+                    cvxError erreur =
+                        cvxNfo::GarderTbnExistant(chemin, ici.filePath(nom + QLatin1String(".nfo")), &copie);
+                    if (!erreur)
+                        erreur = Commun::EcrireFichier(chemin, octets);
+                    if (erreur)
                         throw EchecExport{impossible(chemin, erreur.detail)};
+                    if (!copie.isEmpty())
+                        ligne(1, date(Commun::LibelleDynamique(lsExporter::kNfoConserve(), nomAffiche(chemin),
+                                                               nomAffiche(copie))));
                     ++compteur_affiche;
                 }
                 if (o.xbmcCreerFichierISO && !aCote) {

@@ -31,10 +31,11 @@ namespace {
 
 const QString kCR = QStringLiteral("\r");
 
-// A file that begins with a UTF-8 byte-order mark is UTF-8, whatever encoding was chosen.
+// A file that begins with a UTF-8 byte-order mark is UTF-8, whatever encoding was chosen; so is
+// one that is valid UTF-8 throughout and holds more than ASCII, as other programs write it.
 QString encodingOf(const CSVParser& parser, const QString& chosen)
 {
-    return parser.utf8Mark ? QStringLiteral("UTF8") : chosen;
+    return parser.utf8Mark || parser.utf8Text ? QStringLiteral("UTF8") : chosen;
 }
 
 // The positions of the own films CSV file: the columns' order, with each path before its type.
@@ -555,10 +556,11 @@ void Reader::XMLImport()
     XmlRecords<Loan> loansFile;
     const bool withLoans = m_data.hasParameter(kBorrowingPath);
     const QString loansPath = m_data.parameter(kBorrowingPath).toString();
-    std::future<bool> loansReading =
-        std::async(withLoans ? std::launch::async : std::launch::deferred, [&loansFile, &loansPath] {
-            return ReadXmlFile(loansPath, u"Emprunt", loansFile) != XmlRead::Failed;
-        });
+    // Where no thread can start, each read is done on this thread when its result is needed.
+    const auto aside = std::launch::async | std::launch::deferred;
+    std::future<bool> loansReading = std::async(withLoans ? aside : std::launch::deferred, [&loansFile, &loansPath] {
+        return ReadXmlFile(loansPath, u"Emprunt", loansFile) != XmlRead::Failed;
+    });
 
     // While the films file is read, the poster folder is listed and the posters of the IDs its
     // names give are looked up; a film whose ID is not among them is looked up on its own.
@@ -570,19 +572,18 @@ void Reader::XMLImport()
     std::atomic<bool> stopLookups{false}; // outlives the future, which waits for the lookups
     std::future<Found> posterFolder;
     if (m_data.hasParameter(kPosterPath) && !m_posters)
-        posterFolder =
-            std::async(std::launch::async,
-                       [folder = QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()), &stopLookups] {
-                           Found found{std::make_unique<PosterFolder>(folder), {}};
-                           const QList<qint64> ids = found.folder->IDs();
-                           const std::vector<Thumb> thumbs = ParallelMap<Thumb>(ids.size(), [&](qsizetype j) {
-                               return stopLookups ? Thumb() : found.folder->FindThumbnail(ids[j]);
-                           });
-                           found.thumbs.reserve(ids.size());
-                           for (qsizetype j = 0; j < ids.size(); ++j)
-                               found.thumbs.insert(ids[j], thumbs[size_t(j)]);
-                           return found;
-                       });
+        posterFolder = std::async(
+            aside, [folder = QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()), &stopLookups] {
+                Found found{std::make_unique<PosterFolder>(folder), {}};
+                const QList<qint64> ids = found.folder->IDs();
+                const std::vector<Thumb> thumbs = ParallelMap<Thumb>(ids.size(), [&](qsizetype j) {
+                    return stopLookups ? Thumb() : found.folder->FindThumbnail(ids[j]);
+                });
+                found.thumbs.reserve(ids.size());
+                for (qsizetype j = 0; j < ids.size(); ++j)
+                    found.thumbs.insert(ids[j], thumbs[size_t(j)]);
+                return found;
+            });
     // A read that stops early doesn't wait for all the lookups: set before the future waits.
     const auto stopOnReturn = qScopeGuard([&stopLookups] { stopLookups = true; });
 

@@ -2,6 +2,7 @@
 
 #include "cvxImportData.h"
 #include "cvxProfileDatabase.h"
+#include "cvxThreads.h"
 
 #include <QHash>
 #include <QImage>
@@ -71,14 +72,10 @@ template <class T, class F> [[nodiscard]] std::vector<T> ParallelMap(qsizetype n
         return results;
     }
     std::atomic<qsizetype> next{0};
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < threads; ++t)
-        pool.emplace_back([&] {
-            for (qsizetype i; (i = next++) < n;)
-                results[static_cast<size_t>(i)] = f(i);
-        });
-    for (std::thread& t : pool)
-        t.join();
+    cvxThreads::run(threads, [&](size_t) {
+        for (qsizetype i; (i = next++) < n;)
+            results[static_cast<size_t>(i)] = f(i);
+    });
     return results;
 }
 

@@ -7,6 +7,7 @@
 #include "cvxDBSchema.h"
 #include "cvxDatabase.h"
 #include "cvxNfo.h"
+#include "cvxThreads.h"
 #include "lsCommuns.h"
 #include "lsImporter.h"
 #include "lsRechercheInternet.h"
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -65,7 +67,8 @@ struct Ready
 
 // The films ahead made ready on a few threads while the films before them are stored: at most a
 // window of films ahead, so that large posters don't fill the memory. The threads live as long as
-// the run; a thread started for every few films cost more than the reads.
+// the run; a thread started for every few films cost more than the reads. When no thread can
+// start, the taker makes each film itself.
 class ReadyQueue
 {
 public:
@@ -75,7 +78,7 @@ public:
     {
         const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1U, 4U);
         for (unsigned t = 0; t < threads; ++t)
-            m_threads.emplace_back([this] { work(); });
+            m_makers += m_threads.start([this] { work(); }) ? 1 : 0;
     }
 
     ~ReadyQueue()
@@ -85,22 +88,24 @@ public:
             m_stop = true;
         }
         m_room.notify_all();
-        for (std::thread& t : m_threads)
-            t.join();
     }
 
     ReadyQueue(const ReadyQueue&) = delete;
     ReadyQueue& operator=(const ReadyQueue&) = delete;
 
-    // Film i, once ready; films are taken in order.
+    // Film i, once ready; films are taken in order. What a maker threw is thrown here.
     Ready Take(qint64 i)
     {
+        if (m_makers == 0)
+            return m_make(i);
         const size_t slot = size_t(i % kWindow);
         std::unique_lock lock(m_mutex);
         if (!m_ready[slot]) {
             m_awaited = i;
-            m_readyOne.wait(lock, [&] { return m_ready[slot]; });
+            m_readyOne.wait(lock, [&] { return m_ready[slot] || m_error; });
             m_awaited = -1;
+            if (!m_ready[slot])
+                std::rethrow_exception(m_error);
         }
         Ready ready = std::move(m_slots[slot]);
         m_ready[slot] = false;
@@ -127,7 +132,17 @@ private:
                 return;
             const qint64 i = m_next++;
             lock.unlock();
-            Ready ready = m_make(i);
+            Ready ready;
+            try {
+                ready = m_make(i);
+            } catch (...) {
+                lock.lock();
+                m_error = std::current_exception();
+                m_stop = true;
+                m_readyOne.notify_one();
+                m_room.notify_all();
+                return;
+            }
             lock.lock();
             m_slots[size_t(i % kWindow)] = std::move(ready);
             m_ready[size_t(i % kWindow)] = true;
@@ -147,7 +162,9 @@ private:
     qint64 m_taken = 0;
     qint64 m_awaited = -1;
     bool m_stop = false;
-    std::vector<std::thread> m_threads;
+    std::exception_ptr m_error;
+    unsigned m_makers = 0;
+    cvxThreads::Group m_threads; // last: joined before the members the makers use go
 };
 
 } // namespace

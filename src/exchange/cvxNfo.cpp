@@ -241,9 +241,9 @@ bool groupe(const pugi::xml_node& e, const char* enfant)
     return true;
 }
 
-} // namespace
-
-bool EstNfoExporte(const QString& chemin)
+// The NFO at chemin holds nothing but what the export writes; vignettes then gets its top-level
+// thumbs.
+bool nfoExporte(const QString& chemin, QStringList* vignettes)
 {
     QFile f(chemin);
     if (!f.open(QIODevice::ReadOnly))
@@ -257,6 +257,7 @@ bool EstNfoExporte(const QString& chemin)
         return false;
     static const char* const feuilles[] = {"title",  "originaltitle", "director", "year",    "runtime", "country",
                                            "rating", "genre",         "thumb",    "outline", "plot"};
+    QStringList trouvees;
     for (const pugi::xml_node& e : racine.children()) {
         if (e.type() != pugi::node_element)
             return false;
@@ -272,15 +273,17 @@ bool EstNfoExporte(const QString& chemin)
                     feuille(e);
         if (!connu)
             return false;
+        if (std::strcmp(nom, "thumb") == 0)
+            trouvees << QString::fromUtf8(e.text().get());
     }
+    if (vignettes)
+        *vignettes = trouvees;
     return true;
 }
 
-cvxError GarderNfoExistant(const QString& chemin, QString* copie)
+// A file the export did not write is copied aside before it is replaced.
+cvxError garderCopie(const QString& chemin, QString* copie)
 {
-    copie->clear();
-    if (!QFileInfo::exists(chemin) || EstNfoExporte(chemin))
-        return {};
     QString nom = chemin + QLatin1String(".bak");
     for (qint64 n = 1; QFileInfo::exists(nom); ++n)
         nom = chemin + QLatin1String(".bak-") + QString::number(n);
@@ -289,6 +292,32 @@ cvxError GarderNfoExistant(const QString& chemin, QString* copie)
         return {f.error() != QFileDevice::NoError ? f.error() : QFileDevice::UnspecifiedError, {}, {}, f.errorString()};
     *copie = nom;
     return {};
+}
+
+} // namespace
+
+bool EstNfoExporte(const QString& chemin)
+{
+    return nfoExporte(chemin, nullptr);
+}
+
+cvxError GarderNfoExistant(const QString& chemin, QString* copie)
+{
+    copie->clear();
+    if (!QFileInfo::exists(chemin) || EstNfoExporte(chemin))
+        return {};
+    return garderCopie(chemin, copie);
+}
+
+cvxError GarderTbnExistant(const QString& chemin, const QString& nfo, QString* copie)
+{
+    copie->clear();
+    if (!QFileInfo::exists(chemin))
+        return {};
+    QStringList vignettes;
+    if (nfoExporte(nfo, &vignettes) && vignettes.contains(QFileInfo(chemin).fileName()))
+        return {};
+    return garderCopie(chemin, copie);
 }
 
 } // namespace cvxNfo

@@ -5,6 +5,7 @@
 #include "MPref2Store.h"
 #include "MPref2Texts.h"
 #include "MPrefsListe.h"
+#include "cvxFichierDeTravail.h"
 #include "cvxSecret.h"
 #include "cvxSystemLog.h"
 #include "cvxVersion.h"
@@ -350,6 +351,8 @@ bool PreferencesWrite(cvxError* error)
         return writeFailed(error, 0);
     }
 
+    // What a write killed before its rename left beside the file; another run's is held and stays.
+    cvxFichierDeTravail::RetirerRestes(folder, {QLatin1String(kNomFichierPreferences) + QLatin1String(".??????")});
     if (!xml.WriteXML(QDir(folder).filePath(QLatin1String(kNomFichierPreferences)))) {
         qCWarning(lcSettings) << "settings file not written:" << xml.lastWriteError.detail;
         return writeFailed(error, xml.lastWriteError.code);

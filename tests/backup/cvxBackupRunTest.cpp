@@ -395,7 +395,8 @@ TEST_F(BackupRun, MySQLBackupRemovesWorkingFilesNobodyHolds)
     const QString unrelated = QStringLiteral(".notes.part");
     for (const QString& name : {killed, running, unrelated})
         ASSERT_TRUE(cvxTest::writeFile(QDir(folder).filePath(name), QByteArray(4096, 'x')));
-    const cvxFichierDeTravail held(QDir(folder).filePath(running));
+    cvxFichierDeTravail held;
+    ASSERT_FALSE(held.Creer(folder, [&] { return QDir(folder).filePath(running); }));
 
     const auto rows = run({server(QStringLiteral("Srv"), base, cvxTest::MariaDb::password())});
     ASSERT_FALSE(rows[0].error) << rows[0].comment.toStdString();

@@ -1,10 +1,12 @@
 #include "cvxChildProcess.h"
 #include "cvxDatabaseTestSupport.h"
 #include "cvxFichierDeTravail.h"
+#include "cvxWaitFor.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -38,15 +40,82 @@ QStringList hiddenBeside(const QString& path)
                                 QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// The records of the user's trash whose item is not in it.
+QStringList recordsWithoutItem()
+{
+    const QString trash = cvxTest::dataDir() + QStringLiteral("/Trash/");
+    QStringList orphans;
+    for (const QString& record :
+         QDir(trash + QStringLiteral("info")).entryList({QStringLiteral("*.trashinfo")}, QDir::Files | QDir::Hidden))
+        if (!QFileInfo::exists(trash + QStringLiteral("files/") + record.chopped(10)))
+            orphans << record;
+    return orphans;
+}
+
+// strace, with the options that keep it quiet and follow the child's threads.
+QStringList straced(const QString& call, const QString& injection, const char* child)
+{
+    return QStringList{QStringLiteral("-f"),
+                       QStringLiteral("-qq"),
+                       QStringLiteral("-o"),
+                       QStringLiteral("/dev/null"),
+                       QStringLiteral("-e"),
+                       QStringLiteral("trace=") + call,
+                       QStringLiteral("-e"),
+                       QStringLiteral("inject=%1:%2").arg(call, injection),
+                       QCoreApplication::applicationFilePath()} +
+           cvxTest::childArguments(child);
+}
+
+// The child's restore environment, set for the running test only.
+void childEnvironment(const QString& database, const QString& backup)
+{
+    qputenv("CVX_KILL_RESTORE_DATABASE", QFile::encodeName(database));
+    qputenv("CVX_KILL_RESTORE_BACKUP", QFile::encodeName(backup));
+    // The child's trash is this test's, where the next restore looks.
+    qputenv("CVX_KILL_RESTORE_DATA", QFile::encodeName(cvxTest::dataDir()));
+    // A killed child can't remove its own temporary folder: it goes with this test's.
+    const QByteArray tmp = qgetenv("TMPDIR");
+    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+    const QString childTemp = cvxTest::tempPath(QStringLiteral("children"));
+    QDir().mkpath(childTemp);
+    qputenv("TMPDIR", QFile::encodeName(childTemp));
+    cvxTest::atTestEnd([tmp, hadTmp] {
+        for (const char* name : {"CVX_KILL_RESTORE_DATABASE", "CVX_KILL_RESTORE_BACKUP", "CVX_KILL_RESTORE_DATA",
+                                 "CVX_KILL_RESTORE_REPORT"})
+            qunsetenv(name);
+        if (hadTmp)
+            qputenv("TMPDIR", tmp);
+        else
+            qunsetenv("TMPDIR");
+    });
+}
+
+cvxError childRestore()
+{
+    if (qEnvironmentVariableIsSet("CVX_KILL_RESTORE_DATA"))
+        qputenv("XDG_DATA_HOME", qgetenv("CVX_KILL_RESTORE_DATA"));
+    cvxError dbError;
+    (void)cvxDatabase::RestoreSQLiteDatabase(qEnvironmentVariable("CVX_KILL_RESTORE_BACKUP"),
+                                             qEnvironmentVariable("CVX_KILL_RESTORE_DATABASE"), dbError);
+    return dbError;
+}
+
 } // namespace
 
 // The restore that the test below kills; it runs only as that test's child process.
 CVX_TEST_CHILD(RestoreKillChild)
 {
-    const QString database = qEnvironmentVariable("CVX_KILL_RESTORE_DATABASE");
-    cvxError dbError;
-    ASSERT_TRUE(cvxDatabase::RestoreSQLiteDatabase(qEnvironmentVariable("CVX_KILL_RESTORE_BACKUP"), database, dbError))
-        << dbError.message.toStdString();
+    const cvxError dbError = childRestore();
+    ASSERT_FALSE(dbError) << dbError.text().toStdString();
+}
+
+// A restore that tells how it ended in the file named by CVX_KILL_RESTORE_REPORT: "ok" or its error.
+CVX_TEST_CHILD(RestoreReportChild)
+{
+    const cvxError dbError = childRestore();
+    ASSERT_TRUE(cvxTest::writeFile(qEnvironmentVariable("CVX_KILL_RESTORE_REPORT"),
+                                   dbError ? dbError.text().toUtf8() : QByteArray("ok")));
 }
 
 // kill -9 right before each call of a restore that changes a folder: the profile's name always
@@ -60,22 +129,7 @@ TEST(RestoreKill, KilledRestoreLeavesAWholeDatabase)
     const QString backup = databaseWith(QStringLiteral("backups/backup.data"), 50);
     const QString folder = cvxTest::tempPath(QStringLiteral("profile"));
     const QString database = folder + QStringLiteral("/films.data");
-    qputenv("CVX_KILL_RESTORE_DATABASE", QFile::encodeName(database));
-    qputenv("CVX_KILL_RESTORE_BACKUP", QFile::encodeName(backup));
-    // A killed child can't remove its own temporary folder: it goes with this test's.
-    const QByteArray tmp = qgetenv("TMPDIR");
-    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
-    const QString childTemp = cvxTest::tempPath(QStringLiteral("children"));
-    ASSERT_TRUE(QDir().mkpath(childTemp));
-    qputenv("TMPDIR", QFile::encodeName(childTemp));
-    cvxTest::atTestEnd([tmp, hadTmp] {
-        qunsetenv("CVX_KILL_RESTORE_DATABASE");
-        qunsetenv("CVX_KILL_RESTORE_BACKUP");
-        if (hadTmp)
-            qputenv("TMPDIR", tmp);
-        else
-            qunsetenv("TMPDIR");
-    });
+    childEnvironment(database, backup);
 
     int killed = 0;
     // strace counts each call on its own: every call of each kind in turn is the last one.
@@ -86,21 +140,13 @@ TEST(RestoreKill, KilledRestoreLeavesAWholeDatabase)
             ASSERT_LT(point, 400) << "the restore never ran to its end";
             ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
             ASSERT_TRUE(QFile::copy(old, database));
-            const QStringList arguments =
-                QStringList{QStringLiteral("-f"),
-                            QStringLiteral("-qq"),
-                            QStringLiteral("-o"),
-                            QStringLiteral("/dev/null"),
-                            QStringLiteral("-e"),
-                            QStringLiteral("trace=") + QLatin1String(call),
-                            QStringLiteral("-e"),
-                            QStringLiteral("inject=%1:signal=KILL:when=%2").arg(QLatin1String(call)).arg(point),
-                            QCoreApplication::applicationFilePath()} +
-                cvxTest::childArguments("RestoreKillChild");
-            const cvxTest::ProgramRun run = cvxTest::execute(strace, arguments);
+            const cvxTest::ProgramRun run =
+                cvxTest::execute(strace, straced(QLatin1String(call), QStringLiteral("signal=KILL:when=%1").arg(point),
+                                                 "RestoreKillChild"));
             if (run.exitCode == 0) {
                 EXPECT_EQ(filmCount(database), QStringLiteral("50"));
                 EXPECT_EQ(hiddenBeside(database), QStringList());
+                EXPECT_EQ(recordsWithoutItem(), QStringList());
                 break;
             }
             ++killed;
@@ -111,6 +157,8 @@ TEST(RestoreKill, KilledRestoreLeavesAWholeDatabase)
             EXPECT_TRUE(cvxDatabase::RestoreSQLiteDatabase(backup, database, dbError)) << dbError.message.toStdString();
             EXPECT_EQ(filmCount(database), QStringLiteral("50"));
             EXPECT_EQ(hiddenBeside(database), QStringList());
+            // Nor does the trash keep a record of an item that never reached it.
+            EXPECT_EQ(recordsWithoutItem(), QStringList());
         }
     }
     EXPECT_GE(killed, 3);
@@ -140,8 +188,10 @@ TEST(RestoreKill, NextRestoreRemovesOnlyWhatNobodyHolds)
             ASSERT_TRUE(QDir().mkpath(path) && QFile::copy(database, path + QStringLiteral("/films.data")));
         else
             ASSERT_TRUE(QFile::copy(database, path));
-        if (l.held)
-            holders.push_back(std::make_unique<cvxFichierDeTravail>(path));
+        if (l.held) {
+            holders.push_back(std::make_unique<cvxFichierDeTravail>());
+            ASSERT_FALSE(holders.back()->Creer(folder, [&path] { return path; }));
+        }
     }
     cvxError dbError;
     ASSERT_TRUE(cvxDatabase::RestoreSQLiteDatabase(backup, database, dbError)) << dbError.message.toStdString();
@@ -154,4 +204,52 @@ TEST(RestoreKill, NextRestoreRemovesOnlyWhatNobodyHolds)
         << cvxTest::readFile(trash + QStringLiteral("/info/films.data.trashinfo")).toStdString();
     EXPECT_EQ(hiddenBeside(database),
               QStringList({QStringLiteral(".films.data.restore-Held99"), QStringLiteral(".films.data.trash-Held42")}));
+}
+
+// A restore's working copy is held from the moment it can be seen: a clean-up that runs while the
+// restore is slowed down between making the copy and locking it leaves the copy alone.
+TEST(RestoreKill, AWorkingCopyIsHeldBeforeAnyCleanUpSeesIt)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    const QString database = databaseWith(QStringLiteral("profile/films.data"), 30);
+    const QString backup = databaseWith(QStringLiteral("backups/backup.data"), 50);
+    childEnvironment(database, backup);
+    const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));
+    qputenv("CVX_KILL_RESTORE_REPORT", QFile::encodeName(report));
+
+    QProcess child;
+    // Every lock the child takes waits two seconds first.
+    child.start(strace, straced(QStringLiteral("flock"), QStringLiteral("delay_enter=2000000"), "RestoreReportChild"));
+    ASSERT_TRUE(child.waitForStarted());
+    const auto copyMade = [&] {
+        return !hiddenBeside(database).filter(QStringLiteral(".restore-")).isEmpty();
+    };
+    ASSERT_TRUE(cvxTest::waitFor([&] { return copyMade() || child.state() == QProcess::NotRunning; }, 120000));
+    EXPECT_TRUE(copyMade()) << "the restore ended before its copy was seen";
+    cvxFichierDeTravail::RetirerRestes(QFileInfo(database).absolutePath(), {QStringLiteral(".films.data.restore-*")});
+    EXPECT_TRUE(copyMade()) << "the copy of a running restore was removed";
+    ASSERT_TRUE(child.waitForFinished(120000));
+    EXPECT_EQ(cvxTest::readFile(report), QByteArray("ok"));
+    EXPECT_EQ(filmCount(database), QStringLiteral("50"));
+}
+
+// A working copy that can't be locked would be open to any clean-up: the restore says so and
+// changes nothing.
+TEST(RestoreKill, AFailedLockIsReportedAndTheDatabaseStays)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    const QString database = databaseWith(QStringLiteral("profile/films.data"), 30);
+    const QString backup = databaseWith(QStringLiteral("backups/backup.data"), 50);
+    childEnvironment(database, backup);
+    const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));
+    qputenv("CVX_KILL_RESTORE_REPORT", QFile::encodeName(report));
+
+    const cvxTest::ProgramRun run = cvxTest::execute(
+        strace, straced(QStringLiteral("flock"), QStringLiteral("error=ENOLCK"), "RestoreReportChild"));
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(cvxTest::readFile(report).contains("could not be locked")) << cvxTest::readFile(report).toStdString();
+    EXPECT_EQ(filmCount(database), QStringLiteral("30"));
+    EXPECT_EQ(hiddenBeside(database), QStringList());
 }

@@ -1,9 +1,11 @@
 #include "cvxChildProcess.h"
 #include "cvxExportTestSupport.h"
+#include "cvxFichierDeTravail.h"
 #include "cvxWaitFor.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
@@ -58,4 +60,45 @@ TEST(ExportKill, KilledMidRunLeavesNoHalfFile)
     // A poster under its final name is a whole JPEG file, up to its end marker.
     for (const QString& f : posters.entryList({QStringLiteral("Cinovaxel_*.JPG")}, QDir::Files))
         EXPECT_TRUE(cvxTest::readFile(posters.filePath(f)).endsWith("\xFF\xD9")) << f.toStdString();
+}
+
+// An export killed right before a poster's rename leaves the poster's working file; the next export
+// of the posters removes it, but not one that a running export holds.
+TEST(ExportKill, NextExportRemovesTheWorkingPosterOfAKilledOne)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    const QString db = seededDatabase();
+    const QString folder = cvxTest::tempPath(QStringLiteral("killed/"));
+    QDir().mkpath(folder);
+    qputenv("CVX_EXPORT_KILL_DB", QFile::encodeName(db));
+    qputenv("CVX_EXPORT_KILL_FOLDER", QFile::encodeName(folder));
+    cvxTest::atTestEnd([] {
+        qunsetenv("CVX_EXPORT_KILL_DB");
+        qunsetenv("CVX_EXPORT_KILL_FOLDER");
+    });
+    const cvxTest::ProgramRun killed = cvxTest::execute(
+        strace,
+        QStringList{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                    QStringLiteral("-e"), QStringLiteral("trace=rename"), QStringLiteral("-e"),
+                    QStringLiteral("inject=rename:signal=KILL:when=1"), QCoreApplication::applicationFilePath()} +
+            cvxTest::childArguments("ExportKillChild"));
+    EXPECT_NE(killed.exitCode, 0);
+    const QDir posters(folder + QLatin1String("Posters"));
+    const QStringList working{QStringLiteral("Cinovaxel_*.JPG.~*")};
+    const QStringList left = posters.entryList(working, QDir::Files);
+    ASSERT_EQ(left.size(), 1) << "the run was not killed before a poster's rename";
+
+    // Another export is writing this one right now.
+    const QString held = posters.filePath(QStringLiteral("Cinovaxel_00008.JPG.~held"));
+    ASSERT_TRUE(cvxTest::writeFile(held, "partial"));
+    cvxFichierDeTravail holder;
+    ASSERT_FALSE(holder.Creer(posters.path(), [&held] { return held; }));
+
+    cvxExportOptions o = options(db, folder);
+    o.selectedID = {7};
+    const Outcome out = run(o);
+    EXPECT_FALSE(out.echec) << out.lines.join(u'\n').toStdString();
+    EXPECT_EQ(posters.entryList(working, QDir::Files), QStringList{QStringLiteral("Cinovaxel_00008.JPG.~held")});
+    EXPECT_TRUE(cvxTest::readFile(posters.filePath(QStringLiteral("Cinovaxel_00007.JPG"))).endsWith("\xFF\xD9"));
 }

@@ -173,6 +173,64 @@ TEST(ExportNfo, AMediaCentersOwnFileIsKeptBesideTheMedia)
     EXPECT_EQ(cvxTest::readFile(nfo + QLatin1String(".bak-1")), kodi + "<!-- again -->");
 }
 
+// A side picture the export did not write (a media center's beside the media, the user's own in
+// the export folder) is copied aside like a foreign NFO before the poster takes its name; the
+// export's own is replaced without another copy.
+TEST(ExportNfo, AForeignSidePictureIsKeptLikeAForeignNfo)
+{
+    const QString db = seededDatabase();
+    const QString media = cvxTest::tempPath(QStringLiteral("kodi/"));
+    QDir().mkpath(media);
+    ASSERT_TRUE(cvxTest::writeFile(media + QLatin1String("jour.mkv"), "video"));
+    const QByteArray foreign = cvxTest::readFile(posterFile(QStringLiteral("foreign.jpg"), 30, 20));
+    const struct
+    {
+        const char* name;
+        const char* sql;
+        bool besideMedia;
+        const char* tbn;
+    } cases[] = {
+        {"media center's beside the media",
+         "UPDATE films SET MediaType='FICHIER', MediaChemin='%1jour.mkv' WHERE ID=7;", true, "jour.tbn"},
+        {"user's own in the export folder", "UPDATE films SET MediaType='', MediaChemin='' WHERE ID=7;", false,
+         "Tom & Jerry _Été_ à Noël.tbn"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)cvxTest::sqlite3(db, QString::fromUtf8(c.sql).arg(media));
+        const QString out = cvxTest::tempPath(QStringLiteral("side%1/").arg(++n));
+        const QString tbn = (c.besideMedia ? media : out) + QString::fromUtf8(c.tbn);
+        QDir().mkpath(out);
+        ASSERT_TRUE(cvxTest::writeFile(tbn, foreign));
+        const auto exporter = [&] {
+            cvxExportOptions o = options(db, out);
+            o.format = cvxExportOptions::Format::MediaCenter;
+            o.selectedID = {7};
+            o.xbmcSousDossier = false;
+            o.xbmcInclureAffiches = true;
+            return run(o);
+        };
+        const auto kept = [](const Outcome& run) {
+            return run.lines.filter(QStringLiteral(".tbn.bak")).join(u'\n');
+        };
+
+        Outcome run1 = exporter();
+        EXPECT_EQ(run1.affiches, 1);
+        EXPECT_EQ(cvxTest::readFile(tbn + QLatin1String(".bak")), foreign);
+        const QByteArray written = cvxTest::readFile(tbn);
+        EXPECT_TRUE(written.startsWith("\xFF\xD8\xFF") && written != foreign);
+        EXPECT_TRUE(kept(run1).startsWith(QLatin1String("1|"))) << run1.lines.join(u'\n').toStdString();
+
+        // Its own picture, named by its own NFO: replaced, nothing more kept, nothing said.
+        const Outcome run2 = exporter();
+        EXPECT_EQ(run2.affiches, 1);
+        EXPECT_TRUE(kept(run2).isEmpty()) << kept(run2).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(tbn + QLatin1String(".bak-1")));
+        EXPECT_EQ(cvxTest::readFile(tbn + QLatin1String(".bak")), foreign);
+    }
+}
+
 // Media centers read the runtime as a number of minutes and the thumb as a file beside the NFO; a
 // film without a title still gets a visible name.
 TEST(ExportNfo, RuntimeThumbAndNamesAsMediaCentersReadThem)

@@ -56,7 +56,10 @@ TEST(TitleListReader, LinesAndEncodings)
         {"Br\xe9sil\n", "ISOLatin1", {QString::fromUtf8("Brésil")}},
         {"Br\xe9sil\n", "MacRoman", {QString::fromUtf8("BrÈsil")}},
         {"\xc3\xa9t\xc3\xa9\n", "UTF8", {QString::fromUtf8("été")}},
-        {"\xc3\xa9\n", "WindowsANSI", {QString::fromUtf8("Ã©")}},
+        // Valid UTF-8 with letters beyond ASCII is UTF-8 whatever the menu shows; one byte that
+        // UTF-8 can't hold leaves the whole file to the menu's encoding.
+        {"\xc3\xa9\n", "WindowsANSI", {QString::fromUtf8("é")}},
+        {"\xc3\xa9\n\xe9\n", "WindowsANSI", {QString::fromUtf8("Ã©"), QString::fromUtf8("é")}},
         {"\xef\xbb\xbf"
          "A\n",
          "UTF8",
@@ -181,6 +184,56 @@ with open(sys.argv[1], 'w', encoding='cp1252', newline='') as f:
     other[cvxImport::kWebAddress] = "None";
     data = run(cvxImport::AMCSource, other, r2);
     EXPECT_FALSE(data.FilmsImport[0].contains("MediaChemin") || data.FilmsImport[0].contains("BAChemin"));
+}
+
+// The catalogue's CSV as other programs write it: UTF-8 without a mark is read as UTF-8 (Cyrillic
+// included), with a mark too; real Windows-1252 bytes, a file that is UTF-8 only in part, and plain
+// ASCII as Windows-1252.
+TEST(AMCReader, EncodingFromTheBytesOfTheWholeFile)
+{
+    const QString csv = cvxTest::tempPath("amc-encodings.csv");
+    const QString script = R"(
+import sys
+head = 'Number;Skipped;TranslatedTitle;Director\r\n'
+first = '1;x;' + sys.argv[3] + ';' + sys.argv[4] + '\r\n'
+with open(sys.argv[1], 'wb') as f:
+    f.write((head + first).encode(sys.argv[2]))
+    if len(sys.argv) > 5:
+        f.write(('2;x;' + sys.argv[5] + ';\r\n').encode('cp1252'))
+)";
+    const struct
+    {
+        const char* name;
+        QStringList arguments; // encoding, title, director, then a last line in cp1252 when given
+        QStringList titles;
+        QString director;
+    } cases[] = {
+        {"utf-8, French and Cyrillic", {"utf-8", "Сталкер", "Gérard Oury"}, {"Сталкер"}, "Gérard Oury"},
+        {"utf-8 with a mark", {"utf-8-sig", "Сталкер", "Gérard Oury"}, {"Сталкер"}, "Gérard Oury"},
+        {"windows-1252", {"cp1252", "Été", "Gérard Oury"}, {"Été"}, "Gérard Oury"},
+        {"utf-8 then one windows-1252 line",
+         {"utf-8", "Été", "Gérard Oury", "Noël"},
+         {"Ã‰tÃ©", "Noël"},
+         "GÃ©rard Oury"},
+        {"ascii", {"ascii", "Alien", "Ridley Scott"}, {"Alien"}, "Ridley Scott"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int code = -1;
+        (void)cvxTest::runProgram("python3", QStringList{"-c", script, csv} + c.arguments, &code);
+        ASSERT_EQ(code, 0);
+        RecordingReport report;
+        const Data data = run(cvxImport::AMCSource,
+                              {{cvxImport::kFilePath, csv},
+                               {cvxImport::kSeparator, ";"},
+                               {cvxImport::kDateFormat, "JJ/MM/AAAA"},
+                               {cvxImport::kReference, "Number"},
+                               {cvxImport::kWebAddress, "Trailer"}},
+                              report);
+        EXPECT_EQ(titles(data), c.titles);
+        ASSERT_FALSE(data.FilmsImport.isEmpty());
+        EXPECT_EQ(data.FilmsImport[0].value("Realisateurs"), c.director);
+    }
 }
 
 TEST(AMCReader, SecondColumnNumberAndTitleFallbacks)

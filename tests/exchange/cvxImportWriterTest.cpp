@@ -13,6 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <system_error>
+#include <thread>
+
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using cvxImport::Data;
 using cvxImport::Film;
 using cvxImport::Writer;
@@ -394,4 +401,36 @@ TEST(ImportWriter, PosterBytesAndRefusedPoster)
     EXPECT_EQ(w.Counts().films, 3);
     EXPECT_EQ(w.Counts().loans, 3);
     EXPECT_EQ(w.Counts().posters, 3);
+}
+
+// Where no thread can start (every new thread asks for more address space than there is), the
+// import makes each film ready itself and stores them all; a child process bears the condition.
+TEST(ImportWriter, WhereNoThreadCanStartTheFilmsAreStoredAllTheSame)
+{
+    Data data;
+    for (int i = 1; i <= 40; ++i)
+        data.FilmsImport.append(film({{"TitreVF", "Film"}}));
+    const QString db = freshProfile();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        pthread_attr_t huge;
+        if (::pthread_attr_init(&huge) != 0 || ::pthread_attr_setstacksize(&huge, size_t(1) << 50) != 0 ||
+            ::pthread_setattr_default_np(&huge) != 0)
+            ::_exit(10);
+        try {
+            std::thread([] {}).join();
+            ::_exit(11);
+        } catch (const std::system_error&) {
+        }
+        RecordingReport report;
+        Writer(data, report, sqliteSettings(db)).ImportDatabase();
+        ::_exit(report.messages.contains("4:40 movie(s) imported") ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+    // 10: the default could not be set; 11: a thread started anyway; 12: the import did not end well.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(one(db, "SELECT count(*) FROM films WHERE TitreVF = 'Film';"), "40");
 }

@@ -1,5 +1,6 @@
 #include "MPref2.h"
 #include "MPref2TestSupport.h"
+#include "cvxFichierDeTravail.h"
 #include "cvxSecret.h"
 #include "cvxSystemLog.h"
 
@@ -387,4 +388,27 @@ TEST_F(SettingsFile, TextsComeBackAsWrittenOrTheWriteIsRefused)
     EXPECT_FALSE(MPref2::PreferencesWrite(&error));
     EXPECT_EQ(error.title, QStringLiteral("Error writing file"));
     EXPECT_EQ(cvxTest::readFile(settingsFile()), before);
+}
+
+// A write killed before its rename leaves the new file under the settings file's name and six more
+// characters: the next write removes such files, but not one another run holds, nor other files.
+TEST_F(SettingsFile, NextWriteRemovesWhatAKilledWriteLeftAndNobodyHolds)
+{
+    addProfil(QStringLiteral("Films"));
+    const QDir folder(MPref2::PreferencesGetPreferencesFolder());
+    const QString killed = QStringLiteral("Cinovaxel_Preferences.xml.AbC123");
+    const QString held = QStringLiteral("Cinovaxel_Preferences.xml.Held99");
+    const QString others[] = {QStringLiteral("Cinovaxel_Preferences.xml.bak"),
+                              QStringLiteral("Cinovaxel_ModeListe.xml.XyZ789")};
+    for (const QString& name : {killed, held, others[0], others[1]})
+        ASSERT_TRUE(cvxTest::writeFile(folder.filePath(name), "<?xml version=\"1.0\"?><Preferences"));
+    cvxFichierDeTravail holder;
+    ASSERT_FALSE(holder.Creer(folder.path(), [&] { return folder.filePath(held); }));
+
+    ASSERT_TRUE(MPref2::PreferencesWrite());
+    EXPECT_FALSE(folder.exists(killed));
+    for (const QString& name : {held, others[0], others[1]})
+        EXPECT_TRUE(folder.exists(name)) << name.toStdString();
+    ASSERT_TRUE(MPref2::PreferencesRead());
+    EXPECT_TRUE(MPref2::PreferencesGetProfilList().contains(QStringLiteral("Films")));
 }
