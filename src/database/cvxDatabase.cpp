@@ -163,6 +163,11 @@ QString cvxDatabase::Exact(const char* column) const
     return QLatin1String("BINARY ") + QLatin1String(column);
 }
 
+cvxError cvxDatabase::LastError() const
+{
+    return cvxError{dbErrorCode, {}, dbErrorMessage, {}};
+}
+
 cvxError cvxDatabase::SQLError() const
 {
     return cvxError{dbErrorCode, lsCommuns::kErreurSQL(), lsCommuns::kMessageSQL() + QLatin1String(" : "),

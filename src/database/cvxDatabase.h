@@ -61,7 +61,10 @@ public:
 
     [[nodiscard]] qint64 errorCode() const { return dbErrorCode; }
     [[nodiscard]] QString errorMessage() const { return dbErrorMessage; }
-    // The last failure as the error window shows a failed database operation.
+    // The last failure as one value: errorCode and errorMessage, without a title; empty when the
+    // last operation went well.
+    [[nodiscard]] cvxError LastError() const;
+    // The same as the error window shows a failed database operation.
     [[nodiscard]] cvxError SQLError() const;
 
     // 0 until the first connection. Each connection sets -1 first; one that succeeds then sets one
