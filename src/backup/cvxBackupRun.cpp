@@ -246,7 +246,7 @@ private:
     // The first thread's connection and selection, which the copy waits for.
     bool Select(const cvxBackupSource& source, cvxDatabase& server)
     {
-        if (source.database.Connect(server) == cvxDatabase::DBOpenError) {
+        if (source.database.Connect(server, cvxDatabase::kLongRun) == cvxDatabase::DBOpenError) {
             Publish(Stage::NotConnected, server);
             return false;
         }
@@ -273,7 +273,7 @@ private:
             if (m_stop || m_stage == Stage::NotConnected)
                 return false;
         }
-        return source.database.Connect(server) != cvxDatabase::DBOpenError;
+        return source.database.Connect(server, cvxDatabase::kLongRun) != cvxDatabase::DBOpenError;
     }
 
     void ReadBlocks(cvxDatabase& server)

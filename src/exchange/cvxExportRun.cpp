@@ -319,7 +319,7 @@ void cvxExportRun::Run(const Sink& sink)
     // Connection: a run that can't reach the database writes nothing.
     cvxDatabase tempDB;
     tempDB.SetTempFolder(o.tempFolder);
-    if (o.database.Connect(tempDB) == cvxDatabase::DBOpenError) {
+    if (o.database.Connect(tempDB, cvxDatabase::kLongRun) == cvxDatabase::DBOpenError) {
         ligne(2, date(erreurSQL(tempDB.LastError())));
         echouer({});
         return;

@@ -273,7 +273,7 @@ void Writer::ImportDatabase()
     m_counts = {};
     m_report.AddMessage(lsImporter::kDebutImportation(), IconInfo);
     db.SetTempFolder(m_settings.tempFolder);
-    if (m_settings.database.Connect(db) == cvxDatabase::DBOpenError) {
+    if (m_settings.database.Connect(db, cvxDatabase::kLongRun) == cvxDatabase::DBOpenError) {
         // Every film would fail the same way: one line says it, and nothing was imported.
         qDebug().noquote() << QStringLiteral("Import de ") + sqlError(db.LastError());
         m_report.AddMessage(sqlError(db.LastError()), IconError);
