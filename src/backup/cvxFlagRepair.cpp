@@ -17,7 +17,8 @@ Outcome Run(const cvxProfileDatabase& profile)
 {
     Outcome outcome;
     cvxDatabase db;
-    const cvxDatabase::ErrorCodes answer = profile.Connect(db);
+    // One update over the whole films table.
+    const cvxDatabase::ErrorCodes answer = profile.Connect(db, cvxDatabase::kLongRun);
     if (answer == cvxDatabase::DBOpenError) {
         outcome.erreur = db.LastError();
         return outcome;
