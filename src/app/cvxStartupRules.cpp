@@ -43,20 +43,37 @@ QString WindowTitle(const QString& base, const QString& profile, const cvxProfil
     return title + QStringLiteral(" (") + name + QStringLiteral(" )");
 }
 
-cvxError ConnectionFailure(const cvxProfileDatabase& db, qint64 errorCode)
+cvxError ConnectionFailure(const cvxProfileDatabase& db, const cvxError& failure)
 {
-    if (!db.isSQLite())
-        return {0,
-                lsApp::kFichierDeDonneesIntrouvable(),
-                Commun::LibelleDynamique(lsApp::kBaseIntrouvableMySQL(), db.base),
-                {}};
-    if (errorCode == cvxDatabase::kCodeDamagedFile)
-        return {0,
-                lsApp::kFichierEndommage(),
-                Commun::LibelleDynamique(lsApp::kFichierEndommageOuIncorrect(), db.filename),
-                {}};
-    return {
-        0, lsApp::kFichierDeDonneesIntrouvable(), Commun::LibelleDynamique(lsApp::kBaseIntrouvable(), db.filename), {}};
+    const auto told = [&failure](const QString& title, const QString& message, bool withDetail = true) {
+        return cvxError{0, title, message, withDetail ? failure.message : QString()};
+    };
+    const qint64 code = failure.code;
+    if (!db.isSQLite()) {
+        const QString server = db.host + QLatin1Char(':') + QString::number(db.port);
+        // The client's codes: no server at that address (2002, 2003, 2005), or one that stays silent
+        // (2013); the server's: a user or password refused (1044, 1045).
+        if (code == 2002 || code == 2003 || code == 2005)
+            return told(lsApp::kServeurInjoignable(), Commun::LibelleDynamique(lsApp::kServeurNeRepondPas(), server));
+        if (code == 2006 || code == 2013)
+            return told(lsApp::kServeurInjoignable(), Commun::LibelleDynamique(lsApp::kServeurMuet(), server));
+        if (code == 1044 || code == 1045)
+            return told(lsApp::kAccesRefuse(), Commun::LibelleDynamique(lsApp::kAccesRefuseMySQL(), db.user, db.base));
+        return told(lsApp::kFichierDeDonneesIntrouvable(),
+                    Commun::LibelleDynamique(lsApp::kBaseIntrouvableMySQL(), db.base), false);
+    }
+    if (code == cvxDatabase::kCodeDamagedFile)
+        return told(lsApp::kFichierEndommage(),
+                    Commun::LibelleDynamique(lsApp::kFichierEndommageOuIncorrect(), db.filename), false);
+    if (code == cvxDatabase::kCodeFileNotFound)
+        return told(lsApp::kFichierDeDonneesIntrouvable(),
+                    Commun::LibelleDynamique(lsApp::kBaseIntrouvable(), db.filename), false);
+    // SQLITE_BUSY and SQLITE_LOCKED, extended codes included: another program holds the file.
+    if ((code & 0xff) == 5 || (code & 0xff) == 6)
+        return told(lsApp::kFichierVerrouille(),
+                    Commun::LibelleDynamique(lsApp::kFichierVerrouilleParUnAutre(), db.filename));
+    return told(lsApp::kFichierInaccessible(),
+                Commun::LibelleDynamique(lsApp::kFichierNePeutEtreOuvert(), db.filename));
 }
 
 } // namespace cvxStartupRules

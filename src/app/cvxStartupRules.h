@@ -20,6 +20,26 @@ CVX_TEXT(App, kBaseIntrouvableMySQL,
 CVX_TEXT(App, kFichierDeDonneesIntrouvable, "Database file not found")
 CVX_TEXT(App, kFichierEndommage, "File data corrupted.")
 CVX_TEXT(App, kFichierEndommageOuIncorrect, "The file '%1' seems corrupted or invalid.\n\nCheck preferences.")
+// What keeps the default profile's database from opening when it is neither missing nor damaged.
+CVX_TEXT(App, kFichierVerrouille, "Database file in use")
+CVX_TEXT(App, kFichierVerrouilleParUnAutre,
+         "The database file '%1' is locked by another program.\n\nClose the program that uses it, then open the "
+         "profile again.")
+CVX_TEXT(App, kFichierInaccessible, "Database file can't be opened")
+CVX_TEXT(App, kFichierNePeutEtreOuvert,
+         "The database file '%1' can't be opened.\n\nCheck that you may read and write it and the folder that holds "
+         "it.")
+CVX_TEXT(App, kServeurInjoignable, "MySQL server unreachable")
+CVX_TEXT(App, kServeurNeRepondPas,
+         "The MySQL server %1 can't be reached.\n\nMake sure it is running, and check its host and port in the "
+         "preferences.")
+CVX_TEXT(App, kServeurMuet,
+         "The MySQL server %1 did not answer.\n\nMake sure it is running and not overloaded, then open the profile "
+         "again.")
+CVX_TEXT(App, kAccesRefuse, "MySQL access denied")
+CVX_TEXT(App, kAccesRefuseMySQL,
+         "The MySQL server refused the user '%1' access to the database '%2'.\n\nOpen preferences and check the user "
+         "name and the password.")
 CVX_TEXT(App, kPasDeProfil, "You have not created a profile, you must change the preferences to use Cinovaxel.")
 CVX_TEXT(App, kPasDeProfilTitre, "")
 } // namespace lsApp
@@ -42,8 +62,10 @@ inline constexpr char kFonctionneDeja[] = "Cinovaxel is already running";
 // file, "(base@host )" for MySQL, nothing for a file in the data folder.
 [[nodiscard]] QString WindowTitle(const QString& base, const QString& profile, const cvxProfileDatabase& db);
 
-// What the error window says when the default profile's database can't be opened: a damaged or
-// foreign SQLite file, a missing one, or a MySQL database that can't be reached.
-[[nodiscard]] cvxError ConnectionFailure(const cvxProfileDatabase& db, qint64 errorCode);
+// What the error window says when the default profile's database can't be opened, after the
+// connection's failure: a missing, damaged, locked or unreadable SQLite file; a MySQL server that
+// can't be reached, does not answer or refuses the user, or a database it does not have. The
+// connection's own message goes along as the detail where the text does not say it all.
+[[nodiscard]] cvxError ConnectionFailure(const cvxProfileDatabase& db, const cvxError& failure);
 
 } // namespace cvxStartupRules

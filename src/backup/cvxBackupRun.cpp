@@ -56,9 +56,10 @@ QString stamp(const QDateTime& moment)
     return QString::number(moment.date().year()) + moment.toString(QStringLiteral("MMddhhmmss"));
 }
 
-QString sqlError(qint64 code, const QString& message)
+QString sqlError(const cvxError& error)
 {
-    return lsCommuns::kErreurSQL() + QLatin1Char('(') + QString::number(code) + QStringLiteral(") ") + message;
+    return lsCommuns::kErreurSQL() + QLatin1Char('(') + QString::number(error.code) + QStringLiteral(") ") +
+           error.message;
 }
 
 struct Outcome
@@ -85,8 +86,7 @@ struct Block
     qsizetype readable = 0;
     // The block's own reads failed: none of its films came.
     bool failed = false;
-    qint64 code = 0;
-    QString message;
+    cvxError error;
 };
 
 constexpr qsizetype kFilmsPerBlock = 500;
@@ -98,8 +98,7 @@ Block readBlock(cvxDatabase& server, const QList<qint64>& ids)
     const auto failure = [&server, &block] {
         block.failed = true;
         block.films.clear();
-        block.code = server.errorCode();
-        block.message = server.errorMessage();
+        block.error = server.LastError();
         return block;
     };
     if (!server.ReadFilms(ids, [&block](cvxDBRecord& film) {
@@ -126,8 +125,7 @@ Block readBlock(cvxDatabase& server, const QList<qint64>& ids)
         if (server.errorCode() == 0)
             block.loans[id] = server.ReadAllBorrowID(id);
         if (server.errorCode() != 0) {
-            block.code = server.errorCode();
-            block.message = server.errorMessage();
+            block.error = server.LastError();
             break;
         }
         block.films.emplace(id, std::move(film));
@@ -163,22 +161,20 @@ public:
     SourceReader& operator=(const SourceReader&) = delete;
 
     // False, with the server's error, when the connection failed.
-    bool Connected(qint64& code, QString& message)
+    bool Connected(cvxError& error)
     {
         std::unique_lock lock(m_lock);
         m_changed.wait(lock, [this] { return m_stage != Stage::Connecting; });
-        code = m_code;
-        message = m_message;
+        error = m_error;
         return m_stage != Stage::NotConnected;
     }
 
     // The selected IDs in the selection's order, or nothing with the server's error.
-    std::optional<QList<qint64>> Selection(qint64& code, QString& message)
+    std::optional<QList<qint64>> Selection(cvxError& error)
     {
         std::unique_lock lock(m_lock);
         m_changed.wait(lock, [this] { return m_stage != Stage::Connecting && m_stage != Stage::Selecting; });
-        code = m_code;
-        message = m_message;
+        error = m_error;
         if (m_stage != Stage::Reading)
             return std::nullopt;
         return m_ids;
@@ -196,7 +192,7 @@ public:
             // Not asked for past the last block or a failed one; a failure all the same.
             Block none;
             none.failed = true;
-            none.code = -1;
+            none.error.code = -1;
             return none;
         }
         Block block = std::move(found->second);
@@ -227,8 +223,7 @@ private:
         {
             std::lock_guard guard(m_lock);
             m_stage = stage;
-            m_code = server.errorCode();
-            m_message = server.errorMessage();
+            m_error = server.LastError();
         }
         m_changed.notify_all();
     }
@@ -251,7 +246,7 @@ private:
     // The first thread's connection and selection, which the copy waits for.
     bool Select(const cvxBackupSource& source, cvxDatabase& server)
     {
-        if (source.database.Connect(server) == cvxDatabase::DBOpenError) {
+        if (source.database.Connect(server, cvxDatabase::kLongRun) == cvxDatabase::DBOpenError) {
             Publish(Stage::NotConnected, server);
             return false;
         }
@@ -278,7 +273,7 @@ private:
             if (m_stop || m_stage == Stage::NotConnected)
                 return false;
         }
-        return source.database.Connect(server) != cvxDatabase::DBOpenError;
+        return source.database.Connect(server, cvxDatabase::kLongRun) != cvxDatabase::DBOpenError;
     }
 
     void ReadBlocks(cvxDatabase& server)
@@ -320,8 +315,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     Stage m_stage = Stage::Connecting;
-    qint64 m_code = 0;
-    QString m_message;
+    cvxError m_error;
     QList<qint64> m_ids;
     qsizetype m_next = 0;  // the next block to read
     qsizetype m_taken = 0; // blocks taken by the copy
@@ -390,18 +384,17 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
                                      {}, {}, {}) != cvxDatabase::DBOpenError)
                 copy.WriteWithoutWaiting();
             if (copy.errorCode() != 0)
-                outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()));
+                outcome = failed(sqlError(copy.LastError()));
         }
-        qint64 serverCode = 0;
-        QString serverMessage;
+        cvxError serverError;
         // A server that can't be reached is told first, whatever became of the new file.
-        if (!server.Connected(serverCode, serverMessage))
-            outcome = failed(sqlError(serverCode, serverMessage));
+        if (!server.Connected(serverError))
+            outcome = failed(sqlError(serverError));
         std::optional<QList<qint64>> selected;
         if (outcome.comment.isEmpty()) {
-            selected = server.Selection(serverCode, serverMessage);
+            selected = server.Selection(serverError);
             if (!selected)
-                outcome = failed(sqlError(serverCode, serverMessage));
+                outcome = failed(sqlError(serverError));
         }
         if (outcome.comment.isEmpty()) {
             const QList<qint64>& ids = *selected;
@@ -412,12 +405,12 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
             // the way would only wait for the disk.
             const auto commit = [&copy, &outcome] {
                 if (!copy.CommitTransaction())
-                    outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()), true);
+                    outcome = failed(sqlError(copy.LastError()), true);
             };
             if (!copy.StartTransaction())
-                outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()), true);
+                outcome = failed(sqlError(copy.LastError()), true);
             const auto readFailed = [&outcome](const Block& block) {
-                outcome = failed(sqlError(block.code, block.message), true);
+                outcome = failed(sqlError(block.error), true);
             };
             // The films come from the reader a block at a time, and are added in the selection's order.
             Block block;
@@ -444,7 +437,7 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
                 (void)copy.AddRecordWithJpeg(record, &block.loans[id],
                                              poster == block.posters.cend() ? QByteArray() : poster->Affiche);
                 if (copy.errorCode() != 0) {
-                    outcome = failed(sqlError(copy.errorCode(), copy.errorMessage()), true);
+                    outcome = failed(sqlError(copy.LastError()), true);
                     break;
                 }
                 if (hooks.cancelled()) {

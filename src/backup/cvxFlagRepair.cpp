@@ -17,9 +17,10 @@ Outcome Run(const cvxProfileDatabase& profile)
 {
     Outcome outcome;
     cvxDatabase db;
-    const cvxDatabase::ErrorCodes answer = profile.Connect(db);
+    // One update over the whole films table.
+    const cvxDatabase::ErrorCodes answer = profile.Connect(db, cvxDatabase::kLongRun);
     if (answer == cvxDatabase::DBOpenError) {
-        outcome.erreur = {db.errorCode(), {}, db.errorMessage(), {}};
+        outcome.erreur = db.LastError();
         return outcome;
     }
     // An old table gets its new columns at start-up first; its flags are not this repair's.
@@ -30,7 +31,7 @@ Outcome Run(const cvxProfileDatabase& profile)
     QStringList lines = db.UpdateDBIntegrity();
     if (db.errorCode() != 0) {
         // Rolled back: none of the lines stands for a change kept.
-        outcome.erreur = {db.errorCode(), {}, db.errorMessage(), {}};
+        outcome.erreur = db.LastError();
         return outcome;
     }
     outcome.lines = lines;

@@ -1,6 +1,5 @@
 #include "MPref2Profils.h"
 
-#include "Commun.h"
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
 #include "MPref2Texts.h"
@@ -114,9 +113,10 @@ QString PreferencesDuplicateProfil(const QString& source, cvxError* error)
         name = source + QLatin1Char('.') + QString::number(n);
 
     cvxSettingsTable copy = *original;
-    // Two profiles never share an identifier.
-    copy.insert(key(kUuid), Commun::GenerateUUID());
-    copy.insert(key(kDatabaseLastBackup), QString::fromLatin1(kJamais));
+    // Two profiles never share an identifier, and the copy has no backup yet: both start as a new
+    // profile's.
+    for (const char* fresh : {kUuid, kDatabaseLastBackup})
+        copy.insert(key(fresh), ProfilCreation(key(fresh)));
     if (isRealSQL(copy.value(key(kDatabaseType)))) {
         // A file database is never shared: the copy starts with an empty file of its own.
         cvxError dbError;

@@ -42,14 +42,17 @@ void cvxDBConnection::setExistingSQLiteFile(QSqlDatabase& connection, const QStr
 }
 
 void cvxDBConnection::setMySQLServer(QSqlDatabase& connection, const QString& host, qint64 port, const QString& user,
-                                     const QString& password, const QString& databaseName)
+                                     const QString& password, const QString& databaseName, int answerSeconds)
 {
     connection.setHostName(host);
     connection.setPort(int(port));
     connection.setUserName(user);
     connection.setPassword(password);
     connection.setDatabaseName(databaseName);
-    connection.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
+    connection.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;"
+                                                "MYSQL_OPT_WRITE_TIMEOUT=%2")
+                                     .arg(kConnectSeconds)
+                                     .arg(answerSeconds));
 }
 
 cvxError cvxDBConnection::errorOf(const QSqlError& error, bool sqlite)

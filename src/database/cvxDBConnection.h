@@ -26,9 +26,13 @@ public:
 
     // Points a SQLite connection at an existing file, which opening will never create.
     static void setExistingSQLiteFile(QSqlDatabase& connection, const QString& path);
+    // Seconds a MySQL connection waits for the server's greeting, and by default for a statement's
+    // answer: a server that is stopped or swamped fails the call instead of holding the caller.
+    static constexpr int kConnectSeconds = 10;
     // MySQL connection parameters; the driver talks utf8mb4.
     static void setMySQLServer(QSqlDatabase& connection, const QString& host, qint64 port, const QString& user,
-                               const QString& password, const QString& databaseName);
+                               const QString& password, const QString& databaseName,
+                               int answerSeconds = kConnectSeconds);
 
     // The connection's own code and message of a failure. A damaged SQLite file gets its own code;
     // a failure without a code never reads as success.

@@ -163,6 +163,11 @@ QString cvxDatabase::Exact(const char* column) const
     return QLatin1String("BINARY ") + QLatin1String(column);
 }
 
+cvxError cvxDatabase::LastError() const
+{
+    return cvxError{dbErrorCode, {}, dbErrorMessage, {}};
+}
+
 cvxError cvxDatabase::SQLError() const
 {
     return cvxError{dbErrorCode, lsCommuns::kErreurSQL(), lsCommuns::kMessageSQL() + QLatin1String(" : "),
@@ -173,6 +178,7 @@ void cvxDatabase::ClearError()
 {
     dbErrorCode = 0;
     dbErrorMessage.clear();
+    operationClock.start();
 }
 
 void cvxDatabase::SetError(const QSqlError& error)
@@ -180,6 +186,17 @@ void cvxDatabase::SetError(const QSqlError& error)
     const cvxError failure = cvxDBConnection::errorOf(error, IsSQLite());
     dbErrorCode = failure.code;
     dbErrorMessage = failure.message;
+    // 2006 "server has gone away", 2013 "lost connection": the client has let the connection go.
+    if (!IsSQLite() && (dbErrorCode == 2006 || dbErrorCode == 2013)) {
+        connectionLost = true;
+        // A stopped or swamped server leaves the call waiting until its timeout, where a dropped
+        // connection fails at once: only the first is told as a server that did not answer.
+        const int waited = db.isOpen() ? answerSeconds : cvxDBConnection::kConnectSeconds;
+        noAnswer = dbErrorCode == 2013 && operationClock.isValid() && operationClock.elapsed() >= waited * 1000 - 500;
+        if (noAnswer)
+            dbErrorMessage = Commun::LibelleDynamique(lscvxDB::kServeurSansReponse(), QString::number(waited)) +
+                             QLatin1String("\r\n") + dbErrorMessage;
+    }
     qCDebug(lcDatabase) << "error" << dbErrorCode << dbErrorMessage;
 }
 
@@ -196,6 +213,8 @@ bool cvxDatabase::Open()
 {
     if (!db.open())
         return false;
+    connectionLost = false;
+    noAnswer = false;
     // Without it searches still run, folding ASCII letters only.
     if (!cvxTextFold::InstallLike(db))
         qCWarning(lcDatabase) << "LIKE folds ASCII letters only on this connection";
@@ -204,19 +223,48 @@ bool cvxDatabase::Open()
 
 bool cvxDatabase::ReopenLostConnection()
 {
-    // 2006 "server has gone away", 2013 "lost connection during query". Inside a transaction the
-    // work before the failure went with the connection: reading on would not see what it saw.
-    if (IsSQLite() || (dbErrorCode != 2006 && dbErrorCode != 2013) || callerTransaction || readTransaction)
+    // Inside a transaction the work before the failure went with the connection: reading on
+    // would not see what it saw. A server that did not answer would only keep the caller waiting
+    // as long again.
+    if (IsSQLite() || (dbErrorCode != 2006 && dbErrorCode != 2013) || noAnswer || callerTransaction || readTransaction)
         return false;
+    return OpenAgain();
+}
+
+bool cvxDatabase::OpenAgain()
+{
     qCInfo(lcDatabase) << "connecting again after" << dbErrorCode << dbErrorMessage;
     ForgetPreparedStatements();
     db.close();
-    if (db.open()) {
-        ClearError();
+    ClearError();
+    if (Open())
         return true;
-    }
     SetError(db.lastError());
     dbErrorMessage = lscvxDB::kConnexionServeurPerdue() + QLatin1String("\r\n") + dbErrorMessage;
+    return false;
+}
+
+bool cvxDatabase::BeginWrite()
+{
+    if (!Reconnect()) {
+        SetError(db.lastError());
+        return false;
+    }
+    bool reopened = false;
+    if (connectionLost && !IsSQLite()) {
+        if (!OpenAgain())
+            return false;
+        reopened = true;
+    }
+    if (db.transaction())
+        return true;
+    SetError(db.lastError());
+    // The BEGIN changes nothing: after a restart it is what finds the connection gone.
+    if (reopened || !connectionLost || noAnswer || IsSQLite() || !OpenAgain())
+        return false;
+    if (db.transaction())
+        return true;
+    SetError(db.lastError());
     return false;
 }
 
@@ -273,7 +321,7 @@ cvxDatabase::ErrorCodes cvxDatabase::ConnectDatabase(const QString& type, const 
     } else {
         ReplaceConnection(QStringLiteral("QMYSQL"));
         dbFilePath.clear();
-        cvxDBConnection::setMySQLServer(db, host, port, user, password, base);
+        cvxDBConnection::setMySQLServer(db, host, port, user, password, base, answerSeconds);
         dbPrefix = prefix;
     }
 

@@ -8,6 +8,7 @@
 #include "cvxListFilter.h"
 #include "cvxListSettings.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
@@ -61,7 +62,10 @@ public:
 
     [[nodiscard]] qint64 errorCode() const { return dbErrorCode; }
     [[nodiscard]] QString errorMessage() const { return dbErrorMessage; }
-    // The last failure as the error window shows a failed database operation.
+    // The last failure as one value: errorCode and errorMessage, without a title; empty when the
+    // last operation went well.
+    [[nodiscard]] cvxError LastError() const;
+    // The same as the error window shows a failed database operation.
     [[nodiscard]] cvxError SQLError() const;
 
     // 0 until the first connection. Each connection sets -1 first; one that succeeds then sets one
@@ -81,6 +85,12 @@ public:
                                        const QString& base, const QString& user, const QString& password,
                                        const QString& prefix);
     virtual void CloseDatabase();
+    // Seconds a MySQL statement waits for the server's answer before it fails, saying the server
+    // did not answer; taken by the next ConnectDatabase. cvxProfileDatabase::Connect sets it: short
+    // where a user waits for the answer, longer for runs over a whole collection.
+    static constexpr int kUserWaits = 10;
+    static constexpr int kLongRun = 120;
+    void SetAnswerTimeout(int seconds) { answerSeconds = seconds; }
 
     // An empty folder stands for the system's temporary folder.
     virtual void SetTempFolder(const QString& folder = {});
@@ -141,6 +151,10 @@ protected:
     // failure was another one, inside a transaction, or when connecting failed, which errorCode
     // and errorMessage then tell.
     bool ReopenLostConnection();
+    // Starts a transaction of our own for a write. A MySQL connection known to be lost (a statement
+    // failed with 2006 or 2013, or the BEGIN itself does) is opened again once first: nothing of
+    // the write has been sent then, and nothing of it is ever sent twice.
+    bool BeginWrite();
     void ClearError();
     void SetError(const QSqlError& error);
     bool Exec(QSqlQuery& query, const QString& statement);
@@ -158,6 +172,8 @@ private:
     // The column compared byte for byte, letter case included, in both engines.
     [[nodiscard]] QString Exact(const char* column) const;
     void ReplaceConnection(const QString& driver);
+    // Opens a lost MySQL connection again; false, with the reason in the error pair, when it can't.
+    bool OpenAgain();
     // Statements kept prepared hold the connection: let them go before it closes or goes.
     void ForgetPreparedStatements();
 
@@ -180,6 +196,14 @@ private:
     QString dbType;
     QString tmpFolder;
     bool readTransaction = false;
+    int answerSeconds = kUserWaits;
+    // Since the operation began (ClearError): a MySQL failure that took the whole timeout is a
+    // server that did not answer, one that came at once a connection that was dropped.
+    QElapsedTimer operationClock;
+    // A MySQL statement failed with 2006 or 2013: the connection is gone until opened again.
+    bool connectionLost = false;
+    // The last of those failures was a server that did not answer in time.
+    bool noAnswer = false;
 
     // Searches ------------------------------------------------------------------------------------
     // Statements built from a cvxDBSearch (cvxDatabaseRecherche.cpp). Criteria that can't be

@@ -278,11 +278,8 @@ bool cvxDatabase::BeginTransaction()
         QSqlQuery query(db);
         return Exec(query, QStringLiteral("SAVEPOINT cvx_film"));
     }
-    if (db.transaction())
-        return true;
     // Without a transaction a failure half-way would leave half a film: write nothing.
-    SetError(db.lastError());
-    return false;
+    return BeginWrite();
 }
 
 bool cvxDatabase::EndTransaction()
@@ -314,10 +311,8 @@ bool cvxDatabase::EndTransaction()
 bool cvxDatabase::StartTransaction()
 {
     ClearError();
-    if (!Reconnect() || !db.transaction()) {
-        SetError(db.lastError());
+    if (!BeginWrite())
         return false;
-    }
     callerTransaction = true;
     return true;
 }

@@ -47,8 +47,9 @@ bool cvxProfileDatabase::SameDatabase(const cvxProfileDatabase& other) const
     return port == other.port && user == other.user;
 }
 
-cvxDatabase::ErrorCodes cvxProfileDatabase::Connect(cvxDatabase& db) const
+cvxDatabase::ErrorCodes cvxProfileDatabase::Connect(cvxDatabase& db, int answerSeconds) const
 {
+    db.SetAnswerTimeout(answerSeconds);
     const cvxDatabase::ErrorCodes answer = db.ConnectDatabase(type, filename, host, port, base, user, password, prefix);
     // Flags that could not even be checked leave a database no more usable than an unopened one.
     return db.errorCode() != 0 ? cvxDatabase::DBOpenError : answer;

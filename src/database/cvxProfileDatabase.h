@@ -28,5 +28,7 @@ struct cvxProfileDatabase
     // Connects the object with the eight settings, in the order the connection takes them. The
     // answer alone decides: errorCode and errorMessage are set, saying why, exactly when it is
     // DBOpenError; an old format or flags to repair leave the database open without an error.
-    [[nodiscard]] cvxDatabase::ErrorCodes Connect(cvxDatabase& db) const;
+    // answerSeconds bounds the wait for a MySQL server's answer to each statement: kLongRun for
+    // the runs over a whole collection (import, export, backup), whose statements take longer.
+    [[nodiscard]] cvxDatabase::ErrorCodes Connect(cvxDatabase& db, int answerSeconds = cvxDatabase::kUserWaits) const;
 };

@@ -26,4 +26,6 @@ CVX_TEXT(lscvxDB, kUnknownParameter, "Unknown parameter")
 CVX_TEXT(lscvxDB, kLeFichierContientDejaDesFilms, "The file '%1' already holds films")
 // The MySQL server dropped the connection and connecting again failed.
 CVX_TEXT(lscvxDB, kConnexionServeurPerdue, "The connection to the MySQL server was lost and could not be made again")
+// A read or write that the MySQL server left without an answer (stopped, or swamped).
+CVX_TEXT(lscvxDB, kServeurSansReponse, "The MySQL server did not answer within %1 seconds")
 } // namespace lscvxDB

@@ -88,7 +88,7 @@ bool AppliquerFilm(cvxDatabase& base, qint64 id, const Colonnes& colonnes, cvxEr
 {
     cvxDBRecord& film = base.ReadID(id, false);
     if (base.errorCode() != 0) {
-        erreur = {base.errorCode(), {}, base.errorMessage(), {}};
+        erreur = base.LastError();
         return false;
     }
     for (int champ = 0; champ < kNombreChamps; ++champ)
@@ -96,7 +96,7 @@ bool AppliquerFilm(cvxDatabase& base, qint64 id, const Colonnes& colonnes, cvxEr
             film.SetValue(Colonne(Champ(champ)), *valeur);
     base.UpdateRecord(film);
     if (base.errorCode() != 0) {
-        erreur = {base.errorCode(), {}, base.errorMessage(), {}};
+        erreur = base.LastError();
         return false;
     }
     return true;

@@ -11,15 +11,6 @@
 
 namespace cvxSortieFilm {
 
-namespace {
-
-cvxError erreurBase(const cvxDatabase& db)
-{
-    return {db.errorCode(), {}, db.errorMessage(), {}};
-}
-
-} // namespace
-
 std::optional<double> Prix(const QString& texte)
 {
     QString t = texte.trimmed();
@@ -48,7 +39,7 @@ Resultat MarquerFilm(cvxDatabase& db, qint64 id, const ValeursSortie& v, cvxErro
 {
     cvxDBRecord& rec = db.ReadID(id, false);
     if (db.errorCode() != 0) {
-        erreur = erreurBase(db);
+        erreur = db.LastError();
         return Resultat::Echec;
     }
     const bool dejaSorti = rec.Sortie.compare(QLatin1String("NON"), Qt::CaseInsensitive) != 0;
@@ -61,7 +52,7 @@ Resultat MarquerFilm(cvxDatabase& db, qint64 id, const ValeursSortie& v, cvxErro
     rec.SortiePrix = Prix(v.prix).value_or(0.0);
     db.UpdateRecord(rec);
     if (db.errorCode() != 0) {
-        erreur = erreurBase(db);
+        erreur = db.LastError();
         return Resultat::Echec;
     }
     return Resultat::Marque;
@@ -78,7 +69,7 @@ BilanSuppression SupprimerFilms(cvxDatabase& db, const QList<qint64>& ids, const
         if (db.errorCode() == 0) {
             bilan.supprimes << ids.at(i);
         } else if (bilan.echecs++ == 0) {
-            bilan.premiereErreur = erreurBase(db);
+            bilan.premiereErreur = db.LastError();
         }
         if (hooks.cancelled && hooks.cancelled())
             break;
@@ -93,7 +84,7 @@ BilanSuppression SupprimerFilms(const cvxProfileDatabase& profil, const QList<qi
     if (profil.Connect(db) == cvxDatabase::DBOpenError) {
         BilanSuppression bilan;
         bilan.echecs = ids.size();
-        bilan.premiereErreur = erreurBase(db);
+        bilan.premiereErreur = db.LastError();
         return bilan;
     }
     return SupprimerFilms(db, ids, hooks);

@@ -44,11 +44,6 @@ bool TypeTraite(const QString& type)
 
 namespace {
 
-cvxError erreurBase(const cvxDatabase& db)
-{
-    return {db.errorCode(), {}, db.errorMessage(), {}};
-}
-
 QString progressText(qint64 k, qint64 n)
 {
     return lsCommuns::kFilm() + QLatin1String(" - ") + QString::number(k) + QLatin1Char('/') + QString::number(n);
@@ -72,9 +67,9 @@ Bilan Run(const cvxProfileDatabase& profil, const Parametres& p, const Hooks& ho
 
     cvxDatabase db;
     if (profil.Connect(db) == cvxDatabase::DBOpenError)
-        return fail(lsSortieFilm::kConnexionImpossible(), erreurBase(db));
+        return fail(lsSortieFilm::kConnexionImpossible(), db.LastError());
     if (!db.SelectID(nullptr))
-        return fail(lsSortieFilm::kConnexionImpossible(), erreurBase(db));
+        return fail(lsSortieFilm::kConnexionImpossible(), db.LastError());
     const QList<qint64> ids = db.IDList();
     const qint64 n = ids.size();
     if (hooks.progression)
@@ -82,7 +77,7 @@ Bilan Run(const cvxProfileDatabase& profil, const Parametres& p, const Hooks& ho
 
     // The rule is not idempotent: the run is kept whole or not at all.
     if (!db.StartTransaction())
-        return fail(lsSortieFilm::kRienConserve(), erreurBase(db));
+        return fail(lsSortieFilm::kRienConserve(), db.LastError());
 
     struct Lien
     {
@@ -102,7 +97,7 @@ Bilan Run(const cvxProfileDatabase& profil, const Parametres& p, const Hooks& ho
         if (db.errorCode() == cvxDatabase::kCodeFilmNotFound)
             continue;
         if (db.errorCode() != 0) {
-            const cvxError error = erreurBase(db);
+            const cvxError error = db.LastError();
             db.RollbackTransaction();
             return fail(lsSortieFilm::kRienConserve(), error);
         }
@@ -118,7 +113,7 @@ Bilan Run(const cvxProfileDatabase& profil, const Parametres& p, const Hooks& ho
             (void)rec.SetValue(QLatin1String(lien.chemin), apres);
             db.UpdateRecord(rec);
             if (db.errorCode() != 0) {
-                const cvxError error = erreurBase(db);
+                const cvxError error = db.LastError();
                 db.RollbackTransaction();
                 return fail(lsSortieFilm::kRienConserve(), error);
             }
@@ -131,7 +126,7 @@ Bilan Run(const cvxProfileDatabase& profil, const Parametres& p, const Hooks& ho
     }
 
     if (!db.CommitTransaction())
-        return fail(lsSortieFilm::kRienConserve(), erreurBase(db));
+        return fail(lsSortieFilm::kRienConserve(), db.LastError());
     bilan.ok = true;
     return bilan;
 }

@@ -319,9 +319,9 @@ void cvxExportRun::Run(const Sink& sink)
             ligne(2, date(lsExporter::kAucunFilmAExporter()));
         ligne(1, date(lsExporter::kFinDExportation()));
     };
-    const auto erreurSQL = [](const cvxDatabase& db) -> QString {
-        return lsCommuns::kErreurSQL() + u' ' + db.errorMessage() + QLatin1String(" (") +
-               QString::number(db.errorCode()) + u')';
+    const auto erreurSQL = [](const cvxError& erreur) -> QString {
+        return lsCommuns::kErreurSQL() + u' ' + erreur.message + QLatin1String(" (") + QString::number(erreur.code) +
+               u')';
     };
 
     // The selection is known before any query.
@@ -332,8 +332,8 @@ void cvxExportRun::Run(const Sink& sink)
     // Connection: a run that can't reach the database writes nothing.
     cvxDatabase tempDB;
     tempDB.SetTempFolder(o.tempFolder);
-    if (o.database.Connect(tempDB) != cvxDatabase::DBOk) {
-        ligne(2, date(erreurSQL(tempDB)));
+    if (o.database.Connect(tempDB, cvxDatabase::kLongRun) == cvxDatabase::DBOpenError) {
+        ligne(2, date(erreurSQL(tempDB.LastError())));
         echouer({});
         return;
     }
@@ -343,7 +343,7 @@ void cvxExportRun::Run(const Sink& sink)
         if (tempDB.SelectID(o.sauvegarde ? nullptr : &o.search))
             listeID = tempDB.IDList();
         else
-            ligne(2, date(erreurSQL(tempDB)));
+            ligne(2, date(erreurSQL(tempDB.LastError())));
     }
     nbFilms = listeID.size();
     indiceTraitement = 0;
@@ -448,14 +448,14 @@ void cvxExportRun::Run(const Sink& sink)
         for (indiceTraitement = 0; indiceTraitement < listeID.size(); ++indiceTraitement) {
             const qint64 id = listeID.at(indiceTraitement);
             if (!lots.Lire(indiceTraitement, encoder ? std::function(encodage) : nullptr))
-                throw EchecExport{erreurSQL(tempDB)};
+                throw EchecExport{erreurSQL(tempDB.LastError())};
             const cvxDBRecord* lu = lots.Film(id);
             // A film the block lacks is read alone, which tells why it is missing.
             const bool seul = lu == nullptr;
             if (seul) {
                 lu = &tempDB.ReadID(id, lireAffiches);
                 if (tempDB.errorCode() != 0)
-                    throw EchecExport{erreurSQL(tempDB)};
+                    throw EchecExport{erreurSQL(tempDB.LastError())};
             }
             const cvxDBRecord& film = *lu;
             const QString idTexte = QString::number(film.ID);

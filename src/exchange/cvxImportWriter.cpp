@@ -52,10 +52,10 @@ double price(QString text)
     return LeadingNumber(text);
 }
 
-QString sqlError(const cvxDatabase& db)
+QString sqlError(const cvxError& error)
 {
-    return lsCommuns::kErreurSQL() + QLatin1Char(' ') + db.errorMessage() + QLatin1Char('(') +
-           QString::number(db.errorCode()) + QLatin1Char(')');
+    return lsCommuns::kErreurSQL() + QLatin1Char(' ') + error.message + QLatin1Char('(') + QString::number(error.code) +
+           QLatin1Char(')');
 }
 
 // A film made ready to store: its record filled and its poster read.
@@ -290,10 +290,10 @@ void Writer::ImportDatabase()
     m_counts = {};
     m_report.AddMessage(lsImporter::kDebutImportation(), IconInfo);
     db.SetTempFolder(m_settings.tempFolder);
-    if (m_settings.database.Connect(db) == cvxDatabase::DBOpenError) {
+    if (m_settings.database.Connect(db, cvxDatabase::kLongRun) == cvxDatabase::DBOpenError) {
         // Every film would fail the same way: one line says it, and nothing was imported.
-        qDebug().noquote() << QStringLiteral("Import de ") + sqlError(db);
-        m_report.AddMessage(sqlError(db), IconError);
+        qDebug().noquote() << QStringLiteral("Import de ") + sqlError(db.LastError());
+        m_report.AddMessage(sqlError(db.LastError()), IconError);
         return;
     }
 
@@ -302,8 +302,8 @@ void Writer::ImportDatabase()
     bool batch = db.StartTransaction();
     const auto commit = [&] {
         if (batch && !db.CommitTransaction()) {
-            qDebug().noquote() << QStringLiteral("Import de ") + sqlError(db);
-            m_report.AddMessage(sqlError(db), IconError);
+            qDebug().noquote() << QStringLiteral("Import de ") + sqlError(db.LastError());
+            m_report.AddMessage(sqlError(db.LastError()), IconError);
             pending = {};
         }
         m_counts.films += pending.films;
@@ -367,8 +367,8 @@ void Writer::ImportDatabase()
             pending.loans += filmLoans ? filmLoans->size() : 0;
             pending.posters += record.Affiche.isNull() && poster.jpeg.isEmpty() ? 0 : 1;
         } else {
-            qDebug().noquote() << QStringLiteral("Import de ") + sqlError(db);
-            m_report.AddMessage(sqlError(db), IconError);
+            qDebug().noquote() << QStringLiteral("Import de ") + sqlError(db.LastError());
+            m_report.AddMessage(sqlError(db.LastError()), IconError);
         }
         if (batch && pending.films >= filmsPerCommit) {
             commit();

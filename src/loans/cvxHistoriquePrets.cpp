@@ -12,14 +12,14 @@ bool cvxHistoriquePrets::Run()
     lignes.clear();
     erreur = {};
     const auto echec = [this](const cvxDatabase& db) {
-        erreur = {db.errorCode() != 0 ? db.errorCode() : qint64(cvxDatabase::DBOpenError), {}, db.errorMessage(), {}};
+        erreur = db.LastError();
         lignes.clear();
         return false;
     };
 
     cvxDatabase db;
     db.SetTempFolder(tempFolder);
-    if (database.Connect(db) != cvxDatabase::DBOk)
+    if (database.Connect(db) == cvxDatabase::DBOpenError)
         return echec(db);
     if (stop)
         return false;

@@ -75,7 +75,7 @@ cvxError cvxMobileExport::Preparer(const cvxProfileDatabase& profil, const QStri
     m_erreur = {};
 
     m_tempDB->SetTempFolder(dossierTemp);
-    if (profil.Connect(*m_tempDB) == cvxDatabase::DBOpenError)
+    if (profil.Connect(*m_tempDB, cvxDatabase::kLongRun) == cvxDatabase::DBOpenError)
         return {m_tempDB->errorCode(), lsCommuns::kErreurSQL(), m_tempDB->errorMessage(), {}};
 
     if (QFile::exists(fichierMobile) && !QFile::remove(fichierMobile))

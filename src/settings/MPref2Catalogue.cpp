@@ -131,6 +131,14 @@ const QList<ProfilKeyInfo>& ProfilKeys()
     return keys;
 }
 
+QVariant ProfilCreation(const QString& key)
+{
+    for (const ProfilKeyInfo& info : ProfilKeys())
+        if (info.key == key)
+            return FillValue(info.fill, info.creation);
+    return {};
+}
+
 QVariant FillValue(ValueFill fill, const QVariant& fixed)
 {
     switch (fill) {

@@ -55,6 +55,9 @@ struct ProfilKeyInfo
 // The value a key gets from its fill: the fixed value, or one made now (a new identifier, a
 // text of the interface language).
 [[nodiscard]] QVariant FillValue(ValueFill fill, const QVariant& fixed);
+// What a new profile holds under a key, made now where it is made; invalid for a key the
+// catalogue does not list.
+[[nodiscard]] QVariant ProfilCreation(const QString& key);
 
 // Names of the keys other parts of the store work with.
 inline constexpr const char* kProfilDefaut = "profil_defaut";

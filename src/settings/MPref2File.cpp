@@ -203,6 +203,16 @@ bool PreferencesRead(cvxError* error)
         return false;
     }
 
+    // Another program's XML document reads without a fault and holds nothing of ours: without this
+    // the start-up would look for a database of no profile.
+    if (xml.CountSubnode(kBloc, QStringLiteral("*")) == 0 &&
+        xml.GetNodeStringValue(QString::fromLatin1(kProfilDefaut), {}).isEmpty()) {
+        setIncorrect();
+        report(error,
+               keepAside(file.filePath(), 0,
+                         Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), file.fileName())));
+        return false;
+    }
     try {
         readGlobals(xml);
         readProfils(xml);

@@ -82,6 +82,10 @@ CVX_TEXT(MPref2, kLangueTMDb,
          "by default.")
 CVX_TEXT(MPref2, kMiseAJourImmediate, "Preferences of this screen are updated immediately")
 CVX_TEXT(MPref2, kScriptsAJour, "All scripts are up-to-date!")
+// The update button of the scripts page without the catalogue copy it compares with.
+CVX_TEXT(MPref2, kCatalogueScriptsAbsent,
+         "The list of the scripts offered for download has not been fetched yet: it comes from the update server at "
+         "start-up, when checking for script updates is on.")
 CVX_TEXT(MPref2, kErreurLectureModelesJaquette, "Error reading cover templates")
 CVX_TEXT(MPref2, kErreurLorsDeLaSuppression, "Error while deleting")
 CVX_TEXT(MPref2, kEditer, "Edit")

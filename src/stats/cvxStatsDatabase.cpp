@@ -15,7 +15,7 @@ using namespace cvxSearchKeys;
 bool cvxStatsDatabase::Connect(const cvxProfileDatabase& profile)
 {
     mPrefix = profile.prefix;
-    return profile.Connect(*this) == DBOk;
+    return profile.Connect(*this) != DBOpenError;
 }
 
 std::optional<cvxStatsResult> cvxStatsDatabase::CountStatistic(const cvxStatsRequest& request,
@@ -69,7 +69,7 @@ std::optional<cvxStatsResult> cvxStatsDatabase::CountStatistic(const cvxStatsReq
     ok = ok && query.exec();
     if (!ok) {
         SetError(query.lastError());
-        failed.erreur = {errorCode(), {}, errorMessage(), {}};
+        failed.erreur = LastError();
         return failed;
     }
     const cvxStatsLabels::Libelles label(key, request.monnaie);
@@ -80,7 +80,7 @@ std::optional<cvxStatsResult> cvxStatsDatabase::CountStatistic(const cvxStatsReq
     }
     if (query.lastError().isValid()) {
         SetError(query.lastError());
-        failed.erreur = {errorCode(), {}, errorMessage(), {}};
+        failed.erreur = LastError();
         return failed;
     }
     return counter.Result(orderByLabel);

@@ -14,6 +14,7 @@
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
 #include "cvxHttpFixtureServer.h"
+#include "cvxMariaDbServer.h"
 #include "cvxSearchButton.h"
 #include "cvxStatusBar.h"
 #include "cvxUpdateServer.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -181,26 +183,64 @@ TEST(Startup, OpensTheDefaultProfilesDatabaseInTheMainWindow)
     EXPECT_EQ(cvxTest::readFile(local), catalogue);
 }
 
+// Each cause of a database that can't be opened, made real, against what the error window says.
 TEST(Startup, DatabaseFailuresAreToldAndLeaveTheMainWindowWithoutDatabase)
 {
+    CVX_REQUIRE_MARIADB();
     const QString garbage = cvxTest::tempPath(QStringLiteral("garbage.data"));
     cvxTest::writeFile(garbage, QByteArray(4096, 'x'));
     const QString missing = cvxTest::tempPath(QStringLiteral("gone/films.data"));
+    const QString locked = filmDatabase({QStringLiteral("Alien")}, cvxTest::tempPath(QStringLiteral("locked.data")));
+    // Another program holds the file in a write of its own until its input ends.
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), {locked});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("BEGIN EXCLUSIVE; SELECT count(*) FROM films;\n");
+    ASSERT_TRUE(cvxTest::waitFor([&holder] { return holder.readAllStandardOutput().contains('1'); }));
     struct Case
     {
         const char* name;
         QString type;
         QString file;
+        QString password; // with the run's MariaDB server in place of the settings' 127.0.0.1:1
         QString title;
         QString detailStart;
+        QString driverSays; // in the detail: the connection's own word
     };
     const Case cases[] = {
-        {"missing file", QStringLiteral("RealSQL"), missing, QStringLiteral("Database file not found"),
-         QStringLiteral("Database '%1' can't be found.").arg(missing)},
-        {"damaged file", QStringLiteral("RealSQL"), garbage, QStringLiteral("File data corrupted."),
-         QStringLiteral("The file '%1' seems corrupted or invalid.\n\nCheck preferences.").arg(garbage)},
-        {"MySQL server away", QStringLiteral("MySQL"), QString(), QStringLiteral("Database file not found"),
-         QStringLiteral("MySQL 'collection' not found.")},
+        {"missing file",
+         QStringLiteral("RealSQL"),
+         missing,
+         {},
+         QStringLiteral("Database file not found"),
+         QStringLiteral("Database '%1' can't be found.").arg(missing),
+         {}},
+        {"damaged file",
+         QStringLiteral("RealSQL"),
+         garbage,
+         {},
+         QStringLiteral("File data corrupted."),
+         QStringLiteral("The file '%1' seems corrupted or invalid.\n\nCheck preferences.").arg(garbage),
+         {}},
+        {"file locked by another program",
+         QStringLiteral("RealSQL"),
+         locked,
+         {},
+         QStringLiteral("Database file in use"),
+         QStringLiteral("The database file '%1' is locked by another program.").arg(locked),
+         QStringLiteral("database is locked")},
+        {"MySQL server stopped",
+         QStringLiteral("MySQL"),
+         QString(),
+         {},
+         QStringLiteral("MySQL server unreachable"),
+         QStringLiteral("The MySQL server 127.0.0.1:1 can't be reached."),
+         QStringLiteral("127.0.0.1")},
+        {"MySQL password refused", QStringLiteral("MySQL"), QString(), QStringLiteral("wrong"),
+         QStringLiteral("MySQL access denied"),
+         QStringLiteral("The MySQL server refused the user '%1' access to the database 'collection'.")
+             .arg(cvxTest::MariaDb::user()),
+         QStringLiteral("Access denied")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,6 +250,18 @@ TEST(Startup, DatabaseFailuresAreToldAndLeaveTheMainWindowWithoutDatabase)
         settings.place = QStringLiteral("Externe");
         settings.migrated = true;
         writeSettings(settings);
+        if (!c.password.isEmpty()) {
+            const QString file = dataFolder() + QStringLiteral("/Cinovaxel_Preferences.xml");
+            QString xml = QString::fromUtf8(cvxTest::readFile(file));
+            xml.replace(QStringLiteral("<host>127.0.0.1</host>"),
+                        QStringLiteral("<host>%1</host>").arg(cvxTest::MariaDb::host()))
+                .replace(QStringLiteral("<port>1</port>"),
+                         QStringLiteral("<port>%1</port>").arg(cvxTest::MariaDb::port()))
+                .replace(
+                    QStringLiteral("<user>cinovaxel</user>"),
+                    QStringLiteral("<user>%1</user><password>%2</password>").arg(cvxTest::MariaDb::user(), c.password));
+            ASSERT_TRUE(cvxTest::writeFile(file, xml.toUtf8()));
+        }
 
         App app;
         Told told;
@@ -219,6 +271,7 @@ TEST(Startup, DatabaseFailuresAreToldAndLeaveTheMainWindowWithoutDatabase)
         ASSERT_EQ(told.errors.size(), 2);
         EXPECT_EQ(told.errors[0], c.title);
         EXPECT_TRUE(told.errors[1].startsWith(c.detailStart)) << told.errors[1].toStdString();
+        EXPECT_TRUE(told.errors[1].contains(c.driverSays)) << told.errors[1].toStdString();
         EXPECT_TRUE(Commun::gPreferencesIncorrectes);
         EXPECT_TRUE(app.mainWindow()->isVisible());
         EXPECT_FALSE(app.LancementAbout);
@@ -226,6 +279,8 @@ TEST(Startup, DatabaseFailuresAreToldAndLeaveTheMainWindowWithoutDatabase)
         // The title stays as the window gave it itself.
         EXPECT_FALSE(app.mainWindow()->windowTitle().contains(QStringLiteral(" - ")));
     }
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished());
 }
 
 TEST(Startup, AnOldDatabaseGetsItsNewColumnsBeforeUse)
@@ -772,6 +827,10 @@ TEST(Startup, AnUnusableSettingsFileIsKeptAsideToldAndNeverWrittenOver)
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cinovaxel>\n  <profil_defaut>Films</profil_defaut>\n"
          "  <profil><nom>Films</nom><database><type>RealSQL</"},
         {"not XML", "profil_defaut=Films\nlangue=fr\n"},
+        // Well formed, but another program's: no default profile, no profile.
+        {"another program's XML",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<advancedsettings><database><type>mysql</type>"
+         "<host>localhost</host></database></advancedsettings>\n"},
         {"UTF-16 garbage", utf16},
     };
     for (const auto& c : cases) {

@@ -42,6 +42,9 @@ TEST(StartupRules, FailureMessageFollowsTheKindOfDatabaseAndError)
     cvxProfileDatabase mysql;
     mysql.type = QStringLiteral("MySQL");
     mysql.base = QStringLiteral("collection");
+    mysql.host = QStringLiteral("db.example");
+    mysql.port = 3307;
+    mysql.user = QStringLiteral("me");
     struct Case
     {
         const cvxProfileDatabase& db;
@@ -54,13 +57,23 @@ TEST(StartupRules, FailureMessageFollowsTheKindOfDatabaseAndError)
          QStringLiteral("The file '/data/films.data' seems corrupted or invalid.\n\nCheck preferences.")},
         {sqlite, cvxDatabase::kCodeFileNotFound, QStringLiteral("Database file not found"),
          QStringLiteral("Database '/data/films.data' can't be found.\n\nYou probably moved")},
-        {mysql, 2003, QStringLiteral("Database file not found"),
+        {mysql, 1049, QStringLiteral("Database file not found"),
          QStringLiteral("MySQL 'collection' not found.\n\nOpen preferences")},
+        {mysql, 2003, QStringLiteral("MySQL server unreachable"),
+         QStringLiteral("The MySQL server db.example:3307 can't be reached.")},
+        {mysql, 2013, QStringLiteral("MySQL server unreachable"),
+         QStringLiteral("The MySQL server db.example:3307 did not answer.")},
+        {mysql, 1045, QStringLiteral("MySQL access denied"),
+         QStringLiteral("The MySQL server refused the user 'me' access to the database 'collection'.")},
+        {sqlite, 5, QStringLiteral("Database file in use"),
+         QStringLiteral("The database file '/data/films.data' is locked by another program.")},
+        {sqlite, 14, QStringLiteral("Database file can't be opened"),
+         QStringLiteral("The database file '/data/films.data' can't be opened.")},
         {mysql, cvxDatabase::kCodeDamagedFile, QStringLiteral("Database file not found"),
          QStringLiteral("MySQL 'collection' not found.")},
     };
     for (const Case& c : cases) {
-        const cvxError failure = cvxStartupRules::ConnectionFailure(c.db, c.code);
+        const cvxError failure = cvxStartupRules::ConnectionFailure(c.db, {c.code, {}, QStringLiteral("said"), {}});
         EXPECT_EQ(failure.title, c.title);
         EXPECT_TRUE(failure.message.startsWith(c.detailStart)) << failure.message.toStdString();
     }

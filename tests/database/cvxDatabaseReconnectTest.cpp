@@ -2,6 +2,7 @@
 #include "cvxFilmListTable.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
@@ -9,6 +10,9 @@
 
 #include <functional>
 #include <memory>
+
+#include <csignal>
+#include <future>
 
 #include <unistd.h>
 
@@ -25,11 +29,14 @@ public:
     {
         // Beside the run's server, its initialised data folder is kept between runs.
         const QString shared = qEnvironmentVariable("CVX_MARIADB_INFO");
+        // One folder per test: ctest runs them side by side.
         m_state = shared.isEmpty() ? cvxTest::tempPath(QStringLiteral("mariadb-state"))
-                                   : QFileInfo(shared).absolutePath() + QStringLiteral("-restart");
+                                   : QFileInfo(shared).absolutePath() + QStringLiteral("-restart-") +
+                                         QLatin1String(::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     ~OwnServer()
     {
+        resume();
         (void)cvxTest::execute(kScript, {QStringLiteral("stop"), m_state});
         if (m_again)
             m_again->waitForFinished(30'000);
@@ -55,11 +62,74 @@ public:
 
     [[nodiscard]] bool sql(const QString& statements, const QString& base = {}) const
     {
-        QStringList args{QStringLiteral("--defaults-file=") + value("dir") + QStringLiteral("/cvx.cnf"),
-                         QStringLiteral("--execute=") + statements};
-        if (!base.isEmpty())
-            args << base;
-        return cvxTest::execute(QStringLiteral("mariadb"), args).exitCode == 0;
+        return run(statements, base).exitCode == 0;
+    }
+    // What the mariadb client prints for a query, one row a line, fields separated by tabs.
+    [[nodiscard]] QString query(const QString& statements, const QString& base) const
+    {
+        return QString::fromUtf8(run(statements, base).output).trimmed();
+    }
+
+    // The profile's settings of a database of this server.
+    [[nodiscard]] cvxProfileDatabase profile(const QString& base) const
+    {
+        cvxProfileDatabase p;
+        p.type = QStringLiteral("MySQL");
+        p.host = value("host");
+        p.port = port();
+        p.base = base;
+        p.user = value("user");
+        p.password = value("password");
+        p.prefix = QStringLiteral("p_");
+        return p;
+    }
+
+    // Starts the server with a database of three films, the first lent to Zoé, under the prefix
+    // "p_"; empty, or what went wrong.
+    [[nodiscard]] QString startWith(const QString& base)
+    {
+        if (const QString failed = start(); !failed.isEmpty())
+            return failed;
+        if (!sql(QStringLiteral("CREATE DATABASE ") + base))
+            return QStringLiteral("no database ") + base;
+        const cvxError dbError = cvxDatabase::CreateMySQLDatabase(value("host"), port(), value("user"),
+                                                                  value("password"), base, QStringLiteral("p_"));
+        if (dbError.code != 0)
+            return dbError.message;
+        if (!sql(QStringLiteral("INSERT INTO p_films (ID, TitreVF, Sortie, PretEnCours, FilmVu) VALUES "
+                                "(1, 'Film 1', 'NON', 'OUI', 'NON'), (2, 'Film 2', 'NON', 'NON', 'NON'), "
+                                "(3, 'Film 3', 'NON', 'NON', 'NON');"
+                                "INSERT INTO p_emprunteurs (IDFilm, Emprunteur) VALUES (1, 'Zoé');"),
+                 base))
+            return QStringLiteral("films not added");
+        return {};
+    }
+
+    // Stops the server's process as kill -STOP does, until resume(): it holds its connections but
+    // answers nothing. Waits until every thread of it is stopped.
+    [[nodiscard]] bool pause()
+    {
+        m_paused = m_again ? qint64(m_again->processId()) : value("pid").toLongLong();
+        if (m_paused <= 0 || ::kill(pid_t(m_paused), SIGSTOP) != 0)
+            return false;
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(m_paused);
+        return QTest::qWaitFor(
+            [&tasks] {
+                for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                    const QByteArray stat = cvxTest::readFile(tasks + u'/' + task + QStringLiteral("/stat"));
+                    const qsizetype close = stat.lastIndexOf(')');
+                    if (close < 0 || stat.mid(close + 2, 1) != "T")
+                        return false;
+                }
+                return true;
+            },
+            10'000);
+    }
+    void resume()
+    {
+        if (m_paused > 0)
+            ::kill(pid_t(m_paused), SIGCONT);
+        m_paused = 0;
     }
 
     // Stops the server and waits until it is gone.
@@ -97,7 +167,18 @@ public:
     }
 
 private:
+    [[nodiscard]] cvxTest::ProgramRun run(const QString& statements, const QString& base) const
+    {
+        QStringList args{QStringLiteral("--defaults-file=") + value("dir") + QStringLiteral("/cvx.cnf"),
+                         QStringLiteral("--batch"), QStringLiteral("--skip-column-names"),
+                         QStringLiteral("--execute=") + statements};
+        if (!base.isEmpty())
+            args << base;
+        return cvxTest::execute(QStringLiteral("mariadb"), args);
+    }
+
     QString m_state;
+    qint64 m_paused = 0;
     QHash<QString, QString> m_info;
     std::unique_ptr<QProcess> m_again;
 };
@@ -109,18 +190,9 @@ private:
 TEST(cvxDatabaseReconnect, ReadsGoOnAfterTheServerRestarts)
 {
     OwnServer server;
-    const QString failed = server.start();
-    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
     const QString base = QStringLiteral("films_restart");
-    ASSERT_TRUE(server.sql(QStringLiteral("CREATE DATABASE ") + base));
-    const cvxError dbError = cvxDatabase::CreateMySQLDatabase(server.value("host"), server.port(), server.value("user"),
-                                                              server.value("password"), base, QStringLiteral("p_"));
-    ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
-    ASSERT_TRUE(server.sql(QStringLiteral("INSERT INTO p_films (ID, TitreVF, Sortie, PretEnCours, FilmVu) VALUES "
-                                          "(1, 'Film 1', 'NON', 'OUI', 'NON'), (2, 'Film 2', 'NON', 'NON', 'NON'), "
-                                          "(3, 'Film 3', 'NON', 'NON', 'NON');"
-                                          "INSERT INTO p_emprunteurs (IDFilm, Emprunteur) VALUES (1, 'Zoé');"),
-                           base));
+    const QString failed = server.startWith(base);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
     cvxDatabase db;
     ASSERT_EQ(db.ConnectDatabase(QStringLiteral("MySQL"), {}, server.value("host"), server.port(), base,
@@ -168,4 +240,130 @@ TEST(cvxDatabaseReconnect, ReadsGoOnAfterTheServerRestarts)
     EXPECT_EQ(db.CountFilms(), std::nullopt);
     EXPECT_TRUE(db.errorMessage().startsWith(QStringLiteral("The connection to the MySQL server was lost")))
         << db.errorMessage().toStdString();
+}
+
+// After a restart the first write finds the connection gone at its BEGIN, before anything of it
+// is sent: the connection is made again once and the write goes through, as the server's own
+// client then reads it.
+TEST(cvxDatabaseReconnect, WritesGoOnAfterTheServerRestarts)
+{
+    OwnServer server;
+    const QString base = QStringLiteral("films_write");
+    const QString failed = server.startWith(base);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    cvxDatabase db;
+    ASSERT_EQ(server.profile(base).Connect(db), cvxDatabase::DBOk) << db.errorMessage().toStdString();
+
+    const struct
+    {
+        const char* write;
+        std::function<void(cvxDatabase&)> run;
+        const char* check; // a query whose answer shows the write
+        const char* expected;
+    } writes[] = {
+        {"update",
+         [](cvxDatabase& d) {
+             cvxDBRecord& film = d.ReadID(2, false);
+             film.TitreVF = QStringLiteral("Film 2 bis");
+             d.UpdateRecord(film);
+         },
+         "SELECT TitreVF FROM p_films WHERE ID = 2", "Film 2 bis"},
+        {"add",
+         [](cvxDatabase& d) {
+             cvxDBRecord film;
+             film.TitreVF = QStringLiteral("Film 4");
+             (void)d.AddRecord(film);
+         },
+         "SELECT count(*) FROM p_films WHERE TitreVF = 'Film 4'", "1"},
+        {"delete", [](cvxDatabase& d) { d.DeleteID(3); }, "SELECT count(*) FROM p_films WHERE ID = 3", "0"},
+        {"rename borrower", [](cvxDatabase& d) { d.RenameBorrower(QStringLiteral("Zoé"), QStringLiteral("Zoë")); },
+         "SELECT Emprunteur FROM p_emprunteurs", "Zoë"},
+        {"run of the caller",
+         [](cvxDatabase& d) {
+             if (!d.StartTransaction())
+                 return;
+             cvxDBRecord film;
+             film.TitreVF = QStringLiteral("Film 5");
+             (void)d.AddRecord(film);
+             (void)d.CommitTransaction();
+         },
+         "SELECT count(*) FROM p_films WHERE TitreVF = 'Film 5'", "1"},
+    };
+    for (const auto& w : writes) {
+        ASSERT_TRUE(server.stop()) << w.write;
+        ASSERT_TRUE(server.startAgain()) << w.write;
+        w.run(db);
+        EXPECT_EQ(db.errorCode(), 0) << w.write << ": " << db.errorMessage().toStdString();
+        EXPECT_EQ(server.query(QLatin1String(w.check), base), QString::fromUtf8(w.expected)) << w.write;
+    }
+}
+
+// A server stopped by SIGSTOP keeps its connections and answers nothing: a read fails once it has
+// waited the answer timeout, saying the server did not answer, and the same connection reads again
+// once the server goes on. The reads run on a thread of their own, so that a read that never ends
+// fails the test instead of hanging it.
+TEST(cvxDatabaseReconnect, AServerThatDoesNotAnswerFailsTheReadInTime)
+{
+    OwnServer server;
+    const QString base = QStringLiteral("films_paused");
+    const QString failed = server.startWith(base);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    const cvxProfileDatabase profile = server.profile(base);
+
+    struct Answer
+    {
+        bool failed = false;
+        qint64 ms = 0;
+        QString message;
+    };
+    std::promise<bool> connected;
+    std::promise<void> paused;
+    std::promise<std::vector<Answer>> unanswered;
+    std::promise<void> resumed;
+    std::future<std::optional<qint64>> afterwards = std::async(std::launch::async, [&]() -> std::optional<qint64> {
+        cvxDatabase db;
+        const bool ok = profile.Connect(db) == cvxDatabase::DBOk;
+        connected.set_value(ok);
+        if (!ok)
+            return std::nullopt;
+        paused.get_future().wait();
+        // The quick search's read, then a film's: each the first one after the server stopped.
+        const std::function<bool(cvxDatabase&)> reads[] = {
+            [](cvxDatabase& d) {
+                QList<cvxFilmListRow> rows;
+                d.SelectAndFillList(rows, {QStringLiteral("TitreVF")}, nullptr, cvxListSettings::FromProfile(),
+                                    QStringLiteral("Film"), QStringLiteral("TitreVF"));
+                return d.errorCode() == 0;
+            },
+            [](cvxDatabase& d) { return d.ReadID(2, false).TitreVF == u"Film 2" && d.errorCode() == 0; },
+        };
+        std::vector<Answer> seen;
+        for (const auto& read : reads) {
+            QElapsedTimer clock;
+            clock.start();
+            const bool answered = read(db);
+            seen.push_back({!answered, clock.elapsed(), db.errorMessage()});
+        }
+        unanswered.set_value(seen);
+        resumed.get_future().wait();
+        return db.CountFilms();
+    });
+    ASSERT_TRUE(connected.get_future().get());
+    const bool stopped = server.pause();
+    paused.set_value();
+    std::future<std::vector<Answer>> answers = unanswered.get_future();
+    // Two reads of about ten seconds each; much more than that is the window frozen.
+    const bool inTime = answers.wait_for(std::chrono::seconds(45)) == std::future_status::ready;
+    server.resume();
+    const std::vector<Answer> seen = answers.get();
+    resumed.set_value();
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(inTime) << "the reads waited on a server that does not answer";
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Answer& a : seen) {
+        EXPECT_TRUE(a.failed);
+        EXPECT_LT(a.ms, 20'000);
+        EXPECT_TRUE(a.message.contains(QLatin1String("did not answer within 10 seconds"))) << a.message.toStdString();
+    }
+    EXPECT_EQ(afterwards.get(), 3);
 }

@@ -331,3 +331,23 @@ TEST(ExportRunForeignFile, FilmsSharingAnIDAreEachExported)
     EXPECT_EQ(rows, (QStringList{QStringLiteral("\"5\" \"Alpha\""), QStringLiteral("\"5\" \"Beta\""),
                                  QStringLiteral("\"6\" \"Gamma\"")}));
 }
+
+// Flags in another program's spelling only ask for a repair: the database is open and the films are
+// read as they are. The export used to stop at once with "SQL error  (0)", code and message empty.
+TEST(ExportRunForeignFile, FlagsToRepairDoNotStopTheExport)
+{
+    const QString path = cvxDatabaseTest::newFilmDatabase();
+    cvxTest::sqlite3(path, QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie, PretEnCours, FilmVu) VALUES "
+                                          "(1, 'Alpha', 'non', 'NON', 'yes'), (2, 'Beta', 'NON', 'NON', 'NON');"));
+    const QString folder = cvxTest::tempPath(QStringLiteral("out/"));
+    cvxExportOptions o = options(path, folder);
+    o.scope = cvxExportOptions::Scope::Recherche;
+    o.emprunts = o.affiches = false;
+    const Outcome out = run(o);
+    EXPECT_FALSE(out.echec) << out.lines.join(u'\n').toStdString();
+    EXPECT_EQ(out.films, 2);
+    EXPECT_FALSE(out.lines.join(u'\n').contains(QLatin1String("SQL error"))) << out.lines.join(u'\n').toStdString();
+    const QByteArray films = cvxTest::readFile(QDir(folder).filePath(o.nomFichierFilms));
+    EXPECT_TRUE(films.contains("<TitreVF>Alpha</TitreVF>")) << films.constData();
+    EXPECT_TRUE(films.contains("<TitreVF>Beta</TitreVF>")) << films.constData();
+}

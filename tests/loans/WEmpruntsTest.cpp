@@ -470,6 +470,24 @@ TEST_P(LoansWindow, HistoryOfADatabaseThatCannotBeOpenedShowsTheErrorThenNothing
     EXPECT_FALSE(w->ProgressBar1->isVisible());
 }
 
+// Flags in another program's spelling only ask for a repair: the list and the history read the
+// films as they are, where both used to stop with an error window without code or message.
+TEST_P(LoansWindow, FlagsToRepairDoNotStopTheListOrTheHistory)
+{
+    addFilm("Alpha", "1", true);
+    addLoan(1, "Ann", QStringLiteral("2024-01-05"));
+    sql(QLatin1String("UPDATE ") + table("films") + QLatin1String(" SET FilmVu = 'yes';"));
+
+    WEmprunts* w = open();
+    EXPECT_EQ(column(w->LBemprunts, 3), QStringList{QStringLiteral("Alpha")});
+    const QStringList errors = answerErrors([w] {
+        QTest::mouseClick(w->PBHistorique, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([w] { return w->PBRetour->isEnabled(); }));
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(rows(w->LBHistorique), QStringList{QStringLiteral("Ann|Alpha|05/01/2024|Lend")});
+}
+
 TEST_P(LoansWindow, CancelDuringTheGatheringStopsTheWorkerAndCloses)
 {
     // Enough loans that the gathering is still under way when Cancel is pressed.

@@ -300,7 +300,10 @@ TEST(WPrefs3Scripts, UpdateListWithoutAReadableCatalogueSaysSo)
         const char* message;
     };
     const Cas cas[] = {
-        {"no copy", nullptr, true, "File not found"},
+        // Said what is missing and where it comes from, not only "File not found".
+        {"no copy", nullptr, true,
+         "File not found (cinovaxel_scripts.xml)\n\nThe list of the scripts offered for download has not been "
+         "fetched yet: it comes from the update server at start-up, when checking for script updates is on."},
         {"broken copy", "<scripts><script>", true,
          "The file 'cinovaxel_scripts.xml' does not seem to be a Cinovaxel file"},
         {"settings not read", "<scripts/>", false, "File not found"},

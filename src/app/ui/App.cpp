@@ -316,7 +316,7 @@ void App::InitialiserFenetrePrincipale()
     }
     if (answer == cvxDatabase::DBOpenError) {
         qCInfo(lcApp) << "database not opened:" << m_database->errorCode() << m_database->errorMessage();
-        EchecConnexion(cvxStartupRules::ConnectionFailure(profile, m_database->errorCode()));
+        EchecConnexion(cvxStartupRules::ConnectionFailure(profile, m_database->LastError()));
         return;
     }
     if (answer == cvxDatabase::DBIntegrityError) {

@@ -160,11 +160,9 @@ bool afficherSorties()
 bool connecte(cvxDatabase& db)
 {
     db.SetTempFolder(MPref2::PreferencesGetTemporaryFolder());
-    const cvxDatabase::ErrorCodes answer = profileDatabase().Connect(db);
-    if (answer == cvxDatabase::DBOk)
+    if (profileDatabase().Connect(db) != cvxDatabase::DBOpenError)
         return true;
-    MErreurs::AfficherErreurSQL(answer == cvxDatabase::DBOpenError ? db.errorCode() : qint64(answer),
-                                db.errorMessage());
+    MErreurs::AfficherErreurSQL(db.errorCode(), db.errorMessage());
     return false;
 }
 
@@ -385,10 +383,10 @@ void WEmprunts::RemplirListeEmprunts()
 {
     cvxDatabase db;
     db.SetTempFolder(MPref2::PreferencesGetTemporaryFolder());
-    const cvxDatabase::ErrorCodes answer = profileDatabase().Connect(db);
     QList<cvxPretsEnCours::Ligne> lignes;
-    if (answer != cvxDatabase::DBOk || !cvxPretsEnCours::Lire(db, afficherSorties(), lignes)) {
-        MErreurs::AfficherErreurSQL(db.errorCode() != 0 ? db.errorCode() : qint64(answer), db.errorMessage());
+    if (profileDatabase().Connect(db) == cvxDatabase::DBOpenError ||
+        !cvxPretsEnCours::Lire(db, afficherSorties(), lignes)) {
+        MErreurs::AfficherErreurSQL(db.errorCode(), db.errorMessage());
         return;
     }
     const QString format = FormatDates();

@@ -329,7 +329,9 @@ void WPrefs3PageScripts::BBMiseAJourListe_Action()
         QDir(MPref2::PreferencesGetCacheFolder()).filePath(QLatin1String(cvxUpdateServer::kCatalogueLocal));
     switch (cvxScriptsInstalles::EtatCatalogue(catalogue)) {
     case cvxScriptsInstalles::Catalogue::Absent:
-        Commun::AlertBox(lsCommuns::kFichierIntrouvable(), window());
+        Commun::AlertBox(lsCommuns::kFichierIntrouvable() + QStringLiteral(" (") + QFileInfo(catalogue).fileName() +
+                             QStringLiteral(")\n\n") + MPref2::kCatalogueScriptsAbsent(),
+                         window());
         return;
     case cvxScriptsInstalles::Catalogue::Illisible:
         Commun::AlertBox(illisible(catalogue), window());

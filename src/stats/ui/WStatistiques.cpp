@@ -497,7 +497,7 @@ void WStatistiques::CalculStatistiques()
         if (!db.Connect(profile)) {
             cvxStatsResult failed;
             failed.failed = true;
-            failed.erreur = {db.errorCode(), {}, db.errorMessage(), {}};
+            failed.erreur = db.LastError();
             *resultat = failed;
             return;
         }
@@ -578,7 +578,7 @@ void WStatistiques::CalculAchatVente()
             return;
         if (!sommes) {
             totaux->failed = true;
-            totaux->erreur = {db.errorCode(), {}, db.errorMessage(), {}};
+            totaux->erreur = db.LastError();
             return;
         }
         totaux->textes = cvxStatsFigures::Ecrire(*sommes, separateur, devise);
