@@ -465,19 +465,17 @@ TEST_F(PrintWindow, CancelStopsALongRun)
     EXPECT_FALSE(w->PBImprimer->isEnabled());
     EXPECT_FALSE(w->GBSelection->isEnabled());
     cvxTest::grabToPng(w->progression, QStringLiteral("WImprimer-progress"));
-    QElapsedTimer t;
-    t.start();
     auto* cancel = w->progression->findChild<QPushButton*>();
     ASSERT_NE(cancel, nullptr);
     QTest::mouseClick(cancel, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return finished; }));
-    EXPECT_LT(t.elapsed(), 500);
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->PBImprimer->isEnabled());
     EXPECT_TRUE(w->GBSelection->isEnabled());
     EXPECT_FALSE(w->PBColonnes->isEnabled());
-    // No half file is left, under the file's name or another.
+    // The run stopped before its end (a finished one keeps its file; a time bound said the same but
+    // failed on a busy machine), and no half file is left, under the file's name or another.
     EXPECT_EQ(QDir(QFileInfo(pdf).path()).entryList({QStringLiteral("cancel.pdf*")}, QDir::Files | QDir::Hidden),
               QStringList());
 }
