@@ -398,16 +398,18 @@ TEST_F(SettingsFile, NextWriteRemovesWhatAKilledWriteLeftAndNobodyHolds)
     const QDir folder(MPref2::PreferencesGetPreferencesFolder());
     const QString killed = QStringLiteral("Cinovaxel_Preferences.xml.AbC123");
     const QString held = QStringLiteral("Cinovaxel_Preferences.xml.Held99");
-    const QString others[] = {QStringLiteral("Cinovaxel_Preferences.xml.bak"),
-                              QStringLiteral("Cinovaxel_ModeListe.xml.XyZ789")};
-    for (const QString& name : {killed, held, others[0], others[1]})
+    // A user's own copies, named with a word, stay too.
+    const QString others[] = {
+        QStringLiteral("Cinovaxel_Preferences.xml.bak"), QStringLiteral("Cinovaxel_ModeListe.xml.XyZ789"),
+        QStringLiteral("Cinovaxel_Preferences.xml.backup"), QStringLiteral("Cinovaxel_Preferences.xml.Before")};
+    for (const QString& name : {killed, held, others[0], others[1], others[2], others[3]})
         ASSERT_TRUE(cvxTest::writeFile(folder.filePath(name), "<?xml version=\"1.0\"?><Preferences"));
     cvxFichierDeTravail holder;
     ASSERT_FALSE(holder.Creer(folder.path(), [&] { return folder.filePath(held); }));
 
     ASSERT_TRUE(MPref2::PreferencesWrite());
     EXPECT_FALSE(folder.exists(killed));
-    for (const QString& name : {held, others[0], others[1]})
+    for (const QString& name : {held, others[0], others[1], others[2], others[3]})
         EXPECT_TRUE(folder.exists(name)) << name.toStdString();
     ASSERT_TRUE(MPref2::PreferencesRead());
     EXPECT_TRUE(MPref2::PreferencesGetProfilList().contains(QStringLiteral("Films")));
