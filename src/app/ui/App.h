@@ -69,7 +69,6 @@ public:
     [[nodiscard]] bool LancementEnCours() const override { return LancementAbout; }
     void SplashOuvertureBase(qint64 films) override;
     void SplashProgression(qint64 films) override;
-    void FinLancement() override;
 
     // What the windows ask of the application.
     void OpenPreferences(QWidget* parent, PreferencesPage page) override;
@@ -84,6 +83,9 @@ protected:
 private:
     // What the main window does as it opens.
     void OuvrirFenetrePrincipale();
+    // The launch's last steps, once the window is whole: the scripts check, the window shown and
+    // the splash closed, the backup reminder, the look for a newer version.
+    void FinLancement();
     // The database could not be opened: tell it, and leave the main window without a database.
     void EchecConnexion(const cvxError& error);
     void watchTerminationSignals();
