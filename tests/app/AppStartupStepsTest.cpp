@@ -130,6 +130,36 @@ TEST(StartupSteps, AClickDuringStartUpWaitsForTheWholeWindow)
     EXPECT_TRUE(QTest::qWaitFor([&] { return rowsListed(w) == 2; }, 20'000)) << rowsListed(w);
 }
 
+// The all-films entry counts the films with a French title; the start-up list is that entry's.
+TEST(StartupSteps, TheStartUpListIsTheAllFilmsEntrysList)
+{
+    QStringList titles;
+    for (int i = 0; i < 18; ++i)
+        titles << QStringLiteral("Film %1").arg(i);
+    filmDatabase(titles);
+    sqlite3(databasePath(), QStringLiteral("INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) VALUES "
+                                           "('', 'NON', 'NON', 'NON'), ('', 'NON', 'OUI', 'NON'), "
+                                           "('Taken out', 'OUI', 'NON', 'NON'), ('', 'OUI', 'NON', 'NON');"));
+    writeSettings(Settings{}); // films taken out are not shown
+    const int expected = sqlite3(databasePath(), QStringLiteral("SELECT count(*) FROM films "
+                                                                "WHERE TitreVF <> '' AND Sortie <> 'OUI';"))
+                             .trimmed()
+                             .toInt();
+    ASSERT_EQ(expected, 18);
+
+    App app;
+    DialogAnswerer answerer(refuse(), [&app] { return windowUp(app); });
+    ASSERT_TRUE(app.start());
+
+    Window1* w = app.mainWindow();
+    QTableWidget* panel = sidePanel(w);
+    const QList<QTableWidgetItem*> selected = panel->selectedItems();
+    ASSERT_FALSE(selected.isEmpty());
+    EXPECT_EQ(selected.first()->row(), 1);
+    EXPECT_EQ(panel->item(1, 1)->text(), QString::number(expected));
+    EXPECT_EQ(rowsListed(w), expected);
+}
+
 namespace {
 
 // Each paint of the splash's bar, as the user sees it, and whether the main window had been made

@@ -286,7 +286,7 @@ void App::InitialiserFenetrePrincipale()
     }
 
     // Everything the window shows is in place before it shows: its title, the side panel's
-    // searches, the list, and the counters.
+    // searches, the list filled from the all-films entry's own search, and the counters.
     const QString profil = MPref2::AsText(global(MPref2::kProfilDefaut));
     w->setWindowTitle(cvxStartupRules::WindowTitle(titleBase, profil, profile) + cvxStartupRules::DevelopmentSuffix());
     w->PBSelectionProfil->setText(profil);
@@ -301,11 +301,13 @@ void App::InitialiserFenetrePrincipale()
     if (w->LBLibrarie->rowCount() > 4)
         w->LBLibrarie->SetSearch(4,
                                  std::make_shared<cvxDBSearch>(cvxBuiltInSearches::DerniersAjouts(m_database->lastID)));
+    const std::shared_ptr<cvxDBSearch> tousMesFilms = w->LibrarieSearch(1);
+    const cvxDBSearch tous = tousMesFilms ? *tousMesFilms : cvxBuiltInSearches::TousMesFilms(sortis);
     const bool lancement = LancementAbout;
     if (lancement)
-        w->RemplirListe(nullptr, false, false); // its progress in the splash
+        w->RemplirListe(&tous, false, false); // its progress in the splash
     else
-        w->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(sortis));
+        w->LBListeMiseAJour(tous);
 
     w->image = QImage();
     Commun::gPreferencesIncorrectes = false;
