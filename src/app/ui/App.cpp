@@ -285,8 +285,8 @@ void App::InitialiserFenetrePrincipale()
         WUpdateDatabase::Afficher(w);
     }
 
-    // Everything the window shows is in place before it shows: its title, the side panel's
-    // searches, the list filled from the all-films entry's own search, and the counters.
+    // Its title, the side panel's searches and the list are in place before the window shows;
+    // nothing paints it before the counters too are set, as no event loop runs until start-up ends.
     const QString profil = MPref2::AsText(global(MPref2::kProfilDefaut));
     w->setWindowTitle(cvxStartupRules::WindowTitle(titleBase, profil, profile) + cvxStartupRules::DevelopmentSuffix());
     w->PBSelectionProfil->setText(profil);
@@ -312,9 +312,14 @@ void App::InitialiserFenetrePrincipale()
     w->image = QImage();
     Commun::gPreferencesIncorrectes = false;
     qCInfo(lcApp).noquote() << "database open:" << (profile.isSQLite() ? profile.filename : profile.base);
-    w->MaJCompteurs();
     if (lancement)
-        FinLancement();
+        MontrerFenetrePrincipale();
+    w->MaJCompteurs();
+    // The reminder and the news come over a window whose counters are filled.
+    if (lancement) {
+        VerifierBackup();
+        VerifierVersion();
+    }
 }
 
 void App::SplashOuvertureBase(qint64 films)
@@ -327,7 +332,7 @@ void App::SplashProgression(qint64 films)
     WAbout::instance()->setProgressValue(films);
 }
 
-void App::FinLancement()
+void App::MontrerFenetrePrincipale()
 {
     if (MPref2::AsBoolean(global("verifier_version_scripts"))) {
         WAbout::instance()->setStep(lsRechercheInternet::kVerificationDesScripts(), true);
@@ -338,9 +343,6 @@ void App::FinLancement()
     w->show();
     WAbout::closeInstance();
     LancementAbout = false;
-    // The reminder and the news come over the whole window.
-    VerifierBackup();
-    VerifierVersion();
 }
 
 void App::EchecConnexion(const cvxError& error)

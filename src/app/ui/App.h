@@ -83,9 +83,9 @@ protected:
 private:
     // What the main window does as it opens.
     void OuvrirFenetrePrincipale();
-    // The launch's last steps, once the window is whole: the scripts check, the window shown and
-    // the splash closed, the backup reminder, the look for a newer version.
-    void FinLancement();
+    // At launch, once the list is filled: the scripts check, then the window shown and the
+    // splash closed.
+    void MontrerFenetrePrincipale();
     // The database could not be opened: tell it, and leave the main window without a database.
     void EchecConnexion(const cvxError& error);
     void watchTerminationSignals();
