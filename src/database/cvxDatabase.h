@@ -233,10 +233,14 @@ public:
     // The number of rows of the films table, films taken out included; nothing, with errorCode
     // set, when they could not be counted (cvxDatabaseListe.cpp).
     [[nodiscard]] virtual std::optional<qint64> CountFilms();
+    // Told the films read so far while a list is read, on the calling thread, about every
+    // kRowsReadStep films: a progress can move while the rows arrive.
+    using RowsRead = std::function<void(qint64 films)>;
+    static constexpr qint64 kRowsReadStep = 200;
     // SelectAndFillList into a table of columns; the table is emptied first.
     virtual void SelectAndFillTable(cvxFilmListTable& table, const QStringList& columns, const cvxDBSearch* search,
                                     const cvxListSettings& settings, const QString& filterText = {},
-                                    const QString& filterColumn = {});
+                                    const QString& filterColumn = {}, const RowsRead& rowsRead = {});
     // A film's state dot, and whether it is on loan whatever its dot shows.
     struct FilmFlags
     {
@@ -251,11 +255,11 @@ private:
     // Into rows, a table, or both.
     void FillList(QList<cvxFilmListRow>* rows, cvxFilmListTable* table, const QStringList& columns,
                   const cvxDBSearch* search, const cvxListSettings& settings, const QString& filterText,
-                  const QString& filterColumn);
+                  const QString& filterColumn, const RowsRead& rowsRead = {});
     // The reads above once, without connecting again after a lost connection.
     void FillListOnce(QList<cvxFilmListRow>* rows, cvxFilmListTable* table, const QStringList& columns,
                       const cvxDBSearch* search, const cvxListSettings& settings, const QString& filterText,
-                      const QString& filterColumn);
+                      const QString& filterColumn, const RowsRead& rowsRead);
     bool FillIDListOnce(const QString& select, const QVariantList& values);
     [[nodiscard]] std::optional<qint64> CountFilmsOnce();
     [[nodiscard]] std::optional<QHash<qint64, FilmFlags>> ReadFilmFlagsOnce(const QList<qint64>& ids);
@@ -268,7 +272,7 @@ private:
     // The list statement stepped through SQLite's own interface on the connection's handle,
     // without the driver's per-value conversions (cvxDatabaseListe.cpp).
     void StepListSQLite(const QString& sql, const QVariantList& values, const QList<ListCell>& cells,
-                        const cvxListSettings& settings, cvxFilmListTable& table);
+                        const cvxListSettings& settings, cvxFilmListTable& table, const RowsRead& rowsRead);
     // What the list of an unfiltered statement depends on, for the quick search's held list.
     [[nodiscard]] cvxListFilter::Key ListFilterKey(const QString& sql, const QVariantList& values,
                                                    const QStringList& columns, const cvxListSettings& settings) const;

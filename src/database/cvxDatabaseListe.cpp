@@ -13,7 +13,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -49,10 +52,36 @@ struct FillForms
     cvxListCellForms forms;
 };
 
+// The films read by every part of a list read, told on the thread that started the read (the one
+// whose part runs there) each time its own part has read another step's worth.
+class RowsCounter
+{
+public:
+    explicit RowsCounter(const cvxDatabase::RowsRead& tell)
+        : m_tell(tell)
+    {
+    }
+
+    void read(size_t ownRows)
+    {
+        if (ownRows % size_t(cvxDatabase::kRowsReadStep) != 0)
+            return;
+        const qint64 total =
+            m_total.fetch_add(cvxDatabase::kRowsReadStep, std::memory_order_relaxed) + cvxDatabase::kRowsReadStep;
+        if (std::this_thread::get_id() == m_caller)
+            m_tell(total);
+    }
+
+private:
+    const cvxDatabase::RowsRead& m_tell;
+    const std::thread::id m_caller = std::this_thread::get_id();
+    std::atomic<qint64> m_total{0};
+};
+
 // Steps the list statement into the table; SQLite's last code (SQLITE_DONE when all went well).
 template <typename Cells>
 int stepRows(sqlite3_stmt* st, const Cells& cells, const FillForms& fill, cvxFilmListTable& table,
-             size_t expectedRows = 0)
+             size_t expectedRows = 0, RowsCounter* counter = nullptr)
 {
     const cvxListCellForms& forms = fill.forms;
     // Sized once from the first rows: grown step by step, the texts were copied again and again.
@@ -80,6 +109,8 @@ int stepRows(sqlite3_stmt* st, const Cells& cells, const FillForms& fill, cvxFil
             else
                 column.append(forms.Format(cell.form, value(st, cell.source)));
         }
+        if (counter)
+            counter->read(table.ids.size());
     }
     return code;
 }
@@ -194,13 +225,13 @@ std::optional<qint64> cvxDatabase::CountFilmsOnce()
 
 void cvxDatabase::SelectAndFillTable(cvxFilmListTable& table, const QStringList& columns, const cvxDBSearch* search,
                                      const cvxListSettings& settings, const QString& filterText,
-                                     const QString& filterColumn)
+                                     const QString& filterColumn, const RowsRead& rowsRead)
 {
-    FillList(nullptr, &table, columns, search, settings, filterText, filterColumn);
+    FillList(nullptr, &table, columns, search, settings, filterText, filterColumn, rowsRead);
 }
 
 void cvxDatabase::StepListSQLite(const QString& sql, const QVariantList& values, const QList<ListCell>& cells,
-                                 const cvxListSettings& settings, cvxFilmListTable& table)
+                                 const cvxListSettings& settings, cvxFilmListTable& table, const RowsRead& rowsRead)
 {
     sqlite3* connection = sqliteHandle(db);
     const auto fail = [&](int code) {
@@ -225,6 +256,10 @@ void cvxDatabase::StepListSQLite(const QString& sql, const QVariantList& values,
     fill.sortWithoutArticles = settings.sortWithoutArticles;
     fill.forms = settings.forms;
     table = cvxFilmListTable(cells.size());
+    std::optional<RowsCounter> counter;
+    if (rowsRead)
+        counter.emplace(rowsRead);
+    RowsCounter* const counting = counter ? &*counter : nullptr;
 
     // A large list of a file is read on several connections at once, each over a range of IDs, and
     // the parts joined in ID order: the order a scan of the films gives.
@@ -236,8 +271,9 @@ void cvxDatabase::StepListSQLite(const QString& sql, const QVariantList& values,
         const char* file = sqlite3_db_filename(connection, "main");
         cvxSQLiteRows::readParts(ranges.size(), [&](size_t p) {
             const size_t expected = size_t(ranges[p].last - ranges[p].first + 1);
-            cvxSQLiteRows::readRange(file, ranged, values, ranges[p],
-                                     [&](sqlite3_stmt* st) { return stepRows(st, cells, fill, tables[p], expected); });
+            cvxSQLiteRows::readRange(file, ranged, values, ranges[p], [&](sqlite3_stmt* st) {
+                return stepRows(st, cells, fill, tables[p], expected, counting);
+            });
         });
         for (const IDRange& range : ranges)
             if (range.code != SQLITE_OK) {
@@ -250,7 +286,7 @@ void cvxDatabase::StepListSQLite(const QString& sql, const QVariantList& values,
         return;
     }
 
-    code = stepRows(statement.handle, cells, fill, table);
+    code = stepRows(statement.handle, cells, fill, table, 0, counting);
     dbID = QList<qint64>(table.ids.begin(), table.ids.end());
     if (code != SQLITE_DONE)
         fail(code);

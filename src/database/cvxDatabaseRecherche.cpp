@@ -56,16 +56,16 @@ void cvxDatabase::SelectAndFillList(QList<cvxFilmListRow>& rows, const QStringLi
 
 void cvxDatabase::FillList(QList<cvxFilmListRow>* rowsOut, cvxFilmListTable* table, const QStringList& columns,
                            const cvxDBSearch* search, const cvxListSettings& settings, const QString& filterText,
-                           const QString& filterColumn)
+                           const QString& filterColumn, const RowsRead& rowsRead)
 {
-    FillListOnce(rowsOut, table, columns, search, settings, filterText, filterColumn);
+    FillListOnce(rowsOut, table, columns, search, settings, filterText, filterColumn, rowsRead);
     if (ReopenLostConnection())
-        FillListOnce(rowsOut, table, columns, search, settings, filterText, filterColumn);
+        FillListOnce(rowsOut, table, columns, search, settings, filterText, filterColumn, rowsRead);
 }
 
 void cvxDatabase::FillListOnce(QList<cvxFilmListRow>* rowsOut, cvxFilmListTable* table, const QStringList& columns,
                                const cvxDBSearch* search, const cvxListSettings& settings, const QString& filterText,
-                               const QString& filterColumn)
+                               const QString& filterColumn, const RowsRead& rowsRead)
 {
     if (!db.isValid())
         return;
@@ -119,7 +119,7 @@ void cvxDatabase::FillListOnce(QList<cvxFilmListRow>* rowsOut, cvxFilmListTable*
             target = listFilter->Narrow(filterText);
             dbID = QList<qint64>(target.ids.begin(), target.ids.end());
         } else {
-            StepListSQLite(statement.sql, statement.values, cells, settings, target);
+            StepListSQLite(statement.sql, statement.values, cells, settings, target, rowsRead);
             if (!narrowing && dbErrorCode == 0)
                 listFilter->Hold(key, target);
         }
@@ -154,6 +154,8 @@ void cvxDatabase::FillListOnce(QList<cvxFilmListRow>* rowsOut, cvxFilmListTable*
         row.state = filmState(query.value(2), query.value(3), query.value(4));
         dbID.append(row.id);
         rows.append(std::move(row));
+        if (rowsRead && rows.size() % cvxDatabase::kRowsReadStep == 0)
+            rowsRead(rows.size());
     }
     if (query.lastError().isValid()) {
         SetError(query.lastError());

@@ -152,9 +152,9 @@ TEST(Startup, OpensTheDefaultProfilesDatabaseInTheMainWindow)
     EXPECT_TRUE(w->isVisible());
     // It comes up titled: no flash of the bare program name while the list sorts.
     EXPECT_EQ(firstShow.title, QStringLiteral("Cinovaxel 3.10.0 - Films"));
+    EXPECT_TRUE(QTest::qWaitFor([w] { return hasWebView(w); }, 20'000));
     // It paints before the web engine starts, which takes a good half second.
     EXPECT_EQ(firstShow.webViewAtFirstListPaint, false);
-    EXPECT_TRUE(QTest::qWaitFor([w] { return hasWebView(w); }, 20'000));
     EXPECT_FALSE(app.LancementAbout);
     EXPECT_FALSE(Commun::gPreferencesIncorrectes);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Cinovaxel 3.10.0 - Films"));

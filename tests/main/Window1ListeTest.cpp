@@ -270,22 +270,15 @@ TEST_F(FilmList, FillingFilmByFilmAddsTheSearchsFilmsAfterTheRowsThereAndSorts)
     EXPECT_FALSE(Commun::gPreferencesIncorrectes);
 }
 
-TEST_F(FilmList, StartUpFillPutsTheSearchsRowsInAtOnceAndEndsTheStartUp)
+TEST_F(FilmList, StartUpFillPutsTheSearchsRowsInAtOnce)
 {
-    // The start-up as the application runs it: the splash's steps and its end, noted.
+    // The start-up as the application runs it: the splash's steps, noted.
     struct Lancement : cvxLancement
     {
-        bool enCours = true;
         QList<qint64> etapes; // the splash's bar: its end, then each move
-        int fins = 0;
-        bool LancementEnCours() const override { return enCours; }
+        bool LancementEnCours() const override { return true; }
         void SplashOuvertureBase(qint64 films) override { etapes << films; }
         void SplashProgression(qint64 films) override { etapes << films; }
-        void FinLancement() override
-        {
-            ++fins;
-            enCours = false;
-        }
     };
     const struct
     {
@@ -314,7 +307,6 @@ TEST_F(FilmList, StartUpFillPutsTheSearchsRowsInAtOnceAndEndsTheStartUp)
         EXPECT_EQ(inserted.count(), 0);
         EXPECT_EQ(reset.count(), 1);
         EXPECT_EQ(lancement.etapes, QList<qint64>({5}));
-        EXPECT_EQ(lancement.fins, 1);
         EXPECT_EQ(Commun::gNbDVDBase, 5);
     }
 }

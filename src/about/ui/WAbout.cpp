@@ -6,12 +6,15 @@
 #include "lsAbout.h"
 #include "lsCommuns.h"
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -84,6 +87,26 @@ WAbout::WAbout(const cvxBuildInfo& build)
     CLogo_Open();
 }
 
+void WAbout::showPainted()
+{
+    show();
+    if (m_painted)
+        return;
+    QEventLoop loop;
+    connect(this, &WAbout::painted, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kExposureWaitMilliseconds, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void WAbout::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    if (!m_painted) {
+        m_painted = true;
+        emit painted();
+    }
+}
+
 void WAbout::StaticText1_Open()
 {
     StaticText1->setText(WAPropos::AfficheVersionCinovaxel(m_version) + QStringLiteral(" (64-bit)"));
@@ -121,14 +144,17 @@ void WAbout::setProgressStep(const QString& text, qint64 maximum)
     PBProgression->setVisible(true);
     PBProgression->repaint();
     m_barPainted.start();
+    m_barMoved = false;
 }
 
 void WAbout::setProgressValue(qint64 value)
 {
     PBProgression->setValue(int(std::clamp<qint64>(value, 0, PBProgression->maximum())));
     // Once a frame at most: the films can come faster than the screen shows them, and each paint
-    // goes to the display server and back. The last step always shows.
-    if (!m_barPainted.isValid() || m_barPainted.elapsed() >= kFrameMilliseconds ||
+    // goes to the display server and back. The first move and the last step always show, so
+    // that a short read is seen moving too.
+    const bool first = !std::exchange(m_barMoved, true);
+    if (first || !m_barPainted.isValid() || m_barPainted.elapsed() >= kFrameMilliseconds ||
         PBProgression->value() == PBProgression->maximum()) {
         PBProgression->repaint();
         m_barPainted.start();

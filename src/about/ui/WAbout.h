@@ -22,6 +22,10 @@ public:
     explicit WAbout(const cvxBuildInfo& build = {});
     // Closes and releases it when there is one.
     static void closeInstance();
+    // Shows it and lets it paint once before going on: until the display's first exposure is
+    // answered the window is an empty black frame. User input waits meanwhile; a splash that the
+    // display never exposes (another desktop, started minimized) is waited for only a moment.
+    void showPainted();
 
     QLabel* StaticText3 = nullptr;
     // Shown while the films are read (up to their count) and while the scripts are checked (as a
@@ -38,12 +42,23 @@ public:
     void setProgressStep(const QString& text, qint64 maximum);
     void setProgressValue(qint64 value);
 
+signals:
+    // Its first paint.
+    void painted();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void StaticText1_Open();
     void CLogo_Open();
 
     static constexpr qint64 kFrameMilliseconds = 16;
+    static constexpr int kExposureWaitMilliseconds = 500;
 
     cvxBuildInfo m_version;
     QElapsedTimer m_barPainted;
+    // The bar has moved since its step was set.
+    bool m_barMoved = false;
+    bool m_painted = false;
 };

@@ -39,7 +39,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -47,7 +46,6 @@
 #include <QSocketNotifier>
 #include <QTableWidget>
 #include <QTimer>
-#include <QWindow>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -76,24 +74,6 @@ bool afficherSorties()
 {
     return MPref2::AsBoolean(
         MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/afficher_sorties")));
-}
-
-// Lets the window manager map the window just shown and the window paint into it before the rest
-// of the start-up runs: until then it stayed a black frame under the closed splash. User input
-// waits; a window that is not exposed (started minimized) is waited for no more than a moment.
-void paintOnceShown(QWidget* window)
-{
-    QWindow* handle = window->windowHandle();
-    if (!handle)
-        return;
-    // A first pass without waiting sends the window's requests to the display at once.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    QTimer wake; // so that waiting for events never outlasts the moment
-    wake.start(10);
-    QElapsedTimer waited;
-    waited.start();
-    while (!handle->isExposed() && waited.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace
@@ -204,9 +184,9 @@ void App::Event_Open()
         return;
     }
 
-    WAbout::instance()->show();
+    // Painted before anything else is made: the rest of the start-up runs without the event loop.
+    WAbout::instance()->showPainted();
     LancementAbout = true;
-    WAbout::instance()->repaint();
 
     Commun::gPreferencesIncorrectes = false;
     if (const cvxError error = MPref2::PreferencesInit(cvxPictures::logo_cinovaxel_2013_export().toImage())) {
@@ -289,10 +269,8 @@ void App::VerifierSandbox()
     if (MPref2::AsBoolean(global("migration_interne_ok")))
         return;
     bool offer = false;
-    for (const QString& profil : MPref2::PreferencesGetProfilList()) {
+    for (const QString& profil : MPref2::PreferencesGetProfilList())
         offer = cvxMigration::IsExternalSQLiteProfile(profil) || offer;
-        QCoreApplication::processEvents();
-    }
     if (offer)
         WMigrationSandbox::Afficher(nullptr);
 }
@@ -325,29 +303,33 @@ void App::InitialiserFenetrePrincipale()
         WUpdateDatabase::Afficher(w);
     }
 
-    // The window shows at the end of the first fill: it comes up with its profile's title.
+    // Its title, the side panel's searches and the list are in place before the window shows;
+    // nothing paints it before the counters too are set, as no event loop runs until start-up ends.
     const QString profil = MPref2::AsText(global(MPref2::kProfilDefaut));
     w->setWindowTitle(cvxStartupRules::WindowTitle(titleBase, profil, profile) + cvxStartupRules::DevelopmentSuffix());
     w->AfficherProfil(profil);
     w->NouvelEnregistrementCourant();
     w->SelectionnerLibrarie(1);
-    const bool lancement = LancementAbout;
-    if (LancementAbout) {
-        // The first fill shows its progress in the splash and ends the start-up (FinLancement).
-        w->RemplirListe(nullptr, false, false);
-    } else {
-        w->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(afficherSorties()));
-    }
-
-    w->OublierAffiche();
+    const bool sortis = afficherSorties();
     for (int row = 1; row <= 3; ++row) {
         if (const auto search = w->LibrarieSearch(row))
-            search->SetIncludeOut(afficherSorties());
+            search->SetIncludeOut(sortis);
     }
     w->RemplacerRechercheLibrarie(
         4, std::make_shared<cvxDBSearch>(cvxBuiltInSearches::DerniersAjouts(m_database->lastID)));
+    const std::shared_ptr<cvxDBSearch> tousMesFilms = w->LibrarieSearch(1);
+    const cvxDBSearch tous = tousMesFilms ? *tousMesFilms : cvxBuiltInSearches::TousMesFilms(sortis);
+    const bool lancement = LancementAbout;
+    if (lancement)
+        w->RemplirListe(&tous, false, false); // its progress in the splash
+    else
+        w->LBListeMiseAJour(tous);
+
+    w->OublierAffiche();
     Commun::gPreferencesIncorrectes = false;
     qCInfo(lcApp).noquote() << "database open:" << (profile.isSQLite() ? profile.filename : profile.base);
+    if (lancement)
+        MontrerFenetrePrincipale();
     w->MaJCompteurs();
     // The reminder and the news come over a window whose counters are filled.
     if (lancement) {
@@ -366,7 +348,7 @@ void App::SplashProgression(qint64 films)
     WAbout::instance()->setProgressValue(films);
 }
 
-void App::FinLancement()
+void App::MontrerFenetrePrincipale()
 {
     if (MPref2::AsBoolean(global("verifier_version_scripts"))) {
         WAbout::instance()->setStep(lsRechercheInternet::kVerificationDesScripts(), true);
@@ -377,7 +359,6 @@ void App::FinLancement()
     w->show();
     WAbout::closeInstance();
     LancementAbout = false;
-    paintOnceShown(w);
 }
 
 void App::EchecConnexion(const cvxError& error)

@@ -69,7 +69,6 @@ public:
     [[nodiscard]] bool LancementEnCours() const override { return LancementAbout; }
     void SplashOuvertureBase(qint64 films) override;
     void SplashProgression(qint64 films) override;
-    void FinLancement() override;
 
     // What the windows ask of the application.
     void OpenPreferences(QWidget* parent, PreferencesPage page) override;
@@ -89,6 +88,9 @@ protected:
 private:
     // What the main window does as it opens.
     void OuvrirFenetrePrincipale();
+    // At launch, once the list is filled: the scripts check, then the window shown and the
+    // splash closed.
+    void MontrerFenetrePrincipale();
     // The database could not be opened: tell it, and leave the main window without a database.
     void EchecConnexion(const cvxError& error);
     void watchTerminationSignals();

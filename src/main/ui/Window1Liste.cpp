@@ -73,6 +73,8 @@ void Window1::LBListeMiseAJour(const cvxDBSearch& search)
 void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWait)
 {
     const bool lancement = mLancement && mLancement->LancementEnCours();
+    // At start-up the splash follows the films as they are read; the window is hidden meanwhile.
+    const bool splash = lancement && !noRows;
     setCursor(Qt::WaitCursor);
     cvxDatabase* db = Commun::currentDB;
     if (db && db->SelectID(search)) {
@@ -80,7 +82,7 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
         const cvxListSettings reglages = cvxListSettings::FromProfile();
         FilmsModel()->SetListSettings(reglages);
         const QList<qint64> ids = db->IDList();
-        if (!noRows && lancement)
+        if (splash)
             mLancement->SplashOuvertureBase(ids.size());
         Commun::gNbDVDBase = db->CountFilms().value_or(-1); // unknown, not 0, when it cannot be counted
         WWaitUpdate* attente = (!lancement && !noRows) || forceWait ? WWaitUpdate::instance() : nullptr;
@@ -94,12 +96,8 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
             if (noRows && !forceWait)
                 return;
             ++compte;
-            if (lancement && !noRows) {
-                if (compte % 200 == 0)
-                    mLancement->SplashProgression(compte);
-            } else if (attente) {
+            if (attente)
                 attente->Display(compte, 50);
-            }
         };
         // The user's clicks wait for the list: only painting and timers run between two films.
         const auto ceder = [] {
@@ -112,15 +110,18 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
             }
         } else {
             // The list's own columns only, as a search reads them: whole records made start-up with
-            // tens of thousands of films several times slower. The splash shows its step first.
-            if (lancement)
-                ceder();
+            // tens of thousands of films several times slower.
             cvxFilmListTable lues(LBListe->ChampsModeListe.size());
-            db->SelectAndFillTable(lues, LBListe->ChampsModeListe, search, reglages);
+            cvxDatabase::RowsRead lus;
+            if (splash)
+                lus = [this](qint64 films) {
+                    mLancement->SplashProgression(films);
+                };
+            db->SelectAndFillTable(lues, LBListe->ChampsModeListe, search, reglages, {}, {}, lus);
             const bool lu = db->errorCode() == 0;
-            if (lancement) {
+            if (splash) {
                 if (lu)
-                    LBListe->AjouterTable(std::move(lues), sansSortis, true, compter, ceder);
+                    LBListe->AjouterTable(std::move(lues), sansSortis, true, {}, {});
             } else {
                 LBListe->AjouterTable(lu ? std::move(lues) : cvxFilmListTable(lues.columnCount()), sansSortis, false,
                                       compter, ceder);
@@ -142,12 +143,9 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
     LBListe->scrollToTop();
     if (!noRows)
         LBListe->TrierParDefaut();
-    // The window first shows its list sorted.
-    if (!noRows && lancement) {
-        if (Commun::gModeAffichage.compare(QLatin1String(Commun::kModeListe), Qt::CaseInsensitive) == 0)
-            SwitcherModeListe(false);
-        mLancement->FinLancement();
-    }
+    // The window first shows its list sorted, in list mode; the start-up goes on from its caller.
+    if (splash && Commun::gModeAffichage.compare(QLatin1String(Commun::kModeListe), Qt::CaseInsensitive) == 0)
+        SwitcherModeListe(false);
 }
 
 void Window1::EcrireCompteurs()

@@ -180,9 +180,7 @@ void cvxFilmList::AjouterTable(cvxFilmListTable&& lues, bool sansSortis, bool en
         return !(sansSortis && lues.states[row] == cvxFilmListRow::State::Out);
     };
     if (enUneFois) {
-        // The splash paints its own progress.
-        for (size_t row = 0; row < lues.rowCount(); ++row)
-            compter();
+        // The read has shown its own progress.
         if (sansSortis)
             lues.keepRows(garder);
         // An empty list takes the table whole, in one reset.

@@ -48,8 +48,8 @@ public:
     // Writes the cells of a row from a record; its ID, state and sort key stay as they are.
     void FormatterChamps(const cvxDBRecord& record, qint64 row);
     // Puts a search's rows after those the list holds, the films taken out left aside when asked.
-    // At once (the window hidden at start-up), or by the smallest step a progress shows; count
-    // runs for each film, yield between films.
+    // At once (the window hidden at start-up, whose read showed its progress), or by the smallest
+    // step a progress shows: then count runs for each film, yield between films.
     void AjouterTable(cvxFilmListTable&& lues, bool sansSortis, bool enUneFois, const std::function<void()>& compter,
                       const std::function<void()>& ceder);
     // Removes the rows of these films, bottom to top; step counts the rows looked at.

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QtGlobal>
+
 // What the film list's first fill needs of the start-up, which the application object runs above
-// the main window in the build: the splash's progress and the end of the start-up. The
-// application implements it and hands it to the main window once (Window1::setLancement).
+// the main window in the build: the splash's progress while the films are read. The application
+// implements it and hands it to the main window once (Window1::setLancement); the fill returns to
+// it, which runs the start-up's later steps.
 class cvxLancement
 {
 public:
@@ -14,7 +17,4 @@ public:
     virtual void SplashOuvertureBase(qint64 films) = 0;
     // The splash's bar at that many films read.
     virtual void SplashProgression(qint64 films) = 0;
-    // The end of the start-up: the scripts check, the main window shown, the splash closed, the
-    // backup reminder. The start-up is over afterwards.
-    virtual void FinLancement() = 0;
 };

@@ -14,7 +14,6 @@
 #include "lsCommuns.h"
 #include "lsPrincipal.h"
 
-#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -195,7 +194,6 @@ void cvxSidePanel::MaJCompteurs(cvxDatabase* counting)
         if (!search || !cell)
             continue;
         cell->setText(counting && counting->SelectID(search.get()) ? QString::number(counting->Count()) : QString());
-        QCoreApplication::processEvents();
     }
 }
 
