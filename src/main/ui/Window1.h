@@ -54,7 +54,7 @@ public:
     ~Window1() override;
 
     // What the application calls as it opens the window and puts it in front of a profile.
-    // The start-up that the first fill reports to; none outside the application.
+    // The start-up whose splash the first fill shows its progress in; none outside the application.
     void setLancement(cvxLancement* lancement) { mLancement = lancement; }
     // Runs once, as the application opens the window: its place, its title, the settings and the
     // profile's database (the application's, offering the migration), then the panes and the quick search.
@@ -66,8 +66,8 @@ public:
     // Fills the list from the program-wide database with the search.
     void LBListeMiseAJour(const cvxDBSearch& search);
     // Adds the rows of the search's films (every film without one) after those the list holds,
-    // film by film, with their progress in the start-up splash or the wait window, then sorts;
-    // at start-up it ends the start-up. noRows counts the films only; forceWait shows the wait
+    // with their progress in the start-up splash or the wait window as they are read, then sorts.
+    // noRows counts the films only; forceWait shows the wait
     // window even at start-up or with noRows. A search that fails is told, and the database is
     // then in error.
     void RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWait);
