@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kCR = 13;
@@ -42,54 +44,24 @@ private:
     qsizetype m_pos = 0;
 };
 
-// The whole file is valid UTF-8 and holds a byte beyond ASCII; the file is read again from the
-// start afterwards. A text in a single-byte encoding almost never passes: its accented letters
-// would have to come in the exact pairs and triples of UTF-8.
+// The whole file is valid UTF-8 and holds a byte beyond ASCII. A text in a single-byte encoding
+// almost never passes: its accented letters would have to come in the exact pairs and triples of
+// UTF-8. The file is mapped rather than read where it can be; the read goes on from the start.
 bool isUtf8Text(QFile& file)
 {
     if (file.isSequential())
         return false;
-    int due = 0; // continuation bytes the sequence still needs
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    bool beyondAscii = false;
-    bool valid = true;
-    while (valid && !file.atEnd()) {
-        const QByteArray block = file.read(1 << 20);
-        if (block.isEmpty())
-            break;
-        for (const char c : block) {
-            const auto b = static_cast<unsigned char>(c);
-            if (due > 0) {
-                valid = b >= low && b <= high;
-                if (!valid)
-                    break;
-                low = 0x80;
-                high = 0xBF;
-                --due;
-            } else if (b >= 0x80) {
-                // Overlong forms, surrogates and code points beyond U+10FFFF are refused by the
-                // range allowed to the byte after the first.
-                beyondAscii = true;
-                if (b >= 0xC2 && b <= 0xDF) {
-                    due = 1;
-                } else if (b >= 0xE0 && b <= 0xEF) {
-                    due = 2;
-                    low = b == 0xE0 ? 0xA0 : 0x80;
-                    high = b == 0xED ? 0x9F : 0xBF;
-                } else if (b >= 0xF0 && b <= 0xF4) {
-                    due = 3;
-                    low = b == 0xF0 ? 0x90 : 0x80;
-                    high = b == 0xF4 ? 0x8F : 0xBF;
-                } else {
-                    valid = false;
-                    break;
-                }
-            }
-        }
-    }
+    const qint64 size = file.size();
+    uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    const QByteArray read = mapped ? QByteArray() : file.readAll();
     file.seek(0);
-    return valid && due == 0 && beyondAscii;
+    const QByteArrayView bytes = mapped ? QByteArrayView(mapped, size) : QByteArrayView(read);
+    const bool beyondAscii =
+        std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const bool utf8 = beyondAscii && bytes.isValidUtf8();
+    if (mapped)
+        file.unmap(mapped);
+    return utf8;
 }
 
 enum class State
