@@ -87,6 +87,9 @@ start() { # <state-dir>
     # Under /tmp: a socket path must stay short, whatever the build folder's path.
     work=$(mktemp -d "${TMPDIR:-/tmp}/cvx-mariadb-XXXXXX")
     chmod 700 "$work"
+    # A server of its own temporary folder: each one that starts removes every "#sql*" file it
+    # finds there, which in a shared /tmp are the temporary tables of the servers already running.
+    mkdir "$work/tmp"
     trap 'stop_server "$work"' EXIT
     [ "$(id -u)" -eq 0 ] && user_option=(--user=root)
 
@@ -97,6 +100,7 @@ datadir=$work/data
 socket=$work/sock
 pid-file=$work/pid
 log-error=$work/error.log
+tmpdir=$work/tmp
 bind-address=127.0.0.1
 port=$1
 skip-networking=0
