@@ -49,7 +49,8 @@ TEST(WindowManager, MainWindowKeepsItsBoundsOverTenRestarts)
     XSession session;
     if (const QString why = session.startServer(); !why.isEmpty())
         GTEST_SKIP() << "no X server could be started: " << why.toStdString();
-    ASSERT_TRUE(session.startWindowManager()) << "openbox did not take the screen";
+    if (const QString why = session.startWindowManager(); !why.isEmpty())
+        FAIL() << why.toStdString();
 
     writeSettings(Settings{});
     filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil")});

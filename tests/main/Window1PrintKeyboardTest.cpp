@@ -2,6 +2,7 @@
 #include "cvxMainWindowFixture.h"
 #include "cvxXSession.h"
 
+#include "MenuBar1.h"
 #include "WImprimer.h"
 #include "WSmartFolder.h"
 
@@ -39,6 +40,50 @@ bool pressCtrl(Qt::Key key)
         return false;
     QTest::keyClick(focus, key, Qt::ControlModifier);
     return true;
+}
+
+// Where each Ctrl+P went, for the message of a print window that did not come.
+class KeyTrace : public QObject
+{
+public:
+    KeyTrace() { qApp->installEventFilter(this); }
+    ~KeyTrace() override { qApp->removeEventFilter(this); }
+    QStringList seen;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_P)
+            seen << QStringLiteral("%1 to %2")
+                        .arg(type == QEvent::KeyPress ? "press" : "override",
+                             QLatin1String(watched->metaObject()->className()));
+        else if (type == QEvent::Shortcut)
+            seen << QStringLiteral("shortcut to %1").arg(watched->objectName());
+        return false;
+    }
+};
+
+QString nameOf(const QObject* o)
+{
+    return o ? QStringLiteral("%1 \"%2\"").arg(QLatin1String(o->metaObject()->className()), o->objectName())
+             : QStringLiteral("none");
+}
+
+// Who has the keyboard, as Qt and the window manager tell it.
+std::string keyboardState(const QWidget* window, const KeyTrace& keys)
+{
+    const QAction* print = MenuBar1::instance()->Item(QStringLiteral("FichierImprimer"));
+    return QStringLiteral("active %1, focus window %2, focus widget %3, modal %4, print item %5, on screen 0x%6 "
+                          "(main window 0x%7); keys: %8")
+        .arg(nameOf(QApplication::activeWindow()), nameOf(QGuiApplication::focusWindow()),
+             nameOf(QApplication::focusWidget()), nameOf(QApplication::activeModalWidget()),
+             print ? (print->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"))
+                   : QStringLiteral("missing"))
+        .arg(activeOnScreen(), 0, 16)
+        .arg(window->winId(), 0, 16)
+        .arg(keys.seen.join(QStringLiteral(", ")))
+        .toStdString();
 }
 
 // The dialogs of a print to a PDF file, answered as a user would; the search window is noted and closed.
@@ -114,10 +159,12 @@ CVX_TEST_CHILD(PrintKeepsTheKeyboardChild)
     Answerer answerer(pdf);
     for (int round = 1; round <= 8; ++round) {
         SCOPED_TRACE(round);
+        KeyTrace keys;
         ASSERT_TRUE(pressCtrl(Qt::Key_P)) << "no window has the keyboard";
         QPointer<WImprimer> print;
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return (print = window->findChild<WImprimer*>()) && print->isVisible(); }, 20000));
+            QTest::qWaitFor([&] { return (print = window->findChild<WImprimer*>()) && print->isVisible(); }, 20000))
+            << keyboardState(window, keys);
         print->RBCatalogue->setChecked(true);
         bool finished = false;
         QObject::connect(print, &WImprimer::printFinished, [&finished](bool) { finished = true; });
@@ -147,7 +194,8 @@ TEST(PrintUnderAWindowManager, TheMainWindowHasTheKeyboardBackAfterEachPrint)
     cvxTest::XSession session;
     if (const QString why = session.startServer(); !why.isEmpty())
         GTEST_SKIP() << "no X server could be started: " << why.toStdString();
-    ASSERT_TRUE(session.startWindowManager()) << "openbox did not take the screen";
+    if (const QString why = session.startWindowManager(); !why.isEmpty())
+        FAIL() << why.toStdString();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), session.display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

@@ -25,11 +25,13 @@ public:
     // Empty once the server takes connections; otherwise why it could not be started.
     [[nodiscard]] QString startServer()
     {
-        // The server chooses a free display and writes its number once it takes connections.
+        // The server chooses a free display and writes its number once it takes connections. Without
+        // -noreset it starts over each time its last client leaves, and hangs up on any client that
+        // connects meanwhile: the window manager, as it started while xprop looked for it.
         m_server.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                        QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!m_server.waitForStarted(10000))
             return QStringLiteral("Xvfb could not be started: ") + m_server.errorString();
         (void)QTest::qWaitFor([this] { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; },
@@ -41,22 +43,34 @@ public:
         return {};
     }
 
-    // Starts the window manager; true once it manages the screen.
-    [[nodiscard]] bool startWindowManager()
+    // Empty once the window manager manages the screen; otherwise what was seen of it.
+    [[nodiscard]] QString startWindowManager()
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), m_display);
         m_manager.setProcessEnvironment(env);
         m_manager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        return m_manager.waitForStarted(10000) &&
-               QTest::qWaitFor(
-                   [this] {
-                       return m_manager.state() == QProcess::Running &&
-                              x(QStringLiteral("xprop"),
-                                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                                  .contains("window id");
-                   },
-                   30000);
+        if (!m_manager.waitForStarted(10000))
+            return QStringLiteral("openbox could not be started: ") + m_manager.errorString();
+        QByteArray root;
+        if (QTest::qWaitFor(
+                [&] {
+                    if (m_manager.state() != QProcess::Running)
+                        return true;
+                    root = x(QStringLiteral("xprop"),
+                             {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+                    return root.contains("window id");
+                },
+                30000) &&
+            m_manager.state() == QProcess::Running)
+            return {};
+        return QStringLiteral(
+                   "openbox did not take the screen %1 (%2, exit %3); the root said \"%4\"; openbox said: %5")
+            .arg(m_display,
+                 m_manager.state() == QProcess::Running ? QStringLiteral("running") : QStringLiteral("ended"))
+            .arg(m_manager.exitCode())
+            .arg(QString::fromLocal8Bit(root.trimmed()),
+                 QString::fromLocal8Bit(m_manager.readAllStandardError() + m_manager.readAllStandardOutput()));
     }
 
     [[nodiscard]] const QString& display() const { return m_display; }
