@@ -1,4 +1,5 @@
 #include "cvxChildProcess.h"
+#include "cvxDialogAnswer.h"
 #include "cvxMainWindowFixture.h"
 #include "cvxXSession.h"
 
@@ -64,20 +65,14 @@ public:
     }
 };
 
-QString nameOf(const QObject* o)
-{
-    return o ? QStringLiteral("%1 \"%2\"").arg(QLatin1String(o->metaObject()->className()), o->objectName())
-             : QStringLiteral("none");
-}
-
 // Who has the keyboard, as Qt and the window manager tell it.
 std::string keyboardState(const QWidget* window, const KeyTrace& keys)
 {
     const QAction* print = MenuBar1::instance()->Item(QStringLiteral("FichierImprimer"));
     return QStringLiteral("active %1, focus window %2, focus widget %3, modal %4, print item %5, on screen 0x%6 "
                           "(main window 0x%7); keys: %8")
-        .arg(nameOf(QApplication::activeWindow()), nameOf(QGuiApplication::focusWindow()),
-             nameOf(QApplication::focusWidget()), nameOf(QApplication::activeModalWidget()),
+        .arg(cvxTest::describe(QApplication::activeWindow()), cvxTest::describe(QGuiApplication::focusWindow()),
+             cvxTest::describe(QApplication::focusWidget()), cvxTest::describe(QApplication::activeModalWidget()),
              print ? (print->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"))
                    : QStringLiteral("missing"))
         .arg(activeOnScreen(), 0, 16)

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 
@@ -16,15 +17,19 @@
 
 namespace cvxTest {
 
-namespace {
-
-QString describe(const QWidget* w)
+QString describe(const QObject* o)
 {
-    if (w == nullptr)
+    if (o == nullptr)
         return QStringLiteral("nothing");
-    return QStringLiteral("%1 \"%2\" (%3)")
-        .arg(QLatin1String(w->metaObject()->className()), w->objectName(), w->windowTitle());
+    QString title;
+    if (const auto* w = qobject_cast<const QWidget*>(o))
+        title = w->windowTitle();
+    else if (const auto* window = qobject_cast<const QWindow*>(o))
+        title = window->title();
+    return QStringLiteral("%1 \"%2\" (%3)").arg(QLatin1String(o->metaObject()->className()), o->objectName(), title);
 }
+
+namespace {
 
 // Closes the modal windows in front, down to `last` (all of them when null), the way Escape would.
 void closeModals(const QWidget* last)

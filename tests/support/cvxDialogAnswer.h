@@ -11,6 +11,9 @@ class QMetaObject;
 
 namespace cvxTest {
 
+// A widget or window for a test's message: its class, object name and title.
+[[nodiscard]] QString describe(const QObject* o);
+
 // Runs `open`, which shows a dialog of class T (of that object name, when one is given), and calls
 // `answer` on it once it is shown and its own event loop runs: a dialog answered before exec()
 // has entered its loop stays on screen with nobody to close it. The test fails with a message

@@ -87,8 +87,8 @@ start() { # <state-dir>
     # Under /tmp: a socket path must stay short, whatever the build folder's path.
     work=$(mktemp -d "${TMPDIR:-/tmp}/cvx-mariadb-XXXXXX")
     chmod 700 "$work"
-    # A server of its own temporary folder: each one that starts removes every "#sql*" file it
-    # finds there, which in a shared /tmp are the temporary tables of the servers already running.
+    # Each server has a temporary folder of its own: a starting server removes every "#sql*" file
+    # there, which in a shared /tmp are the temporary tables of the servers already running.
     mkdir "$work/tmp"
     trap 'stop_server "$work"' EXIT
     [ "$(id -u)" -eq 0 ] && user_option=(--user=root)
