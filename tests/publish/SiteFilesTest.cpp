@@ -100,8 +100,9 @@ TEST(SiteFiles, OnlyAMySqlSiteKeepsTheDatabasePassword)
         ASSERT_TRUE(generator(root, f)->GenererFichiers()) << mysql;
         const QString file = root + QStringLiteral("include/config.inc.php");
         EXPECT_EQ(cvxTest::readFile(file).contains("Pw-7ya2"), mysql) << mysql;
-        EXPECT_EQ(php(QStringLiteral("include '%1'; $c = new CONFIG; echo $c->DB_PASSWORD, '|', $c->DB_USER;").arg(file)),
-                  mysql ? QByteArray("Pw-7ya2|web") : QByteArray("|web"));
+        EXPECT_EQ(
+            php(QStringLiteral("include '%1'; $c = new CONFIG; echo $c->DB_PASSWORD, '|', $c->DB_USER;").arg(file)),
+            mysql ? QByteArray("Pw-7ya2|web") : QByteArray("|web"));
     }
 }
 
