@@ -317,7 +317,9 @@ void guessInBursts(const PhpServer& s, const SiteDatabase& db)
     EXPECT_EQ(db.siteFailures(), QStringLiteral("2\n"));
 
     // While the guesser goes on, its right code gets the same 429 as its wrong ones; none of them writes
-    // anything. The visitor's pages are answered at once.
+    // anything. The visitor's pages are answered at once. (The wait starts again here, so that a slow machine
+    // can't see it end.)
+    db.setFailures(guesser, 8, 0);
     const QByteArray before = db.disk();
     const QList<Reply> meanwhile = volley({{guesser, config, kWrongCode, 16},
                                            {guesser, config, withCode(), 2},
@@ -403,6 +405,14 @@ void keepTheCounter(const PhpServer& s, const SiteDatabase& db)
     db.counterWritable(true);
     EXPECT_EQ(db.failures(), QStringLiteral("10.0.0.3|5\n127.0.0.1|1\n127.0.0.4|1\n"));
     EXPECT_EQ(volley({{QStringLiteral("127.0.0.6"), config, withCode(), 1}}).value(0).status, 200);
+}
+
+// Runs a check against a new site of that kind, served by several workers as a host does.
+template <class Site> void onSite(void (*check)(const PhpServer&, const SiteDatabase&))
+{
+    const Site site(8);
+    ASSERT_TRUE(site.server && site.server->running());
+    check(*site.server, database(site));
 }
 
 } // namespace
@@ -738,47 +748,35 @@ TEST(SiteApi, CheckServerSaysWhenPhpLacksMbstring)
 
 TEST(SiteApi, ParallelWrongCodesAreAllCountedAndNeverHoldTheSiteOnSQLite)
 {
-    SqliteSite site(8);
-    ASSERT_TRUE(site.server && site.server->running());
-    guessInBursts(*site.server, database(site));
+    onSite<SqliteSite>(guessInBursts);
 }
 
 TEST(SiteApi, ParallelWrongCodesAreAllCountedAndNeverHoldTheSiteOnMariaDb)
 {
     CVX_REQUIRE_MARIADB();
-    MariaDbSite site(8);
-    ASSERT_TRUE(site.server && site.server->running());
-    guessInBursts(*site.server, database(site));
+    onSite<MariaDbSite>(guessInBursts);
 }
 
 TEST(SiteApi, GuessesSpreadOverAddressesAreLimitedForTheWholeSiteOnSQLite)
 {
-    SqliteSite site(8);
-    ASSERT_TRUE(site.server && site.server->running());
-    guessFromManyAddresses(*site.server, database(site));
+    onSite<SqliteSite>(guessFromManyAddresses);
 }
 
 TEST(SiteApi, GuessesSpreadOverAddressesAreLimitedForTheWholeSiteOnMariaDb)
 {
     CVX_REQUIRE_MARIADB();
-    MariaDbSite site(8);
-    ASSERT_TRUE(site.server && site.server->running());
-    guessFromManyAddresses(*site.server, database(site));
+    onSite<MariaDbSite>(guessFromManyAddresses);
 }
 
 TEST(SiteApi, FailuresTableForgetsOldRowsAndFailsClosedOnSQLite)
 {
-    SqliteSite site(4);
-    ASSERT_TRUE(site.server && site.server->running());
-    keepTheCounter(*site.server, database(site));
+    onSite<SqliteSite>(keepTheCounter);
 }
 
 TEST(SiteApi, FailuresTableForgetsOldRowsAndFailsClosedOnMariaDb)
 {
     CVX_REQUIRE_MARIADB();
-    MariaDbSite site(4);
-    ASSERT_TRUE(site.server && site.server->running());
-    keepTheCounter(*site.server, database(site));
+    onSite<MariaDbSite>(keepTheCounter);
 }
 
 TEST(SiteApi, WrongCodesMakeOnlyTheirAddressWait)
