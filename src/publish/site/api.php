@@ -150,7 +150,7 @@ class API extends REST
         // site judges only so many wrong codes a minute. A code that must wait is not judged and is answered
         // at once from a plain read: it holds no worker, takes no write lock and changes nothing on disk, so a
         // flood of them never slows the visitors' pages.
-        $wait = $this->access_wait($this->access_rows(false), self::now_ms());
+        $wait = self::access_wait($this->access_rows(false), self::now_ms());
         if ($wait === 0) {
             $wait = $this->judge_code($code);
         }
