@@ -302,7 +302,8 @@ QString cvxSiteGenerator::CreerConfigIncPHP() const
     text += member("DB_TYPE", fields.mysql ? QStringLiteral("mysql") : QStringLiteral("sqlite"));
     text += member("DB_SERVER", fields.dbHost);
     text += member("DB_USER", fields.dbUser);
-    text += member("DB_PASSWORD", fields.dbPassword);
+    // A SQLite site logs in nowhere: its file keeps no password that a read of it could give away.
+    text += member("DB_PASSWORD", fields.mysql ? fields.dbPassword : QString());
     text += member("DB_NAME", fields.mysql ? fields.dbDatabase : NomBaseSQLite());
     text += member("DB_TABLE", QStringLiteral("cvx_") + fields.dbTableFilms);
     text += member("API_ACCESS_CODE", fields.codeAcces);

@@ -6,7 +6,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -146,68 +145,6 @@ QString describe(const QList<Reply>& replies)
     return lines.join(u'\n');
 }
 
-// A guesser at 127.0.0.1 sends wrong codes in bursts of 16 side by side; a visitor at 127.0.0.2 uses the site
-// meanwhile. failures() lists the failures table as "address|count" lines.
-void guessInBursts(const PhpServer& s, const std::function<QString()>& failures)
-{
-    const QString guesser = QStringLiteral("127.0.0.1");
-    const QString visitor = QStringLiteral("127.0.0.2");
-    const QString config = s.url(QStringLiteral("rest/api.php?rquest=get_config"));
-    const QJsonObject wrong{{QStringLiteral("code"), QStringLiteral("guess")}};
-    ASSERT_EQ(api(s, QStringLiteral("create_table"), withCode()).status, 200);
-
-    // Every wrong code counts. Once the first are judged the address must wait: the others are answered at
-    // once with 429 and when to come back, never with a sleeping worker.
-    QList<QList<Reply>> bursts;
-    for (int b = 0; b < 3; ++b)
-        bursts.append(volley({{guesser, config, wrong, 16}}));
-    EXPECT_EQ(failures(), QStringLiteral("127.0.0.1|48\n"));
-    for (int b = 0; b < 3; ++b) {
-        for (const Reply& r : bursts.at(b)) {
-            EXPECT_TRUE(r.status == 401 || r.status == 429) << describe(bursts.at(b)).toStdString();
-            if (r.status == 429) {
-                EXPECT_GE(r.retryAfter.toInt(), 1) << describe(bursts.at(b)).toStdString();
-                EXPECT_LE(r.retryAfter.toInt(), 10) << describe(bursts.at(b)).toStdString();
-            } else {
-                EXPECT_EQ(r.retryAfter, QString()) << describe(bursts.at(b)).toStdString();
-            }
-            // After 16 failures the address waits 10 s, and each further one starts it again.
-            if (b > 0) {
-                EXPECT_EQ(r.status, 429) << describe(bursts.at(b)).toStdString();
-            }
-        }
-    }
-
-    // While the guesser goes on, the right code from it gets the same answer as a wrong one, and the visitor's
-    // page and code are answered at once.
-    const QList<Reply> meanwhile = volley({{guesser, config, wrong, 16},
-                                           {guesser, config, withCode(), 2},
-                                           {visitor, s.url(QStringLiteral("index.php")), {}, 2},
-                                           {visitor, config, withCode(), 2}});
-    for (const Reply& r : meanwhile) {
-        EXPECT_EQ(r.status, r.from == guesser ? 429 : 200) << describe(meanwhile).toStdString();
-        EXPECT_EQ(r.retryAfter.isEmpty(), r.from == visitor) << describe(meanwhile).toStdString();
-        // Lengthened only by a busy machine; a sleeping worker would hold them 10 s.
-        EXPECT_LT(r.seconds, 5.0) << describe(meanwhile).toStdString();
-    }
-    EXPECT_EQ(failures(), QStringLiteral("127.0.0.1|64\n"));
-
-    // Once the wait is over, the right code is accepted and clears the count.
-    QElapsedTimer sinceTry;
-    int status = 0;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            if (sinceTry.isValid() && sinceTry.elapsed() < 500)
-                return false;
-            sinceTry.start();
-            status = api(s, QStringLiteral("get_config"), withCode()).status;
-            return status != 429;
-        },
-        30'000));
-    EXPECT_EQ(status, 200);
-    EXPECT_EQ(failures(), QString());
-}
-
 // A MariaDB site with a user of its own, served by php -S with several workers.
 struct MariaDbSite
 {
@@ -255,6 +192,228 @@ struct MariaDbSite
         return text;
     }
 };
+
+// A site's database as its own command-line client sees it.
+struct SiteDatabase
+{
+    std::function<QString(const QString& sql)> sql; // rows as "a|b" lines
+    QString now;                                    // SQL for the time in milliseconds since the epoch
+    std::function<void(bool)> counterWritable;      // whether the site may write its failures table
+    std::function<QByteArray()> disk;               // the database's file as it is, empty where a server keeps it
+
+    [[nodiscard]] QString failures() const
+    {
+        return sql(
+            QStringLiteral("SELECT adresse, echecs FROM cvx_movies_acces WHERE adresse <> '*' ORDER BY adresse;"));
+    }
+    // Wrong codes judged in the site's present minute.
+    [[nodiscard]] QString siteFailures() const
+    {
+        return sql(QStringLiteral("SELECT echecs FROM cvx_movies_acces WHERE adresse = '*';"));
+    }
+    void setFailures(const QString& address, int count, qint64 agoMs) const
+    {
+        (void)sql(QStringLiteral("REPLACE INTO cvx_movies_acces (adresse, echecs, dernier) VALUES ('%1', %2, %3 - %4);")
+                      .arg(address)
+                      .arg(count)
+                      .arg(now)
+                      .arg(agoMs));
+    }
+    void setSiteFailures(int count, qint64 agoMs) const
+    {
+        (void)sql(QStringLiteral("UPDATE cvx_movies_acces SET echecs = %1, dernier = %2 - %3 WHERE adresse = '*';")
+                      .arg(count)
+                      .arg(now)
+                      .arg(agoMs));
+    }
+};
+
+SiteDatabase database(const SqliteSite& site)
+{
+    const QString file = site.db();
+    SiteDatabase d;
+    d.sql = [file](const QString& sql) {
+        return cvxTest::sqlite3(file, sql);
+    };
+    d.now = QStringLiteral("CAST((julianday('now') - 2440587.5) * 86400000 AS INTEGER)");
+    d.counterWritable = [file](bool writable) {
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+            (void)cvxTest::sqlite3(file, writable
+                                             ? QStringLiteral("DROP TRIGGER frozen_%1;").arg(QLatin1String(event))
+                                             : QStringLiteral("CREATE TRIGGER frozen_%1 BEFORE %1 ON cvx_movies_acces "
+                                                              "BEGIN SELECT RAISE(ABORT, 'read-only'); END;")
+                                                   .arg(QLatin1String(event)));
+        }
+    };
+    d.disk = [file]() -> QByteArray {
+        struct stat info = {};
+        (void)stat(QFile::encodeName(file).constData(), &info);
+        return cvxTest::readFile(file) + QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.' +
+               QByteArray::number(qint64(info.st_mtim.tv_nsec));
+    };
+    return d;
+}
+
+SiteDatabase database(const MariaDbSite& site)
+{
+    SiteDatabase d;
+    d.sql = [&site](const QString& sql) {
+        return site.rows(sql);
+    };
+    d.now = QStringLiteral("CAST(UNIX_TIMESTAMP(NOW(3)) * 1000 AS SIGNED)");
+    d.counterWritable = [&site](bool writable) {
+        const QString who = QStringLiteral("'%1'@'localhost'").arg(site.user);
+        const QString grants =
+            writable ? QStringLiteral("GRANT ALL ON `%1`.* TO %2;")
+                     : QStringLiteral("REVOKE ALL PRIVILEGES ON `%1`.* FROM %2; GRANT SELECT ON `%1`.* TO %2;");
+        EXPECT_TRUE(cvxTest::MariaDb::sql(grants.arg(site.base, who), {}, cvxTest::MariaDb::Login::Root).ok);
+    };
+    d.disk = [] {
+        return QByteArray();
+    };
+    return d;
+}
+
+const QJsonObject kWrongCode{{QStringLiteral("code"), QStringLiteral("guess")}};
+
+int countStatus(const QList<Reply>& replies, int status)
+{
+    return int(
+        std::count_if(replies.cbegin(), replies.cend(), [status](const Reply& r) { return r.status == status; }));
+}
+
+// Each 429 says when to come back, within the longest wait there is; other answers say nothing of it.
+void expectRetryAfter(const QList<Reply>& replies, int longest)
+{
+    for (const Reply& r : replies) {
+        if (r.status == 429) {
+            EXPECT_GE(r.retryAfter.toInt(), 1) << describe(replies).toStdString();
+            EXPECT_LE(r.retryAfter.toInt(), longest) << describe(replies).toStdString();
+        } else {
+            EXPECT_EQ(r.retryAfter, QString()) << describe(replies).toStdString();
+        }
+    }
+}
+
+// A guesser at 127.0.0.1 sends wrong codes in bursts of 16 side by side; a visitor at 127.0.0.2 uses the site
+// meanwhile.
+void guessInBursts(const PhpServer& s, const SiteDatabase& db)
+{
+    const QString guesser = QStringLiteral("127.0.0.1");
+    const QString visitor = QStringLiteral("127.0.0.2");
+    const QString config = s.url(QStringLiteral("rest/api.php?rquest=get_config"));
+    ASSERT_EQ(api(s, QStringLiteral("create_table"), withCode()).status, 200);
+    ASSERT_EQ(volley({{guesser, config, kWrongCode, 1}}).value(0).status, 401);
+    EXPECT_EQ(db.failures(), QStringLiteral("127.0.0.1|1\n"));
+
+    // Seven failures whose wait is over. Of sixteen codes side by side one is judged; its failure makes the
+    // address wait 10 s, and every other code of the burst sees that wait and is not judged.
+    db.setFailures(guesser, 7, 7000);
+    const QList<Reply> burst = volley({{guesser, config, kWrongCode, 16}});
+    EXPECT_EQ(countStatus(burst, 401), 1) << describe(burst).toStdString();
+    EXPECT_EQ(countStatus(burst, 429), 15) << describe(burst).toStdString();
+    expectRetryAfter(burst, 10);
+    EXPECT_EQ(db.failures(), QStringLiteral("127.0.0.1|8\n"));
+    EXPECT_EQ(db.siteFailures(), QStringLiteral("2\n"));
+
+    // While the guesser goes on, its right code gets the same 429 as its wrong ones; none of them writes
+    // anything. The visitor's pages are answered at once. (The wait starts again here, so that a slow machine
+    // can't see it end.)
+    db.setFailures(guesser, 8, 0);
+    const QByteArray before = db.disk();
+    const QList<Reply> meanwhile = volley({{guesser, config, kWrongCode, 16},
+                                           {guesser, config, withCode(), 2},
+                                           {visitor, s.url(QStringLiteral("index.php")), {}, 2}});
+    for (const Reply& r : meanwhile) {
+        EXPECT_EQ(r.status, r.from == guesser ? 429 : 200) << describe(meanwhile).toStdString();
+        // Lengthened only by a busy machine; a sleeping worker would hold them 10 s.
+        EXPECT_LT(r.seconds, 5.0) << describe(meanwhile).toStdString();
+    }
+    expectRetryAfter(meanwhile, 10);
+    EXPECT_EQ(db.disk(), before);
+    EXPECT_EQ(db.failures(), QStringLiteral("127.0.0.1|8\n"));
+    EXPECT_EQ(db.siteFailures(), QStringLiteral("2\n"));
+    const QList<Reply> visitorCodes = volley({{visitor, config, withCode(), 2}});
+    EXPECT_EQ(countStatus(visitorCodes, 200), 2) << describe(visitorCodes).toStdString();
+
+    // Once the wait is over, the right code is accepted and clears the count.
+    db.setFailures(guesser, 8, 11'000);
+    EXPECT_EQ(volley({{guesser, config, withCode(), 1}}).value(0).status, 200);
+    EXPECT_EQ(db.failures(), QString());
+}
+
+// Wrong codes from sixteen addresses, each its first: the site judges only what is left of its minute.
+void guessFromManyAddresses(const PhpServer& s, const SiteDatabase& db)
+{
+    const QString config = s.url(QStringLiteral("rest/api.php?rquest=get_config"));
+    ASSERT_EQ(api(s, QStringLiteral("create_table"), withCode()).status, 200);
+    ASSERT_EQ(api(s, QStringLiteral("get_config"), kWrongCode).status, 401);
+    EXPECT_EQ(db.siteFailures(), QStringLiteral("1\n"));
+    // 117 wrong codes judged in the last second: three are left of the site's 120 a minute.
+    db.setSiteFailures(117, 1000);
+    QList<Shots> guesses;
+    for (int i = 1; i <= 16; ++i)
+        guesses.append({QStringLiteral("127.0.1.%1").arg(i), config, kWrongCode, 1});
+    const QList<Reply> spread = volley(guesses);
+    EXPECT_EQ(countStatus(spread, 401), 3) << describe(spread).toStdString();
+    EXPECT_EQ(countStatus(spread, 429), 13) << describe(spread).toStdString();
+    expectRetryAfter(spread, 60);
+    EXPECT_EQ(db.siteFailures(), QStringLiteral("120\n"));
+    EXPECT_EQ(db.sql(QStringLiteral("SELECT count(*) FROM cvx_movies_acces WHERE adresse LIKE '127.0.1.%';")),
+              QStringLiteral("3\n"));
+
+    // Until the minute is over no code is judged, the right one neither: it waits its turn. Nothing is written,
+    // and the pages stay open.
+    const QString publisher = QStringLiteral("127.0.0.3");
+    const QString visitor = QStringLiteral("127.0.0.2");
+    const QByteArray before = db.disk();
+    const QList<Reply> full = volley({{QStringLiteral("127.0.2.1"), config, kWrongCode, 4},
+                                      {publisher, config, withCode(), 1},
+                                      {visitor, s.url(QStringLiteral("index.php")), {}, 2}});
+    for (const Reply& r : full)
+        EXPECT_EQ(r.status, r.from == visitor ? 200 : 429) << describe(full).toStdString();
+    expectRetryAfter(full, 60);
+    EXPECT_EQ(db.disk(), before);
+    EXPECT_EQ(db.siteFailures(), QStringLiteral("120\n"));
+
+    // A new minute: the right code of an address that never failed publishes.
+    db.setSiteFailures(120, 61'000);
+    const QList<Reply> published = volley(
+        {{publisher, s.url(QStringLiteral("rest/api.php?rquest=publish")), film("ADD", 5, QStringLiteral("Cinq")), 1}});
+    EXPECT_EQ(published.value(0).status, 200) << describe(published).toStdString();
+    EXPECT_EQ(db.sql(QStringLiteral("SELECT ID, TitreVF FROM cvx_movies;")), QStringLiteral("5|Cinq\n"));
+}
+
+// The failures table loses its old rows as failures are counted, and a table that can't be written judges nothing.
+void keepTheCounter(const PhpServer& s, const SiteDatabase& db)
+{
+    const QString config = s.url(QStringLiteral("rest/api.php?rquest=get_config"));
+    ASSERT_EQ(api(s, QStringLiteral("create_table"), withCode()).status, 200);
+    ASSERT_EQ(api(s, QStringLiteral("get_config"), kWrongCode).status, 401);
+    db.setFailures(QStringLiteral("10.0.0.1"), 4, 3'700'000);
+    db.setFailures(QStringLiteral("10.0.0.2"), 30, 7'200'000);
+    db.setFailures(QStringLiteral("10.0.0.3"), 5, 3'500'000);
+    EXPECT_EQ(volley({{QStringLiteral("127.0.0.4"), config, kWrongCode, 1}}).value(0).status, 401);
+    EXPECT_EQ(db.failures(), QStringLiteral("10.0.0.3|5\n127.0.0.1|1\n127.0.0.4|1\n"));
+
+    // Right and wrong codes get the same refusal, and no code is judged.
+    db.counterWritable(false);
+    const QList<Reply> frozen = volley(
+        {{QStringLiteral("127.0.0.5"), config, kWrongCode, 1}, {QStringLiteral("127.0.0.6"), config, withCode(), 1}});
+    EXPECT_EQ(countStatus(frozen, 503), 2) << describe(frozen).toStdString();
+    expectRetryAfter(frozen, 0);
+    db.counterWritable(true);
+    EXPECT_EQ(db.failures(), QStringLiteral("10.0.0.3|5\n127.0.0.1|1\n127.0.0.4|1\n"));
+    EXPECT_EQ(volley({{QStringLiteral("127.0.0.6"), config, withCode(), 1}}).value(0).status, 200);
+}
+
+// Runs a check against a new site of that kind, served by several workers as a host does.
+template <class Site> void onSite(void (*check)(const PhpServer&, const SiteDatabase&))
+{
+    const Site site(8);
+    ASSERT_TRUE(site.server && site.server->running());
+    check(*site.server, database(site));
+}
 
 } // namespace
 
@@ -508,8 +667,9 @@ TEST(SiteApi, MariaDbSiteKeepsTheOldFilmWhenAnUpdateFails)
     EXPECT_EQ(api(s, QStringLiteral("create_poster_directory"), withCode()).status, 200);
     // A wrong code is counted in the site's database, and the right one clears the count.
     EXPECT_EQ(api(s, QStringLiteral("get_config"), {{QStringLiteral("code"), QStringLiteral("guess")}}).status, 401);
-    EXPECT_EQ(MariaDb::sql(QStringLiteral("SELECT adresse, echecs FROM cvx_movies_acces;"), base).rows(),
-              (QList<QStringList>{{QStringLiteral("127.0.0.1"), QStringLiteral("1")}}));
+    EXPECT_EQ(
+        MariaDb::sql(QStringLiteral("SELECT adresse, echecs FROM cvx_movies_acces WHERE adresse <> '*';"), base).rows(),
+        (QList<QStringList>{{QStringLiteral("127.0.0.1"), QStringLiteral("1")}}));
     int accepted = 0;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -518,7 +678,9 @@ TEST(SiteApi, MariaDbSiteKeepsTheOldFilmWhenAnUpdateFails)
         },
         10'000));
     EXPECT_EQ(accepted, 200);
-    EXPECT_TRUE(MariaDb::sql(QStringLiteral("SELECT adresse FROM cvx_movies_acces;"), base).rows().isEmpty());
+    EXPECT_TRUE(MariaDb::sql(QStringLiteral("SELECT adresse FROM cvx_movies_acces WHERE adresse <> '*';"), base)
+                    .rows()
+                    .isEmpty());
     const QByteArray poster("\xFF\xD8 old poster");
     EXPECT_EQ(
         api(s, QStringLiteral("publish"), film("ADD", 42, QStringLiteral("Quarante-deux é"), poster, true)).status,
@@ -586,22 +748,35 @@ TEST(SiteApi, CheckServerSaysWhenPhpLacksMbstring)
 
 TEST(SiteApi, ParallelWrongCodesAreAllCountedAndNeverHoldTheSiteOnSQLite)
 {
-    SqliteSite site(8);
-    ASSERT_TRUE(site.server && site.server->running());
-    guessInBursts(*site.server, [&site] {
-        return cvxTest::sqlite3(site.db(),
-                                QStringLiteral("SELECT adresse, echecs FROM cvx_movies_acces ORDER BY adresse;"));
-    });
+    onSite<SqliteSite>(guessInBursts);
 }
 
 TEST(SiteApi, ParallelWrongCodesAreAllCountedAndNeverHoldTheSiteOnMariaDb)
 {
     CVX_REQUIRE_MARIADB();
-    MariaDbSite site(8);
-    ASSERT_TRUE(site.server && site.server->running());
-    guessInBursts(*site.server, [&site] {
-        return site.rows(QStringLiteral("SELECT adresse, echecs FROM cvx_movies_acces ORDER BY adresse;"));
-    });
+    onSite<MariaDbSite>(guessInBursts);
+}
+
+TEST(SiteApi, GuessesSpreadOverAddressesAreLimitedForTheWholeSiteOnSQLite)
+{
+    onSite<SqliteSite>(guessFromManyAddresses);
+}
+
+TEST(SiteApi, GuessesSpreadOverAddressesAreLimitedForTheWholeSiteOnMariaDb)
+{
+    CVX_REQUIRE_MARIADB();
+    onSite<MariaDbSite>(guessFromManyAddresses);
+}
+
+TEST(SiteApi, FailuresTableForgetsOldRowsAndFailsClosedOnSQLite)
+{
+    onSite<SqliteSite>(keepTheCounter);
+}
+
+TEST(SiteApi, FailuresTableForgetsOldRowsAndFailsClosedOnMariaDb)
+{
+    CVX_REQUIRE_MARIADB();
+    onSite<MariaDbSite>(keepTheCounter);
 }
 
 TEST(SiteApi, WrongCodesMakeOnlyTheirAddressWait)
@@ -613,8 +788,9 @@ TEST(SiteApi, WrongCodesMakeOnlyTheirAddressWait)
     // Milliseconds since the epoch, as sqlite3 reads the clock.
     const QString now = QStringLiteral("CAST((julianday('now') - 2440587.5) * 86400000 AS INTEGER)");
     auto failures = [&site] {
-        return cvxTest::sqlite3(site.db(),
-                                QStringLiteral("SELECT adresse, echecs FROM cvx_movies_acces ORDER BY adresse;"));
+        return cvxTest::sqlite3(
+            site.db(),
+            QStringLiteral("SELECT adresse, echecs FROM cvx_movies_acces WHERE adresse <> '*' ORDER BY adresse;"));
     };
     ASSERT_EQ(api(s, QStringLiteral("get_config"), wrong).status, 401);
     ASSERT_EQ(failures(), QStringLiteral("127.0.0.1|1\n"));
@@ -639,10 +815,12 @@ TEST(SiteApi, WrongCodesMakeOnlyTheirAddressWait)
         {30, 7'200'000, 401, 0, 0}, // failures of two hours ago are forgotten
     };
     for (const Case& c : cases) {
-        (void)cvxTest::sqlite3(site.db(), QStringLiteral("UPDATE cvx_movies_acces SET echecs = %1, dernier = %2 - %3;")
-                                              .arg(c.failures)
-                                              .arg(now)
-                                              .arg(c.agoMs));
+        (void)cvxTest::sqlite3(
+            site.db(),
+            QStringLiteral("UPDATE cvx_movies_acces SET echecs = %1, dernier = %2 - %3 WHERE adresse <> '*';")
+                .arg(c.failures)
+                .arg(now)
+                .arg(c.agoMs));
         const Answer a = api(s, QStringLiteral("get_config"), wrong);
         const std::string what = std::to_string(c.failures) + " failures " + std::to_string(c.agoMs) + " ms ago";
         EXPECT_EQ(a.status, c.status) << what;
@@ -653,13 +831,15 @@ TEST(SiteApi, WrongCodesMakeOnlyTheirAddressWait)
             EXPECT_EQ(a.statusLine, QByteArray("HTTP/1.1 429 Too Many Requests")) << what;
             EXPECT_TRUE(a.body.isEmpty()) << what;
         }
-        // Counted in every case; forgotten failures start again at one.
-        EXPECT_EQ(failures(), QStringLiteral("127.0.0.1|%1\n").arg(c.agoMs > 3'600'000 ? 1 : c.failures + 1)) << what;
+        // A judged code is counted, one that must wait is not; forgotten failures start again at one.
+        const int counted = c.agoMs > 3'600'000 ? 1 : c.status == 429 ? c.failures : c.failures + 1;
+        EXPECT_EQ(failures(), QStringLiteral("127.0.0.1|%1\n").arg(counted)) << what;
     }
 
     // Another address's failures are its own: the right code passes here once its own short wait is over, and
     // clears only this address's.
-    (void)cvxTest::sqlite3(site.db(), QStringLiteral("UPDATE cvx_movies_acces SET dernier = %1 - 1000;").arg(now));
+    (void)cvxTest::sqlite3(
+        site.db(), QStringLiteral("UPDATE cvx_movies_acces SET dernier = %1 - 1000 WHERE adresse <> '*';").arg(now));
     (void)cvxTest::sqlite3(site.db(),
                            QStringLiteral("INSERT INTO cvx_movies_acces VALUES ('10.0.0.9', 40, %1);").arg(now));
     EXPECT_EQ(api(s, QStringLiteral("get_config"), withCode()).status, 200);

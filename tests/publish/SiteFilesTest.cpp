@@ -89,6 +89,23 @@ TEST(SiteFiles, ConfigFileHoldsHostileFieldsThatPhpReadsBackExactly)
         EXPECT_EQ(c.value(QLatin1String(name)).toString(), value) << name;
 }
 
+TEST(SiteFiles, OnlyAMySqlSiteKeepsTheDatabasePassword)
+{
+    for (const bool mysql : {true, false}) {
+        const QString root = cvxTest::tempPath(mysql ? QStringLiteral("mysql/") : QStringLiteral("sqlite/"));
+        cvxPublishFields f = sqliteFields();
+        f.mysql = mysql;
+        f.dbUser = QStringLiteral("web");
+        f.dbPassword = QStringLiteral("Pw-7ya2");
+        ASSERT_TRUE(generator(root, f)->GenererFichiers()) << mysql;
+        const QString file = root + QStringLiteral("include/config.inc.php");
+        EXPECT_EQ(cvxTest::readFile(file).contains("Pw-7ya2"), mysql) << mysql;
+        EXPECT_EQ(
+            php(QStringLiteral("include '%1'; $c = new CONFIG; echo $c->DB_PASSWORD, '|', $c->DB_USER;").arg(file)),
+            mysql ? QByteArray("Pw-7ya2|web") : QByteArray("|web"));
+    }
+}
+
 TEST(SiteFiles, ConfigFileIsThirteenCarriageReturnEndedLines)
 {
     for (const bool mysql : {true, false}) {

@@ -146,32 +146,40 @@ class API extends REST
         if ($code === null || $code === "" || $code === "0") {
             $this->response($this->json(array("error_code" => "101")), 401);
         }
-        // Each wrong code of an address makes it wait longer before its next code is judged. Nothing
-        // sleeps: a request of an address that must wait is answered at once, so a guesser holds no
-        // worker of the web server and other visitors are never slowed.
-        $right = hash_equals((string)$this->cfg->API_ACCESS_CODE, $code);
-        list($failures, $wait) = $this->access_failures();
+        // Each wrong code of an address makes it wait longer before its next code is judged, and the whole
+        // site judges only so many wrong codes a minute. A code that must wait is not judged and is answered
+        // at once from a plain read: it holds no worker, takes no write lock and changes nothing on disk, so a
+        // flood of them never slows the visitors' pages.
+        $wait = self::access_wait($this->access_rows(false), self::now_ms());
+        if ($wait === 0) {
+            $wait = $this->judge_code($code);
+        }
+        if ($wait === null) {
+            $this->response($this->json(array("error_msg" => "Access attempts can't be recorded on this site")),
+                503);
+        }
         if ($wait > 0) {
-            // The same work and the same answer whatever the code: anything else would tell a
-            // guesser which code is right. A wrong one still counts.
-            $this->count_access_failure($right ? 0 : 1);
-            header("Retry-After: " . (int)ceil($wait / 1000));
-            $this->response('', 429);
+            $this->refuse_for($wait);
         }
-        if (!$right) {
-            $this->count_access_failure(1);
-            $this->response($this->json(array("error_code" => "102")), 401);
-        }
-        if ($failures > 0) {
-            $this->forget_access_failures();
-        }
+    }
+
+    private function refuse_for($wait)
+    {
+        header("Retry-After: " . max(1, (int)ceil($wait / 1000)));
+        $this->response('', 429);
     }
 
     // Milliseconds an address waits after its first wrong code, doubled by each further one up to the last.
     const FAILURE_DELAY = 100;
     const FAILURE_DELAY_MAX = 10000;
-    // Failures older than this many milliseconds are forgotten.
+    // Failures older than this many milliseconds are forgotten, and their rows removed.
     const FAILURE_MEMORY = 3600000;
+    // Wrong codes the whole site judges in a window, whatever their addresses: guesses spread over many
+    // addresses get two a second at most.
+    const SITE_FAILURES = 120;
+    const SITE_WINDOW = 60000;
+    // The row that counts the site's failures; no client address looks like it.
+    const SITE_ROW = "*";
 
     private static function now_ms()
     {
@@ -192,63 +200,139 @@ class API extends REST
         return isset($_SERVER['REMOTE_ADDR']) ? (string)$_SERVER['REMOTE_ADDR'] : "";
     }
 
-    // The address's failures still remembered, and the milliseconds it must still wait.
-    private function access_failures()
+    // array(address failures, its last failure, site failures, start of the site's window). With $lock, inside
+    // a transaction, the rows stay locked until it ends. No table yet reads as no failure.
+    private function access_rows($lock)
     {
+        $rows = array(0, 0, 0, 0);
         try {
-            $stmt = $this->db->prepare("SELECT echecs, dernier FROM " . $this->failures_table() . " WHERE adresse = ?");
-            $stmt->execute(array($this->client_address()));
-            $row = $stmt->fetch(PDO::FETCH_NUM);
+            $stmt = $this->db->prepare("SELECT adresse, echecs, dernier FROM " . $this->failures_table()
+                . " WHERE adresse IN (?, ?)" . ($lock && !$this->isSQLite() ? " FOR UPDATE" : ""));
+            $stmt->execute(array(self::SITE_ROW, $this->client_address()));
+            while ($row = $stmt->fetch(PDO::FETCH_NUM)) {
+                $offset = ($row[0] === self::SITE_ROW) ? 2 : 0;
+                $rows[$offset] = (int)$row[1];
+                $rows[$offset + 1] = (int)$row[2];
+            }
             $stmt->closeCursor();
         } catch (Throwable $e) {
-            return array(0, 0); // no table yet: no failure recorded
+            if ($lock) {
+                throw $e;
+            }
         }
-        $now = self::now_ms();
-        $failures = $row ? (int)$row[0] : 0;
-        if ($failures <= 0 || $now - (int)$row[1] > self::FAILURE_MEMORY) {
-            return array(0, 0);
-        }
-        $delay = min(self::FAILURE_DELAY_MAX, self::FAILURE_DELAY * pow(2, min($failures, 20) - 1));
-        return array($failures, max(0, (int)$row[1] + (int)$delay - $now));
+        return $rows;
     }
 
-    // One statement, so that wrong codes sent side by side are all counted. An increment of 0 leaves
-    // the row as it is.
-    private function count_access_failure($increment)
+    // Milliseconds before a code may be judged: the address's own wait or the end of the site's full window.
+    private static function access_wait($rows, $now)
+    {
+        list($failures, $last, $siteFailures, $siteStart) = $rows;
+        $wait = 0;
+        if ($failures > 0 && $now - $last <= self::FAILURE_MEMORY) {
+            $delay = min(self::FAILURE_DELAY_MAX, self::FAILURE_DELAY * pow(2, min($failures, 20) - 1));
+            $wait = max($wait, $last + (int)$delay - $now);
+        }
+        if ($siteFailures >= self::SITE_FAILURES && $now - $siteStart < self::SITE_WINDOW) {
+            $wait = max($wait, $siteStart + self::SITE_WINDOW - $now);
+        }
+        return (int)$wait;
+    }
+
+    private function create_failures_table()
     {
         $table = $this->failures_table();
-        $now = self::now_ms();
+        if ($this->isSQLite()) {
+            $this->db->exec("CREATE TABLE IF NOT EXISTS " . $table
+                . " (adresse varchar(64) PRIMARY KEY NOT NULL, echecs integer NOT NULL, dernier integer NOT NULL)");
+            $this->db->prepare("INSERT OR IGNORE INTO " . $table . " VALUES (?, 0, 0)")->execute(array(self::SITE_ROW));
+        } else {
+            $this->db->exec("CREATE TABLE IF NOT EXISTS " . $table . " (`adresse` varchar(64) NOT NULL, "
+                . "`echecs` int(11) NOT NULL, `dernier` bigint(20) NOT NULL, PRIMARY KEY (`adresse`)) "
+                . "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci");
+            $this->db->prepare("INSERT IGNORE INTO " . $table . " VALUES (?, 0, 0)")->execute(array(self::SITE_ROW));
+        }
+    }
+
+    // Judges the code where no other check runs, against the counts the checks before it left: the wait is read,
+    // and the failure counted, under the counter's lock. The failure is written before the code is compared and
+    // taken back when the code is right, so that a counter that can't be written refuses every code alike
+    // (null) and never lets one be judged uncounted. Returns 0 for a right code, the wait it must still have,
+    // or exits with the answer to a wrong one.
+    private function judge_code($code)
+    {
+        $table = $this->failures_table();
+        $address = $this->client_address();
+        $sqlite = $this->isSQLite();
+        $right = false;
         try {
-            if ($this->isSQLite()) {
-                $this->db->exec("CREATE TABLE IF NOT EXISTS " . $table
-                    . " (adresse varchar(64) PRIMARY KEY NOT NULL, echecs integer NOT NULL, dernier integer NOT NULL)");
-                $sql = "INSERT INTO " . $table . " (adresse, echecs, dernier) VALUES (?, ?, ?) ON CONFLICT(adresse) "
-                    . "DO UPDATE SET echecs = CASE WHEN dernier < ? THEN excluded.echecs ELSE echecs + excluded.echecs END, "
-                    . "dernier = max(dernier, excluded.dernier)";
-            } else {
-                $this->db->exec("CREATE TABLE IF NOT EXISTS " . $table . " (`adresse` varchar(64) NOT NULL, "
-                    . "`echecs` int(11) NOT NULL, `dernier` bigint(20) NOT NULL, PRIMARY KEY (`adresse`)) "
-                    . "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci");
-                // Assignments run in order: echecs still sees the old dernier.
-                $sql = "INSERT INTO " . $table . " (adresse, echecs, dernier) VALUES (?, ?, ?) ON DUPLICATE KEY UPDATE "
-                    . "echecs = CASE WHEN dernier < ? THEN VALUES(echecs) ELSE echecs + VALUES(echecs) END, "
-                    . "dernier = GREATEST(dernier, VALUES(dernier))";
-            }
-            $stmt = $this->db->prepare($sql);
-            $values = array($this->client_address(), $increment, $increment > 0 ? $now : 0, $now - self::FAILURE_MEMORY);
-            // InnoDB may end one of several counts of the same address as a deadlock: it only has to run again.
+            // A MySQL server ends a transaction at a CREATE TABLE: the table is made before it begins.
             for ($try = 1;; ++$try) {
                 try {
-                    $stmt->execute($values);
+                    if ($sqlite) {
+                        $this->db->exec("BEGIN IMMEDIATE");
+                        $this->create_failures_table();
+                    } else {
+                        $this->create_failures_table();
+                        $this->db->beginTransaction();
+                    }
+                    $rows = $this->access_rows(true);
+                    $now = self::now_ms();
+                    $wait = self::access_wait($rows, $now);
+                    if ($wait > 0) {
+                        $this->rollback();
+                        return $wait;
+                    }
+                    list($failures, $last, $siteFailures, $siteStart) = $rows;
+                    $site = ($now - $siteStart < self::SITE_WINDOW) ? array($siteFailures + 1, $siteStart)
+                        : array(1, $now);
+                    $this->db->prepare("UPDATE " . $table . " SET echecs = ?, dernier = ? WHERE adresse = ?")
+                        ->execute(array($site[0], $site[1], self::SITE_ROW));
+                    $mine = ($failures > 0 && $now - $last <= self::FAILURE_MEMORY) ? $failures + 1 : 1;
+                    $this->db->prepare("REPLACE INTO " . $table . " (adresse, echecs, dernier) VALUES (?, ?, ?)")
+                        ->execute(array($address, $mine, $now));
+                    $this->db->prepare("DELETE FROM " . $table . " WHERE adresse <> ? AND dernier < ?")
+                        ->execute(array(self::SITE_ROW, $now - self::FAILURE_MEMORY));
+                    $right = hash_equals((string)$this->cfg->API_ACCESS_CODE, $code);
+                    if ($right) {
+                        $this->rollback();
+                    } elseif ($sqlite) {
+                        $this->db->exec("COMMIT");
+                    } else {
+                        $this->db->commit();
+                    }
                     break;
                 } catch (PDOException $e) {
-                    if ($try >= 5 || !isset($e->errorInfo[1]) || (int)$e->errorInfo[1] !== 1213) {
+                    $this->rollback();
+                    // InnoDB may end one of several checks as a deadlock: it only has to run again.
+                    if ($sqlite || $try >= 5 || !isset($e->errorInfo[1]) || (int)$e->errorInfo[1] !== 1213) {
                         throw $e;
                     }
                 }
             }
         } catch (Throwable $e) {
-            error_log("Cinovaxel API: access failure not recorded: " . $e->getMessage());
+            $this->rollback();
+            error_log("Cinovaxel API: access attempt not recorded: " . $e->getMessage());
+            return null;
+        }
+        if (!$right) {
+            $this->response($this->json(array("error_code" => "102")), 401);
+        }
+        if ($failures > 0) {
+            $this->forget_access_failures();
+        }
+        return 0;
+    }
+
+    private function rollback()
+    {
+        try {
+            if ($this->isSQLite()) {
+                $this->db->exec("ROLLBACK");
+            } elseif ($this->db->inTransaction()) {
+                $this->db->rollBack();
+            }
+        } catch (Throwable $e) {
+            // no transaction left to end
         }
     }
 
