@@ -405,6 +405,27 @@ int openDescriptors()
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
 
+// The first line of the clients: how many were served, told to wait, given no answer, closed.
+QList<QByteArray> clientCounts(QProcess& clients)
+{
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return clients.canReadLine() || clients.state() == QProcess::NotRunning; }, 80'000));
+    const QList<QByteArray> counts = clients.readLine().trimmed().split(' ');
+    EXPECT_EQ(counts.size(), 4) << clients.readAllStandardError().toStdString();
+    return counts;
+}
+
+// What curl receives for the start page, from a client address of its choosing.
+QByteArray startPageFrom(qint64 port, const char* from)
+{
+    return cvxTest::execute(QStringLiteral("curl"),
+                            {QStringLiteral("-s"), QStringLiteral("-D-"), QStringLiteral("--max-time"),
+                             QStringLiteral("10"), QStringLiteral("--interface"), QLatin1String(from),
+                             QStringLiteral("http://127.0.0.1:%1/").arg(port)},
+                            {}, cvxTest::WhileRunning::ServeEvents)
+        .output;
+}
+
 TEST_F(MobileServer, ClientsThatNeverReadCannotTakeAllDescriptors)
 {
     ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
@@ -479,42 +500,13 @@ TEST_F(MobileServer, SlowReadersOfOneAddressLeaveRoomForAnotherPhone)
     EXPECT_EQ(counts[2], "0") << "clients that got no answer at all";
 
     // Another phone still gets its file; one more reader from the first address is told to wait.
-    const auto fetch = [patientPort](const char* from) {
-        return cvxTest::execute(QStringLiteral("curl"),
-                                {QStringLiteral("-s"), QStringLiteral("-D-"), QStringLiteral("--max-time"),
-                                 QStringLiteral("10"), QStringLiteral("--interface"), QLatin1String(from),
-                                 QStringLiteral("http://127.0.0.1:%1/").arg(patientPort)},
-                                {}, cvxTest::WhileRunning::ServeEvents)
-            .output;
-    };
-    EXPECT_EQ(fetch("127.0.0.2"), ok(index));
-    EXPECT_TRUE(fetch("127.0.0.1").startsWith("HTTP/1.1 503 Service Unavailable\r\n"));
+    EXPECT_EQ(startPageFrom(patientPort, "127.0.0.2"), ok(index));
+    EXPECT_TRUE(startPageFrom(patientPort, "127.0.0.1").startsWith("HTTP/1.1 503 Service Unavailable\r\n"));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return patient.NombreConnexions() == HTTPServer::kConnexionsParAdresse; }, 20'000))
         << patient.NombreConnexions();
     clients->closeWriteChannel();
     ASSERT_TRUE(clients->waitForFinished(30'000));
-}
-
-// The first line of the clients: how many were served, told to wait, given no answer, closed.
-QList<QByteArray> clientCounts(QProcess& clients)
-{
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return clients.canReadLine() || clients.state() == QProcess::NotRunning; }, 80'000));
-    const QList<QByteArray> counts = clients.readLine().trimmed().split(' ');
-    EXPECT_EQ(counts.size(), 4) << clients.readAllStandardError().toStdString();
-    return counts;
-}
-
-// What curl receives for the start page, from a client address of its choosing.
-QByteArray startPageFrom(qint64 port, const char* from)
-{
-    return cvxTest::execute(QStringLiteral("curl"),
-                            {QStringLiteral("-s"), QStringLiteral("-D-"), QStringLiteral("--max-time"),
-                             QStringLiteral("10"), QStringLiteral("--interface"), QLatin1String(from),
-                             QStringLiteral("http://127.0.0.1:%1/").arg(port)},
-                            {}, cvxTest::WhileRunning::ServeEvents)
-        .output;
 }
 
 TEST_F(MobileServer, ReadersBelowAUsefulRateGiveTheirPlacesUp)
