@@ -37,12 +37,14 @@ if(CVX_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CVX_CCACHE})
 endif()
 
-# The program and the modules it loads when it needs them share a folder in the build; a test,
-# which stands elsewhere, is given the folder by the test support. An install puts the program in
-# bin/ and its modules in a folder of their own under lib/.
+# The program and the modules it loads when it needs them share a folder in the build. An install
+# puts the program in bin/ and its modules in a folder of their own under lib/; a test program, one
+# folder down in tests/, finds them where that folder stands from it (tests/support).
 set(CVX_PROGRAM_DIR ${CMAKE_BINARY_DIR}/src/app)
 include(GNUInstallDirs)
 set(CVX_INSTALL_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/cinovaxel)
+file(RELATIVE_PATH CVX_INSTALL_MODULE_DIR_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
+    ${CMAKE_INSTALL_PREFIX}/${CVX_INSTALL_MODULE_DIR})
 
 # Where the "mariadb" test fixture keeps the info file of the run's server (tests/support).
 set(CVX_MARIADB_STATE_DIR ${CMAKE_BINARY_DIR}/mariadb-fixture)
@@ -144,6 +146,8 @@ function(cvx_add_test name)
     add_executable(${target} ${ARG_SOURCES})
     if(ARG_UI)
         target_link_libraries(${target} PRIVATE ${ARG_LINKS} cvx_testmain_ui cvx_testsupport_ui)
+        # A window under test may open the detail view, which loads its web view module.
+        add_dependencies(${target} cvx_detailweb)
     else()
         target_link_libraries(${target} PRIVATE ${ARG_LINKS} cvx_testmain cvx_testsupport)
         set_property(GLOBAL APPEND PROPERTY CVX_CORE_TESTS ${target})

@@ -26,12 +26,15 @@ int hexDigit(QChar c)
 
 } // namespace
 
-HTTPConnection::HTTPConnection(QTcpSocket* socket, const QString& rootDir, int delaiInactifMs, QObject* parent)
+HTTPConnection::HTTPConnection(QTcpSocket* socket, const QString& rootDir, int delaiInactifMs,
+                               const cvxDebitUtile& debit, QObject* parent)
     : QObject(parent)
     , m_socket(socket)
     , m_rootDir(rootDir)
     , m_delaiInactifMs(delaiInactifMs)
+    , m_debit(debit)
 {
+    m_horloge.start();
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, &HTTPConnection::Event_DataAvailable);
     connect(socket, &QTcpSocket::bytesWritten, this, &HTTPConnection::Event_SendProgress);
@@ -54,6 +57,12 @@ void HTTPConnection::Attendre(int delaiMs)
 void HTTPConnection::Abandonner()
 {
     m_delai.stop();
+    if (m_fichier.isOpen() && m_socket && m_socket->socketDescriptor() != -1) {
+        // What is still queued for a client let go in the middle of its file would only hold the
+        // system's buffers: the connection is reset, and the client knows at once.
+        const linger sansAttente{1, 0};
+        (void)::setsockopt(int(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &sansAttente, sizeof sansAttente);
+    }
     m_fichier.close();
     if (m_socket)
         m_socket->abort();
@@ -204,6 +213,8 @@ void HTTPConnection::ProcessHeaders(const QByteArray& methode, const QByteArray&
     m_totalBytes = m_fichier.size();
     m_resteALire = m_totalBytes;
     m_cumulBytes = 0;
+    m_dernierProgresMs = m_horloge.elapsed();
+    m_releves = {{m_dernierProgresMs, 0}};
     gTransfertEnCours = true;
     gTransfertTailleKo = m_totalBytes / 1000;
     m_socket->write(QByteArrayLiteral("HTTP/1.1 200 OK\r\n"));
@@ -234,11 +245,47 @@ void HTTPConnection::Event_SendProgress(qint64 bytesSent)
 {
     m_cumulBytes += bytesSent;
     gTransfertEnvoyeKo = m_cumulBytes / 1000;
-    if (m_fichier.isOpen())
+    if (m_fichier.isOpen()) {
         Attendre(m_delaiInactifMs); // the client takes its file: it may have more time
+        NoterLeProgres();
+    }
     EnvoyerLaSuite();
     if (m_socket && m_repondu && m_resteALire == 0 && m_socket->bytesToWrite() == 0)
         Terminer();
+}
+
+void HTTPConnection::NoterLeProgres()
+{
+    const qint64 maintenant = m_horloge.elapsed();
+    m_dernierProgresMs = maintenant;
+    if (m_releves.isEmpty() || maintenant - m_releves.constLast().ms >= qMax(1, m_debit.fenetreMs / 16))
+        m_releves.append({maintenant, m_cumulBytes});
+    // Later measures start at the latest reading a window old, or at a newer one.
+    while (m_releves.size() > 1 && m_releves.at(1).ms <= maintenant - m_debit.fenetreMs)
+        m_releves.removeFirst();
+}
+
+std::optional<qint64> HTTPConnection::Debit() const
+{
+    if (!m_fichier.isOpen() || m_releves.isEmpty())
+        return std::nullopt;
+    const qint64 maintenant = m_horloge.elapsed();
+    const qint64 debutFenetre = maintenant - m_debit.fenetreMs;
+    if (m_releves.constFirst().ms > debutFenetre)
+        return std::nullopt;
+    // Bytes taken since the latest reading at least a window old, over the time since then.
+    Releve depart = m_releves.constFirst();
+    for (const Releve& releve : m_releves) {
+        if (releve.ms > debutFenetre)
+            break;
+        depart = releve;
+    }
+    return (m_cumulBytes - depart.octets) * 1000 / qMax<qint64>(1, maintenant - depart.ms);
+}
+
+bool HTTPConnection::Bloque() const
+{
+    return m_fichier.isOpen() && m_horloge.elapsed() - m_dernierProgresMs >= m_debit.blocageMs;
 }
 
 void HTTPConnection::Terminer()

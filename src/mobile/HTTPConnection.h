@@ -1,7 +1,11 @@
 #pragma once
 
+#include "cvxDebitUtile.h"
+
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -24,8 +28,10 @@ public:
     // Bytes handed to the socket at a time, so a large file is never held whole in memory.
     static constexpr qint64 kMorceau = 256 * 1024;
 
-    // delaiInactifMs: how long the client may take none of the file it asked for.
-    HTTPConnection(QTcpSocket* socket, const QString& rootDir, int delaiInactifMs, QObject* parent = nullptr);
+    // delaiInactifMs: how long the client may take none of the file it asked for; debit: how its
+    // rate is judged.
+    HTTPConnection(QTcpSocket* socket, const QString& rootDir, int delaiInactifMs, const cvxDebitUtile& debit,
+                   QObject* parent = nullptr);
     ~HTTPConnection() override;
 
     // What the buffered bytes hold so far.
@@ -58,6 +64,11 @@ public:
 
     // A file answer is under way: the connection holds the file open.
     [[nodiscard]] bool EnvoieUnFichier() const { return m_fichier.isOpen(); }
+    // Bytes per second the client has taken of its file over at least the last window; nothing
+    // when no file is under way or it began less than a window ago.
+    [[nodiscard]] std::optional<qint64> Debit() const;
+    // The file under way has had no byte taken for the stall time.
+    [[nodiscard]] bool Bloque() const;
     // Closes the connection at once; the object goes from the event loop.
     void Abandonner();
 
@@ -70,6 +81,8 @@ private:
     void Terminer();
     // Waits for the client again, at most that long.
     void Attendre(int delaiMs);
+    // Notes how much of the file the client has taken by now.
+    void NoterLeProgres();
 
     QPointer<QTcpSocket> m_socket;
     QString m_rootDir;
@@ -81,4 +94,16 @@ private:
     qint64 m_resteALire = 0;
     int m_delaiInactifMs;
     QTimer m_delai;
+
+    struct Releve
+    {
+        qint64 ms;
+        qint64 octets;
+    };
+    cvxDebitUtile m_debit;
+    QElapsedTimer m_horloge;
+    // Of the file under way, oldest first, a few to a window: only the latest one older than the
+    // window is kept of those.
+    QList<Releve> m_releves;
+    qint64 m_dernierProgresMs = 0;
 };

@@ -42,9 +42,10 @@ QHostAddress adresseDuClient(qintptr descripteur)
 
 } // namespace
 
-HTTPServer::HTTPServer(QObject* parent, int delaiInactifMs)
+HTTPServer::HTTPServer(QObject* parent, int delaiInactifMs, cvxDebitUtile debit)
     : QTcpServer(parent)
     , m_delaiInactifMs(delaiInactifMs)
+    , m_debit(debit)
 {
     connect(this, &QTcpServer::acceptError, this,
             [this](QAbstractSocket::SocketError erreur) { Event_Error(static_cast<qint64>(erreur)); });
@@ -87,8 +88,8 @@ qint64 HTTPServer::PortDepuisTexte(const QString& texte)
 void HTTPServer::incomingConnection(qintptr descripteur)
 {
     const QHostAddress adresse = adresseDuClient(descripteur);
-    if ((PlacesDe(adresse) >= kConnexionsParAdresse && !LibererUnePlace(&adresse)) ||
-        (m_connexions.size() >= kConnexionsMax && !LibererUnePlace())) {
+    if ((PlacesDe(adresse) >= kConnexionsParAdresse && !LibererUnePlace(adresse, true)) ||
+        (m_connexions.size() >= kConnexionsMax && !LibererUnePlace(adresse, false))) {
         refuser(descripteur);
         return;
     }
@@ -97,7 +98,7 @@ void HTTPServer::incomingConnection(qintptr descripteur)
         delete socket;
         return;
     }
-    auto* connexion = new HTTPConnection(socket, rootDir, m_delaiInactifMs, this);
+    auto* connexion = new HTTPConnection(socket, rootDir, m_delaiInactifMs, m_debit, this);
     m_connexions.append({connexion, adresse});
     connect(connexion, &QObject::destroyed, this, [this, connexion] {
         m_connexions.removeIf([connexion](const Place& p) { return p.connexion == connexion; });
@@ -110,19 +111,56 @@ qsizetype HTTPServer::PlacesDe(const QHostAddress& adresse) const
                          [&adresse](const Place& p) { return p.adresse == adresse; });
 }
 
-bool HTTPServer::LibererUnePlace(const QHostAddress* adresse)
+bool HTTPServer::LibererUnePlace(const QHostAddress& adresse, bool seulementLesSiennes)
 {
+    const auto concernee = [&](const Place& p) {
+        return !seulementLesSiennes || p.adresse == adresse;
+    };
     // A client that has not asked yet, or has had its answer, gives way to a new one: idle
     // connections never keep a phone from its file.
     for (qsizetype i = 0; i < m_connexions.size(); ++i) {
-        const Place place = m_connexions.at(i);
-        if ((!adresse || place.adresse == *adresse) && !place.connexion->EnvoieUnFichier()) {
-            m_connexions.removeAt(i);
-            place.connexion->Abandonner();
+        if (concernee(m_connexions.at(i)) && !m_connexions.at(i).connexion->EnvoieUnFichier()) {
+            Liberer(i);
             return true;
         }
     }
-    return false;
+    // A phone whose downloads broke off asks again: its stalled transfers are gone for it.
+    qsizetype plusAncienne = -1;
+    bool toutesBloquees = true;
+    for (qsizetype i = 0; i < m_connexions.size() && toutesBloquees; ++i) {
+        if (m_connexions.at(i).adresse == adresse) {
+            toutesBloquees = m_connexions.at(i).connexion->Bloque();
+            if (plusAncienne < 0)
+                plusAncienne = i;
+        }
+    }
+    if (plusAncienne >= 0 && toutesBloquees) {
+        Liberer(plusAncienne);
+        return true;
+    }
+    // Someone waits: the slowest transfer below a useful rate gives its place up, so that a few
+    // addresses reading a trickle each can't hold every place.
+    qsizetype plusLente = -1;
+    qint64 pire = m_debit.octetsParSeconde;
+    for (qsizetype i = 0; i < m_connexions.size(); ++i) {
+        if (!concernee(m_connexions.at(i)))
+            continue;
+        const std::optional<qint64> debit = m_connexions.at(i).connexion->Debit();
+        if (debit && *debit < pire) {
+            pire = *debit;
+            plusLente = i;
+        }
+    }
+    if (plusLente < 0)
+        return false;
+    Liberer(plusLente);
+    return true;
+}
+
+void HTTPServer::Liberer(qsizetype index)
+{
+    HTTPConnection* connexion = m_connexions.takeAt(index).connexion;
+    connexion->Abandonner();
 }
 
 void HTTPServer::Event_Error(qint64 code)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxDebitUtile.h"
+
 #include <QHostAddress>
 #include <QList>
 #include <QString>
@@ -23,7 +25,8 @@ public:
     // How long a client may go without taking any byte of its answer before it is let go.
     static constexpr int kDelaiInactifMs = 30'000;
 
-    explicit HTTPServer(QObject* parent = nullptr, int delaiInactifMs = kDelaiInactifMs);
+    // debit: what a transfer must keep up to hold its place while others wait.
+    explicit HTTPServer(QObject* parent = nullptr, int delaiInactifMs = kDelaiInactifMs, cvxDebitUtile debit = {});
 
     QString rootDir;
 
@@ -54,11 +57,13 @@ private:
     };
 
     void Event_Error(qint64 code);
-    // Lets the oldest client go that is not being sent a file, of that address only when one is
-    // given; false when every one is being sent a file.
-    bool LibererUnePlace(const QHostAddress* adresse = nullptr);
+    // Makes room for a new client of that address, among that address's places only when told;
+    // false when no one gives way.
+    bool LibererUnePlace(const QHostAddress& adresse, bool seulementLesSiennes);
+    void Liberer(qsizetype index);
     [[nodiscard]] qsizetype PlacesDe(const QHostAddress& adresse) const;
 
     int m_delaiInactifMs;
+    cvxDebitUtile m_debit;
     QList<Place> m_connexions; // oldest first
 };

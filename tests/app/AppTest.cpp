@@ -3,6 +3,7 @@
 #include "cvxTestEnvironment.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -30,20 +31,30 @@ TEST(Application, StartsAndQuitsCleanlyOnTerminate)
     EXPECT_EQ(program.exitCode(), 0);
 }
 
+namespace {
+
+// The build installed under prefix, and where the install put the module that draws the details.
+void install(const QString& prefix, QStringList* modules)
+{
+    const cvxTest::ProgramRun run =
+        cvxTest::execute(QStringLiteral(CVX_CMAKE), {QStringLiteral("--install"), QStringLiteral(CVX_BUILD_DIR),
+                                                     QStringLiteral("--prefix"), prefix});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
+    for (QDirIterator it(prefix, {QStringLiteral("libcvx_detailweb.so")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        *modules << it.next();
+    ASSERT_EQ(modules->size(), 1) << modules->join(u' ').toStdString();
+}
+
+} // namespace
+
 // Installed, the program finds the module that draws the film details where the install put it,
 // with nothing to tell it where.
 TEST(Application, InstalledFindsTheDetailModuleWhereTheInstallPutIt)
 {
     const QString prefix = cvxTest::tempPath(QStringLiteral("installed"));
-    const cvxTest::ProgramRun install =
-        cvxTest::execute(QStringLiteral(CVX_CMAKE), {QStringLiteral("--install"), QStringLiteral(CVX_BUILD_DIR),
-                                                     QStringLiteral("--prefix"), prefix});
-    ASSERT_EQ(install.exitCode, 0) << install.output.toStdString() << install.errors.toStdString();
     QStringList modules;
-    for (QDirIterator it(prefix, {QStringLiteral("libcvx_detailweb.so")}, QDir::Files, QDirIterator::Subdirectories);
-         it.hasNext();)
-        modules << it.next();
-    ASSERT_EQ(modules.size(), 1) << modules.join(u' ').toStdString();
+    ASSERT_NO_FATAL_FAILURE(install(prefix, &modules));
     EXPECT_FALSE(modules.first().startsWith(prefix + u"/bin/")) << "a module of its own folder, not among programs";
 
     writeSettings(Settings{});
@@ -57,6 +68,47 @@ TEST(Application, InstalledFindsTheDetailModuleWhereTheInstallPutIt)
         << installed.errors().toStdString();
     EXPECT_FALSE(installed.errors().contains("no detail page")) << installed.errors().toStdString();
     EXPECT_EQ(installed.terminate(), 0);
+}
+
+// Installed, the program loads no library but its own module: not one of another build beside it,
+// nor one in a folder QT_PLUGIN_PATH names, whether its own module is there or not.
+TEST(Application, InstalledLoadsNoForeignLibraryUnderTheModulesName)
+{
+    const QString prefix = cvxTest::tempPath(QStringLiteral("installed"));
+    QStringList modules;
+    ASSERT_NO_FATAL_FAILURE(install(prefix, &modules));
+    const QString beside = prefix + u"/bin/libcvx_detailweb.so";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CVX_FOREIGN_LIBRARY), beside));
+
+    writeSettings(Settings{});
+    (void)filmDatabase({QStringLiteral("Alien")});
+    const QString marker = cvxTest::tempPath(QStringLiteral("foreign-ran"));
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+               QStringLiteral("qt.qpa.*=false;cvx.app.info=true;cvx.main.detail.debug=true"));
+    env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(CVX_FOREIGN_PLUGIN_DIR));
+    env.insert(QStringLiteral("CVX_TEST_FOREIGN_MARKER"), marker);
+    {
+        Program installed(prefix + u"/bin/cinovaxel", env);
+        ASSERT_TRUE(installed.started());
+        EXPECT_TRUE(
+            installed.says("web view module: " + QFileInfo(modules.first()).canonicalFilePath().toUtf8(), 60000))
+            << installed.errors().toStdString();
+        EXPECT_EQ(installed.terminate(), 0);
+    }
+    EXPECT_FALSE(QFileInfo::exists(marker)) << cvxTest::readFile(marker).toStdString();
+
+    // Without its own module, it finds none: Qt's plugin folders are not among its own.
+    ASSERT_TRUE(QFile::remove(modules.first()));
+    ASSERT_TRUE(QFile::remove(beside));
+    {
+        Program installed(prefix + u"/bin/cinovaxel", env);
+        ASSERT_TRUE(installed.started());
+        EXPECT_TRUE(installed.says("libcvx_detailweb.so in none of: ", 60000)) << installed.errors().toStdString();
+        EXPECT_FALSE(installed.errors().contains(CVX_FOREIGN_PLUGIN_DIR)) << installed.errors().toStdString();
+        EXPECT_EQ(installed.terminate(), 0);
+    }
+    EXPECT_FALSE(QFileInfo::exists(marker)) << cvxTest::readFile(marker).toStdString();
 }
 
 TEST(Application, OpensTheProfilesDatabaseAndRefusesASecondInstance)

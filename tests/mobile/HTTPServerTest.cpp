@@ -314,15 +314,17 @@ TEST_F(MobileServer, ParallelClientsGetTheWholeFile)
     EXPECT_EQ(run.output, QByteArray()) << run.errors.toStdString();
 }
 
-// Clients of their own process that ask for a file and never read it: each gets a small receive
-// buffer so that the answer stalls at once. They come from 127.0.0.1 up to 127.0.0.<addresses>, in
-// turn. Prints how many got the file's first bytes, how many were told to come back later and how
-// many got nothing, then holds the connections until its input closes.
+// Clients of their own process that ask for a file and read it at <rate> bytes a second each, or
+// never: each gets a small receive buffer so that the answer stalls at once. They come from
+// 127.0.0.1 up to 127.0.0.<addresses>, in turn. Prints how many got the file's first bytes, how
+// many were told to come back later and how many got nothing, then reads on until its input
+// closes, and prints the numbers (from 0, in the order they connected) of the clients the server
+// let go in the middle of their file.
 const char* kStalledClients = R"PY(
-import resource, select, socket, sys
+import os, resource, select, socket, sys
 soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
 resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
-port, count, addresses = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+port, count, addresses, rate = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 socks = []
 for i in range(count):
     s = socket.socket()
@@ -344,7 +346,8 @@ while waiting:
         waiting.discard(fd)
         poll.unregister(fd)
 served = busy = closed = 0
-for s in socks:
+reading = []
+for i, s in enumerate(socks):
     try:
         head = s.recv(12, socket.MSG_PEEK)
     except OSError:
@@ -352,20 +355,49 @@ for s in socks:
     served += head == b"HTTP/1.1 200"
     busy += head == b"HTTP/1.1 503"
     closed += head == b""
+    if head == b"HTTP/1.1 200":
+        reading.append(i)
 print(served, busy, len(waiting), closed, flush=True)
-sys.stdin.read()
+dropped = set()
+while not select.select([0], [], [], 0.25)[0] or os.read(0, 4096):
+    for i in reading:
+        if rate == 0 or i in dropped:
+            continue
+        try:
+            if not socks[i].recv(max(1, rate // 4), socket.MSG_DONTWAIT):
+                dropped.add(i)
+        except BlockingIOError:
+            pass
+        except OSError:
+            dropped.add(i)
+for i in reading:
+    if socks[i].getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 1)[0] != 1:  # no longer established
+        dropped.add(i)
+print(*sorted(dropped), flush=True)
 )PY";
 
-// The stalled clients, running until the test ends or lets them go.
-std::unique_ptr<QProcess> startStalledClients(qint64 port, int count, int addresses = 1)
+// The clients, running until the test ends or lets them go.
+std::unique_ptr<QProcess> startStalledClients(qint64 port, int count, int addresses = 1, int rate = 0)
 {
     auto clients = std::make_unique<QProcess>();
     clients->start(QStringLiteral("python3"),
                    {QStringLiteral("-c"), QString::fromLatin1(kStalledClients), QString::number(port),
-                    QString::number(count), QString::number(addresses)});
+                    QString::number(count), QString::number(addresses), QString::number(rate)});
     EXPECT_TRUE(clients->waitForStarted());
     return clients;
 }
+
+// The clients that got the start of their file and were let go before the end, once their input
+// closes and they have gone.
+QByteArray droppedClients(QProcess& clients)
+{
+    clients.closeWriteChannel();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clients.state() == QProcess::NotRunning; }, 30'000));
+    return clients.readLine().trimmed();
+}
+
+// No transfer is ever too slow or stalled for long enough to give its place up.
+const cvxDebitUtile kNeverGivesWay{600'000, 0, 600'000};
 
 // Descriptors this process has open right now.
 int openDescriptors()
@@ -373,11 +405,32 @@ int openDescriptors()
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
 
+// The first line of the clients: how many were served, told to wait, given no answer, closed.
+QList<QByteArray> clientCounts(QProcess& clients)
+{
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return clients.canReadLine() || clients.state() == QProcess::NotRunning; }, 80'000));
+    const QList<QByteArray> counts = clients.readLine().trimmed().split(' ');
+    EXPECT_EQ(counts.size(), 4) << clients.readAllStandardError().toStdString();
+    return counts;
+}
+
+// What curl receives for the start page, from a client address of its choosing.
+QByteArray startPageFrom(qint64 port, const char* from)
+{
+    return cvxTest::execute(QStringLiteral("curl"),
+                            {QStringLiteral("-s"), QStringLiteral("-D-"), QStringLiteral("--max-time"),
+                             QStringLiteral("10"), QStringLiteral("--interface"), QLatin1String(from),
+                             QStringLiteral("http://127.0.0.1:%1/").arg(port)},
+                            {}, cvxTest::WhileRunning::ServeEvents)
+        .output;
+}
+
 TEST_F(MobileServer, ClientsThatNeverReadCannotTakeAllDescriptors)
 {
     ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
     // A server that lets no one go for a long while: only the number of clients is bounded here.
-    HTTPServer patient(nullptr, 600'000);
+    HTTPServer patient(nullptr, 600'000, kNeverGivesWay);
     patient.rootDir = root;
     const qint64 patientPort = freePort();
     ASSERT_TRUE(patient.Listen(patientPort));
@@ -430,7 +483,7 @@ TEST_F(MobileServer, ClientsThatNeverReadCannotTakeAllDescriptors)
 TEST_F(MobileServer, SlowReadersOfOneAddressLeaveRoomForAnotherPhone)
 {
     ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
-    HTTPServer patient(nullptr, 600'000);
+    HTTPServer patient(nullptr, 600'000, kNeverGivesWay);
     patient.rootDir = root;
     const qint64 patientPort = freePort();
     ASSERT_TRUE(patient.Listen(patientPort));
@@ -447,21 +500,54 @@ TEST_F(MobileServer, SlowReadersOfOneAddressLeaveRoomForAnotherPhone)
     EXPECT_EQ(counts[2], "0") << "clients that got no answer at all";
 
     // Another phone still gets its file; one more reader from the first address is told to wait.
-    const auto fetch = [patientPort](const char* from) {
-        return cvxTest::execute(QStringLiteral("curl"),
-                                {QStringLiteral("-s"), QStringLiteral("-D-"), QStringLiteral("--max-time"),
-                                 QStringLiteral("10"), QStringLiteral("--interface"), QLatin1String(from),
-                                 QStringLiteral("http://127.0.0.1:%1/").arg(patientPort)},
-                                {}, cvxTest::WhileRunning::ServeEvents)
-            .output;
-    };
-    EXPECT_EQ(fetch("127.0.0.2"), ok(index));
-    EXPECT_TRUE(fetch("127.0.0.1").startsWith("HTTP/1.1 503 Service Unavailable\r\n"));
+    EXPECT_EQ(startPageFrom(patientPort, "127.0.0.2"), ok(index));
+    EXPECT_TRUE(startPageFrom(patientPort, "127.0.0.1").startsWith("HTTP/1.1 503 Service Unavailable\r\n"));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return patient.NombreConnexions() == HTTPServer::kConnexionsParAdresse; }, 20'000))
         << patient.NombreConnexions();
     clients->closeWriteChannel();
     ASSERT_TRUE(clients->waitForFinished(30'000));
+}
+
+TEST_F(MobileServer, ReadersBelowAUsefulRateGiveTheirPlacesUp)
+{
+    ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
+    // Over a window of a second, a reader taking 1 KB/s is far below 50 KB/s; none is let go for
+    // taking nothing.
+    HTTPServer server(nullptr, 600'000, {1'000, 50'000, 600'000});
+    server.rootDir = root;
+    const qint64 serverPort = freePort();
+    ASSERT_TRUE(server.Listen(serverPort));
+
+    // Five readers at 1 KB/s from each of eight addresses: four places each, every place taken.
+    std::unique_ptr<QProcess> readers = startStalledClients(serverPort, 40, 8, 1000);
+    const QList<QByteArray> counts = clientCounts(*readers);
+    ASSERT_EQ(counts.size(), 4);
+    EXPECT_EQ(counts[0].toInt() + counts[1].toInt() + counts[3].toInt(), 40) << counts.join(' ').toStdString();
+    EXPECT_EQ(counts[2], "0") << "clients that got no answer at all";
+
+    // A phone at a ninth address is served once they have been that slow for a window.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return startPageFrom(serverPort, "127.0.0.9") == ok(index); }, 60'000));
+    EXPECT_LE(server.NombreConnexions(), HTTPServer::kConnexionsMax);
+    EXPECT_FALSE(droppedClients(*readers).isEmpty()) << "no slow reader was let go";
+}
+
+TEST_F(MobileServer, PhoneWhoseDownloadsBrokeOffTakesOverTheOldest)
+{
+    ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
+    // Stalled after a fifth of a second, never let go for its rate nor for taking nothing.
+    HTTPServer server(nullptr, 600'000, {600'000, 0, 200});
+    server.rootDir = root;
+    const qint64 serverPort = freePort();
+    ASSERT_TRUE(server.Listen(serverPort));
+
+    // Four downloads from one address that stop taking anything: every place of the address.
+    std::unique_ptr<QProcess> downloads = startStalledClients(serverPort, 4);
+    EXPECT_EQ(clientCounts(*downloads).join(' '), "4 0 0 0");
+
+    // The same phone asks again: its oldest stalled download gives way, and only that one.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return startPageFrom(serverPort, "127.0.0.1") == ok(index); }, 30'000));
+    EXPECT_EQ(droppedClients(*downloads), "0");
 }
 
 TEST_F(MobileServer, ClientThatTakesNothingIsLetGoAfterTheIdleTime)

@@ -26,9 +26,6 @@ int main(int argc, char** argv)
     TestApplication app(argc, argv);
     TestApplication::setApplicationName(QStringLiteral("Cinovaxel"));
     TestApplication::setOrganizationName(QStringLiteral("Cinovaxel"));
-#ifdef CVX_MODULE_DIR
-    TestApplication::addLibraryPath(QStringLiteral(CVX_MODULE_DIR));
-#endif
     if (const int child = cvxTest::runChildIfAsked(argc, argv); child >= 0)
         return child;
     cvxTest::installPerTestFolders();

@@ -1,6 +1,5 @@
 #include "cvxDetailWebView.h"
 
-#include "cvxDetailWebBuild.h"
 #include "cvxDetailWebPage.h"
 
 #include <QPrinter>
@@ -62,14 +61,4 @@ void cvxDetailWebView::print(QPrinter* printer, std::function<void(bool)> finish
         printer->setResolution(kPrintDpi);
     connect(this, &QWebEngineView::printFinished, this, std::move(finished), Qt::SingleShotConnection);
     QWebEngineView::print(printer);
-}
-
-extern "C" Q_DECL_EXPORT cvxDetailWeb* cvxDetailWebCreate(QWidget* parent)
-{
-    return new cvxDetailWebView(parent);
-}
-
-extern "C" Q_DECL_EXPORT const char* cvxDetailWebBuildStamp()
-{
-    return cvxDetailWebBuild::stamp();
 }

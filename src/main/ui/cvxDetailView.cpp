@@ -58,13 +58,13 @@ void cvxDetailView::Open()
         return;
     mOpened = true;
     const cvxDetailWebModule::Loaded module = cvxDetailWebModule::Load(mModuleFolders);
-    if (!module.create) {
+    if (!module.factory) {
         mPending = {};
         showFailure(module.error);
         return;
     }
     qCDebug(lcDetail).noquote() << "web view module:" << module.file;
-    mWeb = module.create(this);
+    mWeb = module.factory->create(this);
     // What shows until the first page has loaded.
     mWeb->setBackgroundColor(cvxAppearance::isDarkMode() ? QColor(0x22, 0x22, 0x22) : QColor(0xFF, 0xFF, 0xFF));
     mWeb->setCancelHandler([this](const QUrl& url) { return cancelLoad(url); });

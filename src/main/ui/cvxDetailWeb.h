@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <QtPlugin>
 
 #include <functional>
 
@@ -30,7 +31,15 @@ public:
     virtual void print(QPrinter* printer, std::function<void(bool)> finished) = 0;
 };
 
-// The module's entry points, looked up by these names. The program asks for the build stamp
-// first, and creates nothing from a module that answers another than its own.
-extern "C" cvxDetailWeb* cvxDetailWebCreate(QWidget* parent);
-extern "C" const char* cvxDetailWebBuildStamp();
+// The module is a Qt plugin whose root object makes the views. Its metadata carries the build
+// stamp ("stamp"), which the program reads from the file without loading it: a module of another
+// build is never loaded, so none of its code runs.
+class cvxDetailWebFactory
+{
+public:
+    virtual ~cvxDetailWebFactory() = default;
+    [[nodiscard]] virtual cvxDetailWeb* create(QWidget* parent) = 0;
+};
+
+#define cvxDetailWebFactory_iid "org.cinovaxel.DetailWebFactory"
+Q_DECLARE_INTERFACE(cvxDetailWebFactory, cvxDetailWebFactory_iid)

@@ -8,23 +8,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
-#include <QLibraryInfo>
+#include <QJsonObject>
+#include <QPluginLoader>
 
 namespace cvxDetailWebModule {
 
 QStringList DefaultFolders()
 {
     const QDir program(QCoreApplication::applicationDirPath());
-    QStringList folders{QDir::cleanPath(program.path()),
-                        QDir::cleanPath(program.filePath(QString::fromUtf8(cvxDetailWebBuild::installedFolder())))};
-    const QString qtPlugins = QDir::cleanPath(QLibraryInfo::path(QLibraryInfo::PluginsPath));
-    for (const QString& path : QCoreApplication::libraryPaths()) {
-        const QString folder = QDir::cleanPath(path);
-        if (folder != qtPlugins && !folders.contains(folder))
-            folders << folder;
-    }
-    return folders;
+    return {QDir::cleanPath(program.path()),
+            QDir::cleanPath(program.filePath(QString::fromUtf8(cvxDetailWebBuild::installedFolder())))};
 }
 
 namespace {
@@ -34,23 +27,27 @@ Loaded loadFile(const QString& file)
 {
     Loaded loaded;
     loaded.file = QDir::toNativeSeparators(file);
-    QLibrary module(file);
-    if (!module.load()) {
-        loaded.error.message = Commun::LibelleDynamique(lsPrincipal::kModuleDetailIllisible(), loaded.file);
-        loaded.error.detail = module.errorString();
-        return loaded;
-    }
-    using Stamp = const char* (*)();
-    const auto stamp = reinterpret_cast<Stamp>(module.resolve("cvxDetailWebBuildStamp"));
-    if (!stamp || qstrcmp(stamp(), cvxDetailWebBuild::stamp()) != 0) {
+    QPluginLoader module(file);
+    // Read from the file as data: nothing of it runs before its stamp is known to be ours.
+    const QJsonObject metaData = module.metaData();
+    const QString stamp =
+        metaData.value(QLatin1String("IID")) == QLatin1String(cvxDetailWebFactory_iid)
+            ? metaData.value(QLatin1String("MetaData")).toObject().value(QLatin1String("stamp")).toString()
+            : QString();
+    if (stamp != QLatin1String(cvxDetailWebBuild::stamp())) {
+        if (!QFileInfo(file).isReadable()) {
+            loaded.error.message = Commun::LibelleDynamique(lsPrincipal::kModuleDetailIllisible(), loaded.file);
+            loaded.error.detail = module.errorString();
+            return loaded;
+        }
         loaded.error.message = Commun::LibelleDynamique(lsPrincipal::kModuleDetailAutreVersion(), loaded.file);
         loaded.error.detail = QStringLiteral("%1: build %2, this program's build %3")
-                                  .arg(file, stamp ? QString::fromUtf8(stamp()) : QStringLiteral("unknown"),
+                                  .arg(file, stamp.isEmpty() ? QStringLiteral("unknown") : stamp,
                                        QString::fromUtf8(cvxDetailWebBuild::stamp()));
         return loaded;
     }
-    loaded.create = reinterpret_cast<Create>(module.resolve("cvxDetailWebCreate"));
-    if (!loaded.create) {
+    loaded.factory = qobject_cast<cvxDetailWebFactory*>(module.instance());
+    if (!loaded.factory) {
         loaded.error.message = Commun::LibelleDynamique(lsPrincipal::kModuleDetailIllisible(), loaded.file);
         loaded.error.detail = module.errorString();
     }
@@ -69,7 +66,7 @@ Loaded Load(const QStringList& folders)
         if (!QFileInfo(file).isFile())
             continue;
         Loaded loaded = loadFile(file);
-        if (loaded.create)
+        if (loaded.factory)
             return loaded;
         if (first.error.isEmpty())
             first = std::move(loaded);

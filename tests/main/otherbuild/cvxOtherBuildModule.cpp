@@ -1,19 +1,15 @@
-// A detail view module of another build: the entry points of the real one, and a build stamp that
-// is not this build's (or none, as a module from before the stamp). The program must create
-// nothing from it.
-#include <QtGlobal>
+// A library under the detail view module's name that is no Qt plugin, as a module from before the
+// build stamp was: the old entry points, no metadata. The program must not even load it.
+#include "cvxForeignRan.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <QtGlobal>
 
 class QWidget;
 
-#ifdef CVX_OTHER_STAMP
 extern "C" Q_DECL_EXPORT const char* cvxDetailWebBuildStamp()
 {
-    return CVX_OTHER_STAMP;
+    return "a build from before the plugin";
 }
-#endif
 
 extern "C" Q_DECL_EXPORT void* cvxDetailWebCreate(QWidget*)
 {
