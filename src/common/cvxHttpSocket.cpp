@@ -15,13 +15,6 @@ bool isWebAddress(const QUrl& url)
     return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
 }
 
-// Errors that only say the server answered with an error status: the answer itself came whole.
-bool isStatusOnly(QNetworkReply::NetworkError error)
-{
-    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
-           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
-}
-
 } // namespace
 
 cvxHttpSocket::cvxHttpSocket(QObject* parent)
@@ -93,6 +86,13 @@ void cvxHttpSocket::SetRequestContent(const QByteArray& content, const QString& 
     m_hasContent = true;
 }
 
+void cvxHttpSocket::setKind(cvxHttpGuard::Kind kind)
+{
+    const cvxHttpGuard::Rules rules = cvxHttpGuard::ForKind(kind, m_rules.redirects);
+    m_rules.maxBytes = rules.maxBytes;
+    m_rules.totalMs = rules.totalMs;
+}
+
 bool cvxHttpSocket::isBusy() const
 {
     return m_reply != nullptr;
@@ -133,15 +133,13 @@ void cvxHttpSocket::start(const QString& method, const QString& url, const QStri
         request.setRawHeader(name, value);
     if (hasContent && !contentType.isEmpty())
         request.setRawHeader("Content-Type", contentType);
-    request.setTransferTimeout(m_timeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    cvxHttpGuard::Prepare(request, m_rules);
 
     m_url = url;
     m_filePath = toFile ? file : QString();
     m_page.clear();
     m_written = 0;
     m_writeFailed = false;
-    m_refusal.clear();
     if (toFile) {
         m_file = new QSaveFile(file, this);
         if (!m_file->open(QIODevice::WriteOnly)) {
@@ -156,14 +154,7 @@ void cvxHttpSocket::start(const QString& method, const QString& url, const QStri
     QNetworkReply* reply = hasContent ? m_manager->sendCustomRequest(request, method.toUtf8(), content)
                                       : m_manager->sendCustomRequest(request, method.toUtf8());
     m_reply = reply;
-    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& target) {
-        if (isWebAddress(target)) {
-            emit reply->redirectAllowed();
-            return;
-        }
-        m_refusal = tr("Redirect to an address other than http or https refused: %1").arg(target.toString());
-        reply->abort();
-    });
+    m_guard = cvxHttpGuard::Watch(reply, m_rules);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
         if (reply == m_reply && !reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
             emit HeadersReceived(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toLongLong());
@@ -192,6 +183,9 @@ void cvxHttpSocket::onReadyRead()
     if (!m_reply || !m_reply->isOpen())
         return;
     const QByteArray bytes = m_reply->readAll();
+    // Past the bound nothing more is kept; the guard ends the transfer.
+    if (m_written + bytes.size() > m_rules.maxBytes)
+        return;
     if (m_file) {
         if (m_file->write(bytes) != bytes.size())
             m_writeFailed = true;
@@ -208,13 +202,10 @@ void cvxHttpSocket::onFinished()
         return;
     onReadyRead();
     const qint64 status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toLongLong();
-    const QNetworkReply::NetworkError error = reply->error();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    cvxError reason{0, {}, m_refusal, {}};
+    cvxError reason = m_guard ? m_guard->Failure() : cvxError{};
     if (reason.isEmpty()) {
-        if (error != QNetworkReply::NoError && !(status > 0 && isStatusOnly(error)))
-            reason = {error, {}, reply->errorString(), {}};
-        else if (length.isValid() && length.toLongLong() != m_written)
+        if (length.isValid() && length.toLongLong() != m_written)
             reason.message = tr("Incomplete answer: %1 of %2 bytes").arg(m_written).arg(length.toLongLong());
         else if (m_writeFailed || (m_file && !m_file->commit()))
             reason.message = m_file->errorString();

@@ -1,5 +1,6 @@
 #include "XFHTTPSocket.h"
 #include "cvxHttpFixtureServer.h"
+#include "cvxHttpGuard.h"
 #include "cvxTestEnvironment.h"
 #include "cvxWaitFor.h"
 
@@ -330,4 +331,83 @@ TEST(XFHTTPSocket, SelfSignedCertificateEndsInTheErrorPath)
     EXPECT_FALSE(failure.text().isEmpty());
     server.kill();
     server.waitForFinished(3000);
+}
+
+TEST(XFHTTPSocket, EveryTransferKeepsToItsServerItsSizeAndItsTime)
+{
+    HttpFixtureServer server;
+    HttpFixtureServer otherHost(QHostAddress(QStringLiteral("127.0.0.2")));
+    HttpFixtureServer otherPort;
+    ASSERT_TRUE(otherHost.isListening());
+    otherHost.setFallback(HttpReply::ok("stolen"));
+    otherPort.setFallback(HttpReply::ok("stolen"));
+    const QByteArray elsewhere = otherHost.baseUrl().toUtf8() + "/catch?key=SECRET";
+    const QByteArray nextDoor = otherPort.baseUrl().toUtf8() + "/catch";
+    server.on("GET", QStringLiteral("/to-host"), HttpReply{302, {{"Location", elsewhere}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/to-port"), HttpReply{307, {{"Location", nextDoor}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/loop"), HttpReply{302, {{"Location", "/loop"}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/hop1"), HttpReply{302, {{"Location", "/hop2"}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/hop2"), HttpReply{302, {{"Location", elsewhere}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/ping"), HttpReply{302, {{"Location", "/pong"}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/pong"), HttpReply{301, {{"Location", "/ping"}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/to-file"), HttpReply{302, {{"Location", "file:///etc/passwd"}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/silent"), HttpReply{200, {}, "late", 30000, {}});
+    HttpReply trickle = HttpReply::ok(QByteArray(400, 't'));
+    trickle.trickleMs = 100;
+    server.on("GET", QStringLiteral("/trickle"), trickle);
+    HttpReply huge = HttpReply::ok("0123456789");
+    huge.streamBytes = 17 * 1024 * 1024; // past the bound of a page, sent without a length
+    huge.announceLength = false;
+    server.on("GET", QStringLiteral("/huge"), huge);
+    HttpReply declared = HttpReply::ok("0123456789");
+    declared.streamBytes = 17 * 1024 * 1024;
+    server.on("GET", QStringLiteral("/declared"), declared);
+
+    struct Case
+    {
+        const char* path;
+        QString error; // the start of what the user is told
+    };
+    const Case cases[] = {
+        {"/to-host", QStringLiteral("Redirect to another server refused: ") + otherHost.baseUrl() + "/catch"},
+        {"/to-port", QStringLiteral("Redirect to another server refused: ") + otherPort.baseUrl() + "/catch"},
+        {"/loop", QStringLiteral("Too many redirects: the server sends the request round in a loop")},
+        {"/hop1", QStringLiteral("Redirect to another server refused: ") + otherHost.baseUrl() + "/catch"},
+        {"/ping", QStringLiteral("Too many redirects: the server sends the request round in a loop")},
+        {"/to-file", QStringLiteral("Redirect to an address other than http or https refused: file:///etc/passwd")},
+        {"/silent", QStringLiteral("No answer from the server for 1 s")},
+        {"/trickle", QStringLiteral("The answer did not come in full within 2 s")},
+        {"/huge", QStringLiteral("The answer is too large (more than 16 MB)")},
+        {"/declared", QStringLiteral("The answer is too large (more than 16 MB)")},
+    };
+    const QString folder = cvxTest::tempPath(QStringLiteral("rules"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const Case& c : cases) {
+        XFHTTPSocket socket;
+        socket.setTransferTimeout(1000);
+        if (QByteArray(c.path) == "/trickle")
+            socket.setTotalTimeout(2000);
+        Outcome outcome(socket);
+        const QString file = folder + QStringLiteral("/answer");
+        socket.Send(QStringLiteral("GET"), server.url(QString::fromLatin1(c.path)).toString(), file);
+        ASSERT_TRUE(outcome.wait()) << c.path;
+        EXPECT_TRUE(outcome.files.isEmpty()) << c.path;
+        EXPECT_EQ(outcome.error(), c.error) << c.path;
+        QFile::remove(file);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList()) << c.path << ": nothing is left";
+    }
+    EXPECT_TRUE(otherHost.requests().isEmpty()) << "the other host heard of nothing";
+    EXPECT_TRUE(otherPort.requests().isEmpty()) << "the other port heard of nothing";
+
+    // A request that carries nothing of the user's may go to another server.
+    XFHTTPSocket open;
+    open.setRedirects(cvxHttpGuard::Redirects::WebOnly);
+    Outcome followed(open);
+    const QString file = folder + QStringLiteral("/followed");
+    open.Send(QStringLiteral("GET"), server.url(QStringLiteral("/to-host")).toString(), file);
+    ASSERT_TRUE(followed.wait());
+    EXPECT_EQ(followed.answer().status, 200) << followed.error().toStdString();
+    EXPECT_EQ(cvxTest::readFile(file), QByteArray("stolen"));
+    ASSERT_EQ(otherHost.requests().size(), 1);
+    EXPECT_EQ(otherHost.requests().first().path, QByteArray("/catch?key=SECRET"));
 }

@@ -1,0 +1,198 @@
+#include "cvxHttpGuard.h"
+
+#include <QLocale>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace {
+
+bool isWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+}
+
+int defaultPort(const QUrl& url)
+{
+    return url.scheme().compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80;
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+// Errors that only say the server answered with an error status: the answer itself came whole.
+bool isStatusOnly(QNetworkReply::NetworkError error)
+{
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+} // namespace
+
+cvxHttpGuard::Rules cvxHttpGuard::ForKind(Kind kind, Redirects redirects)
+{
+    constexpr qint64 MB = 1024 * 1024;
+    // Each bound is well above the largest answer of its kind seen in use.
+    switch (kind) {
+    case Kind::Page:
+        return {redirects, 16 * MB, kSilenceMs, 180000};
+    case Kind::Picture:
+        return {redirects, 16 * MB, kSilenceMs, 180000};
+    case Kind::Script:
+        return {redirects, 2 * MB, kSilenceMs, 120000};
+    case Kind::Catalogue:
+        return {redirects, 64 * MB, kSilenceMs, 600000};
+    }
+    return {redirects, 16 * MB, kSilenceMs, 180000};
+}
+
+void cvxHttpGuard::Prepare(QNetworkRequest& request, const Rules& rules)
+{
+    request.setTransferTimeout(rules.silenceMs);
+    // One more than the guard's own count, so that a loop ends in the guard's words.
+    request.setMaximumRedirectsAllowed(kMaxRedirects + 1);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+}
+
+cvxHttpGuard* cvxHttpGuard::Watch(QNetworkReply* reply, const Rules& rules)
+{
+    return new cvxHttpGuard(reply, rules);
+}
+
+cvxHttpGuard::cvxHttpGuard(QNetworkReply* reply, const Rules& rules)
+    : QObject(reply)
+    , m_reply(reply)
+    , m_rules(rules)
+    , m_origin(reply->url())
+    , m_total(new QTimer(this))
+{
+    connect(reply, &QNetworkReply::redirected, this, &cvxHttpGuard::onRedirected);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &cvxHttpGuard::onMetaData);
+    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) { onProgress(received); });
+    connect(reply, &QNetworkReply::finished, m_total, &QTimer::stop);
+    m_total->setSingleShot(true);
+    connect(m_total, &QTimer::timeout, this, [this] {
+        refuse(QNetworkReply::TimeoutError,
+               tr("The answer did not come in full within %1 s").arg(QLocale().toString(m_rules.totalMs / 1000.0)));
+    });
+    if (m_rules.totalMs > 0)
+        m_total->start(m_rules.totalMs);
+}
+
+void cvxHttpGuard::Cancel()
+{
+    m_cancelled = true;
+    if (m_reply && m_reply->isRunning())
+        m_reply->abort();
+}
+
+void cvxHttpGuard::onRedirected(const QUrl& target)
+{
+    if (++m_redirects > kMaxRedirects) {
+        refuse(QNetworkReply::TooManyRedirectsError,
+               tr("Too many redirects: the server sends the request round in a loop"));
+        return;
+    }
+    if (!isWebAddress(target)) {
+        refuse(QNetworkReply::ProtocolUnknownError,
+               tr("Redirect to an address other than http or https refused: %1").arg(target.toString()));
+        return;
+    }
+    if (m_rules.redirects == Redirects::SameOrigin && !sameOrigin(target, m_origin)) {
+        refuse(QNetworkReply::InsecureRedirectError,
+               tr("Redirect to another server refused: %1")
+                   .arg(target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+        return;
+    }
+    emit m_reply->redirectAllowed();
+}
+
+void cvxHttpGuard::onMetaData()
+{
+    if (!m_reply || m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+        return;
+    // A declared length past the bound is refused before any of the body is read.
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (m_rules.maxBytes > 0 && length.isValid() && length.toLongLong() > m_rules.maxBytes)
+        onProgress(length.toLongLong());
+}
+
+void cvxHttpGuard::onProgress(qint64 received)
+{
+    if (m_rules.maxBytes > 0 && received > m_rules.maxBytes)
+        refuse(QNetworkReply::UnknownContentError,
+               tr("The answer is too large (more than %1)").arg(SizeText(m_rules.maxBytes)));
+}
+
+void cvxHttpGuard::refuse(qint64 code, const QString& message)
+{
+    if (!m_refusal.isEmpty() || m_cancelled)
+        return;
+    m_refusal = {code, {}, message, {}};
+    m_total->stop();
+    if (m_reply && m_reply->isRunning())
+        m_reply->abort();
+}
+
+cvxError cvxHttpGuard::Failure() const
+{
+    if (!m_refusal.isEmpty())
+        return m_refusal;
+    if (!m_reply)
+        return {};
+    const QNetworkReply::NetworkError error = m_reply->error();
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (error == QNetworkReply::NoError && status > 0 && status < 200) {
+        // An interim status is no answer. The network layer ends a chain of redirects that way
+        // when it gives up following them.
+        if (m_redirects > 0)
+            return {QNetworkReply::TooManyRedirectsError,
+                    {},
+                    tr("Too many redirects: the server sends the request round in a loop"),
+                    {}};
+        return {QNetworkReply::ProtocolFailure, {}, tr("The server sent no answer"), {}};
+    }
+    if (error == QNetworkReply::NoError || (status > 0 && isStatusOnly(error)))
+        return {};
+    switch (error) {
+    case QNetworkReply::OperationCanceledError:
+        if (m_cancelled)
+            return {error, {}, tr("Transfer stopped"), {}};
+        // Nobody else cancels a watched reply: the network layer ended it for its silence.
+        [[fallthrough]];
+    case QNetworkReply::TimeoutError:
+        return {QNetworkReply::TimeoutError,
+                {},
+                tr("No answer from the server for %1 s").arg(QLocale().toString(m_rules.silenceMs / 1000.0)),
+                {}};
+    case QNetworkReply::TooManyRedirectsError:
+        return {error, {}, tr("Too many redirects: the server sends the request round in a loop"), {}};
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::InsecureRedirectError: {
+        // The network layer refuses some schemes before the guard sees the redirect.
+        const QByteArray location = m_reply->rawHeader("Location");
+        const QUrl target = m_reply->url().resolved(QUrl::fromEncoded(location));
+        if (!location.isEmpty() && target.isValid())
+            return {error,
+                    {},
+                    tr("Redirect to an address other than http or https refused: %1").arg(target.toString()),
+                    {}};
+        break;
+    }
+    default:
+        break;
+    }
+    return {error, {}, m_reply->errorString(), {}};
+}
+
+QString cvxHttpGuard::SizeText(qint64 bytes)
+{
+    constexpr qint64 MB = 1024 * 1024;
+    if (bytes >= MB)
+        return tr("%1 MB").arg(QLocale().toString(double(bytes) / MB, 'g', 3));
+    return tr("%1 KB").arg(QLocale().toString(double(bytes) / 1024, 'g', 3));
+}
