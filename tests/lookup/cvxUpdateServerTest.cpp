@@ -146,3 +146,48 @@ TEST(UpdateServer, RequestsGoThroughTheProxyOnlyWhenTheSettingsSaySo)
         EXPECT_EQ(proxy.log().mid(logBefore).contains("/cvx_scripts.xml"), useProxy);
     }
 }
+
+TEST(UpdateServer, DownloadsKeepToTheServerTheirSizeAndTheirTime)
+{
+    HttpFixtureServer server;
+    HttpFixtureServer otherHost(QHostAddress(QStringLiteral("127.0.0.2")));
+    otherHost.setFallback(HttpReply::ok(kCatalogue, "text/xml"));
+    HttpReply huge = HttpReply::ok("<scripts>");
+    huge.streamBytes = 17 * 1024 * 1024;
+    huge.announceLength = false;
+    HttpReply trickle = HttpReply::ok(kCatalogue, "text/xml");
+    trickle.trickleMs = 100;
+    struct Case
+    {
+        const char* name;
+        HttpReply reply;
+        QString message;
+    };
+    const Case cases[] = {
+        {"elsewhere", HttpReply{302, {{"Location", otherHost.baseUrl().toUtf8() + "/cvx_scripts.xml"}}, {}, 0, {}},
+         QStringLiteral("Redirect to another server refused: ") + otherHost.baseUrl() + "/cvx_scripts.xml"},
+        {"too large", huge, QStringLiteral("The answer is too large (more than 16 MB)")},
+        {"trickle", trickle, QStringLiteral("The answer did not come in full within 1 s")},
+    };
+    const QString target = cvxTest::tempPath(QStringLiteral("bounded/cinovaxel_scripts.xml"));
+    const QByteArray previous = "<scripts><script><nom>Old</nom><version>1.0.0</version></script></scripts>";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cvxTest::writeFile(target, previous);
+        server.on("GET", QStringLiteral("/cvx_scripts.xml"), c.reply);
+        cvxDownloadJob job;
+        if (c.reply.trickleMs > 0)
+            job.setTotalTimeout(1000);
+        QSignalSpy finished(&job, &cvxDownloadJob::finished);
+        const cvxUpdateServer::Settings settings = settingsFor(server);
+        job.start(cvxUpdateServer::Request(settings, QStringLiteral("cvx_scripts.xml")),
+                  cvxUpdateServer::Proxy(settings), target);
+        ASSERT_TRUE(finished.wait(20000));
+        const auto result = finished.first().first().value<cvxDownloadJob::Result>();
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.erreur.message, c.message);
+        EXPECT_EQ(cvxTest::readFile(target), previous);
+    }
+    EXPECT_TRUE(otherHost.requests().isEmpty());
+    EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
