@@ -133,7 +133,10 @@ void cvxHttpSocket::start(const QString& method, const QString& url, const QStri
         request.setRawHeader(name, value);
     if (hasContent && !contentType.isEmpty())
         request.setRawHeader("Content-Type", contentType);
-    cvxHttpGuard::Prepare(request, m_rules);
+    cvxHttpGuard::Rules rules = m_rules;
+    if (m_totalMs > 0)
+        rules.totalMs = m_totalMs;
+    cvxHttpGuard::Prepare(request, rules);
 
     m_url = url;
     m_filePath = toFile ? file : QString();
@@ -154,7 +157,7 @@ void cvxHttpSocket::start(const QString& method, const QString& url, const QStri
     QNetworkReply* reply = hasContent ? m_manager->sendCustomRequest(request, method.toUtf8(), content)
                                       : m_manager->sendCustomRequest(request, method.toUtf8());
     m_reply = reply;
-    m_guard = cvxHttpGuard::Watch(reply, m_rules);
+    m_guard = cvxHttpGuard::Watch(reply, rules);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
         if (reply == m_reply && !reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
             emit HeadersReceived(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toLongLong());

@@ -53,8 +53,8 @@ public:
     // The size bound and total time of what the next requests fetch, and where they may be redirected.
     void setKind(cvxHttpGuard::Kind kind);
     void setRedirects(cvxHttpGuard::Redirects redirects) { m_rules.redirects = redirects; }
-    // A transfer that has not ended this long after it was sent ends in Error.
-    void setTotalTimeout(int ms) { m_rules.totalMs = ms; }
+    // A transfer that has not ended this long after it was sent ends in Error, whatever its kind.
+    void setTotalTimeout(int ms) { m_totalMs = ms; }
     [[nodiscard]] bool isBusy() const;
 
 signals:
@@ -92,4 +92,5 @@ private:
     bool m_writeFailed = false;
     QPointer<cvxHttpGuard> m_guard;
     cvxHttpGuard::Rules m_rules = cvxHttpGuard::ForKind(cvxHttpGuard::Kind::Page);
+    int m_totalMs = 0;
 };

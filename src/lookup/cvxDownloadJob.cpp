@@ -65,10 +65,13 @@ void cvxDownloadJob::start(QNetworkRequest request, const QNetworkProxy& proxy, 
             this, [this, result] { emit finished(result); }, Qt::QueuedConnection);
         return;
     }
-    cvxHttpGuard::Prepare(request, m_rules);
+    cvxHttpGuard::Rules rules = m_rules;
+    if (m_totalMs > 0)
+        rules.totalMs = m_totalMs;
+    cvxHttpGuard::Prepare(request, rules);
     m_manager->setProxy(proxy);
     m_reply = m_manager->get(request);
-    m_guard = cvxHttpGuard::Watch(m_reply, m_rules);
+    m_guard = cvxHttpGuard::Watch(m_reply, rules);
     connect(m_reply, &QNetworkReply::readyRead, this, &cvxDownloadJob::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &cvxDownloadJob::onFinished);
 }

@@ -41,7 +41,7 @@ public:
     // What the next requests fetch (a page unless set): its size bound and total time.
     void setKind(cvxHttpGuard::Kind kind);
     // How long a whole transfer may take; its kind's unless set.
-    void setTotalTimeout(int milliseconds) { m_rules.totalMs = milliseconds; }
+    void setTotalTimeout(int milliseconds) { m_totalMs = milliseconds; }
     ~cvxDownloadJob() override;
 
     // Starts the request and returns at once; finished() follows, also for a request that
@@ -64,4 +64,5 @@ private:
     QPointer<cvxHttpGuard> m_guard;
     QByteArray m_body;
     cvxHttpGuard::Rules m_rules = cvxHttpGuard::ForKind(cvxHttpGuard::Kind::Page);
+    int m_totalMs = 0;
 };
