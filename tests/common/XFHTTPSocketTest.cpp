@@ -352,16 +352,10 @@ TEST(XFHTTPSocket, EveryTransferKeepsToItsServerItsSizeAndItsTime)
     server.on("GET", QStringLiteral("/pong"), HttpReply{301, {{"Location", "/ping"}}, {}, 0, {}});
     server.on("GET", QStringLiteral("/to-file"), HttpReply{302, {{"Location", "file:///etc/passwd"}}, {}, 0, {}});
     server.on("GET", QStringLiteral("/silent"), HttpReply{200, {}, "late", 30000, {}});
-    HttpReply trickle = HttpReply::ok(QByteArray(400, 't'));
-    trickle.trickleMs = 100;
-    server.on("GET", QStringLiteral("/trickle"), trickle);
-    HttpReply huge = HttpReply::ok("0123456789");
-    huge.streamBytes = 17 * 1024 * 1024; // past the bound of a page, sent without a length
-    huge.announceLength = false;
-    server.on("GET", QStringLiteral("/huge"), huge);
-    HttpReply declared = HttpReply::ok("0123456789");
-    declared.streamBytes = 17 * 1024 * 1024;
-    server.on("GET", QStringLiteral("/declared"), declared);
+    server.on("GET", QStringLiteral("/trickle"), HttpReply::trickled(QByteArray(400, 't'), 100));
+    // Past the bound of a page, sent without a length and with one.
+    server.on("GET", QStringLiteral("/huge"), HttpReply::streamed("0123456789", 17 * 1024 * 1024, false));
+    server.on("GET", QStringLiteral("/declared"), HttpReply::streamed("0123456789", 17 * 1024 * 1024, true));
 
     struct Case
     {

@@ -468,11 +468,8 @@ TEST_F(LookupRequests, AnswersKeepToTheirServerTheirSizeAndTheirTime)
     otherHost.setFallback(HttpReply::ok("{}"));
     const QByteArray elsewhere = otherHost.baseUrl().toUtf8() + "/catch";
     const QString search = QStringLiteral("/tmdb/3/search/movie");
-    HttpReply huge = HttpReply::ok("{\"results\":[");
-    huge.streamBytes = 17 * 1024 * 1024;
-    huge.announceLength = false;
-    HttpReply trickle = HttpReply::ok(QByteArray(400, ' '));
-    trickle.trickleMs = 100;
+    const HttpReply huge = HttpReply::streamed("{\"results\":[", 17 * 1024 * 1024, false);
+    const HttpReply trickle = HttpReply::trickled(QByteArray(400, ' '), 100);
     struct Case
     {
         const char* name;
@@ -508,9 +505,7 @@ TEST_F(LookupRequests, AnswersKeepToTheirServerTheirSizeAndTheirTime)
     EXPECT_TRUE(read.isEmpty());
 
     // A poster too large, or no picture, is told and kept nowhere.
-    HttpReply hugePoster = HttpReply::ok("\x89PNG", "image/png");
-    hugePoster.streamBytes = 17 * 1024 * 1024;
-    server.on("GET", QStringLiteral("/huge.png"), hugePoster);
+    server.on("GET", QStringLiteral("/huge.png"), HttpReply::streamed("\x89PNG", 17 * 1024 * 1024, true));
     server.on("GET", QStringLiteral("/text.png"), HttpReply::ok("<html>no poster here</html>", "image/png"));
     QSignalSpy detail(&requests, &cvxLookupRequests::etat);
     QSignalSpy failed(&requests, &cvxLookupRequests::imageEchouee);

@@ -25,9 +25,11 @@ cvxUpdateServer::Settings settingsFor(const HttpFixtureServer& server)
     return s;
 }
 
-cvxDownloadJob::Result download(const cvxUpdateServer::Settings& settings, const QString& file, const QString& target)
+cvxDownloadJob::Result download(const cvxUpdateServer::Settings& settings, const QString& file, const QString& target,
+                                int totalMs = 0)
 {
     cvxDownloadJob job;
+    job.setTotalTimeout(totalMs);
     QSignalSpy finished(&job, &cvxDownloadJob::finished);
     job.start(cvxUpdateServer::Request(settings, file), cvxUpdateServer::Proxy(settings), target);
     EXPECT_TRUE(finished.wait(20000));
@@ -152,11 +154,6 @@ TEST(UpdateServer, DownloadsKeepToTheServerTheirSizeAndTheirTime)
     HttpFixtureServer server;
     HttpFixtureServer otherHost(QHostAddress(QStringLiteral("127.0.0.2")));
     otherHost.setFallback(HttpReply::ok(kCatalogue, "text/xml"));
-    HttpReply huge = HttpReply::ok("<scripts>");
-    huge.streamBytes = 17 * 1024 * 1024;
-    huge.announceLength = false;
-    HttpReply trickle = HttpReply::ok(kCatalogue, "text/xml");
-    trickle.trickleMs = 100;
     struct Case
     {
         const char* name;
@@ -166,24 +163,18 @@ TEST(UpdateServer, DownloadsKeepToTheServerTheirSizeAndTheirTime)
     const Case cases[] = {
         {"elsewhere", HttpReply{302, {{"Location", otherHost.baseUrl().toUtf8() + "/cvx_scripts.xml"}}, {}, 0, {}},
          QStringLiteral("Redirect to another server refused: ") + otherHost.baseUrl() + "/cvx_scripts.xml"},
-        {"too large", huge, QStringLiteral("The answer is too large (more than 16 MB)")},
-        {"trickle", trickle, QStringLiteral("The answer did not come in full within 1 s")},
+        {"too large", HttpReply::streamed("<scripts>", 17 * 1024 * 1024, false),
+         QStringLiteral("The answer is too large (more than 16 MB)")},
+        {"trickle", HttpReply::trickled(kCatalogue, 100), QStringLiteral("The answer did not come in full within 1 s")},
     };
     const QString target = cvxTest::tempPath(QStringLiteral("bounded/cinovaxel_scripts.xml"));
     const QByteArray previous = "<scripts><script><nom>Old</nom><version>1.0.0</version></script></scripts>";
+    ASSERT_TRUE(cvxTest::writeFile(target, previous));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        cvxTest::writeFile(target, previous);
         server.on("GET", QStringLiteral("/cvx_scripts.xml"), c.reply);
-        cvxDownloadJob job;
-        if (c.reply.trickleMs > 0)
-            job.setTotalTimeout(1000);
-        QSignalSpy finished(&job, &cvxDownloadJob::finished);
-        const cvxUpdateServer::Settings settings = settingsFor(server);
-        job.start(cvxUpdateServer::Request(settings, QStringLiteral("cvx_scripts.xml")),
-                  cvxUpdateServer::Proxy(settings), target);
-        ASSERT_TRUE(finished.wait(20000));
-        const auto result = finished.first().first().value<cvxDownloadJob::Result>();
+        const cvxDownloadJob::Result result =
+            download(settingsFor(server), QStringLiteral("cvx_scripts.xml"), target, c.reply.trickleMs > 0 ? 1000 : 0);
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.erreur.message, c.message);
         EXPECT_EQ(cvxTest::readFile(target), previous);

@@ -234,6 +234,21 @@ HttpReply HttpReply::ok(const QByteArray& body, const QByteArray& contentType)
     return HttpReply{200, {{"Content-Type", contentType}}, body, 0, Fault::None};
 }
 
+HttpReply HttpReply::streamed(const QByteArray& pattern, qint64 bytes, bool announceLength)
+{
+    HttpReply reply = ok(pattern, "application/octet-stream");
+    reply.streamBytes = bytes;
+    reply.announceLength = announceLength;
+    return reply;
+}
+
+HttpReply HttpReply::trickled(const QByteArray& body, int ms)
+{
+    HttpReply reply = ok(body);
+    reply.trickleMs = ms;
+    return reply;
+}
+
 HttpFixtureServer::HttpFixtureServer(QObject* parent)
     : HttpFixtureServer(QHostAddress(QHostAddress::LocalHost), parent)
 {

@@ -50,6 +50,10 @@ struct HttpReply
 
     [[nodiscard]] static HttpReply ok(const QByteArray& body,
                                       const QByteArray& contentType = "text/plain; charset=utf-8");
+    // A 200 whose body is bytes of pattern repeated, with or without a Content-Length.
+    [[nodiscard]] static HttpReply streamed(const QByteArray& pattern, qint64 bytes, bool announceLength);
+    // A 200 whose body comes one byte every ms.
+    [[nodiscard]] static HttpReply trickled(const QByteArray& body, int ms);
 };
 
 // A loopback HTTP/1.1 server with canned answers, running on the event loop of the thread that
