@@ -674,8 +674,8 @@ namespace {
 void runWaitsOnceForTheSite(const PhpServer& s)
 {
     const QJsonObject wrong{{QStringLiteral("code"), QStringLiteral("guess")}};
-    // 0.1 s doubled four times: 1.6 s to wait after the last one.
-    for (int i = 0; i < 5; ++i)
+    // 0.1 s doubled five times: 3.2 s to wait after the last one, so that a busy machine's run still meets it.
+    for (int i = 0; i < 6; ++i)
         (void)api(s, QStringLiteral("get_config"), wrong);
     cvxPublishClient client;
     QList<std::pair<int, QString>> lines;
