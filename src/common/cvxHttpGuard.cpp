@@ -1,6 +1,7 @@
 #include "cvxHttpGuard.h"
 
 #include <QLocale>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -53,24 +54,27 @@ cvxHttpGuard::Rules cvxHttpGuard::ForKind(Kind kind, Redirects redirects)
 void cvxHttpGuard::Prepare(QNetworkRequest& request, const Rules& rules)
 {
     request.setTransferTimeout(rules.silenceMs);
-    // One more than the guard's own count, so that a loop ends in the guard's words.
-    request.setMaximumRedirectsAllowed(kMaxRedirects + 1);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 }
 
-cvxHttpGuard* cvxHttpGuard::Watch(QNetworkReply* reply, const Rules& rules)
+cvxHttpGuard* cvxHttpGuard::Watch(QNetworkReply* reply, const Rules& rules, const QByteArray& body)
 {
-    return new cvxHttpGuard(reply, rules);
+    QElapsedTimer started;
+    started.start();
+    return new cvxHttpGuard(reply, rules, body, reply->url(), 0, started);
 }
 
-cvxHttpGuard::cvxHttpGuard(QNetworkReply* reply, const Rules& rules)
+cvxHttpGuard::cvxHttpGuard(QNetworkReply* reply, const Rules& rules, const QByteArray& body, const QUrl& origin,
+                           int redirects, const QElapsedTimer& started)
     : QObject(reply)
     , m_reply(reply)
     , m_rules(rules)
-    , m_origin(reply->url())
+    , m_origin(origin)
+    , m_body(body)
+    , m_redirects(redirects)
+    , m_started(started)
     , m_total(new QTimer(this))
 {
-    connect(reply, &QNetworkReply::redirected, this, &cvxHttpGuard::onRedirected);
     connect(reply, &QNetworkReply::metaDataChanged, this, &cvxHttpGuard::onMetaData);
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) { onProgress(received); });
     connect(reply, &QNetworkReply::finished, m_total, &QTimer::stop);
@@ -80,7 +84,7 @@ cvxHttpGuard::cvxHttpGuard(QNetworkReply* reply, const Rules& rules)
                tr("The answer did not come in full within %1 s").arg(QLocale().toString(m_rules.totalMs / 1000.0)));
     });
     if (m_rules.totalMs > 0)
-        m_total->start(m_rules.totalMs);
+        m_total->start(int(std::max<qint64>(0, m_rules.totalMs - m_started.elapsed())));
 }
 
 void cvxHttpGuard::Cancel()
@@ -90,30 +94,91 @@ void cvxHttpGuard::Cancel()
         m_reply->abort();
 }
 
-void cvxHttpGuard::onRedirected(const QUrl& target)
+QNetworkReply* cvxHttpGuard::reply() const
 {
-    if (++m_redirects > kMaxRedirects) {
+    return m_reply;
+}
+
+bool cvxHttpGuard::IsRedirect() const
+{
+    if (!m_reply)
+        return false;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
+           m_reply->hasRawHeader("Location");
+}
+
+cvxHttpGuard* cvxHttpGuard::FollowRedirect()
+{
+    if (!m_refusal.isEmpty() || m_cancelled || !IsRedirect() || m_reply->error() != QNetworkReply::NoError)
+        return nullptr;
+    const QUrl target = m_reply->url().resolved(QUrl::fromEncoded(m_reply->rawHeader("Location")));
+    if (m_redirects + 1 > kMaxRedirects) {
         refuse(QNetworkReply::TooManyRedirectsError,
                tr("Too many redirects: the server sends the request round in a loop"));
-        return;
+        return nullptr;
     }
     if (!isWebAddress(target)) {
         refuse(QNetworkReply::ProtocolUnknownError,
                tr("Redirect to an address other than http or https refused: %1").arg(target.toString()));
-        return;
+        return nullptr;
     }
     if (m_rules.redirects == Redirects::SameOrigin && !sameOrigin(target, m_origin)) {
         refuse(QNetworkReply::InsecureRedirectError,
                tr("Redirect to another server refused: %1")
                    .arg(target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
-        return;
+        return nullptr;
     }
-    emit m_reply->redirectAllowed();
+    if (m_rules.totalMs > 0 && m_started.elapsed() >= m_rules.totalMs) {
+        refuse(QNetworkReply::TimeoutError,
+               tr("The answer did not come in full within %1 s").arg(QLocale().toString(m_rules.totalMs / 1000.0)));
+        return nullptr;
+    }
+
+    QNetworkRequest request = m_reply->request();
+    request.setUrl(target);
+    QByteArray method = request.attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
+    if (method.isEmpty()) {
+        switch (m_reply->operation()) {
+        case QNetworkAccessManager::HeadOperation:
+            method = "HEAD";
+            break;
+        case QNetworkAccessManager::PostOperation:
+            method = "POST";
+            break;
+        case QNetworkAccessManager::PutOperation:
+            method = "PUT";
+            break;
+        case QNetworkAccessManager::DeleteOperation:
+            method = "DELETE";
+            break;
+        default:
+            method = "GET";
+            break;
+        }
+    }
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // 307 and 308 send the same request again; the others become a GET, as browsers do.
+    QByteArray body = m_body;
+    if (status != 307 && status != 308 && method != "HEAD") {
+        method = "GET";
+        body.clear();
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+    }
+    request.setAttribute(QNetworkRequest::CustomVerbAttribute, QVariant());
+    // The network layer gave the first request the length of its body; the next gets its own.
+    request.setHeader(QNetworkRequest::ContentLengthHeader, QVariant());
+    QNetworkAccessManager* manager = m_reply->manager();
+    QNetworkReply* next = method == "GET"    ? manager->get(request)
+                          : method == "HEAD" ? manager->head(request)
+                          : body.isEmpty()   ? manager->sendCustomRequest(request, method)
+                                             : manager->sendCustomRequest(request, method, body);
+    return new cvxHttpGuard(next, m_rules, body, m_origin, m_redirects + 1, m_started);
 }
 
 void cvxHttpGuard::onMetaData()
 {
-    if (!m_reply || m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+    if (!m_reply || IsRedirect())
         return;
     // A declared length past the bound is refused before any of the body is read.
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
@@ -146,16 +211,9 @@ cvxError cvxHttpGuard::Failure() const
         return {};
     const QNetworkReply::NetworkError error = m_reply->error();
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (error == QNetworkReply::NoError && status > 0 && status < 200) {
-        // An interim status is no answer. The network layer ends a chain of redirects that way
-        // when it gives up following them.
-        if (m_redirects > 0)
-            return {QNetworkReply::TooManyRedirectsError,
-                    {},
-                    tr("Too many redirects: the server sends the request round in a loop"),
-                    {}};
+    // An interim status is no answer.
+    if (error == QNetworkReply::NoError && status > 0 && status < 200)
         return {QNetworkReply::ProtocolFailure, {}, tr("The server sent no answer"), {}};
-    }
     if (error == QNetworkReply::NoError || (status > 0 && isStatusOnly(error)))
         return {};
     switch (error) {
@@ -169,20 +227,6 @@ cvxError cvxHttpGuard::Failure() const
                 {},
                 tr("No answer from the server for %1 s").arg(QLocale().toString(m_rules.silenceMs / 1000.0)),
                 {}};
-    case QNetworkReply::TooManyRedirectsError:
-        return {error, {}, tr("Too many redirects: the server sends the request round in a loop"), {}};
-    case QNetworkReply::ProtocolUnknownError:
-    case QNetworkReply::InsecureRedirectError: {
-        // The network layer refuses some schemes before the guard sees the redirect.
-        const QByteArray location = m_reply->rawHeader("Location");
-        const QUrl target = m_reply->url().resolved(QUrl::fromEncoded(location));
-        if (!location.isEmpty() && target.isValid())
-            return {error,
-                    {},
-                    tr("Redirect to an address other than http or https refused: %1").arg(target.toString()),
-                    {}};
-        break;
-    }
     default:
         break;
     }

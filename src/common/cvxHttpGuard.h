@@ -2,6 +2,8 @@
 
 #include "cvxError.h"
 
+#include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -13,7 +15,8 @@ class QTimer;
 // The rules every request of the program goes by, whatever sends it: where its redirects may lead,
 // how many bytes its answer may have and how long the whole transfer may take, beside the limit on
 // silence. A guard watches one reply, ends it as soon as it breaks a rule, and says afterwards why
-// the transfer failed, in the program's words.
+// the transfer failed, in the program's words. Redirects are followed here, one request at a time,
+// not by the network layer: its own following breaks off after two of them.
 class cvxHttpGuard : public QObject
 {
     Q_OBJECT
@@ -44,10 +47,19 @@ public:
     static constexpr int kMaxRedirects = 10;
 
     [[nodiscard]] static Rules ForKind(Kind kind, Redirects redirects = Redirects::SameOrigin);
-    // What the network layer applies itself: the silence limit and the checked redirects.
+    // What the network layer applies itself: the silence limit, and no redirect of its own.
     static void Prepare(QNetworkRequest& request, const Rules& rules);
-    // Watches the reply from now until it finishes; the guard is the reply's child.
-    static cvxHttpGuard* Watch(QNetworkReply* reply, const Rules& rules);
+    // Watches the reply from now until it finishes; the guard is the reply's child. The body is
+    // what the request sent, for a redirect that must send it again.
+    static cvxHttpGuard* Watch(QNetworkReply* reply, const Rules& rules, const QByteArray& body = {});
+
+    [[nodiscard]] QNetworkReply* reply() const;
+    // The reply's status asks to go to another address: its body is no answer.
+    [[nodiscard]] bool IsRedirect() const;
+    // Once a redirect's reply has finished: the request sent to its target, watched by a new
+    // guard that goes on counting and timing; nothing when the reply is no redirect or when the
+    // rules refuse it, which Failure then tells.
+    [[nodiscard]] cvxHttpGuard* FollowRedirect();
 
     // Ends the transfer because its owner stops it.
     void Cancel();
@@ -59,8 +71,8 @@ public:
     [[nodiscard]] static QString SizeText(qint64 bytes);
 
 private:
-    cvxHttpGuard(QNetworkReply* reply, const Rules& rules);
-    void onRedirected(const QUrl& target);
+    cvxHttpGuard(QNetworkReply* reply, const Rules& rules, const QByteArray& body, const QUrl& origin, int redirects,
+                 const QElapsedTimer& started);
     void onMetaData();
     void onProgress(qint64 received);
     void refuse(qint64 code, const QString& message);
@@ -68,8 +80,10 @@ private:
     QPointer<QNetworkReply> m_reply;
     Rules m_rules;
     QUrl m_origin;
+    QByteArray m_body;
+    int m_redirects;
+    QElapsedTimer m_started;
     QTimer* m_total;
     cvxError m_refusal;
     bool m_cancelled = false;
-    int m_redirects = 0;
 };

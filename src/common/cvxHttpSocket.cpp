@@ -156,15 +156,22 @@ void cvxHttpSocket::start(const QString& method, const QString& url, const QStri
 
     QNetworkReply* reply = hasContent ? m_manager->sendCustomRequest(request, method.toUtf8(), content)
                                       : m_manager->sendCustomRequest(request, method.toUtf8());
+    attach(cvxHttpGuard::Watch(reply, rules, hasContent ? content : QByteArray()));
+}
+
+void cvxHttpSocket::attach(cvxHttpGuard* guard)
+{
+    QNetworkReply* reply = guard->reply();
     m_reply = reply;
-    m_guard = cvxHttpGuard::Watch(reply, rules);
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
-        if (reply == m_reply && !reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+    m_guard = guard;
+    // A redirect's own headers, body and progress are no answer's.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, guard] {
+        if (reply == m_reply && !guard->IsRedirect())
             emit HeadersReceived(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toLongLong());
     });
     connect(reply, &QNetworkReply::readyRead, this, &cvxHttpSocket::onReadyRead);
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
-        if (reply == m_reply)
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply, guard](qint64 received, qint64 total) {
+        if (reply == m_reply && !guard->IsRedirect())
             emit ReceiveProgress(received, total < 0 ? 0 : total);
     });
     connect(reply, &QNetworkReply::uploadProgress, this, [this, reply](qint64 sent, qint64 total) {
@@ -186,6 +193,8 @@ void cvxHttpSocket::onReadyRead()
     if (!m_reply || !m_reply->isOpen())
         return;
     const QByteArray bytes = m_reply->readAll();
+    if (m_guard && m_guard->IsRedirect())
+        return;
     // Past the bound nothing more is kept; the guard ends the transfer.
     if (m_written + bytes.size() > m_rules.maxBytes)
         return;
@@ -203,6 +212,12 @@ void cvxHttpSocket::onFinished()
     QNetworkReply* reply = m_reply;
     if (!reply || sender() != reply)
         return;
+    if (cvxHttpGuard* next = m_guard ? m_guard->FollowRedirect() : nullptr) {
+        reply->disconnect(this);
+        reply->deleteLater();
+        attach(next);
+        return;
+    }
     onReadyRead();
     const qint64 status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toLongLong();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);

@@ -73,6 +73,7 @@ protected:
 
 private:
     void start(const QString& method, const QString& url, const QString& file, bool toFile);
+    void attach(cvxHttpGuard* guard);
     void fail(const cvxError& reason);
     void onReadyRead();
     void onFinished();

@@ -70,8 +70,13 @@ void cvxDownloadJob::start(QNetworkRequest request, const QNetworkProxy& proxy, 
         rules.totalMs = m_totalMs;
     cvxHttpGuard::Prepare(request, rules);
     m_manager->setProxy(proxy);
-    m_reply = m_manager->get(request);
-    m_guard = cvxHttpGuard::Watch(m_reply, rules);
+    attach(cvxHttpGuard::Watch(m_manager->get(request), rules));
+}
+
+void cvxDownloadJob::attach(cvxHttpGuard* guard)
+{
+    m_guard = guard;
+    m_reply = guard->reply();
     connect(m_reply, &QNetworkReply::readyRead, this, &cvxDownloadJob::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &cvxDownloadJob::onFinished);
 }
@@ -92,6 +97,8 @@ void cvxDownloadJob::onReadyRead()
     if (!m_reply)
         return;
     const QByteArray bytes = m_reply->readAll();
+    if (m_guard && m_guard->IsRedirect())
+        return;
     // Past the bound nothing more is kept; the guard ends the transfer.
     if (m_body.size() + bytes.size() <= m_rules.maxBytes)
         m_body += bytes;
@@ -102,6 +109,12 @@ void cvxDownloadJob::onFinished()
     QNetworkReply* reply = m_reply;
     if (!reply)
         return;
+    if (cvxHttpGuard* next = m_guard ? m_guard->FollowRedirect() : nullptr) {
+        reply->disconnect(this);
+        reply->deleteLater();
+        attach(next);
+        return;
+    }
     const cvxError failure = m_guard ? m_guard->Failure() : cvxError{};
     if (failure.isEmpty())
         onReadyRead();

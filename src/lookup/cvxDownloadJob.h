@@ -55,6 +55,7 @@ signals:
     void finished(const cvxDownloadJob::Result& result);
 
 private:
+    void attach(cvxHttpGuard* guard);
     void onReadyRead();
     void onFinished();
 

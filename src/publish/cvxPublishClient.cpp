@@ -249,8 +249,13 @@ void cvxPublishClient::envoyer(bool post, const QString& service, const QByteArr
     } else {
         reply = URLConnectionREST->get(request);
     }
+    attach(cvxHttpGuard::Watch(reply, rules, post ? body : QByteArray()));
+}
+
+void cvxPublishClient::attach(cvxHttpGuard* guard)
+{
+    QNetworkReply* reply = guard->reply();
     m_reply = reply;
-    cvxHttpGuard::Watch(reply, rules);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
 }
 
@@ -275,7 +280,12 @@ void cvxPublishClient::onFinished(QNetworkReply* reply)
         return;
     m_reply = nullptr;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const cvxHttpGuard* guard = reply->findChild<cvxHttpGuard*>(QString(), Qt::FindDirectChildrenOnly);
+    cvxHttpGuard* guard = reply->findChild<cvxHttpGuard*>(QString(), Qt::FindDirectChildrenOnly);
+    if (cvxHttpGuard* next = guard ? guard->FollowRedirect() : nullptr) {
+        m_loginDonne = false;
+        attach(next);
+        return;
+    }
     const cvxError failure = guard ? guard->Failure() : cvxError{};
     // An HTTP status makes an answer, whatever it is; a transfer that broke off after its status
     // line (cut body, time-out) or that the guard ended is no whole answer.

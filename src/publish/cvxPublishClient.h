@@ -13,6 +13,7 @@ class QAuthenticator;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
+class cvxHttpGuard;
 class cvxDatabase;
 
 // What a publishing run reads of the profile in use and of the proxy settings.
@@ -118,6 +119,7 @@ signals:
 
 private:
     void envoyer(bool post, const QString& service, const QByteArray& body, bool again = false);
+    void attach(cvxHttpGuard* guard);
     void onFinished(QNetworkReply* reply);
     // The site's 429: waits once for what it asks, within the bound, and sends the request again.
     void attendre(QNetworkReply* reply);

@@ -393,6 +393,30 @@ TEST(XFHTTPSocket, EveryTransferKeepsToItsServerItsSizeAndItsTime)
     EXPECT_TRUE(otherHost.requests().isEmpty()) << "the other host heard of nothing";
     EXPECT_TRUE(otherPort.requests().isEmpty()) << "the other port heard of nothing";
 
+    // A chain of redirects on the same server is followed to its end; a 307 sends the form again.
+    server.on("POST", QStringLiteral("/chain1"), HttpReply{302, {{"Location", "/chain2"}}, {}, 0, {}});
+    for (int i = 2; i < 5; ++i)
+        server.on("GET", QStringLiteral("/chain%1").arg(i),
+                  HttpReply{i == 4 ? 307 : 303, {{"Location", "/chain" + QByteArray::number(i + 1)}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/chain5"), HttpReply::ok("arrived"));
+    server.on("POST", QStringLiteral("/form"), HttpReply{307, {{"Location", "/form-end"}}, {}, 0, {}});
+    server.on("POST", QStringLiteral("/form-end"), HttpReply::ok("posted"));
+    for (const auto& [path, body] : {std::pair{"/chain1", QByteArray("arrived")}, {"/form", "posted"}}) {
+        XFHTTPSocket socket;
+        Outcome chained(socket);
+        const QString file = folder + QStringLiteral("/chained");
+        socket.SetRequestContent("title=Alien", QStringLiteral("application/x-www-form-urlencoded"));
+        server.clearRequests();
+        socket.Send(QStringLiteral("POST"), server.url(QString::fromLatin1(path)).toString(), file);
+        ASSERT_TRUE(chained.wait()) << path;
+        EXPECT_EQ(chained.answer().status, 200) << path << chained.error().toStdString();
+        EXPECT_EQ(cvxTest::readFile(file), body) << path;
+        ASSERT_FALSE(server.requests().isEmpty());
+        EXPECT_EQ(server.requests().last().body, QByteArray(path == QByteArray("/form") ? "title=Alien" : ""))
+            << path << ": a 302 turns the form into a GET, a 307 sends it again";
+    }
+    EXPECT_EQ(server.requests().size(), 2);
+
     // A request that carries nothing of the user's may go to another server.
     XFHTTPSocket open;
     open.setRedirects(cvxHttpGuard::Redirects::WebOnly);

@@ -1048,6 +1048,11 @@ TEST(PublishClient, TheCodeAndTheLoginKeepToTheSiteAndItsWaitIsHonouredOnce)
     const Case cases[] = {
         {"code sent on a 307", {ok}, {HttpReply{307, {{"Location", away}}, {}, 0, {}}}, 1, refused},
         {"login asked after a 302", {HttpReply{302, {{"Location", away}}, {}, 0, {}}}, {config}, 0, refused},
+        {"a 307 on the site itself",
+         {ok},
+         {HttpReply{307, {{"Location", getConfig.toUtf8()}}, {}, 0, {}}, config},
+         2,
+         QStringLiteral("Creation of posters directory (if needed)")},
         {"a wait within the bound",
          {ok},
          {HttpReply{429, {{"Retry-After", "1"}}, {}, 0, {}}, config},
