@@ -6,6 +6,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 bool isWebAddress(const QUrl& url)
@@ -23,6 +25,21 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
 {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+QByteArray verbOf(QNetworkAccessManager::Operation operation)
+{
+    static constexpr std::pair<QNetworkAccessManager::Operation, const char*> kVerbs[] = {
+        {QNetworkAccessManager::HeadOperation, "HEAD"},
+        {QNetworkAccessManager::PostOperation, "POST"},
+        {QNetworkAccessManager::PutOperation, "PUT"},
+        {QNetworkAccessManager::DeleteOperation, "DELETE"},
+    };
+    for (const auto& [op, verb] : kVerbs) {
+        if (op == operation)
+            return verb;
+    }
+    return "GET";
 }
 
 // Errors that only say the server answered with an error status: the answer itself came whole.
@@ -138,25 +155,8 @@ cvxHttpGuard* cvxHttpGuard::FollowRedirect()
     QNetworkRequest request = m_reply->request();
     request.setUrl(target);
     QByteArray method = request.attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
-    if (method.isEmpty()) {
-        switch (m_reply->operation()) {
-        case QNetworkAccessManager::HeadOperation:
-            method = "HEAD";
-            break;
-        case QNetworkAccessManager::PostOperation:
-            method = "POST";
-            break;
-        case QNetworkAccessManager::PutOperation:
-            method = "PUT";
-            break;
-        case QNetworkAccessManager::DeleteOperation:
-            method = "DELETE";
-            break;
-        default:
-            method = "GET";
-            break;
-        }
-    }
+    if (method.isEmpty())
+        method = verbOf(m_reply->operation());
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // 307 and 308 send the same request again; the others become a GET, as browsers do.
     QByteArray body = m_body;
