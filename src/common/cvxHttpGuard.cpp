@@ -54,7 +54,7 @@ bool isStatusOnly(QNetworkReply::NetworkError error)
 cvxHttpGuard::Rules cvxHttpGuard::ForKind(Kind kind, Redirects redirects)
 {
     constexpr qint64 MB = 1024 * 1024;
-    // Each bound is well above the largest answer of its kind seen in use.
+    // Each bound leaves room for the largest answer of its kind.
     switch (kind) {
     case Kind::Page:
         return {redirects, 16 * MB, kSilenceMs, 180000};
