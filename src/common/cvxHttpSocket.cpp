@@ -15,13 +15,6 @@ bool isWebAddress(const QUrl& url)
     return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
 }
 
-// Errors that only say the server answered with an error status: the answer itself came whole.
-bool isStatusOnly(QNetworkReply::NetworkError error)
-{
-    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
-           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
-}
-
 } // namespace
 
 cvxHttpSocket::cvxHttpSocket(QObject* parent)
@@ -93,6 +86,13 @@ void cvxHttpSocket::SetRequestContent(const QByteArray& content, const QString& 
     m_hasContent = true;
 }
 
+void cvxHttpSocket::setKind(cvxHttpGuard::Kind kind)
+{
+    const cvxHttpGuard::Rules rules = cvxHttpGuard::ForKind(kind, m_rules.redirects);
+    m_rules.maxBytes = rules.maxBytes;
+    m_rules.totalMs = rules.totalMs;
+}
+
 bool cvxHttpSocket::isBusy() const
 {
     return m_reply != nullptr;
@@ -133,15 +133,16 @@ void cvxHttpSocket::start(const QString& method, const QString& url, const QStri
         request.setRawHeader(name, value);
     if (hasContent && !contentType.isEmpty())
         request.setRawHeader("Content-Type", contentType);
-    request.setTransferTimeout(m_timeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    cvxHttpGuard::Rules rules = m_rules;
+    if (m_totalMs > 0)
+        rules.totalMs = m_totalMs;
+    cvxHttpGuard::Prepare(request, rules);
 
     m_url = url;
     m_filePath = toFile ? file : QString();
     m_page.clear();
     m_written = 0;
     m_writeFailed = false;
-    m_refusal.clear();
     if (toFile) {
         m_file = new QSaveFile(file, this);
         if (!m_file->open(QIODevice::WriteOnly)) {
@@ -155,22 +156,22 @@ void cvxHttpSocket::start(const QString& method, const QString& url, const QStri
 
     QNetworkReply* reply = hasContent ? m_manager->sendCustomRequest(request, method.toUtf8(), content)
                                       : m_manager->sendCustomRequest(request, method.toUtf8());
+    attach(cvxHttpGuard::Watch(reply, rules, hasContent ? content : QByteArray()));
+}
+
+void cvxHttpSocket::attach(cvxHttpGuard* guard)
+{
+    QNetworkReply* reply = guard->reply();
     m_reply = reply;
-    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& target) {
-        if (isWebAddress(target)) {
-            emit reply->redirectAllowed();
-            return;
-        }
-        m_refusal = tr("Redirect to an address other than http or https refused: %1").arg(target.toString());
-        reply->abort();
-    });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
-        if (reply == m_reply && !reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+    m_guard = guard;
+    // A redirect's own headers, body and progress are no answer's.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, guard] {
+        if (reply == m_reply && !guard->IsRedirect())
             emit HeadersReceived(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toLongLong());
     });
     connect(reply, &QNetworkReply::readyRead, this, &cvxHttpSocket::onReadyRead);
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
-        if (reply == m_reply)
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply, guard](qint64 received, qint64 total) {
+        if (reply == m_reply && !guard->IsRedirect())
             emit ReceiveProgress(received, total < 0 ? 0 : total);
     });
     connect(reply, &QNetworkReply::uploadProgress, this, [this, reply](qint64 sent, qint64 total) {
@@ -192,6 +193,11 @@ void cvxHttpSocket::onReadyRead()
     if (!m_reply || !m_reply->isOpen())
         return;
     const QByteArray bytes = m_reply->readAll();
+    if (m_guard && m_guard->IsRedirect())
+        return;
+    // Past the bound nothing more is kept; the guard ends the transfer.
+    if (m_written + bytes.size() > m_rules.maxBytes)
+        return;
     if (m_file) {
         if (m_file->write(bytes) != bytes.size())
             m_writeFailed = true;
@@ -206,15 +212,18 @@ void cvxHttpSocket::onFinished()
     QNetworkReply* reply = m_reply;
     if (!reply || sender() != reply)
         return;
+    if (cvxHttpGuard* next = m_guard ? m_guard->FollowRedirect() : nullptr) {
+        reply->disconnect(this);
+        reply->deleteLater();
+        attach(next);
+        return;
+    }
     onReadyRead();
     const qint64 status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toLongLong();
-    const QNetworkReply::NetworkError error = reply->error();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    cvxError reason{0, {}, m_refusal, {}};
+    cvxError reason = m_guard ? m_guard->Failure() : cvxError{};
     if (reason.isEmpty()) {
-        if (error != QNetworkReply::NoError && !(status > 0 && isStatusOnly(error)))
-            reason = {error, {}, reply->errorString(), {}};
-        else if (length.isValid() && length.toLongLong() != m_written)
+        if (length.isValid() && length.toLongLong() != m_written)
             reason.message = tr("Incomplete answer: %1 of %2 bytes").arg(m_written).arg(length.toLongLong());
         else if (m_writeFailed || (m_file && !m_file->commit()))
             reason.message = m_file->errorString();

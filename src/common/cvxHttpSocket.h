@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxError.h"
+#include "cvxHttpGuard.h"
 
 #include <QByteArray>
 #include <QList>
@@ -15,8 +16,9 @@ class QNetworkReply;
 
 // An asynchronous HTTP socket over QNetworkAccessManager. Request headers stay on the socket until
 // ClearRequestHeaders; request content goes with the next Send only. One transfer at a time: a
-// Send while one runs ends the running one silently. Only http and https addresses are sent;
-// redirects are followed as long as they stay on http or https.
+// Send while one runs ends the running one silently. Only http and https addresses are sent.
+// Every transfer goes by the guard's rules: redirects only to the same server unless the requests
+// carry nothing of the user's, an answer no larger than its kind needs, a total time.
 //
 // An answer that came whole is reported by FileReceived or PageReceived with its HTTP status,
 // whatever the status. Everything else (no connection, certificate refused, a cut body, the
@@ -29,7 +31,7 @@ class cvxHttpSocket : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kDefaultTransferTimeoutMs = 60000;
+    static constexpr int kDefaultTransferTimeoutMs = cvxHttpGuard::kSilenceMs;
 
     explicit cvxHttpSocket(QObject* parent = nullptr);
     ~cvxHttpSocket() override;
@@ -47,7 +49,12 @@ public:
     void SetRequestContent(const QByteArray& content, const QString& mimeType);
 
     // A transfer that receives nothing for this long ends in Error.
-    void setTransferTimeout(int ms) { m_timeoutMs = ms; }
+    void setTransferTimeout(int ms) { m_rules.silenceMs = ms; }
+    // The size bound and total time of what the next requests fetch, and where they may be redirected.
+    void setKind(cvxHttpGuard::Kind kind);
+    void setRedirects(cvxHttpGuard::Redirects redirects) { m_rules.redirects = redirects; }
+    // A transfer that has not ended this long after it was sent ends in Error, whatever its kind.
+    void setTotalTimeout(int ms) { m_totalMs = ms; }
     [[nodiscard]] bool isBusy() const;
 
 signals:
@@ -66,6 +73,7 @@ protected:
 
 private:
     void start(const QString& method, const QString& url, const QString& file, bool toFile);
+    void attach(cvxHttpGuard* guard);
     void fail(const cvxError& reason);
     void onReadyRead();
     void onFinished();
@@ -83,6 +91,7 @@ private:
     QByteArray m_page;
     qint64 m_written = 0;
     bool m_writeFailed = false;
-    QString m_refusal;
-    int m_timeoutMs = kDefaultTransferTimeoutMs;
+    QPointer<cvxHttpGuard> m_guard;
+    cvxHttpGuard::Rules m_rules = cvxHttpGuard::ForKind(cvxHttpGuard::Kind::Page);
+    int m_totalMs = 0;
 };

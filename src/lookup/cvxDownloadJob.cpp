@@ -41,6 +41,13 @@ cvxDownloadJob::~cvxDownloadJob()
     }
 }
 
+void cvxDownloadJob::setKind(cvxHttpGuard::Kind kind)
+{
+    const cvxHttpGuard::Rules rules = cvxHttpGuard::ForKind(kind);
+    m_rules.maxBytes = rules.maxBytes;
+    m_rules.totalMs = rules.totalMs;
+}
+
 void cvxDownloadJob::start(QNetworkRequest request, const QNetworkProxy& proxy, const QString& targetPath)
 {
     if (m_reply) {
@@ -50,7 +57,6 @@ void cvxDownloadJob::start(QNetworkRequest request, const QNetworkProxy& proxy, 
     }
     m_target = targetPath;
     m_body.clear();
-    m_tooLarge = false;
     if (!request.url().isValid() || targetPath.isEmpty()) {
         // Told through the event loop, like every other outcome.
         const Result result{
@@ -59,17 +65,26 @@ void cvxDownloadJob::start(QNetworkRequest request, const QNetworkProxy& proxy, 
             this, [this, result] { emit finished(result); }, Qt::QueuedConnection);
         return;
     }
-    request.setTransferTimeout(m_timeoutMs);
+    cvxHttpGuard::Rules rules = m_rules;
+    if (m_totalMs > 0)
+        rules.totalMs = m_totalMs;
+    cvxHttpGuard::Prepare(request, rules);
     m_manager->setProxy(proxy);
-    m_reply = m_manager->get(request);
+    attach(cvxHttpGuard::Watch(m_manager->get(request), rules));
+}
+
+void cvxDownloadJob::attach(cvxHttpGuard* guard)
+{
+    m_guard = guard;
+    m_reply = guard->reply();
     connect(m_reply, &QNetworkReply::readyRead, this, &cvxDownloadJob::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &cvxDownloadJob::onFinished);
 }
 
 void cvxDownloadJob::abort()
 {
-    if (m_reply)
-        m_reply->abort();
+    if (m_guard)
+        m_guard->Cancel();
 }
 
 bool cvxDownloadJob::isRunning() const
@@ -81,12 +96,12 @@ void cvxDownloadJob::onReadyRead()
 {
     if (!m_reply)
         return;
-    if (m_body.size() + m_reply->bytesAvailable() > kMaxBytes) {
-        m_tooLarge = true;
-        m_reply->abort();
+    const QByteArray bytes = m_reply->readAll();
+    if (m_guard && m_guard->IsRedirect())
         return;
-    }
-    m_body += m_reply->readAll();
+    // Past the bound nothing more is kept; the guard ends the transfer.
+    if (m_body.size() + bytes.size() <= m_rules.maxBytes)
+        m_body += bytes;
 }
 
 void cvxDownloadJob::onFinished()
@@ -94,16 +109,23 @@ void cvxDownloadJob::onFinished()
     QNetworkReply* reply = m_reply;
     if (!reply)
         return;
+    if (cvxHttpGuard* next = m_guard ? m_guard->FollowRedirect() : nullptr) {
+        reply->disconnect(this);
+        reply->deleteLater();
+        attach(next);
+        return;
+    }
+    const cvxError failure = m_guard ? m_guard->Failure() : cvxError{};
+    if (failure.isEmpty())
+        onReadyRead();
     reply->deleteLater();
     m_reply = nullptr;
-    if (!m_tooLarge && reply->bytesAvailable() > 0)
-        m_body += reply->readAll();
 
     Result result;
     result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QString probleme;
-    if (m_tooLarge) {
-        probleme = QStringLiteral("answer larger than %1 bytes").arg(kMaxBytes);
+    if (!failure.isEmpty()) {
+        probleme = failure.message;
     } else if (reply->error() != QNetworkReply::NoError) {
         probleme = reply->errorString();
     } else if (result.httpStatus != 200) {
@@ -123,10 +145,14 @@ void cvxDownloadJob::onFinished()
     }
     result.ok = probleme.isEmpty();
     if (!result.ok) {
+        // A body past the bound is a body problem like a cut one.
+        const bool tooLarge = failure.code == QNetworkReply::UnknownContentError;
         qint64 code = -1;
-        if (!m_tooLarge && result.httpStatus != 0 && result.httpStatus != 200)
+        if (!failure.isEmpty())
+            code = tooLarge ? -1 : failure.code;
+        else if (result.httpStatus != 0 && result.httpStatus != 200)
             code = result.httpStatus;
-        else if (!m_tooLarge && reply->error() != QNetworkReply::NoError)
+        else if (reply->error() != QNetworkReply::NoError)
             code = int(reply->error());
         result.erreur = {code, {}, probleme, {}};
         qCInfo(lcDownload) << reply->url().toString() << probleme;

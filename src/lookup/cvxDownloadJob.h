@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxError.h"
+#include "cvxHttpGuard.h"
 
 #include <QByteArray>
 #include <QNetworkProxy>
@@ -14,7 +15,8 @@ class QNetworkReply;
 
 // One download of an XML file from the update server. The answer is kept aside and replaces the
 // target file, atomically, only when it came with HTTP 200, arrived whole and is well-formed XML:
-// an error page, a cut-off body or broken XML leaves the previous copy as it was.
+// an error page, a cut-off body or broken XML leaves the previous copy as it was. The transfer goes
+// by the guard's rules: redirects on the same server only, the size bound and total time of its kind.
 class cvxDownloadJob : public QObject
 {
     Q_OBJECT
@@ -30,14 +32,16 @@ public:
         cvxError erreur;
     };
 
-    // Larger answers are refused: the files fetched here are a few kilobytes.
-    static constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
-    static constexpr int kTimeoutMs = 60000;
+    static constexpr int kTimeoutMs = cvxHttpGuard::kSilenceMs;
 
     explicit cvxDownloadJob(QObject* parent = nullptr);
 
     // How long a request may wait for data before it fails; kTimeoutMs unless set.
-    void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+    void setTimeout(int milliseconds) { m_rules.silenceMs = milliseconds; }
+    // What the next requests fetch (a page unless set): its size bound and total time.
+    void setKind(cvxHttpGuard::Kind kind);
+    // How long a whole transfer may take; its kind's unless set.
+    void setTotalTimeout(int milliseconds) { m_totalMs = milliseconds; }
     ~cvxDownloadJob() override;
 
     // Starts the request and returns at once; finished() follows, also for a request that
@@ -51,13 +55,15 @@ signals:
     void finished(const cvxDownloadJob::Result& result);
 
 private:
+    void attach(cvxHttpGuard* guard);
     void onReadyRead();
     void onFinished();
 
     QNetworkAccessManager* m_manager;
     QPointer<QNetworkReply> m_reply;
     QString m_target;
+    QPointer<cvxHttpGuard> m_guard;
     QByteArray m_body;
-    bool m_tooLarge = false;
-    int m_timeoutMs = kTimeoutMs;
+    cvxHttpGuard::Rules m_rules = cvxHttpGuard::ForKind(cvxHttpGuard::Kind::Page);
+    int m_totalMs = 0;
 };

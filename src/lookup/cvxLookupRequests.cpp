@@ -37,6 +37,10 @@ QString kErreurLancementScript()
 {
     return cvxTexts::lookup("lsRechercheInternet.kErreurLancementScript", "Error running script");
 }
+QString kAfficheIllisible()
+{
+    return cvxTexts::lookup("lsRechercheInternet.kAfficheIllisible", "The poster received is not a picture");
+}
 
 const QString kDVDfr = QStringLiteral("#DVDFR");
 const QString kMovieCovers = QStringLiteral("#MOVIECOVERS");
@@ -99,6 +103,10 @@ cvxLookupRequests::cvxLookupRequests(cvxLookupSession& session, QObject* parent)
     , ZekoSocketImage(new cvxHttpSocket(this))
     , m_session(session)
 {
+    // A poster's address comes from the page and its request carries nothing of the user's.
+    ZekoSocketImage->setKind(cvxHttpGuard::Kind::Picture);
+    ZekoSocketImage->setRedirects(cvxHttpGuard::Redirects::WebOnly);
+
     // List socket.
     connect(ZekoSocketListe, &cvxHttpSocket::ReceiveProgress, this, [this](qint64 recu, qint64 total) {
         emit etatListe(kChargementDeLaPage() + QLatin1Char(' ') + QString::number(m_session.NumeroPage) +
@@ -148,8 +156,9 @@ cvxLookupRequests::cvxLookupRequests(cvxLookupSession& session, QObject* parent)
             });
 
     // Picture socket.
-    connect(ZekoSocketImage, &cvxHttpSocket::Error, this, [this](const cvxError&) {
+    connect(ZekoSocketImage, &cvxHttpSocket::Error, this, [this](const cvxError& raison) {
         oublie(SocketType::Image);
+        emit etat(raison.text());
         emit imageEchouee();
     });
     connect(ZekoSocketImage, &cvxHttpSocket::ReceiveProgress, this,
@@ -157,8 +166,14 @@ cvxLookupRequests::cvxLookupRequests(cvxLookupSession& session, QObject* parent)
     connect(ZekoSocketImage, &cvxHttpSocket::FileReceived, this,
             [this](const QString&, qint64 status, const QString& file) {
                 if (testeStatut(status, SocketType::Image, file)) {
-                    enregistre(SocketType::Image, file);
-                    montrerImage(file);
+                    if (montrerImage(file)) {
+                        enregistre(SocketType::Image, file);
+                    } else {
+                        // Never served again as a poster.
+                        emit etat(kAfficheIllisible());
+                        oublie(SocketType::Image);
+                        QFile::remove(file);
+                    }
                 }
                 emit imageTerminee();
             });
@@ -302,7 +317,7 @@ void cvxLookupRequests::lireDetail(const QString& file)
     emit detailTermine();
 }
 
-void cvxLookupRequests::montrerImage(const QString& file)
+bool cvxLookupRequests::montrerImage(const QString& file)
 {
     m_session.image = QImage(file);
     const QString taille = Commun::CalculTailleImage(m_session.image);
@@ -312,6 +327,7 @@ void cvxLookupRequests::montrerImage(const QString& file)
         m_session.revue[ligne].valeurInternetAffichee = taille;
     }
     emit imageAffichee(taille);
+    return !m_session.image.isNull();
 }
 
 void cvxLookupRequests::SocketListeCache(const QString& file)
@@ -330,7 +346,7 @@ void cvxLookupRequests::SocketDetailCache(const QString& file)
 void cvxLookupRequests::SocketImageCache(const QString& file)
 {
     emit rechercheListeEnCours(false);
-    montrerImage(file);
+    (void)montrerImage(file);
     emit imageTerminee();
 }
 
@@ -339,6 +355,8 @@ cvxLookupRequests::Lancement cvxLookupRequests::LancerRecherche(const Formulaire
     ZekoSocketListe->ClearRequestHeaders();
     SetEncodage(QStringLiteral("UTF-8"));
     const QString site = m_session.siteDeRechercheCourant;
+    // MovieCovers answers with its whole data file.
+    ZekoSocketListe->setKind(site == kMovieCovers ? cvxHttpGuard::Kind::Catalogue : cvxHttpGuard::Kind::Page);
     if (site.isEmpty())
         return Lancement::PasDeSource;
 

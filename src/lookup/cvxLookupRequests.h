@@ -177,7 +177,8 @@ private:
     void enregistre(ScriptRecherche::SocketType type, const QString& file);
     void lireListe(const QString& file);
     void lireDetail(const QString& file);
-    void montrerImage(const QString& file);
+    // False when the file is no picture.
+    [[nodiscard]] bool montrerImage(const QString& file);
     [[nodiscard]] cvxError lire(const cvxLookupReaders::Reader& reader, const QString& file);
     void scriptTermine(const cvxScriptRun& run, bool liste);
 

@@ -16,6 +16,7 @@ cvxScriptUpdateRun::cvxScriptUpdateRun(QObject* parent)
     : QObject(parent)
     , m_job(new cvxDownloadJob(this))
 {
+    m_job->setKind(cvxHttpGuard::Kind::Script);
     connect(m_job, &cvxDownloadJob::finished, this, [this](const cvxDownloadJob::Result& result) {
         onDownloaded(result.ok, result.httpStatus, int(result.erreur.code));
     });
@@ -99,7 +100,6 @@ void cvxScriptUpdateRun::next()
     emit downloading(m_index);
     const QString& file = m_files.at(m_index);
     QNetworkRequest request(ScriptUrl(m_settings.address, file));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     m_job->start(request, cvxUpdateServer::Proxy(m_settings), m_temporaryFolder + QLatin1Char('/') + file);
 }
 

@@ -68,7 +68,6 @@ QNetworkRequest Request(const Settings& settings, const QString& fileName)
     QNetworkRequest request(FileUrl(settings.address, fileName));
     request.setRawHeader("Referer", Referer(settings.versionText));
     request.setRawHeader("User-Agent", UserAgent(settings.versionText));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     return request;
 }
 

@@ -5,6 +5,8 @@
 #include "CommunTextes.h"
 #include "MPref2.h"
 #include "cvxDatabase.h"
+#include "cvxHttpGuard.h"
+#include "cvxTexts.h"
 #include "lsCommuns.h"
 #include "lsPublication.h"
 
@@ -22,6 +24,37 @@
 #include <optional>
 
 namespace {
+
+QString kSiteDemandeAttente()
+{
+    return cvxTexts::lookup("lsPublication.kSiteDemandeAttente",
+                            "The site asks to wait %1 s before the next request: waiting");
+}
+QString kSiteDemandeAttenteLongue()
+{
+    return cvxTexts::lookup("lsPublication.kSiteDemandeAttenteLongue",
+                            "The site asks the program to wait %1 s before its next request. Start publishing "
+                            "again later.");
+}
+QString kSiteDemandeAttenteSansDuree()
+{
+    return cvxTexts::lookup("lsPublication.kSiteDemandeAttenteSansDuree",
+                            "The site asks the program to wait before its next request. Start publishing again "
+                            "later.");
+}
+
+// The seconds of a Retry-After value, a number or an HTTP date; -1 when it is neither.
+qint64 secondesAttente(const QByteArray& value, const QDateTime& now)
+{
+    bool number = false;
+    const qint64 seconds = value.trimmed().toLongLong(&number);
+    if (number)
+        return seconds < 0 ? -1 : seconds;
+    const QDateTime date = QDateTime::fromString(QString::fromLatin1(value.trimmed()), Qt::RFC2822Date);
+    if (!date.isValid())
+        return -1;
+    return std::max<qint64>(0, now.secsTo(date));
+}
 
 const QString kOuvrir = QStringLiteral("Open");
 const QString kEcrire = QStringLiteral("Write");
@@ -104,6 +137,7 @@ cvxPublishSettings cvxPublishSettings::FromPreferences()
 cvxPublishClient::cvxPublishClient(int timeoutMs, QObject* parent, cvxClock clock)
     : QObject(parent)
     , URLConnectionREST(new QNetworkAccessManager(this))
+    , m_attente(new QTimer(this))
     , m_timeoutMs(timeoutMs)
     , m_clock(std::move(clock))
 {
@@ -111,6 +145,8 @@ cvxPublishClient::cvxPublishClient(int timeoutMs, QObject* parent, cvxClock cloc
     URLConnectionREST->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     connect(URLConnectionREST, &QNetworkAccessManager::authenticationRequired, this,
             &cvxPublishClient::onAuthentication);
+    m_attente->setSingleShot(true);
+    connect(m_attente, &QTimer::timeout, this, [this] { envoyer(m_post, m_service, m_body, true); });
 }
 
 cvxPublishClient::~cvxPublishClient()
@@ -144,9 +180,15 @@ bool cvxPublishClient::lancePublication(const cvxPublishSettings& settings)
     return true;
 }
 
+bool cvxPublishClient::isBusy() const
+{
+    return !m_reply.isNull() || m_attente->isActive();
+}
+
 void cvxPublishClient::Disconnect()
 {
     ++m_generation;
+    m_attente->stop();
     if (QNetworkReply* reply = m_reply.data()) {
         m_reply = nullptr;
         disconnect(reply, nullptr, this, nullptr);
@@ -170,9 +212,13 @@ void cvxPublishClient::envoyerRequete(const QString& service, const cvxPublishRe
     envoyer(true, service, request.toJson());
 }
 
-void cvxPublishClient::envoyer(bool post, const QString& service, const QByteArray& body)
+void cvxPublishClient::envoyer(bool post, const QString& service, const QByteArray& body, bool again)
 {
     Disconnect();
+    m_post = post;
+    m_service = service;
+    m_body = body;
+    m_renvoye = again;
     m_url = url(service);
     m_loginDonne = false;
     const QUrl address(m_url);
@@ -189,7 +235,12 @@ void cvxPublishClient::envoyer(bool post, const QString& service, const QByteArr
     }
     QNetworkRequest request(address);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("CINOVAXEL"));
-    request.setTransferTimeout(m_timeoutMs);
+    // The requests carry the access code and the login: they keep to the site's server.
+    cvxHttpGuard::Rules rules = cvxHttpGuard::ForKind(cvxHttpGuard::Kind::Page);
+    rules.silenceMs = m_timeoutMs;
+    if (m_totalMs > 0)
+        rules.totalMs = m_totalMs;
+    cvxHttpGuard::Prepare(request, rules);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply* reply = nullptr;
     if (post) {
@@ -198,6 +249,12 @@ void cvxPublishClient::envoyer(bool post, const QString& service, const QByteArr
     } else {
         reply = URLConnectionREST->get(request);
     }
+    attach(cvxHttpGuard::Watch(reply, rules, post ? body : QByteArray()));
+}
+
+void cvxPublishClient::attach(cvxHttpGuard* guard)
+{
+    QNetworkReply* reply = guard->reply();
     m_reply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
 }
@@ -223,26 +280,43 @@ void cvxPublishClient::onFinished(QNetworkReply* reply)
         return;
     m_reply = nullptr;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = reply->error();
+    cvxHttpGuard* guard = reply->findChild<cvxHttpGuard*>(QString(), Qt::FindDirectChildrenOnly);
+    if (cvxHttpGuard* next = guard ? guard->FollowRedirect() : nullptr) {
+        m_loginDonne = false;
+        attach(next);
+        return;
+    }
+    const cvxError failure = guard ? guard->Failure() : cvxError{};
     // An HTTP status makes an answer, whatever it is; a transfer that broke off after its status
-    // line (cut body, time-out) is no whole answer.
-    const bool transport = !status.isValid() || (error > QNetworkReply::NoError && error < 100);
-    if (!transport) {
+    // line (cut body, time-out) or that the guard ended is no whole answer.
+    if (failure.isEmpty() && status.isValid()) {
+        if (status.toLongLong() == 429) {
+            attendre(reply);
+            return;
+        }
         URLConnectionREST_FileReceived(m_url, status.toLongLong(), reply->readAll());
         return;
     }
-    qint64 number = error;
-    QString message = reply->errorString();
-    if (error == QNetworkReply::HostNotFoundError)
+    qint64 number = failure.code;
+    if (number == QNetworkReply::HostNotFoundError)
         number = kErreurDNS;
-    else if (error == QNetworkReply::ProxyNotFoundError)
+    else if (number == QNetworkReply::ProxyNotFoundError)
         number = QNetworkReply::HostNotFoundError; // the proxy's name, not the site's
-    else if (error == QNetworkReply::OperationCanceledError) {
-        // Only the transfer time-out cancels a request that is still ours.
-        number = QNetworkReply::TimeoutError;
-        message = QStringLiteral("No answer within %1 s").arg(m_timeoutMs / 1000.0);
+    URLConnectionREST_Error({number, {}, failure.message, {}});
+}
+
+void cvxPublishClient::attendre(QNetworkReply* reply)
+{
+    const QByteArray value = reply->rawHeader("Retry-After");
+    const qint64 seconds = secondesAttente(value, m_clock.now());
+    if (!m_renvoye && seconds >= 0 && seconds <= kRetryAfterMaxS) {
+        emit ligne(Warning, Commun::LibelleDynamique(kSiteDemandeAttente(), QString::number(seconds)));
+        m_attente->start(int(seconds * 1000));
+        return;
     }
-    URLConnectionREST_Error({number, {}, message, {}});
+    emit ligne(Error, seconds >= 0 ? Commun::LibelleDynamique(kSiteDemandeAttenteLongue(), QString::number(seconds))
+                                   : kSiteDemandeAttenteSansDuree());
+    stop();
 }
 
 void cvxPublishClient::stop()

@@ -12,6 +12,8 @@
 class QAuthenticator;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
+class cvxHttpGuard;
 class cvxDatabase;
 
 // What a publishing run reads of the profile in use and of the proxy settings.
@@ -61,6 +63,8 @@ public:
     // The run's number for a site name that can't be resolved.
     static constexpr qint64 kErreurDNS = 103;
     static constexpr int kDefaultTimeoutMs = 60000;
+    // The longest wait a site may ask for with its 429 before the request is sent once more.
+    static constexpr int kRetryAfterMaxS = 60;
 
     // The clock gives the publishing date.
     explicit cvxPublishClient(int timeoutMs = kDefaultTimeoutMs, QObject* parent = nullptr, cvxClock clock = {});
@@ -87,9 +91,11 @@ public:
     void processData();
     // A POST of "code" and the entries to the service.
     void envoyerRequete(const QString& service, const cvxPublishRequest& entries = {});
-    // Drops the request under way: no event comes for it.
+    // Drops the request under way, or the wait before it is sent again: no event comes for it.
     void Disconnect();
-    [[nodiscard]] bool isBusy() const { return !m_reply.isNull(); }
+    [[nodiscard]] bool isBusy() const;
+    // A request that has not ended this long after it was sent fails; its kind's time unless set.
+    void setTotalTimeout(int ms) { m_totalMs = ms; }
 
     // The three events of the HTTP client; public so that recorded answers can be replayed.
     void URLConnectionREST_FileReceived(const QString& url, qint64 httpStatus, const QByteArray& answer);
@@ -112,8 +118,11 @@ signals:
     void termine();
 
 private:
-    void envoyer(bool post, const QString& service, const QByteArray& body);
+    void envoyer(bool post, const QString& service, const QByteArray& body, bool again = false);
+    void attach(cvxHttpGuard* guard);
     void onFinished(QNetworkReply* reply);
+    // The site's 429: waits once for what it asks, within the bound, and sends the request again.
+    void attendre(QNetworkReply* reply);
     void onAuthentication(QNetworkReply* reply, QAuthenticator* authenticator);
     void stop();
     [[nodiscard]] QString url(const QString& service) const;
@@ -129,6 +138,12 @@ private:
 
     QNetworkAccessManager* URLConnectionREST;
     QPointer<QNetworkReply> m_reply;
+    QTimer* m_attente;
+    bool m_renvoye = false;
+    bool m_post = false;
+    QString m_service;
+    QByteArray m_body;
+    int m_totalMs = 0;
     QString m_url;
     bool m_loginDonne = false;
     quint64 m_generation = 0;

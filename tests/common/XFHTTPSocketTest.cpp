@@ -1,5 +1,6 @@
 #include "XFHTTPSocket.h"
 #include "cvxHttpFixtureServer.h"
+#include "cvxHttpGuard.h"
 #include "cvxTestEnvironment.h"
 #include "cvxWaitFor.h"
 
@@ -330,4 +331,101 @@ TEST(XFHTTPSocket, SelfSignedCertificateEndsInTheErrorPath)
     EXPECT_FALSE(failure.text().isEmpty());
     server.kill();
     server.waitForFinished(3000);
+}
+
+TEST(XFHTTPSocket, EveryTransferKeepsToItsServerItsSizeAndItsTime)
+{
+    HttpFixtureServer server;
+    HttpFixtureServer otherHost(QHostAddress(QStringLiteral("127.0.0.2")));
+    HttpFixtureServer otherPort;
+    ASSERT_TRUE(otherHost.isListening());
+    otherHost.setFallback(HttpReply::ok("stolen"));
+    otherPort.setFallback(HttpReply::ok("stolen"));
+    const QByteArray elsewhere = otherHost.baseUrl().toUtf8() + "/catch?key=SECRET";
+    const QByteArray nextDoor = otherPort.baseUrl().toUtf8() + "/catch";
+    server.on("GET", QStringLiteral("/to-host"), HttpReply{302, {{"Location", elsewhere}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/to-port"), HttpReply{307, {{"Location", nextDoor}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/loop"), HttpReply{302, {{"Location", "/loop"}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/hop1"), HttpReply{302, {{"Location", "/hop2"}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/hop2"), HttpReply{302, {{"Location", elsewhere}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/ping"), HttpReply{302, {{"Location", "/pong"}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/pong"), HttpReply{301, {{"Location", "/ping"}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/to-file"), HttpReply{302, {{"Location", "file:///etc/passwd"}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/silent"), HttpReply{200, {}, "late", 30000, {}});
+    server.on("GET", QStringLiteral("/trickle"), HttpReply::trickled(QByteArray(400, 't'), 100));
+    // Past the bound of a page, sent without a length and with one.
+    server.on("GET", QStringLiteral("/huge"), HttpReply::streamed("0123456789", 17 * 1024 * 1024, false));
+    server.on("GET", QStringLiteral("/declared"), HttpReply::streamed("0123456789", 17 * 1024 * 1024, true));
+
+    struct Case
+    {
+        const char* path;
+        QString error; // the start of what the user is told
+    };
+    const Case cases[] = {
+        {"/to-host", QStringLiteral("Redirect to another server refused: ") + otherHost.baseUrl() + "/catch"},
+        {"/to-port", QStringLiteral("Redirect to another server refused: ") + otherPort.baseUrl() + "/catch"},
+        {"/loop", QStringLiteral("Too many redirects: the server sends the request round in a loop")},
+        {"/hop1", QStringLiteral("Redirect to another server refused: ") + otherHost.baseUrl() + "/catch"},
+        {"/ping", QStringLiteral("Too many redirects: the server sends the request round in a loop")},
+        {"/to-file", QStringLiteral("Redirect to an address other than http or https refused: file:///etc/passwd")},
+        {"/silent", QStringLiteral("No answer from the server for 1 s")},
+        {"/trickle", QStringLiteral("The answer did not come in full within 2 s")},
+        {"/huge", QStringLiteral("The answer is too large (more than 16 MB)")},
+        {"/declared", QStringLiteral("The answer is too large (more than 16 MB)")},
+    };
+    const QString folder = cvxTest::tempPath(QStringLiteral("rules"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const Case& c : cases) {
+        XFHTTPSocket socket;
+        socket.setTransferTimeout(1000);
+        if (QByteArray(c.path) == "/trickle")
+            socket.setTotalTimeout(2000);
+        Outcome outcome(socket);
+        const QString file = folder + QStringLiteral("/answer");
+        socket.Send(QStringLiteral("GET"), server.url(QString::fromLatin1(c.path)).toString(), file);
+        ASSERT_TRUE(outcome.wait()) << c.path;
+        EXPECT_TRUE(outcome.files.isEmpty()) << c.path;
+        EXPECT_EQ(outcome.error(), c.error) << c.path;
+        QFile::remove(file);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList()) << c.path << ": nothing is left";
+    }
+    EXPECT_TRUE(otherHost.requests().isEmpty()) << "the other host heard of nothing";
+    EXPECT_TRUE(otherPort.requests().isEmpty()) << "the other port heard of nothing";
+
+    // A chain of redirects on the same server is followed to its end; a 307 sends the form again.
+    server.on("POST", QStringLiteral("/chain1"), HttpReply{302, {{"Location", "/chain2"}}, {}, 0, {}});
+    for (int i = 2; i < 5; ++i)
+        server.on("GET", QStringLiteral("/chain%1").arg(i),
+                  HttpReply{i == 4 ? 307 : 303, {{"Location", "/chain" + QByteArray::number(i + 1)}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/chain5"), HttpReply::ok("arrived"));
+    server.on("POST", QStringLiteral("/form"), HttpReply{307, {{"Location", "/form-end"}}, {}, 0, {}});
+    server.on("POST", QStringLiteral("/form-end"), HttpReply::ok("posted"));
+    for (const auto& [path, body] : {std::pair{"/chain1", QByteArray("arrived")}, {"/form", "posted"}}) {
+        XFHTTPSocket socket;
+        Outcome chained(socket);
+        const QString file = folder + QStringLiteral("/chained");
+        socket.SetRequestContent("title=Alien", QStringLiteral("application/x-www-form-urlencoded"));
+        server.clearRequests();
+        socket.Send(QStringLiteral("POST"), server.url(QString::fromLatin1(path)).toString(), file);
+        ASSERT_TRUE(chained.wait()) << path;
+        EXPECT_EQ(chained.answer().status, 200) << path << chained.error().toStdString();
+        EXPECT_EQ(cvxTest::readFile(file), body) << path;
+        ASSERT_FALSE(server.requests().isEmpty());
+        EXPECT_EQ(server.requests().last().body, QByteArray(path == QByteArray("/form") ? "title=Alien" : ""))
+            << path << ": a 302 turns the form into a GET, a 307 sends it again";
+    }
+    EXPECT_EQ(server.requests().size(), 2);
+
+    // A request that carries nothing of the user's may go to another server.
+    XFHTTPSocket open;
+    open.setRedirects(cvxHttpGuard::Redirects::WebOnly);
+    Outcome followed(open);
+    const QString file = folder + QStringLiteral("/followed");
+    open.Send(QStringLiteral("GET"), server.url(QStringLiteral("/to-host")).toString(), file);
+    ASSERT_TRUE(followed.wait());
+    EXPECT_EQ(followed.answer().status, 200) << followed.error().toStdString();
+    EXPECT_EQ(cvxTest::readFile(file), QByteArray("stolen"));
+    ASSERT_EQ(otherHost.requests().size(), 1);
+    EXPECT_EQ(otherHost.requests().first().path, QByteArray("/catch?key=SECRET"));
 }

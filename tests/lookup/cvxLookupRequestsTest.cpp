@@ -461,3 +461,65 @@ TEST(LookupRequestSettings, ServicesDefaultToTheirRealAddresses)
         EXPECT_EQ(s.urlTMDb, QStringLiteral("https://api.themoviedb.org/"));
     }
 }
+
+TEST_F(LookupRequests, AnswersKeepToTheirServerTheirSizeAndTheirTime)
+{
+    HttpFixtureServer otherHost(QHostAddress(QStringLiteral("127.0.0.2")));
+    otherHost.setFallback(HttpReply::ok("{}"));
+    const QByteArray elsewhere = otherHost.baseUrl().toUtf8() + "/catch";
+    const QString search = QStringLiteral("/tmdb/3/search/movie");
+    const HttpReply huge = HttpReply::streamed("{\"results\":[", 17 * 1024 * 1024, false);
+    const HttpReply trickle = HttpReply::trickled(QByteArray(400, ' '), 100);
+    struct Case
+    {
+        const char* name;
+        HttpReply reply;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"elsewhere", HttpReply{302, {{"Location", elsewhere}}, {}, 0, {}},
+         QStringLiteral("Redirect to another server refused: ") + otherHost.baseUrl() + "/catch"},
+        {"loop", HttpReply{302, {{"Location", search.toUtf8()}}, {}, 0, {}},
+         QStringLiteral("Too many redirects: the server sends the request round in a loop")},
+        {"file", HttpReply{302, {{"Location", "file:///etc/passwd"}}, {}, 0, {}},
+         QStringLiteral("Redirect to an address other than http or https refused: file:///etc/passwd")},
+        {"silent", HttpReply{200, {}, "late", 30000, {}}, QStringLiteral("No answer from the server for 1 s")},
+        {"trickle", trickle, QStringLiteral("The answer did not come in full within 2 s")},
+        {"huge", huge, QStringLiteral("The answer is too large (more than 16 MB)")},
+    };
+    requests.ZekoSocketListe->setTransferTimeout(1000);
+    QSignalSpy status(&requests, &cvxLookupRequests::etatListe);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("GET", search, c.reply);
+        requests.ZekoSocketListe->setTotalTimeout(c.reply.trickleMs > 0 ? 2000 : 0);
+        status.clear();
+        QSignalSpy running(&requests, &cvxLookupRequests::rechercheListeEnCours);
+        this->search(QStringLiteral("#TMDB_EN"));
+        ASSERT_TRUE(cvxTest::waitFor([&] { return running.size() >= 2 && !running.last().first().toBool(); }));
+        ASSERT_FALSE(status.isEmpty());
+        EXPECT_EQ(status.last().first().toString(), c.shown);
+        EXPECT_TRUE(filesIn(settings.dossierTemporaire).isEmpty()) << "no partial answer is left";
+    }
+    EXPECT_TRUE(otherHost.requests().isEmpty()) << "the service key never left for another host";
+    EXPECT_TRUE(read.isEmpty());
+
+    // A poster too large, or no picture, is told and kept nowhere.
+    server.on("GET", QStringLiteral("/huge.png"), HttpReply::streamed("\x89PNG", 17 * 1024 * 1024, true));
+    server.on("GET", QStringLiteral("/text.png"), HttpReply::ok("<html>no poster here</html>", "image/png"));
+    QSignalSpy detail(&requests, &cvxLookupRequests::etat);
+    QSignalSpy failed(&requests, &cvxLookupRequests::imageEchouee);
+    QSignalSpy ended(&requests, &cvxLookupRequests::imageTerminee);
+    requests.SocketOrCache(QStringLiteral("GET"), server.url(QStringLiteral("/huge.png")).toString(),
+                           SocketType::Image);
+    ASSERT_TRUE(cvxTest::waitFor([&] { return !failed.isEmpty(); }));
+    ASSERT_FALSE(detail.isEmpty());
+    EXPECT_EQ(detail.last().first().toString(), QStringLiteral("The answer is too large (more than 16 MB)"));
+    requests.SocketOrCache(QStringLiteral("GET"), server.url(QStringLiteral("/text.png")).toString(),
+                           SocketType::Image);
+    ASSERT_TRUE(cvxTest::waitFor([&] { return !ended.isEmpty(); }));
+    EXPECT_EQ(detail.last().first().toString(), QStringLiteral("The poster received is not a picture"));
+    EXPECT_TRUE(session.image.isNull());
+    EXPECT_TRUE(filesIn(settings.dossierTemporaire).isEmpty());
+    EXPECT_TRUE(ScriptRecherche::FileCache.isEmpty());
+}

@@ -25,9 +25,11 @@ cvxUpdateServer::Settings settingsFor(const HttpFixtureServer& server)
     return s;
 }
 
-cvxDownloadJob::Result download(const cvxUpdateServer::Settings& settings, const QString& file, const QString& target)
+cvxDownloadJob::Result download(const cvxUpdateServer::Settings& settings, const QString& file, const QString& target,
+                                int totalMs = 0)
 {
     cvxDownloadJob job;
+    job.setTotalTimeout(totalMs);
     QSignalSpy finished(&job, &cvxDownloadJob::finished);
     job.start(cvxUpdateServer::Request(settings, file), cvxUpdateServer::Proxy(settings), target);
     EXPECT_TRUE(finished.wait(20000));
@@ -145,4 +147,38 @@ TEST(UpdateServer, RequestsGoThroughTheProxyOnlyWhenTheSettingsSaySo)
         EXPECT_EQ(request.header("User-Agent"), cvxUpdateServer::UserAgent(cvxUpdateServer::ProgramVersionText()));
         EXPECT_EQ(proxy.log().mid(logBefore).contains("/cvx_scripts.xml"), useProxy);
     }
+}
+
+TEST(UpdateServer, DownloadsKeepToTheServerTheirSizeAndTheirTime)
+{
+    HttpFixtureServer server;
+    HttpFixtureServer otherHost(QHostAddress(QStringLiteral("127.0.0.2")));
+    otherHost.setFallback(HttpReply::ok(kCatalogue, "text/xml"));
+    struct Case
+    {
+        const char* name;
+        HttpReply reply;
+        QString message;
+    };
+    const Case cases[] = {
+        {"elsewhere", HttpReply{302, {{"Location", otherHost.baseUrl().toUtf8() + "/cvx_scripts.xml"}}, {}, 0, {}},
+         QStringLiteral("Redirect to another server refused: ") + otherHost.baseUrl() + "/cvx_scripts.xml"},
+        {"too large", HttpReply::streamed("<scripts>", 17 * 1024 * 1024, false),
+         QStringLiteral("The answer is too large (more than 16 MB)")},
+        {"trickle", HttpReply::trickled(kCatalogue, 100), QStringLiteral("The answer did not come in full within 1 s")},
+    };
+    const QString target = cvxTest::tempPath(QStringLiteral("bounded/cinovaxel_scripts.xml"));
+    const QByteArray previous = "<scripts><script><nom>Old</nom><version>1.0.0</version></script></scripts>";
+    ASSERT_TRUE(cvxTest::writeFile(target, previous));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("GET", QStringLiteral("/cvx_scripts.xml"), c.reply);
+        const cvxDownloadJob::Result result =
+            download(settingsFor(server), QStringLiteral("cvx_scripts.xml"), target, c.reply.trickleMs > 0 ? 1000 : 0);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.erreur.message, c.message);
+        EXPECT_EQ(cvxTest::readFile(target), previous);
+    }
+    EXPECT_TRUE(otherHost.requests().isEmpty());
+    EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }

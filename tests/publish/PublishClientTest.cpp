@@ -1021,3 +1021,86 @@ answer(424, '{}');
     EXPECT_EQ(login, QString());
     EXPECT_TRUE(password.isEmpty());
 }
+
+TEST(PublishClient, TheCodeAndTheLoginKeepToTheSiteAndItsWaitIsHonouredOnce)
+{
+    HttpFixtureServer site;
+    HttpFixtureServer otherHost(QHostAddress(QStringLiteral("127.0.0.2")));
+    otherHost.setFallback(HttpReply{401, {{"WWW-Authenticate", "Basic realm=\"x\""}}, "{}", 0, {}});
+    const QByteArray away = otherHost.baseUrl().toUtf8() + "/rest/api.php?rquest=get_config";
+    const QString checkServer = QStringLiteral("/rest/api.php?rquest=check_server");
+    const QString getConfig = QStringLiteral("/rest/api.php?rquest=get_config");
+    const HttpReply ok = HttpReply::ok("{\"status\":\"OK\"}", "application/json");
+    const HttpReply config = HttpReply::ok("{\"POSTERS_DIRECTORY\":\"posters\",\"DB_TABLE\":\"cvx_movies\",\"API_"
+                                           "VERSION\":\"1.1.0\",\"PHP_VERSION\":\"8.2\"}",
+                                           "application/json");
+    const QString refused = QStringLiteral("Error 11 Redirect to another server refused: ") + otherHost.baseUrl() +
+                            QStringLiteral("/rest/api.php");
+
+    struct Case
+    {
+        const char* what;
+        QList<HttpReply> checks;  // answers to check_server
+        QList<HttpReply> configs; // answers to get_config
+        int configRequests;       // how many get_config requests the site sees
+        QString last;             // the last line
+    };
+    const Case cases[] = {
+        {"code sent on a 307", {ok}, {HttpReply{307, {{"Location", away}}, {}, 0, {}}}, 1, refused},
+        {"login asked after a 302", {HttpReply{302, {{"Location", away}}, {}, 0, {}}}, {config}, 0, refused},
+        {"a 307 on the site itself",
+         {ok},
+         {HttpReply{307, {{"Location", getConfig.toUtf8()}}, {}, 0, {}}, config},
+         2,
+         QStringLiteral("Creation of posters directory (if needed)")},
+        {"a wait within the bound",
+         {ok},
+         {HttpReply{429, {{"Retry-After", "1"}}, {}, 0, {}}, config},
+         2,
+         QStringLiteral("Creation of posters directory (if needed)")},
+        {"a second wait",
+         {ok},
+         {HttpReply{429, {{"Retry-After", "1"}}, {}, 0, {}}},
+         2,
+         QStringLiteral("The site asks the program to wait 1 s before its next request. Start publishing again "
+                        "later.")},
+        {"a wait past the bound",
+         {ok},
+         {HttpReply{429, {{"Retry-After", "3600"}}, {}, 0, {}}},
+         1,
+         QStringLiteral("The site asks the program to wait 3600 s before its next request. Start publishing again "
+                        "later.")},
+        {"a wait of no length",
+         {ok},
+         {HttpReply{429, {}, {}, 0, {}}},
+         1,
+         QStringLiteral("The site asks the program to wait before its next request. Start publishing again later.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        site.clearRequests();
+        site.onSequence("GET", checkServer, c.checks);
+        site.onSequence("POST", getConfig, c.configs);
+        cvxPublishClient client;
+        Recorder rec(client);
+        cvxPublishSettings settings = settingsFor(site.baseUrl());
+        settings.htaccess = true;
+        settings.htIdentifiant = QStringLiteral("admin");
+        settings.htMotDePasse = QStringLiteral("s3cret");
+        ASSERT_TRUE(client.lancePublication(settings));
+        ASSERT_TRUE(
+            waitFor([&] { return rec.ended() || (!rec.lines.isEmpty() && rec.lines.last().second == c.last); }));
+        ASSERT_FALSE(rec.lines.isEmpty());
+        EXPECT_EQ(rec.lines.last().second, c.last) << linesText(rec.lines).toStdString();
+        qsizetype configs = 0;
+        for (const cvxTest::HttpRequest& request : site.requests()) {
+            if (service(request) == u"get_config") {
+                ++configs;
+                EXPECT_EQ(body(request).value(u"code").toString(), kCode);
+            }
+        }
+        EXPECT_EQ(configs, c.configRequests) << linesText(rec.lines).toStdString();
+        client.Disconnect();
+    }
+    EXPECT_TRUE(otherHost.requests().isEmpty()) << "neither the code nor the login left for another host";
+}

@@ -1,7 +1,9 @@
 #include "cvxMariaDbServer.h"
 #include "cvxPhpSite.h"
+#include "cvxPublishClient.h"
 #include "cvxQStringPrinter.h"
 #include "cvxTestEnvironment.h"
+#include "cvxWaitFor.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -844,4 +846,57 @@ TEST(SiteApi, WrongCodesMakeOnlyTheirAddressWait)
                            QStringLiteral("INSERT INTO cvx_movies_acces VALUES ('10.0.0.9', 40, %1);").arg(now));
     EXPECT_EQ(api(s, QStringLiteral("get_config"), withCode()).status, 200);
     EXPECT_EQ(failures(), QStringLiteral("10.0.0.9|40\n"));
+}
+
+namespace {
+
+// Wrong codes make the site ask its address to wait; the program's run waits once and goes on.
+void runWaitsOnceForTheSite(const PhpServer& s)
+{
+    const QJsonObject wrong{{QStringLiteral("code"), QStringLiteral("guess")}};
+    // 0.1 s doubled five times: 3.2 s to wait after the last one, so that a busy machine's run still meets it.
+    for (int i = 0; i < 6; ++i)
+        (void)api(s, QStringLiteral("get_config"), wrong);
+    cvxPublishClient client;
+    QList<std::pair<int, QString>> lines;
+    bool stopped = false;
+    QObject::connect(&client, &cvxPublishClient::ligne, [&lines](int kind, const QString& text) {
+        lines.append({kind, text});
+    });
+    QObject::connect(&client, &cvxPublishClient::arret, [&stopped] { stopped = true; });
+    cvxPublishSettings settings;
+    settings.urlSite = s.url();
+    settings.urlSite.chop(1);
+    settings.codeAcces = kSiteCode;
+    settings.repertoireAffiches = QStringLiteral("posters");
+    settings.dbTableFilms = QStringLiteral("movies");
+    ASSERT_TRUE(client.lancePublication(settings));
+    const QString posters = QStringLiteral("Creation of posters directory (if needed)");
+    ASSERT_TRUE(cvxTest::waitFor([&] { return stopped || (!lines.isEmpty() && lines.last().second == posters); }));
+    QString all;
+    bool waited = false;
+    for (const auto& [kind, text] : lines) {
+        all += text + u'\n';
+        waited = waited || (kind == cvxPublishClient::Warning && text.startsWith(u"The site asks to wait "));
+    }
+    EXPECT_FALSE(stopped) << all.toStdString();
+    EXPECT_TRUE(waited) << all.toStdString();
+    EXPECT_EQ(lines.last().second, posters) << all.toStdString();
+    client.Disconnect();
+}
+
+} // namespace
+
+TEST(SiteApi, TheProgramsRunWaitsOnceWhenTheSiteAsksOnSQLite)
+{
+    SqliteSite site;
+    ASSERT_TRUE(site.server && site.server->running());
+    runWaitsOnceForTheSite(*site.server);
+}
+
+TEST(SiteApi, TheProgramsRunWaitsOnceWhenTheSiteAsksOnMariaDb)
+{
+    MariaDbSite site;
+    ASSERT_TRUE(site.server && site.server->running());
+    runWaitsOnceForTheSite(*site.server);
 }

@@ -1,5 +1,7 @@
 #include "cvxHttpFixtureServer.h"
 
+#include <algorithm>
+
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -31,10 +33,14 @@ QByteArray reasonPhrase(int status)
         return "Unauthorized";
     case 403:
         return "Forbidden";
+    case 307:
+        return "Temporary Redirect";
     case 404:
         return "Not Found";
     case 407:
         return "Proxy Authentication Required";
+    case 429:
+        return "Too Many Requests";
     case 500:
         return "Internal Server Error";
     case 501:
@@ -146,14 +152,20 @@ private:
             if (!(truncated && key.compare("Content-Length", Qt::CaseInsensitive) == 0))
                 out += key + ": " + value + "\r\n";
         }
-        if (truncated || !hasHeader(reply.headers, "Content-Length"))
-            out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-        if (!keepAlive || truncated)
+        const bool streamed = reply.streamBytes > 0 || reply.trickleMs > 0;
+        const qint64 length = reply.streamBytes > 0 ? reply.streamBytes : reply.body.size();
+        if (reply.announceLength && (truncated || !hasHeader(reply.headers, "Content-Length")))
+            out += "Content-Length: " + QByteArray::number(length) + "\r\n";
+        if (!keepAlive || truncated || streamed)
             out += "Connection: close\r\n";
         out += "\r\n";
-        if (!head)
+        if (!head && !streamed)
             out += truncated ? reply.body.left(reply.body.size() / 2) : reply.body;
         m_socket->write(out);
+        if (!head && streamed) {
+            stream(reply);
+            return;
+        }
         m_answering = false;
         if (!keepAlive || truncated) {
             m_socket->disconnectFromHost();
@@ -163,9 +175,47 @@ private:
             QTimer::singleShot(0, this, &HttpFixtureConnection::readRequests);
     }
 
+    // The body of a streamed answer: a byte per tick, or chunks as fast as the client reads them.
+    void stream(const HttpReply& reply)
+    {
+        if (reply.trickleMs > 0) {
+            auto* tick = new QTimer(this);
+            connect(tick, &QTimer::timeout, this, [this, tick, body = reply.body, sent = qsizetype(0)]() mutable {
+                if (sent >= body.size()) {
+                    tick->stop();
+                    m_socket->disconnectFromHost();
+                    return;
+                }
+                m_socket->write(body.mid(sent++, 1));
+            });
+            tick->start(reply.trickleMs);
+            return;
+        }
+        QByteArray chunk = reply.body.isEmpty() ? QByteArray("x") : reply.body;
+        while (chunk.size() < 64 * 1024)
+            chunk += chunk;
+        m_streamLeft = reply.streamBytes;
+        m_chunk = chunk;
+        connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpFixtureConnection::feed);
+        feed();
+    }
+
+    void feed()
+    {
+        while (m_streamLeft > 0 && m_socket->bytesToWrite() < 1024 * 1024) {
+            const qint64 n = std::min<qint64>(m_streamLeft, m_chunk.size());
+            m_socket->write(m_chunk.constData(), n);
+            m_streamLeft -= n;
+        }
+        if (m_streamLeft == 0 && m_socket->bytesToWrite() == 0)
+            m_socket->disconnectFromHost();
+    }
+
     HttpFixtureServer* m_server;
     QTcpSocket* m_socket;
     int m_number;
+    qint64 m_streamLeft = -1;
+    QByteArray m_chunk;
     QByteArray m_buffer;
     bool m_answering = false;
 };
@@ -184,16 +234,37 @@ HttpReply HttpReply::ok(const QByteArray& body, const QByteArray& contentType)
     return HttpReply{200, {{"Content-Type", contentType}}, body, 0, Fault::None};
 }
 
+HttpReply HttpReply::streamed(const QByteArray& pattern, qint64 bytes, bool announceLength)
+{
+    HttpReply reply = ok(pattern, "application/octet-stream");
+    reply.streamBytes = bytes;
+    reply.announceLength = announceLength;
+    return reply;
+}
+
+HttpReply HttpReply::trickled(const QByteArray& body, int ms)
+{
+    HttpReply reply = ok(body);
+    reply.trickleMs = ms;
+    return reply;
+}
+
 HttpFixtureServer::HttpFixtureServer(QObject* parent)
+    : HttpFixtureServer(QHostAddress(QHostAddress::LocalHost), parent)
+{
+}
+
+HttpFixtureServer::HttpFixtureServer(const QHostAddress& address, QObject* parent)
     : QObject(parent)
     , m_server(new QTcpServer(this))
     , m_fallback{404, {{"Content-Type", "text/plain"}}, "not found", 0, HttpReply::Fault::None}
+    , m_address(address)
 {
     connect(m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = m_server->nextPendingConnection())
             new HttpFixtureConnection(this, socket, ++m_connections);
     });
-    m_server->listen(QHostAddress::LocalHost, 0);
+    m_server->listen(address, 0);
 }
 
 HttpFixtureServer::~HttpFixtureServer() = default;
@@ -210,7 +281,7 @@ quint16 HttpFixtureServer::port() const
 
 QString HttpFixtureServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+    return QStringLiteral("http://%1:%2").arg(m_address.toString()).arg(port());
 }
 
 QUrl HttpFixtureServer::url(const QString& pathAndQuery) const
@@ -220,7 +291,13 @@ QUrl HttpFixtureServer::url(const QString& pathAndQuery) const
 
 void HttpFixtureServer::on(const QByteArray& method, const QString& target, const HttpReply& reply)
 {
-    m_replies.insert({method, target.toUtf8()}, reply);
+    m_replies.insert({method, target.toUtf8()}, {reply});
+}
+
+void HttpFixtureServer::onSequence(const QByteArray& method, const QString& target, const QList<HttpReply>& replies)
+{
+    if (!replies.isEmpty())
+        m_replies.insert({method, target.toUtf8()}, replies);
 }
 
 void HttpFixtureServer::setFallback(const HttpReply& reply)
@@ -244,9 +321,9 @@ HttpReply HttpFixtureServer::record(const HttpRequest& request)
     const qsizetype query = request.path.indexOf('?');
     for (const QByteArray& key :
          {request.target, request.path, request.path.left(query < 0 ? request.path.size() : query)}) {
-        const auto it = m_replies.constFind({request.method, key});
-        if (it != m_replies.cend())
-            return *it;
+        const auto it = m_replies.find({request.method, key});
+        if (it != m_replies.end())
+            return it->size() > 1 ? it->takeFirst() : it->first();
     }
     return m_fallback;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -43,9 +44,16 @@ struct HttpReply
     QByteArray body;
     int delayMs = 0; // before answering
     Fault fault = Fault::None;
+    int trickleMs = 0;          // when set, the body goes one byte at a time, one every trickleMs
+    qint64 streamBytes = 0;     // when set, the body is this many bytes of body repeated, sent as the client reads
+    bool announceLength = true; // false: no Content-Length, the end of the body is the connection's
 
     [[nodiscard]] static HttpReply ok(const QByteArray& body,
                                       const QByteArray& contentType = "text/plain; charset=utf-8");
+    // A 200 whose body is bytes of pattern repeated, with or without a Content-Length.
+    [[nodiscard]] static HttpReply streamed(const QByteArray& pattern, qint64 bytes, bool announceLength);
+    // A 200 whose body comes one byte every ms.
+    [[nodiscard]] static HttpReply trickled(const QByteArray& body, int ms);
 };
 
 // A loopback HTTP/1.1 server with canned answers, running on the event loop of the thread that
@@ -56,6 +64,8 @@ class HttpFixtureServer : public QObject
     Q_OBJECT
 public:
     explicit HttpFixtureServer(QObject* parent = nullptr); // listens on 127.0.0.1, on a free port
+    // Listens on another loopback address, such as 127.0.0.2: another host for the client.
+    explicit HttpFixtureServer(const QHostAddress& address, QObject* parent = nullptr);
     ~HttpFixtureServer() override;
 
     [[nodiscard]] bool isListening() const;
@@ -66,6 +76,8 @@ public:
     // The answer to a method and target. A request's target is looked up as sent, then as path and
     // query, then as path alone, so "/search" answers "/search?q=x" unless that one has its own.
     void on(const QByteArray& method, const QString& target, const HttpReply& reply);
+    // Answers in turn: each request of that method and target takes the next, the last one stays.
+    void onSequence(const QByteArray& method, const QString& target, const QList<HttpReply>& replies);
     // The answer to everything else: 404 unless set.
     void setFallback(const HttpReply& reply);
 
@@ -83,8 +95,9 @@ private:
     [[nodiscard]] HttpReply record(const HttpRequest& request);
 
     QTcpServer* m_server;
-    QMap<std::pair<QByteArray, QByteArray>, HttpReply> m_replies;
+    QMap<std::pair<QByteArray, QByteArray>, QList<HttpReply>> m_replies;
     HttpReply m_fallback;
+    QHostAddress m_address;
     QList<HttpRequest> m_requests;
     int m_connections = 0;
     qsizetype m_abandoned = 0;

@@ -391,8 +391,10 @@ bool App::VerifierScripts()
 
 void App::LanceVerificationScripts()
 {
-    if (!m_catalogueJob)
+    if (!m_catalogueJob) {
         m_catalogueJob = new cvxDownloadJob(this);
+        m_catalogueJob->setKind(cvxHttpGuard::Kind::Catalogue);
+    }
     const cvxUpdateServer::Settings settings = cvxUpdateServer::FromPreferences();
     m_catalogueJob->start(cvxUpdateServer::Request(settings, QLatin1String(cvxUpdateServer::kCatalogueDistant)),
                           cvxUpdateServer::Proxy(settings),

@@ -1,0 +1,242 @@
+#include "cvxHttpGuard.h"
+
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+
+bool isWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+}
+
+int defaultPort(const QUrl& url)
+{
+    return url.scheme().compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80;
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+QByteArray verbOf(QNetworkAccessManager::Operation operation)
+{
+    static constexpr std::pair<QNetworkAccessManager::Operation, const char*> kVerbs[] = {
+        {QNetworkAccessManager::HeadOperation, "HEAD"},
+        {QNetworkAccessManager::PostOperation, "POST"},
+        {QNetworkAccessManager::PutOperation, "PUT"},
+        {QNetworkAccessManager::DeleteOperation, "DELETE"},
+    };
+    for (const auto& [op, verb] : kVerbs) {
+        if (op == operation)
+            return verb;
+    }
+    return "GET";
+}
+
+// Errors that only say the server answered with an error status: the answer itself came whole.
+bool isStatusOnly(QNetworkReply::NetworkError error)
+{
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+} // namespace
+
+cvxHttpGuard::Rules cvxHttpGuard::ForKind(Kind kind, Redirects redirects)
+{
+    constexpr qint64 MB = 1024 * 1024;
+    // Each bound leaves room for the largest answer of its kind.
+    switch (kind) {
+    case Kind::Page:
+        return {redirects, 16 * MB, kSilenceMs, 180000};
+    case Kind::Picture:
+        return {redirects, 16 * MB, kSilenceMs, 180000};
+    case Kind::Script:
+        return {redirects, 2 * MB, kSilenceMs, 120000};
+    case Kind::Catalogue:
+        return {redirects, 64 * MB, kSilenceMs, 600000};
+    }
+    return {redirects, 16 * MB, kSilenceMs, 180000};
+}
+
+void cvxHttpGuard::Prepare(QNetworkRequest& request, const Rules& rules)
+{
+    request.setTransferTimeout(rules.silenceMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+}
+
+cvxHttpGuard* cvxHttpGuard::Watch(QNetworkReply* reply, const Rules& rules, const QByteArray& body)
+{
+    QElapsedTimer started;
+    started.start();
+    return new cvxHttpGuard(reply, rules, body, reply->url(), 0, started);
+}
+
+cvxHttpGuard::cvxHttpGuard(QNetworkReply* reply, const Rules& rules, const QByteArray& body, const QUrl& origin,
+                           int redirects, const QElapsedTimer& started)
+    : QObject(reply)
+    , m_reply(reply)
+    , m_rules(rules)
+    , m_origin(origin)
+    , m_body(body)
+    , m_redirects(redirects)
+    , m_started(started)
+    , m_total(new QTimer(this))
+{
+    connect(reply, &QNetworkReply::metaDataChanged, this, &cvxHttpGuard::onMetaData);
+    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) { onProgress(received); });
+    connect(reply, &QNetworkReply::finished, m_total, &QTimer::stop);
+    m_total->setSingleShot(true);
+    connect(m_total, &QTimer::timeout, this, [this] {
+        refuse(QNetworkReply::TimeoutError,
+               tr("The answer did not come in full within %1 s").arg(QLocale().toString(m_rules.totalMs / 1000.0)));
+    });
+    if (m_rules.totalMs > 0)
+        m_total->start(int(std::max<qint64>(0, m_rules.totalMs - m_started.elapsed())));
+}
+
+void cvxHttpGuard::Cancel()
+{
+    m_cancelled = true;
+    if (m_reply && m_reply->isRunning())
+        m_reply->abort();
+}
+
+QNetworkReply* cvxHttpGuard::reply() const
+{
+    return m_reply;
+}
+
+bool cvxHttpGuard::IsRedirect() const
+{
+    if (!m_reply)
+        return false;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
+           m_reply->hasRawHeader("Location");
+}
+
+cvxHttpGuard* cvxHttpGuard::FollowRedirect()
+{
+    if (!m_refusal.isEmpty() || m_cancelled || !IsRedirect() || m_reply->error() != QNetworkReply::NoError)
+        return nullptr;
+    const QUrl target = m_reply->url().resolved(QUrl::fromEncoded(m_reply->rawHeader("Location")));
+    if (m_redirects + 1 > kMaxRedirects) {
+        refuse(QNetworkReply::TooManyRedirectsError,
+               tr("Too many redirects: the server sends the request round in a loop"));
+        return nullptr;
+    }
+    if (!isWebAddress(target)) {
+        refuse(QNetworkReply::ProtocolUnknownError,
+               tr("Redirect to an address other than http or https refused: %1").arg(target.toString()));
+        return nullptr;
+    }
+    if (m_rules.redirects == Redirects::SameOrigin && !sameOrigin(target, m_origin)) {
+        refuse(QNetworkReply::InsecureRedirectError,
+               tr("Redirect to another server refused: %1")
+                   .arg(target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+        return nullptr;
+    }
+    if (m_rules.totalMs > 0 && m_started.elapsed() >= m_rules.totalMs) {
+        refuse(QNetworkReply::TimeoutError,
+               tr("The answer did not come in full within %1 s").arg(QLocale().toString(m_rules.totalMs / 1000.0)));
+        return nullptr;
+    }
+
+    QNetworkRequest request = m_reply->request();
+    request.setUrl(target);
+    QByteArray method = request.attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
+    if (method.isEmpty())
+        method = verbOf(m_reply->operation());
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // 307 and 308 send the same request again; the others become a GET, as browsers do.
+    QByteArray body = m_body;
+    if (status != 307 && status != 308 && method != "HEAD") {
+        method = "GET";
+        body.clear();
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+    }
+    request.setAttribute(QNetworkRequest::CustomVerbAttribute, QVariant());
+    // The network layer gave the first request the length of its body; the next gets its own.
+    request.setHeader(QNetworkRequest::ContentLengthHeader, QVariant());
+    QNetworkAccessManager* manager = m_reply->manager();
+    QNetworkReply* next = method == "GET"    ? manager->get(request)
+                          : method == "HEAD" ? manager->head(request)
+                          : body.isEmpty()   ? manager->sendCustomRequest(request, method)
+                                             : manager->sendCustomRequest(request, method, body);
+    return new cvxHttpGuard(next, m_rules, body, m_origin, m_redirects + 1, m_started);
+}
+
+void cvxHttpGuard::onMetaData()
+{
+    if (!m_reply || IsRedirect())
+        return;
+    // A declared length past the bound is refused before any of the body is read.
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (m_rules.maxBytes > 0 && length.isValid() && length.toLongLong() > m_rules.maxBytes)
+        onProgress(length.toLongLong());
+}
+
+void cvxHttpGuard::onProgress(qint64 received)
+{
+    if (m_rules.maxBytes > 0 && received > m_rules.maxBytes)
+        refuse(QNetworkReply::UnknownContentError,
+               tr("The answer is too large (more than %1)").arg(SizeText(m_rules.maxBytes)));
+}
+
+void cvxHttpGuard::refuse(qint64 code, const QString& message)
+{
+    if (!m_refusal.isEmpty() || m_cancelled)
+        return;
+    m_refusal = {code, {}, message, {}};
+    m_total->stop();
+    if (m_reply && m_reply->isRunning())
+        m_reply->abort();
+}
+
+cvxError cvxHttpGuard::Failure() const
+{
+    if (!m_refusal.isEmpty())
+        return m_refusal;
+    if (!m_reply)
+        return {};
+    const QNetworkReply::NetworkError error = m_reply->error();
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // An interim status is no answer.
+    if (error == QNetworkReply::NoError && status > 0 && status < 200)
+        return {QNetworkReply::ProtocolFailure, {}, tr("The server sent no answer"), {}};
+    if (error == QNetworkReply::NoError || (status > 0 && isStatusOnly(error)))
+        return {};
+    switch (error) {
+    case QNetworkReply::OperationCanceledError:
+        if (m_cancelled)
+            return {error, {}, tr("Transfer stopped"), {}};
+        // Nobody else cancels a watched reply: the network layer ended it for its silence.
+        [[fallthrough]];
+    case QNetworkReply::TimeoutError:
+        return {QNetworkReply::TimeoutError,
+                {},
+                tr("No answer from the server for %1 s").arg(QLocale().toString(m_rules.silenceMs / 1000.0)),
+                {}};
+    default:
+        break;
+    }
+    return {error, {}, m_reply->errorString(), {}};
+}
+
+QString cvxHttpGuard::SizeText(qint64 bytes)
+{
+    constexpr qint64 MB = 1024 * 1024;
+    if (bytes >= MB)
+        return tr("%1 MB").arg(QLocale().toString(double(bytes) / MB, 'g', 3));
+    return tr("%1 KB").arg(QLocale().toString(double(bytes) / 1024, 'g', 3));
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "cvxError.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+class QNetworkReply;
+class QNetworkRequest;
+class QTimer;
+
+// The rules every request of the program goes by, whatever sends it: where its redirects may lead,
+// how many bytes its answer may have and how long the whole transfer may take, beside the limit on
+// silence. A guard watches one reply, ends it as soon as it breaks a rule, and says afterwards why
+// the transfer failed, in the program's words. Redirects are followed here, one request at a time,
+// not by the network layer: its own following breaks off after two of them.
+class cvxHttpGuard : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What is fetched, which sets the answer's size bound and its total time.
+    enum class Kind
+    {
+        Page,      // a page or an answer of a service: lists, details, the site's answers, the version file
+        Picture,   // a poster
+        Script,    // a search script
+        Catalogue, // a whole catalogue: the MovieCovers data file, the script catalogue
+    };
+    enum class Redirects
+    {
+        SameOrigin, // only to the same scheme, host and port: the request carries a secret
+        WebOnly,    // to any http or https address: the request carries nothing of the user's
+    };
+    struct Rules
+    {
+        Redirects redirects = Redirects::SameOrigin;
+        qint64 maxBytes = 0;
+        int silenceMs = kSilenceMs;
+        int totalMs = 0;
+    };
+
+    static constexpr int kSilenceMs = 60000;
+    static constexpr int kMaxRedirects = 10;
+
+    [[nodiscard]] static Rules ForKind(Kind kind, Redirects redirects = Redirects::SameOrigin);
+    // What the network layer applies itself: the silence limit, and no redirect of its own.
+    static void Prepare(QNetworkRequest& request, const Rules& rules);
+    // Watches the reply from now until it finishes; the guard is the reply's child. The body is
+    // what the request sent, for a redirect that must send it again.
+    static cvxHttpGuard* Watch(QNetworkReply* reply, const Rules& rules, const QByteArray& body = {});
+
+    [[nodiscard]] QNetworkReply* reply() const;
+    // The reply's status asks to go to another address: its body is no answer.
+    [[nodiscard]] bool IsRedirect() const;
+    // Once a redirect's reply has finished: the request sent to its target, watched by a new
+    // guard that goes on counting and timing; nothing when the reply is no redirect or when the
+    // rules refuse it, which Failure then tells.
+    [[nodiscard]] cvxHttpGuard* FollowRedirect();
+
+    // Ends the transfer because its owner stops it.
+    void Cancel();
+    // Once the reply has finished: why no whole answer came, or nothing when one did, whatever its
+    // HTTP status. The code is the network layer's error number.
+    [[nodiscard]] cvxError Failure() const;
+
+    // "12 MB", "300 KB": a bound as the user reads it.
+    [[nodiscard]] static QString SizeText(qint64 bytes);
+
+private:
+    cvxHttpGuard(QNetworkReply* reply, const Rules& rules, const QByteArray& body, const QUrl& origin, int redirects,
+                 const QElapsedTimer& started);
+    void onMetaData();
+    void onProgress(qint64 received);
+    void refuse(qint64 code, const QString& message);
+
+    QPointer<QNetworkReply> m_reply;
+    Rules m_rules;
+    QUrl m_origin;
+    QByteArray m_body;
+    int m_redirects;
+    QElapsedTimer m_started;
+    QTimer* m_total;
+    cvxError m_refusal;
+    bool m_cancelled = false;
+};
