@@ -851,12 +851,12 @@ TEST(SiteApi, WrongCodesMakeOnlyTheirAddressWait)
 namespace {
 
 // Wrong codes make the site ask its address to wait; the program's run waits once and goes on.
-void runWaitsOnceForTheSite(const PhpServer& s)
+void runWaitsOnceForTheSite(const PhpServer& s, const SiteDatabase& db)
 {
-    const QJsonObject wrong{{QStringLiteral("code"), QStringLiteral("guess")}};
-    // 0.1 s doubled five times: 3.2 s to wait after the last one, so that a busy machine's run still meets it.
-    for (int i = 0; i < 6; ++i)
-        (void)api(s, QStringLiteral("get_config"), wrong);
+    // One wrong code makes the failures table; six failures just now are 0.1 s doubled five times: 3.2 s to
+    // wait, so that a busy machine's run still meets it.
+    EXPECT_EQ(api(s, QStringLiteral("get_config"), kWrongCode).status, 401);
+    db.setFailures(QStringLiteral("127.0.0.1"), 6, 0);
     cvxPublishClient client;
     QList<std::pair<int, QString>> lines;
     bool stopped = false;
@@ -889,14 +889,10 @@ void runWaitsOnceForTheSite(const PhpServer& s)
 
 TEST(SiteApi, TheProgramsRunWaitsOnceWhenTheSiteAsksOnSQLite)
 {
-    SqliteSite site;
-    ASSERT_TRUE(site.server && site.server->running());
-    runWaitsOnceForTheSite(*site.server);
+    onSite<SqliteSite>(runWaitsOnceForTheSite);
 }
 
 TEST(SiteApi, TheProgramsRunWaitsOnceWhenTheSiteAsksOnMariaDb)
 {
-    MariaDbSite site;
-    ASSERT_TRUE(site.server && site.server->running());
-    runWaitsOnceForTheSite(*site.server);
+    onSite<MariaDbSite>(runWaitsOnceForTheSite);
 }
