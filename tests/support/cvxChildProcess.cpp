@@ -1,6 +1,7 @@
 #include "cvxChildProcess.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QHash>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,20 @@ bool registerChild(const char* name, void (*body)())
 QStringList childArguments(const char* name)
 {
     return {QLatin1String(kSwitch) + QLatin1String(name)};
+}
+
+QStringList stracedChild(const QString& call, const QString& injection, const char* name)
+{
+    return QStringList{QStringLiteral("-f"),
+                       QStringLiteral("-qq"),
+                       QStringLiteral("-o"),
+                       QStringLiteral("/dev/null"),
+                       QStringLiteral("-e"),
+                       QStringLiteral("trace=") + call,
+                       QStringLiteral("-e"),
+                       QStringLiteral("inject=%1:%2").arg(call, injection),
+                       QCoreApplication::applicationFilePath()} +
+           childArguments(name);
 }
 
 int runChildIfAsked(int argc, char** argv)

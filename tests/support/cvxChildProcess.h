@@ -10,6 +10,10 @@ namespace cvxTest {
 
 bool registerChild(const char* name, void (*body)());
 [[nodiscard]] QStringList childArguments(const char* name);
+// The arguments that run the child under strace, quiet and following its threads, with one fault
+// injected into the calls named by call ("rename", "flock"): injection is what strace's inject=
+// takes after the call ("signal=KILL:when=1", "error=ENOLCK").
+[[nodiscard]] QStringList stracedChild(const QString& call, const QString& injection, const char* name);
 
 // For the test main: runs the child named on the command line, and answers its exit code; -1
 // when the command line names none.

@@ -1,0 +1,177 @@
+#include "CommunFichiers.h"
+#include "cvxChildProcess.h"
+#include "cvxFichierDeTravail.h"
+#include "cvxTestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QStringList everything(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+// A clean-up removes the working items of its targets that no process holds, and nothing else:
+// not a name a person or another program gives, however close to a working name it looks.
+TEST(WorkingFiles, ACleanUpRemovesOnlyWorkingItemsNobodyHolds)
+{
+    const QString folder = cvxTest::tempPath(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // 244 bytes: a name a disk takes, too long to take the marker and the random part whole.
+    const QString longName = QString(120, u'é') + QStringLiteral(".XML");
+    const struct
+    {
+        QString name;
+        bool held = false;
+        bool folder = false;
+        bool removed = false;
+    } items[] = {
+        {QStringLiteral(".~cvx-Films [1] (a+b).XML.AbC12xyz"), false, false, true},
+        {QStringLiteral(".~cvx-Films [1] (a+b).XML.Held0042"), true, false, false},
+        {QStringLiteral(".~cvx-Films [1] (a+b).XML.XyZ78901"), false, true, true},
+        {QStringLiteral(".~cvx-Cinovaxel_00007.JPG.Q1w2E3r4"), false, false, true},
+        // Another target's, or no working name at all.
+        {QStringLiteral(".~cvx-Films [1] (a+b).XML.bak.AbC12xyz")},
+        {QStringLiteral(".~cvx-Films [1] (a+b).XML")},
+        {QStringLiteral(".~cvx-Films [1] (a+b).XML.AbC123")},
+        {QStringLiteral(".~cvx-Films [1] (a+b).XML.AbC12xyz~")},
+        {QStringLiteral(".~cvx-Films 1 (aab).XML.AbC12xyz")},
+        {QStringLiteral(".~cvx-Cinovaxel_00007.PNG.Q1w2E3r4")},
+        {QStringLiteral("Films [1] (a+b).XML.AbC12xyz")},
+        {QStringLiteral(".Films [1] (a+b).XML.AbC12xyz")},
+        {QStringLiteral("Films [1] (a+b).XML.191226")},
+        {QStringLiteral("Cinovaxel_00007.JPG.~held")},
+    };
+    std::vector<std::unique_ptr<cvxFichierDeTravail>> holders;
+    QStringList kept;
+    for (const auto& item : items) {
+        const QString path = folder + u'/' + item.name;
+        if (item.folder)
+            ASSERT_TRUE(QDir().mkpath(path) && cvxTest::writeFile(path + QStringLiteral("/inside"), "x"));
+        else
+            ASSERT_TRUE(cvxTest::writeFile(path, "x")) << item.name.toStdString();
+        if (item.held) {
+            holders.push_back(std::make_unique<cvxFichierDeTravail>());
+            ASSERT_FALSE(holders.back()->Creer(folder, [&path] { return path; }));
+        }
+        if (!item.removed)
+            kept << item.name;
+    }
+    // A link named as a working file is never followed nor removed.
+    const QString outside = cvxTest::tempPath(QStringLiteral("outside.XML"));
+    ASSERT_TRUE(cvxTest::writeFile(outside, "outside"));
+    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/.~cvx-Films [1] (a+b).XML.LinK0001")));
+    kept << QStringLiteral(".~cvx-Films [1] (a+b).XML.LinK0001");
+
+    // A working file of the long name, as a killed write of it leaves it: while it is written it is
+    // held; once its process is gone, it is not.
+    cvxFichierDeTravail killed;
+    ASSERT_FALSE(killed.Ouvrir(folder + u'/' + longName));
+    const QString killedPath = killed.Chemin();
+    EXPECT_LE(QFile::encodeName(QFileInfo(killedPath).fileName()).size(), 255);
+    EXPECT_TRUE(QFileInfo(killedPath).fileName().startsWith(QStringLiteral(".~cvx-éé"))) << killedPath.toStdString();
+    cvxFichierDeTravail::RetirerRestes(folder + u'/' + longName);
+    EXPECT_TRUE(QFileInfo::exists(killedPath));
+    ASSERT_TRUE(QFile::copy(killedPath, folder + QStringLiteral("/copy")));
+    killed.Abandonner();
+    ASSERT_TRUE(QFile::rename(folder + QStringLiteral("/copy"), killedPath));
+    ASSERT_FALSE(cvxFichierDeTravail::Ecrire(folder + u'/' + QString(120, u'é') + QStringLiteral(".CSV"), "x"));
+    kept << QString(120, u'é') + QStringLiteral(".CSV");
+
+    cvxFichierDeTravail::RetirerRestes(folder, {QStringLiteral("Films [1] (a+b).XML"), QStringLiteral("Cinovaxel_*.JPG")});
+    cvxFichierDeTravail::RetirerRestes(folder + u'/' + longName);
+    kept.sort();
+    EXPECT_EQ(everything(folder), kept);
+    EXPECT_EQ(cvxTest::readFile(outside), QByteArray("outside"));
+}
+
+// The writer puts the whole file in place or leaves the old one: through a link it writes the file
+// the link names, an existing file keeps its permissions, and a failed write leaves nothing behind.
+TEST(WorkingFiles, TheWriterReplacesWholeOrNotAtAll)
+{
+    const QString folder = cvxTest::tempPath(QStringLiteral("write"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString real = folder + QStringLiteral("/real.xml");
+    const QString link = folder + QStringLiteral("/link.xml");
+    ASSERT_TRUE(cvxTest::writeFile(real, "old"));
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_EQ(cvxTest::runProgram(QStringLiteral("chmod"), {QStringLiteral("640"), real}), QByteArray());
+
+    ASSERT_FALSE(cvxFichierDeTravail::Ecrire(link, "new"));
+    EXPECT_EQ(cvxTest::readFile(real), QByteArray("new"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(cvxTest::runProgram(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a"), real}),
+              QByteArray("640\n"));
+
+    {
+        // Writes past a few bytes fail, for root as well.
+        cvxTest::FileSizeLimit limit(64);
+        const cvxError error = cvxFichierDeTravail::Ecrire(real, QByteArray(4096, 'x'));
+        EXPECT_TRUE(error);
+        EXPECT_FALSE(error.detail.isEmpty());
+    }
+    EXPECT_EQ(cvxTest::readFile(real), QByteArray("new"));
+    EXPECT_EQ(everything(folder), (QStringList{QStringLiteral("link.xml"), QStringLiteral("real.xml")}));
+
+    // Into a folder that isn't there: the error, and no file.
+    EXPECT_TRUE(cvxFichierDeTravail::Ecrire(folder + QStringLiteral("/none/a.xml"), "x"));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/none")));
+}
+
+// The trash's record of a second name, killed at each rename of its making in turn: what the kill
+// left is a working record, which the next one removes, and no record that names nothing.
+CVX_TEST_CHILD(LinkToTrashChild)
+{
+    qputenv("XDG_DATA_HOME", qgetenv("CVX_TRASH_DATA"));
+    (void)Commun::LinkToTrash(QFileInfo(qEnvironmentVariable("CVX_TRASH_FILE")));
+}
+
+TEST(WorkingFiles, NextTrashingRemovesTheRecordAKilledOneLeft)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    const QString file = cvxTest::tempPath(QStringLiteral("profile/p.data"));
+    ASSERT_TRUE(cvxTest::writeFile(file, "films"));
+    qputenv("CVX_TRASH_DATA", QFile::encodeName(cvxTest::dataDir()));
+    qputenv("CVX_TRASH_FILE", QFile::encodeName(file));
+    cvxTest::atTestEnd([] {
+        qunsetenv("CVX_TRASH_DATA");
+        qunsetenv("CVX_TRASH_FILE");
+    });
+    const QString info = cvxTest::dataDir() + QStringLiteral("/Trash/info");
+    const auto workingRecords = [&info] {
+        return QDir(info).entryList({QStringLiteral(".~cvx-*")}, QDir::Files | QDir::Hidden);
+    };
+    QStringList left;
+    for (int point = 1; left.isEmpty(); ++point) {
+        ASSERT_LT(point, 20) << "the record was never killed before its rename";
+        const cvxTest::ProgramRun run = cvxTest::execute(
+            strace,
+            cvxTest::stracedChild(QStringLiteral("rename"), QStringLiteral("signal=KILL:when=%1").arg(point),
+                                  "LinkToTrashChild"));
+        ASSERT_NE(run.exitCode, 0) << "the trashing ended before its record's rename: " << run.errors.toStdString();
+        left = workingRecords();
+    }
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.first().startsWith(QLatin1String(".~cvx-p.data.trashinfo."))) << left.first().toStdString();
+    EXPECT_EQ(cvxTest::readFile(file), QByteArray("films"));
+
+    ASSERT_EQ(Commun::LinkToTrash(QFileInfo(file)), Commun::kCorbeilleOK);
+    EXPECT_EQ(workingRecords(), QStringList());
+    // The record of this one names the file's own place.
+    const QByteArray record = cvxTest::readFile(info + QStringLiteral("/p - 1.data.trashinfo"));
+    EXPECT_TRUE(record.contains(QByteArray("\nPath=" + QUrl::toPercentEncoding(file, "/") + '\n'))) << record.toStdString() << everything(info).join(u' ').toStdString();
+    // Nor is a working folder left beside the file.
+    EXPECT_EQ(everything(QFileInfo(file).absolutePath()), QStringList{QStringLiteral("p.data")});
+}
