@@ -99,7 +99,8 @@ void corrigerOrigine(const QString& enCorbeille, const QString& travail, const Q
 void retirerFichesOrphelines(const QFileInfo& source)
 {
     const QStringList dossiers =
-        QDir(source.absolutePath()).entryList({QStringLiteral(".~cvx-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        QDir(source.absolutePath())
+            .entryList({QStringLiteral(".~cvx-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     if (std::any_of(dossiers.cbegin(), dossiers.cend(), [&source](const QString& dossier) {
             return cvxFichierDeTravail::EstNomDeTravail(dossier, source.fileName());
         }))
@@ -231,9 +232,9 @@ qint64 LinkToTrash(const QFileInfo& item, QString* place)
     // file's name, which the trash shows. A run killed before the move left such a folder, and one
     // killed as the trash's record took its name left that record's working file.
     cvxFichierDeTravail::RetirerRestes(source.absolutePath(), {source.fileName()});
-    cvxFichierDeTravail::RetirerRestes(
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/info"),
-        {QStringLiteral("*.trashinfo")});
+    cvxFichierDeTravail::RetirerRestes(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                           QStringLiteral("/Trash/info"),
+                                       {QStringLiteral("*.trashinfo")});
     retirerFichesOrphelines(source);
     const QString travail = cvxFichierDeTravail::NomDeTravail(source.absoluteFilePath());
     bool fait = false;

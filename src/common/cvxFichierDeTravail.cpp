@@ -1,5 +1,6 @@
 #include "cvxFichierDeTravail.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -189,13 +190,26 @@ QString cvxFichierDeTravail::NomDeTravail(const QString& cible)
     return info.absolutePath() + u'/' + kMarque + nomCoupe(info.fileName()) + u'.' + aleatoire();
 }
 
-cvxError cvxFichierDeTravail::Ouvrir(const QString& cible)
+cvxError cvxFichierDeTravail::Ouvrir(const QString& cible, Mode mode)
 {
     Abandonner();
     if (m_descripteur >= 0)
         ::close(m_descripteur);
     m_descripteur = -1;
+    m_mode = mode;
     const QString reelle = cibleReelle(cible);
+    // As QSaveFile: a folder is never replaced, nor a file its owner made read-only.
+    const QFileInfo actuelle(reelle);
+    if (actuelle.isDir())
+        return {
+            QFileDevice::OpenError, {}, {}, QCoreApplication::translate("QSaveFile", "Filename refers to a directory")};
+    if (actuelle.exists() && !actuelle.isWritable())
+        return {QFileDevice::WriteError,
+                {},
+                {},
+                QCoreApplication::translate("QSaveFile", "Existing file %1 is not writable").arg(reelle)};
+    if (mode == Mode::Seul)
+        RetirerRestes(reelle);
     const QString dossier = QFileInfo(reelle).absolutePath();
     const DossierTenu tenu(dossier);
     if (tenu.numero() != 0)
@@ -205,8 +219,8 @@ cvxError cvxFichierDeTravail::Ouvrir(const QString& cible)
     for (int essai = 0; essai < 16 && descripteur < 0; ++essai) {
         chemin = NomDeTravail(reelle);
         // A new file only: a leftover of that name is never written into.
-        descripteur = ::open(QFile::encodeName(chemin).constData(),
-                             O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        descripteur =
+            ::open(QFile::encodeName(chemin).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (descripteur < 0 && errno != EEXIST)
             break;
     }
@@ -234,18 +248,42 @@ cvxError cvxFichierDeTravail::Ouvrir(const QString& cible)
     return {};
 }
 
-cvxError cvxFichierDeTravail::Remplacer(bool attendreDisque)
+cvxError cvxFichierDeTravail::Remplacer()
+{
+    return mettreEnPlace(true);
+}
+
+cvxError cvxFichierDeTravail::Placer()
+{
+    return mettreEnPlace(false);
+}
+
+cvxError cvxFichierDeTravail::mettreEnPlace(bool remplacer)
 {
     if (m_chemin.isEmpty())
         return {QFileDevice::OpenError, {}, {}, QStringLiteral("no working file is open")};
     cvxError erreur;
     if (m_fichier.isOpen() && m_fichier.error() != QFileDevice::NoError)
         erreur = erreurFichier(m_fichier);
-    else if (attendreDisque && ::fsync(m_descripteur) != 0)
+    else if (m_mode == Mode::Seul && ::fsync(m_descripteur) != 0)
         erreur = erreurSysteme(errno);
     m_fichier.close();
-    if (erreur.isEmpty() && ::rename(QFile::encodeName(m_chemin).constData(), QFile::encodeName(m_cible).constData()))
-        erreur = erreurSysteme(errno);
+    if (erreur.isEmpty()) {
+        const QByteArray travail = QFile::encodeName(m_chemin);
+        const QByteArray cible = QFile::encodeName(m_cible);
+        // rename(2) replaces an older file in one step. Without replacing, a disk that can't rename
+        // so gives the file its second name, which a file already there refuses.
+        int retour = remplacer
+                         ? ::rename(travail.constData(), cible.constData())
+                         : ::renameat2(AT_FDCWD, travail.constData(), AT_FDCWD, cible.constData(), RENAME_NOREPLACE);
+        if (retour != 0 && !remplacer && (errno == EINVAL || errno == ENOSYS)) {
+            retour = ::link(travail.constData(), cible.constData());
+            if (retour == 0)
+                (void)::unlink(travail.constData());
+        }
+        if (retour != 0)
+            erreur = erreurSysteme(errno);
+    }
     if (erreur) {
         Abandonner();
         return erreur;
@@ -264,17 +302,17 @@ void cvxFichierDeTravail::Abandonner()
     m_chemin.clear();
 }
 
-cvxError cvxFichierDeTravail::Ecrire(const QString& cible, const QByteArray& octets, bool attendreDisque)
+cvxError cvxFichierDeTravail::Ecrire(const QString& cible, const QByteArray& octets, Mode mode)
 {
     cvxFichierDeTravail travail;
-    if (cvxError erreur = travail.Ouvrir(cible))
+    if (cvxError erreur = travail.Ouvrir(cible, mode))
         return erreur;
     if (travail.Fichier().write(octets) != octets.size()) {
         const cvxError erreur = erreurFichier(travail.Fichier());
         travail.Abandonner();
         return erreur;
     }
-    return travail.Remplacer(attendreDisque);
+    return travail.Remplacer();
 }
 
 cvxError cvxFichierDeTravail::Creer(const QString& dossier, const std::function<QString()>& creer)

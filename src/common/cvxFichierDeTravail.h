@@ -27,21 +27,34 @@ public:
     cvxFichierDeTravail(const cvxFichierDeTravail&) = delete;
     cvxFichierDeTravail& operator=(const cvxFichierDeTravail&) = delete;
 
+    enum class Mode
+    {
+        // A file on its own: what a killed write of it left goes first, and it takes its place once
+        // the disk has it.
+        Seul,
+        // One of many files a run writes into a folder, which the run cleans up once, before them;
+        // none waits for the disk (thousands of small files each waiting made the export of the
+        // posters many times slower than copying them).
+        EnSerie
+    };
+
     // Opens a new, empty working file beside cible (through a link, beside the file it names) for
     // writing, held until it takes cible's place or this object goes. An existing cible keeps its
     // permissions.
-    [[nodiscard]] cvxError Ouvrir(const QString& cible);
+    [[nodiscard]] cvxError Ouvrir(const QString& cible, Mode mode = Mode::Seul);
     // The open working file, unbuffered; its path, empty when none is open.
     [[nodiscard]] QFile& Fichier() { return m_fichier; }
     [[nodiscard]] const QString& Chemin() const { return m_chemin; }
-    // Puts the complete working file in its target's place in one step; attendreDisque waits for
-    // the disk to have it first. On failure the target is as it was and the working file is gone.
-    [[nodiscard]] cvxError Remplacer(bool attendreDisque = true);
+    // Puts the complete working file in its target's place in one step. On failure the target is
+    // as it was and the working file is gone.
+    [[nodiscard]] cvxError Remplacer();
+    // The same for a target that must not be there: a file that took its name meanwhile stays.
+    [[nodiscard]] cvxError Placer();
     // Removes the working file; the target stays as it was.
     void Abandonner();
 
     // Writes octets in place of cible, all or nothing.
-    [[nodiscard]] static cvxError Ecrire(const QString& cible, const QByteArray& octets, bool attendreDisque = true);
+    [[nodiscard]] static cvxError Ecrire(const QString& cible, const QByteArray& octets, Mode mode = Mode::Seul);
 
     // A working name, in the target's folder, for an item made by creer below.
     [[nodiscard]] static QString NomDeTravail(const QString& cible);
@@ -62,8 +75,11 @@ public:
     static void RetirerRestes(const QString& cible);
 
 private:
+    [[nodiscard]] cvxError mettreEnPlace(bool remplacer);
+
     int m_descripteur = -1;
     QFile m_fichier;
     QString m_chemin;
     QString m_cible;
+    Mode m_mode = Mode::Seul;
 };

@@ -354,8 +354,6 @@ bool cvxXML::WriteXML(const QString& file)
     ByteWriter out;
     ledoc->save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
 
-    // What a write of this file killed before its rename left beside it; another run's is held.
-    cvxFichierDeTravail::RetirerRestes(file);
     if (const cvxError erreur = cvxFichierDeTravail::Ecrire(file, out.bytes)) {
         lastWriteError = erreur;
         qCWarning(lcXml) << "writing" << file << "failed:" << lastWriteError.text();

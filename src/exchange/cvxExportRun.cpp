@@ -20,8 +20,8 @@
 #include <QFuture>
 #include <QHash>
 #include <QImageWriter>
-#include <QSet>
 #include <QScopeGuard>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -48,15 +48,13 @@ QString impossible(const QString& chemin, const QString& raison)
     return texte;
 }
 
-// An output file written under a working name and renamed into place by Terminer. What an export
-// killed before that left for the same file goes first.
+// An output file written under a working name and renamed into place by Terminer.
 class Sortie
 {
 public:
     explicit Sortie(const QString& chemin)
         : mCible(chemin)
     {
-        cvxFichierDeTravail::RetirerRestes(chemin);
         if (const cvxError erreur = mTravail.Ouvrir(chemin))
             echouer(erreur);
     }
@@ -113,13 +111,6 @@ private:
     QByteArray mTampon;
     QString mErreur;
 };
-
-// A poster file. Unlike the other files it doesn't wait for the disk: thousands of small files each
-// waiting made the export of the posters many times slower than copying them.
-cvxError enregistrerAffiche(const QString& chemin, const QByteArray& octets)
-{
-    return cvxFichierDeTravail::Ecrire(chemin, octets, false);
-}
 
 QByteArray jpeg(const QImage& image)
 {
@@ -364,7 +355,7 @@ void cvxExportRun::Run(const Sink& sink)
             const QByteArray octets = image.isNull() ? QByteArray() : jpeg(image);
             if (octets.isEmpty())
                 throw EchecExport{impossible(chemin, {})};
-            if (const cvxError erreur = Commun::EcrireFichier(chemin, octets))
+            if (const cvxError erreur = cvxFichierDeTravail::Ecrire(chemin, octets, cvxFichierDeTravail::Mode::EnSerie))
                 throw EchecExport{impossible(chemin, erreur.detail)};
             ++compteur_affiche;
         };
@@ -376,7 +367,8 @@ void cvxExportRun::Run(const Sink& sink)
             const QString chemin = dossierAffiches.filePath(cvxExportWriters::NomAffiche(id));
             if (encodee.octets.isEmpty())
                 throw EchecExport{impossible(chemin, {})};
-            if (const cvxError erreur = enregistrerAffiche(chemin, encodee.octets))
+            if (const cvxError erreur =
+                    cvxFichierDeTravail::Ecrire(chemin, encodee.octets, cvxFichierDeTravail::Mode::EnSerie))
                 throw EchecExport{impossible(chemin, erreur.detail)};
             ++compteur_affiche;
         };
@@ -511,7 +503,7 @@ void cvxExportRun::Run(const Sink& sink)
                     QString copie;
                     cvxError erreur = cvxNfo::GarderTbnExistant(chemin, octets, &copie);
                     if (!erreur)
-                        erreur = Commun::EcrireFichier(chemin, octets);
+                        erreur = cvxFichierDeTravail::Ecrire(chemin, octets, cvxFichierDeTravail::Mode::EnSerie);
                     if (erreur)
                         throw EchecExport{impossible(chemin, erreur.detail)};
                     if (!copie.isEmpty())
@@ -533,7 +525,7 @@ void cvxExportRun::Run(const Sink& sink)
                 QString copie;
                 cvxError erreur = cvxNfo::GarderNfoExistant(chemin, &copie);
                 if (!erreur)
-                    erreur = Commun::EcrireFichier(chemin, doc);
+                    erreur = cvxFichierDeTravail::Ecrire(chemin, doc, cvxFichierDeTravail::Mode::EnSerie);
                 if (!erreur) {
                     ++compteur_film;
                     if (!copie.isEmpty())

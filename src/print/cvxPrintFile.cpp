@@ -10,7 +10,6 @@ cvxPrintFile::cvxPrintFile(const QString& target)
 {
     if (target.isEmpty())
         return;
-    cvxFichierDeTravail::RetirerRestes(target);
     mOpenError = mWorkingFile.Ouvrir(target);
     // Without a working file of its own the run still writes under a working name, and the error
     // is told at the end.

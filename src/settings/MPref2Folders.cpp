@@ -90,7 +90,6 @@ void emptyTemporaryFolder(const QString& folder)
 
 bool writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    cvxFichierDeTravail::RetirerRestes(path);
     return cvxFichierDeTravail::Ecrire(path, bytes).isEmpty();
 }
 

@@ -1,9 +1,11 @@
 #include "CommunFichiers.h"
+#include "cvxChildProcess.h"
 #include "cvxTestEnvironment.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -170,4 +172,52 @@ TEST(GenerateUUID, RandomVersion4InUpperCase)
         vus.insert(uuid);
     }
     EXPECT_EQ(vus.size(), 100);
+}
+
+// The trash's record of a second name, killed at each rename of its making in turn: what the kill
+// left is a working record, which the next one removes, and no record that names nothing.
+CVX_TEST_CHILD(LinkToTrashChild)
+{
+    qputenv("XDG_DATA_HOME", qgetenv("CVX_TRASH_DATA"));
+    (void)Commun::LinkToTrash(QFileInfo(qEnvironmentVariable("CVX_TRASH_FILE")));
+}
+
+TEST(LinkToTrash, NextTrashingRemovesTheRecordAKilledOneLeft)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    const QString file = cvxTest::tempPath(QStringLiteral("profile/p.data"));
+    ASSERT_TRUE(cvxTest::writeFile(file, "films"));
+    qputenv("CVX_TRASH_DATA", QFile::encodeName(cvxTest::dataDir()));
+    qputenv("CVX_TRASH_FILE", QFile::encodeName(file));
+    cvxTest::atTestEnd([] {
+        qunsetenv("CVX_TRASH_DATA");
+        qunsetenv("CVX_TRASH_FILE");
+    });
+    const QString info = cvxTest::dataDir() + QStringLiteral("/Trash/info");
+    const auto workingRecords = [&info] {
+        return QDir(info).entryList({QStringLiteral(".~cvx-*")}, QDir::Files | QDir::Hidden);
+    };
+    QStringList left;
+    for (int point = 1; left.isEmpty(); ++point) {
+        ASSERT_LT(point, 20) << "the record was never killed before its rename";
+        const cvxTest::ProgramRun run = cvxTest::execute(
+            strace, cvxTest::stracedChild(QStringLiteral("rename"), QStringLiteral("signal=KILL:when=%1").arg(point),
+                                          "LinkToTrashChild"));
+        ASSERT_NE(run.exitCode, 0) << "the trashing ended before its record's rename: " << run.errors.toStdString();
+        left = workingRecords();
+    }
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.first().startsWith(QLatin1String(".~cvx-p.data.trashinfo."))) << left.first().toStdString();
+    EXPECT_EQ(cvxTest::readFile(file), QByteArray("films"));
+
+    ASSERT_EQ(Commun::LinkToTrash(QFileInfo(file)), Commun::kCorbeilleOK);
+    EXPECT_EQ(workingRecords(), QStringList());
+    // The record of this one names the file's own place.
+    const QByteArray record = cvxTest::readFile(info + QStringLiteral("/p - 1.data.trashinfo"));
+    EXPECT_TRUE(record.contains(QByteArray("\nPath=" + QUrl::toPercentEncoding(file, "/") + '\n')))
+        << record.toStdString() << QDir(info).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+    // Nor is a working folder left beside the file.
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("p.data")});
 }

@@ -126,9 +126,9 @@ TEST(RestoreKill, KilledRestoreLeavesAWholeDatabase)
             ASSERT_LT(point, 400) << "the restore never ran to its end";
             ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
             ASSERT_TRUE(QFile::copy(old, database));
-            const cvxTest::ProgramRun run =
-                cvxTest::execute(strace, cvxTest::stracedChild(QLatin1String(call), QStringLiteral("signal=KILL:when=%1").arg(point),
-                                                 "RestoreKillChild"));
+            const cvxTest::ProgramRun run = cvxTest::execute(
+                strace, cvxTest::stracedChild(QLatin1String(call), QStringLiteral("signal=KILL:when=%1").arg(point),
+                                              "RestoreKillChild"));
             if (run.exitCode == 0) {
                 EXPECT_EQ(filmCount(database), QStringLiteral("50"));
                 EXPECT_EQ(hiddenBeside(database), QStringList());
@@ -209,7 +209,8 @@ TEST(RestoreKill, AWorkingCopyIsHeldBeforeAnyCleanUpSeesIt)
 
     QProcess child;
     // Every lock the child takes waits two seconds first.
-    child.start(strace, cvxTest::stracedChild(QStringLiteral("flock"), QStringLiteral("delay_enter=2000000"), "RestoreReportChild"));
+    child.start(strace, cvxTest::stracedChild(QStringLiteral("flock"), QStringLiteral("delay_enter=2000000"),
+                                              "RestoreReportChild"));
     ASSERT_TRUE(child.waitForStarted());
     const auto copyMade = [&] {
         return !hiddenBeside(database).filter(QStringLiteral(".~cvx-")).isEmpty();

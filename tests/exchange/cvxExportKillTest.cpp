@@ -22,6 +22,15 @@ CVX_TEST_CHILD(ExportKillChild)
     (void)run(o);
 }
 
+// The export of the two XML files without posters, which the test below kills.
+CVX_TEST_CHILD(ExportXmlKillChild)
+{
+    cvxExportOptions o =
+        options(qEnvironmentVariable("CVX_EXPORT_KILL_DB"), qEnvironmentVariable("CVX_EXPORT_KILL_FOLDER"));
+    o.affiches = false;
+    (void)run(o);
+}
+
 // kill -9 in the middle of a run: the files under their final names are the older ones, whole.
 TEST(ExportKill, KilledMidRunLeavesNoHalfFile)
 {
@@ -85,12 +94,12 @@ TEST(ExportKill, NextExportRemovesTheWorkingPosterOfAKilledOne)
             cvxTest::childArguments("ExportKillChild"));
     EXPECT_NE(killed.exitCode, 0);
     const QDir posters(folder + QLatin1String("Posters"));
-    const QStringList working{QStringLiteral("Cinovaxel_*.JPG.~*")};
-    const QStringList left = posters.entryList(working, QDir::Files);
+    const QStringList working{QStringLiteral(".~cvx-Cinovaxel_*.JPG.*")};
+    const QStringList left = posters.entryList(working, QDir::Files | QDir::Hidden);
     ASSERT_EQ(left.size(), 1) << "the run was not killed before a poster's rename";
 
     // Another export is writing this one right now.
-    const QString held = posters.filePath(QStringLiteral("Cinovaxel_00008.JPG.~held"));
+    const QString held = posters.filePath(QStringLiteral(".~cvx-Cinovaxel_00008.JPG.Held0042"));
     ASSERT_TRUE(cvxTest::writeFile(held, "partial"));
     cvxFichierDeTravail holder;
     ASSERT_FALSE(holder.Creer(posters.path(), [&held] { return held; }));
@@ -99,6 +108,45 @@ TEST(ExportKill, NextExportRemovesTheWorkingPosterOfAKilledOne)
     o.selectedID = {7};
     const Outcome out = run(o);
     EXPECT_FALSE(out.echec) << out.lines.join(u'\n').toStdString();
-    EXPECT_EQ(posters.entryList(working, QDir::Files), QStringList{QStringLiteral("Cinovaxel_00008.JPG.~held")});
+    EXPECT_EQ(posters.entryList(working, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral(".~cvx-Cinovaxel_00008.JPG.Held0042")});
     EXPECT_TRUE(cvxTest::readFile(posters.filePath(QStringLiteral("Cinovaxel_00007.JPG"))).endsWith("\xFF\xD9"));
+}
+
+// An export killed right before an XML file's rename leaves that file's working copy, hidden beside
+// it; the next export of that file removes it.
+TEST(ExportKill, NextExportRemovesTheWorkingXmlFileOfAKilledOne)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    const QString db = seededDatabase();
+    const QString folder = cvxTest::tempPath(QStringLiteral("killed/"));
+    QDir().mkpath(folder);
+    for (const char* name : {"Cinovaxel_Movies.XML", "Cinovaxel_Lent.XML"})
+        ASSERT_TRUE(cvxTest::writeFile(folder + QLatin1String(name), "older"));
+    qputenv("CVX_EXPORT_KILL_DB", QFile::encodeName(db));
+    qputenv("CVX_EXPORT_KILL_FOLDER", QFile::encodeName(folder));
+    cvxTest::atTestEnd([] {
+        qunsetenv("CVX_EXPORT_KILL_DB");
+        qunsetenv("CVX_EXPORT_KILL_FOLDER");
+    });
+    const cvxTest::ProgramRun killed =
+        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("rename"), QStringLiteral("signal=KILL:when=1"),
+                                                       "ExportXmlKillChild"));
+    EXPECT_NE(killed.exitCode, 0);
+    const QDir out(folder);
+    const QStringList working =
+        out.entryList({QStringLiteral(".~cvx-Cinovaxel_Movies.XML.*")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(working.size(), 1) << "the run was not killed before the films file's rename";
+    EXPECT_EQ(cvxTest::readFile(folder + QLatin1String("Cinovaxel_Movies.XML")), QByteArray("older"));
+
+    cvxExportOptions o = options(db, folder);
+    o.affiches = false;
+    const Outcome again = run(o);
+    EXPECT_FALSE(again.echec) << again.lines.join(u'\n').toStdString();
+    EXPECT_EQ(out.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("Cinovaxel_Lent.XML"), QStringLiteral("Cinovaxel_Movies.XML")}));
+    EXPECT_EQ(cvxTest::runProgram(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("count(/*/*)"),
+                                                              folder + QLatin1String("Cinovaxel_Movies.XML")}),
+              QByteArray("5\n"));
 }

@@ -461,7 +461,8 @@ TEST_F(SettingsFile, NextWriteRemovesWhatAKilledWriteLeftAndNothingOfTheUsers)
         left.removeIf([&before](const QString& name) { return before.contains(name); });
     }
     ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
-    EXPECT_TRUE(left.first().startsWith(QLatin1String(".~cvx-Cinovaxel_Preferences.xml."))) << left.first().toStdString();
+    EXPECT_TRUE(left.first().startsWith(QLatin1String(".~cvx-Cinovaxel_Preferences.xml.")))
+        << left.first().toStdString();
 
     addProfil(QStringLiteral("Films"));
     ASSERT_TRUE(MPref2::PreferencesWrite());
