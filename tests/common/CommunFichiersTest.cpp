@@ -184,8 +184,6 @@ CVX_TEST_CHILD(LinkToTrashChild)
 
 TEST(LinkToTrash, NextTrashingRemovesTheRecordAKilledOneLeft)
 {
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
     const QString file = cvxTest::tempPath(QStringLiteral("profile/p.data"));
     ASSERT_TRUE(cvxTest::writeFile(file, "films"));
     qputenv("CVX_TRASH_DATA", QFile::encodeName(cvxTest::dataDir()));
@@ -195,18 +193,17 @@ TEST(LinkToTrash, NextTrashingRemovesTheRecordAKilledOneLeft)
         qunsetenv("CVX_TRASH_FILE");
     });
     const QString info = cvxTest::dataDir() + QStringLiteral("/Trash/info");
+    // Whatever stands there beside the records.
     const auto workingRecords = [&info] {
-        return QDir(info).entryList({QStringLiteral(".~cvx-*")}, QDir::Files | QDir::Hidden);
+        QStringList names = QDir(info).entryList(QDir::Files | QDir::Hidden);
+        names.removeIf([](const QString& name) { return name.endsWith(QLatin1String(".trashinfo")); });
+        return names;
     };
     QStringList left;
-    for (int point = 1; left.isEmpty(); ++point) {
-        ASSERT_LT(point, 20) << "the record was never killed before its rename";
-        const cvxTest::ProgramRun run = cvxTest::execute(
-            strace, cvxTest::stracedChild(QStringLiteral("rename"), QStringLiteral("signal=KILL:when=%1").arg(point),
-                                          "LinkToTrashChild"));
-        ASSERT_NE(run.exitCode, 0) << "the trashing ended before its record's rename: " << run.errors.toStdString();
+    ASSERT_TRUE(cvxTest::killedBeforeARename("LinkToTrashChild", [&] {
         left = workingRecords();
-    }
+        return !left.isEmpty();
+    })) << "the record was never killed before its rename";
     ASSERT_EQ(left.size(), 1);
     EXPECT_TRUE(left.first().startsWith(QLatin1String(".~cvx-p.data.trashinfo."))) << left.first().toStdString();
     EXPECT_EQ(cvxTest::readFile(file), QByteArray("films"));

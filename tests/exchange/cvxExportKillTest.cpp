@@ -117,8 +117,6 @@ TEST(ExportKill, NextExportRemovesTheWorkingPosterOfAKilledOne)
 // it; the next export of that file removes it.
 TEST(ExportKill, NextExportRemovesTheWorkingXmlFileOfAKilledOne)
 {
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
     const QString db = seededDatabase();
     const QString folder = cvxTest::tempPath(QStringLiteral("killed/"));
     QDir().mkpath(folder);
@@ -130,14 +128,19 @@ TEST(ExportKill, NextExportRemovesTheWorkingXmlFileOfAKilledOne)
         qunsetenv("CVX_EXPORT_KILL_DB");
         qunsetenv("CVX_EXPORT_KILL_FOLDER");
     });
-    const cvxTest::ProgramRun killed =
-        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("rename"), QStringLiteral("signal=KILL:when=1"),
-                                                       "ExportXmlKillChild"));
-    EXPECT_NE(killed.exitCode, 0);
     const QDir out(folder);
-    const QStringList working =
-        out.entryList({QStringLiteral(".~cvx-Cinovaxel_Movies.XML.*")}, QDir::Files | QDir::Hidden);
-    ASSERT_EQ(working.size(), 1) << "the run was not killed before the films file's rename";
+    // Whatever stands there beside the two files.
+    const auto left = [&out] {
+        QStringList names = out.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        names.removeAll(QStringLiteral("Cinovaxel_Movies.XML"));
+        names.removeAll(QStringLiteral("Cinovaxel_Lent.XML"));
+        return names;
+    };
+    ASSERT_TRUE(cvxTest::killedBeforeARename("ExportXmlKillChild", [&] { return !left().isEmpty(); }))
+        << "the run was never killed before a file's rename";
+    ASSERT_EQ(left().size(), 2) << left().join(u' ').toStdString();
+    for (const QString& name : left())
+        EXPECT_TRUE(name.startsWith(QLatin1String(".~cvx-Cinovaxel_"))) << name.toStdString();
     EXPECT_EQ(cvxTest::readFile(folder + QLatin1String("Cinovaxel_Movies.XML")), QByteArray("older"));
 
     cvxExportOptions o = options(db, folder);

@@ -408,21 +408,17 @@ CVX_TEST_CHILD(SettingsWriteChild)
 
 namespace {
 
-// Runs the write above under strace with one fault injected; the report it wrote, if any.
-QByteArray writeInChild(const QString& call, const QString& injection, cvxTest::ProgramRun* run)
+// The child's environment, for the running test only; answers where its report goes.
+QString childEnvironment()
 {
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    EXPECT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
     const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));
-    QFile::remove(report);
     qputenv("CVX_SETTINGS_CONFIG", QFile::encodeName(cvxTest::configDir()));
     qputenv("CVX_SETTINGS_REPORT", QFile::encodeName(report));
     cvxTest::atTestEnd([] {
         qunsetenv("CVX_SETTINGS_CONFIG");
         qunsetenv("CVX_SETTINGS_REPORT");
     });
-    *run = cvxTest::execute(strace, cvxTest::stracedChild(call, injection, "SettingsWriteChild"));
-    return cvxTest::readFile(report);
+    return report;
 }
 
 QStringList filesIn(const QDir& folder)
@@ -450,16 +446,13 @@ TEST_F(SettingsFile, NextWriteRemovesWhatAKilledWriteLeftAndNothingOfTheUsers)
     ASSERT_FALSE(holder.Creer(folder.path(), [&] { return folder.filePath(held); }));
     const QStringList before = filesIn(folder);
 
-    // Killed at each rename in turn, up to the settings file's.
+    (void)childEnvironment();
     QStringList left;
-    for (int point = 1; left.isEmpty(); ++point) {
-        ASSERT_LT(point, 20) << "the write was never killed before its rename";
-        cvxTest::ProgramRun killed;
-        (void)writeInChild(QStringLiteral("rename"), QStringLiteral("signal=KILL:when=%1").arg(point), &killed);
-        ASSERT_NE(killed.exitCode, 0) << "the write ended before its rename";
+    ASSERT_TRUE(cvxTest::killedBeforeARename("SettingsWriteChild", [&] {
         left = filesIn(folder);
         left.removeIf([&before](const QString& name) { return before.contains(name); });
-    }
+        return !left.isEmpty();
+    })) << "the write was never killed before its rename";
     ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
     EXPECT_TRUE(left.first().startsWith(QLatin1String(".~cvx-Cinovaxel_Preferences.xml.")))
         << left.first().toStdString();
@@ -488,9 +481,12 @@ TEST_F(SettingsFile, WhereLocksAreRefusedTheSettingsAreWrittenAndItIsLogged)
     const QString leftover = folder.filePath(QStringLiteral(".~cvx-Cinovaxel_Preferences.xml.AbC12345"));
     ASSERT_TRUE(cvxTest::writeFile(leftover, "<?xml"));
 
-    cvxTest::ProgramRun run;
-    EXPECT_EQ(writeInChild(QStringLiteral("flock"), QStringLiteral("error=ENOLCK"), &run), QByteArray("ok"))
-        << run.errors.toStdString();
+    const QString report = childEnvironment();
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    const cvxTest::ProgramRun run = cvxTest::execute(
+        strace, cvxTest::stracedChild(QStringLiteral("flock"), QStringLiteral("error=ENOLCK"), "SettingsWriteChild"));
+    EXPECT_EQ(cvxTest::readFile(report), QByteArray("ok")) << run.errors.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(cvxTest::runProgram(QStringLiteral("xmllint"),
                                   {QStringLiteral("--xpath"), QStringLiteral("string(//profil/nom)"), settingsFile()}),

@@ -1,8 +1,11 @@
 #include "cvxChildProcess.h"
 
+#include "cvxTestEnvironment.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QHash>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +52,26 @@ QStringList stracedChild(const QString& call, const QString& injection, const ch
                        QStringLiteral("inject=%1:%2").arg(call, injection),
                        QCoreApplication::applicationFilePath()} +
            childArguments(name);
+}
+
+bool killedBeforeARename(const char* name, const std::function<bool()>& leftBehind)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    EXPECT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    if (strace.isEmpty())
+        return false;
+    for (const char* call : {"rename", "renameat", "renameat2"}) {
+        for (int point = 1; point < 100; ++point) {
+            const ProgramRun run = execute(
+                strace, stracedChild(QLatin1String(call), QStringLiteral("signal=KILL:when=%1").arg(point), name));
+            if (leftBehind())
+                return true;
+            // A child that ends by itself makes no more such calls.
+            if (run.exitCode >= 0)
+                break;
+        }
+    }
+    return false;
 }
 
 int runChildIfAsked(int argc, char** argv)
