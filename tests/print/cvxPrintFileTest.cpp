@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -30,8 +29,6 @@ CVX_TEST_CHILD(PrintFileKillChild)
 // the next print to that file removes it, and the older file stays until a print replaces it.
 TEST(PrintFile, NextPrintRemovesTheWorkingFileOfAKilledOne)
 {
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
     const QString folder = cvxTest::tempPath(QStringLiteral("prints"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString target = folder + QStringLiteral("/Films.pdf");
@@ -41,13 +38,15 @@ TEST(PrintFile, NextPrintRemovesTheWorkingFileOfAKilledOne)
     qputenv("CVX_PRINT_TARGET", QFile::encodeName(target));
     cvxTest::atTestEnd([] { qunsetenv("CVX_PRINT_TARGET"); });
 
-    const cvxTest::ProgramRun killed =
-        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("rename"), QStringLiteral("signal=KILL:when=1"),
-                                                       "PrintFileKillChild"));
-    EXPECT_NE(killed.exitCode, 0);
-    const QStringList left = QDir(folder).entryList({QStringLiteral(".~cvx-Films.pdf.*")}, QDir::Files | QDir::Hidden);
-    ASSERT_EQ(left.size(), 1) << "the print was not killed before its rename: "
-                              << filesIn(folder).join(u' ').toStdString();
+    const QStringList before = filesIn(folder);
+    QStringList left;
+    ASSERT_TRUE(cvxTest::killedBeforeARename("PrintFileKillChild", [&] {
+        left = filesIn(folder);
+        left.removeIf([&before](const QString& name) { return before.contains(name); });
+        return !left.isEmpty();
+    })) << "the print was never killed before its rename";
+    ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+    EXPECT_TRUE(left.first().startsWith(QLatin1String(".~cvx-Films.pdf."))) << left.first().toStdString();
     EXPECT_EQ(cvxTest::readFile(target), QByteArray("%PDF-1.4 older"));
 
     {
