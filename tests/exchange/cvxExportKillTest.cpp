@@ -13,6 +13,31 @@
 
 using namespace cvxExportTest;
 
+namespace {
+
+// The export folder of a run to kill, with older files under the XML files' names.
+QString folderWithOlderFiles()
+{
+    const QString folder = cvxTest::tempPath(QStringLiteral("killed/"));
+    QDir().mkpath(folder);
+    for (const char* name : {"Cinovaxel_Movies.XML", "Cinovaxel_Lent.XML"})
+        EXPECT_TRUE(cvxTest::writeFile(folder + QLatin1String(name), "older"));
+    return folder;
+}
+
+// The children's database and export folder, for the running test only.
+void childEnvironment(const QString& db, const QString& folder)
+{
+    qputenv("CVX_EXPORT_KILL_DB", QFile::encodeName(db));
+    qputenv("CVX_EXPORT_KILL_FOLDER", QFile::encodeName(folder));
+    cvxTest::atTestEnd([] {
+        qunsetenv("CVX_EXPORT_KILL_DB");
+        qunsetenv("CVX_EXPORT_KILL_FOLDER");
+    });
+}
+
+} // namespace
+
 // The long export that the test below kills; it runs only as that test's child process.
 CVX_TEST_CHILD(ExportKillChild)
 {
@@ -35,10 +60,7 @@ CVX_TEST_CHILD(ExportXmlKillChild)
 TEST(ExportKill, KilledMidRunLeavesNoHalfFile)
 {
     const QString db = seededDatabase();
-    const QString folder = cvxTest::tempPath(QStringLiteral("killed/"));
-    QDir().mkpath(folder);
-    for (const char* name : {"Cinovaxel_Movies.XML", "Cinovaxel_Lent.XML"})
-        ASSERT_TRUE(cvxTest::writeFile(folder + QLatin1String(name), "older"));
+    const QString folder = folderWithOlderFiles();
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CVX_EXPORT_KILL_DB"), db);
@@ -80,12 +102,7 @@ TEST(ExportKill, NextExportRemovesTheWorkingPosterOfAKilledOne)
     const QString db = seededDatabase();
     const QString folder = cvxTest::tempPath(QStringLiteral("killed/"));
     QDir().mkpath(folder);
-    qputenv("CVX_EXPORT_KILL_DB", QFile::encodeName(db));
-    qputenv("CVX_EXPORT_KILL_FOLDER", QFile::encodeName(folder));
-    cvxTest::atTestEnd([] {
-        qunsetenv("CVX_EXPORT_KILL_DB");
-        qunsetenv("CVX_EXPORT_KILL_FOLDER");
-    });
+    childEnvironment(db, folder);
     const cvxTest::ProgramRun killed = cvxTest::execute(
         strace,
         QStringList{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
@@ -118,16 +135,8 @@ TEST(ExportKill, NextExportRemovesTheWorkingPosterOfAKilledOne)
 TEST(ExportKill, NextExportRemovesTheWorkingXmlFileOfAKilledOne)
 {
     const QString db = seededDatabase();
-    const QString folder = cvxTest::tempPath(QStringLiteral("killed/"));
-    QDir().mkpath(folder);
-    for (const char* name : {"Cinovaxel_Movies.XML", "Cinovaxel_Lent.XML"})
-        ASSERT_TRUE(cvxTest::writeFile(folder + QLatin1String(name), "older"));
-    qputenv("CVX_EXPORT_KILL_DB", QFile::encodeName(db));
-    qputenv("CVX_EXPORT_KILL_FOLDER", QFile::encodeName(folder));
-    cvxTest::atTestEnd([] {
-        qunsetenv("CVX_EXPORT_KILL_DB");
-        qunsetenv("CVX_EXPORT_KILL_FOLDER");
-    });
+    const QString folder = folderWithOlderFiles();
+    childEnvironment(db, folder);
     const QDir out(folder);
     // Whatever stands there beside the two files.
     const auto left = [&out] {

@@ -41,8 +41,7 @@ TEST(PrintFile, NextPrintRemovesTheWorkingFileOfAKilledOne)
     const QStringList before = filesIn(folder);
     QStringList left;
     ASSERT_TRUE(cvxTest::killedBeforeARename("PrintFileKillChild", [&] {
-        left = filesIn(folder);
-        left.removeIf([&before](const QString& name) { return before.contains(name); });
+        left = cvxTest::filesAddedTo(folder, before);
         return !left.isEmpty();
     })) << "the print was never killed before its rename";
     ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();

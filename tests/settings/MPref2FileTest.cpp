@@ -449,8 +449,7 @@ TEST_F(SettingsFile, NextWriteRemovesWhatAKilledWriteLeftAndNothingOfTheUsers)
     (void)childEnvironment();
     QStringList left;
     ASSERT_TRUE(cvxTest::killedBeforeARename("SettingsWriteChild", [&] {
-        left = filesIn(folder);
-        left.removeIf([&before](const QString& name) { return before.contains(name); });
+        left = cvxTest::filesAddedTo(folder.path(), before);
         return !left.isEmpty();
     })) << "the write was never killed before its rename";
     ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QHash>
 #include <QStandardPaths>
 
@@ -72,6 +73,13 @@ bool killedBeforeARename(const char* name, const std::function<bool()>& leftBehi
         }
     }
     return false;
+}
+
+QStringList filesAddedTo(const QString& folder, const QStringList& before)
+{
+    QStringList added = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    added.removeIf([&before](const QString& name) { return before.contains(name); });
+    return added;
 }
 
 int runChildIfAsked(int argc, char** argv)

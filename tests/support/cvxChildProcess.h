@@ -20,6 +20,8 @@ bool registerChild(const char* name, void (*body)());
 // (rename, renameat and renameat2 alike), until leftBehind answers true after a run. False when
 // the child ran to its end past every rename without that.
 [[nodiscard]] bool killedBeforeARename(const char* name, const std::function<bool()>& leftBehind);
+// The files of folder, hidden ones too, that before does not name: what a killed child left there.
+[[nodiscard]] QStringList filesAddedTo(const QString& folder, const QStringList& before);
 
 // For the test main: runs the child named on the command line, and answers its exit code; -1
 // when the command line names none.
