@@ -315,20 +315,28 @@ cvxError cvxFichierDeTravail::Ecrire(const QString& cible, const QByteArray& oct
     return travail.Remplacer();
 }
 
-cvxError cvxFichierDeTravail::Creer(const QString& dossier, const std::function<QString()>& creer)
+cvxError cvxFichierDeTravail::Creer(const QString& dossier, const std::function<QString()>& creer,
+                                    SansVerrou sansVerrou)
 {
     const DossierTenu tenu(dossier);
-    if (tenu.numero() != 0)
-        return echec(dossier, tenu.numero());
+    if (tenu.numero() != 0) {
+        if (sansVerrou == SansVerrou::Refuser)
+            return echec(dossier, tenu.numero());
+        direSansVerrou(dossier, tenu.numero());
+    }
     const QString chemin = creer();
     if (chemin.isEmpty())
         return {};
     const int descripteur = ouvrir(chemin);
-    if (descripteur < 0 || tenir(descripteur) != 0) {
+    if (descripteur < 0)
+        return echec(chemin, errno);
+    if (tenu.numero() == 0 && tenir(descripteur) != 0) {
         const int numero = errno;
-        if (descripteur >= 0)
+        if (sansVerrou == SansVerrou::Refuser) {
             ::close(descripteur);
-        return echec(chemin, numero);
+            return echec(chemin, numero);
+        }
+        direSansVerrou(dossier, numero);
     }
     if (m_descripteur >= 0)
         ::close(m_descripteur);

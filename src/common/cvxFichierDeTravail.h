@@ -60,11 +60,17 @@ public:
     [[nodiscard]] static QString NomDeTravail(const QString& cible);
     // Whether nom is the name of a working item made for a target of that name.
     [[nodiscard]] static bool EstNomDeTravail(const QString& nom, const QString& nomCible);
+    enum class SansVerrou
+    {
+        Continuer, // as the writer does: unheld, and said in the log
+        Refuser    // for an item that must never stand unheld
+    };
     // Makes an item of dossier with creer, which answers the item's path (empty when it made none:
-    // its own error then tells why), and holds it until this object goes. Answers why the item
-    // could not be held; creer is not called when the folder could not be held. Unlike the writer,
-    // this refuses to go on unheld.
-    [[nodiscard]] cvxError Creer(const QString& dossier, const std::function<QString()>& creer);
+    // its own error then tells why), and holds it until this object goes. Where the file system
+    // refuses locks, goes on unheld or answers why, as sansVerrou says; creer is not called when
+    // the folder could not be held and that is refused.
+    [[nodiscard]] cvxError Creer(const QString& dossier, const std::function<QString()>& creer,
+                                 SansVerrou sansVerrou = SansVerrou::Continuer);
 
     // Removes the working items of the folder made for the targets named by noms that no process
     // holds: files, and folders with all they hold. A name may hold "*" for any run of characters;

@@ -333,11 +333,15 @@ bool cvxDatabase::RestoreSQLiteDatabase(const QString& backupPath, const QString
         if (made)
             copy.remove();
     });
+    // Unlike other working files, the copy that is to replace a database never stands unheld.
     cvxFichierDeTravail working;
-    if (const cvxError lock = working.Creer(database.absolutePath(), [&] {
-            made = copy.open(QIODevice::ReadWrite | QIODevice::NewOnly);
-            return made ? copy.fileName() : QString();
-        })) {
+    if (const cvxError lock = working.Creer(
+            database.absolutePath(),
+            [&] {
+                made = copy.open(QIODevice::ReadWrite | QIODevice::NewOnly);
+                return made ? copy.fileName() : QString();
+            },
+            cvxFichierDeTravail::SansVerrou::Refuser)) {
         error = lock;
         return false;
     }

@@ -1,8 +1,10 @@
 #include "cvxFichierDeTravail.h"
+#include "cvxChildProcess.h"
 #include "cvxTestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -124,4 +126,52 @@ TEST(WorkingFiles, TheWriterReplacesWholeOrNotAtAll)
     // Into a folder that isn't there: the error, and no file.
     EXPECT_TRUE(cvxFichierDeTravail::Ecrire(folder + QStringLiteral("/none/a.xml"), "x"));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/none")));
+}
+
+// What the test below runs with every lock refused, in the folder CVX_WORKING_FOLDER names: a
+// working folder made as the backup makes its copy, a file written, a clean-up; each step's
+// outcome goes into the folder's "report".
+CVX_TEST_CHILD(WorkingFilesUnheldChild)
+{
+    const QString folder = qEnvironmentVariable("CVX_WORKING_FOLDER");
+    QStringList report;
+    cvxFichierDeTravail made;
+    const QString item = cvxFichierDeTravail::NomDeTravail(folder + QStringLiteral("/backup.data"));
+    const cvxError creer = made.Creer(folder, [&item] { return QDir().mkdir(item) ? item : QString(); });
+    report << (creer ? creer.text() : QStringLiteral("made"));
+    const cvxError refuse = cvxFichierDeTravail().Creer(
+        folder, [&item] { return item; }, cvxFichierDeTravail::SansVerrou::Refuser);
+    report << (refuse ? QStringLiteral("refused") : QStringLiteral("held"));
+    const cvxError ecrire = cvxFichierDeTravail::Ecrire(folder + QStringLiteral("/a.xml"), "written");
+    report << (ecrire ? ecrire.text() : QStringLiteral("written"));
+    cvxFichierDeTravail::RetirerRestes(folder, {QStringLiteral("*")});
+    ASSERT_TRUE(cvxTest::writeFile(folder + QStringLiteral("/report"), report.join(u'\n').toUtf8()));
+}
+
+// Some network file systems refuse every lock. Items are still made and files written there, and
+// the log says so; only what must never stand unheld is refused. A clean-up there can't tell a
+// killed run's item from a running one's, and removes nothing.
+TEST(WorkingFiles, WhereLocksAreRefusedItemsAreMadeUnheldAndNothingIsCleanedUp)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    const QString folder = cvxTest::tempPath(QStringLiteral("nolocks"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString leftover = QStringLiteral(".~cvx-a.xml.AbC12xyz");
+    ASSERT_TRUE(cvxTest::writeFile(folder + u'/' + leftover, "killed"));
+    qputenv("CVX_WORKING_FOLDER", QFile::encodeName(folder));
+    cvxTest::atTestEnd([] { qunsetenv("CVX_WORKING_FOLDER"); });
+
+    const cvxTest::ProgramRun run =
+        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("flock"), QStringLiteral("error=ENOLCK"),
+                                                       "WorkingFilesUnheldChild"));
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(cvxTest::readFile(folder + QStringLiteral("/report")), QByteArray("made\nrefused\nwritten"));
+    EXPECT_EQ(cvxTest::readFile(folder + QStringLiteral("/a.xml")), QByteArray("written"));
+    EXPECT_TRUE(run.errors.contains("refuses locks")) << run.errors.toStdString();
+    QStringList left = everything(folder);
+    left.removeIf([](const QString& name) { return name.startsWith(QLatin1String(".~cvx-backup.data.")); });
+    EXPECT_EQ(left, (QStringList{leftover, QStringLiteral("a.xml"), QStringLiteral("report")}));
+    EXPECT_EQ(everything(folder).size(), 4)
+        << "the working folder stays: " << everything(folder).join(u' ').toStdString();
 }
