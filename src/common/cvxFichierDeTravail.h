@@ -15,9 +15,9 @@
 // digits>", a name no person gives a file, and is held under a lock that ends with the process:
 // a clean-up removes only such names, and only those no running process holds. The folder itself
 // is held while an item is made and locked, and a clean-up needs it to itself: no clean-up ever
-// finds an item made but not yet held. Where the file system refuses locks the writer writes all
-// the same, unheld, and says so in the log; a clean-up there removes nothing, as it can't tell a
-// killed run's item from a running one's.
+// finds an item made but not yet held. Where the file system refuses locks, items are made and
+// files written all the same, unheld, and the log says so; a clean-up there removes nothing, as it
+// can't tell a killed run's item from a running one's.
 class cvxFichierDeTravail
 {
 public:
