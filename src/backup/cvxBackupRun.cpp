@@ -347,10 +347,9 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
     // The copy is built under a hidden name, so that no file under a backup name is ever partial.
     // It is made while the server connects, and deleted again when the connection fails.
     const QString target = BackupFileName(folder, source.profil, QDateTime::currentDateTime());
-    const QString working =
-        QDir(folder).filePath(QLatin1Char('.') + QFileInfo(target).fileName() + QStringLiteral(".part"));
+    const QString working = cvxFichierDeTravail::NomDeTravail(target);
     // What a run killed half-way left; another run's copy still being made is held and stays.
-    cvxFichierDeTravail::RetirerRestes(folder, {QStringLiteral(".backup_*.data.part")});
+    cvxFichierDeTravail::RetirerRestes(folder, {QStringLiteral("backup_*")});
     Outcome outcome;
     bool reserved = false;
     cvxFichierDeTravail held;

@@ -5,14 +5,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
 
 #include <algorithm>
-#include <optional>
 #include <unistd.h>
 
 namespace Commun {
@@ -92,21 +90,20 @@ void corrigerOrigine(const QString& enCorbeille, const QString& travail, const Q
         chemin += QFileInfo(origine).fileName();
         ligne = "Path=" + QUrl::toPercentEncoding(chemin, "/");
     }
-    QSaveFile ecriture(info);
-    if (ecriture.open(QIODevice::WriteOnly)) {
-        ecriture.write(lignes.join('\n'));
-        (void)ecriture.commit();
-    }
+    (void)cvxFichierDeTravail::Ecrire(info, lignes.join('\n'));
 }
 
 // A run killed between the trash's record and its move left a record and no item: an empty one
 // (the record is written out once the item is in) or one of a working path. While a run of ours
 // trashes this file, its working folder is there and held; once none is, the record goes.
-void retirerFichesOrphelines(const QFileInfo& source, const QString& prefixe)
+void retirerFichesOrphelines(const QFileInfo& source)
 {
-    if (!QDir(source.absolutePath())
-             .entryList({prefixe + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
-             .isEmpty())
+    const QStringList dossiers =
+        QDir(source.absolutePath())
+            .entryList({QStringLiteral(".~cvx-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (std::any_of(dossiers.cbegin(), dossiers.cend(), [&source](const QString& dossier) {
+            return cvxFichierDeTravail::EstNomDeTravail(dossier, source.fileName());
+        }))
         return;
     const QString corbeille =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/");
@@ -130,7 +127,8 @@ void retirerFichesOrphelines(const QFileInfo& source, const QString& prefixe)
             const QFileInfo chemin(QUrl::fromPercentEncoding(ligne.mid(5).trimmed()));
             const QFileInfo dossier(chemin.absolutePath());
             travail = chemin.isAbsolute() && chemin.fileName() == source.fileName() &&
-                      dossier.fileName().startsWith(prefixe) && dossier.absolutePath() == source.absolutePath();
+                      cvxFichierDeTravail::EstNomDeTravail(dossier.fileName(), source.fileName()) &&
+                      dossier.absolutePath() == source.absolutePath();
         }
         if (travail)
             QFile::remove(fiche.absoluteFilePath());
@@ -141,15 +139,7 @@ void retirerFichesOrphelines(const QFileInfo& source, const QString& prefixe)
 
 cvxError EcrireFichier(const QString& chemin, const QByteArray& octets)
 {
-    QSaveFile fichier(chemin);
-    // Flushed before the commit: a write that fails at the close would otherwise go unseen.
-    if (fichier.open(QIODevice::WriteOnly) && fichier.write(octets) == octets.size() && fichier.flush() &&
-        fichier.commit())
-        return {};
-    return {fichier.error() != QFileDevice::NoError ? fichier.error() : QFileDevice::UnspecifiedError,
-            {},
-            {},
-            fichier.errorString()};
+    return cvxFichierDeTravail::Ecrire(chemin, octets);
 }
 
 bool NomSansControle(const QString& nom)
@@ -238,21 +228,25 @@ qint64 LinkToTrash(const QFileInfo& item, QString* place)
         return kCorbeilleEchec;
     if (!corbeilleUtilisable())
         return kCorbeilleAbsente;
-    // The second name is made beside the file, in a hidden folder of its own so that it keeps the
-    // file's name, which the trash shows. A run killed before the move left such a folder.
-    const QString prefixe = u'.' + source.fileName() + QStringLiteral(".trash-");
-    cvxFichierDeTravail::RetirerRestes(source.absolutePath(), {prefixe + u'*'});
-    retirerFichesOrphelines(source, prefixe);
-    std::optional<QTemporaryDir> travail;
+    // The second name is made beside the file, in a working folder of its own so that it keeps the
+    // file's name, which the trash shows. A run killed before the move left such a folder, and one
+    // killed as the trash's record took its name left that record's working file.
+    cvxFichierDeTravail::RetirerRestes(source.absolutePath(), {source.fileName()});
+    cvxFichierDeTravail::RetirerRestes(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                           QStringLiteral("/Trash/info"),
+                                       {QStringLiteral("*.trashinfo")});
+    retirerFichesOrphelines(source);
+    const QString travail = cvxFichierDeTravail::NomDeTravail(source.absoluteFilePath());
+    bool fait = false;
     cvxFichierDeTravail tenu;
-    if (tenu.Creer(source.absolutePath(),
-                   [&] {
-                       travail.emplace(source.absolutePath() + u'/' + prefixe + QStringLiteral("XXXXXX"));
-                       return travail->isValid() ? travail->path() : QString();
-                   }) ||
-        !travail || !travail->isValid())
+    if (tenu.Creer(source.absolutePath(), [&] { return (fait = QDir().mkdir(travail)) ? travail : QString(); }) ||
+        !fait) {
+        if (fait)
+            (void)QDir().rmdir(travail);
         return kCorbeilleEchec;
-    const QString lien = travail->filePath(source.fileName());
+    }
+    const auto retirerTravail = qScopeGuard([&travail] { QDir(travail).removeRecursively(); });
+    const QString lien = travail + u'/' + source.fileName();
     if (::link(QFile::encodeName(source.absoluteFilePath()).constData(), QFile::encodeName(lien).constData()) != 0 &&
         !QFile::copy(source.absoluteFilePath(), lien))
         return kCorbeilleEchec;

@@ -1,16 +1,31 @@
 #include "cvxFichierDeTravail.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+Q_LOGGING_CATEGORY(lcFichiers, "cvx.common.files", QtInfoMsg)
+
 namespace {
+
+// A dot hides the item; the tilde and the program's short name make a name no person gives a file.
+const QString kMarque = QStringLiteral(".~cvx-");
+constexpr int kAleatoire = 8;
+// A file name's bytes on the disks we write to.
+constexpr qsizetype kNomMax = 255;
 
 int ouvrir(const QString& chemin)
 {
@@ -47,6 +62,64 @@ cvxError echec(const QString& chemin, int numero)
             qt_error_string(numero)};
 }
 
+cvxError erreurSysteme(int numero)
+{
+    return {numero, {}, {}, qt_error_string(numero)};
+}
+
+cvxError erreurFichier(const QFileDevice& f)
+{
+    return {f.error() != QFileDevice::NoError ? f.error() : QFileDevice::UnspecifiedError, {}, {}, f.errorString()};
+}
+
+// Said once for each folder: a run writes thousands of posters into one.
+void direSansVerrou(const QString& dossier, int numero)
+{
+    static QMutex garde;
+    static QSet<QString> dits;
+    {
+        const QMutexLocker verrou(&garde);
+        if (dits.contains(dossier))
+            return;
+        dits.insert(dossier);
+    }
+    qCWarning(lcFichiers).noquote() << "the file system of" << QDir::toNativeSeparators(dossier)
+                                    << "refuses locks (" + qt_error_string(numero) +
+                                           "): its working files are written unheld, and never cleaned up";
+}
+
+// The target's name as it stands in a working name: cut, when it is long, so that the whole name
+// stays within what a disk takes. A clean-up of that target cuts it the same way.
+QString nomCoupe(const QString& nom)
+{
+    const qsizetype place = kNomMax - kMarque.size() - 1 - kAleatoire;
+    QString coupe = nom;
+    while (coupe.toUtf8().size() > place) {
+        coupe.chop(1);
+        if (!coupe.isEmpty() && coupe.back().isHighSurrogate())
+            coupe.chop(1);
+    }
+    return coupe;
+}
+
+QString aleatoire()
+{
+    static const char kCaracteres[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString texte;
+    for (int i = 0; i < kAleatoire; ++i)
+        texte += QLatin1Char(kCaracteres[QRandomGenerator::global()->bounded(int(sizeof kCaracteres - 1))]);
+    return texte;
+}
+
+// The file a link names, as QSaveFile writes through it; the path itself otherwise.
+QString cibleReelle(const QString& cible)
+{
+    QFileInfo info(cible);
+    for (int saut = 0; info.isSymLink() && saut < 40; ++saut)
+        info.setFile(info.symLinkTarget());
+    return info.absoluteFilePath();
+}
+
 // The folder held against clean-ups while an item is made and locked in it.
 class DossierTenu
 {
@@ -54,7 +127,7 @@ public:
     explicit DossierTenu(const QString& dossier)
         : m_descripteur(ouvrirDossier(dossier))
     {
-        if (m_descripteur < 0 || verrouiller(m_descripteur, LOCK_SH) != 0)
+        if (m_descripteur >= 0 && verrouiller(m_descripteur, LOCK_SH) != 0)
             m_numero = errno;
     }
     ~DossierTenu()
@@ -74,28 +147,196 @@ private:
     int m_numero = 0;
 };
 
+QString motif(const QString& nom)
+{
+    QString expression;
+    const QStringList morceaux = nom.split(QLatin1Char('*'));
+    for (qsizetype i = 0; i < morceaux.size(); ++i) {
+        if (i > 0)
+            expression += QLatin1String(".*");
+        expression += QRegularExpression::escape(morceaux.size() == 1 ? nomCoupe(morceaux[i]) : morceaux[i]);
+    }
+    return expression;
+}
+
+QRegularExpression nomsDeTravail(const QStringList& noms)
+{
+    QStringList motifs;
+    for (const QString& nom : noms)
+        motifs << motif(nom);
+    return QRegularExpression(QStringLiteral("\\A") + QRegularExpression::escape(kMarque) + QStringLiteral("(?:") +
+                                  motifs.join(u'|') + QStringLiteral(")\\.[A-Za-z0-9]{") + QString::number(kAleatoire) +
+                                  QStringLiteral("}\\z"),
+                              QRegularExpression::DotMatchesEverythingOption);
+}
+
 } // namespace
+
+bool cvxFichierDeTravail::EstNomDeTravail(const QString& nom, const QString& nomCible)
+{
+    return !nomCible.contains(u'*') && nomsDeTravail({nomCible}).match(nom).hasMatch();
+}
 
 cvxFichierDeTravail::~cvxFichierDeTravail()
 {
+    Abandonner();
     if (m_descripteur >= 0)
         ::close(m_descripteur);
 }
 
-cvxError cvxFichierDeTravail::Creer(const QString& dossier, const std::function<QString()>& creer)
+QString cvxFichierDeTravail::NomDeTravail(const QString& cible)
 {
+    const QFileInfo info(cible);
+    return info.absolutePath() + u'/' + kMarque + nomCoupe(info.fileName()) + u'.' + aleatoire();
+}
+
+cvxError cvxFichierDeTravail::Ouvrir(const QString& cible, Mode mode)
+{
+    Abandonner();
+    if (m_descripteur >= 0)
+        ::close(m_descripteur);
+    m_descripteur = -1;
+    m_mode = mode;
+    const QString reelle = cibleReelle(cible);
+    // As QSaveFile: a folder is never replaced, nor a file its owner made read-only.
+    const QFileInfo actuelle(reelle);
+    if (actuelle.isDir())
+        return {
+            QFileDevice::OpenError, {}, {}, QCoreApplication::translate("QSaveFile", "Filename refers to a directory")};
+    if (actuelle.exists() && !actuelle.isWritable())
+        return {QFileDevice::WriteError,
+                {},
+                {},
+                QCoreApplication::translate("QSaveFile", "Existing file %1 is not writable").arg(reelle)};
+    if (mode == Mode::Seul)
+        RetirerRestes(reelle);
+    const QString dossier = QFileInfo(reelle).absolutePath();
     const DossierTenu tenu(dossier);
     if (tenu.numero() != 0)
-        return echec(dossier, tenu.numero());
+        direSansVerrou(dossier, tenu.numero());
+    QString chemin;
+    int descripteur = -1;
+    for (int essai = 0; essai < 16 && descripteur < 0; ++essai) {
+        chemin = NomDeTravail(reelle);
+        // A new file only: a leftover of that name is never written into.
+        descripteur =
+            ::open(QFile::encodeName(chemin).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (descripteur < 0 && errno != EEXIST)
+            break;
+    }
+    if (descripteur < 0)
+        return erreurSysteme(errno);
+    if (tenu.numero() == 0 && tenir(descripteur) != 0)
+        direSansVerrou(dossier, errno);
+    struct stat actuel
+    {
+    };
+    if (::stat(QFile::encodeName(reelle).constData(), &actuel) == 0)
+        (void)::fchmod(descripteur, actuel.st_mode & 07777);
+    m_descripteur = descripteur;
+    m_chemin = chemin;
+    m_cible = reelle;
+    const int ecriture = ::dup(descripteur);
+    if (ecriture < 0 ||
+        !m_fichier.open(ecriture, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        const int numero = errno;
+        if (ecriture >= 0)
+            ::close(ecriture);
+        Abandonner();
+        return erreurSysteme(numero);
+    }
+    return {};
+}
+
+cvxError cvxFichierDeTravail::Remplacer()
+{
+    return mettreEnPlace(true);
+}
+
+cvxError cvxFichierDeTravail::Placer()
+{
+    return mettreEnPlace(false);
+}
+
+cvxError cvxFichierDeTravail::mettreEnPlace(bool remplacer)
+{
+    if (m_chemin.isEmpty())
+        return {QFileDevice::OpenError, {}, {}, QStringLiteral("no working file is open")};
+    cvxError erreur;
+    if (m_fichier.isOpen() && m_fichier.error() != QFileDevice::NoError)
+        erreur = erreurFichier(m_fichier);
+    else if (m_mode == Mode::Seul && ::fsync(m_descripteur) != 0)
+        erreur = erreurSysteme(errno);
+    m_fichier.close();
+    if (erreur.isEmpty()) {
+        const QByteArray travail = QFile::encodeName(m_chemin);
+        const QByteArray cible = QFile::encodeName(m_cible);
+        // rename(2) replaces an older file in one step. Without replacing, a disk that can't rename
+        // so gives the file its second name, which a file already there refuses.
+        int retour = remplacer
+                         ? ::rename(travail.constData(), cible.constData())
+                         : ::renameat2(AT_FDCWD, travail.constData(), AT_FDCWD, cible.constData(), RENAME_NOREPLACE);
+        if (retour != 0 && !remplacer && (errno == EINVAL || errno == ENOSYS)) {
+            retour = ::link(travail.constData(), cible.constData());
+            if (retour == 0)
+                (void)::unlink(travail.constData());
+        }
+        if (retour != 0)
+            erreur = erreurSysteme(errno);
+    }
+    if (erreur) {
+        Abandonner();
+        return erreur;
+    }
+    m_chemin.clear();
+    ::close(m_descripteur);
+    m_descripteur = -1;
+    return {};
+}
+
+void cvxFichierDeTravail::Abandonner()
+{
+    m_fichier.close();
+    if (!m_chemin.isEmpty())
+        (void)::unlink(QFile::encodeName(m_chemin).constData());
+    m_chemin.clear();
+}
+
+cvxError cvxFichierDeTravail::Ecrire(const QString& cible, const QByteArray& octets, Mode mode)
+{
+    cvxFichierDeTravail travail;
+    if (cvxError erreur = travail.Ouvrir(cible, mode))
+        return erreur;
+    if (travail.Fichier().write(octets) != octets.size()) {
+        const cvxError erreur = erreurFichier(travail.Fichier());
+        travail.Abandonner();
+        return erreur;
+    }
+    return travail.Remplacer();
+}
+
+cvxError cvxFichierDeTravail::Creer(const QString& dossier, const std::function<QString()>& creer,
+                                    SansVerrou sansVerrou)
+{
+    const DossierTenu tenu(dossier);
+    if (tenu.numero() != 0) {
+        if (sansVerrou == SansVerrou::Refuser)
+            return echec(dossier, tenu.numero());
+        direSansVerrou(dossier, tenu.numero());
+    }
     const QString chemin = creer();
     if (chemin.isEmpty())
         return {};
     const int descripteur = ouvrir(chemin);
-    if (descripteur < 0 || tenir(descripteur) != 0) {
+    if (descripteur < 0)
+        return echec(chemin, errno);
+    if (tenu.numero() == 0 && tenir(descripteur) != 0) {
         const int numero = errno;
-        if (descripteur >= 0)
+        if (sansVerrou == SansVerrou::Refuser) {
             ::close(descripteur);
-        return echec(chemin, numero);
+            return echec(chemin, numero);
+        }
+        direSansVerrou(dossier, numero);
     }
     if (m_descripteur >= 0)
         ::close(m_descripteur);
@@ -103,32 +344,30 @@ cvxError cvxFichierDeTravail::Creer(const QString& dossier, const std::function<
     return {};
 }
 
-cvxError cvxFichierDeTravail::CreerOuvert(const QString& dossier, const std::function<int()>& ouvrir)
+void cvxFichierDeTravail::RetirerRestes(const QString& cible)
 {
-    const DossierTenu tenu(dossier);
-    if (tenu.numero() != 0)
-        return echec(dossier, tenu.numero());
-    const int descripteur = ouvrir();
-    if (descripteur >= 0 && tenir(descripteur) != 0)
-        return echec(dossier, errno);
-    return {};
+    const QString reelle = cibleReelle(cible);
+    RetirerRestes(QFileInfo(reelle).absolutePath(), {QFileInfo(reelle).fileName()});
 }
 
-void cvxFichierDeTravail::RetirerRestes(const QString& dossier, const QStringList& filtres)
+void cvxFichierDeTravail::RetirerRestes(const QString& dossier, const QStringList& noms)
 {
+    if (noms.isEmpty())
+        return;
+    const QRegularExpression travail = nomsDeTravail(noms);
     const int dossierTenu = ouvrirDossier(dossier);
     if (dossierTenu < 0)
         return;
     // A run making an item here holds the folder until its item is locked: it is left to a later
-    // clean-up.
+    // clean-up. Where the disk refuses locks nothing can tell a killed run's item from a running one's.
     if (verrouiller(dossierTenu, LOCK_EX | LOCK_NB) != 0) {
         ::close(dossierTenu);
         return;
     }
-    const QFileInfoList restes =
-        QDir(dossier).entryInfoList(filtres, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QFileInfoList restes = QDir(dossier).entryInfoList({kMarque + u'*'}, QDir::Files | QDir::Dirs | QDir::Hidden |
+                                                                                   QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& reste : restes) {
-        if (reste.isSymLink())
+        if (reste.isSymLink() || !travail.match(reste.fileName()).hasMatch())
             continue;
         const int descripteur = ouvrir(reste.absoluteFilePath());
         if (descripteur < 0)

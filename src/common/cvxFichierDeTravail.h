@@ -2,36 +2,90 @@
 
 #include "cvxError.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-// A file or folder that an operation is making under a hidden working name: held under a lock
-// that ends with the process, so that a later run can tell what a killed run left behind from
-// what another run is making right now. The folder itself is held while an item is made and
-// locked, and a clean-up needs it to itself: no clean-up ever finds an item made but not yet held.
+// Why working files look the way they do: docs/decisions/working-files.md.
+//
+// The one writer for "write beside, then rename", and the working items other operations make
+// beside their target. A working item is named ".~cvx-<target's name>.<random letters and
+// digits>", a name no person gives a file, and is held under a lock that ends with the process:
+// a clean-up removes only such names, and only those no running process holds. The folder itself
+// is held while an item is made and locked, and a clean-up needs it to itself: no clean-up ever
+// finds an item made but not yet held. Where the file system refuses locks, items are made and
+// files written all the same, unheld, and the log says so; a clean-up there removes nothing, as it
+// can't tell a killed run's item from a running one's.
 class cvxFichierDeTravail
 {
 public:
     cvxFichierDeTravail() = default;
+    // Removes a working file that Ouvrir made and that never took its target's place.
     ~cvxFichierDeTravail();
     cvxFichierDeTravail(const cvxFichierDeTravail&) = delete;
     cvxFichierDeTravail& operator=(const cvxFichierDeTravail&) = delete;
 
-    // Makes an item of dossier with creer, which answers the item's path (empty when it made none:
-    // its own error then tells why), and holds it until this object goes. Answers why the item
-    // could not be held; creer is not called when the folder could not be held.
-    [[nodiscard]] cvxError Creer(const QString& dossier, const std::function<QString()>& creer);
-    // The same for a file that ouvrir creates and keeps open: it answers the descriptor (-1 for
-    // none), whose lock lasts until the file is closed.
-    [[nodiscard]] cvxError CreerOuvert(const QString& dossier, const std::function<int()>& ouvrir);
+    enum class Mode
+    {
+        // A file on its own: what a killed write of it left goes first, and it takes its place once
+        // the disk has it.
+        Seul,
+        // One of many files a run writes into a folder, which the run cleans up once, before them;
+        // none waits for the disk (thousands of small files each waiting made the export of the
+        // posters many times slower than copying them).
+        EnSerie
+    };
 
-    // Removes the items of the folder whose names match one of the filters and that no process
-    // holds: files, and folders with all they hold. Nothing is removed while an item is being made
-    // there.
-    static void RetirerRestes(const QString& dossier, const QStringList& filtres);
+    // Opens a new, empty working file beside cible (through a link, beside the file it names) for
+    // writing, held until it takes cible's place or this object goes. An existing cible keeps its
+    // permissions.
+    [[nodiscard]] cvxError Ouvrir(const QString& cible, Mode mode = Mode::Seul);
+    // The open working file, unbuffered; its path, empty when none is open.
+    [[nodiscard]] QFile& Fichier() { return m_fichier; }
+    [[nodiscard]] const QString& Chemin() const { return m_chemin; }
+    // Puts the complete working file in its target's place in one step. On failure the target is
+    // as it was and the working file is gone.
+    [[nodiscard]] cvxError Remplacer();
+    // The same for a target that must not be there: a file that took its name meanwhile stays.
+    [[nodiscard]] cvxError Placer();
+    // Removes the working file; the target stays as it was.
+    void Abandonner();
+
+    // Writes octets in place of cible, all or nothing.
+    [[nodiscard]] static cvxError Ecrire(const QString& cible, const QByteArray& octets, Mode mode = Mode::Seul);
+
+    // A working name, in the target's folder, for an item made by creer below.
+    [[nodiscard]] static QString NomDeTravail(const QString& cible);
+    // Whether nom is the name of a working item made for a target of that name.
+    [[nodiscard]] static bool EstNomDeTravail(const QString& nom, const QString& nomCible);
+    enum class SansVerrou
+    {
+        Continuer, // as the writer does: unheld, and said in the log
+        Refuser    // for an item that must never stand unheld
+    };
+    // Makes an item of dossier with creer, which answers the item's path (empty when it made none:
+    // its own error then tells why), and holds it until this object goes. Where the file system
+    // refuses locks, goes on unheld or answers why, as sansVerrou says; creer is not called when
+    // the folder could not be held and that is refused.
+    [[nodiscard]] cvxError Creer(const QString& dossier, const std::function<QString()>& creer,
+                                 SansVerrou sansVerrou = SansVerrou::Continuer);
+
+    // Removes the working items of the folder made for the targets named by noms that no process
+    // holds: files, and folders with all they hold. A name may hold "*" for any run of characters;
+    // every other character stands for itself. Nothing is removed while an item is being made
+    // there, nor anything that is not a working item.
+    static void RetirerRestes(const QString& dossier, const QStringList& noms);
+    // The same for the working files of one target.
+    static void RetirerRestes(const QString& cible);
 
 private:
+    [[nodiscard]] cvxError mettreEnPlace(bool remplacer);
+
     int m_descripteur = -1;
+    QFile m_fichier;
+    QString m_chemin;
+    QString m_cible;
+    Mode m_mode = Mode::Seul;
 };

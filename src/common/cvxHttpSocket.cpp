@@ -1,10 +1,11 @@
 #include "cvxHttpSocket.h"
 
+#include "cvxFichierDeTravail.h"
+
 #include <QAuthenticator>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -144,12 +145,10 @@ void cvxHttpSocket::start(const QString& method, const QString& url, const QStri
     m_written = 0;
     m_writeFailed = false;
     if (toFile) {
-        m_file = new QSaveFile(file, this);
-        if (!m_file->open(QIODevice::WriteOnly)) {
-            const cvxError reason{0, {}, m_file->errorString(), {}};
-            delete m_file;
-            m_file = nullptr;
-            fail(reason);
+        m_file = std::make_unique<cvxFichierDeTravail>();
+        if (const cvxError opened = m_file->Ouvrir(file)) {
+            m_file.reset();
+            fail({0, {}, opened.detail, {}});
             return;
         }
     }
@@ -199,7 +198,7 @@ void cvxHttpSocket::onReadyRead()
     if (m_written + bytes.size() > m_rules.maxBytes)
         return;
     if (m_file) {
-        if (m_file->write(bytes) != bytes.size())
+        if (m_file->Fichier().write(bytes) != bytes.size())
             m_writeFailed = true;
     } else {
         m_page += bytes;
@@ -225,8 +224,10 @@ void cvxHttpSocket::onFinished()
     if (reason.isEmpty()) {
         if (length.isValid() && length.toLongLong() != m_written)
             reason.message = tr("Incomplete answer: %1 of %2 bytes").arg(m_written).arg(length.toLongLong());
-        else if (m_writeFailed || (m_file && !m_file->commit()))
-            reason.message = m_file->errorString();
+        else if (m_writeFailed)
+            reason.message = m_file->Fichier().errorString();
+        else if (const cvxError placed = m_file ? m_file->Remplacer() : cvxError{})
+            reason.message = placed.detail;
     }
 
     const QString url = m_url;
@@ -237,9 +238,8 @@ void cvxHttpSocket::onFinished()
         emit Error(reason);
         return;
     }
-    // Committed above: the target now holds the whole answer.
-    delete m_file;
-    m_file = nullptr;
+    // Put in place above: the target now holds the whole answer.
+    m_file.reset();
     m_reply = nullptr;
     reply->deleteLater();
     m_page.clear();
@@ -258,10 +258,6 @@ void cvxHttpSocket::dropReply()
         reply->abort();
         reply->deleteLater();
     }
-    if (m_file) {
-        m_file->cancelWriting();
-        delete m_file; // drops the temporary file
-        m_file = nullptr;
-    }
+    m_file.reset(); // drops the working file
     m_page.clear();
 }

@@ -8,9 +8,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <memory>
 #include <utility>
 
-class QSaveFile;
+class cvxFichierDeTravail;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -87,7 +89,7 @@ private:
     bool m_hasContent = false;
     QString m_url;
     QString m_filePath;
-    QSaveFile* m_file = nullptr;
+    std::unique_ptr<cvxFichierDeTravail> m_file;
     QByteArray m_page;
     qint64 m_written = 0;
     bool m_writeFailed = false;

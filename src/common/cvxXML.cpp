@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextCodec>
 
@@ -355,28 +354,12 @@ bool cvxXML::WriteXML(const QString& file)
     ByteWriter out;
     ledoc->save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
 
-    // The explicit flush matters: QSaveFile::commit() does not see a write error that only shows
-    // when its buffer is flushed, and would put a truncated file in place of the old one.
-    QSaveFile saved(file);
-    // The new file is held until it takes its name, so that a clean-up after a killed write leaves
-    // it alone.
-    cvxFichierDeTravail tenu;
-    if (const cvxError verrou = tenu.CreerOuvert(QFileInfo(file).absolutePath(), [&saved] {
-            return saved.open(QIODevice::WriteOnly) ? saved.handle() : -1;
-        })) {
-        saved.cancelWriting();
-        lastWriteError = verrou;
+    if (const cvxError erreur = cvxFichierDeTravail::Ecrire(file, out.bytes)) {
+        lastWriteError = erreur;
         qCWarning(lcXml) << "writing" << file << "failed:" << lastWriteError.text();
         return false;
     }
-    if (saved.isOpen() && saved.write(out.bytes) == out.bytes.size() && saved.flush() && saved.commit())
-        return true;
-    lastWriteError = {saved.error() != QFileDevice::NoError ? saved.error() : QFileDevice::UnspecifiedError,
-                      {},
-                      {},
-                      saved.errorString()};
-    qCWarning(lcXml) << "writing" << file << "failed:" << lastWriteError.detail;
-    return false;
+    return true;
 }
 
 // ---- Reading

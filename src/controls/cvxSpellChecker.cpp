@@ -1,11 +1,12 @@
 #include "cvxSpellChecker.h"
 
+#include "cvxFichierDeTravail.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextBoundaryFinder>
 
@@ -197,11 +198,8 @@ bool cvxSpellChecker::AddWord(const QString& word)
     words << plain;
     if (!QDir().mkpath(QFileInfo(mPersonalFile).absolutePath()))
         return false;
-    QSaveFile file(mPersonalFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write((words.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    return file.commit();
+    return cvxFichierDeTravail::Ecrire(mPersonalFile, (words.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8())
+        .isEmpty();
 }
 
 QList<cvxSpellChecker::Word> cvxSpellChecker::Words(const QString& text)

@@ -20,7 +20,6 @@
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -324,15 +323,25 @@ bool cvxDatabase::RestoreSQLiteDatabase(const QString& backupPath, const QString
 
     // The backup is copied beside the database and checked before the database is touched. A run
     // killed half-way left its copy there.
-    const QString copyStem = QLatin1Char('.') + database.fileName() + QLatin1String(".restore-");
-    cvxFichierDeTravail::RetirerRestes(database.absolutePath(), {copyStem + QLatin1Char('*')});
+    cvxFichierDeTravail::RetirerRestes(database.absoluteFilePath());
     QFile source(backup.absoluteFilePath());
     if (!source.open(QIODevice::ReadOnly))
         return fileFailure(source);
-    QTemporaryFile copy(database.absoluteDir().filePath(copyStem + QLatin1String("XXXXXX")));
+    QFile copy(cvxFichierDeTravail::NomDeTravail(database.absoluteFilePath()));
+    bool made = false;
+    const auto removeCopy = qScopeGuard([&] {
+        if (made)
+            copy.remove();
+    });
+    // Unlike other working files, the copy that is to replace a database never stands unheld.
     cvxFichierDeTravail working;
-    if (const cvxError lock =
-            working.Creer(database.absolutePath(), [&copy] { return copy.open() ? copy.fileName() : QString(); })) {
+    if (const cvxError lock = working.Creer(
+            database.absolutePath(),
+            [&] {
+                made = copy.open(QIODevice::ReadWrite | QIODevice::NewOnly);
+                return made ? copy.fileName() : QString();
+            },
+            cvxFichierDeTravail::SansVerrou::Refuser)) {
         error = lock;
         return false;
     }
@@ -361,6 +370,6 @@ bool cvxDatabase::RestoreSQLiteDatabase(const QString& backupPath, const QString
         error = {number, {}, qt_error_string(number), {}};
         return false;
     }
-    copy.setAutoRemove(false);
+    made = false;
     return true;
 }

@@ -1,8 +1,9 @@
 #include "cvxFileCopy.h"
 
+#include "cvxFichierDeTravail.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #ifdef Q_OS_LINUX
 #include <cerrno>
@@ -73,14 +74,13 @@ bool CopyToNewFile(const QString& source, const QString& target)
     QFile in(source);
     if (QFileInfo::exists(target) || !in.open(QIODevice::ReadOnly))
         return false;
-    // Nameless until complete: a crash or a failure leaves no partial file under the target name.
-    QTemporaryFile out(QFileInfo(target).absolutePath() + QLatin1String("/.cvx_copy.XXXXXX"));
-    if (!out.open())
+    // Under a working name until complete: a crash or a failure leaves no partial file under the
+    // target name. Its disk writes are started as it goes, not awaited.
+    cvxFichierDeTravail::RetirerRestes(target);
+    cvxFichierDeTravail out;
+    if (out.Ouvrir(target, cvxFichierDeTravail::Mode::EnSerie))
         return false;
-    if (!copyAndFlush(in.handle(), out.handle()) || !out.rename(target))
-        return false;
-    out.setAutoRemove(false);
-    return true;
+    return copyAndFlush(in.handle(), out.Fichier().handle()) && !out.Placer();
 #else
     return QFile::copy(source, target);
 #endif

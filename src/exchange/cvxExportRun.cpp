@@ -20,14 +20,11 @@
 #include <QFuture>
 #include <QHash>
 #include <QImageWriter>
-#include <QRandomGenerator>
-#include <QSaveFile>
 #include <QScopeGuard>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -51,27 +48,20 @@ QString impossible(const QString& chemin, const QString& raison)
     return texte;
 }
 
-// An output file written under a temporary name and renamed into place by Terminer.
+// An output file written under a working name and renamed into place by Terminer.
 class Sortie
 {
 public:
     explicit Sortie(const QString& chemin)
-        : mFichier(std::make_unique<QSaveFile>(chemin))
+        : mCible(chemin)
     {
-        // Unbuffered, so that a short write shows at once and never passes for a complete file.
-        mOuvert = mFichier->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        if (!mOuvert)
-            mErreur = mFichier->errorString();
-    }
-    ~Sortie()
-    {
-        if (mOuvert && !mTermine)
-            mFichier->cancelWriting();
+        if (const cvxError erreur = mTravail.Ouvrir(chemin))
+            echouer(erreur);
     }
 
     [[nodiscard]] bool ok() const { return mErreur.isEmpty(); }
     [[nodiscard]] QString erreur() const { return mErreur; }
-    [[nodiscard]] QString chemin() const { return mFichier->fileName(); }
+    [[nodiscard]] QString chemin() const { return mCible; }
 
     bool Ecrire(const QByteArray& octets)
     {
@@ -85,29 +75,30 @@ public:
     {
         if (!ok() || !Vider())
             return false;
-        mTermine = true;
-        if (!mFichier->commit()) {
-            mErreur = mFichier->errorString();
+        if (const cvxError erreur = mTravail.Remplacer()) {
+            echouer(erreur);
             return false;
         }
         return true;
     }
 
-    void Abandonner()
-    {
-        if (mOuvert && !mTermine)
-            mFichier->cancelWriting();
-        mTermine = true;
-    }
+    void Abandonner() { mTravail.Abandonner(); }
 
     qint64 tenus = 0; // the items this file holds
 
 private:
+    void echouer(const cvxError& erreur)
+    {
+        mErreur = erreur.detail.isEmpty() ? erreur.text() : erreur.detail;
+        mTravail.Abandonner();
+    }
+
     bool Vider()
     {
-        if (!mTampon.isEmpty() && mFichier->write(mTampon) != mTampon.size()) {
-            mErreur = mFichier->errorString();
-            mFichier->cancelWriting();
+        // Unbuffered: a short write shows at once and never passes for a complete file.
+        if (!mTampon.isEmpty() && mTravail.Fichier().write(mTampon) != mTampon.size()) {
+            mErreur = mTravail.Fichier().errorString();
+            mTravail.Abandonner();
             mTampon.clear();
             return false;
         }
@@ -115,55 +106,11 @@ private:
         return true;
     }
 
-    std::unique_ptr<QSaveFile> mFichier;
+    QString mCible;
+    cvxFichierDeTravail mTravail;
     QByteArray mTampon;
     QString mErreur;
-    bool mOuvert = false;
-    bool mTermine = false;
 };
-
-// A poster file: written whole under a name of its own beside it, then renamed into place, so that
-// an unfinished file never takes the poster's name. Unlike QSaveFile it doesn't wait for the disk
-// at each file: thousands of small files each waiting made the export of the posters many times
-// slower than copying them.
-cvxError enregistrerAffiche(const QString& chemin, const QByteArray& octets)
-{
-    const auto echec = [](const QFileDevice& f) {
-        return cvxError{
-            f.error() != QFileDevice::NoError ? f.error() : QFileDevice::UnspecifiedError, {}, {}, f.errorString()};
-    };
-    QFile f;
-    // Held until it takes the poster's name: the next export removes it only once no run holds it.
-    cvxFichierDeTravail tenu;
-    const cvxError verrou = tenu.Creer(QFileInfo(chemin).absolutePath(), [&f, &chemin] {
-        for (int essai = 0; !f.isOpen(); ++essai) {
-            f.setFileName(chemin + QLatin1String(".~") + QString::number(QRandomGenerator::global()->generate(), 36));
-            // A new file only: a leftover of that name is never written over.
-            if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) && (essai > 8 || !f.exists()))
-                return QString();
-        }
-        return f.fileName();
-    });
-    if (verrou) {
-        if (f.isOpen())
-            f.remove();
-        return verrou;
-    }
-    if (!f.isOpen())
-        return echec(f);
-    cvxError erreur;
-    if (f.write(octets) != octets.size() || !f.flush())
-        erreur = echec(f);
-    f.close();
-    if (erreur.isEmpty()) {
-        if (std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(chemin).constData()) == 0)
-            return {};
-        const int numero = errno;
-        erreur = {numero, {}, {}, qt_error_string(numero)};
-    }
-    f.remove();
-    return erreur;
-}
 
 QByteArray jpeg(const QImage& image)
 {
@@ -396,7 +343,9 @@ void cvxExportRun::Run(const Sink& sink)
         const QDir dossierAffiches(dossier.filePath(o.sousDossierAffiches));
         // What an export killed before a poster's rename left there.
         if (affiches && !nfo)
-            cvxFichierDeTravail::RetirerRestes(dossierAffiches.path(), {QStringLiteral("Cinovaxel_*.JPG.~*")});
+            cvxFichierDeTravail::RetirerRestes(dossierAffiches.path(), {QStringLiteral("Cinovaxel_*.JPG")});
+        // The same for the media-center files, once for each folder they go to.
+        QSet<QString> dossiersNettoyes;
         const auto ecrireAffiche = [&](const QImage& affiche, const QString& id) {
             if (affiche.isNull())
                 return;
@@ -406,7 +355,7 @@ void cvxExportRun::Run(const Sink& sink)
             const QByteArray octets = image.isNull() ? QByteArray() : jpeg(image);
             if (octets.isEmpty())
                 throw EchecExport{impossible(chemin, {})};
-            if (const cvxError erreur = Commun::EcrireFichier(chemin, octets))
+            if (const cvxError erreur = cvxFichierDeTravail::Ecrire(chemin, octets, cvxFichierDeTravail::Mode::EnSerie))
                 throw EchecExport{impossible(chemin, erreur.detail)};
             ++compteur_affiche;
         };
@@ -418,7 +367,8 @@ void cvxExportRun::Run(const Sink& sink)
             const QString chemin = dossierAffiches.filePath(cvxExportWriters::NomAffiche(id));
             if (encodee.octets.isEmpty())
                 throw EchecExport{impossible(chemin, {})};
-            if (const cvxError erreur = enregistrerAffiche(chemin, encodee.octets))
+            if (const cvxError erreur =
+                    cvxFichierDeTravail::Ecrire(chemin, encodee.octets, cvxFichierDeTravail::Mode::EnSerie))
                 throw EchecExport{impossible(chemin, erreur.detail)};
             ++compteur_affiche;
         };
@@ -538,22 +488,29 @@ void cvxExportRun::Run(const Sink& sink)
                     }
                 }
                 const QDir ici(dossierNfo);
+                if (!dossiersNettoyes.contains(ici.absolutePath())) {
+                    dossiersNettoyes.insert(ici.absolutePath());
+                    cvxFichierDeTravail::RetirerRestes(ici.absolutePath(),
+                                                       {QStringLiteral("*.nfo"), QStringLiteral("*.tbn")});
+                }
+                // The NFO names only a side picture this run wrote: one already there may be anyone's.
+                bool tbn = false;
                 if (o.xbmcInclureAffiches && !affiche.isNull()) {
                     const QString chemin = ici.filePath(nom + QLatin1String(".tbn"));
                     const QByteArray octets = jpeg(cvxExportWriters::ImageAffiche(affiche, false, {}, {}));
                     if (octets.isEmpty())
                         throw EchecExport{impossible(chemin, {})};
                     QString copie;
-                    cvxError erreur =
-                        cvxNfo::GarderTbnExistant(chemin, ici.filePath(nom + QLatin1String(".nfo")), &copie);
+                    cvxError erreur = cvxNfo::GarderTbnExistant(chemin, octets, &copie);
                     if (!erreur)
-                        erreur = Commun::EcrireFichier(chemin, octets);
+                        erreur = cvxFichierDeTravail::Ecrire(chemin, octets, cvxFichierDeTravail::Mode::EnSerie);
                     if (erreur)
                         throw EchecExport{impossible(chemin, erreur.detail)};
                     if (!copie.isEmpty())
                         ligne(1, date(Commun::LibelleDynamique(lsExporter::kNfoConserve(), nomAffiche(chemin),
                                                                nomAffiche(copie))));
                     ++compteur_affiche;
+                    tbn = true;
                 }
                 if (o.xbmcCreerFichierISO && !aCote) {
                     const QString iso = ici.filePath(nom + QLatin1String(".iso"));
@@ -564,13 +521,11 @@ void cvxExportRun::Run(const Sink& sink)
                     }
                 }
                 const QString chemin = ici.filePath(nom + QLatin1String(".nfo"));
-                // The thumb names the side picture only when there is one.
-                const bool tbn = o.xbmcInclureAffiches && QFileInfo::exists(ici.filePath(nom + QLatin1String(".tbn")));
                 const QByteArray doc = cvxExportWriters::NfoXML(film, nom, tbn, o.xbmcInclureTagsCommentaires).toUtf8();
                 QString copie;
                 cvxError erreur = cvxNfo::GarderNfoExistant(chemin, &copie);
                 if (!erreur)
-                    erreur = Commun::EcrireFichier(chemin, doc);
+                    erreur = cvxFichierDeTravail::Ecrire(chemin, doc, cvxFichierDeTravail::Mode::EnSerie);
                 if (!erreur) {
                     ++compteur_film;
                     if (!copie.isEmpty())

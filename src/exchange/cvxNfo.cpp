@@ -241,9 +241,8 @@ bool groupe(const pugi::xml_node& e, const char* enfant)
     return true;
 }
 
-// The NFO at chemin holds nothing but what the export writes; vignettes then gets its top-level
-// thumbs.
-bool nfoExporte(const QString& chemin, QStringList* vignettes)
+// The NFO at chemin holds nothing but what the export writes.
+bool nfoExporte(const QString& chemin)
 {
     QFile f(chemin);
     if (!f.open(QIODevice::ReadOnly))
@@ -257,7 +256,6 @@ bool nfoExporte(const QString& chemin, QStringList* vignettes)
         return false;
     static const char* const feuilles[] = {"title",  "originaltitle", "director", "year",    "runtime", "country",
                                            "rating", "genre",         "thumb",    "outline", "plot"};
-    QStringList trouvees;
     for (const pugi::xml_node& e : racine.children()) {
         if (e.type() != pugi::node_element)
             return false;
@@ -273,11 +271,7 @@ bool nfoExporte(const QString& chemin, QStringList* vignettes)
                     feuille(e);
         if (!connu)
             return false;
-        if (std::strcmp(nom, "thumb") == 0)
-            trouvees << QString::fromUtf8(e.text().get());
     }
-    if (vignettes)
-        *vignettes = trouvees;
     return true;
 }
 
@@ -298,7 +292,7 @@ cvxError garderCopie(const QString& chemin, QString* copie)
 
 bool EstNfoExporte(const QString& chemin)
 {
-    return nfoExporte(chemin, nullptr);
+    return nfoExporte(chemin);
 }
 
 cvxError GarderNfoExistant(const QString& chemin, QString* copie)
@@ -309,13 +303,13 @@ cvxError GarderNfoExistant(const QString& chemin, QString* copie)
     return garderCopie(chemin, copie);
 }
 
-cvxError GarderTbnExistant(const QString& chemin, const QString& nfo, QString* copie)
+cvxError GarderTbnExistant(const QString& chemin, const QByteArray& octets, QString* copie)
 {
     copie->clear();
     if (!QFileInfo::exists(chemin))
         return {};
-    QStringList vignettes;
-    if (nfoExporte(nfo, &vignettes) && vignettes.contains(QFileInfo(chemin).fileName()))
+    QFile f(chemin);
+    if (f.open(QIODevice::ReadOnly) && f.size() == octets.size() && f.readAll() == octets)
         return {};
     return garderCopie(chemin, copie);
 }

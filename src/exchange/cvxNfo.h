@@ -32,8 +32,8 @@ namespace cvxNfo {
 // (or ".bak-1", ".bak-2"... when that name is taken). Gives the copy's path, empty when no copy
 // was needed; answers the reason when the copy could not be made, so the file must stay.
 [[nodiscard]] cvxError GarderNfoExistant(const QString& chemin, QString* copie);
-// The same for the side picture at chemin: it is the export's own only while the NFO at nfo is the
-// export's and names it as its thumb (a media center writes its own ".tbn" too).
-[[nodiscard]] cvxError GarderTbnExistant(const QString& chemin, const QString& nfo, QString* copie);
+// The same for the side picture at chemin, which octets are to replace: a picture of any other
+// bytes may be a media center's or the user's, whatever the NFO beside it names.
+[[nodiscard]] cvxError GarderTbnExistant(const QString& chemin, const QByteArray& octets, QString* copie);
 
 } // namespace cvxNfo

@@ -1,11 +1,12 @@
 #include "cvxDownloadJob.h"
 
+#include "cvxFichierDeTravail.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 Q_LOGGING_CATEGORY(lcDownload, "cvx.lookup.download", QtInfoMsg)
@@ -139,9 +140,8 @@ void cvxDownloadJob::onFinished()
     }
     if (probleme.isEmpty()) {
         QDir().mkpath(QFileInfo(m_target).absolutePath());
-        QSaveFile file(m_target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(m_body) != m_body.size() || !file.commit())
-            probleme = QStringLiteral("cannot write %1: %2").arg(m_target, file.errorString());
+        if (const cvxError erreur = cvxFichierDeTravail::Ecrire(m_target, m_body))
+            probleme = QStringLiteral("cannot write %1: %2").arg(m_target, erreur.detail);
     }
     result.ok = probleme.isEmpty();
     if (!result.ok) {

@@ -4,6 +4,7 @@
 #include "CommunImages.h"
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
+#include "cvxFichierDeTravail.h"
 #include "cvxLookupSession.h"
 #include "cvxLookupUrls.h"
 #include "cvxTexts.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 #include <QTextCodec>
 
 using SocketType = ScriptRecherche::SocketType;
@@ -69,12 +69,9 @@ cvxError remplace(const QString& source, const QString& cible)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return cvxError{0, in.errorString(), {}, {}};
-    QSaveFile out(cible);
-    if (!out.open(QIODevice::WriteOnly))
-        return cvxError{0, out.errorString(), {}, {}};
     const QByteArray bytes = in.readAll();
-    if (out.write(bytes) != bytes.size() || !out.commit())
-        return cvxError{0, out.errorString(), {}, {}};
+    if (const cvxError erreur = cvxFichierDeTravail::Ecrire(cible, bytes))
+        return cvxError{0, erreur.detail, {}, {}};
     return cvxError{};
 }
 

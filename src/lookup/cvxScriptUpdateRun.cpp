@@ -2,15 +2,13 @@
 
 #include "ScriptRecherche.h"
 #include "cvxDownloadJob.h"
+#include "cvxFichierDeTravail.h"
 #include "cvxScriptCatalogue.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkReply>
-
-#include <filesystem>
-#include <system_error>
 
 cvxScriptUpdateRun::cvxScriptUpdateRun(QObject* parent)
     : QObject(parent)
@@ -148,18 +146,10 @@ cvxScriptUpdateRun::Outcome cvxScriptUpdateRun::install() const
         const QString active = m_scriptFolder + QLatin1Char('/') + QLatin1String(cvxScriptCatalogue::kActifs);
         const QString folder = QFileInfo(inactive + QLatin1Char('/') + file).isFile() ? inactive : active;
         const QString source = m_temporaryFolder + QLatin1Char('/') + file;
-        const QString part = folder + QStringLiteral("/.") + file + QStringLiteral(".part");
-        // Copied beside its place first, so that the rename stays within one file system.
-        std::error_code error;
         QDir().mkpath(folder);
-        QFile::remove(part);
-        bool placed = QFile::copy(source, part);
-        if (placed) {
-            std::filesystem::rename(part.toStdString(), QString(folder + QLatin1Char('/') + file).toStdString(), error);
-            placed = !error;
-        }
-        if (!placed) {
-            QFile::remove(part);
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly) ||
+            cvxFichierDeTravail::Ecrire(folder + QLatin1Char('/') + file, in.readAll())) {
             outcome.stop = Stop::NotInstalled;
             outcome.file = file;
             return outcome;

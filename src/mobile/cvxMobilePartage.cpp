@@ -1,9 +1,10 @@
 #include "cvxMobilePartage.h"
 
+#include "cvxFichierDeTravail.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace cvxMobilePartage {
 
@@ -35,25 +36,18 @@ cvxError Copier(const QString& source, const QString& dossier)
     QFile entree(source);
     if (!entree.open(QIODevice::ReadOnly))
         return erreurFichier(entree);
-    QSaveFile sortie(QDir(dossier).filePath(QFileInfo(source).fileName()));
-    if (!sortie.open(QIODevice::WriteOnly))
-        return erreurFichier(sortie);
+    cvxFichierDeTravail sortie;
+    if (const cvxError erreur = sortie.Ouvrir(QDir(dossier).filePath(QFileInfo(source).fileName())))
+        return erreur;
     constexpr qint64 kMorceau = 1 << 20;
     while (!entree.atEnd()) {
         const QByteArray morceau = entree.read(kMorceau);
-        if (morceau.isEmpty() && entree.error() != QFileDevice::NoError) {
-            sortie.cancelWriting();
+        if (morceau.isEmpty() && entree.error() != QFileDevice::NoError)
             return erreurFichier(entree);
-        }
-        if (sortie.write(morceau) != morceau.size()) {
-            const cvxError erreur = erreurFichier(sortie);
-            sortie.cancelWriting();
-            return erreur;
-        }
+        if (sortie.Fichier().write(morceau) != morceau.size())
+            return erreurFichier(sortie.Fichier());
     }
-    if (!sortie.commit())
-        return erreurFichier(sortie);
-    return {};
+    return sortie.Remplacer();
 }
 
 QString AdresseLocale(const QList<QHostAddress>& adresses)

@@ -4,21 +4,21 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-
-#include <cerrno>
-#include <cstdio>
 
 cvxPrintFile::cvxPrintFile(const QString& target)
     : mTarget(target)
 {
-    if (!target.isEmpty())
-        mWorking = target + QLatin1String(".~") + QString::number(QRandomGenerator::global()->generate(), 36);
+    if (target.isEmpty())
+        return;
+    mOpenError = mWorkingFile.Ouvrir(target);
+    // Without a working file of its own the run still writes under a working name, and the error
+    // is told at the end.
+    mWorking = mOpenError ? cvxFichierDeTravail::NomDeTravail(target) : mWorkingFile.Chemin();
 }
 
 cvxPrintFile::~cvxPrintFile()
 {
-    if (!mWorking.isEmpty())
+    if (mOpenError && !mWorking.isEmpty())
         QFile::remove(mWorking);
 }
 
@@ -30,11 +30,13 @@ cvxError cvxPrintFile::Keep()
         return cvxError{1, lsCommuns::kErreur(),
                         lsCommuns::kImpossibleDEnregistrer().arg(QFileInfo(mTarget).fileName()), detail};
     };
-    if (!QFileInfo::exists(mWorking))
+    if (mOpenError)
+        return failed(mOpenError.detail);
+    // The printer writes into the file made for it: an empty one was never written.
+    if (QFileInfo(mWorking).size() == 0)
         return failed(lsCommuns::kErreurEcritureFichier());
-    // rename(2) replaces an older file in one step; QFile::rename would not write over it.
-    if (std::rename(QFile::encodeName(mWorking).constData(), QFile::encodeName(mTarget).constData()) != 0)
-        return failed(qt_error_string(errno));
+    if (const cvxError error = mWorkingFile.Remplacer())
+        return failed(error.detail);
     mWorking.clear();
     return {};
 }

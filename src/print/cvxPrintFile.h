@@ -1,12 +1,14 @@
 #pragma once
 
 #include "cvxError.h"
+#include "cvxFichierDeTravail.h"
 
 #include <QString>
 
 // A print to a file is made under a working name beside the file and takes the file's name only
 // once the run is complete, as the exports write theirs: a cancelled or failed print leaves no
-// half file, and an older file of that name stays as it was until the new one replaces it.
+// half file, and an older file of that name stays as it was until the new one replaces it. What a
+// print killed before that left for the same file goes as the next one starts.
 class cvxPrintFile
 {
 public:
@@ -26,4 +28,6 @@ public:
 private:
     QString mTarget;
     QString mWorking;
+    cvxFichierDeTravail mWorkingFile;
+    cvxError mOpenError;
 };

@@ -1,5 +1,6 @@
 #include "SiteWebClass.h"
 
+#include "cvxFichierDeTravail.h"
 #include "cvxSystemLog.h"
 #include "cvxVersion.h"
 #include "cvxXML.h"
@@ -12,7 +13,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 void cvxTextDictionary::insert(const QString& key, const QString& value)
 {
@@ -211,10 +211,16 @@ bool SiteWebClass::EnregistrerModele(const QString& folder, const QString& name)
         HautDePageImage.isNull() ? builtInPicture(QStringLiteral("logo_cinovaxel_2013_export")) : HautDePageImage;
     if (!picture.isNull()) {
         const QString picturePath = QDir(folder).filePath(QStringLiteral("top.png"));
-        QSaveFile file(picturePath);
-        if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())
+        QByteArray png;
+        QBuffer buffer(&png);
+        cvxError erreur;
+        if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
+            erreur.detail = QStringLiteral("the picture can't be encoded");
+        else
+            erreur = cvxFichierDeTravail::Ecrire(picturePath, png);
+        if (erreur)
             return fail(lsCommuns::kImpossibleDEnregistrer().replace(QStringLiteral("%1"), picturePath) +
-                        QStringLiteral(" (") + file.errorString() + u')');
+                        QStringLiteral(" (") + erreur.detail + u')');
     }
     NomModele = name;
     return true;

@@ -1,6 +1,7 @@
 #include "cvxSiteGenerator.h"
 
 #include "MPref2.h"
+#include "cvxFichierDeTravail.h"
 #include "lsCommuns.h"
 #include "lsDB.h"
 #include "lsPublication.h"
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 static void initPublishResources()
 {
@@ -255,17 +255,17 @@ bool cvxSiteGenerator::ecrireFichier(const QString& name, const QString& subFold
             return true;
         }
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return echec(name, file.errorString(), file.error());
-    if (!write(file)) {
-        const QString reason = file.errorString();
-        const qint64 code = file.error();
-        file.cancelWriting();
+    cvxFichierDeTravail file;
+    if (const cvxError erreur = file.Ouvrir(path))
+        return echec(name, erreur.detail, erreur.code);
+    if (!write(file.Fichier())) {
+        const QString reason = file.Fichier().errorString();
+        const qint64 code = file.Fichier().error();
+        file.Abandonner();
         return echec(name, reason.isEmpty() ? QStringLiteral("the content can't be written") : reason, code);
     }
-    if (!file.commit())
-        return echec(name, file.errorString(), file.error());
+    if (const cvxError erreur = file.Remplacer())
+        return echec(name, erreur.detail, erreur.code);
     ligne(Success, cvxPublishTexts::fichierCree().replace(QStringLiteral("%1"), name));
     return true;
 }

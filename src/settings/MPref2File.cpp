@@ -5,7 +5,6 @@
 #include "MPref2Store.h"
 #include "MPref2Texts.h"
 #include "MPrefsListe.h"
-#include "cvxFichierDeTravail.h"
 #include "cvxSecret.h"
 #include "cvxSystemLog.h"
 #include "cvxVersion.h"
@@ -16,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -362,20 +360,7 @@ bool PreferencesWrite(cvxError* error)
         return writeFailed(error, 0);
     }
 
-    // What a write killed before its rename left beside the file; another run's is held and stays.
-    // The working name ends in six random letters and digits: a user's own copy named with a word
-    // ("…xml.backup", "…xml.Before") is not one of them.
-    static const QRegularExpression randomEnd(QStringLiteral("^[A-Za-z0-9]{6}$"));
-    static const QRegularExpression word(QStringLiteral("^[A-Z]?[a-z]+$|^[A-Z]+$"));
-    QStringList restes;
-    for (const QString& name : QDir(folder).entryList(
-             {QLatin1String(kNomFichierPreferences) + QLatin1String(".??????")}, QDir::Files | QDir::Hidden)) {
-        const QString end = name.right(6);
-        if (randomEnd.match(end).hasMatch() && !word.match(end).hasMatch())
-            restes << name;
-    }
-    if (!restes.isEmpty())
-        cvxFichierDeTravail::RetirerRestes(folder, restes);
+    // The write removes what one killed before its rename left, and nothing of the user's.
     if (!xml.WriteXML(QDir(folder).filePath(QLatin1String(kNomFichierPreferences)))) {
         qCWarning(lcSettings) << "settings file not written:" << xml.lastWriteError.detail;
         return writeFailed(error, xml.lastWriteError.code);

@@ -3,12 +3,13 @@
 #include "MPref2Catalogue.h"
 #include "MPref2Store.h"
 #include "MPref2Texts.h"
+#include "cvxFichierDeTravail.h"
 #include "cvxSystemLog.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace MPref2 {
@@ -89,16 +90,16 @@ void emptyTemporaryFolder(const QString& folder)
 
 bool writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return cvxFichierDeTravail::Ecrire(path, bytes).isEmpty();
 }
 
 bool saveLogo(const QString& path, const QImage& logo)
 {
     if (logo.isNull())
         return false;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && logo.save(&file, "PNG") && file.commit();
+    QByteArray png;
+    QBuffer buffer(&png);
+    return buffer.open(QIODevice::WriteOnly) && logo.save(&buffer, "PNG") && writeAtomically(path, png);
 }
 
 void logInitFailure()

@@ -101,7 +101,7 @@ TEST(BackupKill, KilledMySQLBackupLeavesNoBackupFile)
         << "the backup ended before it could be killed: " << child->readAllStandardError().toStdString();
     // Well into the copy: its working file holds the films copied so far.
     const QDir dir(folder);
-    const QFileInfoList working = dir.entryInfoList({QStringLiteral(".backup_*.part")}, QDir::Files | QDir::Hidden);
+    const QFileInfoList working = dir.entryInfoList({QStringLiteral(".~cvx-backup_*")}, QDir::Files | QDir::Hidden);
     ASSERT_EQ(working.size(), 1);
     EXPECT_GT(working.first().size(), 1 << 20);
     ::kill(pid_t(child->processId()), SIGKILL);
@@ -109,7 +109,7 @@ TEST(BackupKill, KilledMySQLBackupLeavesNoBackupFile)
     EXPECT_EQ(child->exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(dir.entryList({QStringLiteral("backup_*")}, QDir::Files | QDir::Hidden), QStringList());
     // Killed mid-copy: only the hidden working file is there.
-    EXPECT_EQ(dir.entryList({QStringLiteral(".backup_*.part")}, QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(dir.entryList({QStringLiteral(".~cvx-backup_*")}, QDir::Files | QDir::Hidden).size(), 1);
 }
 
 // Migrations of a large file over and over, each switched back after it is recorded; runs only as

@@ -390,10 +390,12 @@ TEST_F(BackupRun, MySQLBackupRemovesWorkingFilesNobodyHolds)
     CVX_REQUIRE_MARIADB();
     const QString base = serverBase(QStringLiteral("leftover"));
     ASSERT_FALSE(base.isEmpty());
-    const QString killed = QStringLiteral(".backup_Srv_2024030521070901.data.part");
-    const QString running = QStringLiteral(".backup_Other_2024030521070901.data.part");
-    const QString unrelated = QStringLiteral(".notes.part");
-    for (const QString& name : {killed, running, unrelated})
+    const QString killed = QStringLiteral(".~cvx-backup_Srv_2024030521070901.data.AbC12xyz");
+    const QString running = QStringLiteral(".~cvx-backup_Other_2024030521070901.data.Held0042");
+    // Names a person or another program gives: never removed, whatever they look like.
+    const QStringList unrelated{QStringLiteral(".notes.part"), QStringLiteral(".backup_Srv_2024030521070901.data.part"),
+                                QStringLiteral(".~cvx-notes.AbC12xyz")};
+    for (const QString& name : QStringList{killed, running} + unrelated)
         ASSERT_TRUE(cvxTest::writeFile(QDir(folder).filePath(name), QByteArray(4096, 'x')));
     cvxFichierDeTravail held;
     ASSERT_FALSE(held.Creer(folder, [&] { return QDir(folder).filePath(running); }));
@@ -402,5 +404,8 @@ TEST_F(BackupRun, MySQLBackupRemovesWorkingFilesNobodyHolds)
     ASSERT_FALSE(rows[0].error) << rows[0].comment.toStdString();
     QStringList left = files();
     left.removeIf([](const QString& name) { return name.startsWith(QLatin1String("backup_Srv_")); });
-    EXPECT_EQ(left, (QStringList{running, unrelated}));
+    left.sort();
+    QStringList kept = QStringList{running} + unrelated;
+    kept.sort();
+    EXPECT_EQ(left, kept);
 }

@@ -1,9 +1,11 @@
 #include "CommunFichiers.h"
+#include "cvxChildProcess.h"
 #include "cvxTestEnvironment.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -170,4 +172,49 @@ TEST(GenerateUUID, RandomVersion4InUpperCase)
         vus.insert(uuid);
     }
     EXPECT_EQ(vus.size(), 100);
+}
+
+// The trash's record of a second name, killed at each rename of its making in turn: what the kill
+// left is a working record, which the next one removes, and no record that names nothing.
+CVX_TEST_CHILD(LinkToTrashChild)
+{
+    qputenv("XDG_DATA_HOME", qgetenv("CVX_TRASH_DATA"));
+    (void)Commun::LinkToTrash(QFileInfo(qEnvironmentVariable("CVX_TRASH_FILE")));
+}
+
+TEST(LinkToTrash, NextTrashingRemovesTheRecordAKilledOneLeft)
+{
+    const QString file = cvxTest::tempPath(QStringLiteral("profile/p.data"));
+    ASSERT_TRUE(cvxTest::writeFile(file, "films"));
+    qputenv("CVX_TRASH_DATA", QFile::encodeName(cvxTest::dataDir()));
+    qputenv("CVX_TRASH_FILE", QFile::encodeName(file));
+    cvxTest::atTestEnd([] {
+        qunsetenv("CVX_TRASH_DATA");
+        qunsetenv("CVX_TRASH_FILE");
+    });
+    const QString info = cvxTest::dataDir() + QStringLiteral("/Trash/info");
+    // Whatever stands there beside the records.
+    const auto workingRecords = [&info] {
+        QStringList names = QDir(info).entryList(QDir::Files | QDir::Hidden);
+        names.removeIf([](const QString& name) { return name.endsWith(QLatin1String(".trashinfo")); });
+        return names;
+    };
+    QStringList left;
+    ASSERT_TRUE(cvxTest::killedBeforeARename("LinkToTrashChild", [&] {
+        left = workingRecords();
+        return !left.isEmpty();
+    })) << "the record was never killed before its rename";
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.first().startsWith(QLatin1String(".~cvx-p.data.trashinfo."))) << left.first().toStdString();
+    EXPECT_EQ(cvxTest::readFile(file), QByteArray("films"));
+
+    ASSERT_EQ(Commun::LinkToTrash(QFileInfo(file)), Commun::kCorbeilleOK);
+    EXPECT_EQ(workingRecords(), QStringList());
+    // The record of this one names the file's own place.
+    const QByteArray record = cvxTest::readFile(info + QStringLiteral("/p - 1.data.trashinfo"));
+    EXPECT_TRUE(record.contains(QByteArray("\nPath=" + QUrl::toPercentEncoding(file, "/") + '\n')))
+        << record.toStdString() << QDir(info).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+    // Nor is a working folder left beside the file.
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("p.data")});
 }

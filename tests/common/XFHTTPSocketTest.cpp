@@ -170,8 +170,10 @@ TEST(XFHTTPSocket, EveryStatusIsDeliveredWithItsFileAndTransportFailuresAreError
             EXPECT_EQ(cvxTest::readFile(file), QByteArray("earlier copy"))
                 << c.path << ": a failed answer replaces nothing";
         }
-        EXPECT_EQ(QDir(QFileInfo(file).path()).entryList({QFileInfo(file).fileName() + u'*'}, QDir::Files),
-                  QStringList{QFileInfo(file).fileName()})
+        EXPECT_EQ(
+            QDir(QFileInfo(file).path())
+                .entryList({QFileInfo(file).fileName() + u'*', QStringLiteral(".~cvx-*")}, QDir::Files | QDir::Hidden),
+            QStringList{QFileInfo(file).fileName()})
             << c.path << ": no partly written copy is left beside it";
     }
 }
@@ -280,7 +282,8 @@ TEST(XFHTTPSocket, DisconnectInMidTransferEndsItSilently)
     EXPECT_TRUE(outcome.files.isEmpty());
     EXPECT_TRUE(outcome.errors.isEmpty());
     EXPECT_EQ(cvxTest::readFile(file), QByteArray("earlier copy"));
-    EXPECT_EQ(QDir(QFileInfo(file).path()).entryList({QStringLiteral("stopped*")}, QDir::Files),
+    EXPECT_EQ(QDir(QFileInfo(file).path())
+                  .entryList({QStringLiteral("stopped*"), QStringLiteral(".~cvx-*")}, QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("stopped")});
 }
 

@@ -129,7 +129,8 @@ TEST(cvxSpellChecker, AddedWordsAreKeptInThePersonalList)
         EXPECT_TRUE(checker.AddWord(QStringLiteral("Cinovaxel")));
     }
     EXPECT_EQ(cvxTest::readFile(file), QByteArray("Zorglub\nCinovaxel\n"));
-    EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files), QStringList{QStringLiteral("fr.txt")});
+    EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("fr.txt")});
 
     const cvxSpellChecker next(QStringLiteral("fr"), cvxSpellChecker::SystemFolders(), file);
     EXPECT_TRUE(next.IsCorrect(QStringLiteral("Cinovaxel")));

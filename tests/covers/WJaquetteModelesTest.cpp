@@ -582,7 +582,7 @@ TEST_F(CoverTemplates, UnsavedChangesAreAskedAboutBeforeAnotherTemplate)
         EXPECT_EQ(w->SliderEchelle->value(), 70);
         EXPECT_FALSE(w->ModificationEnCours);
     }
-    QStringList fichiers = QDir(dossier).entryList(QDir::Files);
+    QStringList fichiers = QDir(dossier).entryList(QDir::Files | QDir::Hidden);
     fichiers.sort();
     EXPECT_EQ(fichiers, (QStringList{"Kids.xml", "Other.XML"})) << "Kids.xml saved in place, no Kids.XML beside it";
 
@@ -635,7 +635,7 @@ TEST_F(CoverTemplates, ChangesToTheDefaultsAreSavedUnderANewNameWhichDoesNotBeco
     r3.puis(touche(Qt::Key_Escape));
     menu(r3);
     EXPECT_EQ(r3.vus.value(2), QStringLiteral("name: Default"));
-    EXPECT_EQ(QDir(dossier).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(dossier).entryList(QDir::Files | QDir::Hidden).size(), 2);
     EXPECT_EQ(w->PMThemes->text(), QStringLiteral("Kids"));
     EXPECT_EQ(w->SliderEchelle->value(), 55);
 }
@@ -785,7 +785,7 @@ TEST_F(CoverTemplates, AnExistingNameAsksBeforeReplacingAndKeepsItUnlessReplaceI
     r.puis(bouton(QStringLiteral("Replace")));
     menu(r);
     EXPECT_EQ(element(kids, "recto_taille_affiche"), QStringLiteral("99"));
-    EXPECT_EQ(QDir(dossier).entryList(QDir::Files), QStringList{"Kids.xml"});
+    EXPECT_EQ(QDir(dossier).entryList(QDir::Files | QDir::Hidden), QStringList{"Kids.xml"});
     EXPECT_EQ(w->PMThemes->text(), QStringLiteral("kids"));
     EXPECT_FALSE(w->ModificationEnCours);
 }

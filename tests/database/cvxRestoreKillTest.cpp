@@ -36,7 +36,8 @@ QString databaseWith(const QString& path, int films)
 QStringList hiddenBeside(const QString& path)
 {
     const QFileInfo file(path);
-    return file.dir().entryList({QLatin1Char('.') + file.fileName() + QLatin1Char('*')},
+    return file.dir().entryList({QLatin1Char('.') + file.fileName() + QLatin1Char('*'),
+                                 QStringLiteral(".~cvx-") + file.fileName() + QLatin1Char('*')},
                                 QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
@@ -50,21 +51,6 @@ QStringList recordsWithoutItem()
         if (!QFileInfo::exists(trash + QStringLiteral("files/") + record.chopped(10)))
             orphans << record;
     return orphans;
-}
-
-// strace, with the options that keep it quiet and follow the child's threads.
-QStringList straced(const QString& call, const QString& injection, const char* child)
-{
-    return QStringList{QStringLiteral("-f"),
-                       QStringLiteral("-qq"),
-                       QStringLiteral("-o"),
-                       QStringLiteral("/dev/null"),
-                       QStringLiteral("-e"),
-                       QStringLiteral("trace=") + call,
-                       QStringLiteral("-e"),
-                       QStringLiteral("inject=%1:%2").arg(call, injection),
-                       QCoreApplication::applicationFilePath()} +
-           cvxTest::childArguments(child);
 }
 
 // The child's restore environment, set for the running test only.
@@ -140,9 +126,9 @@ TEST(RestoreKill, KilledRestoreLeavesAWholeDatabase)
             ASSERT_LT(point, 400) << "the restore never ran to its end";
             ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
             ASSERT_TRUE(QFile::copy(old, database));
-            const cvxTest::ProgramRun run =
-                cvxTest::execute(strace, straced(QLatin1String(call), QStringLiteral("signal=KILL:when=%1").arg(point),
-                                                 "RestoreKillChild"));
+            const cvxTest::ProgramRun run = cvxTest::execute(
+                strace, cvxTest::stracedChild(QLatin1String(call), QStringLiteral("signal=KILL:when=%1").arg(point),
+                                              "RestoreKillChild"));
             if (run.exitCode == 0) {
                 EXPECT_EQ(filmCount(database), QStringLiteral("50"));
                 EXPECT_EQ(hiddenBeside(database), QStringList());
@@ -176,10 +162,12 @@ TEST(RestoreKill, NextRestoreRemovesOnlyWhatNobodyHolds)
         bool held;
         bool folder;
     } leftovers[] = {
+        {".~cvx-films.data.AbC12345", false, false},
+        {".~cvx-films.data.Held9999", true, false},
+        {".~cvx-films.data.XyZ78901", false, true},
+        {".~cvx-films.data.Held4242", true, true},
+        // Not a working name: whatever made it, it stays.
         {".films.data.restore-AbC123", false, false},
-        {".films.data.restore-Held99", true, false},
-        {".films.data.trash-XyZ789", false, true},
-        {".films.data.trash-Held42", true, true},
     };
     std::vector<std::unique_ptr<cvxFichierDeTravail>> holders;
     for (const auto& l : leftovers) {
@@ -203,7 +191,8 @@ TEST(RestoreKill, NextRestoreRemovesOnlyWhatNobodyHolds)
                     .contains(QByteArray("\nPath=" + QUrl::toPercentEncoding(database, "/") + '\n')))
         << cvxTest::readFile(trash + QStringLiteral("/info/films.data.trashinfo")).toStdString();
     EXPECT_EQ(hiddenBeside(database),
-              QStringList({QStringLiteral(".films.data.restore-Held99"), QStringLiteral(".films.data.trash-Held42")}));
+              QStringList({QStringLiteral(".films.data.restore-AbC123"), QStringLiteral(".~cvx-films.data.Held4242"),
+                           QStringLiteral(".~cvx-films.data.Held9999")}));
 }
 
 // A restore's working copy is held from the moment it can be seen: a clean-up that runs while the
@@ -220,14 +209,15 @@ TEST(RestoreKill, AWorkingCopyIsHeldBeforeAnyCleanUpSeesIt)
 
     QProcess child;
     // Every lock the child takes waits two seconds first.
-    child.start(strace, straced(QStringLiteral("flock"), QStringLiteral("delay_enter=2000000"), "RestoreReportChild"));
+    child.start(strace, cvxTest::stracedChild(QStringLiteral("flock"), QStringLiteral("delay_enter=2000000"),
+                                              "RestoreReportChild"));
     ASSERT_TRUE(child.waitForStarted());
     const auto copyMade = [&] {
-        return !hiddenBeside(database).filter(QStringLiteral(".restore-")).isEmpty();
+        return !hiddenBeside(database).filter(QStringLiteral(".~cvx-")).isEmpty();
     };
     ASSERT_TRUE(cvxTest::waitFor([&] { return copyMade() || child.state() == QProcess::NotRunning; }, 120000));
     EXPECT_TRUE(copyMade()) << "the restore ended before its copy was seen";
-    cvxFichierDeTravail::RetirerRestes(QFileInfo(database).absolutePath(), {QStringLiteral(".films.data.restore-*")});
+    cvxFichierDeTravail::RetirerRestes(database);
     EXPECT_TRUE(copyMade()) << "the copy of a running restore was removed";
     ASSERT_TRUE(child.waitForFinished(120000));
     EXPECT_EQ(cvxTest::readFile(report), QByteArray("ok"));
@@ -247,7 +237,7 @@ TEST(RestoreKill, AFailedLockIsReportedAndTheDatabaseStays)
     qputenv("CVX_KILL_RESTORE_REPORT", QFile::encodeName(report));
 
     const cvxTest::ProgramRun run = cvxTest::execute(
-        strace, straced(QStringLiteral("flock"), QStringLiteral("error=ENOLCK"), "RestoreReportChild"));
+        strace, cvxTest::stracedChild(QStringLiteral("flock"), QStringLiteral("error=ENOLCK"), "RestoreReportChild"));
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_TRUE(cvxTest::readFile(report).contains("could not be locked")) << cvxTest::readFile(report).toStdString();
     EXPECT_EQ(filmCount(database), QStringLiteral("30"));

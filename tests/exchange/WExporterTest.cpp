@@ -579,10 +579,10 @@ TEST_P(ExportWindowProfile, FullBackupIntoADatedFolder)
         EXPECT_TRUE(waitForTheEnd());
     });
     const QString folder = parentFolder + QLatin1String("Cinovaxel_backup_20260305070809/");
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{prefix + QLatin1String("_Cinovaxel_Lent.XML"),
                            prefix + QLatin1String("_Cinovaxel_Movies.XML"), prefix + QLatin1String("_Posters")}));
-    EXPECT_EQ(QDir(folder + prefix + QLatin1String("_Posters")).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(folder + prefix + QLatin1String("_Posters")).entryList(QDir::Files | QDir::Hidden).size(), 2);
     const QStringList lines = log();
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines.at(0), QLatin1String("Backup in the folder ") + QDir::toNativeSeparators(QDir::cleanPath(folder)));

@@ -13,6 +13,31 @@
 
 using namespace cvxExportTest;
 
+namespace {
+
+// The export folder of a run to kill, with older files under the XML files' names.
+QString folderWithOlderFiles()
+{
+    const QString folder = cvxTest::tempPath(QStringLiteral("killed/"));
+    QDir().mkpath(folder);
+    for (const char* name : {"Cinovaxel_Movies.XML", "Cinovaxel_Lent.XML"})
+        EXPECT_TRUE(cvxTest::writeFile(folder + QLatin1String(name), "older"));
+    return folder;
+}
+
+// The children's database and export folder, for the running test only.
+void childEnvironment(const QString& db, const QString& folder)
+{
+    qputenv("CVX_EXPORT_KILL_DB", QFile::encodeName(db));
+    qputenv("CVX_EXPORT_KILL_FOLDER", QFile::encodeName(folder));
+    cvxTest::atTestEnd([] {
+        qunsetenv("CVX_EXPORT_KILL_DB");
+        qunsetenv("CVX_EXPORT_KILL_FOLDER");
+    });
+}
+
+} // namespace
+
 // The long export that the test below kills; it runs only as that test's child process.
 CVX_TEST_CHILD(ExportKillChild)
 {
@@ -22,14 +47,20 @@ CVX_TEST_CHILD(ExportKillChild)
     (void)run(o);
 }
 
+// The export of the two XML files without posters, which the test below kills.
+CVX_TEST_CHILD(ExportXmlKillChild)
+{
+    cvxExportOptions o =
+        options(qEnvironmentVariable("CVX_EXPORT_KILL_DB"), qEnvironmentVariable("CVX_EXPORT_KILL_FOLDER"));
+    o.affiches = false;
+    (void)run(o);
+}
+
 // kill -9 in the middle of a run: the files under their final names are the older ones, whole.
 TEST(ExportKill, KilledMidRunLeavesNoHalfFile)
 {
     const QString db = seededDatabase();
-    const QString folder = cvxTest::tempPath(QStringLiteral("killed/"));
-    QDir().mkpath(folder);
-    for (const char* name : {"Cinovaxel_Movies.XML", "Cinovaxel_Lent.XML"})
-        ASSERT_TRUE(cvxTest::writeFile(folder + QLatin1String(name), "older"));
+    const QString folder = folderWithOlderFiles();
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CVX_EXPORT_KILL_DB"), db);
@@ -71,12 +102,7 @@ TEST(ExportKill, NextExportRemovesTheWorkingPosterOfAKilledOne)
     const QString db = seededDatabase();
     const QString folder = cvxTest::tempPath(QStringLiteral("killed/"));
     QDir().mkpath(folder);
-    qputenv("CVX_EXPORT_KILL_DB", QFile::encodeName(db));
-    qputenv("CVX_EXPORT_KILL_FOLDER", QFile::encodeName(folder));
-    cvxTest::atTestEnd([] {
-        qunsetenv("CVX_EXPORT_KILL_DB");
-        qunsetenv("CVX_EXPORT_KILL_FOLDER");
-    });
+    childEnvironment(db, folder);
     const cvxTest::ProgramRun killed = cvxTest::execute(
         strace,
         QStringList{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
@@ -85,12 +111,12 @@ TEST(ExportKill, NextExportRemovesTheWorkingPosterOfAKilledOne)
             cvxTest::childArguments("ExportKillChild"));
     EXPECT_NE(killed.exitCode, 0);
     const QDir posters(folder + QLatin1String("Posters"));
-    const QStringList working{QStringLiteral("Cinovaxel_*.JPG.~*")};
-    const QStringList left = posters.entryList(working, QDir::Files);
+    const QStringList working{QStringLiteral(".~cvx-Cinovaxel_*.JPG.*")};
+    const QStringList left = posters.entryList(working, QDir::Files | QDir::Hidden);
     ASSERT_EQ(left.size(), 1) << "the run was not killed before a poster's rename";
 
     // Another export is writing this one right now.
-    const QString held = posters.filePath(QStringLiteral("Cinovaxel_00008.JPG.~held"));
+    const QString held = posters.filePath(QStringLiteral(".~cvx-Cinovaxel_00008.JPG.Held0042"));
     ASSERT_TRUE(cvxTest::writeFile(held, "partial"));
     cvxFichierDeTravail holder;
     ASSERT_FALSE(holder.Creer(posters.path(), [&held] { return held; }));
@@ -99,6 +125,40 @@ TEST(ExportKill, NextExportRemovesTheWorkingPosterOfAKilledOne)
     o.selectedID = {7};
     const Outcome out = run(o);
     EXPECT_FALSE(out.echec) << out.lines.join(u'\n').toStdString();
-    EXPECT_EQ(posters.entryList(working, QDir::Files), QStringList{QStringLiteral("Cinovaxel_00008.JPG.~held")});
+    EXPECT_EQ(posters.entryList(working, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral(".~cvx-Cinovaxel_00008.JPG.Held0042")});
     EXPECT_TRUE(cvxTest::readFile(posters.filePath(QStringLiteral("Cinovaxel_00007.JPG"))).endsWith("\xFF\xD9"));
+}
+
+// An export killed right before an XML file's rename leaves that file's working copy, hidden beside
+// it; the next export of that file removes it.
+TEST(ExportKill, NextExportRemovesTheWorkingXmlFileOfAKilledOne)
+{
+    const QString db = seededDatabase();
+    const QString folder = folderWithOlderFiles();
+    childEnvironment(db, folder);
+    const QDir out(folder);
+    // Whatever stands there beside the two files.
+    const auto left = [&out] {
+        QStringList names = out.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        names.removeAll(QStringLiteral("Cinovaxel_Movies.XML"));
+        names.removeAll(QStringLiteral("Cinovaxel_Lent.XML"));
+        return names;
+    };
+    ASSERT_TRUE(cvxTest::killedBeforeARename("ExportXmlKillChild", [&] { return !left().isEmpty(); }))
+        << "the run was never killed before a file's rename";
+    ASSERT_EQ(left().size(), 2) << left().join(u' ').toStdString();
+    for (const QString& name : left())
+        EXPECT_TRUE(name.startsWith(QLatin1String(".~cvx-Cinovaxel_"))) << name.toStdString();
+    EXPECT_EQ(cvxTest::readFile(folder + QLatin1String("Cinovaxel_Movies.XML")), QByteArray("older"));
+
+    cvxExportOptions o = options(db, folder);
+    o.affiches = false;
+    const Outcome again = run(o);
+    EXPECT_FALSE(again.echec) << again.lines.join(u'\n').toStdString();
+    EXPECT_EQ(out.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("Cinovaxel_Lent.XML"), QStringLiteral("Cinovaxel_Movies.XML")}));
+    EXPECT_EQ(cvxTest::runProgram(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("count(/*/*)"),
+                                                              folder + QLatin1String("Cinovaxel_Movies.XML")}),
+              QByteArray("5\n"));
 }

@@ -358,3 +358,50 @@ TEST(ExportNfo, CommentBlocksNeedBothTags)
         EXPECT_EQ(bloc, QString::fromUtf8(c.block)) << c.comments;
     }
 }
+
+// The export owns a side picture only when it wrote those bytes. A film exported without a poster
+// gets an NFO that names no picture, though the user's own stands beside the video under the
+// film's ".tbn" name; once the film has a poster, that picture is copied aside, and said so, before
+// the poster takes its name.
+TEST(ExportNfo, TheNfoNamesOnlyASidePictureTheExportWrote)
+{
+    const QString db = seededDatabase();
+    const QString media = cvxTest::tempPath(QStringLiteral("photos/"));
+    QDir().mkpath(media);
+    ASSERT_TRUE(cvxTest::writeFile(media + QLatin1String("Jour.mkv"), "video"));
+    QImage photo(60, 40, QImage::Format_RGB32);
+    photo.fill(QColor(20, 90, 200));
+    ASSERT_TRUE(photo.save(media + QLatin1String("Jour.tbn"), "PNG"));
+    const QByteArray users = cvxTest::readFile(media + QLatin1String("Jour.tbn"));
+    ASSERT_TRUE(users.startsWith("\x89PNG"));
+    (void)cvxTest::sqlite3(
+        db, QStringLiteral("UPDATE films SET MediaType='FICHIER', MediaChemin='%1Jour.mkv' WHERE ID=9;").arg(media));
+    const auto exporter = [&](int n) {
+        cvxExportOptions o = options(db, cvxTest::tempPath(QStringLiteral("out%1/").arg(n)));
+        o.format = cvxExportOptions::Format::MediaCenter;
+        o.selectedID = {9};
+        o.xbmcInclureAffiches = true;
+        return run(o);
+    };
+    const auto thumbs = [&] {
+        return cvxTest::runProgram(QStringLiteral("xmllint"),
+                                   {QStringLiteral("--xpath"), QStringLiteral("concat(count(//thumb), ' ', //thumb)"),
+                                    media + QLatin1String("Jour.nfo")});
+    };
+
+    Outcome out = exporter(1);
+    EXPECT_EQ(out.films, 1);
+    EXPECT_EQ(out.affiches, 0);
+    EXPECT_EQ(thumbs(), QByteArray("0 \n"));
+    EXPECT_EQ(cvxTest::readFile(media + QLatin1String("Jour.tbn")), users);
+
+    (void)cvxTest::sqlite3(
+        db, QStringLiteral("INSERT INTO affiches (IDFilm, Taille, Affiche) VALUES (9, 1, readfile('%1'));")
+                .arg(posterFile(QStringLiteral("p9.jpg"), 80, 120)));
+    out = exporter(2);
+    EXPECT_EQ(out.affiches, 1);
+    EXPECT_EQ(cvxTest::readFile(media + QLatin1String("Jour.tbn.bak")), users);
+    EXPECT_TRUE(cvxTest::readFile(media + QLatin1String("Jour.tbn")).startsWith("\xFF\xD8\xFF"));
+    EXPECT_EQ(thumbs(), QByteArray("1 Jour.tbn\n"));
+    EXPECT_EQ(out.lines.filter(QStringLiteral("Jour.tbn.bak")).size(), 1) << out.lines.join(u'\n').toStdString();
+}

@@ -78,7 +78,7 @@ TEST_F(ExportRun, XmlFilesHoldEveryFilmAndLoanAsTheDatabaseDumpGivesThem)
         EXPECT_TRUE(bytes.contains("Ann&#13;Bob"));
         EXPECT_FALSE(bytes.contains('\x0c'));
         // Nothing is left under a temporary name.
-        EXPECT_EQ(QDir(o.repertoire).entryList(QDir::Files).size(), 2);
+        EXPECT_EQ(QDir(o.repertoire).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 }
 
@@ -270,7 +270,7 @@ TEST_F(ExportRun, NothingToExportGivesThreeLinesAndNoFile)
     o.selectedID.clear();
     const Outcome out = run(o);
     EXPECT_EQ(out.lines, (QStringList{kFailed, QStringLiteral("2|2026-03-05 07:08:09 : No movie to export!"), kEnd}));
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(ExportRun, FullBackupTakesEveryFilmWhateverTheBoxes)

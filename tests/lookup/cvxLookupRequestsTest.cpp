@@ -79,7 +79,10 @@ protected:
         EXPECT_EQ(requests.LancerRecherche(f), Lancement::Envoyee);
     }
 
-    [[nodiscard]] QStringList filesIn(const QString& folder) const { return QDir(folder).entryList(QDir::Files); }
+    [[nodiscard]] QStringList filesIn(const QString& folder) const
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    }
 
     HttpFixtureServer server;
     cvxLookupSession session;

@@ -34,7 +34,8 @@ TEST(MobileSharing, CopiesReplacesAndKeepsTheOldFileOnFailure)
     }
     EXPECT_FALSE(erreur.isEmpty());
     EXPECT_EQ(cvxTest::readFile(cible), QByteArray("old copy"));
-    EXPECT_EQ(QDir(dossier).entryList(QDir::Files), QStringList{QStringLiteral("cinovaxel_mobile.data")});
+    EXPECT_EQ(QDir(dossier).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("cinovaxel_mobile.data")});
 
     ASSERT_TRUE(cvxMobilePartage::Copier(source, dossier).isEmpty());
     EXPECT_EQ(cvxTest::readFile(cible).size(), 300'000);

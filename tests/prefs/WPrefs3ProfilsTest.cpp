@@ -846,7 +846,7 @@ TEST(WPrefs3Profils, BackupCopiesTheStoredFile)
     EXPECT_EQ(guichet.alertes.join(u'|').toStdString(), "Error: The source database was not found");
     EXPECT_EQ(valeur("database/lastbackup", nom), dateAvant);
     EXPECT_EQ(w2.STSauvegardeDateProfil()->text(), etiquette);
-    EXPECT_EQ(QDir(dossier).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(dossier).entryList(QDir::Files | QDir::Hidden).size(), 2);
     QTest::keyClick(&w2, Qt::Key_Escape);
 }
 
@@ -878,7 +878,7 @@ TEST(WPrefs3Profils, BackupWithoutACopyWarnsAndKeepsTheDate)
     EXPECT_EQ(guichet.alertes.join(u'|').toStdString(),
               "Error: The source database was not found|WARNING : The backup could not be performed|"
               "WARNING : The backup could not be performed");
-    EXPECT_TRUE(QDir(dossier).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(dossier).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(valeur("database/lastbackup", QStringLiteral("Ext")).toStdString(), "2020-01-02 03:04:05");
     EXPECT_EQ(w.STSauvegardeDateProfil()->text().toStdString(), "02/01/2020 03:04:05");
     QTest::keyClick(&w, Qt::Key_Escape);

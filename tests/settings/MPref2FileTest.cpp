@@ -1,5 +1,6 @@
 #include "MPref2.h"
 #include "MPref2TestSupport.h"
+#include "cvxChildProcess.h"
 #include "cvxFichierDeTravail.h"
 #include "cvxSecret.h"
 #include "cvxSystemLog.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -324,7 +326,7 @@ TEST_F(SettingsFile, FailedWriteKeepsTheOldFileAndIsReported)
     addProfil(QStringLiteral("Films"));
     ASSERT_TRUE(MPref2::PreferencesWrite());
     const QByteArray before = cvxTest::readFile(settingsFile());
-    const QStringList files = QDir(MPref2::PreferencesGetPreferencesFolder()).entryList(QDir::Files);
+    const QStringList files = QDir(MPref2::PreferencesGetPreferencesFolder()).entryList(QDir::Files | QDir::Hidden);
 
     MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/zone"), QStringLiteral("1"),
                                       QStringLiteral("Films"));
@@ -340,7 +342,8 @@ TEST_F(SettingsFile, FailedWriteKeepsTheOldFileAndIsReported)
     ASSERT_EQ(log.errors().size(), 1);
     EXPECT_TRUE(log.errors().first().startsWith(QStringLiteral("Erreur à l'écriture de Cinovaxel_Preferences.xml(")));
     EXPECT_EQ(cvxTest::readFile(settingsFile()), before);
-    EXPECT_EQ(QDir(MPref2::PreferencesGetPreferencesFolder()).entryList(QDir::Files), files) << "nothing left behind";
+    EXPECT_EQ(QDir(MPref2::PreferencesGetPreferencesFolder()).entryList(QDir::Files | QDir::Hidden), files)
+        << "nothing left behind";
 
     // The values are still there for the next write.
     ASSERT_TRUE(MPref2::PreferencesWrite());
@@ -390,27 +393,103 @@ TEST_F(SettingsFile, TextsComeBackAsWrittenOrTheWriteIsRefused)
     EXPECT_EQ(cvxTest::readFile(settingsFile()), before);
 }
 
-// A write killed before its rename leaves the new file under the settings file's name and six more
-// characters: the next write removes such files, but not one another run holds, nor other files.
-TEST_F(SettingsFile, NextWriteRemovesWhatAKilledWriteLeftAndNobodyHolds)
+// The settings write that the tests below kill or deny locks; it runs only as their child process,
+// over the test's own settings folder, and tells how it ended in the file CVX_SETTINGS_REPORT names.
+CVX_TEST_CHILD(SettingsWriteChild)
 {
+    qputenv("XDG_CONFIG_HOME", qgetenv("CVX_SETTINGS_CONFIG"));
+    initStore();
     addProfil(QStringLiteral("Films"));
+    cvxError error;
+    const bool written = MPref2::PreferencesWrite(&error);
+    ASSERT_TRUE(cvxTest::writeFile(qEnvironmentVariable("CVX_SETTINGS_REPORT"),
+                                   written ? QByteArray("ok") : error.text().toUtf8()));
+}
+
+namespace {
+
+// The child's environment, for the running test only; answers where its report goes.
+QString childEnvironment()
+{
+    const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));
+    qputenv("CVX_SETTINGS_CONFIG", QFile::encodeName(cvxTest::configDir()));
+    qputenv("CVX_SETTINGS_REPORT", QFile::encodeName(report));
+    cvxTest::atTestEnd([] {
+        qunsetenv("CVX_SETTINGS_CONFIG");
+        qunsetenv("CVX_SETTINGS_REPORT");
+    });
+    return report;
+}
+
+QStringList filesIn(const QDir& folder)
+{
+    return folder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+// A write killed right before its rename leaves its working file, hidden beside the settings file.
+// The next write removes it, and nothing else: not the working file another run holds, nor any
+// copy the user made, whatever its name looks like.
+TEST_F(SettingsFile, NextWriteRemovesWhatAKilledWriteLeftAndNothingOfTheUsers)
+{
     const QDir folder(MPref2::PreferencesGetPreferencesFolder());
-    const QString killed = QStringLiteral("Cinovaxel_Preferences.xml.AbC123");
-    const QString held = QStringLiteral("Cinovaxel_Preferences.xml.Held99");
-    // A user's own copies, named with a word, stay too.
-    const QString others[] = {
-        QStringLiteral("Cinovaxel_Preferences.xml.bak"), QStringLiteral("Cinovaxel_ModeListe.xml.XyZ789"),
-        QStringLiteral("Cinovaxel_Preferences.xml.backup"), QStringLiteral("Cinovaxel_Preferences.xml.Before")};
-    for (const QString& name : {killed, held, others[0], others[1], others[2], others[3]})
-        ASSERT_TRUE(cvxTest::writeFile(folder.filePath(name), "<?xml version=\"1.0\"?><Preferences"));
+    const char* const copies[] = {"Cinovaxel_Preferences.xml.191226", "Cinovaxel_Preferences.xml.old123",
+                                  "Cinovaxel_Preferences.xml.ORIG01", "Cinovaxel_Preferences.xml.copie1",
+                                  "Cinovaxel_Preferences.xml.AbC123", "Cinovaxel_Preferences.xml.bak",
+                                  "Cinovaxel_ModeListe.xml.XyZ789",   ".Cinovaxel_Preferences.xml.AbCd1234"};
+    for (const char* name : copies)
+        ASSERT_TRUE(cvxTest::writeFile(folder.filePath(QLatin1String(name)), QByteArray("copy ") + name));
+    const QString held = QStringLiteral(".~cvx-Cinovaxel_Preferences.xml.Held0042");
+    ASSERT_TRUE(cvxTest::writeFile(folder.filePath(held), "<?xml version=\"1.0\"?><cinovaxel"));
     cvxFichierDeTravail holder;
     ASSERT_FALSE(holder.Creer(folder.path(), [&] { return folder.filePath(held); }));
+    const QStringList before = filesIn(folder);
 
+    (void)childEnvironment();
+    QStringList left;
+    ASSERT_TRUE(cvxTest::killedBeforeARename("SettingsWriteChild", [&] {
+        left = cvxTest::filesAddedTo(folder.path(), before);
+        return !left.isEmpty();
+    })) << "the write was never killed before its rename";
+    ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+    EXPECT_TRUE(left.first().startsWith(QLatin1String(".~cvx-Cinovaxel_Preferences.xml.")))
+        << left.first().toStdString();
+
+    addProfil(QStringLiteral("Films"));
     ASSERT_TRUE(MPref2::PreferencesWrite());
-    EXPECT_FALSE(folder.exists(killed));
-    for (const QString& name : {held, others[0], others[1], others[2], others[3]})
-        EXPECT_TRUE(folder.exists(name)) << name.toStdString();
-    ASSERT_TRUE(MPref2::PreferencesRead());
-    EXPECT_TRUE(MPref2::PreferencesGetProfilList().contains(QStringLiteral("Films")));
+    QStringList expected = before;
+    if (!expected.contains(QStringLiteral("Cinovaxel_Preferences.xml")))
+        expected << QStringLiteral("Cinovaxel_Preferences.xml");
+    expected.sort();
+    EXPECT_EQ(filesIn(folder), expected);
+    for (const char* name : copies)
+        EXPECT_EQ(cvxTest::readFile(folder.filePath(QLatin1String(name))), QByteArray("copy ") + name);
+    EXPECT_EQ(cvxTest::runProgram(QStringLiteral("xmllint"),
+                                  {QStringLiteral("--xpath"), QStringLiteral("string(//profil/nom)"), settingsFile()}),
+              QByteArray("Films\n"));
+}
+
+// Some network file systems refuse every lock. A first start writes its settings there all the
+// same, and the log says that its working file went unheld; a clean-up there can't tell a killed
+// run's working file from a running one's, and leaves it.
+TEST_F(SettingsFile, WhereLocksAreRefusedTheSettingsAreWrittenAndItIsLogged)
+{
+    const QDir folder(MPref2::PreferencesGetPreferencesFolder());
+    ASSERT_FALSE(QFileInfo::exists(settingsFile()));
+    const QString leftover = folder.filePath(QStringLiteral(".~cvx-Cinovaxel_Preferences.xml.AbC12345"));
+    ASSERT_TRUE(cvxTest::writeFile(leftover, "<?xml"));
+
+    const QString report = childEnvironment();
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    const cvxTest::ProgramRun run = cvxTest::execute(
+        strace, cvxTest::stracedChild(QStringLiteral("flock"), QStringLiteral("error=ENOLCK"), "SettingsWriteChild"));
+    EXPECT_EQ(cvxTest::readFile(report), QByteArray("ok")) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(cvxTest::runProgram(QStringLiteral("xmllint"),
+                                  {QStringLiteral("--xpath"), QStringLiteral("string(//profil/nom)"), settingsFile()}),
+              QByteArray("Films\n"));
+    EXPECT_TRUE(run.errors.contains("refuses locks")) << run.errors.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(leftover));
 }

@@ -236,7 +236,7 @@ TEST_F(Editor, PlusAndMinusKeepTheRowTable)
     };
     EXPECT_EQ(session.run(s), 1);
     EXPECT_EQ(criteria(s), "Search|OR|0|Texte/TitreVF/Contient/a/;Texte/TitreVF/Contient/b/");
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(Editor, CancelAfterARefusedSaveLeavesTheSearchAsItWas)
@@ -259,7 +259,7 @@ TEST_F(Editor, CancelAfterARefusedSaveLeavesTheSearchAsItWas)
     EXPECT_EQ(session.run(s), 0);
     EXPECT_EQ(session.messages.join(u'#').toStdString(), "You cannot name a template '-'");
     EXPECT_EQ(criteria(s), before);
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(Editor, SaveRules)
@@ -325,7 +325,7 @@ TEST_F(Editor, SaveRules)
         };
         EXPECT_EQ(session.run(s), c.result);
         EXPECT_EQ(session.messages.join(u'#').toStdString(), c.messages);
-        QStringList files = QDir(folder).entryList(QDir::Files);
+        QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         files.sort();
         EXPECT_EQ(files.join(u',').toStdString(), c.files);
         cvxDBSearch polars;

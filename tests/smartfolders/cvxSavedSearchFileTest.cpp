@@ -104,7 +104,7 @@ TEST(cvxSavedSearchFile, ARenameRemovesOnlyTheOldFile)
     ASSERT_TRUE(cvxTest::writeFile(cvxTest::tempPath(QStringLiteral("outside.XML")), "x"));
     cvxSavedSearchFile::RemovePrevious(folder, QStringLiteral("../outside"), QStringLiteral("keep"));
     EXPECT_TRUE(QFileInfo::exists(cvxTest::tempPath(QStringLiteral("outside.XML"))));
-    QStringList left = QDir(folder).entryList(QDir::Files);
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     left.sort();
     EXPECT_EQ(left.join(u',').toStdString(), "B.XML,keep.XML");
 }

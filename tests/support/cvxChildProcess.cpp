@@ -1,7 +1,12 @@
 #include "cvxChildProcess.h"
 
+#include "cvxTestEnvironment.h"
+
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
 #include <QHash>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +39,47 @@ bool registerChild(const char* name, void (*body)())
 QStringList childArguments(const char* name)
 {
     return {QLatin1String(kSwitch) + QLatin1String(name)};
+}
+
+QStringList stracedChild(const QString& call, const QString& injection, const char* name)
+{
+    return QStringList{QStringLiteral("-f"),
+                       QStringLiteral("-qq"),
+                       QStringLiteral("-o"),
+                       QStringLiteral("/dev/null"),
+                       QStringLiteral("-e"),
+                       QStringLiteral("trace=") + call,
+                       QStringLiteral("-e"),
+                       QStringLiteral("inject=%1:%2").arg(call, injection),
+                       QCoreApplication::applicationFilePath()} +
+           childArguments(name);
+}
+
+bool killedBeforeARename(const char* name, const std::function<bool()>& leftBehind)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    EXPECT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    if (strace.isEmpty())
+        return false;
+    for (const char* call : {"rename", "renameat", "renameat2"}) {
+        for (int point = 1; point < 100; ++point) {
+            const ProgramRun run = execute(
+                strace, stracedChild(QLatin1String(call), QStringLiteral("signal=KILL:when=%1").arg(point), name));
+            if (leftBehind())
+                return true;
+            // A child that ends by itself makes no more such calls.
+            if (run.exitCode >= 0)
+                break;
+        }
+    }
+    return false;
+}
+
+QStringList filesAddedTo(const QString& folder, const QStringList& before)
+{
+    QStringList added = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    added.removeIf([&before](const QString& name) { return before.contains(name); });
+    return added;
 }
 
 int runChildIfAsked(int argc, char** argv)

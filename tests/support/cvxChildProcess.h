@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // A body that runs only in a child process of a test (a run that the test kills, or one on another
 // display). It is no test case of its own: the test starts this executable with childArguments(),
 // and the test main runs the body instead of the tests, in fresh data folders. The child exits
@@ -10,6 +12,16 @@ namespace cvxTest {
 
 bool registerChild(const char* name, void (*body)());
 [[nodiscard]] QStringList childArguments(const char* name);
+// The arguments that run the child under strace, quiet and following its threads, with one fault
+// injected into the calls named by call ("rename", "flock"): injection is what strace's inject=
+// takes after the call ("signal=KILL:when=1", "error=ENOLCK").
+[[nodiscard]] QStringList stracedChild(const QString& call, const QString& injection, const char* name);
+// Runs the child under strace again and again, killed right before each of its renames in turn
+// (rename, renameat and renameat2 alike), until leftBehind answers true after a run. False when
+// the child ran to its end past every rename without that.
+[[nodiscard]] bool killedBeforeARename(const char* name, const std::function<bool()>& leftBehind);
+// The files of folder, hidden ones too, that before does not name: what a killed child left there.
+[[nodiscard]] QStringList filesAddedTo(const QString& folder, const QStringList& before);
 
 // For the test main: runs the child named on the command line, and answers its exit code; -1
 // when the command line names none.

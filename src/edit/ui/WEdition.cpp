@@ -21,6 +21,7 @@
 #include "cvxDatabase.h"
 #include "cvxDownArrow.h"
 #include "cvxEditionFilm.h"
+#include "cvxFichierDeTravail.h"
 #include "cvxPicture.h"
 #include "cvxPictures.h"
 #include "cvxTextArea.h"
@@ -50,7 +51,6 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -1153,17 +1153,17 @@ void WEdition::ExporterAffiche()
         return;
     const QString chemin = dialogue.selectedFiles().constFirst();
     // JPEG whatever extension was typed; the old file stays whole when the write fails.
-    QSaveFile fichier(chemin);
+    cvxFichierDeTravail fichier;
     QString probleme;
-    if (!fichier.open(QIODevice::WriteOnly)) {
-        probleme = fichier.errorString();
+    if (const cvxError erreur = fichier.Ouvrir(chemin)) {
+        probleme = erreur.detail;
     } else {
-        QImageWriter ecrivain(&fichier, "jpg");
+        QImageWriter ecrivain(&fichier.Fichier(), "jpg");
         if (!ecrivain.write(image)) {
             probleme = ecrivain.errorString();
-            fichier.cancelWriting();
-        } else if (!fichier.commit()) {
-            probleme = fichier.errorString();
+            fichier.Abandonner();
+        } else if (const cvxError echec = fichier.Remplacer()) {
+            probleme = echec.detail;
         }
     }
     if (!probleme.isEmpty())

@@ -1,0 +1,177 @@
+#include "cvxFichierDeTravail.h"
+#include "cvxChildProcess.h"
+#include "cvxTestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QStringList everything(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+// A clean-up removes the working items of its targets that no process holds, and nothing else:
+// not a name a person or another program gives, however close to a working name it looks.
+TEST(WorkingFiles, ACleanUpRemovesOnlyWorkingItemsNobodyHolds)
+{
+    const QString folder = cvxTest::tempPath(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // 244 bytes: a name a disk takes, too long to take the marker and the random part whole.
+    const QString longName = QString(120, u'é') + QStringLiteral(".XML");
+    const struct
+    {
+        QString name;
+        bool held = false;
+        bool folder = false;
+        bool removed = false;
+    } items[] = {
+        {QStringLiteral(".~cvx-Films [1] (a+b).XML.AbC12xyz"), false, false, true},
+        {QStringLiteral(".~cvx-Films [1] (a+b).XML.Held0042"), true, false, false},
+        {QStringLiteral(".~cvx-Films [1] (a+b).XML.XyZ78901"), false, true, true},
+        {QStringLiteral(".~cvx-Cinovaxel_00007.JPG.Q1w2E3r4"), false, false, true},
+        // Another target's, or no working name at all.
+        {QStringLiteral(".~cvx-Films [1] (a+b).XML.bak.AbC12xyz")},
+        {QStringLiteral(".~cvx-Films [1] (a+b).XML")},
+        {QStringLiteral(".~cvx-Films [1] (a+b).XML.AbC123")},
+        {QStringLiteral(".~cvx-Films [1] (a+b).XML.AbC12xyz~")},
+        {QStringLiteral(".~cvx-Films 1 (aab).XML.AbC12xyz")},
+        {QStringLiteral(".~cvx-Cinovaxel_00007.PNG.Q1w2E3r4")},
+        {QStringLiteral("Films [1] (a+b).XML.AbC12xyz")},
+        {QStringLiteral(".Films [1] (a+b).XML.AbC12xyz")},
+        {QStringLiteral("Films [1] (a+b).XML.191226")},
+        {QStringLiteral("Cinovaxel_00007.JPG.~held")},
+    };
+    std::vector<std::unique_ptr<cvxFichierDeTravail>> holders;
+    QStringList kept;
+    for (const auto& item : items) {
+        const QString path = folder + u'/' + item.name;
+        if (item.folder)
+            ASSERT_TRUE(QDir().mkpath(path) && cvxTest::writeFile(path + QStringLiteral("/inside"), "x"));
+        else
+            ASSERT_TRUE(cvxTest::writeFile(path, "x")) << item.name.toStdString();
+        if (item.held) {
+            holders.push_back(std::make_unique<cvxFichierDeTravail>());
+            ASSERT_FALSE(holders.back()->Creer(folder, [&path] { return path; }));
+        }
+        if (!item.removed)
+            kept << item.name;
+    }
+    // A link named as a working file is never followed nor removed.
+    const QString outside = cvxTest::tempPath(QStringLiteral("outside.XML"));
+    ASSERT_TRUE(cvxTest::writeFile(outside, "outside"));
+    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/.~cvx-Films [1] (a+b).XML.LinK0001")));
+    kept << QStringLiteral(".~cvx-Films [1] (a+b).XML.LinK0001");
+
+    // A working file of the long name, as a killed write of it leaves it: while it is written it is
+    // held; once its process is gone, it is not.
+    cvxFichierDeTravail killed;
+    ASSERT_FALSE(killed.Ouvrir(folder + u'/' + longName));
+    const QString killedPath = killed.Chemin();
+    EXPECT_LE(QFile::encodeName(QFileInfo(killedPath).fileName()).size(), 255);
+    EXPECT_TRUE(QFileInfo(killedPath).fileName().startsWith(QStringLiteral(".~cvx-éé"))) << killedPath.toStdString();
+    cvxFichierDeTravail::RetirerRestes(folder + u'/' + longName);
+    EXPECT_TRUE(QFileInfo::exists(killedPath));
+    ASSERT_TRUE(QFile::copy(killedPath, folder + QStringLiteral("/copy")));
+    killed.Abandonner();
+    ASSERT_TRUE(QFile::rename(folder + QStringLiteral("/copy"), killedPath));
+    ASSERT_FALSE(cvxFichierDeTravail::Ecrire(folder + u'/' + QString(120, u'é') + QStringLiteral(".CSV"), "x"));
+    kept << QString(120, u'é') + QStringLiteral(".CSV");
+
+    cvxFichierDeTravail::RetirerRestes(folder,
+                                       {QStringLiteral("Films [1] (a+b).XML"), QStringLiteral("Cinovaxel_*.JPG")});
+    cvxFichierDeTravail::RetirerRestes(folder + u'/' + longName);
+    kept.sort();
+    EXPECT_EQ(everything(folder), kept);
+    EXPECT_EQ(cvxTest::readFile(outside), QByteArray("outside"));
+}
+
+// The writer puts the whole file in place or leaves the old one: through a link it writes the file
+// the link names, an existing file keeps its permissions, and a failed write leaves nothing behind.
+TEST(WorkingFiles, TheWriterReplacesWholeOrNotAtAll)
+{
+    const QString folder = cvxTest::tempPath(QStringLiteral("write"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString real = folder + QStringLiteral("/real.xml");
+    const QString link = folder + QStringLiteral("/link.xml");
+    ASSERT_TRUE(cvxTest::writeFile(real, "old"));
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_EQ(cvxTest::runProgram(QStringLiteral("chmod"), {QStringLiteral("640"), real}), QByteArray());
+
+    ASSERT_FALSE(cvxFichierDeTravail::Ecrire(link, "new"));
+    EXPECT_EQ(cvxTest::readFile(real), QByteArray("new"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(cvxTest::runProgram(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a"), real}),
+              QByteArray("640\n"));
+
+    {
+        // Writes past a few bytes fail, for root as well.
+        cvxTest::FileSizeLimit limit(64);
+        const cvxError error = cvxFichierDeTravail::Ecrire(real, QByteArray(4096, 'x'));
+        EXPECT_TRUE(error);
+        EXPECT_FALSE(error.detail.isEmpty());
+    }
+    EXPECT_EQ(cvxTest::readFile(real), QByteArray("new"));
+    EXPECT_EQ(everything(folder), (QStringList{QStringLiteral("link.xml"), QStringLiteral("real.xml")}));
+
+    // Into a folder that isn't there: the error, and no file.
+    EXPECT_TRUE(cvxFichierDeTravail::Ecrire(folder + QStringLiteral("/none/a.xml"), "x"));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/none")));
+}
+
+// What the test below runs with every lock refused, in the folder CVX_WORKING_FOLDER names: a
+// working folder made as the backup makes its copy, a file written, a clean-up; each step's
+// outcome goes into the folder's "report".
+CVX_TEST_CHILD(WorkingFilesUnheldChild)
+{
+    const QString folder = qEnvironmentVariable("CVX_WORKING_FOLDER");
+    QStringList report;
+    cvxFichierDeTravail made;
+    const QString item = cvxFichierDeTravail::NomDeTravail(folder + QStringLiteral("/backup.data"));
+    const cvxError creer = made.Creer(folder, [&item] { return QDir().mkdir(item) ? item : QString(); });
+    report << (creer ? creer.text() : QStringLiteral("made"));
+    const cvxError refuse = cvxFichierDeTravail().Creer(
+        folder, [&item] { return item; }, cvxFichierDeTravail::SansVerrou::Refuser);
+    report << (refuse ? QStringLiteral("refused") : QStringLiteral("held"));
+    const cvxError ecrire = cvxFichierDeTravail::Ecrire(folder + QStringLiteral("/a.xml"), "written");
+    report << (ecrire ? ecrire.text() : QStringLiteral("written"));
+    cvxFichierDeTravail::RetirerRestes(folder, {QStringLiteral("*")});
+    ASSERT_TRUE(cvxTest::writeFile(folder + QStringLiteral("/report"), report.join(u'\n').toUtf8()));
+}
+
+// Some network file systems refuse every lock. Items are still made and files written there, and
+// the log says so; only what must never stand unheld is refused. A clean-up there can't tell a
+// killed run's item from a running one's, and removes nothing.
+TEST(WorkingFiles, WhereLocksAreRefusedItemsAreMadeUnheldAndNothingIsCleanedUp)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    const QString folder = cvxTest::tempPath(QStringLiteral("nolocks"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString leftover = QStringLiteral(".~cvx-a.xml.AbC12xyz");
+    ASSERT_TRUE(cvxTest::writeFile(folder + u'/' + leftover, "killed"));
+    qputenv("CVX_WORKING_FOLDER", QFile::encodeName(folder));
+    cvxTest::atTestEnd([] { qunsetenv("CVX_WORKING_FOLDER"); });
+
+    const cvxTest::ProgramRun run =
+        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("flock"), QStringLiteral("error=ENOLCK"),
+                                                       "WorkingFilesUnheldChild"));
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(cvxTest::readFile(folder + QStringLiteral("/report")), QByteArray("made\nrefused\nwritten"));
+    EXPECT_EQ(cvxTest::readFile(folder + QStringLiteral("/a.xml")), QByteArray("written"));
+    EXPECT_TRUE(run.errors.contains("refuses locks")) << run.errors.toStdString();
+    QStringList left = everything(folder);
+    left.removeIf([](const QString& name) { return name.startsWith(QLatin1String(".~cvx-backup.data.")); });
+    EXPECT_EQ(left, (QStringList{leftover, QStringLiteral("a.xml"), QStringLiteral("report")}));
+    EXPECT_EQ(everything(folder).size(), 4)
+        << "the working folder stays: " << everything(folder).join(u' ').toStdString();
+}
