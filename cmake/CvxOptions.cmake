@@ -195,11 +195,17 @@ function(cvx_add_test name)
 endfunction()
 
 # cvx_add_benchmark(<name> SOURCES ... LINKS ...)
+# Makes bench_<name>. The test run starts it and lists its benchmarks (bench.<name>), so a benchmark
+# that no longer builds or starts fails the suite; no test times anything.
 function(cvx_add_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
     add_executable(bench_${name} ${ARG_SOURCES})
     target_link_libraries(bench_${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
     cvx_target_options(bench_${name})
+    add_test(NAME bench.${name}
+        COMMAND bash -c "set -o pipefail; \"$1\" --benchmark_list_tests | grep '^BM_'" bench $<TARGET_FILE:bench_${name}>)
+    set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 60
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
 endfunction()
 
 # cvx_add_folder(<folder> LINKS ... [UI_LINKS ...])
