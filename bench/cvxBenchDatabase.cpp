@@ -246,7 +246,12 @@ public:
         }
         mShown->ReportRuns(runs);
     }
-    void Finalize() override { mShown->Finalize(); }
+    // A document whose context was never written is not closed either.
+    void Finalize() override
+    {
+        if (ready)
+            mShown->Finalize();
+    }
     // Lines of our own fit in the console's report only.
     [[nodiscard]] bool console() const { return dynamic_cast<benchmark::ConsoleReporter*>(mShown) != nullptr; }
 
