@@ -129,11 +129,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (cvxBenchDatabase::collection().isEmpty())
-        return 1;
-    cvxBenchDatabase::runWithRatios({{"BM_ExportXml10k", "BM_ExportSqliteShellCsv10k", 2.0},
-                                     {"BM_ExportCsv10k", "BM_ExportSqliteShellCsv10k", 2.0},
-                                     {"BM_ExportPosters10k", "BM_ExportPosterBytesCopy10k", 2.0}});
+    const int status = cvxBenchDatabase::run({}, {{"BM_ExportXml10k", "BM_ExportSqliteShellCsv10k", 2.0},
+                                                  {"BM_ExportCsv10k", "BM_ExportSqliteShellCsv10k", 2.0},
+                                                  {"BM_ExportPosters10k", "BM_ExportPosterBytesCopy10k", 2.0}});
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -232,10 +232,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (cvxBenchDatabase::collection().isEmpty())
-        return 1;
-    cvxBenchDatabase::useListProfile();
-    cvxBenchDatabase::runWithRatios({{"BM_ListFillAllFilms", "BM_ListSqliteShellAllFilms", 1.0}});
+    const int status = cvxBenchDatabase::run(
+        [] {
+            cvxBenchDatabase::useListProfile();
+            return true;
+        },
+        {{"BM_ListFillAllFilms", "BM_ListSqliteShellAllFilms", 1.0}});
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

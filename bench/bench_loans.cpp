@@ -6,7 +6,6 @@
 #include "cvxHistoriquePrets.h"
 #include "cvxPretsEnCours.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -117,11 +116,5 @@ BENCHMARK(BM_HistoryStopLatency)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (cvxBenchDatabase::collection().isEmpty())
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return cvxBenchDatabase::runBenchmarks(argc, argv);
 }

@@ -212,9 +212,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (cvxBenchDatabase::collection().isEmpty())
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = cvxBenchDatabase::run();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

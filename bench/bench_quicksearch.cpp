@@ -7,6 +7,7 @@
 #include "cvxFilmList.h"
 #include "cvxFilmListRow.h"
 #include "cvxTextFold.h"
+#include "cvxWindow1Parts.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -14,8 +15,6 @@
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTableView>
-#include <QTableWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -36,36 +35,54 @@ const Keystroke kKeystrokes[] = {
     {"", 'q', "Synopsis"},    // long texts, nothing found: the query alone
 };
 
+// The window's parts, found by their names as the tests find them.
+Window1* gWindow = nullptr;
+
+Window1* window()
+{
+    if (!gWindow)
+        gWindow = Window1::instance();
+    return gWindow;
+}
+
 void BM_QuickSearchKeystroke(benchmark::State& state)
 {
     const Keystroke& k = kKeystrokes[state.range(0)];
-    Window1* w = Window1::instance();
+    Window1* w = window();
     if (!w->isActiveWindow()) {
         w->show();
         QApplication::setActiveWindow(w);
     }
-    w->LBListe->ChampsModeListe = cvxBenchDatabase::listColumns();
-    w->ZoneRechercheListe = QLatin1String(k.field);
-    w->LBLibrarie->selectRow(1);
+    cvxFilmList* list = cvxWindow1Parts::LBListe(w);
+    QLineEdit* field = cvxWindow1Parts::EFRechercheListe(w);
+    if (!list || !field)
+        return state.SkipWithError("the window has no film list or quick search field");
+    list->ChampsModeListe = cvxBenchDatabase::listColumns();
+    // The field from the quick search's own menu, with nothing typed yet: the list stays as it is.
+    field->clear();
+    cvxWindow1Parts::chooseQuickSearchField(w, QLatin1String(k.field));
+    if (cvxWindow1Parts::quickSearchField(w) != QLatin1String(k.field))
+        return state.SkipWithError("the quick search's menu did not take the field");
+    cvxWindow1Parts::LBLibrarie(w)->selectRow(1);
     // The entry's whole list is on show before the user types, as after a click on the entry.
-    w->LBListe->setFocus();
+    list->setFocus();
     if (const std::shared_ptr<cvxDBSearch> entry = w->LibrarieSearch(1))
         w->LBListeMiseAJour(*entry);
     // The user clicks into the field first; only the typing is timed.
-    w->EFRechercheListe->setFocus();
+    field->setFocus();
     const QString letter(QLatin1Char(k.key));
     for (auto _ : state) {
         state.PauseTiming();
-        w->LBListe->setFocus();
-        w->EFRechercheListe->setText(QLatin1String(k.before));
-        w->EFRechercheListe->setFocus();
-        w->EFRechercheListe->end(false);
+        list->setFocus();
+        field->setText(QLatin1String(k.before));
+        field->setFocus();
+        field->end(false);
         state.ResumeTiming();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (k.key - 'a'), Qt::NoModifier, letter);
-        QCoreApplication::sendEvent(w->EFRechercheListe, &press);
-        benchmark::DoNotOptimize(w->LBListe->model()->rowCount());
+        QCoreApplication::sendEvent(field, &press);
+        benchmark::DoNotOptimize(list->model()->rowCount());
     }
-    state.counters["rows"] = double(w->LBListe->model()->rowCount());
+    state.counters["rows"] = double(list->model()->rowCount());
     state.SetLabel(
         QStringLiteral("%1 + %2 in %3").arg(QLatin1String(k.before), letter, QLatin1String(k.field)).toStdString());
 }
@@ -80,7 +97,7 @@ void BM_QuickSearchQuery(benchmark::State& state)
     (void)all.AddCriteria(QStringLiteral("Texte"), QStringLiteral("TitreVF"), QStringLiteral("N'est pas vide"), {}, {});
     QList<cvxFilmListRow> rows;
     for (auto _ : state) {
-        Commun::currentDB->SelectAndFillList(rows, Window1::instance()->LBListe->ChampsModeListe, &all,
+        Commun::currentDB->SelectAndFillList(rows, cvxWindow1Parts::LBListe(window())->ChampsModeListe, &all,
                                              cvxListSettings::FromProfile(), text, QLatin1String(k.field));
         benchmark::DoNotOptimize(rows.data());
     }
@@ -139,22 +156,22 @@ int main(int argc, char** argv)
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    const QString collection = cvxBenchDatabase::collection();
-    if (collection.isEmpty())
-        return 1;
-    cvxSettingsTable table;
-    table.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
-    table.insert(QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(","));
-    table.insert(QStringLiteral("preferences_generales/monnaie"), QStringLiteral("€"));
-    (void)MPref2::PreferencesAddProfilTable(QStringLiteral("Bench"), table);
-    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Bench"));
     cvxDatabase db;
-    if (db.ConnectDatabase(QStringLiteral("RealSQL"), collection, {}, 0, {}, {}, {}, {}) != cvxDatabase::DBOk)
-        return 1;
-    Commun::currentDB = &db;
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = cvxBenchDatabase::run([&db] {
+        cvxSettingsTable table;
+        table.insert(QStringLiteral("preferences_generales/format_dates"), QStringLiteral("JJ/MM/AAAA"));
+        table.insert(QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(","));
+        table.insert(QStringLiteral("preferences_generales/monnaie"), QStringLiteral("€"));
+        (void)MPref2::PreferencesAddProfilTable(QStringLiteral("Bench"), table);
+        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Bench"));
+        if (db.ConnectDatabase(QStringLiteral("RealSQL"), cvxBenchDatabase::collection(), {}, 0, {}, {}, {}, {}) !=
+            cvxDatabase::DBOk)
+            return false;
+        Commun::currentDB = &db;
+        return true;
+    });
     benchmark::Shutdown();
-    delete Window1::instance();
+    delete gWindow;
     Commun::currentDB = nullptr;
-    return 0;
+    return status;
 }

@@ -84,5 +84,8 @@ BENCHMARK(BM_SelectIDThreeCriteria)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return cvxBenchDatabase::runBenchmarks(argc, argv, cvxBenchDatabase::useListProfile);
+    return cvxBenchDatabase::runBenchmarks(argc, argv, [] {
+        cvxBenchDatabase::useListProfile();
+        return true;
+    });
 }

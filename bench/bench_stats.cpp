@@ -122,14 +122,12 @@ BENCHMARK(BM_StatsTotals)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return cvxBenchDatabase::runBenchmarks(argc, argv, [] {
-        for (const Statistic& s : statistics()) {
-            benchmark::RegisterBenchmark(QByteArray(QByteArray("BM_StatsCount/") + s.name).constData(), BM_StatsCount,
-                                         s)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(QByteArray(QByteArray("BM_StatsSqliteShell/") + s.name).constData(),
-                                         BM_StatsSqliteShell, s)
-                ->Unit(benchmark::kMillisecond);
-        }
-    });
+    for (const Statistic& s : statistics()) {
+        benchmark::RegisterBenchmark(QByteArray(QByteArray("BM_StatsCount/") + s.name).constData(), BM_StatsCount, s)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(QByteArray(QByteArray("BM_StatsSqliteShell/") + s.name).constData(),
+                                     BM_StatsSqliteShell, s)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return cvxBenchDatabase::runBenchmarks(argc, argv);
 }

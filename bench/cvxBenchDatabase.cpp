@@ -217,10 +217,22 @@ QString collection()
 
 namespace {
 
-// The console's report, with each benchmark's real time kept by function name.
-class RatioReporter : public benchmark::ConsoleReporter
+// The report in the format asked for, with each benchmark's real time kept by function name. Google
+// Benchmark reports the context only as the first benchmark is about to run, never for a list of
+// their names: the set-up waits until then.
+class RatioReporter : public benchmark::BenchmarkReporter
 {
 public:
+    explicit RatioReporter(const std::function<bool()>& setUp)
+        : mShown(benchmark::CreateDefaultDisplayReporter())
+        , mSetUp(setUp)
+    {
+    }
+    bool ReportContext(const Context& context) override
+    {
+        ready = !collection().isEmpty() && (!mSetUp || mSetUp());
+        return ready && mShown->ReportContext(context);
+    }
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
@@ -232,20 +244,38 @@ public:
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
                 medians.insert(name);
         }
-        ConsoleReporter::ReportRuns(runs);
+        mShown->ReportRuns(runs);
     }
+    // A document whose context was never written is not closed either.
+    void Finalize() override
+    {
+        if (ready)
+            mShown->Finalize();
+    }
+    // Lines of our own fit in the console's report only.
+    [[nodiscard]] bool console() const { return dynamic_cast<benchmark::ConsoleReporter*>(mShown) != nullptr; }
+
+    bool ready = true;
     std::map<std::string, double> times;
     std::set<std::string> medians;
+
+private:
+    benchmark::BenchmarkReporter* mShown; // the library's own, kept for the whole run
+    std::function<bool()> mSetUp;
 };
 
 } // namespace
 
-void runWithRatios(std::initializer_list<Ratio> ratios)
+int run(const std::function<bool()>& setUp, std::initializer_list<Ratio> ratios)
 {
     double load[3] = {0, 0, 0};
     const bool loadKnown = getloadavg(load, 3) == 3;
-    RatioReporter reporter;
+    RatioReporter reporter(setUp);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!reporter.ready)
+        return 1;
+    if (!reporter.console() || reporter.times.empty())
+        return 0;
     for (const Ratio& r : ratios) {
         const auto m = reporter.times.find(r.measured);
         const auto ref = reporter.times.find(r.reference);
@@ -255,21 +285,18 @@ void runWithRatios(std::initializer_list<Ratio> ratios)
         std::printf("ratio %s / %s = %.2f (goal <= %.2f: %s)\n", r.measured, r.reference, ratio, r.goal,
                     ratio <= r.goal ? "met" : "not met");
     }
-    if (loadKnown)
+    if (loadKnown && ratios.size() > 0)
         std::printf("load average at start: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    return 0;
 }
 
-int runBenchmarks(int argc, char** argv, const std::function<void()>& setUp)
+int runBenchmarks(int argc, char** argv, const std::function<bool()>& setUp)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (collection().isEmpty())
-        return 1;
-    if (setUp)
-        setUp();
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = run(setUp);
     benchmark::Shutdown();
-    return 0;
+    return status;
 }
 
 void useListProfile()

@@ -18,9 +18,6 @@ namespace cvxBenchDatabase {
 // The 50,000-film database, made on first use.
 [[nodiscard]] QString collection();
 
-// The main() of a benchmark over that database: makes it, runs setUp, then the benchmarks.
-int runBenchmarks(int argc, char** argv, const std::function<void()>& setUp = {});
-
 // A measured benchmark and the reference it is held against, by their function names, with the
 // most the ratio of their real times may be.
 struct Ratio
@@ -29,9 +26,16 @@ struct Ratio
     const char* reference;
     double goal;
 };
-// Runs the benchmarks asked for and prints, after them, each pair's ratio of real times taken in
-// this same run (the median when repeated), with the load average at the start.
-void runWithRatios(std::initializer_list<Ratio> ratios);
+
+// Runs the benchmarks the command line asks for (read by benchmark::Initialize) in the format it
+// asks for, and answers the program's exit status. The collection is made and setUp run just before
+// the first benchmark starts, never for a list of their names; when either fails, none runs. In the
+// console's format, each pair's ratio of real times taken in this same run (the median when
+// repeated) follows the report, with the load average at the start; csv and json stay documents.
+int run(const std::function<bool()>& setUp = {}, std::initializer_list<Ratio> ratios = {});
+
+// The main() of a benchmark over that database that needs no display: run() in a core application.
+int runBenchmarks(int argc, char** argv, const std::function<bool()>& setUp = {});
 
 // A profile with the display settings of a new one, made the default: the cells get their dates
 // and prices formed, titles sort without their articles.

@@ -49,6 +49,16 @@ file(RELATIVE_PATH CVX_INSTALL_MODULE_DIR_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
 # Where the "mariadb" test fixture keeps the info file of the run's server (tests/support).
 set(CVX_MARIADB_STATE_DIR ${CMAKE_BINARY_DIR}/mariadb-fixture)
 
+# The temporary folder of a ctest run's tests, this build tree's own (short: sockets live under it),
+# so that the run's last check finds what its tests left there ("tempfolders" in tests/support).
+string(MD5 cvx_build_hash "${CMAKE_BINARY_DIR}")
+string(SUBSTRING "${cvx_build_hash}" 0 8 cvx_build_hash)
+if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
+    set(CVX_TEST_TMPDIR "$ENV{TMPDIR}/cvxsuite-${cvx_build_hash}")
+else()
+    set(CVX_TEST_TMPDIR "/tmp/cvxsuite-${cvx_build_hash}")
+endif()
+
 # Headers precompiled once per target: the Qt and standard headers nearly every file includes.
 set(CVX_PCH_CORE
     <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo>
@@ -101,6 +111,7 @@ endfunction()
 # cvx_add_library(<folder> [UI] SOURCES ... LINKS ...)
 # Creates cvx_<folder> (or cvx_<folder>_ui with UI). Only UI libraries may reach Qt Widgets,
 # directly or through another library: the build refuses a wrong-way dependency.
+# Why, and the test that checks what the build made: docs/decisions/core-ui-split.md.
 function(cvx_add_library folder)
     cmake_parse_arguments(ARG "UI" "" "SOURCES;LINKS;PUBLIC_LINKS" ${ARGN})
     if(ARG_UI)
@@ -179,7 +190,7 @@ function(cvx_add_test name)
         TEST_LIST ${target}_TESTS)
     # Properties whose values are lists can't pass through gtest_discover_tests: set them on the
     # discovered cases from an include file that CTest reads after the discovery.
-    set(env "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QT_LOGGING_RULES=qt.qpa.*=false;CVX_CTEST=1")
+    set(env "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QT_LOGGING_RULES=qt.qpa.*=false;CVX_CTEST=1;TMPDIR=${CVX_TEST_TMPDIR}")
     if("mariadb" IN_LIST ARG_FIXTURES)
         string(APPEND env ";CVX_MARIADB_INFO=${CVX_MARIADB_STATE_DIR}/info")
     endif()
@@ -188,9 +199,7 @@ function(cvx_add_test name)
     file(WRITE ${script}
         "foreach(t IN LISTS ${target}_TESTS)\n"
         "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT \"${env}\" LABELS \"${labels}\" TIMEOUT ${ARG_TIMEOUT})\n")
-    if(ARG_FIXTURES)
-        file(APPEND ${script} "  set_tests_properties(\"\${t}\" PROPERTIES FIXTURES_REQUIRED \"${ARG_FIXTURES}\")\n")
-    endif()
+    file(APPEND ${script} "  set_tests_properties(\"\${t}\" PROPERTIES FIXTURES_REQUIRED \"tempfolders;${ARG_FIXTURES}\")\n")
     # The system's own tools first: a version manager's shims ahead of them on the PATH start a
     # shell for every call, seconds each on a loaded machine.
     file(APPEND ${script} "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT_MODIFICATION \"PATH=path_list_prepend:/usr/bin\")\n")
@@ -199,11 +208,17 @@ function(cvx_add_test name)
 endfunction()
 
 # cvx_add_benchmark(<name> SOURCES ... LINKS ...)
+# Makes bench_<name>. The test run starts it and lists its benchmarks (bench.<name>), so a benchmark
+# that no longer builds or starts fails the suite; no test times anything.
 function(cvx_add_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
     add_executable(bench_${name} ${ARG_SOURCES})
     target_link_libraries(bench_${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
     cvx_target_options(bench_${name})
+    add_test(NAME bench.${name}
+        COMMAND bash -c "set -o pipefail; \"$1\" --benchmark_list_tests | grep '^BM_'" bench $<TARGET_FILE:bench_${name}>)
+    set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 60 FIXTURES_REQUIRED tempfolders
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;TMPDIR=${CVX_TEST_TMPDIR}")
 endfunction()
 
 # cvx_add_folder(<folder> LINKS ... [UI_LINKS ...])

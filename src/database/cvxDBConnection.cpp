@@ -41,6 +41,7 @@ void cvxDBConnection::setExistingSQLiteFile(QSqlDatabase& connection, const QStr
     connection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
 }
 
+// The answer timeouts, and the reconnect of a read and of a write: docs/decisions/mysql-connection.md.
 void cvxDBConnection::setMySQLServer(QSqlDatabase& connection, const QString& host, qint64 port, const QString& user,
                                      const QString& password, const QString& databaseName, int answerSeconds)
 {

@@ -5,7 +5,7 @@
 // The one value a failure travels in, from the operation that met it to the window that shows it:
 // the error window takes the code (0 shows no code line), the title and the text; without a title
 // a message box shows the text alone. The text is the message, then the detail on its own line.
-// An empty value is no failure.
+// An empty value is no failure. How it travels: docs/decisions/error-value.md.
 struct cvxError
 {
     qint64 code = 0;

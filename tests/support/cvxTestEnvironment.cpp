@@ -56,6 +56,17 @@ QString sub(const char* name)
     return tempRoot() + QLatin1Char('/') + QLatin1String(name);
 }
 
+// A test's child process makes its folders inside the folder of its parent's running test, which
+// goes when that test ends: a child the test killed can't remove its own.
+constexpr char kParentFolder[] = "CVX_TEST_PARENT_FOLDER";
+
+QString freshFoldersBase()
+{
+    static const QString base =
+        qEnvironmentVariableIsSet(kParentFolder) ? qEnvironmentVariable(kParentFolder) : QDir::tempPath();
+    return base;
+}
+
 class PerTestFolders : public ::testing::EmptyTestEventListener
 {
     void OnTestStart(const ::testing::TestInfo&) override { startFreshFolders(); }
@@ -67,7 +78,9 @@ class PerTestFolders : public ::testing::EmptyTestEventListener
 
 void startFreshFolders()
 {
-    currentDir() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/cvxtest-XXXXXX"));
+    currentDir() = std::make_unique<QTemporaryDir>(freshFoldersBase() + QStringLiteral("/cvxtest-XXXXXX"));
+    if (currentDir()->isValid())
+        qputenv(kParentFolder, QFile::encodeName(tempRoot()));
     const char* names[] = {"home", "config", "data", "cache", "runtime"};
     for (const char* n : names)
         QDir().mkpath(sub(n));
@@ -83,6 +96,7 @@ void endFreshFolders()
 {
     runAll(testEndCallbacks());
     currentDir().reset();
+    qunsetenv(kParentFolder);
 }
 
 void installPerTestFolders()

@@ -1,5 +1,7 @@
 #include "cvxTestEnvironment.h"
 
+#include "cvxChildProcess.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,6 +9,9 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -85,4 +90,24 @@ TEST(TestEnvironment, CasesSharingAProcessSeeFreshFoldersAndTheirCleanUps)
     const QStringList seen = notes(file);
     ASSERT_EQ(seen.size(), 3);
     EXPECT_FALSE(QFileInfo::exists(seen[2])) << "the last case's folder is gone too";
+}
+
+// A child killed before it could remove its folders: it tells where they are, then dies as the kill
+// tests' children do.
+CVX_TEST_CHILD(KilledChild)
+{
+    std::printf("%s\n", qPrintable(cvxTest::tempRoot()));
+    std::fflush(stdout);
+    std::raise(SIGKILL);
+}
+
+TEST(TestEnvironment, AKilledChildsFoldersGoWithItsParentTest)
+{
+    const cvxTest::ProgramRun run =
+        cvxTest::execute(QCoreApplication::applicationFilePath(), cvxTest::childArguments("KilledChild"));
+    const QString childRoot = QString::fromUtf8(run.output).trimmed();
+    ASSERT_FALSE(childRoot.isEmpty()) << run.errors.toStdString();
+    EXPECT_TRUE(QFileInfo(childRoot + QStringLiteral("/home")).isDir()) << childRoot.toStdString();
+    EXPECT_TRUE(childRoot.startsWith(cvxTest::tempRoot() + QLatin1Char('/')))
+        << childRoot.toStdString() << " is outside " << cvxTest::tempRoot().toStdString();
 }

@@ -2,7 +2,7 @@
 # layering-check.sh <Qt Widgets library> <core static libraries...> -- <core test executables...>
 # Fails when a core library refers to a symbol that Qt Widgets defines (a core file that calls a
 # widget class builds, since the program links Widgets anyway), or when a test of core code
-# needs the Widgets library.
+# needs the Widgets library. The split it holds: docs/decisions/core-ui-split.md.
 set -euo pipefail
 widgets="$1"
 shift

@@ -161,6 +161,7 @@ void App::ListSettingsSaved()
         m_mainWindow->ReglagesListeEnregistres();
 }
 
+// The start-up's steps, in order, before the event loop runs: docs/decisions/startup-steps.md.
 bool App::start()
 {
     watchTerminationSignals();

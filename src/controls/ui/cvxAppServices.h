@@ -15,7 +15,7 @@ struct cvxSideSearches;
 // the settings, the poster sizes, the main window, its side-panel searches and its film list, and
 // what the last look for a newer version found. The application object registers itself once at
 // start-up; tests register a fake. This is the one way up: windows reach nothing above them another
-// way (menu commands go through the menu bar).
+// way (menu commands go through the menu bar). Why: docs/decisions/one-way-up.md.
 class cvxAppServices
 {
 public:

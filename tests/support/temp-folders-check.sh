@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# temp-folders-check.sh start|check <folder>
+# The temporary folder that a ctest run gives its tests, this build tree's own: start makes it
+# empty before the first test; check, after the last, fails when a test's folder (cvxtest-*) is
+# still there, naming what it held, and removes the folder either way.
+set -euo pipefail
+action="$1"
+folder="$2"
+case "$action" in
+start)
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    ;;
+check)
+    left=$(find "$folder" -mindepth 1 -maxdepth 1 -name 'cvxtest-*' 2>/dev/null | sort || true)
+    status=0
+    if [ -n "$left" ]; then
+        echo "test folders left in $folder:"
+        for d in $left; do
+            echo "    $(basename "$d"): $(find "$d" -mindepth 1 -maxdepth 2 -printf '%P ' | head -c 300)"
+        done
+        status=1
+    fi
+    rm -rf "$folder"
+    exit "$status"
+    ;;
+*)
+    echo "usage: $0 start|check <folder>" >&2
+    exit 2
+    ;;
+esac
