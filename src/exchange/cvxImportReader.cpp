@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <future>
 
 namespace cvxImport {
 
@@ -557,10 +556,11 @@ void Reader::XMLImport()
     const bool withLoans = m_data.hasParameter(kBorrowingPath);
     const QString loansPath = m_data.parameter(kBorrowingPath).toString();
     // Where no thread can start, each read is done on this thread when its result is needed.
-    const auto aside = std::launch::async | std::launch::deferred;
-    std::future<bool> loansReading = std::async(withLoans ? aside : std::launch::deferred, [&loansFile, &loansPath] {
-        return ReadXmlFile(loansPath, u"Emprunt", loansFile) != XmlRead::Failed;
-    });
+    std::optional<cvxThreads::Aside<bool>> loansReading;
+    if (withLoans)
+        loansReading.emplace([&loansFile, &loansPath] {
+            return ReadXmlFile(loansPath, u"Emprunt", loansFile) != XmlRead::Failed;
+        });
 
     // While the films file is read, the poster folder is listed and the posters of the IDs its
     // names give are looked up; a film whose ID is not among them is looked up on its own.
@@ -569,11 +569,11 @@ void Reader::XMLImport()
         std::unique_ptr<PosterFolder> folder;
         QHash<qint64, Thumb> thumbs;
     };
-    std::atomic<bool> stopLookups{false}; // outlives the future, which waits for the lookups
-    std::future<Found> posterFolder;
+    std::atomic<bool> stopLookups{false}; // outlives the reading aside, which waits for the lookups
+    std::optional<cvxThreads::Aside<Found>> posterFolder;
     if (m_data.hasParameter(kPosterPath) && !m_posters)
-        posterFolder = std::async(
-            aside, [folder = QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()), &stopLookups] {
+        posterFolder.emplace(
+            [folder = QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()), &stopLookups] {
                 Found found{std::make_unique<PosterFolder>(folder), {}};
                 const QList<qint64> ids = found.folder->IDs();
                 const std::vector<Thumb> thumbs = ParallelMap<Thumb>(ids.size(), [&](qsizetype j) {
@@ -584,7 +584,7 @@ void Reader::XMLImport()
                     found.thumbs.insert(ids[j], thumbs[size_t(j)]);
                 return found;
             });
-    // A read that stops early doesn't wait for all the lookups: set before the future waits.
+    // A read that stops early doesn't wait for all the lookups: set before the aside is waited for.
     const auto stopOnReturn = qScopeGuard([&stopLookups] { stopLookups = true; });
 
     XmlRecords<Film> filmsFile;
@@ -605,7 +605,7 @@ void Reader::XMLImport()
 
     bool loansRead = false;
     if (withLoans) {
-        loansRead = loansReading.get();
+        loansRead = loansReading->get();
         if (!loansRead) {
             m_report.AddMessage(Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
                                                          QFileInfo(QDir::fromNativeSeparators(loansPath)).fileName()),
@@ -639,8 +639,8 @@ void Reader::XMLImport()
     constexpr qsizetype kBatch = 1024;
     std::vector<Thumb> thumbs;
     QHash<qint64, Thumb> found;
-    if (posterFolder.valid()) {
-        Found f = posterFolder.get();
+    if (posterFolder) {
+        Found f = posterFolder->get();
         m_posters = std::move(f.folder);
         found = std::move(f.thumbs);
     }

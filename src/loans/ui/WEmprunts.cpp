@@ -10,6 +10,7 @@
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
 #include "cvxHistoriquePrets.h"
+#include "cvxThreads.h"
 #include "cvxListSeparatorDelegate.h"
 #include "cvxPret.h"
 #include "cvxPretsEnCours.h"
@@ -34,7 +35,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
-#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -535,17 +535,17 @@ void WEmprunts::PBHistorique_Action()
     mHistorique->includeOut = afficherSorties();
     mHistorique->formatDates = FormatDates();
     cvxHistoriquePrets* historique = mHistorique.get();
-    ThreadHistorique = QThread::create([historique] { (void)historique->Run(); });
-    ThreadHistorique->setObjectName(QStringLiteral("ThreadHistorique"));
     TimerHistorique->start();
-    ThreadHistorique->start(QThread::NormalPriority);
+    // Where no thread can start, the history is read here before the timer's first look.
+    ThreadHistorique = std::make_unique<cvxThreads::Group>();
+    ThreadHistorique->startOrRunHere([historique] { (void)historique->Run(); });
 }
 
 void WEmprunts::TimerHistorique_Action()
 {
     if (!ThreadHistorique || !mHistorique)
         return;
-    if (ThreadHistorique->isRunning()) {
+    if (ThreadHistorique->busy()) {
         gProgressionMax = mHistorique->progressionMax;
         gProgressionValeur = mHistorique->progressionValeur;
         ProgressBar1->setMaximum(int(qMin<qint64>(gProgressionMax, INT_MAX)));
@@ -555,9 +555,7 @@ void WEmprunts::TimerHistorique_Action()
         TimerHistorique->start();
         return;
     }
-    ThreadHistorique->wait();
-    delete ThreadHistorique;
-    ThreadHistorique = nullptr;
+    ThreadHistorique.reset();
     gProgressionMax = mHistorique->progressionMax;
     gProgressionValeur = mHistorique->progressionValeur;
     std::unique_ptr<cvxHistoriquePrets> historique = std::move(mHistorique);
@@ -590,9 +588,7 @@ void WEmprunts::ArreteHistorique()
     if (ThreadHistorique) {
         if (mHistorique)
             mHistorique->stop = true;
-        ThreadHistorique->wait();
-        delete ThreadHistorique;
-        ThreadHistorique = nullptr;
+        ThreadHistorique.reset();
     }
     mHistorique.reset();
 }
