@@ -18,7 +18,7 @@
 
 // Work shared among a few threads: tens of thousands of films are read, keyed and sorted in
 // parts at once. Every thread the program starts for its own work starts here, and wherever a
-// thread can't start the work runs on the calling thread (docs/decisions/threads.md).
+// thread can't start the work runs on the calling thread: docs/decisions/threads.md.
 namespace cvxThreads {
 
 // How many threads share n items: one for each perThread items, at most one per core and never

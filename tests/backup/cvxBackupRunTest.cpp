@@ -1,5 +1,6 @@
 #include "cvxBackupRun.h"
 #include "cvxBackupTestSupport.h"
+#include "cvxChildProcess.h"
 #include "cvxFichierDeTravail.h"
 #include "cvxMariaDbServer.h"
 #include "cvxServerProfile.h"
@@ -403,4 +404,49 @@ TEST_F(BackupRun, MySQLBackupRemovesWorkingFilesNobodyHolds)
     QStringList left = files();
     left.removeIf([](const QString& name) { return name.startsWith(QLatin1String("backup_Srv_")); });
     EXPECT_EQ(left, (QStringList{running, unrelated}));
+}
+
+// The MySQL backup of the test below, in a process where no thread can start.
+CVX_TEST_CHILD(MySQLBackupWithoutThreadsChild)
+{
+    ASSERT_FALSE(cvxTest::threadCanStart()) << "a thread started: the limit does not hold";
+    cvxBackupTest::initStore();
+    const cvxBackupSource source{QStringLiteral("Srv"),
+                                 cvxTest::serverProfile(qEnvironmentVariable("CVX_NOTHREADS_BASE"),
+                                                        QStringLiteral("p_"), cvxTest::MariaDb::password())};
+    cvxBackupEntries entries({cvxBackupEntry{source.profil, QStringLiteral("Never"), {}, false, false}});
+    const cvxBackupHooks hooks{[](qint64, qint64, const QString&) {}, [] { return false; }};
+    cvxBackupRun::Run(qEnvironmentVariable("CVX_NOTHREADS_FOLDER"), QDateTime(QDate(2024, 3, 5), QTime(21, 7, 9)),
+                      QStringLiteral("JJ/MM/AAAA"), {source}, entries, hooks);
+    const cvxBackupEntry row = entries.Snapshot().at(0);
+    EXPECT_FALSE(row.error) << row.comment.toStdString();
+}
+
+// Where no thread can start, the MySQL backup reads the server on its own thread: every block of
+// films and posters is copied.
+TEST_F(BackupRun, MySQLBackupWithoutThreadsCopiesEveryFilm)
+{
+    CVX_REQUIRE_MARIADB();
+    const QString base = serverBase(QStringLiteral("backupnothreads"));
+    ASSERT_FALSE(base.isEmpty());
+    const auto seeded = cvxTest::MariaDb::sql(
+        QStringLiteral("INSERT INTO p_films (ID, TitreVF) SELECT seq, CONCAT('T', seq) FROM seq_1_to_1203;"
+                       "INSERT INTO p_affiches (IDFilm, Type, Taille, Affiche) SELECT seq, 'JPG', 1, X'FFD8FFD9' "
+                       "FROM seq_1_to_1203 WHERE seq % 4 = 1;"),
+        base);
+    ASSERT_TRUE(seeded.ok) << seeded.errors.toStdString();
+    qputenv("CVX_NOTHREADS_BASE", base.toUtf8());
+    qputenv("CVX_NOTHREADS_FOLDER", QFile::encodeName(folder));
+    cvxTest::atTestEnd([] {
+        qunsetenv("CVX_NOTHREADS_BASE");
+        qunsetenv("CVX_NOTHREADS_FOLDER");
+    });
+    const cvxTest::ProgramRun child = cvxTest::runChildWithoutThreads("MySQLBackupWithoutThreadsChild");
+    ASSERT_EQ(child.exitCode, 0) << "-1: it did not end\n" << child.output.toStdString() << child.errors.toStdString();
+    const QStringList made = files();
+    ASSERT_EQ(made.size(), 1) << made.join(u' ').toStdString();
+    EXPECT_EQ(cvxTest::sqlite3(QDir(folder).filePath(made.first()),
+                               QStringLiteral("SELECT count(*), max(TitreVF = 'T1203') FROM films;"
+                                              " SELECT count(*) FROM affiches;")),
+              QStringLiteral("1203|1\n301\n"));
 }

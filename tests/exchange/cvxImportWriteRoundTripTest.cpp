@@ -1,3 +1,4 @@
+#include "cvxChildProcess.h"
 #include "cvxDatabaseTestSupport.h"
 #include "cvxExportTestSupport.h"
 #include "cvxImportTestSupport.h"
@@ -250,4 +251,47 @@ TEST(ImportWriteRoundTrip, OwnXmlIntoMariaDbWithPrefix)
     EXPECT_EQ(server("SELECT f.TitreVF, a.Taille = LENGTH(a.Affiche) FROM cvx_affiches a JOIN cvx_films f ON f.ID = "
                      "a.IDFilm;"),
               shellSorted("SELECT f.TitreVF, 1 FROM affiches a JOIN films f ON f.ID = a.IDFilm;"));
+}
+
+// The export and the import of the round trip above, in a process where no thread can start.
+CVX_TEST_CHILD(RoundTripWithoutThreadsChild)
+{
+    ASSERT_FALSE(cvxTest::threadCanStart()) << "a thread started: the limit does not hold";
+    const QString folder = qEnvironmentVariable("CVX_NOTHREADS_FOLDER");
+    const Outcome exported = run(options(qEnvironmentVariable("CVX_NOTHREADS_SOURCE"), folder));
+    ASSERT_FALSE(exported.echec) << exported.lines.join(u'\n').toStdString();
+    RecordingReport report;
+    (void)readAndWrite(cvxImport::XMLSource,
+                       {{cvxImport::kMoviePath, QString(folder + "Cinovaxel_Movies.XML")},
+                        {cvxImport::kBorrowingPath, QString(folder + "Cinovaxel_Lent.XML")},
+                        {cvxImport::kPosterPath, QString(folder + "Posters")},
+                        {cvxImport::kForceFilmVu, false}},
+                       qEnvironmentVariable("CVX_NOTHREADS_TARGET"), report);
+}
+
+// Where no thread can start, the export still ends with every poster file written, and the import
+// stores every film with its poster and loans: the parts meant for other threads run on the
+// caller's.
+TEST(ImportWriteRoundTrip, WithoutThreadsEveryPosterIsExportedAndImported)
+{
+    const QString source = seededDatabase(QStringLiteral("source.data"));
+    const QString folder = cvxTest::tempPath(QStringLiteral("xml/"));
+    const QString target = cvxDatabaseTest::newFilmDatabase(QStringLiteral("target.data"));
+    const std::pair<const char*, QString> environment[] = {
+        {"CVX_NOTHREADS_SOURCE", source}, {"CVX_NOTHREADS_FOLDER", folder}, {"CVX_NOTHREADS_TARGET", target}};
+    for (const auto& [name, value] : environment)
+        qputenv(name, QFile::encodeName(value));
+    cvxTest::atTestEnd([] {
+        for (const char* name : {"CVX_NOTHREADS_SOURCE", "CVX_NOTHREADS_FOLDER", "CVX_NOTHREADS_TARGET"})
+            qunsetenv(name);
+    });
+    const cvxTest::ProgramRun child = cvxTest::runChildWithoutThreads("RoundTripWithoutThreadsChild");
+    ASSERT_EQ(child.exitCode, 0) << "-1: it did not end\n" << child.output.toStdString() << child.errors.toStdString();
+    EXPECT_EQ(QDir(folder + "Posters").entryList({QStringLiteral("*.JPG")}, QDir::Files).size(), 2);
+    // Films, posters, loans.
+    EXPECT_EQ(shell(target, QStringLiteral("SELECT count(*) FROM films; SELECT count(*) FROM affiches;"
+                                           " SELECT count(*) FROM emprunteurs;"))
+                  .join(u' ')
+                  .toStdString(),
+              "5 2 3");
 }

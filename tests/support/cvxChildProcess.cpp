@@ -1,12 +1,16 @@
 #include "cvxChildProcess.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QHash>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace cvxTest {
 
@@ -34,6 +38,30 @@ bool registerChild(const char* name, void (*body)())
 QStringList childArguments(const char* name)
 {
     return {QLatin1String(kSwitch) + QLatin1String(name)};
+}
+
+ProgramRun runChildWithoutThreads(const char* name)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) {
+        ADD_FAILURE() << "strace is needed (scripts/install-deps.sh)";
+        return {};
+    }
+    return execute(strace, QStringList{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                                       QStringLiteral("/dev/null"), QStringLiteral("-e"), QStringLiteral("trace=clone3"),
+                                       QStringLiteral("-e"), QStringLiteral("inject=clone3:error=EAGAIN"),
+                                       QCoreApplication::applicationFilePath()} +
+                               childArguments(name));
+}
+
+bool threadCanStart()
+{
+    try {
+        std::thread([] {}).join();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 int runChildIfAsked(int argc, char** argv)

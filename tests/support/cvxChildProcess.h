@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxTestEnvironment.h"
+
 #include <QStringList>
 
 // A body that runs only in a child process of a test (a run that the test kills, or one on another
@@ -10,6 +12,14 @@ namespace cvxTest {
 
 bool registerChild(const char* name, void (*body)());
 [[nodiscard]] QStringList childArguments(const char* name);
+
+// Runs the child in a process where no thread can start: strace fails every clone3 call with
+// EAGAIN, which glibc's pthread_create hands back as it is (fork still works, by clone). The
+// program run's exitCode is -1 when it did not end in time.
+[[nodiscard]] ProgramRun runChildWithoutThreads(const char* name);
+
+// In such a child: whether a thread can start there, to tell that the limit holds.
+[[nodiscard]] bool threadCanStart();
 
 // For the test main: runs the child named on the command line, and answers its exit code; -1
 // when the command line names none.
