@@ -374,10 +374,12 @@ Outcome backupSQLite(const QString& folder, const cvxBackupSource& source)
     const QString path = QDir::fromNativeSeparators(source.database.filename);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return failed(lsPrincipal::kErreurBackupBaseOriginaleIntrouvable());
+    cvxError copyError;
     const QString name =
-        cvxDatabase::BackupSQLiteDatabase(path, folder, Commun::CreerNomFichierAutorise(source.profil));
+        cvxDatabase::BackupSQLiteDatabase(path, folder, Commun::CreerNomFichierAutorise(source.profil), copyError);
     if (name.isEmpty())
-        return failed(lsPrincipal::kErreurLorsDeLaSauvegarde());
+        return failed(copyError ? lsPrincipal::kErreurLorsDeLaSauvegarde() + QStringLiteral(" - ") + copyError.text()
+                                : lsPrincipal::kErreurLorsDeLaSauvegarde());
     return Outcome{{}, name};
 }
 

@@ -67,22 +67,39 @@ bool copyAndFlush(int from, int to)
 
 } // namespace
 
-bool CopyToNewFile(const QString& source, const QString& target)
+bool CopyToNewFile(const QString& source, const QString& target, cvxError* error)
 {
+    const auto failed = [error](const QFileDevice& file) {
+        if (error)
+            *error = {file.error(), {}, file.errorString(), {}};
+        return false;
+    };
 #ifdef Q_OS_LINUX
     QFile in(source);
-    if (QFileInfo::exists(target) || !in.open(QIODevice::ReadOnly))
+    if (QFileInfo::exists(target)) {
+        if (error)
+            *error = {EEXIST, {}, qt_error_string(EEXIST), {}};
         return false;
+    }
+    if (!in.open(QIODevice::ReadOnly))
+        return failed(in);
     // Nameless until complete: a crash or a failure leaves no partial file under the target name.
     QTemporaryFile out(QFileInfo(target).absolutePath() + QLatin1String("/.cvx_copy.XXXXXX"));
     if (!out.open())
+        return failed(out);
+    if (!copyAndFlush(in.handle(), out.handle())) {
+        const int number = errno;
+        if (error)
+            *error = {number, {}, qt_error_string(number), {}};
         return false;
-    if (!copyAndFlush(in.handle(), out.handle()) || !out.rename(target))
-        return false;
+    }
+    if (!out.rename(target))
+        return failed(out);
     out.setAutoRemove(false);
     return true;
 #else
-    return QFile::copy(source, target);
+    QFile in(source);
+    return in.copy(target) || failed(in);
 #endif
 }
 

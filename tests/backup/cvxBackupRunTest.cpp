@@ -450,3 +450,39 @@ TEST_F(BackupRun, MySQLBackupWithoutThreadsCopiesEveryFilm)
                                               " SELECT count(*) FROM affiches;")),
               QStringLiteral("1203|1\n301\n"));
 }
+
+// The backup of the test below, into a folder on a small disk of its own.
+CVX_TEST_CHILD(BackupOntoAFullDiskChild)
+{
+    cvxBackupTest::initStore();
+    cvxBackupSource source{QStringLiteral("Films"), {}};
+    source.database.type = QStringLiteral("RealSQL");
+    source.database.filename = qEnvironmentVariable("CVX_FULLDISK_DATABASE");
+    cvxBackupEntries entries({cvxBackupEntry{source.profil, QStringLiteral("Never"), {}, false, false}});
+    const cvxBackupHooks hooks{[](qint64, qint64, const QString&) {}, [] { return false; }};
+    cvxBackupRun::Run(qEnvironmentVariable("CVX_FULLDISK_FOLDER"), QDateTime(QDate(2024, 3, 5), QTime(21, 7, 9)),
+                      QStringLiteral("JJ/MM/AAAA"), {source}, entries, hooks);
+    const cvxBackupEntry row = entries.Snapshot().at(0);
+    EXPECT_TRUE(row.error);
+    ASSERT_TRUE(cvxTest::writeFile(qEnvironmentVariable("CVX_FULLDISK_REPORT"), row.comment.toUtf8()));
+}
+
+// A backup onto a disk without room says that the disk is full.
+TEST_F(BackupRun, FullDiskIsToldAsSuch)
+{
+    const QString database = filmFile(QStringLiteral("films.data"), 0);
+    cvxTest::sqlite3(database, QStringLiteral("INSERT INTO films (TitreVF, Commentaires) VALUES ('big', "
+                                              "hex(randomblob(300000)));"));
+    const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));
+    qputenv("CVX_FULLDISK_DATABASE", QFile::encodeName(database));
+    qputenv("CVX_FULLDISK_FOLDER", QFile::encodeName(folder));
+    qputenv("CVX_FULLDISK_REPORT", QFile::encodeName(report));
+    cvxTest::atTestEnd([] {
+        for (const char* name : {"CVX_FULLDISK_DATABASE", "CVX_FULLDISK_FOLDER", "CVX_FULLDISK_REPORT"})
+            qunsetenv(name);
+    });
+    const cvxTest::ProgramRun child = cvxTest::runChildOnSmallDisk("BackupOntoAFullDiskChild", folder, 256 * 1024);
+    ASSERT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
+    EXPECT_EQ(cvxTest::readFile(report).toStdString(),
+              "An error has occurred. Backup has not been made. - No space left on device");
+}

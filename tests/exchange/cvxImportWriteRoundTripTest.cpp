@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QImageReader>
+#include <QRegularExpression>
 
 using namespace cvxExportTest;
 
@@ -294,4 +295,56 @@ TEST(ImportWriteRoundTrip, WithoutThreadsEveryPosterIsExportedAndImported)
                   .join(u' ')
                   .toStdString(),
               "5 2 3");
+}
+
+// The import of the test below, into a database on a small disk of its own.
+CVX_TEST_CHILD(ImportOntoAFullDiskChild)
+{
+    const QString target = QDir(qEnvironmentVariable("CVX_FULLDISK_FOLDER")).filePath(QStringLiteral("target.data"));
+    ASSERT_FALSE(cvxDatabase::CreateSQLiteDatabase(target));
+    RecordingReport report;
+    const cvxImport::WriteCounts counts =
+        readAndWrite(cvxImport::XMLSource,
+                     {{cvxImport::kMoviePath, qEnvironmentVariable("CVX_FULLDISK_MOVIES")}, {cvxImport::kForceFilmVu, false}},
+                     target, report);
+    // What the import counts is what the database holds.
+    EXPECT_EQ(shell(target, QStringLiteral("SELECT count(*) FROM films;")).join(u' ').toStdString(),
+              std::to_string(counts.films));
+    ASSERT_TRUE(cvxTest::writeFile(qEnvironmentVariable("CVX_FULLDISK_REPORT"), report.messages.join(u'\n').toUtf8()));
+}
+
+// An import that fills the disk says that the disk is full, and nothing about a commit.
+TEST(ImportWriteRoundTrip, FullDiskIsToldAsSuch)
+{
+    const QString source = cvxDatabaseTest::newFilmDatabase(QStringLiteral("source.data"));
+    (void)shell(source, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                       "INSERT INTO films (ID, TitreVF, Synopsis, Sortie, PretEnCours, FilmVu) "
+                                       "SELECT i, 'F' || i, hex(randomblob(1000)), 'NON', 'NON', 'NON' FROM n;"));
+    const QString folder = cvxTest::tempPath(QStringLiteral("xml/"));
+    cvxExportOptions o = options(source, folder);
+    o.emprunts = o.affiches = o.lireAffiches = false;
+    o.selectedID.clear();
+    for (qint64 id = 1; id <= 2000; ++id)
+        o.selectedID << id;
+    const Outcome exported = run(o);
+    ASSERT_FALSE(exported.echec) << exported.lines.join(u'\n').toStdString();
+    const QString disk = cvxTest::tempPath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));
+    const std::pair<const char*, QString> environment[] = {{"CVX_FULLDISK_FOLDER", disk},
+                                                           {"CVX_FULLDISK_MOVIES", folder + "Cinovaxel_Movies.XML"},
+                                                           {"CVX_FULLDISK_REPORT", report}};
+    for (const auto& [name, value] : environment)
+        qputenv(name, QFile::encodeName(value));
+    cvxTest::atTestEnd([] {
+        for (const char* name : {"CVX_FULLDISK_FOLDER", "CVX_FULLDISK_MOVIES", "CVX_FULLDISK_REPORT"})
+            qunsetenv(name);
+    });
+    const cvxTest::ProgramRun child = cvxTest::runChildOnSmallDisk("ImportOntoAFullDiskChild", disk, 1024 * 1024);
+    ASSERT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
+    const QStringList messages = QString::fromUtf8(cvxTest::readFile(report)).split(u'\n');
+    const QStringList errors = messages.filter(QRegularExpression(QStringLiteral("^%1:").arg(cvxImport::IconError)));
+    ASSERT_FALSE(errors.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("database or disk is full"))) << errors.first().toStdString();
+    EXPECT_TRUE(messages.filter(QStringLiteral("no transaction")).isEmpty()) << errors.join(u'\n').toStdString();
 }

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 
+#include <unistd.h>
+
 namespace cvxTest {
 
 void startFreshFolders();
@@ -52,6 +54,19 @@ ProgramRun runChildWithoutThreads(const char* name)
                                        QStringLiteral("-e"), QStringLiteral("inject=clone3:error=EAGAIN"),
                                        QCoreApplication::applicationFilePath()} +
                                childArguments(name));
+}
+
+ProgramRun runChildOnSmallDisk(const char* name, const QString& folder, qint64 bytes)
+{
+    // Root makes the namespace itself; anyone else as root of a user namespace of their own.
+    QStringList arguments{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")};
+    if (::geteuid() != 0)
+        arguments << QStringLiteral("--user") << QStringLiteral("--map-root-user");
+    arguments << QStringLiteral("sh") << QStringLiteral("-c")
+              << QStringLiteral("mount -t tmpfs -o size=\"$1\" cvxtest \"$2\" && shift 2 && exec \"$@\"")
+              << QStringLiteral("sh") << QString::number(bytes) << folder << QCoreApplication::applicationFilePath()
+              << childArguments(name);
+    return execute(QStringLiteral("unshare"), arguments);
 }
 
 bool threadCanStart()

@@ -21,6 +21,10 @@ bool registerChild(const char* name, void (*body)());
 // In such a child: whether a thread can start there, to tell that the limit holds.
 [[nodiscard]] bool threadCanStart();
 
+// Runs the child with a filesystem of its own of that many bytes mounted on the (empty) folder: a
+// tmpfs in a mount namespace of the child's, gone with it. Writes there end as on a full disk.
+[[nodiscard]] ProgramRun runChildOnSmallDisk(const char* name, const QString& folder, qint64 bytes);
+
 // For the test main: runs the child named on the command line, and answers its exit code; -1
 // when the command line names none.
 int runChildIfAsked(int argc, char** argv);
