@@ -34,7 +34,7 @@ const QString kCR = QStringLiteral("\r");
 // one that is valid UTF-8 throughout and holds more than ASCII, as other programs write it.
 QString encodingOf(const CSVParser& parser, const QString& chosen)
 {
-    return parser.utf8Mark || parser.utf8Text ? QStringLiteral("UTF8") : chosen;
+    return parser.utf8Mark || parser.utf8Text || parser.utf16Mark ? QStringLiteral("UTF8") : chosen;
 }
 
 // The positions of the own films CSV file: the columns' order, with each path before its type.
@@ -275,7 +275,7 @@ Reader::Reader(Data& data, Report& report, ProfileSettings settings)
 
 Reader::~Reader() = default;
 
-void Reader::parse(CSVParser& parser, const QString& path)
+void Reader::parse(CSVParser& parser, const QString& path, const QString& encoding)
 {
     parser.csvError = [this](CSVParser&, qint64, const cvxError& error) {
         if (error.code == 0) {
@@ -287,6 +287,12 @@ void Reader::parse(CSVParser& parser, const QString& path)
         }
     };
     parser.parse(QDir::fromNativeSeparators(path));
+    // Read in the chosen encoding, the file's UTF-8 lines come out garbled: the user is told why.
+    if (parser.notUtf8Line > 0)
+        m_report.AddMessage(Commun::LibelleDynamique(lsImporter::kPasEntierementUTF8(),
+                                                     QFileInfo(QDir::fromNativeSeparators(path)).fileName(), encoding,
+                                                     QString::number(parser.notUtf8Line)),
+                            IconAlert);
 }
 
 void Reader::ThreadAction(ImportSteps step)
@@ -304,7 +310,7 @@ void Reader::ThreadAction(ImportSteps step)
         films.newLine = [this](CSVParser& p, qint64, const QList<QByteArray>& f) {
             CSVParserFilms_newLine(p, f);
         };
-        parse(films, m_data.parameter(kMoviePath).toString());
+        parse(films, m_data.parameter(kMoviePath).toString(), m_data.parameter(kEncoding).toString());
         m_data.BorrowingCount = 0;
         if (m_data.hasParameter(kBorrowingPath) && !m_data.PreProcessError) {
             CSVParser loans;
@@ -313,7 +319,7 @@ void Reader::ThreadAction(ImportSteps step)
             loans.newLine = [this](CSVParser& p, qint64, const QList<QByteArray>& f) {
                 CSVParserBorrowings_newLine(p, f);
             };
-            parse(loans, m_data.parameter(kBorrowingPath).toString());
+            parse(loans, m_data.parameter(kBorrowingPath).toString(), m_data.parameter(kEncoding).toString());
         }
         break;
     }
@@ -322,7 +328,7 @@ void Reader::ThreadAction(ImportSteps step)
         titles.newLine = [this](CSVParser& p, qint64, const QList<QByteArray>& f) {
             CSVParserListeTitres_newLine(p, f);
         };
-        parse(titles, m_data.parameter(kFilePath).toString());
+        parse(titles, m_data.parameter(kFilePath).toString(), m_data.parameter(kEncoding).toString());
         break;
     }
     case TitleListRead:
@@ -339,7 +345,7 @@ void Reader::ThreadAction(ImportSteps step)
         amc.newLine = [this](CSVParser& p, qint64 line, const QList<QByteArray>& f) {
             CSVParserAMC_newLine(p, line, f);
         };
-        parse(amc, m_data.parameter(kFilePath).toString());
+        parse(amc, m_data.parameter(kFilePath).toString(), QStringLiteral("WindowsANSI"));
         break;
     }
     case ReviewReady:
