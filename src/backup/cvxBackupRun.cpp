@@ -21,8 +21,8 @@
 
 #include <condition_variable>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 std::vector<cvxBackupEntry> cvxBackupEntries::Snapshot() const

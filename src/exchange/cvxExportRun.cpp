@@ -232,7 +232,8 @@ public:
         if (encoder)
             for (const qint64 id : bloc)
                 if (mOctets.contains(id) && !mEncodees.contains(id))
-                    mEncodees.insert(id, mEncodage.push([encoder, octets = mOctets.value(id)] { return encoder(octets); }));
+                    mEncodees.insert(id,
+                                     mEncodage.push([encoder, octets = mOctets.value(id)] { return encoder(octets); }));
         return true;
     }
 

@@ -564,9 +564,8 @@ void Reader::XMLImport()
     // Where no thread can start, each read is done on this thread when its result is needed.
     std::optional<cvxThreads::Aside<bool>> loansReading;
     if (withLoans)
-        loansReading.emplace([&loansFile, &loansPath] {
-            return ReadXmlFile(loansPath, u"Emprunt", loansFile) != XmlRead::Failed;
-        });
+        loansReading.emplace(
+            [&loansFile, &loansPath] { return ReadXmlFile(loansPath, u"Emprunt", loansFile) != XmlRead::Failed; });
 
     // While the films file is read, the poster folder is listed and the posters of the IDs its
     // names give are looked up; a film whose ID is not among them is looked up on its own.

@@ -42,7 +42,10 @@ public:
     Group& operator=(const Group&) = delete;
 
     // work() on a thread of its own; false when no thread could be started.
-    template <typename Work> [[nodiscard]] bool start(Work work) { return launch(std::make_shared<Work>(std::move(work))); }
+    template <typename Work> [[nodiscard]] bool start(Work work)
+    {
+        return launch(std::make_shared<Work>(std::move(work)));
+    }
 
     // work() on a thread of its own, or here and now when no thread can start; what it throws is
     // kept for join() either way. True when it went to a thread.

@@ -88,9 +88,10 @@ TEST(Application, TerminateEndsAStartUpThatHangsInQt)
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
     QProcess tracer;
-    tracer.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                          QStringLiteral("-e"), QStringLiteral("trace=clone3"), QStringLiteral("-e"),
-                          QStringLiteral("inject=clone3:error=EAGAIN"), QStringLiteral(CVX_PROGRAM)});
+    tracer.start(strace,
+                 {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                  QStringLiteral("-e"), QStringLiteral("trace=clone3"), QStringLiteral("-e"),
+                  QStringLiteral("inject=clone3:error=EAGAIN"), QStringLiteral(CVX_PROGRAM)});
     ASSERT_TRUE(tracer.waitForStarted(10000));
     // The program is strace's child.
     const auto program = [&tracer]() -> qint64 {

@@ -72,6 +72,19 @@ protected:
     QString folder;
 };
 
+// One backup of the source into the folder, as a child process runs it: the source's row after it.
+cvxBackupEntry backupOnce(const cvxBackupSource& source, const QString& folder)
+{
+    cvxBackupEntries entries({cvxBackupEntry{source.profil, QStringLiteral("Never"), {}, false, false}});
+    const cvxBackupHooks hooks{[](qint64, qint64, const QString&) {},
+                               [] {
+                                   return false;
+                               }};
+    cvxBackupRun::Run(folder, QDateTime(QDate(2024, 3, 5), QTime(21, 7, 9)), QStringLiteral("JJ/MM/AAAA"), {source},
+                      entries, hooks);
+    return entries.Snapshot().at(0);
+}
+
 } // namespace
 
 TEST_F(BackupRun, NamesAreSafeDatedAndCounted)
@@ -414,11 +427,7 @@ CVX_TEST_CHILD(MySQLBackupWithoutThreadsChild)
     const cvxBackupSource source{QStringLiteral("Srv"),
                                  cvxTest::serverProfile(qEnvironmentVariable("CVX_NOTHREADS_BASE"),
                                                         QStringLiteral("p_"), cvxTest::MariaDb::password())};
-    cvxBackupEntries entries({cvxBackupEntry{source.profil, QStringLiteral("Never"), {}, false, false}});
-    const cvxBackupHooks hooks{[](qint64, qint64, const QString&) {}, [] { return false; }};
-    cvxBackupRun::Run(qEnvironmentVariable("CVX_NOTHREADS_FOLDER"), QDateTime(QDate(2024, 3, 5), QTime(21, 7, 9)),
-                      QStringLiteral("JJ/MM/AAAA"), {source}, entries, hooks);
-    const cvxBackupEntry row = entries.Snapshot().at(0);
+    const cvxBackupEntry row = backupOnce(source, qEnvironmentVariable("CVX_NOTHREADS_FOLDER"));
     EXPECT_FALSE(row.error) << row.comment.toStdString();
 }
 
@@ -458,11 +467,7 @@ CVX_TEST_CHILD(BackupOntoAFullDiskChild)
     cvxBackupSource source{QStringLiteral("Films"), {}};
     source.database.type = QStringLiteral("RealSQL");
     source.database.filename = qEnvironmentVariable("CVX_FULLDISK_DATABASE");
-    cvxBackupEntries entries({cvxBackupEntry{source.profil, QStringLiteral("Never"), {}, false, false}});
-    const cvxBackupHooks hooks{[](qint64, qint64, const QString&) {}, [] { return false; }};
-    cvxBackupRun::Run(qEnvironmentVariable("CVX_FULLDISK_FOLDER"), QDateTime(QDate(2024, 3, 5), QTime(21, 7, 9)),
-                      QStringLiteral("JJ/MM/AAAA"), {source}, entries, hooks);
-    const cvxBackupEntry row = entries.Snapshot().at(0);
+    const cvxBackupEntry row = backupOnce(source, qEnvironmentVariable("CVX_FULLDISK_FOLDER"));
     EXPECT_TRUE(row.error);
     ASSERT_TRUE(cvxTest::writeFile(qEnvironmentVariable("CVX_FULLDISK_REPORT"), row.comment.toUtf8()));
 }

@@ -679,9 +679,9 @@ TEST(TitleListReader, NotWhollyUtf8IsToldAndMarkedUtf16IsRead)
         SCOPED_TRACE(c.bytes.toHex().toStdString());
         ASSERT_TRUE(cvxTest::writeFile(path, c.bytes));
         RecordingReport report;
-        const Data data = run(cvxImport::TitleListSource,
-                              {{cvxImport::kFilePath, path}, {cvxImport::kEncoding, QStringLiteral("WindowsANSI")}},
-                              report);
+        const Data data =
+            run(cvxImport::TitleListSource,
+                {{cvxImport::kFilePath, path}, {cvxImport::kEncoding, QStringLiteral("WindowsANSI")}}, report);
         EXPECT_EQ(titles(data).join(u'|').toStdString(), c.want.join(u'|').toStdString());
         EXPECT_EQ(report.messages.join(u'\n').toStdString(), c.messages.join(u'\n').toStdString());
     }
@@ -697,10 +697,10 @@ TEST(CSVReader, MarkedUtf16KeepsTheColumns)
            "die";
     f[7] = "122";
     int exit = -1;
-    const QByteArray bytes =
-        cvxTest::runProgram(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                                                      QStringLiteral("-t"), QStringLiteral("UTF-16")},
-                            &exit, f.join('\t') + "\r\n");
+    const QByteArray bytes = cvxTest::runProgram(
+        QStringLiteral("iconv"),
+        {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QStringLiteral("UTF-16")}, &exit,
+        f.join('\t') + "\r\n");
     ASSERT_EQ(exit, 0);
     const QString films = cvxTest::tempPath("unicode.txt");
     ASSERT_TRUE(cvxTest::writeFile(films, bytes));

@@ -303,10 +303,10 @@ CVX_TEST_CHILD(ImportOntoAFullDiskChild)
     const QString target = QDir(qEnvironmentVariable("CVX_FULLDISK_FOLDER")).filePath(QStringLiteral("target.data"));
     ASSERT_FALSE(cvxDatabase::CreateSQLiteDatabase(target));
     RecordingReport report;
-    const cvxImport::WriteCounts counts =
-        readAndWrite(cvxImport::XMLSource,
-                     {{cvxImport::kMoviePath, qEnvironmentVariable("CVX_FULLDISK_MOVIES")}, {cvxImport::kForceFilmVu, false}},
-                     target, report);
+    const cvxImport::WriteCounts counts = readAndWrite(
+        cvxImport::XMLSource,
+        {{cvxImport::kMoviePath, qEnvironmentVariable("CVX_FULLDISK_MOVIES")}, {cvxImport::kForceFilmVu, false}},
+        target, report);
     // What the import counts is what the database holds.
     EXPECT_EQ(shell(target, QStringLiteral("SELECT count(*) FROM films;")).join(u' ').toStdString(),
               std::to_string(counts.films));

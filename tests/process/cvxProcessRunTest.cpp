@@ -1,5 +1,5 @@
-#include "cvxChildProcess.h"
 #include "cvxProcessRun.h"
+#include "cvxChildProcess.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

@@ -49,11 +49,12 @@ ProgramRun runChildWithoutThreads(const char* name)
         ADD_FAILURE() << "strace is needed (scripts/install-deps.sh)";
         return {};
     }
-    return execute(strace, QStringList{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
-                                       QStringLiteral("/dev/null"), QStringLiteral("-e"), QStringLiteral("trace=clone3"),
-                                       QStringLiteral("-e"), QStringLiteral("inject=clone3:error=EAGAIN"),
-                                       QCoreApplication::applicationFilePath()} +
-                               childArguments(name));
+    return execute(strace,
+                   QStringList{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                               QStringLiteral("/dev/null"), QStringLiteral("-e"), QStringLiteral("trace=clone3"),
+                               QStringLiteral("-e"), QStringLiteral("inject=clone3:error=EAGAIN"),
+                               QCoreApplication::applicationFilePath()} +
+                       childArguments(name));
 }
 
 ProgramRun runChildOnSmallDisk(const char* name, const QString& folder, qint64 bytes)
