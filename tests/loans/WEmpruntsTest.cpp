@@ -502,16 +502,19 @@ TEST_P(LoansWindow, CancelDuringTheGatheringStopsTheWorkerAndCloses)
             .arg(table("emprunteurs"), table("films")));
     WEmprunts* w = open();
     QPointer<WEmprunts> guard(w);
-    // The process's own threads, as the system counts them.
-    const auto threads = [] {
-        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    // The gathering's threads of this process, by the name the system shows.
+    const auto workers = [] {
+        qsizetype named = 0;
+        for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            named +=
+                cvxTest::readFile(QStringLiteral("/proc/self/task/%1/comm").arg(task)).trimmed() == "ThreadHistoriqu";
+        return named;
     };
-    const qsizetype before = threads();
     QTest::mouseClick(w->PBHistorique, Qt::LeftButton);
     ASSERT_NE(w->ThreadHistorique, nullptr);
     QTest::mouseClick(w->PBAnnuler1, Qt::LeftButton);
     EXPECT_EQ(w->ThreadHistorique, nullptr) << "the worker has ended and is gone";
-    EXPECT_EQ(threads(), before);
+    EXPECT_EQ(workers(), 0);
     EXPECT_EQ(w->LBHistorique->topLevelItemCount(), 0);
     EXPECT_TRUE(waitFor([&] { return guard.isNull(); }));
 
@@ -520,7 +523,7 @@ TEST_P(LoansWindow, CancelDuringTheGatheringStopsTheWorkerAndCloses)
     QTest::mouseClick(w->PBHistorique, Qt::LeftButton);
     ASSERT_NE(w->ThreadHistorique, nullptr);
     delete w;
-    EXPECT_EQ(threads(), before);
+    EXPECT_EQ(workers(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LoansWindow, testing::Values(Engine::SQLite, Engine::MariaDB), engineName);

@@ -38,6 +38,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <thread>
+
+#include <pthread.h>
+
 using cvxAnchors::LockBottom;
 using cvxAnchors::LockLeft;
 using cvxAnchors::LockRight;
@@ -538,7 +542,12 @@ void WEmprunts::PBHistorique_Action()
     TimerHistorique->start();
     // Where no thread can start, the history is read here before the timer's first look.
     ThreadHistorique = std::make_unique<cvxThreads::Group>();
-    ThreadHistorique->startOrRunHere([historique] { (void)historique->Run(); });
+    ThreadHistorique->startOrRunHere([historique, caller = std::this_thread::get_id()] {
+        // Named as a debugger or the system shows it; the window's own thread keeps its name.
+        if (std::this_thread::get_id() != caller)
+            pthread_setname_np(pthread_self(), "ThreadHistoriqu");
+        (void)historique->Run();
+    });
 }
 
 void WEmprunts::TimerHistorique_Action()
