@@ -58,6 +58,7 @@ TEST_F(Profils, NewProfileHoldsEveryKeyAndItsOwnDatabase)
     EXPECT_EQ(files(MPref2::PreferencesGetDatabaseFolder()), fileProfiles);
     EXPECT_EQ(value("database/filename", QStringLiteral("Serveur")), QString());
     EXPECT_EQ(value("database/type", QStringLiteral("Serveur")), QStringLiteral("MySQL"));
+    EXPECT_EQ(value("database/emplacement", QStringLiteral("Serveur")), QStringLiteral("Interne"));
 
     const auto table = MPref2::PreferencesGetProfilTable(kDefault);
     ASSERT_TRUE(table.has_value());
