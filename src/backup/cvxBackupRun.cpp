@@ -9,6 +9,7 @@
 #include "cvxDatabase.h"
 #include "cvxFichierDeTravail.h"
 #include "cvxFileCopy.h"
+#include "cvxThreads.h"
 #include "lsCommuns.h"
 #include "lsPrincipal.h"
 #include "lsRechercheInternet.h"
@@ -20,9 +21,9 @@
 
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 std::vector<cvxBackupEntry> cvxBackupEntries::Snapshot() const
 {
@@ -136,14 +137,26 @@ Block readBlock(cvxDatabase& server, const QList<qint64>& ids)
 // The source server's side of a MySQL copy, on threads of its own: the first connects and selects
 // the films, then each reads the next block not yet taken, a few blocks ahead of the copy, so that
 // waiting on the server and writing the copy overlap. A connection serves only the thread that
-// opened it: each thread has its own.
+// opened it: each thread has its own. Where no thread can start, the copy's thread connects and
+// reads each block as it needs it.
 class SourceReader
 {
 public:
     SourceReader(const cvxBackupSource& source, const QString& temporary)
+        : m_source(source)
+        , m_temporary(temporary)
     {
-        for (int i = 0; i < kThreads; ++i)
-            m_threads.emplace_back([this, source, temporary, i] { Read(source, temporary, i == 0); });
+        if (!m_threads.start([this] { Read(true); })) {
+            m_here = std::make_unique<cvxDatabase>();
+            m_here->SetTempFolder(m_temporary);
+            m_running = 0;
+            return;
+        }
+        for (int i = 1; i < kThreads; ++i)
+            if (!m_threads.start([this] { Read(false); })) {
+                std::lock_guard guard(m_lock);
+                --m_running;
+            }
     }
 
     ~SourceReader()
@@ -153,8 +166,6 @@ public:
             m_stop = true;
         }
         m_changed.notify_all();
-        for (std::thread& thread : m_threads)
-            thread.join();
     }
 
     SourceReader(const SourceReader&) = delete;
@@ -163,6 +174,7 @@ public:
     // False, with the server's error, when the connection failed.
     bool Connected(cvxError& error)
     {
+        selectHere();
         std::unique_lock lock(m_lock);
         m_changed.wait(lock, [this] { return m_stage != Stage::Connecting; });
         error = m_error;
@@ -172,6 +184,7 @@ public:
     // The selected IDs in the selection's order, or nothing with the server's error.
     std::optional<QList<qint64>> Selection(cvxError& error)
     {
+        selectHere();
         std::unique_lock lock(m_lock);
         m_changed.wait(lock, [this] { return m_stage != Stage::Connecting && m_stage != Stage::Selecting; });
         error = m_error;
@@ -183,6 +196,8 @@ public:
     // The next block of the selection, in order. The block done with is freed on a reading thread.
     Block Next(Block&& done)
     {
+        if (m_here)
+            return readHere(std::move(done));
         std::unique_lock lock(m_lock);
         m_done.push_back(std::move(done));
         const qsizetype number = m_taken;
@@ -228,12 +243,37 @@ private:
         m_changed.notify_all();
     }
 
-    void Read(const cvxBackupSource& source, const QString& temporary, bool first)
+    // Without threads: the connection and selection, once.
+    void selectHere()
+    {
+        if (m_here && m_stage == Stage::Connecting)
+            (void)Select(*m_here);
+    }
+
+    // Without threads: the next block, read now.
+    Block readHere(Block&& done)
+    {
+        done = {};
+        const qsizetype number = m_taken;
+        if (m_stage != Stage::Reading || m_stop || number * kFilmsPerBlock >= m_ids.size()) {
+            Block none;
+            none.failed = true;
+            none.error.code = -1;
+            return none;
+        }
+        ++m_taken;
+        Block block = readBlock(*m_here, m_ids.mid(number * kFilmsPerBlock, kFilmsPerBlock));
+        if (block.failed || block.readable != block.ids.size())
+            m_stop = true;
+        return block;
+    }
+
+    void Read(bool first)
     {
         {
             cvxDatabase server;
-            server.SetTempFolder(temporary);
-            if (first ? Select(source, server) : Help(source, server))
+            server.SetTempFolder(m_temporary);
+            if (first ? Select(server) : Help(server))
                 ReadBlocks(server);
         }
         {
@@ -244,9 +284,9 @@ private:
     }
 
     // The first thread's connection and selection, which the copy waits for.
-    bool Select(const cvxBackupSource& source, cvxDatabase& server)
+    bool Select(cvxDatabase& server)
     {
-        if (source.database.Connect(server, cvxDatabase::kLongRun) == cvxDatabase::DBOpenError) {
+        if (m_source.database.Connect(server, cvxDatabase::kLongRun) == cvxDatabase::DBOpenError) {
             Publish(Stage::NotConnected, server);
             return false;
         }
@@ -264,7 +304,7 @@ private:
     }
 
     // A further connection, which only helps: when it fails, the others read its share.
-    bool Help(const cvxBackupSource& source, cvxDatabase& server)
+    bool Help(cvxDatabase& server)
     {
         {
             // Only once the first one is in: a refused login is tried once.
@@ -273,7 +313,7 @@ private:
             if (m_stop || m_stage == Stage::NotConnected)
                 return false;
         }
-        return source.database.Connect(server, cvxDatabase::kLongRun) != cvxDatabase::DBOpenError;
+        return m_source.database.Connect(server, cvxDatabase::kLongRun) != cvxDatabase::DBOpenError;
     }
 
     void ReadBlocks(cvxDatabase& server)
@@ -323,7 +363,10 @@ private:
     std::vector<Block> m_done;
     int m_running = kThreads;
     bool m_stop = false;
-    std::vector<std::thread> m_threads;
+    const cvxBackupSource m_source;
+    const QString m_temporary;
+    std::unique_ptr<cvxDatabase> m_here; // the connection of the copy's thread, when no thread starts
+    cvxThreads::Group m_threads;         // last: joined before the members the readers use go
 };
 
 Outcome backupSQLite(const QString& folder, const cvxBackupSource& source)
@@ -331,10 +374,12 @@ Outcome backupSQLite(const QString& folder, const cvxBackupSource& source)
     const QString path = QDir::fromNativeSeparators(source.database.filename);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return failed(lsPrincipal::kErreurBackupBaseOriginaleIntrouvable());
+    cvxError copyError;
     const QString name =
-        cvxDatabase::BackupSQLiteDatabase(path, folder, Commun::CreerNomFichierAutorise(source.profil));
+        cvxDatabase::BackupSQLiteDatabase(path, folder, Commun::CreerNomFichierAutorise(source.profil), copyError);
     if (name.isEmpty())
-        return failed(lsPrincipal::kErreurLorsDeLaSauvegarde());
+        return failed(copyError ? lsPrincipal::kErreurLorsDeLaSauvegarde() + QStringLiteral(" - ") + copyError.text()
+                                : lsPrincipal::kErreurLorsDeLaSauvegarde());
     return Outcome{{}, name};
 }
 

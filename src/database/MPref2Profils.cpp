@@ -84,15 +84,14 @@ bool PreferencesCreateProfil(const QString& name, const QString& type, const QSt
         table.insert(info.key, FillValue(info.fill, info.creation));
     table.insert(key(kDatabaseType), type);
 
+    table.insert(key(kDatabaseEmplacement),
+                 QString::fromLatin1(folder.isEmpty() ? kEmplacementInterne : kEmplacementExterne));
+    // A server profile has no file: one made for it would be named by no profile.
+    if (!isRealSQL(type))
+        return PreferencesAddProfilTable(name, table);
     cvxError dbError;
-    QString path;
-    if (!folder.isEmpty()) {
-        path = createExternalDatabase(folder, dbError);
-        table.insert(key(kDatabaseEmplacement), QString::fromLatin1(kEmplacementExterne));
-    } else {
-        path = cvxDatabase::CreateInternalSQLiteDatabase(dbError);
-        table.insert(key(kDatabaseEmplacement), QString::fromLatin1(kEmplacementInterne));
-    }
+    const QString path =
+        folder.isEmpty() ? cvxDatabase::CreateInternalSQLiteDatabase(dbError) : createExternalDatabase(folder, dbError);
     if (dbError.code != 0 || path.isEmpty()) {
         report(error, databaseError(dbError));
         return false;

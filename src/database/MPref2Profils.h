@@ -8,8 +8,8 @@
 // store's memory only; callers write the settings file afterwards.
 namespace MPref2 {
 
-// Adds a profile holding every profile key, with its own new SQLite database: a file in the
-// databases folder, or in the given folder (never over a file that is there). False when a
+// Adds a profile holding every profile key; a file profile ("RealSQL") gets its own new SQLite
+// database: a file in the databases folder, or in the given folder (never over a file that is there). False when a
 // profile has that name (silently) or when the database could not be made: error then says why,
 // and no profile is added.
 [[nodiscard]] bool PreferencesCreateProfil(const QString& name, const QString& type, const QString& folder = {},

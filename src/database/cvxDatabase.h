@@ -115,6 +115,9 @@ public:
 
     [[nodiscard]] static QString BackupSQLiteDatabase(const QString& databasePath, const QString& folder,
                                                       const QString& profileName);
+    // The same, with why the copy could not be made when the name is empty (a full disk says so).
+    [[nodiscard]] static QString BackupSQLiteDatabase(const QString& databasePath, const QString& folder,
+                                                      const QString& profileName, cvxError& error);
     // These answer the driver's or the file system's code and message; empty when all went well.
     [[nodiscard]] static cvxError CheckMySQLDatabase(const QString& host, qint64 port, const QString& user,
                                                      const QString& password, const QString& databaseName);
@@ -419,5 +422,10 @@ private:
     cvxDBRecord dbRecord;
     cvxDBBorrowerList dbBorrowerList;
     bool callerTransaction = false;
+    // The failure that made SQLite end the caller's transaction itself (a full disk does): what
+    // the rest of the transaction and its commit then answer.
+    std::optional<cvxError> lostTransaction;
+    // After a failed write in the caller's transaction: keeps the failure when SQLite ended it.
+    void NoteLostTransaction();
     // ---- end of films, posters and loans ----
 };

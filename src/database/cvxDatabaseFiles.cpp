@@ -35,7 +35,7 @@ QString dateTimeDigits(const QDateTime& moment)
 
 // Copies a database file while holding a read lock on it, so that no writer commits half-way
 // through the copy. A file SQLite cannot read is copied as it is.
-bool copyDatabaseFile(const QString& source, const QString& target)
+bool copyDatabaseFile(const QString& source, const QString& target, cvxError& error)
 {
     cvxDBConnection reader(QStringLiteral("QSQLITE"));
     cvxDBConnection::setExistingSQLiteFile(reader.db(), source);
@@ -45,7 +45,7 @@ bool copyDatabaseFile(const QString& source, const QString& target)
         locked = query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         query.finish();
     }
-    const bool copied = cvxFileCopy::CopyToNewFile(source, target);
+    const bool copied = cvxFileCopy::CopyToNewFile(source, target, &error);
     if (locked)
         reader.db().commit();
     return copied;
@@ -70,12 +70,18 @@ bool isSoundFilmDatabase(const QString& path, cvxError& error)
     return query.exec(QStringLiteral("PRAGMA table_info(films)")) && query.next();
 }
 
+// A full disk takes part of a write without a word and tells why only on the next one: each
+// chunk is written on until it is whole or the target says why it can't be.
 bool copyInto(QFile& source, QFile& target)
 {
     QByteArray chunk;
     while (!(chunk = source.read(1 << 20)).isEmpty())
-        if (target.write(chunk) != chunk.size())
-            return false;
+        for (qint64 done = 0; done < chunk.size();) {
+            const qint64 written = target.write(chunk.constData() + done, chunk.size() - done);
+            if (written <= 0)
+                return false;
+            done += written;
+        }
     return source.error() == QFileDevice::NoError && target.flush();
 }
 
@@ -243,8 +249,9 @@ cvxError cvxDatabase::BackupDatabase(QString* done)
         const QString suffix = dot < 0 ? QString() : fileName.mid(dot);
         const QString name = fileName.left(fileName.size() - suffix.size()) + QLatin1Char('_') + stamp + suffix;
         const QString target = file.dir().filePath(name);
-        if (dbFilePath.isEmpty() || QFileInfo::exists(target) || !copyDatabaseFile(dbFilePath, target))
-            return cvxError{0, {}, lscvxDB::kAttentionSauvegardeErreur(), {}};
+        cvxError copyError;
+        if (dbFilePath.isEmpty() || QFileInfo::exists(target) || !copyDatabaseFile(dbFilePath, target, copyError))
+            return cvxError{0, {}, lscvxDB::kAttentionSauvegardeErreur(), copyError.message};
         return succeeded(Commun::LibelleDynamique(lscvxDB::kLaBaseAEteSauvegardeeDans(), name));
     }
 
@@ -284,6 +291,14 @@ cvxError cvxDatabase::BackupDatabase(QString* done)
 QString cvxDatabase::BackupSQLiteDatabase(const QString& databasePath, const QString& folder,
                                           const QString& profileName)
 {
+    cvxError error;
+    return BackupSQLiteDatabase(databasePath, folder, profileName, error);
+}
+
+QString cvxDatabase::BackupSQLiteDatabase(const QString& databasePath, const QString& folder,
+                                          const QString& profileName, cvxError& error)
+{
+    error = {};
     const QDateTime now = QDateTime::currentDateTime();
     const QFileInfo source(databasePath);
     if (databasePath.isEmpty() || !source.isFile() || folder.isEmpty() || !QFileInfo(folder).isDir())
@@ -294,7 +309,7 @@ QString cvxDatabase::BackupSQLiteDatabase(const QString& databasePath, const QSt
     name.replace(QLatin1Char('\\'), QLatin1Char('_'));
     const QString target =
         FirstFreeName(folder, QLatin1String("backup_") + name + QLatin1Char('_') + dateTimeDigits(now));
-    if (!copyDatabaseFile(source.absoluteFilePath(), target))
+    if (!copyDatabaseFile(source.absoluteFilePath(), target, error))
         return {};
     QFile copy(target);
     if (copy.open(QIODevice::ReadWrite))

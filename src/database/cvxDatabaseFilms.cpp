@@ -268,8 +268,23 @@ bool cvxDatabase::OneFilmOfID(qint64 filmID, bool needed)
     return true;
 }
 
+void cvxDatabase::NoteLostTransaction()
+{
+    if (!callerTransaction || lostTransaction || !IsSQLite())
+        return;
+    sqlite3* connection = cvxSQLiteRows::handle(db);
+    if (connection != nullptr && sqlite3_get_autocommit(connection) != 0)
+        lostTransaction = LastError();
+}
+
 bool cvxDatabase::BeginTransaction()
 {
+    if (lostTransaction) {
+        // A savepoint now would start a transaction of its own, committed film by film.
+        dbErrorCode = lostTransaction->code;
+        dbErrorMessage = lostTransaction->message;
+        return false;
+    }
     if (callerTransaction) {
         // Once per film in a long run: SQLite keeps it prepared.
         if (IsSQLite())
@@ -293,8 +308,9 @@ bool cvxDatabase::EndTransaction()
         if (dbErrorCode == 0 && !IsSQLite() && Exec(query, QStringLiteral("RELEASE SAVEPOINT cvx_film")))
             return true;
         // Keep the failure's own error: the undo only has to happen.
-        if (!query.exec(QStringLiteral("ROLLBACK TO SAVEPOINT cvx_film")) ||
-            !query.exec(QStringLiteral("RELEASE SAVEPOINT cvx_film")))
+        NoteLostTransaction();
+        if (!lostTransaction && (!query.exec(QStringLiteral("ROLLBACK TO SAVEPOINT cvx_film")) ||
+                                 !query.exec(QStringLiteral("RELEASE SAVEPOINT cvx_film"))))
             qCWarning(lcDatabase) << "rollback to savepoint failed:" << query.lastError().text();
         return false;
     }
@@ -311,6 +327,7 @@ bool cvxDatabase::EndTransaction()
 bool cvxDatabase::StartTransaction()
 {
     ClearError();
+    lostTransaction.reset();
     if (!BeginWrite())
         return false;
     callerTransaction = true;
@@ -329,6 +346,12 @@ bool cvxDatabase::CommitTransaction()
     if (!callerTransaction)
         return true;
     callerTransaction = false;
+    if (const std::optional<cvxError> lost = std::exchange(lostTransaction, std::nullopt)) {
+        // Nothing is left to commit: the failure that ended the transaction is the answer.
+        dbErrorCode = lost->code;
+        dbErrorMessage = lost->message;
+        return false;
+    }
     if (db.commit())
         return true;
     SetError(db.lastError());
@@ -342,6 +365,10 @@ void cvxDatabase::RollbackTransaction()
     if (!callerTransaction)
         return;
     callerTransaction = false;
+    if (lostTransaction) {
+        lostTransaction.reset();
+        return;
+    }
     if (!db.rollback())
         qCWarning(lcDatabase) << "rollback failed:" << db.lastError().text();
 }

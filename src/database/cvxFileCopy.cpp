@@ -68,21 +68,46 @@ bool copyAndFlush(int from, int to)
 
 } // namespace
 
-bool CopyToNewFile(const QString& source, const QString& target)
+bool CopyToNewFile(const QString& source, const QString& target, cvxError* error)
 {
+    const auto failed = [error](const QFileDevice& file) {
+        if (error)
+            *error = {file.error(), {}, file.errorString(), {}};
+        return false;
+    };
 #ifdef Q_OS_LINUX
     QFile in(source);
-    if (QFileInfo::exists(target) || !in.open(QIODevice::ReadOnly))
+    if (QFileInfo::exists(target)) {
+        if (error)
+            *error = {EEXIST, {}, qt_error_string(EEXIST), {}};
         return false;
+    }
+    if (!in.open(QIODevice::ReadOnly))
+        return failed(in);
     // Under a working name until complete: a crash or a failure leaves no partial file under the
     // target name. Its disk writes are started as it goes, not awaited.
     cvxFichierDeTravail::RetirerRestes(target);
     cvxFichierDeTravail out;
-    if (out.Ouvrir(target, cvxFichierDeTravail::Mode::EnSerie))
+    if (cvxError opened = out.Ouvrir(target, cvxFichierDeTravail::Mode::EnSerie)) {
+        if (error)
+            *error = std::move(opened);
         return false;
-    return copyAndFlush(in.handle(), out.Fichier().handle()) && !out.Placer();
+    }
+    if (!copyAndFlush(in.handle(), out.Fichier().handle())) {
+        const int number = errno;
+        if (error)
+            *error = {number, {}, qt_error_string(number), {}};
+        return false;
+    }
+    if (cvxError placed = out.Placer()) {
+        if (error)
+            *error = std::move(placed);
+        return false;
+    }
+    return true;
 #else
-    return QFile::copy(source, target);
+    QFile in(source);
+    return in.copy(target) || failed(in);
 #endif
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QString>
 
 namespace cvxFileCopy {
 
 // Copies a file into a new file of the target name, which must not exist yet. The copy takes its
 // name only once whole, with the source's permissions; its disk writes are started, not awaited.
-// False when it could not be made, and then nothing is left under the name.
-[[nodiscard]] bool CopyToNewFile(const QString& source, const QString& target);
+// False when it could not be made, and then nothing is left under the name; error then says why
+// (the system's code and text: a full disk says so).
+[[nodiscard]] bool CopyToNewFile(const QString& source, const QString& target, cvxError* error = nullptr);
 
 // Starts the disk writes of a whole file without waiting for them, as a copy above leaves them.
 // False when the file could not be opened or its writes not started.

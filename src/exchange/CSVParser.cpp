@@ -1,7 +1,9 @@
 #include "CSVParser.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -14,7 +16,7 @@ constexpr char kLF = 10;
 class ByteStream
 {
 public:
-    explicit ByteStream(QFile& file)
+    explicit ByteStream(QIODevice& file)
         : m_file(file)
     {
     }
@@ -39,7 +41,7 @@ private:
         m_pos = last.size();
     }
 
-    QFile& m_file;
+    QIODevice& m_file;
     QByteArray m_buffer;
     qsizetype m_pos = 0;
 };
@@ -47,8 +49,10 @@ private:
 // The whole file is valid UTF-8 and holds a byte beyond ASCII. A text in a single-byte encoding
 // almost never passes: its accented letters would have to come in the exact pairs and triples of
 // UTF-8. The file is mapped rather than read where it can be; the read goes on from the start.
-bool isUtf8Text(QFile& file)
+// A file that is not UTF-8 throughout but has lines that are gives the first line that is not.
+bool isUtf8Text(QFile& file, qint64& notUtf8Line)
 {
+    notUtf8Line = 0;
     if (file.isSequential())
         return false;
     const qint64 size = file.size();
@@ -59,6 +63,29 @@ bool isUtf8Text(QFile& file)
     const bool beyondAscii =
         std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     const bool utf8 = beyondAscii && bytes.isValidUtf8();
+    if (beyondAscii && !utf8) {
+        qint64 line = 0;
+        qint64 first = 0;
+        bool utf8Line = false;
+        for (qsizetype start = 0; start < bytes.size();) {
+            qsizetype end = bytes.indexOf('\n', start);
+            if (end < 0)
+                end = bytes.size();
+            const QByteArrayView text = bytes.sliced(start, end - start);
+            ++line;
+            const bool high =
+                std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+            if (high && text.isValidUtf8())
+                utf8Line = true;
+            else if (high && first == 0)
+                first = line;
+            if (utf8Line && first != 0)
+                break;
+            start = end + 1;
+        }
+        if (utf8Line)
+            notUtf8Line = first;
+    }
     if (mapped)
         file.unmap(mapped);
     return utf8;
@@ -100,6 +127,8 @@ void CSVParser::parse(const QString& path)
     bStop = false;
     utf8Mark = false;
     utf8Text = false;
+    notUtf8Line = 0;
+    utf16Mark = false;
     currentRow.clear();
 
     QFile file(path);
@@ -115,15 +144,25 @@ void CSVParser::parse(const QString& path)
     }
 
     // Spreadsheets put a byte-order mark before a UTF-8 file's first quote.
-    utf8Mark = file.peek(3) == QByteArrayView("\xEF\xBB\xBF");
-    if (utf8Mark)
+    const QByteArray mark = file.peek(3);
+    utf8Mark = mark == QByteArrayView("\xEF\xBB\xBF");
+    utf16Mark = mark.startsWith("\xFF\xFE") || mark.startsWith("\xFE\xFF");
+    // Their "Unicode text" is UTF-16: read whole, it is parsed as the same text in UTF-8.
+    QBuffer utf16AsUtf8;
+    if (utf8Mark) {
         file.read(3);
-    else
-        utf8Text = isUtf8Text(file);
+    } else if (utf16Mark) {
+        QStringDecoder decoder(QStringDecoder::Utf16, QStringConverter::Flag::Default);
+        const QString text = decoder.decode(file.readAll());
+        utf16AsUtf8.setData(text.toUtf8());
+        utf16AsUtf8.open(QIODevice::ReadOnly);
+    } else {
+        utf8Text = isUtf8Text(file, notUtf8Line);
+    }
 
     const char sep = fieldseparator.isEmpty() ? ',' : fieldseparator.at(0);
     const char enc = fieldenclosure.isEmpty() ? '"' : fieldenclosure.at(0);
-    ByteStream in(file);
+    ByteStream in(utf16Mark ? static_cast<QIODevice&>(utf16AsUtf8) : file);
     State state = State::FieldStart;
     QByteArray field;
     qint64 fieldNumber = 1;

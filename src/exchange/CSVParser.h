@@ -33,6 +33,12 @@ public:
     // Set by parse when the file has no mark but is valid UTF-8 throughout and holds bytes beyond
     // ASCII: it is then UTF-8 too.
     bool utf8Text = false;
+    // Set by parse when the file holds UTF-8 text but not throughout: the first line (from 1) that
+    // is not UTF-8, which keeps the file in the chosen encoding. 0 otherwise.
+    qint64 notUtf8Line = 0;
+    // Set by parse when the file began with a UTF-16 byte-order mark (a spreadsheet's "Unicode
+    // text"): it is read as UTF-16 and its fields handed over in UTF-8.
+    bool utf16Mark = false;
 
     // The events; each is raised only when set. The fields are the parser's own row, emptied
     // once the handler returns.

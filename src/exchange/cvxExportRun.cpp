@@ -10,6 +10,7 @@
 #include "cvxFichierDeTravail.h"
 #include "cvxNfo.h"
 #include "cvxSystemLog.h"
+#include "cvxThreads.h"
 #include "lsCommuns.h"
 #include "lsExporter.h"
 
@@ -17,12 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFuture>
 #include <QHash>
 #include <QImageWriter>
 #include <QScopeGuard>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <memory>
@@ -133,7 +132,7 @@ struct AfficheEncodee
 };
 
 // The films of the run read ahead a block at a time, as the import reads them: a few statements
-// per 500 films instead of a few per film. The posters of a block go to the pool threads to be
+// per 500 films instead of a few per film. The posters of a block go to a few threads to be
 // encoded while the films before them are written.
 class Lots
 {
@@ -148,7 +147,7 @@ public:
 
     // Reads the block holding the film at that index of the list when it isn't read yet. False, with
     // the database's error, when a read failed.
-    bool Lire(qsizetype indice, const std::function<QFuture<AfficheEncodee>(const QByteArray&)>& encoder)
+    bool Lire(qsizetype indice, const std::function<AfficheEncodee(const QByteArray&)>& encoder)
     {
         if (indice < mFin)
             return true;
@@ -156,7 +155,9 @@ public:
         mPris.clear();
         mListes.clear();
         mOctets.clear();
+        mEncodage.drop();
         mEncodees.clear();
+        mPrises.clear();
         const QList<qint64> bloc = mIDs.mid(indice, kBloc);
         mFin = indice + bloc.size();
         if (!mDB.ReadFilms(bloc, [this](cvxDBRecord& film) {
@@ -178,7 +179,8 @@ public:
         if (encoder)
             for (const qint64 id : bloc)
                 if (mOctets.contains(id) && !mEncodees.contains(id))
-                    mEncodees.insert(id, encoder(mOctets.value(id)));
+                    mEncodees.insert(id,
+                                     mEncodage.push([encoder, octets = mOctets.value(id)] { return encoder(octets); }));
         return true;
     }
 
@@ -199,13 +201,18 @@ public:
         return it == mOctets.cend() ? QImage() : QImage::fromData(*it);
     }
     [[nodiscard]] bool AUneAffiche(qint64 id) const { return mOctets.contains(id); }
-    [[nodiscard]] AfficheEncodee Encodee(qint64 id) const { return mEncodees.value(id).result(); }
-
-    // Waits for the encodings under way, so that none outlives the run's options.
-    ~Lots()
+    // A film listed twice under one ID gets the same encoding again.
+    [[nodiscard]] AfficheEncodee Encodee(qint64 id)
     {
-        for (QFuture<AfficheEncodee>& f : mEncodees)
-            f.waitForFinished();
+        if (const auto prise = mPrises.constFind(id); prise != mPrises.cend())
+            return *prise;
+        const auto it = mEncodees.constFind(id);
+        if (it == mEncodees.cend())
+            return {};
+        const AfficheEncodee encodee = mEncodage.take(*it);
+        mEncodees.erase(it);
+        mPrises.insert(id, encodee);
+        return encodee;
     }
 
 private:
@@ -219,7 +226,10 @@ private:
     QHash<qint64, qsizetype> mPris; // films of each ID handed out
     QHash<qint64, cvxDBBorrowerList> mListes;
     QHash<qint64, QByteArray> mOctets;
-    QHash<qint64, QFuture<AfficheEncodee>> mEncodees;
+    QHash<qint64, cvxThreads::Queue<AfficheEncodee>::Ticket> mEncodees;
+    QHash<qint64, AfficheEncodee> mPrises; // encodings taken from the queue
+    // Last: the encodings under way end before the posters and options they use go.
+    cvxThreads::Queue<AfficheEncodee> mEncodage{cvxThreads::count(kBloc, 1)};
 };
 
 } // namespace
@@ -377,21 +387,19 @@ void cvxExportRun::Run(const Sink& sink)
         // The XML and CSV poster files are encoded on the pool threads, a block ahead.
         const bool encoder = affiches && !nfo;
         const bool vignettes = bool(sink.film);
-        const auto encodage = [&o, vignettes](const QByteArray& octets) {
-            return QtConcurrent::run([octets, vignettes, redimensionner = o.redimensionnerAffiches,
-                                      largeur = o.largeurMax, hauteur = o.hauteurMax] {
-                AfficheEncodee encodee;
-                QImage affiche = QImage::fromData(octets);
-                encodee.lue = !affiche.isNull();
-                if (!encodee.lue)
-                    return encodee;
-                const QImage image = cvxExportWriters::ImageAffiche(affiche, redimensionner, largeur, hauteur);
-                if (!image.isNull())
-                    encodee.octets = jpeg(image);
-                if (vignettes)
-                    encodee.vignette = Commun::ModifierEchelleImage(affiche, 40, 50);
+        const auto encodage = [vignettes, redimensionner = o.redimensionnerAffiches, largeur = o.largeurMax,
+                               hauteur = o.hauteurMax](const QByteArray& octets) {
+            AfficheEncodee encodee;
+            QImage affiche = QImage::fromData(octets);
+            encodee.lue = !affiche.isNull();
+            if (!encodee.lue)
                 return encodee;
-            });
+            const QImage image = cvxExportWriters::ImageAffiche(affiche, redimensionner, largeur, hauteur);
+            if (!image.isNull())
+                encodee.octets = jpeg(image);
+            if (vignettes)
+                encodee.vignette = Commun::ModifierEchelleImage(affiche, 40, 50);
+            return encodee;
         };
         Lots lots(tempDB, listeID, emprunts && !nfo, lireAffiches);
 

@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <future>
 
 namespace cvxImport {
 
@@ -35,7 +34,7 @@ const QString kCR = QStringLiteral("\r");
 // one that is valid UTF-8 throughout and holds more than ASCII, as other programs write it.
 QString encodingOf(const CSVParser& parser, const QString& chosen)
 {
-    return parser.utf8Mark || parser.utf8Text ? QStringLiteral("UTF8") : chosen;
+    return parser.utf8Mark || parser.utf8Text || parser.utf16Mark ? QStringLiteral("UTF8") : chosen;
 }
 
 // The positions of the own films CSV file: the columns' order, with each path before its type.
@@ -276,7 +275,7 @@ Reader::Reader(Data& data, Report& report, ProfileSettings settings)
 
 Reader::~Reader() = default;
 
-void Reader::parse(CSVParser& parser, const QString& path)
+void Reader::parse(CSVParser& parser, const QString& path, const QString& encoding)
 {
     parser.csvError = [this](CSVParser&, qint64, const cvxError& error) {
         if (error.code == 0) {
@@ -288,6 +287,12 @@ void Reader::parse(CSVParser& parser, const QString& path)
         }
     };
     parser.parse(QDir::fromNativeSeparators(path));
+    // Read in the chosen encoding, the file's UTF-8 lines come out garbled: the user is told why.
+    if (parser.notUtf8Line > 0)
+        m_report.AddMessage(Commun::LibelleDynamique(lsImporter::kPasEntierementUTF8(),
+                                                     QFileInfo(QDir::fromNativeSeparators(path)).fileName(), encoding,
+                                                     QString::number(parser.notUtf8Line)),
+                            IconAlert);
 }
 
 void Reader::ThreadAction(ImportSteps step)
@@ -305,7 +310,7 @@ void Reader::ThreadAction(ImportSteps step)
         films.newLine = [this](CSVParser& p, qint64, const QList<QByteArray>& f) {
             CSVParserFilms_newLine(p, f);
         };
-        parse(films, m_data.parameter(kMoviePath).toString());
+        parse(films, m_data.parameter(kMoviePath).toString(), m_data.parameter(kEncoding).toString());
         m_data.BorrowingCount = 0;
         if (m_data.hasParameter(kBorrowingPath) && !m_data.PreProcessError) {
             CSVParser loans;
@@ -314,7 +319,7 @@ void Reader::ThreadAction(ImportSteps step)
             loans.newLine = [this](CSVParser& p, qint64, const QList<QByteArray>& f) {
                 CSVParserBorrowings_newLine(p, f);
             };
-            parse(loans, m_data.parameter(kBorrowingPath).toString());
+            parse(loans, m_data.parameter(kBorrowingPath).toString(), m_data.parameter(kEncoding).toString());
         }
         break;
     }
@@ -323,7 +328,7 @@ void Reader::ThreadAction(ImportSteps step)
         titles.newLine = [this](CSVParser& p, qint64, const QList<QByteArray>& f) {
             CSVParserListeTitres_newLine(p, f);
         };
-        parse(titles, m_data.parameter(kFilePath).toString());
+        parse(titles, m_data.parameter(kFilePath).toString(), m_data.parameter(kEncoding).toString());
         break;
     }
     case TitleListRead:
@@ -340,7 +345,7 @@ void Reader::ThreadAction(ImportSteps step)
         amc.newLine = [this](CSVParser& p, qint64 line, const QList<QByteArray>& f) {
             CSVParserAMC_newLine(p, line, f);
         };
-        parse(amc, m_data.parameter(kFilePath).toString());
+        parse(amc, m_data.parameter(kFilePath).toString(), QStringLiteral("WindowsANSI"));
         break;
     }
     case ReviewReady:
@@ -557,10 +562,10 @@ void Reader::XMLImport()
     const bool withLoans = m_data.hasParameter(kBorrowingPath);
     const QString loansPath = m_data.parameter(kBorrowingPath).toString();
     // Where no thread can start, each read is done on this thread when its result is needed.
-    const auto aside = std::launch::async | std::launch::deferred;
-    std::future<bool> loansReading = std::async(withLoans ? aside : std::launch::deferred, [&loansFile, &loansPath] {
-        return ReadXmlFile(loansPath, u"Emprunt", loansFile) != XmlRead::Failed;
-    });
+    std::optional<cvxThreads::Aside<bool>> loansReading;
+    if (withLoans)
+        loansReading.emplace(
+            [&loansFile, &loansPath] { return ReadXmlFile(loansPath, u"Emprunt", loansFile) != XmlRead::Failed; });
 
     // While the films file is read, the poster folder is listed and the posters of the IDs its
     // names give are looked up; a film whose ID is not among them is looked up on its own.
@@ -569,11 +574,11 @@ void Reader::XMLImport()
         std::unique_ptr<PosterFolder> folder;
         QHash<qint64, Thumb> thumbs;
     };
-    std::atomic<bool> stopLookups{false}; // outlives the future, which waits for the lookups
-    std::future<Found> posterFolder;
+    std::atomic<bool> stopLookups{false}; // outlives the reading aside, which waits for the lookups
+    std::optional<cvxThreads::Aside<Found>> posterFolder;
     if (m_data.hasParameter(kPosterPath) && !m_posters)
-        posterFolder = std::async(
-            aside, [folder = QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()), &stopLookups] {
+        posterFolder.emplace(
+            [folder = QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()), &stopLookups] {
                 Found found{std::make_unique<PosterFolder>(folder), {}};
                 const QList<qint64> ids = found.folder->IDs();
                 const std::vector<Thumb> thumbs = ParallelMap<Thumb>(ids.size(), [&](qsizetype j) {
@@ -584,7 +589,7 @@ void Reader::XMLImport()
                     found.thumbs.insert(ids[j], thumbs[size_t(j)]);
                 return found;
             });
-    // A read that stops early doesn't wait for all the lookups: set before the future waits.
+    // A read that stops early doesn't wait for all the lookups: set before the aside is waited for.
     const auto stopOnReturn = qScopeGuard([&stopLookups] { stopLookups = true; });
 
     XmlRecords<Film> filmsFile;
@@ -605,7 +610,7 @@ void Reader::XMLImport()
 
     bool loansRead = false;
     if (withLoans) {
-        loansRead = loansReading.get();
+        loansRead = loansReading->get();
         if (!loansRead) {
             m_report.AddMessage(Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
                                                          QFileInfo(QDir::fromNativeSeparators(loansPath)).fileName()),
@@ -639,8 +644,8 @@ void Reader::XMLImport()
     constexpr qsizetype kBatch = 1024;
     std::vector<Thumb> thumbs;
     QHash<qint64, Thumb> found;
-    if (posterFolder.valid()) {
-        Found f = posterFolder.get();
+    if (posterFolder) {
+        Found f = posterFolder->get();
         m_posters = std::move(f.folder);
         found = std::move(f.thumbs);
     }

@@ -127,7 +127,8 @@ public:
     void XMLImport();
 
 private:
-    void parse(CSVParser& parser, const QString& path);
+    // encoding: the one the reader decodes the fields in when the file is not UTF-8.
+    void parse(CSVParser& parser, const QString& path, const QString& encoding);
     void cancelCheck(CSVParser& parser);
     [[nodiscard]] Thumb posterByID(const QString& id);
 

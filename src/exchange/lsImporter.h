@@ -5,6 +5,7 @@
 // Texts of the import window and its readers.
 namespace lsImporter {
 
+CVX_TEXT(lsImporter, kPasEntierementUTF8, "The file %1 is not wholly UTF-8: it was read as %2, because of line %3.")
 CVX_TEXT(lsImporter, kAucuneSourceChoisie, "Nothing to import from: choose a file or a folder to import first.")
 CVX_TEXT(lsImporter, kChampAdresseWeb, "Use URL field as:")
 CVX_TEXT(lsImporter, kImportDepuisAMC, "Import from Ant Movie Catalog")

@@ -1,15 +1,24 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <exception>
+#include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
 
 // Work shared among a few threads: tens of thousands of films are read, keyed and sorted in
-// parts at once.
+// parts at once. Every thread the program starts for its own work starts here, and wherever a
+// thread can't start the work runs on the calling thread: docs/decisions/threads.md.
 namespace cvxThreads {
 
 // How many threads share n items: one for each perThread items, at most one per core and never
@@ -35,21 +44,26 @@ public:
     // work() on a thread of its own; false when no thread could be started.
     template <typename Work> [[nodiscard]] bool start(Work work)
     {
-        try {
-            m_threads.emplace_back([this, work = std::move(work)]() mutable {
-                try {
-                    work();
-                } catch (...) {
-                    const std::lock_guard lock(m_mutex);
-                    if (!m_error)
-                        m_error = std::current_exception();
-                }
-            });
-            return true;
-        } catch (const std::exception&) {
-            return false;
-        }
+        return launch(std::make_shared<Work>(std::move(work)));
     }
+
+    // work() on a thread of its own, or here and now when no thread can start; what it throws is
+    // kept for join() either way. True when it went to a thread.
+    template <typename Work> bool startOrRunHere(Work work)
+    {
+        const auto held = std::make_shared<Work>(std::move(work));
+        if (launch(held))
+            return true;
+        try {
+            (*held)();
+        } catch (...) {
+            keep(std::current_exception());
+        }
+        return false;
+    }
+
+    // True while a thread of the group is still in its work.
+    [[nodiscard]] bool busy() const { return m_busy.load() > 0; }
 
     // Waits for every thread, then throws the first exception a worker threw.
     void join()
@@ -59,6 +73,33 @@ public:
     }
 
 private:
+    // The work stays the caller's when its thread can't start.
+    template <typename Work> bool launch(const std::shared_ptr<Work>& held)
+    {
+        ++m_busy;
+        try {
+            m_threads.emplace_back([this, held] {
+                try {
+                    (*held)();
+                } catch (...) {
+                    keep(std::current_exception());
+                }
+                --m_busy;
+            });
+            return true;
+        } catch (const std::exception&) {
+            --m_busy;
+            return false;
+        }
+    }
+
+    void keep(std::exception_ptr error)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_error)
+            m_error = std::move(error);
+    }
+
     std::exception_ptr wait()
     {
         for (std::thread& thread : m_threads)
@@ -70,6 +111,7 @@ private:
     std::vector<std::thread> m_threads;
     std::mutex m_mutex;
     std::exception_ptr m_error;
+    std::atomic<int> m_busy{0};
 };
 
 // job(i) for each i below parts, the first on the calling thread and each other on a thread of
@@ -100,5 +142,162 @@ template <typename Job> void run(size_t parts, const Job& job)
     if (error)
         std::rethrow_exception(error);
 }
+
+// Jobs handed to a few threads that live as long as the queue, each result taken by its ticket.
+// A job no thread has taken yet when its result is asked for, or every job when no thread could
+// start, runs on the asking thread: a take never waits for a thread that isn't there. What a
+// job throws is thrown by its take. Jobs not yet begun when the queue goes never run; those
+// under way are waited for.
+template <typename T> class Queue
+{
+public:
+    using Ticket = std::uint64_t;
+
+    explicit Queue(size_t threads)
+    {
+        for (size_t t = 0; t < threads; ++t)
+            if (!m_threads.start([this] { work(); }))
+                break;
+    }
+
+    ~Queue()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+            m_waiting.clear();
+        }
+        m_queued.notify_all();
+    }
+
+    Queue(const Queue&) = delete;
+    Queue& operator=(const Queue&) = delete;
+
+    [[nodiscard]] Ticket push(std::function<T()> job)
+    {
+        Ticket ticket = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            ticket = m_next++;
+            m_slots[ticket].job = std::move(job);
+            m_waiting.push_back(ticket);
+        }
+        m_queued.notify_one();
+        return ticket;
+    }
+
+    // The job's result, once; it is run here when no thread has begun it.
+    [[nodiscard]] T take(Ticket ticket)
+    {
+        std::unique_lock lock(m_mutex);
+        Slot& slot = m_slots.at(ticket);
+        if (slot.state == State::Queued) {
+            m_waiting.erase(std::find(m_waiting.begin(), m_waiting.end(), ticket));
+            slot.state = State::Running;
+            lock.unlock();
+            execute(slot);
+            lock.lock();
+        } else {
+            m_done.wait(lock, [&slot] { return slot.state == State::Done; });
+        }
+        std::optional<T> result = std::move(slot.result);
+        const std::exception_ptr error = slot.error;
+        m_slots.erase(ticket);
+        lock.unlock();
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*result);
+    }
+
+    // Forgets every job whose result is not taken: those not begun never run.
+    void drop()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_waiting.clear();
+        for (auto it = m_slots.begin(); it != m_slots.end();) {
+            if (it->second.state == State::Running) {
+                it->second.state = State::Dropped;
+                ++it;
+            } else {
+                it = m_slots.erase(it);
+            }
+        }
+    }
+
+private:
+    enum class State
+    {
+        Queued,
+        Running,
+        Dropped, // running, its result not wanted
+        Done,
+    };
+    struct Slot
+    {
+        std::function<T()> job;
+        State state = State::Queued;
+        std::optional<T> result;
+        std::exception_ptr error;
+    };
+
+    // Runs the job outside the lock; a slot stays where it is while it runs (std::map).
+    static void execute(Slot& slot)
+    {
+        try {
+            slot.result.emplace(slot.job());
+        } catch (...) {
+            slot.error = std::current_exception();
+        }
+        slot.job = nullptr;
+    }
+
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_queued.wait(lock, [this] { return m_stop || !m_waiting.empty(); });
+            if (m_stop)
+                return;
+            const Ticket ticket = m_waiting.front();
+            m_waiting.pop_front();
+            Slot& slot = m_slots.at(ticket);
+            slot.state = State::Running;
+            lock.unlock();
+            execute(slot);
+            lock.lock();
+            if (slot.state == State::Dropped) {
+                m_slots.erase(ticket);
+            } else {
+                slot.state = State::Done;
+                m_done.notify_all();
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_queued; // the threads wait for a job
+    std::condition_variable m_done;   // a take waits for a job a thread is running
+    std::map<Ticket, Slot> m_slots;
+    std::deque<Ticket> m_waiting;
+    Ticket m_next = 0;
+    bool m_stop = false;
+    Group m_threads; // last: joined before the members its threads use go
+};
+
+// One job's result worked out on a thread of its own while the caller goes on; on the caller's
+// thread when get() comes before a thread took it, or when no thread can start.
+template <typename T> class Aside
+{
+public:
+    explicit Aside(std::function<T()> job)
+        : m_ticket(m_queue.push(std::move(job)))
+    {
+    }
+    [[nodiscard]] T get() { return m_queue.take(m_ticket); }
+
+private:
+    Queue<T> m_queue{1};
+    typename Queue<T>::Ticket m_ticket;
+};
 
 } // namespace cvxThreads

@@ -1,8 +1,9 @@
 #include "cvxProcessRun.h"
 
+#include "cvxThreads.h"
+
 #include <QMutex>
 #include <QMutexLocker>
-#include <QThread>
 
 #include <atomic>
 #include <cmath>
@@ -77,7 +78,8 @@ bool cvxProcessRun::Start(Work work)
     d->cancelled.store(false);
     d->running.store(true);
     auto shared = d;
-    mThread.reset(QThread::create([shared, work = std::move(work)] {
+    mThread = std::make_unique<cvxThreads::Group>();
+    mThread->startOrRunHere([shared, work = std::move(work)] {
         const cvxProcessReporter reporter(shared);
         // An exception may not leave a thread: it would end the program.
         try {
@@ -88,8 +90,7 @@ bool cvxProcessRun::Start(Work work)
             shared->add(QStringLiteral("Unknown error"), Process::Error);
         }
         shared->running.store(false);
-    }));
-    mThread->start();
+    });
     return true;
 }
 
@@ -100,9 +101,6 @@ bool cvxProcessRun::Running() const
 
 void cvxProcessRun::Wait()
 {
-    if (!mThread)
-        return;
-    mThread->wait();
     mThread.reset();
 }
 

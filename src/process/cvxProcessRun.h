@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
-class QThread;
+namespace cvxThreads {
+class Group;
+}
 
 // The icons of a progress message.
 namespace Process {
@@ -53,7 +55,8 @@ private:
 };
 
 // Runs one long operation on a worker thread, one worker per run, and keeps what the worker
-// reports until the owner takes it. The owner (a window, or any object with a timer) polls:
+// reports until the owner takes it. Where no thread can start, Start runs the work itself before
+// it returns. The owner (a window, or any object with a timer) polls:
 //
 //     cvxProcessRun run;
 //     run.Start([inputs](const cvxProcessReporter& r) {      // inputs copied, never widgets
@@ -120,5 +123,5 @@ public:
 
 private:
     std::shared_ptr<cvxProcessShared> d;
-    std::unique_ptr<QThread> mThread;
+    std::unique_ptr<cvxThreads::Group> mThread;
 };

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -130,4 +131,43 @@ TEST(Application, OpensTheProfilesDatabaseAndRefusesASecondInstance)
 
     EXPECT_TRUE(first.running());
     EXPECT_EQ(first.terminate(), 0);
+}
+
+// Where no thread can start (strace fails every clone3 with EAGAIN), start-up hangs in one of
+// Qt's own waits and never gets back to an event loop; a termination request still ends it.
+TEST(Application, TerminateEndsAStartUpThatHangsInQt)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    QProcess tracer;
+    tracer.start(strace,
+                 {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                  QStringLiteral("-e"), QStringLiteral("trace=clone3"), QStringLiteral("-e"),
+                  QStringLiteral("inject=clone3:error=EAGAIN"), QStringLiteral(CVX_PROGRAM)});
+    ASSERT_TRUE(tracer.waitForStarted(10000));
+    // The program is strace's child.
+    const auto program = [&tracer]() -> qint64 {
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(tracer.processId()));
+        return children.open(QIODevice::ReadOnly) ? children.readAll().trimmed().toLongLong() : 0;
+    };
+    // Qt says each thread it could not start; after the second, start-up waits for it for good.
+    QByteArray said;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            said += tracer.readAllStandardError();
+            return said.count("QThread::start: Thread creation error") >= 2 && catches(program(), SIGTERM);
+        },
+        60000))
+        << said.toStdString();
+    const auto waiting = [&] {
+        QFile wchan(QStringLiteral("/proc/%1/wchan").arg(program()));
+        return wchan.open(QIODevice::ReadOnly) && wchan.readAll().startsWith("futex");
+    };
+    ASSERT_TRUE(QTest::qWaitFor(waiting, 60000));
+    ::kill(static_cast<pid_t>(program()), SIGTERM);
+    EXPECT_TRUE(tracer.waitForFinished(60000)) << "the program did not end";
+    if (tracer.state() != QProcess::NotRunning) {
+        ::kill(static_cast<pid_t>(program()), SIGKILL);
+        tracer.waitForFinished(10000);
+    }
 }

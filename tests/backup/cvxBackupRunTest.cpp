@@ -1,5 +1,6 @@
 #include "cvxBackupRun.h"
 #include "cvxBackupTestSupport.h"
+#include "cvxChildProcess.h"
 #include "cvxFichierDeTravail.h"
 #include "cvxMariaDbServer.h"
 #include "cvxServerProfile.h"
@@ -70,6 +71,19 @@ protected:
 
     QString folder;
 };
+
+// One backup of the source into the folder, as a child process runs it: the source's row after it.
+cvxBackupEntry backupOnce(const cvxBackupSource& source, const QString& folder)
+{
+    cvxBackupEntries entries({cvxBackupEntry{source.profil, QStringLiteral("Never"), {}, false, false}});
+    const cvxBackupHooks hooks{[](qint64, qint64, const QString&) {},
+                               [] {
+                                   return false;
+                               }};
+    cvxBackupRun::Run(folder, QDateTime(QDate(2024, 3, 5), QTime(21, 7, 9)), QStringLiteral("JJ/MM/AAAA"), {source},
+                      entries, hooks);
+    return entries.Snapshot().at(0);
+}
 
 } // namespace
 
@@ -408,4 +422,77 @@ TEST_F(BackupRun, MySQLBackupRemovesWorkingFilesNobodyHolds)
     QStringList kept = QStringList{running} + unrelated;
     kept.sort();
     EXPECT_EQ(left, kept);
+}
+
+// The MySQL backup of the test below, in a process where no thread can start.
+CVX_TEST_CHILD(MySQLBackupWithoutThreadsChild)
+{
+    ASSERT_FALSE(cvxTest::threadCanStart()) << "a thread started: the limit does not hold";
+    cvxBackupTest::initStore();
+    const cvxBackupSource source{QStringLiteral("Srv"),
+                                 cvxTest::serverProfile(qEnvironmentVariable("CVX_NOTHREADS_BASE"),
+                                                        QStringLiteral("p_"), cvxTest::MariaDb::password())};
+    const cvxBackupEntry row = backupOnce(source, qEnvironmentVariable("CVX_NOTHREADS_FOLDER"));
+    EXPECT_FALSE(row.error) << row.comment.toStdString();
+}
+
+// Where no thread can start, the MySQL backup reads the server on its own thread: every block of
+// films and posters is copied.
+TEST_F(BackupRun, MySQLBackupWithoutThreadsCopiesEveryFilm)
+{
+    CVX_REQUIRE_MARIADB();
+    const QString base = serverBase(QStringLiteral("backupnothreads"));
+    ASSERT_FALSE(base.isEmpty());
+    const auto seeded = cvxTest::MariaDb::sql(
+        QStringLiteral("INSERT INTO p_films (ID, TitreVF) SELECT seq, CONCAT('T', seq) FROM seq_1_to_1203;"
+                       "INSERT INTO p_affiches (IDFilm, Type, Taille, Affiche) SELECT seq, 'JPG', 1, X'FFD8FFD9' "
+                       "FROM seq_1_to_1203 WHERE seq % 4 = 1;"),
+        base);
+    ASSERT_TRUE(seeded.ok) << seeded.errors.toStdString();
+    qputenv("CVX_NOTHREADS_BASE", base.toUtf8());
+    qputenv("CVX_NOTHREADS_FOLDER", QFile::encodeName(folder));
+    cvxTest::atTestEnd([] {
+        qunsetenv("CVX_NOTHREADS_BASE");
+        qunsetenv("CVX_NOTHREADS_FOLDER");
+    });
+    const cvxTest::ProgramRun child = cvxTest::runChildWithoutThreads("MySQLBackupWithoutThreadsChild");
+    ASSERT_EQ(child.exitCode, 0) << "-1: it did not end\n" << child.output.toStdString() << child.errors.toStdString();
+    const QStringList made = files();
+    ASSERT_EQ(made.size(), 1) << made.join(u' ').toStdString();
+    EXPECT_EQ(cvxTest::sqlite3(QDir(folder).filePath(made.first()),
+                               QStringLiteral("SELECT count(*), max(TitreVF = 'T1203') FROM films;"
+                                              " SELECT count(*) FROM affiches;")),
+              QStringLiteral("1203|1\n301\n"));
+}
+
+// The backup of the test below, into a folder on a small disk of its own.
+CVX_TEST_CHILD(BackupOntoAFullDiskChild)
+{
+    cvxBackupTest::initStore();
+    cvxBackupSource source{QStringLiteral("Films"), {}};
+    source.database.type = QStringLiteral("RealSQL");
+    source.database.filename = qEnvironmentVariable("CVX_FULLDISK_DATABASE");
+    const cvxBackupEntry row = backupOnce(source, qEnvironmentVariable("CVX_FULLDISK_FOLDER"));
+    EXPECT_TRUE(row.error);
+    ASSERT_TRUE(cvxTest::writeFile(qEnvironmentVariable("CVX_FULLDISK_REPORT"), row.comment.toUtf8()));
+}
+
+// A backup onto a disk without room says that the disk is full.
+TEST_F(BackupRun, FullDiskIsToldAsSuch)
+{
+    const QString database = filmFile(QStringLiteral("films.data"), 0);
+    cvxTest::sqlite3(database, QStringLiteral("INSERT INTO films (TitreVF, Commentaires) VALUES ('big', "
+                                              "hex(randomblob(300000)));"));
+    const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));
+    qputenv("CVX_FULLDISK_DATABASE", QFile::encodeName(database));
+    qputenv("CVX_FULLDISK_FOLDER", QFile::encodeName(folder));
+    qputenv("CVX_FULLDISK_REPORT", QFile::encodeName(report));
+    cvxTest::atTestEnd([] {
+        for (const char* name : {"CVX_FULLDISK_DATABASE", "CVX_FULLDISK_FOLDER", "CVX_FULLDISK_REPORT"})
+            qunsetenv(name);
+    });
+    const cvxTest::ProgramRun child = cvxTest::runChildOnSmallDisk("BackupOntoAFullDiskChild", folder, 256 * 1024);
+    ASSERT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
+    EXPECT_EQ(cvxTest::readFile(report).toStdString(),
+              "An error has occurred. Backup has not been made. - No space left on device");
 }

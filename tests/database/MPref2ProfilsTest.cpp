@@ -52,7 +52,13 @@ TEST_F(Profils, NewProfileHoldsEveryKeyAndItsOwnDatabase)
     const QString external = cvxTest::tempPath(QStringLiteral("partage/"));
     create(kDefault, QStringLiteral("RealSQL"));
     create(QStringLiteral("Partagé"), QStringLiteral("RealSQL"), external);
+    const QStringList fileProfiles = files(MPref2::PreferencesGetDatabaseFolder());
     create(QStringLiteral("Serveur"), QStringLiteral("MySQL"));
+    // A server profile makes no file that no profile would name.
+    EXPECT_EQ(files(MPref2::PreferencesGetDatabaseFolder()), fileProfiles);
+    EXPECT_EQ(value("database/filename", QStringLiteral("Serveur")), QString());
+    EXPECT_EQ(value("database/type", QStringLiteral("Serveur")), QStringLiteral("MySQL"));
+    EXPECT_EQ(value("database/emplacement", QStringLiteral("Serveur")), QStringLiteral("Interne"));
 
     const auto table = MPref2::PreferencesGetProfilTable(kDefault);
     ASSERT_TRUE(table.has_value());
@@ -76,8 +82,6 @@ TEST_F(Profils, NewProfileHoldsEveryKeyAndItsOwnDatabase)
     } cases[] = {
         {kDefault, "Interne", MPref2::PreferencesGetDatabaseFolder(), "^cinovaxel_db_\\d{14}\\d{2}\\.data$"},
         {QStringLiteral("Partagé"), "Externe", external, "^cinovaxel_db_\\d{14}\\.data$"},
-        {QStringLiteral("Serveur"), "Interne", MPref2::PreferencesGetDatabaseFolder(),
-         "^cinovaxel_db_\\d{14}\\d{2}\\.data$"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.profil.toStdString());

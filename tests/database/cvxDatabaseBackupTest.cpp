@@ -1,3 +1,4 @@
+#include "cvxChildProcess.h"
 #include "cvxDatabaseTestSupport.h"
 
 #include <QDateTime>
@@ -225,4 +226,51 @@ TEST(cvxDatabaseBackup, InPlaceBackupNeverWritesOverATakenName)
     EXPECT_FALSE(refused.isEmpty());
     EXPECT_EQ(refused.message, QStringLiteral("WARNING : The backup could not be performed"));
     EXPECT_EQ(cvxTest::readFile(taken(1)), QByteArray("taken"));
+}
+
+// The restore and the copy beside the file of the test below, on a small disk of their own.
+CVX_TEST_CHILD(FullDiskChild)
+{
+    const QString disk = qEnvironmentVariable("CVX_FULLDISK_FOLDER");
+    const QString path = QDir(disk).filePath(QStringLiteral("films.data"));
+    ASSERT_FALSE(cvxDatabase::CreateSQLiteDatabase(path));
+    // Over half the disk: a second copy can't fit beside it.
+    sqlite3(path, QStringLiteral("INSERT INTO films (TitreVF, Commentaires, Sortie, PretEnCours, FilmVu) VALUES "
+                                 "('big', hex(randomblob(150000)), 'NON', 'NON', 'NON');"));
+    QStringList said;
+    cvxError dbError;
+    EXPECT_FALSE(cvxDatabase::RestoreSQLiteDatabase(qEnvironmentVariable("CVX_FULLDISK_BACKUP"), path, dbError));
+    said << QStringLiteral("restore: %1 %2").arg(dbError.code).arg(dbError.text());
+    cvxDatabase db;
+    ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOk) << db.LastError().text().toStdString();
+    said << QStringLiteral("beside: ") + db.BackupDatabase().text();
+    db.CloseDatabase();
+    // The database is untouched by both.
+    said << QStringLiteral("films: ") + sqlite3(path, QStringLiteral("SELECT TitreVF FROM films;")).trimmed();
+    ASSERT_TRUE(cvxTest::writeFile(qEnvironmentVariable("CVX_FULLDISK_REPORT"), said.join(u'\n').toUtf8()));
+}
+
+// A restore or a backup that meets a full disk says that the disk is full, and leaves the
+// database as it was.
+TEST(cvxDatabaseBackup, FullDiskIsToldAsSuch)
+{
+    const QString backup = newFilmDatabase(QStringLiteral("backup.data"));
+    sqlite3(backup, QStringLiteral("INSERT INTO films (TitreVF, Commentaires) VALUES ('other', "
+                                   "hex(randomblob(1000000)));"));
+    const QString disk = cvxTest::tempPath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));
+    qputenv("CVX_FULLDISK_FOLDER", QFile::encodeName(disk));
+    qputenv("CVX_FULLDISK_BACKUP", QFile::encodeName(backup));
+    qputenv("CVX_FULLDISK_REPORT", QFile::encodeName(report));
+    cvxTest::atTestEnd([] {
+        for (const char* name : {"CVX_FULLDISK_FOLDER", "CVX_FULLDISK_BACKUP", "CVX_FULLDISK_REPORT"})
+            qunsetenv(name);
+    });
+    const cvxTest::ProgramRun child = cvxTest::runChildOnSmallDisk("FullDiskChild", disk, 512 * 1024);
+    ASSERT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
+    EXPECT_EQ(QString::fromUtf8(cvxTest::readFile(report)).toStdString(),
+              "restore: 4 No space left on device\n"
+              "beside: WARNING : The backup could not be performed\rNo space left on device\n"
+              "films: big");
 }

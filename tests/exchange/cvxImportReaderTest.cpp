@@ -642,3 +642,80 @@ TEST(ImportReader, ARunWithoutASourceSaysSoAndStops)
     EXPECT_TRUE(data.PreProcessError);
     EXPECT_TRUE(data.FilmsImport.isEmpty());
 }
+
+// A file that is UTF-8 but for some lines is read in the chosen encoding, and the report says so
+// with the first line that decided it; a file marked as UTF-16 (a spreadsheet's "Unicode text")
+// is read as UTF-16 whatever the menu shows.
+TEST(TitleListReader, NotWhollyUtf8IsToldAndMarkedUtf16IsRead)
+{
+    const QString path = cvxTest::tempPath("titles.txt");
+    const QString told = QString::number(cvxImport::IconAlert) +
+                         QStringLiteral(":The file titles.txt is not wholly UTF-8: it was read as WindowsANSI, "
+                                        "because of line %1.");
+    const struct
+    {
+        QByteArray bytes;
+        QStringList want;
+        QStringList messages;
+    } cases[] = {
+        {"D\xc3\xaener\nCaf\xe9\nBr\xc3\xa9sil\n",
+         {QString::fromUtf8("DÃ®ner"), QString::fromUtf8("Café"), QString::fromUtf8("BrÃ©sil")},
+         {told.arg(2)}},
+        {"Alien\r\nCaf\xe9\r\n\xe9t\xe9\r\nD\xc3\xaener\r\n",
+         {"Alien", QString::fromUtf8("Café"), QString::fromUtf8("été"), QString::fromUtf8("DÃ®ner")},
+         {told.arg(2)}},
+        // Wholly Windows-1252, or wholly ASCII: nothing to tell.
+        {"Caf\xe9\n\xe9t\xe9\n", {QString::fromUtf8("Café"), QString::fromUtf8("été")}, {}},
+        {"Alien\n", {"Alien"}, {}},
+        // As iconv writes them: "Amélie", "€" in UTF-16 little-endian, "Amélie", "Brésil" big-endian.
+        {QByteArray::fromHex("fffe41006d00e9006c00690065000d000a00ac200d000a00"),
+         {QString::fromUtf8("Amélie"), QString::fromUtf8("€")},
+         {}},
+        {QByteArray::fromHex("feff0041006d00e9006c00690065000a0042007200e900730069006c000a"),
+         {QString::fromUtf8("Amélie"), QString::fromUtf8("Brésil")},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        ASSERT_TRUE(cvxTest::writeFile(path, c.bytes));
+        RecordingReport report;
+        const Data data =
+            run(cvxImport::TitleListSource,
+                {{cvxImport::kFilePath, path}, {cvxImport::kEncoding, QStringLiteral("WindowsANSI")}}, report);
+        EXPECT_EQ(titles(data).join(u'|').toStdString(), c.want.join(u'|').toStdString());
+        EXPECT_EQ(report.messages.join(u'\n').toStdString(), c.messages.join(u'\n').toStdString());
+    }
+}
+
+// A spreadsheet's "Unicode text": UTF-16 with its mark, fields between tabs.
+TEST(CSVReader, MarkedUtf16KeepsTheColumns)
+{
+    QByteArrayList f(37, QByteArray());
+    f[0] = "12";
+    f[2] = "Le Fabuleux Destin d'Am\xc3\xa9lie Poulain";
+    f[4] = "Com\xc3\xa9"
+           "die";
+    f[7] = "122";
+    int exit = -1;
+    const QByteArray bytes = cvxTest::runProgram(
+        QStringLiteral("iconv"),
+        {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QStringLiteral("UTF-16")}, &exit,
+        f.join('\t') + "\r\n");
+    ASSERT_EQ(exit, 0);
+    const QString films = cvxTest::tempPath("unicode.txt");
+    ASSERT_TRUE(cvxTest::writeFile(films, bytes));
+    RecordingReport report;
+    const Data data = run(cvxImport::CSVSource,
+                          {{cvxImport::kMoviePath, films},
+                           {cvxImport::kSeparator, "\t"},
+                           {cvxImport::kEncoding, "WindowsANSI"},
+                           {cvxImport::kIgnore1stLine, false}},
+                          report);
+    ASSERT_EQ(data.FilmsImport.size(), 1) << report.messages.join('\n').toStdString();
+    const auto& film = data.FilmsImport[0];
+    EXPECT_EQ(film.value("ID").toStdString(), "12");
+    EXPECT_EQ(film.value("TitreVF").toStdString(), "Le Fabuleux Destin d'Am\xc3\xa9lie Poulain");
+    EXPECT_EQ(film.value("Genre").toStdString(), "Com\xc3\xa9"
+                                                 "die");
+    EXPECT_EQ(film.value("Duree").toStdString(), "122");
+}

@@ -1,3 +1,4 @@
+#include "cvxChildProcess.h"
 #include "cvxDatabaseTestSupport.h"
 #include "cvxExportTestSupport.h"
 #include "cvxImportTestSupport.h"
@@ -7,6 +8,7 @@
 
 #include <QDate>
 #include <QImageReader>
+#include <QRegularExpression>
 
 using namespace cvxExportTest;
 
@@ -250,4 +252,99 @@ TEST(ImportWriteRoundTrip, OwnXmlIntoMariaDbWithPrefix)
     EXPECT_EQ(server("SELECT f.TitreVF, a.Taille = LENGTH(a.Affiche) FROM cvx_affiches a JOIN cvx_films f ON f.ID = "
                      "a.IDFilm;"),
               shellSorted("SELECT f.TitreVF, 1 FROM affiches a JOIN films f ON f.ID = a.IDFilm;"));
+}
+
+// The export and the import of the round trip above, in a process where no thread can start.
+CVX_TEST_CHILD(RoundTripWithoutThreadsChild)
+{
+    ASSERT_FALSE(cvxTest::threadCanStart()) << "a thread started: the limit does not hold";
+    const QString folder = qEnvironmentVariable("CVX_NOTHREADS_FOLDER");
+    const Outcome exported = run(options(qEnvironmentVariable("CVX_NOTHREADS_SOURCE"), folder));
+    ASSERT_FALSE(exported.echec) << exported.lines.join(u'\n').toStdString();
+    RecordingReport report;
+    (void)readAndWrite(cvxImport::XMLSource,
+                       {{cvxImport::kMoviePath, QString(folder + "Cinovaxel_Movies.XML")},
+                        {cvxImport::kBorrowingPath, QString(folder + "Cinovaxel_Lent.XML")},
+                        {cvxImport::kPosterPath, QString(folder + "Posters")},
+                        {cvxImport::kForceFilmVu, false}},
+                       qEnvironmentVariable("CVX_NOTHREADS_TARGET"), report);
+}
+
+// Where no thread can start, the export still ends with every poster file written, and the import
+// stores every film with its poster and loans: the parts meant for other threads run on the
+// caller's.
+TEST(ImportWriteRoundTrip, WithoutThreadsEveryPosterIsExportedAndImported)
+{
+    const QString source = seededDatabase(QStringLiteral("source.data"));
+    const QString folder = cvxTest::tempPath(QStringLiteral("xml/"));
+    const QString target = cvxDatabaseTest::newFilmDatabase(QStringLiteral("target.data"));
+    const std::pair<const char*, QString> environment[] = {
+        {"CVX_NOTHREADS_SOURCE", source}, {"CVX_NOTHREADS_FOLDER", folder}, {"CVX_NOTHREADS_TARGET", target}};
+    for (const auto& [name, value] : environment)
+        qputenv(name, QFile::encodeName(value));
+    cvxTest::atTestEnd([] {
+        for (const char* name : {"CVX_NOTHREADS_SOURCE", "CVX_NOTHREADS_FOLDER", "CVX_NOTHREADS_TARGET"})
+            qunsetenv(name);
+    });
+    const cvxTest::ProgramRun child = cvxTest::runChildWithoutThreads("RoundTripWithoutThreadsChild");
+    ASSERT_EQ(child.exitCode, 0) << "-1: it did not end\n" << child.output.toStdString() << child.errors.toStdString();
+    EXPECT_EQ(QDir(folder + "Posters").entryList({QStringLiteral("*.JPG")}, QDir::Files).size(), 2);
+    // Films, posters, loans.
+    EXPECT_EQ(shell(target, QStringLiteral("SELECT count(*) FROM films; SELECT count(*) FROM affiches;"
+                                           " SELECT count(*) FROM emprunteurs;"))
+                  .join(u' ')
+                  .toStdString(),
+              "5 2 3");
+}
+
+// The import of the test below, into a database on a small disk of its own.
+CVX_TEST_CHILD(ImportOntoAFullDiskChild)
+{
+    const QString target = QDir(qEnvironmentVariable("CVX_FULLDISK_FOLDER")).filePath(QStringLiteral("target.data"));
+    ASSERT_FALSE(cvxDatabase::CreateSQLiteDatabase(target));
+    RecordingReport report;
+    const cvxImport::WriteCounts counts = readAndWrite(
+        cvxImport::XMLSource,
+        {{cvxImport::kMoviePath, qEnvironmentVariable("CVX_FULLDISK_MOVIES")}, {cvxImport::kForceFilmVu, false}},
+        target, report);
+    // What the import counts is what the database holds.
+    EXPECT_EQ(shell(target, QStringLiteral("SELECT count(*) FROM films;")).join(u' ').toStdString(),
+              std::to_string(counts.films));
+    ASSERT_TRUE(cvxTest::writeFile(qEnvironmentVariable("CVX_FULLDISK_REPORT"), report.messages.join(u'\n').toUtf8()));
+}
+
+// An import that fills the disk says that the disk is full, and nothing about a commit.
+TEST(ImportWriteRoundTrip, FullDiskIsToldAsSuch)
+{
+    const QString source = cvxDatabaseTest::newFilmDatabase(QStringLiteral("source.data"));
+    (void)shell(source, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                       "INSERT INTO films (ID, TitreVF, Synopsis, Sortie, PretEnCours, FilmVu) "
+                                       "SELECT i, 'F' || i, hex(randomblob(1000)), 'NON', 'NON', 'NON' FROM n;"));
+    const QString folder = cvxTest::tempPath(QStringLiteral("xml/"));
+    cvxExportOptions o = options(source, folder);
+    o.emprunts = o.affiches = o.lireAffiches = false;
+    o.selectedID.clear();
+    for (qint64 id = 1; id <= 2000; ++id)
+        o.selectedID << id;
+    const Outcome exported = run(o);
+    ASSERT_FALSE(exported.echec) << exported.lines.join(u'\n').toStdString();
+    const QString disk = cvxTest::tempPath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));
+    const std::pair<const char*, QString> environment[] = {{"CVX_FULLDISK_FOLDER", disk},
+                                                           {"CVX_FULLDISK_MOVIES", folder + "Cinovaxel_Movies.XML"},
+                                                           {"CVX_FULLDISK_REPORT", report}};
+    for (const auto& [name, value] : environment)
+        qputenv(name, QFile::encodeName(value));
+    cvxTest::atTestEnd([] {
+        for (const char* name : {"CVX_FULLDISK_FOLDER", "CVX_FULLDISK_MOVIES", "CVX_FULLDISK_REPORT"})
+            qunsetenv(name);
+    });
+    const cvxTest::ProgramRun child = cvxTest::runChildOnSmallDisk("ImportOntoAFullDiskChild", disk, 1024 * 1024);
+    ASSERT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
+    const QStringList messages = QString::fromUtf8(cvxTest::readFile(report)).split(u'\n');
+    const QStringList errors = messages.filter(QRegularExpression(QStringLiteral("^%1:").arg(cvxImport::IconError)));
+    ASSERT_FALSE(errors.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("database or disk is full"))) << errors.first().toStdString();
+    EXPECT_TRUE(messages.filter(QStringLiteral("no transaction")).isEmpty()) << errors.join(u'\n').toStdString();
 }

@@ -502,21 +502,28 @@ TEST_P(LoansWindow, CancelDuringTheGatheringStopsTheWorkerAndCloses)
             .arg(table("emprunteurs"), table("films")));
     WEmprunts* w = open();
     QPointer<WEmprunts> guard(w);
+    // The gathering's threads of this process, by the name the system shows.
+    const auto workers = [] {
+        qsizetype named = 0;
+        for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            named +=
+                cvxTest::readFile(QStringLiteral("/proc/self/task/%1/comm").arg(task)).trimmed() == "ThreadHistoriqu";
+        return named;
+    };
     QTest::mouseClick(w->PBHistorique, Qt::LeftButton);
     ASSERT_NE(w->ThreadHistorique, nullptr);
-    QPointer<QThread> worker(w->ThreadHistorique);
     QTest::mouseClick(w->PBAnnuler1, Qt::LeftButton);
-    EXPECT_TRUE(worker.isNull()) << "the worker has ended and is gone";
+    EXPECT_EQ(w->ThreadHistorique, nullptr) << "the worker has ended and is gone";
+    EXPECT_EQ(workers(), 0);
     EXPECT_EQ(w->LBHistorique->topLevelItemCount(), 0);
     EXPECT_TRUE(waitFor([&] { return guard.isNull(); }));
 
     // Closing the window any other way during a gathering ends the worker too.
     w = open();
     QTest::mouseClick(w->PBHistorique, Qt::LeftButton);
-    worker = w->ThreadHistorique;
-    ASSERT_FALSE(worker.isNull());
+    ASSERT_NE(w->ThreadHistorique, nullptr);
     delete w;
-    EXPECT_TRUE(worker.isNull());
+    EXPECT_EQ(workers(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LoansWindow, testing::Values(Engine::SQLite, Engine::MariaDB), engineName);

@@ -73,11 +73,53 @@ TEST(Threads, WhereNoThreadCanStartThePartsRunOnTheCallingThread)
         for (size_t i = 0; i < done.size(); ++i)
             if (done[i] != 1 || on[i] != std::this_thread::get_id())
                 ::_exit(12);
+        // A queue's jobs and an aside's run when their results are taken; a group's work at once.
+        cvxThreads::Queue<std::thread::id> queue(4);
+        std::vector<cvxThreads::Queue<std::thread::id>::Ticket> tickets;
+        for (int i = 0; i < 3; ++i)
+            tickets.push_back(queue.push([] { return std::this_thread::get_id(); }));
+        for (const auto ticket : tickets)
+            if (queue.take(ticket) != std::this_thread::get_id())
+                ::_exit(13);
+        cvxThreads::Aside<std::thread::id> aside([] { return std::this_thread::get_id(); });
+        if (aside.get() != std::this_thread::get_id())
+            ::_exit(13);
+        std::thread::id worked;
+        cvxThreads::Group group;
+        if (group.startOrRunHere([&worked] { worked = std::this_thread::get_id(); }) ||
+            worked != std::this_thread::get_id())
+            ::_exit(14);
         ::_exit(0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
-    // 10: the cap could not be set; 11: a thread started under it; 12: a part did not run once.
+    // 10: the cap could not be set; 11: a thread started under it; 12: a part did not run once;
+    // 13: a queued job or an aside did not run on the taker; 14: the group's work did not run here.
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A job that throws on a queue's thread, out of memory as under an address-space cap, reaches the
+// one who takes its result; the other jobs' results are whole and the program goes on.
+TEST(Threads, AnExceptionOfAQueuedJobReachesItsTaker)
+{
+    cvxThreads::Queue<int> queue(2);
+    std::atomic<bool> begun{false};
+    std::atomic<bool> onAThread{false};
+    const std::thread::id here = std::this_thread::get_id();
+    const auto thrower = queue.push([&]() -> int {
+        onAThread = std::this_thread::get_id() != here;
+        begun = true;
+        throw std::bad_alloc();
+    });
+    std::vector<cvxThreads::Queue<int>::Ticket> others;
+    for (int i = 0; i < 20; ++i)
+        others.push_back(queue.push([i] { return i * i; }));
+    // The first job is a thread's before anyone asks for it.
+    while (!begun)
+        std::this_thread::yield();
+    EXPECT_TRUE(onAThread);
+    EXPECT_THROW((void)queue.take(thrower), std::bad_alloc);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(queue.take(others[size_t(i)]), i * i);
 }

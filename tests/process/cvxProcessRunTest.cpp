@@ -1,4 +1,5 @@
 #include "cvxProcessRun.h"
+#include "cvxChildProcess.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -170,4 +171,31 @@ TEST(ProcessRun, DiscardedMessagesAreNotKeptForLater)
     run.ClearMessages();
     EXPECT_EQ(run.MessageCount(), 0);
     EXPECT_EQ(run.MessageIndex(), 0);
+}
+
+// The run of the test below, in a process where no thread can start.
+CVX_TEST_CHILD(ProcessRunWithoutThreadsChild)
+{
+    ASSERT_FALSE(cvxTest::threadCanStart()) << "a thread started: the limit does not hold";
+    cvxProcessRun run;
+    ASSERT_TRUE(run.Start([](const cvxProcessReporter& r) {
+        r.ProcessSetProgression(3, 4, QStringLiteral("three"));
+        r.ProcessAddMessage(QStringLiteral("done"), Process::OK);
+        throw std::runtime_error("then failed");
+    }));
+    const std::vector<cvxProcessMessage> messages = drain(run);
+    EXPECT_FALSE(run.Running());
+    ASSERT_EQ(messages.size(), 2U);
+    EXPECT_EQ(messages[0].Message.toStdString(), "done");
+    EXPECT_EQ(messages[1].Message.toStdString(), "then failed");
+    EXPECT_EQ(messages[1].Icon, Process::Error);
+    EXPECT_EQ(run.Progress().Value, 75);
+}
+
+// Where no worker thread can start, the run's work is done all the same and the run ends, with
+// what it reported and how it failed.
+TEST(ProcessRun, WithoutThreadsTheWorkRunsAndTheRunEnds)
+{
+    const cvxTest::ProgramRun child = cvxTest::runChildWithoutThreads("ProcessRunWithoutThreadsChild");
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
 }

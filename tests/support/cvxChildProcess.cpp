@@ -12,6 +12,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
+
+#include <unistd.h>
 
 namespace cvxTest {
 
@@ -80,6 +84,39 @@ QStringList filesAddedTo(const QString& folder, const QStringList& before)
     QStringList added = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     added.removeIf([&before](const QString& name) { return before.contains(name); });
     return added;
+}
+
+ProgramRun runChildWithoutThreads(const char* name)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) {
+        ADD_FAILURE() << "strace is needed (scripts/install-deps.sh)";
+        return {};
+    }
+    return execute(strace, stracedChild(QStringLiteral("clone3"), QStringLiteral("error=EAGAIN"), name));
+}
+
+ProgramRun runChildOnSmallDisk(const char* name, const QString& folder, qint64 bytes)
+{
+    // Root makes the namespace itself; anyone else as root of a user namespace of their own.
+    QStringList arguments{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")};
+    if (::geteuid() != 0)
+        arguments << QStringLiteral("--user") << QStringLiteral("--map-root-user");
+    arguments << QStringLiteral("sh") << QStringLiteral("-c")
+              << QStringLiteral("mount -t tmpfs -o size=\"$1\" cvxtest \"$2\" && shift 2 && exec \"$@\"")
+              << QStringLiteral("sh") << QString::number(bytes) << folder << QCoreApplication::applicationFilePath()
+              << childArguments(name);
+    return execute(QStringLiteral("unshare"), arguments);
+}
+
+bool threadCanStart()
+{
+    try {
+        std::thread([] {}).join();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 int runChildIfAsked(int argc, char** argv)

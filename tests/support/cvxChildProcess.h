@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxTestEnvironment.h"
+
 #include <QStringList>
 
 #include <functional>
@@ -22,6 +24,18 @@ bool registerChild(const char* name, void (*body)());
 [[nodiscard]] bool killedBeforeARename(const char* name, const std::function<bool()>& leftBehind);
 // The files of folder, hidden ones too, that before does not name: what a killed child left there.
 [[nodiscard]] QStringList filesAddedTo(const QString& folder, const QStringList& before);
+
+// Runs the child in a process where no thread can start: strace fails every clone3 call with
+// EAGAIN, which glibc's pthread_create hands back as it is (fork still works, by clone). The
+// program run's exitCode is -1 when it did not end in time.
+[[nodiscard]] ProgramRun runChildWithoutThreads(const char* name);
+
+// In such a child: whether a thread can start there, to tell that the limit holds.
+[[nodiscard]] bool threadCanStart();
+
+// Runs the child with a filesystem of its own of that many bytes mounted on the (empty) folder: a
+// tmpfs in a mount namespace of the child's, gone with it. Writes there end as on a full disk.
+[[nodiscard]] ProgramRun runChildOnSmallDisk(const char* name, const QString& folder, qint64 bytes);
 
 // For the test main: runs the child named on the command line, and answers its exit code; -1
 // when the command line names none.

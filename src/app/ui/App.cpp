@@ -59,10 +59,41 @@ int g_signalFds[2] = {-1, -1};
 bool g_terminating = false;
 App* g_app = nullptr;
 
+// A start-up caught in one of Qt's own waits (a thread of Qt's that can't start or never
+// answers) doesn't get back to an event loop to take a termination request. A request that
+// neither an event loop took nor start-up moved on from in that time ends the program as the
+// signal's default action would.
+constexpr unsigned kTerminationGraceSeconds = 10;
+volatile sig_atomic_t g_requestTaken = 0;
+volatile sig_atomic_t g_startupProgress = 0;
+volatile sig_atomic_t g_progressSeen = 0;
+volatile sig_atomic_t g_graceArmed = 0;
+
+void onGraceOver(int)
+{
+    if (g_requestTaken)
+        return;
+    if (g_startupProgress != g_progressSeen) {
+        g_progressSeen = g_startupProgress;
+        alarm(kTerminationGraceSeconds);
+        return;
+    }
+    struct sigaction sa = {};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    raise(SIGTERM);
+}
+
 void onTerminationSignal(int)
 {
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(g_signalFds[0], &c, 1);
+    if (!g_graceArmed) {
+        g_graceArmed = 1;
+        g_progressSeen = g_startupProgress;
+        alarm(kTerminationGraceSeconds);
+    }
 }
 
 QVariant global(const char* key)
@@ -346,6 +377,7 @@ void App::SplashOuvertureBase(qint64 films)
 
 void App::SplashProgression(qint64 films)
 {
+    g_startupProgress = g_startupProgress + 1;
     WAbout::instance()->setProgressValue(films);
 }
 
@@ -462,6 +494,7 @@ void App::watchTerminationSignals()
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char c = 0;
         [[maybe_unused]] const auto n = ::read(g_signalFds[1], &c, 1);
+        g_requestTaken = 1;
         g_terminating = true;
         // A request that comes while start-up waits in a dialog closes that one and every later one.
         auto* closer = new QTimer(qApp);
@@ -482,4 +515,6 @@ void App::watchTerminationSignals()
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
+    sa.sa_handler = onGraceOver;
+    sigaction(SIGALRM, &sa, nullptr);
 }

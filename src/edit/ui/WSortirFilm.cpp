@@ -9,6 +9,7 @@
 #include "cvxComboBox.h"
 #include "cvxDatabase.h"
 #include "cvxTextField.h"
+#include "cvxThreads.h"
 #include "cvxTopTitle.h"
 #include "lsCommuns.h"
 #include "lsMenus.h"
@@ -27,7 +28,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -208,7 +208,7 @@ WSortirFilm::~WSortirFilm()
     // The worker reports to this window: it may not outlive it.
     if (ThreadSuppressionDefinitive) {
         mSuppression->stop = true;
-        ThreadSuppressionDefinitive->wait();
+        ThreadSuppressionDefinitive.reset();
     }
 }
 
@@ -338,8 +338,10 @@ void WSortirFilm::PBOK_Action()
     pageProgression();
     TimerSuppressionDefinitive->start();
     // The worker deletes through a connection of its own, on a copy of the selection.
-    ThreadSuppressionDefinitive =
-        QThread::create([etat = mSuppression, profil = mContexte.profil, ids = mContexte.selectedID] {
+    // Where no thread can start, the deletion runs here before the timer's first look.
+    ThreadSuppressionDefinitive = std::make_unique<cvxThreads::Group>();
+    ThreadSuppressionDefinitive->startOrRunHere(
+        [etat = mSuppression, profil = mContexte.profil, ids = mContexte.selectedID] {
             cvxSortieFilm::HooksSuppression hooks;
             hooks.progression = [&etat](qint64 i, qint64 n) {
                 const QMutexLocker locker(&etat->lock);
@@ -354,8 +356,6 @@ void WSortirFilm::PBOK_Action()
             const QMutexLocker locker(&etat->lock);
             etat->bilan = std::move(bilan);
         });
-    ThreadSuppressionDefinitive->setParent(this);
-    ThreadSuppressionDefinitive->start(QThread::NormalPriority);
 }
 
 void WSortirFilm::afficherEchecs(qint64 code, const QString& titre, const QString& texte, qint64 echecs,
@@ -410,7 +410,7 @@ void WSortirFilm::TimerMarquerSorti_Action()
 
 void WSortirFilm::TimerSuppressionDefinitive_Action()
 {
-    if (ThreadSuppressionDefinitive && !ThreadSuppressionDefinitive->isFinished()) {
+    if (ThreadSuppressionDefinitive && ThreadSuppressionDefinitive->busy()) {
         {
             const QMutexLocker locker(&mSuppression->lock);
             gProgressionEtat = mSuppression->etat;
@@ -424,8 +424,7 @@ void WSortirFilm::TimerSuppressionDefinitive_Action()
         TimerSuppressionDefinitive->start();
         return;
     }
-    if (ThreadSuppressionDefinitive)
-        ThreadSuppressionDefinitive->wait();
+    ThreadSuppressionDefinitive.reset();
     cvxSortieFilm::BilanSuppression bilan;
     {
         const QMutexLocker locker(&mSuppression->lock);

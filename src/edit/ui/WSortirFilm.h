@@ -16,7 +16,9 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
-class QThread;
+namespace cvxThreads {
+class Group;
+}
 class QTimer;
 class cvxComboBox;
 class cvxDatabase;
@@ -114,7 +116,7 @@ private:
     Contexte mContexte;
     QString mFormatDates;
     std::shared_ptr<Suppression> mSuppression;
-    QThread* ThreadSuppressionDefinitive = nullptr;
+    std::unique_ptr<cvxThreads::Group> ThreadSuppressionDefinitive;
     qint64 mEchecs = 0;
     cvxError mPremiereErreur;
 };

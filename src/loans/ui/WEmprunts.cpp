@@ -17,6 +17,7 @@
 #include "cvxRetourPrets.h"
 #include "cvxTextField.h"
 #include "cvxTexts.h"
+#include "cvxThreads.h"
 #include "cvxTopTitle.h"
 #include "lsCommuns.h"
 #include "lsDB.h"
@@ -34,9 +35,12 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
-#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <thread>
+
+#include <pthread.h>
 
 using cvxAnchors::LockBottom;
 using cvxAnchors::LockLeft;
@@ -535,17 +539,22 @@ void WEmprunts::PBHistorique_Action()
     mHistorique->includeOut = afficherSorties();
     mHistorique->formatDates = FormatDates();
     cvxHistoriquePrets* historique = mHistorique.get();
-    ThreadHistorique = QThread::create([historique] { (void)historique->Run(); });
-    ThreadHistorique->setObjectName(QStringLiteral("ThreadHistorique"));
     TimerHistorique->start();
-    ThreadHistorique->start(QThread::NormalPriority);
+    // Where no thread can start, the history is read here before the timer's first look.
+    ThreadHistorique = std::make_unique<cvxThreads::Group>();
+    ThreadHistorique->startOrRunHere([historique, caller = std::this_thread::get_id()] {
+        // Named as a debugger or the system shows it; the window's own thread keeps its name.
+        if (std::this_thread::get_id() != caller)
+            pthread_setname_np(pthread_self(), "ThreadHistoriqu");
+        (void)historique->Run();
+    });
 }
 
 void WEmprunts::TimerHistorique_Action()
 {
     if (!ThreadHistorique || !mHistorique)
         return;
-    if (ThreadHistorique->isRunning()) {
+    if (ThreadHistorique->busy()) {
         gProgressionMax = mHistorique->progressionMax;
         gProgressionValeur = mHistorique->progressionValeur;
         ProgressBar1->setMaximum(int(qMin<qint64>(gProgressionMax, INT_MAX)));
@@ -555,9 +564,7 @@ void WEmprunts::TimerHistorique_Action()
         TimerHistorique->start();
         return;
     }
-    ThreadHistorique->wait();
-    delete ThreadHistorique;
-    ThreadHistorique = nullptr;
+    ThreadHistorique.reset();
     gProgressionMax = mHistorique->progressionMax;
     gProgressionValeur = mHistorique->progressionValeur;
     std::unique_ptr<cvxHistoriquePrets> historique = std::move(mHistorique);
@@ -590,9 +597,7 @@ void WEmprunts::ArreteHistorique()
     if (ThreadHistorique) {
         if (mHistorique)
             mHistorique->stop = true;
-        ThreadHistorique->wait();
-        delete ThreadHistorique;
-        ThreadHistorique = nullptr;
+        ThreadHistorique.reset();
     }
     mHistorique.reset();
 }

@@ -11,7 +11,9 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
-class QThread;
+namespace cvxThreads {
+class Group;
+}
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -55,7 +57,7 @@ public:
     QPushButton* PBAnnuler1 = nullptr;
     QPushButton* PBDecocher = nullptr;
     QPushButton* PBCocher = nullptr;
-    QThread* ThreadHistorique = nullptr;
+    std::unique_ptr<cvxThreads::Group> ThreadHistorique;
     QTimer* TimerHistorique = nullptr;
 
     qint64 gProgressionMax = 0;
