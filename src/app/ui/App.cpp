@@ -279,9 +279,21 @@ void App::InitialiserFenetrePrincipale()
 {
     Window1* w = Window1::instance();
     const QString titleBase = cvxStartupRules::TitleBase();
-    w->InitialiseLBListe();
-
     const cvxProfileDatabase profile = cvxProfileDatabase::FromPreferences();
+
+    // While a profile is open, the one chosen is tried on a connection of its own first: one that
+    // can't be opened leaves the window as it is.
+    if (!m_profilOuvert.isEmpty() && !Commun::gPreferencesIncorrectes) {
+        cvxDatabase essai;
+        essai.SetTempFolder(MPref2::PreferencesGetTemporaryFolder());
+        if (profile.Connect(essai) == cvxDatabase::DBOpenError) {
+            qCInfo(lcApp) << "profile not opened:" << essai.errorCode() << essai.errorMessage();
+            EchecChangementProfil(cvxStartupRules::ConnectionFailure(profile, essai.LastError()));
+            return;
+        }
+    }
+
+    w->InitialiseLBListe();
     cvxDatabase::ErrorCodes answer = profile.Connect(*m_database);
     // A database of the old format gets its new columns before anything works on it.
     if (answer == cvxDatabase::DBOldFormat) {
@@ -302,6 +314,8 @@ void App::InitialiserFenetrePrincipale()
             w->show();
         WUpdateDatabase::Afficher(w);
     }
+    // Open from here on: the list and the counters read it.
+    Commun::gPreferencesIncorrectes = false;
 
     // Its title, the side panel's searches and the list are in place before the window shows;
     // nothing paints it before the counters too are set, as no event loop runs until start-up ends.
@@ -326,7 +340,8 @@ void App::InitialiserFenetrePrincipale()
         w->LBListeMiseAJour(tous);
 
     w->OublierAffiche();
-    Commun::gPreferencesIncorrectes = false;
+    m_profilOuvert = profil;
+    m_baseOuverte = profile;
     qCInfo(lcApp).noquote() << "database open:" << (profile.isSQLite() ? profile.filename : profile.base);
     if (lancement)
         MontrerFenetrePrincipale();
@@ -365,7 +380,16 @@ void App::EchecConnexion(const cvxError& error)
 {
     Window1* w = Window1::instance();
     MErreurs::Afficher(error);
+    // Nothing of the profile stays in the window: no film, no count, no name.
     Commun::gPreferencesIncorrectes = true;
+    m_database->Disconnect();
+    if (!m_profilOuvert.isEmpty()) {
+        w->InitialiseLBListe();
+        w->setWindowTitle(cvxStartupRules::TitleBase() + cvxStartupRules::DevelopmentSuffix());
+    }
+    m_profilOuvert.clear();
+    m_baseOuverte = {};
+    w->AfficherProfil({});
     if (LancementAbout) {
         w->SwitcherModeListe(false);
         w->show();
@@ -373,6 +397,25 @@ void App::EchecConnexion(const cvxError& error)
         LancementAbout = false;
     }
     w->MaJCompteurs();
+}
+
+void App::EchecChangementProfil(const cvxError& error)
+{
+    // The profile open before may have been taken out or moved meanwhile: then the window can't
+    // stay on it.
+    if (!cvxProfileDatabase::FromPreferences(m_profilOuvert).SameDatabase(m_baseOuverte)) {
+        EchecConnexion(error);
+        return;
+    }
+    Window1* w = Window1::instance();
+    MErreurs::Afficher(error);
+    if (MPref2::AsText(global(MPref2::kProfilDefaut)) != m_profilOuvert) {
+        MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kProfilDefaut), m_profilOuvert);
+        cvxError written;
+        if (!MPref2::PreferencesWrite(&written))
+            MErreurs::Afficher(written);
+    }
+    w->AfficherProfil(m_profilOuvert);
 }
 
 bool App::VerifierScripts()
