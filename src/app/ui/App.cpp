@@ -65,6 +65,9 @@ void onTerminationSignal(int)
     [[maybe_unused]] const auto n = ::write(g_signalFds[0], &c, 1);
 }
 
+// How long the main window is waited for as it comes on screen, when the display does not show it.
+constexpr int kAttentePeintureMs = 500;
+
 QVariant global(const char* key)
 {
     return MPref2::PreferencesGetGlobalValue(QLatin1String(key));
@@ -370,8 +373,8 @@ void App::MontrerFenetrePrincipale()
         if (VerifierScripts())
             WGestionScripts::instance()->exec();
     }
-    Window1* w = Window1::instance();
-    w->show();
+    // Filled, it paints itself as it comes on screen, still under the splash.
+    Commun::MontrerPeinte(Window1::instance(), kAttentePeintureMs);
     WAbout::closeInstance();
     LancementAbout = false;
 }
@@ -392,7 +395,7 @@ void App::EchecConnexion(const cvxError& error)
     w->AfficherProfil({});
     if (LancementAbout) {
         w->SwitcherModeListe(false);
-        w->show();
+        Commun::MontrerPeinte(w, kAttentePeintureMs);
         WAbout::closeInstance();
         LancementAbout = false;
     }

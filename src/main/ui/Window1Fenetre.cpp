@@ -103,14 +103,20 @@ void Window1::Event_Open()
     if (version.stade == Commun::kStadeBeta)
         title += QStringLiteral("  ") + lsCommuns::kVersionDeDeveloppement();
     setWindowTitle(title);
+    // The orientation's control is set before the settings are applied too: the start-up shows
+    // the window from there, and it paints as it comes on screen.
+    const auto orientation = [this] {
+        sensVue = MPrefsListe::PrefsListeGetSettingValue(MPrefsListe::Cle::kOrientation).toString();
+        if (sensVue.compare(MPrefsListe::kVertical, Qt::CaseInsensitive) == 0)
+            SCOrientation->setSelectedIndex(1);
+    };
+    orientation();
 
     Services().ApplyPreferences(true);
 
     SwitcherModeListe(false);
     lastH = mForm->height();
-    sensVue = MPrefsListe::PrefsListeGetSettingValue(MPrefsListe::Cle::kOrientation).toString();
-    if (sensVue.compare(MPrefsListe::kVertical, Qt::CaseInsensitive) == 0)
-        SCOrientation->setSelectedIndex(1);
+    orientation();
     SwitcherOrientation(sensVue);
     mOuverte = true;
     if (MPref2::AsBoolean(MPref2::PreferencesGetGlobalValue(QStringLiteral("ouvrir_maximize"))))
