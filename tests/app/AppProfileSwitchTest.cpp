@@ -77,6 +77,22 @@ std::string sideCounts(Window1* w)
     return counts.join(u'|').toStdString();
 }
 
+// Notes the error windows' title and detail, and answers them once `meanwhile` has run; closes
+// any other window.
+DialogAnswerer::Answer noteErrors(QStringList& errors, std::function<void()> meanwhile = {})
+{
+    return [&errors, meanwhile](QWidget* modal) {
+        if (modal->objectName() != u"WMessageErreur") {
+            modal->close();
+            return;
+        }
+        errors << MErreurs::ErreurTitre << MErreurs::ErreurDetail;
+        if (meanwhile)
+            meanwhile();
+        modal->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
+    };
+}
+
 // The text of the detail pane's page, as the browser shows it; empty when the browser has not
 // answered yet, for the callers to ask again. The answer may come after this returns on a busy
 // machine: it lands in state the callback shares, never in this frame.
@@ -191,7 +207,8 @@ TEST(ProfileSwitch, ClearsTheDetailPaneAndKeepsTheListFontSize)
 TEST(ProfileSwitch, AProfileLockedAtStartUpShowsNoneOfItsFilmsUntilItOpens)
 {
     writeSettings(Settings{});
-    const QString films = filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil"), QStringLiteral("Casablanca")});
+    const QString films =
+        filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil"), QStringLiteral("Casablanca")});
     // Another program holds the file in a write of its own.
     QProcess holder;
     holder.start(QStringLiteral("sqlite3"), {films});
@@ -202,22 +219,19 @@ TEST(ProfileSwitch, AProfileLockedAtStartUpShowsNoneOfItsFilmsUntilItOpens)
 
     App app;
     QStringList errors;
-    DialogAnswerer answerer(
-        [&](QWidget* modal) {
-            if (modal->objectName() == u"WMessageErreur") {
-                errors << MErreurs::ErreurTitre;
-                holder.write("COMMIT; SELECT 'let go';\n");
-                EXPECT_TRUE(cvxTest::waitFor([&] { return (said += holder.readAllStandardOutput()).contains("let go"); }));
-                modal->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
-                return;
-            }
-            modal->close();
-        },
-        [] { return true; });
+    DialogAnswerer answerer(noteErrors(errors,
+                                       [&] {
+                                           holder.write("COMMIT; SELECT 'let go';\n");
+                                           EXPECT_TRUE(cvxTest::waitFor([&] {
+                                               return (said += holder.readAllStandardOutput()).contains("let go");
+                                           }));
+                                       }),
+                            [] { return true; });
     ASSERT_TRUE(app.start());
     Window1* w = app.mainWindow();
     ASSERT_TRUE(w);
-    EXPECT_EQ(errors, QStringList{QStringLiteral("Database file in use")});
+    ASSERT_EQ(errors.size(), 2) << errors.join(u'|').toStdString();
+    EXPECT_EQ(errors[0], QStringLiteral("Database file in use"));
     EXPECT_FALSE(w->windowTitle().contains(QStringLiteral(" - "))) << w->windowTitle().toStdString();
     EXPECT_EQ(PBSelectionProfil(w)->text().toStdString(), "");
     EXPECT_EQ(sideCounts(w), "|||");
@@ -263,16 +277,7 @@ TEST(ProfileSwitch, AProfileWhoseServerDoesNotAnswerLeavesTheWindowOnTheProfileB
 
     App app;
     QStringList errors;
-    DialogAnswerer answerer(
-        [&](QWidget* modal) {
-            if (modal->objectName() == u"WMessageErreur") {
-                errors << MErreurs::ErreurTitre << MErreurs::ErreurDetail;
-                modal->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
-                return;
-            }
-            modal->close();
-        },
-        [] { return true; });
+    DialogAnswerer answerer(noteErrors(errors), [] { return true; });
     ASSERT_TRUE(app.start());
     Window1* w = app.mainWindow();
     ASSERT_TRUE(w);
@@ -289,9 +294,9 @@ TEST(ProfileSwitch, AProfileWhoseServerDoesNotAnswerLeavesTheWindowOnTheProfileB
     server.resume();
 
     const auto defaultProfile = [&settingsFile] {
-        return cvxTest::runProgram(QStringLiteral("xmllint"),
-                                   {QStringLiteral("--xpath"), QStringLiteral("string(/cinovaxel/profil_defaut)"),
-                                    settingsFile})
+        return cvxTest::runProgram(
+                   QStringLiteral("xmllint"),
+                   {QStringLiteral("--xpath"), QStringLiteral("string(/cinovaxel/profil_defaut)"), settingsFile})
             .trimmed()
             .toStdString();
     };
