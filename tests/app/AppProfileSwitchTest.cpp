@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 #include "CommunGlobals.h"
 #include "MErreurs.h"
+#include "MPref2.h"
 #include "Window1.h"
 #include "cvxMenuAnswer.h"
 #include "cvxOwnMariaDbServer.h"
@@ -312,5 +313,39 @@ TEST(ProfileSwitch, AProfileWhoseServerDoesNotAnswerLeavesTheWindowOnTheProfileB
     EXPECT_EQ(LBListe(w)->model()->rowCount(), 2);
     EXPECT_EQ(listedTitles(w, films), "Alien,Brazil");
     EXPECT_EQ(Commun::currentDB->CountFilms(), 2);
+    EXPECT_EQ(answerer.seen().size(), 1) << answerer.names().join(u',').toStdString();
+}
+
+// The open profile's database is moved, in the settings, to a file that isn't there: the settings
+// applied again leave nothing of that profile in the window, nor its name.
+TEST(ProfileSwitch, TheOpenProfileMovedWhereItCannotOpenLeavesTheWindowOnNone)
+{
+    writeSettings(Settings{});
+    const QString films = filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil")});
+    App app;
+    QStringList errors;
+    DialogAnswerer answerer(noteErrors(errors), [] { return true; });
+    ASSERT_TRUE(app.start());
+    Window1* w = app.mainWindow();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(listedTitles(w, films), "Alien,Brazil");
+
+    const auto set = [](const char* key, const QString& value) {
+        MPref2::PreferencesSetProfilValue(QLatin1String(key), value, QStringLiteral("Films"));
+    };
+    set("database/filename", cvxTest::tempPath(QStringLiteral("gone/films.data")));
+    set("database/emplacement", QStringLiteral("Externe"));
+    cvxError error;
+    ASSERT_TRUE(MPref2::PreferencesWrite(&error)) << error.message.toStdString();
+    app.ApplyPreferences(false);
+
+    ASSERT_EQ(errors.size(), 2) << errors.join(u'|').toStdString();
+    EXPECT_EQ(errors[0], QStringLiteral("Database file not found"));
+    EXPECT_FALSE(w->windowTitle().contains(QStringLiteral(" - "))) << w->windowTitle().toStdString();
+    EXPECT_EQ(PBSelectionProfil(w)->text().toStdString(), "");
+    EXPECT_EQ(sideCounts(w), "|||");
+    EXPECT_EQ(LBListe(w)->model()->rowCount(), 0);
+    side(w, QStringLiteral("All my movies"));
+    EXPECT_EQ(LBListe(w)->model()->rowCount(), 0);
     EXPECT_EQ(answerer.seen().size(), 1) << answerer.names().join(u',').toStdString();
 }
