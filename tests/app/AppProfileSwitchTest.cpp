@@ -94,6 +94,18 @@ DialogAnswerer::Answer noteErrors(QStringList& errors, std::function<void()> mea
     };
 }
 
+// The application, whose error windows are noted and answered as noteErrors does.
+struct ErrorsNoted
+{
+    explicit ErrorsNoted(std::function<void()> meanwhile = {})
+        : answerer(noteErrors(errors, std::move(meanwhile)), [] { return true; })
+    {
+    }
+    App app;
+    QStringList errors;
+    DialogAnswerer answerer;
+};
+
 // The text of the detail pane's page, as the browser shows it; empty when the browser has not
 // answered yet, for the callers to ask again. The answer may come after this returns on a busy
 // machine: it lands in state the callback shares, never in this frame.
@@ -218,21 +230,15 @@ TEST(ProfileSwitch, AProfileLockedAtStartUpShowsNoneOfItsFilmsUntilItOpens)
     QByteArray said;
     ASSERT_TRUE(cvxTest::waitFor([&] { return (said += holder.readAllStandardOutput()).contains('3'); }));
 
-    App app;
-    QStringList errors;
-    DialogAnswerer answerer(noteErrors(errors,
-                                       [&] {
-                                           holder.write("COMMIT; SELECT 'let go';\n");
-                                           EXPECT_TRUE(cvxTest::waitFor([&] {
-                                               return (said += holder.readAllStandardOutput()).contains("let go");
-                                           }));
-                                       }),
-                            [] { return true; });
-    ASSERT_TRUE(app.start());
-    Window1* w = app.mainWindow();
+    ErrorsNoted run([&] {
+        holder.write("COMMIT; SELECT 'let go';\n");
+        EXPECT_TRUE(cvxTest::waitFor([&] { return (said += holder.readAllStandardOutput()).contains("let go"); }));
+    });
+    ASSERT_TRUE(run.app.start());
+    Window1* w = run.app.mainWindow();
     ASSERT_TRUE(w);
-    ASSERT_EQ(errors.size(), 2) << errors.join(u'|').toStdString();
-    EXPECT_EQ(errors[0], QStringLiteral("Database file in use"));
+    ASSERT_EQ(run.errors.size(), 2) << run.errors.join(u'|').toStdString();
+    EXPECT_EQ(run.errors[0], QStringLiteral("Database file in use"));
     EXPECT_FALSE(w->windowTitle().contains(QStringLiteral(" - "))) << w->windowTitle().toStdString();
     EXPECT_EQ(PBSelectionProfil(w)->text().toStdString(), "");
     EXPECT_EQ(sideCounts(w), "|||");
@@ -242,7 +248,7 @@ TEST(ProfileSwitch, AProfileLockedAtStartUpShowsNoneOfItsFilmsUntilItOpens)
     EXPECT_EQ(listedTitles(w, films), "");
     side(w, QStringLiteral("Latest additions"));
     EXPECT_EQ(listedTitles(w, films), "");
-    EXPECT_EQ(answerer.seen().size(), 1) << answerer.names().join(u',').toStdString();
+    EXPECT_EQ(run.answerer.seen().size(), 1) << run.answerer.names().join(u',').toStdString();
 
     // Chosen again from the profile button, it opens.
     chooseProfile(w, QStringLiteral("Films"));
@@ -250,7 +256,7 @@ TEST(ProfileSwitch, AProfileLockedAtStartUpShowsNoneOfItsFilmsUntilItOpens)
     EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("- Films"))) << w->windowTitle().toStdString();
     EXPECT_EQ(PBSelectionProfil(w)->text().toStdString(), "Films");
     EXPECT_EQ(sideCounts(w), "3|3|0|0");
-    EXPECT_EQ(answerer.seen().size(), 1) << answerer.names().join(u',').toStdString();
+    EXPECT_EQ(run.answerer.seen().size(), 1) << run.answerer.names().join(u',').toStdString();
     holder.closeWriteChannel();
     EXPECT_TRUE(holder.waitForFinished());
 }
@@ -276,11 +282,9 @@ TEST(ProfileSwitch, AProfileWhoseServerDoesNotAnswerLeavesTheWindowOnTheProfileB
     ASSERT_TRUE(cvxTest::writeFile(settingsFile, xml.toUtf8()));
     const QString films = filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil")});
 
-    App app;
-    QStringList errors;
-    DialogAnswerer answerer(noteErrors(errors), [] { return true; });
-    ASSERT_TRUE(app.start());
-    Window1* w = app.mainWindow();
+    ErrorsNoted run;
+    ASSERT_TRUE(run.app.start());
+    Window1* w = run.app.mainWindow();
     ASSERT_TRUE(w);
     const QString title = w->windowTitle();
     ASSERT_TRUE(title.endsWith(QStringLiteral("- Films"))) << title.toStdString();
@@ -289,9 +293,10 @@ TEST(ProfileSwitch, AProfileWhoseServerDoesNotAnswerLeavesTheWindowOnTheProfileB
 
     ASSERT_TRUE(server.pause());
     chooseProfile(w, QStringLiteral("Serveur"));
-    ASSERT_EQ(errors.size(), 2) << errors.join(u'|').toStdString();
-    EXPECT_EQ(errors[0], QStringLiteral("MySQL server unreachable"));
-    EXPECT_TRUE(errors[1].contains(QStringLiteral("did not answer within 10 seconds"))) << errors[1].toStdString();
+    ASSERT_EQ(run.errors.size(), 2) << run.errors.join(u'|').toStdString();
+    EXPECT_EQ(run.errors[0], QStringLiteral("MySQL server unreachable"));
+    EXPECT_TRUE(run.errors[1].contains(QStringLiteral("did not answer within 10 seconds")))
+        << run.errors[1].toStdString();
     server.resume();
 
     const auto defaultProfile = [&settingsFile] {
@@ -313,7 +318,7 @@ TEST(ProfileSwitch, AProfileWhoseServerDoesNotAnswerLeavesTheWindowOnTheProfileB
     EXPECT_EQ(LBListe(w)->model()->rowCount(), 2);
     EXPECT_EQ(listedTitles(w, films), "Alien,Brazil");
     EXPECT_EQ(Commun::currentDB->CountFilms(), 2);
-    EXPECT_EQ(answerer.seen().size(), 1) << answerer.names().join(u',').toStdString();
+    EXPECT_EQ(run.answerer.seen().size(), 1) << run.answerer.names().join(u',').toStdString();
 }
 
 // The open profile's database is moved, in the settings, to a file that isn't there: the settings
@@ -322,11 +327,9 @@ TEST(ProfileSwitch, TheOpenProfileMovedWhereItCannotOpenLeavesTheWindowOnNone)
 {
     writeSettings(Settings{});
     const QString films = filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil")});
-    App app;
-    QStringList errors;
-    DialogAnswerer answerer(noteErrors(errors), [] { return true; });
-    ASSERT_TRUE(app.start());
-    Window1* w = app.mainWindow();
+    ErrorsNoted run;
+    ASSERT_TRUE(run.app.start());
+    Window1* w = run.app.mainWindow();
     ASSERT_TRUE(w);
     ASSERT_EQ(listedTitles(w, films), "Alien,Brazil");
 
@@ -337,15 +340,15 @@ TEST(ProfileSwitch, TheOpenProfileMovedWhereItCannotOpenLeavesTheWindowOnNone)
     set("database/emplacement", QStringLiteral("Externe"));
     cvxError error;
     ASSERT_TRUE(MPref2::PreferencesWrite(&error)) << error.message.toStdString();
-    app.ApplyPreferences(false);
+    run.app.ApplyPreferences(false);
 
-    ASSERT_EQ(errors.size(), 2) << errors.join(u'|').toStdString();
-    EXPECT_EQ(errors[0], QStringLiteral("Database file not found"));
+    ASSERT_EQ(run.errors.size(), 2) << run.errors.join(u'|').toStdString();
+    EXPECT_EQ(run.errors[0], QStringLiteral("Database file not found"));
     EXPECT_FALSE(w->windowTitle().contains(QStringLiteral(" - "))) << w->windowTitle().toStdString();
     EXPECT_EQ(PBSelectionProfil(w)->text().toStdString(), "");
     EXPECT_EQ(sideCounts(w), "|||");
     EXPECT_EQ(LBListe(w)->model()->rowCount(), 0);
     side(w, QStringLiteral("All my movies"));
     EXPECT_EQ(LBListe(w)->model()->rowCount(), 0);
-    EXPECT_EQ(answerer.seen().size(), 1) << answerer.names().join(u',').toStdString();
+    EXPECT_EQ(run.answerer.seen().size(), 1) << run.answerer.names().join(u',').toStdString();
 }
