@@ -320,8 +320,8 @@ void App::InitialiserFenetrePrincipale()
     // Open from here on: the list and the counters read it.
     Commun::gPreferencesIncorrectes = false;
 
-    // Its title, the side panel's searches and the list are in place before the window shows;
-    // nothing paints it before the counters too are set, as no event loop runs until start-up ends.
+    // Its title, the side panel's searches and the list are in place before the window shows and
+    // paints; the counters come just after.
     const QString profil = MPref2::AsText(global(MPref2::kProfilDefaut));
     w->setWindowTitle(cvxStartupRules::WindowTitle(titleBase, profil, profile) + cvxStartupRules::DevelopmentSuffix());
     w->AfficherProfil(profil);
