@@ -80,10 +80,15 @@ PYTHON=/usr/bin/python3
 # version. It listens for new windows and their names instead of polling: a poll with xwininfo
 # took 60-90 ms on a busy display, so it saw the title up to that much late, and a tight poll
 # would take processor time from the program being timed.
+# With "painted", it then writes on a second line when that window was first not black: an
+# unpainted window is black under Xvfb. It reads the window's left edge (the side panel and the
+# toolbar's corner), where no other window of the program lies over it: without a compositor a
+# covered part reads as what covers it, the splash. A few pixels wide, the reads take little of the
+# processor from the program.
 app_start()
 {
     rm -f "$SESSION/title" "$SESSION/listening"
-    "$PYTHON" - "$SESSION/listening" >"$SESSION/title" <<'PY' &
+    "$PYTHON" - "$SESSION/listening" "${1:-}" >"$SESSION/title" <<'PY' &
 import ctypes, re, select, sys, time
 from ctypes import byref, c_char_p, c_int, c_long, c_uint, c_ulong, c_void_p, POINTER
 x11 = ctypes.CDLL("libX11.so.6")
@@ -98,6 +103,19 @@ x11.XPending.argtypes = [c_void_p]
 x11.XNextEvent.argtypes = [c_void_p, c_void_p]
 x11.XSync.argtypes = [c_void_p, c_int]
 x11.XConnectionNumber.argtypes = [c_void_p]
+x11.XGetGeometry.argtypes = [c_void_p, c_ulong, POINTER(c_ulong), POINTER(c_int), POINTER(c_int),
+                             POINTER(c_uint), POINTER(c_uint), POINTER(c_uint), POINTER(c_uint)]
+x11.XGetImage.argtypes = [c_void_p, c_ulong, c_int, c_int, c_uint, c_uint, c_ulong, c_int]
+x11.XGetImage.restype = c_void_p
+
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", c_int), ("height", c_int), ("xoffset", c_int), ("format", c_int),
+                ("data", c_void_p), ("byte_order", c_int), ("bitmap_unit", c_int),
+                ("bitmap_bit_order", c_int), ("bitmap_pad", c_int), ("depth", c_int),
+                ("bytes_per_line", c_int), ("bits_per_pixel", c_int)]
+
+
 # A window may go before its name is read: that is no failure.
 ignore = ctypes.CFUNCTYPE(c_int, c_void_p, c_void_p)(lambda display, event: 0)
 x11.XSetErrorHandler(ignore)
@@ -116,10 +134,37 @@ def watch(window):
     x11.XFree(name)
     return hit
 
-def seen():
+def painted(window):
+    """Whether the window's left edge holds anything but black."""
+    root, x, y = c_ulong(), c_int(), c_int()
+    width, height, border, depth = c_uint(), c_uint(), c_uint(), c_uint()
+    if not x11.XGetGeometry(display, window, byref(root), byref(x), byref(y), byref(width), byref(height),
+                            byref(border), byref(depth)):
+        return False
+    image = x11.XGetImage(display, window, 0, 0, min(8, width.value), height.value, 0xFFFFFFFF, 2)
+    if not image:
+        return False
+    info = XImage.from_address(image)
+    data = ctypes.string_at(info.data, info.bytes_per_line * info.height)
+    x11.XFree(info.data)
+    x11.XFree(image)
+    # The padding byte of each 32-bit pixel is 0 too: only colour counts.
+    return data.count(0) != len(data)
+
+
+def seen(window):
     print(f"{time.time():.6f}", flush=True)
+    while sys.argv[2] == "painted" and time.time() < deadline:
+        if painted(window):
+            print(f"{time.time():.6f}", flush=True)
+            break
+        while x11.XPending(display):
+            x11.XNextEvent(display, event)
+        time.sleep(0.002)
     sys.exit(0)
 
+event = (c_long * 24)()
+deadline = time.time() + 120
 root = x11.XDefaultRootWindow(display)
 x11.XSelectInput(display, root, SUBSTRUCTURE_NOTIFY)
 # The windows already there (the window manager's) are followed too.
@@ -128,20 +173,18 @@ if x11.XQueryTree(display, root, byref(c_ulong()), byref(parent), byref(children
     existing = [children[i] for i in range(count.value)]
     if count.value:
         x11.XFree(children)
-    if any([watch(window) for window in existing]):
-        seen()
+    for window in [window for window in existing if watch(window)]:
+        seen(window)
 x11.XSync(display, 0)
 open(sys.argv[1], "w").close()
-event = (c_long * 24)()
-deadline = time.time() + 120
 while time.time() < deadline:
     while x11.XPending(display):
         x11.XNextEvent(display, event)
         kind = c_int.from_buffer(event, 0).value
         if kind == CREATE_NOTIFY and watch(c_ulong.from_buffer(event, 40).value):
-            seen()
+            seen(c_ulong.from_buffer(event, 40).value)
         if kind == PROPERTY_NOTIFY and watch(c_ulong.from_buffer(event, 32).value):
-            seen()
+            seen(c_ulong.from_buffer(event, 32).value)
     select.select([x11.XConnectionNumber(display)], [], [], 0.1)
 sys.exit(1)
 PY
@@ -155,14 +198,16 @@ PY
     APP_PID=$!
 }
 
-# Waits for the program's titled window; sets TITLE_TIME to when the display had it.
+# Waits for the program's titled window; sets TITLE_TIME to when the display had it, and, when the
+# program was started with "painted", PAINT_TIME to when that window was first painted.
 app_wait_title()
 {
     while kill -0 "$APP_PID" 2>/dev/null && kill -0 "$LISTENER_PID" 2>/dev/null; do
         sleep 0.01
     done
     if wait "$LISTENER_PID" && [ -s "$SESSION/title" ]; then
-        TITLE_TIME=$(cat "$SESSION/title")
+        TITLE_TIME=$(sed -n 1p "$SESSION/title")
+        PAINT_TIME=$(sed -n 2p "$SESSION/title")
         return 0
     fi
     kill "$LISTENER_PID" 2>/dev/null || true

@@ -312,6 +312,7 @@ cvxDatabase::ErrorCodes cvxDatabase::ConnectDatabase(const QString& type, const 
         if (fileName.isEmpty() || !file.isFile()) {
             dbErrorCode = kCodeFileNotFound;
             dbErrorMessage = MPref2::kLeFichierNAPasEteTrouve();
+            Disconnect();
             return DBOpenError;
         }
         ReplaceConnection(QStringLiteral("QSQLITE"));
@@ -327,10 +328,13 @@ cvxDatabase::ErrorCodes cvxDatabase::ConnectDatabase(const QString& type, const 
 
     if (!Open()) {
         SetError(db.lastError());
+        Disconnect();
         return DBOpenError;
     }
 
     const ErrorCodes version = CheckDBVersion();
+    if (version == DBOpenError)
+        Disconnect();
     if (version != DBOk)
         return version;
     // The state is taken before the check: a write during it makes the stored state stale. A file
@@ -343,9 +347,18 @@ cvxDatabase::ErrorCodes cvxDatabase::ConnectDatabase(const QString& type, const 
         if (remembered)
             IntactFiles::instance().Remember(dbFilePath, state);
     }
-    if (!GetLastID())
+    if (!GetLastID()) {
+        Disconnect();
         return DBOpenError;
+    }
     return DBOk;
+}
+
+void cvxDatabase::Disconnect()
+{
+    ForgetPreparedStatements();
+    cvxDBConnection::remove(db, dbConnectionName);
+    dbConnectionName.clear();
 }
 
 void cvxDatabase::CloseDatabase()

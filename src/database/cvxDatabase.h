@@ -85,6 +85,9 @@ public:
                                        const QString& base, const QString& user, const QString& password,
                                        const QString& prefix);
     virtual void CloseDatabase();
+    // Lets the connection go for good: until the next ConnectDatabase every read and write fails,
+    // where after CloseDatabase they open it again. A connection that failed is let go so.
+    void Disconnect();
     // Seconds a MySQL statement waits for the server's answer before it fails, saying the server
     // did not answer; taken by the next ConnectDatabase. cvxProfileDatabase::Connect sets it: short
     // where a user waits for the answer, longer for runs over a whole collection.

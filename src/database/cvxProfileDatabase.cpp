@@ -52,5 +52,8 @@ cvxDatabase::ErrorCodes cvxProfileDatabase::Connect(cvxDatabase& db, int answerS
     db.SetAnswerTimeout(answerSeconds);
     const cvxDatabase::ErrorCodes answer = db.ConnectDatabase(type, filename, host, port, base, user, password, prefix);
     // Flags that could not even be checked leave a database no more usable than an unopened one.
-    return db.errorCode() != 0 ? cvxDatabase::DBOpenError : answer;
+    if (db.errorCode() == 0)
+        return answer;
+    db.Disconnect();
+    return cvxDatabase::DBOpenError;
 }

@@ -2,13 +2,18 @@
 #include "AppListSupport.h"
 #include "AppTestSupport.h"
 #include "CommunGlobals.h"
+#include "MErreurs.h"
+#include "MPref2.h"
 #include "Window1.h"
 #include "cvxMenuAnswer.h"
+#include "cvxOwnMariaDbServer.h"
+#include "cvxWaitFor.h"
 #include "cvxWindow1Parts.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -50,6 +55,56 @@ std::pair<QString, QString> twoProfiles()
         filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil")}),
         filmDatabase({QStringLiteral("Zardoz")}, dataFolder() + QStringLiteral("/Cinovaxel_databases/second.data"))};
 }
+
+// Clicks the side panel's entry of that name.
+void side(Window1* w, const QString& entry)
+{
+    for (int row = 0; row < LBLibrarie(w)->rowCount(); ++row) {
+        if (LBLibrarie(w)->item(row, 0) && LBLibrarie(w)->item(row, 0)->text() == entry) {
+            const QRect cell = LBLibrarie(w)->visualRect(LBLibrarie(w)->model()->index(row, 0));
+            QTest::mouseClick(LBLibrarie(w)->viewport(), Qt::LeftButton, {}, cell.center());
+            return;
+        }
+    }
+    ADD_FAILURE() << "no entry " << entry.toStdString();
+}
+
+// The counts the side panel shows beside its four built-in entries.
+std::string sideCounts(Window1* w)
+{
+    QStringList counts;
+    for (int row = 1; row <= 4; ++row)
+        counts << (LBLibrarie(w)->item(row, 1) ? LBLibrarie(w)->item(row, 1)->text() : QStringLiteral("-"));
+    return counts.join(u'|').toStdString();
+}
+
+// Notes the error windows' title and detail, and answers them once `meanwhile` has run; closes
+// any other window.
+DialogAnswerer::Answer noteErrors(QStringList& errors, std::function<void()> meanwhile = {})
+{
+    return [&errors, meanwhile](QWidget* modal) {
+        if (modal->objectName() != u"WMessageErreur") {
+            modal->close();
+            return;
+        }
+        errors << MErreurs::ErreurTitre << MErreurs::ErreurDetail;
+        if (meanwhile)
+            meanwhile();
+        modal->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
+    };
+}
+
+// The application, whose error windows are noted and answered as noteErrors does.
+struct ErrorsNoted
+{
+    explicit ErrorsNoted(std::function<void()> meanwhile = {})
+        : answerer(noteErrors(errors, std::move(meanwhile)), [] { return true; })
+    {
+    }
+    App app;
+    QStringList errors;
+    DialogAnswerer answerer;
+};
 
 // The text of the detail pane's page, as the browser shows it; empty when the browser has not
 // answered yet, for the callers to ask again. The answer may come after this returns on a busy
@@ -115,17 +170,6 @@ TEST(ProfileSwitch, ClearsTheDetailPaneAndKeepsTheListFontSize)
     ASSERT_GT(LBListe(w)->font().pixelSize(), 0);
     const int fontSize = LBListe(w)->font().pixelSize();
 
-    // Clicks the side panel's entry of that name.
-    const auto side = [w](const QString& entry) {
-        for (int row = 0; row < LBLibrarie(w)->rowCount(); ++row) {
-            if (LBLibrarie(w)->item(row, 0) && LBLibrarie(w)->item(row, 0)->text() == entry) {
-                const QRect cell = LBLibrarie(w)->visualRect(LBLibrarie(w)->model()->index(row, 0));
-                QTest::mouseClick(LBLibrarie(w)->viewport(), Qt::LeftButton, {}, cell.center());
-                return;
-            }
-        }
-        ADD_FAILURE() << "no entry " << entry.toStdString();
-    };
     const struct
     {
         const char* name;
@@ -139,12 +183,12 @@ TEST(ProfileSwitch, ClearsTheDetailPaneAndKeepsTheListFontSize)
              QTest::keyClicks(EFRechercheListe(w), QStringLiteral("Zzz"));
          },
          films, ""},
-        {"a search that finds other films", [&] { side(QStringLiteral("Movies not seen")); }, films, "Brazil"},
+        {"a search that finds other films", [w] { side(w, QStringLiteral("Movies not seen")); }, films, "Brazil"},
         {"a switch to another profile", [w] { chooseProfile(w, QStringLiteral("Second")); }, other, "Zardoz"},
     };
     for (const auto& r : refills) {
         SCOPED_TRACE(r.name);
-        side(QStringLiteral("All my movies"));
+        side(w, QStringLiteral("All my movies"));
         ASSERT_EQ(listedTitles(w, films), "Alien,Brazil");
         LBListe(w)->selectRow(0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return paneText(w).contains(QStringLiteral("Alien")); }, 60000))
@@ -169,4 +213,142 @@ TEST(ProfileSwitch, ClearsTheDetailPaneAndKeepsTheListFontSize)
             .trimmed();
     EXPECT_EQ(size, QString::number(fontSize)) << cvxTest::readFile(listSettings).toStdString();
     EXPECT_EQ(LBListe(w)->font().pixelSize(), fontSize);
+}
+
+// The file is locked by another program as the program starts, and let go while the message is
+// read: the window shows none of its films, nor counts them, until the profile really opens.
+TEST(ProfileSwitch, AProfileLockedAtStartUpShowsNoneOfItsFilmsUntilItOpens)
+{
+    writeSettings(Settings{});
+    const QString films =
+        filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil"), QStringLiteral("Casablanca")});
+    // Another program holds the file in a write of its own.
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), {films});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("BEGIN EXCLUSIVE; SELECT count(*) FROM films;\n");
+    QByteArray said;
+    ASSERT_TRUE(cvxTest::waitFor([&] { return (said += holder.readAllStandardOutput()).contains('3'); }));
+
+    ErrorsNoted run([&] {
+        holder.write("COMMIT; SELECT 'let go';\n");
+        EXPECT_TRUE(cvxTest::waitFor([&] { return (said += holder.readAllStandardOutput()).contains("let go"); }));
+    });
+    ASSERT_TRUE(run.app.start());
+    Window1* w = run.app.mainWindow();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(run.errors.size(), 2) << run.errors.join(u'|').toStdString();
+    EXPECT_EQ(run.errors[0], QStringLiteral("Database file in use"));
+    EXPECT_FALSE(w->windowTitle().contains(QStringLiteral(" - "))) << w->windowTitle().toStdString();
+    EXPECT_EQ(PBSelectionProfil(w)->text().toStdString(), "");
+    EXPECT_EQ(sideCounts(w), "|||");
+    EXPECT_FALSE(StatusBar(w)->centerMessage().contains(u'3')) << StatusBar(w)->centerMessage().toStdString();
+    EXPECT_EQ(listedTitles(w, films), "");
+    side(w, QStringLiteral("All my movies"));
+    EXPECT_EQ(listedTitles(w, films), "");
+    side(w, QStringLiteral("Latest additions"));
+    EXPECT_EQ(listedTitles(w, films), "");
+    EXPECT_EQ(run.answerer.seen().size(), 1) << run.answerer.names().join(u',').toStdString();
+
+    // Chosen again from the profile button, it opens.
+    chooseProfile(w, QStringLiteral("Films"));
+    EXPECT_EQ(listedTitles(w, films), "Alien,Brazil,Casablanca");
+    EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("- Films"))) << w->windowTitle().toStdString();
+    EXPECT_EQ(PBSelectionProfil(w)->text().toStdString(), "Films");
+    EXPECT_EQ(sideCounts(w), "3|3|0|0");
+    EXPECT_EQ(run.answerer.seen().size(), 1) << run.answerer.names().join(u',').toStdString();
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished());
+}
+
+// A switch to a server profile whose server is stopped: once the server is told silent, the window,
+// its counts and the settings file stay on the profile open before, even after the server answers.
+TEST(ProfileSwitch, AProfileWhoseServerDoesNotAnswerLeavesTheWindowOnTheProfileBefore)
+{
+    cvxTest::OwnMariaDbServer server;
+    const QString base = QStringLiteral("films_silent");
+    const QString failed = server.startWith(base);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    const QString settingsFile = dataFolder() + QStringLiteral("/Cinovaxel_Preferences.xml");
+    writeSettings(Settings{});
+    QString xml = QString::fromUtf8(cvxTest::readFile(settingsFile));
+    xml.replace(QStringLiteral("</cinovaxel>"),
+                QStringLiteral("<profil><nom>Serveur</nom><database><type>MySQL</type><host>%1</host><port>%2</port>"
+                               "<base>%3</base><user>%4</user><password>%5</password><prefix>p_</prefix>"
+                               "</database></profil></cinovaxel>")
+                    .arg(server.value("host"))
+                    .arg(server.port())
+                    .arg(base, server.value("user"), server.value("password")));
+    ASSERT_TRUE(cvxTest::writeFile(settingsFile, xml.toUtf8()));
+    const QString films = filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil")});
+
+    ErrorsNoted run;
+    ASSERT_TRUE(run.app.start());
+    Window1* w = run.app.mainWindow();
+    ASSERT_TRUE(w);
+    const QString title = w->windowTitle();
+    ASSERT_TRUE(title.endsWith(QStringLiteral("- Films"))) << title.toStdString();
+    ASSERT_EQ(LBListe(w)->model()->rowCount(), 2);
+    ASSERT_EQ(sideCounts(w), "2|2|0|0");
+
+    ASSERT_TRUE(server.pause());
+    chooseProfile(w, QStringLiteral("Serveur"));
+    ASSERT_EQ(run.errors.size(), 2) << run.errors.join(u'|').toStdString();
+    EXPECT_EQ(run.errors[0], QStringLiteral("MySQL server unreachable"));
+    EXPECT_TRUE(run.errors[1].contains(QStringLiteral("did not answer within 10 seconds")))
+        << run.errors[1].toStdString();
+    server.resume();
+
+    const auto defaultProfile = [&settingsFile] {
+        return cvxTest::runProgram(
+                   QStringLiteral("xmllint"),
+                   {QStringLiteral("--xpath"), QStringLiteral("string(/cinovaxel/profil_defaut)"), settingsFile})
+            .trimmed()
+            .toStdString();
+    };
+    EXPECT_EQ(defaultProfile(), "Films");
+    EXPECT_EQ(w->windowTitle(), title);
+    EXPECT_EQ(PBSelectionProfil(w)->text().toStdString(), "Films");
+    EXPECT_EQ(LBListe(w)->model()->rowCount(), 2);
+    EXPECT_EQ(listedTitles(w, films), "Alien,Brazil");
+    EXPECT_EQ(sideCounts(w), "2|2|0|0");
+    // The server answers again: what the window reads is still the file's.
+    side(w, QStringLiteral("Movies not seen"));
+    side(w, QStringLiteral("All my movies"));
+    EXPECT_EQ(LBListe(w)->model()->rowCount(), 2);
+    EXPECT_EQ(listedTitles(w, films), "Alien,Brazil");
+    EXPECT_EQ(Commun::currentDB->CountFilms(), 2);
+    EXPECT_EQ(run.answerer.seen().size(), 1) << run.answerer.names().join(u',').toStdString();
+}
+
+// The open profile's database is moved, in the settings, to a file that isn't there: the settings
+// applied again leave nothing of that profile in the window, nor its name.
+TEST(ProfileSwitch, TheOpenProfileMovedWhereItCannotOpenLeavesTheWindowOnNone)
+{
+    writeSettings(Settings{});
+    const QString films = filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil")});
+    ErrorsNoted run;
+    ASSERT_TRUE(run.app.start());
+    Window1* w = run.app.mainWindow();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(listedTitles(w, films), "Alien,Brazil");
+
+    const auto set = [](const char* key, const QString& value) {
+        MPref2::PreferencesSetProfilValue(QLatin1String(key), value, QStringLiteral("Films"));
+    };
+    set("database/filename", cvxTest::tempPath(QStringLiteral("gone/films.data")));
+    set("database/emplacement", QStringLiteral("Externe"));
+    cvxError error;
+    ASSERT_TRUE(MPref2::PreferencesWrite(&error)) << error.message.toStdString();
+    run.app.ApplyPreferences(false);
+
+    ASSERT_EQ(run.errors.size(), 2) << run.errors.join(u'|').toStdString();
+    EXPECT_EQ(run.errors[0], QStringLiteral("Database file not found"));
+    EXPECT_FALSE(w->windowTitle().contains(QStringLiteral(" - "))) << w->windowTitle().toStdString();
+    EXPECT_EQ(PBSelectionProfil(w)->text().toStdString(), "");
+    EXPECT_EQ(sideCounts(w), "|||");
+    EXPECT_EQ(LBListe(w)->model()->rowCount(), 0);
+    side(w, QStringLiteral("All my movies"));
+    EXPECT_EQ(LBListe(w)->model()->rowCount(), 0);
+    EXPECT_EQ(run.answerer.seen().size(), 1) << run.answerer.names().join(u',').toStdString();
 }

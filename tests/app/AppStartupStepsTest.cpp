@@ -206,7 +206,45 @@ protected:
     }
 };
 
+// The main window's first paint: whether the splash was still on screen then.
+class MainWindowFirstPaint : public QObject
+{
+public:
+    MainWindowFirstPaint() { qApp->installEventFilter(this); }
+    ~MainWindowFirstPaint() override { qApp->removeEventFilter(this); }
+
+    std::optional<bool> splashUp;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || splashUp || !watched->isWidgetType() ||
+            !qobject_cast<Window1*>(static_cast<QWidget*>(watched)->window()))
+            return false;
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        splashUp = std::any_of(tops.begin(), tops.end(),
+                               [](QWidget* top) { return qobject_cast<WAbout*>(top) && top->isVisible(); });
+        return false;
+    }
+};
+
 } // namespace
+
+// Shown once filled, the main window paints as it comes on screen, under the splash: shown and left
+// without its events while the start-up went on, it was a black frame on the screen meanwhile.
+TEST(StartupSplash, TheMainWindowPaintsBeforeTheSplashCloses)
+{
+    manyFilms(200);
+    writeSettings(Settings{});
+
+    MainWindowFirstPaint firstPaint;
+    App app;
+    DialogAnswerer answerer(refuse(), [&app] { return windowUp(app); });
+    ASSERT_TRUE(app.start());
+
+    EXPECT_EQ(firstPaint.splashUp, true);
+    EXPECT_EQ(answerer.names(), QStringList());
+}
 
 TEST(StartupSplash, PaintsBeforeTheMainWindowIsMade)
 {

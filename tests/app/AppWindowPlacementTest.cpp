@@ -26,25 +26,27 @@ QString positionsFile()
     return dataFolder() + QStringLiteral("/Cinovaxel_Fenetres.xml");
 }
 
-// The main window's bounds as the positions file holds them, read by xmllint.
+// A value of the main window's group in the positions file, read by xmllint.
+int saved(const char* key)
+{
+    return cvxTest::runProgram(QStringLiteral("xmllint"),
+                               {QStringLiteral("--xpath"),
+                                QStringLiteral("string(/cinovaxel_fenetres/principale/%1)").arg(QLatin1String(key)),
+                                positionsFile()})
+        .trimmed()
+        .toInt();
+}
+
 QRect savedBounds()
 {
-    const auto value = [](const char* key) {
-        return cvxTest::runProgram(QStringLiteral("xmllint"),
-                                   {QStringLiteral("--xpath"),
-                                    QStringLiteral("string(/cinovaxel_fenetres/principale/%1)").arg(QLatin1String(key)),
-                                    positionsFile()})
-            .trimmed()
-            .toInt();
-    };
-    return {value("gauche"), value("haut"), value("largeur"), value("hauteur")};
+    return {saved("gauche"), saved("haut"), saved("largeur"), saved("hauteur")};
 }
 
 } // namespace
 
 // Quit and started again and again under a window manager, the main window stays where it was
-// left, frame included, and its saved bounds don't drift.
-TEST(WindowManager, MainWindowKeepsItsBoundsOverTenRestarts)
+// left, frame included, and neither its saved bounds nor the list/detail split drift.
+TEST(WindowManager, MainWindowKeepsItsBoundsAndSplitOverTenRestarts)
 {
     XSession session;
     if (const QString why = session.startServer(); !why.isEmpty())
@@ -60,6 +62,7 @@ TEST(WindowManager, MainWindowKeepsItsBoundsOverTenRestarts)
                                                                       "<cinovaxel_fenetres><principale>"
                                                                       "<haut>50</haut><gauche>60</gauche>"
                                                                       "<largeur>1150</largeur><hauteur>800</hauteur>"
+                                                                      "<splitter_listeV>700</splitter_listeV>"
                                                                       "</principale></cinovaxel_fenetres>\n")));
 
     QProcessEnvironment env;
@@ -77,5 +80,6 @@ TEST(WindowManager, MainWindowKeepsItsBoundsOverTenRestarts)
             << "framed at " << text(onScreen);
         ASSERT_EQ(program.terminate(), 0) << program.errors().toStdString();
         ASSERT_EQ(text(savedBounds()), text(bounds));
+        ASSERT_EQ(saved("splitter_listeV"), 700);
     }
 }

@@ -1,16 +1,15 @@
 #include "WAbout.h"
 
+#include "CommunUI.h"
 #include "WAPropos.h"
 #include "cvxCanvas.h"
 #include "cvxPictures.h"
 #include "lsAbout.h"
 #include "lsCommuns.h"
 
-#include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
-#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -89,22 +88,7 @@ WAbout::WAbout(const cvxBuildInfo& build)
 
 void WAbout::showPainted()
 {
-    show();
-    if (m_painted)
-        return;
-    QEventLoop loop;
-    connect(this, &WAbout::painted, &loop, &QEventLoop::quit);
-    QTimer::singleShot(kExposureWaitMilliseconds, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-void WAbout::paintEvent(QPaintEvent* event)
-{
-    QDialog::paintEvent(event);
-    if (!m_painted) {
-        m_painted = true;
-        emit painted();
-    }
+    Commun::MontrerPeinte(this, kExposureWaitMilliseconds);
 }
 
 void WAbout::StaticText1_Open()

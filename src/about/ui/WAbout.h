@@ -42,13 +42,6 @@ public:
     void setProgressStep(const QString& text, qint64 maximum);
     void setProgressValue(qint64 value);
 
-signals:
-    // Its first paint.
-    void painted();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     void StaticText1_Open();
     void CLogo_Open();
@@ -60,5 +53,4 @@ private:
     QElapsedTimer m_barPainted;
     // The bar has moved since its step was set.
     bool m_barMoved = false;
-    bool m_painted = false;
 };

@@ -96,6 +96,9 @@ void onTerminationSignal(int)
     }
 }
 
+// How long the main window is waited for as it comes on screen, when the display does not show it.
+constexpr int kAttentePeintureMs = 500;
+
 QVariant global(const char* key)
 {
     return MPref2::PreferencesGetGlobalValue(QLatin1String(key));
@@ -311,9 +314,21 @@ void App::InitialiserFenetrePrincipale()
 {
     Window1* w = Window1::instance();
     const QString titleBase = cvxStartupRules::TitleBase();
-    w->InitialiseLBListe();
-
     const cvxProfileDatabase profile = cvxProfileDatabase::FromPreferences();
+
+    // While a profile is open, the one chosen is tried on a connection of its own first: one that
+    // can't be opened leaves the window as it is.
+    if (!m_profilOuvert.isEmpty() && !Commun::gPreferencesIncorrectes) {
+        cvxDatabase essai;
+        essai.SetTempFolder(MPref2::PreferencesGetTemporaryFolder());
+        if (profile.Connect(essai) == cvxDatabase::DBOpenError) {
+            qCInfo(lcApp) << "profile not opened:" << essai.errorCode() << essai.errorMessage();
+            EchecChangementProfil(cvxStartupRules::ConnectionFailure(profile, essai.LastError()));
+            return;
+        }
+    }
+
+    w->InitialiseLBListe();
     cvxDatabase::ErrorCodes answer = profile.Connect(*m_database);
     // A database of the old format gets its new columns before anything works on it.
     if (answer == cvxDatabase::DBOldFormat) {
@@ -334,9 +349,11 @@ void App::InitialiserFenetrePrincipale()
             w->show();
         WUpdateDatabase::Afficher(w);
     }
+    // Open from here on: the list and the counters read it.
+    Commun::gPreferencesIncorrectes = false;
 
-    // Its title, the side panel's searches and the list are in place before the window shows;
-    // nothing paints it before the counters too are set, as no event loop runs until start-up ends.
+    // Its title, the side panel's searches and the list are in place before the window shows and
+    // paints; the counters come just after.
     const QString profil = MPref2::AsText(global(MPref2::kProfilDefaut));
     w->setWindowTitle(cvxStartupRules::WindowTitle(titleBase, profil, profile) + cvxStartupRules::DevelopmentSuffix());
     w->AfficherProfil(profil);
@@ -358,7 +375,8 @@ void App::InitialiserFenetrePrincipale()
         w->LBListeMiseAJour(tous);
 
     w->OublierAffiche();
-    Commun::gPreferencesIncorrectes = false;
+    m_profilOuvert = profil;
+    m_baseOuverte = profile;
     qCInfo(lcApp).noquote() << "database open:" << (profile.isSQLite() ? profile.filename : profile.base);
     if (lancement)
         MontrerFenetrePrincipale();
@@ -388,8 +406,8 @@ void App::MontrerFenetrePrincipale()
         if (VerifierScripts())
             WGestionScripts::instance()->exec();
     }
-    Window1* w = Window1::instance();
-    w->show();
+    // Filled, it paints itself as it comes on screen, still under the splash.
+    Commun::MontrerPeinte(Window1::instance(), kAttentePeintureMs);
     WAbout::closeInstance();
     LancementAbout = false;
 }
@@ -398,14 +416,42 @@ void App::EchecConnexion(const cvxError& error)
 {
     Window1* w = Window1::instance();
     MErreurs::Afficher(error);
+    // Nothing of the profile stays in the window: no film, no count, no name.
     Commun::gPreferencesIncorrectes = true;
+    m_database->Disconnect();
+    if (!m_profilOuvert.isEmpty()) {
+        w->InitialiseLBListe();
+        w->setWindowTitle(cvxStartupRules::TitleBase() + cvxStartupRules::DevelopmentSuffix());
+    }
+    m_profilOuvert.clear();
+    m_baseOuverte = {};
+    w->AfficherProfil({});
     if (LancementAbout) {
         w->SwitcherModeListe(false);
-        w->show();
+        Commun::MontrerPeinte(w, kAttentePeintureMs);
         WAbout::closeInstance();
         LancementAbout = false;
     }
     w->MaJCompteurs();
+}
+
+void App::EchecChangementProfil(const cvxError& error)
+{
+    // The profile open before may have been taken out or moved meanwhile: then the window can't
+    // stay on it.
+    if (!cvxProfileDatabase::FromPreferences(m_profilOuvert).SameDatabase(m_baseOuverte)) {
+        EchecConnexion(error);
+        return;
+    }
+    Window1* w = Window1::instance();
+    MErreurs::Afficher(error);
+    if (MPref2::AsText(global(MPref2::kProfilDefaut)) != m_profilOuvert) {
+        MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kProfilDefaut), m_profilOuvert);
+        cvxError written;
+        if (!MPref2::PreferencesWrite(&written))
+            MErreurs::Afficher(written);
+    }
+    w->AfficherProfil(m_profilOuvert);
 }
 
 bool App::VerifierScripts()

@@ -5,6 +5,7 @@
 #include "cvxError.h"
 #include "cvxInstanceLock.h"
 #include "cvxLancement.h"
+#include "cvxProfileDatabase.h"
 
 #include <QDateTime>
 #include <QList>
@@ -93,10 +94,16 @@ private:
     void MontrerFenetrePrincipale();
     // The database could not be opened: tell it, and leave the main window without a database.
     void EchecConnexion(const cvxError& error);
+    // A later profile, chosen while another is open, could not be opened: tell it, and leave the
+    // window and the default profile on the one open before; without it, on none.
+    void EchecChangementProfil(const cvxError& error);
     void watchTerminationSignals();
 
     cvxClock m_clock;
     std::unique_ptr<cvxDatabase> m_database;
+    // The profile the main window shows, and where its database lies; empty while none is open.
+    QString m_profilOuvert;
+    cvxProfileDatabase m_baseOuverte;
     QPointer<Window1> m_mainWindow;
     cvxDownloadJob* m_catalogueJob = nullptr;
     cvxVersionCheck* m_versionCheck = nullptr;

@@ -4,12 +4,20 @@
 #include "cvxGuiThread.h"
 #include "lsCommuns.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace Commun {
 
@@ -36,6 +44,58 @@ void ShowAsSheet(QWidget* window, QWidget* parent)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+namespace {
+
+// Ends the loop at the window's exposure, which Qt answers by painting the window at once. Input
+// that comes meanwhile, posted rather than from the display, is held and posted again after.
+class ExposureWait : public QObject
+{
+public:
+    ExposureWait(QWindow* window, QEventLoop& loop)
+        : m_window(window)
+        , m_loop(loop)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ExposureWait() override
+    {
+        qApp->removeEventFilter(this);
+        for (auto& [receiver, event] : m_held)
+            if (receiver)
+                QCoreApplication::postEvent(receiver, event.release());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed())
+            m_loop.quit();
+        if (!event->isInputEvent())
+            return false;
+        m_held.emplace_back(watched, std::unique_ptr<QEvent>(event->clone()));
+        return true;
+    }
+
+private:
+    QPointer<QWindow> m_window;
+    QEventLoop& m_loop;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> m_held;
+};
+
+} // namespace
+
+void MontrerPeinte(QWidget* window, int maxWaitMs)
+{
+    window->show();
+    QWindow* handle = window->windowHandle();
+    if (!handle || handle->isExposed())
+        return;
+    QEventLoop loop;
+    const ExposureWait exposure(handle, loop);
+    QTimer::singleShot(maxWaitMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 int ExecDialogue(QDialog& dialog, QWidget* ouvrant)

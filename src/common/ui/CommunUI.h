@@ -13,6 +13,12 @@ namespace Commun {
 // the GUI thread and the call returns at once.
 void AlertBox(const QString& message, QWidget* parent = nullptr);
 
+// Shows the window and lets it paint once before going on: mapped and left without its events, a
+// window is an empty black frame until the display's first exposure is answered. User input waits
+// meanwhile; a window that the display never exposes (another desktop, started minimized) is
+// waited for at most maxWaitMs.
+void MontrerPeinte(QWidget* window, int maxWaitMs);
+
 // Runs the dialog modally and answers its result. Once it is gone, the window that opened it takes
 // the keyboard back: a closing dialog may leave no window active, and shortcuts then do nothing
 // until a click.

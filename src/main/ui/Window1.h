@@ -394,6 +394,8 @@ private:
     // The form's size and the panes' places as the pane layout reads them.
     [[nodiscard]] cvxPaneLayout::Frame frameOf(const QWidget* form) const;
     void appliquerDisposition(bool horizontal);
+    // Moves the splitter of the current layout to its remembered place.
+    void poserSeparation();
     void repeindreDetail();
     void ajusterPanneaux(int floor);
     void ecrirePositions();
@@ -403,6 +405,9 @@ private:
     void poserCadreEnAttente();
     bool mOuverte = false;                // the open event has laid the panes out
     std::optional<QRect> mCadreEnAttente; // outer bounds to give once the frame is known
+    // The inner size asked for once the frame was known: when it comes, the split laid out for the
+    // size without the frame goes back to its remembered place.
+    std::optional<QSize> mTailleAvecCadre;
     cvxLancement* mLancement = nullptr;
     QTimer* mFinRedimensionnement = nullptr;
 };

@@ -103,14 +103,20 @@ void Window1::Event_Open()
     if (version.stade == Commun::kStadeBeta)
         title += QStringLiteral("  ") + lsCommuns::kVersionDeDeveloppement();
     setWindowTitle(title);
+    // The orientation's control is set before the settings are applied too: the start-up shows
+    // the window from there, and it paints as it comes on screen.
+    const auto orientation = [this] {
+        sensVue = MPrefsListe::PrefsListeGetSettingValue(MPrefsListe::Cle::kOrientation).toString();
+        if (sensVue.compare(MPrefsListe::kVertical, Qt::CaseInsensitive) == 0)
+            SCOrientation->setSelectedIndex(1);
+    };
+    orientation();
 
     Services().ApplyPreferences(true);
 
     SwitcherModeListe(false);
     lastH = mForm->height();
-    sensVue = MPrefsListe::PrefsListeGetSettingValue(MPrefsListe::Cle::kOrientation).toString();
-    if (sensVue.compare(MPrefsListe::kVertical, Qt::CaseInsensitive) == 0)
-        SCOrientation->setSelectedIndex(1);
+    orientation();
     SwitcherOrientation(sensVue);
     mOuverte = true;
     if (MPref2::AsBoolean(MPref2::PreferencesGetGlobalValue(QStringLiteral("ouvrir_maximize"))))
@@ -129,7 +135,10 @@ void Window1::poserCadre(const QRect& cadre)
     const QMargins marges(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
                           frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
     if (isVisible() && !marges.isNull()) {
-        setGeometry(cadre.marginsRemoved(marges));
+        const QRect interieur = cadre.marginsRemoved(marges);
+        if (interieur.size() != size())
+            mTailleAvecCadre = interieur.size();
+        setGeometry(interieur);
         return;
     }
     // No frame yet: the position is the frame's corner already; the frame's widths come off the
@@ -297,21 +306,25 @@ void Window1::appliquerDisposition(bool horizontal)
 
 void Window1::SwitcherOrientation(const QString& orientation)
 {
-    if (cvxPaneLayout::IsHorizontal(orientation)) {
-        sensVue = MPrefsListe::kHorizontal;
-        appliquerDisposition(true);
+    const bool horizontal = cvxPaneLayout::IsHorizontal(orientation);
+    sensVue = horizontal ? MPrefsListe::kHorizontal : MPrefsListe::kVertical;
+    appliquerDisposition(horizontal);
+    poserSeparation();
+    Commun::gPositionFenetrePrincipale_splitterListeH = imSplitterH->y();
+    Commun::gPositionFenetrePrincipale_splitterListeV = imSplitterV->x();
+}
+
+void Window1::poserSeparation()
+{
+    if (sensVue == MPrefsListe::kHorizontal) {
         const qint64 d = Commun::gPositionFenetrePrincipale_splitterListeH - imSplitterH->y();
         if (d != 0)
             imSplitterH->MoveSplitter(0, d);
     } else {
-        sensVue = MPrefsListe::kVertical;
-        appliquerDisposition(false);
         const qint64 d = Commun::gPositionFenetrePrincipale_splitterListeV - imSplitterV->x();
         if (d != 0)
             imSplitterV->MoveSplitter(d, 0);
     }
-    Commun::gPositionFenetrePrincipale_splitterListeH = imSplitterH->y();
-    Commun::gPositionFenetrePrincipale_splitterListeV = imSplitterV->x();
 }
 
 void Window1::SCOrientation_Action(int index)
@@ -376,6 +389,12 @@ void Window1::resizeEvent(QResizeEvent* event)
     // Before the open event has laid the panes out, the form's anchors alone place them.
     if (!mOuverte)
         return;
+    // The split was placed in the window before the window manager framed it; the frame's widths
+    // came off the inner size since, and the anchors moved the split by as much.
+    if (mTailleAvecCadre && size() == *mTailleAvecCadre) {
+        mTailleAvecCadre.reset();
+        poserSeparation();
+    }
     Event_Resizing();
     if (!mFinRedimensionnement) {
         mFinRedimensionnement = new QTimer(this);

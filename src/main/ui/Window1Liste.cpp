@@ -157,14 +157,19 @@ void Window1::EcrireCompteurs()
 
 void Window1::LBListeRemplir(const cvxDBSearch* search, const QString& filterText, const QString& filterColumn)
 {
+    // Without an open database the list stays empty.
+    if (Commun::gPreferencesIncorrectes)
+        return;
     if (!LBListe->Remplir(Commun::currentDB, search, cvxListSettings::FromProfile(), filterText, filterColumn))
         MErreurs::AfficherErreurSQL(Commun::currentDB->errorCode(), Commun::currentDB->errorMessage());
 }
 
 void Window1::MaJCompteurs()
 {
+    // A profile that failed to open is not counted, even once its database would open.
     cvxDatabase counting;
-    const bool connected = cvxProfileDatabase::FromPreferences().Connect(counting) != cvxDatabase::DBOpenError;
+    const bool connected = !Commun::gPreferencesIncorrectes &&
+                           cvxProfileDatabase::FromPreferences().Connect(counting) != cvxDatabase::DBOpenError;
     LBLibrarie->MaJCompteurs(connected ? &counting : nullptr);
 
     // The total comes from the profile's own connection; a count that failed is unknown, not 0.
