@@ -200,6 +200,22 @@ void cvxDatabase::SetError(const QSqlError& error)
     qCDebug(lcDatabase) << "error" << dbErrorCode << dbErrorMessage;
 }
 
+bool cvxDatabase::FailureLasts()
+{
+    if (dbErrorCode == 0 || IsSQLite() || !connectionLost)
+        return false;
+    // Closed: opening it again has already failed.
+    if (noAnswer || callerTransaction || readTransaction || !db.isOpen())
+        return true;
+    const qint64 code = dbErrorCode;
+    const QString message = dbErrorMessage;
+    if (!OpenAgain())
+        return true;
+    dbErrorCode = code;
+    dbErrorMessage = message;
+    return false;
+}
+
 bool cvxDatabase::Reconnect()
 {
     if (!db.isValid())

@@ -1,5 +1,6 @@
 #include "cvxDatabaseTestSupport.h"
 #include "cvxFilmListTable.h"
+#include "cvxOwnMariaDb.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,180 +17,14 @@
 
 #include <unistd.h>
 
-namespace {
+using cvxTest::OwnMariaDb;
 
-const QString kScript = QStringLiteral(CVX_SOURCE_DIR "/tests/support/mariadb-fixture.sh");
-
-// A MariaDB server of this test alone, which it can stop and start again without disturbing the
-// tests that share the run's server.
-class OwnServer
-{
-public:
-    OwnServer()
-    {
-        // Beside the run's server, its initialised data folder is kept between runs.
-        const QString shared = qEnvironmentVariable("CVX_MARIADB_INFO");
-        // One folder per test: ctest runs them side by side.
-        m_state = shared.isEmpty() ? cvxTest::tempPath(QStringLiteral("mariadb-state"))
-                                   : QFileInfo(shared).absolutePath() + QStringLiteral("-restart-") +
-                                         QLatin1String(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-    ~OwnServer()
-    {
-        resume();
-        (void)cvxTest::execute(kScript, {QStringLiteral("stop"), m_state});
-        if (m_again)
-            m_again->waitForFinished(30'000);
-    }
-    OwnServer(const OwnServer&) = delete;
-    OwnServer& operator=(const OwnServer&) = delete;
-
-    [[nodiscard]] QString start()
-    {
-        const cvxTest::ProgramRun run = cvxTest::execute(kScript, {QStringLiteral("start"), m_state});
-        if (run.exitCode != 0)
-            return QString::fromUtf8(run.errors);
-        for (const QByteArray& line : cvxTest::readFile(m_state + QStringLiteral("/info")).split('\n')) {
-            const qsizetype eq = line.indexOf('=');
-            if (eq > 0)
-                m_info.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
-        }
-        return {};
-    }
-
-    [[nodiscard]] QString value(const char* key) const { return m_info.value(QLatin1String(key)); }
-    [[nodiscard]] qint64 port() const { return value("port").toLongLong(); }
-
-    [[nodiscard]] bool sql(const QString& statements, const QString& base = {}) const
-    {
-        return run(statements, base).exitCode == 0;
-    }
-    // What the mariadb client prints for a query, one row a line, fields separated by tabs.
-    [[nodiscard]] QString query(const QString& statements, const QString& base) const
-    {
-        return QString::fromUtf8(run(statements, base).output).trimmed();
-    }
-
-    // The profile's settings of a database of this server.
-    [[nodiscard]] cvxProfileDatabase profile(const QString& base) const
-    {
-        cvxProfileDatabase p;
-        p.type = QStringLiteral("MySQL");
-        p.host = value("host");
-        p.port = port();
-        p.base = base;
-        p.user = value("user");
-        p.password = value("password");
-        p.prefix = QStringLiteral("p_");
-        return p;
-    }
-
-    // Starts the server with a database of three films, the first lent to Zoé, under the prefix
-    // "p_"; empty, or what went wrong.
-    [[nodiscard]] QString startWith(const QString& base)
-    {
-        if (const QString failed = start(); !failed.isEmpty())
-            return failed;
-        if (!sql(QStringLiteral("CREATE DATABASE ") + base))
-            return QStringLiteral("no database ") + base;
-        const cvxError dbError = cvxDatabase::CreateMySQLDatabase(value("host"), port(), value("user"),
-                                                                  value("password"), base, QStringLiteral("p_"));
-        if (dbError.code != 0)
-            return dbError.message;
-        if (!sql(QStringLiteral("INSERT INTO p_films (ID, TitreVF, Sortie, PretEnCours, FilmVu) VALUES "
-                                "(1, 'Film 1', 'NON', 'OUI', 'NON'), (2, 'Film 2', 'NON', 'NON', 'NON'), "
-                                "(3, 'Film 3', 'NON', 'NON', 'NON');"
-                                "INSERT INTO p_emprunteurs (IDFilm, Emprunteur) VALUES (1, 'Zoé');"),
-                 base))
-            return QStringLiteral("films not added");
-        return {};
-    }
-
-    // Stops the server's process as kill -STOP does, until resume(): it holds its connections but
-    // answers nothing. Waits until every thread of it is stopped.
-    [[nodiscard]] bool pause()
-    {
-        m_paused = m_again ? qint64(m_again->processId()) : value("pid").toLongLong();
-        if (m_paused <= 0 || ::kill(pid_t(m_paused), SIGSTOP) != 0)
-            return false;
-        const QString tasks = QStringLiteral("/proc/%1/task").arg(m_paused);
-        return QTest::qWaitFor(
-            [&tasks] {
-                for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                    const QByteArray stat = cvxTest::readFile(tasks + u'/' + task + QStringLiteral("/stat"));
-                    const qsizetype close = stat.lastIndexOf(')');
-                    if (close < 0 || stat.mid(close + 2, 1) != "T")
-                        return false;
-                }
-                return true;
-            },
-            10'000);
-    }
-    void resume()
-    {
-        if (m_paused > 0)
-            ::kill(pid_t(m_paused), SIGCONT);
-        m_paused = 0;
-    }
-
-    // Stops the server and waits until it is gone.
-    [[nodiscard]] bool stop()
-    {
-        const bool asked =
-            cvxTest::execute(QStringLiteral("mariadb-admin"),
-                             {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + value("socket"),
-                              QStringLiteral("-uroot"), QStringLiteral("shutdown")})
-                .exitCode == 0;
-        if (m_again)
-            return asked && m_again->waitForFinished(60'000);
-        return asked && QTest::qWaitFor([this] { return !QFileInfo::exists(value("dir") + "/pid"); }, 60'000);
-    }
-
-    // Starts it again on the same port and data, and waits until it answers.
-    [[nodiscard]] bool startAgain()
-    {
-        m_again = std::make_unique<QProcess>();
-        QStringList args{QStringLiteral("--defaults-file=") + value("dir") + QStringLiteral("/my.cnf")};
-        if (::getuid() == 0)
-            args << QStringLiteral("--user=root");
-        m_again->start(QStringLiteral("mariadbd"), args);
-        if (!m_again->waitForStarted())
-            return false;
-        return QTest::qWaitFor(
-            [this] {
-                return m_again->state() == QProcess::Running &&
-                       cvxTest::execute(QStringLiteral("mariadb-admin"),
-                                        {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + value("socket"),
-                                         QStringLiteral("-uroot"), QStringLiteral("ping")})
-                               .exitCode == 0;
-            },
-            60'000);
-    }
-
-private:
-    [[nodiscard]] cvxTest::ProgramRun run(const QString& statements, const QString& base) const
-    {
-        QStringList args{QStringLiteral("--defaults-file=") + value("dir") + QStringLiteral("/cvx.cnf"),
-                         QStringLiteral("--batch"), QStringLiteral("--skip-column-names"),
-                         QStringLiteral("--execute=") + statements};
-        if (!base.isEmpty())
-            args << base;
-        return cvxTest::execute(QStringLiteral("mariadb"), args);
-    }
-
-    QString m_state;
-    qint64 m_paused = 0;
-    QHash<QString, QString> m_info;
-    std::unique_ptr<QProcess> m_again;
-};
-
-} // namespace
 
 // The server restarts while the program holds its connection: the next read connects again and
 // gets its answer; a server that stays down is told as a lost connection.
 TEST(cvxDatabaseReconnect, ReadsGoOnAfterTheServerRestarts)
 {
-    OwnServer server;
+    OwnMariaDb server;
     const QString base = QStringLiteral("films_restart");
     const QString failed = server.startWith(base);
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
@@ -247,7 +82,7 @@ TEST(cvxDatabaseReconnect, ReadsGoOnAfterTheServerRestarts)
 // client then reads it.
 TEST(cvxDatabaseReconnect, WritesGoOnAfterTheServerRestarts)
 {
-    OwnServer server;
+    OwnMariaDb server;
     const QString base = QStringLiteral("films_write");
     const QString failed = server.startWith(base);
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
@@ -304,7 +139,7 @@ TEST(cvxDatabaseReconnect, WritesGoOnAfterTheServerRestarts)
 // fails the test instead of hanging it.
 TEST(cvxDatabaseReconnect, AServerThatDoesNotAnswerFailsTheReadInTime)
 {
-    OwnServer server;
+    OwnMariaDb server;
     const QString base = QStringLiteral("films_paused");
     const QString failed = server.startWith(base);
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();

@@ -1,4 +1,5 @@
 #include "cvxFilmTransfer.h"
+#include "cvxOwnMariaDb.h"
 #include "cvxTransferTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -333,5 +334,73 @@ TEST(TransferTarget, OnlyACurrentDatabaseIsTakenAsTarget)
         if (c.damage) {
             EXPECT_EQ(target.count("films", QStringLiteral("TitreVF <> 'Bad'")), 0);
         }
+    }
+}
+
+// The server of one side stops for good after the second of six films: the run ends there, tells
+// the sink nothing more, and its tally counts what the other side holds.
+TEST(TransferServerGone, ARunEndsOnceWithTheFilmsDoneAndNotDone)
+{
+    const struct
+    {
+        const char* what;
+        bool move;
+        bool serverIsTarget; // else the open database is on the server
+    } cases[] = {
+        {"copy to the server", false, true},
+        {"move from the server", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cvxTest::OwnMariaDb server;
+        ASSERT_TRUE(server.start().isEmpty());
+        const QString base = QStringLiteral("gone_%1").arg(int(&c - cases));
+        ASSERT_TRUE(server.sql(QStringLiteral("CREATE DATABASE ") + base));
+        const cvxError created = cvxDatabase::CreateMySQLDatabase(server.value("host"), server.port(),
+                                                                  server.value("user"), server.value("password"),
+                                                                  base, QStringLiteral("p_"));
+        ASSERT_EQ(created.code, 0) << created.message.toStdString();
+        Store file;
+        ASSERT_TRUE(file.create(Engine::SQLite, QStringLiteral("side_%1").arg(int(&c - cases))));
+        const cvxProfileDatabase onServer = server.profile(base);
+
+        cvxDatabase open;
+        ASSERT_EQ((c.serverIsTarget ? file.profile() : onServer).Connect(open), cvxDatabase::DBOk);
+        QList<qint64> ids;
+        for (int i = 1; i <= 6; ++i) {
+            cvxDBRecord rec;
+            rec.TitreVF = QStringLiteral("Film %1").arg(i);
+            rec.PretEnCours = rec.Sortie = rec.FilmVu = QStringLiteral("NON");
+            ids << open.AddRecord(rec);
+            ASSERT_EQ(open.errorCode(), 0) << open.errorMessage().toStdString();
+        }
+
+        cvxFilmTransfer t(open, c.serverIsTarget ? onServer : file.profile(), false);
+        ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
+        QList<cvxError> errors;
+        const auto sink = [&errors](const cvxError& e) {
+            errors << e;
+        };
+        bool stopped = false;
+        const auto progress = [&](qint64 handled) {
+            if (handled == 2)
+                stopped = server.stop();
+        };
+        const cvxFilmTransfer::Result r = c.move ? t.Move(ids, sink, progress)
+                                                 : t.Copy(ids, QStringLiteral("2031-07-14"), sink, progress);
+        ASSERT_TRUE(stopped);
+        EXPECT_TRUE(errors.isEmpty()) << errors.size() << " errors, the first: "
+                                      << errors.value(0).text().toStdString();
+        EXPECT_TRUE(r.tally.Stopped());
+        EXPECT_NE(r.tally.Failure().code, 0);
+        EXPECT_EQ(r.tally.DoneCount(), 2);
+        EXPECT_EQ(r.tally.NotDoneCount(), 4);
+        EXPECT_EQ(r.done, 2);
+
+        // What the file side holds, through its own client; then the server's, once it is back.
+        EXPECT_EQ(file.count("films"), c.move ? 2 : 6);
+        ASSERT_TRUE(server.startAgain());
+        EXPECT_EQ(server.query(QStringLiteral("SELECT count(*) FROM p_films;"), base),
+                  c.move ? QStringLiteral("4") : QStringLiteral("2"));
     }
 }
