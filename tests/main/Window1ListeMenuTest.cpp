@@ -573,7 +573,9 @@ TEST_F(ListeMenu, ACopyToAServerThatStopsEndsWithOneMessage)
     QString text;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        // The wait window asks nothing: it stays while the copy runs.
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog && !qobject_cast<WWaitUpdate*>(dialog)) {
             dialogs << QLatin1String(dialog->metaObject()->className());
             if (auto* error = qobject_cast<WMessageErreur*>(dialog))
                 text = error->STDetail->text();
