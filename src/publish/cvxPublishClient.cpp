@@ -479,10 +479,10 @@ void cvxPublishClient::publier()
 void cvxPublishClient::arretFilms(const cvxError& failure)
 {
     m_tally.Stop(failure);
-    emit ligne(Error, failure.text() + QLatin1String(" - ") +
-                          Commun::LibelleDynamique(lsPublication::kFilmsPubliesEtNon(),
-                                                   QString::number(m_tally.DoneCount()),
-                                                   QString::number(m_tally.NotDoneCount())));
+    emit ligne(Error,
+               failure.text() + QLatin1String(" - ") +
+                   Commun::LibelleDynamique(lsPublication::kFilmsPubliesEtNon(), QString::number(m_tally.DoneCount()),
+                                            QString::number(m_tally.NotDoneCount())));
 }
 
 void cvxPublishClient::processData()
@@ -607,7 +607,8 @@ void cvxPublishClient::URLConnectionREST_Error(const cvxError& error)
                               QStringLiteral(" ( ") + m_settings.urlSite + u')');
     } else if (etapeControle == EtapeFilm && m_tally.Total() > 0) {
         // The site is gone in the middle of the films: the count of those it took goes with the error.
-        arretFilms({error.code, {}, lsCommuns::kErreur() + u' ' + QString::number(error.code) + u' ' + error.text(), {}});
+        arretFilms(
+            {error.code, {}, lsCommuns::kErreur() + u' ' + QString::number(error.code) + u' ' + error.text(), {}});
     } else {
         emit ligne(Error, lsCommuns::kErreur() + u' ' + QString::number(error.code) + u' ' + error.text());
     }

@@ -19,7 +19,6 @@
 
 using cvxTest::OwnMariaDb;
 
-
 // The server restarts while the program holds its connection: the next read connects again and
 // gets its answer; a server that stays down is told as a lost connection.
 TEST(cvxDatabaseReconnect, ReadsGoOnAfterTheServerRestarts)

@@ -443,11 +443,7 @@ TEST(ImportWriter, AServerGoneEndsTheWriteOutWithOneLine)
 {
     cvxTest::OwnMariaDb server;
     ASSERT_TRUE(server.start().isEmpty());
-    ASSERT_TRUE(server.sql(QStringLiteral("CREATE DATABASE cible")));
-    ASSERT_EQ(cvxDatabase::CreateMySQLDatabase(server.value("host"), server.port(), server.value("user"),
-                                               server.value("password"), QStringLiteral("cible"), QStringLiteral("p_"))
-                  .code,
-              0);
+    ASSERT_EQ(server.createFilmDatabase(QStringLiteral("cible")), QString());
     Data data;
     for (const char* title : {"Un", "Deux", "Trois", "Quatre", "Cinq"})
         data.FilmsImport.append(film({{"TitreVF", title}}));

@@ -1,6 +1,4 @@
-#include "cvxChildProcess.h"
-#include "cvxMainWindowFixture.h"
-#include "cvxXSession.h"
+#include "cvxWindowManagerChild.h"
 
 #include "MenuBar1.h"
 #include "WExporter.h"
@@ -11,8 +9,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QPushButton>
-#include <QPointer>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -20,44 +16,18 @@
 
 #include <functional>
 
-namespace {
-
-// The window that has the keyboard as the window manager tells it: _NET_ACTIVE_WINDOW of the root.
-WId activeOnScreen()
-{
-    const QString root = QString::fromLatin1(
-        cvxTest::runProgram(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")}));
-    const qsizetype at = root.indexOf(QLatin1String("0x"));
-    return at < 0 ? 0 : WId(root.mid(at).section(u',', 0, 0).trimmed().toULongLong(nullptr, 16));
-}
-
-} // namespace
+using namespace cvxWindowManagerChild;
 
 // The main window under a real window manager opens each window that runs a job from its menu
 // and closes it, again and again; each time the keyboard must come back to the main window.
 CVX_TEST_CHILD(JobWindowsGiveTheKeyboardBackChild)
 {
-    cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
-    MPrefsListe::PrefsListeInit();
-    ASSERT_TRUE(MPrefsListe::PrefsListeLoadAtStartup());
-    const QString file = cvxDatabaseTest::newFilmDatabase();
-    cvxSettingsTable profile;
-    profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
-    profile.insert(QStringLiteral("database/filename"), file);
-    ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), profile));
-    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
-    cvxTest::sqlite3(file, QStringLiteral("INSERT INTO films (TitreVF, Sortie, PretEnCours) VALUES "
-                                          "('Alpha', 'NON', 'NON'), ('Beta', 'NON', 'NON');"));
-    cvxDatabase db;
-    ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
-    Commun::currentDB = &db;
-    cvxTest::FakeAppServices app;
-    Window1* window = Window1::instance();
-    window->InitialiseLBListe();
-    forwardToMainWindow(app, window);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 20000));
+    MainWindow main;
+    main.show(QStringLiteral("INSERT INTO films (TitreVF, Sortie, PretEnCours) VALUES "
+                             "('Alpha', 'NON', 'NON'), ('Beta', 'NON', 'NON');"));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    Window1* window = main.window;
 
     // Each job's window is driven by a timer, which the window's own event loops run too: step
     // answers true once it has closed the window.
@@ -98,9 +68,13 @@ CVX_TEST_CHILD(JobWindowsGiveTheKeyboardBackChild)
              return true;
          }},
         {"FichierImporter", [] { return WImporter::instance(); },
-         [&](QWidget* w) { return QApplication::activeWindow() == w && closeIt(w); }},
+         [&](QWidget* w) {
+             return QApplication::activeWindow() == w && closeIt(w);
+         }},
         {"FilmsStatistiques", [] { return WStatistiques::instance(); },
-         [&](QWidget* w) { return QApplication::activeWindow() == w && closeIt(w); }},
+         [&](QWidget* w) {
+             return QApplication::activeWindow() == w && closeIt(w);
+         }},
     };
     for (int round = 1; round <= 3; ++round) {
         for (const auto& job : jobs) {
@@ -132,26 +106,9 @@ CVX_TEST_CHILD(JobWindowsGiveTheKeyboardBackChild)
                 << ", on screen 0x" << std::hex << activeOnScreen() << " instead of 0x" << window->winId();
         }
     }
-    delete window;
-    Commun::currentDB = nullptr;
 }
 
 TEST(JobWindowsUnderAWindowManager, TheMainWindowHasTheKeyboardBackAfterEachWindow)
 {
-    cvxTest::XSession session;
-    if (const QString why = session.startServer(); !why.isEmpty())
-        GTEST_SKIP() << "no X server could be started: " << why.toStdString();
-    if (const QString why = session.startWindowManager(); !why.isEmpty())
-        FAIL() << why.toStdString();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), session.display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("JobWindowsGiveTheKeyboardBackChild"));
-    const bool ended = child.waitForFinished(100000);
-    if (!ended)
-        cvxTest::endProcess(child);
-    EXPECT_TRUE(ended && child.exitCode() == 0)
-        << child.readAllStandardOutput().toStdString() << child.readAllStandardError().toStdString();
+    runUnderWindowManager("JobWindowsGiveTheKeyboardBackChild");
 }

@@ -16,6 +16,7 @@
 #include "cvxOwnMariaDb.h"
 #include "cvxProfileDatabase.h"
 #include "cvxSegmentedControl.h"
+#include "cvxServerProfile.h"
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
@@ -542,21 +543,9 @@ TEST_F(ListeMenu, ACopyToAServerThatStopsEndsWithOneMessage)
 {
     cvxTest::OwnMariaDb server;
     ASSERT_TRUE(server.start().isEmpty());
-    ASSERT_TRUE(server.sql(QStringLiteral("CREATE DATABASE cible")));
-    ASSERT_EQ(cvxDatabase::CreateMySQLDatabase(server.value("host"), server.port(), server.value("user"),
-                                               server.value("password"), QStringLiteral("cible"), QStringLiteral("p_"))
-                  .code,
-              0);
-    cvxSettingsTable table;
-    const cvxProfileDatabase target = server.profile(QStringLiteral("cible"));
-    table.insert(QStringLiteral("database/type"), target.type);
-    table.insert(QStringLiteral("database/host"), target.host);
-    table.insert(QStringLiteral("database/port"), target.port);
-    table.insert(QStringLiteral("database/base"), target.base);
-    table.insert(QStringLiteral("database/user"), target.user);
-    table.insert(QStringLiteral("database/password"), target.password);
-    table.insert(QStringLiteral("database/prefix"), target.prefix);
-    ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Serveur"), table));
+    ASSERT_EQ(server.createFilmDatabase(QStringLiteral("cible")), QString());
+    ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Serveur"),
+                                                  cvxTest::profileTable(server.profile(QStringLiteral("cible")))));
     select({0, 1, 2});
 
     // The wait window shows before the first film; the copy yields after each film, and the

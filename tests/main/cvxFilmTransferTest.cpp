@@ -355,11 +355,7 @@ TEST(TransferServerGone, ARunEndsOnceWithTheFilmsDoneAndNotDone)
         cvxTest::OwnMariaDb server;
         ASSERT_TRUE(server.start().isEmpty());
         const QString base = QStringLiteral("gone_%1").arg(int(&c - cases));
-        ASSERT_TRUE(server.sql(QStringLiteral("CREATE DATABASE ") + base));
-        const cvxError created = cvxDatabase::CreateMySQLDatabase(server.value("host"), server.port(),
-                                                                  server.value("user"), server.value("password"),
-                                                                  base, QStringLiteral("p_"));
-        ASSERT_EQ(created.code, 0) << created.message.toStdString();
+        ASSERT_EQ(server.createFilmDatabase(base), QString());
         Store file;
         ASSERT_TRUE(file.create(Engine::SQLite, QStringLiteral("side_%1").arg(int(&c - cases))));
         const cvxProfileDatabase onServer = server.profile(base);
@@ -386,11 +382,11 @@ TEST(TransferServerGone, ARunEndsOnceWithTheFilmsDoneAndNotDone)
             if (handled == 2)
                 stopped = server.stop();
         };
-        const cvxFilmTransfer::Result r = c.move ? t.Move(ids, sink, progress)
-                                                 : t.Copy(ids, QStringLiteral("2031-07-14"), sink, progress);
+        const cvxFilmTransfer::Result r =
+            c.move ? t.Move(ids, sink, progress) : t.Copy(ids, QStringLiteral("2031-07-14"), sink, progress);
         ASSERT_TRUE(stopped);
-        EXPECT_TRUE(errors.isEmpty()) << errors.size() << " errors, the first: "
-                                      << errors.value(0).text().toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.size()
+                                      << " errors, the first: " << errors.value(0).text().toStdString();
         EXPECT_TRUE(r.tally.Stopped());
         EXPECT_NE(r.tally.Failure().code, 0);
         EXPECT_EQ(r.tally.DoneCount(), 2);

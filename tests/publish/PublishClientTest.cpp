@@ -1035,11 +1035,7 @@ TEST(PublishClient, AFilmStageThatLosesItsServerEndsWithOneLine)
         cvxTest::OwnMariaDb films;
         ASSERT_TRUE(films.start().isEmpty());
         const QString base = QStringLiteral("publier");
-        ASSERT_TRUE(films.sql(QStringLiteral("CREATE DATABASE ") + base));
-        ASSERT_EQ(cvxDatabase::CreateMySQLDatabase(films.value("host"), films.port(), films.value("user"),
-                                                   films.value("password"), base, QStringLiteral("p_"))
-                      .code,
-                  0);
+        ASSERT_EQ(films.createFilmDatabase(base), QString());
         cvxDatabase db;
         ASSERT_EQ(films.profile(base).Connect(db), cvxDatabase::DBOk);
         cvxPublishClient client;
@@ -1051,8 +1047,7 @@ TEST(PublishClient, AFilmStageThatLosesItsServerEndsWithOneLine)
             ASSERT_EQ(db.errorCode(), 0);
         }
         auto site = std::make_unique<HttpFixtureServer>();
-        site->setFallback(
-            HttpReply::ok(R"({"status":"OK","TitreVF":"Film","action":"ADD"})", "application/json"));
+        site->setFallback(HttpReply::ok(R"({"status":"OK","TitreVF":"Film","action":"ADD"})", "application/json"));
         Recorder rec(client);
         client.setSettings(settingsFor(site->baseUrl()));
         client.setDatabase(&db);

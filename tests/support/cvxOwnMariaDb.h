@@ -89,18 +89,25 @@ public:
         return p;
     }
 
+    // A new database of that name with the film tables under the prefix "p_"; empty, or what went
+    // wrong.
+    [[nodiscard]] QString createFilmDatabase(const QString& base) const
+    {
+        if (!sql(QStringLiteral("CREATE DATABASE ") + base))
+            return QStringLiteral("no database ") + base;
+        const cvxError failed = cvxDatabase::CreateMySQLDatabase(value("host"), port(), value("user"),
+                                                                 value("password"), base, QStringLiteral("p_"));
+        return failed.code == 0 ? QString() : QString::number(failed.code) + u' ' + failed.message;
+    }
+
     // Starts the server with a database of three films, the first lent to Zoé, under the prefix
     // "p_"; empty, or what went wrong.
     [[nodiscard]] QString startWith(const QString& base)
     {
         if (const QString failed = start(); !failed.isEmpty())
             return failed;
-        if (!sql(QStringLiteral("CREATE DATABASE ") + base))
-            return QStringLiteral("no database ") + base;
-        const cvxError dbError = cvxDatabase::CreateMySQLDatabase(value("host"), port(), value("user"),
-                                                                  value("password"), base, QStringLiteral("p_"));
-        if (dbError.code != 0)
-            return dbError.message;
+        if (const QString failed = createFilmDatabase(base); !failed.isEmpty())
+            return failed;
         if (!sql(QStringLiteral("INSERT INTO p_films (ID, TitreVF, Sortie, PretEnCours, FilmVu) VALUES "
                                 "(1, 'Film 1', 'NON', 'OUI', 'NON'), (2, 'Film 2', 'NON', 'NON', 'NON'), "
                                 "(3, 'Film 3', 'NON', 'NON', 'NON');"
@@ -187,6 +194,5 @@ private:
     QHash<QString, QString> m_info;
     std::unique_ptr<QProcess> m_again;
 };
-
 
 } // namespace cvxTest

@@ -50,7 +50,8 @@ namespace Commun {
 
 void HandBackKeyboardWhenGone(QWidget* window)
 {
-    if (window && !window->findChild<KeyboardHandBack*>(QLatin1String(KeyboardHandBack::kName), Qt::FindDirectChildrenOnly))
+    if (window &&
+        !window->findChild<KeyboardHandBack*>(QLatin1String(KeyboardHandBack::kName), Qt::FindDirectChildrenOnly))
         new KeyboardHandBack(window);
 }
 

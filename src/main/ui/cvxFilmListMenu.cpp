@@ -298,8 +298,8 @@ void cvxFilmListMenu::AfficherBilan(const cvxRunTally& bilan, const QString& rap
         mStatus->setLeftMessage(rapport);
     // A run that a lasting failure ended says so once, with what it did and did not do.
     if (bilan.Stopped())
-        showFailure(bilan.StopMessage(
-            rapport + QLatin1Char('\r') + Commun::LibelleDynamique(nonFaits, QString::number(bilan.NotDoneCount()))));
+        showFailure(bilan.StopMessage(rapport + QLatin1Char('\r') +
+                                      Commun::LibelleDynamique(nonFaits, QString::number(bilan.NotDoneCount()))));
     else
         Commun::AlertBox(rapport, mWindow);
 }
