@@ -72,7 +72,8 @@ public:
     // that the failure lost is opened again once here, as the next operation would: the failure
     // lasts when that fails, and errorCode and errorMessage then say why; otherwise they keep the
     // failure as it was. A connection lost inside a transaction (which went with it) or with a
-    // server that did not answer in time lasts as it is.
+    // server that did not answer in time lasts as it is, and so does a SQLite file whose disk is
+    // full or failing.
     [[nodiscard]] bool FailureLasts();
 
     // 0 until the first connection. Each connection sets -1 first; one that succeeds then sets one
@@ -211,6 +212,8 @@ private:
     bool connectionLost = false;
     // The last of those failures was a server that did not answer in time.
     bool noAnswer = false;
+    // The last failure was a SQLite write to a disk that is full or failing.
+    bool diskFailed = false;
 
     // Searches ------------------------------------------------------------------------------------
     // Statements built from a cvxDBSearch (cvxDatabaseRecherche.cpp). Criteria that can't be

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <map>
+#include <optional>
 
 using namespace cvxTransferTest;
 
@@ -399,4 +401,47 @@ TEST(TransferServerGone, ARunEndsOnceWithTheFilmsDoneAndNotDone)
         EXPECT_EQ(server.query(QStringLiteral("SELECT count(*) FROM p_films;"), base),
                   c.move ? QStringLiteral("4") : QStringLiteral("2"));
     }
+}
+
+// The target file can grow no more once two films of six are in: the copy ends there, the sink
+// told nothing, and the file holds the two.
+TEST(TransferDiskFull, ACopyEndsOnceWhenTheTargetCanGrowNoMore)
+{
+    Store source;
+    ASSERT_TRUE(source.create(Engine::SQLite, QStringLiteral("full_source")));
+    Store target;
+    ASSERT_TRUE(target.create(Engine::SQLite, QStringLiteral("full_target")));
+    cvxDatabase open;
+    ASSERT_EQ(source.profile().Connect(open), cvxDatabase::DBOk);
+    QList<qint64> ids;
+    for (int i = 1; i <= 6; ++i) {
+        cvxDBRecord rec;
+        rec.TitreVF = QStringLiteral("Film %1").arg(i);
+        rec.PretEnCours = rec.Sortie = rec.FilmVu = QStringLiteral("NON");
+        // Noise, so that each poster takes pages of its own.
+        QImage picture(300, 400, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb((x * 37 + y * 11 + i) % 256, (x * y + i) % 256, (x ^ y) % 256));
+        rec.Affiche = picture;
+        ids << open.AddRecord(rec);
+        ASSERT_EQ(open.errorCode(), 0) << open.errorMessage().toStdString();
+    }
+    cvxFilmTransfer t(open, target.profile(), false);
+    ASSERT_TRUE(t.OpenTarget());
+    QList<cvxError> errors;
+    std::optional<cvxTest::FileSizeLimit> full;
+    const cvxFilmTransfer::Result r = t.Copy(
+        ids, QStringLiteral("2031-07-14"), [&errors](const cvxError& e) { errors << e; },
+        [&](qint64 handled) {
+            if (handled == 2)
+                full.emplace(rlim_t(QFileInfo(target.file).size()));
+        });
+    full.reset();
+    EXPECT_TRUE(errors.isEmpty()) << errors.size() << " errors, the first: " << errors.value(0).code << " " << errors.value(0).text().toStdString();
+    EXPECT_TRUE(r.tally.Stopped());
+    EXPECT_EQ(r.tally.DoneCount(), 2);
+    EXPECT_EQ(r.tally.NotDoneCount(), 4);
+    EXPECT_EQ(target.count("films"), 2);
+    EXPECT_EQ(target.count("affiches"), 2);
 }
