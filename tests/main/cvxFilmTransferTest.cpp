@@ -438,7 +438,8 @@ TEST(TransferDiskFull, ACopyEndsOnceWhenTheTargetCanGrowNoMore)
                 full.emplace(rlim_t(QFileInfo(target.file).size()));
         });
     full.reset();
-    EXPECT_TRUE(errors.isEmpty()) << errors.size() << " errors, the first: " << errors.value(0).code << " " << errors.value(0).text().toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.size() << " errors, the first: " << errors.value(0).code << " "
+                                  << errors.value(0).text().toStdString();
     EXPECT_TRUE(r.tally.Stopped());
     EXPECT_EQ(r.tally.DoneCount(), 2);
     EXPECT_EQ(r.tally.NotDoneCount(), 4);
