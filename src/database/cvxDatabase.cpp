@@ -178,6 +178,7 @@ void cvxDatabase::ClearError()
 {
     dbErrorCode = 0;
     dbErrorMessage.clear();
+    diskFailed = false;
     operationClock.start();
 }
 
@@ -186,6 +187,14 @@ void cvxDatabase::SetError(const QSqlError& error)
     const cvxError failure = cvxDBConnection::errorOf(error, IsSQLite());
     dbErrorCode = failure.code;
     dbErrorMessage = failure.message;
+    // SQLITE_FULL or SQLITE_IOERR, extended codes included: the disk is full or failing. A failed
+    // commit comes without the code: the connection still has it.
+    if (IsSQLite()) {
+        qint64 native = dbErrorCode;
+        if (sqlite3* handle = cvxSQLiteRows::handle(db); handle && native == kCodeNoNativeCode)
+            native = sqlite3_extended_errcode(handle);
+        diskFailed = (native & 0xff) == SQLITE_FULL || (native & 0xff) == SQLITE_IOERR;
+    }
     // 2006 "server has gone away", 2013 "lost connection": the client has let the connection go.
     if (!IsSQLite() && (dbErrorCode == 2006 || dbErrorCode == 2013)) {
         connectionLost = true;
@@ -198,6 +207,26 @@ void cvxDatabase::SetError(const QSqlError& error)
                              QLatin1String("\r\n") + dbErrorMessage;
     }
     qCDebug(lcDatabase) << "error" << dbErrorCode << dbErrorMessage;
+}
+
+bool cvxDatabase::FailureLasts()
+{
+    if (dbErrorCode == 0)
+        return false;
+    if (IsSQLite())
+        return diskFailed;
+    if (!connectionLost)
+        return false;
+    // Closed: opening it again has already failed.
+    if (noAnswer || callerTransaction || readTransaction || !db.isOpen())
+        return true;
+    const qint64 code = dbErrorCode;
+    const QString message = dbErrorMessage;
+    if (!OpenAgain())
+        return true;
+    dbErrorCode = code;
+    dbErrorMessage = message;
+    return false;
 }
 
 bool cvxDatabase::Reconnect()

@@ -67,6 +67,14 @@ public:
     [[nodiscard]] cvxError LastError() const;
     // The same as the error window shows a failed database operation.
     [[nodiscard]] cvxError SQLError() const;
+    // After a failed operation: whether the failure will come again for whatever follows, so that
+    // a run over many films ends at once instead of failing film after film. A MySQL connection
+    // that the failure lost is opened again once here, as the next operation would: the failure
+    // lasts when that fails, and errorCode and errorMessage then say why; otherwise they keep the
+    // failure as it was. A connection lost inside a transaction (which went with it) or with a
+    // server that did not answer in time lasts as it is, and so does a SQLite file whose disk is
+    // full or failing.
+    [[nodiscard]] bool FailureLasts();
 
     // 0 until the first connection. Each connection sets -1 first; one that succeeds then sets one
     // more than the highest film ID, or leaves -1 when the films table is empty or that read fails.
@@ -210,6 +218,8 @@ private:
     bool connectionLost = false;
     // The last of those failures was a server that did not answer in time.
     bool noAnswer = false;
+    // The last failure was a SQLite write to a disk that is full or failing.
+    bool diskFailed = false;
 
     // Searches ------------------------------------------------------------------------------------
     // Statements built from a cvxDBSearch (cvxDatabaseRecherche.cpp). Criteria that can't be

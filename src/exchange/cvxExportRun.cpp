@@ -266,13 +266,15 @@ void cvxExportRun::Run(const Sink& sink)
         if (sortieEmprunts)
             sortieEmprunts->Abandonner();
     };
-    const auto echouer = [&](const QString& detail) {
+    // aucunFilm: the films were read and there are none; a run that could not read them says only
+    // what failed.
+    const auto echouer = [&](const QString& detail, bool aucunFilm = false) {
         abandonner();
         echec = true;
         if (!detail.isEmpty())
             ligne(2, date(detail));
         ligne(2, date(lsExporter::kErreurExportation()));
-        if (listeID.isEmpty())
+        if (aucunFilm)
             ligne(2, date(lsExporter::kAucunFilmAExporter()));
         ligne(1, date(lsExporter::kFinDExportation()));
     };
@@ -297,10 +299,11 @@ void cvxExportRun::Run(const Sink& sink)
 
     // Film IDs.
     if (o.sauvegarde || o.scope == cvxExportOptions::Scope::Recherche) {
-        if (tempDB.SelectID(o.sauvegarde ? nullptr : &o.search))
-            listeID = tempDB.IDList();
-        else
-            ligne(2, date(erreurSQL(tempDB.LastError())));
+        if (!tempDB.SelectID(o.sauvegarde ? nullptr : &o.search)) {
+            echouer(erreurSQL(tempDB.LastError()));
+            return;
+        }
+        listeID = tempDB.IDList();
     }
     nbFilms = listeID.size();
     indiceTraitement = 0;
@@ -346,7 +349,7 @@ void cvxExportRun::Run(const Sink& sink)
             }
         }
         if (listeID.isEmpty()) {
-            echouer({});
+            echouer({}, true);
             return;
         }
 

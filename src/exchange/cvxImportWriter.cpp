@@ -7,6 +7,7 @@
 #include "cvxDBSchema.h"
 #include "cvxDatabase.h"
 #include "cvxNfo.h"
+#include "cvxRunTally.h"
 #include "cvxThreads.h"
 #include "lsCommuns.h"
 #include "lsImporter.h"
@@ -15,6 +16,7 @@
 #include <QDebug>
 #include <QDir>
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <exception>
@@ -299,13 +301,21 @@ void Writer::ImportDatabase()
 
     // What the open commit holds; it counts only once the commit has kept it.
     WriteCounts pending;
+    cvxRunTally tally(std::count_if(m_data.FilmsImport.cbegin(), m_data.FilmsImport.cend(),
+                                    [](const Film& f) { return f.Importer; }));
     bool batch = db.StartTransaction();
     const auto commit = [&] {
-        if (batch && !db.CommitTransaction()) {
+        if (tally.Stopped()) {
+            // The open commit went with the connection.
+            if (batch)
+                db.RollbackTransaction();
+            pending = {};
+        } else if (batch && !db.CommitTransaction()) {
             qDebug().noquote() << QStringLiteral("Import de ") + sqlError(db.LastError());
             m_report.AddMessage(sqlError(db.LastError()), IconError);
             pending = {};
         }
+        tally.MarkDone(pending.films);
         m_counts.films += pending.films;
         m_counts.loans += pending.loans;
         m_counts.posters += pending.posters;
@@ -366,6 +376,10 @@ void Writer::ImportDatabase()
             ++pending.films;
             pending.loans += filmLoans ? filmLoans->size() : 0;
             pending.posters += record.Affiche.isNull() && poster.jpeg.isEmpty() ? 0 : 1;
+        } else if (db.FailureLasts()) {
+            // Every film left would fail the same way: the run ends, told once below.
+            tally.Stop(db.LastError());
+            break;
         } else {
             qDebug().noquote() << QStringLiteral("Import de ") + sqlError(db.LastError());
             m_report.AddMessage(sqlError(db.LastError()), IconError);
@@ -376,6 +390,14 @@ void Writer::ImportDatabase()
         }
     }
     commit();
+    if (tally.Stopped()) {
+        const cvxError failure = tally.Failure();
+        qDebug().noquote() << QStringLiteral("Import de ") + sqlError(failure);
+        m_report.AddMessage(
+            sqlError(failure) + QLatin1String(" - ") +
+                Commun::LibelleDynamique(lsImporter::kFilmsNonImportes(), QString::number(tally.NotDoneCount())),
+            IconError);
+    }
     PostEnd();
 }
 

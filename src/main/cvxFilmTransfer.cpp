@@ -7,10 +7,25 @@
 
 namespace {
 
-void report(const cvxFilmTransfer::ErrorSink& onError, const cvxError& outcome)
+// What became of one film.
+enum class Outcome
 {
+    Done,
+    Failed,
+    Stopped, // a failure that will repeat: the films left are not tried
+};
+
+// A film failed on db: told to the sink, or the end of the run when every film left would fail
+// the same way.
+Outcome failed(cvxDatabase& db, cvxFilmTransfer::Result& result, const cvxFilmTransfer::ErrorSink& onError)
+{
+    if (db.FailureLasts()) {
+        result.tally.Stop(db.SQLError());
+        return Outcome::Stopped;
+    }
     if (onError)
-        onError(outcome);
+        onError(db.SQLError());
+    return Outcome::Failed;
 }
 
 void step(const cvxFilmTransfer::Progress& progress, qint64 handled)
@@ -20,18 +35,24 @@ void step(const cvxFilmTransfer::Progress& progress, qint64 handled)
     QCoreApplication::processEvents();
 }
 
-// Hands each film to `handle`, which answers whether it went through, and counts it; the progress
+// Hands each film to `handle`, which answers what became of it, and counts it; the progress
 // follows each film.
 template <typename Handle>
 cvxFilmTransfer::Result eachFilm(const QList<qint64>& ids, const cvxFilmTransfer::Progress& progress, Handle handle)
 {
     cvxFilmTransfer::Result result;
+    result.tally = cvxRunTally(ids.size());
     qint64 handled = 0;
     for (const qint64 id : ids) {
-        if (handle(id, result))
+        const Outcome outcome = handle(id, result);
+        if (outcome == Outcome::Stopped)
+            break;
+        if (outcome == Outcome::Done) {
             ++result.done;
-        else
+            result.tally.MarkDone();
+        } else {
             ++result.failed;
+        }
         step(progress, ++handled);
     }
     return result;
@@ -91,19 +112,15 @@ cvxFilmTransfer::Result cvxFilmTransfer::Copy(const QList<qint64>& ids, const QS
         return {};
     return eachFilm(ids, progress, [&](qint64 id, Result& result) {
         cvxDBRecord& rec = mSource.ReadID(id, true);
-        if (mSource.errorCode() != 0) {
-            report(onError, mSource.SQLError());
-            return false;
-        }
+        if (mSource.errorCode() != 0)
+            return failed(mSource, result, onError);
         ResetForCopy(rec, day);
         (void)mTarget->AddRecord(rec);
-        if (mTarget->errorCode() != 0) {
-            report(onError, mTarget->SQLError());
-            return false;
-        }
+        if (mTarget->errorCode() != 0)
+            return failed(*mTarget, result, onError);
         if (mSameDatabase)
             ++result.addedToOpenDatabase;
-        return true;
+        return Outcome::Done;
     });
 }
 
@@ -114,30 +131,24 @@ cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const Er
         return {};
     return eachFilm(ids, progress, [&](qint64 id, Result& result) {
         cvxDBRecord rec = mSource.ReadID(id, true);
-        if (mSource.errorCode() != 0) {
-            report(onError, mSource.SQLError());
-            return false;
-        }
+        if (mSource.errorCode() != 0)
+            return failed(mSource, result, onError);
         const cvxDBBorrowerList loans = mSource.ReadAllBorrowID(id);
-        if (mSource.errorCode() != 0) {
-            report(onError, mSource.SQLError());
-            return false;
-        }
+        if (mSource.errorCode() != 0)
+            return failed(mSource, result, onError);
         const qint64 newID = mTarget->AddRecord(rec, &loans);
-        if (mTarget->errorCode() != 0) {
-            report(onError, mTarget->SQLError());
-            return false;
-        }
+        if (mTarget->errorCode() != 0)
+            return failed(*mTarget, result, onError);
         mSource.DeleteID(id);
         if (mSource.errorCode() != 0) {
-            report(onError, mSource.SQLError());
+            const Outcome outcome = failed(mSource, result, onError);
             mTarget->DeleteID(newID);
-            if (mTarget->errorCode() != 0)
-                report(onError, mTarget->SQLError());
-            return false;
+            if (mTarget->errorCode() != 0 && failed(*mTarget, result, onError) == Outcome::Stopped)
+                return Outcome::Stopped;
+            return outcome;
         }
         ++result.deletedFromOpenDatabase;
         result.moved.append(id);
-        return true;
+        return Outcome::Done;
     });
 }

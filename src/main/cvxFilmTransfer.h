@@ -2,6 +2,7 @@
 
 #include "cvxDatabase.h"
 #include "cvxProfileDatabase.h"
+#include "cvxRunTally.h"
 
 #include <QList>
 #include <QString>
@@ -11,7 +12,8 @@
 
 // Copies or moves films of the open database into another profile's database, over a second
 // connection of its own, film by film. A failed film is handed to the error sink and skipped;
-// the films before it stay copied or moved.
+// the films before it stay copied or moved. A failure that will repeat for every film left (a
+// server gone) is not handed to the sink: it ends the run, kept in the result's tally.
 class cvxFilmTransfer
 {
 public:
@@ -23,7 +25,9 @@ public:
     struct Result
     {
         qint64 done = 0;   // films copied, or moved whole
-        qint64 failed = 0; // films left where they were
+        qint64 failed = 0; // films tried and left where they were
+        // Films done and not done, and the failure that ended the run before the last film.
+        cvxRunTally tally;
         // The open database's own count changes by these.
         qint64 addedToOpenDatabase = 0;
         qint64 deletedFromOpenDatabase = 0;

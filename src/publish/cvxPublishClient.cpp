@@ -546,7 +546,17 @@ void cvxPublishClient::etapeListe(const QByteArray& answer)
 void cvxPublishClient::publier()
 {
     m_total = process.size();
+    m_tally = cvxRunTally(m_total);
     processData();
+}
+
+void cvxPublishClient::arretFilms(const cvxError& failure)
+{
+    m_tally.Stop(failure);
+    emit ligne(Error,
+               failure.text() + QLatin1String(" - ") +
+                   Commun::LibelleDynamique(lsPublication::kFilmsPubliesEtNon(), QString::number(m_tally.DoneCount()),
+                                            QString::number(m_tally.NotDoneCount())));
 }
 
 void cvxPublishClient::processData()
@@ -576,6 +586,12 @@ void cvxPublishClient::processData()
         const cvxError lecture =
             m_db ? cvxPublication::prepareData(*m_db, entry.id, entries, suppression, m_settings.prepare) : cvxError{};
         if (!m_db || lecture) {
+            // Every film left would fail the same way: the run ends here, told once.
+            if (m_db && m_db->FailureLasts()) {
+                arretFilms(lecture);
+                stop();
+                return;
+            }
             error =
                 m_db ? lecture.message
                      : Commun::LibelleDynamique(lsPublication::kErreurSQLPublication(), entry.id, QStringLiteral("-1"));
@@ -616,6 +632,7 @@ void cvxPublishClient::etapeFilm(const QByteArray& answer)
             nom += QStringLiteral(" -> ") + lsPublication::kSupprime();
     }
     emit ligne(Info, nom);
+    m_tally.MarkDone();
     processData();
 }
 
@@ -662,6 +679,10 @@ void cvxPublishClient::URLConnectionREST_Error(const cvxError& error)
     if (error.code == kErreurDNS) {
         emit ligne(Error, lsCommuns::kResolutionNomImpossible() + u' ' + lsPublication::kVerifierURLSitePublication() +
                               QStringLiteral(" ( ") + m_settings.urlSite + u')');
+    } else if (etapeControle == EtapeFilm && m_tally.Total() > 0) {
+        // The site is gone in the middle of the films: the count of those it took goes with the error.
+        arretFilms(
+            {error.code, {}, lsCommuns::kErreur() + u' ' + QString::number(error.code) + u' ' + error.text(), {}});
     } else {
         emit ligne(Error, lsCommuns::kErreur() + u' ' + QString::number(error.code) + u' ' + error.text());
     }

@@ -2,6 +2,7 @@
 
 #include "cvxClock.h"
 #include "cvxPublication.h"
+#include "cvxRunTally.h"
 
 #include <QDate>
 #include <QObject>
@@ -135,6 +136,8 @@ private:
     void etapeFilm(const QByteArray& answer);
     void etapeDateOK();
     void echecEtape(const QString& code);
+    // A failure that ends the film stage: one line with it and the films published and not.
+    void arretFilms(const cvxError& failure);
 
     QNetworkAccessManager* URLConnectionREST;
     QPointer<QNetworkReply> m_reply;
@@ -149,6 +152,8 @@ private:
     quint64 m_generation = 0;
     int m_timeoutMs;
     qint64 m_total = 0;
+    // The films the site took, from the start of the film stage.
+    cvxRunTally m_tally;
     cvxPublishSettings m_settings;
     cvxDatabase* m_db = nullptr;
     cvxClock m_clock;

@@ -6,7 +6,7 @@
 #include "MPref2.h"
 #include "Window1.h"
 #include "cvxMenuAnswer.h"
-#include "cvxOwnMariaDbServer.h"
+#include "cvxOwnMariaDb.h"
 #include "cvxWaitFor.h"
 #include "cvxWindow1Parts.h"
 
@@ -265,7 +265,7 @@ TEST(ProfileSwitch, AProfileLockedAtStartUpShowsNoneOfItsFilmsUntilItOpens)
 // its counts and the settings file stay on the profile open before, even after the server answers.
 TEST(ProfileSwitch, AProfileWhoseServerDoesNotAnswerLeavesTheWindowOnTheProfileBefore)
 {
-    cvxTest::OwnMariaDbServer server;
+    cvxTest::OwnMariaDb server;
     const QString base = QStringLiteral("films_silent");
     const QString failed = server.startWith(base);
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();

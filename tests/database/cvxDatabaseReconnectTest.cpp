@@ -1,6 +1,6 @@
 #include "cvxDatabaseTestSupport.h"
 #include "cvxFilmListTable.h"
-#include "cvxOwnMariaDbServer.h"
+#include "cvxOwnMariaDb.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,17 +17,13 @@
 
 #include <unistd.h>
 
-namespace {
-
-using OwnServer = cvxTest::OwnMariaDbServer;
-
-} // namespace
+using cvxTest::OwnMariaDb;
 
 // The server restarts while the program holds its connection: the next read connects again and
 // gets its answer; a server that stays down is told as a lost connection.
 TEST(cvxDatabaseReconnect, ReadsGoOnAfterTheServerRestarts)
 {
-    OwnServer server;
+    OwnMariaDb server;
     const QString base = QStringLiteral("films_restart");
     const QString failed = server.startWith(base);
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
@@ -85,7 +81,7 @@ TEST(cvxDatabaseReconnect, ReadsGoOnAfterTheServerRestarts)
 // client then reads it.
 TEST(cvxDatabaseReconnect, WritesGoOnAfterTheServerRestarts)
 {
-    OwnServer server;
+    OwnMariaDb server;
     const QString base = QStringLiteral("films_write");
     const QString failed = server.startWith(base);
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
@@ -142,7 +138,7 @@ TEST(cvxDatabaseReconnect, WritesGoOnAfterTheServerRestarts)
 // fails the test instead of hanging it.
 TEST(cvxDatabaseReconnect, AServerThatDoesNotAnswerFailsTheReadInTime)
 {
-    OwnServer server;
+    OwnMariaDb server;
     const QString base = QStringLiteral("films_paused");
     const QString failed = server.startWith(base);
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();

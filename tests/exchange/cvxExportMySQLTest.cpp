@@ -1,5 +1,7 @@
 #include "cvxExportTestSupport.h"
 #include "cvxMariaDbServer.h"
+#include "cvxOwnMariaDb.h"
+#include "cvxQStringPrinter.h"
 #include "cvxServerProfile.h"
 
 using namespace cvxExportTest;
@@ -62,4 +64,39 @@ TEST(ExportRunMySQL, XmlFilesFromPrefixedTables)
         extract("Cinovaxel_Lent.XML", {"ID", "Emprunteur", "DateRetour", "IDFilm", "TitreVF"}),
         oracle(QStringLiteral("SELECT e.ID, e.Emprunteur, e.DateRetour, e.IDFilm, f.TitreVF FROM cvx_emprunteurs e "
                               "JOIN cvx_films f ON f.ID = e.IDFilm;")));
+}
+
+// A run over every film whose server refuses it, or is not there, says what failed, never that
+// there is no film to export.
+TEST(ExportRunMySQL, AServerThatFailsIsNotANoMovieExport)
+{
+    CVX_REQUIRE_MARIADB();
+    cvxTest::OwnMariaDb stopped;
+    ASSERT_TRUE(stopped.start().isEmpty());
+    const cvxProfileDatabase gone = stopped.profile(QStringLiteral("mysql"));
+    ASSERT_TRUE(stopped.stop());
+    const struct
+    {
+        const char* what;
+        cvxProfileDatabase database;
+        bool backup;
+    } cases[] = {
+        {"unknown database, search", cvxTest::serverProfile(QStringLiteral("cvx_no_such_base"), QStringLiteral("p_")),
+         false},
+        {"server stopped, full backup", gone, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cvxExportOptions o = options(QString(), cvxTest::tempPath(QStringLiteral("gone_%1/").arg(int(&c - cases))));
+        o.database = c.database;
+        o.sauvegarde = c.backup;
+        o.scope = cvxExportOptions::Scope::Recherche;
+        const Outcome out = run(o);
+        EXPECT_TRUE(out.echec);
+        ASSERT_FALSE(out.lines.isEmpty());
+        EXPECT_TRUE(out.lines.first().startsWith(QLatin1String("2|2026-03-05 07:08:09 : SQL error ")))
+            << out.lines.join(u'\n').toStdString();
+        EXPECT_EQ(out.lines.mid(1), (QStringList{QStringLiteral("2|2026-03-05 07:08:09 : Error while exporting"),
+                                                 QStringLiteral("1|2026-03-05 07:08:09 : --- End of export  ---")}));
+    }
 }

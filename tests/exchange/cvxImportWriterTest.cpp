@@ -3,6 +3,7 @@
 #include "cvxDatabase.h"
 #include "cvxDatabaseTestSupport.h"
 #include "cvxImportTestSupport.h"
+#include "cvxOwnMariaDb.h"
 #include "cvxQStringPrinter.h"
 #include "cvxTestEnvironment.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -433,4 +435,39 @@ TEST(ImportWriter, WhereNoThreadCanStartTheFilmsAreStoredAllTheSame)
     // 10: the default could not be set; 11: a thread started anyway; 12: the import did not end well.
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(one(db, "SELECT count(*) FROM films WHERE TitreVF = 'Film';"), "40");
+}
+
+// The server stops for good once two of five films are committed: the write-out ends there with
+// one error line that counts the films left, and the server holds the two.
+TEST(ImportWriter, AServerGoneEndsTheWriteOutWithOneLine)
+{
+    cvxTest::OwnMariaDb server;
+    ASSERT_TRUE(server.start().isEmpty());
+    ASSERT_EQ(server.createFilmDatabase(QStringLiteral("cible")), QString());
+    Data data;
+    for (const char* title : {"Un", "Deux", "Trois", "Quatre", "Cinq"})
+        data.FilmsImport.append(film({{"TitreVF", title}}));
+    cvxImport::ProfileSettings settings = sqliteSettings({});
+    settings.database = server.profile(QStringLiteral("cible"));
+    RecordingReport report;
+    int asked = 0;
+    bool stopped = false;
+    // Asked before each film: the third finds the server gone.
+    report.cancel = [&] {
+        if (++asked == 3)
+            stopped = server.stop();
+        return false;
+    };
+    Writer w(data, report, settings);
+    w.filmsPerCommit = 1;
+    w.ImportDatabase();
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(w.Counts().films, 2);
+    const QStringList errors = report.messages.filter(QRegularExpression(QStringLiteral("^2:")));
+    ASSERT_EQ(errors.size(), 1) << report.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(errors.first().endsWith(QLatin1String(" - 3 movie(s) not imported"))) << errors.first().toStdString();
+    EXPECT_TRUE(report.messages.contains(QStringLiteral("4:2 movie(s) imported")));
+    ASSERT_TRUE(server.startAgain());
+    EXPECT_EQ(server.query(QStringLiteral("SELECT TitreVF FROM p_films ORDER BY ID;"), QStringLiteral("cible")),
+              QStringLiteral("Un\nDeux"));
 }

@@ -5,6 +5,7 @@
 #include "WEditionMultiple.h"
 #include "WImprimer.h"
 #include "WJaquette.h"
+#include "WMessageErreur.h"
 #include "WWaitUpdate.h"
 #include "Window1.h"
 #include "cvxBuiltInSearches.h"
@@ -12,8 +13,10 @@
 #include "cvxComboBox.h"
 #include "cvxDarkGrab.h"
 #include "cvxDatabase.h"
+#include "cvxOwnMariaDb.h"
 #include "cvxProfileDatabase.h"
 #include "cvxSegmentedControl.h"
+#include "cvxServerProfile.h"
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
@@ -170,6 +173,28 @@ protected:
 
     std::unique_ptr<cvxDatabase> database;
     Window1* window = nullptr;
+};
+
+// Hands each widget to `shown` as it shows, before anything else runs.
+class ShowWatch : public QObject
+{
+public:
+    explicit ShowWatch(std::function<void(QWidget*)> shown)
+        : mShown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ShowWatch() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            mShown(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> mShown;
 };
 
 } // namespace
@@ -466,7 +491,8 @@ TEST_F(ListeMenu, WaitWindowRunsFollowInitDisplayAndRelease)
     WWaitUpdate* wait = WWaitUpdate::instance();
     wait->Init(600, QStringLiteral("Copying…"), 0);
     wait->Display(300, 10);
-    EXPECT_EQ(wait->windowTitle(), QStringLiteral("Sans_titre"));
+    // Titled with what it does.
+    EXPECT_EQ(wait->windowTitle(), QStringLiteral("Copying…"));
     EXPECT_EQ(wait->size(), QSize(527, 117));
     cvxTest::grabToPng(wait, QStringLiteral("WWaitUpdate-run"));
     cvxTest::grabDarkToPng(wait, QStringLiteral("WWaitUpdate-run-dark"));
@@ -509,6 +535,57 @@ TEST_F(ListeMenu, ATargetThatDoesNotOpenIsRefusedWithOneErrorWindow)
     EXPECT_EQ(dialogs, QStringList{QStringLiteral("WMessageErreur")});
     EXPECT_TRUE(StatusBar(window)->leftMessage().isEmpty());
     EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT count(*) FROM films;")), QStringLiteral("3\n"));
+}
+
+// The target's server stops for good once the first of three films is copied: one window says so,
+// with the films copied and not copied, instead of one window for each film left.
+TEST_F(ListeMenu, ACopyToAServerThatStopsEndsWithOneMessage)
+{
+    cvxTest::OwnMariaDb server;
+    ASSERT_TRUE(server.start().isEmpty());
+    ASSERT_EQ(server.createFilmDatabase(QStringLiteral("cible")), QString());
+    ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Serveur"),
+                                                  cvxTest::profileTable(server.profile(QStringLiteral("cible")))));
+    select({0, 1, 2});
+
+    // The wait window shows before the first film; the copy yields after each film, and the
+    // server stops at the first yield.
+    QString title;
+    bool stopped = false;
+    ShowWatch watch([&](QWidget* shown) {
+        if (!qobject_cast<WWaitUpdate*>(shown) || !title.isEmpty())
+            return;
+        title = shown->windowTitle();
+        QTimer::singleShot(0, [&] { stopped = server.stop(); });
+    });
+    QStringList dialogs;
+    QString text;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        // The wait window asks nothing: it stays while the copy runs.
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog && !qobject_cast<WWaitUpdate*>(dialog)) {
+            dialogs << QLatin1String(dialog->metaObject()->className());
+            if (auto* error = qobject_cast<WMessageErreur*>(dialog))
+                text = error->STDetail->text();
+            dialog->accept();
+        }
+    });
+    closer.start(50);
+    rightClick({[](QMenu* menu) { choose(menu, QStringLiteral("Copy movie(s) to")); },
+                [&](QMenu* menu) {
+                    choose(menu, QStringLiteral("Serveur"));
+                }});
+    closer.stop();
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(title, QStringLiteral("Copy movie(s) to Serveur"));
+    EXPECT_EQ(dialogs, QStringList{QStringLiteral("WMessageErreur")});
+    EXPECT_TRUE(text.contains(QLatin1String("1 movie data(s) copied to Serveur"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("2 movie(s) not copied"))) << text.toStdString();
+    EXPECT_EQ(StatusBar(window)->leftMessage(), QStringLiteral("1 movie data(s) copied to Serveur"));
+    ASSERT_TRUE(server.startAgain());
+    EXPECT_EQ(server.query(QStringLiteral("SELECT TitreVF FROM p_films;"), QStringLiteral("cible")),
+              QStringLiteral("Alpha"));
 }
 
 TEST_F(ListeMenu, PrintStoresTheColumnWidthsIntoTheDefaultSetting)

@@ -1,7 +1,5 @@
-#include "cvxChildProcess.h"
 #include "cvxDialogAnswer.h"
-#include "cvxMainWindowFixture.h"
-#include "cvxXSession.h"
+#include "cvxWindowManagerChild.h"
 
 #include "MenuBar1.h"
 #include "WImprimer.h"
@@ -22,16 +20,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+using namespace cvxWindowManagerChild;
 
-// The window that has the keyboard as the window manager tells it: _NET_ACTIVE_WINDOW of the root.
-WId activeOnScreen()
-{
-    const QString root = QString::fromLatin1(
-        cvxTest::runProgram(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")}));
-    const qsizetype at = root.indexOf(QLatin1String("0x"));
-    return at < 0 ? 0 : WId(root.mid(at).section(u',', 0, 0).trimmed().toULongLong(nullptr, 16));
-}
+namespace {
 
 // Ctrl and a letter, where the keyboard goes: to the window that has the focus.
 bool pressCtrl(Qt::Key key)
@@ -127,28 +118,13 @@ private:
 // again and again; each time the keyboard must come back to it.
 CVX_TEST_CHILD(PrintKeepsTheKeyboardChild)
 {
-    cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
-    MPrefsListe::PrefsListeInit();
-    ASSERT_TRUE(MPrefsListe::PrefsListeLoadAtStartup());
-    const QString file = cvxDatabaseTest::newFilmDatabase();
-    cvxSettingsTable profile;
-    profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
-    profile.insert(QStringLiteral("database/filename"), file);
-    ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), profile));
-    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
-    cvxTest::sqlite3(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<41) "
-                                          "INSERT INTO films (TitreVF, Sortie, PretEnCours) "
-                                          "SELECT printf('Film%02d', i), 'NON', 'NON' FROM n;"));
-    cvxDatabase db;
-    ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
-    Commun::currentDB = &db;
-    cvxTest::FakeAppServices app;
-    Window1* window = Window1::instance();
-    window->InitialiseLBListe();
-    forwardToMainWindow(app, window);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 20000));
+    MainWindow main;
+    main.show(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<41) "
+                             "INSERT INTO films (TitreVF, Sortie, PretEnCours) "
+                             "SELECT printf('Film%02d', i), 'NON', 'NON' FROM n;"));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    Window1* window = main.window;
 
     const QString pdf = cvxTest::tempPath(QStringLiteral("catalogue.pdf"));
     Answerer answerer(pdf);
@@ -180,26 +156,9 @@ CVX_TEST_CHILD(PrintKeepsTheKeyboardChild)
     // Ctrl+F opens the search window over the main window.
     ASSERT_TRUE(pressCtrl(Qt::Key_F));
     EXPECT_TRUE(QTest::qWaitFor([&] { return answerer.searchShown; }, 20000));
-    delete window;
-    Commun::currentDB = nullptr;
 }
 
 TEST(PrintUnderAWindowManager, TheMainWindowHasTheKeyboardBackAfterEachPrint)
 {
-    cvxTest::XSession session;
-    if (const QString why = session.startServer(); !why.isEmpty())
-        GTEST_SKIP() << "no X server could be started: " << why.toStdString();
-    if (const QString why = session.startWindowManager(); !why.isEmpty())
-        FAIL() << why.toStdString();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), session.display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("PrintKeepsTheKeyboardChild"));
-    const bool ended = child.waitForFinished(100000);
-    if (!ended)
-        cvxTest::endProcess(child);
-    EXPECT_TRUE(ended && child.exitCode() == 0)
-        << child.readAllStandardOutput().toStdString() << child.readAllStandardError().toStdString();
+    runUnderWindowManager("PrintKeepsTheKeyboardChild");
 }

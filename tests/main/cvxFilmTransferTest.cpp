@@ -1,11 +1,14 @@
 #include "cvxFilmTransfer.h"
+#include "cvxOwnMariaDb.h"
 #include "cvxTransferTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <map>
+#include <optional>
 
 using namespace cvxTransferTest;
 
@@ -334,4 +337,112 @@ TEST(TransferTarget, OnlyACurrentDatabaseIsTakenAsTarget)
             EXPECT_EQ(target.count("films", QStringLiteral("TitreVF <> 'Bad'")), 0);
         }
     }
+}
+
+// The server of one side stops for good after the second of six films: the run ends there, tells
+// the sink nothing more, and its tally counts what the other side holds.
+TEST(TransferServerGone, ARunEndsOnceWithTheFilmsDoneAndNotDone)
+{
+    const struct
+    {
+        const char* what;
+        bool move;
+        bool serverIsTarget; // else the open database is on the server
+    } cases[] = {
+        {"copy to the server", false, true},
+        {"move from the server", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cvxTest::OwnMariaDb server;
+        ASSERT_TRUE(server.start().isEmpty());
+        const QString base = QStringLiteral("gone_%1").arg(int(&c - cases));
+        ASSERT_EQ(server.createFilmDatabase(base), QString());
+        Store file;
+        ASSERT_TRUE(file.create(Engine::SQLite, QStringLiteral("side_%1").arg(int(&c - cases))));
+        const cvxProfileDatabase onServer = server.profile(base);
+
+        cvxDatabase open;
+        ASSERT_EQ((c.serverIsTarget ? file.profile() : onServer).Connect(open), cvxDatabase::DBOk);
+        QList<qint64> ids;
+        for (int i = 1; i <= 6; ++i) {
+            cvxDBRecord rec;
+            rec.TitreVF = QStringLiteral("Film %1").arg(i);
+            rec.PretEnCours = rec.Sortie = rec.FilmVu = QStringLiteral("NON");
+            ids << open.AddRecord(rec);
+            ASSERT_EQ(open.errorCode(), 0) << open.errorMessage().toStdString();
+        }
+
+        cvxFilmTransfer t(open, c.serverIsTarget ? onServer : file.profile(), false);
+        ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
+        QList<cvxError> errors;
+        const auto sink = [&errors](const cvxError& e) {
+            errors << e;
+        };
+        bool stopped = false;
+        const auto progress = [&](qint64 handled) {
+            if (handled == 2)
+                stopped = server.stop();
+        };
+        const cvxFilmTransfer::Result r =
+            c.move ? t.Move(ids, sink, progress) : t.Copy(ids, QStringLiteral("2031-07-14"), sink, progress);
+        ASSERT_TRUE(stopped);
+        EXPECT_TRUE(errors.isEmpty()) << errors.size()
+                                      << " errors, the first: " << errors.value(0).text().toStdString();
+        EXPECT_TRUE(r.tally.Stopped());
+        EXPECT_NE(r.tally.Failure().code, 0);
+        EXPECT_EQ(r.tally.DoneCount(), 2);
+        EXPECT_EQ(r.tally.NotDoneCount(), 4);
+        EXPECT_EQ(r.done, 2);
+
+        // What the file side holds, through its own client; then the server's, once it is back.
+        EXPECT_EQ(file.count("films"), c.move ? 2 : 6);
+        ASSERT_TRUE(server.startAgain());
+        EXPECT_EQ(server.query(QStringLiteral("SELECT count(*) FROM p_films;"), base),
+                  c.move ? QStringLiteral("4") : QStringLiteral("2"));
+    }
+}
+
+// The target file can grow no more once two films of six are in: the copy ends there, the sink
+// told nothing, and the file holds the two.
+TEST(TransferDiskFull, ACopyEndsOnceWhenTheTargetCanGrowNoMore)
+{
+    Store source;
+    ASSERT_TRUE(source.create(Engine::SQLite, QStringLiteral("full_source")));
+    Store target;
+    ASSERT_TRUE(target.create(Engine::SQLite, QStringLiteral("full_target")));
+    cvxDatabase open;
+    ASSERT_EQ(source.profile().Connect(open), cvxDatabase::DBOk);
+    QList<qint64> ids;
+    for (int i = 1; i <= 6; ++i) {
+        cvxDBRecord rec;
+        rec.TitreVF = QStringLiteral("Film %1").arg(i);
+        rec.PretEnCours = rec.Sortie = rec.FilmVu = QStringLiteral("NON");
+        // Noise, so that each poster takes pages of its own.
+        QImage picture(300, 400, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb((x * 37 + y * 11 + i) % 256, (x * y + i) % 256, (x ^ y) % 256));
+        rec.Affiche = picture;
+        ids << open.AddRecord(rec);
+        ASSERT_EQ(open.errorCode(), 0) << open.errorMessage().toStdString();
+    }
+    cvxFilmTransfer t(open, target.profile(), false);
+    ASSERT_TRUE(t.OpenTarget());
+    QList<cvxError> errors;
+    std::optional<cvxTest::FileSizeLimit> full;
+    const cvxFilmTransfer::Result r = t.Copy(
+        ids, QStringLiteral("2031-07-14"), [&errors](const cvxError& e) { errors << e; },
+        [&](qint64 handled) {
+            if (handled == 2)
+                full.emplace(rlim_t(QFileInfo(target.file).size()));
+        });
+    full.reset();
+    EXPECT_TRUE(errors.isEmpty()) << errors.size() << " errors, the first: " << errors.value(0).code << " "
+                                  << errors.value(0).text().toStdString();
+    EXPECT_TRUE(r.tally.Stopped());
+    EXPECT_EQ(r.tally.DoneCount(), 2);
+    EXPECT_EQ(r.tally.NotDoneCount(), 4);
+    EXPECT_EQ(target.count("films"), 2);
+    EXPECT_EQ(target.count("affiches"), 2);
 }

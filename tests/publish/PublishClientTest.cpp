@@ -1,4 +1,6 @@
+#include "cvxDatabase.h"
 #include "cvxHttpFixtureServer.h"
+#include "cvxOwnMariaDb.h"
 #include "cvxPublishClient.h"
 #include "cvxTestEnvironment.h"
 #include "cvxWaitFor.h"
@@ -16,6 +18,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using cvxTest::HttpFixtureServer;
 using cvxTest::HttpReply;
@@ -600,6 +604,67 @@ TEST(PublishClient, FilmListIsKeptAsSentAndHandedToTheComparison)
     EXPECT_TRUE(client.remoteID.isEmpty());
     EXPECT_TRUE(client.remoteIDmem.isEmpty());
     EXPECT_EQ(client.etapeControle, 0);
+}
+
+// The films' database or the site goes for good once the site took two films of five: the run
+// stops there with one error line that counts the films published and not, and sends no date.
+TEST(PublishClient, AFilmStageThatLosesItsServerEndsWithOneLine)
+{
+    for (const bool siteGone : {false, true}) {
+        SCOPED_TRACE(siteGone ? "site gone" : "database gone");
+        cvxTest::OwnMariaDb films;
+        ASSERT_TRUE(films.start().isEmpty());
+        const QString base = QStringLiteral("publier");
+        ASSERT_EQ(films.createFilmDatabase(base), QString());
+        cvxDatabase db;
+        ASSERT_EQ(films.profile(base).Connect(db), cvxDatabase::DBOk);
+        cvxPublishClient client;
+        for (int i = 1; i <= 5; ++i) {
+            cvxDBRecord rec;
+            rec.TitreVF = QStringLiteral("Film %1").arg(i);
+            rec.PretEnCours = rec.Sortie = rec.FilmVu = QStringLiteral("NON");
+            client.process.append({QString::number(db.AddRecord(rec)), QStringLiteral("ADD")});
+            ASSERT_EQ(db.errorCode(), 0);
+        }
+        auto site = std::make_unique<HttpFixtureServer>();
+        site->setFallback(HttpReply::ok(R"({"status":"OK","TitreVF":"Film","action":"ADD"})", "application/json"));
+        Recorder rec(client);
+        client.setSettings(settingsFor(site->baseUrl()));
+        client.setDatabase(&db);
+        qsizetype sent = 0;
+        bool gone = false;
+        // Told once the site has taken a film, before the next one is read.
+        QObject::connect(&client, &cvxPublishClient::ligne, [&](int kind, const QString&) {
+            if (kind != cvxPublishClient::Info || ++sent != 2)
+                return;
+            if (siteGone) {
+                site.reset();
+                gone = true;
+            } else {
+                gone = films.stop();
+            }
+        });
+        client.etapeControle = cvxPublishClient::EtapeFilm;
+        client.publier();
+        ASSERT_TRUE(waitFor([&] { return rec.ended(); }));
+        ASSERT_TRUE(gone);
+        EXPECT_EQ(rec.stops, 1);
+        EXPECT_EQ(rec.finished, 0);
+        QStringList errors;
+        for (const auto& [kind, text] : rec.lines)
+            if (kind == cvxPublishClient::Error)
+                errors << text;
+        ASSERT_EQ(errors.size(), 1) << linesText(rec.lines).toStdString();
+        EXPECT_TRUE(errors.first().endsWith(QLatin1String(" - 2 movie(s) published, 3 not published")))
+            << errors.first().toStdString();
+        if (site) {
+            qsizetype published = 0;
+            for (const cvxTest::HttpRequest& request : site->requests())
+                published += service(request) == u"publish" ? 1 : 0;
+            EXPECT_EQ(published, 2);
+            EXPECT_EQ(site->requests().size(), 2);
+        }
+    }
 }
 
 TEST(PublishClient, RunStartWithoutAddressSendsNothing)

@@ -2,6 +2,7 @@
 #include "CommunGlobals.h"
 #include "MErreurs.h"
 #include "MPref2.h"
+#include "cvxServerProfile.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
 #include "cvxStatsChart.h"
@@ -51,16 +52,7 @@ protected:
             return;
         seed();
         ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
-        const cvxProfileDatabase p = profile();
-        cvxSettingsTable settings;
-        settings.insert(QStringLiteral("database/type"), p.type);
-        settings.insert(QStringLiteral("database/filename"), p.filename);
-        settings.insert(QStringLiteral("database/host"), p.host);
-        settings.insert(QStringLiteral("database/port"), p.port);
-        settings.insert(QStringLiteral("database/base"), p.base);
-        settings.insert(QStringLiteral("database/user"), p.user);
-        settings.insert(QStringLiteral("database/password"), p.password);
-        settings.insert(QStringLiteral("database/prefix"), p.prefix);
+        cvxSettingsTable settings = cvxTest::profileTable(profile());
         settings.insert(QStringLiteral("preferences_generales/monnaie"), QStringLiteral("€"));
         settings.insert(QStringLiteral("preferences_generales/separateur_decimal"), QStringLiteral(","));
         ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), settings));

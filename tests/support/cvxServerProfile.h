@@ -2,6 +2,7 @@
 
 #include "cvxMariaDbServer.h"
 #include "cvxProfileDatabase.h"
+#include "cvxSettingsTable.h"
 
 #include <QProcessEnvironment>
 
@@ -22,6 +23,21 @@ inline cvxProfileDatabase serverProfile(const QString& base, const QString& pref
     d.password = password;
     d.prefix = prefix;
     return d;
+}
+
+// A profile's keys that name its database, as the settings store keeps them.
+inline cvxSettingsTable profileTable(const cvxProfileDatabase& d)
+{
+    cvxSettingsTable table;
+    table.insert(QStringLiteral("database/type"), d.type);
+    table.insert(QStringLiteral("database/filename"), d.filename);
+    table.insert(QStringLiteral("database/host"), d.host);
+    table.insert(QStringLiteral("database/port"), d.port);
+    table.insert(QStringLiteral("database/base"), d.base);
+    table.insert(QStringLiteral("database/user"), d.user);
+    table.insert(QStringLiteral("database/password"), d.password);
+    table.insert(QStringLiteral("database/prefix"), d.prefix);
+    return table;
 }
 
 // A new database on the server, dropped at the test's end, holding the film tables under that

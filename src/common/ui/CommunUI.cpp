@@ -19,7 +19,48 @@
 #include <utility>
 #include <vector>
 
+namespace {
+
+// Watches a window that runs a job, and hands the keyboard to the window under it as it goes.
+class KeyboardHandBack : public QObject
+{
+public:
+    static constexpr const char* kName = "cvxKeyboardHandBack";
+
+    explicit KeyboardHandBack(QWidget* window)
+        : QObject(window)
+    {
+        setObjectName(QLatin1String(kName));
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A window minimised with its parent hides too: that one is the window manager's.
+        if (event->type() != QEvent::Hide || event->spontaneous() || watched != parent())
+            return false;
+        const QWidget* window = static_cast<QWidget*>(watched);
+        if (QWidget* p = window->parentWidget()) {
+            const QPointer<QWidget> under = p->window();
+            QTimer::singleShot(0, under, [under] {
+                if (under && under->isVisible())
+                    under->activateWindow();
+            });
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 namespace Commun {
+
+void HandBackKeyboardWhenGone(QWidget* window)
+{
+    if (window &&
+        !window->findChild<KeyboardHandBack*>(QLatin1String(KeyboardHandBack::kName), Qt::FindDirectChildrenOnly))
+        new KeyboardHandBack(window);
+}
 
 void AlertBox(const QString& message, QWidget* parent)
 {
@@ -41,6 +82,7 @@ void ShowAsSheet(QWidget* window, QWidget* parent)
     window->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     if (parent)
         window->move(parent->window()->geometry().center() - window->rect().center());
+    HandBackKeyboardWhenGone(window);
     window->show();
     window->raise();
     window->activateWindow();

@@ -25,8 +25,15 @@ void MontrerPeinte(QWidget* window, int maxWaitMs);
 int ExecDialogue(QDialog& dialog, QWidget* ouvrant);
 
 // Shows the window as a sheet of the parent: modal to it and centred over it, or modal to the
-// application when there is none. Returns at once.
+// application when there is none; it hands the keyboard back when it goes (below). Returns at once.
 void ShowAsSheet(QWidget* window, QWidget* parent);
+
+// For the windows that run a job (print, export, import, publishing, backup, covers...): from now
+// on, each time the window goes (closed, accepted or rejected), the window under it takes the
+// keyboard back once the events queued by then have run. Left to the window manager, the focus may
+// stay with a window that is going, and the shortcuts then do nothing until a click. Once per
+// window however often it is asked.
+void HandBackKeyboardWhenGone(QWidget* window);
 
 // The open-file dialog for one existing file, modal within the parent. The filter is a Qt name
 // filter ("Image Files (*.jpg *.gif *.png)"), empty for every file. Empty when cancelled.

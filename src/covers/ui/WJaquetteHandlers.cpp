@@ -99,6 +99,7 @@ WJaquette* WJaquette::Afficher(QWidget* parent, cvxDatabase* db)
     if (!w)
         return nullptr;
     w->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    Commun::HandBackKeyboardWhenGone(w);
     w->show();
     w->raise();
     w->activateWindow();

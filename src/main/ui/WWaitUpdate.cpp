@@ -35,7 +35,7 @@ WWaitUpdate::WWaitUpdate(QWidget* parent)
     : QDialog(parent, Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("WWaitUpdate"));
-    setWindowTitle(QStringLiteral("Sans_titre"));
+    setWindowTitle(lsPrincipal::kMiseAJourListe());
     setWindowModality(Qt::WindowModal);
     setFixedSize(527, 117);
 
@@ -55,13 +55,14 @@ WWaitUpdate::WWaitUpdate(QWidget* parent)
     ProgressBar1->setValue(0);
 }
 
-void WWaitUpdate::Init(qint64 maximum, const QString& message, qint64 minimum)
+void WWaitUpdate::Init(qint64 maximum, const QString& message, qint64 minimum, const QString& title)
 {
     if (!(minimum < maximum)) {
         progressWindowMinCount = minimum;
         return;
     }
     STMessage->setText(message.isEmpty() ? lsPrincipal::kMiseAJourListe() : message);
+    setWindowTitle(title.isEmpty() ? STMessage->text() : title);
     ProgressBar1->setRange(0, clampToInt(maximum));
     ProgressBar1->setValue(0);
     max_cpt = maximum;

@@ -16,8 +16,9 @@ public:
     [[nodiscard]] static WWaitUpdate* instance();
 
     // Shows the window when the minimum is below the maximum; an empty message reads "Updating
-    // list". The minimum is always kept, the maximum only when the window shows.
-    void Init(qint64 maximum, const QString& message, qint64 minimum);
+    // list". The title names the run; without one the window is titled with its message. The
+    // minimum is always kept, the maximum only when the window shows.
+    void Init(qint64 maximum, const QString& message, qint64 minimum, const QString& title = {});
     // Moves the bar to the step while the window is in use and the step is a multiple of the
     // period (or the period is 0).
     void Display(qint64 step, qint64 period);

@@ -248,7 +248,8 @@ void cvxFilmListMenu::CopierSelection(const QString& profil)
         return;
     const QList<qint64> ids = Commun::currentDB->selectedID;
     WWaitUpdate* wait = WWaitUpdate::instance();
-    wait->Init(ids.size() - 1, lsPrincipal::kCopieEnCours(), 0);
+    wait->Init(ids.size() - 1, lsPrincipal::kCopieEnCours(), 0,
+               lsPrincipal::kCopierLesFilmsVers() + QLatin1Char(' ') + profil);
     const cvxFilmTransfer::Result result =
         transfer->Copy(ids, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), showFailure,
                        [wait](qint64 handled) { wait->Display(handled - 1, 10); });
@@ -256,9 +257,7 @@ void cvxFilmListMenu::CopierSelection(const QString& profil)
     Commun::gNbDVDBase += result.addedToOpenDatabase;
     emit filmsCopied(same);
     const QString report = Commun::LibelleDynamique(lsCommuns::kFilmsCopies(), QString::number(result.done), profil);
-    if (mStatus)
-        mStatus->setLeftMessage(report);
-    Commun::AlertBox(report, mWindow);
+    AfficherBilan(result.tally, report, lsCommuns::kFilmsNonCopies());
 }
 
 void cvxFilmListMenu::DeplacerSelection(const QString& profil)
@@ -270,7 +269,8 @@ void cvxFilmListMenu::DeplacerSelection(const QString& profil)
         return;
     const QList<qint64> ids = Commun::currentDB->selectedID;
     WWaitUpdate* wait = WWaitUpdate::instance();
-    wait->Init(ids.size() - 1, lsPrincipal::kDeplacementEnCours(), 0);
+    wait->Init(ids.size() - 1, lsPrincipal::kDeplacementEnCours(), 0,
+               lsPrincipal::kDeplacerLesFichesVers() + QLatin1Char(' ') + profil);
     const cvxFilmTransfer::Result result =
         transfer->Move(ids, showFailure, [wait](qint64 handled) { wait->Display(handled, 10); });
     wait->Release();
@@ -288,8 +288,18 @@ void cvxFilmListMenu::DeplacerSelection(const QString& profil)
     MemoriseSelection();
     emit filmsMoved();
     const QString report = Commun::LibelleDynamique(lsCommuns::kFilmsDeplaces(), QString::number(result.done), profil);
-    if (mStatus)
-        mStatus->setLeftMessage(report);
-    Commun::AlertBox(report, mWindow);
+    AfficherBilan(result.tally, report, lsCommuns::kFilmsNonDeplaces());
     emit countersChanged();
+}
+
+void cvxFilmListMenu::AfficherBilan(const cvxRunTally& bilan, const QString& rapport, const QString& nonFaits)
+{
+    if (mStatus)
+        mStatus->setLeftMessage(rapport);
+    // A run that a lasting failure ended says so once, with what it did and did not do.
+    if (bilan.Stopped())
+        showFailure(bilan.StopMessage(rapport + QLatin1Char('\r') +
+                                      Commun::LibelleDynamique(nonFaits, QString::number(bilan.NotDoneCount()))));
+    else
+        Commun::AlertBox(rapport, mWindow);
 }

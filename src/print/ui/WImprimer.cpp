@@ -697,16 +697,8 @@ void WImprimer::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (QWidget* p = parentWidget()) {
-        QWidget* under = p->window();
-        under->setVisible(true);
-        // Once this window is gone, the window under it takes the keyboard back. Left to the window
-        // manager, the focus may go to this window or the progress window as they go, and the
-        // shortcuts then do nothing until a click.
-        QTimer::singleShot(0, under, [under] {
-            if (under->isVisible())
-                under->activateWindow();
-        });
-    }
+    // The window under it takes the keyboard back once this one is gone (ShowAsSheet).
+    if (QWidget* p = parentWidget())
+        p->window()->setVisible(true);
     QDialog::closeEvent(event);
 }

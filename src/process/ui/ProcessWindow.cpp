@@ -1,6 +1,7 @@
 #include "ProcessWindow.h"
 
 #include "CCProcess.h"
+#include "CommunUI.h"
 #include "LBProcess.h"
 #include "cvxAnchors.h"
 
@@ -19,6 +20,7 @@ ProcessWindow::ProcessWindow(QWidget* parent)
     : QDialog(parent)
 {
     mRun.SetDiscardMessages(true);
+    Commun::HandBackKeyboardWhenGone(this);
 }
 
 ProcessWindow::~ProcessWindow()

@@ -3,6 +3,7 @@
 #include "CommunConversions.h"
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
+#include "CommunUI.h"
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
@@ -164,6 +165,7 @@ void WStatistiques::ShowWithin(QWidget* parent)
         move(parent->geometry().center() - rect().center());
     }
     setWindowModality(Qt::WindowModal);
+    Commun::HandBackKeyboardWhenGone(this);
     show();
     raise();
 }

@@ -12,42 +12,46 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <memory>
+
+#include <csignal>
 
 #include <unistd.h>
 
 namespace cvxTest {
 
-inline const QString kMariaDbScript = QStringLiteral(CVX_SOURCE_DIR "/tests/support/mariadb-fixture.sh");
+inline const QString kMariaDbFixtureScript = QStringLiteral(CVX_SOURCE_DIR "/tests/support/mariadb-fixture.sh");
 
 // A MariaDB server of this test alone, which it can stop and start again without disturbing the
 // tests that share the run's server.
-class OwnMariaDbServer
+class OwnMariaDb
 {
 public:
-    OwnMariaDbServer()
+    OwnMariaDb()
     {
         // Beside the run's server, its initialised data folder is kept between runs.
         const QString shared = qEnvironmentVariable("CVX_MARIADB_INFO");
         // One folder per test: ctest runs them side by side.
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        // A parameterised test's name holds a slash.
+        const QString name =
+            QString(QLatin1String(test->test_suite_name()) + u'.' + QLatin1String(test->name())).replace(u'/', u'_');
         m_state = shared.isEmpty() ? cvxTest::tempPath(QStringLiteral("mariadb-state"))
-                                   : QFileInfo(shared).absolutePath() + QStringLiteral("-restart-") +
-                                         QLatin1String(::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                   : QFileInfo(shared).absolutePath() + QStringLiteral("-restart-") + name;
     }
-    ~OwnMariaDbServer()
+    ~OwnMariaDb()
     {
         resume();
-        (void)cvxTest::execute(kMariaDbScript, {QStringLiteral("stop"), m_state});
+        (void)cvxTest::execute(kMariaDbFixtureScript, {QStringLiteral("stop"), m_state});
         if (m_again)
             m_again->waitForFinished(30'000);
     }
-    OwnMariaDbServer(const OwnMariaDbServer&) = delete;
-    OwnMariaDbServer& operator=(const OwnMariaDbServer&) = delete;
+    OwnMariaDb(const OwnMariaDb&) = delete;
+    OwnMariaDb& operator=(const OwnMariaDb&) = delete;
 
     [[nodiscard]] QString start()
     {
-        const cvxTest::ProgramRun run = cvxTest::execute(kMariaDbScript, {QStringLiteral("start"), m_state});
+        const cvxTest::ProgramRun run = cvxTest::execute(kMariaDbFixtureScript, {QStringLiteral("start"), m_state});
         if (run.exitCode != 0)
             return QString::fromUtf8(run.errors);
         for (const QByteArray& line : cvxTest::readFile(m_state + QStringLiteral("/info")).split('\n')) {
@@ -85,18 +89,25 @@ public:
         return p;
     }
 
+    // A new database of that name with the film tables under the prefix "p_"; empty, or what went
+    // wrong.
+    [[nodiscard]] QString createFilmDatabase(const QString& base) const
+    {
+        if (!sql(QStringLiteral("CREATE DATABASE ") + base))
+            return QStringLiteral("no database ") + base;
+        const cvxError failed = cvxDatabase::CreateMySQLDatabase(value("host"), port(), value("user"),
+                                                                 value("password"), base, QStringLiteral("p_"));
+        return failed.code == 0 ? QString() : QString::number(failed.code) + u' ' + failed.message;
+    }
+
     // Starts the server with a database of three films, the first lent to Zoé, under the prefix
     // "p_"; empty, or what went wrong.
     [[nodiscard]] QString startWith(const QString& base)
     {
         if (const QString failed = start(); !failed.isEmpty())
             return failed;
-        if (!sql(QStringLiteral("CREATE DATABASE ") + base))
-            return QStringLiteral("no database ") + base;
-        const cvxError dbError = cvxDatabase::CreateMySQLDatabase(value("host"), port(), value("user"),
-                                                                  value("password"), base, QStringLiteral("p_"));
-        if (dbError.code != 0)
-            return dbError.message;
+        if (const QString failed = createFilmDatabase(base); !failed.isEmpty())
+            return failed;
         if (!sql(QStringLiteral("INSERT INTO p_films (ID, TitreVF, Sortie, PretEnCours, FilmVu) VALUES "
                                 "(1, 'Film 1', 'NON', 'OUI', 'NON'), (2, 'Film 2', 'NON', 'NON', 'NON'), "
                                 "(3, 'Film 3', 'NON', 'NON', 'NON');"

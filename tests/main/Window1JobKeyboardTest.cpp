@@ -1,0 +1,114 @@
+#include "cvxWindowManagerChild.h"
+
+#include "MenuBar1.h"
+#include "WExporter.h"
+#include "WImporter.h"
+#include "WStatistiques.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace cvxWindowManagerChild;
+
+// The main window under a real window manager opens each window that runs a job from its menu
+// and closes it, again and again; each time the keyboard must come back to the main window.
+CVX_TEST_CHILD(JobWindowsGiveTheKeyboardBackChild)
+{
+    MainWindow main;
+    main.show(QStringLiteral("INSERT INTO films (TitreVF, Sortie, PretEnCours) VALUES "
+                             "('Alpha', 'NON', 'NON'), ('Beta', 'NON', 'NON');"));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    Window1* window = main.window;
+
+    // Each job's window is driven by a timer, which the window's own event loops run too: step
+    // answers true once it has closed the window.
+    const QString folder = cvxTest::tempPath(QStringLiteral("exports"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    bool exportStarted = false;
+    const auto closeIt = [](QWidget* w) {
+        w->close();
+        return true;
+    };
+    const struct
+    {
+        const char* item;
+        std::function<QWidget*()> find;
+        std::function<bool(QWidget*)> step;
+    } jobs[] = {
+        // A full backup into a folder, then Close, as a user would.
+        {"FichierExporter", [window] { return window->findChild<WExporter*>(); },
+         [&](QWidget* w) {
+             auto* exporter = static_cast<WExporter*>(w);
+             if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                 dialog->selectFile(folder);
+                 QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                 return false;
+             }
+             if (!exportStarted) {
+                 if (QApplication::activeWindow() != exporter)
+                     return false;
+                 exportStarted = true;
+                 QTimer::singleShot(0, exporter->PBSauvegarde, &QPushButton::click);
+                 return false;
+             }
+             // Closed as soon as the run ends, as a user who waits for it does.
+             if (exporter->Running() || !exporter->PBFermer->isEnabled() || !exporter->PBFermer->isVisible())
+                 return false;
+             exportStarted = false;
+             QTimer::singleShot(0, exporter->PBFermer, &QPushButton::click);
+             return true;
+         }},
+        {"FichierImporter", [] { return WImporter::instance(); },
+         [&](QWidget* w) {
+             return QApplication::activeWindow() == w && closeIt(w);
+         }},
+        {"FilmsStatistiques", [] { return WStatistiques::instance(); },
+         [&](QWidget* w) {
+             return QApplication::activeWindow() == w && closeIt(w);
+         }},
+    };
+    for (int round = 1; round <= 3; ++round) {
+        for (const auto& job : jobs) {
+            SCOPED_TRACE(QStringLiteral("%1, round %2").arg(QLatin1String(job.item)).arg(round).toStdString());
+            QAction* item = MenuBar1::instance()->Item(QLatin1String(job.item));
+            ASSERT_TRUE(item);
+            // The import window's command returns only once the window is gone: a timer, which its
+            // own event loop runs, closes the window once it has the keyboard.
+            bool closed = false;
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                QWidget* w = job.find();
+                if (!closed && w && w->isVisible())
+                    closed = job.step(w);
+            });
+            closer.start(20);
+            QTimer::singleShot(0, item, &QAction::trigger);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 30000)) << "the window did not show or run";
+            closer.stop();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return QApplication::activeWindow() == window &&
+                           QGuiApplication::focusWindow() == window->windowHandle() &&
+                           activeOnScreen() == window->winId();
+                },
+                10000))
+                << "active: "
+                << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none")
+                << ", on screen 0x" << std::hex << activeOnScreen() << " instead of 0x" << window->winId();
+        }
+    }
+}
+
+TEST(JobWindowsUnderAWindowManager, TheMainWindowHasTheKeyboardBackAfterEachWindow)
+{
+    runUnderWindowManager("JobWindowsGiveTheKeyboardBackChild");
+}
