@@ -5,6 +5,7 @@
 #include "MPref2.h"
 #include "PBSelectionZone.h"
 #include "cvxDarkGrab.h"
+#include "cvxDialogAnswer.h"
 #include "cvxFakeBrowser.h"
 #include "cvxStartPreferences.h"
 #include "cvxTextField.h"
@@ -89,8 +90,7 @@ protected:
                                     if (chosen.isEmpty()) {
                                         dialog->reject();
                                     } else {
-                                        dialog->selectFile(chosen);
-                                        static_cast<QDialog*>(dialog)->accept();
+                                        cvxTest::chooseFile(dialog, chosen);
                                     }
                                 }
                             },

@@ -1,6 +1,7 @@
 #include "MErreurs.h"
 #include "CommunUI.h"
 #include "WMessageErreur.h"
+#include "cvxDialogAnswer.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
 #include "cvxWaitFor.h"
@@ -264,8 +265,7 @@ TEST(SelectFile, ReturnsTheChosenFileOrNothing)
             EXPECT_EQ(dialogue->nameFilters(), QStringList{QStringLiteral("Image Files (*.jpg *.gif *.png)")});
             EXPECT_EQ(dialogue->fileMode(), QFileDialog::ExistingFile);
             if (choisir) {
-                dialogue->selectFile(poster);
-                static_cast<QDialog*>(dialogue)->accept();
+                cvxTest::chooseFile(dialogue, poster);
             } else {
                 dialogue->reject();
             }

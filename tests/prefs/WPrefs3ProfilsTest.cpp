@@ -4,6 +4,7 @@
 #include "WPrefs3.h"
 #include "WPrefs_Confirmation.h"
 #include "cvxDarkGrab.h"
+#include "cvxDialogAnswer.h"
 #include "cvxMenuAnswer.h"
 #include "cvxPictureChecks.h"
 #include "cvxWaitFor.h"
@@ -623,8 +624,7 @@ TEST(WPrefs3Profils, NewProfileDialogChoices)
         bool fini = false;
         Modals modals([&](QWidget* modal) {
             if (auto* choix = qobject_cast<QFileDialog*>(modal)) {
-                choix->selectFile(dossierExterne);
-                QTimer::singleShot(0, choix, [choix] { static_cast<QDialog*>(choix)->accept(); });
+                QTimer::singleShot(0, choix, [choix, &dossierExterne] { cvxTest::chooseFile(choix, dossierExterne); });
             } else if (auto* d = qobject_cast<wProfil*>(modal); d && !fini) {
                 fini = true;
                 QTimer::singleShot(0, d, [&c, d] {
@@ -641,7 +641,7 @@ TEST(WPrefs3Profils, NewProfileDialogChoices)
         EXPECT_EQ(nom.toStdString(), "Default (1)");
         EXPECT_EQ(type.toStdString(), c.type);
         EXPECT_EQ(emplacement.toStdString(), c.emplacement);
-        EXPECT_EQ(QDir(dossier).absolutePath(), QDir(c.dossier).absolutePath());
+        EXPECT_EQ(QDir(dossier).absolutePath().toStdString(), QDir(c.dossier).absolutePath().toStdString());
     }
 }
 
