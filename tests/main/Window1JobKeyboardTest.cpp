@@ -6,6 +6,7 @@
 #include "WStatistiques.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace cvxWindowManagerChild;
 
@@ -34,6 +36,8 @@ CVX_TEST_CHILD(JobWindowsGiveTheKeyboardBackChild)
     const QString folder = cvxTest::tempPath(QStringLiteral("exports"));
     ASSERT_TRUE(QDir().mkpath(folder));
     bool exportStarted = false;
+    bool backingOut = false;
+    std::optional<HeldWindowManager> busy;
     const auto closeIt = [](QWidget* w) {
         w->close();
         return true;
@@ -67,6 +71,33 @@ CVX_TEST_CHILD(JobWindowsGiveTheKeyboardBackChild)
              QTimer::singleShot(0, exporter->PBFermer, &QPushButton::click);
              return true;
          }},
+        // Backed out of: Full Backup, then Cancel in the folder dialog and at once Cancel in the window,
+        // while the window manager is busy. It learns that both have gone only once both have, as it
+        // may of the progress and print windows at the end of a print, and left to itself gives the
+        // keyboard to neither.
+        {"FichierExporter", [window] { return window->findChild<WExporter*>(); },
+         [&](QWidget* w) {
+             auto* exporter = static_cast<WExporter*>(w);
+             if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                 auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                 if (!backingOut || !buttons || !buttons->button(QDialogButtonBox::Cancel))
+                     return false;
+                 backingOut = false;
+                 busy.emplace();
+                 EXPECT_TRUE(busy->held()) << "the window manager could not be held";
+                 QObject::connect(dialog, &QDialog::rejected, exporter->PBAnnuler, [&, exporter] {
+                     exporter->PBAnnuler->click();
+                     busy.reset();
+                 });
+                 QTimer::singleShot(0, buttons->button(QDialogButtonBox::Cancel), &QPushButton::click);
+                 return true;
+             }
+             if (!backingOut && QApplication::activeWindow() == exporter) {
+                 backingOut = true;
+                 QTimer::singleShot(0, exporter->PBSauvegarde, &QPushButton::click);
+             }
+             return false;
+         }},
         {"FichierImporter", [] { return WImporter::instance(); },
          [&](QWidget* w) {
              return QApplication::activeWindow() == w && closeIt(w);
@@ -78,7 +109,11 @@ CVX_TEST_CHILD(JobWindowsGiveTheKeyboardBackChild)
     };
     for (int round = 1; round <= 3; ++round) {
         for (const auto& job : jobs) {
-            SCOPED_TRACE(QStringLiteral("%1, round %2").arg(QLatin1String(job.item)).arg(round).toStdString());
+            SCOPED_TRACE(QStringLiteral("%1 (row %2), round %3")
+                             .arg(QLatin1String(job.item))
+                             .arg(&job - jobs + 1)
+                             .arg(round)
+                             .toStdString());
             QAction* item = MenuBar1::instance()->Item(QLatin1String(job.item));
             ASSERT_TRUE(item);
             // The import window's command returns only once the window is gone: a timer, which its

@@ -4,10 +4,14 @@
 #include "cvxMainWindowFixture.h"
 #include "cvxXSession.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/types.h>
 
 // The parts of the tests that run the main window in a child process under a real X server and
 // window manager.
@@ -21,6 +25,48 @@ inline WId activeOnScreen()
     const qsizetype at = root.indexOf(QLatin1String("0x"));
     return at < 0 ? 0 : WId(root.mid(at).section(u',', 0, 0).trimmed().toULongLong(nullptr, 16));
 }
+
+// The window manager held still, as a busy one is: what the windows do meanwhile, it hears of all
+// at once as it goes on. It goes on at release, or when the value goes.
+class HeldWindowManager
+{
+public:
+    HeldWindowManager()
+    {
+        const QString root = QString::fromLatin1(
+            cvxTest::runProgram(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_OPENBOX_PID")}));
+        const qsizetype at = root.indexOf(QLatin1String("= "));
+        const pid_t pid = at < 0 ? 0 : pid_t(root.mid(at + 2).trimmed().toInt());
+        if (pid <= 0 || ::kill(pid, SIGSTOP) != 0)
+            return;
+        m_pid = pid;
+        // Stopped once the system says so, not when asked.
+        m_stopped = QTest::qWaitFor(
+            [pid] {
+                QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+                const QByteArray stat = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+                // "pid (name) state ...": the state follows the name's closing parenthesis.
+                return stat.mid(stat.lastIndexOf(')') + 1).trimmed().startsWith('T');
+            },
+            10000);
+    }
+    ~HeldWindowManager() { release(); }
+    HeldWindowManager(const HeldWindowManager&) = delete;
+    HeldWindowManager& operator=(const HeldWindowManager&) = delete;
+
+    [[nodiscard]] bool held() const { return m_stopped; }
+    void release()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGCONT);
+        m_pid = 0;
+        m_stopped = false;
+    }
+
+private:
+    pid_t m_pid = 0;
+    bool m_stopped = false;
+};
 
 // The main window over a profile "Films" whose new database the statements fill, in English,
 // shown and active; its database is the open one until the end.
