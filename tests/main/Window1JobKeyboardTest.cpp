@@ -4,6 +4,7 @@
 #include "WExporter.h"
 #include "WImporter.h"
 #include "WStatistiques.h"
+#include "cvxDialogAnswer.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -53,8 +54,7 @@ CVX_TEST_CHILD(JobWindowsGiveTheKeyboardBackChild)
          [&](QWidget* w) {
              auto* exporter = static_cast<WExporter*>(w);
              if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                 dialog->selectFile(folder);
-                 QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                 QTimer::singleShot(0, dialog, [dialog, &folder] { cvxTest::chooseFile(dialog, folder); });
                  return false;
              }
              if (!exportStarted) {
