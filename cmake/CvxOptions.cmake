@@ -190,7 +190,9 @@ function(cvx_add_test name)
         TEST_LIST ${target}_TESTS)
     # Properties whose values are lists can't pass through gtest_discover_tests: set them on the
     # discovered cases from an include file that CTest reads after the discovery.
-    set(env "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QT_LOGGING_RULES=qt.qpa.*=false;CVX_CTEST=1;TMPDIR=${CVX_TEST_TMPDIR}")
+    # The cases expect the program's English texts: the machine's own language (a French desktop) must not
+    # choose them. Those of another language set it themselves.
+    set(env "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QT_LOGGING_RULES=qt.qpa.*=false;CVX_CTEST=1;LC_ALL=C.UTF-8;TMPDIR=${CVX_TEST_TMPDIR}")
     if("mariadb" IN_LIST ARG_FIXTURES)
         string(APPEND env ";CVX_MARIADB_INFO=${CVX_MARIADB_STATE_DIR}/info")
     endif()
