@@ -208,9 +208,9 @@ cvxError cvxFichierDeTravail::Ouvrir(const QString& cible, Mode mode)
                 {},
                 {},
                 QCoreApplication::translate("QSaveFile", "Existing file %1 is not writable").arg(reelle)};
+    const QString dossier = actuelle.absolutePath();
     if (mode == Mode::Seul)
-        RetirerRestes(reelle);
-    const QString dossier = QFileInfo(reelle).absolutePath();
+        RetirerRestes(dossier, {actuelle.fileName()});
     const DossierTenu tenu(dossier);
     if (tenu.numero() != 0)
         direSansVerrou(dossier, tenu.numero());

@@ -10,12 +10,6 @@
 
 namespace {
 
-bool isWebAddress(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
-}
-
 int defaultPort(const QUrl& url)
 {
     return url.scheme().compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80;
@@ -96,10 +90,7 @@ cvxHttpGuard::cvxHttpGuard(QNetworkReply* reply, const Rules& rules, const QByte
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) { onProgress(received); });
     connect(reply, &QNetworkReply::finished, m_total, &QTimer::stop);
     m_total->setSingleShot(true);
-    connect(m_total, &QTimer::timeout, this, [this] {
-        refuse(QNetworkReply::TimeoutError,
-               tr("The answer did not come in full within %1 s").arg(QLocale().toString(m_rules.totalMs / 1000.0)));
-    });
+    connect(m_total, &QTimer::timeout, this, &cvxHttpGuard::refuseTotalTime);
     if (m_rules.totalMs > 0)
         m_total->start(int(std::max<qint64>(0, m_rules.totalMs - m_started.elapsed())));
 }
@@ -135,7 +126,7 @@ cvxHttpGuard* cvxHttpGuard::FollowRedirect()
                tr("Too many redirects: the server sends the request round in a loop"));
         return nullptr;
     }
-    if (!isWebAddress(target)) {
+    if (!IsWebAddress(target)) {
         refuse(QNetworkReply::ProtocolUnknownError,
                tr("Redirect to an address other than http or https refused: %1").arg(target.toString()));
         return nullptr;
@@ -147,8 +138,7 @@ cvxHttpGuard* cvxHttpGuard::FollowRedirect()
         return nullptr;
     }
     if (m_rules.totalMs > 0 && m_started.elapsed() >= m_rules.totalMs) {
-        refuse(QNetworkReply::TimeoutError,
-               tr("The answer did not come in full within %1 s").arg(QLocale().toString(m_rules.totalMs / 1000.0)));
+        refuseTotalTime();
         return nullptr;
     }
 
@@ -203,6 +193,12 @@ void cvxHttpGuard::refuse(qint64 code, const QString& message)
         m_reply->abort();
 }
 
+void cvxHttpGuard::refuseTotalTime()
+{
+    refuse(QNetworkReply::TimeoutError,
+           tr("The answer did not come in full within %1 s").arg(QLocale().toString(m_rules.totalMs / 1000.0)));
+}
+
 cvxError cvxHttpGuard::Failure() const
 {
     if (!m_refusal.isEmpty())
@@ -231,6 +227,12 @@ cvxError cvxHttpGuard::Failure() const
         break;
     }
     return {error, {}, m_reply->errorString(), {}};
+}
+
+bool cvxHttpGuard::IsWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
 }
 
 QString cvxHttpGuard::SizeText(qint64 bytes)

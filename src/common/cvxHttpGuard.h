@@ -67,6 +67,9 @@ public:
     // HTTP status. The code is the network layer's error number.
     [[nodiscard]] cvxError Failure() const;
 
+    // An http or https address with a host: the only kind a request is sent to or redirected to.
+    [[nodiscard]] static bool IsWebAddress(const QUrl& url);
+
     // "12 MB", "300 KB": a bound as the user reads it.
     [[nodiscard]] static QString SizeText(qint64 bytes);
 
@@ -76,6 +79,7 @@ private:
     void onMetaData();
     void onProgress(qint64 received);
     void refuse(qint64 code, const QString& message);
+    void refuseTotalTime();
 
     QPointer<QNetworkReply> m_reply;
     Rules m_rules;

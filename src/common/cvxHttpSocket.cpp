@@ -8,16 +8,6 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-namespace {
-
-bool isWebAddress(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
-}
-
-} // namespace
-
 cvxHttpSocket::cvxHttpSocket(QObject* parent)
     : QObject(parent)
     , m_manager(new QNetworkAccessManager(this))
@@ -120,7 +110,7 @@ void cvxHttpSocket::start(const QString& method, const QString& url, const QStri
     m_hasContent = false;
 
     const QUrl address(url, QUrl::StrictMode);
-    if (!isWebAddress(address)) {
+    if (!cvxHttpGuard::IsWebAddress(address)) {
         fail({0, {}, tr("Only http and https addresses can be requested: %1").arg(url), {}});
         return;
     }
