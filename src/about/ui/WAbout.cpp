@@ -88,7 +88,7 @@ WAbout::WAbout(const cvxBuildInfo& build)
 
 void WAbout::showPainted()
 {
-    Commun::MontrerPeinte(this, kExposureWaitMilliseconds);
+    Commun::MontrerPeinte(this);
 }
 
 void WAbout::StaticText1_Open()

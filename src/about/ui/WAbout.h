@@ -47,7 +47,6 @@ private:
     void CLogo_Open();
 
     static constexpr qint64 kFrameMilliseconds = 16;
-    static constexpr int kExposureWaitMilliseconds = 500;
 
     cvxBuildInfo m_version;
     QElapsedTimer m_barPainted;

@@ -96,8 +96,6 @@ void onTerminationSignal(int)
     }
 }
 
-// How long the main window is waited for as it comes on screen, when the display does not show it.
-constexpr int kAttentePeintureMs = 500;
 
 QVariant global(const char* key)
 {
@@ -407,7 +405,7 @@ void App::MontrerFenetrePrincipale()
             WGestionScripts::instance()->exec();
     }
     // Filled, it paints itself as it comes on screen, still under the splash.
-    Commun::MontrerPeinte(Window1::instance(), kAttentePeintureMs);
+    Commun::MontrerPeinte(Window1::instance());
     WAbout::closeInstance();
     LancementAbout = false;
 }
@@ -428,7 +426,7 @@ void App::EchecConnexion(const cvxError& error)
     w->AfficherProfil({});
     if (LancementAbout) {
         w->SwitcherModeListe(false);
-        Commun::MontrerPeinte(w, kAttentePeintureMs);
+        Commun::MontrerPeinte(w);
         WAbout::closeInstance();
         LancementAbout = false;
     }

@@ -128,8 +128,10 @@ private:
 
 } // namespace
 
-void MontrerPeinte(QWidget* window, int maxWaitMs)
+void MontrerPeinte(QWidget* window)
 {
+    // A display that never exposes the window is not waited for longer than this.
+    constexpr int maxWaitMs = 500;
     window->show();
     QWindow* handle = window->windowHandle();
     if (!handle || handle->isExposed())

@@ -16,8 +16,8 @@ void AlertBox(const QString& message, QWidget* parent = nullptr);
 // Shows the window and lets it paint once before going on: mapped and left without its events, a
 // window is an empty black frame until the display's first exposure is answered. User input waits
 // meanwhile; a window that the display never exposes (another desktop, started minimized) is
-// waited for at most maxWaitMs.
-void MontrerPeinte(QWidget* window, int maxWaitMs);
+// waited for at most half a second.
+void MontrerPeinte(QWidget* window);
 
 // Runs the dialog modally and answers its result. Once it is gone, the window that opened it takes
 // the keyboard back: a closing dialog may leave no window active, and shortcuts then do nothing
