@@ -256,7 +256,7 @@ void cvxPublishClient::attach(cvxHttpGuard* guard)
 {
     QNetworkReply* reply = guard->reply();
     m_reply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, guard] { onFinished(reply, guard); });
 }
 
 void cvxPublishClient::onAuthentication(QNetworkReply* reply, QAuthenticator* authenticator)
@@ -273,20 +273,19 @@ void cvxPublishClient::onAuthentication(QNetworkReply* reply, QAuthenticator* au
     }
 }
 
-void cvxPublishClient::onFinished(QNetworkReply* reply)
+void cvxPublishClient::onFinished(QNetworkReply* reply, cvxHttpGuard* guard)
 {
     reply->deleteLater();
     if (reply != m_reply)
         return;
     m_reply = nullptr;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    cvxHttpGuard* guard = reply->findChild<cvxHttpGuard*>(QString(), Qt::FindDirectChildrenOnly);
-    if (cvxHttpGuard* next = guard ? guard->FollowRedirect() : nullptr) {
+    if (cvxHttpGuard* next = guard->FollowRedirect()) {
         m_loginDonne = false;
         attach(next);
         return;
     }
-    const cvxError failure = guard ? guard->Failure() : cvxError{};
+    const cvxError failure = guard->Failure();
     // An HTTP status makes an answer, whatever it is; a transfer that broke off after its status
     // line (cut body, time-out) or that the guard ended is no whole answer.
     if (failure.isEmpty() && status.isValid()) {

@@ -121,7 +121,8 @@ signals:
 private:
     void envoyer(bool post, const QString& service, const QByteArray& body, bool again = false);
     void attach(cvxHttpGuard* guard);
-    void onFinished(QNetworkReply* reply);
+    // guard: the one watching the reply, its child.
+    void onFinished(QNetworkReply* reply, cvxHttpGuard* guard);
     // The site's 429: waits once for what it asks, within the bound, and sends the request again.
     void attendre(QNetworkReply* reply);
     void onAuthentication(QNetworkReply* reply, QAuthenticator* authenticator);

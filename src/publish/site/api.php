@@ -150,9 +150,10 @@ class API extends REST
         // site judges only so many wrong codes a minute. A code that must wait is not judged and is answered
         // at once from a plain read: it holds no worker, takes no write lock and changes nothing on disk, so a
         // flood of them never slows the visitors' pages.
-        $wait = self::access_wait($this->access_rows(false), self::now_ms());
+        $rows = $this->access_rows(false);
+        $wait = self::access_wait($rows, self::now_ms());
         if ($wait === 0) {
-            $wait = $this->judge_code($code);
+            $wait = $this->judge_code($code, $rows[4]);
         }
         if ($wait === null) {
             $this->response($this->json(array("error_msg" => "Access attempts can't be recorded on this site")),
@@ -200,17 +201,21 @@ class API extends REST
         return isset($_SERVER['REMOTE_ADDR']) ? (string)$_SERVER['REMOTE_ADDR'] : "";
     }
 
-    // array(address failures, its last failure, site failures, start of the site's window). With $lock, inside
-    // a transaction, the rows stay locked until it ends. No table yet reads as no failure.
+    // array(address failures, its last failure, site failures, start of the site's window, whether the site's row
+    // was there). With $lock, inside a transaction, the rows stay locked until it ends. No table yet reads as no
+    // failure.
     private function access_rows($lock)
     {
-        $rows = array(0, 0, 0, 0);
+        $rows = array(0, 0, 0, 0, false);
         try {
             $stmt = $this->db->prepare("SELECT adresse, echecs, dernier FROM " . $this->failures_table()
                 . " WHERE adresse IN (?, ?)" . ($lock && !$this->isSQLite() ? " FOR UPDATE" : ""));
             $stmt->execute(array(self::SITE_ROW, $this->client_address()));
             while ($row = $stmt->fetch(PDO::FETCH_NUM)) {
                 $offset = ($row[0] === self::SITE_ROW) ? 2 : 0;
+                if ($offset === 2) {
+                    $rows[4] = true;
+                }
                 $rows[$offset] = (int)$row[1];
                 $rows[$offset + 1] = (int)$row[2];
             }
@@ -257,8 +262,8 @@ class API extends REST
     // and the failure counted, under the counter's lock. The failure is written before the code is compared and
     // taken back when the code is right, so that a counter that can't be written refuses every code alike
     // (null) and never lets one be judged uncounted. Returns 0 for a right code, the wait it must still have,
-    // or exits with the answer to a wrong one.
-    private function judge_code($code)
+    // or exits with the answer to a wrong one. $ready: the table and its site row are known to be there already.
+    private function judge_code($code, $ready)
     {
         $table = $this->failures_table();
         $address = $this->client_address();
@@ -270,9 +275,13 @@ class API extends REST
                 try {
                     if ($sqlite) {
                         $this->db->exec("BEGIN IMMEDIATE");
-                        $this->create_failures_table();
+                        if (!$ready) {
+                            $this->create_failures_table();
+                        }
                     } else {
-                        $this->create_failures_table();
+                        if (!$ready) {
+                            $this->create_failures_table();
+                        }
                         $this->db->beginTransaction();
                     }
                     $rows = $this->access_rows(true);
