@@ -499,10 +499,9 @@ void cvxExportRun::Run(const Sink& sink)
                     }
                 }
                 const QDir ici(dossierNfo);
-                if (!dossiersNettoyes.contains(ici.absolutePath())) {
-                    dossiersNettoyes.insert(ici.absolutePath());
-                    cvxFichierDeTravail::RetirerRestes(ici.absolutePath(),
-                                                       {QStringLiteral("*.nfo"), QStringLiteral("*.tbn")});
+                if (const QString absolu = ici.absolutePath(); !dossiersNettoyes.contains(absolu)) {
+                    dossiersNettoyes.insert(absolu);
+                    cvxFichierDeTravail::RetirerRestes(absolu, {QStringLiteral("*.nfo"), QStringLiteral("*.tbn")});
                 }
                 // The NFO names only a side picture this run wrote: one already there may be anyone's.
                 bool tbn = false;
