@@ -228,8 +228,9 @@ private:
     QHash<qint64, QByteArray> mOctets;
     QHash<qint64, cvxThreads::Queue<AfficheEncodee>::Ticket> mEncodees;
     QHash<qint64, AfficheEncodee> mPrises; // encodings taken from the queue
-    // Last: the encodings under way end before the posters and options they use go.
-    cvxThreads::Queue<AfficheEncodee> mEncodage{cvxThreads::count(kBloc, 1)};
+    // Last: the encodings under way end before the posters and options they use go. No thread
+    // waits through a run that reads no posters.
+    cvxThreads::Queue<AfficheEncodee> mEncodage{mAffiches ? cvxThreads::count(kBloc, 1) : 0};
 };
 
 } // namespace
