@@ -203,13 +203,9 @@ public:
         const qsizetype number = m_taken;
         m_changed.wait(lock, [this, number] { return m_blocks.contains(number) || m_running == 0; });
         const auto found = m_blocks.find(number);
-        if (found == m_blocks.end()) {
-            // Not asked for past the last block or a failed one; a failure all the same.
-            Block none;
-            none.failed = true;
-            none.error.code = -1;
-            return none;
-        }
+        // Not asked for past the last block or a failed one; a failure all the same.
+        if (found == m_blocks.end())
+            return noBlock();
         Block block = std::move(found->second);
         m_blocks.erase(found);
         ++m_taken;
@@ -233,6 +229,15 @@ private:
     static constexpr int kThreads = 2;
     static constexpr qsizetype kBlocksAhead = 3;
 
+    // What the copy gets past the last block or a failed one.
+    static Block noBlock()
+    {
+        Block none;
+        none.failed = true;
+        none.error.code = -1;
+        return none;
+    }
+
     void Publish(Stage stage, const cvxDatabase& server)
     {
         {
@@ -255,12 +260,8 @@ private:
     {
         done = {};
         const qsizetype number = m_taken;
-        if (m_stage != Stage::Reading || m_stop || number * kFilmsPerBlock >= m_ids.size()) {
-            Block none;
-            none.failed = true;
-            none.error.code = -1;
-            return none;
-        }
+        if (m_stage != Stage::Reading || m_stop || number * kFilmsPerBlock >= m_ids.size())
+            return noBlock();
         ++m_taken;
         Block block = readBlock(*m_here, m_ids.mid(number * kFilmsPerBlock, kFilmsPerBlock));
         if (block.failed || block.readable != block.ids.size())

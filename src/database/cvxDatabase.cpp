@@ -320,8 +320,7 @@ bool cvxDatabase::Exec(QSqlQuery& query, const QString& statement)
 
 void cvxDatabase::ReplaceConnection(const QString& driver)
 {
-    ForgetPreparedStatements();
-    cvxDBConnection::remove(db, dbConnectionName);
+    Disconnect();
     dbConnectionName = cvxDBConnection::uniqueName();
     db = QSqlDatabase::addDatabase(driver, dbConnectionName);
 }

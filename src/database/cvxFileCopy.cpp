@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 #ifdef Q_OS_LINUX
 #include <cerrno>
 #include <vector>
@@ -70,40 +72,32 @@ bool copyAndFlush(int from, int to)
 
 bool CopyToNewFile(const QString& source, const QString& target, cvxError* error)
 {
-    const auto failed = [error](const QFileDevice& file) {
+    const auto fail = [error](cvxError why) {
         if (error)
-            *error = {file.error(), {}, file.errorString(), {}};
+            *error = std::move(why);
         return false;
+    };
+    const auto failed = [&fail](const QFileDevice& file) {
+        return fail({file.error(), {}, file.errorString(), {}});
     };
 #ifdef Q_OS_LINUX
     QFile in(source);
-    if (QFileInfo::exists(target)) {
-        if (error)
-            *error = {EEXIST, {}, qt_error_string(EEXIST), {}};
-        return false;
-    }
+    if (QFileInfo::exists(target))
+        return fail({EEXIST, {}, qt_error_string(EEXIST), {}});
     if (!in.open(QIODevice::ReadOnly))
         return failed(in);
     // Under a working name until complete: a crash or a failure leaves no partial file under the
     // target name. Its disk writes are started as it goes, not awaited.
     cvxFichierDeTravail::RetirerRestes(target);
     cvxFichierDeTravail out;
-    if (cvxError opened = out.Ouvrir(target, cvxFichierDeTravail::Mode::EnSerie)) {
-        if (error)
-            *error = std::move(opened);
-        return false;
-    }
+    if (cvxError opened = out.Ouvrir(target, cvxFichierDeTravail::Mode::EnSerie))
+        return fail(std::move(opened));
     if (!copyAndFlush(in.handle(), out.Fichier().handle())) {
         const int number = errno;
-        if (error)
-            *error = {number, {}, qt_error_string(number), {}};
-        return false;
+        return fail({number, {}, qt_error_string(number), {}});
     }
-    if (cvxError placed = out.Placer()) {
-        if (error)
-            *error = std::move(placed);
-        return false;
-    }
+    if (cvxError placed = out.Placer())
+        return fail(std::move(placed));
     return true;
 #else
     QFile in(source);

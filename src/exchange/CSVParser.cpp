@@ -46,6 +46,11 @@ private:
     qsizetype m_pos = 0;
 };
 
+bool holdsBeyondAscii(QByteArrayView bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 // The whole file is valid UTF-8 and holds a byte beyond ASCII. A text in a single-byte encoding
 // almost never passes: its accented letters would have to come in the exact pairs and triples of
 // UTF-8. The file is mapped rather than read where it can be; the read goes on from the start.
@@ -60,8 +65,7 @@ bool isUtf8Text(QFile& file, qint64& notUtf8Line)
     const QByteArray read = mapped ? QByteArray() : file.readAll();
     file.seek(0);
     const QByteArrayView bytes = mapped ? QByteArrayView(mapped, size) : QByteArrayView(read);
-    const bool beyondAscii =
-        std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const bool beyondAscii = holdsBeyondAscii(bytes);
     const bool utf8 = beyondAscii && bytes.isValidUtf8();
     if (beyondAscii && !utf8) {
         qint64 line = 0;
@@ -73,8 +77,7 @@ bool isUtf8Text(QFile& file, qint64& notUtf8Line)
                 end = bytes.size();
             const QByteArrayView text = bytes.sliced(start, end - start);
             ++line;
-            const bool high =
-                std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+            const bool high = holdsBeyondAscii(text);
             if (high && text.isValidUtf8())
                 utf8Line = true;
             else if (high && first == 0)

@@ -228,8 +228,9 @@ private:
     QHash<qint64, QByteArray> mOctets;
     QHash<qint64, cvxThreads::Queue<AfficheEncodee>::Ticket> mEncodees;
     QHash<qint64, AfficheEncodee> mPrises; // encodings taken from the queue
-    // Last: the encodings under way end before the posters and options they use go.
-    cvxThreads::Queue<AfficheEncodee> mEncodage{cvxThreads::count(kBloc, 1)};
+    // Last: the encodings under way end before the posters and options they use go. No thread
+    // waits through a run that reads no posters.
+    cvxThreads::Queue<AfficheEncodee> mEncodage{mAffiches ? cvxThreads::count(kBloc, 1) : 0};
 };
 
 } // namespace
@@ -499,10 +500,9 @@ void cvxExportRun::Run(const Sink& sink)
                     }
                 }
                 const QDir ici(dossierNfo);
-                if (!dossiersNettoyes.contains(ici.absolutePath())) {
-                    dossiersNettoyes.insert(ici.absolutePath());
-                    cvxFichierDeTravail::RetirerRestes(ici.absolutePath(),
-                                                       {QStringLiteral("*.nfo"), QStringLiteral("*.tbn")});
+                if (const QString absolu = ici.absolutePath(); !dossiersNettoyes.contains(absolu)) {
+                    dossiersNettoyes.insert(absolu);
+                    cvxFichierDeTravail::RetirerRestes(absolu, {QStringLiteral("*.nfo"), QStringLiteral("*.tbn")});
                 }
                 // The NFO names only a side picture this run wrote: one already there may be anyone's.
                 bool tbn = false;

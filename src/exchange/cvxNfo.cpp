@@ -241,8 +241,22 @@ bool groupe(const pugi::xml_node& e, const char* enfant)
     return true;
 }
 
-// The NFO at chemin holds nothing but what the export writes.
-bool nfoExporte(const QString& chemin)
+// A file the export did not write is copied aside before it is replaced.
+cvxError garderCopie(const QString& chemin, QString* copie)
+{
+    QString nom = chemin + QLatin1String(".bak");
+    for (qint64 n = 1; QFileInfo::exists(nom); ++n)
+        nom = chemin + QLatin1String(".bak-") + QString::number(n);
+    QFile f(chemin);
+    if (!f.copy(nom))
+        return {f.error() != QFileDevice::NoError ? f.error() : QFileDevice::UnspecifiedError, {}, {}, f.errorString()};
+    *copie = nom;
+    return {};
+}
+
+} // namespace
+
+bool EstNfoExporte(const QString& chemin)
 {
     QFile f(chemin);
     if (!f.open(QIODevice::ReadOnly))
@@ -273,26 +287,6 @@ bool nfoExporte(const QString& chemin)
             return false;
     }
     return true;
-}
-
-// A file the export did not write is copied aside before it is replaced.
-cvxError garderCopie(const QString& chemin, QString* copie)
-{
-    QString nom = chemin + QLatin1String(".bak");
-    for (qint64 n = 1; QFileInfo::exists(nom); ++n)
-        nom = chemin + QLatin1String(".bak-") + QString::number(n);
-    QFile f(chemin);
-    if (!f.copy(nom))
-        return {f.error() != QFileDevice::NoError ? f.error() : QFileDevice::UnspecifiedError, {}, {}, f.errorString()};
-    *copie = nom;
-    return {};
-}
-
-} // namespace
-
-bool EstNfoExporte(const QString& chemin)
-{
-    return nfoExporte(chemin);
 }
 
 cvxError GarderNfoExistant(const QString& chemin, QString* copie)
