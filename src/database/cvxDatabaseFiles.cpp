@@ -251,7 +251,7 @@ cvxError cvxDatabase::BackupDatabase(QString* done)
         const QString target = file.dir().filePath(name);
         cvxError copyError;
         if (dbFilePath.isEmpty() || QFileInfo::exists(target) || !copyDatabaseFile(dbFilePath, target, copyError))
-            return cvxError{0, {}, lscvxDB::kAttentionSauvegardeErreur(), copyError.message};
+            return cvxError{0, {}, lscvxDB::kAttentionSauvegardeErreur(), copyError.text()};
         return succeeded(Commun::LibelleDynamique(lscvxDB::kLaBaseAEteSauvegardeeDans(), name));
     }
 
