@@ -58,6 +58,10 @@ if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
 else()
     set(CVX_TEST_TMPDIR "/tmp/cvxsuite-${cvx_build_hash}")
 endif()
+# The environment of every program the test run starts: test cases, benchmarks and fuzz replays.
+# The cases expect the program's English texts: the machine's own language (a French desktop) must not
+# choose them. Those of another language set it themselves.
+set(CVX_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;LC_ALL=C.UTF-8;TMPDIR=${CVX_TEST_TMPDIR}")
 
 # Headers precompiled once per target: the Qt and standard headers nearly every file includes.
 set(CVX_PCH_CORE
@@ -190,9 +194,7 @@ function(cvx_add_test name)
         TEST_LIST ${target}_TESTS)
     # Properties whose values are lists can't pass through gtest_discover_tests: set them on the
     # discovered cases from an include file that CTest reads after the discovery.
-    # The cases expect the program's English texts: the machine's own language (a French desktop) must not
-    # choose them. Those of another language set it themselves.
-    set(env "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QT_LOGGING_RULES=qt.qpa.*=false;CVX_CTEST=1;LC_ALL=C.UTF-8;TMPDIR=${CVX_TEST_TMPDIR}")
+    set(env "${CVX_TEST_ENVIRONMENT};QTWEBENGINE_DISABLE_SANDBOX=1;CVX_CTEST=1")
     if("mariadb" IN_LIST ARG_FIXTURES)
         string(APPEND env ";CVX_MARIADB_INFO=${CVX_MARIADB_STATE_DIR}/info")
     endif()
@@ -220,7 +222,7 @@ function(cvx_add_benchmark name)
     add_test(NAME bench.${name}
         COMMAND bash -c "set -o pipefail; \"$1\" --benchmark_list_tests | grep '^BM_'" bench $<TARGET_FILE:bench_${name}>)
     set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 60 FIXTURES_REQUIRED tempfolders
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;TMPDIR=${CVX_TEST_TMPDIR}")
+        ENVIRONMENT "${CVX_TEST_ENVIRONMENT}")
 endfunction()
 
 # cvx_add_folder(<folder> LINKS ... [UI_LINKS ...])

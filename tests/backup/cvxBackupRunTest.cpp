@@ -449,12 +449,8 @@ TEST_F(BackupRun, MySQLBackupWithoutThreadsCopiesEveryFilm)
                        "FROM seq_1_to_1203 WHERE seq % 4 = 1;"),
         base);
     ASSERT_TRUE(seeded.ok) << seeded.errors.toStdString();
-    qputenv("CVX_NOTHREADS_BASE", base.toUtf8());
-    qputenv("CVX_NOTHREADS_FOLDER", QFile::encodeName(folder));
-    cvxTest::atTestEnd([] {
-        qunsetenv("CVX_NOTHREADS_BASE");
-        qunsetenv("CVX_NOTHREADS_FOLDER");
-    });
+    cvxTest::setChildVariable("CVX_NOTHREADS_BASE", base);
+    cvxTest::setChildVariable("CVX_NOTHREADS_FOLDER", folder);
     const cvxTest::ProgramRun child = cvxTest::runChildWithoutThreads("MySQLBackupWithoutThreadsChild");
     ASSERT_EQ(child.exitCode, 0) << "-1: it did not end\n" << child.output.toStdString() << child.errors.toStdString();
     const QStringList made = files();
@@ -484,13 +480,9 @@ TEST_F(BackupRun, FullDiskIsToldAsSuch)
     cvxTest::sqlite3(database, QStringLiteral("INSERT INTO films (TitreVF, Commentaires) VALUES ('big', "
                                               "hex(randomblob(300000)));"));
     const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));
-    qputenv("CVX_FULLDISK_DATABASE", QFile::encodeName(database));
-    qputenv("CVX_FULLDISK_FOLDER", QFile::encodeName(folder));
-    qputenv("CVX_FULLDISK_REPORT", QFile::encodeName(report));
-    cvxTest::atTestEnd([] {
-        for (const char* name : {"CVX_FULLDISK_DATABASE", "CVX_FULLDISK_FOLDER", "CVX_FULLDISK_REPORT"})
-            qunsetenv(name);
-    });
+    cvxTest::setChildVariable("CVX_FULLDISK_DATABASE", database);
+    cvxTest::setChildVariable("CVX_FULLDISK_FOLDER", folder);
+    cvxTest::setChildVariable("CVX_FULLDISK_REPORT", report);
     const cvxTest::ProgramRun child = cvxTest::runChildOnSmallDisk("BackupOntoAFullDiskChild", folder, 256 * 1024);
     ASSERT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
     EXPECT_EQ(cvxTest::readFile(report).toStdString(),

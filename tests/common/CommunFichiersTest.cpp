@@ -186,12 +186,8 @@ TEST(LinkToTrash, NextTrashingRemovesTheRecordAKilledOneLeft)
 {
     const QString file = cvxTest::tempPath(QStringLiteral("profile/p.data"));
     ASSERT_TRUE(cvxTest::writeFile(file, "films"));
-    qputenv("CVX_TRASH_DATA", QFile::encodeName(cvxTest::dataDir()));
-    qputenv("CVX_TRASH_FILE", QFile::encodeName(file));
-    cvxTest::atTestEnd([] {
-        qunsetenv("CVX_TRASH_DATA");
-        qunsetenv("CVX_TRASH_FILE");
-    });
+    cvxTest::setChildVariable("CVX_TRASH_DATA", cvxTest::dataDir());
+    cvxTest::setChildVariable("CVX_TRASH_FILE", file);
     const QString info = cvxTest::dataDir() + QStringLiteral("/Trash/info");
     // Whatever stands there beside the records.
     const auto workingRecords = [&info] {

@@ -159,8 +159,7 @@ TEST(WorkingFiles, WhereLocksAreRefusedItemsAreMadeUnheldAndNothingIsCleanedUp)
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString leftover = QStringLiteral(".~cvx-a.xml.AbC12xyz");
     ASSERT_TRUE(cvxTest::writeFile(folder + u'/' + leftover, "killed"));
-    qputenv("CVX_WORKING_FOLDER", QFile::encodeName(folder));
-    cvxTest::atTestEnd([] { qunsetenv("CVX_WORKING_FOLDER"); });
+    cvxTest::setChildVariable("CVX_WORKING_FOLDER", folder);
 
     const cvxTest::ProgramRun run =
         cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("flock"), QStringLiteral("error=ENOLCK"),

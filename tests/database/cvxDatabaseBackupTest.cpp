@@ -260,13 +260,9 @@ TEST(cvxDatabaseBackup, FullDiskIsToldAsSuch)
     const QString disk = cvxTest::tempPath(QStringLiteral("disk"));
     ASSERT_TRUE(QDir().mkpath(disk));
     const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));
-    qputenv("CVX_FULLDISK_FOLDER", QFile::encodeName(disk));
-    qputenv("CVX_FULLDISK_BACKUP", QFile::encodeName(backup));
-    qputenv("CVX_FULLDISK_REPORT", QFile::encodeName(report));
-    cvxTest::atTestEnd([] {
-        for (const char* name : {"CVX_FULLDISK_FOLDER", "CVX_FULLDISK_BACKUP", "CVX_FULLDISK_REPORT"})
-            qunsetenv(name);
-    });
+    cvxTest::setChildVariable("CVX_FULLDISK_FOLDER", disk);
+    cvxTest::setChildVariable("CVX_FULLDISK_BACKUP", backup);
+    cvxTest::setChildVariable("CVX_FULLDISK_REPORT", report);
     const cvxTest::ProgramRun child = cvxTest::runChildOnSmallDisk("FullDiskChild", disk, 512 * 1024);
     ASSERT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
     EXPECT_EQ(QString::fromUtf8(cvxTest::readFile(report)).toStdString(),

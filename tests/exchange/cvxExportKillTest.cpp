@@ -28,12 +28,8 @@ QString folderWithOlderFiles()
 // The children's database and export folder, for the running test only.
 void childEnvironment(const QString& db, const QString& folder)
 {
-    qputenv("CVX_EXPORT_KILL_DB", QFile::encodeName(db));
-    qputenv("CVX_EXPORT_KILL_FOLDER", QFile::encodeName(folder));
-    cvxTest::atTestEnd([] {
-        qunsetenv("CVX_EXPORT_KILL_DB");
-        qunsetenv("CVX_EXPORT_KILL_FOLDER");
-    });
+    cvxTest::setChildVariable("CVX_EXPORT_KILL_DB", db);
+    cvxTest::setChildVariable("CVX_EXPORT_KILL_FOLDER", folder);
 }
 
 } // namespace

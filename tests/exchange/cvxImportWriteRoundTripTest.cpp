@@ -281,11 +281,7 @@ TEST(ImportWriteRoundTrip, WithoutThreadsEveryPosterIsExportedAndImported)
     const std::pair<const char*, QString> environment[] = {
         {"CVX_NOTHREADS_SOURCE", source}, {"CVX_NOTHREADS_FOLDER", folder}, {"CVX_NOTHREADS_TARGET", target}};
     for (const auto& [name, value] : environment)
-        qputenv(name, QFile::encodeName(value));
-    cvxTest::atTestEnd([] {
-        for (const char* name : {"CVX_NOTHREADS_SOURCE", "CVX_NOTHREADS_FOLDER", "CVX_NOTHREADS_TARGET"})
-            qunsetenv(name);
-    });
+        cvxTest::setChildVariable(name, value);
     const cvxTest::ProgramRun child = cvxTest::runChildWithoutThreads("RoundTripWithoutThreadsChild");
     ASSERT_EQ(child.exitCode, 0) << "-1: it did not end\n" << child.output.toStdString() << child.errors.toStdString();
     EXPECT_EQ(QDir(folder + "Posters").entryList({QStringLiteral("*.JPG")}, QDir::Files).size(), 2);
@@ -335,11 +331,7 @@ TEST(ImportWriteRoundTrip, FullDiskIsToldAsSuch)
                                                            {"CVX_FULLDISK_MOVIES", folder + "Cinovaxel_Movies.XML"},
                                                            {"CVX_FULLDISK_REPORT", report}};
     for (const auto& [name, value] : environment)
-        qputenv(name, QFile::encodeName(value));
-    cvxTest::atTestEnd([] {
-        for (const char* name : {"CVX_FULLDISK_FOLDER", "CVX_FULLDISK_MOVIES", "CVX_FULLDISK_REPORT"})
-            qunsetenv(name);
-    });
+        cvxTest::setChildVariable(name, value);
     const cvxTest::ProgramRun child = cvxTest::runChildOnSmallDisk("ImportOntoAFullDiskChild", disk, 1024 * 1024);
     ASSERT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
     const QStringList messages = QString::fromUtf8(cvxTest::readFile(report)).split(u'\n');

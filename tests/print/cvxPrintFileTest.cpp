@@ -35,8 +35,7 @@ TEST(PrintFile, NextPrintRemovesTheWorkingFileOfAKilledOne)
     ASSERT_TRUE(cvxTest::writeFile(target, "%PDF-1.4 older"));
     // The user's own copy, named as people name them.
     ASSERT_TRUE(cvxTest::writeFile(folder + QStringLiteral("/Films.pdf.~1~"), "copy"));
-    qputenv("CVX_PRINT_TARGET", QFile::encodeName(target));
-    cvxTest::atTestEnd([] { qunsetenv("CVX_PRINT_TARGET"); });
+    cvxTest::setChildVariable("CVX_PRINT_TARGET", target);
 
     const QStringList before = filesIn(folder);
     QStringList left;

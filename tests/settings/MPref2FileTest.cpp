@@ -412,12 +412,8 @@ namespace {
 QString childEnvironment()
 {
     const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));
-    qputenv("CVX_SETTINGS_CONFIG", QFile::encodeName(cvxTest::configDir()));
-    qputenv("CVX_SETTINGS_REPORT", QFile::encodeName(report));
-    cvxTest::atTestEnd([] {
-        qunsetenv("CVX_SETTINGS_CONFIG");
-        qunsetenv("CVX_SETTINGS_REPORT");
-    });
+    cvxTest::setChildVariable("CVX_SETTINGS_CONFIG", cvxTest::configDir());
+    cvxTest::setChildVariable("CVX_SETTINGS_REPORT", report);
     return report;
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QStandardPaths>
 
@@ -117,6 +118,12 @@ bool threadCanStart()
     } catch (const std::system_error&) {
         return false;
     }
+}
+
+void setChildVariable(const char* name, const QString& value)
+{
+    qputenv(name, QFile::encodeName(value));
+    atTestEnd([name] { qunsetenv(name); });
 }
 
 int runChildIfAsked(int argc, char** argv)

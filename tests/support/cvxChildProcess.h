@@ -37,6 +37,10 @@ bool registerChild(const char* name, void (*body)());
 // tmpfs in a mount namespace of the child's, gone with it. Writes there end as on a full disk.
 [[nodiscard]] ProgramRun runChildOnSmallDisk(const char* name, const QString& folder, qint64 bytes);
 
+// Sets an environment variable (named by a literal), for the children the test starts, to value (a
+// path, in the encoding of file names); it is unset again when the running test ends.
+void setChildVariable(const char* name, const QString& value);
+
 // For the test main: runs the child named on the command line, and answers its exit code; -1
 // when the command line names none.
 int runChildIfAsked(int argc, char** argv);

@@ -21,18 +21,6 @@ struct Server
     QHash<QString, QString> info;
 };
 
-QHash<QString, QString> readInfo(const QString& path)
-{
-    QHash<QString, QString> info;
-    const QList<QByteArray> lines = readFile(path).split('\n');
-    for (const QByteArray& line : lines) {
-        const qsizetype eq = line.indexOf('=');
-        if (eq > 0)
-            info.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
-    }
-    return info;
-}
-
 // A test program run by hand has no fixture: it gets a server of its own, stopped when it ends
 // (and by the script itself if the program dies first).
 void startOwnServer(Server& s)
@@ -50,7 +38,7 @@ void startOwnServer(Server& s)
         s.error = QStringLiteral("%1 start %2 failed: %3").arg(script, state, QString::fromUtf8(run.errors));
         return;
     }
-    s.info = readInfo(state + QStringLiteral("/info"));
+    s.info = readMariaDbInfo(state + QStringLiteral("/info"));
 }
 
 Server load()
@@ -58,7 +46,7 @@ Server load()
     Server s;
     const QByteArray infoPath = qgetenv("CVX_MARIADB_INFO");
     if (!infoPath.isEmpty()) {
-        s.info = readInfo(QFile::decodeName(infoPath));
+        s.info = readMariaDbInfo(QFile::decodeName(infoPath));
         if (s.info.isEmpty())
             s.error = QStringLiteral("No MariaDB server: %1 is missing, the fixture test that starts the "
                                      "server failed (see its output)")
@@ -220,6 +208,18 @@ QSqlDatabase MariaDb::connect(const QString& database, const QString& connection
         QSqlDatabase::removeDatabase(name);
     });
     return db;
+}
+
+QHash<QString, QString> readMariaDbInfo(const QString& path)
+{
+    QHash<QString, QString> info;
+    const QList<QByteArray> lines = readFile(path).split('\n');
+    for (const QByteArray& line : lines) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0)
+            info.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+    }
+    return info;
 }
 
 } // namespace cvxTest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -56,6 +57,9 @@ public:
     // Runs SQL statements through the real mariadb client, for results to compare ours with.
     [[nodiscard]] static Result sql(const QString& statements, const QString& database = {}, Login login = Login::Test);
 };
+
+// The key=value lines of the info file that mariadb-fixture.sh writes for a server it started.
+[[nodiscard]] QHash<QString, QString> readMariaDbInfo(const QString& path);
 
 } // namespace cvxTest
 

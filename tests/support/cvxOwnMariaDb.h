@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxDatabase.h"
+#include "cvxMariaDbServer.h"
 #include "cvxProfileDatabase.h"
 #include "cvxTestEnvironment.h"
 
@@ -54,11 +55,7 @@ public:
         const cvxTest::ProgramRun run = cvxTest::execute(kMariaDbFixtureScript, {QStringLiteral("start"), m_state});
         if (run.exitCode != 0)
             return QString::fromUtf8(run.errors);
-        for (const QByteArray& line : cvxTest::readFile(m_state + QStringLiteral("/info")).split('\n')) {
-            const qsizetype eq = line.indexOf('=');
-            if (eq > 0)
-                m_info.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
-        }
+        m_info.insert(cvxTest::readMariaDbInfo(m_state + QStringLiteral("/info")));
         return {};
     }
 
