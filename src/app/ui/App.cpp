@@ -96,7 +96,6 @@ void onTerminationSignal(int)
     }
 }
 
-
 QVariant global(const char* key)
 {
     return MPref2::PreferencesGetGlobalValue(QLatin1String(key));
