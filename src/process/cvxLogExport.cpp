@@ -1,8 +1,9 @@
 #include "cvxLogExport.h"
 
+#include "cvxFichierDeTravail.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -168,14 +169,7 @@ QByteArray Rtf(const QList<cvxLogLine>& lines)
 
 cvxError WriteFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    // Flushed before the commit: a write that fails at the close would otherwise go unseen.
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() && file.commit())
-        return {};
-    return {file.error() != QFileDevice::NoError ? file.error() : QFileDevice::UnspecifiedError,
-            {},
-            {},
-            file.errorString()};
+    return cvxFichierDeTravail::Ecrire(path, bytes);
 }
 
 } // namespace cvxLogExport

@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-Q_LOGGING_CATEGORY(lcFichiers, "cvx.common.files", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcFichiers, "cvx.platform.files", QtInfoMsg)
 
 namespace {
 
