@@ -286,6 +286,7 @@ void cvxDBRecord::Clear()
     Affiche = QImage();
     IDAffiche = -1;
     Taille = 0;
+    asRead.reset();
 }
 
 QVariant cvxDBRecord::GetValue(const QString& name) const

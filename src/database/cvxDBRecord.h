@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 // One film: the columns of its films row, its current loan and its poster. Values are also read
 // and written by column name, so that loops over column names need no code per column.
 // The poster is shared, not copied, when it is handed on (QImage is implicitly shared).
@@ -92,4 +94,18 @@ public:
     QImage Affiche;
     qint64 IDAffiche;
     qint64 Taille;
+
+    // The film as the database read it (its texts and poster shared, not copied): a write of the
+    // record then stores only what was changed since, so that a column, loan or poster nobody
+    // changed keeps the bytes it was stored with, whatever form the record holds it in. None for
+    // a new or cleared record.
+    struct AsRead;
+    std::shared_ptr<const AsRead> asRead;
+};
+
+struct cvxDBRecord::AsRead
+{
+    QString connection; // the database connection that read it
+    cvxDBRecord film;   // its fields as read, without an AsRead of their own
+    bool withPoster = false;
 };

@@ -328,7 +328,9 @@ public:
     // the record's picture; empty bytes store the record's picture, if any.
     [[nodiscard]] qint64 AddRecordWithJpeg(cvxDBRecord& rec, const cvxDBBorrowerList* loans, const QByteArray& jpeg);
     // Writes a stored film back, with its poster and current loan, in one transaction; the
-    // record gets the keys of the poster and loan rows it added.
+    // record gets the keys of the poster and loan rows it added. Of a film this database read,
+    // only what was changed since is written: the columns, loan and poster left as read keep
+    // their stored bytes.
     virtual void UpdateRecord(cvxDBRecord& rec);
     // Deletes a film with all its loans and posters, all or nothing; nothing when other films
     // share its ID (kCodeSharedID).

@@ -456,6 +456,9 @@ void cvxDatabase::ReadIDOnce(qint64 filmID, bool withPoster)
         ReadCurrentBorrowID(filmID);
     if (withPoster && dbErrorCode == 0)
         ReadCoverID(filmID);
+    if (dbErrorCode == 0)
+        dbRecord.asRead =
+            std::make_shared<const cvxDBRecord::AsRead>(cvxDBRecord::AsRead{dbConnectionName, dbRecord, withPoster});
 }
 
 bool cvxDatabase::ReadFilms(const QList<qint64>& ids, const std::function<bool(cvxDBRecord&)>& each)
@@ -680,6 +683,9 @@ qint64 cvxDatabase::AddFilm(cvxDBRecord& rec, const cvxDBBorrowerList* loans, co
         rec.ID = entryID;
         rec.IDAffiche = entryPoster;
         rec.IDEmprunt = entryLoan;
+    } else {
+        // The record is another film now than any it was read as.
+        rec.asRead.reset();
     }
     return rec.ID;
 }
@@ -708,8 +714,19 @@ void cvxDatabase::UpdateRecord(cvxDBRecord& rec)
     QSqlQuery query(db);
     (void)OneFilmOfID(rec.ID, true);
 
+    // What this database read of this film: only what differs from it is written.
+    const cvxDBRecord::AsRead* read =
+        rec.asRead && rec.asRead->connection == dbConnectionName && rec.asRead->film.ID == rec.ID ? rec.asRead.get()
+                                                                                                  : nullptr;
+    // Encoded again, a JPEG loses more of the picture at each save: the poster as read is left alone,
+    // and so is one that was read but could not be decoded.
+    const bool posterAsRead =
+        read && read->withPoster && rec.IDAffiche == read->film.IDAffiche && rec.Affiche == read->film.Affiche;
+    const bool loanAsRead = read && rec.IDEmprunt == read->film.IDEmprunt && rec.Emprunteur == read->film.Emprunteur &&
+                            rec.DateEmprunt == read->film.DateEmprunt && rec.DateRetour == read->film.DateRetour;
+
     // Poster: removed, added or replaced. A key that names no poster of this film counts as none.
-    if (dbErrorCode == 0) {
+    if (dbErrorCode == 0 && !posterAsRead) {
         bool posterExists = false;
         if (rec.IDAffiche != -1)
             (void)RowOfFilm(cvxDBSchema::kAffiches, rec.IDAffiche, rec.ID, posterExists);
@@ -744,7 +761,7 @@ void cvxDatabase::UpdateRecord(cvxDBRecord& rec)
 
     // Current loan: changed, or added for a new borrower. The return date is written only when
     // the film came back.
-    if (dbErrorCode == 0) {
+    if (dbErrorCode == 0 && !loanAsRead) {
         bool loanExists = false;
         if (rec.IDEmprunt != -1)
             (void)RowOfFilm(cvxDBSchema::kEmprunteurs, rec.IDEmprunt, rec.ID, loanExists);
@@ -772,12 +789,15 @@ void cvxDatabase::UpdateRecord(cvxDBRecord& rec)
         }
     }
 
-    // The film row: every data column rewritten.
+    // The film row: its change stamp, and each data column that differs from what was read. A
+    // column left as read keeps its stored form (a date with its time, names on lines).
     if (dbErrorCode == 0) {
         QStringList assignments{QStringLiteral("DateHeureMAJ = ?")};
         QVariantList values{stamp};
         for (const QString& column : filmDataColumns()) {
             QVariant value = rec.GetValue(column);
+            if (read && value == read->film.GetValue(column))
+                continue;
             if (isDay(column))
                 value = DateToStore(value.toString());
             else if (value.typeId() == QMetaType::QString)
@@ -795,7 +815,18 @@ void cvxDatabase::UpdateRecord(cvxDBRecord& rec)
     if (!EndTransaction()) {
         rec.IDAffiche = entryPoster;
         rec.IDEmprunt = entryLoan;
+        return;
     }
+    if (callerTransaction) {
+        // Whether the caller's commit keeps it is not known yet: a later write writes it all.
+        rec.asRead.reset();
+        return;
+    }
+    // The stored film is now the record: a later write compares with it.
+    cvxDBRecord written = rec;
+    written.asRead.reset();
+    rec.asRead = std::make_shared<const cvxDBRecord::AsRead>(
+        cvxDBRecord::AsRead{dbConnectionName, std::move(written), read && read->withPoster});
 }
 
 // Deleting ---------------------------------------------------------------------------------------

@@ -109,46 +109,64 @@ cvxFicheFilm cvxFicheFilm::DepuisFilm(const cvxDBRecord& film, const Formats& fo
     return f;
 }
 
-void cvxFicheFilm::VersFilm(cvxDBRecord& film, const Formats& formats) const
+void cvxFicheFilm::VersFilm(cvxDBRecord& film, const Formats& formats, const cvxFicheFilm* montree) const
 {
-    const auto ecrire = [&film](const char* colonne, const QVariant& valeur) {
-        film.SetValue(QLatin1String(colonne), valeur);
+    const auto change = [this, montree](auto cvxFicheFilm::*champ) {
+        return montree == nullptr || !(this->*champ == montree->*champ);
     };
-    ecrire("TitreVF", TitreVF);
-    ecrire("TitreVO", TitreVO);
-    ecrire("Genre", Genre);
-    ecrire("Support", Support);
-    ecrire("Langues", Langues);
-    ecrire("Pays", Pays);
-    ecrire("NombreSupport", NombreSupport);
-    ecrire("Annee", Annee);
-    ecrire("Edition", Edition);
-    ecrire("Zone", Zone);
-    ecrire("Note", QString::number(Note));
-    ecrire("Duree", Duree);
-    ecrire("Acteurs", Acteurs);
-    ecrire("Audio", Audio);
-    ecrire("SousTitres", SousTitres);
-    ecrire("Realisateurs", Realisateurs);
-    ecrire("Synopsis", Synopsis);
-    ecrire("Commentaires", Commentaires);
-    ecrire("Bonus", Bonus);
-    ecrire("Reference", Reference);
-    ecrire("BAChemin", BAChemin);
-    ecrire("BAType", BAChemin.isEmpty() ? QString() : BAType);
-    ecrire("MediaChemin", MediaChemin);
-    ecrire("MediaType", MediaChemin.isEmpty() ? QString() : MediaType);
-    ecrire("FilmVu", FilmVu ? kOui : kNon);
-    ecrire("EntreeType", EntreeType);
-    ecrire("EntreeSource", EntreeSource);
-    ecrire("EntreeDate", dateStockee(EntreeDate, formats.dates));
-    ecrire("EntreePrix", prixStocke(EntreePrix));
-    ecrire("Sortie", Sortie ? kOui : kNon);
-    ecrire("SortieType", Sortie ? SortieType : QString());
-    ecrire("SortieDestinataire", Sortie ? SortieDestinataire : QString());
-    ecrire("SortieDate", Sortie ? dateStockee(SortieDate, formats.dates) : kAucuneDate);
-    ecrire("SortiePrix", Sortie ? prixStocke(SortiePrix) : QStringLiteral("0.00"));
-    film.Affiche = Affiche;
+    const auto ecrire = [&film, &change](auto cvxFicheFilm::*champ, const char* colonne, const QVariant& valeur) {
+        if (change(champ))
+            film.SetValue(QLatin1String(colonne), valeur);
+    };
+    using F = cvxFicheFilm;
+    ecrire(&F::TitreVF, "TitreVF", TitreVF);
+    ecrire(&F::TitreVO, "TitreVO", TitreVO);
+    ecrire(&F::Genre, "Genre", Genre);
+    ecrire(&F::Support, "Support", Support);
+    ecrire(&F::Langues, "Langues", Langues);
+    ecrire(&F::Pays, "Pays", Pays);
+    ecrire(&F::NombreSupport, "NombreSupport", NombreSupport);
+    ecrire(&F::Annee, "Annee", Annee);
+    ecrire(&F::Edition, "Edition", Edition);
+    ecrire(&F::Zone, "Zone", Zone);
+    ecrire(&F::Note, "Note", QString::number(Note));
+    ecrire(&F::Duree, "Duree", Duree);
+    ecrire(&F::Acteurs, "Acteurs", Acteurs);
+    ecrire(&F::Audio, "Audio", Audio);
+    ecrire(&F::SousTitres, "SousTitres", SousTitres);
+    ecrire(&F::Realisateurs, "Realisateurs", Realisateurs);
+    ecrire(&F::Synopsis, "Synopsis", Synopsis);
+    ecrire(&F::Commentaires, "Commentaires", Commentaires);
+    ecrire(&F::Bonus, "Bonus", Bonus);
+    ecrire(&F::Reference, "Reference", Reference);
+    // A link's kind goes with its path: either changed writes both.
+    if (change(&F::BAChemin) || change(&F::BAType)) {
+        film.SetValue(QStringLiteral("BAChemin"), BAChemin);
+        film.SetValue(QStringLiteral("BAType"), BAChemin.isEmpty() ? QString() : BAType);
+    }
+    if (change(&F::MediaChemin) || change(&F::MediaType)) {
+        film.SetValue(QStringLiteral("MediaChemin"), MediaChemin);
+        film.SetValue(QStringLiteral("MediaType"), MediaChemin.isEmpty() ? QString() : MediaType);
+    }
+    ecrire(&F::FilmVu, "FilmVu", FilmVu ? kOui : kNon);
+    ecrire(&F::EntreeType, "EntreeType", EntreeType);
+    ecrire(&F::EntreeSource, "EntreeSource", EntreeSource);
+    ecrire(&F::EntreeDate, "EntreeDate", dateStockee(EntreeDate, formats.dates));
+    ecrire(&F::EntreePrix, "EntreePrix", prixStocke(EntreePrix));
+    if (change(&F::Sortie)) {
+        film.SetValue(QStringLiteral("Sortie"), Sortie ? kOui : kNon);
+        film.SetValue(QStringLiteral("SortieType"), Sortie ? SortieType : QString());
+        film.SetValue(QStringLiteral("SortieDestinataire"), Sortie ? SortieDestinataire : QString());
+        film.SetValue(QStringLiteral("SortieDate"), Sortie ? dateStockee(SortieDate, formats.dates) : kAucuneDate);
+        film.SetValue(QStringLiteral("SortiePrix"), Sortie ? prixStocke(SortiePrix) : QStringLiteral("0.00"));
+    } else if (Sortie) {
+        ecrire(&F::SortieType, "SortieType", SortieType);
+        ecrire(&F::SortieDestinataire, "SortieDestinataire", SortieDestinataire);
+        ecrire(&F::SortieDate, "SortieDate", dateStockee(SortieDate, formats.dates));
+        ecrire(&F::SortiePrix, "SortiePrix", prixStocke(SortiePrix));
+    }
+    if (change(&F::Affiche))
+        film.Affiche = Affiche;
 }
 
 QStringList cvxFicheFilm::Controler(const QString& formatDates)

@@ -62,7 +62,10 @@ struct cvxFicheFilm
     // Writes the form into the record, in the stored forms. Either decimal mark of a price becomes
     // "."; a film that is not out gets no exit type, recipient, date ("0000-00-00") or price; a
     // link without a path gets no kind. Columns the form does not show are left as they are.
-    void VersFilm(cvxDBRecord& film, const Formats& formats) const;
+    // Given the form as it was shown, a field still as shown leaves the record's value alone, as
+    // the shown form may have lost something (a rating off the rows, a price's third decimal);
+    // so does a film that was not out and still is not, with its exit columns.
+    void VersFilm(cvxDBRecord& film, const Formats& formats, const cvxFicheFilm* montree = nullptr) const;
 
     // The form's check: one line per failure, in the form's order, each the message, " (", the
     // field's text and ")". Empty prices become "0,00" first, whatever the outcome.

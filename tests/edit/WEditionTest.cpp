@@ -538,6 +538,75 @@ TEST_F(Edition, PosterFromTheClipboardFollowsTheSizeRuleAndIsStored)
     EXPECT_TRUE(messages.isEmpty()) << "clear asks nothing";
 }
 
+namespace {
+
+// A JPEG of the test's own, at a quality no save uses, so that one encoded again differs from it.
+QString fichierJpeg()
+{
+    QImage image(61, 92, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (y * 53) % 256));
+    const QString chemin = cvxTest::tempPath(QStringLiteral("lue.jpg"));
+    EXPECT_TRUE(image.save(chemin, "JPG", 97));
+    return chemin;
+}
+
+QString md5(const QString& chemin)
+{
+    return QString::fromLatin1(cvxTest::runProgram(QStringLiteral("md5sum"), {chemin})).section(u' ', 0, 0);
+}
+
+} // namespace
+
+TEST_F(Edition, ATitleChangeStoresEveryOtherFieldAsItWasRead)
+{
+    // Stored forms that the form shows otherwise: a rating off its rows, a third decimal, a date
+    // with its time, lines that the text areas rewrite, names on line feeds (the fixture's), and
+    // exit values of a film that is not out.
+    const QString jpeg = fichierJpeg();
+    shell(QStringLiteral("update films set Note = 17, EntreePrix = 12.345, EntreeDate = '2019-03-07 00:00:00', "
+                         "Synopsis = 'Nostromo' || char(13) || char(10) || 'an' || char(160) || "
+                         "'2122', Realisateurs = 'Ridley Scott' || char(13) where ID = 1;"
+                         "insert into affiches (IDFilm, DateHeureMAJ, Type, Taille, Affiche) values "
+                         "(1, '2020-05-06 07:08:09', 'JPG', length(readfile('%1')), readfile('%1'));")
+              .arg(jpeg));
+    // Each stored value's type and bytes, as the sqlite3 shell reads them, but for the columns a
+    // title change writes.
+    QStringList colonnes = shell(QStringLiteral("select name from pragma_table_info('films')")).split(u'\n');
+    colonnes.removeIf([](const QString& c) { return c == u"TitreVF" || c == u"DateHeureMAJ"; });
+    ASSERT_EQ(colonnes.size(), 35);
+    QStringList octets;
+    for (const QString& c : colonnes)
+        octets << QStringLiteral("'%1=' || typeof(%1) || ':' || hex(%1)").arg(c);
+    const auto autresColonnes = [this,
+                                 sql = QString(QStringLiteral("select ") + octets.join(QStringLiteral(" || ' ' || ")) +
+                                               QStringLiteral(" from films where ID = 1"))] {
+        return shell(sql).split(u' ');
+    };
+    const QStringList avant = autresColonnes();
+
+    editer(QStringLiteral("Modifier"), QStringLiteral("1"), [](WEdition& w) {
+        EXPECT_EQ(w.PMNote->currentText(), QStringLiteral("0"));
+        EXPECT_EQ(w.EFPrixAchat->text(), QStringLiteral("12,35"));
+        EXPECT_EQ(w.image.size(), QSize(61, 92));
+        w.EFTitreVF->setText(QStringLiteral("Alien, le huitième passager"));
+        w.PBOk->click();
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_TRUE(erreurs.isEmpty()) << erreurs.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(shell(QStringLiteral("select TitreVF, Note, EntreePrix, EntreeDate from films where ID = 1")),
+              QStringLiteral("Alien, le huitième passager|17|12.345|2019-03-07 00:00:00"));
+    EXPECT_EQ(autresColonnes(), avant);
+
+    const QString stockee = cvxTest::tempPath(QStringLiteral("stockee.jpg"));
+    EXPECT_EQ(shell(QStringLiteral("select count(*), DateHeureMAJ, writefile('%1', Affiche) = Taille from affiches")
+                        .arg(stockee)),
+              QStringLiteral("1|2020-05-06 07:08:09|1"));
+    EXPECT_EQ(md5(stockee), md5(jpeg));
+    EXPECT_EQ(md5(stockee).size(), 32);
+}
+
 TEST_F(Edition, SizeRuleOfEachSetting)
 {
     struct Cas
@@ -835,6 +904,28 @@ TEST_F(EditionMySQL, EditAsAUserAndReadTheRowBack)
     });
     EXPECT_EQ(ligne(QStringLiteral("SELECT ID FROM cvx_films WHERE TitreVF = 'Metropolis'")),
               QString::number(Commun::gCurID));
+}
+
+TEST_F(EditionMySQL, ATitleChangeKeepsTheRatingPriceAndPosterAsStored)
+{
+    const QString jpeg = fichierJpeg();
+    const QByteArray octets = cvxTest::readFile(jpeg);
+    ASSERT_FALSE(octets.isEmpty());
+    (void)ligne(QStringLiteral("UPDATE cvx_films SET Note = 17, EntreePrix = 12.345 WHERE ID = 1; INSERT INTO "
+                               "cvx_affiches (IDFilm, DateHeureMAJ, Type, Taille, Affiche) VALUES (1, '2020-05-06 "
+                               "07:08:09', 'JPG', %1, X'%2')")
+                    .arg(octets.size())
+                    .arg(QString::fromLatin1(octets.toHex())));
+    editer(QStringLiteral("Modifier"), QStringLiteral("1"), [](WEdition& w) {
+        EXPECT_EQ(w.image.size(), QSize(61, 92));
+        w.EFTitreVF->setText(QStringLiteral("Alien³"));
+        w.PBOk->click();
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_TRUE(erreurs.isEmpty()) << erreurs.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ligne(QStringLiteral("SELECT f.TitreVF, f.Note, f.EntreePrix, MD5(a.Affiche), a.DateHeureMAJ FROM "
+                                   "cvx_films f JOIN cvx_affiches a ON a.IDFilm = f.ID WHERE f.ID = 1")),
+              QString(QStringLiteral("Alien³\t17\t12.345\t") + md5(jpeg) + QStringLiteral("\t2020-05-06 07:08:09")));
 }
 
 TEST_F(EditionMySQL, UserWithoutWriteRightsKeepsTheForm)

@@ -233,3 +233,53 @@ TEST(FicheFilm, EitherDecimalMarkIsStoredAsAPoint)
         EXPECT_DOUBLE_EQ(film.SortiePrix, attendu) << separateur << " " << prix;
     }
 }
+
+// Against the form as shown, only a field the user changed is written; every other column keeps
+// the stored value, which the shown form had rounded or left out.
+TEST(FicheFilm, AFieldLeftAsShownKeepsTheStoredValue)
+{
+    cvxDBRecord lu;
+    lu.ID = 7;
+    lu.Note = 17;
+    lu.EntreePrix = 12.345;
+    lu.Sortie = QStringLiteral("OUI");
+    lu.SortieType = QStringLiteral("Don");
+    lu.SortieDate = QStringLiteral("2021-12-24");
+    lu.SortiePrix = 7.255;
+    const cvxFicheFilm::Formats formats{kJJ, QStringLiteral(",")};
+    const cvxFicheFilm montree = cvxFicheFilm::DepuisFilm(lu, formats);
+
+    struct Cas
+    {
+        const char* nom;
+        void (*changer)(cvxFicheFilm&);
+        QList<QPair<const char*, QVariant>> ecrits;
+    };
+    const Cas cas[] = {
+        {"nothing", [](cvxFicheFilm&) {}, {}},
+        {"rating", [](cvxFicheFilm& f) { f.Note = 5; }, {{"Note", qint64(5)}}},
+        {"exit date",
+         [](cvxFicheFilm& f) { f.SortieDate = QStringLiteral("01/01/2022"); },
+         {{"SortieDate", QStringLiteral("2022-01-01")}}},
+        {"back in",
+         [](cvxFicheFilm& f) { f.Sortie = false; },
+         {{"Sortie", QStringLiteral("NON")},
+          {"SortieType", QString()},
+          {"SortieDate", QStringLiteral("0000-00-00")},
+          {"SortiePrix", 0.0}}},
+    };
+    for (const Cas& c : cas) {
+        cvxFicheFilm f = montree;
+        c.changer(f);
+        cvxDBRecord film = lu;
+        f.VersFilm(film, formats, &montree);
+        for (const QString& nom : cvxDBRecord::FieldNames()) {
+            QVariant attendu = lu.GetValue(nom);
+            for (const auto& [colonne, valeur] : c.ecrits)
+                if (nom == QLatin1String(colonne))
+                    attendu = valeur;
+            EXPECT_EQ(film.GetValue(nom), attendu)
+                << c.nom << " " << nom.toStdString() << ": " << film.GetValue(nom).toString().toStdString();
+        }
+    }
+}

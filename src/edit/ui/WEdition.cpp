@@ -487,6 +487,7 @@ void WEdition::EditerFilm(const QString& mode, const QString& id, QWidget* paren
     QPointer<WEdition> fenetre = Instance(parent);
     fenetre->Action = mode;
     fenetre->MonFilm = cvxDBRecord();
+    fenetre->mFicheMontree.reset();
     if (cvxEditionFilm::EstAjout(mode)) {
         fenetre->TopTitle->setCaption(kAjouter());
         fenetre->setWindowTitle(fenetre->TopTitle->caption());
@@ -718,6 +719,9 @@ void WEdition::RemplirFiche()
         CAffiche->EraseBackdrop();
         CAfficheEdition->EraseBackdrop();
     }
+    // Read back from the controls, which keep a value in their own form (a line edit's length,
+    // a text area's line ends).
+    mFicheMontree = lireFiche();
 }
 
 cvxFicheFilm WEdition::lireFiche() const
@@ -779,7 +783,7 @@ bool WEdition::EnregistrerFilm()
     const bool ajout = cvxEditionFilm::EstAjout(Action);
     // A new film starts from a cleared record, so that nothing of another film comes along.
     cvxDBRecord film = ajout ? cvxDBRecord() : MonFilm;
-    lireFiche().VersFilm(film, formats());
+    lireFiche().VersFilm(film, formats(), ajout || !mFicheMontree ? nullptr : &*mFicheMontree);
     cvxError erreur;
     if (base == nullptr || !cvxEditionFilm::Enregistrer(*base, ajout, film, erreur)) {
         if (ajout)

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class PBSelectionZone;
 class QAction;
@@ -248,6 +249,8 @@ private:
     [[nodiscard]] static bool pressePapierAvecImage();
 
     QList<QWidget*> mPages;
+    // The stored film's form as RemplirFiche showed it: what still reads so at OK was not changed.
+    std::optional<cvxFicheFilm> mFicheMontree;
 
     static inline QPointer<WEdition> sInstance;
 };
