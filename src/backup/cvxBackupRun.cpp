@@ -394,8 +394,6 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
     // It is made while the server connects, and deleted again when the connection fails.
     const QString target = BackupFileName(folder, source.profil, QDateTime::currentDateTime());
     const QString working = cvxFichierDeTravail::NomDeTravail(target);
-    // What a run killed half-way left; another run's copy still being made is held and stays.
-    cvxFichierDeTravail::RetirerRestes(folder, {QStringLiteral("backup_*")});
     Outcome outcome;
     bool reserved = false;
     cvxFichierDeTravail held;
@@ -531,6 +529,9 @@ void Run(const QString& folder, const QDateTime& backupDate, const QString& date
             entries.Update(i, [](cvxBackupEntry& e) { e.comment = lsRechercheInternet::kTraitementInterrompu(); });
         return;
     }
+    // What runs killed half-way left, whatever profile and date they were for; another run's copy
+    // still being made is held and stays.
+    cvxFichierDeTravail::RetirerTousRestes(folder);
     hooks.progress(0, qint64(count), {});
     const QString sqlDate = backupDate.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     const QString shownDate = Commun::ConversionDateHeure(sqlDate, QStringLiteral("SQL2LOC"), dateFormat);

@@ -24,7 +24,12 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,13 +127,148 @@ QByteArray jpeg(const QImage& image)
     return octets;
 }
 
-// What the writers need of a poster, made on a pool thread: its file's bytes and, when the owner
-// shows the films as they pass, its thumbnail.
+// What the writers need of a poster: its file's bytes and, when the owner shows the films as they
+// pass, its thumbnail.
 struct AfficheEncodee
 {
     bool lue = false; // the stored bytes gave a picture
     QByteArray octets;
     QImage vignette;
+};
+
+// The one poster encoding of every format, made on a pool thread for the films read by block.
+struct Encodage
+{
+    bool fichier = false; // the format writes a picture file
+    bool redimensionner = false;
+    QString largeur;
+    QString hauteur;
+    bool vignette = false;
+
+    [[nodiscard]] bool utile() const { return fichier || vignette; }
+
+    [[nodiscard]] AfficheEncodee operator()(const QImage& affiche) const
+    {
+        AfficheEncodee encodee;
+        encodee.lue = !affiche.isNull();
+        if (!encodee.lue)
+            return encodee;
+        if (fichier) {
+            const QImage image = cvxExportWriters::ImageAffiche(affiche, redimensionner, largeur, hauteur);
+            if (!image.isNull())
+                encodee.octets = jpeg(image);
+        }
+        if (vignette) {
+            QImage copie = affiche;
+            encodee.vignette = Commun::ModifierEchelleImage(copie, 40, 50);
+        }
+        return encodee;
+    }
+};
+
+// The files and folders a run made where nothing stood, as they were once made. A failed run
+// takes back those that are still what it made; a file it replaced stays, its older bytes being
+// gone already.
+class Ecrits
+{
+public:
+    [[nodiscard]] cvxError Ecrire(const QString& chemin, const QByteArray& octets)
+    {
+        const bool nouveau = absent(chemin);
+        if (cvxError erreur = cvxFichierDeTravail::Ecrire(chemin, octets, cvxFichierDeTravail::Mode::EnSerie))
+            return erreur;
+        // A film listed twice writes its poster twice: the second copy is as much the run's.
+        if (nouveau || mIndices.contains(chemin))
+            noter(chemin);
+        return {};
+    }
+
+    // An empty file where none stands; true when there is one now.
+    bool CreerVide(const QString& chemin, QString* raison)
+    {
+        if (QFileInfo::exists(chemin))
+            return true;
+        QFile vide(chemin);
+        if (!vide.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            *raison = vide.errorString();
+            return false;
+        }
+        vide.close();
+        noter(chemin);
+        return true;
+    }
+
+    // The folder at chemin, made with the folders it needs.
+    bool CreerDossier(const QString& chemin)
+    {
+        const bool nouveau = absent(chemin);
+        if (!QDir().mkpath(chemin))
+            return false;
+        if (nouveau)
+            mDossiers << chemin;
+        return true;
+    }
+
+    // Takes back what the run made, in the reverse order; answers the files removed.
+    QStringList Retirer()
+    {
+        QStringList retires;
+        for (auto it = mFichiers.crbegin(); it != mFichiers.crend(); ++it) {
+            struct stat actuel
+            {
+            };
+            const QByteArray nom = QFile::encodeName(it->chemin);
+            if (::lstat(nom.constData(), &actuel) == 0 && meme(actuel, it->etat) && ::unlink(nom.constData()) == 0)
+                retires << it->chemin;
+        }
+        // A folder that holds anything else stays.
+        for (auto it = mDossiers.crbegin(); it != mDossiers.crend(); ++it)
+            (void)::rmdir(QFile::encodeName(*it).constData());
+        mFichiers.clear();
+        mIndices.clear();
+        mDossiers.clear();
+        return retires;
+    }
+
+private:
+    struct Fait
+    {
+        QString chemin;
+        struct stat etat;
+    };
+
+    static bool absent(const QString& chemin)
+    {
+        struct stat etat
+        {
+        };
+        return ::lstat(QFile::encodeName(chemin).constData(), &etat) != 0 && errno == ENOENT;
+    }
+
+    static bool meme(const struct stat& a, const struct stat& b)
+    {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+               a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+    }
+
+    void noter(const QString& chemin)
+    {
+        struct stat etat
+        {
+        };
+        if (::lstat(QFile::encodeName(chemin).constData(), &etat) != 0)
+            return;
+        if (const auto it = mIndices.constFind(chemin); it != mIndices.cend()) {
+            mFichiers[std::size_t(*it)].etat = etat;
+            return;
+        }
+        mIndices.insert(chemin, qsizetype(mFichiers.size()));
+        mFichiers.push_back({chemin, etat});
+    }
+
+    std::vector<Fait> mFichiers;
+    QHash<QString, qsizetype> mIndices; // where each file stands in mFichiers
+    QStringList mDossiers;
 };
 
 // The films of the run read ahead a block at a time, as the import reads them: a few statements
@@ -147,7 +287,7 @@ public:
 
     // Reads the block holding the film at that index of the list when it isn't read yet. False, with
     // the database's error, when a read failed.
-    bool Lire(qsizetype indice, const std::function<AfficheEncodee(const QByteArray&)>& encoder)
+    bool Lire(qsizetype indice, const Encodage& encoder)
     {
         if (indice < mFin)
             return true;
@@ -176,11 +316,12 @@ public:
                 return true;
             }))
             return false;
-        if (encoder)
+        if (encoder.utile())
             for (const qint64 id : bloc)
                 if (mOctets.contains(id) && !mEncodees.contains(id))
-                    mEncodees.insert(id,
-                                     mEncodage.push([encoder, octets = mOctets.value(id)] { return encoder(octets); }));
+                    mEncodees.insert(id, mEncodage.push([encoder, octets = mOctets.value(id)] {
+                        return encoder(QImage::fromData(octets));
+                    }));
         return true;
     }
 
@@ -195,13 +336,8 @@ public:
         return &(*it)[std::min(pris++, it->size() - 1)];
     }
     [[nodiscard]] cvxDBBorrowerList Prets(qint64 id) const { return mListes.value(id); }
-    [[nodiscard]] QImage Affiche(qint64 id) const
-    {
-        const auto it = mOctets.constFind(id);
-        return it == mOctets.cend() ? QImage() : QImage::fromData(*it);
-    }
-    [[nodiscard]] bool AUneAffiche(qint64 id) const { return mOctets.contains(id); }
-    // A film listed twice under one ID gets the same encoding again.
+    // The encoding of a film's poster; none when it has none. A film listed twice under one ID
+    // gets the same encoding again.
     [[nodiscard]] AfficheEncodee Encodee(qint64 id)
     {
         if (const auto prise = mPrises.constFind(id); prise != mPrises.cend())
@@ -233,6 +369,389 @@ private:
     cvxThreads::Queue<AfficheEncodee> mEncodage{mAffiches ? cvxThreads::count(kBloc, 1) : 0};
 };
 
+// What the writers of a run share: its options, its counters, its log and what it made.
+struct Contexte
+{
+    const cvxExportOptions& o;
+    cvxExportRun& run;
+    // A dated line of a kind.
+    std::function<void(qint64, const QString&)> dire;
+    bool films = false;
+    bool emprunts = false;
+    bool affiches = false;
+    Ecrits ecrits;
+};
+
+// A film as the writers get it.
+struct FilmLu
+{
+    const cvxDBRecord& film;
+    const cvxDBBorrowerList& prets;
+    const AfficheEncodee& affiche;
+};
+
+// The files of one format. A failure that ends the run is thrown as EchecExport.
+class Ecrivain
+{
+public:
+    explicit Ecrivain(Contexte& contexte)
+        : c(contexte)
+    {
+    }
+    virtual ~Ecrivain() = default;
+    Ecrivain(const Ecrivain&) = delete;
+    Ecrivain& operator=(const Ecrivain&) = delete;
+
+    // Before the films are read: the files that stand from the start.
+    virtual void Ouvrir() {}
+    // Once there are films: what killed runs left in the folders the format writes.
+    virtual void Nettoyer() = 0;
+    virtual void Film(const FilmLu& lu) = 0;
+    // The files take their final names.
+    virtual void Terminer() {}
+    // After a failure: no file of the run takes its name, and what it made goes again.
+    virtual void Abandonner() { (void)c.ecrits.Retirer(); }
+    // Whether the films are read with their loans.
+    [[nodiscard]] virtual bool Prets() const { return c.emprunts; }
+    // How the posters are encoded for the format.
+    [[nodiscard]] virtual Encodage encodage() const
+    {
+        return {c.affiches, c.o.redimensionnerAffiches, c.o.largeurMax, c.o.hauteurMax, false};
+    }
+
+protected:
+    Contexte& c;
+};
+
+// The poster files of the XML and CSV exports, named after the films' IDs.
+class FichiersAffiches
+{
+public:
+    explicit FichiersAffiches(Contexte& contexte)
+        : c(contexte)
+        , mDossier(QDir(contexte.o.repertoire).filePath(contexte.o.sousDossierAffiches))
+    {
+    }
+
+    void Nettoyer()
+    {
+        if (c.affiches)
+            cvxFichierDeTravail::RetirerTousRestes(mDossier.path());
+    }
+
+    void Ecrire(const AfficheEncodee& affiche, qint64 id)
+    {
+        if (!c.affiches || !affiche.lue)
+            return;
+        const QString chemin = mDossier.filePath(cvxExportWriters::NomAffiche(QString::number(id)));
+        if (affiche.octets.isEmpty())
+            throw EchecExport{impossible(chemin, {})};
+        if (const cvxError erreur = c.ecrits.Ecrire(chemin, affiche.octets))
+            throw EchecExport{impossible(chemin, erreur.detail)};
+        ++c.run.compteur_affiche;
+    }
+
+private:
+    Contexte& c;
+    QDir mDossier;
+};
+
+class EcrivainXML : public Ecrivain
+{
+public:
+    explicit EcrivainXML(Contexte& contexte)
+        : Ecrivain(contexte)
+        , mAffiches(contexte)
+    {
+    }
+
+    void Ouvrir() override
+    {
+        const QDir dossier(c.o.repertoire);
+        const QByteArray entete = cvxExportWriters::kEnteteXML;
+        if (c.films) {
+            mFilms = std::make_unique<Sortie>(dossier.filePath(c.o.nomFichierFilms));
+            mFilms->Ecrire(entete + '<' + cvxExportWriters::kRacineFilms + '>');
+        }
+        if (c.emprunts) {
+            mEmprunts = std::make_unique<Sortie>(dossier.filePath(c.o.nomFichierEmprunts));
+            mEmprunts->Ecrire(entete + '<' + cvxExportWriters::kRacineEmprunts + '>');
+        }
+    }
+
+    void Nettoyer() override
+    {
+        cvxFichierDeTravail::RetirerTousRestes(c.o.repertoire);
+        mAffiches.Nettoyer();
+    }
+
+    void Film(const FilmLu& lu) override
+    {
+        if (mFilms) {
+            mFilms->Ecrire(cvxExportWriters::FilmXML(lu.film).toUtf8());
+            ++mFilms->tenus;
+            ++c.run.compteur_film;
+        }
+        if (mEmprunts) {
+            QString bloc;
+            for (qsizetype i = 0; i < lu.prets.count(); ++i) {
+                bloc += cvxExportWriters::EmpruntXML(lu.prets.keyAt(i), lu.prets.at(i),
+                                                     c.o.inclureNomFilm ? &lu.film.TitreVF : nullptr);
+                ++mEmprunts->tenus;
+                ++c.run.compteur_emprunt;
+            }
+            mEmprunts->Ecrire(bloc.toUtf8());
+        }
+        mAffiches.Ecrire(lu.affiche, lu.film.ID);
+    }
+
+    // A file that can't be saved is told and its items uncounted; the run goes on.
+    void Terminer() override
+    {
+        terminer(mFilms, cvxExportWriters::kRacineFilms, c.run.compteur_film);
+        terminer(mEmprunts, cvxExportWriters::kRacineEmprunts, c.run.compteur_emprunt);
+    }
+
+    void Abandonner() override
+    {
+        for (Sortie* s : {mFilms.get(), mEmprunts.get()})
+            if (s)
+                s->Abandonner();
+        Ecrivain::Abandonner();
+    }
+
+private:
+    void terminer(std::unique_ptr<Sortie>& s, const char* racine, qint64& compteur)
+    {
+        if (!s)
+            return;
+        s->Ecrire(QByteArray("</") + racine + ">\n");
+        if (!s->Terminer()) {
+            compteur -= s->tenus;
+            cvxSystemLog::error(QStringLiteral("Erreur à l'écriture de ") + QFileInfo(s->chemin()).fileName() + u'(' +
+                                s->erreur() + u')');
+            c.dire(2, impossible(s->chemin(), s->erreur()));
+        }
+    }
+
+    FichiersAffiches mAffiches;
+    std::unique_ptr<Sortie> mFilms;
+    std::unique_ptr<Sortie> mEmprunts;
+};
+
+class EcrivainCSV : public Ecrivain
+{
+public:
+    explicit EcrivainCSV(Contexte& contexte)
+        : Ecrivain(contexte)
+        , mAffiches(contexte)
+    {
+    }
+
+    void Ouvrir() override
+    {
+        const QDir dossier(c.o.repertoire);
+        if (c.films) {
+            mFilms = ouvrir(dossier.filePath(c.o.nomFichierFilms));
+            if (c.o.libellesCSV)
+                ecrire(*mFilms, cvxExportWriters::FilmsEnteteCSV(c.o.separateurCSV));
+        }
+        if (c.emprunts) {
+            mEmprunts = ouvrir(dossier.filePath(c.o.nomFichierEmprunts));
+            if (c.o.libellesCSV)
+                ecrire(*mEmprunts, cvxExportWriters::EmpruntsEnteteCSV(c.o.separateurCSV, c.o.inclureNomFilm));
+        }
+    }
+
+    void Nettoyer() override
+    {
+        cvxFichierDeTravail::RetirerTousRestes(c.o.repertoire);
+        mAffiches.Nettoyer();
+    }
+
+    void Film(const FilmLu& lu) override
+    {
+        if (mFilms) {
+            ecrire(*mFilms, cvxExportWriters::FilmCSV(lu.film, c.o.separateurCSV, c.o.separateurDecimal));
+            ++c.run.compteur_film;
+        }
+        if (mEmprunts)
+            for (qsizetype i = 0; i < lu.prets.count(); ++i) {
+                ecrire(*mEmprunts, cvxExportWriters::EmpruntCSV(lu.prets.keyAt(i), lu.prets.at(i), lu.film.TitreVF,
+                                                                c.o.separateurCSV, c.o.inclureNomFilm));
+                ++c.run.compteur_emprunt;
+            }
+        mAffiches.Ecrire(lu.affiche, lu.film.ID);
+    }
+
+    void Terminer() override
+    {
+        for (Sortie* s : {mFilms.get(), mEmprunts.get()})
+            if (s && !s->Terminer())
+                throw EchecExport{impossible(s->chemin(), s->erreur())};
+    }
+
+    void Abandonner() override
+    {
+        for (Sortie* s : {mFilms.get(), mEmprunts.get()})
+            if (s)
+                s->Abandonner();
+        Ecrivain::Abandonner();
+    }
+
+private:
+    static std::unique_ptr<Sortie> ouvrir(const QString& chemin)
+    {
+        auto s = std::make_unique<Sortie>(chemin);
+        if (!s->ok())
+            throw EchecExport{impossible(s->chemin(), s->erreur())};
+        return s;
+    }
+
+    void ecrire(Sortie& s, const QString& texte)
+    {
+        if (!s.Ecrire(cvxExportText::Encode(texte + QLatin1String("\r\n"), c.o.encodageCSV)))
+            throw EchecExport{impossible(s.chemin(), s.erreur())};
+    }
+
+    FichiersAffiches mAffiches;
+    std::unique_ptr<Sortie> mFilms;
+    std::unique_ptr<Sortie> mEmprunts;
+};
+
+// The media-center files: an NFO document for each film, with its side picture, beside its media,
+// in the export folder or in a folder of its own.
+class EcrivainNfo : public Ecrivain
+{
+public:
+    explicit EcrivainNfo(Contexte& contexte)
+        : Ecrivain(contexte)
+        , mRegistre(contexte.o.registreImages)
+    {
+    }
+
+    [[nodiscard]] bool Prets() const override { return false; }
+    [[nodiscard]] Encodage encodage() const override { return {c.o.xbmcInclureAffiches, false, {}, {}, false}; }
+
+    void Nettoyer() override
+    {
+        nettoyer(c.o.repertoire);
+        // A killed run's own folder is never written into again: each is looked at once.
+        if (c.o.xbmcSousDossier)
+            for (const QFileInfo& sous :
+                 QDir(c.o.repertoire).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+                nettoyer(sous.absoluteFilePath());
+    }
+
+    void Film(const FilmLu& lu) override
+    {
+        const cvxDBRecord& film = lu.film;
+        // Beside the media when asked and the link names something that exists.
+        QString dossierNfo;
+        QString nom;
+        bool aCote = false;
+        const QString base = cvxExportWriters::NomBase(film, c.o.xbmcTitreVO);
+        if (c.o.xbmcUtiliserLien && !film.MediaChemin.isEmpty()) {
+            const QFileInfo media(film.MediaChemin);
+            if (film.MediaType.compare(QLatin1String("DOSSIER"), Qt::CaseInsensitive) == 0 && media.exists()) {
+                dossierNfo = media.absoluteFilePath();
+                nom = base;
+                aCote = true;
+            } else if (film.MediaType.compare(QLatin1String("FICHIER"), Qt::CaseInsensitive) == 0 && media.exists()) {
+                dossierNfo = media.absolutePath();
+                nom = Commun::NameWithoutExtension(media);
+                aCote = true;
+            }
+        }
+        if (!aCote) {
+            if (c.o.xbmcSousDossier) {
+                dossierNfo = cvxExportWriters::RechercheDossierDisponible(c.o.repertoire, base);
+                if (!c.ecrits.CreerDossier(dossierNfo))
+                    throw EchecExport{impossible(dossierNfo, {})};
+                nom = base;
+            } else {
+                dossierNfo = c.o.repertoire;
+                nom = cvxExportWriters::RechercheNFODisponible(c.o.repertoire, base);
+            }
+        }
+        const QDir ici(dossierNfo);
+        nettoyer(ici.absolutePath());
+        // The NFO names only a side picture this run wrote: one already there may be anyone's.
+        bool tbn = false;
+        if (c.o.xbmcInclureAffiches && lu.affiche.lue) {
+            const QString chemin = ici.filePath(nom + QLatin1String(".tbn"));
+            if (lu.affiche.octets.isEmpty())
+                throw EchecExport{impossible(chemin, {})};
+            QString copie;
+            cvxError erreur = cvxNfo::GarderTbnExistant(chemin, lu.affiche.octets, mRegistre, &copie);
+            if (!erreur)
+                erreur = c.ecrits.Ecrire(chemin, lu.affiche.octets);
+            if (erreur)
+                throw EchecExport{impossible(chemin, erreur.detail)};
+            mRegistre.Noter(chemin, lu.affiche.octets);
+            conserve(chemin, copie);
+            ++c.run.compteur_affiche;
+            tbn = true;
+        }
+        if (c.o.xbmcCreerFichierISO && !aCote) {
+            const QString iso = ici.filePath(nom + QLatin1String(".iso"));
+            QString raison;
+            if (!c.ecrits.CreerVide(iso, &raison))
+                throw EchecExport{impossible(iso, raison)};
+        }
+        const QString chemin = ici.filePath(nom + QLatin1String(".nfo"));
+        const QByteArray doc = cvxExportWriters::NfoXML(film, nom, tbn, c.o.xbmcInclureTagsCommentaires).toUtf8();
+        QString copie;
+        cvxError erreur = cvxNfo::GarderNfoExistant(chemin, &copie);
+        if (!erreur)
+            erreur = c.ecrits.Ecrire(chemin, doc);
+        if (!erreur) {
+            ++c.run.compteur_film;
+            conserve(chemin, copie);
+        } else {
+            cvxSystemLog::error(QStringLiteral("Erreur à l'écriture de ") + nom + QLatin1String(".nfo(") +
+                                erreur.detail + u')');
+            c.dire(2, impossible(chemin, erreur.detail));
+        }
+    }
+
+    void Terminer() override { enregistrer(); }
+
+    void Abandonner() override
+    {
+        for (const QString& retire : c.ecrits.Retirer())
+            mRegistre.Oublier(retire);
+        enregistrer();
+    }
+
+private:
+    // What killed runs left in a folder the run writes into, once for each.
+    void nettoyer(const QString& dossier)
+    {
+        const QString absolu = QDir(dossier).absolutePath();
+        if (mNettoyes.contains(absolu))
+            return;
+        mNettoyes.insert(absolu);
+        cvxFichierDeTravail::RetirerTousRestes(absolu);
+    }
+
+    void conserve(const QString& chemin, const QString& copie)
+    {
+        if (!copie.isEmpty())
+            c.dire(1, Commun::LibelleDynamique(lsExporter::kNfoConserve(), nomAffiche(chemin), nomAffiche(copie)));
+    }
+
+    // A record that can't be written costs only copies kept aside at the next run.
+    void enregistrer()
+    {
+        if (const cvxError erreur = mRegistre.Enregistrer())
+            c.dire(2, impossible(mRegistre.fichier(), erreur.detail));
+    }
+
+    cvxNfo::RegistreImages mRegistre;
+    QSet<QString> mNettoyes;
+};
+
 } // namespace
 
 cvxExportRun::cvxExportRun(cvxExportOptions options)
@@ -244,6 +763,8 @@ void cvxExportRun::Run(const Sink& sink)
 {
     using Format = cvxExportOptions::Format;
     const cvxExportOptions& o = mOptions;
+    // One run however many folders it writes into.
+    const cvxFichierDeTravail::Serie serie;
     const auto date = [this](const QString& texte) -> QString {
         return horloge.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1String(" : ") + texte;
     };
@@ -251,26 +772,23 @@ void cvxExportRun::Run(const Sink& sink)
         if (sink.ligne)
             sink.ligne(kind, texte);
     };
-    const QDir dossier(o.repertoire);
-    const bool xml = o.sauvegarde || o.format == Format::XML;
-    const bool csv = !o.sauvegarde && o.format == Format::CSV;
-    const bool nfo = !o.sauvegarde && o.format == Format::MediaCenter;
-    const bool films = o.sauvegarde || o.films;
-    const bool emprunts = o.sauvegarde || o.emprunts;
-    const bool affiches = o.sauvegarde || o.affiches;
-
-    std::unique_ptr<Sortie> sortieFilms;
-    std::unique_ptr<Sortie> sortieEmprunts;
-    const auto abandonner = [&] {
-        if (sortieFilms)
-            sortieFilms->Abandonner();
-        if (sortieEmprunts)
-            sortieEmprunts->Abandonner();
+    const auto dire = [&](qint64 kind, const QString& texte) {
+        ligne(kind, date(texte));
     };
+    Contexte contexte{o, *this, dire, o.sauvegarde || o.films, o.sauvegarde || o.emprunts, o.sauvegarde || o.affiches,
+                      {}};
+    std::unique_ptr<Ecrivain> ecrivain;
+    if (o.sauvegarde || o.format == Format::XML)
+        ecrivain = std::make_unique<EcrivainXML>(contexte);
+    else if (o.format == Format::CSV)
+        ecrivain = std::make_unique<EcrivainCSV>(contexte);
+    else
+        ecrivain = std::make_unique<EcrivainNfo>(contexte);
+
     // aucunFilm: the films were read and there are none; a run that could not read them says only
     // what failed.
     const auto echouer = [&](const QString& detail, bool aucunFilm = false) {
-        abandonner();
+        ecrivain->Abandonner();
         echec = true;
         if (!detail.isEmpty())
             ligne(2, date(detail));
@@ -316,245 +834,46 @@ void cvxExportRun::Run(const Sink& sink)
             tempDB.EndRead();
     });
 
-    // Outputs.
-    const QString finLigne = QStringLiteral("\r\n");
-    const auto ecrireCSV = [&](Sortie& s, const QString& texte) {
-        if (!s.Ecrire(cvxExportText::Encode(texte + finLigne, o.encodageCSV)))
-            throw EchecExport{impossible(s.chemin(), s.erreur())};
-    };
     try {
-        if (xml) {
-            const QByteArray entete = cvxExportWriters::kEnteteXML;
-            if (films) {
-                sortieFilms = std::make_unique<Sortie>(dossier.filePath(o.nomFichierFilms));
-                sortieFilms->Ecrire(entete + '<' + cvxExportWriters::kRacineFilms + '>');
-            }
-            if (emprunts) {
-                sortieEmprunts = std::make_unique<Sortie>(dossier.filePath(o.nomFichierEmprunts));
-                sortieEmprunts->Ecrire(entete + '<' + cvxExportWriters::kRacineEmprunts + '>');
-            }
-        } else if (csv) {
-            if (films) {
-                sortieFilms = std::make_unique<Sortie>(dossier.filePath(o.nomFichierFilms));
-                if (!sortieFilms->ok())
-                    throw EchecExport{impossible(sortieFilms->chemin(), sortieFilms->erreur())};
-                if (o.libellesCSV)
-                    ecrireCSV(*sortieFilms, cvxExportWriters::FilmsEnteteCSV(o.separateurCSV));
-            }
-            if (emprunts) {
-                sortieEmprunts = std::make_unique<Sortie>(dossier.filePath(o.nomFichierEmprunts));
-                if (!sortieEmprunts->ok())
-                    throw EchecExport{impossible(sortieEmprunts->chemin(), sortieEmprunts->erreur())};
-                if (o.libellesCSV)
-                    ecrireCSV(*sortieEmprunts, cvxExportWriters::EmpruntsEnteteCSV(o.separateurCSV, o.inclureNomFilm));
-            }
-        }
+        ecrivain->Ouvrir();
         if (listeID.isEmpty()) {
             echouer({}, true);
             return;
         }
-
-        const QDir dossierAffiches(dossier.filePath(o.sousDossierAffiches));
-        // What an export killed before a poster's rename left there.
-        if (affiches && !nfo)
-            cvxFichierDeTravail::RetirerRestes(dossierAffiches.path(), {QStringLiteral("Cinovaxel_*.JPG")});
-        // The same for the media-center files, once for each folder they go to.
-        QSet<QString> dossiersNettoyes;
-        const auto ecrireAffiche = [&](const QImage& affiche, const QString& id) {
-            if (affiche.isNull())
-                return;
-            const QString chemin = dossierAffiches.filePath(cvxExportWriters::NomAffiche(id));
-            const QImage image =
-                cvxExportWriters::ImageAffiche(affiche, o.redimensionnerAffiches, o.largeurMax, o.hauteurMax);
-            const QByteArray octets = image.isNull() ? QByteArray() : jpeg(image);
-            if (octets.isEmpty())
-                throw EchecExport{impossible(chemin, {})};
-            if (const cvxError erreur = cvxFichierDeTravail::Ecrire(chemin, octets, cvxFichierDeTravail::Mode::EnSerie))
-                throw EchecExport{impossible(chemin, erreur.detail)};
-            ++compteur_affiche;
-        };
-
-        // The poster file of a film whose poster the pool encoded.
-        const auto ecrireEncodee = [&](const AfficheEncodee& encodee, const QString& id) {
-            if (!encodee.lue)
-                return;
-            const QString chemin = dossierAffiches.filePath(cvxExportWriters::NomAffiche(id));
-            if (encodee.octets.isEmpty())
-                throw EchecExport{impossible(chemin, {})};
-            if (const cvxError erreur =
-                    cvxFichierDeTravail::Ecrire(chemin, encodee.octets, cvxFichierDeTravail::Mode::EnSerie))
-                throw EchecExport{impossible(chemin, erreur.detail)};
-            ++compteur_affiche;
-        };
+        ecrivain->Nettoyer();
 
         const bool lireAffiches = o.lireAffiches || o.sauvegarde;
-        // The XML and CSV poster files are encoded on the pool threads, a block ahead.
-        const bool encoder = affiches && !nfo;
-        const bool vignettes = bool(sink.film);
-        const auto encodage = [vignettes, redimensionner = o.redimensionnerAffiches, largeur = o.largeurMax,
-                               hauteur = o.hauteurMax](const QByteArray& octets) {
-            AfficheEncodee encodee;
-            QImage affiche = QImage::fromData(octets);
-            encodee.lue = !affiche.isNull();
-            if (!encodee.lue)
-                return encodee;
-            const QImage image = cvxExportWriters::ImageAffiche(affiche, redimensionner, largeur, hauteur);
-            if (!image.isNull())
-                encodee.octets = jpeg(image);
-            if (vignettes)
-                encodee.vignette = Commun::ModifierEchelleImage(affiche, 40, 50);
-            return encodee;
-        };
-        Lots lots(tempDB, listeID, emprunts && !nfo, lireAffiches);
+        Encodage encodage = ecrivain->encodage();
+        encodage.vignette = bool(sink.film);
+        const bool prets = ecrivain->Prets();
+        // The posters of a block are encoded on the pool threads while the films before them are written.
+        Lots lots(tempDB, listeID, prets, lireAffiches);
 
         for (indiceTraitement = 0; indiceTraitement < listeID.size(); ++indiceTraitement) {
             const qint64 id = listeID.at(indiceTraitement);
-            if (!lots.Lire(indiceTraitement, encoder ? std::function(encodage) : nullptr))
+            if (!lots.Lire(indiceTraitement, encodage))
                 throw EchecExport{erreurSQL(tempDB.LastError())};
             const cvxDBRecord* lu = lots.Film(id);
-            // A film the block lacks is read alone, which tells why it is missing.
-            const bool seul = lu == nullptr;
-            if (seul) {
+            AfficheEncodee affiche;
+            cvxDBBorrowerList listePrets;
+            if (lu) {
+                affiche = lots.Encodee(id);
+                if (prets)
+                    listePrets = lots.Prets(id);
+            } else {
+                // A film the block lacks is read alone, which tells why it is missing.
                 lu = &tempDB.ReadID(id, lireAffiches);
                 if (tempDB.errorCode() != 0)
                     throw EchecExport{erreurSQL(tempDB.LastError())};
+                if (lireAffiches && encodage.utile())
+                    affiche = encodage(lu->Affiche);
+                if (prets)
+                    listePrets = tempDB.ReadAllBorrowID(id);
             }
-            const cvxDBRecord& film = *lu;
-            const QString idTexte = QString::number(film.ID);
-            const QString titre = film.TitreVF;
-            QImage affiche = film.Affiche;
-            AfficheEncodee encodee;
-            if (!seul && encoder && lots.AUneAffiche(id))
-                encodee = lots.Encodee(id);
-            else if (!seul && lireAffiches && (nfo || vignettes))
-                affiche = lots.Affiche(id);
-            const auto ecrireAfficheDuFilm = [&] {
-                if (!seul && encoder)
-                    ecrireEncodee(encodee, idTexte);
-                else
-                    ecrireAffiche(affiche, idTexte);
-            };
+            ecrivain->Film({*lu, listePrets, affiche});
 
-            if (xml) {
-                if (films && sortieFilms) {
-                    sortieFilms->Ecrire(cvxExportWriters::FilmXML(film).toUtf8());
-                    ++sortieFilms->tenus;
-                    ++compteur_film;
-                }
-                if (emprunts && sortieEmprunts) {
-                    const cvxDBBorrowerList prets = seul ? tempDB.ReadAllBorrowID(id) : lots.Prets(id);
-                    QString bloc;
-                    for (qsizetype i = 0; i < prets.count(); ++i) {
-                        bloc += cvxExportWriters::EmpruntXML(prets.keyAt(i), prets.at(i),
-                                                             o.inclureNomFilm ? &titre : nullptr);
-                        ++sortieEmprunts->tenus;
-                        ++compteur_emprunt;
-                    }
-                    sortieEmprunts->Ecrire(bloc.toUtf8());
-                }
-                if (affiches)
-                    ecrireAfficheDuFilm();
-            } else if (csv) {
-                if (films) {
-                    ecrireCSV(*sortieFilms, cvxExportWriters::FilmCSV(film, o.separateurCSV, o.separateurDecimal));
-                    ++compteur_film;
-                }
-                if (emprunts) {
-                    const cvxDBBorrowerList prets = seul ? tempDB.ReadAllBorrowID(id) : lots.Prets(id);
-                    for (qsizetype i = 0; i < prets.count(); ++i) {
-                        ecrireCSV(*sortieEmprunts, cvxExportWriters::EmpruntCSV(prets.keyAt(i), prets.at(i), titre,
-                                                                                o.separateurCSV, o.inclureNomFilm));
-                        ++compteur_emprunt;
-                    }
-                }
-                if (affiches)
-                    ecrireAfficheDuFilm();
-            } else if (nfo) {
-                // Beside the media when asked and the link names something that exists.
-                QString dossierNfo;
-                QString nom;
-                bool aCote = false;
-                const QString base = cvxExportWriters::NomBase(film, o.xbmcTitreVO);
-                if (o.xbmcUtiliserLien && !film.MediaChemin.isEmpty()) {
-                    const QFileInfo media(film.MediaChemin);
-                    if (film.MediaType.compare(QLatin1String("DOSSIER"), Qt::CaseInsensitive) == 0 && media.exists()) {
-                        dossierNfo = media.absoluteFilePath();
-                        nom = base;
-                        aCote = true;
-                    } else if (film.MediaType.compare(QLatin1String("FICHIER"), Qt::CaseInsensitive) == 0 &&
-                               media.exists()) {
-                        dossierNfo = media.absolutePath();
-                        nom = Commun::NameWithoutExtension(media);
-                        aCote = true;
-                    }
-                }
-                if (!aCote) {
-                    if (o.xbmcSousDossier) {
-                        dossierNfo = cvxExportWriters::RechercheDossierDisponible(o.repertoire, base);
-                        if (!QDir().mkpath(dossierNfo))
-                            throw EchecExport{impossible(dossierNfo, {})};
-                        nom = base;
-                    } else {
-                        dossierNfo = o.repertoire;
-                        nom = cvxExportWriters::RechercheNFODisponible(o.repertoire, base);
-                    }
-                }
-                const QDir ici(dossierNfo);
-                if (const QString absolu = ici.absolutePath(); !dossiersNettoyes.contains(absolu)) {
-                    dossiersNettoyes.insert(absolu);
-                    cvxFichierDeTravail::RetirerRestes(absolu, {QStringLiteral("*.nfo"), QStringLiteral("*.tbn")});
-                }
-                // The NFO names only a side picture this run wrote: one already there may be anyone's.
-                bool tbn = false;
-                if (o.xbmcInclureAffiches && !affiche.isNull()) {
-                    const QString chemin = ici.filePath(nom + QLatin1String(".tbn"));
-                    const QByteArray octets = jpeg(cvxExportWriters::ImageAffiche(affiche, false, {}, {}));
-                    if (octets.isEmpty())
-                        throw EchecExport{impossible(chemin, {})};
-                    QString copie;
-                    cvxError erreur = cvxNfo::GarderTbnExistant(chemin, octets, &copie);
-                    if (!erreur)
-                        erreur = cvxFichierDeTravail::Ecrire(chemin, octets, cvxFichierDeTravail::Mode::EnSerie);
-                    if (erreur)
-                        throw EchecExport{impossible(chemin, erreur.detail)};
-                    if (!copie.isEmpty())
-                        ligne(1, date(Commun::LibelleDynamique(lsExporter::kNfoConserve(), nomAffiche(chemin),
-                                                               nomAffiche(copie))));
-                    ++compteur_affiche;
-                    tbn = true;
-                }
-                if (o.xbmcCreerFichierISO && !aCote) {
-                    const QString iso = ici.filePath(nom + QLatin1String(".iso"));
-                    if (!QFileInfo::exists(iso)) {
-                        QFile vide(iso);
-                        if (!vide.open(QIODevice::WriteOnly))
-                            throw EchecExport{impossible(iso, vide.errorString())};
-                    }
-                }
-                const QString chemin = ici.filePath(nom + QLatin1String(".nfo"));
-                const QByteArray doc = cvxExportWriters::NfoXML(film, nom, tbn, o.xbmcInclureTagsCommentaires).toUtf8();
-                QString copie;
-                cvxError erreur = cvxNfo::GarderNfoExistant(chemin, &copie);
-                if (!erreur)
-                    erreur = cvxFichierDeTravail::Ecrire(chemin, doc, cvxFichierDeTravail::Mode::EnSerie);
-                if (!erreur) {
-                    ++compteur_film;
-                    if (!copie.isEmpty())
-                        ligne(1, date(Commun::LibelleDynamique(lsExporter::kNfoConserve(), nomAffiche(chemin),
-                                                               nomAffiche(copie))));
-                } else {
-                    cvxSystemLog::error(QStringLiteral("Erreur à l'écriture de ") + nom + QLatin1String(".nfo(") +
-                                        erreur.detail + u')');
-                    ligne(2, date(impossible(chemin, erreur.detail)));
-                }
-            }
-
-            if (sink.film) {
-                QImage vignette = encodee.vignette;
-                if (!affiche.isNull())
-                    vignette = Commun::ModifierEchelleImage(affiche, 40, 50);
-                sink.film(indiceTraitement + 1, nbFilms, titre, vignette);
-            }
+            if (sink.film)
+                sink.film(indiceTraitement + 1, nbFilms, lu->TitreVF, affiche.vignette);
             stoppe = sink.arret && sink.arret();
             if (stoppe)
                 break;
@@ -562,26 +881,7 @@ void cvxExportRun::Run(const Sink& sink)
         if (indiceTraitement >= listeID.size())
             indiceTraitement = listeID.size() - 1;
 
-        // End of the run: the files take their final names.
-        if (xml) {
-            const auto terminer = [&](std::unique_ptr<Sortie>& s, const char* racine, qint64& compteur) {
-                if (!s)
-                    return;
-                s->Ecrire(QByteArray("</") + racine + ">\n");
-                if (!s->Terminer()) {
-                    compteur -= s->tenus;
-                    cvxSystemLog::error(QStringLiteral("Erreur à l'écriture de ") + QFileInfo(s->chemin()).fileName() +
-                                        u'(' + s->erreur() + u')');
-                    ligne(2, date(impossible(s->chemin(), s->erreur())));
-                }
-            };
-            terminer(sortieFilms, cvxExportWriters::kRacineFilms, compteur_film);
-            terminer(sortieEmprunts, cvxExportWriters::kRacineEmprunts, compteur_emprunt);
-        } else if (csv) {
-            for (Sortie* s : {sortieFilms.get(), sortieEmprunts.get()})
-                if (s && !s->Terminer())
-                    throw EchecExport{impossible(s->chemin(), s->erreur())};
-        }
+        ecrivain->Terminer();
     } catch (const EchecExport& e) {
         echouer(e.detail);
         return;

@@ -1,8 +1,11 @@
 #include "cvxNfo.h"
 
 #include "CommunFichiers.h"
+#include "cvxFichierDeTravail.h"
 #include "cvxXML.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QStringView>
 
@@ -254,6 +257,16 @@ cvxError garderCopie(const QString& chemin, QString* copie)
     return {};
 }
 
+QString cle(const QString& chemin)
+{
+    return QDir::cleanPath(QFileInfo(chemin).absoluteFilePath());
+}
+
+QByteArray empreinte(const QByteArray& octets)
+{
+    return QCryptographicHash::hash(octets, QCryptographicHash::Sha256).toHex();
+}
+
 } // namespace
 
 bool EstNfoExporte(const QString& chemin)
@@ -297,15 +310,91 @@ cvxError GarderNfoExistant(const QString& chemin, QString* copie)
     return garderCopie(chemin, copie);
 }
 
-cvxError GarderTbnExistant(const QString& chemin, const QByteArray& octets, QString* copie)
+cvxError GarderTbnExistant(const QString& chemin, const QByteArray& octets, const RegistreImages& registre,
+                           QString* copie)
 {
     copie->clear();
     if (!QFileInfo::exists(chemin))
         return {};
     QFile f(chemin);
-    if (f.open(QIODevice::ReadOnly) && f.size() == octets.size() && f.readAll() == octets)
-        return {};
+    if (f.open(QIODevice::ReadOnly)) {
+        const QByteArray actuels = f.readAll();
+        if (f.error() == QFileDevice::NoError && (actuels == octets || registre.Ecrite(chemin, actuels)))
+            return {};
+    }
     return garderCopie(chemin, copie);
+}
+
+// A line as sha256sum writes it: the digest, two spaces, the path; a path holding a backslash or a
+// line end has them escaped, and the line then starts with a backslash.
+RegistreImages::RegistreImages(QString fichier)
+    : mFichier(std::move(fichier))
+{
+    if (mFichier.isEmpty())
+        return;
+    QFile f(mFichier);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    for (QByteArray ligne : f.readAll().split('\n')) {
+        const bool echappee = ligne.startsWith('\\');
+        if (echappee)
+            ligne.remove(0, 1);
+        if (ligne.size() < 67 || ligne.at(64) != ' ' || (ligne.at(65) != ' ' && ligne.at(65) != '*'))
+            continue;
+        const QByteArray hex = ligne.left(64).toLower();
+        if (QByteArray::fromHex(hex).toHex() != hex)
+            continue;
+        QByteArray chemin;
+        const QByteArray brut = ligne.mid(66);
+        for (qsizetype i = 0; i < brut.size(); ++i) {
+            if (echappee && brut.at(i) == '\\' && i + 1 < brut.size()) {
+                ++i;
+                chemin += brut.at(i) == 'n' ? '\n' : brut.at(i);
+            } else {
+                chemin += brut.at(i);
+            }
+        }
+        mEmpreintes.insert(QFile::decodeName(chemin), hex);
+    }
+}
+
+bool RegistreImages::Ecrite(const QString& chemin, const QByteArray& octets) const
+{
+    const auto it = mEmpreintes.constFind(cle(chemin));
+    return it != mEmpreintes.cend() && *it == empreinte(octets);
+}
+
+void RegistreImages::Noter(const QString& chemin, const QByteArray& octets)
+{
+    if (mFichier.isEmpty())
+        return;
+    mEmpreintes.insert(cle(chemin), empreinte(octets));
+    mChange = true;
+}
+
+void RegistreImages::Oublier(const QString& chemin)
+{
+    mChange = mEmpreintes.remove(cle(chemin)) || mChange;
+}
+
+cvxError RegistreImages::Enregistrer()
+{
+    if (!mChange)
+        return {};
+    QStringList chemins = mEmpreintes.keys();
+    chemins.sort();
+    QByteArray texte;
+    for (const QString& chemin : chemins) {
+        QByteArray nom = QFile::encodeName(chemin);
+        const bool echapper = nom.contains('\\') || nom.contains('\n');
+        if (echapper)
+            nom.replace('\\', "\\\\").replace('\n', "\\n");
+        texte += (echapper ? "\\" : "") + mEmpreintes.value(chemin) + "  " + nom + '\n';
+    }
+    if (cvxError erreur = cvxFichierDeTravail::Ecrire(mFichier, texte))
+        return erreur;
+    mChange = false;
+    return {};
 }
 
 } // namespace cvxNfo

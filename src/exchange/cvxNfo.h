@@ -4,7 +4,10 @@
 
 #include "cvxError.h"
 
+#include <QByteArray>
 #include <QFileInfo>
+#include <QHash>
+#include <QString>
 
 class cvxXML;
 
@@ -32,8 +35,34 @@ namespace cvxNfo {
 // (or ".bak-1", ".bak-2"... when that name is taken). Gives the copy's path, empty when no copy
 // was needed; answers the reason when the copy could not be made, so the file must stay.
 [[nodiscard]] cvxError GarderNfoExistant(const QString& chemin, QString* copie);
+// The side pictures the export wrote: where, and the SHA-256 of the bytes it wrote there, kept in a
+// file of sha256sum's lines. A picture that still holds those bytes is the export's own to replace,
+// whatever the film's poster has become since.
+class RegistreImages
+{
+public:
+    // Reads the record kept at fichier; without one (no name, a missing or unreadable file) it
+    // holds nothing, and every picture of other bytes is kept aside.
+    explicit RegistreImages(QString fichier);
+
+    // Whether octets are what the export last wrote at chemin.
+    [[nodiscard]] bool Ecrite(const QString& chemin, const QByteArray& octets) const;
+    void Noter(const QString& chemin, const QByteArray& octets);
+    void Oublier(const QString& chemin);
+    // Writes the record down when it changed, and names it.
+    [[nodiscard]] cvxError Enregistrer();
+    [[nodiscard]] const QString& fichier() const { return mFichier; }
+
+private:
+    QString mFichier;
+    QHash<QString, QByteArray> mEmpreintes; // absolute path -> digest in hexadecimal
+    bool mChange = false;
+};
+
 // The same for the side picture at chemin, which octets are to replace: a picture of any other
-// bytes may be a media center's or the user's, whatever the NFO beside it names.
-[[nodiscard]] cvxError GarderTbnExistant(const QString& chemin, const QByteArray& octets, QString* copie);
+// bytes than those and than the export wrote there may be a media center's or the user's,
+// whatever the NFO beside it names.
+[[nodiscard]] cvxError GarderTbnExistant(const QString& chemin, const QByteArray& octets,
+                                         const RegistreImages& registre, QString* copie);
 
 } // namespace cvxNfo

@@ -72,12 +72,21 @@ cvxError erreurFichier(const QFileDevice& f)
     return {f.error() != QFileDevice::NoError ? f.error() : QFileDevice::UnspecifiedError, {}, {}, f.errorString()};
 }
 
-// Said once for each folder: a run writes thousands of posters into one.
+// The runs of this thread under way, and whether their line was said.
+thread_local int tSeries = 0;
+thread_local bool tSerieDite = false;
+
+// Said once for each folder: a run writes thousands of posters into one. Said once for a run
+// under way, which may write each film into a folder of its own.
 void direSansVerrou(const QString& dossier, int numero)
 {
     static QMutex garde;
     static QSet<QString> dits;
-    {
+    if (tSeries > 0) {
+        if (tSerieDite)
+            return;
+        tSerieDite = true;
+    } else {
         const QMutexLocker verrou(&garde);
         if (dits.contains(dossier))
             return;
@@ -348,6 +357,22 @@ void cvxFichierDeTravail::RetirerRestes(const QString& cible)
 {
     const QString reelle = cibleReelle(cible);
     RetirerRestes(QFileInfo(reelle).absolutePath(), {QFileInfo(reelle).fileName()});
+}
+
+cvxFichierDeTravail::Serie::Serie()
+{
+    if (tSeries++ == 0)
+        tSerieDite = false;
+}
+
+cvxFichierDeTravail::Serie::~Serie()
+{
+    --tSeries;
+}
+
+void cvxFichierDeTravail::RetirerTousRestes(const QString& dossier)
+{
+    RetirerRestes(dossier, {QStringLiteral("*")});
 }
 
 void cvxFichierDeTravail::RetirerRestes(const QString& dossier, const QStringList& noms)

@@ -79,6 +79,20 @@ public:
     static void RetirerRestes(const QString& dossier, const QStringList& noms);
     // The same for the working files of one target.
     static void RetirerRestes(const QString& cible);
+    // Every working item of a folder the program writes (backups, exports) that no process holds,
+    // whatever target it was made for: the marker is the program's alone.
+    static void RetirerTousRestes(const QString& dossier);
+
+    // While one lives on a thread, what that thread writes belongs to one run: where the file
+    // system refuses locks, the log says so once for the run, not once for each folder it writes.
+    class Serie
+    {
+    public:
+        Serie();
+        ~Serie();
+        Serie(const Serie&) = delete;
+        Serie& operator=(const Serie&) = delete;
+    };
 
 private:
     [[nodiscard]] cvxError mettreEnPlace(bool remplacer);

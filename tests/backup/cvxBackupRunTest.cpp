@@ -406,9 +406,10 @@ TEST_F(BackupRun, MySQLBackupRemovesWorkingFilesNobodyHolds)
     ASSERT_FALSE(base.isEmpty());
     const QString killed = QStringLiteral(".~cvx-backup_Srv_2024030521070901.data.AbC12xyz");
     const QString running = QStringLiteral(".~cvx-backup_Other_2024030521070901.data.Held0042");
-    // Names a person or another program gives: never removed, whatever they look like.
+    // Names a person or another program gives: never removed, whatever they look like. A name with
+    // the marker and the random part is the program's own, whatever target it names.
     const QStringList unrelated{QStringLiteral(".notes.part"), QStringLiteral(".backup_Srv_2024030521070901.data.part"),
-                                QStringLiteral(".~cvx-notes.AbC12xyz")};
+                                QStringLiteral(".~cvx-notes.AbC12xy"), QStringLiteral("~cvx-notes.AbC12xyz")};
     for (const QString& name : QStringList{killed, running} + unrelated)
         ASSERT_TRUE(cvxTest::writeFile(QDir(folder).filePath(name), QByteArray(4096, 'x')));
     cvxFichierDeTravail held;
@@ -418,6 +419,30 @@ TEST_F(BackupRun, MySQLBackupRemovesWorkingFilesNobodyHolds)
     ASSERT_FALSE(rows[0].error) << rows[0].comment.toStdString();
     QStringList left = files();
     left.removeIf([](const QString& name) { return name.startsWith(QLatin1String("backup_Srv_")); });
+    left.sort();
+    QStringList kept = QStringList{running} + unrelated;
+    kept.sort();
+    EXPECT_EQ(left, kept);
+}
+
+// The same for an SQLite profile's copy: what killed backups left under other profiles' and
+// dates' names goes, what another run holds stays.
+TEST_F(BackupRun, SQLiteBackupRemovesWorkingFilesOfOtherBackups)
+{
+    const QString films = filmFile(QStringLiteral("films.data"), 2);
+    const QStringList killed{QStringLiteral(".~cvx-backup_Films_2024030521070901.data.AbC12xyz"),
+                             QStringLiteral(".~cvx-backup_Other_2023111008000001.data.XyZ78901")};
+    const QString running = QStringLiteral(".~cvx-backup_Srv_2024030521070901.data.Held0042");
+    const QStringList unrelated{QStringLiteral(".notes.part"), QStringLiteral(".~cvx-notes.AbC12xy")};
+    for (const QString& name : killed + QStringList{running} + unrelated)
+        ASSERT_TRUE(cvxTest::writeFile(QDir(folder).filePath(name), QByteArray(4096, 'x')));
+    cvxFichierDeTravail held;
+    ASSERT_FALSE(held.Creer(folder, [&] { return QDir(folder).filePath(running); }));
+
+    const auto rows = run({sqlite(QStringLiteral("Films"), films)});
+    ASSERT_FALSE(rows[0].error) << rows[0].comment.toStdString();
+    QStringList left = files();
+    left.removeIf([](const QString& name) { return name.startsWith(QLatin1String("backup_Films_")); });
     left.sort();
     QStringList kept = QStringList{running} + unrelated;
     kept.sort();

@@ -158,3 +158,45 @@ TEST(ExportKill, NextExportRemovesTheWorkingXmlFileOfAKilledOne)
                                                               folder + QLatin1String("Cinovaxel_Movies.XML")}),
               QByteArray("5\n"));
 }
+
+// The media-center export of the test below, each film in a folder of its own.
+CVX_TEST_CHILD(ExportNfoKillChild)
+{
+    cvxExportOptions o =
+        options(qEnvironmentVariable("CVX_EXPORT_KILL_DB"), qEnvironmentVariable("CVX_EXPORT_KILL_FOLDER"));
+    o.format = cvxExportOptions::Format::MediaCenter;
+    o.selectedID = {7};
+    o.xbmcInclureAffiches = true;
+    (void)run(o);
+}
+
+// A media-center export killed before a rename leaves its working file in the film's own folder,
+// which no later run writes into again (it takes the next free name): the next export removes it.
+TEST(ExportKill, NextMediaCenterExportRemovesWhatAKilledOneLeftInAnOwnFolder)
+{
+    const QString db = seededDatabase();
+    const QString folder = cvxTest::tempPath(QStringLiteral("own/"));
+    QDir().mkpath(folder);
+    childEnvironment(db, folder);
+    // The working items under the export folder, as find lists them.
+    const auto working = [&folder] {
+        return QString::fromUtf8(cvxTest::runProgram(QStringLiteral("find"),
+                                                     {folder, QStringLiteral("-name"), QStringLiteral(".~cvx-*"),
+                                                      QStringLiteral("-printf"), QStringLiteral("%P\n")}))
+            .split(u'\n', Qt::SkipEmptyParts);
+    };
+    ASSERT_TRUE(cvxTest::killedBeforeARename("ExportNfoKillChild", [&] { return !working().isEmpty(); }))
+        << "the run was never killed before a file's rename";
+    ASSERT_EQ(working().size(), 1);
+    EXPECT_TRUE(working().first().startsWith(QStringLiteral("Tom & Jerry _Été_ à Noël/.~cvx-")))
+        << working().first().toStdString();
+
+    cvxExportOptions o = options(db, folder);
+    o.format = cvxExportOptions::Format::MediaCenter;
+    o.selectedID = {7};
+    o.xbmcInclureAffiches = true;
+    const Outcome again = run(o);
+    EXPECT_FALSE(again.echec) << again.lines.join(u'\n').toStdString();
+    EXPECT_EQ(working(), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("Tom & Jerry _Été_ à Noël-1/Tom & Jerry _Été_ à Noël.nfo")));
+}

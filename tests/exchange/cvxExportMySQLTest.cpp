@@ -4,6 +4,8 @@
 #include "cvxQStringPrinter.h"
 #include "cvxServerProfile.h"
 
+#include <QDirIterator>
+
 using namespace cvxExportTest;
 using cvxTest::MariaDb;
 
@@ -99,4 +101,43 @@ TEST(ExportRunMySQL, AServerThatFailsIsNotANoMovieExport)
         EXPECT_EQ(out.lines.mid(1), (QStringList{QStringLiteral("2|2026-03-05 07:08:09 : Error while exporting"),
                                                  QStringLiteral("1|2026-03-05 07:08:09 : --- End of export  ---")}));
     }
+}
+
+// A run whose server goes away after the first block of films fails, and takes back the posters it
+// had written for them: no poster of the run stands without the XML files that name it.
+TEST(ExportRunMySQL, AServerGoneMidRunLeavesNoPosterOfTheRun)
+{
+    CVX_REQUIRE_MARIADB();
+    cvxTest::OwnMariaDb server;
+    ASSERT_TRUE(server.start().isEmpty());
+    const QString base = QStringLiteral("gone_mid_run");
+    ASSERT_EQ(server.createFilmDatabase(base), QString());
+    const QByteArray poster = cvxTest::readFile(posterFile(QStringLiteral("p.jpg"), 20, 30)).toHex();
+    // Two blocks of films, each with a poster.
+    ASSERT_TRUE(server.sql(QStringLiteral("INSERT INTO p_films (ID, TitreVF, Sortie, PretEnCours, FilmVu) SELECT seq, "
+                                          "CONCAT('Film ', seq), 'NON', 'NON', 'NON' FROM seq_1_to_600;"
+                                          "INSERT INTO p_affiches (IDFilm, Taille, Affiche) SELECT ID, 1, X'%1' FROM "
+                                          "p_films;")
+                               .arg(QString::fromLatin1(poster)),
+                           base));
+    cvxExportOptions o = options(QString(), cvxTest::tempPath(QStringLiteral("gone/")));
+    o.database = server.profile(base);
+    o.scope = cvxExportOptions::Scope::Recherche;
+    bool stopped = false;
+    const Outcome out = run(o, [&](qint64 fait) {
+        if (fait == 1)
+            stopped = server.stop();
+        return false;
+    });
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(out.echec);
+    EXPECT_EQ(out.lines.mid(out.lines.size() - 2),
+              (QStringList{QStringLiteral("2|2026-03-05 07:08:09 : Error while exporting"),
+                           QStringLiteral("1|2026-03-05 07:08:09 : --- End of export  ---")}))
+        << out.lines.join(u'\n').toStdString();
+    QStringList left;
+    QDirIterator it(o.repertoire, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        left << QDir(o.repertoire).relativeFilePath(it.next());
+    EXPECT_EQ(left, QStringList{QStringLiteral("Posters")});
 }

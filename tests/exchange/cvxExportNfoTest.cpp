@@ -1,5 +1,8 @@
+#include "cvxChildProcess.h"
 #include "cvxExportTestSupport.h"
 #include "cvxExportWriters.h"
+
+#include <QStandardPaths>
 
 #include <QDirIterator>
 #include <QFile>
@@ -404,4 +407,83 @@ TEST(ExportNfo, TheNfoNamesOnlyASidePictureTheExportWrote)
     EXPECT_TRUE(cvxTest::readFile(media + QLatin1String("Jour.tbn")).startsWith("\xFF\xD8\xFF"));
     EXPECT_EQ(thumbs(), QByteArray("1 Jour.tbn\n"));
     EXPECT_EQ(out.lines.filter(QStringLiteral("Jour.tbn.bak")).size(), 1) << out.lines.join(u'\n').toStdString();
+}
+
+// The export keeps a record of each side picture it wrote, where and its digest: after the film's
+// poster changes, its own earlier picture is replaced, not kept aside; a picture put there since is.
+TEST(ExportNfo, ItsOwnEarlierSidePictureIsReplacedAfterAPosterChange)
+{
+    const QString db = seededDatabase();
+    const QString media = cvxTest::tempPath(QStringLiteral("videos/"));
+    QDir().mkpath(media);
+    ASSERT_TRUE(cvxTest::writeFile(media + QLatin1String("jour.mkv"), "video"));
+    (void)cvxTest::sqlite3(
+        db, QStringLiteral("UPDATE films SET MediaType='FICHIER', MediaChemin='%1jour.mkv' WHERE ID=7;").arg(media));
+    const QString tbn = media + QLatin1String("jour.tbn");
+    cvxExportOptions o = options(db, cvxTest::tempPath(QStringLiteral("nfo/")));
+    o.format = cvxExportOptions::Format::MediaCenter;
+    o.selectedID = {7};
+    o.xbmcInclureAffiches = true;
+    const auto md5 = [&tbn] {
+        return cvxTest::runProgram(QStringLiteral("md5sum"), {tbn}).left(32);
+    };
+    // The record as sha256sum checks it against the disk.
+    const auto recordHolds = [&o] {
+        int exit = -1;
+        const QByteArray said =
+            cvxTest::runProgram(QStringLiteral("sha256sum"), {QStringLiteral("-c"), o.registreImages}, &exit);
+        return exit == 0 ? said : QByteArray("sha256sum: ") + said;
+    };
+    const auto kept = [](const Outcome& run) {
+        return run.lines.filter(QStringLiteral(".bak")).join(u'\n').toStdString();
+    };
+
+    Outcome out = run(o);
+    EXPECT_EQ(out.affiches, 1);
+    EXPECT_EQ(recordHolds(), (tbn + QLatin1String(": OK\n")).toUtf8());
+    const QByteArray first = md5();
+
+    (void)cvxTest::sqlite3(db, QStringLiteral("UPDATE affiches SET Affiche=readfile('%1') WHERE IDFilm=7;")
+                                   .arg(posterFile(QStringLiteral("changed.jpg"), 90, 60)));
+    out = run(o);
+    EXPECT_EQ(out.affiches, 1);
+    EXPECT_TRUE(kept(out).empty()) << kept(out);
+    EXPECT_FALSE(QFileInfo::exists(tbn + QLatin1String(".bak")));
+    EXPECT_NE(md5(), first);
+    EXPECT_TRUE(cvxTest::runProgram(QStringLiteral("file"), {QStringLiteral("-b"), tbn}).contains(", 90x60,"));
+    EXPECT_EQ(recordHolds(), (tbn + QLatin1String(": OK\n")).toUtf8());
+
+    // A picture the export never wrote there.
+    const QByteArray users = cvxTest::readFile(posterFile(QStringLiteral("users.jpg"), 30, 20));
+    ASSERT_TRUE(cvxTest::writeFile(tbn, users));
+    out = run(o);
+    EXPECT_EQ(cvxTest::readFile(tbn + QLatin1String(".bak")), users);
+    EXPECT_FALSE(QFileInfo::exists(tbn + QLatin1String(".bak-1")));
+    EXPECT_EQ(recordHolds(), (tbn + QLatin1String(": OK\n")).toUtf8());
+}
+
+// The export run of the test below, each film in a folder of its own.
+CVX_TEST_CHILD(ExportNfoOwnFoldersChild)
+{
+    cvxExportOptions o = options(qEnvironmentVariable("CVX_EXPORT_DB"), qEnvironmentVariable("CVX_EXPORT_FOLDER"));
+    o.format = cvxExportOptions::Format::MediaCenter;
+    o.xbmcInclureAffiches = true;
+    const Outcome out = run(o);
+    EXPECT_FALSE(out.echec) << out.lines.join(u'\n').toStdString();
+    EXPECT_EQ(out.films, 5);
+}
+
+// Where the disk refuses locks, an export that writes each film into a folder of its own says so
+// once for the run.
+TEST(ExportNfo, WhereLocksAreRefusedTheRunSaysSoOnce)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    cvxTest::setChildVariable("CVX_EXPORT_DB", seededDatabase());
+    cvxTest::setChildVariable("CVX_EXPORT_FOLDER", cvxTest::tempPath(QStringLiteral("unheld/")));
+    const cvxTest::ProgramRun run =
+        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("flock"), QStringLiteral("error=ENOLCK"),
+                                                       "ExportNfoOwnFoldersChild"));
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count("refuses locks"), 1) << run.errors.toStdString();
 }

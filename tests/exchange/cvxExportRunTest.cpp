@@ -264,6 +264,60 @@ TEST_F(ExportRun, FailuresInTheMiddleLeaveOlderFilesIntact)
     }
 }
 
+// A run that fails after some films takes back the files it made where nothing stood (posters,
+// media-center files and their own folders); what stood there before stays as it was.
+TEST_F(ExportRun, AFailedRunTakesBackWhatItMade)
+{
+    const QString media = cvxTest::tempPath(QStringLiteral("media/Jour/"));
+    (void)cvxTest::sqlite3(
+        db, QStringLiteral("UPDATE films SET MediaType='DOSSIER', MediaChemin='%1' WHERE ID=123456;").arg(media));
+    using Format = cvxExportOptions::Format;
+    const struct
+    {
+        const char* what;
+        Format format;
+        const char* blocker; // a folder under the name the third film's picture takes
+    } cases[] = {
+        {"XML", Format::XML, "Posters/Cinovaxel_123456.JPG"},
+        {"CSV", Format::CSV, "Posters/Cinovaxel_123456.JPG"},
+        {"media center, own folders", Format::MediaCenter, nullptr},
+    };
+    // Every file and folder under root, as find lists them.
+    const auto listing = [](const QString& root) {
+        QStringList names =
+            QString::fromUtf8(
+                cvxTest::runProgram(QStringLiteral("find"), {root, QStringLiteral("-mindepth"), QStringLiteral("1"),
+                                                             QStringLiteral("-printf"), QStringLiteral("%P\n")}))
+                .split(u'\n', Qt::SkipEmptyParts);
+        names.sort();
+        return names;
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cvxExportOptions o = options(db, folder + QString::number(++n) + u'/');
+        o.format = c.format;
+        o.xbmcInclureAffiches = o.xbmcCreerFichierISO = true;
+        const QString blocked = c.blocker ? QDir(o.repertoire).filePath(QLatin1String(c.blocker))
+                                          : QDir(media).filePath(QStringLiteral("...tbn"));
+        ASSERT_TRUE(QDir().mkpath(blocked));
+        // An earlier file of a film without a poster, and the user's own beside the media.
+        ASSERT_TRUE(
+            cvxTest::writeFile(QDir(o.repertoire).filePath(QStringLiteral("Posters/Cinovaxel_00009.JPG")), "older"));
+        ASSERT_TRUE(cvxTest::writeFile(media + QStringLiteral("Jour.mkv"), "video"));
+        const QStringList before = listing(o.repertoire);
+        const QStringList mediaBefore = listing(media);
+
+        const Outcome out = run(o);
+        EXPECT_TRUE(out.echec);
+        EXPECT_EQ(tail(out.lines, 2), (QStringList{kFailed, kEnd})) << out.lines.join(u'\n').toStdString();
+        EXPECT_EQ(listing(o.repertoire), before);
+        EXPECT_EQ(listing(media), mediaBefore);
+        EXPECT_EQ(cvxTest::readFile(QDir(o.repertoire).filePath(QStringLiteral("Posters/Cinovaxel_00009.JPG"))),
+                  "older");
+    }
+}
+
 TEST_F(ExportRun, NothingToExportGivesThreeLinesAndNoFile)
 {
     cvxExportOptions o = options(db, folder);

@@ -116,6 +116,7 @@ inline cvxExportOptions options(const QString& dbFile, const QString& folder)
     o.nomFichierEmprunts = QStringLiteral("Cinovaxel_Lent.XML");
     o.sousDossierAffiches = QStringLiteral("Posters");
     o.lireAffiches = true;
+    o.registreImages = cvxTest::tempPath(QStringLiteral("config/Cinovaxel_Export_Pictures.sha256"));
     QDir().mkpath(folder);
     QDir(folder).mkdir(o.sousDossierAffiches);
     return o;

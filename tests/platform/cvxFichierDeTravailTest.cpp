@@ -174,3 +174,82 @@ TEST(WorkingFiles, WhereLocksAreRefusedItemsAreMadeUnheldAndNothingIsCleanedUp)
     EXPECT_EQ(everything(folder).size(), 4)
         << "the working folder stays: " << everything(folder).join(u' ').toStdString();
 }
+
+// The clean-up of a folder the program writes removes every working item nobody holds, whatever
+// target it was made for (a backup of another date, a file of another run), and nothing else.
+TEST(WorkingFiles, AFolderCleanUpRemovesEveryUnheldWorkingItem)
+{
+    const QString folder = cvxTest::tempPath(QStringLiteral("whole"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct
+    {
+        const char* name;
+        bool held = false;
+        bool folder = false;
+        bool removed = false;
+    } items[] = {
+        {".~cvx-backup_Films_2024030521070901.data.AbC12xyz", false, false, true},
+        {".~cvx-backup_Other_2025010100000001.data.XyZ78901", false, true, true},
+        {".~cvx-Tom & Jerry.nfo.Q1w2E3r4", false, false, true},
+        {".~cvx-backup_Films_2026121912000001.data.Held0042", true},
+        {".~cvx-backup_Films.data.AbC123"},
+        {".~cvx-notes"},
+        {"backup_Films_2024030521070901.data"},
+        {".backup_Films.data.AbC12xyz"},
+    };
+    std::vector<std::unique_ptr<cvxFichierDeTravail>> holders;
+    QStringList kept;
+    for (const auto& item : items) {
+        const QString path = folder + u'/' + QString::fromUtf8(item.name);
+        if (item.folder)
+            ASSERT_TRUE(QDir().mkpath(path) && cvxTest::writeFile(path + QStringLiteral("/inside"), "x"));
+        else
+            ASSERT_TRUE(cvxTest::writeFile(path, "x")) << item.name;
+        if (item.held) {
+            holders.push_back(std::make_unique<cvxFichierDeTravail>());
+            ASSERT_FALSE(holders.back()->Creer(folder, [&path] { return path; }));
+        }
+        if (!item.removed)
+            kept << QString::fromUtf8(item.name);
+    }
+    cvxFichierDeTravail::RetirerTousRestes(folder);
+    kept.sort();
+    EXPECT_EQ(everything(folder), kept);
+}
+
+// What the test below runs with every lock refused: files written into three folders of one run,
+// then into three folders outside any run.
+CVX_TEST_CHILD(WorkingFilesSeriesChild)
+{
+    const QString folder = qEnvironmentVariable("CVX_WORKING_FOLDER");
+    const auto write = [&folder](const char* part) {
+        for (int n = 1; n <= 3; ++n) {
+            const QString sub = folder + QStringLiteral("/%1%2").arg(QLatin1String(part)).arg(n);
+            ASSERT_TRUE(QDir().mkpath(sub));
+            ASSERT_FALSE(cvxFichierDeTravail::Ecrire(sub + QStringLiteral("/film.nfo"), "x"));
+        }
+    };
+    {
+        const cvxFichierDeTravail::Serie serie;
+        write("run");
+    }
+    write("alone");
+}
+
+// Where locks are refused, a run that writes each film into a folder of its own says so once, not
+// once for each folder; writes outside a run still say it once for each folder.
+TEST(WorkingFiles, WhereLocksAreRefusedARunSaysSoOnce)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    const QString folder = cvxTest::tempPath(QStringLiteral("series"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    cvxTest::setChildVariable("CVX_WORKING_FOLDER", folder);
+    const cvxTest::ProgramRun run =
+        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("flock"), QStringLiteral("error=ENOLCK"),
+                                                       "WorkingFilesSeriesChild"));
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count("refuses locks"), 4) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count("series/run"), 1) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count("series/alone"), 3) << run.errors.toStdString();
+}
