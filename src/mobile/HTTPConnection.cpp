@@ -6,7 +6,11 @@
 #include <QFileInfo>
 #include <QTcpSocket>
 
+#include <fcntl.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,12 +43,19 @@ HTTPConnection::HTTPConnection(QTcpSocket* socket, const QString& rootDir, int d
     connect(socket, &QTcpSocket::readyRead, this, &HTTPConnection::Event_DataAvailable);
     connect(socket, &QTcpSocket::bytesWritten, this, &HTTPConnection::Event_SendProgress);
     connect(socket, &QTcpSocket::errorOccurred, this, &HTTPConnection::Event_Error);
-    connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
-    // A client that never finishes its request line doesn't hold the connection for ever.
+    connect(socket, &QTcpSocket::disconnected, this, [this] {
+        NoterLeProgres();
+        deleteLater();
+    });
+    // A client that never finishes its request doesn't hold the connection for ever.
     m_delai.setSingleShot(true);
     // Also how long a client may go on sending once it has its answer, and how long it may take
     // nothing of a file it asked for: each one holds descriptors that the program needs.
     connect(&m_delai, &QTimer::timeout, this, &HTTPConnection::Abandonner);
+    // The system takes far more than a slow phone reads in a while: what the phone took is
+    // measured from what still waits there, not told by the socket's writes.
+    m_mesure.setInterval(kMesureMs);
+    connect(&m_mesure, &QTimer::timeout, this, [this] { Event_SendProgress(0); });
     Attendre(kDelaiLigneMs);
 }
 
@@ -57,20 +68,32 @@ void HTTPConnection::Attendre(int delaiMs)
 void HTTPConnection::Abandonner()
 {
     m_delai.stop();
-    if (m_fichier.isOpen() && m_socket && m_socket->socketDescriptor() != -1) {
+    m_mesure.stop();
+    if (m_enCours && m_socket && m_socket->socketDescriptor() != -1) {
         // What is still queued for a client let go in the middle of its file would only hold the
         // system's buffers: the connection is reset, and the client knows at once.
         const linger sansAttente{1, 0};
         (void)::setsockopt(int(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &sansAttente, sizeof sansAttente);
     }
+    m_enCours = false;
     m_fichier.close();
+    // The socket's last descriptor is the socket layer's, so that it ends the connection.
+    FermerMesure();
     if (m_socket)
         m_socket->abort();
     deleteLater();
 }
 
+void HTTPConnection::FermerMesure()
+{
+    if (m_mesureFd >= 0)
+        ::close(m_mesureFd);
+    m_mesureFd = -1;
+}
+
 HTTPConnection::~HTTPConnection()
 {
+    FermerMesure();
     gTransfertEnCours = false;
 }
 
@@ -93,9 +116,11 @@ HTTPConnection::Ligne HTTPConnection::LireLigne(const QByteArray& recu)
         return ligne;
     }
     ligne.etat = Ligne::Etat::Complete;
+    ligne.fin = fin;
     const QList<QByteArray> champs = recu.left(fin).split(' ');
     ligne.methode = champs.value(0);
     ligne.chemin = champs.value(1);
+    ligne.version = champs.value(2);
     return ligne;
 }
 
@@ -173,6 +198,11 @@ void HTTPConnection::Event_DataAvailable()
     const QByteArray donnees = m_socket->readAll();
     if (m_repondu)
         return; // one request per connection: what follows is dropped
+    if (m_ligne) {
+        if (FinDesEntetes(donnees))
+            ProcessHeaders(m_ligne->methode, m_ligne->chemin);
+        return;
+    }
     m_recu += donnees;
     const Ligne ligne = LireLigne(m_recu);
     switch (ligne.etat) {
@@ -184,11 +214,33 @@ void HTTPConnection::Event_DataAvailable()
         Attendre(m_delaiInactifMs);
         m_socket->write(kErreur404);
         return;
-    case Ligne::Etat::Complete:
+    case Ligne::Etat::Complete: {
+        // Answered, and holding a file, only once the whole request is in: a request that never
+        // ends keeps no phone from its place.
+        const QByteArray suite = m_recu.mid(ligne.fin);
         m_recu.clear();
-        ProcessHeaders(ligne.methode, ligne.chemin);
+        m_ligne = ligne;
+        if (ligne.version.isEmpty() || FinDesEntetes(suite))
+            ProcessHeaders(ligne.methode, ligne.chemin);
         return;
     }
+    }
+}
+
+bool HTTPConnection::FinDesEntetes(const QByteArray& octets)
+{
+    // The headers end with a line that is empty but for its CR. Nothing of them is kept: only
+    // where they end matters.
+    for (const char c : octets) {
+        if (c == '\n') {
+            if (m_ligneVide)
+                return true;
+            m_ligneVide = true;
+        } else if (c != '\r') {
+            m_ligneVide = false;
+        }
+    }
+    return false;
 }
 
 void HTTPConnection::ProcessHeaders(const QByteArray& methode, const QByteArray& chemin)
@@ -213,8 +265,12 @@ void HTTPConnection::ProcessHeaders(const QByteArray& methode, const QByteArray&
     m_totalBytes = m_fichier.size();
     m_resteALire = m_totalBytes;
     m_cumulBytes = 0;
-    m_dernierProgresMs = m_horloge.elapsed();
-    m_releves = {{m_dernierProgresMs, 0}};
+    m_ecrits = 0;
+    m_debutMs = m_horloge.elapsed();
+    m_dernierProgresMs = m_debutMs;
+    m_releves = {{m_debutMs, 0}};
+    m_mesure.start();
+    m_enCours = true;
     gTransfertEnCours = true;
     gTransfertTailleKo = m_totalBytes / 1000;
     m_socket->write(QByteArrayLiteral("HTTP/1.1 200 OK\r\n"));
@@ -231,6 +287,7 @@ void HTTPConnection::EnvoyerLaSuite()
         if (morceau.isEmpty()) {
             // The file shrank or can't be read: the promised length can't be kept.
             m_resteALire = 0;
+            m_enCours = false;
             m_fichier.close();
             m_socket->abort();
             deleteLater();
@@ -239,16 +296,20 @@ void HTTPConnection::EnvoyerLaSuite()
         m_resteALire -= morceau.size();
         m_socket->write(morceau);
     }
+    if (m_resteALire == 0 && m_fichier.isOpen()) {
+        m_fichier.close();
+        // Measured from now on through a descriptor of the socket's own, in the file's stead: the
+        // socket layer lets its own go as soon as the client closes, before it tells why, and
+        // what the client took by then is measured last.
+        if (m_socket)
+            m_mesureFd = ::fcntl(int(m_socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    }
 }
 
 void HTTPConnection::Event_SendProgress(qint64 bytesSent)
 {
-    m_cumulBytes += bytesSent;
-    gTransfertEnvoyeKo = m_cumulBytes / 1000;
-    if (m_fichier.isOpen()) {
-        Attendre(m_delaiInactifMs); // the client takes its file: it may have more time
-        NoterLeProgres();
-    }
+    m_ecrits += bytesSent;
+    NoterLeProgres();
     EnvoyerLaSuite();
     if (m_socket && m_repondu && m_resteALire == 0 && m_socket->bytesToWrite() == 0)
         Terminer();
@@ -256,6 +317,18 @@ void HTTPConnection::Event_SendProgress(qint64 bytesSent)
 
 void HTTPConnection::NoterLeProgres()
 {
+    int enAttente = 0;
+    const int descripteur = m_mesureFd >= 0 ? m_mesureFd : m_socket ? int(m_socket->socketDescriptor()) : -1;
+    if (descripteur < 0 || ::ioctl(descripteur, SIOCOUTQ, &enAttente) != 0)
+        return;
+    const qint64 pris = m_ecrits - qBound<qint64>(0, qint64(enAttente), m_ecrits);
+    if (pris <= m_cumulBytes)
+        return;
+    m_cumulBytes = pris;
+    gTransfertEnvoyeKo = m_cumulBytes / 1000;
+    if (!m_enCours)
+        return;
+    Attendre(m_delaiInactifMs); // the client takes its file: it may have more time
     const qint64 maintenant = m_horloge.elapsed();
     m_dernierProgresMs = maintenant;
     if (m_releves.isEmpty() || maintenant - m_releves.constLast().ms >= qMax(1, m_debit.fenetreMs / 16))
@@ -267,12 +340,17 @@ void HTTPConnection::NoterLeProgres()
 
 std::optional<qint64> HTTPConnection::Debit() const
 {
-    if (!m_fichier.isOpen() || m_releves.isEmpty())
+    if (!m_enCours || m_releves.isEmpty())
         return std::nullopt;
     const qint64 maintenant = m_horloge.elapsed();
     const qint64 debutFenetre = maintenant - m_debit.fenetreMs;
-    if (m_releves.constFirst().ms > debutFenetre)
-        return std::nullopt;
+    if (m_releves.constFirst().ms > debutFenetre) {
+        // Younger than a window: readers that come back before a window is up are judged too.
+        const qint64 age = maintenant - m_debutMs;
+        if (age < m_debit.premierJugementMs)
+            return std::nullopt;
+        return m_cumulBytes * 1000 / qMax<qint64>(1, age);
+    }
     // Bytes taken since the latest reading at least a window old, over the time since then.
     Releve depart = m_releves.constFirst();
     for (const Releve& releve : m_releves) {
@@ -285,27 +363,44 @@ std::optional<qint64> HTTPConnection::Debit() const
 
 bool HTTPConnection::Bloque() const
 {
-    return m_fichier.isOpen() && m_horloge.elapsed() - m_dernierProgresMs >= m_debit.blocageMs;
+    return m_enCours && m_horloge.elapsed() - m_dernierProgresMs >= m_debit.blocageMs;
 }
 
 void HTTPConnection::Terminer()
 {
-    gTransfertEnCours = false;
-    m_fichier.close();
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) {
+        gTransfertEnCours = false;
+        m_mesure.stop();
+        m_enCours = false;
+        m_fichier.close();
+        FermerMesure();
         deleteLater();
         return;
     }
     // Only our side is closed: closing while the client still sends (a long header, a body)
     // would reset the connection and could cost the client the answer it has not read yet.
     // What it sends is dropped until it closes, for a while at most.
-    ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+    if (!m_ecritureFermee) {
+        m_ecritureFermee = true;
+        ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+    }
+    // A file is under way, and judged, until the client has taken all that waits for it.
+    if (m_enCours && m_cumulBytes < m_ecrits)
+        return;
+    gTransfertEnCours = false;
+    m_mesure.stop();
+    m_enCours = false;
+    FermerMesure();
     Attendre(kDelaiLigneMs);
 }
 
 void HTTPConnection::Event_Error()
 {
+    // What the client took before it went.
+    NoterLeProgres();
     gTransfertEnCours = false;
-    if (m_socket && m_socket->state() == QAbstractSocket::UnconnectedState)
+    if (m_socket && m_socket->state() == QAbstractSocket::UnconnectedState) {
+        FermerMesure();
         deleteLater();
+    }
 }

@@ -22,9 +22,11 @@ class HTTPConnection : public QObject
     Q_OBJECT
 
 public:
-    // The longest request line read, and how long a client has to send it.
+    // The longest request line read, and how long a client has to send its whole request.
     static constexpr qsizetype kLigneMax = 8 * 1024;
     static constexpr int kDelaiLigneMs = 10'000;
+    // How often what the client has taken of its answer is measured.
+    static constexpr int kMesureMs = 200;
     // Bytes handed to the socket at a time, so a large file is never held whole in memory.
     static constexpr qint64 kMorceau = 256 * 1024;
 
@@ -45,9 +47,13 @@ public:
         } etat = Etat::Incomplete;
         QByteArray methode;
         QByteArray chemin;
+        // Empty for a request of the line alone, which has no headers to wait for.
+        QByteArray version;
+        // Where the line ends, at its CR or LF.
+        qsizetype fin = -1;
     };
     // The request line is everything up to the first CR or LF, split on single blanks: the
-    // method, then the path.
+    // method, the path, then the version.
     [[nodiscard]] static Ligne LireLigne(const QByteArray& recu);
 
     // Percent-decoding, repeated until no "%" is left; each byte of the field is one Latin-1
@@ -59,13 +65,14 @@ public:
     // is no regular file there or when the path would lead out of the folder.
     [[nodiscard]] static std::optional<QString> GetHTTPFileFromPath(const QString& rootDir, const QByteArray& path);
 
-    // Bytes the socket has reported as sent since the current answer began.
+    // Bytes of the current answer the client has taken: handed to the system and acknowledged.
     [[nodiscard]] qint64 cumulBytes() const { return m_cumulBytes; }
 
-    // A file answer is under way: the connection holds the file open.
-    [[nodiscard]] bool EnvoieUnFichier() const { return m_fichier.isOpen(); }
-    // Bytes per second the client has taken of its file over at least the last window; nothing
-    // when no file is under way or it began less than a window ago.
+    // A file answer is under way, until the client has taken all of it.
+    [[nodiscard]] bool EnvoieUnFichier() const { return m_enCours; }
+    // Bytes per second the client has taken of its file over at least the last window, or since
+    // it began when that was less than a window ago; nothing when no file is under way or it
+    // began too short a while ago to tell.
     [[nodiscard]] std::optional<qint64> Debit() const;
     // The file under way has had no byte taken for the stall time.
     [[nodiscard]] bool Bloque() const;
@@ -76,24 +83,38 @@ private:
     void Event_DataAvailable();
     void Event_SendProgress(qint64 bytesSent);
     void Event_Error();
+    // Whether the bytes end the request's headers, from where the request line ends on.
+    [[nodiscard]] bool FinDesEntetes(const QByteArray& octets);
     void ProcessHeaders(const QByteArray& methode, const QByteArray& chemin);
     void EnvoyerLaSuite();
     void Terminer();
     // Waits for the client again, at most that long.
     void Attendre(int delaiMs);
-    // Notes how much of the file the client has taken by now.
+    // Notes how much of its answer the client has taken by now: what is handed to the system and
+    // no longer waits there for the client.
     void NoterLeProgres();
+    void FermerMesure();
 
     QPointer<QTcpSocket> m_socket;
     QString m_rootDir;
     QByteArray m_recu;
+    // The request line, once read; its headers are awaited until a line of their own is empty.
+    std::optional<Ligne> m_ligne;
+    bool m_ligneVide = false;
     bool m_repondu = false;
+    bool m_ecritureFermee = false;
     QFile m_fichier;
+    bool m_enCours = false;
     qint64 m_cumulBytes = 0;
+    // Bytes of the current answer handed to the system.
+    qint64 m_ecrits = 0;
     qint64 m_totalBytes = 0;
     qint64 m_resteALire = 0;
     int m_delaiInactifMs;
     QTimer m_delai;
+    QTimer m_mesure;
+    // Once the whole file is handed to the system, in place of the file's descriptor.
+    int m_mesureFd = -1;
 
     struct Releve
     {
@@ -105,5 +126,6 @@ private:
     // Of the file under way, oldest first, a few to a window: only the latest one older than the
     // window is kept of those.
     QList<Releve> m_releves;
+    qint64 m_debutMs = 0;
     qint64 m_dernierProgresMs = 0;
 };

@@ -4,23 +4,11 @@
 #include "cvxDBRecord.h"
 #include "lsCommuns.h"
 
-#include <QFile>
 #include <QHash>
-
-#include <unistd.h>
 
 namespace {
 
 const cvxDBBorrowerList kSansPrets;
-
-bool ecrireSurDisque(const QString& chemin, QString& erreur)
-{
-    QFile fichier(chemin);
-    if (fichier.open(QIODevice::ReadWrite) && ::fsync(fichier.handle()) == 0)
-        return true;
-    erreur = fichier.errorString();
-    return false;
-}
 
 // Removes the first block opened by `ouvre` and closed by `ferme` at or after it.
 QString retirerBloc(const QString& texte, const QString& ouvre, const QString& ferme)
@@ -69,7 +57,6 @@ cvxError cvxMobileExport::Preparer(const cvxProfileDatabase& profil, const QStri
     Fermer();
     m_tempDB = std::make_unique<cvxDatabase>();
     m_destDB = std::make_unique<cvxDatabase>();
-    m_fichier = fichierMobile;
     m_listeID.clear();
     m_indice = 0;
     m_erreur = {};
@@ -78,14 +65,18 @@ cvxError cvxMobileExport::Preparer(const cvxProfileDatabase& profil, const QStri
     if (profil.Connect(*m_tempDB, cvxDatabase::kLongRun) == cvxDatabase::DBOpenError)
         return {m_tempDB->errorCode(), lsCommuns::kErreurSQL(), m_tempDB->errorMessage(), {}};
 
-    if (QFile::exists(fichierMobile) && !QFile::remove(fichierMobile))
-        return {cvxDatabase::kCodeNoNativeCode, lsCommuns::kErreurSQL(), QFile(fichierMobile).errorString(), {}};
-    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(fichierMobile);
-    if (dbError.code != 0)
+    // The new file is built beside the earlier one, which the phone keeps until it is complete.
+    if (const cvxError travail = m_travail.Ouvrir(fichierMobile))
+        return {cvxDatabase::kCodeNoNativeCode, lsCommuns::kErreurSQL(), travail.text(), {}};
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(m_travail.Chemin());
+    if (dbError.code != 0) {
+        m_travail.Abandonner();
         return {dbError.code, lsCommuns::kErreurSQL(), dbError.message, {}};
+    }
     m_destDB->SetTempFolder(dossierTemp);
-    if (m_destDB->ConnectDatabase(QStringLiteral("RealSQL"), fichierMobile, {}, 0, {}, {}, {}, {}) == cvxDatabase::DBOk)
-        // Made anew by each export and offered only once complete; flushed once, when closed.
+    if (m_destDB->ConnectDatabase(QStringLiteral("RealSQL"), m_travail.Chemin(), {}, 0, {}, {}, {}, {}) ==
+        cvxDatabase::DBOk)
+        // A working file, offered only once complete and on disk: a kill leaves the earlier file.
         m_destDB->WriteWithoutWaiting();
     return {};
 }
@@ -175,12 +166,11 @@ cvxMobileExport::Etape cvxMobileExport::CopierFilms(const Options& options, qint
         return Etape::ErreurEcriture;
     }
     if (etape == Etape::Suite && m_indice >= m_listeID.size()) {
-        // Closed and on disk, so the file is complete before it is offered.
+        // Closed and on disk, so the file is complete before it takes the earlier one's place.
         m_destDB.reset();
-        QString pourquoi;
-        if (!ecrireSurDisque(m_fichier, pourquoi)) {
+        if (const cvxError place = m_travail.Remplacer()) {
             m_erreur = {cvxDatabase::kCodeNoNativeCode, lsCommuns::kErreurSQL(),
-                        lsCommuns::kMessageSQL() + QLatin1String(" : "), pourquoi};
+                        lsCommuns::kMessageSQL() + QLatin1String(" : "), place.text()};
             return Etape::ErreurEcriture;
         }
         return Etape::Fini;
@@ -234,4 +224,5 @@ void cvxMobileExport::Fermer()
     m_debutPrets = 0;
     m_destDB.reset();
     m_tempDB.reset();
+    m_travail.Abandonner();
 }

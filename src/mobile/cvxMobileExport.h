@@ -2,6 +2,7 @@
 
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
+#include "cvxFichierDeTravail.h"
 #include "cvxProfileDatabase.h"
 
 #include <QElapsedTimer>
@@ -43,8 +44,8 @@ public:
     // not be reduced: it then goes without one.
     static bool PreparerFilm(cvxDBRecord& rec, const Options& options);
 
-    // Connects to the profile and makes a new, empty mobile file in place of the old one. A
-    // failure stops the export; a profile that does not open leaves the old file as it was.
+    // Connects to the profile and makes a new, empty mobile file beside the earlier one, which
+    // stays as it was until the new one is complete. A failure stops the export.
     [[nodiscard]] cvxError Preparer(const cvxProfileDatabase& profil, const QString& fichierMobile,
                                     const QString& dossierTemp);
 
@@ -55,12 +56,12 @@ public:
     enum class Etape
     {
         Suite,          // more films to copy
-        Fini,           // every film copied, the file closed
+        Fini,           // every film copied, the file closed and in the earlier one's place
         ErreurLecture,  // a film could not be read
         ErreurEcriture, // a film could not be written: destination's error
     };
-    // Copies films for about dureeMs in one transaction of the mobile file; the films before a
-    // failure are kept.
+    // Copies films for about dureeMs in one transaction of the new file. After a failure the
+    // earlier file stays as it was: only a complete export takes its place.
     [[nodiscard]] Etape CopierFilms(const Options& options, qint64 dureeMs = kDureeEtapeMs);
 
     [[nodiscard]] const QList<qint64>& listeID() const { return m_listeID; }
@@ -70,7 +71,7 @@ public:
     // Why the last step stopped with ErreurEcriture.
     [[nodiscard]] const cvxError& erreur() const { return m_erreur; }
 
-    // Both connections let go; the mobile file is left as written so far.
+    // Both connections let go; a new file not yet complete goes, the earlier one stays.
     void Fermer();
 
 private:
@@ -80,9 +81,10 @@ private:
     // Reads the loans of the films from the current position on, as many as one block.
     [[nodiscard]] bool LirePrets();
 
+    // The new file, until it takes the earlier one's place; let go after both connections.
+    cvxFichierDeTravail m_travail;
     std::unique_ptr<cvxDatabase> m_tempDB;
     std::unique_ptr<cvxDatabase> m_destDB;
-    QString m_fichier;
     QList<qint64> m_listeID;
     qint64 m_indice = 0;
     // The films read ahead without posters, from m_debutLot in the list; empty when taken.

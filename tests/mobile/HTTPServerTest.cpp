@@ -194,10 +194,9 @@ TEST_F(MobileServer, CountsTheTransferInThousandsOfBytes)
     EXPECT_EQ(run.output.size(), 1'234'611);
     EXPECT_TRUE(run.output.endsWith(body.right(1000)));
     EXPECT_EQ(gTransfertTailleKo, 1234);
-    // Every byte written counts, the header's 44 too: 1,234,611 bytes.
-    EXPECT_EQ(gTransfertEnvoyeKo, 1234);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(gTransfertEnCours);
+    // Every byte taken counts, the header's 44 too: 1,234,611 bytes, told once the client has them.
+    EXPECT_TRUE(QTest::qWaitFor([] { return gTransfertEnvoyeKo == 1234 && !gTransfertEnCours; }, 10'000))
+        << gTransfertEnvoyeKo;
 }
 
 TEST_F(MobileServer, OnlyGetIsAnswered)
@@ -512,24 +511,139 @@ TEST_F(MobileServer, SlowReadersOfOneAddressLeaveRoomForAnotherPhone)
 TEST_F(MobileServer, ReadersBelowAUsefulRateGiveTheirPlacesUp)
 {
     ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
-    // Over a window of a second, a reader taking 1 KB/s is far below 50 KB/s; none is let go for
-    // taking nothing.
-    HTTPServer server(nullptr, 600'000, {1'000, 50'000, 600'000});
+    // A reader taking 1 KB/s is far below 50 KB/s: judged over a window of a second, or from its
+    // start when it is younger than a window of ten minutes; none is let go for taking nothing.
+    for (const int window : {1'000, 600'000}) {
+        HTTPServer server(nullptr, 600'000, {window, 50'000, 600'000});
+        server.rootDir = root;
+        const qint64 serverPort = freePort();
+        ASSERT_TRUE(server.Listen(serverPort));
+
+        // Five readers at 1 KB/s from each of eight addresses: four places each, every place taken.
+        std::unique_ptr<QProcess> readers = startStalledClients(serverPort, 40, 8, 1000);
+        const QList<QByteArray> counts = clientCounts(*readers);
+        ASSERT_EQ(counts.size(), 4);
+        EXPECT_EQ(counts[0].toInt() + counts[1].toInt() + counts[3].toInt(), 40) << counts.join(' ').toStdString();
+        EXPECT_EQ(counts[2], "0") << "clients that got no answer at all";
+
+        // A phone at a ninth address is served once they have been that slow for a while.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return startPageFrom(serverPort, "127.0.0.9") == ok(index); }, 60'000))
+            << window;
+        EXPECT_LE(server.NombreConnexions(), HTTPServer::kConnexionsMax);
+        EXPECT_FALSE(droppedClients(*readers).isEmpty()) << "no slow reader was let go: " << window;
+    }
+}
+
+// One phone reading slowly but steadily through a small receive buffer, paced by itself; prints
+// what it read, and how its connection ended when it ended before the target.
+const char* kSteadyReader = R"PY(
+import socket, sys, time
+port, rate, target = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+s.connect(("127.0.0.1", port))
+s.sendall(b"GET /gros.data HTTP/1.1\r\n\r\n")
+got, start = 0, time.monotonic()
+while got < target:
+    time.sleep(0.05)
+    want = min(target, int((time.monotonic() - start) * rate)) - got
+    while want > 0:
+        try:
+            chunk = s.recv(min(want, 65536), socket.MSG_DONTWAIT)
+        except BlockingIOError:
+            break
+        except OSError:
+            print("reset after", got)
+            sys.exit()
+        if not chunk:
+            print("closed after", got)
+            sys.exit()
+        got += len(chunk)
+        want -= len(chunk)
+print("read", got, flush=True)
+sys.stdin.read()
+)PY";
+
+TEST_F(MobileServer, AloneASteadySlowReaderIsNeverCutOff)
+{
+    ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
+    // Let go after five seconds without taking anything; never for its rate.
+    HTTPServer server(nullptr, 5'000, kNeverGivesWay);
     server.rootDir = root;
     const qint64 serverPort = freePort();
     ASSERT_TRUE(server.Listen(serverPort));
 
-    // Five readers at 1 KB/s from each of eight addresses: four places each, every place taken.
-    std::unique_ptr<QProcess> readers = startStalledClients(serverPort, 40, 8, 1000);
-    const QList<QByteArray> counts = clientCounts(*readers);
-    ASSERT_EQ(counts.size(), 4);
-    EXPECT_EQ(counts[0].toInt() + counts[1].toInt() + counts[3].toInt(), 40) << counts.join(' ').toStdString();
-    EXPECT_EQ(counts[2], "0") << "clients that got no answer at all";
+    // 8 KB/s for eight seconds: what the system takes in at once lasts far longer at that rate.
+    QProcess reader;
+    reader.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(kSteadyReader), QString::number(serverPort),
+                  QStringLiteral("8000"), QStringLiteral("64000")});
+    ASSERT_TRUE(reader.waitForStarted());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return reader.canReadLine() || reader.state() == QProcess::NotRunning; }, 60'000));
+    EXPECT_EQ(reader.readLine(), "read 64000\n") << reader.readAllStandardError().toStdString();
+    // The progress is what the phone took, give or take what its small buffer holds.
+    EXPECT_GE(gTransfertEnvoyeKo, 32);
+    EXPECT_LE(gTransfertEnvoyeKo, 64 + 64);
+    EXPECT_TRUE(gTransfertEnCours);
+    EXPECT_EQ(server.NombreConnexions(), 1);
+    reader.closeWriteChannel();
+    ASSERT_TRUE(reader.waitForFinished(30'000));
+}
 
-    // A phone at a ninth address is served once they have been that slow for a window.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return startPageFrom(serverPort, "127.0.0.9") == ok(index); }, 60'000));
-    EXPECT_LE(server.NombreConnexions(), HTTPServer::kConnexionsMax);
-    EXPECT_FALSE(droppedClients(*readers).isEmpty()) << "no slow reader was let go";
+// Requests from 127.0.0.1 up to 127.0.0.8 in turn whose headers never end: prints how many were
+// sent, then, once its input closes, how many got any byte of an answer.
+const char* kUnfinishedRequests = R"PY(
+import resource, socket, sys
+soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+port, count = int(sys.argv[1]), int(sys.argv[2])
+socks = []
+for i in range(count):
+    s = socket.socket()
+    s.bind(("127.0.0.%d" % (1 + i % 8), 0))
+    s.connect(("127.0.0.1", port))
+    s.sendall(b"GET /gros.data HTTP/1.1\r\nHost: phone\r\n")
+    socks.append(s)
+print(len(socks), flush=True)
+sys.stdin.read()
+answered = 0
+for s in socks:
+    try:
+        answered += len(s.recv(1, socket.MSG_DONTWAIT)) > 0
+    except OSError:
+        pass
+print(answered, flush=True)
+)PY";
+
+TEST_F(MobileServer, RequestsWhoseHeadersNeverEndTakeNoPlace)
+{
+    ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
+    HTTPServer patient(nullptr, 600'000, kNeverGivesWay);
+    patient.rootDir = root;
+    const qint64 patientPort = freePort();
+    ASSERT_TRUE(patient.Listen(patientPort));
+
+    QProcess requests;
+    requests.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kUnfinishedRequests),
+                                               QString::number(patientPort), QStringLiteral("200")});
+    ASSERT_TRUE(requests.waitForStarted());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return requests.canReadLine() || requests.state() == QProcess::NotRunning; }, 60'000));
+    ASSERT_EQ(requests.readLine(), "200\n") << requests.readAllStandardError().toStdString();
+    // Every one of them has been seen: the server holds all the places it gives.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return patient.NombreConnexions() == HTTPServer::kConnexionsMax; }, 30'000))
+        << patient.NombreConnexions();
+
+    EXPECT_EQ(startPageFrom(patientPort, "127.0.0.9"), ok(index));
+    // The same request with its end gets its file.
+    const QList<QByteArray> answers = raw({"GET /index.html HTTP/1.1\r\nHost: phone\r\n\r\n"});
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers[0], ok(index));
+
+    requests.closeWriteChannel();
+    ASSERT_TRUE(requests.waitForFinished(30'000));
+    EXPECT_EQ(requests.readLine(), "0\n") << "unfinished requests that were answered";
 }
 
 TEST_F(MobileServer, PhoneWhoseDownloadsBrokeOffTakesOverTheOldest)

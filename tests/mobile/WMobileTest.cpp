@@ -222,8 +222,8 @@ TEST_F(MobileWindow, NoFilmToExport)
     EXPECT_EQ(exit, 0);
 }
 
-// Cancel while the films are copied: the copy stops at once, the window closes, and what was
-// copied so far is a sound file.
+// Cancel while the films are copied: the copy stops at once, the window closes, and the phone
+// keeps the file of the earlier export as it was.
 TEST_F(MobileWindow, CancelMidExportStopsTheCopy)
 {
     int exit = -1;
@@ -232,6 +232,10 @@ TEST_F(MobileWindow, CancelMidExportStopsTheCopy)
                                     "INSERT INTO films (ID, TitreVF) SELECT i, 'F' || i FROM n;"),
                      &exit);
     ASSERT_EQ(exit, 0);
+    const QByteArray earlier = QByteArrayLiteral("the earlier export");
+    ASSERT_TRUE(cvxTest::writeFile(mobile, earlier));
+    const QDir folder(QFileInfo(mobile).path());
+    const QStringList before = folder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
     // Deletes itself on close, as the Mobile button opens it.
     QPointer<WMobile> w = new WMobile(cvxMobileChoix{});
     w->show();
@@ -241,16 +245,12 @@ TEST_F(MobileWindow, CancelMidExportStopsTheCopy)
     QTest::mouseClick(w->PBAnnuler1, Qt::LeftButton);
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(w->TimerMobile->isActive());
-    const QString count = QStringLiteral("SELECT count(*) FROM films;");
-    const int copied = cvxTest::sqlite3(mobile, count).trimmed().toInt();
-    EXPECT_GT(copied, 0);
-    EXPECT_LT(copied, 40003);
+    EXPECT_EQ(cvxTest::readFile(mobile), earlier);
     // The copy runs on the window's ticks: once the window is gone with its timer, none can come.
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 20000));
-    EXPECT_EQ(cvxTest::sqlite3(mobile, count).trimmed().toInt(), copied);
-    EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
-    // Renumbered from 1 without a gap.
-    EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT max(ID) FROM films;")).trimmed().toInt(), copied);
+    EXPECT_EQ(cvxTest::readFile(mobile), earlier);
+    // Nothing of the unfinished copy is left beside it.
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
 }
 
 // Answers the folder dialog with a folder and the replace question with a button, noting the

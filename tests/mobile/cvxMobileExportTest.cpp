@@ -177,8 +177,14 @@ TEST_F(MobileExport, ReplacesTheOldFileAndStopsAtAFilmThatIsGone)
     EXPECT_EQ(etape, cvxMobileExport::Etape::ErreurLecture);
     EXPECT_EQ(export_.indiceTraitement(), 1);
     export_.Fermer();
-    // A new file, holding the film copied before the failure.
-    EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(ID || TitreVF) FROM films;")), QStringLiteral("1The Thing"));
+    // Only a complete export takes the earlier one's place: the phone keeps all three films.
+    EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(ID || TitreVF) FROM (SELECT * FROM films ORDER BY ID);")),
+              QStringLiteral("1Le Mépris,2The Thing,3Alien"));
+    EXPECT_EQ(QDir(QFileInfo(mobile).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("cinovaxel_mobile.data")});
+    // The next export puts its whole file in place.
+    exporter({20}, {});
+    EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(ID || TitreVF) FROM films;")), QStringLiteral("1Alien"));
 }
 
 // Without posters the films are read in blocks: the same rows, loans and stop as one by one.
@@ -197,7 +203,7 @@ TEST_F(MobileExport, WithoutPostersTheSameFilmsLoansAndStop)
     EXPECT_EQ(sql(QStringLiteral("SELECT Commentaires FROM films ORDER BY ID;")), QStringLiteral("kept\nplain\nab"));
     EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM affiches;")), QStringLiteral("0"));
 
-    // A film chosen twice goes twice; one gone since it was chosen stops the copy there.
+    // One gone since it was chosen stops the copy there, and the earlier file stays.
     cvxMobileExport export_;
     ASSERT_TRUE(export_.Preparer(profil, mobile, {}).isEmpty());
     export_.ChoisirFilms({12, 12, 999, 7});
@@ -207,8 +213,11 @@ TEST_F(MobileExport, WithoutPostersTheSameFilmsLoansAndStop)
     EXPECT_EQ(etape, cvxMobileExport::Etape::ErreurLecture);
     EXPECT_EQ(export_.indiceTraitement(), 2);
     export_.Fermer();
-    EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(ID || TitreVF) FROM films;")),
-              QStringLiteral("1The Thing,2The Thing"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM films;")), QStringLiteral("3"));
+    // A film chosen twice goes twice.
+    exporter({12, 12, 7}, options);
+    EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(ID || TitreVF) FROM (SELECT * FROM films ORDER BY ID);")),
+              QStringLiteral("1The Thing,2The Thing,3Le Mépris"));
     EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM emprunteurs;")), QStringLiteral("6"));
 }
 

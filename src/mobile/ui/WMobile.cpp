@@ -381,6 +381,11 @@ void WMobile::PBSuivant_Action()
         return;
     }
     if (m_export.nbFilms() == 0) {
+        // Nothing to copy is a whole export all the same: its empty file takes the earlier one's place.
+        if (m_export.CopierFilms(options()) == cvxMobileExport::Etape::ErreurEcriture) {
+            MErreurs::Afficher(m_export.erreur(), this);
+            return;
+        }
         Commun::AlertBox(cvxMobileTextes::kAucunFilmAExporter(), this);
         ReactiverPage1();
         return;
