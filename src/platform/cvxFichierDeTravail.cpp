@@ -168,6 +168,17 @@ QString motif(const QString& nom)
     return expression;
 }
 
+// The files SQLite keeps beside a database while it writes it.
+constexpr const char* kCompagnons[] = {"-journal", "-wal", "-shm"};
+
+QString itemDuCompagnon(const QString& chemin)
+{
+    for (const char* compagnon : kCompagnons)
+        if (chemin.endsWith(QLatin1String(compagnon)))
+            return chemin.chopped(qsizetype(qstrlen(compagnon)));
+    return {};
+}
+
 QRegularExpression nomsDeTravail(const QStringList& noms)
 {
     QStringList motifs;
@@ -392,17 +403,27 @@ void cvxFichierDeTravail::RetirerRestes(const QString& dossier, const QStringLis
     const QFileInfoList restes = QDir(dossier).entryInfoList({kMarque + u'*'}, QDir::Files | QDir::Dirs | QDir::Hidden |
                                                                                    QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& reste : restes) {
-        if (reste.isSymLink() || !travail.match(reste.fileName()).hasMatch())
+        if (reste.isSymLink())
             continue;
+        if (!travail.match(reste.fileName()).hasMatch()) {
+            // What SQLite kept beside an item it wrote goes with the item, or after it when the item went first.
+            const QString item = itemDuCompagnon(reste.absoluteFilePath());
+            if (!item.isEmpty() && travail.match(QFileInfo(item).fileName()).hasMatch() && !QFileInfo::exists(item))
+                QFile::remove(reste.absoluteFilePath());
+            continue;
+        }
         const int descripteur = ouvrir(reste.absoluteFilePath());
         if (descripteur < 0)
             continue;
         // The lock of a run that is still going is refused; a killed run's went with it.
         if (verrouiller(descripteur, LOCK_EX | LOCK_NB) == 0) {
-            if (reste.isDir())
+            if (reste.isDir()) {
                 QDir(reste.absoluteFilePath()).removeRecursively();
-            else
+            } else {
                 QFile::remove(reste.absoluteFilePath());
+                for (const char* compagnon : kCompagnons)
+                    QFile::remove(reste.absoluteFilePath() + QLatin1String(compagnon));
+            }
         }
         ::close(descripteur);
     }

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -95,9 +94,8 @@ TEST(MobileExportKill, AKilledExportLeavesTheEarlierFile)
     EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("PRAGMA integrity_check; SELECT count(*), max(ID) FROM films;")),
               QStringLiteral("ok\n%1|%1\n").arg(kFilms));
     const QStringList left = QDir(QFileInfo(mobile).path()).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_TRUE(left.contains(QStringLiteral("cinovaxel_mobile.data")));
-    EXPECT_EQ(left.filter(QRegularExpression(QStringLiteral("^\\.~cvx-cinovaxel_mobile\\.data\\.[A-Za-z0-9]{8}$"))),
-              QStringList());
+    // Nothing else: no working file, nor the journal SQLite kept beside one.
+    EXPECT_EQ(left, QStringList{QStringLiteral("cinovaxel_mobile.data")});
 }
 
 } // namespace
