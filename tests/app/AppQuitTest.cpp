@@ -163,3 +163,54 @@ TEST(Quit, AFullDataFolderIsToldInOneClosableMessageAndTheProgramEnds)
     EXPECT_TRUE(seen[2].endsWith(QStringLiteral("] main window gone, painted, closes"))) << seen[2].toStdString();
     EXPECT_EQ(seen[3].toStdString(), "ended with 0");
 }
+
+// With an error window up, a session's request to end (SIGTERM) ends the program.
+CVX_TEST_CHILD(TerminatedWithAnErrorWindowUpChild)
+{
+    App app;
+    startOnTwoFilms(app);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    QTimer::singleShot(0, [] {
+        MErreurs::AfficherErreur(0, QStringLiteral("Database file not found"), QStringLiteral("films.data"));
+    });
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&watch] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+            watch.stop();
+            std::fprintf(stderr, "error window up\n");
+        }
+    });
+    watch.start(20);
+    const int code = QApplication::exec();
+    std::fprintf(stderr, "ended with %d\n", code);
+}
+
+TEST(Quit, TerminateEndsTheProgramWithAnErrorWindowUp)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("TerminatedWithAnErrorWindowUpChild"));
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray said;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            said += child.readAll();
+            return child.state() != QProcess::Running ||
+                   (said.contains("error window up") && catches(child.processId(), SIGTERM));
+        },
+        120000))
+        << said.toStdString();
+    ASSERT_EQ(child.state(), QProcess::Running) << said.toStdString();
+    ::kill(pid_t(child.processId()), SIGTERM);
+    const bool ended = child.waitForFinished(30000);
+    said += child.readAll();
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << said.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains("ended with 0")) << said.toStdString();
+}

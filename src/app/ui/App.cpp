@@ -561,7 +561,10 @@ void App::watchTerminationSignals()
         });
         closer->start(20);
         QApplication::closeAllWindows();
-        QCoreApplication::quit();
+        // quit() is refused while a window stays open (the error window has no close), and one
+        // closed afterwards left the program running without a window: the request ends the event
+        // loops whatever is open.
+        QCoreApplication::exit(0);
     });
     struct sigaction sa = {};
     sa.sa_handler = onTerminationSignal;
