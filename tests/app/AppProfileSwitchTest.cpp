@@ -12,6 +12,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -351,4 +352,57 @@ TEST(ProfileSwitch, TheOpenProfileMovedWhereItCannotOpenLeavesTheWindowOnNone)
     side(w, QStringLiteral("All my movies"));
     EXPECT_EQ(LBListe(w)->model()->rowCount(), 0);
     EXPECT_EQ(run.answerer.seen().size(), 1) << run.answerer.names().join(u',').toStdString();
+}
+
+// A profile that can't be opened is never the default in the settings file, not even while its
+// message waits for the user: a program ended then starts again on the profile that opens.
+TEST(ProfileSwitch, AProfileThatFailsIsNeverTheDefaultInTheSettingsFile)
+{
+    const QString settingsFile = dataFolder() + QStringLiteral("/Cinovaxel_Preferences.xml");
+    const auto defaultProfile = [&settingsFile] {
+        return cvxTest::runProgram(
+                   QStringLiteral("xmllint"),
+                   {QStringLiteral("--xpath"), QStringLiteral("string(/cinovaxel/profil_defaut)"), settingsFile})
+            .trimmed()
+            .toStdString();
+    };
+    const auto [films, other] = twoProfiles();
+    ASSERT_TRUE(QFile::remove(other));
+    std::string whileTold;
+    ErrorsNoted run([&] { whileTold = defaultProfile(); });
+    ASSERT_TRUE(run.app.start());
+    Window1* w = run.app.mainWindow();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(listedTitles(w, films), "Alien,Brazil");
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> choose;
+    } ways[] = {
+        {"the profile button",
+         [w] {
+             chooseProfile(w, QStringLiteral("Second"));
+         }},
+        // As the preferences' OK does: the settings written, then applied.
+        {"the settings applied",
+         [&run] {
+             MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kProfilDefaut), QStringLiteral("Second"));
+             cvxError error;
+             ASSERT_TRUE(MPref2::PreferencesWrite(&error)) << error.message.toStdString();
+             run.app.ApplyPreferences(false);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        run.errors.clear();
+        whileTold.clear();
+        way.choose();
+        ASSERT_EQ(run.errors.size(), 2) << run.errors.join(u'|').toStdString();
+        EXPECT_EQ(run.errors[0], QStringLiteral("Database file not found"));
+        EXPECT_EQ(whileTold, "Films");
+        EXPECT_EQ(defaultProfile(), "Films");
+        EXPECT_EQ(PBSelectionProfil(w)->text().toStdString(), "Films");
+        EXPECT_EQ(listedTitles(w, films), "Alien,Brazil");
+    }
 }

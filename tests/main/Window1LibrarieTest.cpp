@@ -11,6 +11,7 @@
 #include "cvxCanvas.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
+#include "cvxFakeAppServices.h"
 #include "cvxFilmsModel.h"
 #include "cvxMenuAnswer.h"
 #include "cvxSavedSearchTestSupport.h"
@@ -545,8 +546,11 @@ TEST_F(SidePanel, PaintsItsRowsTheSameInLightAndDark)
     }
 }
 
-TEST_F(SidePanel, ProfileSwitchStoresTheListLookAndTheDefaultProfile)
+// The chosen profile is the application's to open; the settings file names it only once it has
+// opened, which is not the window's to tell.
+TEST_F(SidePanel, ProfileSwitchStoresTheListLookAndAsksForTheProfile)
 {
+    cvxTest::FakeAppServices app;
     open();
     const QString settings = MPref2::PreferencesGetPreferencesFolder() + QStringLiteral("/Cinovaxel_Preferences.xml");
     const QString list = MPref2::PreferencesGetPreferencesFolder() + QStringLiteral("/Cinovaxel_ModeListe.xml");
@@ -562,9 +566,11 @@ TEST_F(SidePanel, ProfileSwitchStoresTheListLookAndTheDefaultProfile)
     LBListe(window)->Model()->SetColumns({QStringLiteral("TitreVF")}, false);
     LBListe(window)->setColumnWidth(0, 33);
     LBListe(window)->setColumnWidth(1, 177);
+    EXPECT_TRUE(app.profilesOpened.isEmpty());
     (void)answerMenu(QStringLiteral("Bureau"), button);
     EXPECT_EQ(PBSelectionProfil(window)->text().toStdString(), "Bureau");
-    EXPECT_TRUE(cvxTest::readFile(settings).contains("<profil_defaut>Bureau</profil_defaut>"));
+    EXPECT_EQ(app.profilesOpened.join(u',').toStdString(), "Bureau");
+    EXPECT_EQ(cvxTest::readFile(settings), settingsBefore);
     EXPECT_TRUE(cvxTest::readFile(list).contains("33,177")) << cvxTest::readFile(list).toStdString();
 }
 

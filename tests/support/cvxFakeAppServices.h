@@ -4,6 +4,7 @@
 #include "cvxSearchButton.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <functional>
 
@@ -21,6 +22,7 @@ public:
 
     std::function<void(QWidget* parent, PreferencesPage page)> openPreferences;
     std::function<void(bool offerMigration)> applyPreferences;
+    std::function<void(const QString& profile)> openProfile;
     std::function<cvxSideSearches()> sideSearches;
     std::function<void(const cvxDBRecord& film, bool added)> filmSaved;
     std::function<std::optional<FilmListLook>()> listLook;
@@ -32,6 +34,7 @@ public:
     // Pages asked for, and how many times the settings were applied, in order.
     QList<PreferencesPage> pagesOpened;
     QList<bool> applied;
+    QStringList profilesOpened;
 
     void OpenPreferences(QWidget* parent, PreferencesPage page) override
     {
@@ -44,6 +47,12 @@ public:
         applied.append(offerMigration);
         if (applyPreferences)
             applyPreferences(offerMigration);
+    }
+    void OpenProfile(const QString& profile) override
+    {
+        profilesOpened.append(profile);
+        if (openProfile)
+            openProfile(profile);
     }
     QList<qint64> PosterSizes() const override { return posterSizes; }
     cvxSideSearches SideSearches() const override { return sideSearches ? sideSearches() : cvxSideSearches{}; }

@@ -309,9 +309,14 @@ void App::VerifierSandbox()
 
 void App::InitialiserFenetrePrincipale()
 {
+    OuvrirProfil(MPref2::AsText(global(MPref2::kProfilDefaut)));
+}
+
+void App::OuvrirProfil(const QString& profil)
+{
     Window1* w = Window1::instance();
     const QString titleBase = cvxStartupRules::TitleBase();
-    const cvxProfileDatabase profile = cvxProfileDatabase::FromPreferences();
+    const cvxProfileDatabase profile = cvxProfileDatabase::FromPreferences(profil);
 
     // While a profile is open, the one chosen is tried on a connection of its own first: one that
     // can't be opened leaves the window as it is.
@@ -348,10 +353,15 @@ void App::InitialiserFenetrePrincipale()
     }
     // Open from here on: the list and the counters read it.
     Commun::gPreferencesIncorrectes = false;
+    if (MPref2::AsText(global(MPref2::kProfilDefaut)) != profil) {
+        MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kProfilDefaut), profil);
+        cvxError written;
+        if (!MPref2::PreferencesWrite(&written))
+            MErreurs::Afficher(written);
+    }
 
     // Its title, the side panel's searches and the list are in place before the window shows and
     // paints; the counters come just after.
-    const QString profil = MPref2::AsText(global(MPref2::kProfilDefaut));
     w->setWindowTitle(cvxStartupRules::WindowTitle(titleBase, profil, profile) + cvxStartupRules::DevelopmentSuffix());
     w->AfficherProfil(profil);
     w->NouvelEnregistrementCourant();
@@ -441,13 +451,15 @@ void App::EchecChangementProfil(const cvxError& error)
         return;
     }
     Window1* w = Window1::instance();
-    MErreurs::Afficher(error);
+    // Settings written with the failed profile as the default name the open one again before the
+    // message waits for the user: a program ended meanwhile starts on a profile that opens.
+    cvxError written;
     if (MPref2::AsText(global(MPref2::kProfilDefaut)) != m_profilOuvert) {
         MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kProfilDefaut), m_profilOuvert);
-        cvxError written;
-        if (!MPref2::PreferencesWrite(&written))
-            MErreurs::Afficher(written);
+        (void)MPref2::PreferencesWrite(&written);
     }
+    MErreurs::Afficher(error);
+    MErreurs::Afficher(written);
     w->AfficherProfil(m_profilOuvert);
 }
 
@@ -549,7 +561,10 @@ void App::watchTerminationSignals()
         });
         closer->start(20);
         QApplication::closeAllWindows();
-        QCoreApplication::quit();
+        // quit() is refused while a window stays open (the error window has no close), and one
+        // closed afterwards left the program running without a window: the request ends the event
+        // loops whatever is open.
+        QCoreApplication::exit(0);
     });
     struct sigaction sa = {};
     sa.sa_handler = onTerminationSignal;

@@ -56,6 +56,7 @@ public:
     // Reads the settings file and opens the default profile; on a first run, the set-up assistant.
     // offrirMigration offers to move external databases into the data folder (at launch only).
     void AffectePreferences(bool offrirMigration);
+    // Opens the default profile in the main window.
     void InitialiserFenetrePrincipale();
     void VerifierSandbox();
     // Compares the installed scripts with the catalogue of the previous start and proposes the
@@ -74,6 +75,7 @@ public:
     // What the windows ask of the application.
     void OpenPreferences(QWidget* parent, PreferencesPage page) override;
     void ApplyPreferences(bool offerMigration) override { AffectePreferences(offerMigration); }
+    void OpenProfile(const QString& profile) override { OuvrirProfil(profile); }
     [[nodiscard]] QList<qint64> PosterSizes() const override { return posterSize; }
     [[nodiscard]] cvxSideSearches SideSearches() const override;
     void FilmSaved(const cvxDBRecord& film, bool added) override;
@@ -89,6 +91,8 @@ protected:
 private:
     // What the main window does as it opens.
     void OuvrirFenetrePrincipale();
+    // Opens that profile in the main window, and makes it the default once it has opened.
+    void OuvrirProfil(const QString& profil);
     // At launch, once the list is filled: the scripts check, then the window shown and the
     // splash closed.
     void MontrerFenetrePrincipale();

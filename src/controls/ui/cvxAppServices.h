@@ -12,10 +12,11 @@ class cvxDBRecord;
 struct cvxSideSearches;
 
 // What windows ask of the application above them in the build: the preferences window, applying
-// the settings, the poster sizes, the main window, its side-panel searches and its film list, and
-// what the last look for a newer version found. The application object registers itself once at
-// start-up; tests register a fake. This is the one way up: windows reach nothing above them another
-// way (menu commands go through the menu bar). Why: docs/decisions/one-way-up.md.
+// the settings, opening a profile, the poster sizes, the main window, its side-panel searches and
+// its film list, and what the last look for a newer version found. The application object
+// registers itself once at start-up; tests register a fake. This is the one way up: windows reach
+// nothing above them another way (menu commands go through the menu bar). Why:
+// docs/decisions/one-way-up.md.
 class cvxAppServices
 {
 public:
@@ -51,6 +52,9 @@ public:
     // Reads the settings file again and puts the main window in front of the default profile;
     // offerMigration (at launch) offers to move external databases into the data folder.
     virtual void ApplyPreferences(bool offerMigration) = 0;
+    // Puts the main window in front of that profile, tried first; the settings file names it the
+    // default only once it has opened.
+    virtual void OpenProfile(const QString& profile) = 0;
     // Poster widths offered for the published site, in pixels.
     [[nodiscard]] virtual QList<qint64> PosterSizes() const = 0;
     // The side panel's searches, for the windows that take a search as their source.

@@ -2,6 +2,7 @@
 
 #include "cvxAppServices.h"
 #include "cvxDetailView.h"
+#include "cvxError.h"
 #include "cvxFilmList.h"
 #include "cvxListContextMenu.h"
 #include "cvxSidePanel.h"
@@ -404,6 +405,7 @@ private:
     void poserCadre(const QRect& cadre);
     void poserCadreEnAttente();
     bool mOuverte = false;                // the open event has laid the panes out
+    QList<cvxError> mErreursFermeture;    // the writes that failed as the window closed
     std::optional<QRect> mCadreEnAttente; // outer bounds to give once the frame is known
     // The inner size asked for once the frame was known: when it comes, the split laid out for the
     // size without the frame goes back to its remembered place.

@@ -201,11 +201,30 @@ void Window1::showEvent(QShowEvent* event)
 
 // Closing -------------------------------------------------------------------------------------------
 
+namespace {
+
+// The writes that failed, in one message without a title: a message box, which Escape and its
+// frame's close end too, where the error window gives way to its OK alone.
+cvxError enUnMessage(const QList<cvxError>& erreurs)
+{
+    QStringList lignes;
+    QString titre;
+    for (const cvxError& erreur : erreurs) {
+        if (erreur.title != titre)
+            lignes << erreur.title;
+        titre = erreur.title;
+        lignes << QString(erreur.text()).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    return {0, {}, lignes.join(QLatin1Char('\n')), {}};
+}
+
+} // namespace
+
 void Window1::ecrirePositions()
 {
     if (!Commun::EcrirePositionFenetres(MPref2::PreferencesGetPreferencesFolder(), {}))
-        MErreurs::AfficherErreur(0, MPref2::kPrefsErreurEcritureFichier(),
-                                 QString::fromLatin1(Commun::kFichierPositionFenetres));
+        mErreursFermeture.append(
+            {0, MPref2::kPrefsErreurEcritureFichier(), QString::fromLatin1(Commun::kFichierPositionFenetres), {}});
 }
 
 bool Window1::Event_CancelClose(bool)
@@ -227,7 +246,7 @@ bool Window1::Event_CancelClose(bool)
     MPrefsListe::PrefsListeSetSettingValue(MPrefsListe::Cle::kLargeursColonnes, widths);
     cvxError error;
     if (!MPrefsListe::PrefsListeWrite(&error))
-        MErreurs::Afficher(error);
+        mErreursFermeture.append(error);
 
     // Ends a version-file download under way.
     for (QNetworkReply* reply : VerificationVersion->findChildren<QNetworkReply*>())
@@ -237,7 +256,19 @@ bool Window1::Event_CancelClose(bool)
 
 void Window1::Event_Close()
 {
-    QCoreApplication::quit();
+    if (mErreursFermeture.isEmpty()) {
+        QCoreApplication::quit();
+        return;
+    }
+    // What could not be written is told once the window has gone, in one message, from the event
+    // loop: opened inside the close, a message for each file was seen unpainted, and the program
+    // stayed. Shown, it holds off the quit that the last window's close asks for.
+    const cvxError erreur = enUnMessage(mErreursFermeture);
+    mErreursFermeture.clear();
+    QTimer::singleShot(0, qApp, [erreur] {
+        MErreurs::Afficher(erreur);
+        QCoreApplication::quit();
+    });
 }
 
 void Window1::closeEvent(QCloseEvent* event)

@@ -181,11 +181,9 @@ void Window1::PBSelectionProfil_Action()
     if (!MPrefsListe::PrefsListeWrite(&error))
         MErreurs::Afficher(error);
 
-    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), profil);
-    if (!MPref2::PreferencesWrite(&error))
-        MErreurs::Afficher(error);
-
-    Services().ApplyPreferences(false);
+    // The default profile is written by the application once this one has opened: written
+    // before, a profile that fails would open at the next start.
+    Services().OpenProfile(profil);
 }
 
 // Quick search -------------------------------------------------------------------------------------
