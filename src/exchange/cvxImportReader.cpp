@@ -31,10 +31,11 @@ namespace {
 const QString kCR = QStringLiteral("\r");
 
 // A file that begins with a UTF-8 byte-order mark is UTF-8, whatever encoding was chosen; so is
-// one that is valid UTF-8 throughout and holds more than ASCII, as other programs write it.
+// one that is valid UTF-8 throughout and holds more than ASCII, as other programs write it; and a
+// UTF-16 file, marked or not, is handed over in UTF-8.
 QString encodingOf(const CSVParser& parser, const QString& chosen)
 {
-    return parser.utf8Mark || parser.utf8Text || parser.utf16Mark ? QStringLiteral("UTF8") : chosen;
+    return parser.utf8Mark || parser.utf8Text || parser.utf16Mark || parser.utf16Text ? QStringLiteral("UTF8") : chosen;
 }
 
 // The positions of the own films CSV file: the columns' order, with each path before its type.

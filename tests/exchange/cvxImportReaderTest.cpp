@@ -644,9 +644,9 @@ TEST(ImportReader, ARunWithoutASourceSaysSoAndStops)
 }
 
 // A file that is UTF-8 but for some lines is read in the chosen encoding, and the report says so
-// with the first line that decided it; a file marked as UTF-16 (a spreadsheet's "Unicode text")
-// is read as UTF-16 whatever the menu shows.
-TEST(TitleListReader, NotWhollyUtf8IsToldAndMarkedUtf16IsRead)
+// with the first line that decided it, whichever line ends it has; a UTF-16 file (a spreadsheet's
+// "Unicode text"), with its mark or without, is read as UTF-16 whatever the menu shows.
+TEST(TitleListReader, NotWhollyUtf8IsToldAndUtf16IsRead)
 {
     const QString path = cvxTest::tempPath("titles.txt");
     const QString told = QString::number(cvxImport::IconAlert) +
@@ -664,6 +664,13 @@ TEST(TitleListReader, NotWhollyUtf8IsToldAndMarkedUtf16IsRead)
         {"Alien\r\nCaf\xe9\r\n\xe9t\xe9\r\nD\xc3\xaener\r\n",
          {"Alien", QString::fromUtf8("Café"), QString::fromUtf8("été"), QString::fromUtf8("DÃ®ner")},
          {told.arg(2)}},
+        // Lines ended by CR alone are lines all the same.
+        {"Alien\rCaf\xe9\r\xe9t\xe9\rD\xc3\xaener\r",
+         {"Alien", QString::fromUtf8("Café"), QString::fromUtf8("été"), QString::fromUtf8("DÃ®ner")},
+         {told.arg(2)}},
+        {"D\xc3\xaener\rAlien\rCaf\xe9",
+         {QString::fromUtf8("DÃ®ner"), "Alien", QString::fromUtf8("Café")},
+         {told.arg(3)}},
         // Wholly Windows-1252, or wholly ASCII: nothing to tell.
         {"Caf\xe9\n\xe9t\xe9\n", {QString::fromUtf8("Café"), QString::fromUtf8("été")}, {}},
         {"Alien\n", {"Alien"}, {}},
@@ -674,6 +681,16 @@ TEST(TitleListReader, NotWhollyUtf8IsToldAndMarkedUtf16IsRead)
         {QByteArray::fromHex("feff0041006d00e9006c00690065000a0042007200e900730069006c000a"),
          {QString::fromUtf8("Amélie"), QString::fromUtf8("Brésil")},
          {}},
+        // The same without the mark, as iconv writes UTF-16LE and UTF-16BE; a lone title too.
+        {QByteArray::fromHex("41006d00e9006c00690065000d000a00ac200d000a00"),
+         {QString::fromUtf8("Amélie"), QString::fromUtf8("€")},
+         {}},
+        {QByteArray::fromHex("0041006d00e9006c00690065000a0042007200e900730069006c000a"),
+         {QString::fromUtf8("Amélie"), QString::fromUtf8("Brésil")},
+         {}},
+        {QByteArray::fromHex("41006c00690065006e00"), {"Alien"}, {}},
+        // A stray NUL in a text file does not make it UTF-16.
+        {QByteArray("Alien\0\nBrazil\n", 14), {QStringLiteral("Alien") + QChar(0), "Brazil"}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes.toHex().toStdString());
@@ -687,8 +704,9 @@ TEST(TitleListReader, NotWhollyUtf8IsToldAndMarkedUtf16IsRead)
     }
 }
 
-// A spreadsheet's "Unicode text": UTF-16 with its mark, fields between tabs.
-TEST(CSVReader, MarkedUtf16KeepsTheColumns)
+// A spreadsheet's "Unicode text": UTF-16 with its mark, fields between tabs; the same without the
+// mark, in either byte order.
+TEST(CSVReader, Utf16KeepsTheColumnsMarkedOrNot)
 {
     QByteArrayList f(37, QByteArray());
     f[0] = "12";
@@ -696,26 +714,29 @@ TEST(CSVReader, MarkedUtf16KeepsTheColumns)
     f[4] = "Com\xc3\xa9"
            "die";
     f[7] = "122";
-    int exit = -1;
-    const QByteArray bytes = cvxTest::runProgram(
-        QStringLiteral("iconv"),
-        {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QStringLiteral("UTF-16")}, &exit,
-        f.join('\t') + "\r\n");
-    ASSERT_EQ(exit, 0);
-    const QString films = cvxTest::tempPath("unicode.txt");
-    ASSERT_TRUE(cvxTest::writeFile(films, bytes));
-    RecordingReport report;
-    const Data data = run(cvxImport::CSVSource,
-                          {{cvxImport::kMoviePath, films},
-                           {cvxImport::kSeparator, "\t"},
-                           {cvxImport::kEncoding, "WindowsANSI"},
-                           {cvxImport::kIgnore1stLine, false}},
-                          report);
-    ASSERT_EQ(data.FilmsImport.size(), 1) << report.messages.join('\n').toStdString();
-    const auto& film = data.FilmsImport[0];
-    EXPECT_EQ(film.value("ID").toStdString(), "12");
-    EXPECT_EQ(film.value("TitreVF").toStdString(), "Le Fabuleux Destin d'Am\xc3\xa9lie Poulain");
-    EXPECT_EQ(film.value("Genre").toStdString(), "Com\xc3\xa9"
-                                                 "die");
-    EXPECT_EQ(film.value("Duree").toStdString(), "122");
+    for (const char* encoding : {"UTF-16", "UTF-16LE", "UTF-16BE"}) {
+        SCOPED_TRACE(encoding);
+        int exit = -1;
+        const QByteArray bytes = cvxTest::runProgram(
+            QStringLiteral("iconv"),
+            {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QString::fromLatin1(encoding)}, &exit,
+            f.join('\t') + "\r\n");
+        ASSERT_EQ(exit, 0);
+        const QString films = cvxTest::tempPath("unicode.txt");
+        ASSERT_TRUE(cvxTest::writeFile(films, bytes));
+        RecordingReport report;
+        const Data data = run(cvxImport::CSVSource,
+                              {{cvxImport::kMoviePath, films},
+                               {cvxImport::kSeparator, "\t"},
+                               {cvxImport::kEncoding, "WindowsANSI"},
+                               {cvxImport::kIgnore1stLine, false}},
+                              report);
+        ASSERT_EQ(data.FilmsImport.size(), 1) << report.messages.join('\n').toStdString();
+        const auto& film = data.FilmsImport[0];
+        EXPECT_EQ(film.value("ID").toStdString(), "12");
+        EXPECT_EQ(film.value("TitreVF").toStdString(), "Le Fabuleux Destin d'Am\xc3\xa9lie Poulain");
+        EXPECT_EQ(film.value("Genre").toStdString(), "Com\xc3\xa9"
+                                                     "die");
+        EXPECT_EQ(film.value("Duree").toStdString(), "122");
+    }
 }
