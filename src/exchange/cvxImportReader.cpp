@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 namespace cvxImport {
 
@@ -298,6 +299,26 @@ void Reader::parse(CSVParser& parser, const QString& path, const QString& encodi
 
 void Reader::ThreadAction(ImportSteps step)
 {
+    if (step == ReviewReady) {
+        Writer(m_data, m_report, m_settings).ImportDatabase();
+        return;
+    }
+    // A read that can't get memory stops there for every source: what it had read is let go, so
+    // that the window goes on, and the run ends as failed, told why; the profile is not touched.
+    try {
+        read(step);
+    } catch (const std::bad_alloc&) {
+        m_posters.reset();
+        m_data.FilmsImport = {};
+        if (m_data.EmpruntsImport)
+            m_data.EmpruntsImport.emplace();
+        m_data.PreProcessError = true;
+        m_report.AddMessage(lsCommuns::kPlusDeMemoire(), IconError);
+    }
+}
+
+void Reader::read(ImportSteps step)
+{
     switch (step) {
     case XMLSource:
         XMLImport();
@@ -349,9 +370,6 @@ void Reader::ThreadAction(ImportSteps step)
         parse(amc, m_data.parameter(kFilePath).toString(), QStringLiteral("WindowsANSI"));
         break;
     }
-    case ReviewReady:
-        Writer(m_data, m_report, m_settings).ImportDatabase();
-        break;
     case NoSource:
     default:
         // The window starts no run without a source; a run that has none reads nothing.
