@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -90,7 +91,7 @@ qint64 firstNotUtf8Line(QByteArrayView bytes)
 // passes neither.
 QString unmarkedUtf16(QByteArrayView bytes)
 {
-    if (bytes.size() < 2 || bytes.size() % 2 != 0 || std::find(bytes.begin(), bytes.end(), '\0') == bytes.end())
+    if (bytes.size() < 2 || bytes.size() % 2 != 0 || !std::memchr(bytes.data(), 0, size_t(bytes.size())))
         return {};
     qsizetype evenNuls = 0;
     qsizetype oddNuls = 0;
