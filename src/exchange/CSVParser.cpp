@@ -3,9 +3,11 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -51,47 +53,100 @@ bool holdsBeyondAscii(QByteArrayView bytes)
     return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-// The whole file is valid UTF-8 and holds a byte beyond ASCII. A text in a single-byte encoding
-// almost never passes: its accented letters would have to come in the exact pairs and triples of
-// UTF-8. The file is mapped rather than read where it can be; the read goes on from the start.
-// A file that is not UTF-8 throughout but has lines that are gives the first line that is not.
-bool isUtf8Text(QFile& file, qint64& notUtf8Line)
+// The end of the line that starts at start: its CR, LF or CR LF, or the end of the bytes.
+qsizetype lineEnd(QByteArrayView bytes, qsizetype start)
 {
-    notUtf8Line = 0;
+    const auto end = std::find_if(bytes.begin() + start, bytes.end(), [](char c) { return c == kCR || c == kLF; });
+    return end - bytes.begin();
+}
+
+// The first line, from 1, that holds a byte beyond ASCII and is not UTF-8, where another line is
+// UTF-8 with such bytes; 0 otherwise. Lines end as the records do, at CR, LF or CR LF.
+qint64 firstNotUtf8Line(QByteArrayView bytes)
+{
+    qint64 line = 0;
+    qint64 first = 0;
+    bool utf8Line = false;
+    for (qsizetype start = 0; start < bytes.size();) {
+        const qsizetype end = lineEnd(bytes, start);
+        const QByteArrayView text = bytes.sliced(start, end - start);
+        ++line;
+        const bool high = holdsBeyondAscii(text);
+        if (high && text.isValidUtf8())
+            utf8Line = true;
+        else if (high && first == 0)
+            first = line;
+        if (utf8Line && first != 0)
+            break;
+        start = end + (end + 1 < bytes.size() && bytes[end] == kCR && bytes[end + 1] == kLF ? 2 : 1);
+    }
+    return utf8Line ? first : 0;
+}
+
+// A file without a byte-order mark that is UTF-16, as its text; null otherwise. Text in a
+// single-byte encoding or in UTF-8 holds no NUL byte, while in UTF-16 every letter below U+0100
+// has one in the high half of its unit, so NULs fall on every other byte: their side gives the
+// byte order. The file is taken so only when it decodes in that order to valid UTF-16 without a
+// NUL character, and holds a line end or is mostly such letters: a stray NUL in a text file
+// passes neither.
+QString unmarkedUtf16(QByteArrayView bytes)
+{
+    if (bytes.size() < 2 || bytes.size() % 2 != 0 || !std::memchr(bytes.data(), 0, size_t(bytes.size())))
+        return {};
+    qsizetype evenNuls = 0;
+    qsizetype oddNuls = 0;
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        evenNuls += bytes[i] == 0 ? 1 : 0;
+        oddNuls += bytes[i + 1] == 0 ? 1 : 0;
+    }
+    if (evenNuls == oddNuls)
+        return {};
+    QStringDecoder decoder(oddNuls > evenNuls ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                           QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError() || !text.isValidUtf16() || text.contains(QChar(0)))
+        return {};
+    const bool lines = text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    if (!lines && std::max(evenNuls, oddNuls) * 2 < text.size())
+        return {};
+    return text;
+}
+
+// What the bytes of a file without a byte-order mark tell of its encoding.
+struct Content
+{
+    // Valid UTF-8 throughout, with a byte beyond ASCII.
+    bool utf8 = false;
+    qint64 notUtf8Line = 0;
+    // The file's text when it is UTF-16.
+    QString utf16;
+};
+
+// A text in a single-byte encoding almost never passes as UTF-8: its accented letters would have
+// to come in the exact pairs and triples of UTF-8. The file is mapped rather than read where it
+// can be; the read goes on from the start.
+Content examine(QFile& file)
+{
+    Content content;
     if (file.isSequential())
-        return false;
+        return content;
     const qint64 size = file.size();
     uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
     const QByteArray read = mapped ? QByteArray() : file.readAll();
     file.seek(0);
     const QByteArrayView bytes = mapped ? QByteArrayView(mapped, size) : QByteArrayView(read);
+    const auto unmap = qScopeGuard([&] {
+        if (mapped)
+            file.unmap(mapped);
+    });
+    content.utf16 = unmarkedUtf16(bytes);
+    if (!content.utf16.isNull())
+        return content;
     const bool beyondAscii = holdsBeyondAscii(bytes);
-    const bool utf8 = beyondAscii && bytes.isValidUtf8();
-    if (beyondAscii && !utf8) {
-        qint64 line = 0;
-        qint64 first = 0;
-        bool utf8Line = false;
-        for (qsizetype start = 0; start < bytes.size();) {
-            qsizetype end = bytes.indexOf('\n', start);
-            if (end < 0)
-                end = bytes.size();
-            const QByteArrayView text = bytes.sliced(start, end - start);
-            ++line;
-            const bool high = holdsBeyondAscii(text);
-            if (high && text.isValidUtf8())
-                utf8Line = true;
-            else if (high && first == 0)
-                first = line;
-            if (utf8Line && first != 0)
-                break;
-            start = end + 1;
-        }
-        if (utf8Line)
-            notUtf8Line = first;
-    }
-    if (mapped)
-        file.unmap(mapped);
-    return utf8;
+    content.utf8 = beyondAscii && bytes.isValidUtf8();
+    if (beyondAscii && !content.utf8)
+        content.notUtf8Line = firstNotUtf8Line(bytes);
+    return content;
 }
 
 enum class State
@@ -132,6 +187,7 @@ void CSVParser::parse(const QString& path)
     utf8Text = false;
     notUtf8Line = 0;
     utf16Mark = false;
+    utf16Text = false;
     currentRow.clear();
 
     QFile file(path);
@@ -158,14 +214,21 @@ void CSVParser::parse(const QString& path)
         QStringDecoder decoder(QStringDecoder::Utf16, QStringConverter::Flag::Default);
         const QString text = decoder.decode(file.readAll());
         utf16AsUtf8.setData(text.toUtf8());
-        utf16AsUtf8.open(QIODevice::ReadOnly);
     } else {
-        utf8Text = isUtf8Text(file, notUtf8Line);
+        const Content content = examine(file);
+        utf16Text = !content.utf16.isNull();
+        utf8Text = content.utf8;
+        notUtf8Line = content.notUtf8Line;
+        if (utf16Text)
+            utf16AsUtf8.setData(content.utf16.toUtf8());
     }
+    const bool utf16 = utf16Mark || utf16Text;
+    if (utf16)
+        utf16AsUtf8.open(QIODevice::ReadOnly);
 
     const char sep = fieldseparator.isEmpty() ? ',' : fieldseparator.at(0);
     const char enc = fieldenclosure.isEmpty() ? '"' : fieldenclosure.at(0);
-    ByteStream in(utf16Mark ? static_cast<QIODevice&>(utf16AsUtf8) : file);
+    ByteStream in(utf16 ? static_cast<QIODevice&>(utf16AsUtf8) : file);
     State state = State::FieldStart;
     QByteArray field;
     qint64 fieldNumber = 1;

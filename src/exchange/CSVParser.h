@@ -39,6 +39,9 @@ public:
     // Set by parse when the file began with a UTF-16 byte-order mark (a spreadsheet's "Unicode
     // text"): it is read as UTF-16 and its fields handed over in UTF-8.
     bool utf16Mark = false;
+    // Set by parse when the file has no mark but its bytes show UTF-16, NULs on every other byte:
+    // it is read so too.
+    bool utf16Text = false;
 
     // The events; each is raised only when set. The fields are the parser's own row, emptied
     // once the handler returns.

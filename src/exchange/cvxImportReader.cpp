@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 namespace cvxImport {
 
@@ -31,10 +32,11 @@ namespace {
 const QString kCR = QStringLiteral("\r");
 
 // A file that begins with a UTF-8 byte-order mark is UTF-8, whatever encoding was chosen; so is
-// one that is valid UTF-8 throughout and holds more than ASCII, as other programs write it.
+// one that is valid UTF-8 throughout and holds more than ASCII, as other programs write it; and a
+// UTF-16 file, marked or not, is handed over in UTF-8.
 QString encodingOf(const CSVParser& parser, const QString& chosen)
 {
-    return parser.utf8Mark || parser.utf8Text || parser.utf16Mark ? QStringLiteral("UTF8") : chosen;
+    return parser.utf8Mark || parser.utf8Text || parser.utf16Mark || parser.utf16Text ? QStringLiteral("UTF8") : chosen;
 }
 
 // The positions of the own films CSV file: the columns' order, with each path before its type.
@@ -297,6 +299,26 @@ void Reader::parse(CSVParser& parser, const QString& path, const QString& encodi
 
 void Reader::ThreadAction(ImportSteps step)
 {
+    if (step == ReviewReady) {
+        Writer(m_data, m_report, m_settings).ImportDatabase();
+        return;
+    }
+    // A read that can't get memory stops there for every source: what it had read is let go, so
+    // that the window goes on, and the run ends as failed, told why; the profile is not touched.
+    try {
+        read(step);
+    } catch (const std::bad_alloc&) {
+        m_posters.reset();
+        m_data.FilmsImport = {};
+        if (m_data.EmpruntsImport)
+            m_data.EmpruntsImport.emplace();
+        m_data.PreProcessError = true;
+        m_report.AddMessage(lsCommuns::kPlusDeMemoire(), IconError);
+    }
+}
+
+void Reader::read(ImportSteps step)
+{
     switch (step) {
     case XMLSource:
         XMLImport();
@@ -348,9 +370,6 @@ void Reader::ThreadAction(ImportSteps step)
         parse(amc, m_data.parameter(kFilePath).toString(), QStringLiteral("WindowsANSI"));
         break;
     }
-    case ReviewReady:
-        Writer(m_data, m_report, m_settings).ImportDatabase();
-        break;
     case NoSource:
     default:
         // The window starts no run without a source; a run that has none reads nothing.

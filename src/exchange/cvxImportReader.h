@@ -127,6 +127,8 @@ public:
     void XMLImport();
 
 private:
+    // The read of a source.
+    void read(ImportSteps step);
     // encoding: the one the reader decodes the fields in when the file is not UTF-8.
     void parse(CSVParser& parser, const QString& path, const QString& encoding);
     void cancelCheck(CSVParser& parser);

@@ -22,6 +22,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -306,7 +307,7 @@ void Writer::ImportDatabase()
     bool batch = db.StartTransaction();
     const auto commit = [&] {
         if (tally.Stopped()) {
-            // The open commit went with the connection.
+            // The open commit went with the connection, or memory ran out in it.
             if (batch)
                 db.RollbackTransaction();
             pending = {};
@@ -334,67 +335,78 @@ void Writer::ImportDatabase()
         return ready;
     });
     const QString importing = lsImporter::kImportationEnCours(); // looked up once
+    // Memory that runs out for a film ends the run as a lasting failure does: the open commit is
+    // given up, and what was kept before is told.
+    bool outOfMemory = false;
     for (qint64 i = 0; i < n; ++i) {
-        Ready ready = ahead.Take(i);
-        Poster& poster = ready.poster;
-        if (m_report.Cancelled()) {
-            commit();
-            m_report.AddMessage(lsRechercheInternet::kTraitementInterrompu(), IconError);
-            PostEnd();
-            return;
-        }
-        m_report.SetProgression(i + 1, n,
-                                Commun::LibelleDynamique(importing, QString::number(i + 1), QString::number(n)));
-        const Film& film = m_data.FilmsImport.at(i);
-        if (!film.Importer)
-            continue;
-        m_report.AddMessage(
-            film.contains(QStringLiteral("TitreVF")) ? film.value(QStringLiteral("TitreVF")) : kSansTitre, IconNone);
-        record = std::move(ready.record);
-        record.Affiche = std::move(poster.picture);
-
-        const QString sourceID = film.value(QStringLiteral("ID"));
-        const QList<Loan>* filmLoans = nullptr;
-        if (m_data.EmpruntsImport && film.contains(QStringLiteral("ID"))) {
-            const auto it = m_data.EmpruntsImport->constFind(sourceID);
-            if (it != m_data.EmpruntsImport->cend())
-                filmLoans = &*it;
-        }
-        if (filmLoans) {
-            loans.clear();
-            for (qsizetype m = 0; m < filmLoans->size(); ++m) {
-                const Loan& entry = filmLoans->at(m);
-                cvxDBBorrower loan;
-                loan.setEmprunteur(entry.value(QStringLiteral("Emprunteur")).toString());
-                loan.setDateEmprunt(entry.value(QStringLiteral("DateEmprunt")).toString());
-                loan.setDateRetour(entry.value(QStringLiteral("DateRetour")).toString());
-                loans.setValue(QString::number(m), loan);
+        try {
+            Ready ready = ahead.Take(i);
+            Poster& poster = ready.poster;
+            if (m_report.Cancelled()) {
+                commit();
+                m_report.AddMessage(lsRechercheInternet::kTraitementInterrompu(), IconError);
+                PostEnd();
+                return;
             }
-        }
-        (void)db.AddRecordWithJpeg(record, filmLoans ? &loans : nullptr, poster.jpeg);
-        if (db.errorCode() == 0) {
-            ++pending.films;
-            pending.loans += filmLoans ? filmLoans->size() : 0;
-            pending.posters += record.Affiche.isNull() && poster.jpeg.isEmpty() ? 0 : 1;
-        } else if (db.FailureLasts()) {
-            // Every film left would fail the same way: the run ends, told once below.
-            tally.Stop(db.LastError());
+            m_report.SetProgression(i + 1, n,
+                                    Commun::LibelleDynamique(importing, QString::number(i + 1), QString::number(n)));
+            const Film& film = m_data.FilmsImport.at(i);
+            if (!film.Importer)
+                continue;
+            m_report.AddMessage(film.contains(QStringLiteral("TitreVF")) ? film.value(QStringLiteral("TitreVF"))
+                                                                         : kSansTitre,
+                                IconNone);
+            record = std::move(ready.record);
+            record.Affiche = std::move(poster.picture);
+
+            const QString sourceID = film.value(QStringLiteral("ID"));
+            const QList<Loan>* filmLoans = nullptr;
+            if (m_data.EmpruntsImport && film.contains(QStringLiteral("ID"))) {
+                const auto it = m_data.EmpruntsImport->constFind(sourceID);
+                if (it != m_data.EmpruntsImport->cend())
+                    filmLoans = &*it;
+            }
+            if (filmLoans) {
+                loans.clear();
+                for (qsizetype m = 0; m < filmLoans->size(); ++m) {
+                    const Loan& entry = filmLoans->at(m);
+                    cvxDBBorrower loan;
+                    loan.setEmprunteur(entry.value(QStringLiteral("Emprunteur")).toString());
+                    loan.setDateEmprunt(entry.value(QStringLiteral("DateEmprunt")).toString());
+                    loan.setDateRetour(entry.value(QStringLiteral("DateRetour")).toString());
+                    loans.setValue(QString::number(m), loan);
+                }
+            }
+            (void)db.AddRecordWithJpeg(record, filmLoans ? &loans : nullptr, poster.jpeg);
+            if (db.errorCode() == 0) {
+                ++pending.films;
+                pending.loans += filmLoans ? filmLoans->size() : 0;
+                pending.posters += record.Affiche.isNull() && poster.jpeg.isEmpty() ? 0 : 1;
+            } else if (db.FailureLasts()) {
+                // Every film left would fail the same way: the run ends, told once below.
+                tally.Stop(db.LastError());
+                break;
+            } else {
+                qDebug().noquote() << QStringLiteral("Import de ") + sqlError(db.LastError());
+                m_report.AddMessage(sqlError(db.LastError()), IconError);
+            }
+            if (batch && pending.films >= filmsPerCommit) {
+                commit();
+                batch = db.StartTransaction();
+            }
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+            tally.Stop({0, {}, lsCommuns::kPlusDeMemoire(), {}});
             break;
-        } else {
-            qDebug().noquote() << QStringLiteral("Import de ") + sqlError(db.LastError());
-            m_report.AddMessage(sqlError(db.LastError()), IconError);
-        }
-        if (batch && pending.films >= filmsPerCommit) {
-            commit();
-            batch = db.StartTransaction();
         }
     }
     commit();
     if (tally.Stopped()) {
         const cvxError failure = tally.Failure();
-        qDebug().noquote() << QStringLiteral("Import de ") + sqlError(failure);
+        const QString cause = outOfMemory ? failure.message : sqlError(failure);
+        qDebug().noquote() << QStringLiteral("Import de ") + cause;
         m_report.AddMessage(
-            sqlError(failure) + QLatin1String(" - ") +
+            cause + QLatin1String(" - ") +
                 Commun::LibelleDynamique(lsImporter::kFilmsNonImportes(), QString::number(tally.NotDoneCount())),
             IconError);
     }

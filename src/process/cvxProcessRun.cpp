@@ -4,10 +4,14 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QScopeGuard>
 
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <new>
 
 struct cvxProcessShared
 {
@@ -18,6 +22,10 @@ struct cvxProcessShared
     std::atomic<bool> cancelled{false};
     std::atomic<bool> running{false};
     std::atomic<bool> discard{false};
+    // The failure that ended the work when there was no memory to queue it, in room of its own:
+    // the next take queues it.
+    std::array<char, 256> lostFailure{}; // guarded by lock
+    bool failureLost = false;            // guarded by lock
 
     void add(const QString& text, qint64 icon)
     {
@@ -25,6 +33,18 @@ struct cvxProcessShared
             return;
         QMutexLocker locker(&lock);
         stack.push_back({text, icon});
+    }
+
+    // The work's failure is queued whatever memory is left; the message is only ever delayed.
+    void addFailure(const char* text)
+    {
+        try {
+            add(QString::fromUtf8(text), Process::Error);
+        } catch (const std::bad_alloc&) {
+            QMutexLocker locker(&lock);
+            std::strncpy(lostFailure.data(), text, lostFailure.size() - 1);
+            failureLost = true;
+        }
     }
 
     void setProgression(qint64 value, qint64 max, const QString& text)
@@ -80,16 +100,17 @@ bool cvxProcessRun::Start(Work work)
     auto shared = d;
     mThread = std::make_unique<cvxThreads::Group>();
     mThread->startOrRunHere([shared, work = std::move(work)] {
+        // The owner waits for this, however the work ended.
+        const auto ended = qScopeGuard([&shared] { shared->running.store(false); });
         const cvxProcessReporter reporter(shared);
         // An exception may not leave a thread: it would end the program.
         try {
             work(reporter);
         } catch (const std::exception& e) {
-            shared->add(QString::fromUtf8(e.what()), Process::Error);
+            shared->addFailure(e.what());
         } catch (...) {
-            shared->add(QStringLiteral("Unknown error"), Process::Error);
+            shared->addFailure("Unknown error");
         }
-        shared->running.store(false);
     });
     return true;
 }
@@ -132,6 +153,14 @@ void cvxProcessRun::SetDiscardMessages(bool discard)
 std::vector<cvxProcessMessage> cvxProcessRun::TakeMessages()
 {
     QMutexLocker locker(&d->lock);
+    // Still without memory, it waits for the next take.
+    if (d->failureLost && !d->discard.load()) {
+        try {
+            d->stack.push_back({QString::fromUtf8(d->lostFailure.data()), Process::Error});
+            d->failureLost = false;
+        } catch (const std::bad_alloc&) {
+        }
+    }
     const auto first = d->stack.begin() + d->index;
     std::vector<cvxProcessMessage> taken(first, d->stack.end());
     d->index = static_cast<qsizetype>(d->stack.size());

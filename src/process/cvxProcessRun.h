@@ -72,7 +72,8 @@ private:
 //     if (!running) { run.Wait(); ...the run is over }
 //
 // Messages and progress sit under one lock; the stop request is an atomic flag that the worker
-// polls. An exception that leaves the work becomes an Error message and the run ends as usual.
+// polls. An exception that leaves the work becomes an Error message and the run ends as usual,
+// even with no memory left to queue the message, which then comes with a later take.
 // Destroying the run asks the worker to stop and waits for it.
 class cvxProcessRun
 {

@@ -1,12 +1,20 @@
 #include "cvxImportReader.h"
 
+#include "cvxChildProcess.h"
 #include "cvxImportTestSupport.h"
+#include "cvxProcessRun.h"
 #include "cvxTestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
 
 using cvxImport::Data;
 using cvxImport::Reader;
@@ -644,9 +652,9 @@ TEST(ImportReader, ARunWithoutASourceSaysSoAndStops)
 }
 
 // A file that is UTF-8 but for some lines is read in the chosen encoding, and the report says so
-// with the first line that decided it; a file marked as UTF-16 (a spreadsheet's "Unicode text")
-// is read as UTF-16 whatever the menu shows.
-TEST(TitleListReader, NotWhollyUtf8IsToldAndMarkedUtf16IsRead)
+// with the first line that decided it, whichever line ends it has; a UTF-16 file (a spreadsheet's
+// "Unicode text"), with its mark or without, is read as UTF-16 whatever the menu shows.
+TEST(TitleListReader, NotWhollyUtf8IsToldAndUtf16IsRead)
 {
     const QString path = cvxTest::tempPath("titles.txt");
     const QString told = QString::number(cvxImport::IconAlert) +
@@ -664,6 +672,13 @@ TEST(TitleListReader, NotWhollyUtf8IsToldAndMarkedUtf16IsRead)
         {"Alien\r\nCaf\xe9\r\n\xe9t\xe9\r\nD\xc3\xaener\r\n",
          {"Alien", QString::fromUtf8("Café"), QString::fromUtf8("été"), QString::fromUtf8("DÃ®ner")},
          {told.arg(2)}},
+        // Lines ended by CR alone are lines all the same.
+        {"Alien\rCaf\xe9\r\xe9t\xe9\rD\xc3\xaener\r",
+         {"Alien", QString::fromUtf8("Café"), QString::fromUtf8("été"), QString::fromUtf8("DÃ®ner")},
+         {told.arg(2)}},
+        {"D\xc3\xaener\rAlien\rCaf\xe9",
+         {QString::fromUtf8("DÃ®ner"), "Alien", QString::fromUtf8("Café")},
+         {told.arg(3)}},
         // Wholly Windows-1252, or wholly ASCII: nothing to tell.
         {"Caf\xe9\n\xe9t\xe9\n", {QString::fromUtf8("Café"), QString::fromUtf8("été")}, {}},
         {"Alien\n", {"Alien"}, {}},
@@ -674,6 +689,16 @@ TEST(TitleListReader, NotWhollyUtf8IsToldAndMarkedUtf16IsRead)
         {QByteArray::fromHex("feff0041006d00e9006c00690065000a0042007200e900730069006c000a"),
          {QString::fromUtf8("Amélie"), QString::fromUtf8("Brésil")},
          {}},
+        // The same without the mark, as iconv writes UTF-16LE and UTF-16BE; a lone title too.
+        {QByteArray::fromHex("41006d00e9006c00690065000d000a00ac200d000a00"),
+         {QString::fromUtf8("Amélie"), QString::fromUtf8("€")},
+         {}},
+        {QByteArray::fromHex("0041006d00e9006c00690065000a0042007200e900730069006c000a"),
+         {QString::fromUtf8("Amélie"), QString::fromUtf8("Brésil")},
+         {}},
+        {QByteArray::fromHex("41006c00690065006e00"), {"Alien"}, {}},
+        // A stray NUL in a text file does not make it UTF-16.
+        {QByteArray("Alien\0\nBrazil\n", 14), {QStringLiteral("Alien") + QChar(0), "Brazil"}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes.toHex().toStdString());
@@ -687,8 +712,9 @@ TEST(TitleListReader, NotWhollyUtf8IsToldAndMarkedUtf16IsRead)
     }
 }
 
-// A spreadsheet's "Unicode text": UTF-16 with its mark, fields between tabs.
-TEST(CSVReader, MarkedUtf16KeepsTheColumns)
+// A spreadsheet's "Unicode text": UTF-16 with its mark, fields between tabs; the same without the
+// mark, in either byte order.
+TEST(CSVReader, Utf16KeepsTheColumnsMarkedOrNot)
 {
     QByteArrayList f(37, QByteArray());
     f[0] = "12";
@@ -696,26 +722,142 @@ TEST(CSVReader, MarkedUtf16KeepsTheColumns)
     f[4] = "Com\xc3\xa9"
            "die";
     f[7] = "122";
-    int exit = -1;
-    const QByteArray bytes = cvxTest::runProgram(
-        QStringLiteral("iconv"),
-        {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QStringLiteral("UTF-16")}, &exit,
-        f.join('\t') + "\r\n");
-    ASSERT_EQ(exit, 0);
-    const QString films = cvxTest::tempPath("unicode.txt");
-    ASSERT_TRUE(cvxTest::writeFile(films, bytes));
-    RecordingReport report;
-    const Data data = run(cvxImport::CSVSource,
-                          {{cvxImport::kMoviePath, films},
-                           {cvxImport::kSeparator, "\t"},
-                           {cvxImport::kEncoding, "WindowsANSI"},
-                           {cvxImport::kIgnore1stLine, false}},
-                          report);
-    ASSERT_EQ(data.FilmsImport.size(), 1) << report.messages.join('\n').toStdString();
-    const auto& film = data.FilmsImport[0];
-    EXPECT_EQ(film.value("ID").toStdString(), "12");
-    EXPECT_EQ(film.value("TitreVF").toStdString(), "Le Fabuleux Destin d'Am\xc3\xa9lie Poulain");
-    EXPECT_EQ(film.value("Genre").toStdString(), "Com\xc3\xa9"
-                                                 "die");
-    EXPECT_EQ(film.value("Duree").toStdString(), "122");
+    for (const char* encoding : {"UTF-16", "UTF-16LE", "UTF-16BE"}) {
+        SCOPED_TRACE(encoding);
+        int exit = -1;
+        const QByteArray bytes = cvxTest::runProgram(
+            QStringLiteral("iconv"),
+            {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QString::fromLatin1(encoding)}, &exit,
+            f.join('\t') + "\r\n");
+        ASSERT_EQ(exit, 0);
+        const QString films = cvxTest::tempPath("unicode.txt");
+        ASSERT_TRUE(cvxTest::writeFile(films, bytes));
+        RecordingReport report;
+        const Data data = run(cvxImport::CSVSource,
+                              {{cvxImport::kMoviePath, films},
+                               {cvxImport::kSeparator, "\t"},
+                               {cvxImport::kEncoding, "WindowsANSI"},
+                               {cvxImport::kIgnore1stLine, false}},
+                              report);
+        ASSERT_EQ(data.FilmsImport.size(), 1) << report.messages.join('\n').toStdString();
+        const auto& film = data.FilmsImport[0];
+        EXPECT_EQ(film.value("ID").toStdString(), "12");
+        EXPECT_EQ(film.value("TitreVF").toStdString(), "Le Fabuleux Destin d'Am\xc3\xa9lie Poulain");
+        EXPECT_EQ(film.value("Genre").toStdString(), "Com\xc3\xa9"
+                                                     "die");
+        EXPECT_EQ(film.value("Duree").toStdString(), "122");
+    }
+}
+
+namespace {
+
+// The read's report as the import window gives it to its run's worker.
+class RunReport : public cvxImport::Report
+{
+public:
+    explicit RunReport(const cvxProcessReporter& reporter)
+        : m_reporter(reporter)
+    {
+    }
+    void AddMessage(const QString& text, qint64 icon) override { m_reporter.ProcessAddMessage(text, icon); }
+    void SetProgression(qint64 value, qint64 max, const QString& text) override
+    {
+        m_reporter.ProcessSetProgression(value, max, text);
+    }
+    [[nodiscard]] bool Cancelled() const override { return m_reporter.ProcessCancelled(); }
+
+private:
+    const cvxProcessReporter& m_reporter;
+};
+
+// The process's address space now: what a cap leaves room beside.
+qint64 addressSpace()
+{
+    for (const QByteArray& line : cvxTest::readFile(QStringLiteral("/proc/self/status")).split('\n'))
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+    return 0;
+}
+
+} // namespace
+
+// Each source read in a run of its own, as the window runs it, with only 16 MB of address space
+// to spare: files of 2 MB of short records, each of which takes far more room read than written.
+// One line per source: "<source>: error=<0|1> films=<n> loans=<n> | <icon>:<message> | ...".
+CVX_TEST_CHILD(ReadWithoutMemory)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Cinovaxel_Films>\n";
+    QByteArray csv;
+    QByteArray titles;
+    QByteArray amc = "Number,Checked,TranslatedTitle\n";
+    for (int i = 0; xml.size() < (2 << 20); ++i) {
+        const QByteArray n = QByteArray::number(i);
+        xml += "<Film><ID>" + n + "</ID></Film>\n";
+        csv += n + ",x\n";
+        titles += n + '\n';
+        amc += n + ",1,t\n";
+    }
+    xml += "</Cinovaxel_Films>\n";
+    const QString xmlFile = cvxTest::tempPath("films.xml");
+    const QString csvFile = cvxTest::tempPath("films.csv");
+    const QString titleFile = cvxTest::tempPath("titles.txt");
+    const QString amcFile = cvxTest::tempPath("amc.csv");
+    ASSERT_TRUE(cvxTest::writeFile(xmlFile, xml) && cvxTest::writeFile(csvFile, csv) &&
+                cvxTest::writeFile(titleFile, titles) && cvxTest::writeFile(amcFile, amc));
+    xml = csv = titles = amc = QByteArray();
+    const struct
+    {
+        const char* name;
+        cvxImport::ImportSteps step;
+        QVariantHash parameters;
+    } sources[] = {
+        {"xml", cvxImport::XMLSource, {{cvxImport::kMoviePath, xmlFile}}},
+        {"csv",
+         cvxImport::CSVSource,
+         {{cvxImport::kMoviePath, csvFile}, {cvxImport::kSeparator, ","}, {cvxImport::kEncoding, "UTF8"}}},
+        {"titles", cvxImport::TitleListSource, {{cvxImport::kFilePath, titleFile}, {cvxImport::kEncoding, "UTF8"}}},
+        {"amc", cvxImport::AMCSource, {{cvxImport::kFilePath, amcFile}, {cvxImport::kSeparator, ","}}},
+    };
+    const qint64 used = addressSpace();
+    ASSERT_GT(used, 0);
+    const rlim_t cap = rlim_t(used) + (rlim_t(16) << 20);
+    const rlimit limit{cap, cap};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    for (const auto& source : sources) {
+        auto data = std::make_shared<cvxImport::Data>();
+        data->ImportParameters = source.parameters;
+        data->EmpruntsImport.emplace();
+        cvxProcessRun run;
+        ASSERT_TRUE(run.Start([data, step = source.step](const cvxProcessReporter& reporter) {
+            RunReport report(reporter);
+            cvxImport::Reader(*data, report).ThreadAction(step);
+        }));
+        // The run is polled as the window polls it.
+        while (run.Running())
+            QThread::msleep(20);
+        run.Wait();
+        QStringList line{QStringLiteral("%1: error=%2 films=%3 loans=%4")
+                             .arg(QLatin1String(source.name))
+                             .arg(int(data->PreProcessError))
+                             .arg(data->FilmsImport.size())
+                             .arg(data->EmpruntsImport ? data->EmpruntsImport->size() : -1)};
+        for (const cvxProcessMessage& m : run.TakeMessages())
+            line << QString::number(m.Icon) + u':' + m.Message;
+        data.reset();
+        std::printf("%s\n", qPrintable(line.join(QStringLiteral(" | "))));
+        std::fflush(stdout);
+    }
+}
+
+// A read that can't get memory stops, says so and keeps nothing of what it read, so that the
+// window never offers a part of the file for import; the program goes on.
+TEST(ImportReader, ARunWithoutMemoryStopsAndSaysSo)
+{
+    const cvxTest::ProgramRun run =
+        cvxTest::execute(QCoreApplication::applicationFilePath(), cvxTest::childArguments("ReadWithoutMemory"));
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.output.toStdString(), "xml: error=1 films=0 loans=0 | 2:Out of memory\n"
+                                        "csv: error=1 films=0 loans=0 | 2:Out of memory\n"
+                                        "titles: error=1 films=0 loans=0 | 2:Out of memory\n"
+                                        "amc: error=1 films=0 loans=0 | 2:Out of memory\n");
 }

@@ -1,5 +1,6 @@
 #include "cvxImportWriter.h"
 
+#include "cvxChildProcess.h"
 #include "cvxDatabase.h"
 #include "cvxDatabaseTestSupport.h"
 #include "cvxImportTestSupport.h"
@@ -7,6 +8,7 @@
 #include "cvxQStringPrinter.h"
 #include "cvxTestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QImage>
@@ -19,6 +21,7 @@
 #include <thread>
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -470,4 +473,50 @@ TEST(ImportWriter, AServerGoneEndsTheWriteOutWithOneLine)
     ASSERT_TRUE(server.startAgain());
     EXPECT_EQ(server.query(QStringLiteral("SELECT TitreVF FROM p_films ORDER BY ID;"), QStringLiteral("cible")),
               QStringLiteral("Un\nDeux"));
+}
+
+// Two short films, then ten whose synopsis (16 MB each) can't be copied with the 24 MB of address
+// space left; the report's lines are printed.
+CVX_TEST_CHILD(WriteWithoutMemory)
+{
+    Data data;
+    data.EmpruntsImport.emplace();
+    for (int i = 1; i <= 12; ++i) {
+        Film f = film({{"TitreVF", qPrintable(QStringLiteral("Film %1").arg(i, 2, 10, QChar(u'0')))}});
+        if (i > 2)
+            f.insert(QStringLiteral("Synopsis"), QString(16 << 20, u'x'));
+        data.FilmsImport.append(f);
+    }
+    qint64 used = 0;
+    for (const QByteArray& line : cvxTest::readFile(QStringLiteral("/proc/self/status")).split('\n'))
+        if (line.startsWith("VmSize:"))
+            used = line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+    ASSERT_GT(used, 0);
+    const rlim_t cap = rlim_t(used) + (rlim_t(24) << 20);
+    const rlimit limit{cap, cap};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    RecordingReport report;
+    Writer w(data, report, sqliteSettings(qEnvironmentVariable("CVX_IMPORT_TARGET")));
+    w.filmsPerCommit = 1;
+    w.ImportDatabase();
+    std::printf("%s\n", qPrintable(report.messages.join(u'\n')));
+}
+
+// A write-out that can't get memory for a film stops there as a lasting failure does: it says so
+// with the count not imported, keeps what it had committed and nothing of the film it was on.
+TEST(ImportWriter, RunningOutOfMemoryEndsTheRunWithItsCounts)
+{
+    const QString db = freshProfile();
+    cvxTest::setChildVariable("CVX_IMPORT_TARGET", db);
+    const cvxTest::ProgramRun run =
+        cvxTest::execute(QCoreApplication::applicationFilePath(), cvxTest::childArguments("WriteWithoutMemory"));
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QStringList messages = QString::fromUtf8(run.output).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList kept = rows(db, "SELECT TitreVF FROM films ORDER BY ID;");
+    ASSERT_LE(kept.size(), 2) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(kept, QStringList({"Film 01", "Film 02"}).mid(0, kept.size()));
+    EXPECT_TRUE(messages.contains(QStringLiteral("2:Out of memory - %1 movie(s) not imported").arg(12 - kept.size())))
+        << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("4:%1 movie(s) imported").arg(kept.size())))
+        << messages.join(u'\n').toStdString();
 }

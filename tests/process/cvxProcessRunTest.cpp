@@ -1,12 +1,17 @@
 #include "cvxProcessRun.h"
 #include "cvxChildProcess.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <memory>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -197,5 +202,49 @@ CVX_TEST_CHILD(ProcessRunWithoutThreadsChild)
 TEST(ProcessRun, WithoutThreadsTheWorkRunsAndTheRunEnds)
 {
     const cvxTest::ProgramRun child = cvxTest::runChildWithoutThreads("ProcessRunWithoutThreadsChild");
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
+}
+
+// A work that takes every byte the process may still have, keeps it and fails for want of more:
+// the failure can't be queued then, and must not keep the run from ending.
+CVX_TEST_CHILD(ProcessRunWithoutMemoryChild)
+{
+    std::vector<std::unique_ptr<char[]>> held;
+    held.reserve(size_t(8) << 20);
+    qint64 used = 0;
+    for (const QByteArray& line : cvxTest::readFile(QStringLiteral("/proc/self/status")).split('\n'))
+        if (line.startsWith("VmSize:"))
+            used = line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+    ASSERT_GT(used, 0);
+    const rlim_t cap = rlim_t(used) + (rlim_t(48) << 20);
+    const rlimit limit{cap, cap};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    cvxProcessRun run;
+    ASSERT_TRUE(run.Start([&held](const cvxProcessReporter&) {
+        try {
+            while (held.size() < held.capacity())
+                held.emplace_back(new char[16]);
+        } catch (const std::bad_alloc&) {
+        }
+        ASSERT_LT(held.size(), held.capacity()) << "memory never ran out";
+        throw std::bad_alloc();
+    }));
+    QDeadlineTimer deadline(60000);
+    while (run.Running() && !deadline.hasExpired())
+        QThread::msleep(5);
+    EXPECT_FALSE(run.Running()) << "the run never ended";
+    held.clear();
+    run.Wait();
+    const std::vector<cvxProcessMessage> messages = run.TakeMessages();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages[0].Message.toStdString(), "std::bad_alloc");
+    EXPECT_EQ(messages[0].Icon, Process::Error);
+}
+
+// Out of memory, the work's failure is still told, once memory is back, and the run ends.
+TEST(ProcessRun, AFailureWithoutMemoryLeftEndsTheRunAndIsTold)
+{
+    const cvxTest::ProgramRun child = cvxTest::execute(QCoreApplication::applicationFilePath(),
+                                                       cvxTest::childArguments("ProcessRunWithoutMemoryChild"));
     EXPECT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
 }

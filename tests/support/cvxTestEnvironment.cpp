@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -90,6 +91,10 @@ void startFreshFolders()
     qputenv("XDG_DATA_HOME", QFile::encodeName(sub("data")));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(sub("cache")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(sub("runtime")));
+    // Qt's own settings (its file dialogs' QtProject.conf) look for their folder once a process:
+    // left so, a later test's would bring back the first test's folder after it was removed.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, sub("config"));
 }
 
 void endFreshFolders()

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -32,10 +33,20 @@ QStringList notes(const QString& file)
     return QString::fromUtf8(cvxTest::readFile(file)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// As Qt's own file dialog keeps its state when it closes.
+void writeQtSetting()
+{
+    QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+    settings.setValue(QStringLiteral("FileDialog/lastVisited"), cvxTest::tempRoot());
+    settings.sync();
+    EXPECT_EQ(settings.status(), QSettings::NoError);
+}
+
 class FirstCase : public ::testing::Test
 {
     void TestBody() override
     {
+        writeQtSetting();
         ASSERT_TRUE(cvxTest::writeFile(cvxTest::tempPath(QStringLiteral("data/marker")), "x"));
         note(cvxTest::tempRoot());
         cvxTest::atTestEnd([] { note(QStringLiteral("first case ended")); });
@@ -53,6 +64,8 @@ class SecondCase : public ::testing::Test
         EXPECT_FALSE(QFileInfo::exists(seen[0])) << "the first case's folder is gone";
         EXPECT_FALSE(QFileInfo::exists(cvxTest::tempPath(QStringLiteral("data/marker"))));
         EXPECT_TRUE(qEnvironmentVariable("XDG_DATA_HOME").startsWith(cvxTest::tempRoot()));
+        writeQtSetting();
+        EXPECT_TRUE(QFileInfo::exists(cvxTest::configDir() + QStringLiteral("/QtProject.conf")));
         note(cvxTest::tempRoot());
     }
 };
@@ -90,6 +103,12 @@ TEST(TestEnvironment, CasesSharingAProcessSeeFreshFoldersAndTheirCleanUps)
     const QStringList seen = notes(file);
     ASSERT_EQ(seen.size(), 3);
     EXPECT_FALSE(QFileInfo::exists(seen[2])) << "the last case's folder is gone too";
+    // The cases' folders were made in this test's; none came back after its case.
+    EXPECT_EQ(QDir(cvxTest::tempRoot())
+                  .entryList({QStringLiteral("cvxtest-*")}, QDir::AllEntries | QDir::Hidden)
+                  .join(u' ')
+                  .toStdString(),
+              "");
 }
 
 // A child killed before it could remove its folders: it tells where they are, then dies as the kill
