@@ -6,8 +6,9 @@ BUILD="$(cd "${1:-$(dirname "${BASH_SOURCE[0]}")/../build}" && pwd)"
 PROGRAM="$BUILD/src/app/cinovaxel"
 BASE="$BUILD/bench-cache/films_50000.data"
 [ -x "$PROGRAM" ] || { echo "no $PROGRAM: build the cinovaxel target" >&2; exit 1; }
-# Any list benchmark makes the base on its first run.
-[ -f "$BASE" ] || "$BUILD/bench/bench_list" --benchmark_filter=none >/dev/null
+# A benchmark of the collection makes the base as it is about to run the first time: a filter that
+# matches none runs nothing and makes nothing.
+[ -f "$BASE" ] || "$BUILD/bench/bench_database" --benchmark_filter='^BM_DBCount$' --benchmark_min_time=0.01 >/dev/null
 [ -f "$BASE" ] || { echo "no $BASE" >&2; exit 1; }
 
 SESSION="$(mktemp -d)"
