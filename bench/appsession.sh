@@ -6,11 +6,37 @@ BUILD="$(cd "${1:-$(dirname "${BASH_SOURCE[0]}")/../build}" && pwd)"
 PROGRAM="$BUILD/src/app/cinovaxel"
 BASE="$BUILD/bench-cache/films_50000.data"
 [ -x "$PROGRAM" ] || { echo "no $PROGRAM: build the cinovaxel target" >&2; exit 1; }
-# Any list benchmark makes the base on its first run.
-[ -f "$BASE" ] || "$BUILD/bench/bench_list" --benchmark_filter=none >/dev/null
+# A benchmark of the collection makes the base as it is about to run the first time: a filter that
+# matches none runs nothing and makes nothing.
+[ -f "$BASE" ] || "$BUILD/bench/bench_database" --benchmark_filter='^BM_DBCount$' --benchmark_min_time=0.01 >/dev/null
 [ -f "$BASE" ] || { echo "no $BASE" >&2; exit 1; }
 
 SESSION="$(mktemp -d)"
+XVFB_PID=
+APP_PID=
+LISTENER_PID=
+WM_PID=
+# Ends what the session started and removes its folder (and the base's copy in it), then exits
+# with the script's own status. Under set -e, a kill of a process that has already ended (the
+# listener, once it has seen the window) would stop the handler half-way and end the script with 1.
+session_stop()
+{
+    local status=$?
+    set +e
+    if [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null; then
+        wait "$APP_PID" 2>/dev/null
+    fi
+    [ -n "$LISTENER_PID" ] && kill "$LISTENER_PID" 2>/dev/null
+    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$SESSION"
+    exit "$status"
+}
+trap session_stop EXIT
+# Interrupted, the script still ends through the handler.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 export HOME="$SESSION/home" XDG_CONFIG_HOME="$SESSION/config" XDG_DATA_HOME="$SESSION/data"
 export XDG_CACHE_HOME="$SESSION/cache" XDG_RUNTIME_DIR="$SESSION/run"
 PREFS="$XDG_CONFIG_HOME/Cinovaxel_prefs"
@@ -49,19 +75,6 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 [ "$(id -u)" = 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >"$SESSION/xvfb.log" 2>&1 &
 XVFB_PID=$!
-APP_PID=
-LISTENER_PID=
-WM_PID=
-session_stop()
-{
-    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null && wait "$APP_PID" 2>/dev/null
-    [ -n "$LISTENER_PID" ] && kill "$LISTENER_PID" 2>/dev/null
-    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
-    kill "$XVFB_PID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$SESSION"
-}
-trap session_stop EXIT
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >"$SESSION/openbox.log" 2>&1 &
 WM_PID=$!

@@ -72,7 +72,7 @@ set(CVX_PCH_WIDGETS <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QLabel> <
 
 function(cvx_target_options target)
     target_compile_options(${target} PRIVATE
-        -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wcast-align
+        -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wnon-virtual-dtor -Wcast-align
         -Woverloaded-virtual -Wformat=2 -Wno-unused-parameter)
     target_compile_definitions(${target} PRIVATE
         QT_NO_URL_CAST_FROM_STRING

@@ -12,9 +12,8 @@ fi
 cmake -B build-fuzz -DCVX_FUZZ_SECONDS="$seconds" >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(fuzz_pagedecoder fuzz_script fuzz_readers_dvdfr fuzz_readers_tmdb fuzz_readers_moviecovers
-        fuzz_import_csv fuzz_import_xml fuzz_mobile_http fuzz_cover_template fuzz_sitetemplate
-        fuzz_savedsearch fuzz_publish_reply fuzz_update_files fuzz_nfo_scan fuzz_title_list fuzz_settings_files)
+    # Every target fuzz/CMakeLists.txt defines, as the configure step wrote them down.
+    mapfile -t targets <build-fuzz/fuzz-targets.txt
 fi
 for t in "${targets[@]}"; do
     cmake --build build-fuzz -j "${CVX_BUILD_JOBS:-3}" --target "${t}_run"

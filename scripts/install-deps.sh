@@ -6,6 +6,9 @@ packages=(
     build-essential pkg-config cmake ninja-build ccache
     # The formatting check of the sources.
     clang-format
+    # The libFuzzer build of scripts/fuzz.sh: clang, and its fuzzer and sanitizer runtimes (only
+    # recommended by clang, which this script does not install).
+    clang libclang-rt-dev
     # A linker many times faster than the system one on the large test executables.
     mold
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-mysql

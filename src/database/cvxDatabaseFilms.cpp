@@ -297,6 +297,21 @@ bool cvxDatabase::BeginTransaction()
     return BeginWrite();
 }
 
+namespace {
+
+// SQLite ends the transaction itself on some failures (a full disk, no memory): then there is
+// nothing left to roll back, and asking would only fail and be logged as if the undo had not happened.
+void rollBackOpenTransaction(QSqlDatabase& db)
+{
+    sqlite3* connection = cvxSQLiteRows::handle(db);
+    if (connection != nullptr && sqlite3_get_autocommit(connection) != 0)
+        return;
+    if (!db.rollback())
+        qCWarning(lcDatabase) << "rollback failed:" << db.lastError().text();
+}
+
+} // namespace
+
 bool cvxDatabase::EndTransaction()
 {
     if (callerTransaction) {
@@ -319,8 +334,7 @@ bool cvxDatabase::EndTransaction()
             return true;
         SetError(db.lastError());
     }
-    if (!db.rollback())
-        qCWarning(lcDatabase) << "rollback failed:" << db.lastError().text();
+    rollBackOpenTransaction(db);
     return false;
 }
 
@@ -355,8 +369,7 @@ bool cvxDatabase::CommitTransaction()
     if (db.commit())
         return true;
     SetError(db.lastError());
-    if (!db.rollback())
-        qCWarning(lcDatabase) << "rollback failed:" << db.lastError().text();
+    rollBackOpenTransaction(db);
     return false;
 }
 
@@ -369,8 +382,7 @@ void cvxDatabase::RollbackTransaction()
         lostTransaction.reset();
         return;
     }
-    if (!db.rollback())
-        qCWarning(lcDatabase) << "rollback failed:" << db.lastError().text();
+    rollBackOpenTransaction(db);
 }
 
 QString cvxDatabase::StoredText(const char* column) const

@@ -16,7 +16,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QUrl>
 
 // Resources of a static library are registered by name, outside any namespace.

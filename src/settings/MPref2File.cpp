@@ -311,11 +311,12 @@ bool addKeys(cvxXML& xml, const QList<Info>& keys, Value valueOf, const QMap<QSt
     return true;
 }
 
-bool writeFailed(cvxError* error, qint64 code)
+// The detail is what the file system said (a full disk, no permission): the user needs the cause.
+bool writeFailed(cvxError* error, qint64 code, const QString& detail = {})
 {
     cvxSystemLog::error(QStringLiteral("Erreur à l'écriture de Cinovaxel_Preferences.xml(") + QString::number(code) +
                         QLatin1Char(')'));
-    report(error, {code, kPrefsErreurEcritureFichier(), kPrefsImpossibleEnregistrerPreferences(), {}});
+    report(error, {code, kPrefsErreurEcritureFichier(), kPrefsImpossibleEnregistrerPreferences(), detail});
     return false;
 }
 
@@ -363,7 +364,7 @@ bool PreferencesWrite(cvxError* error)
     // The write removes what one killed before its rename left, and nothing of the user's.
     if (!xml.WriteXML(QDir(folder).filePath(QLatin1String(kNomFichierPreferences)))) {
         qCWarning(lcSettings) << "settings file not written:" << xml.lastWriteError.detail;
-        return writeFailed(error, xml.lastWriteError.code);
+        return writeFailed(error, xml.lastWriteError.code, xml.lastWriteError.detail);
     }
     return true;
 }

@@ -147,7 +147,7 @@ bool PrefsListeWrite(cvxError* error)
     if (!xml.WriteXML(QDir(dossier).filePath(kNomFichier))) {
         cvxSystemLog::error(QStringLiteral("Erreur à l'écriture de ") + kNomFichier + QLatin1Char('(') +
                             QString::number(xml.lastWriteError.code) + QLatin1Char(')'));
-        signaler(error, {xml.lastWriteError.code, echec.title, echec.message, {}});
+        signaler(error, {xml.lastWriteError.code, echec.title, echec.message, xml.lastWriteError.detail});
         return false;
     }
     return true;

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -31,10 +32,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -587,5 +590,51 @@ TEST(PublishRun, PublishWindowFormAndSiteLink)
     QTest::mouseClick(w.STPubURLSite, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_TRUE(waitFor([&] { return QString::fromUtf8(cvxTest::readFile(noted)) == site; }));
     qunsetenv("BROWSER");
+    w.PBAnnuler->click();
+}
+
+// The closing line of a run that stopped among the films runs wider than the fixed-width log: the
+// log scrolls sideways to its end, rows keep their beginning in view, and the row's tooltip holds it.
+TEST(PublishRun, ALongClosingLineCanBeReadToItsEnd)
+{
+    (void)useProfile(
+        {{QStringLiteral("publication/url_site_publication"), QStringLiteral("http://127.0.0.1:9/site/")}});
+    WPublier w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // Nothing answers there: the run that starts with the window stops, and logs no more.
+    ASSERT_TRUE(waitFor([&] { return w.PBModifierReglages->isEnabled(); }));
+    cvxLBProcessing* log = w.LBProcess;
+    const QString closing =
+        QStringLiteral("Error 99 Error transferring http://127.0.0.1:9/site/rest/api.php?rquest=publish - server "
+                       "replied: Service Unavailable - 1234 movie(s) published, 5678 not published");
+    log->AddLine(2, closing);
+    const int textEnd = 20 + log->fontMetrics().horizontalAdvance(closing);
+    ASSERT_GT(textEnd, log->viewport()->width()) << "the line must be wider than the log for this test";
+
+    QScrollBar* sideways = log->horizontalScrollBar();
+    ASSERT_TRUE(waitFor([&] { return sideways->isVisible(); })) << "no scroll bar under the log";
+    EXPECT_EQ(sideways->value(), sideways->minimum()) << "the rows' beginning stays in view";
+    sideways->setValue(sideways->maximum());
+    EXPECT_LE(textEnd - sideways->value(), log->viewport()->width()) << "the line's end can't be scrolled to";
+    // Painted to its end: the right of the viewport holds the red text, not only the row's background.
+    const QImage shown = cvxTest::grab(log->viewport());
+    const QRect row = log->visualItemRect(log->item(log->count() - 1));
+    const int x = textEnd - sideways->value() - 1;
+    bool red = false;
+    for (int dx = -40; dx <= 0 && !red; ++dx)
+        for (int y = row.top(); y <= row.bottom() && !red; ++y) {
+            const QColor c = shown.pixelColor(x + dx, y);
+            red = c.red() > 150 && c.green() < 120 && c.blue() < 120;
+        }
+    EXPECT_TRUE(red) << "no text painted near the line's end";
+    cvxTest::grabToPng(&w, QStringLiteral("WPublier-long-line"));
+
+    // Hovered, the row tells its whole text.
+    sideways->setValue(sideways->minimum());
+    QHelpEvent hover(QEvent::ToolTip, row.center(), log->viewport()->mapToGlobal(row.center()));
+    QApplication::sendEvent(log->viewport(), &hover);
+    EXPECT_TRUE(waitFor([&] { return QToolTip::isVisible() && QToolTip::text() == closing; }));
+    QToolTip::hideText();
     w.PBAnnuler->click();
 }

@@ -4,6 +4,7 @@
 #include "cvxPictures.h"
 
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -53,10 +54,14 @@ public:
         painter->restore();
     }
 
+    // Rows share one size (a run logs a line per film): as wide as the widest row, so that the
+    // list scrolls to the end of a long one.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(qMax(size.height(), 18));
+        if (const auto* list = qobject_cast<const cvxLBProcessing*>(parent()))
+            size.setWidth(qMax(size.width(), list->widestRow()));
         return size;
     }
 };
@@ -68,9 +73,15 @@ cvxLBProcessing::cvxLBProcessing(QWidget* parent)
 {
     setItemDelegate(new ProcessingDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTextElideMode(Qt::ElideNone);
     setUniformItemSizes(true);
+}
+
+void cvxLBProcessing::noteWidth(const QString& text)
+{
+    // The picture's column, the text, and a little room after it.
+    m_widestRow = qMax(m_widestRow, 20 + fontMetrics().horizontalAdvance(text) + 4);
 }
 
 void cvxLBProcessing::AddLine(qint64 kind, const QString& text)
@@ -79,11 +90,16 @@ void cvxLBProcessing::AddLine(qint64 kind, const QString& text)
     row->setData(kKindRole, kind);
     row->setData(kColourRole, kind == 2 ? 2 : kind == 3 ? 1 : 0);
     row->setToolTip(text);
+    noteWidth(text);
     addItem(row);
+    // Down to the new row, not sideways: each row's beginning stays in view.
     scrollToItem(row);
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
 }
 
 void cvxLBProcessing::UpdateLastLine(const QString& text)
 {
+    if (count() > 0)
+        noteWidth(text);
     cvxProcessListPaint::updateLastLine(*this, text, true);
 }

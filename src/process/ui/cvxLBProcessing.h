@@ -3,7 +3,8 @@
 #include <QListWidget>
 
 // The publishing run's progress list: one row per message with the picture and colour of its
-// kind (0 plain, 1 success, 2 error, 3 phase, 4 warning). Rows can be selected.
+// kind (0 plain, 1 success, 2 error, 3 phase, 4 warning). Rows can be selected; a row wider than
+// the list is read by scrolling sideways or in its tooltip.
 class cvxLBProcessing : public QListWidget
 {
     Q_OBJECT
@@ -17,4 +18,12 @@ public:
     void AddLine(qint64 kind, const QString& text);
     // Replaces the last row's text, shown and in its tooltip; nothing happens on an empty list.
     void UpdateLastLine(const QString& text);
+
+    // The width of the widest row's picture and text, which every row takes.
+    [[nodiscard]] int widestRow() const { return m_widestRow; }
+
+private:
+    void noteWidth(const QString& text);
+
+    int m_widestRow = 0;
 };

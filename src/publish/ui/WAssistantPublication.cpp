@@ -317,9 +317,13 @@ void WAssistantPublication::reject()
 
 void WAssistantPublication::closeEvent(QCloseEvent* event)
 {
-    // No close box: only Cancel and a generation end the wizard.
+    // No close box: only Cancel and a generation end the wizard. The window says so to the window
+    // manager, but one may offer a close box all the same (openbox keeps it on every window with a
+    // title bar): asked to close that way, the wizard does what Escape does, while Cancel can.
     if (!m_closing) {
         event->ignore();
+        if (PBAnnuler->isEnabled() && PBAnnuler->isVisible())
+            PBAnnuler_Action();
         return;
     }
     QDialog::closeEvent(event);
