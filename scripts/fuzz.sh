@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
+# clang, and its fuzzer and sanitizer runtimes (only recommended by clang, which the install leaves out).
+./scripts/install-deps.sh clang libclang-rt-dev
 if [ ! -f build-fuzz/build.ninja ]; then
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCVX_BUILD_FUZZ=ON -DCVX_BUILD_BENCH=OFF

@@ -6,9 +6,6 @@ packages=(
     build-essential pkg-config cmake ninja-build ccache
     # The formatting check of the sources.
     clang-format
-    # The libFuzzer build of scripts/fuzz.sh: clang, and its fuzzer and sanitizer runtimes (only
-    # recommended by clang, which this script does not install).
-    clang libclang-rt-dev
     # A linker many times faster than the system one on the large test executables.
     mold
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-mysql
@@ -29,6 +26,9 @@ packages=(
     # The generated web site's libraries, and the browser that shows its pages in tests.
     libjs-bootstrap fonts-glyphicons-halflings chromium
 )
+
+# A script that needs more names it: scripts/fuzz.sh asks for clang.
+packages+=("$@")
 
 # npm fetches a web package at configure time; a machine may already have Node.js from elsewhere,
 # whose npm Debian's own npm package would conflict with.
