@@ -514,7 +514,8 @@ TEST_P(LoansWindow, CancelDuringTheGatheringStopsTheWorkerAndCloses)
     ASSERT_NE(w->ThreadHistorique, nullptr);
     QTest::mouseClick(w->PBAnnuler1, Qt::LeftButton);
     EXPECT_EQ(w->ThreadHistorique, nullptr) << "the worker has ended and is gone";
-    EXPECT_EQ(workers(), 0);
+    // A joined thread leaves the system's list a moment after the join returns.
+    EXPECT_TRUE(waitFor([&] { return workers() == 0; }));
     EXPECT_EQ(w->LBHistorique->topLevelItemCount(), 0);
     EXPECT_TRUE(waitFor([&] { return guard.isNull(); }));
 
@@ -523,7 +524,7 @@ TEST_P(LoansWindow, CancelDuringTheGatheringStopsTheWorkerAndCloses)
     QTest::mouseClick(w->PBHistorique, Qt::LeftButton);
     ASSERT_NE(w->ThreadHistorique, nullptr);
     delete w;
-    EXPECT_EQ(workers(), 0);
+    EXPECT_TRUE(waitFor([&] { return workers() == 0; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LoansWindow, testing::Values(Engine::SQLite, Engine::MariaDB), engineName);
