@@ -88,7 +88,6 @@ const FormControl kForm[] = {
     {"CPreferences", "Rectangle1", {81, 7, 25, 25}, {81, 7, 25, 25}},
     {"StatusBar", nullptr, {0, 675, 1100, 25}, {0, 775, 1300, 25}},
     {"Timer1", nullptr, {}, {}},
-    {"VerificationVersion", nullptr, {}, {}},
     {"VerificationScripts", nullptr, {}, {}},
     {"SCOrientation", nullptr, {1000, 5, 80, 24}, {1200, 5, 80, 24}},
     {"LBListe", nullptr, {}, {}},
