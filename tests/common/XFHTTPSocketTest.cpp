@@ -17,7 +17,6 @@
 
 #include <atomic>
 #include <functional>
-#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -582,8 +581,6 @@ TEST(XFHTTPSocket, ABoundCostsLittleMoreThanItselfWhateverTheServerPushes)
             EXPECT_GE(sent, bound);
             EXPECT_LT(sent, bound + 8 * MB) << sent / MB << " MB sent";
             EXPECT_LT(grown, bound + 8 * MB) << grown / MB << " MB more at the peak";
-            std::cout << path << (toFile ? " file" : " memory") << ": " << sent / MB << " MB sent, peak +" << grown / MB
-                      << " MB\n";
         }
     }
 }
