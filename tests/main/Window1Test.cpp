@@ -171,7 +171,7 @@ TEST_F(MainWindow, ChildrenAreTheFormsControlsUnderTheirParents)
     std::sort(found.begin(), found.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(found.join(u',').toStdString(), expected.join(u',').toStdString());
-    ASSERT_EQ(expected.size(), 34);
+    ASSERT_EQ(expected.size(), 33);
 
     // Toolbar buttons whose windows are not in the program yet stay off.
     const QStringList waitingForTheirWindow = {};
