@@ -21,6 +21,19 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
 }
 
+// From http to https on the same host: a secret only gains protection. The port stays, or goes from
+// http's default to https's.
+bool upgradedOrigin(const QUrl& from, const QUrl& to)
+{
+    if (from.scheme().compare(u"http", Qt::CaseInsensitive) != 0 ||
+        to.scheme().compare(u"https", Qt::CaseInsensitive) != 0 ||
+        from.host().compare(to.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    const int fromPort = from.port(80);
+    const int toPort = to.port(443);
+    return toPort == fromPort || (fromPort == 80 && toPort == 443);
+}
+
 QByteArray verbOf(QNetworkAccessManager::Operation operation)
 {
     static constexpr std::pair<QNetworkAccessManager::Operation, const char*> kVerbs[] = {
@@ -36,30 +49,38 @@ QByteArray verbOf(QNetworkAccessManager::Operation operation)
     return "GET";
 }
 
-// Errors that only say the server answered with an error status: the answer itself came whole.
-bool isStatusOnly(QNetworkReply::NetworkError error)
+// Errors that only say the server answered with an error status: the answer itself came whole. The
+// same numbers also tell of an answer whose content could not be read, such as a compressed body the
+// network layer refused to unpack; then the status itself is no error.
+bool isStatusOnly(QNetworkReply::NetworkError error, int status)
 {
-    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
-           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    return status >= 400 &&
+           ((error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+            (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError));
+}
+
+bool isContentError(QNetworkReply::NetworkError error)
+{
+    return error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError;
 }
 
 } // namespace
 
-cvxHttpGuard::Rules cvxHttpGuard::ForKind(Kind kind, Redirects redirects)
+cvxHttpGuard::Rules cvxHttpGuard::ForKind(Kind kind, bool carriesSecret)
 {
     constexpr qint64 MB = 1024 * 1024;
     // Each bound leaves room for the largest answer of its kind.
     switch (kind) {
     case Kind::Page:
-        return {redirects, 16 * MB, kSilenceMs, 180000};
+        return {carriesSecret, 16 * MB, kSilenceMs, 180000};
     case Kind::Picture:
-        return {redirects, 16 * MB, kSilenceMs, 180000};
+        return {carriesSecret, 16 * MB, kSilenceMs, 180000};
     case Kind::Script:
-        return {redirects, 2 * MB, kSilenceMs, 120000};
+        return {carriesSecret, 2 * MB, kSilenceMs, 120000};
     case Kind::Catalogue:
-        return {redirects, 64 * MB, kSilenceMs, 600000};
+        return {carriesSecret, 64 * MB, kSilenceMs, 600000};
     }
-    return {redirects, 16 * MB, kSilenceMs, 180000};
+    return {carriesSecret, 16 * MB, kSilenceMs, 180000};
 }
 
 void cvxHttpGuard::Prepare(QNetworkRequest& request, const Rules& rules)
@@ -87,7 +108,6 @@ cvxHttpGuard::cvxHttpGuard(QNetworkReply* reply, const Rules& rules, const QByte
     , m_total(new QTimer(this))
 {
     connect(reply, &QNetworkReply::metaDataChanged, this, &cvxHttpGuard::onMetaData);
-    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) { onProgress(received); });
     connect(reply, &QNetworkReply::finished, m_total, &QTimer::stop);
     m_total->setSingleShot(true);
     connect(m_total, &QTimer::timeout, this, &cvxHttpGuard::refuseTotalTime);
@@ -131,7 +151,7 @@ cvxHttpGuard* cvxHttpGuard::FollowRedirect()
                tr("Redirect to an address other than http or https refused: %1").arg(target.toString()));
         return nullptr;
     }
-    if (m_rules.redirects == Redirects::SameOrigin && !sameOrigin(target, m_origin)) {
+    if (m_rules.carriesSecret && !sameOrigin(target, m_origin) && !upgradedOrigin(m_origin, target)) {
         refuse(QNetworkReply::InsecureRedirectError,
                tr("Redirect to another server refused: %1")
                    .arg(target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
@@ -173,14 +193,15 @@ void cvxHttpGuard::onMetaData()
     // A declared length past the bound is refused before any of the body is read.
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (m_rules.maxBytes > 0 && length.isValid() && length.toLongLong() > m_rules.maxBytes)
-        onProgress(length.toLongLong());
+        (void)Accept(length.toLongLong());
 }
 
-void cvxHttpGuard::onProgress(qint64 received)
+bool cvxHttpGuard::Accept(qint64 read)
 {
-    if (m_rules.maxBytes > 0 && received > m_rules.maxBytes)
+    if (m_rules.maxBytes > 0 && read > m_rules.maxBytes)
         refuse(QNetworkReply::UnknownContentError,
                tr("The answer is too large (more than %1)").arg(SizeText(m_rules.maxBytes)));
+    return m_refusal.isEmpty();
 }
 
 void cvxHttpGuard::refuse(qint64 code, const QString& message)
@@ -210,7 +231,7 @@ cvxError cvxHttpGuard::Failure() const
     // An interim status is no answer.
     if (error == QNetworkReply::NoError && status > 0 && status < 200)
         return {QNetworkReply::ProtocolFailure, {}, tr("The server sent no answer"), {}};
-    if (error == QNetworkReply::NoError || (status > 0 && isStatusOnly(error)))
+    if (error == QNetworkReply::NoError || isStatusOnly(error, status))
         return {};
     switch (error) {
     case QNetworkReply::OperationCanceledError:
@@ -226,6 +247,9 @@ cvxError cvxHttpGuard::Failure() const
     default:
         break;
     }
+    // The answer came but its content can't be read: never a whole answer, however its status reads.
+    if (status > 0 && isContentError(error))
+        return {error, {}, tr("The server's answer could not be read: %1").arg(m_reply->errorString()), {}};
     return {error, {}, m_reply->errorString(), {}};
 }
 

@@ -14,9 +14,9 @@ class QTimer;
 
 // The rules every request of the program goes by, whatever sends it: where its redirects may lead,
 // how many bytes its answer may have and how long the whole transfer may take, beside the limit on
-// silence. A guard watches one reply, ends it as soon as it breaks a rule, and says afterwards why
-// the transfer failed, in the program's words. Redirects are followed here, one request at a time,
-// not by the network layer: its own following breaks off after two of them.
+// silence. A guard watches one reply for cvxHttpSender, ends it as soon as it breaks a rule, and
+// says afterwards why the transfer failed, in the program's words. Redirects are followed here, one
+// request at a time, not by the network layer: its own following breaks off after two of them.
 class cvxHttpGuard : public QObject
 {
     Q_OBJECT
@@ -30,14 +30,12 @@ public:
         Script,    // a search script
         Catalogue, // a whole catalogue: the MovieCovers data file, the script catalogue
     };
-    enum class Redirects
-    {
-        SameOrigin, // only to the same scheme, host and port: the request carries a secret
-        WebOnly,    // to any http or https address: the request carries nothing of the user's
-    };
     struct Rules
     {
-        Redirects redirects = Redirects::SameOrigin;
+        // A request that carries a secret (an access code, a key, a login) follows redirects only to
+        // the same scheme, host and port, or from http to https on the same host; one that carries
+        // none follows them to any http or https address.
+        bool carriesSecret = true;
         qint64 maxBytes = 0;
         int silenceMs = kSilenceMs;
         int totalMs = 0;
@@ -46,7 +44,7 @@ public:
     static constexpr int kSilenceMs = 60000;
     static constexpr int kMaxRedirects = 10;
 
-    [[nodiscard]] static Rules ForKind(Kind kind, Redirects redirects = Redirects::SameOrigin);
+    [[nodiscard]] static Rules ForKind(Kind kind, bool carriesSecret = true);
     // What the network layer applies itself: the silence limit, and no redirect of its own.
     static void Prepare(QNetworkRequest& request, const Rules& rules);
     // Watches the reply from now until it finishes; the guard is the reply's child. The body is
@@ -63,6 +61,8 @@ public:
 
     // Ends the transfer because its owner stops it.
     void Cancel();
+    // The bytes read of the answer so far: false, with the transfer ended, once they pass the bound.
+    [[nodiscard]] bool Accept(qint64 read);
     // Once the reply has finished: why no whole answer came, or nothing when one did, whatever its
     // HTTP status. The code is the network layer's error number.
     [[nodiscard]] cvxError Failure() const;
@@ -77,7 +77,6 @@ private:
     cvxHttpGuard(QNetworkReply* reply, const Rules& rules, const QByteArray& body, const QUrl& origin, int redirects,
                  const QElapsedTimer& started);
     void onMetaData();
-    void onProgress(qint64 received);
     void refuse(qint64 code, const QString& message);
     void refuseTotalTime();
 

@@ -1,26 +1,25 @@
 #include "cvxHttpSocket.h"
 
-#include "cvxFichierDeTravail.h"
-
 #include <QAuthenticator>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 
 cvxHttpSocket::cvxHttpSocket(QObject* parent)
     : QObject(parent)
-    , m_manager(new QNetworkAccessManager(this))
+    , m_sender(new cvxHttpSender(this))
 {
-    connect(m_manager, &QNetworkAccessManager::authenticationRequired, this,
-            [this](QNetworkReply*, QAuthenticator* authenticator) {
-                emit AuthenticationRequired(authenticator ? authenticator->realm() : QString());
-            });
+    connect(m_sender, &cvxHttpSender::authenticationRequired, this, [this](QAuthenticator* authenticator) {
+        emit AuthenticationRequired(authenticator ? authenticator->realm() : QString());
+    });
+    connect(m_sender, &cvxHttpSender::headersReceived, this, &cvxHttpSocket::HeadersReceived);
+    connect(m_sender, &cvxHttpSender::receiveProgress, this, &cvxHttpSocket::ReceiveProgress);
+    connect(m_sender, &cvxHttpSender::sendProgress, this, &cvxHttpSocket::SendProgress);
+    connect(m_sender, &cvxHttpSender::finished, this, &cvxHttpSocket::onFinished);
 }
 
 cvxHttpSocket::~cvxHttpSocket()
 {
-    dropReply();
+    m_sender->Drop();
 }
 
 void cvxHttpSocket::ClearRequestHeaders()
@@ -30,7 +29,7 @@ void cvxHttpSocket::ClearRequestHeaders()
 
 void cvxHttpSocket::Disconnect()
 {
-    dropReply();
+    m_sender->Drop();
 }
 
 QString cvxHttpSocket::RequestHeader(const QString& name) const
@@ -57,7 +56,7 @@ void cvxHttpSocket::SetRequestHeader(const QString& name, const QString& value)
 
 QString cvxHttpSocket::ResponseHeader(const QString& name) const
 {
-    return m_reply ? QString::fromUtf8(m_reply->rawHeader(name.toUtf8())) : QString();
+    return QString::fromUtf8(m_sender->responseHeader(name.toUtf8()));
 }
 
 void cvxHttpSocket::Send(const QString& method, const QString& url)
@@ -79,14 +78,14 @@ void cvxHttpSocket::SetRequestContent(const QByteArray& content, const QString& 
 
 void cvxHttpSocket::setKind(cvxHttpGuard::Kind kind)
 {
-    const cvxHttpGuard::Rules rules = cvxHttpGuard::ForKind(kind, m_rules.redirects);
+    const cvxHttpGuard::Rules rules = cvxHttpGuard::ForKind(kind);
     m_rules.maxBytes = rules.maxBytes;
     m_rules.totalMs = rules.totalMs;
 }
 
 bool cvxHttpSocket::isBusy() const
 {
-    return m_reply != nullptr;
+    return m_sender->isBusy();
 }
 
 void cvxHttpSocket::Event_FileReceived(const QString& url, qint64 httpStatus, const QString& file)
@@ -101,13 +100,16 @@ void cvxHttpSocket::Event_PageReceived(const QString& url, qint64 httpStatus, co
 
 void cvxHttpSocket::start(const QString& method, const QString& url, const QString& file, bool toFile)
 {
-    dropReply();
-    const QByteArray content = m_content;
+    m_sender->Drop();
+    cvxHttpSender::Request request;
+    request.body = m_content;
+    request.hasBody = m_hasContent;
     const QByteArray contentType = m_contentType;
-    const bool hasContent = m_hasContent;
+    const bool secret = m_secret;
     m_content.clear();
     m_contentType.clear();
     m_hasContent = false;
+    m_secret = false;
 
     const QUrl address(url, QUrl::StrictMode);
     if (!cvxHttpGuard::IsWebAddress(address)) {
@@ -119,55 +121,20 @@ void cvxHttpSocket::start(const QString& method, const QString& url, const QStri
         return;
     }
 
-    QNetworkRequest request(address);
+    request.request = QNetworkRequest(address);
     for (const auto& [name, value] : m_headers)
-        request.setRawHeader(name, value);
-    if (hasContent && !contentType.isEmpty())
-        request.setRawHeader("Content-Type", contentType);
-    cvxHttpGuard::Rules rules = m_rules;
+        request.request.setRawHeader(name, value);
+    if (request.hasBody && !contentType.isEmpty())
+        request.request.setRawHeader("Content-Type", contentType);
+    request.method = method.toUtf8();
+    request.rules = m_rules;
+    request.rules.carriesSecret = secret || cvxHttpSender::HoldsCredentials(request.request);
     if (m_totalMs > 0)
-        rules.totalMs = m_totalMs;
-    cvxHttpGuard::Prepare(request, rules);
-
+        request.rules.totalMs = m_totalMs;
+    request.file = toFile ? file : QString();
     m_url = url;
-    m_filePath = toFile ? file : QString();
-    m_page.clear();
-    m_written = 0;
-    m_writeFailed = false;
-    if (toFile) {
-        m_file = std::make_unique<cvxFichierDeTravail>();
-        if (const cvxError opened = m_file->Ouvrir(file)) {
-            m_file.reset();
-            fail({0, {}, opened.detail, {}});
-            return;
-        }
-    }
-
-    QNetworkReply* reply = hasContent ? m_manager->sendCustomRequest(request, method.toUtf8(), content)
-                                      : m_manager->sendCustomRequest(request, method.toUtf8());
-    attach(cvxHttpGuard::Watch(reply, rules, hasContent ? content : QByteArray()));
-}
-
-void cvxHttpSocket::attach(cvxHttpGuard* guard)
-{
-    QNetworkReply* reply = guard->reply();
-    m_reply = reply;
-    m_guard = guard;
-    // A redirect's own headers, body and progress are no answer's.
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, guard] {
-        if (reply == m_reply && !guard->IsRedirect())
-            emit HeadersReceived(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toLongLong());
-    });
-    connect(reply, &QNetworkReply::readyRead, this, &cvxHttpSocket::onReadyRead);
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply, guard](qint64 received, qint64 total) {
-        if (reply == m_reply && !guard->IsRedirect())
-            emit ReceiveProgress(received, total < 0 ? 0 : total);
-    });
-    connect(reply, &QNetworkReply::uploadProgress, this, [this, reply](qint64 sent, qint64 total) {
-        if (reply == m_reply)
-            emit SendProgress(sent, total < 0 ? 0 : total);
-    });
-    connect(reply, &QNetworkReply::finished, this, &cvxHttpSocket::onFinished);
+    m_filePath = request.file;
+    m_sender->Send(request);
 }
 
 void cvxHttpSocket::fail(const cvxError& reason)
@@ -177,77 +144,14 @@ void cvxHttpSocket::fail(const cvxError& reason)
         this, [this, reason] { emit Error(reason); }, Qt::QueuedConnection);
 }
 
-void cvxHttpSocket::onReadyRead()
+void cvxHttpSocket::onFinished(const cvxHttpSender::Answer& answer)
 {
-    if (!m_reply || !m_reply->isOpen())
-        return;
-    const QByteArray bytes = m_reply->readAll();
-    if (m_guard && m_guard->IsRedirect())
-        return;
-    // Past the bound nothing more is kept; the guard ends the transfer.
-    if (m_written + bytes.size() > m_rules.maxBytes)
-        return;
-    if (m_file) {
-        if (m_file->Fichier().write(bytes) != bytes.size())
-            m_writeFailed = true;
-    } else {
-        m_page += bytes;
-    }
-    m_written += bytes.size();
-}
-
-void cvxHttpSocket::onFinished()
-{
-    QNetworkReply* reply = m_reply;
-    if (!reply || sender() != reply)
-        return;
-    if (cvxHttpGuard* next = m_guard ? m_guard->FollowRedirect() : nullptr) {
-        reply->disconnect(this);
-        reply->deleteLater();
-        attach(next);
+    if (!answer.failure.isEmpty()) {
+        emit Error(answer.failure);
         return;
     }
-    onReadyRead();
-    const qint64 status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toLongLong();
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    cvxError reason = m_guard ? m_guard->Failure() : cvxError{};
-    if (reason.isEmpty()) {
-        if (length.isValid() && length.toLongLong() != m_written)
-            reason.message = tr("Incomplete answer: %1 of %2 bytes").arg(m_written).arg(length.toLongLong());
-        else if (m_writeFailed)
-            reason.message = m_file->Fichier().errorString();
-        else if (const cvxError placed = m_file ? m_file->Remplacer() : cvxError{})
-            reason.message = placed.detail;
-    }
-
-    const QString url = m_url;
-    const QString file = m_filePath;
-    const QByteArray page = m_page;
-    if (!reason.isEmpty()) {
-        dropReply();
-        emit Error(reason);
-        return;
-    }
-    // Put in place above: the target now holds the whole answer.
-    m_file.reset();
-    m_reply = nullptr;
-    reply->deleteLater();
-    m_page.clear();
-    if (file.isEmpty())
-        Event_PageReceived(url, status, page);
+    if (m_filePath.isEmpty())
+        Event_PageReceived(m_url, answer.status, answer.body);
     else
-        Event_FileReceived(url, status, file);
-}
-
-void cvxHttpSocket::dropReply()
-{
-    if (m_reply) {
-        QNetworkReply* reply = m_reply;
-        m_reply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
-    m_file.reset(); // drops the working file
-    m_page.clear();
+        Event_FileReceived(m_url, answer.status, m_filePath);
 }

@@ -2,6 +2,7 @@
 
 #include "cvxError.h"
 #include "cvxHttpGuard.h"
+#include "cvxHttpSender.h"
 
 #include <QByteArray>
 #include <QList>
@@ -9,18 +10,13 @@
 #include <QPointer>
 #include <QString>
 
-#include <memory>
 #include <utility>
-
-class cvxFichierDeTravail;
-class QNetworkAccessManager;
-class QNetworkReply;
 
 // An asynchronous HTTP socket over QNetworkAccessManager. Request headers stay on the socket until
 // ClearRequestHeaders; request content goes with the next Send only. One transfer at a time: a
 // Send while one runs ends the running one silently. Only http and https addresses are sent.
-// Every transfer goes by the guard's rules: redirects only to the same server unless the requests
-// carry nothing of the user's, an answer no larger than its kind needs, a total time.
+// Every transfer goes through cvxHttpSender by the guard's rules: redirects kept to the same server
+// for a request that carries a secret, an answer no larger than its kind needs, a total time.
 //
 // An answer that came whole is reported by FileReceived or PageReceived with its HTTP status,
 // whatever the status. Everything else (no connection, certificate refused, a cut body, the
@@ -54,7 +50,9 @@ public:
     void setTransferTimeout(int ms) { m_rules.silenceMs = ms; }
     // The size bound and total time of what the next requests fetch, and where they may be redirected.
     void setKind(cvxHttpGuard::Kind kind);
-    void setRedirects(cvxHttpGuard::Redirects redirects) { m_rules.redirects = redirects; }
+    // The next request carries a secret of the user's, such as a key in its address: its redirects
+    // keep to its server. A request whose address or headers hold a login is taken as one anyway.
+    void SetCarriesSecret() { m_secret = true; }
     // A transfer that has not ended this long after it was sent ends in Error, whatever its kind.
     void setTotalTimeout(int ms) { m_totalMs = ms; }
     [[nodiscard]] bool isBusy() const;
@@ -75,25 +73,17 @@ protected:
 
 private:
     void start(const QString& method, const QString& url, const QString& file, bool toFile);
-    void attach(cvxHttpGuard* guard);
     void fail(const cvxError& reason);
-    void onReadyRead();
-    void onFinished();
-    void dropReply();
+    void onFinished(const cvxHttpSender::Answer& answer);
 
-    QNetworkAccessManager* m_manager;
-    QPointer<QNetworkReply> m_reply;
+    cvxHttpSender* m_sender;
     QList<std::pair<QByteArray, QByteArray>> m_headers;
     QByteArray m_content;
     QByteArray m_contentType;
     bool m_hasContent = false;
+    bool m_secret = false;
     QString m_url;
     QString m_filePath;
-    std::unique_ptr<cvxFichierDeTravail> m_file;
-    QByteArray m_page;
-    qint64 m_written = 0;
-    bool m_writeFailed = false;
-    QPointer<cvxHttpGuard> m_guard;
     cvxHttpGuard::Rules m_rules = cvxHttpGuard::ForKind(cvxHttpGuard::Kind::Page);
     int m_totalMs = 0;
 };

@@ -3,9 +3,9 @@
 #include "cvxFichierDeTravail.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QXmlStreamReader>
 
@@ -13,9 +13,13 @@ Q_LOGGING_CATEGORY(lcDownload, "cvx.lookup.download", QtInfoMsg)
 
 namespace {
 
-QString XmlProblem(const QByteArray& bytes)
+QString XmlProblem(const QString& path)
 {
-    QXmlStreamReader reader(bytes);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    // Within the bound of its kind: read whole, as a stream reader of a file would wait for more.
+    QXmlStreamReader reader(file.readAll());
     bool sawRoot = false;
     while (!reader.atEnd()) {
         if (reader.readNext() == QXmlStreamReader::StartElement)
@@ -30,16 +34,14 @@ QString XmlProblem(const QByteArray& bytes)
 
 cvxDownloadJob::cvxDownloadJob(QObject* parent)
     : QObject(parent)
-    , m_manager(new QNetworkAccessManager(this))
+    , m_sender(new cvxHttpSender(this))
 {
+    connect(m_sender, &cvxHttpSender::finished, this, &cvxDownloadJob::onFinished);
 }
 
 cvxDownloadJob::~cvxDownloadJob()
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
+    m_sender->Drop();
 }
 
 void cvxDownloadJob::setKind(cvxHttpGuard::Kind kind)
@@ -51,13 +53,8 @@ void cvxDownloadJob::setKind(cvxHttpGuard::Kind kind)
 
 void cvxDownloadJob::start(QNetworkRequest request, const QNetworkProxy& proxy, const QString& targetPath)
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
+    m_sender->Drop();
     m_target = targetPath;
-    m_body.clear();
     if (!request.url().isValid() || targetPath.isEmpty()) {
         // Told through the event loop, like every other outcome.
         const Result result{
@@ -66,97 +63,55 @@ void cvxDownloadJob::start(QNetworkRequest request, const QNetworkProxy& proxy, 
             this, [this, result] { emit finished(result); }, Qt::QueuedConnection);
         return;
     }
-    cvxHttpGuard::Rules rules = m_rules;
+    cvxHttpSender::Request r;
+    r.request = request;
+    r.rules = m_rules;
+    // The update server's files carry nothing of the user's.
+    r.rules.carriesSecret = cvxHttpSender::HoldsCredentials(request);
     if (m_totalMs > 0)
-        rules.totalMs = m_totalMs;
-    cvxHttpGuard::Prepare(request, rules);
-    m_manager->setProxy(proxy);
-    attach(cvxHttpGuard::Watch(m_manager->get(request), rules));
-}
-
-void cvxDownloadJob::attach(cvxHttpGuard* guard)
-{
-    m_guard = guard;
-    m_reply = guard->reply();
-    connect(m_reply, &QNetworkReply::readyRead, this, &cvxDownloadJob::onReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &cvxDownloadJob::onFinished);
+        r.rules.totalMs = m_totalMs;
+    r.file = targetPath;
+    r.acceptFile = [](qint64 status, const QString& answer) {
+        if (status != 200)
+            return QStringLiteral("HTTP status %1").arg(status);
+        return XmlProblem(answer);
+    };
+    QDir().mkpath(QFileInfo(targetPath).absolutePath());
+    m_sender->setProxy(proxy);
+    m_sender->Send(r);
 }
 
 void cvxDownloadJob::abort()
 {
-    if (m_guard)
-        m_guard->Cancel();
+    m_sender->Cancel();
 }
 
 bool cvxDownloadJob::isRunning() const
 {
-    return m_reply && m_reply->isRunning();
+    return m_sender->isBusy();
 }
 
-void cvxDownloadJob::onReadyRead()
+void cvxDownloadJob::onFinished(const cvxHttpSender::Answer& answer)
 {
-    if (!m_reply)
-        return;
-    const QByteArray bytes = m_reply->readAll();
-    if (m_guard && m_guard->IsRedirect())
-        return;
-    // Past the bound nothing more is kept; the guard ends the transfer.
-    if (m_body.size() + bytes.size() <= m_rules.maxBytes)
-        m_body += bytes;
-}
-
-void cvxDownloadJob::onFinished()
-{
-    QNetworkReply* reply = m_reply;
-    if (!reply)
-        return;
-    if (cvxHttpGuard* next = m_guard ? m_guard->FollowRedirect() : nullptr) {
-        reply->disconnect(this);
-        reply->deleteLater();
-        attach(next);
-        return;
-    }
-    const cvxError failure = m_guard ? m_guard->Failure() : cvxError{};
-    if (failure.isEmpty())
-        onReadyRead();
-    reply->deleteLater();
-    m_reply = nullptr;
-
     Result result;
-    result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QString probleme;
-    if (!failure.isEmpty()) {
-        probleme = failure.message;
-    } else if (reply->error() != QNetworkReply::NoError) {
-        probleme = reply->errorString();
-    } else if (result.httpStatus != 200) {
-        probleme = QStringLiteral("HTTP status %1").arg(result.httpStatus);
-    } else {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() != m_body.size())
-            probleme = QStringLiteral("incomplete answer");
-        else
-            probleme = XmlProblem(m_body);
-    }
-    if (probleme.isEmpty()) {
-        QDir().mkpath(QFileInfo(m_target).absolutePath());
-        if (const cvxError erreur = cvxFichierDeTravail::Ecrire(m_target, m_body))
-            probleme = QStringLiteral("cannot write %1: %2").arg(m_target, erreur.detail);
-    }
-    result.ok = probleme.isEmpty();
+    result.httpStatus = int(answer.status);
+    result.ok = answer.failure.isEmpty();
     if (!result.ok) {
-        // A body past the bound is a body problem like a cut one.
-        const bool tooLarge = failure.code == QNetworkReply::UnknownContentError;
-        qint64 code = -1;
-        if (!failure.isEmpty())
-            code = tooLarge ? -1 : failure.code;
-        else if (result.httpStatus != 0 && result.httpStatus != 200)
-            code = result.httpStatus;
-        else if (reply->error() != QNetworkReply::NoError)
-            code = int(reply->error());
-        result.erreur = {code, {}, probleme, {}};
-        qCInfo(lcDownload) << reply->url().toString() << probleme;
+        const cvxError& failure = answer.failure;
+        qint64 code = failure.code;
+        QString message = failure.message;
+        if (failure.code == cvxHttpSender::kFileRefused) {
+            code = result.httpStatus != 0 && result.httpStatus != 200 ? result.httpStatus : -1;
+        } else if (failure.code == 0) {
+            // A body that is cut off or can't be written.
+            code = -1;
+            if (!message.startsWith(u"Incomplete answer"))
+                message = QStringLiteral("cannot write %1: %2").arg(m_target, failure.message);
+        } else if (failure.code == QNetworkReply::UnknownContentError) {
+            code = -1; // past the bound or unreadable: a body problem like a cut one
+        }
+        result.erreur = {code, {}, message, {}};
+        qCInfo(lcDownload) << answer.url.toString() << message;
     }
-    m_body.clear();
     emit finished(result);
 }

@@ -2,21 +2,19 @@
 
 #include "cvxError.h"
 #include "cvxHttpGuard.h"
+#include "cvxHttpSender.h"
 
 #include <QByteArray>
 #include <QNetworkProxy>
 #include <QNetworkRequest>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-
-class QNetworkAccessManager;
-class QNetworkReply;
 
 // One download of an XML file from the update server. The answer is kept aside and replaces the
 // target file, atomically, only when it came with HTTP 200, arrived whole and is well-formed XML:
 // an error page, a cut-off body or broken XML leaves the previous copy as it was. The transfer goes
-// by the guard's rules: redirects on the same server only, the size bound and total time of its kind.
+// through cvxHttpSender: it carries nothing of the user's, so its redirects may lead to any web
+// address; the size bound and total time are its kind's.
 class cvxDownloadJob : public QObject
 {
     Q_OBJECT
@@ -55,15 +53,10 @@ signals:
     void finished(const cvxDownloadJob::Result& result);
 
 private:
-    void attach(cvxHttpGuard* guard);
-    void onReadyRead();
-    void onFinished();
+    void onFinished(const cvxHttpSender::Answer& answer);
 
-    QNetworkAccessManager* m_manager;
-    QPointer<QNetworkReply> m_reply;
+    cvxHttpSender* m_sender;
     QString m_target;
-    QPointer<cvxHttpGuard> m_guard;
-    QByteArray m_body;
     cvxHttpGuard::Rules m_rules = cvxHttpGuard::ForKind(cvxHttpGuard::Kind::Page);
     int m_totalMs = 0;
 };

@@ -100,9 +100,7 @@ cvxLookupRequests::cvxLookupRequests(cvxLookupSession& session, QObject* parent)
     , ZekoSocketImage(new cvxHttpSocket(this))
     , m_session(session)
 {
-    // A poster's address comes from the page and its request carries nothing of the user's.
     ZekoSocketImage->setKind(cvxHttpGuard::Kind::Picture);
-    ZekoSocketImage->setRedirects(cvxHttpGuard::Redirects::WebOnly);
 
     // List socket.
     connect(ZekoSocketListe, &cvxHttpSocket::ReceiveProgress, this, [this](qint64 recu, qint64 total) {
@@ -176,7 +174,7 @@ cvxLookupRequests::cvxLookupRequests(cvxLookupSession& session, QObject* parent)
             });
 }
 
-void cvxLookupRequests::SocketOrCache(const QString& method, const QString& url, SocketType type)
+void cvxLookupRequests::SocketOrCache(const QString& method, const QString& url, SocketType type, bool secret)
 {
     const QString cle = ScriptRecherche::CacheKey(method, url);
     const auto trouve = ScriptRecherche::FileCache.constFind(cle);
@@ -203,24 +201,19 @@ void cvxLookupRequests::SocketOrCache(const QString& method, const QString& url,
             Qt::QueuedConnection);
         return;
     }
-    envoyer(method, url, type);
+    envoyer(method, url, type, secret);
     m_attente[indice(type)] = cle;
 }
 
-void cvxLookupRequests::envoyer(const QString& method, const QString& url, SocketType type)
+void cvxLookupRequests::envoyer(const QString& method, const QString& url, SocketType type, bool secret)
 {
     const QString file = nouveauFichier();
-    switch (type) {
-    case SocketType::Liste:
-        ZekoSocketListe->Send(method, url, file);
-        break;
-    case SocketType::Detail:
-        ZekoSocketDetail->Send(method, url, file);
-        break;
-    case SocketType::Image:
-        ZekoSocketImage->Send(method, url, file);
-        break;
-    }
+    cvxHttpSocket* socket = type == SocketType::Liste    ? ZekoSocketListe
+                            : type == SocketType::Detail ? ZekoSocketDetail
+                                                         : ZekoSocketImage;
+    if (secret)
+        socket->SetCarriesSecret();
+    socket->Send(method, url, file);
 }
 
 QString cvxLookupRequests::nouveauFichier() const
@@ -380,7 +373,7 @@ cvxLookupRequests::Lancement cvxLookupRequests::LancerRecherche(const Formulaire
         SocketOrCache(QStringLiteral("GET"),
                       cvxLookupUrls::TMDbListe(m_settings.urlTMDb, cvxLookupUrls::LangueTMDb(site), m_settings.cleTMDb,
                                                formulaire.motsCles, formulaire.annee),
-                      SocketType::Liste);
+                      SocketType::Liste, true);
     } else {
         // A script whose file has gone since it was chosen is no source: the previous script's
         // sources are never run in its place.
@@ -436,7 +429,7 @@ void cvxLookupRequests::LanceRechercheDetail(qsizetype row)
         SocketOrCache(QStringLiteral("GET"),
                       cvxLookupUrls::TMDbDetail(m_settings.urlTMDb, candidat.cle, m_settings.cleTMDb,
                                                 cvxLookupUrls::LangueTMDb(site)),
-                      SocketType::Detail);
+                      SocketType::Detail, true);
     } else {
         if (m_session.tempRecord)
             m_session.tempRecord->Clear();

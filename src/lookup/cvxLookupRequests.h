@@ -108,7 +108,9 @@ public:
     // Sends the request through the socket of its type, or, when the same method, address and
     // content gave a complete answer earlier in the run and its file is still there, hands that
     // file to the type's cache handler by a deferred call. Only http and https are sent.
-    void SocketOrCache(const QString& method, const QString& url, ScriptRecherche::SocketType type);
+    // secret: the request carries the user's key, so its redirects keep to its server.
+    void SocketOrCache(const QString& method, const QString& url, ScriptRecherche::SocketType type,
+                       bool secret = false);
 
     [[nodiscard]] Lancement LancerRecherche(const Formulaire& formulaire);
     // The detail request of the candidate in that row; nothing for a row that is not there.
@@ -168,7 +170,7 @@ signals:
     void echec(const cvxError& erreur);
 
 private:
-    void envoyer(const QString& method, const QString& url, ScriptRecherche::SocketType type);
+    void envoyer(const QString& method, const QString& url, ScriptRecherche::SocketType type, bool secret);
     void finListe();
     [[nodiscard]] QString nouveauFichier() const;
     [[nodiscard]] bool testeStatut(qint64 status, ScriptRecherche::SocketType type, const QString& file);

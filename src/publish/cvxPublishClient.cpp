@@ -14,9 +14,9 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
 
@@ -41,19 +41,6 @@ QString kSiteDemandeAttenteSansDuree()
     return cvxTexts::lookup("lsPublication.kSiteDemandeAttenteSansDuree",
                             "The site asks the program to wait before its next request. Start publishing again "
                             "later.");
-}
-
-// The seconds of a Retry-After value, a number or an HTTP date; -1 when it is neither.
-qint64 secondesAttente(const QByteArray& value, const QDateTime& now)
-{
-    bool number = false;
-    const qint64 seconds = value.trimmed().toLongLong(&number);
-    if (number)
-        return seconds < 0 ? -1 : seconds;
-    const QDateTime date = QDateTime::fromString(QString::fromLatin1(value.trimmed()), Qt::RFC2822Date);
-    if (!date.isValid())
-        return -1;
-    return std::max<qint64>(0, now.secsTo(date));
 }
 
 const QString kOuvrir = QStringLiteral("Open");
@@ -136,17 +123,17 @@ cvxPublishSettings cvxPublishSettings::FromPreferences()
 
 cvxPublishClient::cvxPublishClient(int timeoutMs, QObject* parent, cvxClock clock)
     : QObject(parent)
-    , URLConnectionREST(new QNetworkAccessManager(this))
-    , m_attente(new QTimer(this))
+    , URLConnectionREST(new cvxHttpSender(this, clock))
     , m_timeoutMs(timeoutMs)
     , m_clock(std::move(clock))
 {
     // No proxy until a run start sets one; certificates are checked, their errors never ignored.
     URLConnectionREST->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-    connect(URLConnectionREST, &QNetworkAccessManager::authenticationRequired, this,
-            &cvxPublishClient::onAuthentication);
-    m_attente->setSingleShot(true);
-    connect(m_attente, &QTimer::timeout, this, [this] { envoyer(m_post, m_service, m_body, true); });
+    connect(URLConnectionREST, &cvxHttpSender::authenticationRequired, this, &cvxPublishClient::onAuthentication);
+    connect(URLConnectionREST, &cvxHttpSender::waiting, this, [this](qint64 seconds) {
+        emit ligne(Warning, Commun::LibelleDynamique(kSiteDemandeAttente(), QString::number(seconds)));
+    });
+    connect(URLConnectionREST, &cvxHttpSender::finished, this, &cvxPublishClient::onFinished);
 }
 
 cvxPublishClient::~cvxPublishClient()
@@ -182,19 +169,13 @@ bool cvxPublishClient::lancePublication(const cvxPublishSettings& settings)
 
 bool cvxPublishClient::isBusy() const
 {
-    return !m_reply.isNull() || m_attente->isActive();
+    return URLConnectionREST->isBusy();
 }
 
 void cvxPublishClient::Disconnect()
 {
     ++m_generation;
-    m_attente->stop();
-    if (QNetworkReply* reply = m_reply.data()) {
-        m_reply = nullptr;
-        disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
-        reply->deleteLater();
-    }
+    URLConnectionREST->Drop();
 }
 
 QString cvxPublishClient::url(const QString& service) const
@@ -212,15 +193,10 @@ void cvxPublishClient::envoyerRequete(const QString& service, const cvxPublishRe
     envoyer(true, service, request.toJson());
 }
 
-void cvxPublishClient::envoyer(bool post, const QString& service, const QByteArray& body, bool again)
+void cvxPublishClient::envoyer(bool post, const QString& service, const QByteArray& body)
 {
     Disconnect();
-    m_post = post;
-    m_service = service;
-    m_body = body;
-    m_renvoye = again;
     m_url = url(service);
-    m_loginDonne = false;
     const QUrl address(m_url);
     const QString scheme = address.scheme().toLower();
     if (scheme != u"http" && scheme != u"https") {
@@ -233,38 +209,27 @@ void cvxPublishClient::envoyer(bool post, const QString& service, const QByteArr
         });
         return;
     }
-    QNetworkRequest request(address);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("CINOVAXEL"));
+    cvxHttpSender::Request request;
+    request.request = QNetworkRequest(address);
+    request.request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("CINOVAXEL"));
+    request.request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     // The requests carry the access code and the login: they keep to the site's server.
-    cvxHttpGuard::Rules rules = cvxHttpGuard::ForKind(cvxHttpGuard::Kind::Page);
-    rules.silenceMs = m_timeoutMs;
+    request.rules = cvxHttpGuard::ForKind(cvxHttpGuard::Kind::Page, true);
+    request.rules.silenceMs = m_timeoutMs;
     if (m_totalMs > 0)
-        rules.totalMs = m_totalMs;
-    cvxHttpGuard::Prepare(request, rules);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    QNetworkReply* reply = nullptr;
+        request.rules.totalMs = m_totalMs;
+    request.retryAfterMaxS = kRetryAfterMaxS;
     if (post) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        reply = URLConnectionREST->post(request, body);
-    } else {
-        reply = URLConnectionREST->get(request);
+        request.request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.method = "POST";
+        request.body = body;
+        request.hasBody = true;
     }
-    attach(cvxHttpGuard::Watch(reply, rules, post ? body : QByteArray()));
+    URLConnectionREST->Send(request);
 }
 
-void cvxPublishClient::attach(cvxHttpGuard* guard)
+void cvxPublishClient::onAuthentication(QAuthenticator* authenticator)
 {
-    QNetworkReply* reply = guard->reply();
-    m_reply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, guard] { onFinished(reply, guard); });
-}
-
-void cvxPublishClient::onAuthentication(QNetworkReply* reply, QAuthenticator* authenticator)
-{
-    // One login per request: a second challenge means it was refused, and its 401 is the answer.
-    if (reply != m_reply || m_loginDonne)
-        return;
-    m_loginDonne = true;
     QString login;
     QString password;
     if (URLConnectionREST_AuthenticationRequested(authenticator->realm(), login, password)) {
@@ -273,27 +238,17 @@ void cvxPublishClient::onAuthentication(QNetworkReply* reply, QAuthenticator* au
     }
 }
 
-void cvxPublishClient::onFinished(QNetworkReply* reply, cvxHttpGuard* guard)
+void cvxPublishClient::onFinished(const cvxHttpSender::Answer& answer)
 {
-    reply->deleteLater();
-    if (reply != m_reply)
-        return;
-    m_reply = nullptr;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (cvxHttpGuard* next = guard->FollowRedirect()) {
-        m_loginDonne = false;
-        attach(next);
-        return;
-    }
-    const cvxError failure = guard->Failure();
+    const cvxError& failure = answer.failure;
     // An HTTP status makes an answer, whatever it is; a transfer that broke off after its status
     // line (cut body, time-out) or that the guard ended is no whole answer.
-    if (failure.isEmpty() && status.isValid()) {
-        if (status.toLongLong() == 429) {
-            attendre(reply);
+    if (failure.isEmpty() && answer.status > 0) {
+        if (answer.status == 429) {
+            attendreRefuse(answer.header("Retry-After"));
             return;
         }
-        URLConnectionREST_FileReceived(m_url, status.toLongLong(), reply->readAll());
+        URLConnectionREST_FileReceived(m_url, answer.status, answer.body);
         return;
     }
     qint64 number = failure.code;
@@ -304,15 +259,9 @@ void cvxPublishClient::onFinished(QNetworkReply* reply, cvxHttpGuard* guard)
     URLConnectionREST_Error({number, {}, failure.message, {}});
 }
 
-void cvxPublishClient::attendre(QNetworkReply* reply)
+void cvxPublishClient::attendreRefuse(const QByteArray& retryAfter)
 {
-    const QByteArray value = reply->rawHeader("Retry-After");
-    const qint64 seconds = secondesAttente(value, m_clock.now());
-    if (!m_renvoye && seconds >= 0 && seconds <= kRetryAfterMaxS) {
-        emit ligne(Warning, Commun::LibelleDynamique(kSiteDemandeAttente(), QString::number(seconds)));
-        m_attente->start(int(seconds * 1000));
-        return;
-    }
+    const qint64 seconds = cvxHttpSender::RetryAfterSeconds(retryAfter, m_clock.now());
     emit ligne(Error, seconds >= 0 ? Commun::LibelleDynamique(kSiteDemandeAttenteLongue(), QString::number(seconds))
                                    : kSiteDemandeAttenteSansDuree());
     stop();

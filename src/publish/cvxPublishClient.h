@@ -1,20 +1,16 @@
 #pragma once
 
 #include "cvxClock.h"
+#include "cvxHttpSender.h"
 #include "cvxPublication.h"
 #include "cvxRunTally.h"
 
 #include <QDate>
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 
 class QAuthenticator;
-class QNetworkAccessManager;
-class QNetworkReply;
-class QTimer;
-class cvxHttpGuard;
 class cvxDatabase;
 
 // What a publishing run reads of the profile in use and of the proxy settings.
@@ -119,13 +115,11 @@ signals:
     void termine();
 
 private:
-    void envoyer(bool post, const QString& service, const QByteArray& body, bool again = false);
-    void attach(cvxHttpGuard* guard);
-    // guard: the one watching the reply, its child.
-    void onFinished(QNetworkReply* reply, cvxHttpGuard* guard);
-    // The site's 429: waits once for what it asks, within the bound, and sends the request again.
-    void attendre(QNetworkReply* reply);
-    void onAuthentication(QNetworkReply* reply, QAuthenticator* authenticator);
+    void envoyer(bool post, const QString& service, const QByteArray& body);
+    void onFinished(const cvxHttpSender::Answer& answer);
+    // The site's 429 that the sender did not wait for: a second one, or a wait too long or of no length.
+    void attendreRefuse(const QByteArray& retryAfter);
+    void onAuthentication(QAuthenticator* authenticator);
     void stop();
     [[nodiscard]] QString url(const QString& service) const;
 
@@ -140,16 +134,9 @@ private:
     // A failure that ends the film stage: one line with it and the films published and not.
     void arretFilms(const cvxError& failure);
 
-    QNetworkAccessManager* URLConnectionREST;
-    QPointer<QNetworkReply> m_reply;
-    QTimer* m_attente;
-    bool m_renvoye = false;
-    bool m_post = false;
-    QString m_service;
-    QByteArray m_body;
+    cvxHttpSender* URLConnectionREST;
     int m_totalMs = 0;
     QString m_url;
-    bool m_loginDonne = false;
     quint64 m_generation = 0;
     int m_timeoutMs;
     qint64 m_total = 0;

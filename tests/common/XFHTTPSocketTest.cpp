@@ -8,10 +8,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -386,6 +391,8 @@ TEST(XFHTTPSocket, EveryTransferKeepsToItsServerItsSizeAndItsTime)
             socket.setTotalTimeout(2000);
         Outcome outcome(socket);
         const QString file = folder + QStringLiteral("/answer");
+        // As a request with the user's key in its address: its redirects keep to its server.
+        socket.SetCarriesSecret();
         socket.Send(QStringLiteral("GET"), server.url(QString::fromLatin1(c.path)).toString(), file);
         ASSERT_TRUE(outcome.wait()) << c.path;
         EXPECT_TRUE(outcome.files.isEmpty()) << c.path;
@@ -422,7 +429,6 @@ TEST(XFHTTPSocket, EveryTransferKeepsToItsServerItsSizeAndItsTime)
 
     // A request that carries nothing of the user's may go to another server.
     XFHTTPSocket open;
-    open.setRedirects(cvxHttpGuard::Redirects::WebOnly);
     Outcome followed(open);
     const QString file = folder + QStringLiteral("/followed");
     open.Send(QStringLiteral("GET"), server.url(QStringLiteral("/to-host")).toString(), file);
@@ -431,4 +437,216 @@ TEST(XFHTTPSocket, EveryTransferKeepsToItsServerItsSizeAndItsTime)
     EXPECT_EQ(cvxTest::readFile(file), QByteArray("stolen"));
     ASSERT_EQ(otherHost.requests().size(), 1);
     EXPECT_EQ(otherHost.requests().first().path, QByteArray("/catch?key=SECRET"));
+}
+
+TEST(XFHTTPSocket, ACompressedAnswerThatCannotBeUnpackedIsAFailureWithItsOwnWords)
+{
+    // 100 MB of zeros in about 100 KB: past the network layer's ratio check, which refuses to unpack it.
+    const cvxTest::ProgramRun bomb =
+        cvxTest::execute(QStringLiteral("sh"), {"-c", "head -c 104857600 /dev/zero | gzip -c"});
+    ASSERT_EQ(bomb.exitCode, 0);
+    ASSERT_LT(bomb.output.size(), 1024 * 1024);
+    const cvxTest::ProgramRun small = cvxTest::execute(QStringLiteral("sh"), {"-c", "printf 'a small page' | gzip -c"});
+    ASSERT_EQ(small.exitCode, 0);
+    HttpFixtureServer server;
+    server.on("GET", QStringLiteral("/bomb"),
+              HttpReply{200, {{"Content-Encoding", "gzip"}, {"Content-Type", "text/html"}}, bomb.output, 0, {}});
+    server.on("GET", QStringLiteral("/small"), HttpReply{200, {{"Content-Encoding", "gzip"}}, small.output, 0, {}});
+
+    for (const bool toFile : {false, true}) {
+        SCOPED_TRACE(toFile ? "into a file" : "in memory");
+        const QString file = cvxTest::tempPath(QStringLiteral("unpacked"));
+        ASSERT_TRUE(cvxTest::writeFile(file, "earlier copy"));
+        for (const char* path : {"/bomb", "/small"}) {
+            const bool bad = QByteArray(path) == "/bomb";
+            XFHTTPSocket socket;
+            Outcome outcome(socket);
+            QSignalSpy pages(&socket, &cvxHttpSocket::PageReceived);
+            const QString url = server.url(QString::fromLatin1(path)).toString();
+            if (toFile)
+                socket.Send(QStringLiteral("GET"), url, file);
+            else
+                socket.Send(QStringLiteral("GET"), url);
+            ASSERT_TRUE(cvxTest::waitFor([&] {
+                return !pages.isEmpty() || !outcome.files.isEmpty() || !outcome.errors.isEmpty();
+            })) << path;
+            if (bad) {
+                EXPECT_TRUE(pages.isEmpty() && outcome.files.isEmpty()) << "an answer that was never read is none";
+                EXPECT_TRUE(outcome.error().startsWith(u"The server's answer could not be read: "))
+                    << outcome.error().toStdString();
+                EXPECT_EQ(cvxTest::readFile(file), QByteArray("earlier copy"));
+            } else {
+                ASSERT_TRUE(outcome.errors.isEmpty()) << outcome.error().toStdString();
+                EXPECT_EQ(toFile ? cvxTest::readFile(file) : pages.first().at(2).toByteArray(),
+                          QByteArray("a small page"));
+            }
+        }
+    }
+}
+
+namespace {
+
+// The process's peak resident memory since the last reset, in bytes.
+qint64 peakResident()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+bool resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// A fixture server on a thread of its own: it pushes at loopback speed whatever the client's thread does.
+class ServerThread : public QThread
+{
+public:
+    explicit ServerThread(std::function<void(HttpFixtureServer&)> setUp)
+        : m_setUp(std::move(setUp))
+    {
+        start();
+        m_ready.acquire();
+    }
+    ~ServerThread() override
+    {
+        quit();
+        wait();
+    }
+    [[nodiscard]] QString url(const QString& path) const { return m_base + path; }
+    [[nodiscard]] qint64 bodyBytesSent() const { return m_server.load()->bodyBytesSent(); }
+
+protected:
+    void run() override
+    {
+        HttpFixtureServer server;
+        m_setUp(server);
+        m_base = server.baseUrl();
+        m_server = &server;
+        m_ready.release();
+        exec();
+        m_server = nullptr;
+    }
+
+private:
+    std::function<void(HttpFixtureServer&)> m_setUp;
+    QString m_base;
+    std::atomic<HttpFixtureServer*> m_server = nullptr;
+    QSemaphore m_ready;
+};
+
+} // namespace
+
+TEST(XFHTTPSocket, ABoundCostsLittleMoreThanItselfWhateverTheServerPushes)
+{
+    const ServerThread server([](HttpFixtureServer& s) {
+        s.on("GET", QStringLiteral("/endless"), HttpReply::endlessChunks("0123456789abcdef"));
+        s.on("GET", QStringLiteral("/unannounced"), HttpReply::streamed("0123456789", 1024LL * 1024 * 1024, false));
+    });
+    constexpr qint64 MB = 1024 * 1024;
+    const qint64 bound = 16 * MB;
+    for (const char* path : {"/endless", "/unannounced"}) {
+        for (const bool toFile : {false, true}) {
+            SCOPED_TRACE(std::string(path) + (toFile ? " into a file" : " in memory"));
+            XFHTTPSocket socket;
+            Outcome outcome(socket);
+            QSignalSpy pages(&socket, &cvxHttpSocket::PageReceived);
+            ASSERT_TRUE(resetPeakResident());
+            const qint64 before = peakResident();
+            const qint64 sentBefore = server.bodyBytesSent();
+            const QString url = server.url(QString::fromLatin1(path));
+            if (toFile)
+                socket.Send(QStringLiteral("GET"), url, cvxTest::tempPath(QStringLiteral("bounded")));
+            else
+                socket.Send(QStringLiteral("GET"), url);
+            ASSERT_TRUE(cvxTest::waitFor([&] { return !outcome.errors.isEmpty() || !pages.isEmpty(); }, 60000));
+            EXPECT_EQ(outcome.error(), QStringLiteral("The answer is too large (more than 16 MB)"));
+            const qint64 grown = peakResident() - before;
+            // Counted once the server's side has seen the connection go.
+            qint64 sent = 0;
+            EXPECT_TRUE(cvxTest::waitFor([&] {
+                const qint64 now = server.bodyBytesSent() - sentBefore;
+                const bool still = now == sent;
+                sent = now;
+                return still && now > 0;
+            }));
+            // What the kernel's buffers on both sides hold comes on top of the bound, and nothing else.
+            EXPECT_GE(sent, bound);
+            EXPECT_LT(sent, bound + 8 * MB) << sent / MB << " MB sent";
+            EXPECT_LT(grown, bound + 8 * MB) << grown / MB << " MB more at the peak";
+        }
+    }
+}
+
+TEST(XFHTTPSocket, OnlyARequestThatCarriesASecretKeepsItsRedirectsToItsServer)
+{
+    HttpFixtureServer server;
+    HttpFixtureServer otherHost(QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(otherHost.isListening());
+    otherHost.setFallback(HttpReply::ok("moved here"));
+    const QByteArray port = QByteArray::number(server.port());
+    server.on("GET", QStringLiteral("/to-host"),
+              HttpReply{302, {{"Location", otherHost.baseUrl().toUtf8() + "/moved"}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/to-https"),
+              HttpReply{301, {{"Location", "https://127.0.0.1:" + port + "/s"}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/to-https-host"),
+              HttpReply{301, {{"Location", "https://127.0.0.2:" + port + "/s"}}, {}, 0, {}});
+
+    enum class Secret
+    {
+        None,
+        Key,   // the caller says so
+        Login, // a header that holds one
+    };
+    struct Case
+    {
+        const char* name;
+        const char* path;
+        Secret secret;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"a keyless page to another host", "/to-host", Secret::None, true},
+        {"a key to another host", "/to-host", Secret::Key, false},
+        {"a login to another host", "/to-host", Secret::Login, false},
+        {"a key from http to https on its host", "/to-https", Secret::Key, true},
+        {"a key to https on another host", "/to-https-host", Secret::Key, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype elsewhere = otherHost.requests().size();
+        const int connections = server.connections();
+        XFHTTPSocket socket;
+        socket.setTransferTimeout(30000);
+        Outcome outcome(socket);
+        if (c.secret == Secret::Key)
+            socket.SetCarriesSecret();
+        if (c.secret == Secret::Login)
+            socket.SetRequestHeader(QStringLiteral("Authorization"), QStringLiteral("Basic dXNlcjpwYXNz"));
+        const bool https = QByteArray(c.path).startsWith("/to-https");
+        socket.Send(QStringLiteral("GET"), server.url(QString::fromLatin1(c.path)).toString(),
+                    cvxTest::tempPath(QStringLiteral("redirected")));
+        // Followed to https, the fixture (no TLS) sees a second connection that never gets an answer.
+        ASSERT_TRUE(cvxTest::waitFor(
+            [&] { return outcome.wait() || (https && c.followed && server.connections() >= connections + 2); }));
+        if (!c.followed) {
+            EXPECT_TRUE(outcome.error().startsWith(u"Redirect to another server refused: "))
+                << outcome.error().toStdString();
+            EXPECT_EQ(otherHost.requests().size(), elsewhere) << "the other host heard of nothing";
+        } else if (https) {
+            EXPECT_TRUE(outcome.errors.isEmpty()) << outcome.error().toStdString();
+            EXPECT_EQ(server.connections(), connections + 2);
+        } else {
+            EXPECT_EQ(outcome.answer().status, 200) << outcome.error().toStdString();
+            ASSERT_EQ(otherHost.requests().size(), elsewhere + 1);
+            EXPECT_EQ(otherHost.requests().last().path, QByteArray("/moved"));
+        }
+    }
 }

@@ -526,3 +526,30 @@ TEST_F(LookupRequests, AnswersKeepToTheirServerTheirSizeAndTheirTime)
     EXPECT_TRUE(filesIn(settings.dossierTemporaire).isEmpty());
     EXPECT_TRUE(ScriptRecherche::FileCache.isEmpty());
 }
+
+// A service that moves (to https, from www. to its bare name) keeps its keyless look-ups working; the
+// key of TMDb never follows it.
+TEST_F(LookupRequests, KeylessLookUpsFollowAServiceThatMovedAndTheKeyStaysBehind)
+{
+    HttpFixtureServer moved(QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(moved.isListening());
+    moved.setFallback(HttpReply::ok("<dvds/>"));
+    const QByteArray away = moved.baseUrl().toUtf8() + "/moved";
+    server.on("GET", QStringLiteral("/dvdfr/api/search.php"), HttpReply{301, {{"Location", away}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/tmdb/3/search/movie"), HttpReply{301, {{"Location", away}}, {}, 0, {}});
+
+    search(QStringLiteral("#DVDFR"));
+    ASSERT_TRUE(waitForReads(1));
+    EXPECT_EQ(read[0], (std::pair<QString, QByteArray>{"dvdfrListe", "<dvds/>"}));
+    ASSERT_EQ(moved.requests().size(), 1);
+
+    QSignalSpy status(&requests, &cvxLookupRequests::etatListe);
+    QSignalSpy running(&requests, &cvxLookupRequests::rechercheListeEnCours);
+    search(QStringLiteral("#TMDB_EN"));
+    ASSERT_TRUE(cvxTest::waitFor([&] { return running.size() >= 2 && !running.last().first().toBool(); }));
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_EQ(status.last().first().toString(),
+              QStringLiteral("Redirect to another server refused: ") + moved.baseUrl() + "/moved");
+    EXPECT_EQ(moved.requests().size(), 1) << "the key never left for the other host";
+    EXPECT_EQ(read.size(), 1);
+}

@@ -161,8 +161,6 @@ TEST(UpdateServer, DownloadsKeepToTheServerTheirSizeAndTheirTime)
         QString message;
     };
     const Case cases[] = {
-        {"elsewhere", HttpReply{302, {{"Location", otherHost.baseUrl().toUtf8() + "/cvx_scripts.xml"}}, {}, 0, {}},
-         QStringLiteral("Redirect to another server refused: ") + otherHost.baseUrl() + "/cvx_scripts.xml"},
         {"too large", HttpReply::streamed("<scripts>", 17 * 1024 * 1024, false),
          QStringLiteral("The answer is too large (more than 16 MB)")},
         {"trickle", HttpReply::trickled(kCatalogue, 100), QStringLiteral("The answer did not come in full within 1 s")},
@@ -179,6 +177,14 @@ TEST(UpdateServer, DownloadsKeepToTheServerTheirSizeAndTheirTime)
         EXPECT_EQ(result.erreur.message, c.message);
         EXPECT_EQ(cvxTest::readFile(target), previous);
     }
-    EXPECT_TRUE(otherHost.requests().isEmpty());
     EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // The update files carry nothing of the user's: a server that moved them elsewhere is followed.
+    server.on("GET", QStringLiteral("/cvx_scripts.xml"),
+              HttpReply{302, {{"Location", otherHost.baseUrl().toUtf8() + "/moved/cvx_scripts.xml"}}, {}, 0, {}});
+    const cvxDownloadJob::Result moved = download(settingsFor(server), QStringLiteral("cvx_scripts.xml"), target);
+    EXPECT_TRUE(moved.ok) << moved.erreur.text().toStdString();
+    EXPECT_EQ(cvxTest::readFile(target), kCatalogue);
+    ASSERT_EQ(otherHost.requests().size(), 1);
+    EXPECT_EQ(otherHost.requests().first().path, QByteArray("/moved/cvx_scripts.xml"));
 }

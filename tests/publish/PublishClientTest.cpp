@@ -16,10 +16,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using cvxTest::HttpFixtureServer;
 using cvxTest::HttpReply;
@@ -1168,4 +1170,55 @@ TEST(PublishClient, TheCodeAndTheLoginKeepToTheSiteAndItsWaitIsHonouredOnce)
         client.Disconnect();
     }
     EXPECT_TRUE(otherHost.requests().isEmpty()) << "neither the code nor the login left for another host";
+}
+
+TEST(PublishClient, TheRetryAfterA429GoesNoEarlierThanTheSiteAsked)
+{
+    // A coarse timer is rounded to a whole second when it can be, up to a twentieth early: runs that
+    // start across a second meet that rounding at every point of it.
+    constexpr int kRuns = 20;
+    constexpr int kSeconds = 3;
+    HttpFixtureServer site;
+    const HttpReply ok = HttpReply::ok("{\"status\":\"OK\"}", "application/json");
+    const QByteArray retryAfter = QByteArray::number(kSeconds);
+    std::vector<std::unique_ptr<cvxPublishClient>> clients;
+    std::vector<std::unique_ptr<Recorder>> recorders;
+    for (int i = 0; i < kRuns; ++i) {
+        site.onSequence("GET", QStringLiteral("/run%1/rest/api.php?rquest=check_server").arg(i),
+                        {HttpReply{429, {{"Retry-After", retryAfter}}, {}, 0, {}}, ok});
+        clients.push_back(std::make_unique<cvxPublishClient>());
+        recorders.push_back(std::make_unique<Recorder>(*clients.back()));
+        QTimer::singleShot(i * 1000 / kRuns, clients.back().get(), [&site, client = clients.back().get(), i] {
+            EXPECT_TRUE(client->lancePublication(settingsFor(site.baseUrl() + QStringLiteral("/run%1").arg(i))));
+        });
+    }
+    const auto timesOf = [&site](int run) {
+        const QByteArray path = "/run" + QByteArray::number(run) + "/rest/api.php?rquest=check_server";
+        QList<qint64> times;
+        for (const cvxTest::HttpRequest& r : site.requests()) {
+            if (r.path == path)
+                times.append(r.receivedMs);
+        }
+        return times;
+    };
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (int i = 0; i < kRuns; ++i) {
+                if (timesOf(i).size() < 2)
+                    return false;
+            }
+            return true;
+        },
+        30000));
+    for (int i = 0; i < kRuns; ++i) {
+        SCOPED_TRACE(i);
+        const QList<qint64> times = timesOf(i);
+        ASSERT_EQ(times.size(), 2);
+        // Timed where the site sees it: the 429 goes out as soon as its request is in.
+        EXPECT_GE(times[1] - times[0], kSeconds * 1000);
+        EXPECT_TRUE(waitFor([&] {
+            return recorders[i]->lines.contains(Line{1, QStringLiteral("The server is up and running!")});
+        })) << linesText(recorders[i]->lines).toStdString();
+        clients[i]->Disconnect();
+    }
 }

@@ -853,36 +853,43 @@ namespace {
 // Wrong codes make the site ask its address to wait; the program's run waits once and goes on.
 void runWaitsOnceForTheSite(const PhpServer& s, const SiteDatabase& db)
 {
-    // One wrong code makes the failures table; six failures just now are 0.1 s doubled five times: 3.2 s to
-    // wait, so that a busy machine's run still meets it.
+    // One wrong code makes the failures table. Then two waits the site asks for with its 429: six
+    // failures of this address just now are 0.1 s doubled five times, 3.2 s; the site's window of
+    // wrong codes full for 2.5 s more, told as 3 s. Both leave time enough for a busy machine's run.
     EXPECT_EQ(api(s, QStringLiteral("get_config"), kWrongCode).status, 401);
-    db.setFailures(QStringLiteral("127.0.0.1"), 6, 0);
-    cvxPublishClient client;
-    QList<std::pair<int, QString>> lines;
-    bool stopped = false;
-    QObject::connect(&client, &cvxPublishClient::ligne, [&lines](int kind, const QString& text) {
-        lines.append({kind, text});
-    });
-    QObject::connect(&client, &cvxPublishClient::arret, [&stopped] { stopped = true; });
-    cvxPublishSettings settings;
-    settings.urlSite = s.url();
-    settings.urlSite.chop(1);
-    settings.codeAcces = kSiteCode;
-    settings.repertoireAffiches = QStringLiteral("posters");
-    settings.dbTableFilms = QStringLiteral("movies");
-    ASSERT_TRUE(client.lancePublication(settings));
-    const QString posters = QStringLiteral("Creation of posters directory (if needed)");
-    ASSERT_TRUE(cvxTest::waitFor([&] { return stopped || (!lines.isEmpty() && lines.last().second == posters); }));
-    QString all;
-    bool waited = false;
-    for (const auto& [kind, text] : lines) {
-        all += text + u'\n';
-        waited = waited || (kind == cvxPublishClient::Warning && text.startsWith(u"The site asks to wait "));
+    const std::function<void()> waits[] = {
+        [&db] { db.setFailures(QStringLiteral("127.0.0.1"), 6, 0); },
+        [&db] { db.setSiteFailures(120, 60000 - 2500); },
+    };
+    for (const auto& fill : waits) {
+        fill();
+        cvxPublishClient client;
+        QList<std::pair<int, QString>> lines;
+        bool stopped = false;
+        QObject::connect(&client, &cvxPublishClient::ligne, [&lines](int kind, const QString& text) {
+            lines.append({kind, text});
+        });
+        QObject::connect(&client, &cvxPublishClient::arret, [&stopped] { stopped = true; });
+        cvxPublishSettings settings;
+        settings.urlSite = s.url();
+        settings.urlSite.chop(1);
+        settings.codeAcces = kSiteCode;
+        settings.repertoireAffiches = QStringLiteral("posters");
+        settings.dbTableFilms = QStringLiteral("movies");
+        ASSERT_TRUE(client.lancePublication(settings));
+        const QString posters = QStringLiteral("Creation of posters directory (if needed)");
+        ASSERT_TRUE(cvxTest::waitFor([&] { return stopped || (!lines.isEmpty() && lines.last().second == posters); }));
+        QString all;
+        bool waited = false;
+        for (const auto& [kind, text] : lines) {
+            all += text + u'\n';
+            waited = waited || (kind == cvxPublishClient::Warning && text.startsWith(u"The site asks to wait "));
+        }
+        EXPECT_FALSE(stopped) << all.toStdString();
+        EXPECT_TRUE(waited) << all.toStdString();
+        EXPECT_EQ(lines.last().second, posters) << all.toStdString();
+        client.Disconnect();
     }
-    EXPECT_FALSE(stopped) << all.toStdString();
-    EXPECT_TRUE(waited) << all.toStdString();
-    EXPECT_EQ(lines.last().second, posters) << all.toStdString();
-    client.Disconnect();
 }
 
 } // namespace

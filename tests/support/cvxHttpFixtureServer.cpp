@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -115,6 +116,9 @@ private:
             if (m_buffer.size() < headEnd + 4 + length)
                 return;
             request.body = m_buffer.mid(headEnd + 4, length);
+            QElapsedTimer clock;
+            clock.start();
+            request.receivedMs = clock.msecsSinceReference();
             m_buffer.remove(0, headEnd + 4 + length);
             if (request.target.startsWith('/')) {
                 request.path = request.target;
@@ -152,9 +156,12 @@ private:
             if (!(truncated && key.compare("Content-Length", Qt::CaseInsensitive) == 0))
                 out += key + ": " + value + "\r\n";
         }
-        const bool streamed = reply.streamBytes > 0 || reply.trickleMs > 0;
+        const bool chunked = reply.chunked && reply.streamBytes != 0;
+        const bool streamed = reply.streamBytes > 0 || reply.trickleMs > 0 || chunked;
         const qint64 length = reply.streamBytes > 0 ? reply.streamBytes : reply.body.size();
-        if (reply.announceLength && (truncated || !hasHeader(reply.headers, "Content-Length")))
+        if (chunked)
+            out += "Transfer-Encoding: chunked\r\n";
+        else if (reply.announceLength && (truncated || !hasHeader(reply.headers, "Content-Length")))
             out += "Content-Length: " + QByteArray::number(length) + "\r\n";
         if (!keepAlive || truncated || streamed)
             out += "Connection: close\r\n";
@@ -195,19 +202,29 @@ private:
         while (chunk.size() < 64 * 1024)
             chunk += chunk;
         m_streamLeft = reply.streamBytes;
+        if (reply.chunked)
+            chunk = QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
         m_chunk = chunk;
-        connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpFixtureConnection::feed);
+        m_endless = reply.chunked && reply.streamBytes < 0;
+        connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64 written) {
+            m_server->m_bodyBytesSent += std::min(written, m_queued);
+            m_queued -= std::min(written, m_queued);
+            feed();
+        });
+        m_queued = 0;
         feed();
     }
 
     void feed()
     {
-        while (m_streamLeft > 0 && m_socket->bytesToWrite() < 1024 * 1024) {
-            const qint64 n = std::min<qint64>(m_streamLeft, m_chunk.size());
+        while ((m_endless || m_streamLeft > 0) && m_socket->bytesToWrite() < 1024 * 1024) {
+            const qint64 n = m_endless ? m_chunk.size() : std::min<qint64>(m_streamLeft, m_chunk.size());
             m_socket->write(m_chunk.constData(), n);
-            m_streamLeft -= n;
+            m_queued += n;
+            if (!m_endless)
+                m_streamLeft -= n;
         }
-        if (m_streamLeft == 0 && m_socket->bytesToWrite() == 0)
+        if (!m_endless && m_streamLeft == 0 && m_socket->bytesToWrite() == 0)
             m_socket->disconnectFromHost();
     }
 
@@ -215,6 +232,8 @@ private:
     QTcpSocket* m_socket;
     int m_number;
     qint64 m_streamLeft = -1;
+    qint64 m_queued = 0; // body bytes written to the socket and not yet taken by the kernel
+    bool m_endless = false;
     QByteArray m_chunk;
     QByteArray m_buffer;
     bool m_answering = false;
@@ -239,6 +258,15 @@ HttpReply HttpReply::streamed(const QByteArray& pattern, qint64 bytes, bool anno
     HttpReply reply = ok(pattern, "application/octet-stream");
     reply.streamBytes = bytes;
     reply.announceLength = announceLength;
+    return reply;
+}
+
+HttpReply HttpReply::endlessChunks(const QByteArray& pattern)
+{
+    HttpReply reply = ok(pattern, "application/octet-stream");
+    reply.streamBytes = -1;
+    reply.chunked = true;
+    reply.announceLength = false;
     return reply;
 }
 

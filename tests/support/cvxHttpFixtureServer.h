@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <utility>
 
 class QTcpServer;
@@ -24,7 +25,8 @@ struct HttpRequest
     QByteArray version; // "HTTP/1.1"
     HttpHeaders headers;
     QByteArray body;
-    int connection = 0; // which TCP connection carried it, counted from 1
+    int connection = 0;    // which TCP connection carried it, counted from 1
+    qint64 receivedMs = 0; // when its head and body were in, on the monotonic clock, in ms
 
     // The first value of a header, whatever the case of its name.
     [[nodiscard]] QByteArray header(const QByteArray& name) const;
@@ -47,11 +49,14 @@ struct HttpReply
     int trickleMs = 0;          // when set, the body goes one byte at a time, one every trickleMs
     qint64 streamBytes = 0;     // when set, the body is this many bytes of body repeated, sent as the client reads
     bool announceLength = true; // false: no Content-Length, the end of the body is the connection's
+    bool chunked = false;       // with streamBytes: sent in chunks as the client reads, and without end when -1
 
     [[nodiscard]] static HttpReply ok(const QByteArray& body,
                                       const QByteArray& contentType = "text/plain; charset=utf-8");
     // A 200 whose body is bytes of pattern repeated, with or without a Content-Length.
     [[nodiscard]] static HttpReply streamed(const QByteArray& pattern, qint64 bytes, bool announceLength);
+    // A 200 whose chunked body is pattern repeated as long as the client reads.
+    [[nodiscard]] static HttpReply endlessChunks(const QByteArray& pattern);
     // A 200 whose body comes one byte every ms.
     [[nodiscard]] static HttpReply trickled(const QByteArray& body, int ms);
 };
@@ -89,6 +94,11 @@ public:
     // abandoned, its answer can never be read.
     [[nodiscard]] qsizetype abandonedRequests() const { return m_abandoned; }
     [[nodiscard]] bool waitForAbandonedRequests(qsizetype count, int timeoutMs = 10000);
+    // Bytes of streamed bodies the kernel took from the server, chunk framing included; may be read
+    // from another thread than the server's.
+    [[nodiscard]] qint64 bodyBytesSent() const { return m_bodyBytesSent.load(); }
+    // The TCP connections clients opened, whatever they sent on them.
+    [[nodiscard]] int connections() const { return m_connections; }
 
 private:
     friend class HttpFixtureConnection;
@@ -101,6 +111,7 @@ private:
     QList<HttpRequest> m_requests;
     int m_connections = 0;
     qsizetype m_abandoned = 0;
+    std::atomic<qint64> m_bodyBytesSent = 0;
 };
 
 } // namespace cvxTest

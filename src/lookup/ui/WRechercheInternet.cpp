@@ -36,8 +36,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -553,8 +551,6 @@ void WRechercheInternet::_CreateControls1()
     }
     STCompteur->setVisible(false);
 
-    ZekoSocketImage = new QNetworkAccessManager(this);
-    ZekoSocketImage->setObjectName(QStringLiteral("ZekoSocketImage"));
     BrancherRequetes();
     BrancherLecteurs();
     BrancherRevue();
@@ -849,8 +845,6 @@ void WRechercheInternet::DeconnecterSockets()
     if (mScript)
         mScript->Arreter();
     Requetes->Arreter();
-    for (QNetworkReply* reponse : ZekoSocketImage->findChildren<QNetworkReply*>())
-        reponse->abort();
 }
 
 void WRechercheInternet::resizeEvent(QResizeEvent* event)

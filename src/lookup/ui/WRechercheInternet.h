@@ -17,7 +17,6 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QNetworkAccessManager;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -128,8 +127,6 @@ public:
     QPushButton* PBFilmMAJPrecedent = nullptr;
     QPushButton* PBFilmMAJSuivant = nullptr;
 
-    // The picture requests' socket; the list and detail sockets come with the requests.
-    QNetworkAccessManager* ZekoSocketImage = nullptr;
     // The list, detail and picture requests with the run's download cache.
     cvxLookupRequests* Requetes = nullptr;
 

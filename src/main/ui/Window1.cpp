@@ -26,7 +26,6 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -141,8 +140,6 @@ void Window1::_CreateControls0()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
 
-    VerificationVersion = new QNetworkAccessManager(this);
-    VerificationVersion->setObjectName(QStringLiteral("VerificationVersion"));
     VerificationScripts = new QNetworkAccessManager(this);
     VerificationScripts->setObjectName(QStringLiteral("VerificationScripts"));
 
@@ -264,13 +261,6 @@ void Window1::connectEvents()
     connect(CPreferences, &cvxCanvas::MouseExit, this, &Window1::CPreferences_MouseExit);
     connect(StatusBar, &cvxCanvas::Open, this, &Window1::StatusBar_Open);
     connect(Timer1, &QTimer::timeout, this, &Window1::Timer1_Action);
-    connect(VerificationVersion, &QNetworkAccessManager::finished, this, [this](QNetworkReply* reply) {
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError)
-            VerificationVersion_Error(reply->error());
-        else
-            VerificationVersion_DownloadComplete(reply);
-    });
     connect(SCOrientation, &cvxSegmentedControl::Action, this, &Window1::SCOrientation_Action);
     connect(LBListe->selectionModel(), &QItemSelectionModel::selectionChanged, this, &Window1::LBListe_Change);
     // A refilled list drops its selection without a word: the pane must not go on showing a film

@@ -20,7 +20,6 @@ class QAction;
 class QFrame;
 class QLineEdit;
 class QNetworkAccessManager;
-class QNetworkReply;
 class QPainter;
 class QPushButton;
 class QTableView;
@@ -105,7 +104,6 @@ private:
     cvxCanvas* CPreferences = nullptr;
     cvxStatusBar* StatusBar = nullptr;
     QTimer* Timer1 = nullptr;
-    QNetworkAccessManager* VerificationVersion = nullptr;
     QNetworkAccessManager* VerificationScripts = nullptr;
     cvxSegmentedControl* SCOrientation = nullptr;
     cvxFilmList* LBListe = nullptr;
@@ -247,7 +245,6 @@ private:
 
 private slots:
     // The form's handlers, connected once in Window1.cpp.
-    void VerificationVersion_Error(qint64 code);
     bool LBLibrarie_ConstructContextualMenu(int x, int y);
     void cvxButtonEmprunts_Action();
     void cvxButtonImporter_Action();
@@ -268,7 +265,6 @@ private slots:
     bool CPreferences_MouseDown(int x, int y);
     void StatusBar_Open();
     void Timer1_Action();
-    void VerificationVersion_DownloadComplete(QNetworkReply* reply);
     void SCOrientation_Action(int index);
     void imSplitterV_MouseUp(int x, int y);
     void imSplitterH_MouseUp(int x, int y);

@@ -35,8 +35,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTableView>
@@ -247,10 +245,6 @@ bool Window1::Event_CancelClose(bool)
     cvxError error;
     if (!MPrefsListe::PrefsListeWrite(&error))
         mErreursFermeture.append(error);
-
-    // Ends a version-file download under way.
-    for (QNetworkReply* reply : VerificationVersion->findChildren<QNetworkReply*>())
-        reply->abort();
     return false;
 }
 
@@ -498,7 +492,3 @@ void Window1::StatusBar_Open()
 }
 
 void Window1::Timer1_Action() {}
-
-void Window1::VerificationVersion_DownloadComplete(QNetworkReply*) {}
-
-void Window1::VerificationVersion_Error(qint64) {}

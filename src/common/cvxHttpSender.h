@@ -1,0 +1,131 @@
+#pragma once
+
+#include "cvxClock.h"
+#include "cvxError.h"
+#include "cvxHttpGuard.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QList>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class cvxFichierDeTravail;
+class QAuthenticator;
+class QNetworkAccessManager;
+class QNetworkProxy;
+class QTimer;
+
+// Sends every request of the program, one at a time, by the guard's rules (see
+// docs/decisions/network-requests.md): its own network manager, redirects followed here, the answer
+// read as it comes and stopped at its bound, the wait a site asks for with a 429, and an answer to a
+// file written beside its target and put in place only once it came whole. Every outcome comes by
+// finished, never from inside Send.
+class cvxHttpSender : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the network layer may hold of an answer before it is read: the bound is checked on
+    // what is read, so this is all it can cost beyond the bound.
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
+
+    struct Request
+    {
+        QNetworkRequest request; // the address and the headers
+        QByteArray method = "GET";
+        QByteArray body;
+        bool hasBody = false;
+        // The bound, the times, and whether the request carries a secret, which limits its redirects.
+        cvxHttpGuard::Rules rules;
+        // Empty: the answer is kept in memory. Otherwise the answer goes to a working file beside it.
+        QString file;
+        // Asked before a whole answer takes the file's place, with the working file that holds it:
+        // why it must not, or nothing.
+        std::function<QString(qint64 status, const QString& answer)> acceptFile;
+        // A 429 asking for a wait of at most this many seconds is waited for once, then the request
+        // goes again; 0: a 429 is an answer like any other.
+        int retryAfterMaxS = 0;
+    };
+
+    struct Answer
+    {
+        // Empty when a whole answer came, whatever its HTTP status.
+        cvxError failure;
+        qint64 status = 0;
+        QByteArray body; // an answer kept in memory
+        QList<QNetworkReply::RawHeaderPair> headers;
+        QUrl url; // where the answer came from, after the redirects
+        [[nodiscard]] QByteArray header(const QByteArray& name) const;
+    };
+
+    // The code of a failure the request's acceptFile gave.
+    static constexpr qint64 kFileRefused = -1;
+
+    explicit cvxHttpSender(QObject* parent = nullptr, cvxClock clock = {});
+    ~cvxHttpSender() override;
+
+    void setProxy(const QNetworkProxy& proxy);
+    // Starts a request; one running or waiting is dropped first, without any event.
+    void Send(const Request& request);
+    // Ends the request under way, or the wait before it goes again, without any event. A file
+    // target is left as it was.
+    void Drop();
+    // Ends the request under way; finished follows with "Transfer stopped".
+    void Cancel();
+    [[nodiscard]] bool isBusy() const;
+    // A header of the answer coming or last come.
+    [[nodiscard]] QByteArray responseHeader(const QByteArray& name) const;
+
+    // The seconds of a Retry-After value, a number or an HTTP date; -1 when it is neither.
+    [[nodiscard]] static qint64 RetryAfterSeconds(const QByteArray& value, const QDateTime& now);
+    // A request visibly carries a login when its address has one or a header holds credentials.
+    [[nodiscard]] static bool HoldsCredentials(const QNetworkRequest& request);
+
+signals:
+    void headersReceived(qint64 status);
+    void receiveProgress(qint64 received, qint64 total);
+    void sendProgress(qint64 sent, qint64 total);
+    // The site asked to wait this long with a 429; the request goes again once it is over.
+    void waiting(qint64 seconds);
+    // The server asks for a login: whoever has one fills it in at once. Asked once per request, so a
+    // second challenge means the login was refused and its 401 is the answer.
+    void authenticationRequired(QAuthenticator* authenticator);
+    void finished(const cvxHttpSender::Answer& answer);
+
+private:
+    void startReply();
+    void attach(cvxHttpGuard* guard);
+    void read();
+    void onFinished(QNetworkReply* reply);
+    void finish(Answer answer);
+    void finishLater(const cvxError& failure);
+    void releaseReply();
+
+    QNetworkAccessManager* m_manager;
+    QTimer* m_wait;
+    QDeadlineTimer m_waitEnd;
+    cvxClock m_clock;
+    Request m_request;
+    QPointer<QNetworkReply> m_reply;
+    QPointer<cvxHttpGuard> m_guard;
+    QList<QNetworkReply::RawHeaderPair> m_headers;
+    std::unique_ptr<cvxFichierDeTravail> m_file;
+    // An answer kept in memory, as read: one block grown to the size of the answer would be copied
+    // on the way, twice the bound at the peak.
+    QList<QByteArray> m_page;
+    qint64 m_read = 0;
+    bool m_writeFailed = false;
+    bool m_retried = false;
+    bool m_loginAsked = false;
+    quint64 m_generation = 0;
+};
+
+Q_DECLARE_METATYPE(cvxHttpSender::Answer)
