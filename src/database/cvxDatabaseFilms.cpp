@@ -314,11 +314,8 @@ bool cvxDatabase::EndTransaction()
             qCWarning(lcDatabase) << "rollback to savepoint failed:" << query.lastError().text();
         return false;
     }
-    if (dbErrorCode == 0) {
-        if (db.commit())
-            return true;
-        SetError(db.lastError());
-    }
+    if (dbErrorCode == 0 && CommitWrite())
+        return true;
     if (!db.rollback())
         qCWarning(lcDatabase) << "rollback failed:" << db.lastError().text();
     return false;
@@ -352,9 +349,8 @@ bool cvxDatabase::CommitTransaction()
         dbErrorMessage = lost->message;
         return false;
     }
-    if (db.commit())
+    if (CommitWrite())
         return true;
-    SetError(db.lastError());
     if (!db.rollback())
         qCWarning(lcDatabase) << "rollback failed:" << db.lastError().text();
     return false;
