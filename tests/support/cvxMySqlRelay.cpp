@@ -186,8 +186,8 @@ private:
                 } else {
                     --m_relay.m_armed;
                     if (Cut(m_relay.m_cut.load()) == Cut::LoseCommit) {
-                        link.close();
                         cutDone();
+                        link.close();
                         return;
                     }
                     link.awaitingCutAnswer = true;
@@ -205,10 +205,10 @@ private:
         char buffer[65536];
         const ssize_t got = ::recv(link.server, buffer, sizeof buffer, 0);
         if (got <= 0 || link.awaitingCutAnswer) {
-            const bool cut = got > 0;
-            link.close();
-            if (cut)
+            // Counted, and the door shut when asked, before the client can see the end.
+            if (got > 0)
                 cutDone();
+            link.close();
             return;
         }
         if (!sendAll(link.client, buffer, got))
