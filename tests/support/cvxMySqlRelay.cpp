@@ -123,9 +123,9 @@ protected:
                 continue;
             if (m_stop)
                 return;
-            std::size_t at = 1;
-            if (m_listening >= 0 && (fds[at++].revents & POLLIN))
-                accept();
+            // The links that were polled, then the new one: a link accepted now was not.
+            std::size_t at = m_listening >= 0 ? 2 : 1;
+            const bool incoming = at == 2 && (fds[1].revents & POLLIN);
             for (auto link = m_links.begin(); link != m_links.end(); at += 2) {
                 if (fds[at].revents & (POLLIN | POLLHUP | POLLERR))
                     fromClient(*link);
@@ -133,6 +133,8 @@ protected:
                     fromServer(*link);
                 link = link->client < 0 ? m_links.erase(link) : std::next(link);
             }
+            if (incoming && m_listening >= 0)
+                accept();
         }
     }
 
