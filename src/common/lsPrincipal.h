@@ -32,6 +32,10 @@ CVX_TEXT(lsPrincipal, kCopierLesFilmsVers, "Copy movie(s) to")
 CVX_TEXT(lsPrincipal, kDateEntreeErronee, "'In' date is incorrect")
 CVX_TEXT(lsPrincipal, kDeplacementEnCours, "Moving...")
 CVX_TEXT(lsPrincipal, kDeplacerLesFichesVers, "Move movie(s) to")
+CVX_TEXT(lsPrincipal, kDeplacementDansLesDeux, "\"%1\" was not removed from this profile: it is now in both profiles.")
+CVX_TEXT(lsPrincipal, kDeplacementInconnu,
+         "The server did not say whether \"%1\" was removed from this profile. Its copy in the other profile is "
+         "kept: check whether the movie is now in both.")
 CVX_TEXT(lsPrincipal, kDerniersAjouts, "Latest additions")
 CVX_TEXT(lsPrincipal, kEditionMultiple, "Multiple edit")
 CVX_TEXT(lsPrincipal, kEffacerLAffiche, "Clear poster")

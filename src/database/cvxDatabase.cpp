@@ -179,6 +179,7 @@ void cvxDatabase::ClearError()
     dbErrorCode = 0;
     dbErrorMessage.clear();
     diskFailed = false;
+    outcomeUnknown = false;
     operationClock.start();
 }
 
@@ -227,6 +228,38 @@ bool cvxDatabase::FailureLasts()
     dbErrorCode = code;
     dbErrorMessage = message;
     return false;
+}
+
+bool cvxDatabase::CommitWrite()
+{
+    if (db.commit())
+        return true;
+    SetError(db.lastError());
+    // The COMMIT may have been carried out before the connection went: only the server knows.
+    outcomeUnknown = !IsSQLite() && (dbErrorCode == 2006 || dbErrorCode == 2013);
+    return false;
+}
+
+std::optional<bool> cvxDatabase::HoldsFilm(qint64 filmID)
+{
+    // Only a read follows: a server that did not answer before is worth asking once more here.
+    if (!IsSQLite() && connectionLost && !OpenAgain())
+        return std::nullopt;
+    ClearError();
+    if (!Reconnect()) {
+        SetError(db.lastError());
+        return std::nullopt;
+    }
+    QSqlQuery query(db);
+    if (!Run(query,
+             QLatin1String("SELECT count(*) FROM ") + Table(cvxDBSchema::kFilms) + QLatin1String(" WHERE ID = ?"),
+             {filmID}))
+        return std::nullopt;
+    if (!query.next()) {
+        SetError(query.lastError());
+        return std::nullopt;
+    }
+    return query.value(0).toLongLong() > 0;
 }
 
 bool cvxDatabase::Reconnect()
@@ -665,8 +698,7 @@ QStringList cvxDatabase::UpdateDBIntegrity()
         db.rollback();
         return {};
     }
-    if (!db.commit()) {
-        SetError(db.lastError());
+    if (!CommitWrite()) {
         db.rollback();
         return {};
     }

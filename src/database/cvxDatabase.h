@@ -75,6 +75,14 @@ public:
     // server that did not answer in time lasts as it is, and so does a SQLite file whose disk is
     // full or failing.
     [[nodiscard]] bool FailureLasts();
+    // After a failed write: its commit reached the MySQL server, whose answer the connection lost
+    // (the server stopped or the link broke on the way back). The server may have kept the write or
+    // not: a run must not undo another step on the strength of it, only look (HoldsFilm).
+    [[nodiscard]] bool WriteOutcomeUnknown() const { return outcomeUnknown; }
+    // Whether a film of that ID is in the database, read outside any transaction; a MySQL
+    // connection that a failure lost is opened again once first, whatever the failure was. No
+    // answer, with the reason in errorCode and errorMessage, when it can't be read.
+    [[nodiscard]] std::optional<bool> HoldsFilm(qint64 filmID);
 
     // 0 until the first connection. Each connection sets -1 first; one that succeeds then sets one
     // more than the highest film ID, or leaves -1 when the films table is empty or that read fails.
@@ -169,6 +177,9 @@ protected:
     // failed with 2006 or 2013, or the BEGIN itself does) is opened again once first: nothing of
     // the write has been sent then, and nothing of it is ever sent twice.
     bool BeginWrite();
+    // Commits the connection's transaction; a failure goes to the error pair, and a commit sent
+    // whose answer the connection lost sets WriteOutcomeUnknown.
+    bool CommitWrite();
     void ClearError();
     void SetError(const QSqlError& error);
     bool Exec(QSqlQuery& query, const QString& statement);
@@ -220,6 +231,8 @@ private:
     bool noAnswer = false;
     // The last failure was a SQLite write to a disk that is full or failing.
     bool diskFailed = false;
+    // The last failure was a commit sent whose answer was lost.
+    bool outcomeUnknown = false;
 
     // Searches ------------------------------------------------------------------------------------
     // Statements built from a cvxDBSearch (cvxDatabaseRecherche.cpp). Criteria that can't be

@@ -329,11 +329,8 @@ bool cvxDatabase::EndTransaction()
             qCWarning(lcDatabase) << "rollback to savepoint failed:" << query.lastError().text();
         return false;
     }
-    if (dbErrorCode == 0) {
-        if (db.commit())
-            return true;
-        SetError(db.lastError());
-    }
+    if (dbErrorCode == 0 && CommitWrite())
+        return true;
     rollBackOpenTransaction(db);
     return false;
 }
@@ -366,9 +363,8 @@ bool cvxDatabase::CommitTransaction()
         dbErrorMessage = lost->message;
         return false;
     }
-    if (db.commit())
+    if (CommitWrite())
         return true;
-    SetError(db.lastError());
     rollBackOpenTransaction(db);
     return false;
 }

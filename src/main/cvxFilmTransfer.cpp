@@ -1,6 +1,8 @@
 #include "cvxFilmTransfer.h"
 
+#include "CommunTextes.h"
 #include "lsCommuns.h"
+#include "lsPrincipal.h"
 #include "lscvxDB.h"
 
 #include <QCoreApplication>
@@ -15,17 +17,30 @@ enum class Outcome
     Stopped, // a failure that will repeat: the films left are not tried
 };
 
-// A film failed on db: told to the sink, or the end of the run when every film left would fail
-// the same way.
-Outcome failed(cvxDatabase& db, cvxFilmTransfer::Result& result, const cvxFilmTransfer::ErrorSink& onError)
+// A film failed on db, as the failure says: told to the sink, or the end of the run when every
+// film left would fail the same way.
+Outcome failed(cvxDatabase& db, const cvxError& failure, cvxFilmTransfer::Result& result,
+               const cvxFilmTransfer::ErrorSink& onError)
 {
     if (db.FailureLasts()) {
-        result.tally.Stop(db.SQLError());
+        result.tally.Stop(failure);
         return Outcome::Stopped;
     }
     if (onError)
-        onError(db.SQLError());
+        onError(failure);
     return Outcome::Failed;
+}
+
+Outcome failed(cvxDatabase& db, cvxFilmTransfer::Result& result, const cvxFilmTransfer::ErrorSink& onError)
+{
+    return failed(db, db.SQLError(), result, onError);
+}
+
+Outcome movedWhole(qint64 id, cvxFilmTransfer::Result& result)
+{
+    ++result.deletedFromOpenDatabase;
+    result.moved.append(id);
+    return Outcome::Done;
 }
 
 void step(const cvxFilmTransfer::Progress& progress, qint64 handled)
@@ -45,13 +60,16 @@ cvxFilmTransfer::Result eachFilm(const QList<qint64>& ids, const cvxFilmTransfer
     qint64 handled = 0;
     for (const qint64 id : ids) {
         const Outcome outcome = handle(id, result);
-        if (outcome == Outcome::Stopped)
+        if (outcome == Outcome::Stopped) {
+            result.notDone << ids.mid(handled);
             break;
+        }
         if (outcome == Outcome::Done) {
             ++result.done;
             result.tally.MarkDone();
         } else {
             ++result.failed;
+            result.notDone << id;
         }
         step(progress, ++handled);
     }
@@ -140,6 +158,18 @@ cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const Er
         if (mTarget->errorCode() != 0)
             return failed(*mTarget, result, onError);
         mSource.DeleteID(id);
+        if (mSource.errorCode() != 0 && mSource.WriteOutcomeUnknown()) {
+            // Never undone on a guess: a film in both profiles can be mended, a lost one can't.
+            cvxError failure = mSource.SQLError();
+            const std::optional<bool> stayed = mSource.HoldsFilm(id);
+            if (stayed == false)
+                return movedWhole(id, result);
+            failure.detail = Commun::LibelleDynamique(stayed == true ? lsPrincipal::kDeplacementDansLesDeux()
+                                                                     : lsPrincipal::kDeplacementInconnu(),
+                                                      rec.TitreVF) +
+                             QLatin1String("\r\r") + failure.detail;
+            return failed(mSource, failure, result, onError);
+        }
         if (mSource.errorCode() != 0) {
             const Outcome outcome = failed(mSource, result, onError);
             mTarget->DeleteID(newID);
@@ -147,8 +177,6 @@ cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const Er
                 return Outcome::Stopped;
             return outcome;
         }
-        ++result.deletedFromOpenDatabase;
-        result.moved.append(id);
-        return Outcome::Done;
+        return movedWhole(id, result);
     });
 }

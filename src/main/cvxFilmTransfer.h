@@ -33,6 +33,8 @@ public:
         qint64 deletedFromOpenDatabase = 0;
         // The IDs in the open database of the films moved whole, in the order of the selection.
         QList<qint64> moved;
+        // The IDs of the films not copied or not moved, failed or not tried, in the same order.
+        QList<qint64> notDone;
     };
 
     // sameDatabase: the target designates the open profile's database.
@@ -52,7 +54,9 @@ public:
                 const Progress& progress = {});
     // Each film whole into the target, poster and loans in one transaction; only once that has
     // been committed is it deleted from the open database. When the delete fails, the target's
-    // copy goes again so that the film is in one place only.
+    // copy goes again so that the film is in one place only; but when the open database's server
+    // lost its answer to the delete's commit, the copy stays: the film counts as moved once the
+    // open database is seen without it, else as not moved, the sink told that it may be in both.
     Result Move(const QList<qint64>& ids, const ErrorSink& onError = {}, const Progress& progress = {});
 
     // What a copy clears on the record read from the open database.

@@ -1,6 +1,8 @@
 #include "cvxDatabaseTestSupport.h"
 #include "cvxFilmListTable.h"
+#include "cvxMySqlRelay.h"
 #include "cvxOwnMariaDb.h"
+#include "cvxServerProfile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <csignal>
 #include <future>
@@ -200,4 +203,66 @@ TEST(cvxDatabaseReconnect, AServerThatDoesNotAnswerFailsTheReadInTime)
         EXPECT_TRUE(a.message.contains(QLatin1String("did not answer within 10 seconds"))) << a.message.toStdString();
     }
     EXPECT_EQ(afterwards.get(), 3);
+}
+
+// The server gets a write's commit, but the answer never comes back (a relay in front of it loses
+// the answer, or the commit itself). The write is then of unknown outcome, where a write the
+// server refused is not; a look for the film tells what the server kept, once it can be reached.
+TEST(cvxDatabaseReconnect, ACommitWithoutAnAnswerIsAWriteOfUnknownOutcome)
+{
+    using Relay = cvxTest::MySqlRelay;
+    CVX_REQUIRE_MARIADB();
+    const struct
+    {
+        const char* what;
+        bool deletes; // else the title changes
+        std::optional<Relay::Cut> cut;
+        Relay::Afterwards afterwards;
+        bool unknown;
+        std::optional<bool> held; // the look for the film
+        const char* stored;       // the film's title as the server's client reads it after
+    } cases[] = {
+        {"delete kept, answer lost", true, Relay::Cut::LoseAnswer, Relay::Afterwards::Reachable, true, false, ""},
+        {"change never committed", false, Relay::Cut::LoseCommit, Relay::Afterwards::Reachable, true, true, "Film 2"},
+        {"delete kept, server gone after", true, Relay::Cut::LoseAnswer, Relay::Afterwards::Unreachable, true,
+         std::nullopt, ""},
+        {"delete refused by the server", true, std::nullopt, Relay::Afterwards::Reachable, false, true, "Film 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cvxProfileDatabase server =
+            cvxTest::serverFilmDatabase(QStringLiteral("unanswered") + QString::number(int(&c - cases)), "p_");
+        ASSERT_FALSE(server.base.isEmpty());
+        const auto sql = [&server](const QString& statements) {
+            const cvxTest::MariaDb::Result result = cvxTest::MariaDb::sql(statements, server.base);
+            EXPECT_TRUE(result.ok) << result.errors.toStdString();
+            return QString::fromUtf8(result.output).trimmed();
+        };
+        (void)sql(QStringLiteral("INSERT INTO p_films (ID, TitreVF, Sortie, PretEnCours, FilmVu) VALUES "
+                                 "(1, 'Film 1', 'NON', 'NON', 'NON'), (2, 'Film 2', 'NON', 'NON', 'NON');"));
+        if (!c.cut)
+            (void)sql(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON p_films FOR EACH ROW "
+                                     "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused by the test';"));
+        Relay relay(quint16(server.port));
+        ASSERT_NE(relay.port(), 0);
+        server.port = relay.port();
+        cvxDatabase db;
+        ASSERT_EQ(server.Connect(db), cvxDatabase::DBOk) << db.errorMessage().toStdString();
+        cvxDBRecord film = db.ReadID(2, false);
+        ASSERT_EQ(db.errorCode(), 0);
+
+        if (c.cut)
+            relay.cutCommits(0, 1, *c.cut, c.afterwards);
+        if (c.deletes) {
+            db.DeleteID(2);
+        } else {
+            film.TitreVF = QStringLiteral("Changed");
+            db.UpdateRecord(film);
+        }
+        EXPECT_NE(db.errorCode(), 0);
+        EXPECT_EQ(relay.cuts(), c.cut ? 1 : 0);
+        EXPECT_EQ(db.WriteOutcomeUnknown(), c.unknown);
+        EXPECT_EQ(db.HoldsFilm(2), c.held);
+        EXPECT_EQ(sql(QStringLiteral("SELECT TitreVF FROM p_films WHERE ID = 2;")), QLatin1String(c.stored));
+    }
 }

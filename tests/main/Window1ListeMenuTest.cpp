@@ -538,7 +538,8 @@ TEST_F(ListeMenu, ATargetThatDoesNotOpenIsRefusedWithOneErrorWindow)
 }
 
 // The target's server stops for good once the first of three films is copied: one window says so,
-// with the films copied and not copied, instead of one window for each film left.
+// with the films copied and not copied, instead of one window for each film left; the two not
+// copied are left selected, so that the copy again would not copy the first twice.
 TEST_F(ListeMenu, ACopyToAServerThatStopsEndsWithOneMessage)
 {
     cvxTest::OwnMariaDb server;
@@ -582,7 +583,17 @@ TEST_F(ListeMenu, ACopyToAServerThatStopsEndsWithOneMessage)
     EXPECT_EQ(dialogs, QStringList{QStringLiteral("WMessageErreur")});
     EXPECT_TRUE(text.contains(QLatin1String("1 movie data(s) copied to Serveur"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1String("2 movie(s) not copied"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("They are left selected in the list."))) << text.toStdString();
     EXPECT_EQ(StatusBar(window)->leftMessage(), QStringLiteral("1 movie data(s) copied to Serveur"));
+    QList<qint64> selected = LBListe(window)->SelectedIDs();
+    std::sort(selected.begin(), selected.end());
+    QStringList ids;
+    for (const qint64 id : selected)
+        ids << QString::number(id);
+    EXPECT_EQ(QString(ids.join(u'\n') + u'\n'),
+              cvxTest::sqlite3(file("Films"),
+                               QStringLiteral("SELECT ID FROM films WHERE TitreVF IN ('Beta', 'Gamma') ORDER BY ID;")));
+    EXPECT_EQ(Commun::currentDB->selectedID.size(), 2);
     ASSERT_TRUE(server.startAgain());
     EXPECT_EQ(server.query(QStringLiteral("SELECT TitreVF FROM p_films;"), QStringLiteral("cible")),
               QStringLiteral("Alpha"));

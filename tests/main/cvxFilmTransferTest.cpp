@@ -1,4 +1,5 @@
 #include "cvxFilmTransfer.h"
+#include "cvxMySqlRelay.h"
 #include "cvxOwnMariaDb.h"
 #include "cvxTransferTestSupport.h"
 
@@ -445,4 +446,81 @@ TEST(TransferDiskFull, ACopyEndsOnceWhenTheTargetCanGrowNoMore)
     EXPECT_EQ(r.tally.NotDoneCount(), 4);
     EXPECT_EQ(target.count("films"), 2);
     EXPECT_EQ(target.count("affiches"), 2);
+}
+
+// The open database's server gets the commit of a film's delete but its answer never comes back
+// (a relay in front of it drops the answer, or the commit), and the server is reachable again or
+// not. The film is never lost: seen gone it counts as moved, seen there or not seen at all it
+// stays in the target too, and the sink or the run's end says so.
+TEST(TransferLostAnswer, AMoveWhoseDeleteGoesUnansweredNeverLosesTheFilm)
+{
+    using Relay = cvxTest::MySqlRelay;
+    const struct
+    {
+        const char* what;
+        int cuts; // of the three deletes' commits
+        Relay::Cut cut;
+        Relay::Afterwards afterwards;
+        qint64 moved;
+        qint64 leftInSource;
+        bool stopped;
+        const char* told; // in the sink's one error, or in the run's end
+    } cases[] = {
+        {"deletes kept, their answers lost", 3, Relay::Cut::LoseAnswer, Relay::Afterwards::Reachable, 3, 0, false,
+         nullptr},
+        {"first delete never committed", 1, Relay::Cut::LoseCommit, Relay::Afterwards::Reachable, 2, 1, false,
+         "\"Film 1\" was not removed from this profile: it is now in both profiles."},
+        {"first delete kept, the server gone after", 1, Relay::Cut::LoseAnswer, Relay::Afterwards::Unreachable, 0, 2,
+         true, "The server did not say whether \"Film 1\" was removed from this profile."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVX_REQUIRE_MARIADB();
+        const QString suffix = QString::number(int(&c - cases));
+        cvxProfileDatabase server = cvxTest::serverFilmDatabase(QStringLiteral("unanswered") + suffix, kPrefix);
+        ASSERT_FALSE(server.base.isEmpty());
+        Relay relay(quint16(server.port));
+        ASSERT_NE(relay.port(), 0);
+        server.port = relay.port();
+        Store file;
+        ASSERT_TRUE(file.create(Engine::SQLite, QStringLiteral("kept") + suffix));
+
+        cvxDatabase open;
+        ASSERT_EQ(server.Connect(open), cvxDatabase::DBOk) << open.errorMessage().toStdString();
+        QList<qint64> ids;
+        for (int i = 1; i <= 3; ++i) {
+            cvxDBRecord rec;
+            rec.TitreVF = QStringLiteral("Film %1").arg(i);
+            rec.PretEnCours = rec.Sortie = rec.FilmVu = QStringLiteral("NON");
+            ids << open.AddRecord(rec);
+            ASSERT_EQ(open.errorCode(), 0) << open.errorMessage().toStdString();
+        }
+        cvxFilmTransfer t(open, file.profile(), false);
+        ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
+        QList<cvxError> errors;
+        relay.cutCommits(0, c.cuts, c.cut, c.afterwards);
+        const cvxFilmTransfer::Result r = t.Move(ids, [&errors](const cvxError& e) { errors << e; });
+        EXPECT_EQ(relay.cuts(), c.cuts);
+
+        EXPECT_EQ(r.done, c.moved);
+        EXPECT_EQ(r.tally.Stopped(), c.stopped);
+        const QString told = c.stopped ? r.tally.Failure().text() : errors.value(0).text();
+        if (c.told) {
+            EXPECT_TRUE(told.contains(QLatin1String(c.told))) << told.toStdString();
+        }
+        EXPECT_EQ(errors.size(), c.told && !c.stopped ? 1 : 0);
+        // Through the server's own client, past the relay, and the file's.
+        Store onServer;
+        onServer.engine = Engine::MariaDB;
+        onServer.base = server.base;
+        EXPECT_EQ(onServer.count("films"), c.leftInSource);
+        for (int i = 1; i <= 3; ++i) {
+            const QString where = QStringLiteral("TitreVF = 'Film %1'").arg(i);
+            EXPECT_GE(file.count("films", where) + onServer.count("films", where), 1) << "Film " << i << " is lost";
+        }
+        // The film in flight is in the target whatever became of its delete.
+        EXPECT_EQ(file.count("films", QStringLiteral("TitreVF = 'Film 1'")), 1);
+        EXPECT_EQ(r.moved.size(), c.moved);
+        EXPECT_EQ(r.notDone.size(), 3 - c.moved);
+    }
 }

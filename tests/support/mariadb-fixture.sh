@@ -29,7 +29,8 @@ stop_server() { # <work-dir> [keep]
         running "$pid" || break
         sleep 0.05
     done
-    running "$pid" && kill -9 "$pid" 2>/dev/null
+    # It may end between the look and the kill: that is no failure of the stop.
+    if running "$pid"; then kill -9 "$pid" 2>/dev/null || true; fi
     [ "${2:-}" = keep ] && return 0
     # Only ever remove a folder this script made.
     case "$work" in

@@ -235,6 +235,27 @@ void cvxFilmList::FormatterChamps(const cvxDBRecord& record, qint64 row)
     model->RewriteRow(int(row), std::move(values));
 }
 
+void cvxFilmList::SelectionnerFilms(const QSet<qint64>& ids)
+{
+    if (!selectionModel())
+        return;
+    QItemSelection selection;
+    int first = -1;
+    const int rows = model()->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        if (!ids.contains(RowID(row)))
+            continue;
+        selection.select(model()->index(row, 0), model()->index(row, model()->columnCount() - 1));
+        if (first < 0)
+            first = row;
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (first >= 0) {
+        selectionModel()->setCurrentIndex(model()->index(first, 0), QItemSelectionModel::NoUpdate);
+        scrollTo(model()->index(first, 0));
+    }
+}
+
 void cvxFilmList::RetirerFilms(const QSet<qint64>& ids, const std::function<void(qint64)>& step)
 {
     const qint64 rows = model()->rowCount();

@@ -52,6 +52,8 @@ public:
     // step a progress shows: then count runs for each film, yield between films.
     void AjouterTable(cvxFilmListTable&& lues, bool sansSortis, bool enUneFois, const std::function<void()>& compter,
                       const std::function<void()>& ceder);
+    // Selects the rows of these films, and them alone, the first of them made current.
+    void SelectionnerFilms(const QSet<qint64>& ids);
     // Removes the rows of these films, bottom to top; step counts the rows looked at.
     void RetirerFilms(const QSet<qint64>& ids, const std::function<void(qint64)>& step = {});
     // Sorts on the first column, ascending, as a fill leaves the list.

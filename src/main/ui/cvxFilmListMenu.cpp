@@ -257,7 +257,7 @@ void cvxFilmListMenu::CopierSelection(const QString& profil)
     Commun::gNbDVDBase += result.addedToOpenDatabase;
     emit filmsCopied(same);
     const QString report = Commun::LibelleDynamique(lsCommuns::kFilmsCopies(), QString::number(result.done), profil);
-    AfficherBilan(result.tally, report, lsCommuns::kFilmsNonCopies());
+    AfficherBilan(result, report, lsCommuns::kFilmsNonCopies());
 }
 
 void cvxFilmListMenu::DeplacerSelection(const QString& profil)
@@ -288,18 +288,27 @@ void cvxFilmListMenu::DeplacerSelection(const QString& profil)
     MemoriseSelection();
     emit filmsMoved();
     const QString report = Commun::LibelleDynamique(lsCommuns::kFilmsDeplaces(), QString::number(result.done), profil);
-    AfficherBilan(result.tally, report, lsCommuns::kFilmsNonDeplaces());
+    AfficherBilan(result, report, lsCommuns::kFilmsNonDeplaces());
     emit countersChanged();
 }
 
-void cvxFilmListMenu::AfficherBilan(const cvxRunTally& bilan, const QString& rapport, const QString& nonFaits)
+void cvxFilmListMenu::AfficherBilan(const cvxFilmTransfer::Result& bilan, const QString& rapport,
+                                    const QString& nonFaits)
 {
+    // A run that a lasting failure ended leaves the films it did not do selected: the selection
+    // again would do again what it did. The detail pane follows the selection first.
+    if (bilan.tally.Stopped()) {
+        mList->SelectionnerFilms(QSet<qint64>(bilan.notDone.cbegin(), bilan.notDone.cend()));
+        MemoriseSelection();
+    }
     if (mStatus)
         mStatus->setLeftMessage(rapport);
-    // A run that a lasting failure ended says so once, with what it did and did not do.
-    if (bilan.Stopped())
-        showFailure(bilan.StopMessage(rapport + QLatin1Char('\r') +
-                                      Commun::LibelleDynamique(nonFaits, QString::number(bilan.NotDoneCount()))));
-    else
+    if (!bilan.tally.Stopped()) {
         Commun::AlertBox(rapport, mWindow);
+        return;
+    }
+    // Told once, with what it did and did not do.
+    showFailure(bilan.tally.StopMessage(
+        rapport + QLatin1Char('\r') + Commun::LibelleDynamique(nonFaits, QString::number(bilan.tally.NotDoneCount())) +
+        QLatin1Char('\r') + lsCommuns::kFilmsRestesSelectionnes()));
 }

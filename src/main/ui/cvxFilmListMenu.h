@@ -1,7 +1,7 @@
 #pragma once
 
+#include "cvxFilmTransfer.h"
 #include "cvxListContextMenu.h"
-#include "cvxRunTally.h"
 
 #include <QObject>
 #include <QPointer>
@@ -61,8 +61,9 @@ signals:
 private:
     void EcrireReglages();
     // The end of a copy or a move: its report in the status bar and in a box, or, when a lasting
-    // failure stopped it, that failure with the report and the films not done, in one window.
-    void AfficherBilan(const cvxRunTally& bilan, const QString& rapport, const QString& nonFaits);
+    // failure stopped it, that failure with the report and the films not done, in one window; the
+    // films not done are then left selected, so that the same command again does only them.
+    void AfficherBilan(const cvxFilmTransfer::Result& bilan, const QString& rapport, const QString& nonFaits);
 
     cvxFilmList* mList;
     QPointer<cvxStatusBar> mStatus;

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+namespace cvxTest {
+
+// A TCP relay on 127.0.0.1 in front of a MySQL server, on a thread of its own, so that the
+// program under test can block in the client library while the relay works. It passes the
+// protocol through untouched, except at the COMMITs it is told to cut: there it loses the
+// server's answer, or the COMMIT itself, as a server that dies or a cut link does.
+class MySqlRelay
+{
+public:
+    enum class Cut
+    {
+        // The COMMIT reaches the server; once it has answered, the answer is dropped and the
+        // client's connection closed: the transaction is kept and the client never hears it.
+        LoseAnswer,
+        // The COMMIT never reaches the server: both connections are closed, and the server
+        // rolls the transaction back.
+        LoseCommit,
+    };
+    // After a cut: new connections pass as before, or are refused from then on.
+    enum class Afterwards
+    {
+        Reachable,
+        Unreachable,
+    };
+
+    explicit MySqlRelay(quint16 serverPort);
+    ~MySqlRelay();
+    MySqlRelay(const MySqlRelay&) = delete;
+    MySqlRelay& operator=(const MySqlRelay&) = delete;
+
+    // 0 when it could not listen.
+    [[nodiscard]] quint16 port() const { return m_port; }
+    // Of the COMMITs sent from now on, on whichever connection, passes the first `pass` and cuts
+    // the `times` after them.
+    void cutCommits(int pass, int times, Cut cut, Afterwards afterwards = Afterwards::Reachable);
+    // COMMITs cut so far.
+    [[nodiscard]] int cuts() const { return m_cuts.load(); }
+
+private:
+    class Loop;
+    friend class Loop;
+
+    quint16 m_port = 0;
+    std::atomic<int> m_pass{0};
+    std::atomic<int> m_armed{0};
+    std::atomic<int> m_cut{0};
+    std::atomic<bool> m_unreachableAfter{false};
+    std::atomic<int> m_cuts{0};
+    std::unique_ptr<Loop> m_loop;
+};
+
+} // namespace cvxTest
