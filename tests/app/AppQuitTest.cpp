@@ -154,14 +154,10 @@ TEST(Quit, AFullDataFolderIsToldInOneClosableMessageAndTheProgramEnds)
     cvxTest::setChildVariable("CVX_QUIT_REPORT", report);
     const cvxTest::ProgramRun child = cvxTest::runChildOnSmallDisk("QuitOnAFullDataFolderChild", disk, 1024 * 1024);
     ASSERT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
-    const QStringList seen = QString::fromUtf8(cvxTest::readFile(report)).split(u'\n');
-    ASSERT_EQ(seen.size(), 4) << seen.join(u'\n').toStdString();
-    // Both files that could not be written are named, whatever the cause told with them.
-    EXPECT_EQ(seen[0].toStdString(), "message box [Error writing file");
-    EXPECT_EQ(seen[1].toStdString(), "Cinovaxel_Fenetres.xml");
-    EXPECT_TRUE(seen[2].startsWith(QStringLiteral("Unable to save preferences of the list.")));
-    EXPECT_TRUE(seen[2].endsWith(QStringLiteral("] main window gone, painted, closes"))) << seen[2].toStdString();
-    EXPECT_EQ(seen[3].toStdString(), "ended with 0");
+    // One message, naming both files that could not be written and the disk's reason, then the end.
+    EXPECT_EQ(QString::fromUtf8(cvxTest::readFile(report)).toStdString(),
+              "message box [Error writing file\nCinovaxel_Fenetres.xml\nUnable to save preferences of the list.\n"
+              "No space left on device] main window gone, painted, closes\nended with 0");
 }
 
 // With an error window up, a session's request to end (SIGTERM) ends the program.
