@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxImportData.h"
+#include "cvxProcessRun.h"
 #include "cvxProfileDatabase.h"
 #include "cvxThreads.h"
 
@@ -16,6 +17,25 @@
 class CSVParser;
 
 namespace cvxImport {
+
+// The report of a read, over a run's queue: what the import window gives its run's worker.
+class ProcessReport : public Report
+{
+public:
+    explicit ProcessReport(const cvxProcessReporter& reporter)
+        : m_reporter(reporter)
+    {
+    }
+    void AddMessage(const QString& text, qint64 icon) override { m_reporter.ProcessAddMessage(text, icon); }
+    void SetProgression(qint64 value, qint64 max, const QString& text) override
+    {
+        m_reporter.ProcessSetProgression(value, max, text);
+    }
+    [[nodiscard]] bool Cancelled() const override { return m_reporter.ProcessCancelled(); }
+
+private:
+    const cvxProcessReporter& m_reporter;
+};
 
 // A poster to store. A JPEG file is kept as its bytes: it is stored as it is, neither decoded nor
 // encoded again. Any other picture is decoded.

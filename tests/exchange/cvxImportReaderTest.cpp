@@ -751,25 +751,6 @@ TEST(CSVReader, Utf16KeepsTheColumnsMarkedOrNot)
 
 namespace {
 
-// The read's report as the import window gives it to its run's worker.
-class RunReport : public cvxImport::Report
-{
-public:
-    explicit RunReport(const cvxProcessReporter& reporter)
-        : m_reporter(reporter)
-    {
-    }
-    void AddMessage(const QString& text, qint64 icon) override { m_reporter.ProcessAddMessage(text, icon); }
-    void SetProgression(qint64 value, qint64 max, const QString& text) override
-    {
-        m_reporter.ProcessSetProgression(value, max, text);
-    }
-    [[nodiscard]] bool Cancelled() const override { return m_reporter.ProcessCancelled(); }
-
-private:
-    const cvxProcessReporter& m_reporter;
-};
-
 // The process's address space now: what a cap leaves room beside.
 qint64 addressSpace()
 {
@@ -829,7 +810,7 @@ CVX_TEST_CHILD(ReadWithoutMemory)
         data->EmpruntsImport.emplace();
         cvxProcessRun run;
         ASSERT_TRUE(run.Start([data, step = source.step](const cvxProcessReporter& reporter) {
-            RunReport report(reporter);
+            cvxImport::ProcessReport report(reporter);
             cvxImport::Reader(*data, report).ThreadAction(step);
         }));
         // The run is polled as the window polls it.

@@ -40,25 +40,6 @@ namespace {
 const QColor kBlue(0x0F, 0x7F, 0xFE);
 const QColor kGrey(0x88, 0x88, 0x88);
 
-// The report of a read, over the process window's queue.
-class ProcessReport : public cvxImport::Report
-{
-public:
-    explicit ProcessReport(const cvxProcessReporter& reporter)
-        : m_reporter(reporter)
-    {
-    }
-    void AddMessage(const QString& text, qint64 icon) override { m_reporter.ProcessAddMessage(text, icon); }
-    void SetProgression(qint64 value, qint64 max, const QString& text) override
-    {
-        m_reporter.ProcessSetProgression(value, max, text);
-    }
-    [[nodiscard]] bool Cancelled() const override { return m_reporter.ProcessCancelled(); }
-
-private:
-    const cvxProcessReporter& m_reporter;
-};
-
 void setTextColor(QWidget* w, const QColor& color)
 {
     QPalette p = w->palette();
@@ -713,7 +694,7 @@ ProcessWindow::ProcessThreadAction WImporter::ProcessWillStart()
 
     std::shared_ptr<cvxImport::Data> data = mData;
     return [data, settings, step](const cvxProcessReporter& reporter) {
-        ProcessReport report(reporter);
+        cvxImport::ProcessReport report(reporter);
         cvxImport::Reader reader(*data, report, settings);
         reader.ThreadAction(step);
     };
