@@ -2,6 +2,7 @@
 
 #include "CommunConversions.h"
 #include "MPref2.h"
+#include "MPref2Catalogue.h"
 #include "MPref2Texts.h"
 #include "ScriptRecherche.h"
 #include "lsCommuns.h"
@@ -148,6 +149,12 @@ void EnregistrerSources(const ValeursGenerales& v)
         if (!cle.isEmpty())
             MPref2::PreferencesSetGlobalValue(cle, coche);
     }
+}
+
+QString ProfilDefautAvantEssai(const QString& choisi)
+{
+    const QString stocke = MPref2::AsText(MPref2::PreferencesGetGlobalValue(QLatin1String(MPref2::kProfilDefaut)));
+    return !stocke.isEmpty() && MPref2::PreferencesProfilExists(stocke) ? stocke : choisi;
 }
 
 void EnregistrerValeursGenerales(const ValeursGenerales& v)

@@ -50,6 +50,11 @@ struct Langue
 // The caption of the large-poster button for its value: -1, 0 or a width.
 [[nodiscard]] QString LegendeTailleMaxAffiches(qint64 reduction);
 
+// The default profile the settings file names while the profile chosen on OK is tried: the stored
+// one while it names a profile (the chosen one becomes the default once it has opened), else the
+// chosen one, so that a default renamed or removed in the window never leaves the file on none.
+[[nodiscard]] QString ProfilDefautAvantEssai(const QString& choisi);
+
 // The global values the whole window stores on OK, read from its controls.
 struct ValeursGenerales
 {

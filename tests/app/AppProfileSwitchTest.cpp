@@ -4,13 +4,16 @@
 #include "CommunGlobals.h"
 #include "MErreurs.h"
 #include "MPref2.h"
+#include "WPrefs3.h"
 #include "Window1.h"
+#include "cvxFindPart.h"
 #include "cvxMenuAnswer.h"
 #include "cvxOwnMariaDb.h"
 #include "cvxWaitFor.h"
 #include "cvxWindow1Parts.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -19,6 +22,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -27,6 +31,11 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <thread>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace cvxWindow1Parts;
 
@@ -79,13 +88,17 @@ std::string sideCounts(Window1* w)
     return counts.join(u'|').toStdString();
 }
 
-// Notes the error windows' title and detail, and answers them once `meanwhile` has run; closes
-// any other window.
-DialogAnswerer::Answer noteErrors(QStringList& errors, std::function<void()> meanwhile = {})
+// Notes the error windows' title and detail, and answers them once `meanwhile` has run; hands
+// any other window to `others`, or closes it.
+DialogAnswerer::Answer noteErrors(QStringList& errors, std::function<void()> meanwhile,
+                                  const DialogAnswerer::Answer& others)
 {
-    return [&errors, meanwhile](QWidget* modal) {
+    return [&errors, meanwhile, &others](QWidget* modal) {
         if (modal->objectName() != u"WMessageErreur") {
-            modal->close();
+            if (others)
+                others(modal);
+            else
+                modal->close();
             return;
         }
         errors << MErreurs::ErreurTitre << MErreurs::ErreurDetail;
@@ -99,12 +112,65 @@ DialogAnswerer::Answer noteErrors(QStringList& errors, std::function<void()> mea
 struct ErrorsNoted
 {
     explicit ErrorsNoted(std::function<void()> meanwhile = {})
-        : answerer(noteErrors(errors, std::move(meanwhile)), [] { return true; })
+        : answerer(noteErrors(errors, std::move(meanwhile), others), [] { return true; })
     {
     }
     App app;
     QStringList errors;
+    DialogAnswerer::Answer others;
     DialogAnswerer answerer;
+};
+
+// The settings file as it is once the program has opened that database file, so while it tries
+// the profile: what a program ended then would start on. Taken on a thread of its own, as the
+// program waits in its connection.
+class SettingsWhenOpened
+{
+public:
+    SettingsWhenOpened(const QString& database, const QString& settings)
+        : m_inotify(inotify_init1(IN_CLOEXEC))
+    {
+        const bool watched =
+            m_inotify >= 0 && inotify_add_watch(m_inotify, QFile::encodeName(database).constData(), IN_OPEN) >= 0;
+        EXPECT_TRUE(watched) << database.toStdString();
+        if (!watched)
+            return;
+        m_thread = std::thread([this, settings] {
+            pollfd opened{m_inotify, POLLIN, 0};
+            if (::poll(&opened, 1, 120'000) == 1)
+                m_settings = cvxTest::readFile(settings);
+        });
+    }
+    ~SettingsWhenOpened()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_inotify >= 0)
+            ::close(m_inotify);
+    }
+    SettingsWhenOpened(const SettingsWhenOpened&) = delete;
+    SettingsWhenOpened& operator=(const SettingsWhenOpened&) = delete;
+
+    // The default profile the file named then, as xmllint reads it; empty when it was never opened.
+    [[nodiscard]] std::string defaultProfile()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_settings.isEmpty())
+            return {};
+        const QString copy = cvxTest::tempPath(QStringLiteral("settings-when-opened.xml"));
+        EXPECT_TRUE(cvxTest::writeFile(copy, m_settings));
+        return cvxTest::runProgram(
+                   QStringLiteral("xmllint"),
+                   {QStringLiteral("--xpath"), QStringLiteral("string(/cinovaxel/profil_defaut)"), copy})
+            .trimmed()
+            .toStdString();
+    }
+
+private:
+    int m_inotify;
+    std::thread m_thread;
+    QByteArray m_settings;
 };
 
 // The text of the detail pane's page, as the browser shows it; empty when the browser has not
@@ -341,7 +407,7 @@ TEST(ProfileSwitch, TheOpenProfileMovedWhereItCannotOpenLeavesTheWindowOnNone)
     set("database/emplacement", QStringLiteral("Externe"));
     cvxError error;
     ASSERT_TRUE(MPref2::PreferencesWrite(&error)) << error.message.toStdString();
-    run.app.ApplyPreferences(false);
+    run.app.ApplyPreferences(false, {});
 
     ASSERT_EQ(run.errors.size(), 2) << run.errors.join(u'|').toStdString();
     EXPECT_EQ(run.errors[0], QStringLiteral("Database file not found"));
@@ -354,8 +420,9 @@ TEST(ProfileSwitch, TheOpenProfileMovedWhereItCannotOpenLeavesTheWindowOnNone)
     EXPECT_EQ(run.answerer.seen().size(), 1) << run.answerer.names().join(u',').toStdString();
 }
 
-// A profile that can't be opened is never the default in the settings file, not even while its
-// message waits for the user: a program ended then starts again on the profile that opens.
+// A profile that can't be opened is never the default in the settings file, not while it is tried
+// nor while its message waits for the user: a program ended then starts again on the profile that
+// opens. Another program holds its file, so the try waits for it a while.
 TEST(ProfileSwitch, AProfileThatFailsIsNeverTheDefaultInTheSettingsFile)
 {
     const QString settingsFile = dataFolder() + QStringLiteral("/Cinovaxel_Preferences.xml");
@@ -367,7 +434,12 @@ TEST(ProfileSwitch, AProfileThatFailsIsNeverTheDefaultInTheSettingsFile)
             .toStdString();
     };
     const auto [films, other] = twoProfiles();
-    ASSERT_TRUE(QFile::remove(other));
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), {other});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("BEGIN EXCLUSIVE; SELECT count(*) FROM films;\n");
+    QByteArray said;
+    ASSERT_TRUE(cvxTest::waitFor([&] { return (said += holder.readAllStandardOutput()).contains('1'); }));
     std::string whileTold;
     ErrorsNoted run([&] { whileTold = defaultProfile(); });
     ASSERT_TRUE(run.app.start());
@@ -379,30 +451,62 @@ TEST(ProfileSwitch, AProfileThatFailsIsNeverTheDefaultInTheSettingsFile)
     {
         const char* name;
         std::function<void()> choose;
+        const char* whileTried; // null: written by the test itself before the try
+        bool window;            // the window is checked to stay on the profile open before
     } ways[] = {
-        {"the profile button",
-         [w] {
-             chooseProfile(w, QStringLiteral("Second"));
-         }},
-        // As the preferences' OK does: the settings written, then applied.
+        {"the profile button", [w] { chooseProfile(w, QStringLiteral("Second")); }, "Films", true},
+        // As the preferences' OK once did: the settings written, then applied.
         {"the settings applied",
          [&run] {
              MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kProfilDefaut), QStringLiteral("Second"));
              cvxError error;
              ASSERT_TRUE(MPref2::PreferencesWrite(&error)) << error.message.toStdString();
-             run.app.ApplyPreferences(false);
-         }},
+             run.app.ApplyPreferences(false, {});
+         },
+         nullptr, true},
+        // Last: the preferences let the main window's connection go as they open, and the window
+        // they leave is not this test's.
+        {"the preferences' OK",
+         [w, &run] {
+             bool chosen = false;
+             run.others = [&chosen](QWidget* modal) {
+                 auto* prefs = qobject_cast<WPrefs3*>(modal);
+                 if (!prefs || chosen) {
+                     modal->close();
+                     return;
+                 }
+                 chosen = true;
+                 const QList<QTableWidgetItem*> row =
+                     prefs->LBProfils()->findItems(QStringLiteral("Second"), Qt::MatchExactly);
+                 ASSERT_EQ(row.size(), 1);
+                 QTest::mouseClick(prefs->LBProfils()->viewport(), Qt::LeftButton, {},
+                                   prefs->LBProfils()->visualItemRect(row.first()).center());
+                 QTimer::singleShot(0, prefs->PBOK(), &QPushButton::click);
+             };
+             cvxTest::part<QAction>(w, "FilePreferences")->trigger();
+             run.others = {};
+             EXPECT_TRUE(chosen) << "the menu item opened the preferences";
+         },
+         "Films", false},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         run.errors.clear();
         whileTold.clear();
+        SettingsWhenOpened whileTried(other, settingsFile);
         way.choose();
         ASSERT_EQ(run.errors.size(), 2) << run.errors.join(u'|').toStdString();
-        EXPECT_EQ(run.errors[0], QStringLiteral("Database file not found"));
+        EXPECT_EQ(run.errors[0], QStringLiteral("Database file in use"));
+        if (way.whileTried) {
+            EXPECT_EQ(whileTried.defaultProfile(), way.whileTried);
+        }
         EXPECT_EQ(whileTold, "Films");
         EXPECT_EQ(defaultProfile(), "Films");
-        EXPECT_EQ(PBSelectionProfil(w)->text().toStdString(), "Films");
-        EXPECT_EQ(listedTitles(w, films), "Alien,Brazil");
+        if (way.window) {
+            EXPECT_EQ(PBSelectionProfil(w)->text().toStdString(), "Films");
+            EXPECT_EQ(listedTitles(w, films), "Alien,Brazil");
+        }
     }
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished());
 }

@@ -26,7 +26,7 @@ TEST(AppServices, WithoutAnApplicationEachRequestIsLoggedAndIgnored)
     gLogged.clear();
     const QtMessageHandler before = qInstallMessageHandler(note);
     Services().OpenPreferences(nullptr, cvxAppServices::PreferencesPage::Scripts);
-    Services().ApplyPreferences(true);
+    Services().ApplyPreferences(true, {});
     Services().FilmSaved(cvxDBRecord(), true);
     const cvxSideSearches searches = Services().SideSearches();
     const QList<qint64> sizes = Services().PosterSizes();
@@ -49,7 +49,7 @@ TEST(AppServices, TheRegisteredServicesAnswerWhileTheyLive)
         EXPECT_TRUE(cvxAppServices::Registered());
         EXPECT_EQ(&Services(), static_cast<cvxAppServices*>(&app));
         EXPECT_EQ(Services().PosterSizes(), (QList<qint64>{150, 300}));
-        Services().ApplyPreferences(false);
+        Services().ApplyPreferences(false, {});
         EXPECT_EQ(app.applied, QList<bool>{false});
     }
     EXPECT_FALSE(cvxAppServices::Registered());

@@ -2,6 +2,7 @@
 #include "MPref2Catalogue.h"
 #include "PrefsTestSupport.h"
 #include "WPrefs3.h"
+#include "cvxFakeAppServices.h"
 #include "cvxMariaDbServer.h"
 #include "wProfil.h"
 
@@ -198,13 +199,15 @@ TEST(WPrefs3ProfilsMySQL, UserWithoutRightsGetsTheServersError)
     QTest::keyClick(&w, Qt::Key_Escape);
 }
 
-TEST(WPrefs3ProfilsMySQL, NewServerProfileBecomesTheDefaultOnOk)
+// OK stores the new server profile and has it opened; it becomes the default once it has opened.
+TEST(WPrefs3ProfilsMySQL, NewServerProfileIsStoredAndOpenedOnOk)
 {
     CVX_REQUIRE_MARIADB();
     ouvrirSurFichier();
     const QString base = MariaDb::createDatabase(QStringLiteral("prefsnew"));
     Fenetres fenetres;
     fenetres.nouveau = QStringLiteral("Serveur");
+    cvxTest::FakeAppServices app;
     {
         WPrefs3 w(0);
         w.show();
@@ -219,7 +222,8 @@ TEST(WPrefs3ProfilsMySQL, NewServerProfileBecomesTheDefaultOnOk)
         w.PBOK()->click();
         ASSERT_FALSE(w.isVisible()) << fenetres.titres.join(u'\n').toStdString();
     }
-    EXPECT_EQ(xpath(fichierPrefs(), QStringLiteral("//profil_defaut")).toStdString(), "Serveur");
+    EXPECT_EQ(app.profilesApplied, QStringList{QStringLiteral("Serveur")});
+    EXPECT_EQ(xpath(fichierPrefs(), QStringLiteral("//profil_defaut")).toStdString(), "Base");
     const QString profil = QStringLiteral("//profil[nom='Serveur']/database/");
     EXPECT_EQ(xpath(fichierPrefs(), profil + QStringLiteral("type")).toStdString(), "MySQL");
     EXPECT_EQ(xpath(fichierPrefs(), profil + QStringLiteral("base")), base);

@@ -5,6 +5,7 @@
 #include "WPrefs_Confirmation.h"
 #include "cvxDarkGrab.h"
 #include "cvxDialogAnswer.h"
+#include "cvxFakeAppServices.h"
 #include "cvxMenuAnswer.h"
 #include "cvxPictureChecks.h"
 #include "cvxWaitFor.h"
@@ -523,6 +524,7 @@ TEST(WPrefs3Profils, NewProfile)
         Guichet guichet;
         guichet.nomTape = c.tape;
         guichet.annulerNouveau = c.annuler;
+        cvxTest::FakeAppServices app;
         WPrefs3 w(0);
         w.show();
         w.PBAddProfile()->click();
@@ -538,8 +540,10 @@ TEST(WPrefs3Profils, NewProfile)
         w.PBOK()->click();
         ASSERT_FALSE(w.isVisible());
         EXPECT_EQ(profilsDuFichier(), c.apres);
+        // The new profile is the one opened; the file names it the default once it has opened.
+        EXPECT_EQ(xpath(fichierPrefs(), QStringLiteral("//profil_defaut")), c.existants.first());
+        EXPECT_EQ(app.profilesApplied, QStringList{c.annuler ? c.existants.first() : nouveau});
         if (!c.annuler) {
-            EXPECT_EQ(xpath(fichierPrefs(), QStringLiteral("//profil_defaut")), nouveau);
             const QString fichier = dansLeFichier(nouveau, "database/filename");
             EXPECT_EQ(cvxTest::sqlite3(fichier, QStringLiteral("PRAGMA integrity_check;")).trimmed().toStdString(),
                       "ok");
@@ -702,6 +706,7 @@ TEST(WPrefs3Profils, DuplicateSelectsAndShowsTheCopy)
     setValeur("preferences_generales/support", "Blu-ray", QStringLiteral("Films"));
     ecrire(QStringLiteral("Films"));
     Guichet guichet;
+    cvxTest::FakeAppServices app;
     WPrefs3 w(0);
     w.show();
     w.PBDupliquer()->click();
@@ -717,7 +722,8 @@ TEST(WPrefs3Profils, DuplicateSelectsAndShowsTheCopy)
     w.PBOK()->click();
     ASSERT_FALSE(w.isVisible());
     EXPECT_EQ(profilsDuFichier().join(u',').toStdString(), "Films,Films.1,Films.1.1");
-    EXPECT_EQ(xpath(fichierPrefs(), QStringLiteral("//profil_defaut")).toStdString(), "Films.1.1");
+    EXPECT_EQ(xpath(fichierPrefs(), QStringLiteral("//profil_defaut")).toStdString(), "Films");
+    EXPECT_EQ(app.profilesApplied, QStringList{QStringLiteral("Films.1.1")}) << "the copy shown is the one opened";
     EXPECT_NE(dansLeFichier(QStringLiteral("Films.1"), "database/filename"),
               dansLeFichier(QStringLiteral("Films"), "database/filename"));
 }
@@ -752,6 +758,58 @@ TEST(WPrefs3Profils, RemoveTrashesTheFileOnlyOnOk)
         EXPECT_EQ(QFileInfo::exists(corbeille(nom)), ok);
         EXPECT_EQ(profilsDuFichier().join(u',').toStdString(), ok ? "A,C" : "A,B,C");
         EXPECT_EQ(xpath(fichierPrefs(), QStringLiteral("//profil_defaut")).toStdString(), ok ? "A" : "B");
+    }
+}
+
+// OK hands the chosen profile to the application, which makes it the default once it has opened:
+// while it is tried the settings file names the default it named, or, when that one was renamed
+// or removed in the window, the chosen one; never a profile that isn't there.
+TEST(WPrefs3Profils, OkLeavesTheDefaultToTheProfileOnceItHasOpened)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(WPrefs3&)> choose;
+        const char* whileTried; // the default the file names as the application is asked to open
+        const char* opened;     // the profile it is asked to open
+    } cases[] = {
+        {"another profile", [](WPrefs3& w) { selectionner(w, QStringLiteral("B")); }, "A", "B"},
+        {"the default again", [](WPrefs3& w) { selectionner(w, QStringLiteral("A")); }, "A", "A"},
+        {"the default renamed, another chosen",
+         [](WPrefs3& w) {
+             renommer(w, QStringLiteral("A"), QStringLiteral("Z"));
+             selectionner(w, QStringLiteral("B"));
+         },
+         "B", "B"},
+        {"the default removed, another chosen",
+         [](WPrefs3& w) {
+             selectionner(w, QStringLiteral("A"));
+             w.PBRemoveProfile()->click();
+             selectionner(w, QStringLiteral("C"));
+         },
+         "C", "C"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        initPrefs();
+        for (const char* nom : {"A", "B", "C"})
+            creerProfil(QLatin1String(nom));
+        ecrire(QStringLiteral("A"));
+        Guichet guichet;
+        cvxTest::FakeAppServices app;
+        QString defaut, nomme;
+        app.applyPreferences = [&](bool) {
+            defaut = xpath(fichierPrefs(), QStringLiteral("/cinovaxel/profil_defaut"));
+            nomme = xpath(fichierPrefs(), QStringLiteral("count(/cinovaxel/profil[nom=/cinovaxel/profil_defaut])"));
+        };
+        WPrefs3 w(0);
+        w.show();
+        c.choose(w);
+        w.PBOK()->click();
+        ASSERT_FALSE(w.isVisible());
+        EXPECT_EQ(defaut.toStdString(), c.whileTried);
+        EXPECT_EQ(nomme.toStdString(), "1") << "the default names one of the file's profiles";
+        EXPECT_EQ(app.profilesApplied, QStringList{QLatin1String(c.opened)});
     }
 }
 

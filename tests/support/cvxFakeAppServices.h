@@ -31,9 +31,11 @@ public:
     QWidget* mainWindow = nullptr;
     VersionNews versionNews;
 
-    // Pages asked for, and how many times the settings were applied, in order.
+    // Pages asked for, how many times the settings were applied and on which profile (empty: the
+    // default), and the profiles asked for, in order.
     QList<PreferencesPage> pagesOpened;
     QList<bool> applied;
+    QStringList profilesApplied;
     QStringList profilesOpened;
 
     void OpenPreferences(QWidget* parent, PreferencesPage page) override
@@ -42,9 +44,10 @@ public:
         if (openPreferences)
             openPreferences(parent, page);
     }
-    void ApplyPreferences(bool offerMigration) override
+    void ApplyPreferences(bool offerMigration, const QString& profile) override
     {
         applied.append(offerMigration);
+        profilesApplied.append(profile);
         if (applyPreferences)
             applyPreferences(offerMigration);
     }

@@ -253,13 +253,16 @@ void App::OuvrirFenetrePrincipale()
     w->Event_Open();
 }
 
-void App::AffectePreferences(bool offrirMigration)
+void App::AffectePreferences(bool offrirMigration, const QString& profil)
 {
     cvxError error;
     if (MPref2::PreferencesRead(&error)) {
         if (offrirMigration)
             VerifierSandbox();
-        InitialiserFenetrePrincipale();
+        if (profil.isEmpty())
+            InitialiserFenetrePrincipale();
+        else
+            OuvrirProfil(profil);
         return;
     }
 

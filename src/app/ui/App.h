@@ -53,9 +53,10 @@ public:
     void Event_Open();
     void Event_Close() {}
     void Event_AppearanceChanged();
-    // Reads the settings file and opens the default profile; on a first run, the set-up assistant.
-    // offrirMigration offers to move external databases into the data folder (at launch only).
-    void AffectePreferences(bool offrirMigration);
+    // Reads the settings file and opens the profile given (made the default once it has opened) or,
+    // given none, the default; on a first run, the set-up assistant. offrirMigration offers to move
+    // external databases into the data folder (at launch only).
+    void AffectePreferences(bool offrirMigration, const QString& profil);
     // Opens the default profile in the main window.
     void InitialiserFenetrePrincipale();
     void VerifierSandbox();
@@ -74,7 +75,10 @@ public:
 
     // What the windows ask of the application.
     void OpenPreferences(QWidget* parent, PreferencesPage page) override;
-    void ApplyPreferences(bool offerMigration) override { AffectePreferences(offerMigration); }
+    void ApplyPreferences(bool offerMigration, const QString& profile) override
+    {
+        AffectePreferences(offerMigration, profile);
+    }
     void OpenProfile(const QString& profile) override { OuvrirProfil(profile); }
     [[nodiscard]] QList<qint64> PosterSizes() const override { return posterSize; }
     [[nodiscard]] cvxSideSearches SideSearches() const override;

@@ -15,7 +15,7 @@ public:
     {
         qWarning("No application: the preferences (page %d) were not opened", int(page));
     }
-    void ApplyPreferences(bool) override { qWarning("No application: the settings were not applied"); }
+    void ApplyPreferences(bool, const QString&) override { qWarning("No application: the settings were not applied"); }
     void OpenProfile(const QString&) override { qWarning("No application: the profile was not opened"); }
     QList<qint64> PosterSizes() const override { return {}; }
     cvxSideSearches SideSearches() const override { return {}; }

@@ -49,9 +49,10 @@ public:
 
     // Shows the preferences window modally on a page.
     virtual void OpenPreferences(QWidget* parent, PreferencesPage page) = 0;
-    // Reads the settings file again and puts the main window in front of the default profile;
-    // offerMigration (at launch) offers to move external databases into the data folder.
-    virtual void ApplyPreferences(bool offerMigration) = 0;
+    // Reads the settings file again and puts the main window in front of the profile given, as
+    // OpenProfile does, or, given none, of the default; offerMigration (at launch) offers to move
+    // external databases into the data folder.
+    virtual void ApplyPreferences(bool offerMigration, const QString& profile) = 0;
     // Puts the main window in front of that profile, tried first; the settings file names it the
     // default only once it has opened.
     virtual void OpenProfile(const QString& profile) = 0;

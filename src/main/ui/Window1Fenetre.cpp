@@ -110,7 +110,7 @@ void Window1::Event_Open()
     };
     orientation();
 
-    Services().ApplyPreferences(true);
+    Services().ApplyPreferences(true, {});
 
     SwitcherModeListe(false);
     lastH = mForm->height();

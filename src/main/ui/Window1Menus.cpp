@@ -311,7 +311,7 @@ bool Window1::_FichierMigrerLesBases_Action()
     WMigrationSandbox::Afficher(this);
     // The open profile now lives in its new file: work on that one from here on.
     if (openFile() != before)
-        Services().ApplyPreferences(false);
+        Services().ApplyPreferences(false, {});
     return false;
 }
 

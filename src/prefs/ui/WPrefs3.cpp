@@ -424,8 +424,11 @@ void WPrefs3::enregistrementComplet()
 
     m_profils->EnregistrerProfil();
 
+    // The chosen profile becomes the default once it has opened, not before: written now, a
+    // program ended while it is tried would start on it even when it fails.
+    const QString choisi = m_profils->profilChoisi();
     cvxPrefsRules::ValeursGenerales v;
-    v.profilDefaut = m_profils->profilChoisi();
+    v.profilDefaut = cvxPrefsRules::ProfilDefautAvantEssai(choisi);
     v.verifierVersion = CBVerifierVersion()->isChecked();
     v.verifierVersionScripts = CBVerifierVersionScripts()->isChecked();
     v.proxy = CBProxy()->isChecked();
@@ -456,7 +459,7 @@ void WPrefs3::enregistrementComplet()
     if (!MPrefsListe::PrefsListeWrite(&erreurListe))
         MErreurs::AfficherErreur(erreurListe);
 
-    Services().ApplyPreferences(false);
+    Services().ApplyPreferences(false, choisi);
     fermer(QDialog::Accepted);
 }
 
