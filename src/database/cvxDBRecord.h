@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -108,4 +109,5 @@ struct cvxDBRecord::AsRead
     QString connection; // the database connection that read it
     cvxDBRecord film;   // its fields as read, without an AsRead of their own
     bool withPoster = false;
+    QByteArray poster; // the stored bytes of film.Affiche, shared with the read
 };

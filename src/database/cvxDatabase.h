@@ -335,7 +335,8 @@ public:
     [[nodiscard]] bool ReadFilms(const QList<qint64>& ids, const std::function<bool(cvxDBRecord&)>& each);
     // Adds the film with its poster, its current loan and the given loans in one transaction:
     // all of them or nothing. Returns the new ID, stored in the record with the poster's and
-    // loan's keys; the ID the record had when the film could not be added.
+    // loan's keys; the ID the record had when the film could not be added. A poster that is still
+    // the JPEG read, by this database or another, goes in as its stored bytes.
     [[nodiscard]] virtual qint64 AddRecord(cvxDBRecord& rec, const cvxDBBorrowerList* loans = nullptr);
     // AddRecord with the poster already as a JPEG file's bytes, stored as they are instead of
     // the record's picture; empty bytes store the record's picture, if any.
@@ -416,7 +417,8 @@ private:
     void ReadCurrentBorrowID(qint64 filmID);
     // "SELECT <a loan's columns as stored text> FROM emprunteurs", for the loan lists.
     [[nodiscard]] QString LoanListColumns() const;
-    void ReadCoverID(qint64 filmID);
+    // Into the record's picture; answers the stored bytes.
+    QByteArray ReadCoverID(qint64 filmID);
     // Within the caller's transaction; stops at the first failure.
     void AddBorrowers(const cvxDBBorrowerList& loans, qint64 filmID, const QString& stamp);
     [[nodiscard]] static bool CheckCurrentBorrow(const cvxDBBorrowerList* loans);

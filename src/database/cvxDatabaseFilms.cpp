@@ -143,6 +143,17 @@ bool encodeJpeg(const QImage& picture, QByteArray& bytes)
     return buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPG") && !bytes.isEmpty();
 }
 
+// The stored bytes of the record's poster while it is still the picture read with them, and a
+// JPEG: a copy stores them as they are, where encoding again would lose a generation.
+QByteArray jpegAsRead(const cvxDBRecord& rec)
+{
+    const cvxDBRecord::AsRead* read = rec.asRead.get();
+    if (!read || !read->withPoster || rec.Affiche.isNull() || rec.IDAffiche != read->film.IDAffiche ||
+        rec.Affiche != read->film.Affiche || !read->poster.startsWith("\xFF\xD8\xFF"))
+        return {};
+    return read->poster;
+}
+
 } // namespace
 
 // Shared steps ---------------------------------------------------------------------------------
@@ -462,11 +473,12 @@ void cvxDatabase::ReadIDOnce(qint64 filmID, bool withPoster)
 
     if (dbRecord.PretEnCours.compare(QLatin1String("OUI"), Qt::CaseInsensitive) == 0)
         ReadCurrentBorrowID(filmID);
+    QByteArray poster;
     if (withPoster && dbErrorCode == 0)
-        ReadCoverID(filmID);
+        poster = ReadCoverID(filmID);
     if (dbErrorCode == 0)
-        dbRecord.asRead =
-            std::make_shared<const cvxDBRecord::AsRead>(cvxDBRecord::AsRead{dbConnectionName, dbRecord, withPoster});
+        dbRecord.asRead = std::make_shared<const cvxDBRecord::AsRead>(
+            cvxDBRecord::AsRead{dbConnectionName, dbRecord, withPoster, std::move(poster)});
 }
 
 bool cvxDatabase::ReadFilms(const QList<qint64>& ids, const std::function<bool(cvxDBRecord&)>& each)
@@ -598,7 +610,7 @@ void cvxDatabase::ReadCurrentBorrowID(qint64 filmID)
     }
 }
 
-void cvxDatabase::ReadCoverID(qint64 filmID)
+QByteArray cvxDatabase::ReadCoverID(qint64 filmID)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
@@ -606,12 +618,14 @@ void cvxDatabase::ReadCoverID(qint64 filmID)
              QLatin1String("SELECT ID, Taille, Affiche FROM ") + Table(cvxDBSchema::kAffiches) +
                  QLatin1String(" WHERE IDFilm = ? ORDER BY ID LIMIT 1"),
              {filmID}))
-        return;
-    if (query.next()) {
-        dbRecord.IDAffiche = query.value(0).toLongLong();
-        dbRecord.Taille = query.value(1).toLongLong();
-        dbRecord.Affiche = QImage::fromData(query.value(2).toByteArray());
-    }
+        return {};
+    if (!query.next())
+        return {};
+    dbRecord.IDAffiche = query.value(0).toLongLong();
+    dbRecord.Taille = query.value(1).toLongLong();
+    QByteArray bytes = query.value(2).toByteArray();
+    dbRecord.Affiche = QImage::fromData(bytes);
+    return bytes;
 }
 
 // Adding -----------------------------------------------------------------------------------------
@@ -661,7 +675,7 @@ qint64 cvxDatabase::AddFilm(cvxDBRecord& rec, const cvxDBBorrowerList* loans, co
     if (InsertKept(addFilmQuery, cvxDBSchema::kFilms, filmInsertColumns(), values) && NewRowID(addFilmQuery, filmID)) {
         rec.ID = filmID;
         if (!readyJpeg.isEmpty() || !rec.Affiche.isNull()) {
-            QByteArray jpeg = readyJpeg;
+            QByteArray jpeg = readyJpeg.isEmpty() ? jpegAsRead(rec) : readyJpeg;
             if (jpeg.isEmpty() && !encodeJpeg(rec.Affiche, jpeg)) {
                 dbErrorCode = kCodePosterNotEncoded;
                 dbErrorMessage = posterNotEncoded();
@@ -733,6 +747,8 @@ void cvxDatabase::UpdateRecord(cvxDBRecord& rec)
     const bool loanAsRead = read && rec.IDEmprunt == read->film.IDEmprunt && rec.Emprunteur == read->film.Emprunteur &&
                             rec.DateEmprunt == read->film.DateEmprunt && rec.DateRetour == read->film.DateRetour;
 
+    QByteArray storedPoster = posterAsRead ? read->poster : QByteArray();
+
     // Poster: removed, added or replaced. A key that names no poster of this film counts as none.
     if (dbErrorCode == 0 && !posterAsRead) {
         bool posterExists = false;
@@ -764,6 +780,7 @@ void cvxDatabase::UpdateRecord(cvxDBRecord& rec)
                     NewRowID(query, posterID))
                     rec.IDAffiche = posterID;
             }
+            storedPoster = jpeg;
         }
     }
 
@@ -834,7 +851,7 @@ void cvxDatabase::UpdateRecord(cvxDBRecord& rec)
     cvxDBRecord written = rec;
     written.asRead.reset();
     rec.asRead = std::make_shared<const cvxDBRecord::AsRead>(
-        cvxDBRecord::AsRead{dbConnectionName, std::move(written), read && read->withPoster});
+        cvxDBRecord::AsRead{dbConnectionName, std::move(written), read && read->withPoster, std::move(storedPoster)});
 }
 
 // Deleting ---------------------------------------------------------------------------------------

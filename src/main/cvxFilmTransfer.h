@@ -48,8 +48,8 @@ public:
     [[nodiscard]] bool OpenTarget();
     [[nodiscard]] const cvxError& Refusal() const { return mRefusal; }
 
-    // Each film again in the target, with its poster, without loans or entry data, in the
-    // collection, entered on day ("YYYY-MM-DD").
+    // Each film again in the target, with its poster's stored bytes, without loans or entry data,
+    // in the collection, entered on day ("YYYY-MM-DD").
     Result Copy(const QList<qint64>& ids, const QString& day, const ErrorSink& onError = {},
                 const Progress& progress = {});
     // Each film whole into the target, poster and loans in one transaction; only once that has

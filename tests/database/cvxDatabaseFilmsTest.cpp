@@ -717,3 +717,61 @@ TEST_P(Films, RunsOfFilmsFollowTheConnectionAndSurviveARefusedFilm)
 }
 
 CVX_FILM_STORE_ENGINES(Films);
+
+// A film read with its poster from one file and added to another: the stored JPEG goes over byte
+// for byte while the record still holds the picture read; a new picture, or stored bytes that are
+// no JPEG, are encoded.
+TEST(FilmsSQLite, APosterAddedAsReadKeepsItsStoredJpegBytes)
+{
+    struct Case
+    {
+        const char* name;
+        const char* format; // of the stored file
+        bool replaced;      // the record gets a picture of its own before the add
+        bool sameBytes;
+    };
+    const Case cases[] = {
+        {"stored JPEG", "JPG", false, true},
+        {"picture replaced", "JPG", true, false},
+        {"stored PNG", "PNG", false, false},
+    };
+    QImage picture(61, 92, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (y * 53) % 256));
+    const auto md5 = [](const QString& file) {
+        return QString::fromLatin1(cvxTest::runProgram(QStringLiteral("md5sum"), {file}).left(32));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString tag = QString::fromLatin1(c.name).replace(u' ', u'-');
+        const QString file = cvxTest::tempPath(tag + QStringLiteral(".poster"));
+        ASSERT_TRUE(picture.save(file, c.format, 97));
+        const QString from = cvxDatabaseTest::newFilmDatabase(tag + QStringLiteral("-from.data"));
+        const QString to = cvxDatabaseTest::newFilmDatabase(tag + QStringLiteral("-to.data"));
+        cvxDatabaseTest::sqlite3(from, QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie, PretEnCours, FilmVu) "
+                                                      "VALUES (1, 'x', 'NON', 'NON', 'NON');"
+                                                      "INSERT INTO affiches (IDFilm, DateHeureMAJ, Type, Taille, "
+                                                      "Affiche) VALUES (1, '2020-05-06 07:08:09', 'JPG', "
+                                                      "length(readfile('%1')), readfile('%1'));")
+                                           .arg(file));
+        cvxDatabase source;
+        cvxDatabase target;
+        ASSERT_EQ(cvxDatabaseTest::connectFile(source, from), cvxDatabase::DBOk);
+        ASSERT_EQ(cvxDatabaseTest::connectFile(target, to), cvxDatabase::DBOk);
+        cvxDBRecord rec = source.ReadID(1, true);
+        ASSERT_EQ(source.errorCode(), 0) << source.errorMessage().toStdString();
+        if (c.replaced)
+            rec.Affiche = picture.scaled(30, 46);
+        (void)target.AddRecord(rec);
+        ASSERT_EQ(target.errorCode(), 0) << target.errorMessage().toStdString();
+
+        const QString stored = cvxTest::tempPath(tag + QStringLiteral(".stored"));
+        EXPECT_EQ(cvxDatabaseTest::sqlite3(to, QStringLiteral("SELECT hex(substr(Affiche, 1, 3)), "
+                                                              "writefile('%1', Affiche) = Taille FROM affiches;")
+                                                   .arg(stored)),
+                  QStringLiteral("FFD8FF|1\n"));
+        EXPECT_EQ(md5(stored) == md5(file), c.sameBytes);
+        EXPECT_EQ(QImage(stored).width(), c.replaced ? 30 : 61);
+    }
+}

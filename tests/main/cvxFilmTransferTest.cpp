@@ -279,6 +279,84 @@ INSTANTIATE_TEST_SUITE_P(Profiles, Transfer,
                              return std::string(name(p.param.source)) + "To" + name(p.param.target);
                          });
 
+namespace {
+
+struct PosterCase
+{
+    Engine target;
+    bool move;
+};
+
+void PrintTo(const PosterCase& c, std::ostream* os)
+{
+    *os << (c.move ? "MoveTo" : "CopyTo") << name(c.target);
+}
+
+class TransferPosterBytes : public ::testing::TestWithParam<PosterCase>
+{
+};
+
+QString md5sum(const QString& file)
+{
+    return QString::fromLatin1(cvxTest::runProgram(QStringLiteral("md5sum"), {file}).left(32));
+}
+
+} // namespace
+
+TEST_P(TransferPosterBytes, TheTargetStoresTheSourcesPosterBytesAsTheyAre)
+{
+    // A JPEG at a quality no save uses: one encoded again differs from it.
+    QImage picture(61, 92, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (y * 53) % 256));
+    const QString jpeg = cvxTest::tempPath(QStringLiteral("poster.jpg"));
+    ASSERT_TRUE(picture.save(jpeg, "JPG", 97));
+    const QString sourceMd5 = md5sum(jpeg);
+    ASSERT_EQ(sourceMd5.size(), 32);
+
+    Store source;
+    Store target;
+    ASSERT_TRUE(source.create(Engine::SQLite, QStringLiteral("source")));
+    ASSERT_TRUE(target.create(GetParam().target, QStringLiteral("target")));
+    cvxDatabase open;
+    ASSERT_EQ(source.profile().Connect(open), cvxDatabase::DBOk) << open.errorMessage().toStdString();
+    cvxDBRecord rec;
+    rec.TitreVF = QStringLiteral("Poster");
+    rec.PretEnCours = rec.Sortie = rec.FilmVu = QStringLiteral("NON");
+    const qint64 id = open.AddRecord(rec);
+    ASSERT_EQ(open.errorCode(), 0) << open.errorMessage().toStdString();
+    (void)source.sql(QStringLiteral("INSERT INTO affiches (IDFilm, DateHeureMAJ, Type, Taille, Affiche) VALUES "
+                                    "(%1, '2020-05-06 07:08:09', 'JPG', length(readfile('%2')), readfile('%2'));")
+                         .arg(id)
+                         .arg(jpeg));
+
+    cvxFilmTransfer t(open, target.profile(), false);
+    ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
+    const cvxFilmTransfer::Result r = GetParam().move ? t.Move({id}) : t.Copy({id}, QStringLiteral("2031-07-14"));
+    ASSERT_EQ(r.done, 1);
+    ASSERT_EQ(target.count("affiches"), 1);
+
+    const QString size = QString::number(QFileInfo(jpeg).size());
+    if (GetParam().target == Engine::MariaDB) {
+        EXPECT_EQ(target.sql(QStringLiteral("SELECT MD5(Affiche), Taille FROM %1;").arg(target.table("affiches"))),
+                  (QList<QStringList>{{sourceMd5, size}}));
+    } else {
+        const QString stored = cvxTest::tempPath(QStringLiteral("stored.jpg"));
+        EXPECT_EQ(
+            target.one(QStringLiteral("SELECT writefile('%1', Affiche) || ' ' || Taille FROM affiches;").arg(stored)),
+            size + QLatin1Char(' ') + size);
+        EXPECT_EQ(md5sum(stored), sourceMd5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, TransferPosterBytes,
+                         ::testing::Values(PosterCase{Engine::SQLite, false}, PosterCase{Engine::SQLite, true},
+                                           PosterCase{Engine::MariaDB, false}, PosterCase{Engine::MariaDB, true}),
+                         [](const ::testing::TestParamInfo<PosterCase>& p) {
+                             return std::string(p.param.move ? "MoveTo" : "CopyTo") + name(p.param.target);
+                         });
+
 TEST(TransferSameDatabase, CopyIntoTheOpenDatabaseAddsNewFilmsAndCountsThem)
 {
     Store store;
