@@ -840,6 +840,10 @@ void cvxDatabase::UpdateRecord(cvxDBRecord& rec)
     if (!EndTransaction()) {
         rec.IDAffiche = entryPoster;
         rec.IDEmprunt = entryLoan;
+        // The server may have kept the write: what was read no longer tells what is stored, and a
+        // field put back to it would be skipped by the next try.
+        if (outcomeUnknown)
+            rec.asRead.reset();
         return;
     }
     if (callerTransaction) {

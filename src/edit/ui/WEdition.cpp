@@ -788,6 +788,8 @@ bool WEdition::EnregistrerFilm()
     if (base == nullptr || !cvxEditionFilm::Enregistrer(*base, ajout, film, erreur)) {
         if (ajout)
             Commun::gCurID = -1;
+        // A write whose outcome is unknown dropped what the film was as read: the next try writes it all.
+        MonFilm.asRead = film.asRead;
         MErreurs::AfficherErreur(erreur.code, erreur.title, MErreurs::DetailErreurSQL(erreur.message));
         return false;
     }
