@@ -164,6 +164,7 @@ cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const Er
             const std::optional<bool> stayed = mSource.HoldsFilm(id);
             if (stayed == false)
                 return movedWhole(id, result);
+            result.copyKept << id;
             failure.detail = Commun::LibelleDynamique(stayed == true ? lsPrincipal::kDeplacementDansLesDeux()
                                                                      : lsPrincipal::kDeplacementInconnu(),
                                                       rec.TitreVF) +

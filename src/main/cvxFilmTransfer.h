@@ -35,6 +35,9 @@ public:
         QList<qint64> moved;
         // The IDs of the films not copied or not moved, failed or not tried, in the same order.
         QList<qint64> notDone;
+        // Those of them whose copy stays in the target while the source holds them still, or may:
+        // moved again, they would be copied again.
+        QList<qint64> copyKept;
     };
 
     // sameDatabase: the target designates the open profile's database.

@@ -543,13 +543,14 @@ TEST(TransferLostAnswer, AMoveWhoseDeleteGoesUnansweredNeverLosesTheFilm)
         qint64 leftInSource;
         bool stopped;
         const char* told; // in the sink's one error, or in the run's end
+        bool copyKept;    // of Film 1, the film in flight, while the source may hold it too
     } cases[] = {
         {"deletes kept, their answers lost", 3, Relay::Cut::LoseAnswer, Relay::Afterwards::Reachable, 3, 0, false,
-         nullptr},
+         nullptr, false},
         {"first delete never committed", 1, Relay::Cut::LoseCommit, Relay::Afterwards::Reachable, 2, 1, false,
-         "\"Film 1\" was not removed from this profile: it is now in both profiles."},
+         "\"Film 1\" was not removed from this profile: it is now in both profiles.", true},
         {"first delete kept, the server gone after", 1, Relay::Cut::LoseAnswer, Relay::Afterwards::Unreachable, 0, 2,
-         true, "The server did not say whether \"Film 1\" was removed from this profile."},
+         true, "The server did not say whether \"Film 1\" was removed from this profile.", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -600,5 +601,7 @@ TEST(TransferLostAnswer, AMoveWhoseDeleteGoesUnansweredNeverLosesTheFilm)
         EXPECT_EQ(file.count("films", QStringLiteral("TitreVF = 'Film 1'")), 1);
         EXPECT_EQ(r.moved.size(), c.moved);
         EXPECT_EQ(r.notDone.size(), 3 - c.moved);
+        // Not to be selected again for a move that would copy it a second time.
+        EXPECT_EQ(r.copyKept, c.copyKept ? ids.mid(0, 1) : QList<qint64>());
     }
 }

@@ -297,8 +297,11 @@ void cvxFilmListMenu::AfficherBilan(const cvxFilmTransfer::Result& bilan, const 
 {
     // A run that a lasting failure ended leaves the films it did not do selected: the selection
     // again would do again what it did. The detail pane follows the selection first.
+    // A film whose copy was kept is left out: its message says to check it, and moved again it
+    // would be copied again.
     if (bilan.tally.Stopped()) {
-        mList->SelectionnerFilms(QSet<qint64>(bilan.notDone.cbegin(), bilan.notDone.cend()));
+        mList->SelectionnerFilms(QSet<qint64>(bilan.notDone.cbegin(), bilan.notDone.cend()) -
+                                 QSet<qint64>(bilan.copyKept.cbegin(), bilan.copyKept.cend()));
         MemoriseSelection();
     }
     if (mStatus)
