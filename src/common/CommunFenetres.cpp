@@ -93,7 +93,7 @@ cvxError LirePositionFenetres(const QString& dossierPreferences, const QSize& ec
     return {};
 }
 
-bool EcrirePositionFenetres(const QString& dossierPreferences, const cvxBuildInfo& version)
+bool EcrirePositionFenetres(const QString& dossierPreferences, const cvxBuildInfo& version, QString* cause)
 {
     const auto echec = [](qint64 code) {
         cvxSystemLog::error(u"Erreur à l'écriture de Cinovaxel_Fenetres.xml(" + QString::number(code) + u')');
@@ -129,7 +129,11 @@ bool EcrirePositionFenetres(const QString& dossierPreferences, const cvxBuildInf
     xml.EndSubnode();
 
     const QString fichier = QDir(dossierPreferences).filePath(QString::fromLatin1(kFichierPositionFenetres));
-    return xml.WriteXML(fichier) || echec(xml.lastWriteError.code);
+    if (xml.WriteXML(fichier))
+        return true;
+    if (cause)
+        *cause = xml.lastWriteError.detail;
+    return echec(xml.lastWriteError.code);
 }
 
 } // namespace Commun

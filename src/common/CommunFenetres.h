@@ -25,6 +25,8 @@ inline constexpr int kStadeBeta = cvxBuildInfo::kStadeDeveloppement;
 
 // Writes every value to the file, replacing it only once the new one is complete. False when the
 // file could not be written: the old file stays, and the failure is in the system log.
-[[nodiscard]] bool EcrirePositionFenetres(const QString& dossierPreferences, const cvxBuildInfo& version);
+// cause, when given, receives what the file system said of a failed write.
+[[nodiscard]] bool EcrirePositionFenetres(const QString& dossierPreferences, const cvxBuildInfo& version,
+                                          QString* cause = nullptr);
 
 } // namespace Commun

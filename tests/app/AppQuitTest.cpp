@@ -156,8 +156,9 @@ TEST(Quit, AFullDataFolderIsToldInOneClosableMessageAndTheProgramEnds)
     ASSERT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
     // One message, naming both files that could not be written and the disk's reason, then the end.
     EXPECT_EQ(QString::fromUtf8(cvxTest::readFile(report)).toStdString(),
-              "message box [Error writing file\nCinovaxel_Fenetres.xml\nUnable to save preferences of the list.\n"
-              "No space left on device] main window gone, painted, closes\nended with 0");
+              "message box [Error writing file\nCinovaxel_Fenetres.xml\nNo space left on device\n"
+              "Unable to save preferences of the list.\nNo space left on device] main window gone, painted, closes\n"
+              "ended with 0");
 }
 
 // With an error window up, a session's request to end (SIGTERM) ends the program.

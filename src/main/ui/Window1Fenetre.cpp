@@ -220,9 +220,10 @@ cvxError enUnMessage(const QList<cvxError>& erreurs)
 
 void Window1::ecrirePositions()
 {
-    if (!Commun::EcrirePositionFenetres(MPref2::PreferencesGetPreferencesFolder(), {}))
+    QString cause;
+    if (!Commun::EcrirePositionFenetres(MPref2::PreferencesGetPreferencesFolder(), {}, &cause))
         mErreursFermeture.append(
-            {0, MPref2::kPrefsErreurEcritureFichier(), QString::fromLatin1(Commun::kFichierPositionFenetres), {}});
+            {0, MPref2::kPrefsErreurEcritureFichier(), QString::fromLatin1(Commun::kFichierPositionFenetres), cause});
 }
 
 bool Window1::Event_CancelClose(bool)
