@@ -47,6 +47,14 @@ bool cvxProfileDatabase::SameDatabase(const cvxProfileDatabase& other) const
     return port == other.port && user == other.user;
 }
 
+bool cvxProfileDatabase::SameConnection(const cvxProfileDatabase& other) const
+{
+    if (!isSQLite() || !other.isSQLite())
+        return SameDatabase(other);
+    return QDir::cleanPath(filename) == QDir::cleanPath(other.filename) &&
+           prefix.compare(other.prefix, Qt::CaseInsensitive) == 0;
+}
+
 cvxDatabase::ErrorCodes cvxProfileDatabase::Connect(cvxDatabase& db, int answerSeconds) const
 {
     db.SetAnswerTimeout(answerSeconds);

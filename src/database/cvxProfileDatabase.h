@@ -25,6 +25,9 @@ struct cvxProfileDatabase
     // Whether both settings reach the same films: names compare without regard to letter case,
     // file paths with it.
     [[nodiscard]] bool SameDatabase(const cvxProfileDatabase& other) const;
+    // Whether a connection made from either reaches the same films: a file profile's server
+    // settings, which its connection never reads, play no part.
+    [[nodiscard]] bool SameConnection(const cvxProfileDatabase& other) const;
     // Connects the object with the eight settings, in the order the connection takes them. The
     // answer alone decides: errorCode and errorMessage are set, saying why, exactly when it is
     // DBOpenError; an old format or flags to repair leave the database open without an error.

@@ -464,8 +464,8 @@ TEST(ProfileSwitch, AProfileThatFailsIsNeverTheDefaultInTheSettingsFile)
              run.app.ApplyPreferences(false, {});
          },
          nullptr, true},
-        // Last: the preferences let the main window's connection go as they open, and the window
-        // they leave is not this test's.
+        // The real window: its Profiles page stores a file profile without the server settings the
+        // test's file had, and the window still stays on the profile open before.
         {"the preferences' OK",
          [w, &run] {
              bool chosen = false;
@@ -487,7 +487,7 @@ TEST(ProfileSwitch, AProfileThatFailsIsNeverTheDefaultInTheSettingsFile)
              run.others = {};
              EXPECT_TRUE(chosen) << "the menu item opened the preferences";
          },
-         "Films", false},
+         "Films", true},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);

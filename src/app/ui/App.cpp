@@ -449,7 +449,7 @@ void App::EchecChangementProfil(const cvxError& error)
 {
     // The profile open before may have been taken out or moved meanwhile: then the window can't
     // stay on it.
-    if (!cvxProfileDatabase::FromPreferences(m_profilOuvert).SameDatabase(m_baseOuverte)) {
+    if (!cvxProfileDatabase::FromPreferences(m_profilOuvert).SameConnection(m_baseOuverte)) {
         EchecConnexion(error);
         return;
     }
