@@ -350,8 +350,10 @@ CVX_TEST_CHILD(ExportWithoutMemoryChild)
 TEST_F(ExportRun, RunningOutOfMemoryTakesBackWhatItMade)
 {
     // 16 million characters in each synopsis after the first film's.
+    int exit = -1;
     (void)cvxTest::sqlite3(
-        db, QStringLiteral("UPDATE films SET Synopsis=replace(hex(zeroblob(8000000)), '0', 'x') WHERE ID<>7;"));
+        db, QStringLiteral("UPDATE films SET Synopsis=replace(hex(zeroblob(8000000)), '0', 'x') WHERE ID<>7;"), &exit);
+    ASSERT_EQ(exit, 0);
     cvxTest::setChildVariable("CVX_EXPORT_DB", db);
     cvxTest::setChildVariable("CVX_EXPORT_FOLDER", folder);
     (void)options(db, folder);
