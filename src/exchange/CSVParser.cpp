@@ -84,30 +84,49 @@ qint64 firstNotUtf8Line(QByteArrayView bytes)
 }
 
 // A file without a byte-order mark that is UTF-16, as its text; null otherwise. Text in a
-// single-byte encoding or in UTF-8 holds no NUL byte, while in UTF-16 every letter below U+0100
-// has one in the high half of its unit, so NULs fall on every other byte: their side gives the
-// byte order. The file is taken so only when it decodes in that order to valid UTF-16 without a
-// NUL character, and holds a line end or is mostly such letters: a stray NUL in a text file
-// passes neither.
+// single-byte encoding or in UTF-8 holds no NUL byte, while in UTF-16 every character below U+0100
+// (line ends, separators, digits, Latin letters) has one in the high half of its unit, so NULs fall
+// on every other byte: their side gives the byte order. The file is taken so only when NULs stand
+// on a real share of its units and seldom on the other side, when most of its CR and LF bytes are
+// line ends in that order (a text without any must be mostly such characters), and when it
+// decodes to valid UTF-16 without a NUL character. A stray NUL beside an LF makes a line end of
+// that pair, but it is one of the file's CR and LF bytes, not most of them.
 QString unmarkedUtf16(QByteArrayView bytes)
 {
     if (bytes.size() < 2 || bytes.size() % 2 != 0 || !std::memchr(bytes.data(), 0, size_t(bytes.size())))
         return {};
+    const auto lineByte = [](char b) {
+        return b == kCR || b == kLF;
+    };
     qsizetype evenNuls = 0;
     qsizetype oddNuls = 0;
+    qsizetype lineBytes = 0;
+    qsizetype lineEndsLE = 0; // units CR or LF when read little-endian
+    qsizetype lineEndsBE = 0;
     for (qsizetype i = 0; i < bytes.size(); i += 2) {
-        evenNuls += bytes[i] == 0 ? 1 : 0;
-        oddNuls += bytes[i + 1] == 0 ? 1 : 0;
+        const char first = bytes[i];
+        const char second = bytes[i + 1];
+        evenNuls += first == 0 ? 1 : 0;
+        oddNuls += second == 0 ? 1 : 0;
+        lineBytes += (lineByte(first) ? 1 : 0) + (lineByte(second) ? 1 : 0);
+        lineEndsLE += second == 0 && lineByte(first) ? 1 : 0;
+        lineEndsBE += first == 0 && lineByte(second) ? 1 : 0;
     }
-    if (evenNuls == oddNuls)
+    const bool littleEndian = oddNuls > evenNuls;
+    const qsizetype nuls = std::max(evenNuls, oddNuls);
+    const qsizetype otherNuls = std::min(evenNuls, oddNuls);
+    const qsizetype units = bytes.size() / 2;
+    const qsizetype lineEnds = littleEndian ? lineEndsLE : lineEndsBE;
+    // A title in Chinese or Japanese may run to many letters for the one NUL of its line end, and
+    // a few of its letters (U+4E00) have a NUL in the other half.
+    if (nuls * 32 < units || otherNuls * 4 > nuls)
         return {};
-    QStringDecoder decoder(oddNuls > evenNuls ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+    if (lineEnds > 0 ? lineEnds * 2 <= lineBytes : nuls * 2 < units)
+        return {};
+    QStringDecoder decoder(littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
                            QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError() || !text.isValidUtf16() || text.contains(QChar(0)))
-        return {};
-    const bool lines = text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-    if (!lines && std::max(evenNuls, oddNuls) * 2 < text.size())
         return {};
     return text;
 }

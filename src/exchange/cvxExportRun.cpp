@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include <sys/stat.h>
@@ -884,6 +885,10 @@ void cvxExportRun::Run(const Sink& sink)
         ecrivain->Terminer();
     } catch (const EchecExport& e) {
         echouer(e.detail);
+        return;
+    } catch (const std::bad_alloc&) {
+        // What the run held is let go by now, so that its failure can be told and undone.
+        echouer(lsCommuns::kPlusDeMemoire());
         return;
     }
 

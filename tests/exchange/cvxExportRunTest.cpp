@@ -1,8 +1,14 @@
+#include "cvxChildProcess.h"
 #include "cvxExportTestSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <sys/resource.h>
+
+#include <cstdio>
 
 using namespace cvxExportTest;
 
@@ -36,6 +42,17 @@ QString jpegSize(const QString& file)
 QStringList tail(const QStringList& lines, int n)
 {
     return lines.mid(qMax(0, lines.size() - n));
+}
+
+// Every file and folder under root, as find lists them.
+QStringList listing(const QString& root)
+{
+    QStringList names = QString::fromUtf8(cvxTest::runProgram(QStringLiteral("find"),
+                                                              {root, QStringLiteral("-mindepth"), QStringLiteral("1"),
+                                                               QStringLiteral("-printf"), QStringLiteral("%P\n")}))
+                            .split(u'\n', Qt::SkipEmptyParts);
+    names.sort();
+    return names;
 }
 
 class ExportRun : public ::testing::Test
@@ -282,16 +299,6 @@ TEST_F(ExportRun, AFailedRunTakesBackWhatItMade)
         {"CSV", Format::CSV, "Posters/Cinovaxel_123456.JPG"},
         {"media center, own folders", Format::MediaCenter, nullptr},
     };
-    // Every file and folder under root, as find lists them.
-    const auto listing = [](const QString& root) {
-        QStringList names =
-            QString::fromUtf8(
-                cvxTest::runProgram(QStringLiteral("find"), {root, QStringLiteral("-mindepth"), QStringLiteral("1"),
-                                                             QStringLiteral("-printf"), QStringLiteral("%P\n")}))
-                .split(u'\n', Qt::SkipEmptyParts);
-        names.sort();
-        return names;
-    };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -316,6 +323,52 @@ TEST_F(ExportRun, AFailedRunTakesBackWhatItMade)
         EXPECT_EQ(cvxTest::readFile(QDir(o.repertoire).filePath(QStringLiteral("Posters/Cinovaxel_00009.JPG"))),
                   "older");
     }
+}
+
+// The media-center export of the test below. Once the first film is written, the address space is
+// capped a little above what the run holds, far below what the next film's synopsis needs.
+CVX_TEST_CHILD(ExportWithoutMemoryChild)
+{
+    cvxExportOptions o = options(qEnvironmentVariable("CVX_EXPORT_DB"), qEnvironmentVariable("CVX_EXPORT_FOLDER"));
+    o.format = cvxExportOptions::Format::MediaCenter;
+    o.xbmcInclureAffiches = true;
+    QStringList made;
+    const Outcome out = run(o, [&](qint64 fait) {
+        if (fait == 1 && made.isEmpty()) {
+            made = listing(o.repertoire);
+            const rlim_t cap = rlim_t(usedAddressSpace()) + (rlim_t(8) << 20);
+            const rlimit limit{cap, cap};
+            EXPECT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+        }
+        return false;
+    });
+    std::printf("made before the cap: %s\n%s\n", qPrintable(made.join(u',')), qPrintable(out.lines.join(u'\n')));
+}
+
+// A run that can't get memory part-way fails as any failed run does: it says so, and takes back
+// the folders, NFO files and pictures it had made.
+TEST_F(ExportRun, RunningOutOfMemoryTakesBackWhatItMade)
+{
+    // 16 million characters in each synopsis after the first film's.
+    int exit = -1;
+    (void)cvxTest::sqlite3(
+        db, QStringLiteral("UPDATE films SET Synopsis=replace(hex(zeroblob(8000000)), '0', 'x') WHERE ID<>7;"), &exit);
+    ASSERT_EQ(exit, 0);
+    cvxTest::setChildVariable("CVX_EXPORT_DB", db);
+    cvxTest::setChildVariable("CVX_EXPORT_FOLDER", folder);
+    (void)options(db, folder);
+    const QStringList before = listing(folder);
+
+    const cvxTest::ProgramRun child =
+        cvxTest::execute(QCoreApplication::applicationFilePath(), cvxTest::childArguments("ExportWithoutMemoryChild"));
+    EXPECT_EQ(child.exitCode, 0) << child.errors.toStdString();
+    EXPECT_EQ(listing(folder), before);
+    const QStringList output = QString::fromUtf8(child.output).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(output.isEmpty());
+    for (const char* made : {"Noël/Tom & Jerry _Été_ à Noël.nfo", "Noël/Tom & Jerry _Été_ à Noël.tbn"})
+        EXPECT_TRUE(output.first().contains(QString::fromUtf8(made))) << output.first().toStdString();
+    EXPECT_EQ(tail(output, 3), (QStringList{QStringLiteral("2|2026-03-05 07:08:09 : Out of memory"), kFailed, kEnd}))
+        << output.join(u'\n').toStdString();
 }
 
 TEST_F(ExportRun, NothingToExportGivesThreeLinesAndNoFile)

@@ -156,6 +156,15 @@ inline Outcome run(const cvxExportOptions& o, std::function<bool(qint64 fait)> a
     return out;
 }
 
+// The address space the process holds now, as /proc tells it; 0 when it can't be read.
+inline qint64 usedAddressSpace()
+{
+    for (const QByteArray& line : cvxTest::readFile(QStringLiteral("/proc/self/status")).split('\n'))
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+    return 0;
+}
+
 inline QString python(const QString& script, const QStringList& args, int* exit)
 {
     return QString::fromUtf8(cvxTest::runProgram(QString::fromLatin1(kPython), QStringList{script} + args, exit));

@@ -697,8 +697,20 @@ TEST(TitleListReader, NotWhollyUtf8IsToldAndUtf16IsRead)
          {QString::fromUtf8("Amélie"), QString::fromUtf8("Brésil")},
          {}},
         {QByteArray::fromHex("41006c00690065006e00"), {"Alien"}, {}},
-        // A stray NUL in a text file does not make it UTF-16.
+        // Long Chinese and Japanese titles, one with an LF byte in a letter (U+4E0A), as iconv
+        // writes them in UTF-16LE.
+        {QByteArray::fromHex("4353683043530b5c6e305e79a09657300a000a4e776d0a00"),
+         {QString::fromUtf8("千と千尋の神隠し"), QString::fromUtf8("上海")},
+         {}},
+        // A stray NUL in a text file does not make it UTF-16, even where it pairs with an LF or
+        // CR into a line end in one byte order or the other, in a short file or a long one.
         {QByteArray("Alien\0\nBrazil\n", 14), {QStringLiteral("Alien") + QChar(0), "Brazil"}, {}},
+        {QByteArray("Alie\n\0Brazil!\n", 14), {"Alie", QChar(0) + QStringLiteral("Brazil!")}, {}},
+        {QByteArray("Alie\0\nBrazil!\n", 14), {QStringLiteral("Alie") + QChar(0), "Brazil!"}, {}},
+        {QByteArray("Ali\r\n\0Brazil\r\n", 14), {"Ali", QChar(0) + QStringLiteral("Brazil")}, {}},
+        {QByteArray("Alie\n\0Brazil!\n", 14) + QByteArray("Caf\xe9\n").repeated(1000),
+         QStringList{"Alie", QChar(0) + QStringLiteral("Brazil!")} + QStringList(1000, QString::fromUtf8("Café")),
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes.toHex().toStdString());
