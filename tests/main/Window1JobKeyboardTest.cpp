@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTest>
@@ -87,6 +88,7 @@ CVX_TEST_CHILD(JobWindowsGiveTheKeyboardBackChild)
                  EXPECT_TRUE(busy->held()) << "the window manager could not be held";
                  QObject::connect(dialog, &QDialog::rejected, exporter->PBAnnuler, [&, exporter] {
                      exporter->PBAnnuler->click();
+                     EXPECT_FALSE(busy && busy->expired()) << "the window manager went on before both windows had gone";
                      busy.reset();
                  });
                  QTimer::singleShot(0, buttons->button(QDialogButtonBox::Cancel), &QPushButton::click);
@@ -117,18 +119,36 @@ CVX_TEST_CHILD(JobWindowsGiveTheKeyboardBackChild)
             QAction* item = MenuBar1::instance()->Item(QLatin1String(job.item));
             ASSERT_TRUE(item);
             // The import window's command returns only once the window is gone: a timer, which its
-            // own event loop runs, closes the window once it has the keyboard.
+            // own event loop runs, closes the window once it has the keyboard. The wait below can't
+            // end while such a loop runs, so the timer itself gives up in time: it notes what it
+            // saw and ends the windows' loops.
             bool closed = false;
+            QString gaveUp;
+            QElapsedTimer clock;
+            clock.start();
             QTimer closer;
             QObject::connect(&closer, &QTimer::timeout, [&] {
                 QWidget* w = job.find();
                 if (!closed && w && w->isVisible())
                     closed = job.step(w);
+                if (closed || !clock.hasExpired(30000))
+                    return;
+                closed = true;
+                gaveUp = QStringLiteral("the window did not show or run: %1 %2, active %3, modal %4")
+                             .arg(cvxTest::describe(w), QLatin1String(w && w->isVisible() ? "shown" : "not shown"),
+                                  cvxTest::describe(QApplication::activeWindow()),
+                                  cvxTest::describe(QApplication::activeModalWidget()));
+                busy.reset();
+                for (int i = 0; i < 5 && QApplication::activeModalWidget(); ++i)
+                    QApplication::activeModalWidget()->close();
+                if (w)
+                    w->close();
             });
             closer.start(20);
             QTimer::singleShot(0, item, &QAction::trigger);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 30000)) << "the window did not show or run";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 60000)) << "the window's own loop did not end";
             closer.stop();
+            ASSERT_TRUE(gaveUp.isEmpty()) << gaveUp.toStdString();
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] {
                     return QApplication::activeWindow() == window &&

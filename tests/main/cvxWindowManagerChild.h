@@ -4,68 +4,131 @@
 #include "cvxMainWindowFixture.h"
 #include "cvxXSession.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <sys/types.h>
+#include <thread>
 
 // The parts of the tests that run the main window in a child process under a real X server and
 // window manager.
 namespace cvxWindowManagerChild {
 
+// The output of xprop on the root window, or empty when it has not answered within the bound: an
+// X server that a stopped window manager holds grabbed answers no one.
+inline QByteArray rootProperty(const char* name, int boundMs = 10000)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QLatin1String(name)});
+    if (!xprop.waitForFinished(boundMs)) {
+        xprop.kill();
+        xprop.waitForFinished(5000);
+        return {};
+    }
+    return xprop.readAllStandardOutput();
+}
+
 // The window that has the keyboard as the window manager tells it: _NET_ACTIVE_WINDOW of the root.
 inline WId activeOnScreen()
 {
-    const QString root = QString::fromLatin1(
-        cvxTest::runProgram(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")}));
+    const QString root = QString::fromLatin1(rootProperty("_NET_ACTIVE_WINDOW"));
     const qsizetype at = root.indexOf(QLatin1String("0x"));
     return at < 0 ? 0 : WId(root.mid(at).section(u',', 0, 0).trimmed().toULongLong(nullptr, 16));
 }
 
 // The window manager held still, as a busy one is: what the windows do meanwhile, it hears of all
-// at once as it goes on. It goes on at release, or when the value goes.
+// at once as it goes on. It goes on at release, when the value goes, or at the latest when the
+// deadline has passed, from a thread of its own: an event loop that waits on the X server can't
+// release it.
 class HeldWindowManager
 {
 public:
-    HeldWindowManager()
+    explicit HeldWindowManager(std::chrono::milliseconds deadline = std::chrono::seconds(20))
     {
-        const QString root = QString::fromLatin1(
-            cvxTest::runProgram(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_OPENBOX_PID")}));
+        const QString root = QString::fromLatin1(rootProperty("_OPENBOX_PID"));
         const qsizetype at = root.indexOf(QLatin1String("= "));
         const pid_t pid = at < 0 ? 0 : pid_t(root.mid(at + 2).trimmed().toInt());
-        if (pid <= 0 || ::kill(pid, SIGSTOP) != 0)
+        if (pid <= 0)
             return;
-        m_pid = pid;
-        // Stopped once the system says so, not when asked.
-        m_stopped = QTest::qWaitFor(
-            [pid] {
-                QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-                const QByteArray stat = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-                // "pid (name) state ...": the state follows the name's closing parenthesis.
-                return stat.mid(stat.lastIndexOf(')') + 1).trimmed().startsWith('T');
-            },
-            10000);
+        // Stopped while it grabs the server (as it does to take on a window), it would stop every X
+        // client with it, this one too: let it go on and stop it again.
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (::kill(pid, SIGSTOP) != 0 || !waitForState(pid, true))
+                break;
+            if (!rootProperty("_OPENBOX_PID", 3000).isEmpty()) {
+                m_pid = pid;
+                break;
+            }
+            ::kill(pid, SIGCONT);
+            (void)waitForState(pid, false);
+            // Once the server answers again, the grab is over.
+            (void)rootProperty("_OPENBOX_PID");
+        }
+        if (!m_pid) {
+            ::kill(pid, SIGCONT);
+            return;
+        }
+        m_deadline = std::thread([this, deadline] {
+            std::unique_lock lock(m_mutex);
+            if (!m_released.wait_for(lock, deadline, [this] { return m_pid == 0; })) {
+                m_expired = true;
+                ::kill(m_pid, SIGCONT);
+            }
+        });
     }
     ~HeldWindowManager() { release(); }
     HeldWindowManager(const HeldWindowManager&) = delete;
     HeldWindowManager& operator=(const HeldWindowManager&) = delete;
 
-    [[nodiscard]] bool held() const { return m_stopped; }
+    [[nodiscard]] bool held() const { return m_deadline.joinable() && !m_expired; }
+    // True once the deadline let it go before release.
+    [[nodiscard]] bool expired() const { return m_expired; }
+
     void release()
     {
-        if (m_pid > 0)
-            ::kill(m_pid, SIGCONT);
-        m_pid = 0;
-        m_stopped = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_pid > 0)
+                ::kill(m_pid, SIGCONT);
+            m_pid = 0;
+        }
+        m_released.notify_all();
+        if (m_deadline.joinable())
+            m_deadline.join();
     }
 
 private:
+    // Stopped (or running again) once the system says so, not when asked. No events are handled
+    // meanwhile: handling them may wait on the X server.
+    static bool waitForState(pid_t pid, bool stopped)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!clock.hasExpired(10000)) {
+            QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+            const QByteArray stat = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            // "pid (name) state ...": the state follows the name's closing parenthesis.
+            if (stat.mid(stat.lastIndexOf(')') + 1).trimmed().startsWith('T') == stopped)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
     pid_t m_pid = 0;
-    bool m_stopped = false;
+    std::atomic<bool> m_expired = false;
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    std::thread m_deadline;
 };
 
 // The main window over a profile "Films" whose new database the statements fill, in English,
