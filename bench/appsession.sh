@@ -23,15 +23,27 @@ session_stop()
 {
     local status=$?
     set +e
-    if [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null; then
-        wait "$APP_PID" 2>/dev/null
-    fi
-    [ -n "$LISTENER_PID" ] && kill "$LISTENER_PID" 2>/dev/null
-    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    wait 2>/dev/null
+    local pid
+    for pid in "$APP_PID" "$LISTENER_PID" "$WM_PID" "$XVFB_PID"; do
+        [ -n "$pid" ] && end_process "$pid"
+    done
     rm -rf "$SESSION"
     exit "$status"
+}
+# Ends a child of this shell and reaps it. A child killed between its fork and its exec loses the
+# signal to the trap it inherited (the shell runs the trap later, and the exec drops it): the
+# signal is sent again until the child has gone, then SIGKILL.
+end_process()
+{
+    local pid=$1 state
+    for _ in $(seq 50); do
+        state=$(sed 's/.*) //; s/ .*//' "/proc/$pid/stat" 2>/dev/null)
+        [ -z "$state" ] || [ "$state" = Z ] && break
+        kill "$pid" 2>/dev/null
+        sleep 0.1
+    done
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
 }
 trap session_stop EXIT
 # Interrupted, the script still ends through the handler.
