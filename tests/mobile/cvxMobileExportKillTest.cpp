@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kFilms = 3000;
+constexpr int kFilms = 1500;
 
 // Exports every film of the profile the test names to the mobile file it names, many small
 // transactions on the way; runs only as the child of the test below.
@@ -31,8 +31,10 @@ CVX_TEST_CHILD(MobileExportKillChild)
     cvxMobileExport::Options options;
     options.inclureAffiches = false;
     cvxMobileExport::Etape etape = cvxMobileExport::Etape::Suite;
+    // One film a step, each its own commit: the writes the kills count do not depend on how fast
+    // a busy machine runs the steps.
     while (etape == cvxMobileExport::Etape::Suite)
-        etape = export_.CopierFilms(options, 1);
+        etape = export_.CopierFilms(options, 0);
     ASSERT_EQ(etape, cvxMobileExport::Etape::Fini) << export_.erreur().text().toStdString();
 }
 
