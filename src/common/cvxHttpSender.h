@@ -43,8 +43,9 @@ public:
         QByteArray method = "GET";
         QByteArray body;
         bool hasBody = false;
-        // The bound, the times, and whether the request carries a secret, which limits its redirects.
-        cvxHttpGuard::Rules rules;
+        // The bound, the times, and whether the request carries a secret, which limits its redirects: a
+        // page's unless set, so that no request goes without a bound or a total time.
+        cvxHttpGuard::Rules rules = cvxHttpGuard::ForKind(cvxHttpGuard::Kind::Page);
         // Empty: the answer is kept in memory. Otherwise the answer goes to a working file beside it.
         QString file;
         // Asked before a whole answer takes the file's place, with the working file that holds it:
