@@ -203,10 +203,11 @@ void cvxHttpSender::onFinished(QNetworkReply* reply)
         if (seconds >= 0 && seconds <= m_request.retryAfterMaxS) {
             m_retried = true;
             releaseReply();
-            emit waiting(seconds);
-            // At least the time asked, counted from the answer that asked for it.
+            // At least the time asked, counted from the answer that asked for it. Running before it
+            // is told, so that a listener that drops the request ends the wait too.
             m_waitEnd = QDeadlineTimer(seconds * 1000, Qt::PreciseTimer);
             m_wait->start(int(seconds * 1000));
+            emit waiting(seconds);
             return;
         }
     }
