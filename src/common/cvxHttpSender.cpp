@@ -196,7 +196,8 @@ void cvxHttpSender::onFinished(QNetworkReply* reply)
     answer.failure = guard->Failure();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (answer.failure.isEmpty() && m_request.method != "HEAD" && length.isValid() && length.toLongLong() != m_read)
-        answer.failure = {0, {}, tr("Incomplete answer: %1 of %2 bytes").arg(m_read).arg(length.toLongLong()), {}};
+        answer.failure = {
+            kIncompleteAnswer, {}, tr("Incomplete answer: %1 of %2 bytes").arg(m_read).arg(length.toLongLong()), {}};
 
     if (answer.failure.isEmpty() && answer.status == 429 && m_request.retryAfterMaxS > 0 && !m_retried) {
         const qint64 seconds = RetryAfterSeconds(reply->rawHeader("Retry-After"), m_clock.now());

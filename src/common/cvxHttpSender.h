@@ -69,6 +69,8 @@ public:
 
     // The code of a failure the request's acceptFile gave.
     static constexpr qint64 kFileRefused = -1;
+    // The code of an answer that ended before the length it announced.
+    static constexpr qint64 kIncompleteAnswer = -2;
 
     explicit cvxHttpSender(QObject* parent = nullptr, cvxClock clock = {});
     ~cvxHttpSender() override;
