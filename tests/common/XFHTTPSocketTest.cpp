@@ -634,8 +634,10 @@ TEST(XFHTTPSocket, OnlyARequestThatCarriesASecretKeepsItsRedirectsToItsServer)
         socket.Send(QStringLiteral("GET"), server.url(QString::fromLatin1(c.path)).toString(),
                     cvxTest::tempPath(QStringLiteral("redirected")));
         // Followed to https, the fixture (no TLS) sees a second connection that never gets an answer.
-        ASSERT_TRUE(cvxTest::waitFor(
-            [&] { return outcome.wait() || (https && c.followed && server.connections() >= connections + 2); }));
+        ASSERT_TRUE(cvxTest::waitFor([&] {
+            return !outcome.files.isEmpty() || !outcome.errors.isEmpty() ||
+                   (https && c.followed && server.connections() >= connections + 2);
+        }));
         if (!c.followed) {
             EXPECT_TRUE(outcome.error().startsWith(u"Redirect to another server refused: "))
                 << outcome.error().toStdString();
