@@ -58,8 +58,16 @@ bool cvxHttpSender::HoldsCredentials(const QNetworkRequest& request)
 {
     if (!request.url().userInfo().isEmpty())
         return true;
-    for (const char* name : {"Authorization", "Proxy-Authorization", "Cookie"}) {
-        if (request.hasRawHeader(name))
+    // A script may send its key under any name: every header but those that say how to answer is
+    // taken for a secret.
+    static const QByteArrayList kHarmless = {"User-Agent",      "Referer",         "Accept",        "Accept-Charset",
+                                             "Accept-Encoding", "Accept-Language", "Cache-Control", "Pragma",
+                                             "Content-Type",    "Content-Length"};
+    for (const QByteArray& name : request.rawHeaderList()) {
+        const bool harmless = std::any_of(kHarmless.begin(), kHarmless.end(), [&name](const QByteArray& h) {
+            return h.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (!harmless)
             return true;
     }
     return false;

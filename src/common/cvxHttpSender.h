@@ -89,7 +89,8 @@ public:
 
     // The seconds of a Retry-After value, a number or an HTTP date; -1 when it is neither.
     [[nodiscard]] static qint64 RetryAfterSeconds(const QByteArray& value, const QDateTime& now);
-    // A request visibly carries a login when its address has one or a header holds credentials.
+    // A request may carry a secret when its address has a login or it has a header other than those
+    // that only say how to answer (User-Agent, Referer, Accept..., Content-Type...).
     [[nodiscard]] static bool HoldsCredentials(const QNetworkRequest& request);
 
 signals:

@@ -599,25 +599,22 @@ TEST(XFHTTPSocket, OnlyARequestThatCarriesASecretKeepsItsRedirectsToItsServer)
     server.on("GET", QStringLiteral("/to-https-host"),
               HttpReply{301, {{"Location", "https://127.0.0.2:" + port + "/s"}}, {}, 0, {}});
 
-    enum class Secret
-    {
-        None,
-        Key,   // the caller says so
-        Login, // a header that holds one
-    };
     struct Case
     {
         const char* name;
         const char* path;
-        Secret secret;
+        bool key; // the caller says the request carries one
+        std::pair<const char*, const char*> header;
         bool followed;
     };
     const Case cases[] = {
-        {"a keyless page to another host", "/to-host", Secret::None, true},
-        {"a key to another host", "/to-host", Secret::Key, false},
-        {"a login to another host", "/to-host", Secret::Login, false},
-        {"a key from http to https on its host", "/to-https", Secret::Key, true},
-        {"a key to https on another host", "/to-https-host", Secret::Key, false},
+        {"a keyless page to another host", "/to-host", false, {}, true},
+        {"a page that only asks for a language to another host", "/to-host", false, {"Accept-Language", "fr"}, true},
+        {"a key to another host", "/to-host", true, {}, false},
+        {"a login to another host", "/to-host", false, {"Authorization", "Basic dXNlcjpwYXNz"}, false},
+        {"a key in a header of the caller's own to another host", "/to-host", false, {"X-Api-Key", "USERKEY"}, false},
+        {"a key from http to https on its host", "/to-https", true, {}, true},
+        {"a key to https on another host", "/to-https-host", true, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -626,10 +623,10 @@ TEST(XFHTTPSocket, OnlyARequestThatCarriesASecretKeepsItsRedirectsToItsServer)
         XFHTTPSocket socket;
         socket.setTransferTimeout(30000);
         Outcome outcome(socket);
-        if (c.secret == Secret::Key)
+        if (c.key)
             socket.SetCarriesSecret();
-        if (c.secret == Secret::Login)
-            socket.SetRequestHeader(QStringLiteral("Authorization"), QStringLiteral("Basic dXNlcjpwYXNz"));
+        if (c.header.first)
+            socket.SetRequestHeader(QLatin1String(c.header.first), QLatin1String(c.header.second));
         const bool https = QByteArray(c.path).startsWith("/to-https");
         socket.Send(QStringLiteral("GET"), server.url(QString::fromLatin1(c.path)).toString(),
                     cvxTest::tempPath(QStringLiteral("redirected")));
@@ -642,6 +639,9 @@ TEST(XFHTTPSocket, OnlyARequestThatCarriesASecretKeepsItsRedirectsToItsServer)
             EXPECT_TRUE(outcome.error().startsWith(u"Redirect to another server refused: "))
                 << outcome.error().toStdString();
             EXPECT_EQ(otherHost.requests().size(), elsewhere) << "the other host heard of nothing";
+            if (c.header.first) {
+                EXPECT_EQ(server.requests().last().header(c.header.first), QByteArray(c.header.second));
+            }
         } else if (https) {
             EXPECT_TRUE(outcome.errors.isEmpty()) << outcome.error().toStdString();
             EXPECT_EQ(server.connections(), connections + 2);
@@ -649,6 +649,9 @@ TEST(XFHTTPSocket, OnlyARequestThatCarriesASecretKeepsItsRedirectsToItsServer)
             EXPECT_EQ(outcome.answer().status, 200) << outcome.error().toStdString();
             ASSERT_EQ(otherHost.requests().size(), elsewhere + 1);
             EXPECT_EQ(otherHost.requests().last().path, QByteArray("/moved"));
+            if (c.header.first) {
+                EXPECT_EQ(otherHost.requests().last().header(c.header.first), QByteArray(c.header.second));
+            }
         }
     }
 }
