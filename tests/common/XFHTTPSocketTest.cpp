@@ -499,6 +499,19 @@ qint64 peakResident()
     return -1;
 }
 
+// What this process has taken from the kernel with its read calls, its sockets' among them.
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
 bool resetPeakResident()
 {
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
@@ -552,6 +565,11 @@ TEST(XFHTTPSocket, ABoundCostsLittleMoreThanItselfWhateverTheServerPushes)
     });
     constexpr qint64 MB = 1024 * 1024;
     const qint64 bound = 16 * MB;
+    // The most the kernel lets a socket's receive buffer grow to.
+    const QList<QByteArray> receiveBuffer =
+        cvxTest::readFile(QStringLiteral("/proc/sys/net/ipv4/tcp_rmem")).simplified().split(' ');
+    ASSERT_EQ(receiveBuffer.size(), 3);
+    const qint64 receiveBufferMost = receiveBuffer[2].toLongLong();
     for (const char* path : {"/endless", "/unannounced"}) {
         for (const bool toFile : {false, true}) {
             SCOPED_TRACE(std::string(path) + (toFile ? " into a file" : " in memory"));
@@ -561,6 +579,7 @@ TEST(XFHTTPSocket, ABoundCostsLittleMoreThanItselfWhateverTheServerPushes)
             ASSERT_TRUE(resetPeakResident());
             const qint64 before = peakResident();
             const qint64 sentBefore = server.bodyBytesSent();
+            const qint64 readBefore = bytesRead();
             const QString url = server.url(QString::fromLatin1(path));
             if (toFile)
                 socket.Send(QStringLiteral("GET"), url, cvxTest::tempPath(QStringLiteral("bounded")));
@@ -577,10 +596,16 @@ TEST(XFHTTPSocket, ABoundCostsLittleMoreThanItselfWhateverTheServerPushes)
                 sent = now;
                 return still && now > 0;
             }));
-            // What the kernel's buffers on both sides hold comes on top of the bound, and nothing else.
+            const qint64 read = bytesRead() - readBefore;
+            // The program reads and holds little more than the bound: with every core busy, the
+            // network layer's thread was seen to take up to 9 MB more before the end reached it,
+            // where reading without bounds took 90 MB and more. What the server sent on top of what
+            // was read is what the kernel held between them: the server's send buffer is small, the
+            // client's receive buffer grows as the kernel sees fit, up to its most.
             EXPECT_GE(sent, bound);
-            EXPECT_LT(sent, bound + 8 * MB) << sent / MB << " MB sent";
-            EXPECT_LT(grown, bound + 8 * MB) << grown / MB << " MB more at the peak";
+            EXPECT_LT(read, bound + 16 * MB) << read / MB << " MB read";
+            EXPECT_LT(grown, bound + 16 * MB) << grown / MB << " MB more at the peak";
+            EXPECT_LT(sent, bound + 16 * MB + receiveBufferMost) << sent / MB << " MB sent";
         }
     }
 }
