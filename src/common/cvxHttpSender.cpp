@@ -58,8 +58,16 @@ bool cvxHttpSender::HoldsCredentials(const QNetworkRequest& request)
 {
     if (!request.url().userInfo().isEmpty())
         return true;
-    for (const char* name : {"Authorization", "Proxy-Authorization", "Cookie"}) {
-        if (request.hasRawHeader(name))
+    // A script may send its key under any name: every header but those that say how to answer is
+    // taken for a secret.
+    static const QByteArrayList kHarmless = {"User-Agent",      "Referer",         "Accept",        "Accept-Charset",
+                                             "Accept-Encoding", "Accept-Language", "Cache-Control", "Pragma",
+                                             "Content-Type",    "Content-Length"};
+    for (const QByteArray& name : request.rawHeaderList()) {
+        const bool harmless = std::any_of(kHarmless.begin(), kHarmless.end(), [&name](const QByteArray& h) {
+            return h.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (!harmless)
             return true;
     }
     return false;
@@ -196,17 +204,19 @@ void cvxHttpSender::onFinished(QNetworkReply* reply)
     answer.failure = guard->Failure();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (answer.failure.isEmpty() && m_request.method != "HEAD" && length.isValid() && length.toLongLong() != m_read)
-        answer.failure = {0, {}, tr("Incomplete answer: %1 of %2 bytes").arg(m_read).arg(length.toLongLong()), {}};
+        answer.failure = {
+            kIncompleteAnswer, {}, tr("Incomplete answer: %1 of %2 bytes").arg(m_read).arg(length.toLongLong()), {}};
 
     if (answer.failure.isEmpty() && answer.status == 429 && m_request.retryAfterMaxS > 0 && !m_retried) {
         const qint64 seconds = RetryAfterSeconds(reply->rawHeader("Retry-After"), m_clock.now());
         if (seconds >= 0 && seconds <= m_request.retryAfterMaxS) {
             m_retried = true;
             releaseReply();
-            emit waiting(seconds);
-            // At least the time asked, counted from the answer that asked for it.
+            // At least the time asked, counted from the answer that asked for it. Running before it
+            // is told, so that a listener that drops the request ends the wait too.
             m_waitEnd = QDeadlineTimer(seconds * 1000, Qt::PreciseTimer);
             m_wait->start(int(seconds * 1000));
+            emit waiting(seconds);
             return;
         }
     }

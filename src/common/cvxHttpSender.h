@@ -43,8 +43,9 @@ public:
         QByteArray method = "GET";
         QByteArray body;
         bool hasBody = false;
-        // The bound, the times, and whether the request carries a secret, which limits its redirects.
-        cvxHttpGuard::Rules rules;
+        // The bound, the times, and whether the request carries a secret, which limits its redirects: a
+        // page's unless set, so that no request goes without a bound or a total time.
+        cvxHttpGuard::Rules rules = cvxHttpGuard::ForKind(cvxHttpGuard::Kind::Page);
         // Empty: the answer is kept in memory. Otherwise the answer goes to a working file beside it.
         QString file;
         // Asked before a whole answer takes the file's place, with the working file that holds it:
@@ -68,6 +69,8 @@ public:
 
     // The code of a failure the request's acceptFile gave.
     static constexpr qint64 kFileRefused = -1;
+    // The code of an answer that ended before the length it announced.
+    static constexpr qint64 kIncompleteAnswer = -2;
 
     explicit cvxHttpSender(QObject* parent = nullptr, cvxClock clock = {});
     ~cvxHttpSender() override;
@@ -86,7 +89,8 @@ public:
 
     // The seconds of a Retry-After value, a number or an HTTP date; -1 when it is neither.
     [[nodiscard]] static qint64 RetryAfterSeconds(const QByteArray& value, const QDateTime& now);
-    // A request visibly carries a login when its address has one or a header holds credentials.
+    // A request may carry a secret when its address has a login or it has a header other than those
+    // that only say how to answer (User-Agent, Referer, Accept..., Content-Type...).
     [[nodiscard]] static bool HoldsCredentials(const QNetworkRequest& request);
 
 signals:

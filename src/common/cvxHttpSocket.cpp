@@ -147,7 +147,11 @@ void cvxHttpSocket::fail(const cvxError& reason)
 void cvxHttpSocket::onFinished(const cvxHttpSender::Answer& answer)
 {
     if (!answer.failure.isEmpty()) {
-        emit Error(answer.failure);
+        cvxError reason = answer.failure;
+        // The sender's own codes (an incomplete answer) are no network error numbers.
+        if (reason.code < 0)
+            reason.code = 0;
+        emit Error(reason);
         return;
     }
     if (m_filePath.isEmpty())

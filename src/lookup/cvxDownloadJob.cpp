@@ -102,11 +102,12 @@ void cvxDownloadJob::onFinished(const cvxHttpSender::Answer& answer)
         QString message = failure.message;
         if (failure.code == cvxHttpSender::kFileRefused) {
             code = result.httpStatus != 0 && result.httpStatus != 200 ? result.httpStatus : -1;
-        } else if (failure.code == 0) {
-            // A body that is cut off or can't be written.
+        } else if (failure.code == cvxHttpSender::kIncompleteAnswer) {
             code = -1;
-            if (!message.startsWith(u"Incomplete answer"))
-                message = QStringLiteral("cannot write %1: %2").arg(m_target, failure.message);
+        } else if (failure.code == 0) {
+            // A body that can't be written.
+            code = -1;
+            message = QStringLiteral("cannot write %1: %2").arg(m_target, failure.message);
         } else if (failure.code == QNetworkReply::UnknownContentError) {
             code = -1; // past the bound or unreadable: a body problem like a cut one
         }

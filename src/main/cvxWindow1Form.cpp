@@ -24,7 +24,6 @@ const Control kControls[] = {
     {"CPreferences", "cvxCanvas", "Rectangle1", {81, 7, 25, 25}, LT, 1},
     {"StatusBar", "cvxStatusBar", nullptr, {0, 675, 1100, 25}, LockLeft | LockRight | LockBottom, 22},
     {"Timer1", "QTimer", nullptr, {}, 0, -1},
-    {"VerificationScripts", "QNetworkAccessManager", nullptr, {}, 0, -1},
     {"SCOrientation", "cvxSegmentedControl", nullptr, {1000, 5, 80, 24}, LockRight | LockTop, 8},
     {"LBListe", "QTableView", nullptr, {280, 83, 820, 334}, All, 29},
     {"imSplitterV", "imSplitter", nullptr, {824, 251, 10, 232}, LockTop | LockRight | LockBottom, 30},

@@ -499,6 +499,19 @@ qint64 peakResident()
     return -1;
 }
 
+// What this process has taken from the kernel with its read calls, its sockets' among them.
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
 bool resetPeakResident()
 {
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
@@ -552,6 +565,11 @@ TEST(XFHTTPSocket, ABoundCostsLittleMoreThanItselfWhateverTheServerPushes)
     });
     constexpr qint64 MB = 1024 * 1024;
     const qint64 bound = 16 * MB;
+    // The most the kernel lets a socket's receive buffer grow to.
+    const QList<QByteArray> receiveBuffer =
+        cvxTest::readFile(QStringLiteral("/proc/sys/net/ipv4/tcp_rmem")).simplified().split(' ');
+    ASSERT_EQ(receiveBuffer.size(), 3);
+    const qint64 receiveBufferMost = receiveBuffer[2].toLongLong();
     for (const char* path : {"/endless", "/unannounced"}) {
         for (const bool toFile : {false, true}) {
             SCOPED_TRACE(std::string(path) + (toFile ? " into a file" : " in memory"));
@@ -561,6 +579,7 @@ TEST(XFHTTPSocket, ABoundCostsLittleMoreThanItselfWhateverTheServerPushes)
             ASSERT_TRUE(resetPeakResident());
             const qint64 before = peakResident();
             const qint64 sentBefore = server.bodyBytesSent();
+            const qint64 readBefore = bytesRead();
             const QString url = server.url(QString::fromLatin1(path));
             if (toFile)
                 socket.Send(QStringLiteral("GET"), url, cvxTest::tempPath(QStringLiteral("bounded")));
@@ -577,10 +596,16 @@ TEST(XFHTTPSocket, ABoundCostsLittleMoreThanItselfWhateverTheServerPushes)
                 sent = now;
                 return still && now > 0;
             }));
-            // What the kernel's buffers on both sides hold comes on top of the bound, and nothing else.
+            const qint64 read = bytesRead() - readBefore;
+            // The program reads and holds little more than the bound: with every core busy, the
+            // network layer's thread was seen to take up to 9 MB more before the end reached it,
+            // where reading without bounds took 90 MB and more. What the server sent on top of what
+            // was read is what the kernel held between them: the server's send buffer is small, the
+            // client's receive buffer grows as the kernel sees fit, up to its most.
             EXPECT_GE(sent, bound);
-            EXPECT_LT(sent, bound + 8 * MB) << sent / MB << " MB sent";
-            EXPECT_LT(grown, bound + 8 * MB) << grown / MB << " MB more at the peak";
+            EXPECT_LT(read, bound + 16 * MB) << read / MB << " MB read";
+            EXPECT_LT(grown, bound + 16 * MB) << grown / MB << " MB more at the peak";
+            EXPECT_LT(sent, bound + 16 * MB + receiveBufferMost) << sent / MB << " MB sent";
         }
     }
 }
@@ -599,25 +624,22 @@ TEST(XFHTTPSocket, OnlyARequestThatCarriesASecretKeepsItsRedirectsToItsServer)
     server.on("GET", QStringLiteral("/to-https-host"),
               HttpReply{301, {{"Location", "https://127.0.0.2:" + port + "/s"}}, {}, 0, {}});
 
-    enum class Secret
-    {
-        None,
-        Key,   // the caller says so
-        Login, // a header that holds one
-    };
     struct Case
     {
         const char* name;
         const char* path;
-        Secret secret;
+        bool key; // the caller says the request carries one
+        std::pair<const char*, const char*> header;
         bool followed;
     };
     const Case cases[] = {
-        {"a keyless page to another host", "/to-host", Secret::None, true},
-        {"a key to another host", "/to-host", Secret::Key, false},
-        {"a login to another host", "/to-host", Secret::Login, false},
-        {"a key from http to https on its host", "/to-https", Secret::Key, true},
-        {"a key to https on another host", "/to-https-host", Secret::Key, false},
+        {"a keyless page to another host", "/to-host", false, {}, true},
+        {"a page that only asks for a language to another host", "/to-host", false, {"Accept-Language", "fr"}, true},
+        {"a key to another host", "/to-host", true, {}, false},
+        {"a login to another host", "/to-host", false, {"Authorization", "Basic dXNlcjpwYXNz"}, false},
+        {"a key in a header of the caller's own to another host", "/to-host", false, {"X-Api-Key", "USERKEY"}, false},
+        {"a key from http to https on its host", "/to-https", true, {}, true},
+        {"a key to https on another host", "/to-https-host", true, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -626,20 +648,25 @@ TEST(XFHTTPSocket, OnlyARequestThatCarriesASecretKeepsItsRedirectsToItsServer)
         XFHTTPSocket socket;
         socket.setTransferTimeout(30000);
         Outcome outcome(socket);
-        if (c.secret == Secret::Key)
+        if (c.key)
             socket.SetCarriesSecret();
-        if (c.secret == Secret::Login)
-            socket.SetRequestHeader(QStringLiteral("Authorization"), QStringLiteral("Basic dXNlcjpwYXNz"));
+        if (c.header.first)
+            socket.SetRequestHeader(QLatin1String(c.header.first), QLatin1String(c.header.second));
         const bool https = QByteArray(c.path).startsWith("/to-https");
         socket.Send(QStringLiteral("GET"), server.url(QString::fromLatin1(c.path)).toString(),
                     cvxTest::tempPath(QStringLiteral("redirected")));
         // Followed to https, the fixture (no TLS) sees a second connection that never gets an answer.
-        ASSERT_TRUE(cvxTest::waitFor(
-            [&] { return outcome.wait() || (https && c.followed && server.connections() >= connections + 2); }));
+        ASSERT_TRUE(cvxTest::waitFor([&] {
+            return !outcome.files.isEmpty() || !outcome.errors.isEmpty() ||
+                   (https && c.followed && server.connections() >= connections + 2);
+        }));
         if (!c.followed) {
             EXPECT_TRUE(outcome.error().startsWith(u"Redirect to another server refused: "))
                 << outcome.error().toStdString();
             EXPECT_EQ(otherHost.requests().size(), elsewhere) << "the other host heard of nothing";
+            if (c.header.first) {
+                EXPECT_EQ(server.requests().last().header(c.header.first), QByteArray(c.header.second));
+            }
         } else if (https) {
             EXPECT_TRUE(outcome.errors.isEmpty()) << outcome.error().toStdString();
             EXPECT_EQ(server.connections(), connections + 2);
@@ -647,6 +674,9 @@ TEST(XFHTTPSocket, OnlyARequestThatCarriesASecretKeepsItsRedirectsToItsServer)
             EXPECT_EQ(outcome.answer().status, 200) << outcome.error().toStdString();
             ASSERT_EQ(otherHost.requests().size(), elsewhere + 1);
             EXPECT_EQ(otherHost.requests().last().path, QByteArray("/moved"));
+            if (c.header.first) {
+                EXPECT_EQ(otherHost.requests().last().header(c.header.first), QByteArray(c.header.second));
+            }
         }
     }
 }

@@ -229,3 +229,58 @@ TEST_F(LookupScriptRunner, AVersionRefusalStopsTheSearchBeforeTheSource)
     EXPECT_TRUE(idle());
     EXPECT_TRUE(server.requests().isEmpty());
 }
+
+// A script that sends its key under a name of its own keeps to its server; one that only asks for a
+// language follows its service to where it moved.
+TEST_F(LookupScriptRunner, AScriptsOwnHeaderKeepsItsRedirectsToItsServer)
+{
+    HttpFixtureServer otherHost(QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(otherHost.isListening());
+    otherHost.setFallback(HttpReply::ok("<html><a href=\"/film?id=21\">Ailleurs</a></html>", "text/html"));
+    server.on("GET", QStringLiteral("/site/cherche"),
+              HttpReply{302, {{"Location", otherHost.baseUrl().toUtf8() + "/moved"}}, {}, 0, {}});
+    struct Case
+    {
+        const char* header;
+        const char* value;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"X-Api-Key", "USERKEY", false},
+        {"Accept-Language", "fr", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        ScriptRecherche::FileCache.clear();
+        QByteArray script(kScript);
+        script.replace("cvx_HeaderListe \"X-Script\", \"films\"",
+                       QByteArray("cvx_HeaderListe \"%1\", \"%2\"").replace("%1", c.header).replace("%2", c.value));
+        installScript(script);
+        const qsizetype asked = server.requests().size();
+        const qsizetype elsewhere = otherHost.requests().size();
+        QSignalSpy etatsListe(&requests, &cvxLookupRequests::etatListe);
+        cvxLookupRequests::Formulaire f;
+        ASSERT_EQ(requests.LancerRecherche(f), cvxLookupRequests::Lancement::Envoyee);
+        const auto ended = [&] {
+            for (const QList<QVariant>& e : etatsListe) {
+                const QString text = e.first().toString();
+                if (text.endsWith(u"title(s) found") || text.startsWith(u"Redirect to another server refused: "))
+                    return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(cvxTest::waitFor(ended));
+        ASSERT_EQ(server.requests().size(), asked + 1);
+        EXPECT_EQ(server.requests().last().header(c.header), QByteArray(c.value));
+        if (c.followed) {
+            ASSERT_EQ(otherHost.requests().size(), elsewhere + 1);
+            EXPECT_EQ(otherHost.requests().last().header(c.header), QByteArray(c.value));
+            ASSERT_EQ(session.candidats.size(), 1);
+            EXPECT_EQ(session.candidats[0].titre, QStringLiteral("Ailleurs"));
+        } else {
+            EXPECT_EQ(otherHost.requests().size(), elsewhere) << "the other host never heard the key";
+            EXPECT_TRUE(session.candidats.isEmpty());
+        }
+        EXPECT_TRUE(cvxTest::waitFor([&] { return idle(); }));
+    }
+}

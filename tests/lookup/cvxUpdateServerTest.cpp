@@ -1,13 +1,17 @@
 #include "cvxUpdateServer.h"
 #include "cvxDownloadJob.h"
 #include "cvxHttpFixtureServer.h"
+#include "cvxQStringPrinter.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTinyProxy.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +124,42 @@ TEST(UpdateServer, BadAnswersLeaveTheLocalCopyAsItWas)
     }
     // Nothing but the answered file is left beside it.
     EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// Whatever language the program's words are in, a cut answer is told as cut, not as a file that
+// could not be written.
+TEST(UpdateServer, ACutAnswerIsToldAsCutInAnyLanguage)
+{
+    class French : public QTranslator
+    {
+    public:
+        QString translate(const char*, const char* source, const char*, int) const override
+        {
+            return qstrcmp(source, "Incomplete answer: %1 of %2 bytes") == 0
+                       ? QStringLiteral("Réponse incomplète : %1 octets sur %2")
+                       : QString();
+        }
+        [[nodiscard]] bool isEmpty() const override { return false; }
+    };
+    French french;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&french));
+    const auto removed = qScopeGuard([&french] { QCoreApplication::removeTranslator(&french); });
+
+    HttpFixtureServer server;
+    // Chunks that end before the length the answer announced: the network layer takes them as whole.
+    server.on("GET", QStringLiteral("/cvx_scripts.xml"),
+              HttpReply{200,
+                        {{"Transfer-Encoding", "chunked"}, {"Content-Length", "4000"}},
+                        QByteArray::number(int(kCatalogue.size()), 16) + "\r\n" + kCatalogue + "\r\n0\r\n\r\n",
+                        0,
+                        {}});
+    const QString target = cvxTest::tempPath(QStringLiteral("cut/cinovaxel_scripts.xml"));
+    const cvxDownloadJob::Result result = download(settingsFor(server), QStringLiteral("cvx_scripts.xml"), target);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.httpStatus, 200);
+    EXPECT_EQ(result.erreur.code, -1);
+    EXPECT_EQ(result.erreur.message, QStringLiteral("Réponse incomplète : %1 octets sur 4000").arg(kCatalogue.size()));
+    EXPECT_FALSE(QFile::exists(target));
 }
 
 TEST(UpdateServer, RequestsGoThroughTheProxyOnlyWhenTheSettingsSaySo)

@@ -88,7 +88,6 @@ const FormControl kForm[] = {
     {"CPreferences", "Rectangle1", {81, 7, 25, 25}, {81, 7, 25, 25}},
     {"StatusBar", nullptr, {0, 675, 1100, 25}, {0, 775, 1300, 25}},
     {"Timer1", nullptr, {}, {}},
-    {"VerificationScripts", nullptr, {}, {}},
     {"SCOrientation", nullptr, {1000, 5, 80, 24}, {1200, 5, 80, 24}},
     {"LBListe", nullptr, {}, {}},
     {"imSplitterV", nullptr, {}, {}},
@@ -171,7 +170,7 @@ TEST_F(MainWindow, ChildrenAreTheFormsControlsUnderTheirParents)
     std::sort(found.begin(), found.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(found.join(u',').toStdString(), expected.join(u',').toStdString());
-    ASSERT_EQ(expected.size(), 33);
+    ASSERT_EQ(expected.size(), 32);
 
     // Toolbar buttons whose windows are not in the program yet stay off.
     const QStringList waitingForTheirWindow = {};

@@ -52,12 +52,12 @@ struct SqliteSite
     QString root = cvxTest::tempPath(QStringLiteral("site/"));
     std::unique_ptr<PhpServer> server;
 
-    explicit SqliteSite(int workers = 1)
+    explicit SqliteSite(int workers = 1, const QStringList& phpOptions = {})
     {
         auto g = generator(root, sqliteFields());
         g->fields.codeAcces = kSiteCode;
         if (g->GenererFichiers())
-            server = std::make_unique<PhpServer>(root, QStringList(), workers);
+            server = std::make_unique<PhpServer>(root, phpOptions, workers);
     }
     [[nodiscard]] QString db() const { return sqliteFile(root); }
     [[nodiscard]] QString poster(const char* name) const
@@ -155,7 +155,7 @@ struct MariaDbSite
     QString root = cvxTest::tempPath(QStringLiteral("site/"));
     std::unique_ptr<PhpServer> server;
 
-    explicit MariaDbSite(int workers = 1)
+    explicit MariaDbSite(int workers = 1, const QStringList& phpOptions = {})
     {
         using cvxTest::MariaDb;
         base = MariaDb::createDatabase(QStringLiteral("site"));
@@ -183,7 +183,8 @@ struct MariaDbSite
         if (generator(root, f)->GenererFichiers())
             server = std::make_unique<PhpServer>(
                 root,
-                QStringList{QStringLiteral("-d"), QStringLiteral("pdo_mysql.default_socket=") + MariaDb::socketPath()},
+                QStringList{QStringLiteral("-d"), QStringLiteral("pdo_mysql.default_socket=") + MariaDb::socketPath()} +
+                    phpOptions,
                 workers);
     }
     [[nodiscard]] QString rows(const QString& sql) const
@@ -850,19 +851,79 @@ TEST(SiteApi, WrongCodesMakeOnlyTheirAddressWait)
 
 namespace {
 
+// What the site's own server saw of each request: PHP runs a file of the test before every script,
+// which notes when the request came in and when its answer was done, on the system's monotonic
+// clock, with its status and the wait it asked for. Timed there, outside the program.
+struct SiteRequestLog
+{
+    struct Entry
+    {
+        qint64 inNs = 0;
+        qint64 doneNs = 0;
+        int status = 0;
+        int retryAfter = -1; // seconds, -1 without one
+        QString uri;
+    };
+
+    QString prepend = cvxTest::tempPath(QStringLiteral("site-log/prepend.php"));
+    QString file = cvxTest::tempPath(QStringLiteral("site-log/requests.txt"));
+
+    SiteRequestLog()
+    {
+        // The answer is done before its shutdown functions have run, and is sent after them.
+        const QString php = QStringLiteral(R"(<?php
+(function () {
+    $in = hrtime(true);
+    register_shutdown_function(function () use ($in) {
+        $wait = -1;
+        foreach (headers_list() as $header) {
+            if (stripos($header, "Retry-After:") === 0)
+                $wait = (int)trim(substr($header, 12));
+        }
+        file_put_contents('%1', sprintf("%d %d %d %d %s\n", $in, hrtime(true), http_response_code(), $wait,
+            $_SERVER["REQUEST_URI"]), FILE_APPEND | LOCK_EX);
+    });
+})();
+)");
+        EXPECT_TRUE(cvxTest::writeFile(prepend, php.arg(file).toUtf8()));
+    }
+    [[nodiscard]] QStringList phpOptions() const
+    {
+        return {QStringLiteral("-d"), QStringLiteral("auto_prepend_file=") + prepend};
+    }
+    [[nodiscard]] QList<Entry> entries() const
+    {
+        QList<Entry> list;
+        for (const QByteArray& line : cvxTest::readFile(file).split('\n')) {
+            const QList<QByteArray> f = line.split(' ');
+            if (f.size() == 5)
+                list.append(
+                    {f[0].toLongLong(), f[1].toLongLong(), f[2].toInt(), f[3].toInt(), QString::fromUtf8(f[4])});
+        }
+        return list;
+    }
+};
+
 // Wrong codes make the site ask its address to wait; the program's run waits once and goes on.
-void runWaitsOnceForTheSite(const PhpServer& s, const SiteDatabase& db)
+void runWaitsOnceForTheSite(const PhpServer& s, const SiteDatabase& db, const SiteRequestLog& log)
 {
     // One wrong code makes the failures table. Then two waits the site asks for with its 429: six
-    // failures of this address just now are 0.1 s doubled five times, 3.2 s; the site's window of
-    // wrong codes full for 2.5 s more, told as 3 s. Both leave time enough for a busy machine's run.
+    // failures of this address just now are 0.1 s doubled five times, 3.2 s, told as 4 s; the site's
+    // window of wrong codes full for 2.5 s more, told as 3 s. Both leave time enough for a busy
+    // machine's run to meet them.
     EXPECT_EQ(api(s, QStringLiteral("get_config"), kWrongCode).status, 401);
-    const std::function<void()> waits[] = {
-        [&db] { db.setFailures(QStringLiteral("127.0.0.1"), 6, 0); },
-        [&db] { db.setSiteFailures(120, 60000 - 2500); },
+    struct Wait
+    {
+        std::function<void()> fill;
+        int retryAfterMin, retryAfterMax;
     };
-    for (const auto& fill : waits) {
-        fill();
+    const Wait waits[] = {
+        {[&db] { db.setFailures(QStringLiteral("127.0.0.1"), 6, 0); }, 3, 4},
+        {[&db] { db.setSiteFailures(120, 60000 - 2500); }, 2, 3},
+    };
+    for (const Wait& wait : waits) {
+        const qsizetype logged = log.entries().size();
+        wait.fill();
         cvxPublishClient client;
         QList<std::pair<int, QString>> lines;
         bool stopped = false;
@@ -889,17 +950,40 @@ void runWaitsOnceForTheSite(const PhpServer& s, const SiteDatabase& db)
         EXPECT_TRUE(waited) << all.toStdString();
         EXPECT_EQ(lines.last().second, posters) << all.toStdString();
         client.Disconnect();
+
+        // The site heard the request again no sooner than it had asked, counted from its 429.
+        const QList<SiteRequestLog::Entry> heard = log.entries().mid(logged);
+        const auto refused =
+            std::find_if(heard.begin(), heard.end(), [](const SiteRequestLog::Entry& e) { return e.status == 429; });
+        ASSERT_NE(refused, heard.end());
+        EXPECT_GE(refused->retryAfter, wait.retryAfterMin);
+        EXPECT_LE(refused->retryAfter, wait.retryAfterMax);
+        const auto again = std::find_if(refused + 1, heard.end(),
+                                        [&refused](const SiteRequestLog::Entry& e) { return e.uri == refused->uri; });
+        ASSERT_NE(again, heard.end());
+        EXPECT_NE(again->status, 429);
+        EXPECT_GE(again->inNs - refused->doneNs, qint64(refused->retryAfter) * 1'000'000'000)
+            << (again->inNs - refused->doneNs) / 1'000'000 << " ms after a Retry-After of " << refused->retryAfter;
     }
+}
+
+// Runs a check against a new site of that kind whose server notes each request's times.
+template <class Site> void onLoggedSite(void (*check)(const PhpServer&, const SiteDatabase&, const SiteRequestLog&))
+{
+    const SiteRequestLog log;
+    const Site site(8, log.phpOptions());
+    ASSERT_TRUE(site.server && site.server->running());
+    check(*site.server, database(site), log);
 }
 
 } // namespace
 
 TEST(SiteApi, TheProgramsRunWaitsOnceWhenTheSiteAsksOnSQLite)
 {
-    onSite<SqliteSite>(runWaitsOnceForTheSite);
+    onLoggedSite<SqliteSite>(runWaitsOnceForTheSite);
 }
 
 TEST(SiteApi, TheProgramsRunWaitsOnceWhenTheSiteAsksOnMariaDb)
 {
-    onSite<MariaDbSite>(runWaitsOnceForTheSite);
+    onLoggedSite<MariaDbSite>(runWaitsOnceForTheSite);
 }

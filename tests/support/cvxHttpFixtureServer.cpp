@@ -198,6 +198,9 @@ private:
             tick->start(reply.trickleMs);
             return;
         }
+        // A small send buffer: what the kernel takes from the server is then little more than what
+        // reached the client's side, so a count of bytes sent says what the client let in.
+        m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 64 * 1024);
         QByteArray chunk = reply.body.isEmpty() ? QByteArray("x") : reply.body;
         while (chunk.size() < 64 * 1024)
             chunk += chunk;

@@ -25,7 +25,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -139,9 +138,6 @@ void Window1::_CreateControls0()
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-
-    VerificationScripts = new QNetworkAccessManager(this);
-    VerificationScripts->setObjectName(QStringLiteral("VerificationScripts"));
 
     SCOrientation = new cvxSegmentedControl(mForm);
     SCOrientation->addSegment(cvxPictures::M_HorizontalSplitter(), 40, true);

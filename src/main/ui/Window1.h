@@ -19,7 +19,6 @@ struct cvxSideSearches;
 class QAction;
 class QFrame;
 class QLineEdit;
-class QNetworkAccessManager;
 class QPainter;
 class QPushButton;
 class QTableView;
@@ -104,7 +103,6 @@ private:
     cvxCanvas* CPreferences = nullptr;
     cvxStatusBar* StatusBar = nullptr;
     QTimer* Timer1 = nullptr;
-    QNetworkAccessManager* VerificationScripts = nullptr;
     cvxSegmentedControl* SCOrientation = nullptr;
     cvxFilmList* LBListe = nullptr;
     imSplitter* imSplitterV = nullptr;
