@@ -221,9 +221,15 @@ TEST(cvxDatabaseReconnect, ACommitWithoutAnAnswerIsAWriteOfUnknownOutcome)
         bool unknown;
         std::optional<bool> held; // the look for the film
         const char* stored;       // the film's title as the server's client reads it after
+        // The title put back and saved again: that save writes it, since what was read no longer
+        // tells what is stored.
+        bool triedAgain = false;
     } cases[] = {
         {"delete kept, answer lost", true, Relay::Cut::LoseAnswer, Relay::Afterwards::Reachable, true, false, ""},
-        {"change never committed", false, Relay::Cut::LoseCommit, Relay::Afterwards::Reachable, true, true, "Film 2"},
+        {"change never committed", false, Relay::Cut::LoseCommit, Relay::Afterwards::Reachable, true, true, "Film 2",
+         true},
+        {"change kept, answer lost", false, Relay::Cut::LoseAnswer, Relay::Afterwards::Reachable, true, true, "Changed",
+         true},
         {"delete kept, server gone after", true, Relay::Cut::LoseAnswer, Relay::Afterwards::Unreachable, true,
          std::nullopt, ""},
         {"delete refused by the server", true, std::nullopt, Relay::Afterwards::Reachable, false, true, "Film 2"},
@@ -264,42 +270,11 @@ TEST(cvxDatabaseReconnect, ACommitWithoutAnAnswerIsAWriteOfUnknownOutcome)
         EXPECT_EQ(db.WriteOutcomeUnknown(), c.unknown);
         EXPECT_EQ(db.HoldsFilm(2), c.held);
         EXPECT_EQ(sql(QStringLiteral("SELECT TitreVF FROM p_films WHERE ID = 2;")), QLatin1String(c.stored));
+        if (c.triedAgain) {
+            film.TitreVF = QStringLiteral("Film 2");
+            db.UpdateRecord(film);
+            EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+            EXPECT_EQ(sql(QStringLiteral("SELECT TitreVF FROM p_films WHERE ID = 2;")), QLatin1String("Film 2"));
+        }
     }
-}
-
-// The server kept a change whose answer was lost; the user puts the field back and saves again:
-// that save writes it, since what was read no longer tells what is stored.
-TEST(cvxDatabaseReconnect, ASaveTriedAgainAfterAnUnansweredCommitWritesWhatItShows)
-{
-    CVX_REQUIRE_MARIADB();
-    cvxProfileDatabase server = cvxTest::serverFilmDatabase(QStringLiteral("triedagain"), "p_");
-    ASSERT_FALSE(server.base.isEmpty());
-    const auto title = [&server] {
-        const cvxTest::MariaDb::Result result =
-            cvxTest::MariaDb::sql(QStringLiteral("SELECT TitreVF FROM p_films WHERE ID = 2;"), server.base);
-        EXPECT_TRUE(result.ok) << result.errors.toStdString();
-        return QString::fromUtf8(result.output).trimmed().toStdString();
-    };
-    ASSERT_TRUE(cvxTest::MariaDb::sql(QStringLiteral("INSERT INTO p_films (ID, TitreVF, Sortie, PretEnCours, FilmVu) "
-                                                     "VALUES (2, 'Film 2', 'NON', 'NON', 'NON');"),
-                                      server.base)
-                    .ok);
-    cvxTest::MySqlRelay relay(quint16(server.port));
-    ASSERT_NE(relay.port(), 0);
-    server.port = relay.port();
-    cvxDatabase db;
-    ASSERT_EQ(server.Connect(db), cvxDatabase::DBOk) << db.errorMessage().toStdString();
-    cvxDBRecord film = db.ReadID(2, false);
-    ASSERT_EQ(db.errorCode(), 0);
-
-    relay.cutCommits(0, 1, cvxTest::MySqlRelay::Cut::LoseAnswer);
-    film.TitreVF = QStringLiteral("Changed");
-    db.UpdateRecord(film);
-    ASSERT_TRUE(db.WriteOutcomeUnknown());
-    ASSERT_EQ(title(), "Changed");
-
-    film.TitreVF = QStringLiteral("Film 2");
-    db.UpdateRecord(film);
-    EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
-    EXPECT_EQ(title(), "Film 2");
 }
