@@ -457,14 +457,40 @@ private:
     QDir mDossier;
 };
 
-class EcrivainXML : public Ecrivain
+// The formats that write the films and the loans to a file each, with the posters beside them.
+class EcrivainFichiers : public Ecrivain
 {
 public:
-    explicit EcrivainXML(Contexte& contexte)
+    explicit EcrivainFichiers(Contexte& contexte)
         : Ecrivain(contexte)
         , mAffiches(contexte)
     {
     }
+
+    void Nettoyer() override
+    {
+        cvxFichierDeTravail::RetirerTousRestes(c.o.repertoire);
+        mAffiches.Nettoyer();
+    }
+
+    void Abandonner() override
+    {
+        for (Sortie* s : {mFilms.get(), mEmprunts.get()})
+            if (s)
+                s->Abandonner();
+        Ecrivain::Abandonner();
+    }
+
+protected:
+    FichiersAffiches mAffiches;
+    std::unique_ptr<Sortie> mFilms;
+    std::unique_ptr<Sortie> mEmprunts;
+};
+
+class EcrivainXML : public EcrivainFichiers
+{
+public:
+    using EcrivainFichiers::EcrivainFichiers;
 
     void Ouvrir() override
     {
@@ -478,12 +504,6 @@ public:
             mEmprunts = std::make_unique<Sortie>(dossier.filePath(c.o.nomFichierEmprunts));
             mEmprunts->Ecrire(entete + '<' + cvxExportWriters::kRacineEmprunts + '>');
         }
-    }
-
-    void Nettoyer() override
-    {
-        cvxFichierDeTravail::RetirerTousRestes(c.o.repertoire);
-        mAffiches.Nettoyer();
     }
 
     void Film(const FilmLu& lu) override
@@ -513,14 +533,6 @@ public:
         terminer(mEmprunts, cvxExportWriters::kRacineEmprunts, c.run.compteur_emprunt);
     }
 
-    void Abandonner() override
-    {
-        for (Sortie* s : {mFilms.get(), mEmprunts.get()})
-            if (s)
-                s->Abandonner();
-        Ecrivain::Abandonner();
-    }
-
 private:
     void terminer(std::unique_ptr<Sortie>& s, const char* racine, qint64& compteur)
     {
@@ -534,20 +546,12 @@ private:
             c.dire(2, impossible(s->chemin(), s->erreur()));
         }
     }
-
-    FichiersAffiches mAffiches;
-    std::unique_ptr<Sortie> mFilms;
-    std::unique_ptr<Sortie> mEmprunts;
 };
 
-class EcrivainCSV : public Ecrivain
+class EcrivainCSV : public EcrivainFichiers
 {
 public:
-    explicit EcrivainCSV(Contexte& contexte)
-        : Ecrivain(contexte)
-        , mAffiches(contexte)
-    {
-    }
+    using EcrivainFichiers::EcrivainFichiers;
 
     void Ouvrir() override
     {
@@ -562,12 +566,6 @@ public:
             if (c.o.libellesCSV)
                 ecrire(*mEmprunts, cvxExportWriters::EmpruntsEnteteCSV(c.o.separateurCSV, c.o.inclureNomFilm));
         }
-    }
-
-    void Nettoyer() override
-    {
-        cvxFichierDeTravail::RetirerTousRestes(c.o.repertoire);
-        mAffiches.Nettoyer();
     }
 
     void Film(const FilmLu& lu) override
@@ -592,14 +590,6 @@ public:
                 throw EchecExport{impossible(s->chemin(), s->erreur())};
     }
 
-    void Abandonner() override
-    {
-        for (Sortie* s : {mFilms.get(), mEmprunts.get()})
-            if (s)
-                s->Abandonner();
-        Ecrivain::Abandonner();
-    }
-
 private:
     static std::unique_ptr<Sortie> ouvrir(const QString& chemin)
     {
@@ -614,10 +604,6 @@ private:
         if (!s.Ecrire(cvxExportText::Encode(texte + QLatin1String("\r\n"), c.o.encodageCSV)))
             throw EchecExport{impossible(s.chemin(), s.erreur())};
     }
-
-    FichiersAffiches mAffiches;
-    std::unique_ptr<Sortie> mFilms;
-    std::unique_ptr<Sortie> mEmprunts;
 };
 
 // The media-center files: an NFO document for each film, with its side picture, beside its media,
