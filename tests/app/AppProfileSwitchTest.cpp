@@ -121,6 +121,16 @@ struct ErrorsNoted
     DialogAnswerer answerer;
 };
 
+// The default profile a settings file names, as xmllint reads it.
+std::string defaultProfileIn(const QString& settingsFile)
+{
+    return cvxTest::runProgram(
+               QStringLiteral("xmllint"),
+               {QStringLiteral("--xpath"), QStringLiteral("string(/cinovaxel/profil_defaut)"), settingsFile})
+        .trimmed()
+        .toStdString();
+}
+
 // The settings file as it is once the program has opened that database file, so while it tries
 // the profile: what a program ended then would start on. Taken on a thread of its own, as the
 // program waits in its connection.
@@ -160,11 +170,7 @@ public:
             return {};
         const QString copy = cvxTest::tempPath(QStringLiteral("settings-when-opened.xml"));
         EXPECT_TRUE(cvxTest::writeFile(copy, m_settings));
-        return cvxTest::runProgram(
-                   QStringLiteral("xmllint"),
-                   {QStringLiteral("--xpath"), QStringLiteral("string(/cinovaxel/profil_defaut)"), copy})
-            .trimmed()
-            .toStdString();
+        return defaultProfileIn(copy);
     }
 
 private:
@@ -367,11 +373,7 @@ TEST(ProfileSwitch, AProfileWhoseServerDoesNotAnswerLeavesTheWindowOnTheProfileB
     server.resume();
 
     const auto defaultProfile = [&settingsFile] {
-        return cvxTest::runProgram(
-                   QStringLiteral("xmllint"),
-                   {QStringLiteral("--xpath"), QStringLiteral("string(/cinovaxel/profil_defaut)"), settingsFile})
-            .trimmed()
-            .toStdString();
+        return defaultProfileIn(settingsFile);
     };
     EXPECT_EQ(defaultProfile(), "Films");
     EXPECT_EQ(w->windowTitle(), title);
@@ -427,11 +429,7 @@ TEST(ProfileSwitch, AProfileThatFailsIsNeverTheDefaultInTheSettingsFile)
 {
     const QString settingsFile = dataFolder() + QStringLiteral("/Cinovaxel_Preferences.xml");
     const auto defaultProfile = [&settingsFile] {
-        return cvxTest::runProgram(
-                   QStringLiteral("xmllint"),
-                   {QStringLiteral("--xpath"), QStringLiteral("string(/cinovaxel/profil_defaut)"), settingsFile})
-            .trimmed()
-            .toStdString();
+        return defaultProfileIn(settingsFile);
     };
     const auto [films, other] = twoProfiles();
     QProcess holder;
