@@ -12,6 +12,8 @@ packages=(
     qt6-webengine-dev qt6-5compat-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libgl-dev
     libpugixml-dev libsodium-dev
+    # The network requests unpack gzip and deflate answers themselves.
+    zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     mariadb-server mariadb-client
     php-cli php-sqlite3 php-mysql php-mbstring

@@ -1,9 +1,9 @@
 #include "cvxHttpGuard.h"
 
 #include <QLocale>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
 #include <QTimer>
 
 #include <utility>
@@ -32,21 +32,6 @@ bool upgradedOrigin(const QUrl& from, const QUrl& to)
     const int fromPort = from.port(80);
     const int toPort = to.port(443);
     return toPort == fromPort || (fromPort == 80 && toPort == 443);
-}
-
-QByteArray verbOf(QNetworkAccessManager::Operation operation)
-{
-    static constexpr std::pair<QNetworkAccessManager::Operation, const char*> kVerbs[] = {
-        {QNetworkAccessManager::HeadOperation, "HEAD"},
-        {QNetworkAccessManager::PostOperation, "POST"},
-        {QNetworkAccessManager::PutOperation, "PUT"},
-        {QNetworkAccessManager::DeleteOperation, "DELETE"},
-    };
-    for (const auto& [op, verb] : kVerbs) {
-        if (op == operation)
-            return verb;
-    }
-    return "GET";
 }
 
 // Errors that only say the server answered with an error status: the answer itself came whole. The
@@ -89,21 +74,23 @@ void cvxHttpGuard::Prepare(QNetworkRequest& request, const Rules& rules)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 }
 
-cvxHttpGuard* cvxHttpGuard::Watch(QNetworkReply* reply, const Rules& rules, const QByteArray& body)
+cvxHttpGuard* cvxHttpGuard::Watch(QNetworkReply* reply, const Rules& rules, const Redirect& sent)
 {
     QElapsedTimer started;
     started.start();
-    return new cvxHttpGuard(reply, rules, body, reply->url(), 0, started);
+    return new cvxHttpGuard(reply, rules, sent, reply->url(), {reply->url()}, started);
 }
 
-cvxHttpGuard::cvxHttpGuard(QNetworkReply* reply, const Rules& rules, const QByteArray& body, const QUrl& origin,
-                           int redirects, const QElapsedTimer& started)
+cvxHttpGuard::cvxHttpGuard(QNetworkReply* reply, const Rules& rules, const Redirect& sent, const QUrl& origin,
+                           const QList<QUrl>& chain, const QElapsedTimer& started)
     : QObject(reply)
     , m_reply(reply)
     , m_rules(rules)
     , m_origin(origin)
-    , m_body(body)
-    , m_redirects(redirects)
+    , m_method(sent.method)
+    , m_body(sent.body)
+    , m_hasBody(sent.hasBody)
+    , m_chain(chain)
     , m_started(started)
     , m_total(new QTimer(this))
 {
@@ -136,54 +123,56 @@ bool cvxHttpGuard::IsRedirect() const
            m_reply->hasRawHeader("Location");
 }
 
-cvxHttpGuard* cvxHttpGuard::FollowRedirect()
+std::optional<cvxHttpGuard::Redirect> cvxHttpGuard::NextRequest()
 {
     if (!m_refusal.isEmpty() || m_cancelled || !IsRedirect() || m_reply->error() != QNetworkReply::NoError)
-        return nullptr;
+        return std::nullopt;
     const QUrl target = m_reply->url().resolved(QUrl::fromEncoded(m_reply->rawHeader("Location")));
-    if (m_redirects + 1 > kMaxRedirects) {
+    if (m_chain.size() > kMaxRedirects) {
+        // Some sites send a request back to an address once, to set a cookie: only a chain past the
+        // bound is judged, and told as a loop when it came back to an address.
+        const bool loop =
+            m_chain.contains(target) || QSet<QUrl>(m_chain.begin(), m_chain.end()).size() < m_chain.size();
         refuse(QNetworkReply::TooManyRedirectsError,
-               tr("Too many redirects: the server sends the request round in a loop"));
-        return nullptr;
+               loop ? tr("Too many redirects: the server sends the request round in a loop")
+                    : tr("Too many redirects: more than %1 without reaching an answer").arg(kMaxRedirects));
+        return std::nullopt;
     }
     if (!IsWebAddress(target)) {
         refuse(QNetworkReply::ProtocolUnknownError,
                tr("Redirect to an address other than http or https refused: %1").arg(target.toString()));
-        return nullptr;
+        return std::nullopt;
     }
     if (m_rules.carriesSecret && !sameOrigin(target, m_origin) && !upgradedOrigin(m_origin, target)) {
         refuse(QNetworkReply::InsecureRedirectError,
                tr("Redirect to another server refused: %1")
                    .arg(target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
-        return nullptr;
+        return std::nullopt;
     }
     if (m_rules.totalMs > 0 && m_started.elapsed() >= m_rules.totalMs) {
         refuseTotalTime();
-        return nullptr;
+        return std::nullopt;
     }
 
-    QNetworkRequest request = m_reply->request();
-    request.setUrl(target);
-    QByteArray method = request.attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
-    if (method.isEmpty())
-        method = verbOf(m_reply->operation());
+    Redirect next{m_reply->request(), m_method, m_body, m_hasBody};
+    next.request.setUrl(target);
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // 307 and 308 send the same request again; the others become a GET, as browsers do.
-    QByteArray body = m_body;
-    if (status != 307 && status != 308 && method != "HEAD") {
-        method = "GET";
-        body.clear();
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+    if (status != 307 && status != 308 && m_method != "HEAD") {
+        next.method = "GET";
+        next.body.clear();
+        next.hasBody = false;
+        next.request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
     }
-    request.setAttribute(QNetworkRequest::CustomVerbAttribute, QVariant());
+    next.request.setAttribute(QNetworkRequest::CustomVerbAttribute, QVariant());
     // The network layer gave the first request the length of its body; the next gets its own.
-    request.setHeader(QNetworkRequest::ContentLengthHeader, QVariant());
-    QNetworkAccessManager* manager = m_reply->manager();
-    QNetworkReply* next = method == "GET"    ? manager->get(request)
-                          : method == "HEAD" ? manager->head(request)
-                          : body.isEmpty()   ? manager->sendCustomRequest(request, method)
-                                             : manager->sendCustomRequest(request, method, body);
-    return new cvxHttpGuard(next, m_rules, body, m_origin, m_redirects + 1, m_started);
+    next.request.setHeader(QNetworkRequest::ContentLengthHeader, QVariant());
+    return next;
+}
+
+cvxHttpGuard* cvxHttpGuard::Follow(QNetworkReply* next, const Redirect& sent) const
+{
+    return new cvxHttpGuard(next, m_rules, sent, m_origin, m_chain + QList<QUrl>{next->url()}, m_started);
 }
 
 void cvxHttpGuard::onMetaData()
@@ -196,12 +185,22 @@ void cvxHttpGuard::onMetaData()
         (void)Accept(length.toLongLong());
 }
 
-bool cvxHttpGuard::Accept(qint64 read)
+bool cvxHttpGuard::Accept(qint64 bytes)
 {
-    if (m_rules.maxBytes > 0 && read > m_rules.maxBytes)
+    if (m_rules.maxBytes > 0 && bytes > m_rules.maxBytes)
         refuse(QNetworkReply::UnknownContentError,
                tr("The answer is too large (more than %1)").arg(SizeText(m_rules.maxBytes)));
     return m_refusal.isEmpty();
+}
+
+void cvxHttpGuard::Unreadable(const QString& why)
+{
+    refuse(QNetworkReply::UnknownContentError, unreadableText(why));
+}
+
+QString cvxHttpGuard::unreadableText(const QString& why)
+{
+    return tr("The server's answer could not be read: %1").arg(why);
 }
 
 void cvxHttpGuard::refuse(qint64 code, const QString& message)
@@ -248,8 +247,10 @@ cvxError cvxHttpGuard::Failure() const
         break;
     }
     // The answer came but its content can't be read: never a whole answer, however its status reads.
-    if (status > 0 && isContentError(error))
-        return {error, {}, tr("The server's answer could not be read: %1").arg(m_reply->errorString()), {}};
+    if (status > 0 && isContentError(error)) {
+        const QString why = m_reply->errorString();
+        return {error, {}, unreadableText(why.isEmpty() ? tr("network error %1").arg(int(error)) : why), {}};
+    }
     return {error, {}, m_reply->errorString(), {}};
 }
 

@@ -4,19 +4,23 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QList>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 
+#include <optional>
+
 class QNetworkReply;
-class QNetworkRequest;
 class QTimer;
 
 // The rules every request of the program goes by, whatever sends it: where its redirects may lead,
 // how many bytes its answer may have and how long the whole transfer may take, beside the limit on
 // silence. A guard watches one reply for cvxHttpSender, ends it as soon as it breaks a rule, and
-// says afterwards why the transfer failed, in the program's words. Redirects are followed here, one
-// request at a time, not by the network layer: its own following breaks off after two of them.
+// says afterwards why the transfer failed, in the program's words. It rules on each redirect and
+// gives the request that follows it, which the sender sends: the network layer's own following
+// breaks off after two of them.
 class cvxHttpGuard : public QObject
 {
     Q_OBJECT
@@ -41,28 +45,41 @@ public:
         int totalMs = 0;
     };
 
+    // The request a redirect leads to, as the sender sends it.
+    struct Redirect
+    {
+        QNetworkRequest request;
+        QByteArray method;
+        QByteArray body;
+        bool hasBody = false;
+    };
+
     static constexpr int kSilenceMs = 60000;
     static constexpr int kMaxRedirects = 10;
 
     [[nodiscard]] static Rules ForKind(Kind kind, bool carriesSecret = true);
     // What the network layer applies itself: the silence limit, and no redirect of its own.
     static void Prepare(QNetworkRequest& request, const Rules& rules);
-    // Watches the reply from now until it finishes; the guard is the reply's child. The body is
-    // what the request sent, for a redirect that must send it again.
-    static cvxHttpGuard* Watch(QNetworkReply* reply, const Rules& rules, const QByteArray& body = {});
+    // Watches the reply to a request from now until it finishes; the guard is the reply's child. Its
+    // method and body are kept for a redirect that must send them again.
+    static cvxHttpGuard* Watch(QNetworkReply* reply, const Rules& rules, const Redirect& sent);
 
     [[nodiscard]] QNetworkReply* reply() const;
     // The reply's status asks to go to another address: its body is no answer.
     [[nodiscard]] bool IsRedirect() const;
-    // Once a redirect's reply has finished: the request sent to its target, watched by a new
-    // guard that goes on counting and timing; nothing when the reply is no redirect or when the
-    // rules refuse it, which Failure then tells.
-    [[nodiscard]] cvxHttpGuard* FollowRedirect();
+    // Once a redirect's reply has finished: the request to send to its target; nothing when the
+    // reply is no redirect or when the rules refuse it, which Failure then tells.
+    [[nodiscard]] std::optional<Redirect> NextRequest();
+    // Watches the reply to the request NextRequest gave, going on counting and timing.
+    [[nodiscard]] cvxHttpGuard* Follow(QNetworkReply* next, const Redirect& sent) const;
 
     // Ends the transfer because its owner stops it.
     void Cancel();
-    // The bytes read of the answer so far: false, with the transfer ended, once they pass the bound.
-    [[nodiscard]] bool Accept(qint64 read);
+    // The bytes of the answer so far, as read or as unpacked: false, with the transfer ended, once
+    // they pass the bound.
+    [[nodiscard]] bool Accept(qint64 bytes);
+    // Ends the transfer because its body can't be read, for the reason given.
+    void Unreadable(const QString& why);
     // Once the reply has finished: why no whole answer came, or nothing when one did, whatever its
     // HTTP status. The code is the network layer's error number.
     [[nodiscard]] cvxError Failure() const;
@@ -74,17 +91,21 @@ public:
     [[nodiscard]] static QString SizeText(qint64 bytes);
 
 private:
-    cvxHttpGuard(QNetworkReply* reply, const Rules& rules, const QByteArray& body, const QUrl& origin, int redirects,
-                 const QElapsedTimer& started);
+    cvxHttpGuard(QNetworkReply* reply, const Rules& rules, const Redirect& sent, const QUrl& origin,
+                 const QList<QUrl>& chain, const QElapsedTimer& started);
     void onMetaData();
     void refuse(qint64 code, const QString& message);
     void refuseTotalTime();
+    [[nodiscard]] static QString unreadableText(const QString& why);
 
     QPointer<QNetworkReply> m_reply;
     Rules m_rules;
     QUrl m_origin;
+    QByteArray m_method;
     QByteArray m_body;
-    int m_redirects;
+    bool m_hasBody;
+    // The addresses asked so far, this one last: a chain that comes back to one is a loop.
+    QList<QUrl> m_chain;
     QElapsedTimer m_started;
     QTimer* m_total;
     cvxError m_refusal;

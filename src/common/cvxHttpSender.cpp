@@ -1,6 +1,7 @@
 #include "cvxHttpSender.h"
 
 #include "cvxFichierDeTravail.h"
+#include "cvxHttpInflater.h"
 
 #include <QAuthenticator>
 #include <QNetworkAccessManager>
@@ -8,14 +9,128 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
-QByteArray cvxHttpSender::Answer::header(const QByteArray& name) const
+namespace {
+
+QByteArray headerIn(const QList<QNetworkReply::RawHeaderPair>& headers, const QByteArray& name)
 {
     for (const auto& [key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return value;
     }
     return {};
+}
+
+// A request may carry a secret when its address has a login or it has a header other than those
+// that only say how to answer: a script may send its key under any name.
+bool holdsCredentials(const QNetworkRequest& request)
+{
+    if (!request.url().userInfo().isEmpty())
+        return true;
+    static const QByteArrayList kHarmless = {"User-Agent",      "Referer",         "Accept",        "Accept-Charset",
+                                             "Accept-Encoding", "Accept-Language", "Cache-Control", "Pragma",
+                                             "Content-Type",    "Content-Length"};
+    const QList<QByteArray> names = request.rawHeaderList();
+    return std::any_of(names.begin(), names.end(), [](const QByteArray& name) {
+        return std::none_of(kHarmless.begin(), kHarmless.end(),
+                            [&name](const QByteArray& h) { return h.compare(name, Qt::CaseInsensitive) == 0; });
+    });
+}
+
+bool allDigits(const QByteArray& text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A number of min to max digits; -1 when it is none.
+int digits(const QByteArray& text, qsizetype min, qsizetype max)
+{
+    return text.size() >= min && text.size() <= max && allDigits(text) ? text.toInt() : -1;
+}
+
+// A date in one of the three forms of HTTP, always GMT: IMF-fixdate "Sun, 06 Nov 1994 08:49:37 GMT",
+// RFC 850 "Sunday, 06-Nov-94 08:49:37 GMT", asctime "Sun Nov  6 08:49:37 1994". Invalid otherwise.
+QDateTime httpDate(const QByteArray& value, const QDateTime& now)
+{
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const auto month = [](const QByteArray& name) {
+        for (int i = 0; i < 12; ++i) {
+            if (name == kMonths[i])
+                return i + 1;
+        }
+        return -1;
+    };
+    const QByteArrayList parts = value.simplified().split(' ');
+    int day = -1;
+    int mon = -1;
+    int year = -1;
+    QByteArray time;
+    if (parts.size() == 6 && parts[0].endsWith(',') && parts[5] == "GMT") {
+        day = digits(parts[1], 1, 2);
+        mon = month(parts[2]);
+        year = digits(parts[3], 4, 4);
+        time = parts[4];
+    } else if (parts.size() == 4 && parts[0].endsWith(',') && parts[3] == "GMT") {
+        const QByteArrayList date = parts[1].split('-');
+        if (date.size() != 3)
+            return {};
+        day = digits(date[0], 1, 2);
+        mon = month(date[1]);
+        // A two-digit year more than 50 years ahead is the last one of those digits gone by.
+        const int yy = digits(date[2], 2, 2);
+        const int thisYear = now.toUTC().date().year();
+        year = yy < 0 ? -1 : thisYear / 100 * 100 + yy;
+        if (year > thisYear + 50)
+            year -= 100;
+        time = parts[2];
+    } else if (parts.size() == 5 && !parts[0].endsWith(',')) {
+        mon = month(parts[1]);
+        day = digits(parts[2], 1, 2);
+        time = parts[3];
+        year = digits(parts[4], 4, 4);
+    } else {
+        return {};
+    }
+    const QByteArrayList hms = time.split(':');
+    if (hms.size() != 3 || day < 0 || mon < 0 || year < 0)
+        return {};
+    const QDate date(year, mon, day);
+    const QTime clock(digits(hms[0], 2, 2), digits(hms[1], 2, 2), digits(hms[2], 2, 2));
+    if (!date.isValid() || !clock.isValid())
+        return {};
+    return QDateTime(date, clock, Qt::UTC);
+}
+
+// How long a Retry-After asks to wait, to the millisecond of a date; -1 for no wait that can be kept.
+qint64 retryAfterMs(const QByteArray& value, const QDateTime& now)
+{
+    const QByteArray text = value.trimmed();
+    if (allDigits(text)) {
+        // Past what an int holds, a wait is as long as one: too long to keep anyway.
+        bool ok = false;
+        const qint64 seconds = text.toLongLong(&ok);
+        return (ok ? std::min<qint64>(seconds, std::numeric_limits<int>::max()) : std::numeric_limits<int>::max()) *
+               1000;
+    }
+    const QDateTime date = httpDate(text, now);
+    if (!date.isValid())
+        return -1;
+    return std::max<qint64>(0, now.msecsTo(date));
+}
+
+// A second begun counts whole, so that a wait told or bounded in seconds is never shorter.
+qint64 wholeSeconds(qint64 ms)
+{
+    return ms < 0 ? -1 : (ms + 999) / 1000;
+}
+
+} // namespace
+
+QByteArray cvxHttpSender::Answer::header(const QByteArray& name) const
+{
+    return headerIn(headers, name);
 }
 
 cvxHttpSender::cvxHttpSender(QObject* parent, cvxClock clock)
@@ -54,41 +169,16 @@ void cvxHttpSender::setProxy(const QNetworkProxy& proxy)
     m_manager->setProxy(proxy);
 }
 
-bool cvxHttpSender::HoldsCredentials(const QNetworkRequest& request)
-{
-    if (!request.url().userInfo().isEmpty())
-        return true;
-    // A script may send its key under any name: every header but those that say how to answer is
-    // taken for a secret.
-    static const QByteArrayList kHarmless = {"User-Agent",      "Referer",         "Accept",        "Accept-Charset",
-                                             "Accept-Encoding", "Accept-Language", "Cache-Control", "Pragma",
-                                             "Content-Type",    "Content-Length"};
-    for (const QByteArray& name : request.rawHeaderList()) {
-        const bool harmless = std::any_of(kHarmless.begin(), kHarmless.end(), [&name](const QByteArray& h) {
-            return h.compare(name, Qt::CaseInsensitive) == 0;
-        });
-        if (!harmless)
-            return true;
-    }
-    return false;
-}
-
 qint64 cvxHttpSender::RetryAfterSeconds(const QByteArray& value, const QDateTime& now)
 {
-    bool number = false;
-    const qint64 seconds = value.trimmed().toLongLong(&number);
-    if (number)
-        return seconds < 0 ? -1 : seconds;
-    const QDateTime date = QDateTime::fromString(QString::fromLatin1(value.trimmed()), Qt::RFC2822Date);
-    if (!date.isValid())
-        return -1;
-    return std::max<qint64>(0, now.secsTo(date));
+    return wholeSeconds(retryAfterMs(value, now));
 }
 
 void cvxHttpSender::Send(const Request& request)
 {
     Drop();
     m_request = request;
+    m_request.rules.carriesSecret = request.rules.carriesSecret || holdsCredentials(request.request);
     m_retried = false;
     m_headers.clear();
     const QUrl address = request.request.url();
@@ -102,10 +192,16 @@ void cvxHttpSender::Send(const Request& request)
     startReply();
 }
 
+void cvxHttpSender::Refuse(const cvxError& failure)
+{
+    Drop();
+    m_headers.clear();
+    finishLater(failure);
+}
+
 void cvxHttpSender::startReply()
 {
     m_page.clear();
-    m_read = 0;
     m_writeFailed = false;
     if (!m_request.file.isEmpty()) {
         m_file = std::make_unique<cvxFichierDeTravail>();
@@ -117,17 +213,23 @@ void cvxHttpSender::startReply()
     }
     QNetworkRequest request = m_request.request;
     cvxHttpGuard::Prepare(request, m_request.rules);
-    const QByteArray& method = m_request.method;
-    QNetworkReply* reply = nullptr;
-    if (m_request.hasBody)
-        reply = m_manager->sendCustomRequest(request, method, m_request.body);
-    else if (method == "GET")
-        reply = m_manager->get(request);
-    else if (method == "HEAD")
-        reply = m_manager->head(request);
-    else
-        reply = m_manager->sendCustomRequest(request, method);
-    attach(cvxHttpGuard::Watch(reply, m_request.rules, m_request.hasBody ? m_request.body : QByteArray()));
+    const cvxHttpGuard::Redirect sent{request, m_request.method, m_request.body, m_request.hasBody};
+    attach(cvxHttpGuard::Watch(post(sent), m_request.rules, sent));
+}
+
+QNetworkReply* cvxHttpSender::post(const cvxHttpGuard::Redirect& sent)
+{
+    // Asked for by name, the encodings come as sent: the network layer unpacks only those it asked
+    // for itself, and then drops the length and takes a cut stream for a whole one.
+    QNetworkRequest request = sent.request;
+    request.setRawHeader("Accept-Encoding", kAcceptEncoding);
+    if (sent.hasBody)
+        return m_manager->sendCustomRequest(request, sent.method, sent.body);
+    if (sent.method == "GET")
+        return m_manager->get(request);
+    if (sent.method == "HEAD")
+        return m_manager->head(request);
+    return m_manager->sendCustomRequest(request, sent.method);
 }
 
 void cvxHttpSender::attach(cvxHttpGuard* guard)
@@ -139,12 +241,16 @@ void cvxHttpSender::attach(cvxHttpGuard* guard)
     m_reply = reply;
     m_guard = guard;
     m_read = 0;
+    m_kept = 0;
+    m_inflater.reset();
     m_loginAsked = false;
     // A redirect's own headers, body and progress are no answer's.
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, guard] {
         if (reply != m_reply || guard->IsRedirect())
             return;
         m_headers = reply->rawHeaderPairs();
+        if (!m_inflater)
+            m_inflater = std::make_shared<cvxHttpInflater>(headerIn(m_headers, "Content-Encoding"));
         emit headersReceived(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toLongLong());
     });
     connect(reply, &QNetworkReply::readyRead, this, &cvxHttpSender::read);
@@ -175,13 +281,36 @@ void cvxHttpSender::read()
             return;
         if (redirect)
             continue;
-        if (m_file) {
-            if (m_file->Fichier().write(bytes) != bytes.size())
-                m_writeFailed = true;
-        } else {
-            m_page.append(bytes);
+        if (!m_inflater)
+            m_inflater = std::make_shared<cvxHttpInflater>(QByteArray());
+        // Past the bound the guard ends the transfer inside Feed, and the answer with it: the
+        // inflater lives on until Feed has returned.
+        const std::shared_ptr<cvxHttpInflater> inflater = m_inflater;
+        if (!inflater->Feed(bytes, [this](const QByteArray& piece) { return keep(piece); })) {
+            if (!inflater->IsDamaged() || !m_guard)
+                return;
+            const QString encoding = QString::fromLatin1(inflater->Encoding());
+            m_guard->Unreadable(inflater->IsKnownEncoding()
+                                    ? tr("the %1 data is damaged").arg(encoding)
+                                    : tr("it came in the encoding %1, which the program does not read").arg(encoding));
+            return;
         }
     }
+}
+
+bool cvxHttpSender::keep(const QByteArray& piece)
+{
+    // Unpacked, the answer is held to the same bound: a bomb ends as it passes it.
+    m_kept += piece.size();
+    if (!m_guard->Accept(m_kept))
+        return false;
+    if (m_file) {
+        if (m_file->Fichier().write(piece) != piece.size())
+            m_writeFailed = true;
+    } else {
+        m_page.append(piece);
+    }
+    return true;
 }
 
 void cvxHttpSender::onFinished(QNetworkReply* reply)
@@ -189,10 +318,10 @@ void cvxHttpSender::onFinished(QNetworkReply* reply)
     if (reply != m_reply || !m_guard)
         return;
     cvxHttpGuard* guard = m_guard;
-    if (cvxHttpGuard* next = guard->FollowRedirect()) {
+    if (const std::optional<cvxHttpGuard::Redirect> next = guard->NextRequest()) {
         reply->disconnect(this);
         reply->deleteLater();
-        attach(next);
+        attach(guard->Follow(post(*next), *next));
         return;
     }
     read();
@@ -206,16 +335,24 @@ void cvxHttpSender::onFinished(QNetworkReply* reply)
     if (answer.failure.isEmpty() && m_request.method != "HEAD" && length.isValid() && length.toLongLong() != m_read)
         answer.failure = {
             kIncompleteAnswer, {}, tr("Incomplete answer: %1 of %2 bytes").arg(m_read).arg(length.toLongLong()), {}};
+    if (answer.failure.isEmpty() && m_inflater && m_inflater->IsCut())
+        answer.failure = {
+            kIncompleteAnswer,
+            {},
+            tr("Incomplete answer: the %1 data stops before its end").arg(QString::fromLatin1(m_inflater->Encoding())),
+            {}};
 
     if (answer.failure.isEmpty() && answer.status == 429 && m_request.retryAfterMaxS > 0 && !m_retried) {
-        const qint64 seconds = RetryAfterSeconds(reply->rawHeader("Retry-After"), m_clock.now());
-        if (seconds >= 0 && seconds <= m_request.retryAfterMaxS) {
+        const qint64 ms = retryAfterMs(answer.header("Retry-After"), m_clock.now());
+        const qint64 seconds = wholeSeconds(ms);
+        if (ms >= 0 && seconds <= m_request.retryAfterMaxS) {
             m_retried = true;
             releaseReply();
-            // At least the time asked, counted from the answer that asked for it. Running before it
-            // is told, so that a listener that drops the request ends the wait too.
-            m_waitEnd = QDeadlineTimer(seconds * 1000, Qt::PreciseTimer);
-            m_wait->start(int(seconds * 1000));
+            // At least the time asked, counted from the answer that asked for it, to the millisecond
+            // of a date. Running before it is told, so that a listener that drops the request ends
+            // the wait too.
+            m_waitEnd = QDeadlineTimer(ms, Qt::PreciseTimer);
+            m_wait->start(int(ms));
             emit waiting(seconds);
             return;
         }
@@ -235,7 +372,7 @@ void cvxHttpSender::onFinished(QNetworkReply* reply)
         }
     }
     if (answer.failure.isEmpty() && !m_file) {
-        answer.body.reserve(m_read);
+        answer.body.reserve(m_kept);
         while (!m_page.isEmpty())
             answer.body += m_page.takeFirst();
     }
@@ -273,6 +410,7 @@ void cvxHttpSender::releaseReply()
         reply->deleteLater();
     }
     m_guard = nullptr;
+    m_inflater.reset();
     m_file.reset(); // drops a working file that never took its target's place
     m_page.clear();
 }
@@ -302,11 +440,5 @@ bool cvxHttpSender::isBusy() const
 
 QByteArray cvxHttpSender::responseHeader(const QByteArray& name) const
 {
-    if (m_reply)
-        return m_reply->rawHeader(name);
-    for (const auto& [key, value] : m_headers) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    }
-    return {};
+    return headerIn(m_headers, name);
 }

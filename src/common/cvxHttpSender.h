@@ -18,6 +18,7 @@
 #include <memory>
 
 class cvxFichierDeTravail;
+class cvxHttpInflater;
 class QAuthenticator;
 class QNetworkAccessManager;
 class QNetworkProxy;
@@ -25,9 +26,9 @@ class QTimer;
 
 // Sends every request of the program, one at a time, by the guard's rules (see
 // docs/decisions/network-requests.md): its own network manager, redirects followed here, the answer
-// read as it comes and stopped at its bound, the wait a site asks for with a 429, and an answer to a
-// file written beside its target and put in place only once it came whole. Every outcome comes by
-// finished, never from inside Send.
+// read as sent and unpacked here as it comes, stopped at its bound, the wait a site asks for with a
+// 429, and an answer to a file written beside its target and put in place only once it came whole.
+// Every outcome comes by finished, never from inside Send.
 class cvxHttpSender : public QObject
 {
     Q_OBJECT
@@ -44,7 +45,9 @@ public:
         QByteArray body;
         bool hasBody = false;
         // The bound, the times, and whether the request carries a secret, which limits its redirects: a
-        // page's unless set, so that no request goes without a bound or a total time.
+        // page's unless set, so that no request goes without a bound or a total time. A request whose
+        // address holds a login or that has a header other than those that only say how to answer
+        // carries one whatever this says.
         cvxHttpGuard::Rules rules = cvxHttpGuard::ForKind(cvxHttpGuard::Kind::Page);
         // Empty: the answer is kept in memory. Otherwise the answer goes to a working file beside it.
         QString file;
@@ -69,8 +72,11 @@ public:
 
     // The code of a failure the request's acceptFile gave.
     static constexpr qint64 kFileRefused = -1;
-    // The code of an answer that ended before the length it announced.
+    // The code of an answer that ended before the length it announced or before its compressed
+    // stream's end.
     static constexpr qint64 kIncompleteAnswer = -2;
+    // The encodings asked for, which the sender unpacks itself.
+    static constexpr const char* kAcceptEncoding = "gzip, deflate";
 
     explicit cvxHttpSender(QObject* parent = nullptr, cvxClock clock = {});
     ~cvxHttpSender() override;
@@ -78,6 +84,9 @@ public:
     void setProxy(const QNetworkProxy& proxy);
     // Starts a request; one running or waiting is dropped first, without any event.
     void Send(const Request& request);
+    // Ends with this failure without sending anything, told by finished like any outcome; one
+    // running or waiting is dropped first, without any event.
+    void Refuse(const cvxError& failure);
     // Ends the request under way, or the wait before it goes again, without any event. A file
     // target is left as it was.
     void Drop();
@@ -87,11 +96,9 @@ public:
     // A header of the answer coming or last come.
     [[nodiscard]] QByteArray responseHeader(const QByteArray& name) const;
 
-    // The seconds of a Retry-After value, a number or an HTTP date; -1 when it is neither.
+    // The seconds of a Retry-After value, a number or an HTTP date in any of its three forms, a
+    // second begun counted whole; -1 when it is neither.
     [[nodiscard]] static qint64 RetryAfterSeconds(const QByteArray& value, const QDateTime& now);
-    // A request may carry a secret when its address has a login or it has a header other than those
-    // that only say how to answer (User-Agent, Referer, Accept..., Content-Type...).
-    [[nodiscard]] static bool HoldsCredentials(const QNetworkRequest& request);
 
 signals:
     void headersReceived(qint64 status);
@@ -106,8 +113,10 @@ signals:
 
 private:
     void startReply();
+    [[nodiscard]] QNetworkReply* post(const cvxHttpGuard::Redirect& sent);
     void attach(cvxHttpGuard* guard);
     void read();
+    [[nodiscard]] bool keep(const QByteArray& piece);
     void onFinished(QNetworkReply* reply);
     void finish(Answer answer);
     void finishLater(const cvxError& failure);
@@ -125,7 +134,9 @@ private:
     // An answer kept in memory, as read: one block grown to the size of the answer would be copied
     // on the way, twice the bound at the peak.
     QList<QByteArray> m_page;
-    qint64 m_read = 0;
+    std::shared_ptr<cvxHttpInflater> m_inflater;
+    qint64 m_read = 0; // as sent
+    qint64 m_kept = 0; // as unpacked
     bool m_writeFailed = false;
     bool m_retried = false;
     bool m_loginAsked = false;

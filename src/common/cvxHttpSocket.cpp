@@ -100,7 +100,6 @@ void cvxHttpSocket::Event_PageReceived(const QString& url, qint64 httpStatus, co
 
 void cvxHttpSocket::start(const QString& method, const QString& url, const QString& file, bool toFile)
 {
-    m_sender->Drop();
     cvxHttpSender::Request request;
     request.body = m_content;
     request.hasBody = m_hasContent;
@@ -110,14 +109,16 @@ void cvxHttpSocket::start(const QString& method, const QString& url, const QStri
     m_contentType.clear();
     m_hasContent = false;
     m_secret = false;
+    m_url = url;
+    m_filePath = toFile ? file : QString();
 
     const QUrl address(url, QUrl::StrictMode);
-    if (!cvxHttpGuard::IsWebAddress(address)) {
-        fail({0, {}, tr("Only http and https addresses can be requested: %1").arg(url), {}});
+    if (!address.isValid()) {
+        m_sender->Refuse({0, {}, tr("Not a valid address: %1").arg(url), {}});
         return;
     }
     if (toFile && file.isEmpty()) {
-        fail({0, {}, tr("No file to receive the answer"), {}});
+        m_sender->Refuse({0, {}, tr("No file to receive the answer"), {}});
         return;
     }
 
@@ -128,20 +129,12 @@ void cvxHttpSocket::start(const QString& method, const QString& url, const QStri
         request.request.setRawHeader("Content-Type", contentType);
     request.method = method.toUtf8();
     request.rules = m_rules;
-    request.rules.carriesSecret = secret || cvxHttpSender::HoldsCredentials(request.request);
+    // The sender adds a login or a header of the request's own.
+    request.rules.carriesSecret = secret;
     if (m_totalMs > 0)
         request.rules.totalMs = m_totalMs;
-    request.file = toFile ? file : QString();
-    m_url = url;
-    m_filePath = request.file;
+    request.file = m_filePath;
     m_sender->Send(request);
-}
-
-void cvxHttpSocket::fail(const cvxError& reason)
-{
-    // Reported from the event loop, never from inside the Send that failed.
-    QMetaObject::invokeMethod(
-        this, [this, reason] { emit Error(reason); }, Qt::QueuedConnection);
 }
 
 void cvxHttpSocket::onFinished(const cvxHttpSender::Answer& answer)

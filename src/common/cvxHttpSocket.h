@@ -51,7 +51,8 @@ public:
     // The size bound and total time of what the next requests fetch, and where they may be redirected.
     void setKind(cvxHttpGuard::Kind kind);
     // The next request carries a secret of the user's, such as a key in its address: its redirects
-    // keep to its server. A request whose address or headers hold a login is taken as one anyway.
+    // keep to its server. The sender takes a request whose address or headers hold a login for one
+    // anyway.
     void SetCarriesSecret() { m_secret = true; }
     // A transfer that has not ended this long after it was sent ends in Error, whatever its kind.
     void setTotalTimeout(int ms) { m_totalMs = ms; }
@@ -73,7 +74,6 @@ protected:
 
 private:
     void start(const QString& method, const QString& url, const QString& file, bool toFile);
-    void fail(const cvxError& reason);
     void onFinished(const cvxHttpSender::Answer& answer);
 
     cvxHttpSender* m_sender;

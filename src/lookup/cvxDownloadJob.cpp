@@ -53,21 +53,16 @@ void cvxDownloadJob::setKind(cvxHttpGuard::Kind kind)
 
 void cvxDownloadJob::start(QNetworkRequest request, const QNetworkProxy& proxy, const QString& targetPath)
 {
-    m_sender->Drop();
     m_target = targetPath;
-    if (!request.url().isValid() || targetPath.isEmpty()) {
-        // Told through the event loop, like every other outcome.
-        const Result result{
-            false, 0, {QNetworkReply::ProtocolUnknownError, {}, QStringLiteral("no valid address or target"), {}}};
-        QMetaObject::invokeMethod(
-            this, [this, result] { emit finished(result); }, Qt::QueuedConnection);
+    if (targetPath.isEmpty()) {
+        m_sender->Refuse({QNetworkReply::ProtocolUnknownError, {}, QStringLiteral("no target"), {}});
         return;
     }
     cvxHttpSender::Request r;
     r.request = request;
     r.rules = m_rules;
-    // The update server's files carry nothing of the user's.
-    r.rules.carriesSecret = cvxHttpSender::HoldsCredentials(request);
+    // The update server's files carry nothing of the user's; the sender adds what the request holds.
+    r.rules.carriesSecret = false;
     if (m_totalMs > 0)
         r.rules.totalMs = m_totalMs;
     r.file = targetPath;

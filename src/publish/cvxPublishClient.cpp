@@ -17,7 +17,6 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
 
 #include <cmath>
@@ -174,7 +173,6 @@ bool cvxPublishClient::isBusy() const
 
 void cvxPublishClient::Disconnect()
 {
-    ++m_generation;
     URLConnectionREST->Drop();
 }
 
@@ -197,20 +195,8 @@ void cvxPublishClient::envoyer(bool post, const QString& service, const QByteArr
 {
     Disconnect();
     m_url = url(service);
-    const QUrl address(m_url);
-    const QString scheme = address.scheme().toLower();
-    if (scheme != u"http" && scheme != u"https") {
-        // Only web addresses are sent; the failure comes as the client's error, never from here.
-        const quint64 generation = m_generation;
-        const QString message = QStringLiteral("Protocol \"%1\" is unknown").arg(address.scheme());
-        QTimer::singleShot(0, this, [this, generation, message] {
-            if (generation == m_generation)
-                URLConnectionREST_Error({QNetworkReply::ProtocolUnknownError, {}, message, {}});
-        });
-        return;
-    }
     cvxHttpSender::Request request;
-    request.request = QNetworkRequest(address);
+    request.request = QNetworkRequest(QUrl(m_url));
     request.request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("CINOVAXEL"));
     request.request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     // The requests carry the access code and the login: they keep to the site's server.

@@ -137,7 +137,6 @@ private:
     cvxHttpSender* URLConnectionREST;
     int m_totalMs = 0;
     QString m_url;
-    quint64 m_generation = 0;
     int m_timeoutMs;
     qint64 m_total = 0;
     // The films the site took, from the start of the film stage.

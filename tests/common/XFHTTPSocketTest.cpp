@@ -270,6 +270,29 @@ TEST(XFHTTPSocket, OnlyWebAddressesAreSentAndNothingAnswersInsideSend)
     EXPECT_FALSE(refused.error().isEmpty());
 }
 
+// A request refused before it left is told from the event loop; a Send right after it ends it like a
+// running one: its failure never comes during the next request.
+TEST(XFHTTPSocket, ARequestRefusedBeforeItLeftIsNeverToldDuringTheNextOne)
+{
+    HttpFixtureServer server;
+    server.on("GET", QStringLiteral("/page"), HttpReply{200, {}, "next page", 200, {}});
+    for (const QString& refused : {QStringLiteral("ftp://127.0.0.1/x"), QString()}) {
+        SCOPED_TRACE(refused.isEmpty() ? "no file to write into" : "no web address");
+        XFHTTPSocket socket;
+        Outcome outcome(socket);
+        const QString file = cvxTest::tempPath(QStringLiteral("next"));
+        if (refused.isEmpty())
+            socket.Send(QStringLiteral("GET"), server.url(QStringLiteral("/page")).toString(), QString());
+        else
+            socket.Send(QStringLiteral("GET"), refused, file);
+        socket.Send(QStringLiteral("GET"), server.url(QStringLiteral("/page")).toString(), file);
+        ASSERT_TRUE(outcome.wait());
+        EXPECT_TRUE(outcome.errors.isEmpty()) << outcome.error().toStdString();
+        EXPECT_EQ(outcome.answer().status, 200);
+        EXPECT_EQ(cvxTest::readFile(file), QByteArray("next page"));
+    }
+}
+
 TEST(XFHTTPSocket, DisconnectInMidTransferEndsItSilently)
 {
     HttpFixtureServer server;
@@ -359,6 +382,11 @@ TEST(XFHTTPSocket, EveryTransferKeepsToItsServerItsSizeAndItsTime)
     server.on("GET", QStringLiteral("/ping"), HttpReply{302, {{"Location", "/pong"}}, {}, 0, {}});
     server.on("GET", QStringLiteral("/pong"), HttpReply{301, {{"Location", "/ping"}}, {}, 0, {}});
     server.on("GET", QStringLiteral("/to-file"), HttpReply{302, {{"Location", "file:///etc/passwd"}}, {}, 0, {}});
+    // Twenty addresses, none twice: a long chain, no loop.
+    for (int i = 1; i < 20; ++i)
+        server.on("GET", QStringLiteral("/far%1").arg(i),
+                  HttpReply{302, {{"Location", "/far" + QByteArray::number(i + 1)}}, {}, 0, {}});
+    server.on("GET", QStringLiteral("/far20"), HttpReply::ok("too far"));
     server.on("GET", QStringLiteral("/silent"), HttpReply{200, {}, "late", 30000, {}});
     server.on("GET", QStringLiteral("/trickle"), HttpReply::trickled(QByteArray(400, 't'), 100));
     // Past the bound of a page, sent without a length and with one.
@@ -377,6 +405,7 @@ TEST(XFHTTPSocket, EveryTransferKeepsToItsServerItsSizeAndItsTime)
         {"/hop1", QStringLiteral("Redirect to another server refused: ") + otherHost.baseUrl() + "/catch"},
         {"/ping", QStringLiteral("Too many redirects: the server sends the request round in a loop")},
         {"/to-file", QStringLiteral("Redirect to an address other than http or https refused: file:///etc/passwd")},
+        {"/far1", QStringLiteral("Too many redirects: more than 10 without reaching an answer")},
         {"/silent", QStringLiteral("No answer from the server for 1 s")},
         {"/trickle", QStringLiteral("The answer did not come in full within 2 s")},
         {"/huge", QStringLiteral("The answer is too large (more than 16 MB)")},
@@ -439,47 +468,130 @@ TEST(XFHTTPSocket, EveryTransferKeepsToItsServerItsSizeAndItsTime)
     EXPECT_EQ(otherHost.requests().first().path, QByteArray("/catch?key=SECRET"));
 }
 
-TEST(XFHTTPSocket, ACompressedAnswerThatCannotBeUnpackedIsAFailureWithItsOwnWords)
-{
-    // 100 MB of zeros in about 100 KB: past the network layer's ratio check, which refuses to unpack it.
-    const cvxTest::ProgramRun bomb =
-        cvxTest::execute(QStringLiteral("sh"), {"-c", "head -c 104857600 /dev/zero | gzip -c"});
-    ASSERT_EQ(bomb.exitCode, 0);
-    ASSERT_LT(bomb.output.size(), 1024 * 1024);
-    const cvxTest::ProgramRun small = cvxTest::execute(QStringLiteral("sh"), {"-c", "printf 'a small page' | gzip -c"});
-    ASSERT_EQ(small.exitCode, 0);
-    HttpFixtureServer server;
-    server.on("GET", QStringLiteral("/bomb"),
-              HttpReply{200, {{"Content-Encoding", "gzip"}, {"Content-Type", "text/html"}}, bomb.output, 0, {}});
-    server.on("GET", QStringLiteral("/small"), HttpReply{200, {{"Content-Encoding", "gzip"}}, small.output, 0, {}});
+namespace {
 
-    for (const bool toFile : {false, true}) {
-        SCOPED_TRACE(toFile ? "into a file" : "in memory");
-        const QString file = cvxTest::tempPath(QStringLiteral("unpacked"));
-        ASSERT_TRUE(cvxTest::writeFile(file, "earlier copy"));
-        for (const char* path : {"/bomb", "/small"}) {
-            const bool bad = QByteArray(path) == "/bomb";
+// What the gzip program makes of bytes: with -n its header holds no name nor time, so its deflate data
+// starts 10 bytes in and ends before its 8 bytes of CRC32 and size.
+QByteArray gzipped(const QByteArray& plain)
+{
+    const cvxTest::ProgramRun run = cvxTest::execute(QStringLiteral("gzip"), {"-n", "-c"}, plain);
+    EXPECT_EQ(run.exitCode, 0);
+    return run.output;
+}
+
+QString md5sum(const QString& file)
+{
+    return QString::fromLatin1(cvxTest::runProgram(QStringLiteral("md5sum"), {file}).left(32));
+}
+
+} // namespace
+
+// The program asks for gzip and deflate and unpacks them itself, as they come: an answer is judged on
+// the bytes sent, against the length announced and against the stream's own end. A cut or damaged one
+// is no answer and replaces nothing; a bomb stops at the bound as it passes it.
+TEST(XFHTTPSocket, ACompressedAnswerIsWholeOnlyWhenItsBytesAndItsStreamAre)
+{
+    QByteArray plain;
+    for (int i = 0; i < 3000; ++i)
+        plain += "<tr><td>Film " + QByteArray::number(i * 7919 % 10007) + "</td><td>" + QByteArray::number(i) +
+                 "</td></tr>\n";
+    const QByteArray gz = gzipped(plain);
+    ASSERT_GT(gz.size(), 1000);
+    // Servers send deflate wrapped as zlib, as the standard says, or bare, as some do.
+    const QByteArray zlib = qCompress(plain).mid(4);
+    const QByteArray raw = gz.mid(10, gz.size() - 18);
+    QByteArray badCrc = gz;
+    badCrc[badCrc.size() - 6] = char(badCrc[badCrc.size() - 6] ^ 0x55);
+    QByteArray badSize = gz;
+    badSize[badSize.size() - 2] = char(badSize[badSize.size() - 2] ^ 0x01);
+    QByteArray badData = gz;
+    for (qsizetype i = gz.size() / 3; i < gz.size() / 3 + 16; ++i)
+        badData[i] = char(0xff);
+    // 256 MB of zeros in about 1 MB: the network layer once told it only at its 60 s of silence.
+    const cvxTest::ProgramRun bomb =
+        cvxTest::execute(QStringLiteral("sh"), {"-c", "head -c 268435456 /dev/zero | gzip -1 -n -c"});
+    ASSERT_EQ(bomb.exitCode, 0);
+    ASSERT_GT(bomb.output.size(), 1024 * 1024);
+
+    // Told as the same cut of an answer sent as it is.
+    const QString cut = QStringLiteral("Connection closed");
+    const QString unreadable = QStringLiteral("The server's answer could not be read: ");
+    struct Case
+    {
+        const char* name;
+        QByteArray encoding;
+        QByteArray body;
+        bool cut; // the whole length announced, half the body sent, then the connection closes
+        QString error;
+    };
+    const Case cases[] = {
+        {"gzip", "gzip", gz, false, {}},
+        {"deflate as zlib", "deflate", zlib, false, {}},
+        {"bare deflate", "deflate", raw, false, {}},
+        {"no encoding", "identity", plain, false, {}},
+        {"no encoding cut at half", "identity", plain, true, cut},
+        {"gzip cut at half", "gzip", gz, true, cut},
+        {"deflate as zlib cut at half", "deflate", zlib, true, cut},
+        {"bare deflate cut at half", "deflate", raw, true, cut},
+        {"gzip without its trailer", "gzip", gz.chopped(8), false,
+         QStringLiteral("Incomplete answer: the gzip data stops before its end")},
+        {"deflate as zlib without its check", "deflate", zlib.chopped(4), false,
+         QStringLiteral("Incomplete answer: the deflate data stops before its end")},
+        {"bare deflate that stops inside its last block", "deflate", raw.chopped(raw.size() / 4), false,
+         QStringLiteral("Incomplete answer: the deflate data stops before its end")},
+        {"gzip whose CRC is wrong", "gzip", badCrc, false, unreadable + QStringLiteral("the gzip data is damaged")},
+        {"gzip whose size is wrong", "gzip", badSize, false, unreadable + QStringLiteral("the gzip data is damaged")},
+        {"gzip damaged inside", "gzip", badData, false, unreadable + QStringLiteral("the gzip data is damaged")},
+        {"an encoding not asked for", "br", gz, false,
+         unreadable + QStringLiteral("it came in the encoding br, which the program does not read")},
+        {"a bomb", "gzip", bomb.output, false, QStringLiteral("The answer is too large (more than 16 MB)")},
+    };
+    HttpFixtureServer server;
+    const QString earlier = cvxTest::tempPath(QStringLiteral("compressed/earlier"));
+    ASSERT_TRUE(cvxTest::writeFile(earlier, "earlier copy of the page"));
+    const QString earlierMd5 = md5sum(earlier);
+    const QString plainFile = cvxTest::tempPath(QStringLiteral("compressed/plain"));
+    ASSERT_TRUE(cvxTest::writeFile(plainFile, plain));
+    const QString plainMd5 = md5sum(plainFile);
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = QStringLiteral("/c%1").arg(++n);
+        server.on("GET", path,
+                  HttpReply{200,
+                            {{"Content-Encoding", c.encoding}, {"Content-Type", "text/html"}},
+                            c.body,
+                            0,
+                            c.cut ? HttpReply::Fault::TruncatedBody : HttpReply::Fault::None});
+        for (const bool toFile : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (toFile ? " into a file" : " in memory"));
+            const QString file = cvxTest::tempPath(QStringLiteral("compressed/answer"));
+            ASSERT_TRUE(QFile::copy(earlier, file) || (QFile::remove(file) && QFile::copy(earlier, file)));
             XFHTTPSocket socket;
             Outcome outcome(socket);
             QSignalSpy pages(&socket, &cvxHttpSocket::PageReceived);
-            const QString url = server.url(QString::fromLatin1(path)).toString();
+            const QString url = server.url(path).toString();
             if (toFile)
                 socket.Send(QStringLiteral("GET"), url, file);
             else
                 socket.Send(QStringLiteral("GET"), url);
-            ASSERT_TRUE(cvxTest::waitFor([&] {
-                return !pages.isEmpty() || !outcome.files.isEmpty() || !outcome.errors.isEmpty();
-            })) << path;
-            if (bad) {
-                EXPECT_TRUE(pages.isEmpty() && outcome.files.isEmpty()) << "an answer that was never read is none";
-                EXPECT_TRUE(outcome.error().startsWith(u"The server's answer could not be read: "))
-                    << outcome.error().toStdString();
-                EXPECT_EQ(cvxTest::readFile(file), QByteArray("earlier copy"));
-            } else {
+            // The silence limit is the default 60 s: a bomb must be told long before it.
+            ASSERT_TRUE(cvxTest::waitFor(
+                [&] { return !pages.isEmpty() || !outcome.files.isEmpty() || !outcome.errors.isEmpty(); }, 30000));
+            EXPECT_EQ(server.requests().last().header("Accept-Encoding").toStdString(), "gzip, deflate");
+            if (c.error.isEmpty()) {
                 ASSERT_TRUE(outcome.errors.isEmpty()) << outcome.error().toStdString();
-                EXPECT_EQ(toFile ? cvxTest::readFile(file) : pages.first().at(2).toByteArray(),
-                          QByteArray("a small page"));
+                if (toFile)
+                    EXPECT_EQ(md5sum(file), plainMd5);
+                else
+                    EXPECT_TRUE(pages.first().at(2).toByteArray() == plain);
+            } else {
+                EXPECT_TRUE(pages.isEmpty() && outcome.files.isEmpty()) << "a broken answer is none";
+                EXPECT_EQ(outcome.error(), c.error);
+                EXPECT_EQ(md5sum(file), earlierMd5) << "the earlier file is left byte for byte";
             }
+            EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden),
+                      (QStringList{QStringLiteral("answer"), QStringLiteral("earlier"), QStringLiteral("plain")}))
+                << "no working file is left";
         }
     }
 }

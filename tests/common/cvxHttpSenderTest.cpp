@@ -2,6 +2,7 @@
 #include "cvxHttpFixtureServer.h"
 #include "cvxWaitFor.h"
 
+#include <QHostAddress>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -42,4 +43,93 @@ TEST(HttpSender, ARequestDroppedWhenItsWaitIsToldNeverGoesAgain)
         heard << r.path;
     EXPECT_EQ(heard.join(' ').toStdString(), "/busy /after");
     EXPECT_TRUE(finished.isEmpty());
+}
+
+// A site may say when to come back in seconds or as a date in any of the three forms of HTTP.
+TEST(HttpSender, RetryAfterReadsSecondsAndTheThreeDateFormsOfHttp)
+{
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0, 0), Qt::UTC);
+    const QDateTime late(QDate(2026, 3, 10), QTime(12, 0, 0, 400), Qt::UTC);
+    struct Case
+    {
+        const char* value;
+        QDateTime now;
+        qint64 seconds; // -1: no wait it can keep
+    };
+    const Case cases[] = {
+        {"42", now, 42},
+        {" 7 ", now, 7},
+        {"0", now, 0},
+        {"-5", now, -1},
+        {"soon", now, -1},
+        {"", now, -1},
+        {"Tue, 10 Mar 2026 12:00:42 GMT", now, 42},          // IMF-fixdate
+        {"Tuesday, 10-Mar-26 12:00:42 GMT", now, 42},        // RFC 850
+        {"Tue Mar 10 12:00:42 2026", now, 42},               // asctime
+        {"Tue Mar  1 00:00:00 2026", now, 0},                // asctime, a day of one digit; gone by
+        {"Wed, 11 Mar 2026 12:00:00 GMT", now, 86400},       // a day ahead
+        {"Mon, 09 Mar 2026 12:00:00 GMT", now, 0},           // gone by: go now
+        {"Sunday, 10-Mar-75 12:00:00 GMT", now, 1546300800}, // 2075: 49 years ahead
+        {"Thursday, 10-Mar-77 12:00:00 GMT", now, 0},        // 1977: more than 50 years ahead is the past
+        {"Tue, 10 Mar 2026 12:00:42 CET", now, -1},          // HTTP's dates are GMT
+        {"Tue, 10 Mar 2026 25:00:00 GMT", now, -1},          // no such hour
+        {"Tue, 31 Feb 2026 12:00:00 GMT", now, -1},          // no such day
+        {"Tue, 10 Mars 2026 12:00:42 GMT", now, -1},         // no such month
+        {"Tue, 10 Mar 2026 12:00:42 GMT", late, 42},         // 41.6 s: a second not yet over is waited for
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(cvxHttpSender::RetryAfterSeconds(c.value, c.now), c.seconds);
+    }
+}
+
+// Whatever its caller says, a request with a login or a header of its own follows no redirect to
+// another host; one that only says how to answer does.
+TEST(HttpSender, ARequestThatHoldsALoginKeepsItsRedirectsHomeWhateverItsCallerSays)
+{
+    HttpFixtureServer server;
+    HttpFixtureServer otherHost(QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(otherHost.isListening());
+    otherHost.setFallback(HttpReply::ok("moved here"));
+    server.setFallback(HttpReply{302, {{"Location", otherHost.baseUrl().toUtf8() + "/moved"}}, {}, 0, {}});
+    struct Case
+    {
+        const char* name;
+        QByteArray header;
+        QByteArray value;
+        const char* login; // in the address
+        bool followed;
+    };
+    const Case cases[] = {
+        {"a login header", "Authorization", "Basic dXNlcjpwYXNz", "", false},
+        {"a cookie", "Cookie", "session=42", "", false},
+        {"a key of the caller's own", "X-Api-Key", "USERKEY", "", false},
+        {"a login in the address", {}, {}, "user:pass@", false},
+        {"a language asked for", "Accept-Language", "fr", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype elsewhere = otherHost.requests().size();
+        cvxHttpSender sender;
+        QSignalSpy finished(&sender, &cvxHttpSender::finished);
+        cvxHttpSender::Request request;
+        request.request = QNetworkRequest(QUrl(QStringLiteral("http://") + QLatin1String(c.login) +
+                                               QStringLiteral("127.0.0.1:%1/page").arg(server.port())));
+        if (!c.header.isEmpty())
+            request.request.setRawHeader(c.header, c.value);
+        request.rules = cvxHttpGuard::ForKind(cvxHttpGuard::Kind::Page, false);
+        sender.Send(request);
+        ASSERT_TRUE(cvxTest::waitFor([&] { return !finished.isEmpty(); }));
+        const auto answer = finished.first().first().value<cvxHttpSender::Answer>();
+        if (c.followed) {
+            EXPECT_TRUE(answer.failure.isEmpty()) << answer.failure.text().toStdString();
+            EXPECT_EQ(answer.body, QByteArray("moved here"));
+            ASSERT_EQ(otherHost.requests().size(), elsewhere + 1);
+            EXPECT_EQ(otherHost.requests().last().header(c.header), c.value);
+        } else {
+            EXPECT_EQ(answer.failure.text(),
+                      QStringLiteral("Redirect to another server refused: ") + otherHost.baseUrl() + "/moved");
+            EXPECT_EQ(otherHost.requests().size(), elsewhere) << "the other host heard of nothing";
+        }
+    }
 }

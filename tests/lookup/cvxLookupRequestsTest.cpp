@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using cvxTest::HttpFixtureServer;
+using cvxTest::HttpHeaders;
 using cvxTest::HttpReply;
 using Lancement = cvxLookupRequests::Lancement;
 using SocketType = ScriptRecherche::SocketType;
@@ -384,6 +385,63 @@ TEST_F(LookupRequests, PicturesShowTheirSizeAndAFileThatIsNoPictureShowsNone)
     EXPECT_TRUE(shown.last().first().toString().isEmpty());
     EXPECT_TRUE(session.image.isNull());
     EXPECT_TRUE(session.revue[row].valeurInternet.isEmpty());
+}
+
+// A compressed poster cut short is never shown: what came is judged as sent, not as unpacked.
+TEST_F(LookupRequests, ACompressedPosterIsShownOnlyWhenItCameWhole)
+{
+    // A JPEG shows what came of it, the rest grey: a cut one would pass for a poster.
+    QImage poster(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < poster.height(); ++y) {
+        for (int x = 0; x < poster.width(); ++x)
+            poster.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x ^ y) % 256));
+    }
+    const QString jpeg = cvxTest::tempPath(QStringLiteral("poster.jpg"));
+    ASSERT_TRUE(poster.save(jpeg, "JPEG", 90));
+    const cvxTest::ProgramRun gzip = cvxTest::execute(QStringLiteral("gzip"), {"-n", "-c", jpeg});
+    ASSERT_EQ(gzip.exitCode, 0);
+    struct Case
+    {
+        const char* encoding;
+        QByteArray body;
+    };
+    const Case cases[] = {{"gzip", gzip.output}, {"deflate", qCompress(cvxTest::readFile(jpeg)).mid(4)}};
+    const qsizetype row = session.champs_base.indexOf(QStringLiteral("Affiche"));
+    ASSERT_GE(row, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const HttpHeaders headers = {{"Content-Type", "image/jpeg"}, {"Content-Encoding", c.encoding}};
+        const QString cut = QStringLiteral("/cut-%1.jpg").arg(QLatin1String(c.encoding));
+        const QString whole = QStringLiteral("/whole-%1.jpg").arg(QLatin1String(c.encoding));
+        server.on("GET", cut, HttpReply{200, headers, c.body, 0, HttpReply::Fault::TruncatedBody});
+        server.on("GET", whole, HttpReply{200, headers, c.body, 0, {}});
+        QSignalSpy shown(&requests, &cvxLookupRequests::imageAffichee);
+        QSignalSpy failed(&requests, &cvxLookupRequests::imageEchouee);
+        QSignalSpy ended(&requests, &cvxLookupRequests::imageTerminee);
+        QSignalSpy status(&requests, &cvxLookupRequests::etat);
+        session.image = QImage();
+        const QStringList before = filesIn(settings.dossierTemporaire);
+
+        requests.SocketOrCache(QStringLiteral("GET"), server.url(cut).toString(), SocketType::Image);
+        ASSERT_TRUE(cvxTest::waitFor([&] { return !failed.isEmpty() || !ended.isEmpty(); }));
+        EXPECT_EQ(failed.size(), 1);
+        EXPECT_TRUE(shown.isEmpty()) << "a cut poster is not shown";
+        ASSERT_FALSE(status.isEmpty());
+        // As the same cut of a poster sent as it is.
+        EXPECT_EQ(status.last().first().toString(), QStringLiteral("Connection closed"));
+        EXPECT_TRUE(session.image.isNull());
+        EXPECT_EQ(filesIn(settings.dossierTemporaire), before) << "nothing of the cut poster is kept";
+        EXPECT_TRUE(ScriptRecherche::FileCache.isEmpty());
+
+        requests.SocketOrCache(QStringLiteral("GET"), server.url(whole).toString(), SocketType::Image);
+        ASSERT_TRUE(cvxTest::waitFor([&] { return !ended.isEmpty(); }));
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.last().first().toString().startsWith(u"400x300 - "))
+            << shown.last().first().toString().toStdString();
+        EXPECT_EQ(session.image.size(), QSize(400, 300));
+        EXPECT_EQ(session.revue[row].valeurInternet, shown.last().first().toString());
+        ScriptRecherche::FileCache.clear();
+    }
 }
 
 TEST_F(LookupRequests, DecodedLinesAndTheReviewColumn)

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -1175,15 +1176,22 @@ TEST(PublishClient, TheCodeAndTheLoginKeepToTheSiteAndItsWaitIsHonouredOnce)
 TEST(PublishClient, TheRetryAfterA429GoesNoEarlierThanTheSiteAsked)
 {
     // A coarse timer is rounded to a whole second when it can be, up to a twentieth early: runs that
-    // start across a second meet that rounding at every point of it.
+    // start across a second meet that rounding at every point of it. Every other run is told a date,
+    // a whole second as HTTP writes it: wherever in its second a run starts, it waits until then.
     constexpr int kRuns = 20;
     constexpr int kSeconds = 3;
     HttpFixtureServer site;
     const HttpReply ok = HttpReply::ok("{\"status\":\"OK\"}", "application/json");
-    const QByteArray retryAfter = QByteArray::number(kSeconds);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime date = now.addMSecs(1000 - now.time().msec()).addSecs(kSeconds);
+    const QByteArray imfDate = QLocale::c().toString(date, u"ddd, dd MMM yyyy hh:mm:ss 'GMT'").toLatin1();
+    const auto toldDate = [](int run) {
+        return run % 2 == 1;
+    };
     std::vector<std::unique_ptr<cvxPublishClient>> clients;
     std::vector<std::unique_ptr<Recorder>> recorders;
     for (int i = 0; i < kRuns; ++i) {
+        const QByteArray retryAfter = toldDate(i) ? imfDate : QByteArray::number(kSeconds);
         site.onSequence("GET", QStringLiteral("/run%1/rest/api.php?rquest=check_server").arg(i),
                         {HttpReply{429, {{"Retry-After", retryAfter}}, {}, 0, {}}, ok});
         clients.push_back(std::make_unique<cvxPublishClient>());
@@ -1192,30 +1200,34 @@ TEST(PublishClient, TheRetryAfterA429GoesNoEarlierThanTheSiteAsked)
             EXPECT_TRUE(client->lancePublication(settingsFor(site.baseUrl() + QStringLiteral("/run%1").arg(i))));
         });
     }
-    const auto timesOf = [&site](int run) {
+    const auto requestsOf = [&site](int run) {
         const QByteArray path = "/run" + QByteArray::number(run) + "/rest/api.php?rquest=check_server";
-        QList<qint64> times;
+        QList<cvxTest::HttpRequest> heard;
         for (const cvxTest::HttpRequest& r : site.requests()) {
             if (r.path == path)
-                times.append(r.receivedMs);
+                heard.append(r);
         }
-        return times;
+        return heard;
     };
     ASSERT_TRUE(waitFor(
         [&] {
             for (int i = 0; i < kRuns; ++i) {
-                if (timesOf(i).size() < 2)
+                if (requestsOf(i).size() < 2)
                     return false;
             }
             return true;
         },
         30000));
     for (int i = 0; i < kRuns; ++i) {
+        SCOPED_TRACE(toldDate(i) ? "Retry-After: " + imfDate.toStdString() : "Retry-After: 3");
         SCOPED_TRACE(i);
-        const QList<qint64> times = timesOf(i);
-        ASSERT_EQ(times.size(), 2);
+        const QList<cvxTest::HttpRequest> heard = requestsOf(i);
+        ASSERT_EQ(heard.size(), 2);
         // Timed where the site sees it: the 429 goes out as soon as its request is in.
-        EXPECT_GE(times[1] - times[0], kSeconds * 1000);
+        if (toldDate(i))
+            EXPECT_GE(heard[1].receivedAt, date) << heard[1].receivedAt.toString(Qt::ISODateWithMs).toStdString();
+        else
+            EXPECT_GE(heard[1].receivedMs - heard[0].receivedMs, kSeconds * 1000);
         EXPECT_TRUE(waitFor([&] {
             return recorders[i]->lines.contains(Line{1, QStringLiteral("The server is up and running!")});
         })) << linesText(recorders[i]->lines).toStdString();

@@ -119,6 +119,7 @@ private:
             QElapsedTimer clock;
             clock.start();
             request.receivedMs = clock.msecsSinceReference();
+            request.receivedAt = QDateTime::currentDateTimeUtc();
             m_buffer.remove(0, headEnd + 4 + length);
             if (request.target.startsWith('/')) {
                 request.path = request.target;

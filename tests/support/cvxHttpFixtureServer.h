@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHostAddress>
 #include <QList>
 #include <QMap>
@@ -27,6 +28,7 @@ struct HttpRequest
     QByteArray body;
     int connection = 0;    // which TCP connection carried it, counted from 1
     qint64 receivedMs = 0; // when its head and body were in, on the monotonic clock, in ms
+    QDateTime receivedAt;  // the same on the wall clock, for an answer that names a date
 
     // The first value of a header, whatever the case of its name.
     [[nodiscard]] QByteArray header(const QByteArray& name) const;
