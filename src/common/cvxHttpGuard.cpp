@@ -74,14 +74,14 @@ void cvxHttpGuard::Prepare(QNetworkRequest& request, const Rules& rules)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 }
 
-cvxHttpGuard* cvxHttpGuard::Watch(QNetworkReply* reply, const Rules& rules, const Redirect& sent)
+cvxHttpGuard* cvxHttpGuard::Watch(QNetworkReply* reply, const Rules& rules, const Outgoing& sent)
 {
     QElapsedTimer started;
     started.start();
     return new cvxHttpGuard(reply, rules, sent, reply->url(), {reply->url()}, started);
 }
 
-cvxHttpGuard::cvxHttpGuard(QNetworkReply* reply, const Rules& rules, const Redirect& sent, const QUrl& origin,
+cvxHttpGuard::cvxHttpGuard(QNetworkReply* reply, const Rules& rules, const Outgoing& sent, const QUrl& origin,
                            const QList<QUrl>& chain, const QElapsedTimer& started)
     : QObject(reply)
     , m_reply(reply)
@@ -123,7 +123,7 @@ bool cvxHttpGuard::IsRedirect() const
            m_reply->hasRawHeader("Location");
 }
 
-std::optional<cvxHttpGuard::Redirect> cvxHttpGuard::NextRequest()
+std::optional<cvxHttpGuard::Outgoing> cvxHttpGuard::NextRequest()
 {
     if (!m_refusal.isEmpty() || m_cancelled || !IsRedirect() || m_reply->error() != QNetworkReply::NoError)
         return std::nullopt;
@@ -154,7 +154,7 @@ std::optional<cvxHttpGuard::Redirect> cvxHttpGuard::NextRequest()
         return std::nullopt;
     }
 
-    Redirect next{m_reply->request(), m_method, m_body, m_hasBody};
+    Outgoing next{m_reply->request(), m_method, m_body, m_hasBody};
     next.request.setUrl(target);
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // 307 and 308 send the same request again; the others become a GET, as browsers do.
@@ -170,7 +170,7 @@ std::optional<cvxHttpGuard::Redirect> cvxHttpGuard::NextRequest()
     return next;
 }
 
-cvxHttpGuard* cvxHttpGuard::Follow(QNetworkReply* next, const Redirect& sent) const
+cvxHttpGuard* cvxHttpGuard::Follow(QNetworkReply* next, const Outgoing& sent) const
 {
     return new cvxHttpGuard(next, m_rules, sent, m_origin, m_chain + QList<QUrl>{next->url()}, m_started);
 }

@@ -45,8 +45,8 @@ public:
         int totalMs = 0;
     };
 
-    // The request a redirect leads to, as the sender sends it.
-    struct Redirect
+    // A request as the sender sends it: the first one, or the one a redirect leads to.
+    struct Outgoing
     {
         QNetworkRequest request;
         QByteArray method;
@@ -62,16 +62,16 @@ public:
     static void Prepare(QNetworkRequest& request, const Rules& rules);
     // Watches the reply to a request from now until it finishes; the guard is the reply's child. Its
     // method and body are kept for a redirect that must send them again.
-    static cvxHttpGuard* Watch(QNetworkReply* reply, const Rules& rules, const Redirect& sent);
+    static cvxHttpGuard* Watch(QNetworkReply* reply, const Rules& rules, const Outgoing& sent);
 
     [[nodiscard]] QNetworkReply* reply() const;
     // The reply's status asks to go to another address: its body is no answer.
     [[nodiscard]] bool IsRedirect() const;
     // Once a redirect's reply has finished: the request to send to its target; nothing when the
     // reply is no redirect or when the rules refuse it, which Failure then tells.
-    [[nodiscard]] std::optional<Redirect> NextRequest();
+    [[nodiscard]] std::optional<Outgoing> NextRequest();
     // Watches the reply to the request NextRequest gave, going on counting and timing.
-    [[nodiscard]] cvxHttpGuard* Follow(QNetworkReply* next, const Redirect& sent) const;
+    [[nodiscard]] cvxHttpGuard* Follow(QNetworkReply* next, const Outgoing& sent) const;
 
     // Ends the transfer because its owner stops it.
     void Cancel();
@@ -91,7 +91,7 @@ public:
     [[nodiscard]] static QString SizeText(qint64 bytes);
 
 private:
-    cvxHttpGuard(QNetworkReply* reply, const Rules& rules, const Redirect& sent, const QUrl& origin,
+    cvxHttpGuard(QNetworkReply* reply, const Rules& rules, const Outgoing& sent, const QUrl& origin,
                  const QList<QUrl>& chain, const QElapsedTimer& started);
     void onMetaData();
     void refuse(qint64 code, const QString& message);

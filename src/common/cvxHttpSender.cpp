@@ -13,6 +13,9 @@
 
 namespace {
 
+// The encodings asked for, which the sender unpacks itself.
+constexpr char kAcceptEncoding[] = "gzip, deflate";
+
 QByteArray headerIn(const QList<QNetworkReply::RawHeaderPair>& headers, const QByteArray& name)
 {
     for (const auto& [key, value] : headers) {
@@ -213,11 +216,11 @@ void cvxHttpSender::startReply()
     }
     QNetworkRequest request = m_request.request;
     cvxHttpGuard::Prepare(request, m_request.rules);
-    const cvxHttpGuard::Redirect sent{request, m_request.method, m_request.body, m_request.hasBody};
+    const cvxHttpGuard::Outgoing sent{request, m_request.method, m_request.body, m_request.hasBody};
     attach(cvxHttpGuard::Watch(post(sent), m_request.rules, sent));
 }
 
-QNetworkReply* cvxHttpSender::post(const cvxHttpGuard::Redirect& sent)
+QNetworkReply* cvxHttpSender::post(const cvxHttpGuard::Outgoing& sent)
 {
     // Asked for by name, the encodings come as sent: the network layer unpacks only those it asked
     // for itself, and then drops the length and takes a cut stream for a whole one.
@@ -318,7 +321,7 @@ void cvxHttpSender::onFinished(QNetworkReply* reply)
     if (reply != m_reply || !m_guard)
         return;
     cvxHttpGuard* guard = m_guard;
-    if (const std::optional<cvxHttpGuard::Redirect> next = guard->NextRequest()) {
+    if (const std::optional<cvxHttpGuard::Outgoing> next = guard->NextRequest()) {
         reply->disconnect(this);
         reply->deleteLater();
         attach(guard->Follow(post(*next), *next));

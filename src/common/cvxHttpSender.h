@@ -75,8 +75,6 @@ public:
     // The code of an answer that ended before the length it announced or before its compressed
     // stream's end.
     static constexpr qint64 kIncompleteAnswer = -2;
-    // The encodings asked for, which the sender unpacks itself.
-    static constexpr const char* kAcceptEncoding = "gzip, deflate";
 
     explicit cvxHttpSender(QObject* parent = nullptr, cvxClock clock = {});
     ~cvxHttpSender() override;
@@ -113,7 +111,7 @@ signals:
 
 private:
     void startReply();
-    [[nodiscard]] QNetworkReply* post(const cvxHttpGuard::Redirect& sent);
+    [[nodiscard]] QNetworkReply* post(const cvxHttpGuard::Outgoing& sent);
     void attach(cvxHttpGuard* guard);
     void read();
     [[nodiscard]] bool keep(const QByteArray& piece);
