@@ -86,7 +86,8 @@ bool cvxHttpInflater::Feed(const QByteArray& bytes, const Sink& sink)
             return false;
     }
     z_stream& z = m_stream->z;
-    z.next_in = reinterpret_cast<Bytef*>(input.data());
+    // zlib only reads its input.
+    z.next_in = const_cast<Bytef*>(reinterpret_cast<const Bytef*>(input.constData()));
     z.avail_in = uInt(input.size());
     QByteArray piece(kPieceBytes, Qt::Uninitialized);
     for (;;) {
