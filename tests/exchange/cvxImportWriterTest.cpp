@@ -316,7 +316,8 @@ TEST(ImportWriter, FailureInTheMiddle)
     w.ImportDatabase();
     EXPECT_EQ(report.messages,
               QStringList({"1:--- Start of import ---", "4:Good", "4:Bad",
-                           "2:SQL error refused by trigger Unable to fetch row(1811)", "4:Late", "1:End of import",
+                           "2:SQL error refused by trigger Unable to fetch row(1811)", "4:Late",
+                           "2:1 movie(s) not imported: \"Bad\"", "1:End of import",
                            "4:2 movie(s) imported", "4:2 lent(s) imported", "4:2 cover(s) imported"}));
     EXPECT_EQ(rows(db, "SELECT TitreVF FROM films ORDER BY ID;"), QStringList({"Good", "Late"}));
     EXPECT_EQ(one(db, "SELECT count(*) FROM affiches;"), "2");
@@ -468,7 +469,8 @@ TEST(ImportWriter, AServerGoneEndsTheWriteOutWithOneLine)
     EXPECT_EQ(w.Counts().films, 2);
     const QStringList errors = report.messages.filter(QRegularExpression(QStringLiteral("^2:")));
     ASSERT_EQ(errors.size(), 1) << report.messages.join(u'\n').toStdString();
-    EXPECT_TRUE(errors.first().endsWith(QLatin1String(" - 3 movie(s) not imported"))) << errors.first().toStdString();
+    EXPECT_TRUE(errors.first().endsWith(QLatin1String(" - 3 movie(s) not imported: \"Trois\", \"Quatre\", \"Cinq\"")))
+        << errors.first().toStdString();
     EXPECT_TRUE(report.messages.contains(QStringLiteral("4:2 movie(s) imported")));
     ASSERT_TRUE(server.startAgain());
     EXPECT_EQ(server.query(QStringLiteral("SELECT TitreVF FROM p_films ORDER BY ID;"), QStringLiteral("cible")),
@@ -515,7 +517,11 @@ TEST(ImportWriter, RunningOutOfMemoryEndsTheRunWithItsCounts)
     const QStringList kept = rows(db, "SELECT TitreVF FROM films ORDER BY ID;");
     ASSERT_LE(kept.size(), 2) << messages.join(u'\n').toStdString();
     EXPECT_EQ(kept, QStringList({"Film 01", "Film 02"}).mid(0, kept.size()));
-    EXPECT_TRUE(messages.contains(QStringLiteral("2:Out of memory - %1 movie(s) not imported").arg(12 - kept.size())))
+    EXPECT_EQ(messages.filter(QStringLiteral("2:Out of memory - %1 movie(s) not imported: \"Film 0%2\", ")
+                                  .arg(12 - kept.size())
+                                  .arg(kept.size() + 1))
+                  .size(),
+              1)
         << messages.join(u'\n').toStdString();
     EXPECT_TRUE(messages.contains(QStringLiteral("4:%1 movie(s) imported").arg(kept.size())))
         << messages.join(u'\n').toStdString();

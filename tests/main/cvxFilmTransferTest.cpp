@@ -132,8 +132,8 @@ TEST_P(Transfer, CopyCarriesDescriptionAndPosterButNoLoanEntryOrExit)
     QList<qint64> steps;
     const cvxFilmTransfer::Result r =
         t.Copy(ids, QStringLiteral("2031-07-14"), sink, [&steps](qint64 n) { steps << n; });
-    EXPECT_EQ(r.done, 3);
-    EXPECT_EQ(r.failed, 0);
+    EXPECT_EQ(r.tally.DoneCount(), 3);
+    EXPECT_EQ(r.tally.NotDoneCount(), 0);
     EXPECT_EQ(r.addedToOpenDatabase, 0);
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(steps, (QList<qint64>{1, 2, 3}));
@@ -170,10 +170,10 @@ TEST_P(Transfer, MoveCarriesFilmPosterAndEveryLoanThenDeletesFromTheOpenDatabase
     cvxFilmTransfer t(open, target.profile(), false);
     ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
     const cvxFilmTransfer::Result r = t.Move(ids, sink);
-    EXPECT_EQ(r.done, 3);
-    EXPECT_EQ(r.failed, 0);
+    EXPECT_EQ(r.tally.DoneCount(), 3);
+    EXPECT_EQ(r.tally.NotDoneCount(), 0);
     EXPECT_EQ(r.deletedFromOpenDatabase, 3);
-    EXPECT_EQ(r.moved, ids);
+    EXPECT_EQ(r.tally.Done(), ids);
     EXPECT_TRUE(errors.isEmpty());
 
     EXPECT_EQ(source.count("films"), 0);
@@ -223,11 +223,11 @@ TEST_P(Transfer, MoveFailingHalfWayLosesAndDoublesNothing)
         cvxFilmTransfer t(open, target.profile(), false);
         ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
         const cvxFilmTransfer::Result r = t.Move(ids, sink);
-        EXPECT_EQ(r.done, 2);
-        EXPECT_EQ(r.failed, 1);
+        EXPECT_EQ(r.tally.DoneCount(), 2);
+        EXPECT_EQ(r.tally.NotDoneCount(), 1);
         EXPECT_EQ(r.deletedFromOpenDatabase, 2);
-        EXPECT_FALSE(r.moved.contains(idOf[QLatin1String(c.stays)]));
-        EXPECT_EQ(r.moved.size(), 2);
+        EXPECT_EQ(r.tally.NotDone(), QList<qint64>{idOf[QLatin1String(c.stays)]});
+        EXPECT_EQ(r.tally.Done().size(), 2);
         ASSERT_EQ(errors.size(), 1);
         EXPECT_NE(errors.first().code, 0);
         EXPECT_TRUE(errors.first().detail.contains(QLatin1String("refused by the test")))
@@ -249,8 +249,8 @@ TEST_P(Transfer, CopyFailingHalfWayCountsOnlyTheFilmsCopied)
     cvxFilmTransfer t(open, target.profile(), false);
     ASSERT_TRUE(t.OpenTarget());
     const cvxFilmTransfer::Result r = t.Copy(ids, QStringLiteral("2031-07-14"), sink);
-    EXPECT_EQ(r.done, 2);
-    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(r.tally.DoneCount(), 2);
+    EXPECT_EQ(r.tally.NotDoneCount(), 1);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(target.count("films"), 2);
     EXPECT_EQ(target.count("films", QStringLiteral("TitreVF = 'Lent'")), 0);
@@ -264,8 +264,8 @@ TEST_P(Transfer, FilmsThatCannotBeReadAreReportedAndSkipped)
     cvxFilmTransfer t(open, target.profile(), false);
     ASSERT_TRUE(t.OpenTarget());
     const cvxFilmTransfer::Result r = t.Move(withMissing, sink);
-    EXPECT_EQ(r.done, 2);
-    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(r.tally.DoneCount(), 2);
+    EXPECT_EQ(r.tally.NotDoneCount(), 1);
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(target.count("films"), 2);
     EXPECT_EQ(source.count("films"), 1);
@@ -334,7 +334,7 @@ TEST_P(TransferPosterBytes, TheTargetStoresTheSourcesPosterBytesAsTheyAre)
     cvxFilmTransfer t(open, target.profile(), false);
     ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
     const cvxFilmTransfer::Result r = GetParam().move ? t.Move({id}) : t.Copy({id}, QStringLiteral("2031-07-14"));
-    ASSERT_EQ(r.done, 1);
+    ASSERT_EQ(r.tally.DoneCount(), 1);
     ASSERT_EQ(target.count("affiches"), 1);
 
     const QString size = QString::number(QFileInfo(jpeg).size());
@@ -372,7 +372,7 @@ TEST(TransferSameDatabase, CopyIntoTheOpenDatabaseAddsNewFilmsAndCountsThem)
     cvxFilmTransfer t(open, store.profile(), true);
     ASSERT_TRUE(t.OpenTarget());
     const cvxFilmTransfer::Result r = t.Copy({id}, QStringLiteral("2031-07-14"));
-    EXPECT_EQ(r.done, 1);
+    EXPECT_EQ(r.tally.DoneCount(), 1);
     EXPECT_EQ(r.addedToOpenDatabase, 1);
     EXPECT_EQ(store.sql(QStringLiteral("SELECT ID, TitreVF FROM films ORDER BY ID;")),
               (QList<QStringList>{{QString::number(id), "Twice"}, {QString::number(id + 1), "Twice"}}));
@@ -411,7 +411,7 @@ TEST(TransferTarget, OnlyACurrentDatabaseIsTakenAsTarget)
         EXPECT_EQ(t.Refusal().code, c.code);
         EXPECT_FALSE(t.Refusal().detail.isEmpty());
         // Nothing goes anywhere without a target.
-        EXPECT_EQ(t.Copy({1}, QStringLiteral("2031-07-14")).done, 0);
+        EXPECT_EQ(t.Copy({1}, QStringLiteral("2031-07-14")).tally.DoneCount(), 0);
         if (c.damage) {
             EXPECT_EQ(target.count("films", QStringLiteral("TitreVF <> 'Bad'")), 0);
         }
@@ -472,7 +472,7 @@ TEST(TransferServerGone, ARunEndsOnceWithTheFilmsDoneAndNotDone)
         EXPECT_NE(r.tally.Failure().code, 0);
         EXPECT_EQ(r.tally.DoneCount(), 2);
         EXPECT_EQ(r.tally.NotDoneCount(), 4);
-        EXPECT_EQ(r.done, 2);
+        EXPECT_EQ(r.tally.DoneCount(), 2);
 
         // What the file side holds, through its own client; then the server's, once it is back.
         EXPECT_EQ(file.count("films"), c.move ? 2 : 6);
@@ -581,7 +581,7 @@ TEST(TransferLostAnswer, AMoveWhoseDeleteGoesUnansweredNeverLosesTheFilm)
         const cvxFilmTransfer::Result r = t.Move(ids, [&errors](const cvxError& e) { errors << e; });
         EXPECT_EQ(relay.cuts(), c.cuts);
 
-        EXPECT_EQ(r.done, c.moved);
+        EXPECT_EQ(r.tally.DoneCount(), c.moved);
         EXPECT_EQ(r.tally.Stopped(), c.stopped);
         const QString told = c.stopped ? r.tally.Failure().text() : errors.value(0).text();
         if (c.told) {
@@ -599,9 +599,9 @@ TEST(TransferLostAnswer, AMoveWhoseDeleteGoesUnansweredNeverLosesTheFilm)
         }
         // The film in flight is in the target whatever became of its delete.
         EXPECT_EQ(file.count("films", QStringLiteral("TitreVF = 'Film 1'")), 1);
-        EXPECT_EQ(r.moved.size(), c.moved);
-        EXPECT_EQ(r.notDone.size(), 3 - c.moved);
+        EXPECT_EQ(r.tally.Done().size(), c.moved);
+        EXPECT_EQ(r.tally.NotDone().size() + r.tally.KeptApart().size(), 3 - c.moved);
         // Not to be selected again for a move that would copy it a second time.
-        EXPECT_EQ(r.copyKept, c.copyKept ? ids.mid(0, 1) : QList<qint64>());
+        EXPECT_EQ(r.tally.KeptApart(), c.copyKept ? ids.mid(0, 1) : QList<qint64>());
     }
 }
