@@ -34,8 +34,10 @@ bool Enregistrer(cvxDatabase& base, bool ajout, cvxDBRecord& film, cvxError& err
     if (base.WriteOutcomeUnknown()) {
         // The connection went after the commit was sent: no connection error, and the server may
         // hold the change.
-        erreur = {base.errorCode(), lsCommuns::kErreurSQL(),
-                  lsCommuns::kEnregistrementPeutEtreGarde() + QLatin1Char('\r') + base.errorMessage(), {}};
+        erreur = {base.errorCode(),
+                  lsCommuns::kErreurSQL(),
+                  lsCommuns::kEnregistrementPeutEtreGarde() + QLatin1Char('\r') + base.errorMessage(),
+                  {}};
         return false;
     }
     erreur = {

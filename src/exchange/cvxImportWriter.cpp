@@ -343,9 +343,9 @@ void Writer::ImportDatabase()
         }
         for (const qint64 f : films)
             tally.MarkKeptApart(f, {});
-        failed(failure, QLatin1String(" - ") + Commun::LibelleDynamique(lsImporter::kFilmsImportInconnu(),
-                                                                      QString::number(films.size()),
-                                                                      tally.Titles(films)));
+        failed(failure,
+               QLatin1String(" - ") + Commun::LibelleDynamique(lsImporter::kFilmsImportInconnu(),
+                                                               QString::number(films.size()), tally.Titles(films)));
         if (db.FailureLasts())
             tally.Stop(db.LastError());
         return false;

@@ -162,8 +162,8 @@ cvxFilmTransfer::Result cvxFilmTransfer::Copy(const QList<qint64>& ids, const QS
         title = rec.TitreVF;
         ResetForCopy(rec, day);
         qint64 newID = mTarget->AddRecord(rec);
-        const Outcome outcome = mTarget->errorCode() == 0 ? Outcome::Done
-                                                           : addFailed(*mTarget, title, newID, result, onError);
+        const Outcome outcome =
+            mTarget->errorCode() == 0 ? Outcome::Done : addFailed(*mTarget, title, newID, result, onError);
         if (outcome == Outcome::Done && mSameDatabase)
             ++result.addedToOpenDatabase;
         return outcome;
@@ -197,7 +197,8 @@ cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const Er
             if (stayed == false)
                 return movedWhole(result);
             return keptApart(mSource, failure,
-                             stayed == true ? lsPrincipal::kDeplacementDansLesDeux() : lsPrincipal::kDeplacementInconnu(),
+                             stayed == true ? lsPrincipal::kDeplacementDansLesDeux()
+                                            : lsPrincipal::kDeplacementInconnu(),
                              title, result, onError);
         }
         if (mSource.errorCode() != 0) {

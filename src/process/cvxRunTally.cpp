@@ -8,7 +8,9 @@ cvxRunTally::cvxRunTally(QList<qint64> films)
 
 void cvxRunTally::Mark(qint64 film, State state)
 {
-    const auto count = [this](State s) -> qint64& { return s == State::Done ? mDone : mKept; };
+    const auto count = [this](State s) -> qint64& {
+        return s == State::Done ? mDone : mKept;
+    };
     const auto was = mStates.constFind(film);
     if (was != mStates.cend() && *was != State::NotDone)
         --count(*was);

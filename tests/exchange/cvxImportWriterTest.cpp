@@ -314,11 +314,10 @@ TEST(ImportWriter, FailureInTheMiddle)
     Writer w(data, report, sqliteSettings(db));
     w.filmsPerCommit = 2; // the refused film sits inside a commit with others
     w.ImportDatabase();
-    EXPECT_EQ(report.messages,
-              QStringList({"1:--- Start of import ---", "4:Good", "4:Bad",
-                           "2:SQL error refused by trigger Unable to fetch row(1811)", "4:Late",
-                           "2:1 movie(s) not imported: \"Bad\"", "1:End of import",
-                           "4:2 movie(s) imported", "4:2 lent(s) imported", "4:2 cover(s) imported"}));
+    EXPECT_EQ(report.messages, QStringList({"1:--- Start of import ---", "4:Good", "4:Bad",
+                                            "2:SQL error refused by trigger Unable to fetch row(1811)", "4:Late",
+                                            "2:1 movie(s) not imported: \"Bad\"", "1:End of import",
+                                            "4:2 movie(s) imported", "4:2 lent(s) imported", "4:2 cover(s) imported"}));
     EXPECT_EQ(rows(db, "SELECT TitreVF FROM films ORDER BY ID;"), QStringList({"Good", "Late"}));
     EXPECT_EQ(one(db, "SELECT count(*) FROM affiches;"), "2");
     EXPECT_EQ(one(db, "SELECT count(*) FROM emprunteurs;"), "2");
@@ -517,9 +516,10 @@ TEST(ImportWriter, RunningOutOfMemoryEndsTheRunWithItsCounts)
     const QStringList kept = rows(db, "SELECT TitreVF FROM films ORDER BY ID;");
     ASSERT_LE(kept.size(), 2) << messages.join(u'\n').toStdString();
     EXPECT_EQ(kept, QStringList({"Film 01", "Film 02"}).mid(0, kept.size()));
-    EXPECT_EQ(messages.filter(QStringLiteral("2:Out of memory - %1 movie(s) not imported: \"Film 0%2\", ")
-                                  .arg(12 - kept.size())
-                                  .arg(kept.size() + 1))
+    EXPECT_EQ(messages
+                  .filter(QStringLiteral("2:Out of memory - %1 movie(s) not imported: \"Film 0%2\", ")
+                              .arg(12 - kept.size())
+                              .arg(kept.size() + 1))
                   .size(),
               1)
         << messages.join(u'\n').toStdString();

@@ -1,6 +1,7 @@
 #include "cvxFilmTransfer.h"
 #include "cvxMySqlRelay.h"
 #include "cvxOwnMariaDb.h"
+#include "cvxSQLiteHolder.h"
 #include "cvxTransferTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -604,4 +605,147 @@ TEST(TransferLostAnswer, AMoveWhoseDeleteGoesUnansweredNeverLosesTheFilm)
         // Not to be selected again for a move that would copy it a second time.
         EXPECT_EQ(r.tally.KeptApart(), c.copyKept ? ids.mid(0, 1) : QList<qint64>());
     }
+}
+
+// Another program takes the target file in a write of its own once two films of six are in: the
+// copy or the move ends at the next film, once the busy wait is over, the sink told nothing, and
+// the target holds the two.
+TEST(TransferLockedTarget, ARunEndsOnceWhenAnotherProgramHoldsTheTargetFile)
+{
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        const QString suffix = move ? QStringLiteral("_move") : QStringLiteral("_copy");
+        Store source;
+        ASSERT_TRUE(source.create(Engine::SQLite, QStringLiteral("held_source") + suffix));
+        Store target;
+        ASSERT_TRUE(target.create(Engine::SQLite, QStringLiteral("held_target") + suffix));
+        cvxDatabase open;
+        ASSERT_EQ(source.profile().Connect(open), cvxDatabase::DBOk);
+        QList<qint64> ids;
+        for (int i = 1; i <= 6; ++i) {
+            cvxDBRecord rec;
+            rec.TitreVF = QStringLiteral("Film %1").arg(i);
+            rec.PretEnCours = rec.Sortie = rec.FilmVu = QStringLiteral("NON");
+            ids << open.AddRecord(rec);
+            ASSERT_EQ(open.errorCode(), 0) << open.errorMessage().toStdString();
+        }
+        cvxFilmTransfer t(open, target.profile(), false);
+        ASSERT_TRUE(t.OpenTarget());
+        QList<cvxError> errors;
+        const auto sink = [&errors](const cvxError& e) {
+            errors << e;
+        };
+        cvxTest::SQLiteHolder holder;
+        bool held = false;
+        const auto progress = [&](qint64 handled) {
+            if (handled == 2)
+                held = holder.Hold(target.file);
+        };
+        const cvxFilmTransfer::Result r =
+            move ? t.Move(ids, sink, progress) : t.Copy(ids, QStringLiteral("2031-07-14"), sink, progress);
+        ASSERT_TRUE(held);
+        holder.Release();
+        EXPECT_TRUE(errors.isEmpty()) << errors.size() << " errors, the first: " << errors.value(0).code << " "
+                                      << errors.value(0).text().toStdString();
+        EXPECT_TRUE(r.tally.Stopped());
+        EXPECT_EQ(r.tally.Failure().code, 5) << r.tally.Failure().text().toStdString();
+        EXPECT_EQ(r.tally.Done(), ids.mid(0, 2));
+        EXPECT_EQ(r.tally.NotDone(), ids.mid(2));
+        EXPECT_EQ(target.count("films"), 2);
+        EXPECT_EQ(source.count("films"), move ? 4 : 6);
+    }
+}
+
+// The target's server gets the commit of a film's add, but its answer never comes back (a relay
+// in front of it drops the answer, or the commit), and the server is reachable again or not. The
+// film is looked for in the target before it is counted: there, it is done; absent, it is not;
+// when the target can't be read it is kept apart, named, and not taken again. The films not done
+// are then copied or moved again, straight to the server: every film ends once in the target (and
+// a move's only once in all, but for the film kept apart), counted by both engines' clients.
+TEST(TransferLostAnswer, AnAddWhoseCommitGoesUnansweredIsLookedForBeforeItIsCounted)
+{
+    using Relay = cvxTest::MySqlRelay;
+    const struct
+    {
+        const char* what;
+        Relay::Cut cut;
+        Relay::Afterwards afterwards;
+        QList<int> done; // of films 1 to 3, in the first run
+        QList<int> notDone;
+        QList<int> keptApart;
+    } cases[] = {
+        {"add kept, its answer lost", Relay::Cut::LoseAnswer, Relay::Afterwards::Reachable, {1, 2, 3}, {}, {}},
+        {"add never committed", Relay::Cut::LoseCommit, Relay::Afterwards::Reachable, {2, 3}, {1}, {}},
+        {"add kept, the server gone after", Relay::Cut::LoseAnswer, Relay::Afterwards::Unreachable, {}, {2, 3}, {1}},
+    };
+    for (const bool move : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(move ? "move: " : "copy: ") + c.what);
+            CVX_REQUIRE_MARIADB();
+            const QString suffix =
+                QString::number(int(&c - cases)) + (move ? QStringLiteral("m") : QStringLiteral("c"));
+            const cvxProfileDatabase server =
+                cvxTest::serverFilmDatabase(QStringLiteral("addunanswered") + suffix, kPrefix);
+            ASSERT_FALSE(server.base.isEmpty());
+            Relay relay(quint16(server.port));
+            ASSERT_NE(relay.port(), 0);
+            cvxProfileDatabase relayed = server;
+            relayed.port = relay.port();
+            Store file;
+            ASSERT_TRUE(file.create(Engine::SQLite, QStringLiteral("addsource") + suffix));
+            cvxDatabase open;
+            ASSERT_EQ(file.profile().Connect(open), cvxDatabase::DBOk);
+            QList<qint64> ids;
+            for (int i = 1; i <= 3; ++i) {
+                cvxDBRecord rec;
+                rec.TitreVF = QStringLiteral("Film %1").arg(i);
+                rec.PretEnCours = rec.Sortie = rec.FilmVu = QStringLiteral("NON");
+                ids << open.AddRecord(rec);
+                ASSERT_EQ(open.errorCode(), 0) << open.errorMessage().toStdString();
+            }
+            const auto films = [&ids](const QList<int>& numbers) {
+                QList<qint64> out;
+                for (const int n : numbers)
+                    out << ids.at(n - 1);
+                return out;
+            };
+            QList<cvxError> errors;
+            const auto sink = [&errors](const cvxError& e) {
+                errors << e;
+            };
+            cvxFilmTransfer t(open, relayed, false);
+            ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
+            relay.cutCommits(0, 1, c.cut, c.afterwards);
+            const cvxFilmTransfer::Result r =
+                move ? t.Move(ids, sink) : t.Copy(ids, QStringLiteral("2031-07-14"), sink);
+            EXPECT_EQ(relay.cuts(), 1);
+            EXPECT_EQ(r.tally.Done(), films(c.done));
+            EXPECT_EQ(r.tally.NotDone(), films(c.notDone));
+            EXPECT_EQ(r.tally.KeptApart(), films(c.keptApart));
+            // The film kept apart is named where the run's failure or the sink tells it.
+            const QString told = r.tally.Stopped() ? r.tally.Failure().text() : errors.value(0).text();
+            if (!c.keptApart.isEmpty()) {
+                EXPECT_TRUE(told.contains(QLatin1String("did not say whether \"Film 1\" was added")))
+                    << told.toStdString();
+            }
+
+            // What stays selected, again, past the relay.
+            cvxFilmTransfer again(open, server, false);
+            ASSERT_TRUE(again.OpenTarget()) << again.Refusal().text().toStdString();
+            const cvxFilmTransfer::Result rerun =
+                move ? again.Move(r.tally.NotDone(), sink)
+                     : again.Copy(r.tally.NotDone(), QStringLiteral("2031-07-14"), sink);
+            EXPECT_TRUE(rerun.tally.AllDone());
+
+            Store onServer;
+            onServer.engine = Engine::MariaDB;
+            onServer.base = server.base;
+            EXPECT_EQ(onServer.count("films"), 3);
+            for (int i = 1; i <= 3; ++i) {
+                const QString where = QStringLiteral("TitreVF = 'Film %1'").arg(i);
+                EXPECT_EQ(onServer.count("films", where), 1) << "Film " << i;
+                const bool kept = c.keptApart.contains(i);
+                EXPECT_EQ(file.count("films", where), !move || kept ? 1 : 0) << "Film " << i;
+            }
+        }
 }

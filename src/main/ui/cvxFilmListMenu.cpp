@@ -256,7 +256,8 @@ void cvxFilmListMenu::CopierSelection(const QString& profil)
     wait->Release();
     Commun::gNbDVDBase += result.addedToOpenDatabase;
     emit filmsCopied(same);
-    const QString report = Commun::LibelleDynamique(lsCommuns::kFilmsCopies(), QString::number(result.tally.DoneCount()), profil);
+    const QString report =
+        Commun::LibelleDynamique(lsCommuns::kFilmsCopies(), QString::number(result.tally.DoneCount()), profil);
     AfficherBilan(result.tally, report, lsCommuns::kFilmsNonCopies());
 }
 
@@ -288,7 +289,8 @@ void cvxFilmListMenu::DeplacerSelection(const QString& profil)
     wait->Release();
     MemoriseSelection();
     emit filmsMoved();
-    const QString report = Commun::LibelleDynamique(lsCommuns::kFilmsDeplaces(), QString::number(result.tally.DoneCount()), profil);
+    const QString report =
+        Commun::LibelleDynamique(lsCommuns::kFilmsDeplaces(), QString::number(result.tally.DoneCount()), profil);
     AfficherBilan(result.tally, report, lsCommuns::kFilmsNonDeplaces());
     emit countersChanged();
 }
@@ -320,8 +322,8 @@ void cvxFilmListMenu::AfficherBilan(const cvxRunTally& bilan, const QString& rap
         counts += line + Commun::LibelleDynamique(nonFaits, QString::number(notDone.size())) + named(notDone) + line +
                   lsCommuns::kFilmsRestesSelectionnes();
     if (const QList<qint64> kept = bilan.KeptApart(); !kept.isEmpty())
-        counts += line +
-                  Commun::LibelleDynamique(lsCommuns::kFilmsAVerifier(), QString::number(kept.size()), bilan.Titles(kept));
+        counts += line + Commun::LibelleDynamique(lsCommuns::kFilmsAVerifier(), QString::number(kept.size()),
+                                                  bilan.Titles(kept));
     if (!bilan.Stopped()) {
         Commun::AlertBox(counts, mWindow);
         return;
