@@ -198,7 +198,7 @@ void cvxDatabase::SetError(const QSqlError& error)
         if (sqlite3* handle = cvxSQLiteRows::handle(db); handle && native == kCodeNoNativeCode)
             native = sqlite3_extended_errcode(handle);
         diskFailed = (native & 0xff) == SQLITE_FULL || (native & 0xff) == SQLITE_IOERR;
-        fileBusy = (native & 0xff) == SQLITE_BUSY || (native & 0xff) == SQLITE_LOCKED;
+        fileBusy = cvxDBConnection::sqliteBusy(native);
     }
     // 2006 "server has gone away", 2013 "lost connection": the client has let the connection go.
     if (!IsSQLite() && (dbErrorCode == 2006 || dbErrorCode == 2013)) {
