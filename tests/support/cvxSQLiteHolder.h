@@ -24,7 +24,8 @@ public:
         m_shell.start(QStringLiteral("sqlite3"), {file});
         if (!m_shell.waitForStarted())
             return false;
-        m_shell.write("BEGIN EXCLUSIVE; SELECT 'held';\n");
+        // Bailing out at an error, the shell never says it holds a file that it could not take.
+        m_shell.write(".bail on\nBEGIN EXCLUSIVE; SELECT 'held';\n");
         QByteArray said;
         return waitFor([&] {
                    said += m_shell.readAllStandardOutput();
