@@ -382,9 +382,7 @@ TEST_F(ListMenuAlone, AfterACopyOnlyTheFilmsNotCopiedStaySelectedAndTheCopyAgain
         relayed.port = relay.port();
         ASSERT_TRUE(MPref2::PreferencesAddProfilTable(profil, cvxTest::profileTable(relayed)));
         const auto onServer = [&server](const char* sql) {
-            const cvxTest::MariaDb::Result result = cvxTest::MariaDb::sql(QLatin1String(sql), server.base);
-            EXPECT_TRUE(result.ok) << result.errors.toStdString();
-            return QString::fromUtf8(result.output).trimmed();
+            return cvxTest::serverOutput(server, QLatin1String(sql));
         };
 
         // Every window the copy opens is closed, its class and text kept.

@@ -27,6 +27,24 @@ void PrintTo(const Engines& e, std::ostream* os)
     *os << name(e.source) << "To" << name(e.target);
 }
 
+// Films "Film 1" to "Film <count>" added to the open database: their IDs in order, fewer when one
+// could not be added.
+QList<qint64> numberedFilms(cvxDatabase& open, int count)
+{
+    QList<qint64> ids;
+    for (int i = 1; i <= count; ++i) {
+        cvxDBRecord rec;
+        rec.TitreVF = QStringLiteral("Film %1").arg(i);
+        rec.PretEnCours = rec.Sortie = rec.FilmVu = QStringLiteral("NON");
+        const qint64 id = open.AddRecord(rec);
+        EXPECT_EQ(open.errorCode(), 0) << open.errorMessage().toStdString();
+        if (open.errorCode() != 0)
+            break;
+        ids << id;
+    }
+    return ids;
+}
+
 // Three films in the open database: one with its entry data, one lent (a past loan and a
 // running one) with a poster, one taken out of the collection.
 class Transfer : public ::testing::TestWithParam<Engines>
@@ -444,14 +462,8 @@ TEST(TransferServerGone, ARunEndsOnceWithTheFilmsDoneAndNotDone)
 
         cvxDatabase open;
         ASSERT_EQ((c.serverIsTarget ? file.profile() : onServer).Connect(open), cvxDatabase::DBOk);
-        QList<qint64> ids;
-        for (int i = 1; i <= 6; ++i) {
-            cvxDBRecord rec;
-            rec.TitreVF = QStringLiteral("Film %1").arg(i);
-            rec.PretEnCours = rec.Sortie = rec.FilmVu = QStringLiteral("NON");
-            ids << open.AddRecord(rec);
-            ASSERT_EQ(open.errorCode(), 0) << open.errorMessage().toStdString();
-        }
+        const QList<qint64> ids = numberedFilms(open, 6);
+        ASSERT_EQ(ids.size(), 6);
 
         cvxFilmTransfer t(open, c.serverIsTarget ? onServer : file.profile(), false);
         ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
@@ -567,14 +579,8 @@ TEST(TransferLostAnswer, AMoveWhoseDeleteGoesUnansweredNeverLosesTheFilm)
 
         cvxDatabase open;
         ASSERT_EQ(server.Connect(open), cvxDatabase::DBOk) << open.errorMessage().toStdString();
-        QList<qint64> ids;
-        for (int i = 1; i <= 3; ++i) {
-            cvxDBRecord rec;
-            rec.TitreVF = QStringLiteral("Film %1").arg(i);
-            rec.PretEnCours = rec.Sortie = rec.FilmVu = QStringLiteral("NON");
-            ids << open.AddRecord(rec);
-            ASSERT_EQ(open.errorCode(), 0) << open.errorMessage().toStdString();
-        }
+        const QList<qint64> ids = numberedFilms(open, 3);
+        ASSERT_EQ(ids.size(), 3);
         cvxFilmTransfer t(open, file.profile(), false);
         ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
         QList<cvxError> errors;
@@ -621,14 +627,8 @@ TEST(TransferLockedTarget, ARunEndsOnceWhenAnotherProgramHoldsTheTargetFile)
         ASSERT_TRUE(target.create(Engine::SQLite, QStringLiteral("held_target") + suffix));
         cvxDatabase open;
         ASSERT_EQ(source.profile().Connect(open), cvxDatabase::DBOk);
-        QList<qint64> ids;
-        for (int i = 1; i <= 6; ++i) {
-            cvxDBRecord rec;
-            rec.TitreVF = QStringLiteral("Film %1").arg(i);
-            rec.PretEnCours = rec.Sortie = rec.FilmVu = QStringLiteral("NON");
-            ids << open.AddRecord(rec);
-            ASSERT_EQ(open.errorCode(), 0) << open.errorMessage().toStdString();
-        }
+        const QList<qint64> ids = numberedFilms(open, 6);
+        ASSERT_EQ(ids.size(), 6);
         cvxFilmTransfer t(open, target.profile(), false);
         ASSERT_TRUE(t.OpenTarget());
         QList<cvxError> errors;
@@ -695,14 +695,8 @@ TEST(TransferLostAnswer, AnAddWhoseCommitGoesUnansweredIsLookedForBeforeItIsCoun
             ASSERT_TRUE(file.create(Engine::SQLite, QStringLiteral("addsource") + suffix));
             cvxDatabase open;
             ASSERT_EQ(file.profile().Connect(open), cvxDatabase::DBOk);
-            QList<qint64> ids;
-            for (int i = 1; i <= 3; ++i) {
-                cvxDBRecord rec;
-                rec.TitreVF = QStringLiteral("Film %1").arg(i);
-                rec.PretEnCours = rec.Sortie = rec.FilmVu = QStringLiteral("NON");
-                ids << open.AddRecord(rec);
-                ASSERT_EQ(open.errorCode(), 0) << open.errorMessage().toStdString();
-            }
+            const QList<qint64> ids = numberedFilms(open, 3);
+            ASSERT_EQ(ids.size(), 3);
             const auto films = [&ids](const QList<int>& numbers) {
                 QList<qint64> out;
                 for (const int n : numbers)
