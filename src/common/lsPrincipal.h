@@ -15,6 +15,9 @@ CVX_TEXT(lsPrincipal, kAideMigration,
          "allows you to back up your databases outside the sandbox. You can also backup and restore your databases "
          "from the profile preferences.\n\nThis wizard will be executed only once.")
 CVX_TEXT(lsPrincipal, kAideSortie, "'Out' parameters")
+CVX_TEXT(lsPrincipal, kAjoutInconnu,
+         "The other profile's server did not say whether \"%1\" was added to it. The movie stays in this profile, "
+         "left out of the selection: check the other profile before copying or moving it again.")
 CVX_TEXT(lsPrincipal, kAjouterModifierLien, "Add/Modify a link to")
 CVX_TEXT(lsPrincipal, kAnneeErronee, "The year is not correct")
 CVX_TEXT(lsPrincipal, kAssistantMigration, "Assistant Migration")

@@ -37,6 +37,9 @@ public:
     // The connection's own code and message of a failure. A damaged SQLite file gets its own code;
     // a failure without a code never reads as success.
     [[nodiscard]] static cvxError errorOf(const QSqlError& error, bool sqlite);
+    // SQLITE_BUSY or SQLITE_LOCKED, extended codes included: another connection still held the
+    // file once the busy wait was over.
+    [[nodiscard]] static bool sqliteBusy(qint64 code) { return (code & 0xff) == 5 || (code & 0xff) == 6; }
 
 private:
     QString name;

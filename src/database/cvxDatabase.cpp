@@ -179,7 +179,9 @@ void cvxDatabase::ClearError()
     dbErrorCode = 0;
     dbErrorMessage.clear();
     diskFailed = false;
+    fileBusy = false;
     outcomeUnknown = false;
+    unansweredAdd = -1;
     operationClock.start();
 }
 
@@ -188,13 +190,15 @@ void cvxDatabase::SetError(const QSqlError& error)
     const cvxError failure = cvxDBConnection::errorOf(error, IsSQLite());
     dbErrorCode = failure.code;
     dbErrorMessage = failure.message;
-    // SQLITE_FULL or SQLITE_IOERR, extended codes included: the disk is full or failing. A failed
-    // commit comes without the code: the connection still has it.
+    // SQLITE_FULL or SQLITE_IOERR, extended codes included: the disk is full or failing.
+    // SQLITE_BUSY or SQLITE_LOCKED once the busy wait is over: another program holds the file. A
+    // failed commit comes without the code: the connection still has it.
     if (IsSQLite()) {
         qint64 native = dbErrorCode;
         if (sqlite3* handle = cvxSQLiteRows::handle(db); handle && native == kCodeNoNativeCode)
             native = sqlite3_extended_errcode(handle);
         diskFailed = (native & 0xff) == SQLITE_FULL || (native & 0xff) == SQLITE_IOERR;
+        fileBusy = cvxDBConnection::sqliteBusy(native);
     }
     // 2006 "server has gone away", 2013 "lost connection": the client has let the connection go.
     if (!IsSQLite() && (dbErrorCode == 2006 || dbErrorCode == 2013)) {
@@ -215,7 +219,7 @@ bool cvxDatabase::FailureLasts()
     if (dbErrorCode == 0)
         return false;
     if (IsSQLite())
-        return diskFailed;
+        return diskFailed || fileBusy;
     if (!connectionLost)
         return false;
     // Closed: opening it again has already failed.

@@ -73,12 +73,15 @@ public:
     // lasts when that fails, and errorCode and errorMessage then say why; otherwise they keep the
     // failure as it was. A connection lost inside a transaction (which went with it) or with a
     // server that did not answer in time lasts as it is, and so does a SQLite file whose disk is
-    // full or failing.
+    // full or failing, or that another program still held once the busy wait was over.
     [[nodiscard]] bool FailureLasts();
     // After a failed write: its commit reached the MySQL server, whose answer the connection lost
     // (the server stopped or the link broke on the way back). The server may have kept the write or
     // not: a run must not undo another step on the strength of it, only look (HoldsFilm).
     [[nodiscard]] bool WriteOutcomeUnknown() const { return outcomeUnknown; }
+    // After an AddRecord of unknown outcome: the ID the film has if the server kept it, to look
+    // for with HoldsFilm; -1 otherwise.
+    [[nodiscard]] qint64 UnansweredAddID() const { return unansweredAdd; }
     // Whether a film of that ID is in the database, read outside any transaction; a MySQL
     // connection that a failure lost is opened again once first, whatever the failure was. No
     // answer, with the reason in errorCode and errorMessage, when it can't be read.
@@ -231,8 +234,12 @@ private:
     bool noAnswer = false;
     // The last failure was a SQLite write to a disk that is full or failing.
     bool diskFailed = false;
+    // The last failure was a SQLite file that another program held beyond the busy wait.
+    bool fileBusy = false;
     // The last failure was a commit sent whose answer was lost.
     bool outcomeUnknown = false;
+    // The film that commit added, if the server kept it.
+    qint64 unansweredAdd = -1;
 
     // Searches ------------------------------------------------------------------------------------
     // Statements built from a cvxDBSearch (cvxDatabaseRecherche.cpp). Criteria that can't be

@@ -34,16 +34,24 @@ QString dateTimeDigits(const QDateTime& moment)
 }
 
 // Copies a database file while holding a read lock on it, so that no writer commits half-way
-// through the copy. A file SQLite cannot read is copied as it is.
+// through the copy. A file SQLite cannot read is copied as it is; one that another program holds
+// in a write of its own is not copied: its pages may be half-written.
 bool copyDatabaseFile(const QString& source, const QString& target, cvxError& error)
 {
     cvxDBConnection reader(QStringLiteral("QSQLITE"));
     cvxDBConnection::setExistingSQLiteFile(reader.db(), source);
     bool locked = reader.db().open() && reader.db().transaction();
+    QSqlError failure = reader.db().lastError();
     if (locked) {
         QSqlQuery query(reader.db());
         locked = query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        failure = query.lastError();
         query.finish();
+    }
+    if (const cvxError busy = cvxDBConnection::errorOf(failure, true);
+        !locked && cvxDBConnection::sqliteBusy(busy.code)) {
+        error = busy;
+        return false;
     }
     const bool copied = cvxFileCopy::CopyToNewFile(source, target, &error);
     if (locked)

@@ -701,7 +701,9 @@ qint64 cvxDatabase::AddFilm(cvxDBRecord& rec, const cvxDBBorrowerList* loans, co
     }
 
     if (!EndTransaction()) {
-        // The rows are gone: keys to them would point at rows of later films.
+        if (outcomeUnknown)
+            unansweredAdd = filmID;
+        // The rows are gone, or may be: keys to them would point at rows of later films.
         rec.ID = entryID;
         rec.IDAffiche = entryPoster;
         rec.IDEmprunt = entryLoan;

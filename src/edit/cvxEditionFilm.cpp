@@ -31,6 +31,15 @@ bool Enregistrer(cvxDatabase& base, bool ajout, cvxDBRecord& film, cvxError& err
         base.UpdateRecord(film);
     if (base.errorCode() == 0)
         return true;
+    if (base.WriteOutcomeUnknown()) {
+        // The connection went after the commit was sent: no connection error, and the server may
+        // hold the change.
+        erreur = {base.errorCode(),
+                  lsCommuns::kErreurSQL(),
+                  lsCommuns::kEnregistrementPeutEtreGarde() + QLatin1Char('\r') + base.errorMessage(),
+                  {}};
+        return false;
+    }
     erreur = {
         base.errorCode(), ajout ? lsCommuns::kErreurSQL() : lsCommuns::kErreurConnexionSQL(), base.errorMessage(), {}};
     return false;

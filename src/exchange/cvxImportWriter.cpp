@@ -41,6 +41,11 @@ const char* const kPlainFields[] = {
     "MediaType", "EntreeType", "EntreeSource", "SortieType", "SortieDestinataire",
 };
 
+QString title(const Film& film)
+{
+    return film.contains(QStringLiteral("TitreVF")) ? film.value(QStringLiteral("TitreVF")) : kSansTitre;
+}
+
 Poster readPoster(const QString& nativePath)
 {
     if (nativePath.isEmpty())
@@ -300,27 +305,68 @@ void Writer::ImportDatabase()
         return;
     }
 
-    // What the open commit holds; it counts only once the commit has kept it.
+    // The films ticked, by their number in the review, named by their titles.
+    QList<qint64> ticked;
+    for (qint64 i = 0; i < n; ++i)
+        if (m_data.FilmsImport.at(i).Importer)
+            ticked << i;
+    cvxRunTally tally(ticked);
+    for (const qint64 i : ticked)
+        tally.MarkNotDone(i, title(m_data.FilmsImport.at(i)));
+    const auto failed = [this](const cvxError& failure, const QString& more = {}) {
+        qDebug().noquote() << QStringLiteral("Import de ") + sqlError(failure) + more;
+        m_report.AddMessage(sqlError(failure) + more, IconError);
+    };
+
+    // What the open commit holds, and the new ID of its last film; it counts only once the commit
+    // has kept it.
     WriteCounts pending;
-    cvxRunTally tally(std::count_if(m_data.FilmsImport.cbegin(), m_data.FilmsImport.cend(),
-                                    [](const Film& f) { return f.Importer; }));
+    QList<qint64> pendingFilms;
+    qint64 pendingLast = -1;
     bool batch = db.StartTransaction();
+    const auto keep = [&] {
+        tally.MarkDone(pendingFilms);
+        m_counts.films += pending.films;
+        m_counts.loans += pending.loans;
+        m_counts.posters += pending.posters;
+    };
+    // A commit whose answer was lost is looked for by its last film: the server kept all of it or
+    // none. When it can't be read, its films are kept apart and named.
+    const auto unanswered = [&](const QList<qint64>& films, qint64 lastID) {
+        const cvxError failure = db.LastError();
+        const std::optional<bool> there = db.HoldsFilm(lastID);
+        if (there == true)
+            return true;
+        if (there == false) {
+            failed(failure);
+            return false;
+        }
+        for (const qint64 f : films)
+            tally.MarkKeptApart(f, {});
+        failed(failure,
+               QLatin1String(" - ") + Commun::LibelleDynamique(lsImporter::kFilmsImportInconnu(),
+                                                               QString::number(films.size()), tally.Titles(films)));
+        if (db.FailureLasts())
+            tally.Stop(db.LastError());
+        return false;
+    };
     const auto commit = [&] {
         if (tally.Stopped()) {
             // The open commit went with the connection, or memory ran out in it.
             if (batch)
                 db.RollbackTransaction();
-            pending = {};
-        } else if (batch && !db.CommitTransaction()) {
-            qDebug().noquote() << QStringLiteral("Import de ") + sqlError(db.LastError());
-            m_report.AddMessage(sqlError(db.LastError()), IconError);
-            pending = {};
+        } else if (!batch || db.CommitTransaction()) {
+            keep();
+        } else if (db.WriteOutcomeUnknown()) {
+            if (unanswered(pendingFilms, pendingLast))
+                keep();
+        } else {
+            failed(db.LastError());
+            if (db.FailureLasts())
+                tally.Stop(db.LastError());
         }
-        tally.MarkDone(pending.films);
-        m_counts.films += pending.films;
-        m_counts.loans += pending.loans;
-        m_counts.posters += pending.posters;
         pending = {};
+        pendingFilms.clear();
         batch = false;
     };
 
@@ -353,9 +399,7 @@ void Writer::ImportDatabase()
             const Film& film = m_data.FilmsImport.at(i);
             if (!film.Importer)
                 continue;
-            m_report.AddMessage(film.contains(QStringLiteral("TitreVF")) ? film.value(QStringLiteral("TitreVF"))
-                                                                         : kSansTitre,
-                                IconNone);
+            m_report.AddMessage(title(film), IconNone);
             record = std::move(ready.record);
             record.Affiche = std::move(poster.picture);
 
@@ -377,21 +421,31 @@ void Writer::ImportDatabase()
                     loans.setValue(QString::number(m), loan);
                 }
             }
-            (void)db.AddRecordWithJpeg(record, filmLoans ? &loans : nullptr, poster.jpeg);
-            if (db.errorCode() == 0) {
+            const qint64 newID = db.AddRecordWithJpeg(record, filmLoans ? &loans : nullptr, poster.jpeg);
+            bool added = db.errorCode() == 0;
+            // Outside a batch each film has its own commit, which may go unanswered.
+            const bool unknown = !added && !batch && db.WriteOutcomeUnknown();
+            if (unknown)
+                added = unanswered({i}, db.UnansweredAddID());
+            if (added) {
                 ++pending.films;
                 pending.loans += filmLoans ? filmLoans->size() : 0;
                 pending.posters += record.Affiche.isNull() && poster.jpeg.isEmpty() ? 0 : 1;
-            } else if (db.FailureLasts()) {
+                pendingFilms << i;
+                pendingLast = unknown ? db.UnansweredAddID() : newID;
+                if (!batch)
+                    commit();
+            } else if (tally.Stopped() || db.FailureLasts()) {
                 // Every film left would fail the same way: the run ends, told once below.
                 tally.Stop(db.LastError());
                 break;
-            } else {
-                qDebug().noquote() << QStringLiteral("Import de ") + sqlError(db.LastError());
-                m_report.AddMessage(sqlError(db.LastError()), IconError);
+            } else if (!unknown) {
+                failed(db.LastError());
             }
             if (batch && pending.films >= filmsPerCommit) {
                 commit();
+                if (tally.Stopped())
+                    break;
                 batch = db.StartTransaction();
             }
         } catch (const std::bad_alloc&) {
@@ -401,14 +455,18 @@ void Writer::ImportDatabase()
         }
     }
     commit();
+    // The films not done, counted and named: after a stop, below the failure that ended the run.
+    const QList<qint64> notDone = tally.NotDone();
+    QString counts = Commun::LibelleDynamique(lsImporter::kFilmsNonImportes(), QString::number(notDone.size()));
+    if (const QString titles = tally.Titles(notDone); !titles.isEmpty())
+        counts += QLatin1String(": ") + titles;
     if (tally.Stopped()) {
         const cvxError failure = tally.Failure();
         const QString cause = outOfMemory ? failure.message : sqlError(failure);
         qDebug().noquote() << QStringLiteral("Import de ") + cause;
-        m_report.AddMessage(
-            cause + QLatin1String(" - ") +
-                Commun::LibelleDynamique(lsImporter::kFilmsNonImportes(), QString::number(tally.NotDoneCount())),
-            IconError);
+        m_report.AddMessage(cause + QLatin1String(" - ") + counts, IconError);
+    } else if (!notDone.isEmpty()) {
+        m_report.AddMessage(counts, IconError);
     }
     PostEnd();
 }

@@ -28,6 +28,8 @@ CVX_TEXT(lsImportExport, kFichierEmpruntIncorrect, "The file lent is incorrect")
 CVX_TEXT(lsImportExport, kFichierFilmIncorrect, "The file movies is incorrect")
 CVX_TEXT(lsImportExport, kFilmsImportes, "%1 movie(s) imported")
 CVX_TEXT(lsImportExport, kFilmsLus, "%1 movie(s) read")
+CVX_TEXT(lsImportExport, kFilmsImportInconnu,
+         "The server did not say whether it kept %1 movie(s): check the profile before importing them again: %2")
 CVX_TEXT(lsImportExport, kFilmsNonImportes, "%1 movie(s) not imported")
 CVX_TEXT(lsImportExport, kForcerFilmVu, "Set field FilmVu (movie seen) to 'OUI' (YES)")
 CVX_TEXT(lsImportExport, kIgnorer1ereLigne, "Ignore first line")

@@ -9,12 +9,12 @@
 
 namespace {
 
-// What became of one film.
+// What became of one film; a failure that will repeat also stops the run's tally.
 enum class Outcome
 {
     Done,
-    Failed,
-    Stopped, // a failure that will repeat: the films left are not tried
+    NotDone,
+    KeptApart, // in the target, or maybe, while the open database holds it too
 };
 
 // A film failed on db, as the failure says: told to the sink, or the end of the run when every
@@ -22,13 +22,11 @@ enum class Outcome
 Outcome failed(cvxDatabase& db, const cvxError& failure, cvxFilmTransfer::Result& result,
                const cvxFilmTransfer::ErrorSink& onError)
 {
-    if (db.FailureLasts()) {
+    if (db.FailureLasts())
         result.tally.Stop(failure);
-        return Outcome::Stopped;
-    }
-    if (onError)
+    else if (onError)
         onError(failure);
-    return Outcome::Failed;
+    return Outcome::NotDone;
 }
 
 Outcome failed(cvxDatabase& db, cvxFilmTransfer::Result& result, const cvxFilmTransfer::ErrorSink& onError)
@@ -36,10 +34,37 @@ Outcome failed(cvxDatabase& db, cvxFilmTransfer::Result& result, const cvxFilmTr
     return failed(db, db.SQLError(), result, onError);
 }
 
-Outcome movedWhole(qint64 id, cvxFilmTransfer::Result& result)
+// Kept apart, the failure told with why, by the film's title.
+Outcome keptApart(cvxDatabase& db, cvxError failure, const QString& why, const QString& title,
+                  cvxFilmTransfer::Result& result, const cvxFilmTransfer::ErrorSink& onError)
+{
+    failure.detail = Commun::LibelleDynamique(why, title) + QLatin1String("\r\r") + failure.detail;
+    (void)failed(db, failure, result, onError);
+    return Outcome::KeptApart;
+}
+
+// After a failed add to the target. An add whose commit went unanswered is looked for first: Done,
+// with its ID in newID, when the target kept it after all.
+Outcome addFailed(cvxDatabase& target, const QString& title, qint64& newID, cvxFilmTransfer::Result& result,
+                  const cvxFilmTransfer::ErrorSink& onError)
+{
+    if (!target.WriteOutcomeUnknown())
+        return failed(target, result, onError);
+    const cvxError failure = target.SQLError();
+    const qint64 id = target.UnansweredAddID();
+    const std::optional<bool> kept = target.HoldsFilm(id);
+    if (kept == true) {
+        newID = id;
+        return Outcome::Done;
+    }
+    if (kept == false)
+        return failed(target, failure, result, onError);
+    return keptApart(target, failure, lsPrincipal::kAjoutInconnu(), title, result, onError);
+}
+
+Outcome movedWhole(cvxFilmTransfer::Result& result)
 {
     ++result.deletedFromOpenDatabase;
-    result.moved.append(id);
     return Outcome::Done;
 }
 
@@ -50,27 +75,29 @@ void step(const cvxFilmTransfer::Progress& progress, qint64 handled)
     QCoreApplication::processEvents();
 }
 
-// Hands each film to `handle`, which answers what became of it, and counts it; the progress
-// follows each film.
+// Hands each film to `handle`, which answers what became of it and gives its title, and marks it
+// in the tally; the progress follows each film.
 template <typename Handle>
 cvxFilmTransfer::Result eachFilm(const QList<qint64>& ids, const cvxFilmTransfer::Progress& progress, Handle handle)
 {
     cvxFilmTransfer::Result result;
-    result.tally = cvxRunTally(ids.size());
+    result.tally = cvxRunTally(ids);
     qint64 handled = 0;
     for (const qint64 id : ids) {
-        const Outcome outcome = handle(id, result);
-        if (outcome == Outcome::Stopped) {
-            result.notDone << ids.mid(handled);
+        QString title;
+        switch (handle(id, title, result)) {
+        case Outcome::Done:
+            result.tally.MarkDone(id);
+            break;
+        case Outcome::NotDone:
+            result.tally.MarkNotDone(id, title);
+            break;
+        case Outcome::KeptApart:
+            result.tally.MarkKeptApart(id, title);
             break;
         }
-        if (outcome == Outcome::Done) {
-            ++result.done;
-            result.tally.MarkDone();
-        } else {
-            ++result.failed;
-            result.notDone << id;
-        }
+        if (result.tally.Stopped())
+            break;
         step(progress, ++handled);
     }
     return result;
@@ -128,17 +155,18 @@ cvxFilmTransfer::Result cvxFilmTransfer::Copy(const QList<qint64>& ids, const QS
 {
     if (!mTarget)
         return {};
-    return eachFilm(ids, progress, [&](qint64 id, Result& result) {
+    return eachFilm(ids, progress, [&](qint64 id, QString& title, Result& result) {
         cvxDBRecord& rec = mSource.ReadID(id, true);
         if (mSource.errorCode() != 0)
             return failed(mSource, result, onError);
+        title = rec.TitreVF;
         ResetForCopy(rec, day);
-        (void)mTarget->AddRecord(rec);
-        if (mTarget->errorCode() != 0)
-            return failed(*mTarget, result, onError);
-        if (mSameDatabase)
+        qint64 newID = mTarget->AddRecord(rec);
+        const Outcome outcome =
+            mTarget->errorCode() == 0 ? Outcome::Done : addFailed(*mTarget, title, newID, result, onError);
+        if (outcome == Outcome::Done && mSameDatabase)
             ++result.addedToOpenDatabase;
-        return Outcome::Done;
+        return outcome;
     });
 }
 
@@ -147,37 +175,40 @@ cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const Er
 {
     if (!mTarget)
         return {};
-    return eachFilm(ids, progress, [&](qint64 id, Result& result) {
+    return eachFilm(ids, progress, [&](qint64 id, QString& title, Result& result) {
         cvxDBRecord rec = mSource.ReadID(id, true);
         if (mSource.errorCode() != 0)
             return failed(mSource, result, onError);
+        title = rec.TitreVF;
         const cvxDBBorrowerList loans = mSource.ReadAllBorrowID(id);
         if (mSource.errorCode() != 0)
             return failed(mSource, result, onError);
-        const qint64 newID = mTarget->AddRecord(rec, &loans);
-        if (mTarget->errorCode() != 0)
-            return failed(*mTarget, result, onError);
+        qint64 newID = mTarget->AddRecord(rec, &loans);
+        if (mTarget->errorCode() != 0) {
+            const Outcome added = addFailed(*mTarget, title, newID, result, onError);
+            if (added != Outcome::Done)
+                return added;
+        }
         mSource.DeleteID(id);
         if (mSource.errorCode() != 0 && mSource.WriteOutcomeUnknown()) {
             // Never undone on a guess: a film in both profiles can be mended, a lost one can't.
-            cvxError failure = mSource.SQLError();
+            const cvxError failure = mSource.SQLError();
             const std::optional<bool> stayed = mSource.HoldsFilm(id);
             if (stayed == false)
-                return movedWhole(id, result);
-            result.copyKept << id;
-            failure.detail = Commun::LibelleDynamique(stayed == true ? lsPrincipal::kDeplacementDansLesDeux()
-                                                                     : lsPrincipal::kDeplacementInconnu(),
-                                                      rec.TitreVF) +
-                             QLatin1String("\r\r") + failure.detail;
-            return failed(mSource, failure, result, onError);
+                return movedWhole(result);
+            return keptApart(mSource, failure,
+                             stayed == true ? lsPrincipal::kDeplacementDansLesDeux()
+                                            : lsPrincipal::kDeplacementInconnu(),
+                             title, result, onError);
         }
         if (mSource.errorCode() != 0) {
-            const Outcome outcome = failed(mSource, result, onError);
+            (void)failed(mSource, result, onError);
             mTarget->DeleteID(newID);
-            if (mTarget->errorCode() != 0 && failed(*mTarget, result, onError) == Outcome::Stopped)
-                return Outcome::Stopped;
-            return outcome;
+            if (mTarget->errorCode() != 0)
+                return keptApart(*mTarget, mTarget->SQLError(), lsPrincipal::kDeplacementDansLesDeux(), title, result,
+                                 onError);
+            return Outcome::NotDone;
         }
-        return movedWhole(id, result);
+        return movedWhole(result);
     });
 }

@@ -13,7 +13,10 @@
 // Copies or moves films of the open database into another profile's database, over a second
 // connection of its own, film by film. A failed film is handed to the error sink and skipped;
 // the films before it stay copied or moved. A failure that will repeat for every film left (a
-// server gone) is not handed to the sink: it ends the run, kept in the result's tally.
+// server gone, a file another program holds) is not handed to the sink: it ends the run, kept in
+// the result's tally. An add to the target whose commit went unanswered is looked for there
+// before the film is counted: seen there it is done, seen absent not done, and when the target
+// can't be read it is kept apart and named to the sink.
 class cvxFilmTransfer
 {
 public:
@@ -24,20 +27,13 @@ public:
 
     struct Result
     {
-        qint64 done = 0;   // films copied, or moved whole
-        qint64 failed = 0; // films tried and left where they were
-        // Films done and not done, and the failure that ended the run before the last film.
+        // Each film copied or moved whole (done), left where it was (not done), or kept apart:
+        // a copy in the target while the open database holds the film too, or may; and the failure
+        // that ended the run before the last film.
         cvxRunTally tally;
         // The open database's own count changes by these.
         qint64 addedToOpenDatabase = 0;
         qint64 deletedFromOpenDatabase = 0;
-        // The IDs in the open database of the films moved whole, in the order of the selection.
-        QList<qint64> moved;
-        // The IDs of the films not copied or not moved, failed or not tried, in the same order.
-        QList<qint64> notDone;
-        // Those of them whose copy stays in the target while the source holds them still, or may:
-        // moved again, they would be copied again.
-        QList<qint64> copyKept;
     };
 
     // sameDatabase: the target designates the open profile's database.
@@ -58,8 +54,9 @@ public:
     // Each film whole into the target, poster and loans in one transaction; only once that has
     // been committed is it deleted from the open database. When the delete fails, the target's
     // copy goes again so that the film is in one place only; but when the open database's server
-    // lost its answer to the delete's commit, the copy stays: the film counts as moved once the
-    // open database is seen without it, else as not moved, the sink told that it may be in both.
+    // lost its answer to the delete's commit, or the copy can't go again, the copy stays: the
+    // film counts as moved once the open database is seen without it, else it is kept apart, the
+    // sink told that it may be in both.
     Result Move(const QList<qint64>& ids, const ErrorSink& onError = {}, const Progress& progress = {});
 
     // What a copy clears on the record read from the open database.

@@ -1,11 +1,83 @@
 #include "cvxRunTally.h"
 
+cvxRunTally::cvxRunTally(QList<qint64> films)
+    : mFilms(std::move(films))
+    , mTotal(mFilms.size())
+{
+}
+
+void cvxRunTally::Mark(qint64 film, State state)
+{
+    const auto count = [this](State s) -> qint64& {
+        return s == State::Done ? mDone : mKept;
+    };
+    const auto was = mStates.constFind(film);
+    if (was != mStates.cend() && *was != State::NotDone)
+        --count(*was);
+    if (state != State::NotDone)
+        ++count(state);
+    mStates.insert(film, state);
+}
+
+void cvxRunTally::MarkDone(qint64 film)
+{
+    Mark(film, State::Done);
+}
+
+void cvxRunTally::MarkDone(const QList<qint64>& films)
+{
+    for (const qint64 film : films)
+        Mark(film, State::Done);
+}
+
+void cvxRunTally::MarkNotDone(qint64 film, const QString& title)
+{
+    Mark(film, State::NotDone);
+    if (!title.isEmpty())
+        mTitles.insert(film, title);
+}
+
+void cvxRunTally::MarkKeptApart(qint64 film, const QString& title)
+{
+    Mark(film, State::KeptApart);
+    if (!title.isEmpty())
+        mTitles.insert(film, title);
+}
+
 void cvxRunTally::Stop(const cvxError& failure)
 {
     if (mStopped)
         return;
     mStopped = true;
     mFailure = failure;
+}
+
+QList<qint64> cvxRunTally::InState(State state) const
+{
+    QList<qint64> films;
+    for (const qint64 film : mFilms)
+        if (mStates.value(film, State::NotDone) == state)
+            films << film;
+    return films;
+}
+
+QString cvxRunTally::Titles(const QList<qint64>& films, int most) const
+{
+    QStringList titles;
+    bool more = false;
+    for (const qint64 film : films) {
+        const auto title = mTitles.constFind(film);
+        if (title == mTitles.cend())
+            continue;
+        if (titles.size() == most) {
+            more = true;
+            break;
+        }
+        titles << QLatin1Char('"') + *title + QLatin1Char('"');
+    }
+    if (more)
+        titles << QStringLiteral("\u2026");
+    return titles.join(QLatin1String(", "));
 }
 
 cvxError cvxRunTally::StopMessage(const QString& counts) const

@@ -2,38 +2,85 @@
 
 #include "cvxError.h"
 
-// The count of a run over many films (a copy, a move, an import, an export, a publishing), and the
-// failure that ended it early. A failure that would come again for every film left (a server
-// connection that is lost and won't open again, a full disk, a site that is gone) ends the run at
-// once: it is told in one message with the films done and not done, never once per film.
+#include <QHash>
+#include <QList>
+#include <QString>
+
+// What a run over many films (a copy, a move, an import, an export, a publishing) did with each
+// film, and the failure that ended it early. A failure that would come again for every film left
+// (a server connection that is lost and won't open again, a full disk, a busy file, a site that is
+// gone) ends the run at once: it is told in one message with the films done and not done, never
+// once per film. The films not done are what the run again should take; a film kept apart (a
+// write whose outcome could not be seen, a move that left a copy on both sides) is told by name
+// and never handed to a run again, which could make it twice.
 class cvxRunTally
 {
 public:
     cvxRunTally() = default;
+    // A run over these films (their IDs, or their numbers in what is imported), in this order.
+    explicit cvxRunTally(QList<qint64> films);
+    // A run that only counts its films.
     explicit cvxRunTally(qint64 total)
         : mTotal(total)
     {
     }
 
-    // Films that are done for good: committed, written, or sent and answered.
-    void MarkDone(qint64 films = 1) { mDone += films; }
-    // Ends the run on a failure that will repeat; the first one stays, the films not done so far
+    // Done for good: committed, written, or sent and answered, or seen there after its answer
+    // was lost.
+    void MarkDone(qint64 film);
+    void MarkDone(const QList<qint64>& films);
+    // In a run that only counts.
+    void CountDone(qint64 films = 1) { mCounted += films; }
+    // Tried and not done; the title, when known, names it in the run's end.
+    void MarkNotDone(qint64 film, const QString& title = {});
+    // Neither done nor to be done again: told by its title.
+    void MarkKeptApart(qint64 film, const QString& title);
+    // Ends the run on a failure that will repeat; the first one stays, the films not marked so far
     // stay not done.
     void Stop(const cvxError& failure);
 
     [[nodiscard]] bool Stopped() const { return mStopped; }
     [[nodiscard]] const cvxError& Failure() const { return mFailure; }
     [[nodiscard]] qint64 Total() const { return mTotal; }
-    [[nodiscard]] qint64 DoneCount() const { return mDone; }
-    [[nodiscard]] qint64 NotDoneCount() const { return mTotal > mDone ? mTotal - mDone : 0; }
+    [[nodiscard]] qint64 DoneCount() const { return mCounted + mDone; }
+    [[nodiscard]] qint64 KeptApartCount() const { return mKept; }
+    [[nodiscard]] qint64 NotDoneCount() const
+    {
+        const qint64 left = mTotal - DoneCount() - mKept;
+        return left > 0 ? left : 0;
+    }
+    // Every film done, none kept apart.
+    [[nodiscard]] bool AllDone() const { return NotDoneCount() == 0 && mKept == 0; }
+
+    // The films in the run's order: done; not done, whether tried or left by a stop; kept apart.
+    [[nodiscard]] QList<qint64> Done() const { return InState(State::Done); }
+    [[nodiscard]] QList<qint64> NotDone() const { return InState(State::NotDone); }
+    [[nodiscard]] QList<qint64> KeptApart() const { return InState(State::KeptApart); }
+    // The titles known of these films, quoted, the first `most` of them and "…" for the others.
+    [[nodiscard]] QString Titles(const QList<qint64>& films, int most = kTitlesTold) const;
+    static constexpr int kTitlesTold = 5;
 
     // The one message of a stopped run: its failure as it came, then the counts line the caller
-    // made from DoneCount and NotDoneCount in its own words.
+    // made from the counts in its own words.
     [[nodiscard]] cvxError StopMessage(const QString& counts) const;
 
 private:
+    enum class State : char
+    {
+        NotDone,
+        Done,
+        KeptApart,
+    };
+    void Mark(qint64 film, State state);
+    [[nodiscard]] QList<qint64> InState(State state) const;
+
+    QList<qint64> mFilms;
+    QHash<qint64, State> mStates; // films not in it are not done
+    QHash<qint64, QString> mTitles;
     qint64 mTotal = 0;
+    qint64 mCounted = 0;
     qint64 mDone = 0;
+    qint64 mKept = 0;
     bool mStopped = false;
     cvxError mFailure;
 };

@@ -566,7 +566,7 @@ void cvxPublishClient::etapeFilm(const QByteArray& answer)
             nom += QStringLiteral(" -> ") + lsPublication::kSupprime();
     }
     emit ligne(Info, nom);
-    m_tally.MarkDone();
+    m_tally.CountDone();
     processData();
 }
 

@@ -3,6 +3,7 @@
 #include "cvxChildProcess.h"
 #include "cvxFichierDeTravail.h"
 #include "cvxMariaDbServer.h"
+#include "cvxSQLiteHolder.h"
 #include "cvxServerProfile.h"
 
 #include <QBuffer>
@@ -145,6 +146,28 @@ TEST_F(BackupRun, SQLiteProfilesAreCopiedAndFailuresMarked)
     EXPECT_EQ(cvxTest::runProgram(QStringLiteral("stat"),
                                   {QStringLiteral("-c"), QStringLiteral("%a"), QDir(folder).filePath(made[0])}),
               QByteArray("640\n"));
+}
+
+// A SQLite profile that another program holds in a write of its own (its pages may be half
+// written) is not copied: its row says why, once the busy wait is over, and the run goes on.
+TEST_F(BackupRun, ASQLiteProfileAnotherProgramHoldsIsToldAndNotCopied)
+{
+    const QString held = filmFile(QStringLiteral("held.data"), 3);
+    const QString free = filmFile(QStringLiteral("free.data"), 1);
+    cvxTest::SQLiteHolder holder;
+    ASSERT_TRUE(holder.Hold(held));
+    const auto rows = run({sqlite(QStringLiteral("Held"), held), sqlite(QStringLiteral("Free"), free)});
+    holder.Release();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].error);
+    EXPECT_EQ(rows[0].date, QStringLiteral("Never"));
+    EXPECT_TRUE(rows[0].comment.startsWith(QLatin1String("An error has occurred. Backup has not been made. - ")))
+        << rows[0].comment.toStdString();
+    EXPECT_TRUE(rows[0].comment.contains(QLatin1String("database is locked"))) << rows[0].comment.toStdString();
+    EXPECT_FALSE(rows[1].error) << rows[1].comment.toStdString();
+    const QStringList made = files();
+    ASSERT_EQ(made.size(), 1) << made.join(u' ').toStdString();
+    EXPECT_TRUE(made.first().startsWith(QLatin1String("backup_Free_"))) << made.first().toStdString();
 }
 
 TEST_F(BackupRun, NoFolderCancelsEveryRowAndMakesNothing)

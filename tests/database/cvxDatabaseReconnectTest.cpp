@@ -240,9 +240,7 @@ TEST(cvxDatabaseReconnect, ACommitWithoutAnAnswerIsAWriteOfUnknownOutcome)
             cvxTest::serverFilmDatabase(QStringLiteral("unanswered") + QString::number(int(&c - cases)), "p_");
         ASSERT_FALSE(server.base.isEmpty());
         const auto sql = [&server](const QString& statements) {
-            const cvxTest::MariaDb::Result result = cvxTest::MariaDb::sql(statements, server.base);
-            EXPECT_TRUE(result.ok) << result.errors.toStdString();
-            return QString::fromUtf8(result.output).trimmed();
+            return cvxTest::serverOutput(server, statements);
         };
         (void)sql(QStringLiteral("INSERT INTO p_films (ID, TitreVF, Sortie, PretEnCours, FilmVu) VALUES "
                                  "(1, 'Film 1', 'NON', 'NON', 'NON'), (2, 'Film 2', 'NON', 'NON', 'NON');"));

@@ -4,8 +4,11 @@
 #include "cvxDatabase.h"
 #include "cvxDatabaseTestSupport.h"
 #include "cvxImportTestSupport.h"
+#include "cvxMySqlRelay.h"
 #include "cvxOwnMariaDb.h"
 #include "cvxQStringPrinter.h"
+#include "cvxSQLiteHolder.h"
+#include "cvxServerProfile.h"
 #include "cvxTestEnvironment.h"
 
 #include <QCoreApplication>
@@ -314,10 +317,10 @@ TEST(ImportWriter, FailureInTheMiddle)
     Writer w(data, report, sqliteSettings(db));
     w.filmsPerCommit = 2; // the refused film sits inside a commit with others
     w.ImportDatabase();
-    EXPECT_EQ(report.messages,
-              QStringList({"1:--- Start of import ---", "4:Good", "4:Bad",
-                           "2:SQL error refused by trigger Unable to fetch row(1811)", "4:Late", "1:End of import",
-                           "4:2 movie(s) imported", "4:2 lent(s) imported", "4:2 cover(s) imported"}));
+    EXPECT_EQ(report.messages, QStringList({"1:--- Start of import ---", "4:Good", "4:Bad",
+                                            "2:SQL error refused by trigger Unable to fetch row(1811)", "4:Late",
+                                            "2:1 movie(s) not imported: \"Bad\"", "1:End of import",
+                                            "4:2 movie(s) imported", "4:2 lent(s) imported", "4:2 cover(s) imported"}));
     EXPECT_EQ(rows(db, "SELECT TitreVF FROM films ORDER BY ID;"), QStringList({"Good", "Late"}));
     EXPECT_EQ(one(db, "SELECT count(*) FROM affiches;"), "2");
     EXPECT_EQ(one(db, "SELECT count(*) FROM emprunteurs;"), "2");
@@ -468,11 +471,116 @@ TEST(ImportWriter, AServerGoneEndsTheWriteOutWithOneLine)
     EXPECT_EQ(w.Counts().films, 2);
     const QStringList errors = report.messages.filter(QRegularExpression(QStringLiteral("^2:")));
     ASSERT_EQ(errors.size(), 1) << report.messages.join(u'\n').toStdString();
-    EXPECT_TRUE(errors.first().endsWith(QLatin1String(" - 3 movie(s) not imported"))) << errors.first().toStdString();
+    EXPECT_TRUE(errors.first().endsWith(QLatin1String(" - 3 movie(s) not imported: \"Trois\", \"Quatre\", \"Cinq\"")))
+        << errors.first().toStdString();
     EXPECT_TRUE(report.messages.contains(QStringLiteral("4:2 movie(s) imported")));
     ASSERT_TRUE(server.startAgain());
     EXPECT_EQ(server.query(QStringLiteral("SELECT TitreVF FROM p_films ORDER BY ID;"), QStringLiteral("cible")),
               QStringLiteral("Un\nDeux"));
+}
+
+// Another program takes the profile's file in a write of its own once two of six films are
+// committed: the write-out ends at the next film, once the busy wait is over, with one error line
+// that counts and names the films left; the file holds the two.
+TEST(ImportWriter, AFileAnotherProgramHoldsEndsTheWriteOutWithOneLine)
+{
+    const QString db = freshProfile();
+    Data data;
+    for (const char* title : {"Un", "Deux", "Trois", "Quatre", "Cinq", "Six"})
+        data.FilmsImport.append(film({{"TitreVF", title}}));
+    RecordingReport report;
+    cvxTest::SQLiteHolder holder;
+    int asked = 0;
+    bool held = false;
+    // Asked before each film: the third finds the file held.
+    report.cancel = [&] {
+        if (++asked == 3)
+            held = holder.Hold(db);
+        return false;
+    };
+    Writer w(data, report, sqliteSettings(db));
+    w.filmsPerCommit = 1;
+    w.ImportDatabase();
+    ASSERT_TRUE(held);
+    holder.Release();
+    const QStringList errors = report.messages.filter(QRegularExpression(QStringLiteral("^2:")));
+    ASSERT_EQ(errors.size(), 1) << report.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(errors.first().contains(QLatin1String("database is locked"))) << errors.first().toStdString();
+    EXPECT_TRUE(
+        errors.first().endsWith(QLatin1String(" - 4 movie(s) not imported: \"Trois\", \"Quatre\", \"Cinq\", \"Six\"")))
+        << errors.first().toStdString();
+    EXPECT_EQ(w.Counts().films, 2);
+    EXPECT_EQ(rows(db, "SELECT TitreVF FROM films ORDER BY ID;"), QStringList({"Un", "Deux"}));
+}
+
+// Four films into a server profile, two a commit, through a relay that cuts the first commit: the
+// server keeps it and its answer is lost, or it never gets it, and it can be reached again or not.
+// The batch is looked for before it is counted; kept or not, the server's own client finds what
+// the counts say, and a batch that could not be seen is named apart and ends the run.
+TEST(ImportWriter, ABatchWhoseCommitGoesUnansweredIsLookedForBeforeItIsCounted)
+{
+    using Relay = cvxTest::MySqlRelay;
+    CVX_REQUIRE_MARIADB();
+    const struct
+    {
+        const char* what;
+        Relay::Cut cut;
+        Relay::Afterwards afterwards;
+        qint64 imported;
+        const char* onServer;
+        QStringList errors; // after the SQL error of the cut commit, if told
+    } cases[] = {
+        {"kept, its answer lost", Relay::Cut::LoseAnswer, Relay::Afterwards::Reachable, 4, "Un,Deux,Trois,Quatre", {}},
+        {"never committed",
+         Relay::Cut::LoseCommit,
+         Relay::Afterwards::Reachable,
+         2,
+         "Trois,Quatre",
+         {"", "2:2 movie(s) not imported: \"Un\", \"Deux\""}},
+        {"kept, the server gone after",
+         Relay::Cut::LoseAnswer,
+         Relay::Afterwards::Unreachable,
+         0,
+         "Un,Deux",
+         {" - The server did not say whether it kept 2 movie(s): check the profile before importing them again: "
+          "\"Un\", \"Deux\"",
+          " - 2 movie(s) not imported: \"Trois\", \"Quatre\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cvxProfileDatabase server =
+            cvxTest::serverFilmDatabase(QStringLiteral("importcut%1").arg(int(&c - cases)), QStringLiteral("p_"));
+        ASSERT_FALSE(server.base.isEmpty());
+        Relay relay(quint16(server.port));
+        ASSERT_NE(relay.port(), 0);
+        Data data;
+        for (const char* title : {"Un", "Deux", "Trois", "Quatre"})
+            data.FilmsImport.append(film({{"TitreVF", title}}));
+        cvxImport::ProfileSettings settings = sqliteSettings({});
+        settings.database = server;
+        settings.database.port = relay.port();
+        RecordingReport report;
+        int asked = 0;
+        // Once connected, before the first film.
+        report.cancel = [&] {
+            if (++asked == 1)
+                relay.cutCommits(0, 1, c.cut, c.afterwards);
+            return false;
+        };
+        Writer w(data, report, settings);
+        w.filmsPerCommit = 2;
+        w.ImportDatabase();
+        EXPECT_EQ(relay.cuts(), 1);
+        EXPECT_EQ(w.Counts().films, c.imported);
+        const QStringList errors = report.messages.filter(QRegularExpression(QStringLiteral("^2:")));
+        ASSERT_EQ(errors.size(), c.errors.size()) << report.messages.join(u'\n').toStdString();
+        for (qsizetype i = 0; i < errors.size(); ++i)
+            EXPECT_TRUE(errors.at(i).endsWith(c.errors.at(i))) << errors.at(i).toStdString();
+        const cvxTest::MariaDb::Result held = cvxTest::MariaDb::sql(
+            QStringLiteral("SELECT group_concat(TitreVF ORDER BY ID) FROM p_films;"), server.base);
+        ASSERT_TRUE(held.ok) << held.errors.toStdString();
+        EXPECT_EQ(QString::fromUtf8(held.output).trimmed(), QLatin1String(c.onServer));
+    }
 }
 
 // Two short films, then ten whose synopsis (16 MB each) can't be copied with the 24 MB of address
@@ -515,7 +623,12 @@ TEST(ImportWriter, RunningOutOfMemoryEndsTheRunWithItsCounts)
     const QStringList kept = rows(db, "SELECT TitreVF FROM films ORDER BY ID;");
     ASSERT_LE(kept.size(), 2) << messages.join(u'\n').toStdString();
     EXPECT_EQ(kept, QStringList({"Film 01", "Film 02"}).mid(0, kept.size()));
-    EXPECT_TRUE(messages.contains(QStringLiteral("2:Out of memory - %1 movie(s) not imported").arg(12 - kept.size())))
+    EXPECT_EQ(messages
+                  .filter(QStringLiteral("2:Out of memory - %1 movie(s) not imported: \"Film 0%2\", ")
+                              .arg(12 - kept.size())
+                              .arg(kept.size() + 1))
+                  .size(),
+              1)
         << messages.join(u'\n').toStdString();
     EXPECT_TRUE(messages.contains(QStringLiteral("4:%1 movie(s) imported").arg(kept.size())))
         << messages.join(u'\n').toStdString();

@@ -4,6 +4,7 @@
 #include "MPref2.h"
 #include "MPref2Profils.h"
 #include "MPrefsListe.h"
+#include "WMessageErreur.h"
 #include "WWaitUpdate.h"
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
@@ -12,7 +13,9 @@
 #include "cvxFilmsModel.h"
 #include "cvxListSettings.h"
 #include "cvxMenuAnswer.h"
+#include "cvxMySqlRelay.h"
 #include "cvxProfileDatabase.h"
+#include "cvxServerProfile.h"
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
@@ -340,5 +343,104 @@ TEST_F(ListMenuAlone, RefreshShowsItsWaitWindowOnlyAbove500RowsAndMovesEveryFift
         menu->MettreAJourSelection();
         EXPECT_EQ(recorder.runs,
                   QStringList{QStringLiteral("501|Updating list|50,100,150,200,250,300,350,400,450,500")});
+    }
+}
+
+// Twelve films copied to a server profile through a relay that cuts the commit of the fifth film's
+// add: the commit never reaches the server, which answers again after; or the server keeps it,
+// its answer is lost and the server can't be reached any more (the copy ends there). Only the
+// films the server lacks stay selected, named in the run's end, and the film kept is named apart;
+// the same copy again, straight to the server, leaves each film there once (its own client counts).
+TEST_F(ListMenuAlone, AfterACopyOnlyTheFilmsNotCopiedStaySelectedAndTheCopyAgainDoublesNothing)
+{
+    using Relay = cvxTest::MySqlRelay;
+    CVX_REQUIRE_MARIADB();
+    addFilms(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9) "
+                            "SELECT printf('F%03d', i) AS column1 FROM n"));
+    fill();
+    ASSERT_EQ(list->model()->rowCount(), 12);
+    const struct
+    {
+        const char* what;
+        Relay::Cut cut;
+        Relay::Afterwards afterwards;
+        const char* errorWindows; // then the run's end: a message box, or the error window itself
+        bool stops;
+    } cases[] = {
+        {"the fifth commit never reaches the server", Relay::Cut::LoseCommit, Relay::Afterwards::Reachable,
+         "WMessageErreur", false},
+        {"the fifth kept, the server gone after", Relay::Cut::LoseAnswer, Relay::Afterwards::Unreachable, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString profil = QStringLiteral("Serveur%1").arg(int(&c - cases));
+        const cvxProfileDatabase server = cvxTest::serverFilmDatabase(profil, QStringLiteral("p_"));
+        ASSERT_FALSE(server.base.isEmpty());
+        Relay relay(quint16(server.port));
+        ASSERT_NE(relay.port(), 0);
+        cvxProfileDatabase relayed = server;
+        relayed.port = relay.port();
+        ASSERT_TRUE(MPref2::PreferencesAddProfilTable(profil, cvxTest::profileTable(relayed)));
+        const auto onServer = [&server](const char* sql) {
+            return cvxTest::serverOutput(server, QLatin1String(sql));
+        };
+
+        // Every window the copy opens is closed, its class and text kept.
+        QStringList windows;
+        QString text;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                windows << QStringLiteral("QMessageBox");
+                text = box->text();
+                box->accept();
+            } else if (auto* error = qobject_cast<WMessageErreur*>(modal)) {
+                windows << QStringLiteral("WMessageErreur");
+                text = error->STDetail->text();
+                error->accept();
+            }
+        });
+        closer.start(20);
+        selectFirst(12);
+        menu->MemoriseSelection();
+        relay.cutCommits(4, 1, c.cut, c.afterwards);
+        menu->CopierSelection(profil);
+        closer.stop();
+        EXPECT_EQ(relay.cuts(), 1);
+        EXPECT_EQ(windows.join(u' '),
+                  QLatin1String(c.errorWindows) + QLatin1String(c.stops ? "WMessageErreur" : " QMessageBox"));
+
+        // The films the server lacks, as the two clients read them, are the ones selected.
+        const QString copied = onServer("SELECT group_concat(QUOTE(TitreVF) ORDER BY TitreVF) FROM p_films;");
+        const QString notCopied =
+            column("Films", qPrintable(QStringLiteral("SELECT group_concat(TitreVF) FROM (SELECT TitreVF FROM films "
+                                                      "WHERE TitreVF NOT IN (%1) ORDER BY TitreVF);")
+                                           .arg(copied)));
+        const QString selected =
+            column("Films", qPrintable(QStringLiteral("SELECT group_concat(TitreVF) FROM (SELECT TitreVF FROM films "
+                                                      "WHERE ID IN (%1) ORDER BY TitreVF);")
+                                           .arg(selectedIDs())));
+        EXPECT_EQ(selected, notCopied);
+        EXPECT_EQ(notCopied.split(u',').size(), c.stops ? 7 : 1) << notCopied.toStdString();
+        if (!c.stops) {
+            EXPECT_TRUE(text.contains(QStringLiteral("1 movie(s) not copied: \"%1\"").arg(notCopied)))
+                << text.toStdString();
+        } else {
+            const QString last = onServer("SELECT TitreVF FROM p_films ORDER BY ID DESC LIMIT 1;");
+            EXPECT_TRUE(
+                text.contains(QStringLiteral("1 movie(s) to check, left out of the selection: \"%1\"").arg(last)))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("7 movie(s) not copied"))) << text.toStdString();
+        }
+
+        // The same command again, on what stays selected, with the server reachable.
+        MPref2::PreferencesSetProfilValue(QStringLiteral("database/port"), server.port, profil);
+        closer.start(20);
+        windows.clear();
+        menu->CopierSelection(profil);
+        closer.stop();
+        EXPECT_EQ(windows, QStringList{QStringLiteral("QMessageBox")});
+        EXPECT_EQ(onServer("SELECT count(*), count(DISTINCT TitreVF) FROM p_films;"), QStringLiteral("12\t12"));
     }
 }

@@ -1,6 +1,7 @@
 #include "cvxFilmTransfer.h"
 #include "cvxMySqlRelay.h"
 #include "cvxOwnMariaDb.h"
+#include "cvxSQLiteHolder.h"
 #include "cvxTransferTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,24 @@ struct Engines
 void PrintTo(const Engines& e, std::ostream* os)
 {
     *os << name(e.source) << "To" << name(e.target);
+}
+
+// Films "Film 1" to "Film <count>" added to the open database: their IDs in order, fewer when one
+// could not be added.
+QList<qint64> numberedFilms(cvxDatabase& open, int count)
+{
+    QList<qint64> ids;
+    for (int i = 1; i <= count; ++i) {
+        cvxDBRecord rec;
+        rec.TitreVF = QStringLiteral("Film %1").arg(i);
+        rec.PretEnCours = rec.Sortie = rec.FilmVu = QStringLiteral("NON");
+        const qint64 id = open.AddRecord(rec);
+        EXPECT_EQ(open.errorCode(), 0) << open.errorMessage().toStdString();
+        if (open.errorCode() != 0)
+            break;
+        ids << id;
+    }
+    return ids;
 }
 
 // Three films in the open database: one with its entry data, one lent (a past loan and a
@@ -132,8 +151,8 @@ TEST_P(Transfer, CopyCarriesDescriptionAndPosterButNoLoanEntryOrExit)
     QList<qint64> steps;
     const cvxFilmTransfer::Result r =
         t.Copy(ids, QStringLiteral("2031-07-14"), sink, [&steps](qint64 n) { steps << n; });
-    EXPECT_EQ(r.done, 3);
-    EXPECT_EQ(r.failed, 0);
+    EXPECT_EQ(r.tally.DoneCount(), 3);
+    EXPECT_EQ(r.tally.NotDoneCount(), 0);
     EXPECT_EQ(r.addedToOpenDatabase, 0);
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(steps, (QList<qint64>{1, 2, 3}));
@@ -170,10 +189,10 @@ TEST_P(Transfer, MoveCarriesFilmPosterAndEveryLoanThenDeletesFromTheOpenDatabase
     cvxFilmTransfer t(open, target.profile(), false);
     ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
     const cvxFilmTransfer::Result r = t.Move(ids, sink);
-    EXPECT_EQ(r.done, 3);
-    EXPECT_EQ(r.failed, 0);
+    EXPECT_EQ(r.tally.DoneCount(), 3);
+    EXPECT_EQ(r.tally.NotDoneCount(), 0);
     EXPECT_EQ(r.deletedFromOpenDatabase, 3);
-    EXPECT_EQ(r.moved, ids);
+    EXPECT_EQ(r.tally.Done(), ids);
     EXPECT_TRUE(errors.isEmpty());
 
     EXPECT_EQ(source.count("films"), 0);
@@ -223,11 +242,11 @@ TEST_P(Transfer, MoveFailingHalfWayLosesAndDoublesNothing)
         cvxFilmTransfer t(open, target.profile(), false);
         ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
         const cvxFilmTransfer::Result r = t.Move(ids, sink);
-        EXPECT_EQ(r.done, 2);
-        EXPECT_EQ(r.failed, 1);
+        EXPECT_EQ(r.tally.DoneCount(), 2);
+        EXPECT_EQ(r.tally.NotDoneCount(), 1);
         EXPECT_EQ(r.deletedFromOpenDatabase, 2);
-        EXPECT_FALSE(r.moved.contains(idOf[QLatin1String(c.stays)]));
-        EXPECT_EQ(r.moved.size(), 2);
+        EXPECT_EQ(r.tally.NotDone(), QList<qint64>{idOf[QLatin1String(c.stays)]});
+        EXPECT_EQ(r.tally.Done().size(), 2);
         ASSERT_EQ(errors.size(), 1);
         EXPECT_NE(errors.first().code, 0);
         EXPECT_TRUE(errors.first().detail.contains(QLatin1String("refused by the test")))
@@ -249,8 +268,8 @@ TEST_P(Transfer, CopyFailingHalfWayCountsOnlyTheFilmsCopied)
     cvxFilmTransfer t(open, target.profile(), false);
     ASSERT_TRUE(t.OpenTarget());
     const cvxFilmTransfer::Result r = t.Copy(ids, QStringLiteral("2031-07-14"), sink);
-    EXPECT_EQ(r.done, 2);
-    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(r.tally.DoneCount(), 2);
+    EXPECT_EQ(r.tally.NotDoneCount(), 1);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(target.count("films"), 2);
     EXPECT_EQ(target.count("films", QStringLiteral("TitreVF = 'Lent'")), 0);
@@ -264,8 +283,8 @@ TEST_P(Transfer, FilmsThatCannotBeReadAreReportedAndSkipped)
     cvxFilmTransfer t(open, target.profile(), false);
     ASSERT_TRUE(t.OpenTarget());
     const cvxFilmTransfer::Result r = t.Move(withMissing, sink);
-    EXPECT_EQ(r.done, 2);
-    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(r.tally.DoneCount(), 2);
+    EXPECT_EQ(r.tally.NotDoneCount(), 1);
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(target.count("films"), 2);
     EXPECT_EQ(source.count("films"), 1);
@@ -334,7 +353,7 @@ TEST_P(TransferPosterBytes, TheTargetStoresTheSourcesPosterBytesAsTheyAre)
     cvxFilmTransfer t(open, target.profile(), false);
     ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
     const cvxFilmTransfer::Result r = GetParam().move ? t.Move({id}) : t.Copy({id}, QStringLiteral("2031-07-14"));
-    ASSERT_EQ(r.done, 1);
+    ASSERT_EQ(r.tally.DoneCount(), 1);
     ASSERT_EQ(target.count("affiches"), 1);
 
     const QString size = QString::number(QFileInfo(jpeg).size());
@@ -372,7 +391,7 @@ TEST(TransferSameDatabase, CopyIntoTheOpenDatabaseAddsNewFilmsAndCountsThem)
     cvxFilmTransfer t(open, store.profile(), true);
     ASSERT_TRUE(t.OpenTarget());
     const cvxFilmTransfer::Result r = t.Copy({id}, QStringLiteral("2031-07-14"));
-    EXPECT_EQ(r.done, 1);
+    EXPECT_EQ(r.tally.DoneCount(), 1);
     EXPECT_EQ(r.addedToOpenDatabase, 1);
     EXPECT_EQ(store.sql(QStringLiteral("SELECT ID, TitreVF FROM films ORDER BY ID;")),
               (QList<QStringList>{{QString::number(id), "Twice"}, {QString::number(id + 1), "Twice"}}));
@@ -411,7 +430,7 @@ TEST(TransferTarget, OnlyACurrentDatabaseIsTakenAsTarget)
         EXPECT_EQ(t.Refusal().code, c.code);
         EXPECT_FALSE(t.Refusal().detail.isEmpty());
         // Nothing goes anywhere without a target.
-        EXPECT_EQ(t.Copy({1}, QStringLiteral("2031-07-14")).done, 0);
+        EXPECT_EQ(t.Copy({1}, QStringLiteral("2031-07-14")).tally.DoneCount(), 0);
         if (c.damage) {
             EXPECT_EQ(target.count("films", QStringLiteral("TitreVF <> 'Bad'")), 0);
         }
@@ -443,14 +462,8 @@ TEST(TransferServerGone, ARunEndsOnceWithTheFilmsDoneAndNotDone)
 
         cvxDatabase open;
         ASSERT_EQ((c.serverIsTarget ? file.profile() : onServer).Connect(open), cvxDatabase::DBOk);
-        QList<qint64> ids;
-        for (int i = 1; i <= 6; ++i) {
-            cvxDBRecord rec;
-            rec.TitreVF = QStringLiteral("Film %1").arg(i);
-            rec.PretEnCours = rec.Sortie = rec.FilmVu = QStringLiteral("NON");
-            ids << open.AddRecord(rec);
-            ASSERT_EQ(open.errorCode(), 0) << open.errorMessage().toStdString();
-        }
+        const QList<qint64> ids = numberedFilms(open, 6);
+        ASSERT_EQ(ids.size(), 6);
 
         cvxFilmTransfer t(open, c.serverIsTarget ? onServer : file.profile(), false);
         ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
@@ -472,7 +485,7 @@ TEST(TransferServerGone, ARunEndsOnceWithTheFilmsDoneAndNotDone)
         EXPECT_NE(r.tally.Failure().code, 0);
         EXPECT_EQ(r.tally.DoneCount(), 2);
         EXPECT_EQ(r.tally.NotDoneCount(), 4);
-        EXPECT_EQ(r.done, 2);
+        EXPECT_EQ(r.tally.DoneCount(), 2);
 
         // What the file side holds, through its own client; then the server's, once it is back.
         EXPECT_EQ(file.count("films"), c.move ? 2 : 6);
@@ -566,14 +579,8 @@ TEST(TransferLostAnswer, AMoveWhoseDeleteGoesUnansweredNeverLosesTheFilm)
 
         cvxDatabase open;
         ASSERT_EQ(server.Connect(open), cvxDatabase::DBOk) << open.errorMessage().toStdString();
-        QList<qint64> ids;
-        for (int i = 1; i <= 3; ++i) {
-            cvxDBRecord rec;
-            rec.TitreVF = QStringLiteral("Film %1").arg(i);
-            rec.PretEnCours = rec.Sortie = rec.FilmVu = QStringLiteral("NON");
-            ids << open.AddRecord(rec);
-            ASSERT_EQ(open.errorCode(), 0) << open.errorMessage().toStdString();
-        }
+        const QList<qint64> ids = numberedFilms(open, 3);
+        ASSERT_EQ(ids.size(), 3);
         cvxFilmTransfer t(open, file.profile(), false);
         ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
         QList<cvxError> errors;
@@ -581,7 +588,7 @@ TEST(TransferLostAnswer, AMoveWhoseDeleteGoesUnansweredNeverLosesTheFilm)
         const cvxFilmTransfer::Result r = t.Move(ids, [&errors](const cvxError& e) { errors << e; });
         EXPECT_EQ(relay.cuts(), c.cuts);
 
-        EXPECT_EQ(r.done, c.moved);
+        EXPECT_EQ(r.tally.DoneCount(), c.moved);
         EXPECT_EQ(r.tally.Stopped(), c.stopped);
         const QString told = c.stopped ? r.tally.Failure().text() : errors.value(0).text();
         if (c.told) {
@@ -599,9 +606,140 @@ TEST(TransferLostAnswer, AMoveWhoseDeleteGoesUnansweredNeverLosesTheFilm)
         }
         // The film in flight is in the target whatever became of its delete.
         EXPECT_EQ(file.count("films", QStringLiteral("TitreVF = 'Film 1'")), 1);
-        EXPECT_EQ(r.moved.size(), c.moved);
-        EXPECT_EQ(r.notDone.size(), 3 - c.moved);
+        EXPECT_EQ(r.tally.Done().size(), c.moved);
+        EXPECT_EQ(r.tally.NotDone().size() + r.tally.KeptApart().size(), 3 - c.moved);
         // Not to be selected again for a move that would copy it a second time.
-        EXPECT_EQ(r.copyKept, c.copyKept ? ids.mid(0, 1) : QList<qint64>());
+        EXPECT_EQ(r.tally.KeptApart(), c.copyKept ? ids.mid(0, 1) : QList<qint64>());
     }
+}
+
+// Another program takes the target file in a write of its own once two films of six are in: the
+// copy or the move ends at the next film, once the busy wait is over, the sink told nothing, and
+// the target holds the two.
+TEST(TransferLockedTarget, ARunEndsOnceWhenAnotherProgramHoldsTheTargetFile)
+{
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        const QString suffix = move ? QStringLiteral("_move") : QStringLiteral("_copy");
+        Store source;
+        ASSERT_TRUE(source.create(Engine::SQLite, QStringLiteral("held_source") + suffix));
+        Store target;
+        ASSERT_TRUE(target.create(Engine::SQLite, QStringLiteral("held_target") + suffix));
+        cvxDatabase open;
+        ASSERT_EQ(source.profile().Connect(open), cvxDatabase::DBOk);
+        const QList<qint64> ids = numberedFilms(open, 6);
+        ASSERT_EQ(ids.size(), 6);
+        cvxFilmTransfer t(open, target.profile(), false);
+        ASSERT_TRUE(t.OpenTarget());
+        QList<cvxError> errors;
+        const auto sink = [&errors](const cvxError& e) {
+            errors << e;
+        };
+        cvxTest::SQLiteHolder holder;
+        bool held = false;
+        const auto progress = [&](qint64 handled) {
+            if (handled == 2)
+                held = holder.Hold(target.file);
+        };
+        const cvxFilmTransfer::Result r =
+            move ? t.Move(ids, sink, progress) : t.Copy(ids, QStringLiteral("2031-07-14"), sink, progress);
+        ASSERT_TRUE(held);
+        holder.Release();
+        EXPECT_TRUE(errors.isEmpty()) << errors.size() << " errors, the first: " << errors.value(0).code << " "
+                                      << errors.value(0).text().toStdString();
+        EXPECT_TRUE(r.tally.Stopped());
+        EXPECT_EQ(r.tally.Failure().code, 5) << r.tally.Failure().text().toStdString();
+        EXPECT_EQ(r.tally.Done(), ids.mid(0, 2));
+        EXPECT_EQ(r.tally.NotDone(), ids.mid(2));
+        EXPECT_EQ(target.count("films"), 2);
+        EXPECT_EQ(source.count("films"), move ? 4 : 6);
+    }
+}
+
+// The target's server gets the commit of a film's add, but its answer never comes back (a relay
+// in front of it drops the answer, or the commit), and the server is reachable again or not. The
+// film is looked for in the target before it is counted: there, it is done; absent, it is not;
+// when the target can't be read it is kept apart, named, and not taken again. The films not done
+// are then copied or moved again, straight to the server: every film ends once in the target (and
+// a move's only once in all, but for the film kept apart), counted by both engines' clients.
+TEST(TransferLostAnswer, AnAddWhoseCommitGoesUnansweredIsLookedForBeforeItIsCounted)
+{
+    using Relay = cvxTest::MySqlRelay;
+    const struct
+    {
+        const char* what;
+        Relay::Cut cut;
+        Relay::Afterwards afterwards;
+        QList<int> done; // of films 1 to 3, in the first run
+        QList<int> notDone;
+        QList<int> keptApart;
+    } cases[] = {
+        {"add kept, its answer lost", Relay::Cut::LoseAnswer, Relay::Afterwards::Reachable, {1, 2, 3}, {}, {}},
+        {"add never committed", Relay::Cut::LoseCommit, Relay::Afterwards::Reachable, {2, 3}, {1}, {}},
+        {"add kept, the server gone after", Relay::Cut::LoseAnswer, Relay::Afterwards::Unreachable, {}, {2, 3}, {1}},
+    };
+    for (const bool move : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(move ? "move: " : "copy: ") + c.what);
+            CVX_REQUIRE_MARIADB();
+            const QString suffix =
+                QString::number(int(&c - cases)) + (move ? QStringLiteral("m") : QStringLiteral("c"));
+            const cvxProfileDatabase server =
+                cvxTest::serverFilmDatabase(QStringLiteral("addunanswered") + suffix, kPrefix);
+            ASSERT_FALSE(server.base.isEmpty());
+            Relay relay(quint16(server.port));
+            ASSERT_NE(relay.port(), 0);
+            cvxProfileDatabase relayed = server;
+            relayed.port = relay.port();
+            Store file;
+            ASSERT_TRUE(file.create(Engine::SQLite, QStringLiteral("addsource") + suffix));
+            cvxDatabase open;
+            ASSERT_EQ(file.profile().Connect(open), cvxDatabase::DBOk);
+            const QList<qint64> ids = numberedFilms(open, 3);
+            ASSERT_EQ(ids.size(), 3);
+            const auto films = [&ids](const QList<int>& numbers) {
+                QList<qint64> out;
+                for (const int n : numbers)
+                    out << ids.at(n - 1);
+                return out;
+            };
+            QList<cvxError> errors;
+            const auto sink = [&errors](const cvxError& e) {
+                errors << e;
+            };
+            cvxFilmTransfer t(open, relayed, false);
+            ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
+            relay.cutCommits(0, 1, c.cut, c.afterwards);
+            const cvxFilmTransfer::Result r =
+                move ? t.Move(ids, sink) : t.Copy(ids, QStringLiteral("2031-07-14"), sink);
+            EXPECT_EQ(relay.cuts(), 1);
+            EXPECT_EQ(r.tally.Done(), films(c.done));
+            EXPECT_EQ(r.tally.NotDone(), films(c.notDone));
+            EXPECT_EQ(r.tally.KeptApart(), films(c.keptApart));
+            // The film kept apart is named where the run's failure or the sink tells it.
+            const QString told = r.tally.Stopped() ? r.tally.Failure().text() : errors.value(0).text();
+            if (!c.keptApart.isEmpty()) {
+                EXPECT_TRUE(told.contains(QLatin1String("did not say whether \"Film 1\" was added")))
+                    << told.toStdString();
+            }
+
+            // What stays selected, again, past the relay.
+            cvxFilmTransfer again(open, server, false);
+            ASSERT_TRUE(again.OpenTarget()) << again.Refusal().text().toStdString();
+            const cvxFilmTransfer::Result rerun =
+                move ? again.Move(r.tally.NotDone(), sink)
+                     : again.Copy(r.tally.NotDone(), QStringLiteral("2031-07-14"), sink);
+            EXPECT_TRUE(rerun.tally.AllDone());
+
+            Store onServer;
+            onServer.engine = Engine::MariaDB;
+            onServer.base = server.base;
+            EXPECT_EQ(onServer.count("films"), 3);
+            for (int i = 1; i <= 3; ++i) {
+                const QString where = QStringLiteral("TitreVF = 'Film %1'").arg(i);
+                EXPECT_EQ(onServer.count("films", where), 1) << "Film " << i;
+                const bool kept = c.keptApart.contains(i);
+                EXPECT_EQ(file.count("films", where), !move || kept ? 1 : 0) << "Film " << i;
+            }
+        }
 }

@@ -3,6 +3,7 @@
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
 #include "cvxMariaDbServer.h"
+#include "cvxSQLiteHolder.h"
 #include "cvxServerProfile.h"
 #include "cvxTestEnvironment.h"
 
@@ -185,6 +186,29 @@ TEST_F(MobileExport, ReplacesTheOldFileAndStopsAtAFilmThatIsGone)
     // The next export puts its whole file in place.
     exporter({20}, {});
     EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(ID || TitreVF) FROM films;")), QStringLiteral("1Alien"));
+}
+
+// Another program takes the profile's file in a write of its own once the first film is copied:
+// the next step ends the export, once the busy wait is over, and the phone keeps its earlier file.
+TEST_F(MobileExport, AProfileAnotherProgramHoldsEndsTheExportOnce)
+{
+    exporter({7, 12, 20}, {});
+    const QByteArray earlier = cvxTest::readFile(mobile);
+    cvxMobileExport export_;
+    ASSERT_TRUE(export_.Preparer(profil, mobile, {}).isEmpty());
+    export_.ChoisirFilms({7, 12, 20});
+    // With posters each film is read alone, a film a step here.
+    ASSERT_EQ(export_.CopierFilms({}, 0), cvxMobileExport::Etape::Suite);
+    ASSERT_EQ(export_.indiceTraitement(), 1);
+    cvxTest::SQLiteHolder holder;
+    ASSERT_TRUE(holder.Hold(profil.filename));
+    EXPECT_EQ(export_.CopierFilms({}, 0), cvxMobileExport::Etape::ErreurLecture);
+    holder.Release();
+    EXPECT_EQ(export_.indiceTraitement(), 1);
+    export_.Fermer();
+    EXPECT_EQ(cvxTest::readFile(mobile), earlier);
+    EXPECT_EQ(QDir(QFileInfo(mobile).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("cinovaxel_mobile.data")});
 }
 
 // Without posters the films are read in blocks: the same rows, loans and stop as one by one.

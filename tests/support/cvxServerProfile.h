@@ -40,6 +40,15 @@ inline cvxSettingsTable profileTable(const cvxProfileDatabase& d)
     return table;
 }
 
+// What the server's own client prints for the statements in the profile's database, trimmed; a
+// statement that fails fails the test.
+inline QString serverOutput(const cvxProfileDatabase& d, const QString& statements)
+{
+    const MariaDb::Result result = MariaDb::sql(statements, d.base);
+    EXPECT_TRUE(result.ok) << result.errors.toStdString();
+    return QString::fromUtf8(result.output).trimmed();
+}
+
 // A new database on the server, dropped at the test's end, holding the film tables under that
 // prefix. A failure of either step fails the test and leaves the answer's base empty.
 inline cvxProfileDatabase serverFilmDatabase(const QString& hint, const QString& prefix)

@@ -256,8 +256,9 @@ void cvxFilmListMenu::CopierSelection(const QString& profil)
     wait->Release();
     Commun::gNbDVDBase += result.addedToOpenDatabase;
     emit filmsCopied(same);
-    const QString report = Commun::LibelleDynamique(lsCommuns::kFilmsCopies(), QString::number(result.done), profil);
-    AfficherBilan(result, report, lsCommuns::kFilmsNonCopies());
+    const QString report =
+        Commun::LibelleDynamique(lsCommuns::kFilmsCopies(), QString::number(result.tally.DoneCount()), profil);
+    AfficherBilan(result.tally, report, lsCommuns::kFilmsNonCopies());
 }
 
 void cvxFilmListMenu::DeplacerSelection(const QString& profil)
@@ -277,7 +278,8 @@ void cvxFilmListMenu::DeplacerSelection(const QString& profil)
     Commun::gNbDVDBase -= result.deletedFromOpenDatabase;
 
     // Only the rows of the films that left the open database go.
-    const QSet<qint64> moved(result.moved.cbegin(), result.moved.cend());
+    const QList<qint64> movedIDs = result.tally.Done();
+    const QSet<qint64> moved(movedIDs.cbegin(), movedIDs.cend());
     wait = WWaitUpdate::instance();
     wait->Init(mList->model()->rowCount(), {}, 0);
     mList->RetirerFilms(moved, [wait](qint64 done) {
@@ -287,31 +289,45 @@ void cvxFilmListMenu::DeplacerSelection(const QString& profil)
     wait->Release();
     MemoriseSelection();
     emit filmsMoved();
-    const QString report = Commun::LibelleDynamique(lsCommuns::kFilmsDeplaces(), QString::number(result.done), profil);
-    AfficherBilan(result, report, lsCommuns::kFilmsNonDeplaces());
+    const QString report =
+        Commun::LibelleDynamique(lsCommuns::kFilmsDeplaces(), QString::number(result.tally.DoneCount()), profil);
+    AfficherBilan(result.tally, report, lsCommuns::kFilmsNonDeplaces());
     emit countersChanged();
 }
 
-void cvxFilmListMenu::AfficherBilan(const cvxFilmTransfer::Result& bilan, const QString& rapport,
-                                    const QString& nonFaits)
+void cvxFilmListMenu::AfficherBilan(const cvxRunTally& bilan, const QString& rapport, const QString& nonFaits)
 {
-    // A run that a lasting failure ended leaves the films it did not do selected: the selection
-    // again would do again what it did. The detail pane follows the selection first.
-    // A film whose copy was kept is left out: its message says to check it, and moved again it
-    // would be copied again.
-    if (bilan.tally.Stopped()) {
-        mList->SelectionnerFilms(QSet<qint64>(bilan.notDone.cbegin(), bilan.notDone.cend()) -
-                                 QSet<qint64>(bilan.copyKept.cbegin(), bilan.copyKept.cend()));
+    // The selection again would do again what the run did, and a film kept apart could end up
+    // twice in the target: only the films not done stay selected. The detail pane and the status
+    // bar follow the selection first.
+    const QList<qint64> notDone = bilan.NotDone();
+    if (!bilan.AllDone()) {
+        mList->SelectionnerFilms(QSet<qint64>(notDone.cbegin(), notDone.cend()));
         MemoriseSelection();
     }
     if (mStatus)
         mStatus->setLeftMessage(rapport);
-    if (!bilan.tally.Stopped()) {
+    if (bilan.AllDone()) {
         Commun::AlertBox(rapport, mWindow);
         return;
     }
+    const auto named = [&bilan](const QList<qint64>& films) {
+        const QString titles = bilan.Titles(films);
+        return titles.isEmpty() ? QString() : QLatin1String(": ") + titles;
+    };
+    // The error window breaks its lines at a carriage return, a message box at a line feed.
+    const QChar line = bilan.Stopped() ? QLatin1Char('\r') : QLatin1Char('\n');
+    QString counts = rapport;
+    if (!notDone.isEmpty())
+        counts += line + Commun::LibelleDynamique(nonFaits, QString::number(notDone.size())) + named(notDone) + line +
+                  lsCommuns::kFilmsRestesSelectionnes();
+    if (const QList<qint64> kept = bilan.KeptApart(); !kept.isEmpty())
+        counts += line + Commun::LibelleDynamique(lsCommuns::kFilmsAVerifier(), QString::number(kept.size()),
+                                                  bilan.Titles(kept));
+    if (!bilan.Stopped()) {
+        Commun::AlertBox(counts, mWindow);
+        return;
+    }
     // Told once, with what it did and did not do.
-    showFailure(bilan.tally.StopMessage(
-        rapport + QLatin1Char('\r') + Commun::LibelleDynamique(nonFaits, QString::number(bilan.tally.NotDoneCount())) +
-        QLatin1Char('\r') + lsCommuns::kFilmsRestesSelectionnes()));
+    showFailure(bilan.StopMessage(counts));
 }

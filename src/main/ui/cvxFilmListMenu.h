@@ -61,9 +61,10 @@ signals:
 private:
     void EcrireReglages();
     // The end of a copy or a move: its report in the status bar and in a box, or, when a lasting
-    // failure stopped it, that failure with the report and the films not done, in one window; the
-    // films not done are then left selected, so that the same command again does only them.
-    void AfficherBilan(const cvxFilmTransfer::Result& bilan, const QString& rapport, const QString& nonFaits);
+    // failure stopped it, that failure with the report in one window. When films were not done,
+    // the box counts and names them and they are left selected, so that the same command again
+    // does only them; the films kept apart are named and left out.
+    void AfficherBilan(const cvxRunTally& bilan, const QString& rapport, const QString& nonFaits);
 
     cvxFilmList* mList;
     QPointer<cvxStatusBar> mStatus;
