@@ -163,7 +163,7 @@ signals:
     // The picture transfer: progress in kilobytes, its end, and the picture shown with its size.
     void progressionImage(double valeur, qint64 maximum);
     void imageTerminee();
-    // The picture transfer failed: candidates and keywords enabled, nothing else.
+    // The picture transfer failed: its progress bar hidden, candidates and keywords enabled.
     void imageEchouee();
     void imageAffichee(const QString& tailleTexte);
     // A failure to show in the error window.

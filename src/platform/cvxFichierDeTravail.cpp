@@ -197,6 +197,21 @@ bool cvxFichierDeTravail::EstNomDeTravail(const QString& nom, const QString& nom
     return !nomCible.contains(u'*') && nomsDeTravail({nomCible}).match(nom).hasMatch();
 }
 
+qint64 cvxFichierDeTravail::Sortie::writeData(const char* data, qint64 len)
+{
+    qint64 ecrit = 0;
+    while (ecrit < len) {
+        const qint64 fait = QFile::writeData(data + ecrit, len - ecrit);
+        if (fait <= 0) {
+            if (m_echec.isEmpty())
+                m_echec = erreurFichier(*this);
+            return ecrit > 0 ? ecrit : -1;
+        }
+        ecrit += fait;
+    }
+    return ecrit;
+}
+
 cvxFichierDeTravail::~cvxFichierDeTravail()
 {
     Abandonner();
@@ -282,8 +297,8 @@ cvxError cvxFichierDeTravail::mettreEnPlace(bool remplacer)
 {
     if (m_chemin.isEmpty())
         return {QFileDevice::OpenError, {}, {}, QStringLiteral("no working file is open")};
-    cvxError erreur;
-    if (m_fichier.isOpen() && m_fichier.error() != QFileDevice::NoError)
+    cvxError erreur = m_fichier.Echec();
+    if (erreur.isEmpty() && m_fichier.isOpen() && m_fichier.error() != QFileDevice::NoError)
         erreur = erreurFichier(m_fichier);
     else if (m_mode == Mode::Seul && ::fsync(m_descripteur) != 0)
         erreur = erreurSysteme(errno);
@@ -317,6 +332,7 @@ cvxError cvxFichierDeTravail::mettreEnPlace(bool remplacer)
 void cvxFichierDeTravail::Abandonner()
 {
     m_fichier.close();
+    m_fichier.Oublier();
     if (!m_chemin.isEmpty())
         (void)::unlink(QFile::encodeName(m_chemin).constData());
     m_chemin.clear();

@@ -42,11 +42,13 @@ public:
     // writing, held until it takes cible's place or this object goes. An existing cible keeps its
     // permissions.
     [[nodiscard]] cvxError Ouvrir(const QString& cible, Mode mode = Mode::Seul);
-    // The open working file, unbuffered; its path, empty when none is open.
+    // The open working file, unbuffered: a write goes in whole or fails with the disk's reason. Its
+    // path, empty when none is open.
     [[nodiscard]] QFile& Fichier() { return m_fichier; }
     [[nodiscard]] const QString& Chemin() const { return m_chemin; }
-    // Puts the complete working file in its target's place in one step. On failure the target is
-    // as it was and the working file is gone.
+    // Puts the complete working file in its target's place in one step; a write that failed on the
+    // way fails it, whatever came after. On failure the target is as it was and the working file
+    // is gone.
     [[nodiscard]] cvxError Remplacer();
     // The same for a target that must not be there: a file that took its name meanwhile stays.
     [[nodiscard]] cvxError Placer();
@@ -95,10 +97,26 @@ public:
     };
 
 private:
+    // QFile takes a write the disk cut short (a disk filling up) as done, without a reason, and a
+    // writer that stops at a short write never learns one; QFile also forgets a failure at its
+    // next write. This one writes the rest to learn the reason and keeps the first failure.
+    class Sortie : public QFile
+    {
+    public:
+        [[nodiscard]] const cvxError& Echec() const { return m_echec; }
+        void Oublier() { m_echec = {}; }
+
+    protected:
+        qint64 writeData(const char* data, qint64 len) override;
+
+    private:
+        cvxError m_echec;
+    };
+
     [[nodiscard]] cvxError mettreEnPlace(bool remplacer);
 
     int m_descripteur = -1;
-    QFile m_fichier;
+    Sortie m_fichier;
     QString m_chemin;
     QString m_cible;
     Mode m_mode = Mode::Seul;

@@ -111,6 +111,12 @@ void cvxPrintEngine::TailleTexte(double points)
         page_virtuelle->setFont(mFont);
 }
 
+QImage cvxPrintEngine::Affiche(qint64 largeur, qint64 hauteur)
+{
+    const QImage image = Commun::ModifierEchelleImage(affiche, largeur, hauteur);
+    return mJob.niveauxDeGris && !image.isNull() ? image.convertToFormat(QImage::Format_Grayscale8) : image;
+}
+
 void cvxPrintEngine::Couleur(const QColor& color)
 {
     if (page_virtuelle)
@@ -798,7 +804,7 @@ void cvxPrintEngine::ImprimeCatalogue(const cvxDBRecord& film)
     TailleTexte(10);
     affiche = film.Affiche;
     if (!affiche.isNull()) {
-        const QImage image = Commun::ModifierEchelleImage(affiche, qint64(48 * echelle), qint64(72 * echelle));
+        const QImage image = Affiche(qint64(48 * echelle), qint64(72 * echelle));
         if (!image.isNull()) {
             const double px = 6 * echelle + (qint64(48 * echelle) - image.width()) / 2.0;
             const double py = double(y0) - 12 * echelle + 10 + (qint64(72 * echelle) - image.height()) / 2.0;
@@ -864,7 +870,7 @@ void cvxPrintEngine::ImprimePlanche(const cvxDBRecord& film, bool dessine)
         const double y = double(IndiceY);
         const qint64 cw = qint64(48 * echelle);
         const qint64 ch = qint64(72 * echelle);
-        const QImage image = affiche.isNull() ? QImage() : Commun::ModifierEchelleImage(affiche, cw, ch);
+        const QImage image = affiche.isNull() ? QImage() : Affiche(cw, ch);
         Couleur(QColor(200, 200, 200));
         g.setBrush(Qt::NoBrush);
         g.drawRect(QRectF(x, y, 48 * echelle, 72 * echelle));

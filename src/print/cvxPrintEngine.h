@@ -120,6 +120,8 @@ private:
     [[nodiscard]] QString DateAffichee(const QString& stored) const;
     void Dessine() { mSheetUsed = true; }
     [[nodiscard]] bool AvecAffiche() const;
+    // The film's poster scaled into the box, in grey for a grey printout.
+    [[nodiscard]] QImage Affiche(qint64 largeur, qint64 hauteur);
     const QFontMetricsF& Metriques(const QPainter& surface);
 
     cvxPrintJob mJob;

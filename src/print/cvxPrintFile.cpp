@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPdfWriter>
 
 cvxPrintFile::cvxPrintFile(const QString& target)
     : mTarget(target)
@@ -22,6 +23,18 @@ cvxPrintFile::~cvxPrintFile()
         QFile::remove(mWorking);
 }
 
+QPagedPaintDevice* cvxPrintFile::Writer(const QPageLayout& page, int resolution)
+{
+    if (mWorking.isEmpty() || mOpenError)
+        return nullptr;
+    if (!mWriter) {
+        mWriter = std::make_unique<QPdfWriter>(&mWorkingFile.Fichier());
+        mWriter->setResolution(resolution);
+        mWriter->setPageLayout(page);
+    }
+    return mWriter.get();
+}
+
 cvxError cvxPrintFile::Keep()
 {
     if (mWorking.isEmpty())
@@ -32,8 +45,8 @@ cvxError cvxPrintFile::Keep()
     };
     if (mOpenError)
         return failed(mOpenError.detail);
-    // The printer writes into the file made for it: an empty one was never written.
-    if (QFileInfo(mWorking).size() == 0)
+    // A printer that wrote the file by name told no failure: an empty file was never written.
+    if (!mWriter && QFileInfo(mWorking).size() == 0)
         return failed(lsCommuns::kErreurEcritureFichier());
     if (const cvxError error = mWorkingFile.Remplacer())
         return failed(error.detail);

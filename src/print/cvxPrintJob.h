@@ -83,6 +83,9 @@ struct cvxPrintJob
     int toPage = INT_MAX;
     // Runs of the whole printout; each later one starts on a new sheet.
     int copies = 1;
+    // The printer dialog's grey scale: the posters print in grey (the rest is grey already), also
+    // on a PDF writer, which has no colour mode of its own.
+    bool niveauxDeGris = false;
 
     [[nodiscard]] bool isLoanSelection() const
     {

@@ -17,6 +17,7 @@
 #include "cvxMariaDbServer.h"
 #include "cvxSearchButton.h"
 #include "cvxStatusBar.h"
+#include "cvxTextField.h"
 #include "cvxUpdateServer.h"
 #include "cvxVersionCheck.h"
 #include "cvxWaitFor.h"
@@ -26,6 +27,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -41,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string_view>
 
 using namespace cvxWindow1Parts;
 
@@ -428,23 +431,30 @@ TEST(Startup, FirstRunAssistantMakesTheProfileThatOpensOnANewFilm)
     App app;
     Told told;
     QString editing;
-    DialogAnswerer answerer(answerAndNote(told,
-                                          [&](QDialog* dialog) {
-                                              if (auto* assistant = qobject_cast<WPrefs_Assistant*>(dialog)) {
-                                                  for (int i = 0; i < 5; ++i)
-                                                      assistant->PBSuivant->click();
-                                              } else if (auto* edition = qobject_cast<WEdition*>(dialog)) {
-                                                  editing = edition->Action + QLatin1Char('|') +
-                                                            edition->windowTitle() + QLatin1Char('|') +
-                                                            QString::number(Commun::currentDB->errorCode());
-                                              }
-                                          }),
-                            [&app] { return mainWindowShown(app); });
+    DialogAnswerer answerer(
+        answerAndNote(told,
+                      [&](QDialog* dialog) {
+                          if (auto* assistant = qobject_cast<WPrefs_Assistant*>(dialog)) {
+                              for (int i = 0; i < 5; ++i)
+                                  assistant->PBSuivant->click();
+                          } else if (auto* edition = qobject_cast<WEdition*>(dialog)) {
+                              editing = edition->Action + QLatin1Char('|') + edition->windowTitle() + QLatin1Char('|') +
+                                        QString::number(Commun::currentDB->errorCode());
+                              // A title typed at once goes into the Title field.
+                              if (!QTest::qWaitFor([edition] { return QApplication::activeWindow() == edition; },
+                                                   10000))
+                                  editing += QStringLiteral("|not active");
+                              for (const char c : std::string_view("Alien"))
+                                  QTest::keyClick(edition->windowHandle(), c);
+                              editing += QLatin1Char('|') + edition->EFTitreVF->text();
+                          }
+                      }),
+        [&app] { return mainWindowShown(app); });
     ASSERT_TRUE(app.start());
 
     EXPECT_EQ(answerer.names(), (QStringList{QStringLiteral("WPrefs_Assistant"), QStringLiteral("WEdition")}));
     EXPECT_TRUE(answerer.seen()[1].mainWindowShown);
-    EXPECT_EQ(editing, QStringLiteral("Ajouter|Add|0"));
+    EXPECT_EQ(editing.toStdString(), "Ajouter|Add|0|Alien");
     EXPECT_TRUE(Commun::gAssistantTermine);
     EXPECT_FALSE(Commun::gPreferencesIncorrectes);
     EXPECT_EQ(PBSelectionProfil(app.mainWindow())->text(), QStringLiteral("Default"));

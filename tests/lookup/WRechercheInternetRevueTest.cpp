@@ -10,11 +10,14 @@
 #include "WAffiche.h"
 #include "cvxClippedTexts.h"
 #include "cvxHttpFixtureServer.h"
+#include "cvxMenuAnswer.h"
 #include "cvxPicture.h"
 #include "cvxTextArea.h"
 
 #include <QBuffer>
 #include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -352,4 +355,40 @@ TEST_F(LookupReview, ThePostersOpenInTheViewerAndTheMenuOffersTheOthers)
     ASSERT_TRUE(cvxTest::waitFor([&] { return w->session.image.size() == QSize(50, 75); }));
     EXPECT_EQ(w->session.indiceImageXBMC, 1);
     EXPECT_EQ(server.requests().last().path, QByteArray("/img/t/p/original/a.b.png"));
+}
+
+// Another poster chosen from the menu whose transfer fails: the poster's progress bar goes with the
+// transfer, however it ended.
+TEST_F(LookupReview, AFailedPosterTransferHidesItsProgressBar)
+{
+    HttpReply cut;
+    cut.fault = HttpReply::Fault::CloseWithoutAnswer;
+    HttpReply halfSent = HttpReply::ok(png(50, 75), "image/png");
+    halfSent.fault = HttpReply::Fault::TruncatedBody;
+    const struct
+    {
+        const char* name;
+        HttpReply reply;
+    } ends[] = {{"an error status", {500, {}, "server error", 0, {}}},
+                {"the connection closed unanswered", cut},
+                {"half the picture, then the connection closed", halfSent}};
+    WRechercheInternet* w = ouvrirListe({premier});
+    ASSERT_NE(w, nullptr);
+    choisirLePremier(w);
+    ASSERT_TRUE(w->PMListeAffiches->isVisible());
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.name);
+        ScriptRecherche::FileCache.clear();
+        server.on("GET", QStringLiteral("/img/t/p/original/a.b.png"), end.reply);
+        w->STEtat->clear();
+        // The second poster of the menu, which shows its bar while it comes.
+        (void)cvxTest::answerMenu(
+            [&] { QTest::mouseClick(w->PMListeAffiches, Qt::LeftButton); },
+            [](const QAction* entry) { return entry->data().toString().endsWith(QStringLiteral("§§1")); });
+        // The status line tells the failure.
+        ASSERT_TRUE(cvxTest::waitFor([&] { return !w->STEtat->text().isEmpty(); }));
+        cvxTest::grabToPng(w, QStringLiteral("lookup-poster-failed"));
+        EXPECT_FALSE(w->ProgressBar2->isVisible()) << w->STEtat->text().toStdString();
+        EXPECT_TRUE(w->LBTitres->isEnabled());
+    }
 }

@@ -14,12 +14,12 @@
 
 namespace {
 
-using State = cvxFilmListRow::State;
+using RowState = cvxFilmListRow::State;
 
 constexpr int kRowHeight = 20;
 constexpr int kColumnWidth = 120;
 
-cvxFilmListRow film(qint64 id, const char* title, const char* note, State state)
+cvxFilmListRow film(qint64 id, const char* title, const char* note, RowState state)
 {
     cvxFilmListRow r;
     r.id = id;
@@ -107,7 +107,7 @@ TEST_F(Painting, SelectedRowsAreFilledAndEveryRowHasItsSeparator)
     useGraphicRating(false);
     for (const bool dark : {false, true}) {
         const cvxAppearanceGuard appearance(dark);
-        fill({film(1, "A", "1", State::None), film(2, "B", "2", State::None)});
+        fill({film(1, "A", "1", RowState::None), film(2, "B", "2", RowState::None)});
         select(0);
         const QImage grab = shot(dark ? "films-selection-dark" : "films-selection-light");
         const QRgb separator = dark ? 0x333333 : 0xEEEEEE;
@@ -128,7 +128,8 @@ TEST_F(Painting, TextColourTellsSelectedRowsAndFilmsOutOfTheCollection)
 {
     useGraphicRating(false);
     const cvxAppearanceGuard appearance(false);
-    fill({film(1, "MMMM", "", State::Out), film(2, "MMMM", "", State::Out), film(3, "MMMM", "", State::LentSeen)});
+    fill({film(1, "MMMM", "", RowState::Out), film(2, "MMMM", "", RowState::Out),
+          film(3, "MMMM", "", RowState::LentSeen)});
     select(1);
     const QImage grab = shot("films-text-colours");
     const int rows = kRowHeight - 1;
@@ -145,8 +146,8 @@ TEST_F(Painting, GraphicRatingDrawsTheRatingPictureOrNothing)
 {
     useGraphicRating(true);
     const cvxAppearanceGuard appearance(false);
-    fill({film(1, "A", "7", State::None), film(2, "B", "", State::None), film(3, "C", "12", State::None),
-          film(4, "D", "-1", State::None), film(5, "E", "7.5", State::None)});
+    fill({film(1, "A", "7", RowState::None), film(2, "B", "", RowState::None), film(3, "C", "12", RowState::None),
+          film(4, "D", "-1", RowState::None), film(5, "E", "7.5", RowState::None)});
     const QImage grab = shot("films-rating");
     const QRgb background = grab.pixel(grab.width() - 1, grab.height() - 1) & 0xFFFFFF;
 

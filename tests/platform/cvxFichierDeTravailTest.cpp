@@ -114,11 +114,20 @@ TEST(WorkingFiles, TheWriterReplacesWholeOrNotAtAll)
               QByteArray("640\n"));
 
     {
-        // Writes past a few bytes fail, for root as well.
+        // Writes past a few bytes fail, for root as well: the disk takes the first bytes of a write
+        // and refuses the rest, as a disk that fills up does. The failure tells the disk's reason,
+        // also to a writer that stops at the first short write and places what it wrote.
         cvxTest::FileSizeLimit limit(64);
         const cvxError error = cvxFichierDeTravail::Ecrire(real, QByteArray(4096, 'x'));
         EXPECT_TRUE(error);
-        EXPECT_FALSE(error.detail.isEmpty());
+        EXPECT_EQ(error.detail.toStdString(), "File too large");
+
+        cvxFichierDeTravail stream;
+        ASSERT_FALSE(stream.Ouvrir(real));
+        EXPECT_EQ(stream.Fichier().write(QByteArray(40, 'a')), 40);
+        EXPECT_LT(stream.Fichier().write(QByteArray(40, 'b')), 40);
+        EXPECT_EQ(stream.Fichier().errorString().toStdString(), "File too large");
+        EXPECT_EQ(stream.Remplacer().detail.toStdString(), "File too large");
     }
     EXPECT_EQ(cvxTest::readFile(real), QByteArray("new"));
     EXPECT_EQ(everything(folder), (QStringList{QStringLiteral("link.xml"), QStringLiteral("real.xml")}));

@@ -1,8 +1,10 @@
 #include "cvxPrintTestSupport.h"
 
 #include "CommunGlobals.h"
+#include "MErreurs.h"
 #include "MPrefsListe.h"
 #include "WImprimer.h"
+#include "cvxChildProcess.h"
 #include "cvxSearchButton.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
@@ -601,4 +603,125 @@ TEST_F(PrintWindow, SelectionEntryWithNothingSelectedPrintsOnePage)
     });
     window->ImprimerPretsEnCours(&parent);
     EXPECT_EQ(later, QStringLiteral("1 0 0"));
+}
+
+// The colour mode chosen in the print dialog holds for a print to a file: red posters come out red,
+// or grey.
+TEST_F(PrintWindow, PrintDialogsColourModeHoldsForThePosters)
+{
+    QImage poster(48, 72, QImage::Format_RGB32);
+    poster.fill(Qt::red);
+    for (int i = 1; i <= 3; ++i) {
+        cvxDBRecord film;
+        film.TitreVF = QStringLiteral("Film%1").arg(i);
+        film.Affiche = poster;
+        ASSERT_TRUE(db.AddRecord(film));
+    }
+    QList<QPoint> posters;
+    for (const bool grey : {false, true}) {
+        WImprimer* w = open();
+        QTest::mouseClick(w->RBPlanche, Qt::LeftButton, {}, QPoint(5, 10));
+        const QString pdf = cvxTest::tempPath(QStringLiteral("sheet-%1.pdf").arg(grey));
+        bool finished = false;
+        QObject::connect(w, &WImprimer::printFinished, [&](bool) { finished = true; });
+        ModalDriver driver({accept, [&](QWidget* dialog) {
+                                auto* mode = dialog->findChild<QRadioButton*>(grey ? QStringLiteral("grayscale")
+                                                                                   : QStringLiteral("color"));
+                                ASSERT_NE(mode, nullptr);
+                                mode->setChecked(true);
+                                fillPrintDialog(dialog, pdf);
+                            }});
+        QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return finished; }));
+        ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
+        const QString png = cvxTest::tempPath(QStringLiteral("sheet-%1").arg(grey));
+        (void)cvxTest::runProgram(QStringLiteral("pdftoppm"),
+                                  {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"),
+                                   QStringLiteral("-singlefile"), pdf, png});
+        const QImage page(png + QStringLiteral(".png"));
+        ASSERT_FALSE(page.isNull());
+        int red = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 60) {
+                    ++red;
+                    if (!grey)
+                        posters << QPoint(x, y);
+                }
+            }
+        EXPECT_EQ(red > 20, !grey) << red;
+        if (!grey)
+            continue;
+        // Where the posters were red, they are grey.
+        ASSERT_GT(posters.size(), 20);
+        int greyed = 0;
+        for (const QPoint& p : posters) {
+            const QColor c = page.pixelColor(p);
+            greyed += qAbs(c.red() - c.green()) < 8 && qAbs(c.green() - c.blue()) < 8 && c.green() < 200 ? 1 : 0;
+        }
+        EXPECT_EQ(greyed, posters.size());
+    }
+}
+
+namespace {
+
+// The print window's fixture, set up in a child process of a test.
+struct PrintWindowInChild : PrintWindow
+{
+    void TestBody() override {}
+    using PrintWindow::addFilms;
+    using PrintWindow::open;
+    using PrintWindow::SetUp;
+    using PrintWindow::TearDown;
+};
+
+} // namespace
+
+// A print through the dialogs to a file on the disk CVX_PRINT_DISK names, which fills up during
+// the run; tells the messages shown and the files left there in the file CVX_PRINT_REPORT names.
+CVX_TEST_CHILD(PrintToAFullDiskChild)
+{
+    PrintWindowInChild fixture;
+    fixture.SetUp();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    fixture.addFilms(1000);
+    const QString disk = qEnvironmentVariable("CVX_PRINT_DISK");
+    const QString pdf = disk + QStringLiteral("/collection.pdf");
+    ASSERT_TRUE(cvxTest::writeFile(pdf, "the printout of last week"));
+    WImprimer* w = fixture.open();
+    bool finished = false;
+    QObject::connect(w, &WImprimer::printFinished, [&](bool) { finished = true; });
+    QStringList said;
+    const auto note = [&](QWidget* shown) {
+        cvxTest::grabToPng(shown, QStringLiteral("WImprimer-full-disk"));
+        said << MErreurs::ErreurTitre + QStringLiteral(" | ") + MErreurs::ErreurDetail;
+        dismiss(shown);
+    };
+    ModalDriver driver({accept, [&](QWidget* dialog) { fillPrintDialog(dialog, pdf); }, note});
+    QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
+    // A failure is told before the run is said to be over.
+    ASSERT_TRUE(waitFor([&] { return finished; }, 60000));
+    said << QDir(disk).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(u' ');
+    said << QString::fromUtf8(cvxTest::readFile(pdf).left(40));
+    fixture.TearDown();
+    ASSERT_TRUE(cvxTest::writeFile(qEnvironmentVariable("CVX_PRINT_REPORT"), said.join(u'\n').toUtf8()));
+}
+
+// A print that fills its disk says why the file could not be written, and leaves the older file as
+// it was, without a half file beside it.
+TEST(PrintWindowOnAFullDisk, TellsTheDisksReasonAndKeepsTheOlderFile)
+{
+    const QString disk = cvxTest::tempPath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));
+    cvxTest::setChildVariable("CVX_PRINT_DISK", disk);
+    cvxTest::setChildVariable("CVX_PRINT_REPORT", report);
+    const cvxTest::ProgramRun child = cvxTest::runChildOnSmallDisk("PrintToAFullDiskChild", disk, 16 * 1024);
+    ASSERT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
+    EXPECT_EQ(QString::fromUtf8(cvxTest::readFile(report)).toStdString(),
+              "Error | Unable to save collection.pdf\rNo space left on device\n"
+              "collection.pdf\n"
+              "the printout of last week");
 }

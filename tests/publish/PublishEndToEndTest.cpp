@@ -8,6 +8,7 @@
 #include "cvxLBProcessing.h"
 #include "cvxMariaDbServer.h"
 #include "cvxPhpSite.h"
+#include "cvxQStringPrinter.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
@@ -27,6 +28,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+
+#include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -292,12 +296,17 @@ TEST(PublishEndToEnd, FailedRunOffersTheSettingsAgain)
                            QStringLiteral("Change the settings and start publishing again"),
                            QStringLiteral("Make sure your FTP software performs transfers in binary mode")}));
     EXPECT_FALSE(w.PBTraitement->isVisible());
-    EXPECT_FALSE(w.PBPublier->isEnabled());
     EXPECT_EQ(w.client()->etapeControle, 1);
     EXPECT_EQ(w.STPubURLSite->text(), address);
     for (const QString& line : processingLines(w.LBProcess))
         EXPECT_FALSE(line.contains(u"not-the-code"));
     cvxTest::grabToPng(&w, QStringLiteral("WPublier-failed"));
+    // Publish starts a new run, without opening the window again.
+    const qsizetype lines = w.LBProcess->count();
+    ASSERT_TRUE(w.PBPublier->isEnabled());
+    w.PBPublier->click();
+    ASSERT_TRUE(waitFor([&] { return w.PBPublier->isEnabled() && w.LBProcess->count() > lines; }));
+    EXPECT_EQ(processingLines(w.LBProcess).mid(lines).count(u"Access identifier incorrect."), 1);
 }
 
 TEST(PublishEndToEnd, OneWindowAtATime)
@@ -372,4 +381,104 @@ TEST(PublishEndToEnd, AnswerThatIsNoJsonIsShownThenTheRunStops)
     EXPECT_EQ(processingLines(w.LBProcess).last(), u"Checking configuration");
     EXPECT_FALSE(w.PBTraitement->isVisible());
     EXPECT_EQ(w.client()->etapeControle, 1);
+}
+
+namespace {
+
+// A site that answers the preparation, with no film of its own.
+void answerThePreparation(cvxTest::HttpFixtureServer& server)
+{
+    const auto json = [](const QByteArray& body) {
+        return cvxTest::HttpReply::ok(body, "application/json");
+    };
+    server.on("GET", QStringLiteral("/rest/api.php?rquest=check_server"), json("{\"status\":\"OK\"}"));
+    server.on("POST", QStringLiteral("/rest/api.php?rquest=get_config"),
+              json("{\"POSTERS_DIRECTORY\":\"posters\",\"DB_TABLE\":\"cvx_movies\",\"API_VERSION\":\"1.1.0\","
+                   "\"PHP_VERSION\":\"8.2.7\"}"));
+    server.on("POST", QStringLiteral("/rest/api.php?rquest=create_poster_directory"), json("{\"status\":\"OK\"}"));
+    server.on("POST", QStringLiteral("/rest/api.php?rquest=create_table"), json("{\"status\":\"OK\"}"));
+    server.on("POST", QStringLiteral("/rest/api.php?rquest=get_movie_list"), json("{\"status\":\"OK\"}"));
+}
+
+qsizetype requestsOf(const cvxTest::HttpFixtureServer& server, const QByteArray& service)
+{
+    qsizetype n = 0;
+    for (const cvxTest::HttpRequest& request : server.requests())
+        n += request.path.endsWith(QByteArray(QByteArray("rquest=") + service)) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// However the films' run ends, Publish and the options come back without opening the window again;
+// Publish then starts over from the site's list, which the run left unknown, and a changed option
+// waits for that list.
+TEST(PublishEndToEnd, AFailedPublishingRunGivesPublishAndTheOptionsBack)
+{
+    const auto filmAnswer = cvxTest::HttpReply::ok("{\"action\":\"ADD\",\"TitreVF\":\"One\",\"ID\":\"1\"}");
+    cvxTest::HttpReply cut;
+    cut.fault = cvxTest::HttpReply::Fault::CloseWithoutAnswer;
+    const cvxTest::HttpReply refusal{424, {}, "{\"error_code\":\"300\"}", 0, {}};
+    const struct
+    {
+        const char* name;
+        std::optional<cvxTest::HttpReply> secondFilm; // none: the site is gone before Publish
+    } ends[] = {{"the connection cut", cut}, {"the site refuses the film", refusal}, {"the site gone", std::nullopt}};
+    const QString file = useProfile(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("c0de"));
+    cvxDatabase db;
+    ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
+    Commun::currentDB = &db;
+    cvxTest::atTestEnd([] { Commun::currentDB = nullptr; });
+    ASSERT_GT(addFilm(db, QStringLiteral("One"), false), 0);
+    ASSERT_GT(addFilm(db, QStringLiteral("Two"), false), 0);
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.name);
+        auto server = std::make_unique<cvxTest::HttpFixtureServer>();
+        answerThePreparation(*server);
+        if (end.secondFilm)
+            server->onSequence("POST", QStringLiteral("/rest/api.php?rquest=publish"), {filmAnswer, *end.secondFilm});
+        MPref2::PreferencesSetProfilValue(QStringLiteral("publication/url_site_publication"), server->baseUrl());
+        WPublier w;
+        w.setRecherches({{QStringLiteral("All"), nullptr}}, 0);
+        w.lancePublication();
+        ASSERT_TRUE(waitFor([&] { return w.PBPublier->isEnabled(); }))
+            << processingLines(w.LBProcess).join(u'\n').toStdString();
+        if (!end.secondFilm)
+            server.reset();
+        w.PBPublier->click();
+        ASSERT_TRUE(waitFor([&] { return w.PBModifierReglages->isEnabled(); }))
+            << processingLines(w.LBProcess).join(u'\n').toStdString();
+
+        const QStringList log = processingLines(w.LBProcess);
+        EXPECT_EQ(w.PBPublier->text(), u"Publish");
+        EXPECT_TRUE(w.PBPublier->isEnabled()) << log.join(u'\n').toStdString();
+        EXPECT_TRUE(w.CBForcerMAJ->isEnabled());
+        EXPECT_TRUE(w.PBRecherche->isEnabled());
+        EXPECT_TRUE(w.STPublier->isEnabled());
+        EXPECT_FALSE(w.PBTraitement->isVisible());
+        cvxTest::grabToPng(&w, QStringLiteral("WPublier-failed-publishing"));
+
+        // The option is kept for the next run, compared with a list that is no longer the site's.
+        w.CBForcerMAJ->setChecked(true);
+        EXPECT_EQ(processingLines(w.LBProcess), log);
+        EXPECT_TRUE(w.PBPublier->isEnabled());
+
+        const qsizetype published = server ? requestsOf(*server, "publish") : 0;
+        w.PBPublier->click();
+        EXPECT_FALSE(w.PBPublier->isEnabled());
+        ASSERT_TRUE(waitFor([&] { return w.PBPublier->isEnabled(); }))
+            << processingLines(w.LBProcess).join(u'\n').toStdString();
+        const QStringList next = processingLines(w.LBProcess).mid(log.size());
+        ASSERT_FALSE(next.isEmpty());
+        EXPECT_EQ(next.first(), u"Start of Preprocessing");
+        if (server) {
+            // The new run asked the site again and waits for the user's go.
+            EXPECT_EQ(next.last(), u"Ready to publish!") << next.join(u'\n').toStdString();
+            EXPECT_EQ(requestsOf(*server, "check_server"), 2);
+            EXPECT_EQ(requestsOf(*server, "get_movie_list"), 2);
+            EXPECT_EQ(requestsOf(*server, "publish"), published);
+        }
+        // On a site still gone, that run's end gives Publish back too.
+        EXPECT_TRUE(w.CBForcerMAJ->isEnabled());
+    }
 }

@@ -500,6 +500,8 @@ void WEdition::EditerFilm(const QString& mode, const QString& id, QWidget* paren
         fenetre->PMNote->setCurrentIndex(int(cvxFicheFilm::RangNote(profil("preferences_generales/note"))));
         fenetre->EFDateAchat->setText(cvxFicheFilm::DateAffichee(QDate::currentDate().toString(Qt::ISODate),
                                                                  profil("preferences_generales/format_dates")));
+        // A new film starts with its title: left to the window, the keyboard went to the tab bar.
+        fenetre->EFTitreVF->setFocus();
     } else {
         cvxError erreur;
         if (!cvxEditionFilm::Lire(*base, id, fenetre->MonFilm, erreur)) {

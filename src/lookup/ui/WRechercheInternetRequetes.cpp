@@ -77,11 +77,13 @@ void WRechercheInternet::BrancherRequetes()
             LBDetail->topLevelItem(int(ligne))->setText(kColInternet, taille);
         CAfficheInternet->SetBackdrop(session.image, false, {});
     });
-    connect(Requetes, &cvxLookupRequests::imageTerminee, this, [this, activerListe] {
+    // The poster's bar goes with its transfer, however it ended.
+    const auto finImage = [this, activerListe] {
         ProgressBar2->setVisible(false);
         activerListe();
-    });
-    connect(Requetes, &cvxLookupRequests::imageEchouee, this, activerListe);
+    };
+    connect(Requetes, &cvxLookupRequests::imageTerminee, this, finImage);
+    connect(Requetes, &cvxLookupRequests::imageEchouee, this, finImage);
     connect(Requetes, &cvxLookupRequests::echec, this,
             [this](const cvxError& erreur) { MErreurs::Afficher(erreur, this); });
 }

@@ -564,6 +564,7 @@ void WImprimer::PBImprimer_Action()
         job.copies = imprimante->copyCount();
         imprimante->setCopyCount(1);
     }
+    job.niveauxDeGris = imprimante->colorMode() == QPrinter::GrayScale;
     if (imprimante->printRange() == QPrinter::PageRange && imprimante->fromPage() > 0) {
         job.fromPage = imprimante->fromPage();
         job.toPage = imprimante->toPage() > 0 ? imprimante->toPage() : INT_MAX;
@@ -601,12 +602,16 @@ void WImprimer::Lance(cvxPrintJob job)
             qApp, [error] { MErreurs::Afficher(error); }, Qt::QueuedConnection);
     };
     QPrinter* printer = imprimante.get();
-    mEngine->abortHook = [printer] {
-        printer->abort();
-    };
     mFile = std::make_unique<cvxPrintFile>(printer->outputFileName());
-    if (!mFile->WorkingName().isEmpty())
-        printer->setOutputFileName(mFile->WorkingName());
+    QPagedPaintDevice* device = mFile->Writer(printer->pageLayout(), printer->resolution());
+    if (!device) {
+        device = printer;
+        mEngine->abortHook = [printer] {
+            printer->abort();
+        };
+        if (!mFile->WorkingName().isEmpty())
+            printer->setOutputFileName(mFile->WorkingName());
+    }
     Verrouille(true);
 
     progression = new QProgressDialog(this);
@@ -633,7 +638,7 @@ void WImprimer::Lance(cvxPrintJob job)
     cvxPrintEngine::Outcome* outcome = &mOutcome;
     mOutcome = cvxPrintEngine::Outcome::Failed;
     mRun = std::make_unique<cvxProcessRun>();
-    (void)mRun->Start([engine, printer, outcome](const cvxProcessReporter&) { *outcome = engine->Imprimer(printer); });
+    (void)mRun->Start([engine, device, outcome](const cvxProcessReporter&) { *outcome = engine->Imprimer(device); });
     mProgressTimer->start(100);
 }
 

@@ -124,9 +124,12 @@ WPublier::WPublier(QWidget* parent, int timeoutMs)
     connect(m_client, &cvxPublishClient::progression, PBTraitement, &QWidget::setVisible);
     connect(m_client, &cvxPublishClient::progressionValeur, PBTraitement,
             [this](qint64 valeur) { PBTraitement->setValue(int(valeur)); });
+    // However the run ended, Publish and the options come back: no need to open the window again.
     connect(m_client, &cvxPublishClient::arret, this, [this] {
         PBTraitement->hide();
-        PBModifierReglages->setEnabled(true);
+        m_relancer = true;
+        PBPublier->setEnabled(true);
+        activerBoutons(true);
     });
     connect(m_client, &cvxPublishClient::listeRecue, this, [this] {
         compareDB();
@@ -204,6 +207,8 @@ void WPublier::choisirRecherche(int row)
     indiceLibrairie = row;
     PBRecherche->setText(m_recherches.at(row).nom);
     LBProcess->AddLine(3, lsMenus::kMenuPublier() + u' ' + m_recherches.at(row).nom);
+    if (m_relancer)
+        return;
     m_client->remoteID = m_client->remoteIDmem;
     compareDB();
 }
@@ -221,6 +226,7 @@ void WPublier::lancePublication()
 {
     const cvxPublishSettings settings = cvxPublishSettings::FromPreferences();
     STPubURLSite->setText(settings.urlSite);
+    m_relancer = false;
     // Nothing is published from an earlier comparison while the new run prepares.
     PBPublier->setEnabled(false);
     CBForcerMAJ->setEnabled(false);
@@ -234,6 +240,10 @@ void WPublier::PBPublier_Action()
 {
     if (PBPublier->text() == lsCommuns::kFermer()) {
         accept();
+        return;
+    }
+    if (m_relancer) {
+        lancePublication();
         return;
     }
     LBProcess->AddLine(3, lsPublication::kDebutDePublication());
@@ -296,8 +306,10 @@ void WPublier::activerBoutons(bool actif)
 
 void WPublier::CBForcerMAJ_Action()
 {
-    m_client->remoteID = m_client->remoteIDmem;
-    compareDB();
+    if (!m_relancer) {
+        m_client->remoteID = m_client->remoteIDmem;
+        compareDB();
+    }
     m_client->bForcerMAJ = CBForcerMAJ->isChecked();
 }
 

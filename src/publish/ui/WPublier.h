@@ -90,4 +90,7 @@ private:
     QList<Recherche> m_recherches;
     QMenu* m_menu = nullptr;
     bool m_started = false;
+    // A run stopped: what the site holds is no longer known, so Publish starts a new run, and a
+    // changed option waits for the list it brings.
+    bool m_relancer = false;
 };
