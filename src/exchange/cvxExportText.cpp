@@ -1,7 +1,11 @@
 #include "cvxExportText.h"
 
 #include "CommunConversions.h"
+#include "CommunTextes.h"
 #include "CommunValeurs.h"
+#include "lsCommuns.h"
+
+#include <QDir>
 
 #include <algorithm>
 #include <array>
@@ -150,6 +154,14 @@ QByteArray Encode(const QString& line, const QString& encodage)
     if (encodage == u"WindowsANSI")
         return encodeSingleByte(line, false, true);
     return line.toUtf8();
+}
+
+cvxError Impossible(const QString& chemin, const QString& raison)
+{
+    QString texte = Commun::LibelleDynamique(lsCommuns::kImpossibleDEnregistrer(), QDir::toNativeSeparators(chemin));
+    if (!raison.isEmpty())
+        texte += QLatin1String(" (") + raison + u')';
+    return {0, {}, texte, raison};
 }
 
 } // namespace cvxExportText

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,5 +24,9 @@ namespace cvxExportText {
 // The encodings of the CSV tab, by the text of its menu row: "MacRoman", "ISOLatin1", "UTF8",
 // "WindowsANSI". A character the encoding lacks becomes "?". Any other name gives UTF-8.
 [[nodiscard]] QByteArray Encode(const QString& line, const QString& encodage);
+
+// A file of the export that could not be saved: "Unable to save <path> (<reason>)" as its message,
+// the log's line, and the file system's reason as its detail.
+[[nodiscard]] cvxError Impossible(const QString& chemin, const QString& raison);
 
 } // namespace cvxExportText
