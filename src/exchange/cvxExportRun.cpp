@@ -8,6 +8,7 @@
 #include "cvxExportEcrivainXML.h"
 #include "cvxExportLots.h"
 #include "cvxFichierDeTravail.h"
+#include "cvxNfo.h"
 #include "lsCommuns.h"
 #include "lsExporter.h"
 
@@ -51,7 +52,8 @@ void cvxExportRun::Run(const Sink& sink)
     else if (o.format == Format::CSV)
         ecrivain = std::make_unique<cvxExportEcrivainCSV>(contexte);
     else
-        ecrivain = std::make_unique<cvxExportEcrivainNfo>(contexte, o.registreImages);
+        ecrivain = std::make_unique<cvxExportEcrivainNfo>(
+            contexte, o.registreImages.isEmpty() ? cvxNfo::RegistreImages::FichierPreferences() : o.registreImages);
 
     // aucunFilm: the films were read and there are none; a run that could not read them says only
     // what failed.
