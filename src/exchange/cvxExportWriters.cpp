@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include <array>
 #include <cmath>
 
 namespace cvxExportWriters {
@@ -20,17 +21,21 @@ namespace {
 using cvxExportText::XmlText;
 
 // The Film element's children, in file order.
-const char* const kColonnesXML[] = {
-    "ID",           "DateHeureMAJ", "TitreVF",       "TitreVO",
-    "Genre",        "Pays",         "Annee",         "Duree",
-    "Note",         "Synopsis",     "Acteurs",       "Realisateurs",
-    "Commentaires", "Support",      "NombreSupport", "Edition",
-    "Zone",         "Langues",      "SousTitres",    "Audio",
-    "Bonus",        "EntreeType",   "EntreeSource",  "EntreePrix",
-    "EntreeDate",   "Sortie",       "SortieType",    "SortieDestinataire",
-    "SortiePrix",   "SortieDate",   "PretEnCours",   "FilmVu",
-    "Reference",    "BAType",       "BAChemin",      "MediaType",
-    "MediaChemin",
+struct ColonneXML
+{
+    const char* nom;
+};
+const ColonneXML kColonnesXML[] = {
+    {"ID"},           {"DateHeureMAJ"}, {"TitreVF"},       {"TitreVO"},
+    {"Genre"},        {"Pays"},         {"Annee"},         {"Duree"},
+    {"Note"},         {"Synopsis"},     {"Acteurs"},       {"Realisateurs"},
+    {"Commentaires"}, {"Support"},      {"NombreSupport"}, {"Edition"},
+    {"Zone"},         {"Langues"},      {"SousTitres"},    {"Audio"},
+    {"Bonus"},        {"EntreeType"},   {"EntreeSource"},  {"EntreePrix"},
+    {"EntreeDate"},   {"Sortie"},       {"SortieType"},    {"SortieDestinataire"},
+    {"SortiePrix"},   {"SortieDate"},   {"PretEnCours"},   {"FilmVu"},
+    {"Reference"},    {"BAType"},       {"BAChemin"},      {"MediaType"},
+    {"MediaChemin"},
 };
 
 // The films CSV columns with their field kinds: dates before prices, paths before their types.
@@ -57,10 +62,19 @@ bool estPrix(const char* nom)
     return qstrcmp(nom, "EntreePrix") == 0 || qstrcmp(nom, "SortiePrix") == 0;
 }
 
-QString valeurTexte(const cvxDBRecord& film, const char* nom)
+// Each column's place in the record, found once for every film.
+template <typename T, size_t N> std::array<qsizetype, N> places(const T (&colonnes)[N], const char* T::*nom)
 {
-    const QVariant v = film.GetValue(QLatin1String(nom));
-    if (estPrix(nom))
+    std::array<qsizetype, N> indices{};
+    for (size_t i = 0; i < N; ++i)
+        indices[i] = cvxDBRecord::FieldIndex(QLatin1String(colonnes[i].*nom));
+    return indices;
+}
+
+QString valeurTexte(const cvxDBRecord& film, qsizetype place, bool prix)
+{
+    const QVariant v = film.GetValueAt(place);
+    if (prix)
         return cvxExportText::Prix(v.toDouble());
     return v.toString();
 }
@@ -97,9 +111,12 @@ QString FilmXML(const cvxDBRecord& film)
 {
     QString out;
     out.reserve(2048);
+    static const auto indices = places(kColonnesXML, &ColonneXML::nom);
     out += QLatin1String("<Film>");
-    for (const char* nom : kColonnesXML)
-        element(out, QLatin1String(nom), valeurTexte(film, nom));
+    for (size_t i = 0; i < std::size(kColonnesXML); ++i) {
+        const char* nom = kColonnesXML[i].nom;
+        element(out, QLatin1String(nom), valeurTexte(film, indices[i], estPrix(nom)));
+    }
     out += QLatin1String("</Film>");
     return out;
 }
@@ -145,12 +162,12 @@ QString FilmCSV(const cvxDBRecord& film, const QString& separateur, const QStrin
 {
     QString out;
     out.reserve(2048);
-    bool premier = true;
-    for (const ColonneCSV& c : kColonnesCSV) {
-        if (!premier)
+    static const auto indices = places(kColonnesCSV, &ColonneCSV::nom);
+    for (size_t i = 0; i < std::size(kColonnesCSV); ++i) {
+        if (i > 0)
             out += separateur;
-        premier = false;
-        out += cvxExportText::DB2CSV(valeurTexte(film, c.nom), c.kind, separateurDecimal);
+        const ColonneCSV& c = kColonnesCSV[i];
+        out += cvxExportText::DB2CSV(valeurTexte(film, indices[i], estPrix(c.nom)), c.kind, separateurDecimal);
     }
     return out;
 }
