@@ -539,8 +539,11 @@ bool cvxDatabase::ReadFilms(const QList<qint64>& ids, const std::function<bool(c
             int code = cvxSQLiteRows::bind(statement, 1, values.constFirst());
             while (code == SQLITE_OK && (code = sqlite3_step(statement)) == SQLITE_ROW) {
                 cvxDBRecord& film = films.emplace_back();
+                // Integers handed over as numbers, which the record would otherwise read back from their text.
                 for (int i = 0; i < fields.size(); ++i)
-                    film.SetValueAt(places.at(i), cvxSQLiteRows::value(statement, i));
+                    film.SetValueAt(places.at(i), sqlite3_column_type(statement, i) == SQLITE_INTEGER
+                                                      ? QVariant(qint64(sqlite3_column_int64(statement, i)))
+                                                      : cvxSQLiteRows::value(statement, i));
                 keep(film);
                 code = SQLITE_OK;
             }

@@ -53,9 +53,10 @@ cvxError cvxExportEcrivainCSV::ouvrir(std::unique_ptr<cvxExportSortie>& s, const
     return c.o.libellesCSV ? ecrire(*s, entete) : cvxError{};
 }
 
-cvxError cvxExportEcrivainCSV::ecrire(cvxExportSortie& s, const QString& ligne)
+cvxError cvxExportEcrivainCSV::ecrire(cvxExportSortie& s, QString ligne)
 {
-    if (!s.Ecrire(cvxExportText::Encode(ligne + QLatin1String("\r\n"), c.o.encodageCSV)))
+    ligne += QLatin1String("\r\n");
+    if (!s.Ecrire(cvxExportText::Encode(ligne, c.o.encodageCSV)))
         return s.erreur();
     return {};
 }

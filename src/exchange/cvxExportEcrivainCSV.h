@@ -15,5 +15,5 @@ public:
 
 private:
     [[nodiscard]] cvxError ouvrir(std::unique_ptr<cvxExportSortie>& s, const QString& nom, const QString& entete);
-    [[nodiscard]] cvxError ecrire(cvxExportSortie& s, const QString& ligne);
+    [[nodiscard]] cvxError ecrire(cvxExportSortie& s, QString ligne);
 };

@@ -39,6 +39,7 @@ bool cvxExportSortie::vider()
         echouer(mTravail.Fichier().errorString());
         return false;
     }
-    mTampon.clear();
+    // The buffer keeps its room for the next bytes.
+    mTampon.resize(0);
     return true;
 }

@@ -18,8 +18,6 @@ namespace cvxExportWriters {
 
 namespace {
 
-using cvxExportText::XmlText;
-
 // The Film element's children, in file order.
 struct ColonneXML
 {
@@ -62,19 +60,24 @@ bool estPrix(const char* nom)
     return qstrcmp(nom, "EntreePrix") == 0 || qstrcmp(nom, "SortiePrix") == 0;
 }
 
-// Each column's place in the record, found once for every film.
-template <typename T, size_t N> std::array<qsizetype, N> places(const T (&colonnes)[N], const char* T::*nom)
+// Each column's place in the record and whether it holds a price, found once for every film.
+struct Place
 {
-    std::array<qsizetype, N> indices{};
+    qsizetype indice;
+    bool prix;
+};
+template <typename T, size_t N> std::array<Place, N> places(const T (&colonnes)[N], const char* T::*nom)
+{
+    std::array<Place, N> resultat{};
     for (size_t i = 0; i < N; ++i)
-        indices[i] = cvxDBRecord::FieldIndex(QLatin1String(colonnes[i].*nom));
-    return indices;
+        resultat[i] = {cvxDBRecord::FieldIndex(QLatin1String(colonnes[i].*nom)), estPrix(colonnes[i].*nom)};
+    return resultat;
 }
 
-QString valeurTexte(const cvxDBRecord& film, qsizetype place, bool prix)
+QString valeurTexte(const cvxDBRecord& film, const Place& place)
 {
-    const QVariant v = film.GetValueAt(place);
-    if (prix)
+    const QVariant v = film.GetValueAt(place.indice);
+    if (place.prix)
         return cvxExportText::Prix(v.toDouble());
     return v.toString();
 }
@@ -84,7 +87,7 @@ void element(QString& out, QLatin1String nom, const QString& texte)
     out += u'<';
     out += nom;
     out += u'>';
-    out += XmlText(texte);
+    cvxExportText::AjouterXmlText(out, texte);
     out += QLatin1String("</");
     out += nom;
     out += u'>';
@@ -112,10 +115,20 @@ QString FilmXML(const cvxDBRecord& film)
     QString out;
     out.reserve(2048);
     static const auto indices = places(kColonnesXML, &ColonneXML::nom);
+    // Each child's tags made once.
+    static const auto balises = [] {
+        std::array<std::pair<QString, QString>, std::size(kColonnesXML)> tags;
+        for (size_t i = 0; i < tags.size(); ++i) {
+            const QLatin1String nom(kColonnesXML[i].nom);
+            tags[i] = {u'<' + nom + u'>', QLatin1String("</") + nom + u'>'};
+        }
+        return tags;
+    }();
     out += QLatin1String("<Film>");
     for (size_t i = 0; i < std::size(kColonnesXML); ++i) {
-        const char* nom = kColonnesXML[i].nom;
-        element(out, QLatin1String(nom), valeurTexte(film, indices[i], estPrix(nom)));
+        out += balises[i].first;
+        cvxExportText::AjouterXmlText(out, valeurTexte(film, indices[i]));
+        out += balises[i].second;
     }
     out += QLatin1String("</Film>");
     return out;
@@ -167,7 +180,7 @@ QString FilmCSV(const cvxDBRecord& film, const QString& separateur, const QStrin
         if (i > 0)
             out += separateur;
         const ColonneCSV& c = kColonnesCSV[i];
-        out += cvxExportText::DB2CSV(valeurTexte(film, indices[i], estPrix(c.nom)), c.kind, separateurDecimal);
+        cvxExportText::AjouterChampCSV(out, valeurTexte(film, indices[i]), c.kind, separateurDecimal);
     }
     return out;
 }
