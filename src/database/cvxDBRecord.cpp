@@ -291,9 +291,20 @@ void cvxDBRecord::Clear()
 
 QVariant cvxDBRecord::GetValue(const QString& name) const
 {
+    return GetValueAt(FieldIndex(name));
+}
+
+qsizetype cvxDBRecord::FieldIndex(const QString& name)
+{
     const Field* f = field(name);
-    if (!f)
+    return f ? qsizetype(f - std::begin(kFields)) : -1;
+}
+
+QVariant cvxDBRecord::GetValueAt(qsizetype index) const
+{
+    if (index < 0 || index >= qsizetype(std::size(kFields)))
         return {};
+    const Field* f = &kFields[index];
     switch (f->kind) {
     case Kind::Integer:
         return this->*f->integer;
@@ -313,9 +324,14 @@ QVariant cvxDBRecord::GetValue(const QString& name) const
 
 bool cvxDBRecord::SetValue(const QString& name, const QVariant& value)
 {
-    const Field* f = field(name);
-    if (!f)
+    return SetValueAt(FieldIndex(name), value);
+}
+
+bool cvxDBRecord::SetValueAt(qsizetype index, const QVariant& value)
+{
+    if (index < 0 || index >= qsizetype(std::size(kFields)))
         return true;
+    const Field* f = &kFields[index];
     switch (f->kind) {
     case Kind::Integer:
         this->*f->integer = MPref2::AsInteger(value);

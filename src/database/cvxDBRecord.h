@@ -32,6 +32,12 @@ public:
     // Stores the value converted to the field's type; any other name stores nothing. False, with
     // the poster kept, when Affiche is given something that is neither a picture nor nothing.
     virtual bool SetValue(const QString& name, const QVariant& value);
+    // The same by the field's position in FieldNames, for loops over many records that look their
+    // fields up once: FieldIndex gives -1 for a name that is none (letter case ignored), and a
+    // position out of range reads nothing and stores nothing.
+    [[nodiscard]] static qsizetype FieldIndex(const QString& name);
+    [[nodiscard]] QVariant GetValueAt(qsizetype index) const;
+    bool SetValueAt(qsizetype index, const QVariant& value);
 
     // The title as shown (articles moved to the end) and as sorted (articles removed); an invalid
     // QVariant for any column other than TitreVF.

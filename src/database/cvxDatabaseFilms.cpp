@@ -491,6 +491,11 @@ bool cvxDatabase::ReadFilms(const QList<qint64>& ids, const std::function<bool(c
         return false;
     }
     const QStringList& fields = filmReadColumns();
+    // Each column's field found once, not once a film.
+    QList<qsizetype> places;
+    places.reserve(fields.size());
+    for (const QString& field : fields)
+        places << cvxDBRecord::FieldIndex(field);
     const QString filmsHead = SelectFilms(fields) + QLatin1String("ID IN (");
     // The latest running loan of each lent film, as ReadCurrentBorrowID takes it.
     const QString loansHead = QLatin1String("SELECT IDFilm, ID, Emprunteur, ") + StoredText("DateEmprunt") +
@@ -534,8 +539,11 @@ bool cvxDatabase::ReadFilms(const QList<qint64>& ids, const std::function<bool(c
             int code = cvxSQLiteRows::bind(statement, 1, values.constFirst());
             while (code == SQLITE_OK && (code = sqlite3_step(statement)) == SQLITE_ROW) {
                 cvxDBRecord& film = films.emplace_back();
+                // Integers handed over as numbers, which the record would otherwise read back from their text.
                 for (int i = 0; i < fields.size(); ++i)
-                    film.SetValue(fields.at(i), cvxSQLiteRows::value(statement, i));
+                    film.SetValueAt(places.at(i), sqlite3_column_type(statement, i) == SQLITE_INTEGER
+                                                      ? QVariant(qint64(sqlite3_column_int64(statement, i)))
+                                                      : cvxSQLiteRows::value(statement, i));
                 keep(film);
                 code = SQLITE_OK;
             }
@@ -549,7 +557,7 @@ bool cvxDatabase::ReadFilms(const QList<qint64>& ids, const std::function<bool(c
             while (query.next()) {
                 cvxDBRecord& film = films.emplace_back();
                 for (int i = 0; i < fields.size(); ++i)
-                    film.SetValue(fields.at(i), query.value(i));
+                    film.SetValueAt(places.at(i), query.value(i));
                 keep(film);
             }
             if (query.lastError().isValid()) {

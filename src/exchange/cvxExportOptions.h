@@ -61,7 +61,8 @@ struct cvxExportOptions
     bool xbmcInclureAffiches = true;
     bool xbmcInclureTagsCommentaires = true;
     bool xbmcTitreVO = false;
-    // Where the record of the side pictures the export wrote is kept; none when empty.
+    // Where the record of the side pictures the export wrote is kept; the preferences folder's
+    // when empty.
     QString registreImages;
 
     // Whether each film is read with its poster: a backup, or any posters box of the three tabs.

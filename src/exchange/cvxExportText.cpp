@@ -1,11 +1,19 @@
 #include "cvxExportText.h"
 
 #include "CommunConversions.h"
+#include "CommunTextes.h"
 #include "CommunValeurs.h"
+#include "lsCommuns.h"
+
+#include <QDir>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace cvxExportText {
 
@@ -71,19 +79,77 @@ bool allowedInXml(char32_t c)
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+bool xmlSimple(char16_t u)
+{
+    return u >= 0x20 && u != u'&' && u != u'<' && u != u'>' && (u < 0xD800 || (u > 0xDFFF && u < 0xFFFE));
+}
+
+// Whether a text holds nothing to escape or leave out. Eight characters are looked at at once; a
+// run that holds one of them, or anything from U+D800 on, is looked at character by character.
+bool xmlSimple(const QString& text)
+{
+    const char16_t* c = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // SSE2 compares signed: with the top bit flipped, the signed order is the unsigned one.
+    const __m128i haut = _mm_set1_epi16(short(0x8000));
+    const __m128i controle = _mm_set1_epi16(short(0x20 ^ 0x8000));
+    const __m128i surrogats = _mm_set1_epi16(short(0xD7FF ^ 0x8000));
+    const __m128i et = _mm_set1_epi16(u'&');
+    const __m128i inf = _mm_set1_epi16(u'<');
+    const __m128i sup = _mm_set1_epi16(u'>');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+        const __m128i signe = _mm_xor_si128(x, haut);
+        const __m128i a = _mm_or_si128(_mm_cmplt_epi16(signe, controle), _mm_cmpgt_epi16(signe, surrogats));
+        const __m128i b =
+            _mm_or_si128(_mm_cmpeq_epi16(x, et), _mm_or_si128(_mm_cmpeq_epi16(x, inf), _mm_cmpeq_epi16(x, sup)));
+        if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0)
+            break;
+    }
+#endif
+    for (; i < n; ++i)
+        if (!xmlSimple(c[i]))
+            return false;
+    return true;
+}
+
+// Whether a text holds none of four characters, eight characters looked at at once.
+bool sansAucun(const QString& text, const char16_t (&quatre)[4])
+{
+    const char16_t* c = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi16(short(quatre[0]));
+    const __m128i b = _mm_set1_epi16(short(quatre[1]));
+    const __m128i d = _mm_set1_epi16(short(quatre[2]));
+    const __m128i e = _mm_set1_epi16(short(quatre[3]));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+        const __m128i trouve = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, a), _mm_cmpeq_epi16(x, b)),
+                                            _mm_or_si128(_mm_cmpeq_epi16(x, d), _mm_cmpeq_epi16(x, e)));
+        if (_mm_movemask_epi8(trouve) != 0)
+            return false;
+    }
+#endif
+    for (; i < n; ++i)
+        if (c[i] == quatre[0] || c[i] == quatre[1] || c[i] == quatre[2] || c[i] == quatre[3])
+            return false;
+    return true;
+}
+
 } // namespace
 
-QString XmlText(const QString& text)
+void AjouterXmlText(QString& out, const QString& text)
 {
-    // Most values hold nothing to escape or leave out: they are handed back as they are.
-    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar ch) {
-        const char16_t c = ch.unicode();
-        return c >= 0x20 && c != u'&' && c != u'<' && c != u'>' && (c < 0xD800 || (c > 0xDFFF && c < 0xFFFE));
-    });
-    if (plain)
-        return text;
-    QString out;
-    out.reserve(text.size() + 16);
+    // Most values hold nothing to escape or leave out: they are added as they are.
+    if (xmlSimple(text)) {
+        out += text;
+        return;
+    }
+    out.reserve(out.size() + text.size() + 16);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar ch = text.at(i);
         char32_t c = ch.unicode();
@@ -111,6 +177,14 @@ QString XmlText(const QString& text)
             out.append(ch);
         }
     }
+}
+
+QString XmlText(const QString& text)
+{
+    if (xmlSimple(text))
+        return text;
+    QString out;
+    AjouterXmlText(out, text);
     return out;
 }
 
@@ -119,8 +193,19 @@ QString Prix(double value)
     return Commun::DecimaleAffichee(value, QStringLiteral("."));
 }
 
-QString DB2CSV(const QString& value, qint64 kind, const QString& separateurDecimal)
+void AjouterChampCSV(QString& ligne, const QString& value, qint64 kind, const QString& separateurDecimal)
 {
+    // Most fields hold nothing to change: quoted as they are, without a copy.
+    if (kind != 3) {
+        const bool lignes = kind == 1 || kind == 2;
+        const char16_t changes[] = {u'"', u'\f', lignes ? u'\n' : u'"', kind == 2 ? u'\r' : u'"'};
+        if (sansAucun(value, changes)) {
+            ligne += u'"';
+            ligne += value;
+            ligne += u'"';
+            return;
+        }
+    }
     QString v = value;
     v.replace(u'"', QLatin1String("\"\""));
     v.replace(u'\f', u' ');
@@ -138,7 +223,16 @@ QString DB2CSV(const QString& value, qint64 kind, const QString& separateurDecim
     default:
         break;
     }
-    return u'"' + v + u'"';
+    ligne += u'"';
+    ligne += v;
+    ligne += u'"';
+}
+
+QString DB2CSV(const QString& value, qint64 kind, const QString& separateurDecimal)
+{
+    QString champ;
+    AjouterChampCSV(champ, value, kind, separateurDecimal);
+    return champ;
 }
 
 QByteArray Encode(const QString& line, const QString& encodage)
@@ -150,6 +244,14 @@ QByteArray Encode(const QString& line, const QString& encodage)
     if (encodage == u"WindowsANSI")
         return encodeSingleByte(line, false, true);
     return line.toUtf8();
+}
+
+cvxError Impossible(const QString& chemin, const QString& raison)
+{
+    QString texte = Commun::LibelleDynamique(lsCommuns::kImpossibleDEnregistrer(), QDir::toNativeSeparators(chemin));
+    if (!raison.isEmpty())
+        texte += QLatin1String(" (") + raison + u')';
+    return {0, {}, texte, raison};
 }
 
 } // namespace cvxExportText

@@ -11,26 +11,29 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include <array>
 #include <cmath>
 
 namespace cvxExportWriters {
 
 namespace {
 
-using cvxExportText::XmlText;
-
 // The Film element's children, in file order.
-const char* const kColonnesXML[] = {
-    "ID",           "DateHeureMAJ", "TitreVF",       "TitreVO",
-    "Genre",        "Pays",         "Annee",         "Duree",
-    "Note",         "Synopsis",     "Acteurs",       "Realisateurs",
-    "Commentaires", "Support",      "NombreSupport", "Edition",
-    "Zone",         "Langues",      "SousTitres",    "Audio",
-    "Bonus",        "EntreeType",   "EntreeSource",  "EntreePrix",
-    "EntreeDate",   "Sortie",       "SortieType",    "SortieDestinataire",
-    "SortiePrix",   "SortieDate",   "PretEnCours",   "FilmVu",
-    "Reference",    "BAType",       "BAChemin",      "MediaType",
-    "MediaChemin",
+struct ColonneXML
+{
+    const char* nom;
+};
+const ColonneXML kColonnesXML[] = {
+    {"ID"},           {"DateHeureMAJ"}, {"TitreVF"},       {"TitreVO"},
+    {"Genre"},        {"Pays"},         {"Annee"},         {"Duree"},
+    {"Note"},         {"Synopsis"},     {"Acteurs"},       {"Realisateurs"},
+    {"Commentaires"}, {"Support"},      {"NombreSupport"}, {"Edition"},
+    {"Zone"},         {"Langues"},      {"SousTitres"},    {"Audio"},
+    {"Bonus"},        {"EntreeType"},   {"EntreeSource"},  {"EntreePrix"},
+    {"EntreeDate"},   {"Sortie"},       {"SortieType"},    {"SortieDestinataire"},
+    {"SortiePrix"},   {"SortieDate"},   {"PretEnCours"},   {"FilmVu"},
+    {"Reference"},    {"BAType"},       {"BAChemin"},      {"MediaType"},
+    {"MediaChemin"},
 };
 
 // The films CSV columns with their field kinds: dates before prices, paths before their types.
@@ -57,10 +60,24 @@ bool estPrix(const char* nom)
     return qstrcmp(nom, "EntreePrix") == 0 || qstrcmp(nom, "SortiePrix") == 0;
 }
 
-QString valeurTexte(const cvxDBRecord& film, const char* nom)
+// Each column's place in the record and whether it holds a price, found once for every film.
+struct Place
 {
-    const QVariant v = film.GetValue(QLatin1String(nom));
-    if (estPrix(nom))
+    qsizetype indice;
+    bool prix;
+};
+template <typename T, size_t N> std::array<Place, N> places(const T (&colonnes)[N], const char* T::*nom)
+{
+    std::array<Place, N> resultat{};
+    for (size_t i = 0; i < N; ++i)
+        resultat[i] = {cvxDBRecord::FieldIndex(QLatin1String(colonnes[i].*nom)), estPrix(colonnes[i].*nom)};
+    return resultat;
+}
+
+QString valeurTexte(const cvxDBRecord& film, const Place& place)
+{
+    const QVariant v = film.GetValueAt(place.indice);
+    if (place.prix)
         return cvxExportText::Prix(v.toDouble());
     return v.toString();
 }
@@ -70,7 +87,7 @@ void element(QString& out, QLatin1String nom, const QString& texte)
     out += u'<';
     out += nom;
     out += u'>';
-    out += XmlText(texte);
+    cvxExportText::AjouterXmlText(out, texte);
     out += QLatin1String("</");
     out += nom;
     out += u'>';
@@ -97,9 +114,22 @@ QString FilmXML(const cvxDBRecord& film)
 {
     QString out;
     out.reserve(2048);
+    static const auto indices = places(kColonnesXML, &ColonneXML::nom);
+    // Each child's tags made once.
+    static const auto balises = [] {
+        std::array<std::pair<QString, QString>, std::size(kColonnesXML)> tags;
+        for (size_t i = 0; i < tags.size(); ++i) {
+            const QLatin1String nom(kColonnesXML[i].nom);
+            tags[i] = {u'<' + nom + u'>', QLatin1String("</") + nom + u'>'};
+        }
+        return tags;
+    }();
     out += QLatin1String("<Film>");
-    for (const char* nom : kColonnesXML)
-        element(out, QLatin1String(nom), valeurTexte(film, nom));
+    for (size_t i = 0; i < std::size(kColonnesXML); ++i) {
+        out += balises[i].first;
+        cvxExportText::AjouterXmlText(out, valeurTexte(film, indices[i]));
+        out += balises[i].second;
+    }
     out += QLatin1String("</Film>");
     return out;
 }
@@ -145,12 +175,12 @@ QString FilmCSV(const cvxDBRecord& film, const QString& separateur, const QStrin
 {
     QString out;
     out.reserve(2048);
-    bool premier = true;
-    for (const ColonneCSV& c : kColonnesCSV) {
-        if (!premier)
+    static const auto indices = places(kColonnesCSV, &ColonneCSV::nom);
+    for (size_t i = 0; i < std::size(kColonnesCSV); ++i) {
+        if (i > 0)
             out += separateur;
-        premier = false;
-        out += cvxExportText::DB2CSV(valeurTexte(film, c.nom), c.kind, separateurDecimal);
+        const ColonneCSV& c = kColonnesCSV[i];
+        cvxExportText::AjouterChampCSV(out, valeurTexte(film, indices[i]), c.kind, separateurDecimal);
     }
     return out;
 }

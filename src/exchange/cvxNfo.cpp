@@ -1,6 +1,7 @@
 #include "cvxNfo.h"
 
 #include "CommunFichiers.h"
+#include "MPref2.h"
 #include "cvxFichierDeTravail.h"
 #include "cvxXML.h"
 
@@ -267,6 +268,19 @@ QByteArray empreinte(const QByteArray& octets)
     return QCryptographicHash::hash(octets, QCryptographicHash::Sha256).toHex();
 }
 
+// The digest of the regular file at chemin; empty for anything else or a file that can't be read.
+QByteArray empreinteFichier(const QString& chemin)
+{
+    const QFileInfo info(chemin);
+    if (info.isSymLink() || !info.isFile())
+        return {};
+    QFile f(chemin);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f) || f.error() != QFileDevice::NoError)
+        return {};
+    return hash.result().toHex();
+}
+
 } // namespace
 
 bool EstNfoExporte(const QString& chemin)
@@ -356,6 +370,24 @@ RegistreImages::RegistreImages(QString fichier)
         }
         mEmpreintes.insert(QFile::decodeName(chemin), hex);
     }
+    // A picture gone or changed since is no longer the export's: its line goes, so that the
+    // record holds only what the disk still holds.
+    for (auto it = mEmpreintes.begin(); it != mEmpreintes.end();) {
+        if (empreinteFichier(it.key()) == it.value()) {
+            ++it;
+        } else {
+            it = mEmpreintes.erase(it);
+            mChange = true;
+        }
+    }
+}
+
+QString RegistreImages::FichierPreferences()
+{
+    const QString dossier = MPref2::PreferencesGetPreferencesFolder();
+    if (dossier.isEmpty())
+        return {};
+    return QDir(dossier).filePath(QStringLiteral("Cinovaxel_Export_Pictures.sha256"));
 }
 
 bool RegistreImages::Ecrite(const QString& chemin, const QByteArray& octets) const

@@ -41,9 +41,12 @@ namespace cvxNfo {
 class RegistreImages
 {
 public:
-    // Reads the record kept at fichier; without one (no name, a missing or unreadable file) it
-    // holds nothing, and every picture of other bytes is kept aside.
+    // Reads the record kept at fichier, less the pictures that are gone or hold other bytes since;
+    // without one (no name, a missing or unreadable file) it holds nothing, and every picture of
+    // other bytes is kept aside.
     explicit RegistreImages(QString fichier);
+    // The record of the preferences folder, the export's own; empty without a preferences folder.
+    [[nodiscard]] static QString FichierPreferences();
 
     // Whether octets are what the export last wrote at chemin.
     [[nodiscard]] bool Ecrite(const QString& chemin, const QByteArray& octets) const;

@@ -369,3 +369,30 @@ TEST(cvxDBSortKey, OrderIsStrictAndEndsOnTitleThenID)
     EXPECT_LT(cvxDBSortKey::compare(std::nan(""), -1e9), 0);
     EXPECT_EQ(cvxDBSortKey::compare(std::nan(""), std::nan("")), 0);
 }
+
+// A field is found by its position as by its name, whatever the letter case; a name that is no
+// field and a position out of range read nothing and store nothing.
+TEST(cvxDBRecord, FieldsByPosition)
+{
+    const struct
+    {
+        const char* name;
+        qsizetype index;
+    } cases[] = {{"ID", 0}, {"titrevf", 2}, {"SYNOPSIS", 9}, {"Taille", 43}, {"Nothing", -1}, {"", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(cvxDBRecord::FieldIndex(QLatin1String(c.name)), c.index) << c.name;
+
+    cvxDBRecord r;
+    ASSERT_TRUE(r.SetValueAt(2, QStringLiteral("Jour")));
+    ASSERT_TRUE(r.SetValueAt(24, 12.5));
+    ASSERT_TRUE(r.SetValueAt(23, QStringLiteral("2024-03-05 10:11")));
+    EXPECT_EQ(r.TitreVF, QStringLiteral("Jour"));
+    EXPECT_EQ(r.EntreePrix, 12.5);
+    EXPECT_EQ(r.GetValueAt(23), QVariant(QStringLiteral("2024-03-05")));
+    EXPECT_EQ(r.GetValueAt(2), QVariant(QStringLiteral("Jour")));
+    for (const qsizetype outside : {qsizetype(-1), qsizetype(44), qsizetype(1000)}) {
+        EXPECT_TRUE(r.SetValueAt(outside, QStringLiteral("x")));
+        EXPECT_FALSE(r.GetValueAt(outside).isValid()) << outside;
+    }
+    EXPECT_EQ(r.TitreVF, QStringLiteral("Jour"));
+}

@@ -411,55 +411,122 @@ TEST(ExportNfo, TheNfoNamesOnlyASidePictureTheExportWrote)
 
 // The export keeps a record of each side picture it wrote, where and its digest: after the film's
 // poster changes, its own earlier picture is replaced, not kept aside; a picture put there since is.
+// A caller that names no record gets the preferences folder's: the protection rests on no option.
 TEST(ExportNfo, ItsOwnEarlierSidePictureIsReplacedAfterAPosterChange)
 {
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+    const QString preferences =
+        QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QStringLiteral("Cinovaxel_Export_Pictures.sha256"));
+    ASSERT_TRUE(preferences.startsWith(cvxTest::configDir()));
+    const struct
+    {
+        const char* what;
+        bool named; // the caller names the record
+    } cases[] = {{"record named by the caller", true}, {"no record named", false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString db = seededDatabase(QStringLiteral("films%1.data").arg(++n));
+        const QString media = cvxTest::tempPath(QStringLiteral("videos%1/").arg(n));
+        QDir().mkpath(media);
+        ASSERT_TRUE(cvxTest::writeFile(media + QLatin1String("jour.mkv"), "video"));
+        (void)cvxTest::sqlite3(
+            db,
+            QStringLiteral("UPDATE films SET MediaType='FICHIER', MediaChemin='%1jour.mkv' WHERE ID=7;").arg(media));
+        const QString tbn = media + QLatin1String("jour.tbn");
+        cvxExportOptions o = options(db, cvxTest::tempPath(QStringLiteral("nfo%1/").arg(n)));
+        o.format = cvxExportOptions::Format::MediaCenter;
+        o.selectedID = {7};
+        o.xbmcInclureAffiches = true;
+        if (!c.named)
+            o.registreImages.clear();
+        const QString record = c.named ? o.registreImages : preferences;
+        const auto md5 = [&tbn] {
+            return cvxTest::runProgram(QStringLiteral("md5sum"), {tbn}).left(32);
+        };
+        // The record as sha256sum checks it against the disk.
+        const auto recordHolds = [&record] {
+            int exit = -1;
+            const QByteArray said =
+                cvxTest::runProgram(QStringLiteral("sha256sum"), {QStringLiteral("-c"), record}, &exit);
+            return exit == 0 ? said : QByteArray("sha256sum: ") + said;
+        };
+        const auto kept = [](const Outcome& run) {
+            return run.lines.filter(QStringLiteral(".bak")).join(u'\n').toStdString();
+        };
+
+        Outcome out = run(o);
+        EXPECT_EQ(out.affiches, 1);
+        EXPECT_EQ(recordHolds(), (tbn + QLatin1String(": OK\n")).toUtf8());
+        const QByteArray first = md5();
+
+        (void)cvxTest::sqlite3(db, QStringLiteral("UPDATE affiches SET Affiche=readfile('%1') WHERE IDFilm=7;")
+                                       .arg(posterFile(QStringLiteral("changed.jpg"), 90, 60)));
+        out = run(o);
+        EXPECT_EQ(out.affiches, 1);
+        EXPECT_TRUE(kept(out).empty()) << kept(out);
+        EXPECT_FALSE(QFileInfo::exists(tbn + QLatin1String(".bak")));
+        EXPECT_NE(md5(), first);
+        EXPECT_TRUE(cvxTest::runProgram(QStringLiteral("file"), {QStringLiteral("-b"), tbn}).contains(", 90x60,"));
+        EXPECT_EQ(recordHolds(), (tbn + QLatin1String(": OK\n")).toUtf8());
+
+        // A picture the export never wrote there.
+        const QByteArray users = cvxTest::readFile(posterFile(QStringLiteral("users.jpg"), 30, 20));
+        ASSERT_TRUE(cvxTest::writeFile(tbn, users));
+        out = run(o);
+        EXPECT_EQ(cvxTest::readFile(tbn + QLatin1String(".bak")), users);
+        EXPECT_FALSE(QFileInfo::exists(tbn + QLatin1String(".bak-1")));
+        EXPECT_EQ(recordHolds(), (tbn + QLatin1String(": OK\n")).toUtf8());
+    }
+}
+
+// The record holds what the disk still holds: when the export next reads it, a picture that is
+// gone or holds other bytes leaves it, while a picture still as written stays.
+TEST(ExportNfo, APictureGoneOrChangedLeavesTheRecord)
+{
     const QString db = seededDatabase();
-    const QString media = cvxTest::tempPath(QStringLiteral("videos/"));
-    QDir().mkpath(media);
-    ASSERT_TRUE(cvxTest::writeFile(media + QLatin1String("jour.mkv"), "video"));
-    (void)cvxTest::sqlite3(
-        db, QStringLiteral("UPDATE films SET MediaType='FICHIER', MediaChemin='%1jour.mkv' WHERE ID=7;").arg(media));
-    const QString tbn = media + QLatin1String("jour.tbn");
-    cvxExportOptions o = options(db, cvxTest::tempPath(QStringLiteral("nfo/")));
-    o.format = cvxExportOptions::Format::MediaCenter;
-    o.selectedID = {7};
-    o.xbmcInclureAffiches = true;
-    const auto md5 = [&tbn] {
-        return cvxTest::runProgram(QStringLiteral("md5sum"), {tbn}).left(32);
+    QString record;
+    const auto exporter = [&](const char* folder, const QList<qint64>& ids) {
+        cvxExportOptions o = options(db, cvxTest::tempPath(QLatin1String(folder)));
+        o.format = cvxExportOptions::Format::MediaCenter;
+        o.xbmcUtiliserLien = false;
+        o.xbmcInclureAffiches = true;
+        o.selectedID = ids;
+        record = o.registreImages;
+        const Outcome out = run(o);
+        EXPECT_EQ(out.affiches, ids.size()) << out.lines.join(u'\n').toStdString();
     };
-    // The record as sha256sum checks it against the disk.
-    const auto recordHolds = [&o] {
-        int exit = -1;
-        const QByteArray said =
-            cvxTest::runProgram(QStringLiteral("sha256sum"), {QStringLiteral("-c"), o.registreImages}, &exit);
-        return exit == 0 ? said : QByteArray("sha256sum: ") + said;
+    // What sha256sum -c says of each line, in path order.
+    const auto checked = [&record](int* exit) {
+        QStringList lines = sha256Check(record, exit).split(u'\n', Qt::SkipEmptyParts);
+        lines.sort();
+        return lines;
     };
-    const auto kept = [](const Outcome& run) {
-        return run.lines.filter(QStringLiteral(".bak")).join(u'\n').toStdString();
-    };
+    // Films 7 and 123456 have posters; each gets a folder of its own, named after its title.
+    const QString jour = QStringLiteral("Tom & Jerry _Été_ à Noël/Tom & Jerry _Été_ à Noël.tbn");
+    const QString dots = QStringLiteral("..-1/...tbn");
+    // Named without tempPath, which would make their folders.
+    const QString root = cvxTest::tempRoot() + u'/';
+    const QString gone = root + QLatin1String("one/") + jour;
+    const QString changed = root + QLatin1String("one/") + dots;
+    const QString stays = root + QLatin1String("two/") + jour;
+    const QString added = root + QLatin1String("three/") + dots;
+    exporter("one/", {7, 123456});
+    exporter("two/", {7});
+    int exit = -1;
+    EXPECT_EQ(checked(&exit), (QStringList{changed + QLatin1String(": OK"), gone + QLatin1String(": OK"),
+                                           stays + QLatin1String(": OK")}));
+    EXPECT_EQ(exit, 0);
+    ASSERT_TRUE(QFile::remove(gone));
+    ASSERT_TRUE(cvxTest::writeFile(changed, "another picture"));
 
-    Outcome out = run(o);
-    EXPECT_EQ(out.affiches, 1);
-    EXPECT_EQ(recordHolds(), (tbn + QLatin1String(": OK\n")).toUtf8());
-    const QByteArray first = md5();
-
-    (void)cvxTest::sqlite3(db, QStringLiteral("UPDATE affiches SET Affiche=readfile('%1') WHERE IDFilm=7;")
-                                   .arg(posterFile(QStringLiteral("changed.jpg"), 90, 60)));
-    out = run(o);
-    EXPECT_EQ(out.affiches, 1);
-    EXPECT_TRUE(kept(out).empty()) << kept(out);
-    EXPECT_FALSE(QFileInfo::exists(tbn + QLatin1String(".bak")));
-    EXPECT_NE(md5(), first);
-    EXPECT_TRUE(cvxTest::runProgram(QStringLiteral("file"), {QStringLiteral("-b"), tbn}).contains(", 90x60,"));
-    EXPECT_EQ(recordHolds(), (tbn + QLatin1String(": OK\n")).toUtf8());
-
-    // A picture the export never wrote there.
-    const QByteArray users = cvxTest::readFile(posterFile(QStringLiteral("users.jpg"), 30, 20));
-    ASSERT_TRUE(cvxTest::writeFile(tbn, users));
-    out = run(o);
-    EXPECT_EQ(cvxTest::readFile(tbn + QLatin1String(".bak")), users);
-    EXPECT_FALSE(QFileInfo::exists(tbn + QLatin1String(".bak-1")));
-    EXPECT_EQ(recordHolds(), (tbn + QLatin1String(": OK\n")).toUtf8());
+    exporter("three/", {123456});
+    EXPECT_EQ(checked(&exit), (QStringList{added + QLatin1String(": OK"), stays + QLatin1String(": OK")}));
+    EXPECT_EQ(exit, 0);
+    const QByteArray lines = cvxTest::readFile(record);
+    EXPECT_EQ(lines.count('\n'), 2) << lines.toStdString();
+    for (const QString& path : {gone, changed})
+        EXPECT_FALSE(lines.contains(QByteArray(QFile::encodeName(path) + '\n'))) << path.toStdString();
 }
 
 // The export run of the test below, each film in a folder of its own.

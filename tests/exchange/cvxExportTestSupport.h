@@ -3,6 +3,7 @@
 #include "MPref2.h"
 #include "cvxDatabase.h"
 #include "cvxDatabaseTestSupport.h"
+#include "cvxExportEcrivain.h"
 #include "cvxExportOptions.h"
 #include "cvxExportRun.h"
 #include "cvxQStringPrinter.h"
@@ -168,6 +169,95 @@ inline qint64 usedAddressSpace()
 inline QString python(const QString& script, const QStringList& args, int* exit)
 {
     return QString::fromUtf8(cvxTest::runProgram(QString::fromLatin1(kPython), QStringList{script} + args, exit));
+}
+
+// What xmllint reads at an XPath of a file, without the line end it adds.
+inline QString xmlPath(const QString& file, const QString& expression)
+{
+    QString out = QString::fromUtf8(
+        cvxTest::runProgram(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), expression, file}));
+    if (out.endsWith(u'\n'))
+        out.chop(1);
+    return out;
+}
+
+// Whether xmllint finds the file well formed.
+inline bool wellFormed(const QString& file)
+{
+    int exit = -1;
+    (void)cvxTest::runProgram(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}, &exit);
+    return exit == 0;
+}
+
+// What sha256sum -c says of a record of the side pictures, and its exit code.
+inline QString sha256Check(const QString& record, int* exit)
+{
+    return QString::fromUtf8(cvxTest::runProgram(QStringLiteral("sha256sum"), {QStringLiteral("-c"), record}, exit));
+}
+
+// The options a writer alone needs: its folder and file names, every output wanted.
+inline cvxExportOptions writerOptions(const QString& folder)
+{
+    cvxExportOptions o;
+    o.repertoire = folder;
+    o.films = o.emprunts = o.affiches = true;
+    o.nomFichierFilms = QStringLiteral("Films.out");
+    o.nomFichierEmprunts = QStringLiteral("Lent.out");
+    o.sousDossierAffiches = QStringLiteral("Posters");
+    QDir(folder).mkpath(o.sousDossierAffiches);
+    return o;
+}
+
+// The context one writer is driven in, its lines kept as "kind|text".
+struct Writing
+{
+    explicit Writing(cvxExportOptions options)
+        : o(std::move(options))
+    {
+    }
+    cvxExportOptions o;
+    QStringList lines;
+    cvxExportContexte c{
+        o,          [this](qint64 kind, const QString& text) {
+                            lines << QString::number(kind) + u'|' + text; },
+        o.films,    o.emprunts,
+        o.affiches, 0,
+        0,          0,
+        {}};
+};
+
+// A film as the database reads it, with a title, a synopsis over two lines, actors and a price.
+inline cvxDBRecord film(qint64 id, const QString& title)
+{
+    cvxDBRecord f;
+    f.ID = id;
+    f.DateHeureMAJ = QStringLiteral("2024-03-05 10:11:12");
+    f.TitreVF = title;
+    f.TitreVO = QStringLiteral("Original");
+    f.Synopsis = QStringLiteral("Line one\r\nLine two");
+    f.Acteurs = QStringLiteral("Ann\rBob");
+    f.EntreePrix = 12.5;
+    f.EntreeDate = QStringLiteral("2024-03-05");
+    return f;
+}
+
+inline cvxDBBorrower loan(const QString& who, const QString& filmID)
+{
+    cvxDBBorrower b;
+    b.setEmprunteur(who);
+    b.setDateEmprunt(QStringLiteral("2024-01-01"));
+    b.setDateRetour(QStringLiteral("0000-00-00"));
+    b.setDateHeureMAJ(QStringLiteral("2024-01-01 00:00:00"));
+    b.setIDFilm(filmID);
+    return b;
+}
+
+// A poster as the run hands it to the writers: a JPEG of that size.
+inline cvxAfficheEncodee poster(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(30, 120, 60));
+    return cvxExportEncodage{true, false, {}, {}, false}(image);
 }
 
 } // namespace cvxExportTest

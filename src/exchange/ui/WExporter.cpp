@@ -575,8 +575,6 @@ cvxExportOptions WExporter::Options() const
     o.xbmcInclureAffiches = CBXBMCInclureAffiches->isChecked();
     o.xbmcInclureTagsCommentaires = CBXBMCInclureTagsCommentaires->isChecked();
     o.xbmcTitreVO = CBXBMCTitreVO->isChecked();
-    o.registreImages =
-        QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QStringLiteral("Cinovaxel_Export_Pictures.sha256"));
     o.lireAffiches = bSauvegarde || CBExporterAffiches->isChecked() || CBExporterAffichesCSV->isChecked() ||
                      CBXBMCInclureAffiches->isChecked();
     return o;

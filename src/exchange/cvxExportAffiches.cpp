@@ -1,0 +1,31 @@
+#include "cvxExportAffiches.h"
+
+#include "cvxExportText.h"
+#include "cvxExportWriters.h"
+#include "cvxFichierDeTravail.h"
+
+cvxExportAffiches::cvxExportAffiches(cvxExportContexte& contexte)
+    : c(contexte)
+    , mDossier(QDir(contexte.o.repertoire).filePath(contexte.o.sousDossierAffiches))
+{
+}
+
+void cvxExportAffiches::Nettoyer()
+{
+    if (c.affiches)
+        cvxFichierDeTravail::RetirerTousRestes(mDossier.path());
+}
+
+cvxError cvxExportAffiches::Ecrire(const cvxAfficheEncodee& affiche, qint64 id)
+{
+    if (!c.affiches || !affiche.lue)
+        return {};
+    const QString chemin = mDossier.filePath(cvxExportWriters::NomAffiche(QString::number(id)));
+    // A picture that could not be encoded has no bytes to write.
+    if (affiche.octets.isEmpty())
+        return cvxExportText::Impossible(chemin, {});
+    if (const cvxError erreur = c.ecrits.Ecrire(chemin, affiche.octets))
+        return cvxExportText::Impossible(chemin, erreur.detail);
+    ++c.compteurAffiches;
+    return {};
+}
