@@ -68,19 +68,31 @@ public:
     // Bytes of the current answer the client has taken: handed to the system and acknowledged.
     [[nodiscard]] qint64 cumulBytes() const { return m_cumulBytes; }
 
-    // A file answer is under way, until the client has taken all of it.
-    [[nodiscard]] bool EnvoieUnFichier() const { return m_enCours; }
     // Bytes per second the client has taken of its file over at least the last window, or since
     // it began when that was less than a window ago; nothing when no file is under way or it
     // began too short a while ago to tell.
     [[nodiscard]] std::optional<qint64> Debit() const;
     // The file under way has had no byte taken for the stall time.
     [[nodiscard]] bool Bloque() const;
+    // What closing the connection now would cost its client, once what has come for it is read.
+    enum class Depart
+    {
+        // Its answer is under way, or its request is whole: the client would lose its answer.
+        Impossible,
+        // Its answer is all with the system.
+        Servi,
+        // Part of a request has come, the rest is awaited.
+        Entame,
+        // Nothing has come yet: a client that has just connected may be sending its request.
+        Muet
+    };
+    [[nodiscard]] Depart SiOnFermait();
     // Closes the connection at once; the object goes from the event loop.
     void Abandonner();
 
 private:
     void Event_DataAvailable();
+    void Recevoir(const QByteArray& donnees);
     void Event_SendProgress(qint64 bytesSent);
     void Event_Error();
     // Whether the bytes end the request's headers, from where the request line ends on.

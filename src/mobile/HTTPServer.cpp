@@ -116,13 +116,24 @@ bool HTTPServer::LibererUnePlace(const QHostAddress& adresse, bool seulementLesS
     const auto concernee = [&](const Place& p) {
         return !seulementLesSiennes || p.adresse == adresse;
     };
-    // A client that has not asked yet, or has had its answer, gives way to a new one: idle
-    // connections never keep a phone from its file.
-    for (qsizetype i = 0; i < m_connexions.size(); ++i) {
-        if (concernee(m_connexions.at(i)) && !m_connexions.at(i).connexion->EnvoieUnFichier()) {
-            Liberer(i);
-            return true;
+    // A client that has had its answer, or has not asked yet, gives way to a new one: idle
+    // connections never keep a phone from its file. Of those that have not asked, one that has
+    // sent nothing goes last, the oldest first: a phone that has just connected is sending its
+    // request, while the part of a request that a flood sends comes with its connection.
+    qsizetype choisie = -1;
+    auto rang = HTTPConnection::Depart::Impossible;
+    for (qsizetype i = 0; i < m_connexions.size() && rang != HTTPConnection::Depart::Servi; ++i) {
+        if (!concernee(m_connexions.at(i)))
+            continue;
+        const HTTPConnection::Depart depart = m_connexions.at(i).connexion->SiOnFermait();
+        if (depart != HTTPConnection::Depart::Impossible && (choisie < 0 || depart < rang)) {
+            choisie = i;
+            rang = depart;
         }
+    }
+    if (choisie >= 0) {
+        Liberer(choisie);
+        return true;
     }
     // A phone whose downloads broke off asks again: its stalled transfers are gone for it.
     qsizetype plusAncienne = -1;

@@ -20,8 +20,9 @@ namespace {
 // A port nobody listens on right now.
 qint64 freePort()
 {
+    // On every address, as the server listens: a client of a loopback address may hold a port.
     QTcpServer probe;
-    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    EXPECT_TRUE(probe.listen(QHostAddress::Any, 0));
     return probe.serverPort();
 }
 
@@ -644,6 +645,110 @@ TEST_F(MobileServer, RequestsWhoseHeadersNeverEndTakeNoPlace)
     requests.closeWriteChannel();
     ASSERT_TRUE(requests.waitForFinished(30'000));
     EXPECT_EQ(requests.readLine(), "0\n") << "unfinished requests that were answered";
+}
+
+// Requests whose headers never end, count of them at once from 127.0.0.1, each one sent again on a
+// new connection as soon as the server closes it, at most rate a second. Prints "ready" once all
+// are sent; stops once its input closes, or after a minute, and prints how many connections it made.
+const char* kUnfinishedFlood = R"PY(
+import resource, select, socket, struct, sys, time
+soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+port, count, rate = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+end = time.monotonic() + 60
+made = 0
+socks = {}
+poll = select.poll()
+poll.register(0, select.POLLIN)
+def connect():
+    global made
+    s = socket.socket()
+    # Neither a listening test nor a later one finds its port taken by the flood's connections.
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    s.settimeout(5)
+    s.bind(("127.0.0.1", 0))
+    try:
+        s.connect(("127.0.0.1", port))
+        s.sendall(b"GET /cinovaxel_mobile.data HTTP/1.1\r\nHost: phone\r\n")
+    except OSError:
+        pass
+    made += 1
+    socks[s.fileno()] = s
+    poll.register(s, select.POLLIN)
+for _ in range(count):
+    connect()
+print("ready", flush=True)
+budget, last, closed = 0.0, time.monotonic(), 0
+while time.monotonic() < end:
+    now = time.monotonic()
+    budget, last = min(float(count), budget + (now - last) * rate), now
+    while closed and budget >= 1:
+        budget, closed = budget - 1, closed - 1
+        connect()
+    for fd, _ in poll.poll(5):
+        if fd == 0:
+            end = 0
+            continue
+        poll.unregister(fd)
+        socks.pop(fd).close()
+        closed += 1
+for s in socks.values():
+    s.close()
+print(made, flush=True)
+)PY";
+
+TEST_F(MobileServer, PhoneAmidAFloodOfUnfinishedRequestsGetsItsFileOrIsToldToWait)
+{
+    ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
+    HTTPServer patient(nullptr, 600'000, kNeverGivesWay);
+    patient.rootDir = root;
+    const qint64 patientPort = freePort();
+    ASSERT_TRUE(patient.Listen(patientPort));
+
+    // From the phone's own address, the hardest case: each new request takes one of its places.
+    QProcess flood;
+    flood.start(QStringLiteral("python3"),
+                {QStringLiteral("-c"), QString::fromLatin1(kUnfinishedFlood), QString::number(patientPort),
+                 QStringLiteral("200"), QStringLiteral("1000")});
+    ASSERT_TRUE(flood.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flood.canReadLine() || flood.state() == QProcess::NotRunning; }, 60'000));
+    ASSERT_EQ(flood.readLine(), "ready\n") << flood.readAllStandardError().toStdString();
+
+    // The phone asks again and again while the flood goes on: each try ends with the whole file
+    // (its md5 checked) or with "come back later", never with nothing.
+    const QString folder = cvxTest::tempPath(QStringLiteral("phone"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString script =
+        QStringLiteral("cd '%1' && want=$(md5sum < '%2') && for i in $(seq 15); do "
+                       "code=$(curl -sS --max-time 20 -o try -w '%{http_code}' '%3' 2>&1); rc=$?; "
+                       "if [ \"$code\" = 200 ] && [ \"$(md5sum < try)\" = \"$want\" ]; then echo \"$rc file\"; "
+                       "else echo \"$rc $code\"; fi; rm -f try; done")
+            .arg(folder, root + QStringLiteral("/cinovaxel_mobile.data"),
+                 QStringLiteral("http://127.0.0.1:%1/cinovaxel_mobile.data").arg(patientPort));
+    const auto tries = [&script] {
+        return cvxTest::execute(QStringLiteral("bash"), {QStringLiteral("-c"), script}, {},
+                                cvxTest::WhileRunning::ServeEvents)
+            .output.toStdString();
+    };
+    const std::string served = QByteArrayLiteral("0 file\n").repeated(15).toStdString();
+    const std::string toldToWait = QByteArrayLiteral("0 503\n").repeated(15).toStdString();
+    // The flood's requests give way to the phone's.
+    EXPECT_EQ(tries(), served);
+
+    // Readers that take nothing of their files hold every place of the address: the phone is told
+    // to come back later.
+    std::unique_ptr<QProcess> readers = startStalledClients(patientPort, int(HTTPServer::kConnexionsParAdresse));
+    EXPECT_EQ(clientCounts(*readers).join(' ').toStdString(), "4 0 0 0");
+    EXPECT_EQ(tries(), toldToWait);
+    readers->closeWriteChannel();
+    ASSERT_TRUE(readers->waitForFinished(30'000));
+
+    // The flood held no more than its places.
+    EXPECT_LE(patient.NombreConnexions(), HTTPServer::kConnexionsParAdresse);
+    flood.closeWriteChannel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flood.state() == QProcess::NotRunning; }, 30'000));
+    EXPECT_GE(flood.readAllStandardOutput().trimmed().toInt(), 200);
 }
 
 TEST_F(MobileServer, PhoneWhoseDownloadsBrokeOffTakesOverTheOldest)
