@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTcpSocket>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
@@ -271,9 +273,14 @@ void HTTPConnection::ProcessHeaders(const QByteArray& methode, const QByteArray&
     }
     const std::optional<QString> fichier = GetHTTPFileFromPath(m_rootDir, chemin);
     if (fichier) {
-        m_fichier.setFileName(*fichier);
-        if (!m_fichier.open(QIODevice::ReadOnly))
-            m_fichier.setFileName({});
+        const int fd = ::open(QFile::encodeName(*fichier).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+            // The file is there: the phone may have it once a transfer ends.
+            m_socket->write(kOccupe, sizeof kOccupe - 1);
+            return;
+        }
+        if (fd >= 0 && !m_fichier.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            ::close(fd);
     }
     if (!m_fichier.isOpen()) {
         m_socket->write(kErreur404);

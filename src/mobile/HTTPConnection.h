@@ -29,6 +29,9 @@ public:
     static constexpr int kMesureMs = 200;
     // Bytes handed to the socket at a time, so a large file is never held whole in memory.
     static constexpr qint64 kMorceau = 256 * 1024;
+    // The answer of a client that can't have a place, or a descriptor for its file, now.
+    static constexpr char kOccupe[] = "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 5\r\nConnection: close\r\n"
+                                      "Content-Length: 0\r\n\r\n";
 
     // delaiInactifMs: how long the client may take none of the file it asked for; debit: how its
     // rate is judged.

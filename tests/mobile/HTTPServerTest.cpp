@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -749,6 +751,72 @@ TEST_F(MobileServer, PhoneAmidAFloodOfUnfinishedRequestsGetsItsFileOrIsToldToWai
     flood.closeWriteChannel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return flood.state() == QProcess::NotRunning; }, 30'000));
     EXPECT_GE(flood.readAllStandardOutput().trimmed().toInt(), 200);
+}
+
+TEST_F(MobileServer, PhoneIsToldToWaitWhenDescriptorsRunOut)
+{
+    ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
+    HTTPServer patient(nullptr, 600'000, kNeverGivesWay);
+    patient.rootDir = root;
+    const qint64 patientPort = freePort();
+    ASSERT_TRUE(patient.Listen(patientPort));
+    // Few enough to take them all.
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit lowered = before;
+    lowered.rlim_cur = rlim_t(openDescriptors() + 64);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    cvxTest::atTestEnd([before] { (void)::setrlimit(RLIMIT_NOFILE, &before); });
+
+    std::unique_ptr<QProcess> readers = startStalledClients(patientPort, 2, 2);
+    EXPECT_EQ(clientCounts(*readers).join(' ').toStdString(), "2 0 0 0");
+    const QStringList phone{QStringLiteral("-sS"),
+                            QStringLiteral("-D-"),
+                            QStringLiteral("--max-time"),
+                            QStringLiteral("20"),
+                            QStringLiteral("--interface"),
+                            QStringLiteral("127.0.0.3"),
+                            QStringLiteral("http://127.0.0.1:%1/cinovaxel_mobile.data").arg(patientPort)};
+    // The program has taken every descriptor but those left: none for the phone's connection, or
+    // one for it and none for its file.
+    for (const int left : {0, 1}) {
+        QProcess curl;
+        curl.start(QStringLiteral("curl"), phone);
+        ASSERT_TRUE(curl.waitForStarted());
+        std::vector<int> taken;
+        for (int fd = 0; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            taken.push_back(fd);
+        for (int i = 0; i < left && !taken.empty(); ++i) {
+            ::close(taken.back());
+            taken.pop_back();
+        }
+        const bool ended = QTest::qWaitFor([&] { return curl.state() == QProcess::NotRunning; }, 30'000);
+        for (const int fd : taken)
+            ::close(fd);
+        ASSERT_TRUE(ended) << left;
+        const QByteArray answer = curl.readAllStandardOutput();
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 503 Service Unavailable\r\n") &&
+                    answer.contains("\r\nRetry-After: 5\r\n") && answer.contains("\r\nConnection: close\r\n"))
+            << left << ": " << answer.toStdString() << curl.readAllStandardError().toStdString();
+        EXPECT_TRUE(patient.IsListening()) << left;
+    }
+
+    // Once the readers go, the phone has its file.
+    readers->closeWriteChannel();
+    ASSERT_TRUE(readers->waitForFinished(30'000));
+    const QString copy = cvxTest::tempPath(QStringLiteral("copie.data"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return cvxTest::execute(QStringLiteral("curl"),
+                                    QStringList{QStringLiteral("-sf"), QStringLiteral("-o"), copy} + phone.mid(2), {},
+                                    cvxTest::WhileRunning::ServeEvents)
+                       .exitCode == 0;
+        },
+        30'000));
+    int exitCode = -1;
+    (void)cvxTest::runProgram(QStringLiteral("cmp"), {copy, root + QStringLiteral("/cinovaxel_mobile.data")},
+                              &exitCode);
+    EXPECT_EQ(exitCode, 0);
 }
 
 TEST_F(MobileServer, PhoneWhoseDownloadsBrokeOffTakesOverTheOldest)
