@@ -72,6 +72,9 @@ for arg in sys.argv[3:]:
     print(out.hex())
 )PY";
 
+// No transfer is ever too slow or stalled for long enough to give its place up.
+const cvxDebitUtile kNeverGivesWay{600'000, 0, 600'000};
+
 class MobileServer : public ::testing::Test
 {
 protected:
@@ -101,6 +104,18 @@ protected:
     [[nodiscard]] QString url(const QString& path) const
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path);
+    }
+
+    // A server of the folder that lets no one go for a long while, listening on a port of its own;
+    // nothing when it can't listen.
+    std::unique_ptr<HTTPServer> patientServer(qint64& patientPort) const
+    {
+        auto patient = std::make_unique<HTTPServer>(nullptr, 600'000, kNeverGivesWay);
+        patient->rootDir = root;
+        patientPort = freePort();
+        if (!patient->Listen(patientPort))
+            return nullptr;
+        return patient;
     }
 
     // What curl receives, headers included.
@@ -379,14 +394,21 @@ print(*sorted(dropped), flush=True)
 )PY";
 
 // The clients, running until the test ends or lets them go.
+// A client script of the test's, running until the test ends or closes its input.
+std::unique_ptr<QProcess> startScript(const char* script, const QList<qint64>& arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    QStringList args{QStringLiteral("-c"), QString::fromLatin1(script)};
+    for (const qint64 argument : arguments)
+        args << QString::number(argument);
+    process->start(QStringLiteral("python3"), args);
+    EXPECT_TRUE(process->waitForStarted());
+    return process;
+}
+
 std::unique_ptr<QProcess> startStalledClients(qint64 port, int count, int addresses = 1, int rate = 0)
 {
-    auto clients = std::make_unique<QProcess>();
-    clients->start(QStringLiteral("python3"),
-                   {QStringLiteral("-c"), QString::fromLatin1(kStalledClients), QString::number(port),
-                    QString::number(count), QString::number(addresses), QString::number(rate)});
-    EXPECT_TRUE(clients->waitForStarted());
-    return clients;
+    return startScript(kStalledClients, {port, count, addresses, rate});
 }
 
 // The clients that got the start of their file and were let go before the end, once their input
@@ -398,13 +420,22 @@ QByteArray droppedClients(QProcess& clients)
     return clients.readLine().trimmed();
 }
 
-// No transfer is ever too slow or stalled for long enough to give its place up.
-const cvxDebitUtile kNeverGivesWay{600'000, 0, 600'000};
-
 // Descriptors this process has open right now.
 int openDescriptors()
 {
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// Lowers the number of descriptors this process may open to those open now and more, until the
+// test ends.
+void limitDescriptors(int more)
+{
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit lowered = before;
+    lowered.rlim_cur = rlim_t(openDescriptors() + more);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    cvxTest::atTestEnd([before] { (void)::setrlimit(RLIMIT_NOFILE, &before); });
 }
 
 // The first line of the clients: how many were served, told to wait, given no answer, closed.
@@ -432,18 +463,12 @@ TEST_F(MobileServer, ClientsThatNeverReadCannotTakeAllDescriptors)
 {
     ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
     // A server that lets no one go for a long while: only the number of clients is bounded here.
-    HTTPServer patient(nullptr, 600'000, kNeverGivesWay);
-    patient.rootDir = root;
-    const qint64 patientPort = freePort();
-    ASSERT_TRUE(patient.Listen(patientPort));
+    qint64 patientPort = 0;
+    const std::unique_ptr<HTTPServer> patient = patientServer(patientPort);
+    ASSERT_TRUE(patient);
 
     // Room for a few dozen clients, not for 150 of them with their open file.
-    rlimit before{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
-    rlimit lowered = before;
-    lowered.rlim_cur = rlim_t(openDescriptors() + 100);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    cvxTest::atTestEnd([before] { (void)::setrlimit(RLIMIT_NOFILE, &before); });
+    limitDescriptors(100);
 
     // From many addresses, so that the number of clients is bounded, not the number of each one's.
     std::unique_ptr<QProcess> clients = startStalledClients(patientPort, 150, 50);
@@ -460,12 +485,12 @@ TEST_F(MobileServer, ClientsThatNeverReadCannotTakeAllDescriptors)
     // the two depends on how the connections and requests interleave on a busy machine.
     EXPECT_EQ(served + busy + closed, 150) << counts.join(' ').toStdString();
     EXPECT_EQ(counts[2], "0") << "clients that got no answer at all";
-    EXPECT_LE(patient.NombreConnexions(), HTTPServer::kConnexionsMax);
+    EXPECT_LE(patient->NombreConnexions(), HTTPServer::kConnexionsMax);
 
     // While they hold on: the program still opens files, and a new client is told to wait.
     QTemporaryFile file(cvxTest::tempPath(QStringLiteral("still-XXXXXX")));
     EXPECT_TRUE(file.open()) << file.errorString().toStdString();
-    EXPECT_TRUE(patient.IsListening());
+    EXPECT_TRUE(patient->IsListening());
     const QString index = QStringLiteral("http://127.0.0.1:%1/").arg(patientPort);
     const auto fetch = [&index] {
         return cvxTest::execute(QStringLiteral("curl"),
@@ -485,10 +510,9 @@ TEST_F(MobileServer, ClientsThatNeverReadCannotTakeAllDescriptors)
 TEST_F(MobileServer, SlowReadersOfOneAddressLeaveRoomForAnotherPhone)
 {
     ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
-    HTTPServer patient(nullptr, 600'000, kNeverGivesWay);
-    patient.rootDir = root;
-    const qint64 patientPort = freePort();
-    ASSERT_TRUE(patient.Listen(patientPort));
+    qint64 patientPort = 0;
+    const std::unique_ptr<HTTPServer> patient = patientServer(patientPort);
+    ASSERT_TRUE(patient);
 
     // More readers than the server has places, all from one address, none of them taking its file.
     std::unique_ptr<QProcess> clients = startStalledClients(patientPort, 40);
@@ -505,8 +529,8 @@ TEST_F(MobileServer, SlowReadersOfOneAddressLeaveRoomForAnotherPhone)
     EXPECT_EQ(startPageFrom(patientPort, "127.0.0.2"), ok(index));
     EXPECT_TRUE(startPageFrom(patientPort, "127.0.0.1").startsWith("HTTP/1.1 503 Service Unavailable\r\n"));
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return patient.NombreConnexions() == HTTPServer::kConnexionsParAdresse; }, 20'000))
-        << patient.NombreConnexions();
+        QTest::qWaitFor([&] { return patient->NombreConnexions() == HTTPServer::kConnexionsParAdresse; }, 20'000))
+        << patient->NombreConnexions();
     clients->closeWriteChannel();
     ASSERT_TRUE(clients->waitForFinished(30'000));
 }
@@ -622,10 +646,9 @@ print(answered, flush=True)
 TEST_F(MobileServer, RequestsWhoseHeadersNeverEndTakeNoPlace)
 {
     ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
-    HTTPServer patient(nullptr, 600'000, kNeverGivesWay);
-    patient.rootDir = root;
-    const qint64 patientPort = freePort();
-    ASSERT_TRUE(patient.Listen(patientPort));
+    qint64 patientPort = 0;
+    const std::unique_ptr<HTTPServer> patient = patientServer(patientPort);
+    ASSERT_TRUE(patient);
 
     QProcess requests;
     requests.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kUnfinishedRequests),
@@ -635,8 +658,8 @@ TEST_F(MobileServer, RequestsWhoseHeadersNeverEndTakeNoPlace)
         QTest::qWaitFor([&] { return requests.canReadLine() || requests.state() == QProcess::NotRunning; }, 60'000));
     ASSERT_EQ(requests.readLine(), "200\n") << requests.readAllStandardError().toStdString();
     // Every one of them has been seen: the server holds all the places it gives.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return patient.NombreConnexions() == HTTPServer::kConnexionsMax; }, 30'000))
-        << patient.NombreConnexions();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return patient->NombreConnexions() == HTTPServer::kConnexionsMax; }, 30'000))
+        << patient->NombreConnexions();
 
     EXPECT_EQ(startPageFrom(patientPort, "127.0.0.9"), ok(index));
     // The same request with its end gets its file.
@@ -703,19 +726,15 @@ print(made, flush=True)
 TEST_F(MobileServer, PhoneAmidAFloodOfUnfinishedRequestsGetsItsFileOrIsToldToWait)
 {
     ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
-    HTTPServer patient(nullptr, 600'000, kNeverGivesWay);
-    patient.rootDir = root;
-    const qint64 patientPort = freePort();
-    ASSERT_TRUE(patient.Listen(patientPort));
+    qint64 patientPort = 0;
+    const std::unique_ptr<HTTPServer> patient = patientServer(patientPort);
+    ASSERT_TRUE(patient);
 
     // From the phone's own address, the hardest case: each new request takes one of its places.
-    QProcess flood;
-    flood.start(QStringLiteral("python3"),
-                {QStringLiteral("-c"), QString::fromLatin1(kUnfinishedFlood), QString::number(patientPort),
-                 QStringLiteral("200"), QStringLiteral("1000")});
-    ASSERT_TRUE(flood.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return flood.canReadLine() || flood.state() == QProcess::NotRunning; }, 60'000));
-    ASSERT_EQ(flood.readLine(), "ready\n") << flood.readAllStandardError().toStdString();
+    std::unique_ptr<QProcess> flood = startScript(kUnfinishedFlood, {patientPort, 200, 1000});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return flood->canReadLine() || flood->state() == QProcess::NotRunning; }, 60'000));
+    ASSERT_EQ(flood->readLine(), "ready\n") << flood->readAllStandardError().toStdString();
 
     // The phone asks again and again while the flood goes on: each try ends with the whole file
     // (its md5 checked) or with "come back later", never with nothing.
@@ -747,26 +766,20 @@ TEST_F(MobileServer, PhoneAmidAFloodOfUnfinishedRequestsGetsItsFileOrIsToldToWai
     ASSERT_TRUE(readers->waitForFinished(30'000));
 
     // The flood held no more than its places.
-    EXPECT_LE(patient.NombreConnexions(), HTTPServer::kConnexionsParAdresse);
-    flood.closeWriteChannel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return flood.state() == QProcess::NotRunning; }, 30'000));
-    EXPECT_GE(flood.readAllStandardOutput().trimmed().toInt(), 200);
+    EXPECT_LE(patient->NombreConnexions(), HTTPServer::kConnexionsParAdresse);
+    flood->closeWriteChannel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flood->state() == QProcess::NotRunning; }, 30'000));
+    EXPECT_GE(flood->readAllStandardOutput().trimmed().toInt(), 200);
 }
 
 TEST_F(MobileServer, PhoneIsToldToWaitWhenDescriptorsRunOut)
 {
     ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
-    HTTPServer patient(nullptr, 600'000, kNeverGivesWay);
-    patient.rootDir = root;
-    const qint64 patientPort = freePort();
-    ASSERT_TRUE(patient.Listen(patientPort));
+    qint64 patientPort = 0;
+    const std::unique_ptr<HTTPServer> patient = patientServer(patientPort);
+    ASSERT_TRUE(patient);
     // Few enough to take them all.
-    rlimit before{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
-    rlimit lowered = before;
-    lowered.rlim_cur = rlim_t(openDescriptors() + 64);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    cvxTest::atTestEnd([before] { (void)::setrlimit(RLIMIT_NOFILE, &before); });
+    limitDescriptors(64);
 
     std::unique_ptr<QProcess> readers = startStalledClients(patientPort, 2, 2);
     EXPECT_EQ(clientCounts(*readers).join(' ').toStdString(), "2 0 0 0");
@@ -798,7 +811,7 @@ TEST_F(MobileServer, PhoneIsToldToWaitWhenDescriptorsRunOut)
         EXPECT_TRUE(answer.startsWith("HTTP/1.1 503 Service Unavailable\r\n") &&
                     answer.contains("\r\nRetry-After: 5\r\n") && answer.contains("\r\nConnection: close\r\n"))
             << left << ": " << answer.toStdString() << curl.readAllStandardError().toStdString();
-        EXPECT_TRUE(patient.IsListening()) << left;
+        EXPECT_TRUE(patient->IsListening()) << left;
     }
 
     // Once the readers go, the phone has its file.
