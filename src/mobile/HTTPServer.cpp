@@ -76,7 +76,11 @@ bool HTTPServer::Listen(qint64 port)
 
 void HTTPServer::StopListening()
 {
-    m_attente.reset();
+    // Maybe from its own signal: it goes from the event loop, and tells nothing more.
+    if (m_attente) {
+        m_attente->setEnabled(false);
+        m_attente.release()->deleteLater();
+    }
     close();
     if (m_reserve >= 0)
         ::close(m_reserve);
@@ -195,9 +199,8 @@ void HTTPServer::Accepter()
         const int client = ::accept4(int(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC);
         if (client >= 0) {
             incomingConnection(client);
-            // A client's request may end the listening (an error told to the owner).
             if (!m_attente)
-                return;
+                return; // stopped meanwhile
             continue;
         }
         switch (errno) {
