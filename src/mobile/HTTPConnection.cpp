@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTcpSocket>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
@@ -193,9 +195,26 @@ std::optional<QString> HTTPConnection::GetHTTPFileFromPath(const QString& rootDi
 
 void HTTPConnection::Event_DataAvailable()
 {
-    if (!m_socket)
-        return;
-    const QByteArray donnees = m_socket->readAll();
+    if (m_socket)
+        Recevoir(m_socket->readAll());
+}
+
+HTTPConnection::Depart HTTPConnection::SiOnFermait()
+{
+    // The socket layer's buffer is emptied on each of its signals: what is not read yet waits in
+    // the system, where the client's request may be whole already.
+    const int descripteur = m_socket ? int(m_socket->socketDescriptor()) : -1;
+    char octets[4096];
+    ssize_t lus = 0;
+    while (!m_repondu && descripteur >= 0 && (lus = ::recv(descripteur, octets, sizeof octets, MSG_DONTWAIT)) > 0)
+        Recevoir(QByteArray(octets, qsizetype(lus)));
+    if (!m_repondu)
+        return m_ligne || !m_recu.isEmpty() ? Depart::Entame : Depart::Muet;
+    return !m_enCours && (!m_socket || m_socket->bytesToWrite() == 0) ? Depart::Servi : Depart::Impossible;
+}
+
+void HTTPConnection::Recevoir(const QByteArray& donnees)
+{
     if (m_repondu)
         return; // one request per connection: what follows is dropped
     if (m_ligne) {
@@ -254,9 +273,14 @@ void HTTPConnection::ProcessHeaders(const QByteArray& methode, const QByteArray&
     }
     const std::optional<QString> fichier = GetHTTPFileFromPath(m_rootDir, chemin);
     if (fichier) {
-        m_fichier.setFileName(*fichier);
-        if (!m_fichier.open(QIODevice::ReadOnly))
-            m_fichier.setFileName({});
+        const int fd = ::open(QFile::encodeName(*fichier).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+            // The file is there: the phone may have it once a transfer ends.
+            m_socket->write(kOccupe, sizeof kOccupe - 1);
+            return;
+        }
+        if (fd >= 0 && !m_fichier.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            ::close(fd);
     }
     if (!m_fichier.isOpen()) {
         m_socket->write(kErreur404);

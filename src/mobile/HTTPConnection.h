@@ -29,6 +29,9 @@ public:
     static constexpr int kMesureMs = 200;
     // Bytes handed to the socket at a time, so a large file is never held whole in memory.
     static constexpr qint64 kMorceau = 256 * 1024;
+    // The answer of a client that can't have a place, or a descriptor for its file, now.
+    static constexpr char kOccupe[] = "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 5\r\nConnection: close\r\n"
+                                      "Content-Length: 0\r\n\r\n";
 
     // delaiInactifMs: how long the client may take none of the file it asked for; debit: how its
     // rate is judged.
@@ -68,19 +71,31 @@ public:
     // Bytes of the current answer the client has taken: handed to the system and acknowledged.
     [[nodiscard]] qint64 cumulBytes() const { return m_cumulBytes; }
 
-    // A file answer is under way, until the client has taken all of it.
-    [[nodiscard]] bool EnvoieUnFichier() const { return m_enCours; }
     // Bytes per second the client has taken of its file over at least the last window, or since
     // it began when that was less than a window ago; nothing when no file is under way or it
     // began too short a while ago to tell.
     [[nodiscard]] std::optional<qint64> Debit() const;
     // The file under way has had no byte taken for the stall time.
     [[nodiscard]] bool Bloque() const;
+    // What closing the connection now would cost its client, once what has come for it is read.
+    enum class Depart
+    {
+        // Its answer is under way, or its request is whole: the client would lose its answer.
+        Impossible,
+        // Its answer is all with the system.
+        Servi,
+        // Part of a request has come, the rest is awaited.
+        Entame,
+        // Nothing has come yet: a client that has just connected may be sending its request.
+        Muet
+    };
+    [[nodiscard]] Depart SiOnFermait();
     // Closes the connection at once; the object goes from the event loop.
     void Abandonner();
 
 private:
     void Event_DataAvailable();
+    void Recevoir(const QByteArray& donnees);
     void Event_SendProgress(qint64 bytesSent);
     void Event_Error();
     // Whether the bytes end the request's headers, from where the request line ends on.

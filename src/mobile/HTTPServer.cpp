@@ -7,7 +7,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,8 +24,7 @@ void refuser(qintptr descripteur)
     char recu[4096];
     while (::recv(fd, recu, sizeof recu, MSG_DONTWAIT) > 0) {
     }
-    static constexpr char kOccupe[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n";
-    (void)::send(fd, kOccupe, sizeof kOccupe - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+    (void)::send(fd, HTTPConnection::kOccupe, sizeof HTTPConnection::kOccupe - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
     ::close(fd);
 }
 
@@ -47,16 +48,25 @@ HTTPServer::HTTPServer(QObject* parent, int delaiInactifMs, cvxDebitUtile debit)
     , m_delaiInactifMs(delaiInactifMs)
     , m_debit(debit)
 {
-    connect(this, &QTcpServer::acceptError, this,
-            [this](QAbstractSocket::SocketError erreur) { Event_Error(static_cast<qint64>(erreur)); });
+}
+
+HTTPServer::~HTTPServer()
+{
+    StopListening();
 }
 
 bool HTTPServer::Listen(qint64 port)
 {
     qint64 code = kErreurPort;
     if (port >= 1 && port <= 65535) {
-        if (listen(QHostAddress::Any, static_cast<quint16>(port)))
+        if (listen(QHostAddress::Any, static_cast<quint16>(port))) {
+            if (m_reserve < 0)
+                m_reserve = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            pauseAccepting();
+            m_attente = std::make_unique<QSocketNotifier>(socketDescriptor(), QSocketNotifier::Read);
+            connect(m_attente.get(), &QSocketNotifier::activated, this, &HTTPServer::Accepter);
             return true;
+        }
         code = static_cast<qint64>(serverError());
     }
     // Reported from the event loop, as the socket layer reports its own errors.
@@ -66,7 +76,15 @@ bool HTTPServer::Listen(qint64 port)
 
 void HTTPServer::StopListening()
 {
+    // Maybe from its own signal: it goes from the event loop, and tells nothing more.
+    if (m_attente) {
+        m_attente->setEnabled(false);
+        m_attente.release()->deleteLater();
+    }
     close();
+    if (m_reserve >= 0)
+        ::close(m_reserve);
+    m_reserve = -1;
 }
 
 qint64 HTTPServer::PortDepuisTexte(const QString& texte)
@@ -96,6 +114,7 @@ void HTTPServer::incomingConnection(qintptr descripteur)
     auto* socket = new QTcpSocket;
     if (!socket->setSocketDescriptor(descripteur)) {
         delete socket;
+        refuser(descripteur);
         return;
     }
     auto* connexion = new HTTPConnection(socket, rootDir, m_delaiInactifMs, m_debit, this);
@@ -116,13 +135,24 @@ bool HTTPServer::LibererUnePlace(const QHostAddress& adresse, bool seulementLesS
     const auto concernee = [&](const Place& p) {
         return !seulementLesSiennes || p.adresse == adresse;
     };
-    // A client that has not asked yet, or has had its answer, gives way to a new one: idle
-    // connections never keep a phone from its file.
-    for (qsizetype i = 0; i < m_connexions.size(); ++i) {
-        if (concernee(m_connexions.at(i)) && !m_connexions.at(i).connexion->EnvoieUnFichier()) {
-            Liberer(i);
-            return true;
+    // A client that has had its answer, or has not asked yet, gives way to a new one: idle
+    // connections never keep a phone from its file. Of those that have not asked, one that has
+    // sent nothing goes last, the oldest first: a phone that has just connected is sending its
+    // request, while the part of a request that a flood sends comes with its connection.
+    qsizetype choisie = -1;
+    auto rang = HTTPConnection::Depart::Impossible;
+    for (qsizetype i = 0; i < m_connexions.size() && rang != HTTPConnection::Depart::Servi; ++i) {
+        if (!concernee(m_connexions.at(i)))
+            continue;
+        const HTTPConnection::Depart depart = m_connexions.at(i).connexion->SiOnFermait();
+        if (depart != HTTPConnection::Depart::Impossible && (choisie < 0 || depart < rang)) {
+            choisie = i;
+            rang = depart;
         }
+    }
+    if (choisie >= 0) {
+        Liberer(choisie);
+        return true;
     }
     // A phone whose downloads broke off asks again: its stalled transfers are gone for it.
     qsizetype plusAncienne = -1;
@@ -163,9 +193,63 @@ void HTTPServer::Liberer(qsizetype index)
     connexion->Abandonner();
 }
 
+void HTTPServer::Accepter()
+{
+    for (;;) {
+        const int client = ::accept4(int(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC);
+        if (client >= 0) {
+            incomingConnection(client);
+            if (!m_attente)
+                return; // stopped meanwhile
+            continue;
+        }
+        switch (errno) {
+        case EAGAIN:
+            return;
+        case EMFILE:
+        case ENFILE:
+        case ENOBUFS:
+        case ENOMEM:
+            RefuserFauteDeDescripteurs();
+            return;
+        case EBADF:
+        case EINVAL:
+        case ENOTSOCK:
+        case EOPNOTSUPP:
+            Event_Error(static_cast<qint64>(QAbstractSocket::UnsupportedSocketOperationError));
+            return;
+        default:
+            // The error of one client that went while it waited (the network errors Linux passes
+            // on): the next one is taken.
+            break;
+        }
+    }
+}
+
+void HTTPServer::RefuserFauteDeDescripteurs()
+{
+    if (m_reserve >= 0)
+        ::close(m_reserve);
+    int erreur = 0;
+    for (;;) {
+        const int client = ::accept4(int(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC);
+        if (client >= 0)
+            refuser(client);
+        else if (erreur = errno; erreur == EAGAIN || erreur == EMFILE || erreur == ENFILE || erreur == ENOBUFS ||
+                                 erreur == ENOMEM || erreur == EBADF || erreur == EINVAL)
+            break;
+    }
+    m_reserve = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (erreur == EAGAIN)
+        return;
+    // Without even the kept one: the queue waits, and is not looked at again at once.
+    m_attente->setEnabled(false);
+    QTimer::singleShot(kRepriseMs, m_attente.get(), [notifier = m_attente.get()] { notifier->setEnabled(true); });
+}
+
 void HTTPServer::Event_Error(qint64 code)
 {
-    close();
+    StopListening();
     gServeurActif = false;
     emit erreurServeur(code);
 }

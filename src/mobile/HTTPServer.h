@@ -4,8 +4,11 @@
 
 #include <QHostAddress>
 #include <QList>
+#include <QSocketNotifier>
 #include <QString>
 #include <QTcpServer>
+
+#include <memory>
 
 class HTTPConnection;
 
@@ -24,9 +27,12 @@ public:
     static constexpr qsizetype kConnexionsParAdresse = 4;
     // How long a client may go without taking any byte of its answer before it is let go.
     static constexpr int kDelaiInactifMs = 30'000;
+    // How soon accepting starts again after the descriptors ran out.
+    static constexpr int kRepriseMs = 100;
 
     // debit: what a transfer must keep up to hold its place while others wait.
     explicit HTTPServer(QObject* parent = nullptr, int delaiInactifMs = kDelaiInactifMs, cvxDebitUtile debit = {});
+    ~HTTPServer() override;
 
     QString rootDir;
 
@@ -57,6 +63,11 @@ private:
     };
 
     void Event_Error(qint64 code);
+    // Takes every client waiting in the system's queue.
+    void Accepter();
+    // Accepting failed for want of a descriptor: the clients waiting are told to come back later
+    // through the one kept for it, and accepting goes on in a while.
+    void RefuserFauteDeDescripteurs();
     // Makes room for a new client of that address, among that address's places only when told;
     // false when no one gives way.
     bool LibererUnePlace(const QHostAddress& adresse, bool seulementLesSiennes);
@@ -64,6 +75,11 @@ private:
     [[nodiscard]] qsizetype PlacesDe(const QHostAddress& adresse) const;
 
     int m_delaiInactifMs;
+    // Kept while listening, so that a client can still be told to wait when descriptors run out.
+    int m_reserve = -1;
+    // The socket layer's own accepting is paused: it tells no error when descriptors run out, and
+    // tries again at once, for ever.
+    std::unique_ptr<QSocketNotifier> m_attente;
     cvxDebitUtile m_debit;
     QList<Place> m_connexions; // oldest first
 };

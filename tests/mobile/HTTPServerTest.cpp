@@ -13,15 +13,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
 // A port nobody listens on right now.
 qint64 freePort()
 {
+    // On every address, as the server listens: a client of a loopback address may hold a port.
     QTcpServer probe;
-    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    EXPECT_TRUE(probe.listen(QHostAddress::Any, 0));
     return probe.serverPort();
 }
 
@@ -69,6 +72,9 @@ for arg in sys.argv[3:]:
     print(out.hex())
 )PY";
 
+// No transfer is ever too slow or stalled for long enough to give its place up.
+const cvxDebitUtile kNeverGivesWay{600'000, 0, 600'000};
+
 class MobileServer : public ::testing::Test
 {
 protected:
@@ -98,6 +104,18 @@ protected:
     [[nodiscard]] QString url(const QString& path) const
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path);
+    }
+
+    // A server of the folder that lets no one go for a long while, listening on a port of its own;
+    // nothing when it can't listen.
+    std::unique_ptr<HTTPServer> patientServer(qint64& patientPort) const
+    {
+        auto patient = std::make_unique<HTTPServer>(nullptr, 600'000, kNeverGivesWay);
+        patient->rootDir = root;
+        patientPort = freePort();
+        if (!patient->Listen(patientPort))
+            return nullptr;
+        return patient;
     }
 
     // What curl receives, headers included.
@@ -376,14 +394,21 @@ print(*sorted(dropped), flush=True)
 )PY";
 
 // The clients, running until the test ends or lets them go.
+// A client script of the test's, running until the test ends or closes its input.
+std::unique_ptr<QProcess> startScript(const char* script, const QList<qint64>& arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    QStringList args{QStringLiteral("-c"), QString::fromLatin1(script)};
+    for (const qint64 argument : arguments)
+        args << QString::number(argument);
+    process->start(QStringLiteral("python3"), args);
+    EXPECT_TRUE(process->waitForStarted());
+    return process;
+}
+
 std::unique_ptr<QProcess> startStalledClients(qint64 port, int count, int addresses = 1, int rate = 0)
 {
-    auto clients = std::make_unique<QProcess>();
-    clients->start(QStringLiteral("python3"),
-                   {QStringLiteral("-c"), QString::fromLatin1(kStalledClients), QString::number(port),
-                    QString::number(count), QString::number(addresses), QString::number(rate)});
-    EXPECT_TRUE(clients->waitForStarted());
-    return clients;
+    return startScript(kStalledClients, {port, count, addresses, rate});
 }
 
 // The clients that got the start of their file and were let go before the end, once their input
@@ -395,13 +420,22 @@ QByteArray droppedClients(QProcess& clients)
     return clients.readLine().trimmed();
 }
 
-// No transfer is ever too slow or stalled for long enough to give its place up.
-const cvxDebitUtile kNeverGivesWay{600'000, 0, 600'000};
-
 // Descriptors this process has open right now.
 int openDescriptors()
 {
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// Lowers the number of descriptors this process may open to those open now and more, until the
+// test ends.
+void limitDescriptors(int more)
+{
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit lowered = before;
+    lowered.rlim_cur = rlim_t(openDescriptors() + more);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    cvxTest::atTestEnd([before] { (void)::setrlimit(RLIMIT_NOFILE, &before); });
 }
 
 // The first line of the clients: how many were served, told to wait, given no answer, closed.
@@ -429,18 +463,12 @@ TEST_F(MobileServer, ClientsThatNeverReadCannotTakeAllDescriptors)
 {
     ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
     // A server that lets no one go for a long while: only the number of clients is bounded here.
-    HTTPServer patient(nullptr, 600'000, kNeverGivesWay);
-    patient.rootDir = root;
-    const qint64 patientPort = freePort();
-    ASSERT_TRUE(patient.Listen(patientPort));
+    qint64 patientPort = 0;
+    const std::unique_ptr<HTTPServer> patient = patientServer(patientPort);
+    ASSERT_TRUE(patient);
 
     // Room for a few dozen clients, not for 150 of them with their open file.
-    rlimit before{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
-    rlimit lowered = before;
-    lowered.rlim_cur = rlim_t(openDescriptors() + 100);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    cvxTest::atTestEnd([before] { (void)::setrlimit(RLIMIT_NOFILE, &before); });
+    limitDescriptors(100);
 
     // From many addresses, so that the number of clients is bounded, not the number of each one's.
     std::unique_ptr<QProcess> clients = startStalledClients(patientPort, 150, 50);
@@ -457,12 +485,12 @@ TEST_F(MobileServer, ClientsThatNeverReadCannotTakeAllDescriptors)
     // the two depends on how the connections and requests interleave on a busy machine.
     EXPECT_EQ(served + busy + closed, 150) << counts.join(' ').toStdString();
     EXPECT_EQ(counts[2], "0") << "clients that got no answer at all";
-    EXPECT_LE(patient.NombreConnexions(), HTTPServer::kConnexionsMax);
+    EXPECT_LE(patient->NombreConnexions(), HTTPServer::kConnexionsMax);
 
     // While they hold on: the program still opens files, and a new client is told to wait.
     QTemporaryFile file(cvxTest::tempPath(QStringLiteral("still-XXXXXX")));
     EXPECT_TRUE(file.open()) << file.errorString().toStdString();
-    EXPECT_TRUE(patient.IsListening());
+    EXPECT_TRUE(patient->IsListening());
     const QString index = QStringLiteral("http://127.0.0.1:%1/").arg(patientPort);
     const auto fetch = [&index] {
         return cvxTest::execute(QStringLiteral("curl"),
@@ -482,10 +510,9 @@ TEST_F(MobileServer, ClientsThatNeverReadCannotTakeAllDescriptors)
 TEST_F(MobileServer, SlowReadersOfOneAddressLeaveRoomForAnotherPhone)
 {
     ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
-    HTTPServer patient(nullptr, 600'000, kNeverGivesWay);
-    patient.rootDir = root;
-    const qint64 patientPort = freePort();
-    ASSERT_TRUE(patient.Listen(patientPort));
+    qint64 patientPort = 0;
+    const std::unique_ptr<HTTPServer> patient = patientServer(patientPort);
+    ASSERT_TRUE(patient);
 
     // More readers than the server has places, all from one address, none of them taking its file.
     std::unique_ptr<QProcess> clients = startStalledClients(patientPort, 40);
@@ -502,8 +529,8 @@ TEST_F(MobileServer, SlowReadersOfOneAddressLeaveRoomForAnotherPhone)
     EXPECT_EQ(startPageFrom(patientPort, "127.0.0.2"), ok(index));
     EXPECT_TRUE(startPageFrom(patientPort, "127.0.0.1").startsWith("HTTP/1.1 503 Service Unavailable\r\n"));
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return patient.NombreConnexions() == HTTPServer::kConnexionsParAdresse; }, 20'000))
-        << patient.NombreConnexions();
+        QTest::qWaitFor([&] { return patient->NombreConnexions() == HTTPServer::kConnexionsParAdresse; }, 20'000))
+        << patient->NombreConnexions();
     clients->closeWriteChannel();
     ASSERT_TRUE(clients->waitForFinished(30'000));
 }
@@ -619,10 +646,9 @@ print(answered, flush=True)
 TEST_F(MobileServer, RequestsWhoseHeadersNeverEndTakeNoPlace)
 {
     ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
-    HTTPServer patient(nullptr, 600'000, kNeverGivesWay);
-    patient.rootDir = root;
-    const qint64 patientPort = freePort();
-    ASSERT_TRUE(patient.Listen(patientPort));
+    qint64 patientPort = 0;
+    const std::unique_ptr<HTTPServer> patient = patientServer(patientPort);
+    ASSERT_TRUE(patient);
 
     QProcess requests;
     requests.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kUnfinishedRequests),
@@ -632,8 +658,8 @@ TEST_F(MobileServer, RequestsWhoseHeadersNeverEndTakeNoPlace)
         QTest::qWaitFor([&] { return requests.canReadLine() || requests.state() == QProcess::NotRunning; }, 60'000));
     ASSERT_EQ(requests.readLine(), "200\n") << requests.readAllStandardError().toStdString();
     // Every one of them has been seen: the server holds all the places it gives.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return patient.NombreConnexions() == HTTPServer::kConnexionsMax; }, 30'000))
-        << patient.NombreConnexions();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return patient->NombreConnexions() == HTTPServer::kConnexionsMax; }, 30'000))
+        << patient->NombreConnexions();
 
     EXPECT_EQ(startPageFrom(patientPort, "127.0.0.9"), ok(index));
     // The same request with its end gets its file.
@@ -644,6 +670,166 @@ TEST_F(MobileServer, RequestsWhoseHeadersNeverEndTakeNoPlace)
     requests.closeWriteChannel();
     ASSERT_TRUE(requests.waitForFinished(30'000));
     EXPECT_EQ(requests.readLine(), "0\n") << "unfinished requests that were answered";
+}
+
+// Requests whose headers never end, count of them at once from 127.0.0.1, each one sent again on a
+// new connection as soon as the server closes it, at most rate a second. Prints "ready" once all
+// are sent; stops once its input closes, or after a minute, and prints how many connections it made.
+const char* kUnfinishedFlood = R"PY(
+import resource, select, socket, struct, sys, time
+soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+port, count, rate = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+end = time.monotonic() + 60
+made = 0
+socks = {}
+poll = select.poll()
+poll.register(0, select.POLLIN)
+def connect():
+    global made
+    s = socket.socket()
+    # Neither a listening test nor a later one finds its port taken by the flood's connections.
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    s.settimeout(5)
+    s.bind(("127.0.0.1", 0))
+    try:
+        s.connect(("127.0.0.1", port))
+        s.sendall(b"GET /cinovaxel_mobile.data HTTP/1.1\r\nHost: phone\r\n")
+    except OSError:
+        pass
+    made += 1
+    socks[s.fileno()] = s
+    poll.register(s, select.POLLIN)
+for _ in range(count):
+    connect()
+print("ready", flush=True)
+budget, last, closed = 0.0, time.monotonic(), 0
+while time.monotonic() < end:
+    now = time.monotonic()
+    budget, last = min(float(count), budget + (now - last) * rate), now
+    while closed and budget >= 1:
+        budget, closed = budget - 1, closed - 1
+        connect()
+    for fd, _ in poll.poll(5):
+        if fd == 0:
+            end = 0
+            continue
+        poll.unregister(fd)
+        socks.pop(fd).close()
+        closed += 1
+for s in socks.values():
+    s.close()
+print(made, flush=True)
+)PY";
+
+TEST_F(MobileServer, PhoneAmidAFloodOfUnfinishedRequestsGetsItsFileOrIsToldToWait)
+{
+    ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
+    qint64 patientPort = 0;
+    const std::unique_ptr<HTTPServer> patient = patientServer(patientPort);
+    ASSERT_TRUE(patient);
+
+    // From the phone's own address, the hardest case: each new request takes one of its places.
+    std::unique_ptr<QProcess> flood = startScript(kUnfinishedFlood, {patientPort, 200, 1000});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return flood->canReadLine() || flood->state() == QProcess::NotRunning; }, 60'000));
+    ASSERT_EQ(flood->readLine(), "ready\n") << flood->readAllStandardError().toStdString();
+
+    // The phone asks again and again while the flood goes on: each try ends with the whole file
+    // (its md5 checked) or with "come back later", never with nothing.
+    const QString folder = cvxTest::tempPath(QStringLiteral("phone"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString script =
+        QStringLiteral("cd '%1' && want=$(md5sum < '%2') && for i in $(seq 15); do "
+                       "code=$(curl -sS --max-time 20 -o try -w '%{http_code}' '%3' 2>&1); rc=$?; "
+                       "if [ \"$code\" = 200 ] && [ \"$(md5sum < try)\" = \"$want\" ]; then echo \"$rc file\"; "
+                       "else echo \"$rc $code\"; fi; rm -f try; done")
+            .arg(folder, root + QStringLiteral("/cinovaxel_mobile.data"),
+                 QStringLiteral("http://127.0.0.1:%1/cinovaxel_mobile.data").arg(patientPort));
+    const auto tries = [&script] {
+        return cvxTest::execute(QStringLiteral("bash"), {QStringLiteral("-c"), script}, {},
+                                cvxTest::WhileRunning::ServeEvents)
+            .output.toStdString();
+    };
+    const std::string served = QByteArrayLiteral("0 file\n").repeated(15).toStdString();
+    const std::string toldToWait = QByteArrayLiteral("0 503\n").repeated(15).toStdString();
+    // The flood's requests give way to the phone's.
+    EXPECT_EQ(tries(), served);
+
+    // Readers that take nothing of their files hold every place of the address: the phone is told
+    // to come back later.
+    std::unique_ptr<QProcess> readers = startStalledClients(patientPort, int(HTTPServer::kConnexionsParAdresse));
+    EXPECT_EQ(clientCounts(*readers).join(' ').toStdString(), "4 0 0 0");
+    EXPECT_EQ(tries(), toldToWait);
+    readers->closeWriteChannel();
+    ASSERT_TRUE(readers->waitForFinished(30'000));
+
+    // The flood held no more than its places.
+    EXPECT_LE(patient->NombreConnexions(), HTTPServer::kConnexionsParAdresse);
+    flood->closeWriteChannel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flood->state() == QProcess::NotRunning; }, 30'000));
+    EXPECT_GE(flood->readAllStandardOutput().trimmed().toInt(), 200);
+}
+
+TEST_F(MobileServer, PhoneIsToldToWaitWhenDescriptorsRunOut)
+{
+    ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
+    qint64 patientPort = 0;
+    const std::unique_ptr<HTTPServer> patient = patientServer(patientPort);
+    ASSERT_TRUE(patient);
+    // Few enough to take them all.
+    limitDescriptors(64);
+
+    std::unique_ptr<QProcess> readers = startStalledClients(patientPort, 2, 2);
+    EXPECT_EQ(clientCounts(*readers).join(' ').toStdString(), "2 0 0 0");
+    const QStringList phone{QStringLiteral("-sS"),
+                            QStringLiteral("-D-"),
+                            QStringLiteral("--max-time"),
+                            QStringLiteral("20"),
+                            QStringLiteral("--interface"),
+                            QStringLiteral("127.0.0.3"),
+                            QStringLiteral("http://127.0.0.1:%1/cinovaxel_mobile.data").arg(patientPort)};
+    // The program has taken every descriptor but those left: none for the phone's connection, or
+    // one for it and none for its file.
+    for (const int left : {0, 1}) {
+        QProcess curl;
+        curl.start(QStringLiteral("curl"), phone);
+        ASSERT_TRUE(curl.waitForStarted());
+        std::vector<int> taken;
+        for (int fd = 0; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            taken.push_back(fd);
+        for (int i = 0; i < left && !taken.empty(); ++i) {
+            ::close(taken.back());
+            taken.pop_back();
+        }
+        const bool ended = QTest::qWaitFor([&] { return curl.state() == QProcess::NotRunning; }, 30'000);
+        for (const int fd : taken)
+            ::close(fd);
+        ASSERT_TRUE(ended) << left;
+        const QByteArray answer = curl.readAllStandardOutput();
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 503 Service Unavailable\r\n") &&
+                    answer.contains("\r\nRetry-After: 5\r\n") && answer.contains("\r\nConnection: close\r\n"))
+            << left << ": " << answer.toStdString() << curl.readAllStandardError().toStdString();
+        EXPECT_TRUE(patient->IsListening()) << left;
+    }
+
+    // Once the readers go, the phone has its file.
+    readers->closeWriteChannel();
+    ASSERT_TRUE(readers->waitForFinished(30'000));
+    const QString copy = cvxTest::tempPath(QStringLiteral("copie.data"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return cvxTest::execute(QStringLiteral("curl"),
+                                    QStringList{QStringLiteral("-sf"), QStringLiteral("-o"), copy} + phone.mid(2), {},
+                                    cvxTest::WhileRunning::ServeEvents)
+                       .exitCode == 0;
+        },
+        30'000));
+    int exitCode = -1;
+    (void)cvxTest::runProgram(QStringLiteral("cmp"), {copy, root + QStringLiteral("/cinovaxel_mobile.data")},
+                              &exitCode);
+    EXPECT_EQ(exitCode, 0);
 }
 
 TEST_F(MobileServer, PhoneWhoseDownloadsBrokeOffTakesOverTheOldest)
