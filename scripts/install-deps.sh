@@ -18,6 +18,8 @@ packages=(
     mariadb-server mariadb-client
     php-cli php-sqlite3 php-mysql php-mbstring
     sqlite3 poppler-utils libxml2-utils unrtf jq curl xvfb xauth tinyproxy openssl
+    # Some tests drive a flood or read CSV with a short Python script.
+    python3
     # Kills a test's child process right before a chosen system call.
     strace
     fonts-dejavu-core fonts-liberation2
