@@ -181,7 +181,9 @@ QSize pngSize(QIODevice& file)
         if (!readExactly(file, chunk, 8) || bigEndian(chunk, 4) > 0x7FFFFFFF ||
             !std::all_of(chunk + 4, chunk + 8, [](uchar c) { return std::isalpha(c) != 0; }))
             return {};
-        const auto named = [&chunk](const char* name) { return std::memcmp(chunk + 4, name, 4) == 0; };
+        const auto named = [&chunk](const char* name) {
+            return std::memcmp(chunk + 4, name, 4) == 0;
+        };
         if (named("IDAT"))
             return colour == 3 && !palette ? QSize() : QSize(int(width), int(height));
         palette = palette || named("PLTE");

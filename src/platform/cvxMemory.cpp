@@ -19,7 +19,7 @@ constexpr size_t kSlices = 16;
 
 std::mutex gMutex;
 std::array<void*, kSlices> gSlices{}; // guarded by gMutex; null for a slice given away
-std::atomic<size_t> gMissing{0}; // the slices given away, or that could not be had
+std::atomic<size_t> gMissing{0};      // the slices given away, or that could not be had
 
 // Address space only: never touched, the slices cost no memory, and a cap on the address space
 // counts them, so that giving one back makes room for the allocation that failed.

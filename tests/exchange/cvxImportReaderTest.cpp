@@ -1,13 +1,19 @@
 #include "cvxImportReader.h"
 
 #include "cvxChildProcess.h"
+#include "cvxDatabase.h"
 #include "cvxImportTestSupport.h"
 #include "cvxProcessRun.h"
 #include "cvxTestEnvironment.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -15,6 +21,8 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 using cvxImport::Data;
 using cvxImport::Reader;
@@ -853,4 +861,172 @@ TEST(ImportReader, ARunWithoutMemoryStopsAndSaysSo)
                                         "csv: error=1 films=0 loans=0 | 2:Out of memory\n"
                                         "titles: error=1 films=0 loans=0 | 2:Out of memory\n"
                                         "amc: error=1 films=0 loans=0 | 2:Out of memory\n");
+}
+
+namespace {
+
+// The folder of an XML export of 4,000 films, 3 to 6 loans each, 18,000 in all, and a poster for
+// each film; and an empty profile to import it into.
+void writeXmlExport(const QString& folder, const QString& profile)
+{
+    QByteArray films = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Cinovaxel_Films>\n";
+    QByteArray loans = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Cinovaxel_Emprunts>\n";
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture(Qt::darkCyan, 120, 160).save(&buffer, "JPEG"));
+    int loan = 0;
+    for (int id = 1; id <= 4000; ++id) {
+        const QByteArray n = QByteArray::number(id);
+        films += "<Film><ID>" + n + "</ID><TitreVF>Film " + n + "</TitreVF><Annee>1999</Annee><Synopsis>" +
+                 QByteArray(200, 'x') + "</Synopsis></Film>\n";
+        for (int k = 0; k < 3 + id % 4; ++k)
+            loans += "<Emprunt><ID>" + QByteArray::number(++loan) + "</ID><Emprunteur>Borrower " +
+                     QByteArray::number(k) +
+                     "</Emprunteur><DateEmprunt>2024-01-01</DateEmprunt><DateRetour>2024-02-01</DateRetour>"
+                     "<IDFilm>" +
+                     n + "</IDFilm></Emprunt>\n";
+        ASSERT_TRUE(
+            cvxTest::writeFile(folder + QStringLiteral("/Posters/Cinovaxel_%1.JPG").arg(id, 5, 10, QChar(u'0')), jpeg));
+    }
+    ASSERT_TRUE(cvxTest::writeFile(folder + QStringLiteral("/films.xml"), films + "</Cinovaxel_Films>\n"));
+    ASSERT_TRUE(cvxTest::writeFile(folder + QStringLiteral("/loans.xml"), loans + "</Cinovaxel_Emprunts>\n"));
+    ASSERT_EQ(cvxDatabase::CreateSQLiteDatabase(profile).code, 0);
+}
+
+// The whole profile as the sqlite3 shell dumps it.
+QString dump(const QString& profile)
+{
+    int exit = -1;
+    const QString text = cvxTest::sqlite3(profile, QStringLiteral(".dump"), &exit);
+    EXPECT_EQ(exit, 0) << text.toStdString();
+    return text;
+}
+
+} // namespace
+
+// The XML import of CVX_IMPORT_SOURCE's export, read and then written as the window runs them,
+// once for each number of MB in CVX_SPARE_MB ("32,40"): into a copy of the profile CVX_IMPORT_TARGET
+// named after it and the process, with that much address space to spare beyond what the process holds before the
+// import. One line for each: "<MB> <copy> | <icon>:<message> | ...", the films' names left out. A
+// list of several is for a test by hand; later imports in a process meet memory its earlier ones
+// left to the allocator, and run slower.
+CVX_TEST_CHILD(ImportXmlWithoutMemory)
+{
+    const QString source = qEnvironmentVariable("CVX_IMPORT_SOURCE");
+    const QString profile = qEnvironmentVariable("CVX_IMPORT_TARGET");
+    for (const QString& spare : qEnvironmentVariable("CVX_SPARE_MB").split(u',')) {
+        const QString copy = QStringLiteral("%1.%2.%3").arg(profile, spare).arg(QCoreApplication::applicationPid());
+        ASSERT_TRUE(QFile::copy(profile, copy));
+        cvxImport::ProfileSettings settings;
+        settings.database.type = QStringLiteral("RealSQL");
+        settings.database.filename = copy;
+        settings.tempFolder = cvxTest::tempPath(QStringLiteral("tmp/"));
+        auto data = std::make_shared<cvxImport::Data>();
+        data->ImportParameters =
+            QVariantHash{{cvxImport::kMoviePath, QString(source + QStringLiteral("/films.xml"))},
+                         {cvxImport::kBorrowingPath, QString(source + QStringLiteral("/loans.xml"))},
+                         {cvxImport::kPosterPath, QString(source + QStringLiteral("/Posters"))},
+                         {cvxImport::kForceFilmVu, false}};
+        data->EmpruntsImport.emplace();
+        QStringList line{spare + u' ' + copy};
+        const rlimit capped{rlim_t(addressSpace()) + (rlim_t(spare.toInt()) << 20), RLIM_INFINITY};
+        ASSERT_EQ(::setrlimit(RLIMIT_AS, &capped), 0);
+        for (const cvxImport::ImportSteps step : {cvxImport::XMLSource, cvxImport::ReviewReady}) {
+            cvxProcessRun run;
+            ASSERT_TRUE(run.Start([data, settings, step](const cvxProcessReporter& reporter) {
+                cvxImport::ProcessReport report(reporter);
+                cvxImport::Reader(*data, report, settings).ThreadAction(step);
+            }));
+            // The run is polled as the window polls it.
+            while (run.Running())
+                QThread::msleep(20);
+            run.Wait();
+            for (const cvxProcessMessage& m : run.TakeMessages())
+                if (!m.Message.startsWith(QLatin1String("Film ")))
+                    line << QString::number(m.Icon) + u':' + m.Message;
+            if (data->PreProcessError)
+                break;
+        }
+        data.reset();
+        const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
+        ASSERT_EQ(::setrlimit(RLIMIT_AS, &lifted), 0);
+        std::printf("%s\n", qPrintable(line.join(QStringLiteral(" | "))));
+        std::fflush(stdout);
+    }
+}
+
+// The XML import of films, loans and posters, in a fresh process for each of 32 to 128 MB of address
+// space to spare, with the allocator's arenas as the system sets them and with one arena only
+// (MALLOC_ARENA_MAX=1: the lack of memory then comes at once, most often in the loans' read). Each
+// run ends, either told "Out of memory" with the profile as it was, or done, or stopped in its
+// write-out with the films it kept counted. Where memory ran out in a QHash insert (noexcept in
+// Qt 6.4) the program ended; where it ran out in QImageReader's plugin lookup, its lock stayed
+// held and the next poster lookup waited for good.
+TEST(ImportReader, AnXmlImportWithoutMemoryEndsToldSoAndLeavesTheProfile)
+{
+    const QString source = cvxTest::tempPath(QStringLiteral("export"));
+    const QString profile = cvxTest::tempPath(QStringLiteral("profile.data"));
+    ASSERT_NO_FATAL_FAILURE(writeXmlExport(source, profile));
+    const QString empty = dump(profile);
+    cvxTest::setChildVariable("CVX_IMPORT_SOURCE", source);
+    cvxTest::setChildVariable("CVX_IMPORT_TARGET", profile);
+    struct Run
+    {
+        int spare;
+        bool oneArena;
+    };
+    std::vector<Run> runs;
+    for (int mb = 32; mb <= 128; mb += 4)
+        for (const bool oneArena : {true, false})
+            runs.push_back({mb, oneArena});
+    // A few at once; each is waited for long past what a run takes, to tell one that never ends.
+    constexpr size_t kAtOnce = 4;
+    QStringList lines;
+    for (size_t first = 0; first < runs.size(); first += kAtOnce) {
+        std::vector<std::unique_ptr<QProcess>> children;
+        for (size_t r = first; r < std::min(first + kAtOnce, runs.size()); ++r) {
+            auto& child = children.emplace_back(std::make_unique<QProcess>());
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("CVX_SPARE_MB"), QString::number(runs[r].spare));
+            environment.remove(QStringLiteral("MALLOC_ARENA_MAX"));
+            if (runs[r].oneArena)
+                environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
+            child->setProcessEnvironment(environment);
+            child->start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("ImportXmlWithoutMemory"));
+        }
+        for (size_t k = 0; k < children.size(); ++k) {
+            QProcess& child = *children[k];
+            const bool ended = child.waitForFinished(60000);
+            if (!ended)
+                child.kill();
+            ASSERT_TRUE(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+                << "with " << runs[first + k].spare << " MB to spare"
+                << (runs[first + k].oneArena ? " and one arena: " : ": ")
+                << (ended ? child.exitStatus() == QProcess::CrashExit ? "crashed" : "failed" : "never ended") << "\n"
+                << child.readAllStandardError().toStdString();
+            lines << QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        }
+    }
+    int told = 0;
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        const QStringList parts = line.split(QStringLiteral(" | "));
+        const QString copy = parts.first().section(u' ', 1);
+        const QString films = cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*) FROM films;")).trimmed();
+        if (parts.contains(QStringLiteral("2:Out of memory"))) {
+            ++told;
+            EXPECT_EQ(dump(copy), empty);
+        } else if (parts.contains(QStringLiteral("4:4000 movie(s) imported"))) {
+            EXPECT_EQ(films, QStringLiteral("4000"));
+            EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*) FROM emprunteurs;")).trimmed(),
+                      QStringLiteral("18000"));
+        } else {
+            const QStringList notImported =
+                parts.filter(QRegularExpression(QStringLiteral("^2:Out of memory - \\d+ movie")));
+            ASSERT_EQ(notImported.size(), 1);
+            EXPECT_EQ(films.toInt() + notImported.first().section(u' ', 4, 4).toInt(), 4000);
+        }
+    }
+    // The room given is too little for the read: most runs must have met the lack of memory.
+    EXPECT_GT(told, lines.size() / 2);
 }
