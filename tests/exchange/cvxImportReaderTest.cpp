@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -649,6 +651,80 @@ TEST(PosterFolder, ThumbnailsFitWithTheirColours)
     }
 }
 
+namespace {
+
+QByteArray encoded(const QImage& image, const char* format, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+    return bytes;
+}
+
+} // namespace
+
+// The posters' headers are read without QImageReader: the sizes found are those Qt's own readers
+// give, for the files the formats allow and for broken ones.
+TEST(PosterFolder, HeaderSizesAreThoseOfQtsReaders)
+{
+    const QImage image = picture(Qt::darkGreen, 120, 160);
+    const QByteArray jpeg = encoded(image, "jpeg");
+    const qsizetype frame = jpeg.indexOf("\xFF\xC0");
+    const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+    ASSERT_TRUE(frame > 0 && scan > frame);
+    const auto withByte = [](QByteArray bytes, qsizetype at, char value) {
+        bytes[at] = value;
+        return bytes;
+    };
+    // An Exif segment whose own thumbnail has a frame of 16 x 16 inside it.
+    const QByteArray exif = QByteArray("\xFF\xE1\x00\x19"
+                                       "Exif\0\0",
+                                       10) +
+                            QByteArray("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x10\x00\x10\x01\x01\x11\x00\xFF\xD9", 17);
+    const QByteArray png = encoded(image, "png");
+    const QByteArray header = png.left(8 + 25);
+    QImage withText = image;
+    withText.setText(QStringLiteral("Title"), QStringLiteral("A poster"));
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"jpeg", jpeg},
+        {"progressive jpeg", encoded(image, "jpeg", true)},
+        {"jpeg with an exif thumbnail", jpeg.left(2) + exif + jpeg.mid(2)},
+        {"jpeg with stray bytes before its frame", jpeg.left(frame) + "\x00\x00" + jpeg.mid(frame)},
+        {"jpeg cut in its scan", jpeg.left(scan + 40)},
+        {"jpeg cut after its frame", jpeg.left(frame + 19)},
+        {"jpeg of 12-bit samples", withByte(jpeg, frame + 4, 12)},
+        {"jpeg of height 0", withByte(withByte(jpeg, frame + 5, 0), frame + 6, 0)},
+        {"jpeg with two frames", jpeg.left(scan) + jpeg.mid(frame, 19) + jpeg.mid(scan)},
+        {"jpeg without a frame", jpeg.left(frame) + jpeg.mid(frame + 19)},
+        {"png", png},
+        {"png of a palette", encoded(image.convertToFormat(QImage::Format_Indexed8), "png")},
+        {"png of grey", encoded(image.convertToFormat(QImage::Format_Grayscale8), "png")},
+        {"png of 16 bits", encoded(image.convertToFormat(QImage::Format_RGBA64), "png")},
+        {"png with a text", encoded(withText, "png")},
+        {"png whose header's CRC is wrong", withByte(png, 30, char(png[30] ^ 1))},
+        {"png cut before its data", header},
+        {"bmp", encoded(image, "bmp")},
+    };
+    const QString folder = cvxTest::tempPath("headers/");
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const QString file = folder + QStringLiteral("Cinovaxel_%1.JPG").arg(i + 1, 5, 10, QChar('0'));
+        ASSERT_TRUE(cvxTest::writeFile(file, cases[i].bytes));
+        QImageReader qt(file);
+        qt.setDecideFormatFromContent(true);
+        const cvxImport::Thumb found = cvxImport::PosterFolder(folder).FindThumbnail(i + 1);
+        EXPECT_EQ(QSize(found.width(), found.height()), cvxImport::ThumbnailSize(qt.size()).expandedTo({0, 0}))
+            << "Qt's reader gives " << qt.size().width() << " x " << qt.size().height();
+    }
+}
+
 TEST(ImportReader, ARunWithoutASourceSaysSoAndStops)
 {
     RecordingReport report;
@@ -929,8 +1005,12 @@ CVX_TEST_CHILD(ImportXmlWithoutMemory)
                          {cvxImport::kForceFilmVu, false}};
         data->EmpruntsImport.emplace();
         QStringList line{spare + u' ' + copy};
-        const rlimit capped{rlim_t(addressSpace()) + (rlim_t(spare.toInt()) << 20), RLIM_INFINITY};
-        ASSERT_EQ(::setrlimit(RLIMIT_AS, &capped), 0);
+        // 0 leaves the cap to the caller (prlimit).
+        const bool capping = spare.toInt() > 0;
+        if (capping) {
+            const rlimit capped{rlim_t(addressSpace()) + (rlim_t(spare.toInt()) << 20), RLIM_INFINITY};
+            ASSERT_EQ(::setrlimit(RLIMIT_AS, &capped), 0);
+        }
         for (const cvxImport::ImportSteps step : {cvxImport::XMLSource, cvxImport::ReviewReady}) {
             cvxProcessRun run;
             ASSERT_TRUE(run.Start([data, settings, step](const cvxProcessReporter& reporter) {
@@ -949,7 +1029,8 @@ CVX_TEST_CHILD(ImportXmlWithoutMemory)
         }
         data.reset();
         const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
-        ASSERT_EQ(::setrlimit(RLIMIT_AS, &lifted), 0);
+        if (capping)
+            ASSERT_EQ(::setrlimit(RLIMIT_AS, &lifted), 0);
         std::printf("%s\n", qPrintable(line.join(QStringLiteral(" | "))));
         std::fflush(stdout);
     }
