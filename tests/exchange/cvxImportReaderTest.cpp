@@ -845,19 +845,6 @@ TEST(CSVReader, Utf16KeepsTheColumnsMarkedOrNot)
     }
 }
 
-namespace {
-
-// The process's address space now: what a cap leaves room beside.
-qint64 addressSpace()
-{
-    for (const QByteArray& line : cvxTest::readFile(QStringLiteral("/proc/self/status")).split('\n'))
-        if (line.startsWith("VmSize:"))
-            return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
-    return 0;
-}
-
-} // namespace
-
 // Each source read in a run of its own, as the window runs it, with only 16 MB of address space
 // to spare: files of 2 MB of short records, each of which takes far more room read than written.
 // One line per source: "<source>: error=<0|1> films=<n> loans=<n> | <icon>:<message> | ...".
@@ -895,7 +882,7 @@ CVX_TEST_CHILD(ReadWithoutMemory)
         {"titles", cvxImport::TitleListSource, {{cvxImport::kFilePath, titleFile}, {cvxImport::kEncoding, "UTF8"}}},
         {"amc", cvxImport::AMCSource, {{cvxImport::kFilePath, amcFile}, {cvxImport::kSeparator, ","}}},
     };
-    const qint64 used = addressSpace();
+    const qint64 used = cvxTest::mappedBytes();
     ASSERT_GT(used, 0);
     const rlim_t cap = rlim_t(used) + (rlim_t(16) << 20);
     const rlimit limit{cap, cap};
@@ -1008,7 +995,7 @@ CVX_TEST_CHILD(ImportXmlWithoutMemory)
         // 0 leaves the cap to the caller (prlimit).
         const bool capping = spare.toInt() > 0;
         if (capping) {
-            const rlimit capped{rlim_t(addressSpace()) + (rlim_t(spare.toInt()) << 20), RLIM_INFINITY};
+            const rlimit capped{rlim_t(cvxTest::mappedBytes()) + (rlim_t(spare.toInt()) << 20), RLIM_INFINITY};
             ASSERT_EQ(::setrlimit(RLIMIT_AS, &capped), 0);
         }
         for (const cvxImport::ImportSteps step : {cvxImport::XMLSource, cvxImport::ReviewReady}) {

@@ -1,10 +1,11 @@
 #include "cvxMemory.h"
 
+#include "cvxChildProcess.h"
+
 #include <QHash>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <new>
 
 #include <sys/resource.h>
@@ -13,22 +14,13 @@
 
 namespace {
 
-// The address space this process has mapped now, in bytes.
-rlim_t mappedBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    rlim_t pages = 0;
-    statm >> pages;
-    return pages * rlim_t(::sysconf(_SC_PAGESIZE));
-}
-
 // The exit status of body() run in a child process under an address-space cap of room bytes more
 // than it holds; 100 + the signal that ended it.
 int underACap(rlim_t room, int (*body)())
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        const rlimit cap{mappedBytes() + room, RLIM_INFINITY};
+        const rlimit cap{rlim_t(cvxTest::mappedBytes()) + room, RLIM_INFINITY};
         ::_exit(::setrlimit(RLIMIT_AS, &cap) == 0 ? body() : 10);
     }
     int status = 0;
