@@ -8,6 +8,7 @@
 #include "CommunTextes.h"
 #include "MPref2.h"
 #include "cvxDiskScan.h"
+#include "cvxMemory.h"
 #include "cvxNfo.h"
 #include "lsCommuns.h"
 #include "lsImporter.h"
@@ -23,6 +24,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cstring>
 #include <new>
 
 namespace cvxImport {
@@ -84,15 +87,129 @@ QByteArray formatOf(const QByteArray& head)
     return {};
 }
 
-// A picture file's size as its header gives it, decoded by content; invalid for no picture.
+// Exactly n bytes of the file from where it stands.
+bool readExactly(QIODevice& file, uchar* to, qint64 n)
+{
+    return file.read(reinterpret_cast<char*>(to), n) == n;
+}
+
+quint32 bigEndian(const uchar* b, int n)
+{
+    quint32 v = 0;
+    for (int i = 0; i < n; ++i)
+        v = (v << 8) | b[i];
+    return v;
+}
+
+// The size a JPEG file's frame gives, as the JPEG reader's header read takes it: the markers after
+// the start of image, each one's length kept to, a frame of 8-bit samples, and a scan after it.
+QSize jpegSize(QIODevice& file)
+{
+    if (!file.seek(2))
+        return {};
+    QSize size;
+    for (;;) {
+        uchar c = 0;
+        // Stray bytes before a marker are passed over, as the reader does.
+        do {
+            if (!readExactly(file, &c, 1))
+                return {};
+        } while (c != 0xFF);
+        do {
+            if (!readExactly(file, &c, 1))
+                return {};
+        } while (c == 0xFF);
+        if (c == 0x01 || (c >= 0xD0 && c <= 0xD7))
+            continue; // no length
+        if (c == 0xDA)
+            return size;
+        if (c == 0xD8 || c == 0xD9)
+            return {};
+        uchar length[2];
+        if (!readExactly(file, length, 2) || bigEndian(length, 2) < 2)
+            return {};
+        const qint64 rest = bigEndian(length, 2) - 2;
+        // A frame: C0 to CF but for the Huffman and arithmetic tables and the reserved C8.
+        if (c >= 0xC0 && c <= 0xCF && c != 0xC4 && c != 0xC8 && c != 0xCC) {
+            uchar frame[6];
+            if (!size.isEmpty() || rest < 6 || !readExactly(file, frame, 6) || frame[0] != 8 || frame[5] == 0 ||
+                rest != 6 + 3 * qint64(frame[5]))
+                return {};
+            size = QSize(int(bigEndian(frame + 3, 2)), int(bigEndian(frame + 1, 2)));
+            if (size.isEmpty())
+                return {};
+            if (!file.seek(file.pos() + rest - 6))
+                return {};
+        } else if (!file.seek(file.pos() + rest)) {
+            return {};
+        }
+    }
+}
+
+quint32 crc32(const uchar* bytes, qsizetype n)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (qsizetype i = 0; i < n; ++i) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// The size a PNG file's header chunk gives, as the PNG reader's header read takes it: a whole,
+// valid header, and chunks that fit in the file up to the first image data.
+QSize pngSize(QIODevice& file)
+{
+    uchar header[8 + 4 + 4 + 13 + 4];
+    if (!file.seek(0) || !readExactly(file, header, sizeof header) || bigEndian(header + 8, 4) != 13 ||
+        std::memcmp(header + 12, "IHDR", 4) != 0 || crc32(header + 12, 17) != bigEndian(header + 29, 4))
+        return {};
+    const quint32 width = bigEndian(header + 16, 4);
+    const quint32 height = bigEndian(header + 20, 4);
+    const uchar depth = header[24];
+    const uchar colour = header[25];
+    const bool depthFits = (colour == 0 && (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)) ||
+                           (colour == 3 && (depth == 1 || depth == 2 || depth == 4 || depth == 8)) ||
+                           ((colour == 2 || colour == 4 || colour == 6) && (depth == 8 || depth == 16));
+    if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF || !depthFits || header[26] != 0 ||
+        header[27] != 0 || header[28] > 1)
+        return {};
+    bool palette = false;
+    for (;;) {
+        uchar chunk[8];
+        if (!readExactly(file, chunk, 8) || bigEndian(chunk, 4) > 0x7FFFFFFF ||
+            !std::all_of(chunk + 4, chunk + 8, [](uchar c) { return std::isalpha(c) != 0; }))
+            return {};
+        const auto named = [&chunk](const char* name) {
+            return std::memcmp(chunk + 4, name, 4) == 0;
+        };
+        if (named("IDAT"))
+            return colour == 3 && !palette ? QSize() : QSize(int(width), int(height));
+        palette = palette || named("PLTE");
+        // A critical chunk the reader doesn't know stops it.
+        if ((std::isupper(chunk[4]) && !named("PLTE")) || !file.seek(file.pos() + bigEndian(chunk, 4) + 4) ||
+            file.pos() > file.size())
+            return {};
+    }
+}
+
+// A picture file's size as its header gives it, decoded by content; invalid for no picture. The
+// two formats posters come in are read here: QImageReader looks up its plugins under a lock of
+// QtGui's, which has no unwinding, and an allocation that fails there leaves the lock held for
+// good, every later lookup waiting on it.
 QSize pictureSize(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray format = formatOf(file.peek(8));
-    QImageReader reader(&file, format);
-    reader.setDecideFormatFromContent(format.isEmpty());
+    if (format == "jpeg")
+        return jpegSize(file);
+    if (format == "png")
+        return pngSize(file);
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
     return reader.size();
 }
 
@@ -306,6 +423,7 @@ void Reader::ThreadAction(ImportSteps step)
     // A read that can't get memory stops there for every source: what it had read is let go, so
     // that the window goes on, and the run ends as failed, told why; the profile is not touched.
     try {
+        cvxMemory::HoldReserve();
         read(step);
     } catch (const std::bad_alloc&) {
         m_posters.reset();
@@ -381,6 +499,7 @@ void Reader::read(ImportSteps step)
 
 void Reader::cancelCheck(CSVParser& parser)
 {
+    cvxMemory::ThrowIfShort();
     if (!m_report.Cancelled())
         return;
     parser.bStop = true;
@@ -598,14 +717,19 @@ void Reader::XMLImport()
     if (m_data.hasParameter(kPosterPath) && !m_posters)
         posterFolder.emplace(
             [folder = QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()), &stopLookups] {
+                // Where memory runs short, the lookups stop between two posters.
                 Found found{std::make_unique<PosterFolder>(folder), {}};
+                cvxMemory::ThrowIfShort();
                 const QList<qint64> ids = found.folder->IDs();
                 const std::vector<Thumb> thumbs = ParallelMap<Thumb>(ids.size(), [&](qsizetype j) {
+                    cvxMemory::ThrowIfShort();
                     return stopLookups ? Thumb() : found.folder->FindThumbnail(ids[j]);
                 });
                 found.thumbs.reserve(ids.size());
-                for (qsizetype j = 0; j < ids.size(); ++j)
+                for (qsizetype j = 0; j < ids.size(); ++j) {
+                    cvxMemory::ThrowIfShort();
                     found.thumbs.insert(ids[j], thumbs[size_t(j)]);
+                }
                 return found;
             });
     // A read that stops early doesn't wait for all the lookups: set before the aside is waited for.
@@ -644,6 +768,7 @@ void Reader::XMLImport()
     const bool posters = m_data.hasParameter(kPosterPath);
     const bool forceSeen = m_data.parameter(kForceFilmVu).toBool();
     const auto cancelled = [this] {
+        cvxMemory::ThrowIfShort();
         if (!m_report.Cancelled())
             return false;
         m_report.AddMessage(lsRechercheInternet::kTraitementInterrompu(), IconError);
@@ -672,6 +797,7 @@ void Reader::XMLImport()
         if (posters && k % kBatch == 0) {
             const auto& batch = std::as_const(films);
             thumbs = ParallelMap<Thumb>(std::min(kBatch, films.size() - k), [&](qsizetype j) {
+                cvxMemory::ThrowIfShort();
                 const Film& f = batch.at(k + j).second;
                 if (!f.contains(QStringLiteral("ID")))
                     return Thumb();

@@ -1,5 +1,7 @@
 #include "cvxImportXml.h"
 
+#include "cvxMemory.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,6 +62,7 @@ public:
             const QXmlStreamReader::TokenType token = xml.readNext();
             const bool node = isNode(xml, token);
             if (node && depth == 1) {
+                cvxMemory::ThrowIfShort();
                 ++out.children;
                 // A node other than an element is named after its target or entity.
                 if ((token == QXmlStreamReader::ProcessingInstruction &&
@@ -483,6 +486,8 @@ private:
                 field = {};
             }
             if (depth == 2) {
+                // Between two records, where a lack of memory can stop the read.
+                cvxMemory::ThrowIfShort();
                 ++out.children;
                 inRecord = !name.isNull() && std::string_view(name.data(), size_t(name.size())) == recordName;
                 if (inRecord)

@@ -16,4 +16,18 @@ inline void ReleaseFreed()
 #endif
 }
 
+// Room held aside for a work that may run out of memory part-way: docs/decisions/memory.md. Qt
+// can't take an allocation that fails anywhere: a QHash insert is noexcept in Qt 6.4 (the
+// failure ends the program), and QtGui, built without unwinding, keeps its locks when a failure
+// passes through it. While the reserve is held, an operator new that fails is given a slice of
+// it and succeeds, and the shortage is marked; the work looks at the mark where it can stop.
+//
+// Holds the whole reserve again, clearing the mark; std::bad_alloc when the room for it can't be
+// had, memory being short already.
+void HoldReserve();
+// True when an allocation has drawn on the reserve since it was last held whole.
+[[nodiscard]] bool Short();
+// std::bad_alloc when Short(): for the points where a work can stop, in code of our own.
+void ThrowIfShort();
+
 } // namespace cvxMemory

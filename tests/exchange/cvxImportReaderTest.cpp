@@ -1,13 +1,21 @@
 #include "cvxImportReader.h"
 
 #include "cvxChildProcess.h"
+#include "cvxDatabase.h"
 #include "cvxImportTestSupport.h"
 #include "cvxProcessRun.h"
 #include "cvxTestEnvironment.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -15,6 +23,8 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 using cvxImport::Data;
 using cvxImport::Reader;
@@ -641,6 +651,80 @@ TEST(PosterFolder, ThumbnailsFitWithTheirColours)
     }
 }
 
+namespace {
+
+QByteArray encoded(const QImage& image, const char* format, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+    return bytes;
+}
+
+} // namespace
+
+// The posters' headers are read without QImageReader: the sizes found are those Qt's own readers
+// give, for the files the formats allow and for broken ones.
+TEST(PosterFolder, HeaderSizesAreThoseOfQtsReaders)
+{
+    const QImage image = picture(Qt::darkGreen, 120, 160);
+    const QByteArray jpeg = encoded(image, "jpeg");
+    const qsizetype frame = jpeg.indexOf("\xFF\xC0");
+    const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+    ASSERT_TRUE(frame > 0 && scan > frame);
+    const auto withByte = [](QByteArray bytes, qsizetype at, char value) {
+        bytes[at] = value;
+        return bytes;
+    };
+    // An Exif segment whose own thumbnail has a frame of 16 x 16 inside it.
+    const QByteArray exif = QByteArray("\xFF\xE1\x00\x19"
+                                       "Exif\0\0",
+                                       10) +
+                            QByteArray("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x10\x00\x10\x01\x01\x11\x00\xFF\xD9", 17);
+    const QByteArray png = encoded(image, "png");
+    const QByteArray header = png.left(8 + 25);
+    QImage withText = image;
+    withText.setText(QStringLiteral("Title"), QStringLiteral("A poster"));
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"jpeg", jpeg},
+        {"progressive jpeg", encoded(image, "jpeg", true)},
+        {"jpeg with an exif thumbnail", jpeg.left(2) + exif + jpeg.mid(2)},
+        {"jpeg with stray bytes before its frame", jpeg.left(frame) + "\x00\x00" + jpeg.mid(frame)},
+        {"jpeg cut in its scan", jpeg.left(scan + 40)},
+        {"jpeg cut after its frame", jpeg.left(frame + 19)},
+        {"jpeg of 12-bit samples", withByte(jpeg, frame + 4, 12)},
+        {"jpeg of height 0", withByte(withByte(jpeg, frame + 5, 0), frame + 6, 0)},
+        {"jpeg with two frames", jpeg.left(scan) + jpeg.mid(frame, 19) + jpeg.mid(scan)},
+        {"jpeg without a frame", jpeg.left(frame) + jpeg.mid(frame + 19)},
+        {"png", png},
+        {"png of a palette", encoded(image.convertToFormat(QImage::Format_Indexed8), "png")},
+        {"png of grey", encoded(image.convertToFormat(QImage::Format_Grayscale8), "png")},
+        {"png of 16 bits", encoded(image.convertToFormat(QImage::Format_RGBA64), "png")},
+        {"png with a text", encoded(withText, "png")},
+        {"png whose header's CRC is wrong", withByte(png, 30, char(png[30] ^ 1))},
+        {"png cut before its data", header},
+        {"bmp", encoded(image, "bmp")},
+    };
+    const QString folder = cvxTest::tempPath("headers/");
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const QString file = folder + QStringLiteral("Cinovaxel_%1.JPG").arg(i + 1, 5, 10, QChar('0'));
+        ASSERT_TRUE(cvxTest::writeFile(file, cases[i].bytes));
+        QImageReader qt(file);
+        qt.setDecideFormatFromContent(true);
+        const cvxImport::Thumb found = cvxImport::PosterFolder(folder).FindThumbnail(i + 1);
+        EXPECT_EQ(QSize(found.width(), found.height()), cvxImport::ThumbnailSize(qt.size()).expandedTo({0, 0}))
+            << "Qt's reader gives " << qt.size().width() << " x " << qt.size().height();
+    }
+}
+
 TEST(ImportReader, ARunWithoutASourceSaysSoAndStops)
 {
     RecordingReport report;
@@ -761,19 +845,6 @@ TEST(CSVReader, Utf16KeepsTheColumnsMarkedOrNot)
     }
 }
 
-namespace {
-
-// The process's address space now: what a cap leaves room beside.
-qint64 addressSpace()
-{
-    for (const QByteArray& line : cvxTest::readFile(QStringLiteral("/proc/self/status")).split('\n'))
-        if (line.startsWith("VmSize:"))
-            return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
-    return 0;
-}
-
-} // namespace
-
 // Each source read in a run of its own, as the window runs it, with only 16 MB of address space
 // to spare: files of 2 MB of short records, each of which takes far more room read than written.
 // One line per source: "<source>: error=<0|1> films=<n> loans=<n> | <icon>:<message> | ...".
@@ -811,7 +882,7 @@ CVX_TEST_CHILD(ReadWithoutMemory)
         {"titles", cvxImport::TitleListSource, {{cvxImport::kFilePath, titleFile}, {cvxImport::kEncoding, "UTF8"}}},
         {"amc", cvxImport::AMCSource, {{cvxImport::kFilePath, amcFile}, {cvxImport::kSeparator, ","}}},
     };
-    const qint64 used = addressSpace();
+    const qint64 used = cvxTest::mappedBytes();
     ASSERT_GT(used, 0);
     const rlim_t cap = rlim_t(used) + (rlim_t(16) << 20);
     const rlimit limit{cap, cap};
@@ -853,4 +924,177 @@ TEST(ImportReader, ARunWithoutMemoryStopsAndSaysSo)
                                         "csv: error=1 films=0 loans=0 | 2:Out of memory\n"
                                         "titles: error=1 films=0 loans=0 | 2:Out of memory\n"
                                         "amc: error=1 films=0 loans=0 | 2:Out of memory\n");
+}
+
+namespace {
+
+// The folder of an XML export of 4,000 films, 3 to 6 loans each, 18,000 in all, and a poster for
+// each film; and an empty profile to import it into.
+void writeXmlExport(const QString& folder, const QString& profile)
+{
+    QByteArray films = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Cinovaxel_Films>\n";
+    QByteArray loans = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Cinovaxel_Emprunts>\n";
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture(Qt::darkCyan, 120, 160).save(&buffer, "JPEG"));
+    int loan = 0;
+    for (int id = 1; id <= 4000; ++id) {
+        const QByteArray n = QByteArray::number(id);
+        films += "<Film><ID>" + n + "</ID><TitreVF>Film " + n + "</TitreVF><Annee>1999</Annee><Synopsis>" +
+                 QByteArray(200, 'x') + "</Synopsis></Film>\n";
+        for (int k = 0; k < 3 + id % 4; ++k)
+            loans += "<Emprunt><ID>" + QByteArray::number(++loan) + "</ID><Emprunteur>Borrower " +
+                     QByteArray::number(k) +
+                     "</Emprunteur><DateEmprunt>2024-01-01</DateEmprunt><DateRetour>2024-02-01</DateRetour>"
+                     "<IDFilm>" +
+                     n + "</IDFilm></Emprunt>\n";
+        ASSERT_TRUE(
+            cvxTest::writeFile(folder + QStringLiteral("/Posters/Cinovaxel_%1.JPG").arg(id, 5, 10, QChar(u'0')), jpeg));
+    }
+    ASSERT_TRUE(cvxTest::writeFile(folder + QStringLiteral("/films.xml"), films + "</Cinovaxel_Films>\n"));
+    ASSERT_TRUE(cvxTest::writeFile(folder + QStringLiteral("/loans.xml"), loans + "</Cinovaxel_Emprunts>\n"));
+    ASSERT_EQ(cvxDatabase::CreateSQLiteDatabase(profile).code, 0);
+}
+
+// The whole profile as the sqlite3 shell dumps it.
+QString dump(const QString& profile)
+{
+    int exit = -1;
+    const QString text = cvxTest::sqlite3(profile, QStringLiteral(".dump"), &exit);
+    EXPECT_EQ(exit, 0) << text.toStdString();
+    return text;
+}
+
+} // namespace
+
+// The XML import of CVX_IMPORT_SOURCE's export, read and then written as the window runs them,
+// once for each number of MB in CVX_SPARE_MB ("32,40"): into a copy of the profile CVX_IMPORT_TARGET
+// named after it and the process, with that much address space to spare beyond what the process holds before the
+// import. One line for each: "<MB> <copy> | <icon>:<message> | ...", the films' names left out. A
+// list of several is for a test by hand; later imports in a process meet memory its earlier ones
+// left to the allocator, and run slower.
+CVX_TEST_CHILD(ImportXmlWithoutMemory)
+{
+    const QString source = qEnvironmentVariable("CVX_IMPORT_SOURCE");
+    const QString profile = qEnvironmentVariable("CVX_IMPORT_TARGET");
+    for (const QString& spare : qEnvironmentVariable("CVX_SPARE_MB").split(u',')) {
+        const QString copy = QStringLiteral("%1.%2.%3").arg(profile, spare).arg(QCoreApplication::applicationPid());
+        ASSERT_TRUE(QFile::copy(profile, copy));
+        cvxImport::ProfileSettings settings;
+        settings.database.type = QStringLiteral("RealSQL");
+        settings.database.filename = copy;
+        settings.tempFolder = cvxTest::tempPath(QStringLiteral("tmp/"));
+        auto data = std::make_shared<cvxImport::Data>();
+        data->ImportParameters =
+            QVariantHash{{cvxImport::kMoviePath, QString(source + QStringLiteral("/films.xml"))},
+                         {cvxImport::kBorrowingPath, QString(source + QStringLiteral("/loans.xml"))},
+                         {cvxImport::kPosterPath, QString(source + QStringLiteral("/Posters"))},
+                         {cvxImport::kForceFilmVu, false}};
+        data->EmpruntsImport.emplace();
+        QStringList line{spare + u' ' + copy};
+        // 0 leaves the cap to the caller (prlimit).
+        const bool capping = spare.toInt() > 0;
+        if (capping) {
+            const rlimit capped{rlim_t(cvxTest::mappedBytes()) + (rlim_t(spare.toInt()) << 20), RLIM_INFINITY};
+            ASSERT_EQ(::setrlimit(RLIMIT_AS, &capped), 0);
+        }
+        for (const cvxImport::ImportSteps step : {cvxImport::XMLSource, cvxImport::ReviewReady}) {
+            cvxProcessRun run;
+            ASSERT_TRUE(run.Start([data, settings, step](const cvxProcessReporter& reporter) {
+                cvxImport::ProcessReport report(reporter);
+                cvxImport::Reader(*data, report, settings).ThreadAction(step);
+            }));
+            // The run is polled as the window polls it.
+            while (run.Running())
+                QThread::msleep(20);
+            run.Wait();
+            for (const cvxProcessMessage& m : run.TakeMessages())
+                if (!m.Message.startsWith(QLatin1String("Film ")))
+                    line << QString::number(m.Icon) + u':' + m.Message;
+            if (data->PreProcessError)
+                break;
+        }
+        data.reset();
+        const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
+        if (capping)
+            ASSERT_EQ(::setrlimit(RLIMIT_AS, &lifted), 0);
+        std::printf("%s\n", qPrintable(line.join(QStringLiteral(" | "))));
+        std::fflush(stdout);
+    }
+}
+
+// The XML import of films, loans and posters, in a fresh process for each of 32 to 128 MB of address
+// space to spare, with the allocator's arenas as the system sets them and with one arena only
+// (MALLOC_ARENA_MAX=1: the lack of memory then comes at once, most often in the loans' read). Each
+// run ends, either told "Out of memory" with the profile as it was, or done, or stopped in its
+// write-out with the films it kept counted. Where memory ran out in a QHash insert (noexcept in
+// Qt 6.4) the program ended; where it ran out in QImageReader's plugin lookup, its lock stayed
+// held and the next poster lookup waited for good.
+TEST(ImportReader, AnXmlImportWithoutMemoryEndsToldSoAndLeavesTheProfile)
+{
+    const QString source = cvxTest::tempPath(QStringLiteral("export"));
+    const QString profile = cvxTest::tempPath(QStringLiteral("profile.data"));
+    ASSERT_NO_FATAL_FAILURE(writeXmlExport(source, profile));
+    const QString empty = dump(profile);
+    cvxTest::setChildVariable("CVX_IMPORT_SOURCE", source);
+    cvxTest::setChildVariable("CVX_IMPORT_TARGET", profile);
+    struct Run
+    {
+        int spare;
+        bool oneArena;
+    };
+    std::vector<Run> runs;
+    for (int mb = 32; mb <= 128; mb += 4)
+        for (const bool oneArena : {true, false})
+            runs.push_back({mb, oneArena});
+    // A few at once; each is waited for long past what a run takes, to tell one that never ends.
+    constexpr size_t kAtOnce = 4;
+    QStringList lines;
+    for (size_t first = 0; first < runs.size(); first += kAtOnce) {
+        std::vector<std::unique_ptr<QProcess>> children;
+        for (size_t r = first; r < std::min(first + kAtOnce, runs.size()); ++r) {
+            auto& child = children.emplace_back(std::make_unique<QProcess>());
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("CVX_SPARE_MB"), QString::number(runs[r].spare));
+            environment.remove(QStringLiteral("MALLOC_ARENA_MAX"));
+            if (runs[r].oneArena)
+                environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
+            child->setProcessEnvironment(environment);
+            child->start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("ImportXmlWithoutMemory"));
+        }
+        for (size_t k = 0; k < children.size(); ++k) {
+            QProcess& child = *children[k];
+            const bool ended = child.waitForFinished(60000);
+            if (!ended)
+                child.kill();
+            ASSERT_TRUE(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+                << "with " << runs[first + k].spare << " MB to spare"
+                << (runs[first + k].oneArena ? " and one arena: " : ": ")
+                << (ended ? child.exitStatus() == QProcess::CrashExit ? "crashed" : "failed" : "never ended") << "\n"
+                << child.readAllStandardError().toStdString();
+            lines << QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        }
+    }
+    int told = 0;
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        const QStringList parts = line.split(QStringLiteral(" | "));
+        const QString copy = parts.first().section(u' ', 1);
+        const QString films = cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*) FROM films;")).trimmed();
+        if (parts.contains(QStringLiteral("2:Out of memory"))) {
+            ++told;
+            EXPECT_EQ(dump(copy), empty);
+        } else if (parts.contains(QStringLiteral("4:4000 movie(s) imported"))) {
+            EXPECT_EQ(films, QStringLiteral("4000"));
+            EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*) FROM emprunteurs;")).trimmed(),
+                      QStringLiteral("18000"));
+        } else {
+            const QStringList notImported =
+                parts.filter(QRegularExpression(QStringLiteral("^2:Out of memory - \\d+ movie")));
+            ASSERT_EQ(notImported.size(), 1);
+            EXPECT_EQ(films.toInt() + notImported.first().section(u' ', 4, 4).toInt(), 4000);
+        }
+    }
+    // The room given is too little for the read: most runs must have met the lack of memory.
+    EXPECT_GT(told, lines.size() / 2);
 }

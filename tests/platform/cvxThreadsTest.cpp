@@ -1,9 +1,10 @@
 #include "cvxThreads.h"
 
+#include "cvxChildProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,19 +12,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-namespace {
-
-// The address space this process has mapped now, in bytes.
-rlim_t mappedBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    rlim_t pages = 0;
-    statm >> pages;
-    return pages * rlim_t(::sysconf(_SC_PAGESIZE));
-}
-
-} // namespace
 
 // A part that throws, on the calling thread or on a thread of its own, reaches the caller once
 // every other part has run; the program goes on.
@@ -57,7 +45,7 @@ TEST(Threads, WhereNoThreadCanStartThePartsRunOnTheCallingThread)
     if (child == 0) {
         std::vector<int> done(5, 0);
         std::vector<std::thread::id> on(5);
-        const rlimit cap{mappedBytes() + (1 << 20), RLIM_INFINITY};
+        const rlimit cap{rlim_t(cvxTest::mappedBytes()) + (1 << 20), RLIM_INFINITY};
         if (::setrlimit(RLIMIT_AS, &cap) != 0)
             ::_exit(10);
         // The cap must really keep threads from starting, or this proves nothing.

@@ -120,6 +120,12 @@ bool threadCanStart()
     }
 }
 
+qint64 mappedBytes()
+{
+    const QList<QByteArray> statm = readFile(QStringLiteral("/proc/self/statm")).split(' ');
+    return statm.first().toLongLong() * ::sysconf(_SC_PAGESIZE);
+}
+
 void setChildVariable(const char* name, const QString& value)
 {
     qputenv(name, QFile::encodeName(value));

@@ -33,6 +33,9 @@ bool registerChild(const char* name, void (*body)());
 // In such a child: whether a thread can start there, to tell that the limit holds.
 [[nodiscard]] bool threadCanStart();
 
+// The address space this process has mapped now, in bytes: what a cap on it leaves room beside.
+[[nodiscard]] qint64 mappedBytes();
+
 // Runs the child with a filesystem of its own of that many bytes mounted on the (empty) folder: a
 // tmpfs in a mount namespace of the child's, gone with it. Writes there end as on a full disk.
 [[nodiscard]] ProgramRun runChildOnSmallDisk(const char* name, const QString& folder, qint64 bytes);

@@ -1,0 +1,79 @@
+#include "cvxMemory.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+#include <new>
+
+#include <sys/mman.h>
+
+namespace cvxMemory {
+
+namespace {
+
+// Slices rather than one block: each failure takes only what it needs, the rest still covers the
+// other threads until they reach a point where they stop.
+constexpr size_t kSlice = size_t(1) << 20;
+constexpr size_t kSlices = 16;
+
+std::mutex gMutex;
+std::array<void*, kSlices> gSlices{}; // guarded by gMutex; null for a slice given away
+std::atomic<size_t> gMissing{0};      // the slices given away, or that could not be had
+
+// Address space only: never touched, the slices cost no memory, and a cap on the address space
+// counts them, so that giving one back makes room for the allocation that failed.
+void* mapSlice()
+{
+    void* p = ::mmap(nullptr, kSlice, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+// operator new calls this when the allocator has nothing, then tries again.
+void giveASlice()
+{
+    {
+        const std::lock_guard lock(gMutex);
+        for (void*& slice : gSlices) {
+            if (slice == nullptr)
+                continue;
+            ::munmap(slice, kSlice);
+            slice = nullptr;
+            ++gMissing;
+            return;
+        }
+    }
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+void HoldReserve()
+{
+    {
+        const std::lock_guard lock(gMutex);
+        size_t missing = 0;
+        for (void*& slice : gSlices) {
+            if (slice == nullptr)
+                slice = mapSlice();
+            missing += slice == nullptr ? 1 : 0;
+        }
+        gMissing = missing;
+        std::set_new_handler(&giveASlice);
+    }
+    if (Short())
+        throw std::bad_alloc();
+}
+
+bool Short()
+{
+    return gMissing.load(std::memory_order_relaxed) != 0;
+}
+
+void ThrowIfShort()
+{
+    if (Short())
+        throw std::bad_alloc();
+}
+
+} // namespace cvxMemory
