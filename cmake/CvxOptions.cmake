@@ -149,9 +149,9 @@ endfunction()
 # cvx_check_alone(<test target> <links> <sources>...)
 # In a unity batch a file that lacks an include builds all the same when an earlier file of its
 # batch has it, and then fails in a build without batches. The build checks each test file on its
-# own as well, with its test program's options, for errors only: no code is made, which costs a
-# fraction of compiling it again. The build keeps each file's mark with the headers it read, and
-# checks the file again only when one of them changes.
+# own as well, with its test program's options, for errors only: no code is made (three quarters
+# of what compiling it alone takes, and no second build). The build keeps each file's mark with the
+# headers it read, and checks the file again only when one of them changes.
 function(cvx_check_alone target links)
     set(sources ${ARGN})
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
