@@ -77,17 +77,18 @@ cat >"$PREFS/Cinovaxel_Preferences.xml" <<XML
 </cinovaxel>
 XML
 
-# A free display number of our own.
-DISPLAY_NUMBER=90
-while [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] || [ -e "/tmp/.X$DISPLAY_NUMBER-lock" ]; do
-    DISPLAY_NUMBER=$((DISPLAY_NUMBER + 1))
-done
-export DISPLAY=":$DISPLAY_NUMBER"
+# The server chooses a free display and writes its number through the pipe once it takes
+# connections: a number looked for here first could be taken meanwhile by another session, which
+# saw it free as well. Without -noreset it would start over as its first client leaves.
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 [ "$(id -u)" = 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
-Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >"$SESSION/xvfb.log" 2>&1 &
+mkfifo "$SESSION/display"
+Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp 3>"$SESSION/display" >"$SESSION/xvfb.log" 2>&1 &
 XVFB_PID=$!
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+DISPLAY_NUMBER=
+read -r -t 60 DISPLAY_NUMBER <"$SESSION/display" || true
+[ -n "$DISPLAY_NUMBER" ] || { echo "Xvfb gave no display:" >&2; cat "$SESSION/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$DISPLAY_NUMBER"
 openbox >"$SESSION/openbox.log" 2>&1 &
 WM_PID=$!
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done

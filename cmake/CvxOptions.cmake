@@ -146,6 +146,28 @@ function(cvx_add_library folder)
     endif()
 endfunction()
 
+# cvx_check_alone(<test target> <links> <sources>...)
+# In a unity batch a file that lacks an include builds all the same when an earlier file of its
+# batch has it, and then fails in a build without batches. The build checks each test file on its
+# own as well, with its test program's options, for errors only: no code is made (three quarters
+# of what compiling it alone takes, and no second build). The build keeps each file's mark with the
+# headers it read, and checks the file again only when one of them changes.
+function(cvx_check_alone target links)
+    set(sources ${ARGN})
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    set(check ${target}_alone)
+    add_library(${check} OBJECT ${sources})
+    set_target_properties(${check} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
+        CXX_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/syntax-only.sh)
+    target_link_libraries(${check} PRIVATE ${links})
+    cvx_test_code_options(${check})
+    target_precompile_headers(${check} REUSE_FROM cvx_pch_test)
+    # What the folder adds to its test program later, and the moc files that its sources include.
+    target_compile_definitions(${check} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+    target_include_directories(${check} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/include)
+    add_dependencies(${check} ${target}_autogen)
+endfunction()
+
 # cvx_add_test(<name> SOURCES ... LINKS ... [UI] [LABELS ...] [FIXTURES ...])
 # One GoogleTest executable per subsystem; its cases are registered one by one in CTest and run
 # offscreen, each in a fresh temporary data folder (see tests/support). A test of windows (UI, or
@@ -160,14 +182,15 @@ function(cvx_add_test name)
     endforeach()
     add_executable(${target} ${ARG_SOURCES})
     if(ARG_UI)
-        target_link_libraries(${target} PRIVATE ${ARG_LINKS} cvx_testmain_ui cvx_testsupport_ui)
+        set(links ${ARG_LINKS} cvx_testmain_ui cvx_testsupport_ui)
         # A window under test may open the detail view, which loads its web view module.
         add_dependencies(${target} cvx_detailweb)
     else()
-        target_link_libraries(${target} PRIVATE ${ARG_LINKS} cvx_testmain cvx_testsupport)
+        set(links ${ARG_LINKS} cvx_testmain cvx_testsupport)
         set_property(GLOBAL APPEND PROPERTY CVX_CORE_TESTS ${target})
     endif()
-    target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
+    list(APPEND links GTest::gtest GTest::gmock)
+    target_link_libraries(${target} PRIVATE ${links})
     cvx_test_code_options(${target})
     if(CVX_TEST_UNITY_BATCH GREATER 0)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CVX_TEST_UNITY_BATCH})
@@ -181,6 +204,9 @@ function(cvx_add_test name)
         target_compile_options(cvx_pch_test PRIVATE ${CVX_TEST_CODE_FLAGS})
     endif()
     target_precompile_headers(${target} REUSE_FROM cvx_pch_test)
+    if(CVX_TEST_UNITY_BATCH GREATER 0)
+        cvx_check_alone(${target} "${links}" ${ARG_SOURCES})
+    endif()
     target_compile_definitions(${target} PRIVATE
         CVX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
         CVX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -1,7 +1,8 @@
 // The main() of a fuzz target in the normal build, without the fuzzer: runs the target once on
 // each file of the folders (or on the files) given, in name order, so that the seeds and the inputs
 // that once failed are checked by every test run. A target's failure ends the run as it would end
-// the fuzzer's; the file it was given is named first.
+// the fuzzer's; the file it was given is named first. The files the targets write go into the
+// temporary folder that own-temp.sh gives the run, as in the fuzzer's build.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -45,16 +46,6 @@ int main(int argc, char** argv)
     }
     std::sort(inputs.begin(), inputs.end());
 
-    // The targets write their files in the temporary folder: one of the run's own, removed after it.
-    const fs::path base = fs::temp_directory_path();
-    std::string pattern = (base / "cvxfuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        return 2;
-    }
-    const fs::path work(pattern);
-    setenv("TMPDIR", work.c_str(), 1);
-
     if (LLVMFuzzerInitialize)
         (void)LLVMFuzzerInitialize(&argc, &argv);
     for (const fs::path& input : inputs) {
@@ -67,8 +58,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "replaying %s (%zu bytes)\n", input.c_str(), bytes.size());
         (void)LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
-    std::error_code error;
-    fs::remove_all(work, error);
     std::fprintf(stderr, "%zu inputs replayed\n", inputs.size());
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <cerrno>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -500,12 +501,19 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
             QFile::remove(working);
         return outcome;
     }
-    // The name is taken again at the end: another copy may have taken it meanwhile.
-    QString final = target;
-    if (QFileInfo::exists(final))
-        final = BackupFileName(folder, source.profil, QDateTime::currentDateTime());
     // Whole once committed; its disk writes are started, not awaited, as for an SQLite profile's copy.
-    if (!cvxFileCopy::StartWriting(working) || !QFile::rename(working, final)) {
+    // It never takes the place of a file: another copy may have taken its name meanwhile, and then
+    // it takes the next free one.
+    QString final = target;
+    const bool writing = cvxFileCopy::StartWriting(working);
+    cvxError placed;
+    for (int attempt = 0; writing && attempt < 8; ++attempt) {
+        placed = held.Poser(final, cvxFichierDeTravail::Place::Libre, cvxFichierDeTravail::Mode::EnSerie);
+        if (placed.code != EEXIST)
+            break;
+        final = BackupFileName(folder, source.profil, QDateTime::currentDateTime());
+    }
+    if (!writing || placed) {
         QFile::remove(working);
         return failed(lsPrincipal::kErreurLorsDeLaSauvegarde());
     }

@@ -384,13 +384,11 @@ bool cvxDatabase::RestoreSQLiteDatabase(const QString& backupPath, const QString
     }
 
     // The current database goes into the trash as a second name of the same file, where it can be
-    // brought back; then the copy takes its name in one step, so that a whole database stands
-    // under that name at every moment. Without a usable trash it is replaced all the same.
+    // brought back; then the copy, once on the disk, takes its name in one step, so that a whole
+    // database stands under that name at every moment. Without a usable trash it is replaced all the same.
     (void)Commun::LinkToTrash(database);
-    if (::rename(QFile::encodeName(copy.fileName()).constData(),
-                 QFile::encodeName(database.absoluteFilePath()).constData()) != 0) {
-        const int number = errno;
-        error = {number, {}, qt_error_string(number), {}};
+    if (const cvxError placed = working.Poser(database.absoluteFilePath(), cvxFichierDeTravail::Place::Remplacer)) {
+        error = {placed.code, {}, placed.detail, {}};
         return false;
     }
     made = false;

@@ -190,6 +190,23 @@ QRegularExpression nomsDeTravail(const QStringList& noms)
                               QRegularExpression::DotMatchesEverythingOption);
 }
 
+// Gives the file at travail the name cible in one step. rename(2) replaces an older file so.
+// Without replacing, a disk that can't rename so gives the file its second name, which a file
+// already there refuses.
+cvxError renommer(const QString& travail, const QString& cible, bool remplacer)
+{
+    const QByteArray de = QFile::encodeName(travail);
+    const QByteArray vers = QFile::encodeName(cible);
+    int retour = remplacer ? ::rename(de.constData(), vers.constData())
+                           : ::renameat2(AT_FDCWD, de.constData(), AT_FDCWD, vers.constData(), RENAME_NOREPLACE);
+    if (retour != 0 && !remplacer && (errno == EINVAL || errno == ENOSYS)) {
+        retour = ::link(de.constData(), vers.constData());
+        if (retour == 0)
+            (void)::unlink(de.constData());
+    }
+    return retour != 0 ? erreurSysteme(errno) : cvxError{};
+}
+
 } // namespace
 
 bool cvxFichierDeTravail::EstNomDeTravail(const QString& nom, const QString& nomCible)
@@ -231,6 +248,7 @@ cvxError cvxFichierDeTravail::Ouvrir(const QString& cible, Mode mode)
     if (m_descripteur >= 0)
         ::close(m_descripteur);
     m_descripteur = -1;
+    m_item.clear();
     m_mode = mode;
     const QString reelle = cibleReelle(cible);
     // As QSaveFile: a folder is never replaced, nor a file its owner made read-only.
@@ -303,22 +321,8 @@ cvxError cvxFichierDeTravail::mettreEnPlace(bool remplacer)
     else if (m_mode == Mode::Seul && ::fsync(m_descripteur) != 0)
         erreur = erreurSysteme(errno);
     m_fichier.close();
-    if (erreur.isEmpty()) {
-        const QByteArray travail = QFile::encodeName(m_chemin);
-        const QByteArray cible = QFile::encodeName(m_cible);
-        // rename(2) replaces an older file in one step. Without replacing, a disk that can't rename
-        // so gives the file its second name, which a file already there refuses.
-        int retour = remplacer
-                         ? ::rename(travail.constData(), cible.constData())
-                         : ::renameat2(AT_FDCWD, travail.constData(), AT_FDCWD, cible.constData(), RENAME_NOREPLACE);
-        if (retour != 0 && !remplacer && (errno == EINVAL || errno == ENOSYS)) {
-            retour = ::link(travail.constData(), cible.constData());
-            if (retour == 0)
-                (void)::unlink(travail.constData());
-        }
-        if (retour != 0)
-            erreur = erreurSysteme(errno);
-    }
+    if (erreur.isEmpty())
+        erreur = renommer(m_chemin, m_cible, remplacer);
     if (erreur) {
         Abandonner();
         return erreur;
@@ -377,6 +381,21 @@ cvxError cvxFichierDeTravail::Creer(const QString& dossier, const std::function<
     if (m_descripteur >= 0)
         ::close(m_descripteur);
     m_descripteur = descripteur;
+    m_item = chemin;
+    return {};
+}
+
+cvxError cvxFichierDeTravail::Poser(const QString& cible, Place place, Mode mode)
+{
+    if (m_item.isEmpty() || m_descripteur < 0)
+        return {QFileDevice::OpenError, {}, {}, QStringLiteral("no working item is held")};
+    if (mode == Mode::Seul && ::fsync(m_descripteur) != 0)
+        return erreurSysteme(errno);
+    if (cvxError erreur = renommer(m_item, cible, place == Place::Remplacer))
+        return erreur;
+    m_item.clear();
+    ::close(m_descripteur);
+    m_descripteur = -1;
     return {};
 }
 

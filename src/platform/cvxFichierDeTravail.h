@@ -73,6 +73,15 @@ public:
     // the folder could not be held and that is refused.
     [[nodiscard]] cvxError Creer(const QString& dossier, const std::function<QString()>& creer,
                                  SansVerrou sansVerrou = SansVerrou::Continuer);
+    enum class Place
+    {
+        Remplacer, // an older cible goes, in the same step
+        Libre      // a cible already there stays: the answer is then EEXIST
+    };
+    // Puts the file that Creer made in cible's place in one step, once the disk has it unless mode
+    // is EnSerie; cible is in the item's folder. It is then the item no more and is no longer held.
+    // On failure cible is as it was, and the item too, still held: the caller may try another name.
+    [[nodiscard]] cvxError Poser(const QString& cible, Place place, Mode mode = Mode::Seul);
 
     // Removes the working items of the folder made for the targets named by noms that no process
     // holds: files, and folders with all they hold. A name may hold "*" for any run of characters;
@@ -118,6 +127,7 @@ private:
     int m_descripteur = -1;
     Sortie m_fichier;
     QString m_chemin;
+    QString m_item; // the item Creer made
     QString m_cible;
     Mode m_mode = Mode::Seul;
 };

@@ -4,6 +4,7 @@
 #include "CommunGlobals.h"
 #include "MErreurs.h"
 #include "MPref2.h"
+#include "MPref2Catalogue.h"
 #include "WPrefs3.h"
 #include "Window1.h"
 #include "cvxFindPart.h"

@@ -7,10 +7,19 @@
 #include "cvxServerProfile.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QImage>
 #include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <cstring>
+#include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,10 +83,14 @@ protected:
 };
 
 // One backup of the source into the folder, as a child process runs it: the source's row after it.
-cvxBackupEntry backupOnce(const cvxBackupSource& source, const QString& folder)
+cvxBackupEntry backupOnce(const cvxBackupSource& source, const QString& folder,
+                          const std::function<void(qint64, qint64)>& progress = {})
 {
     cvxBackupEntries entries({cvxBackupEntry{source.profil, QStringLiteral("Never"), {}, false, false}});
-    const cvxBackupHooks hooks{[](qint64, qint64, const QString&) {},
+    const cvxBackupHooks hooks{[&progress](qint64 done, qint64 count, const QString&) {
+                                   if (progress)
+                                       progress(done, count);
+                               },
                                [] {
                                    return false;
                                }};
@@ -472,16 +485,39 @@ TEST_F(BackupRun, SQLiteBackupRemovesWorkingFilesOfOtherBackups)
     EXPECT_EQ(left, kept);
 }
 
+namespace {
+
+// The MySQL backup a child runs: of the base CVX_CHILD_BASE names into the folder CVX_CHILD_FOLDER names.
+void childMySQLBackup(const std::function<void(qint64, qint64)>& progress = {})
+{
+    cvxBackupTest::initStore();
+    const cvxBackupSource source{QStringLiteral("Srv"),
+                                 cvxTest::serverProfile(qEnvironmentVariable("CVX_CHILD_BASE"), QStringLiteral("p_"),
+                                                        cvxTest::MariaDb::password())};
+    const cvxBackupEntry row = backupOnce(source, qEnvironmentVariable("CVX_CHILD_FOLDER"), progress);
+    EXPECT_FALSE(row.error) << row.comment.toStdString();
+}
+
+// The name the copy of the test below is made for, and what another program writes there.
+char gTaken[4096];
+constexpr char kSomeoneElses[] = "someone else's";
+
+void takeTheName(int)
+{
+    const int file = ::open(gTaken, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (file >= 0) {
+        (void)!::write(file, kSomeoneElses, sizeof kSomeoneElses - 1);
+        ::close(file);
+    }
+}
+
+} // namespace
+
 // The MySQL backup of the test below, in a process where no thread can start.
 CVX_TEST_CHILD(MySQLBackupWithoutThreadsChild)
 {
     ASSERT_FALSE(cvxTest::threadCanStart()) << "a thread started: the limit does not hold";
-    cvxBackupTest::initStore();
-    const cvxBackupSource source{QStringLiteral("Srv"),
-                                 cvxTest::serverProfile(qEnvironmentVariable("CVX_NOTHREADS_BASE"),
-                                                        QStringLiteral("p_"), cvxTest::MariaDb::password())};
-    const cvxBackupEntry row = backupOnce(source, qEnvironmentVariable("CVX_NOTHREADS_FOLDER"));
-    EXPECT_FALSE(row.error) << row.comment.toStdString();
+    childMySQLBackup();
 }
 
 // Where no thread can start, the MySQL backup reads the server on its own thread: every block of
@@ -497,8 +533,8 @@ TEST_F(BackupRun, MySQLBackupWithoutThreadsCopiesEveryFilm)
                        "FROM seq_1_to_1203 WHERE seq % 4 = 1;"),
         base);
     ASSERT_TRUE(seeded.ok) << seeded.errors.toStdString();
-    cvxTest::setChildVariable("CVX_NOTHREADS_BASE", base);
-    cvxTest::setChildVariable("CVX_NOTHREADS_FOLDER", folder);
+    cvxTest::setChildVariable("CVX_CHILD_BASE", base);
+    cvxTest::setChildVariable("CVX_CHILD_FOLDER", folder);
     const cvxTest::ProgramRun child = cvxTest::runChildWithoutThreads("MySQLBackupWithoutThreadsChild");
     ASSERT_EQ(child.exitCode, 0) << "-1: it did not end\n" << child.output.toStdString() << child.errors.toStdString();
     const QStringList made = files();
@@ -507,6 +543,68 @@ TEST_F(BackupRun, MySQLBackupWithoutThreadsCopiesEveryFilm)
                                QStringLiteral("SELECT count(*), max(TitreVF = 'T1203') FROM films;"
                                               " SELECT count(*) FROM affiches;")),
               QStringLiteral("1203|1\n301\n"));
+}
+
+// The MySQL backup of the test below. Another program takes the name its copy is made for, as
+// CVX_CHILD_TAKE says: "during" the copy, at its last film, or "at the rename", when strace refuses
+// the copy's first rename without replacing and signals it, as if the file had come right before.
+CVX_TEST_CHILD(MySQLBackupNameTakenChild)
+{
+    const bool during = qEnvironmentVariable("CVX_CHILD_TAKE") == QLatin1String("during");
+    if (!during)
+        ASSERT_NE(::signal(SIGUSR1, takeTheName), SIG_ERR);
+    childMySQLBackup([during](qint64 done, qint64 count) {
+        if (done < count || gTaken[0] != 0)
+            return;
+        // The copy's working file is named for the backup's name.
+        const QString folder = qEnvironmentVariable("CVX_CHILD_FOLDER");
+        const QStringList working =
+            QDir(folder).entryList({QStringLiteral(".~cvx-backup_Srv_*")}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(working.size(), 1);
+        const QByteArray taken = QFile::encodeName(QDir(folder).filePath(working.first().mid(6).chopped(9)));
+        ASSERT_LT(taken.size(), qsizetype(sizeof gTaken));
+        std::memcpy(gTaken, taken.constData(), size_t(taken.size()));
+        if (during)
+            takeTheName(0);
+    });
+}
+
+// A MySQL copy never takes the place of a file that took its name while it was made, whether the
+// file came during the copy or right before the copy took the name: it takes the next free one,
+// whole, and the file stays byte for byte.
+TEST_F(BackupRun, MySQLCopyTakesAFreeNameWhenItsOwnIsTaken)
+{
+    CVX_REQUIRE_MARIADB();
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    const QString base = serverBase(QStringLiteral("nametaken"));
+    ASSERT_FALSE(base.isEmpty());
+    const auto seeded = cvxTest::MariaDb::sql(
+        QStringLiteral("INSERT INTO p_films (ID, TitreVF) VALUES (5, 'five'), (9, 'nine'), (12, 'twelve');"), base);
+    ASSERT_TRUE(seeded.ok) << seeded.errors.toStdString();
+    cvxTest::setChildVariable("CVX_CHILD_BASE", base);
+    cvxTest::setChildVariable("CVX_CHILD_FOLDER", folder);
+    for (const char* when : {"during", "at the rename"}) {
+        SCOPED_TRACE(when);
+        cvxTest::setChildVariable("CVX_CHILD_TAKE", QLatin1String(when));
+        const cvxTest::ProgramRun child =
+            QLatin1String(when) == QLatin1String("during")
+                ? cvxTest::execute(QCoreApplication::applicationFilePath(),
+                                   cvxTest::childArguments("MySQLBackupNameTakenChild"))
+                : cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("renameat2"),
+                                                                 QStringLiteral("error=EEXIST:signal=SIGUSR1:when=1"),
+                                                                 "MySQLBackupNameTakenChild"));
+        EXPECT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
+        const QStringList made = files();
+        ASSERT_EQ(made.size(), 2) << made.join(u' ').toStdString();
+        // Both are named as backups, the one taken first in the count.
+        EXPECT_EQ(cvxTest::readFile(QDir(folder).filePath(made[0])).toStdString(), kSomeoneElses);
+        EXPECT_EQ(cvxTest::sqlite3(QDir(folder).filePath(made[1]),
+                                   QStringLiteral("PRAGMA integrity_check; SELECT count(*) FROM films;")),
+                  QStringLiteral("ok\n3\n"));
+        for (const QString& name : made)
+            ASSERT_TRUE(QFile::remove(QDir(folder).filePath(name)));
+    }
 }
 
 // The backup of the test below, into a folder on a small disk of its own.

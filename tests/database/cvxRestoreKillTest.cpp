@@ -243,3 +243,32 @@ TEST(RestoreKill, AFailedLockIsReportedAndTheDatabaseStays)
     EXPECT_EQ(filmCount(database), QStringLiteral("30"));
     EXPECT_EQ(hiddenBeside(database), QStringList());
 }
+
+// The restored copy takes the database's place only once the disk has it: a copy the disk does not
+// confirm, or a rename that fails, leaves the database byte for byte and nothing beside it.
+TEST(RestoreKill, ACopyNotPutInPlaceLeavesTheDatabaseByteForByte)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    const struct
+    {
+        const char* call;
+        const char* folder;
+    } cases[] = {{"fsync", "synced"}, {"rename", "renamed"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        const QString database = databaseWith(QLatin1String(c.folder) + QStringLiteral("/films.data"), 30);
+        const QString backup = databaseWith(QLatin1String(c.folder) + QStringLiteral("/backups/backup.data"), 50);
+        const std::string before = cvxTest::runProgram(QStringLiteral("md5sum"), {database}).left(32).toStdString();
+        childEnvironment(database, backup);
+        const QString report = cvxTest::tempPath(QLatin1String(c.folder) + QStringLiteral("/report.txt"));
+        qputenv("CVX_KILL_RESTORE_REPORT", QFile::encodeName(report));
+
+        const cvxTest::ProgramRun run = cvxTest::execute(
+            strace, cvxTest::stracedChild(QLatin1String(c.call), QStringLiteral("error=EIO"), "RestoreReportChild"));
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_EQ(cvxTest::readFile(report).toStdString(), "Input/output error");
+        EXPECT_EQ(cvxTest::runProgram(QStringLiteral("md5sum"), {database}).left(32).toStdString(), before);
+        EXPECT_EQ(hiddenBeside(database), QStringList());
+    }
+}

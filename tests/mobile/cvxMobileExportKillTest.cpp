@@ -4,6 +4,7 @@
 #include "cvxQStringPrinter.h"
 #include "cvxTestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -135,6 +136,71 @@ TEST(WorkingFiles, TheWriterReplacesWholeOrNotAtAll)
     // Into a folder that isn't there: the error, and no file.
     EXPECT_TRUE(cvxFichierDeTravail::Ecrire(folder + QStringLiteral("/none/a.xml"), "x"));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/none")));
+}
+
+// An item made beside its target (the restore's and the backup's copies) takes the target's place
+// whole, or leaves both as they were: a target that took the name meanwhile stays byte for byte
+// unless it is to be replaced, and the item, still held, can take another name.
+TEST(WorkingFiles, AnItemMadeTakesItsPlaceOrLeavesBothAsTheyWere)
+{
+    const QString folder = cvxTest::tempPath(QStringLiteral("place"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto md5 = [](const QString& path) {
+        return cvxTest::runProgram(QStringLiteral("md5sum"), {path}).left(32).toStdString();
+    };
+    using Place = cvxFichierDeTravail::Place;
+    const struct
+    {
+        const char* name;
+        const char* there; // what stands at the target first: "file", "folder" or nothing
+        Place place;
+        int error; // 0: placed
+    } cases[] = {
+        {"free", nullptr, Place::Libre, 0},
+        {"taken", "file", Place::Libre, EEXIST},
+        {"replaced", "file", Place::Remplacer, 0},
+        {"a folder", "folder", Place::Remplacer, EISDIR},
+        {"a folder kept", "folder", Place::Libre, EEXIST},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = folder + u'/' + QLatin1String(c.name) + QStringLiteral(".data");
+        const QString there = c.there ? QLatin1String(c.there) : QString();
+        if (there == QLatin1String("file"))
+            ASSERT_TRUE(cvxTest::writeFile(target, "someone else's"));
+        if (there == QLatin1String("folder"))
+            ASSERT_TRUE(QDir().mkpath(target) && cvxTest::writeFile(target + QStringLiteral("/inside"), "x"));
+        const std::string before = there == QLatin1String("file") ? md5(target) : std::string();
+        const QString item = cvxFichierDeTravail::NomDeTravail(target);
+        cvxFichierDeTravail made;
+        ASSERT_FALSE(made.Creer(folder, [&item] { return cvxTest::writeFile(item, "made") ? item : QString(); }));
+
+        const cvxError placed = made.Poser(target, c.place);
+        EXPECT_EQ(placed.code, c.error) << placed.text().toStdString();
+        if (c.error == 0) {
+            EXPECT_EQ(cvxTest::readFile(target), QByteArray("made"));
+            EXPECT_FALSE(QFileInfo::exists(item));
+            continue;
+        }
+        EXPECT_FALSE(placed.detail.isEmpty());
+        if (there == QLatin1String("file"))
+            EXPECT_EQ(md5(target), before);
+        else
+            EXPECT_EQ(cvxTest::readFile(target + QStringLiteral("/inside")), QByteArray("x"));
+        // Still held: no clean-up takes it, and it can take another name.
+        cvxFichierDeTravail::RetirerTousRestes(folder);
+        EXPECT_EQ(cvxTest::readFile(item), QByteArray("made"));
+        const QString other = target + QStringLiteral(".other");
+        EXPECT_FALSE(made.Poser(other, Place::Libre));
+        EXPECT_EQ(cvxTest::readFile(other), QByteArray("made"));
+        EXPECT_FALSE(QFileInfo::exists(item));
+    }
+    // Nothing made, nothing put in place.
+    EXPECT_TRUE(cvxFichierDeTravail().Poser(folder + QStringLiteral("/none.data"), Place::Libre));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/none.data")));
+    QStringList left = everything(folder);
+    left.removeIf([](const QString& name) { return !name.startsWith(QLatin1String(".~cvx-")); });
+    EXPECT_EQ(left, QStringList());
 }
 
 // What the test below runs with every lock refused, in the folder CVX_WORKING_FOLDER names: a

@@ -5,12 +5,15 @@
 #include "cvxXSession.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 // The wizard shown on a real X display with a window manager. Once the manager has framed it,
 // writes what its window tells the manager (xprop) in the file CVX_FRAME_REPORT names, then asks
@@ -54,11 +57,18 @@ message.data[1] = 2
 x11.XSendEvent(display, x11.XDefaultRootWindow(display), 0, (1 << 19) | (1 << 20), ctypes.byref(message))
 x11.XFlush(display)
 )";
-    int sent = -1;
-    (void)cvxTest::runProgram(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(kClose), id},
-                              &sent);
-    ASSERT_EQ(sent, 0);
-    const bool closed = QTest::qWaitFor([&] { return !wizard.isVisible(); }, 20000);
+    // A busy window manager now and then drops a request, as it may a click on a close box: the
+    // request is made again until the wizard goes or the time is up.
+    const QDeadlineTimer deadline(20000);
+    bool closed = false;
+    while (!closed && !deadline.hasExpired()) {
+        int sent = -1;
+        (void)cvxTest::runProgram(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(kClose), id},
+                                  &sent);
+        ASSERT_EQ(sent, 0);
+        closed = QTest::qWaitFor([&] { return !wizard.isVisible(); },
+                                 int(std::clamp<qint64>(deadline.remainingTime(), 0, 1000)));
+    }
     props += closed ? (wizard.Abandon ? "closed as Cancel\n" : "closed, not as Cancel\n") : "still open\n";
     ASSERT_TRUE(cvxTest::writeFile(qEnvironmentVariable("CVX_FRAME_REPORT"), props));
 }
