@@ -1056,10 +1056,15 @@ void makeImportFixture(const QString& source, const QString& profile, int largeP
     cvxTest::setChildVariable("CVX_IMPORT_TARGET", profile);
 }
 
-// The children's lines, a few run at once. Each must end, and end well: one that is waited for
+// The children's lines for each number of MB to spare from fromMB to toMB, 4 apart, with one arena
+// and with the system's, a few run at once. Each must end, and end well: one that is waited for
 // long past what a run takes never ends.
-void runCapped(const std::vector<CappedRun>& runs, QStringList& lines)
+void runCapped(int fromMB, int toMB, bool writeOut, QStringList& lines)
 {
+    std::vector<CappedRun> runs;
+    for (int mb = fromMB; mb <= toMB; mb += 4)
+        for (const bool oneArena : {true, false})
+            runs.push_back({mb, oneArena, writeOut});
     constexpr size_t kAtOnce = 4;
     for (size_t first = 0; first < runs.size(); first += kAtOnce) {
         std::vector<std::unique_ptr<QProcess>> children;
@@ -1107,12 +1112,8 @@ TEST(ImportReader, AnXmlImportWithoutMemoryEndsToldSoAndLeavesTheProfile)
     const QString profile = cvxTest::tempPath(QStringLiteral("profile.data"));
     ASSERT_NO_FATAL_FAILURE(makeImportFixture(source, profile));
     const QString empty = dump(profile);
-    std::vector<CappedRun> runs;
-    for (int mb = 32; mb <= 128; mb += 4)
-        for (const bool oneArena : {true, false})
-            runs.push_back({mb, oneArena, false});
     QStringList lines;
-    ASSERT_NO_FATAL_FAILURE(runCapped(runs, lines));
+    ASSERT_NO_FATAL_FAILURE(runCapped(32, 128, false, lines));
     int told = 0;
     for (const QString& line : lines) {
         SCOPED_TRACE(line.toStdString());
@@ -1149,12 +1150,8 @@ TEST(ImportReader, AnXmlImportWithoutMemoryInItsWriteOutKeepsWhatItTells)
     const QString source = cvxTest::tempPath(QStringLiteral("export"));
     const QString profile = cvxTest::tempPath(QStringLiteral("profile.data"));
     ASSERT_NO_FATAL_FAILURE(makeImportFixture(source, profile, 40));
-    std::vector<CappedRun> runs;
-    for (int mb = 4; mb <= 32; mb += 4)
-        for (const bool oneArena : {true, false})
-            runs.push_back({mb, oneArena, true});
     QStringList lines;
-    ASSERT_NO_FATAL_FAILURE(runCapped(runs, lines));
+    ASSERT_NO_FATAL_FAILURE(runCapped(4, 32, true, lines));
     int told = 0;
     for (const QString& line : lines) {
         SCOPED_TRACE(line.toStdString());
