@@ -180,6 +180,7 @@ void cvxDatabase::ClearError()
     dbErrorMessage.clear();
     diskFailed = false;
     fileBusy = false;
+    memoryShort = false;
     outcomeUnknown = false;
     unansweredAdd = -1;
     operationClock.start();
@@ -199,6 +200,9 @@ void cvxDatabase::SetError(const QSqlError& error)
             native = sqlite3_extended_errcode(handle);
         diskFailed = (native & 0xff) == SQLITE_FULL || (native & 0xff) == SQLITE_IOERR;
         fileBusy = cvxDBConnection::sqliteBusy(native);
+        memoryShort = (native & 0xff) == SQLITE_NOMEM;
+    } else {
+        memoryShort = dbErrorCode == 2008; // CR_OUT_OF_MEMORY
     }
     // 2006 "server has gone away", 2013 "lost connection": the client has let the connection go.
     if (!IsSQLite() && (dbErrorCode == 2006 || dbErrorCode == 2013)) {

@@ -75,6 +75,9 @@ public:
     // server that did not answer in time lasts as it is, and so does a SQLite file whose disk is
     // full or failing, or that another program still held once the busy wait was over.
     [[nodiscard]] bool FailureLasts();
+    // The last failure was the database library's own lack of memory (SQLite's SQLITE_NOMEM, the
+    // MySQL client's 2008): a run stops there as on an allocation of its own that failed.
+    [[nodiscard]] bool OutOfMemory() const { return memoryShort; }
     // After a failed write: its commit reached the MySQL server, whose answer the connection lost
     // (the server stopped or the link broke on the way back). The server may have kept the write or
     // not: a run must not undo another step on the strength of it, only look (HoldsFilm).
@@ -236,6 +239,8 @@ private:
     bool diskFailed = false;
     // The last failure was a SQLite file that another program held beyond the busy wait.
     bool fileBusy = false;
+    // The last failure was the library's lack of memory.
+    bool memoryShort = false;
     // The last failure was a commit sent whose answer was lost.
     bool outcomeUnknown = false;
     // The film that commit added, if the server kept it.

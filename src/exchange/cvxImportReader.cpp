@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace cvxImport {
@@ -213,6 +214,42 @@ QSize pictureSize(const QString& path)
     return reader.size();
 }
 
+// The bytes a picture of that size and format holds; 0 for one that QImage can't hold.
+qsizetype pictureBytes(QSize size, QImage::Format format)
+{
+    const qsizetype depth = QImage::toPixelFormat(format).bitsPerPixel();
+    if (size.isEmpty() || depth <= 0 || size.width() > (std::numeric_limits<int>::max() - 31) / depth)
+        return 0;
+    return qsizetype((size.width() * depth + 31) >> 5 << 2) * size.height();
+}
+
+// A picture decoded by content, in a work that holds the memory reserve. The size and format the
+// reader will give are read first and the picture is allocated here, where a failure stops the
+// work, within the readers' own bound: the decoder fills it in place, and the large allocation
+// never fails inside QtGui, which has no unwinding. What the lookup and the decoder take besides
+// is small, drawn on the reserve when short, and seen after the decode.
+QImage decodePicture(QIODevice& device)
+{
+    cvxMemory::ThrowIfShort();
+    QImageReader reader(&device);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    cvxMemory::ThrowIfShort();
+    const qsizetype bytes = pictureBytes(size, format);
+    const qsizetype limit = qsizetype(QImageReader::allocationLimit()) << 20;
+    QImage picture;
+    if (bytes > 0 && (limit == 0 || bytes <= limit)) {
+        picture = QImage(size, format);
+        if (picture.isNull())
+            throw std::bad_alloc();
+    }
+    if (!reader.read(&picture))
+        picture = QImage();
+    cvxMemory::ThrowIfShort();
+    return picture;
+}
+
 // The price as the profile shows it, whichever decimal mark the file used.
 QString readPrice(QString text, const QString& separator)
 {
@@ -332,17 +369,16 @@ Poster ReadPosterFile(const QString& path)
     QByteArray bytes = file.readAll();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
+    // A JPEG is stored as it is, its header read by hand: without QtGui, and without its plugin,
+    // which a process short of room can't load.
     if (formatOf(bytes) == "jpeg") {
-        QImageReader header(&buffer, "jpeg");
-        if (header.size().isValid()) {
+        if (jpegSize(buffer).isValid()) {
             poster.jpeg = std::move(bytes);
             return poster;
         }
         buffer.seek(0);
     }
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    poster.picture = reader.read();
+    poster.picture = decodePicture(buffer);
     return poster;
 }
 

@@ -6,6 +6,7 @@
 #include "cvxDBRecord.h"
 #include "cvxDBSchema.h"
 #include "cvxDatabase.h"
+#include "cvxMemory.h"
 #include "cvxNfo.h"
 #include "cvxRunTally.h"
 #include "cvxThreads.h"
@@ -13,8 +14,10 @@
 #include "lsImporter.h"
 #include "lsRechercheInternet.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QDir>
+#include <QImageWriter>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +26,7 @@
 #include <functional>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -66,7 +70,43 @@ QString sqlError(const cvxError& error)
            QLatin1Char(')');
 }
 
-// A film made ready to store: its record filled and its poster read.
+// Decoded posters as the profile stores them, in JPEG, on one thread. QImageWriter looks up its
+// plugin holding a lock of QtGui's, which an allocation failing inside leaves held for good (QtGui
+// has no unwinding): the lookup is made once, when the encoder is made at the start of the
+// write-out, and the one writer serves every poster after it. The encoding is looked at on both
+// sides; a picture held in memory fails to encode into memory only for want of memory, which
+// stops the work as any lack does.
+class JpegEncoder
+{
+public:
+    JpegEncoder()
+    {
+        m_buffer.open(QIODevice::WriteOnly);
+        m_writer.setDevice(&m_buffer);
+        m_writer.setFormat("JPG");
+        m_ready = m_writer.canWrite();
+    }
+
+    QByteArray Encode(const QImage& picture)
+    {
+        cvxMemory::ThrowIfShort();
+        m_buffer.buffer().clear();
+        m_buffer.seek(0);
+        if (!m_ready || !m_writer.write(picture) || m_buffer.data().isEmpty())
+            throw std::bad_alloc();
+        QByteArray bytes = m_buffer.data();
+        m_buffer.buffer().clear();
+        cvxMemory::ThrowIfShort();
+        return bytes;
+    }
+
+private:
+    QBuffer m_buffer;
+    QImageWriter m_writer;
+    bool m_ready = false;
+};
+
+// A film made ready to store: its record filled and its poster read, a decoded one encoded.
 struct Ready
 {
     cvxDBRecord record;
@@ -297,8 +337,15 @@ void Writer::ImportDatabase()
     cvxDBBorrowerList loans;
     m_counts = {};
     m_report.AddMessage(lsImporter::kDebutImportation(), IconInfo);
+    // The write-out holds the reserve as the read does: without it whole, it doesn't start.
+    bool outOfMemory = false;
+    try {
+        cvxMemory::HoldReserve();
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
     db.SetTempFolder(m_settings.tempFolder);
-    if (m_settings.database.Connect(db, cvxDatabase::kLongRun) == cvxDatabase::DBOpenError) {
+    if (!outOfMemory && m_settings.database.Connect(db, cvxDatabase::kLongRun) == cvxDatabase::DBOpenError) {
         // Every film would fail the same way: one line says it, and nothing was imported.
         qDebug().noquote() << QStringLiteral("Import de ") + sqlError(db.LastError());
         m_report.AddMessage(sqlError(db.LastError()), IconError);
@@ -313,6 +360,12 @@ void Writer::ImportDatabase()
     cvxRunTally tally(ticked);
     for (const qint64 i : ticked)
         tally.MarkNotDone(i, title(m_data.FilmsImport.at(i)));
+    const auto runOutOfMemory = [&] {
+        outOfMemory = true;
+        tally.Stop({0, {}, lsCommuns::kPlusDeMemoire(), {}});
+    };
+    if (outOfMemory)
+        runOutOfMemory();
     const auto failed = [this](const cvxError& failure, const QString& more = {}) {
         qDebug().noquote() << QStringLiteral("Import de ") + sqlError(failure) + more;
         m_report.AddMessage(sqlError(failure) + more, IconError);
@@ -323,7 +376,7 @@ void Writer::ImportDatabase()
     WriteCounts pending;
     QList<qint64> pendingFilms;
     qint64 pendingLast = -1;
-    bool batch = db.StartTransaction();
+    bool batch = !outOfMemory && db.StartTransaction();
     const auto keep = [&] {
         tally.MarkDone(pendingFilms);
         m_counts.films += pending.films;
@@ -360,6 +413,8 @@ void Writer::ImportDatabase()
         } else if (db.WriteOutcomeUnknown()) {
             if (unanswered(pendingFilms, pendingLast))
                 keep();
+        } else if (db.OutOfMemory()) {
+            runOutOfMemory();
         } else {
             failed(db.LastError());
             if (db.FailureLasts())
@@ -371,22 +426,30 @@ void Writer::ImportDatabase()
     };
 
     m_posters = std::make_unique<PosterFolder>(QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()));
-    ReadyQueue ahead(n, [this](qint64 i) {
+    // The window ahead holds posters as they are stored, not decoded, and each film is looked at
+    // once made.
+    std::optional<ReadyQueue> ahead(std::in_place, outOfMemory ? 0 : n, [this](qint64 i) {
+        // Each thread's own, made with its first film.
+        thread_local JpegEncoder encoder;
         const Film& f = m_data.FilmsImport.at(i);
         Ready ready;
         if (f.Importer) {
             FillRecord(ready.record, f);
             ready.poster = FullPoster(f);
+            if (ready.poster.jpeg.isEmpty() && !ready.poster.picture.isNull())
+                ready.poster.jpeg = encoder.Encode(std::exchange(ready.poster.picture, QImage()));
         }
+        cvxMemory::ThrowIfShort();
         return ready;
     });
     const QString importing = lsImporter::kImportationEnCours(); // looked up once
     // Memory that runs out for a film ends the run as a lasting failure does: the open commit is
-    // given up, and what was kept before is told.
-    bool outOfMemory = false;
-    for (qint64 i = 0; i < n; ++i) {
+    // given up, and what was kept before is told. The shortage is looked at between films, before
+    // a commit and before the last one: docs/decisions/memory.md.
+    for (qint64 i = 0; i < n && !outOfMemory; ++i) {
         try {
-            Ready ready = ahead.Take(i);
+            Ready ready = ahead->Take(i);
+            cvxMemory::ThrowIfShort();
             Poster& poster = ready.poster;
             if (m_report.Cancelled()) {
                 commit();
@@ -422,6 +485,9 @@ void Writer::ImportDatabase()
                 }
             }
             const qint64 newID = db.AddRecordWithJpeg(record, filmLoans ? &loans : nullptr, poster.jpeg);
+            // The library's own lack of memory may have taken the open commit with it.
+            if (db.OutOfMemory())
+                throw std::bad_alloc();
             bool added = db.errorCode() == 0;
             // Outside a batch each film has its own commit, which may go unanswered.
             const bool unknown = !added && !batch && db.WriteOutcomeUnknown();
@@ -443,18 +509,24 @@ void Writer::ImportDatabase()
                 failed(db.LastError());
             }
             if (batch && pending.films >= filmsPerCommit) {
+                cvxMemory::ThrowIfShort();
                 commit();
                 if (tally.Stopped())
                     break;
                 batch = db.StartTransaction();
             }
         } catch (const std::bad_alloc&) {
-            outOfMemory = true;
-            tally.Stop({0, {}, lsCommuns::kPlusDeMemoire(), {}});
-            break;
+            runOutOfMemory();
         }
     }
+    if (!tally.Stopped() && cvxMemory::Short()) {
+        runOutOfMemory();
+    }
     commit();
+    // The films ahead let go before the end is told.
+    ahead.reset();
+    record = {};
+    loans.clear();
     // The films not done, counted and named: after a stop, below the failure that ended the run.
     const QList<qint64> notDone = tally.NotDone();
     QString counts = Commun::LibelleDynamique(lsImporter::kFilmsNonImportes(), QString::number(notDone.size()));

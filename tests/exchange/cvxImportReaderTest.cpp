@@ -929,9 +929,13 @@ TEST(ImportReader, ARunWithoutMemoryStopsAndSaysSo)
 namespace {
 
 // The folder of an XML export of 4,000 films, 3 to 6 loans each, 18,000 in all, and a poster for
-// each film; and an empty profile to import it into.
-void writeXmlExport(const QString& folder, const QString& profile)
+// each film; and an empty profile to import it into. With large posters, the first films' posters
+// are PNG files of 1000 x 1500 pixels of one colour: a few KB to read, 6 MB once decoded.
+void writeXmlExport(const QString& folder, const QString& profile, int largePosters = 0)
 {
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    ASSERT_TRUE(pngBuffer.open(QIODevice::WriteOnly) && picture(Qt::darkRed, 1000, 1500).save(&pngBuffer, "PNG"));
     QByteArray films = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Cinovaxel_Films>\n";
     QByteArray loans = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Cinovaxel_Emprunts>\n";
     QByteArray jpeg;
@@ -948,8 +952,11 @@ void writeXmlExport(const QString& folder, const QString& profile)
                      "</Emprunteur><DateEmprunt>2024-01-01</DateEmprunt><DateRetour>2024-02-01</DateRetour>"
                      "<IDFilm>" +
                      n + "</IDFilm></Emprunt>\n";
-        ASSERT_TRUE(
-            cvxTest::writeFile(folder + QStringLiteral("/Posters/Cinovaxel_%1.JPG").arg(id, 5, 10, QChar(u'0')), jpeg));
+        const bool large = id <= largePosters;
+        ASSERT_TRUE(cvxTest::writeFile(folder + QStringLiteral("/Posters/Cinovaxel_%1.%2")
+                                                    .arg(id, 5, 10, QChar(u'0'))
+                                                    .arg(QLatin1String(large ? "PNG" : "JPG")),
+                                       large ? png : jpeg));
     }
     ASSERT_TRUE(cvxTest::writeFile(folder + QStringLiteral("/films.xml"), films + "</Cinovaxel_Films>\n"));
     ASSERT_TRUE(cvxTest::writeFile(folder + QStringLiteral("/loans.xml"), loans + "</Cinovaxel_Emprunts>\n"));
@@ -970,13 +977,14 @@ QString dump(const QString& profile)
 // The XML import of CVX_IMPORT_SOURCE's export, read and then written as the window runs them,
 // once for each number of MB in CVX_SPARE_MB ("32,40"): into a copy of the profile CVX_IMPORT_TARGET
 // named after it and the process, with that much address space to spare beyond what the process holds before the
-// import. One line for each: "<MB> <copy> | <icon>:<message> | ...", the films' names left out. A
-// list of several is for a test by hand; later imports in a process meet memory its earlier ones
-// left to the allocator, and run slower.
+// import, or, with CVX_CAP_WRITE_OUT set, before the write-out after a read without a cap. One line for each: "<MB>
+// <copy> | <icon>:<message> | ...", the films' names left out. A list of several is for a test by hand; later imports
+// in a process meet memory its earlier ones left to the allocator, and run slower.
 CVX_TEST_CHILD(ImportXmlWithoutMemory)
 {
     const QString source = qEnvironmentVariable("CVX_IMPORT_SOURCE");
     const QString profile = qEnvironmentVariable("CVX_IMPORT_TARGET");
+    const bool writeOnly = qEnvironmentVariableIsSet("CVX_CAP_WRITE_OUT");
     for (const QString& spare : qEnvironmentVariable("CVX_SPARE_MB").split(u',')) {
         const QString copy = QStringLiteral("%1.%2.%3").arg(profile, spare).arg(QCoreApplication::applicationPid());
         ASSERT_TRUE(QFile::copy(profile, copy));
@@ -992,13 +1000,19 @@ CVX_TEST_CHILD(ImportXmlWithoutMemory)
                          {cvxImport::kForceFilmVu, false}};
         data->EmpruntsImport.emplace();
         QStringList line{spare + u' ' + copy};
-        // 0 leaves the cap to the caller (prlimit).
-        const bool capping = spare.toInt() > 0;
-        if (capping) {
-            const rlimit capped{rlim_t(cvxTest::mappedBytes()) + (rlim_t(spare.toInt()) << 20), RLIM_INFINITY};
-            ASSERT_EQ(::setrlimit(RLIMIT_AS, &capped), 0);
-        }
+        // 0 leaves the cap to the caller (prlimit); below 0 takes back room held and not used.
+        const bool capping = spare.toDouble() != 0;
         for (const cvxImport::ImportSteps step : {cvxImport::XMLSource, cvxImport::ReviewReady}) {
+            if (capping && step == (writeOnly ? cvxImport::ReviewReady : cvxImport::XMLSource)) {
+                // The profile is open in the program before a write-out: its driver is loaded.
+                if (writeOnly) {
+                    cvxDatabase db;
+                    ASSERT_NE(settings.database.Connect(db), cvxDatabase::DBOpenError);
+                }
+                const rlimit capped{rlim_t(cvxTest::mappedBytes()) + rlim_t(spare.toDouble() * (1 << 20)),
+                                    RLIM_INFINITY};
+                ASSERT_EQ(::setrlimit(RLIMIT_AS, &capped), 0);
+            }
             cvxProcessRun run;
             ASSERT_TRUE(run.Start([data, settings, step](const cvxProcessReporter& reporter) {
                 cvxImport::ProcessReport report(reporter);
@@ -1023,6 +1037,68 @@ CVX_TEST_CHILD(ImportXmlWithoutMemory)
     }
 }
 
+namespace {
+
+// A child run of the import: so many MB to spare, one allocator arena or the system's, and the cap
+// set before the read or only before the write-out.
+struct CappedRun
+{
+    int spare;
+    bool oneArena;
+    bool writeOut;
+};
+
+// The source and profile the children import, made once for the test.
+void makeImportFixture(const QString& source, const QString& profile, int largePosters = 0)
+{
+    ASSERT_NO_FATAL_FAILURE(writeXmlExport(source, profile, largePosters));
+    cvxTest::setChildVariable("CVX_IMPORT_SOURCE", source);
+    cvxTest::setChildVariable("CVX_IMPORT_TARGET", profile);
+}
+
+// The children's lines for each number of MB to spare from fromMB to toMB, 4 apart, with one arena
+// and with the system's, a few run at once. Each must end, and end well: one that is waited for
+// long past what a run takes never ends.
+void runCapped(int fromMB, int toMB, bool writeOut, QStringList& lines)
+{
+    std::vector<CappedRun> runs;
+    for (int mb = fromMB; mb <= toMB; mb += 4)
+        for (const bool oneArena : {true, false})
+            runs.push_back({mb, oneArena, writeOut});
+    constexpr size_t kAtOnce = 4;
+    for (size_t first = 0; first < runs.size(); first += kAtOnce) {
+        std::vector<std::unique_ptr<QProcess>> children;
+        for (size_t r = first; r < std::min(first + kAtOnce, runs.size()); ++r) {
+            auto& child = children.emplace_back(std::make_unique<QProcess>());
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("CVX_SPARE_MB"), QString::number(runs[r].spare));
+            environment.remove(QStringLiteral("MALLOC_ARENA_MAX"));
+            if (runs[r].oneArena)
+                environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
+            environment.remove(QStringLiteral("CVX_CAP_WRITE_OUT"));
+            if (runs[r].writeOut)
+                environment.insert(QStringLiteral("CVX_CAP_WRITE_OUT"), QStringLiteral("1"));
+            child->setProcessEnvironment(environment);
+            child->start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("ImportXmlWithoutMemory"));
+        }
+        for (size_t k = 0; k < children.size(); ++k) {
+            QProcess& child = *children[k];
+            const bool ended = child.waitForFinished(60000);
+            if (!ended)
+                child.kill();
+            ASSERT_TRUE(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+                << "with " << runs[first + k].spare << " MB to spare"
+                << (runs[first + k].writeOut ? " in the write-out" : "")
+                << (runs[first + k].oneArena ? " and one arena: " : ": ")
+                << (ended ? child.exitStatus() == QProcess::CrashExit ? "crashed" : "failed" : "never ended") << "\n"
+                << child.readAllStandardError().toStdString();
+            lines << QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        }
+    }
+}
+
+} // namespace
+
 // The XML import of films, loans and posters, in a fresh process for each of 32 to 128 MB of address
 // space to spare, with the allocator's arenas as the system sets them and with one arena only
 // (MALLOC_ARENA_MAX=1: the lack of memory then comes at once, most often in the loans' read). Each
@@ -1034,47 +1110,10 @@ TEST(ImportReader, AnXmlImportWithoutMemoryEndsToldSoAndLeavesTheProfile)
 {
     const QString source = cvxTest::tempPath(QStringLiteral("export"));
     const QString profile = cvxTest::tempPath(QStringLiteral("profile.data"));
-    ASSERT_NO_FATAL_FAILURE(writeXmlExport(source, profile));
+    ASSERT_NO_FATAL_FAILURE(makeImportFixture(source, profile));
     const QString empty = dump(profile);
-    cvxTest::setChildVariable("CVX_IMPORT_SOURCE", source);
-    cvxTest::setChildVariable("CVX_IMPORT_TARGET", profile);
-    struct Run
-    {
-        int spare;
-        bool oneArena;
-    };
-    std::vector<Run> runs;
-    for (int mb = 32; mb <= 128; mb += 4)
-        for (const bool oneArena : {true, false})
-            runs.push_back({mb, oneArena});
-    // A few at once; each is waited for long past what a run takes, to tell one that never ends.
-    constexpr size_t kAtOnce = 4;
     QStringList lines;
-    for (size_t first = 0; first < runs.size(); first += kAtOnce) {
-        std::vector<std::unique_ptr<QProcess>> children;
-        for (size_t r = first; r < std::min(first + kAtOnce, runs.size()); ++r) {
-            auto& child = children.emplace_back(std::make_unique<QProcess>());
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("CVX_SPARE_MB"), QString::number(runs[r].spare));
-            environment.remove(QStringLiteral("MALLOC_ARENA_MAX"));
-            if (runs[r].oneArena)
-                environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
-            child->setProcessEnvironment(environment);
-            child->start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("ImportXmlWithoutMemory"));
-        }
-        for (size_t k = 0; k < children.size(); ++k) {
-            QProcess& child = *children[k];
-            const bool ended = child.waitForFinished(60000);
-            if (!ended)
-                child.kill();
-            ASSERT_TRUE(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
-                << "with " << runs[first + k].spare << " MB to spare"
-                << (runs[first + k].oneArena ? " and one arena: " : ": ")
-                << (ended ? child.exitStatus() == QProcess::CrashExit ? "crashed" : "failed" : "never ended") << "\n"
-                << child.readAllStandardError().toStdString();
-            lines << QString::fromUtf8(child.readAllStandardOutput()).trimmed();
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(runCapped(32, 128, false, lines));
     int told = 0;
     for (const QString& line : lines) {
         SCOPED_TRACE(line.toStdString());
@@ -1097,4 +1136,70 @@ TEST(ImportReader, AnXmlImportWithoutMemoryEndsToldSoAndLeavesTheProfile)
     }
     // The room given is too little for the read: most runs must have met the lack of memory.
     EXPECT_GT(told, lines.size() / 2);
+}
+
+// The XML import's write-out without memory: the read has all it needs, and the cap comes only
+// before the write-out, at 4 to 32 MB to spare, with one arena and with the system's; the first
+// 40 posters are large PNG files, decoded and encoded again. Every run ends, done or told "Out of
+// memory" with the films it did not import counted; the profile, read with the sqlite3 shell,
+// holds exactly the films told imported, the first ones, with their loans and posters. A decode
+// or an encode that failed for want of memory passed for a file without a poster: the films were
+// told imported whole, without their posters, or failed one by one as posters not saved.
+TEST(ImportReader, AnXmlImportWithoutMemoryInItsWriteOutKeepsWhatItTells)
+{
+    const QString source = cvxTest::tempPath(QStringLiteral("export"));
+    const QString profile = cvxTest::tempPath(QStringLiteral("profile.data"));
+    ASSERT_NO_FATAL_FAILURE(makeImportFixture(source, profile, 40));
+    QStringList lines;
+    ASSERT_NO_FATAL_FAILURE(runCapped(4, 32, true, lines));
+    int told = 0;
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        const QStringList parts = line.split(QStringLiteral(" | "));
+        const QString copy = parts.first().section(u' ', 1);
+        const auto counted = [&parts](const char* what) {
+            const QStringList found = parts.filter(QRegularExpression(QStringLiteral("^4:\\d+ %1$").arg(what)));
+            return found.size() == 1 ? found.first().section(u':', 1).section(u' ', 0, 0).toInt() : -1;
+        };
+        const int films = counted("movie\\(s\\) imported");
+        ASSERT_GE(films, 0);
+        const QStringList stopped = parts.filter(QRegularExpression(QStringLiteral("^2:Out of memory")));
+        if (films < 4000) {
+            ++told;
+            ASSERT_EQ(stopped.size(), 1);
+            const QRegularExpressionMatch notImported =
+                QRegularExpression(
+                    QStringLiteral("^2:Out of memory - (\\d+) movie\\(s\\) not imported: \"Film (\\d+)\""))
+                    .match(stopped.first());
+            ASSERT_TRUE(notImported.hasMatch());
+            EXPECT_EQ(notImported.captured(1).toInt(), 4000 - films);
+            EXPECT_EQ(notImported.captured(2).toInt(), films + 1);
+        } else {
+            EXPECT_TRUE(stopped.isEmpty());
+        }
+        // The first films, whole: each with its poster and its 3 + ID % 4 loans.
+        int loans = 0;
+        for (int id = 1; id <= films; ++id)
+            loans += 3 + id % 4;
+        EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
+        EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*), coalesce(min(ID), 0), coalesce(max(ID), 0), "
+                                                        "count(DISTINCT TitreVF) FROM films "
+                                                        "WHERE TitreVF = 'Film ' || ID;"))
+                      .trimmed(),
+                  QStringLiteral("%1|%2|%1|%1").arg(films).arg(films > 0 ? 1 : 0));
+        EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*) FROM films;")).trimmed().toInt(), films);
+        EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*) FROM emprunteurs "
+                                                        "WHERE IDFilm IN (SELECT ID FROM films);"))
+                      .trimmed()
+                      .toInt(),
+                  loans);
+        EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*) FROM emprunteurs;")).trimmed().toInt(), loans);
+        EXPECT_EQ(
+            cvxTest::sqlite3(copy, QStringLiteral("SELECT count(DISTINCT IDFilm) FROM affiches;")).trimmed().toInt(),
+            films);
+        EXPECT_EQ(counted("lent\\(s\\) imported"), loans);
+        EXPECT_EQ(counted("cover\\(s\\) imported"), films);
+    }
+    // The room given is too little for the write-out: some runs must have met the lack of memory.
+    EXPECT_GT(told, 0);
 }

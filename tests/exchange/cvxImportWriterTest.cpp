@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <system_error>
 #include <thread>
 
@@ -632,4 +634,42 @@ TEST(ImportWriter, RunningOutOfMemoryEndsTheRunWithItsCounts)
         << messages.join(u'\n').toStdString();
     EXPECT_TRUE(messages.contains(QStringLiteral("4:%1 movie(s) imported").arg(kept.size())))
         << messages.join(u'\n').toStdString();
+}
+
+// SQLite's own allocations failing part-way (its heap capped for the process, a batch of 4 films
+// being written): the write-out stops at the first, told "Out of memory" with the count not
+// imported, and the profile, read with the sqlite3 shell, is whole and holds exactly the films told
+// imported, the first batches. The failure came film after film, one message each, the run going
+// on against a transaction SQLite had rolled back.
+TEST(ImportWriter, SQLitesOwnLackOfMemoryEndsTheRunWithItsCounts)
+{
+    const QString db = freshProfile();
+    Data data;
+    data.EmpruntsImport.emplace();
+    for (int i = 1; i <= 40; ++i) {
+        Film f = film({{"TitreVF", qPrintable(QStringLiteral("Film %1").arg(i, 2, 10, QChar(u'0')))}});
+        f.insert(QStringLiteral("Synopsis"), QString(100000 + 20000 * i, u'x'));
+        data.FilmsImport.append(f);
+    }
+    RecordingReport report;
+    Writer w(data, report, sqliteSettings(db));
+    w.filmsPerCommit = 4;
+    const sqlite3_int64 before = sqlite3_hard_heap_limit64(sqlite3_memory_used() + (3 << 20));
+    w.ImportDatabase();
+    sqlite3_hard_heap_limit64(before);
+    const QStringList kept = rows(db, "SELECT TitreVF FROM films ORDER BY ID;");
+    const QString all = report.messages.join(u'\n');
+    EXPECT_EQ(one(db, "PRAGMA integrity_check;"), QStringLiteral("ok"));
+    ASSERT_LT(kept.size(), 40) << all.toStdString();
+    EXPECT_EQ(kept.size() % 4, 0);
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(kept.at(i), QStringLiteral("Film %1").arg(i + 1, 2, 10, QChar(u'0')));
+    const QStringList errors = report.messages.filter(QRegularExpression(QStringLiteral("^2:")));
+    ASSERT_EQ(errors.size(), 1) << all.toStdString();
+    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("2:Out of memory - %1 movie(s) not imported: \"Film %2\"")
+                                              .arg(40 - kept.size())
+                                              .arg(kept.size() + 1, 2, 10, QChar(u'0'))))
+        << all.toStdString();
+    EXPECT_TRUE(report.messages.contains(QStringLiteral("4:%1 movie(s) imported").arg(kept.size())))
+        << all.toStdString();
 }
