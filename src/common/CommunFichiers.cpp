@@ -56,12 +56,13 @@ void donnerNomLibre(const QString& nom, const QString& avantNumero, const QStrin
         const QString infoCible = infoDossier + u'/' + candidat + QStringLiteral(".trashinfo");
         if (QFileInfo::exists(cible) || QFileInfo::exists(infoCible))
             continue;
-        if (!QFile::rename(infoActuelle, infoCible))
+        // Never over an item or record that took the name meanwhile.
+        if (cvxFichierDeTravail::Renommer(infoActuelle, infoCible))
             return;
-        if (QDir().rename(enCorbeille, cible))
+        if (!cvxFichierDeTravail::Renommer(enCorbeille, cible))
             enCorbeille = cible;
         else
-            (void)QFile::rename(infoCible, infoActuelle);
+            (void)cvxFichierDeTravail::Renommer(infoCible, infoActuelle);
         return;
     }
 }

@@ -209,6 +209,11 @@ cvxError renommer(const QString& travail, const QString& cible, bool remplacer)
 
 } // namespace
 
+cvxError cvxFichierDeTravail::Renommer(const QString& de, const QString& vers)
+{
+    return renommer(de, vers, false);
+}
+
 bool cvxFichierDeTravail::EstNomDeTravail(const QString& nom, const QString& nomCible)
 {
     return !nomCible.contains(u'*') && nomsDeTravail({nomCible}).match(nom).hasMatch();

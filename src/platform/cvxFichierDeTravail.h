@@ -83,6 +83,12 @@ public:
     // On failure cible is as it was, and the item too, still held: the caller may try another name.
     [[nodiscard]] cvxError Poser(const QString& cible, Place place, Mode mode = Mode::Seul);
 
+    // Gives a file or folder of a person's (a template, a script) a new name in its folder, in one
+    // step and never over an entry already there (EEXIST): a check, then QFile::rename, would copy
+    // over a file that took the name in between, since Qt falls back to a copy when the rename
+    // without replacing is refused.
+    [[nodiscard]] static cvxError Renommer(const QString& de, const QString& vers);
+
     // Removes the working items of the folder made for the targets named by noms that no process
     // holds: files, and folders with all they hold. A name may hold "*" for any run of characters;
     // every other character stands for itself. Nothing is removed while an item is being made

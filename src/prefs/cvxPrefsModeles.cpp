@@ -2,6 +2,7 @@
 
 #include "CommunFichiers.h"
 #include "cvxCoverTemplate.h"
+#include "cvxFichierDeTravail.h"
 #include "lsCommuns.h"
 
 #include <QDir>
@@ -55,7 +56,7 @@ Resultat RenommerJaquette(QString& fichier, const QString& ancien, const QString
     if (!source.isFile())
         return Resultat::Introuvable;
     const QString destination = QDir(dossier).filePath(cible);
-    if (!QFile::rename(source.absoluteFilePath(), destination))
+    if (cvxFichierDeTravail::Renommer(source.absoluteFilePath(), destination))
         return Resultat::Echec;
     fichier = destination;
     return Resultat::Fait;
@@ -102,12 +103,12 @@ Resultat RenommerTheme(const QString& dossierThemes, const QString& ancien, cons
     const QString fichierAncien = entreeDeNom(dossierAncien, ancien + QStringLiteral(".xml"), QDir::Files);
     const QString fichierNouveau = QDir(dossierAncien).filePath(nouveau + QStringLiteral(".xml"));
     if (!fichierAncien.isEmpty()) {
-        if (QFileInfo::exists(fichierNouveau) || !QFile::rename(fichierAncien, fichierNouveau))
+        if (cvxFichierDeTravail::Renommer(fichierAncien, fichierNouveau))
             return Resultat::Echec;
     }
-    if (!QDir(dossierThemes).rename(ancien, nouveau)) {
+    if (cvxFichierDeTravail::Renommer(dossierAncien, themes.filePath(nouveau))) {
         if (!fichierAncien.isEmpty())
-            (void)QFile::rename(fichierNouveau, fichierAncien);
+            (void)cvxFichierDeTravail::Renommer(fichierNouveau, fichierAncien);
         return Resultat::Echec;
     }
     return Resultat::Fait;

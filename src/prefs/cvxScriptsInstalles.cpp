@@ -2,6 +2,7 @@
 
 #include "CommunConversions.h"
 #include "ScriptRecherche.h"
+#include "cvxFichierDeTravail.h"
 #include "cvxScriptCatalogue.h"
 #include "cvxXML.h"
 
@@ -76,8 +77,8 @@ Placement Placer(QString& fichier, const QString& dossierScripts, bool actif)
     if (QFileInfo(source.absolutePath()).canonicalFilePath() == QFileInfo(cible).canonicalFilePath())
         return Placement::Place;
     const QString destination = QDir(cible).filePath(source.fileName());
-    // QFile::rename refuses an existing target; the check also covers a folder of that name.
-    if (QFileInfo::exists(destination) || !QFile::rename(source.absoluteFilePath(), destination))
+    // Never over a script or folder of that name, even one that came right before.
+    if (cvxFichierDeTravail::Renommer(source.absoluteFilePath(), destination))
         return Placement::Echec;
     fichier = destination;
     return Placement::Place;

@@ -153,8 +153,8 @@ cvxError PreferencesInit(const QImage& logo, const QString& programFolder)
         const QDir prefs(f.preference);
         const QString scripts = prefs.filePath(QStringLiteral("Cinovaxel_scripts"));
         const QString formerScripts = prefs.filePath(QStringLiteral("Scripts"));
-        if (QFileInfo(formerScripts).isDir() && !QFileInfo::exists(scripts))
-            QDir().rename(formerScripts, scripts);
+        if (QFileInfo(formerScripts).isDir())
+            (void)cvxFichierDeTravail::Renommer(formerScripts, scripts);
         bool scriptsCreated = false;
         f.script = ensureFolder(f.preference, "Cinovaxel_scripts", &scriptsCreated);
         if (scriptsCreated) {

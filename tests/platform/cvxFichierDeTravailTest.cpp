@@ -166,10 +166,12 @@ TEST(WorkingFiles, AnItemMadeTakesItsPlaceOrLeavesBothAsTheyWere)
         SCOPED_TRACE(c.name);
         const QString target = folder + u'/' + QLatin1String(c.name) + QStringLiteral(".data");
         const QString there = c.there ? QLatin1String(c.there) : QString();
-        if (there == QLatin1String("file"))
+        if (there == QLatin1String("file")) {
             ASSERT_TRUE(cvxTest::writeFile(target, "someone else's"));
-        if (there == QLatin1String("folder"))
+        }
+        if (there == QLatin1String("folder")) {
             ASSERT_TRUE(QDir().mkpath(target) && cvxTest::writeFile(target + QStringLiteral("/inside"), "x"));
+        }
         const std::string before = there == QLatin1String("file") ? md5(target) : std::string();
         const QString item = cvxFichierDeTravail::NomDeTravail(target);
         cvxFichierDeTravail made;
@@ -226,6 +228,37 @@ CVX_TEST_CHILD(WorkingFilesUnheldChild)
 // Some network file systems refuse every lock. Items are still made and files written there, and
 // the log says so; only what must never stand unheld is refused. A clean-up there can't tell a
 // killed run's item from a running one's, and removes nothing.
+// A person's file or folder renamed never takes the place of an entry of the new name: an empty
+// folder is what rename(2) would replace without a word.
+TEST(WorkingFiles, ARenameNeverGoesOverWhatHasTheName)
+{
+    const QDir folder(cvxTest::tempPath(QStringLiteral("rename")));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("old folder")) && folder.mkpath(QStringLiteral("empty folder")));
+    ASSERT_TRUE(cvxTest::writeFile(folder.filePath(QStringLiteral("old")), "old\n"));
+    ASSERT_TRUE(cvxTest::writeFile(folder.filePath(QStringLiteral("taken")), "taken\n"));
+    const struct
+    {
+        const char* from;
+        const char* to;
+    } taken[] = {{"old", "taken"}, {"old", "empty folder"}, {"old folder", "empty folder"}, {"old folder", "taken"}};
+    for (const auto& row : taken) {
+        SCOPED_TRACE(std::string(row.from) + " -> " + row.to);
+        const cvxError refused = cvxFichierDeTravail::Renommer(folder.filePath(QString::fromUtf8(row.from)),
+                                                               folder.filePath(QString::fromUtf8(row.to)));
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(cvxTest::readFile(folder.filePath(QStringLiteral("old"))), "old\n");
+        EXPECT_EQ(cvxTest::readFile(folder.filePath(QStringLiteral("taken"))), "taken\n");
+        EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("old folder"))).isDir());
+        EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("empty folder"))).isDir());
+    }
+    EXPECT_FALSE(cvxFichierDeTravail::Renommer(folder.filePath(QStringLiteral("old folder")),
+                                               folder.filePath(QStringLiteral("new folder"))));
+    EXPECT_FALSE(
+        cvxFichierDeTravail::Renommer(folder.filePath(QStringLiteral("old")), folder.filePath(QStringLiteral("new"))));
+    EXPECT_EQ(cvxTest::readFile(folder.filePath(QStringLiteral("new"))), "old\n");
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("new folder"))).isDir());
+}
+
 TEST(WorkingFiles, WhereLocksAreRefusedItemsAreMadeUnheldAndNothingIsCleanedUp)
 {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
