@@ -111,7 +111,8 @@ void BM_QuickSearchKeystroke(benchmark::State& state)
     state.SetLabel(
         QStringLiteral("%1 + %2 in %3").arg(QLatin1String(k.before), letter, QLatin1String(k.field)).toStdString());
 }
-BENCHMARK(BM_QuickSearchKeystroke)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+// Each key is typed over a list filled again, untimed: a fixed count keeps the run short.
+BENCHMARK(BM_QuickSearchKeystroke)->DenseRange(0, 3)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The entry's whole list filled again, as a click on the entry does: from the whole list (0), or
 // from the list a quick search left (1). What the quick search keeps from a fill must not make it
@@ -142,7 +143,7 @@ void BM_QuickSearchEntryFill(benchmark::State& state)
     state.counters["rows"] = double(list->model()->rowCount());
     state.SetLabel(afterSearch ? "after a quick search" : "from the whole list");
 }
-BENCHMARK(BM_QuickSearchEntryFill)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickSearchEntryFill)->DenseRange(0, 1)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // The database's share of the same keystrokes: the filtered query read into list rows, no model.
 void BM_QuickSearchQuery(benchmark::State& state)
