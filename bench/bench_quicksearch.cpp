@@ -45,38 +45,63 @@ Window1* window()
     return gWindow;
 }
 
-void BM_QuickSearchKeystroke(benchmark::State& state)
+// The window with the entry's whole list on show and the quick search in the field given; null
+// (the benchmark skipped) when a part is missing.
+Window1* showEntry(benchmark::State& state, const char* field)
 {
-    const Keystroke& k = kKeystrokes[state.range(0)];
     Window1* w = window();
     if (!w->isActiveWindow()) {
         w->show();
         QApplication::setActiveWindow(w);
     }
     cvxFilmList* list = cvxWindow1Parts::LBListe(w);
-    QLineEdit* field = cvxWindow1Parts::EFRechercheListe(w);
-    if (!list || !field)
-        return state.SkipWithError("the window has no film list or quick search field");
+    QLineEdit* edit = cvxWindow1Parts::EFRechercheListe(w);
+    if (!list || !edit) {
+        state.SkipWithError("the window has no film list or quick search field");
+        return nullptr;
+    }
     list->ChampsModeListe = cvxBenchDatabase::listColumns();
     // The field from the quick search's own menu, with nothing typed yet: the list stays as it is.
-    field->clear();
-    cvxWindow1Parts::chooseQuickSearchField(w, QLatin1String(k.field));
-    if (cvxWindow1Parts::quickSearchField(w) != QLatin1String(k.field))
-        return state.SkipWithError("the quick search's menu did not take the field");
+    edit->clear();
+    cvxWindow1Parts::chooseQuickSearchField(w, QLatin1String(field));
+    if (cvxWindow1Parts::quickSearchField(w) != QLatin1String(field)) {
+        state.SkipWithError("the quick search's menu did not take the field");
+        return nullptr;
+    }
     cvxWindow1Parts::LBLibrarie(w)->selectRow(1);
-    // The entry's whole list is on show before the user types, as after a click on the entry.
+    if (!w->LibrarieSearch(1)) {
+        state.SkipWithError("the library has no entry for every film");
+        return nullptr;
+    }
+    return w;
+}
+
+// The list a user sees before the key: the entry's whole list, as after a click on the entry, or
+// the list the letters already typed left.
+void showListBefore(Window1* w, const Keystroke& k)
+{
+    cvxFilmList* list = cvxWindow1Parts::LBListe(w);
+    QLineEdit* field = cvxWindow1Parts::EFRechercheListe(w);
     list->setFocus();
-    if (const std::shared_ptr<cvxDBSearch> entry = w->LibrarieSearch(1))
-        w->LBListeMiseAJour(*entry);
-    // The user clicks into the field first; only the typing is timed.
+    w->LBListeMiseAJour(*w->LibrarieSearch(1));
+    // The user clicks into the field, then types.
     field->setFocus();
+    field->setText(QLatin1String(k.before));
+    field->end(false);
+}
+
+void BM_QuickSearchKeystroke(benchmark::State& state)
+{
+    const Keystroke& k = kKeystrokes[state.range(0)];
+    Window1* w = showEntry(state, k.field);
+    if (!w)
+        return;
+    cvxFilmList* list = cvxWindow1Parts::LBListe(w);
+    QLineEdit* field = cvxWindow1Parts::EFRechercheListe(w);
     const QString letter(QLatin1Char(k.key));
     for (auto _ : state) {
         state.PauseTiming();
-        list->setFocus();
-        field->setText(QLatin1String(k.before));
-        field->setFocus();
-        field->end(false);
+        showListBefore(w, k);
         state.ResumeTiming();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (k.key - 'a'), Qt::NoModifier, letter);
         QCoreApplication::sendEvent(field, &press);
@@ -86,7 +111,39 @@ void BM_QuickSearchKeystroke(benchmark::State& state)
     state.SetLabel(
         QStringLiteral("%1 + %2 in %3").arg(QLatin1String(k.before), letter, QLatin1String(k.field)).toStdString());
 }
-BENCHMARK(BM_QuickSearchKeystroke)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+// Each key is typed over a list filled again, untimed: a fixed count keeps the run short.
+BENCHMARK(BM_QuickSearchKeystroke)->DenseRange(0, 3)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The entry's whole list filled again, as a click on the entry does: from the whole list (0), or
+// from the list a quick search left (1). What the quick search keeps from a fill must not make it
+// slower.
+void BM_QuickSearchEntryFill(benchmark::State& state)
+{
+    const Keystroke& k = kKeystrokes[0];
+    Window1* w = showEntry(state, k.field);
+    if (!w)
+        return;
+    cvxFilmList* list = cvxWindow1Parts::LBListe(w);
+    QLineEdit* field = cvxWindow1Parts::EFRechercheListe(w);
+    const std::shared_ptr<cvxDBSearch> entry = w->LibrarieSearch(1);
+    const bool afterSearch = state.range(0) == 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        list->setFocus();
+        w->LBListeMiseAJour(*entry);
+        if (afterSearch) {
+            field->setFocus();
+            field->setText(QString(QLatin1Char(k.key)));
+            list->setFocus();
+        }
+        state.ResumeTiming();
+        w->LBListeMiseAJour(*entry);
+        benchmark::DoNotOptimize(list->model()->rowCount());
+    }
+    state.counters["rows"] = double(list->model()->rowCount());
+    state.SetLabel(afterSearch ? "after a quick search" : "from the whole list");
+}
+BENCHMARK(BM_QuickSearchEntryFill)->DenseRange(0, 1)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // The database's share of the same keystrokes: the filtered query read into list rows, no model.
 void BM_QuickSearchQuery(benchmark::State& state)

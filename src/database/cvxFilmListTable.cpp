@@ -76,6 +76,27 @@ void cvxFilmListTable::reserveTexts(size_t rows)
         grow(column);
 }
 
+cvxFilmListTable cvxFilmListTable::rowsAt(const std::vector<size_t>& rows) const
+{
+    cvxFilmListTable table(columnCount());
+    table.ids.reserve(rows.size());
+    table.states.reserve(rows.size());
+    for (const size_t row : rows) {
+        table.ids.push_back(ids[row]);
+        table.states.push_back(states[row]);
+    }
+    const auto pick = [&](const Column& from, Column& to) {
+        to.text = from.text;
+        to.spans.reserve(rows.size());
+        for (const size_t row : rows)
+            to.spans.push_back(from.spans[row]);
+    };
+    pick(sortKeys, table.sortKeys);
+    for (size_t c = 0; c < cells.size(); ++c)
+        pick(cells[c], table.cells[c]);
+    return table;
+}
+
 void cvxFilmListTable::keepRows(const std::function<bool(size_t row)>& keep)
 {
     // The spans move down over the rows left out; their texts stay where they are.

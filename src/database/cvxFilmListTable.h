@@ -52,6 +52,9 @@ public:
     // sized once: joined one by one, the first rows were copied again at every part.
     [[nodiscard]] static cvxFilmListTable joined(std::vector<cvxFilmListTable>& parts);
     [[nodiscard]] QList<cvxFilmListRow> toRows() const;
+    // These rows, in this order, in a table of the same columns: the spans are copied, the texts
+    // shared with this table (a quick search keeps a few thousand rows of tens of thousands).
+    [[nodiscard]] cvxFilmListTable rowsAt(const std::vector<size_t>& rows) const;
     // Keeps the rows the predicate answers true for, in their order.
     void keepRows(const std::function<bool(size_t row)>& keep);
     // Gives back the room the texts and lists grew into while the rows were appended. Texts shared

@@ -1,8 +1,11 @@
 #include "cvxListFilter.h"
 
 #include "cvxTextFold.h"
+#include "cvxThreads.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 #include <string_view>
 
@@ -54,19 +57,24 @@ cvxFilmListTable cvxListFilter::Narrow(const QString& filterText) const
     std::string needle;
     cvxTextFold::AppendFolded(needle, typed.constData(), size_t(typed.size()));
     const std::string_view blob(mTexts.blob);
-    cvxFilmListTable narrowed(mTable.columnCount());
-    for (size_t r = 0; r < mTable.rowCount() && r < mTextOfRow.size(); ++r) {
-        const qint32 t = mTextOfRow[r];
-        if (t < 0 || mTexts.nulls[size_t(t)])
-            continue;
-        const quint32 start = mTexts.starts[size_t(t)];
-        if (blob.substr(start, mTexts.starts[size_t(t) + 1] - start).find(needle) == std::string_view::npos)
-            continue;
-        narrowed.ids.push_back(mTable.ids[r]);
-        narrowed.states.push_back(mTable.states[r]);
-        narrowed.sortKeys.append(mTable.sortKeys.at(r));
-        for (size_t c = 0; c < narrowed.cells.size(); ++c)
-            narrowed.cells[c].append(mTable.cells[c].at(r));
-    }
-    return narrowed;
+    const size_t rows = std::min(mTable.rowCount(), mTextOfRow.size());
+    // Long texts (synopses, tens of megabytes in all) are looked through by a few threads, a share
+    // of the rows each, their rows then put end to end in the held order. Titles take one.
+    const size_t threads = std::min(cvxThreads::count(blob.size(), size_t(4) << 20), std::max<size_t>(rows, 1));
+    const size_t chunk = (rows + threads - 1) / threads;
+    std::vector<std::vector<size_t>> found(threads);
+    cvxThreads::run(threads, [&](size_t part) {
+        for (size_t r = part * chunk; r < std::min(rows, (part + 1) * chunk); ++r) {
+            const qint32 t = mTextOfRow[r];
+            if (t < 0 || mTexts.nulls[size_t(t)])
+                continue;
+            const quint32 start = mTexts.starts[size_t(t)];
+            if (blob.substr(start, mTexts.starts[size_t(t) + 1] - start).find(needle) != std::string_view::npos)
+                found[part].push_back(r);
+        }
+    });
+    std::vector<size_t> kept;
+    for (const std::vector<size_t>& part : found)
+        kept.insert(kept.end(), part.begin(), part.end());
+    return mTable.rowsAt(kept);
 }

@@ -152,21 +152,39 @@ int compareCellKeys(cvxFilmsModel::Kind kind, const CellKey& a, const CellKey& b
     return 0;
 }
 
-// The collation keys of a column's first n texts. A key takes about a microsecond and a fill
-// sorts tens of thousands of titles at once, so large columns are shared among a few threads,
+// The collation keys of the texts of these rows, into keys. A key takes about a microsecond and a
+// fill sorts tens of thousands of titles at once, so many rows are shared among a few threads,
 // each with a collator of its own.
-std::vector<QCollatorSortKey> collationKeys(const cvxFilmListTable::Column& texts, size_t n, const QString& language,
-                                            const QCollator& collator)
+void makeCollationKeys(const cvxFilmListTable::Column& texts, const std::vector<size_t>& rows, QCollatorSortKey* keys,
+                       const QString& language, const QCollator& collator)
 {
-    std::vector<QCollatorSortKey> keys(n, collator.sortKey(QString()));
+    const size_t n = rows.size();
     const size_t threads = cvxThreads::count(n, 4096);
     const size_t chunk = (n + threads - 1) / threads;
     cvxThreads::run(threads, [&](size_t t) {
         const QCollator own = t == 0 ? collator : cvxTexts::listCollator(language);
         for (size_t i = t * chunk; i < std::min(n, (t + 1) * chunk); ++i)
-            keys[i] = own.sortKey(texts.at(i).toString());
+            keys[i] = own.sortKey(texts.at(rows[i]).toString());
     });
-    return keys;
+}
+
+quint64 spanNumber(cvxFilmListTable::Span span)
+{
+    return (quint64(span.start) << 32) | span.length;
+}
+
+// No span of any text.
+constexpr cvxFilmListTable::Span kNoSpan{0xFFFFFFFF, 0xFFFFFFFF};
+
+// The same buffer, which neither writes while both hold it: a span of it is the same text in both.
+bool sameBuffer(const QString& a, const QString& b)
+{
+    return a.isSharedWith(b) && a.constData() == b.constData();
+}
+
+template <typename T> int threeWayOf(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
 }
 
 // Sorts the rows by a total order. A large list is cut in shares sorted on threads of their own,
@@ -284,7 +302,9 @@ void cvxFilmsModel::SetTable(cvxFilmListTable&& table)
     mTable.shrinkToFit();
     mOrder.resize(mTable.rowCount());
     std::iota(mOrder.begin(), mOrder.end(), 0);
-    forgetCollationKeys();
+    // Kept for the texts the new rows share with the old ones.
+    mTitleKeys.current = false;
+    mTextKeys.current = false;
     endResetModel();
 }
 
@@ -412,14 +432,30 @@ std::vector<int> cvxFilmsModel::order(int column, Qt::SortOrder sortOrder, const
         for (size_t i = t * chunk; i < std::min(keys.size(), (t + 1) * chunk); ++i)
             keys[i] = cellKey(kind, mTable.cells[size_t(column)].at(i).toString(), forms);
     });
-    const std::vector<QCollatorSortKey>& titles = collationKeys(mTitleKeys, -1);
-    static const std::vector<QCollatorSortKey> none;
-    const std::vector<QCollatorSortKey>& texts = kind == Kind::Text ? collationKeys(mTextKeys, column) : none;
+    const CollationKeys& titles = collationKeys(mTitleKeys, -1);
+    const CollationKeys* texts = kind == Kind::Text ? &collationKeys(mTextKeys, column) : nullptr;
+    // With the keys' ranks, each row's rank is read once here rather than at each comparison.
+    const auto rowRanks = [&](const CollationKeys* cache) {
+        std::vector<quint32> ranks;
+        if (cache && !cache->ranks.empty()) {
+            ranks.resize(n);
+            for (size_t row = 0; row < n; ++row)
+                ranks[row] = cache->ranks[cache->keyOf[row]];
+        }
+        return ranks;
+    };
+    const std::vector<quint32> titleRanks = rowRanks(&titles);
+    const std::vector<quint32> textRanks = rowRanks(texts);
+    const auto compareTexts = [](const CollationKeys& cache, const std::vector<quint32>& ranks, int a, int b) {
+        if (!ranks.empty())
+            return threeWayOf(ranks[size_t(a)], ranks[size_t(b)]);
+        return cache.keys[cache.keyOf[size_t(a)]].compare(cache.keys[cache.keyOf[size_t(b)]]);
+    };
     const auto compare = [&](int a, int b) {
         int result = numbers ? compareCellKeys(kind, keys[size_t(a)], keys[size_t(b)])
-                             : (kind == Kind::Text ? texts[size_t(a)].compare(texts[size_t(b)]) : 0);
+                             : (texts ? compareTexts(*texts, textRanks, a, b) : 0);
         if (result == 0)
-            result = titles[size_t(a)].compare(titles[size_t(b)]);
+            result = compareTexts(titles, titleRanks, a, b);
         if (result == 0)
             result = compareIDs(mTable.ids[size_t(a)], mTable.ids[size_t(b)]);
         return result;
@@ -429,7 +465,43 @@ std::vector<int> cvxFilmsModel::order(int column, Qt::SortOrder sortOrder, const
         sortRows(rows, [&](int a, int b) { return compare(a, b) < 0; });
     else
         sortRows(rows, [&](int a, int b) { return compare(a, b) > 0; });
+    if (!numbers)
+        rankKeys(texts ? mTextKeys : mTitleKeys, rows, sortOrder);
     return rows;
+}
+
+void cvxFilmsModel::rankKeys(CollationKeys& cache, const std::vector<int>& rows, Qt::SortOrder sortOrder)
+{
+    // Every key once among the rows, which go in the keys' order.
+    const size_t n = cache.keys.size();
+    if (!cache.ranks.empty() || rows.size() != n || n == 0)
+        return;
+    std::vector<bool> seen(n);
+    for (const int row : rows) {
+        const quint32 key = cache.keyOf[size_t(row)];
+        if (seen[key])
+            return;
+        seen[key] = true;
+    }
+    // Where the key differs from the one before it in ascending order, found on a few threads.
+    const bool ascending = sortOrder == Qt::AscendingOrder;
+    const auto keyAt = [&](size_t i) {
+        return cache.keyOf[size_t(rows[ascending ? i : n - 1 - i])];
+    };
+    std::vector<quint8> differs(n);
+    const size_t threads = cvxThreads::count(n, 8192);
+    const size_t chunk = (n + threads - 1) / threads;
+    cvxThreads::run(threads, [&](size_t t) {
+        for (size_t i = std::max<size_t>(t * chunk, 1); i < std::min(n, (t + 1) * chunk); ++i)
+            differs[i] = cache.keys[keyAt(i)].compare(cache.keys[keyAt(i - 1)]) != 0;
+    });
+    std::vector<quint32> ranks(n);
+    quint32 rank = 0;
+    for (size_t i = 0; i < n; ++i) {
+        rank += differs[i];
+        ranks[keyAt(i)] = rank;
+    }
+    cache.ranks = std::move(ranks);
 }
 
 void cvxFilmsModel::sort(int column, Qt::SortOrder sortOrder)
@@ -454,17 +526,58 @@ void cvxFilmsModel::sort(int column, Qt::SortOrder sortOrder)
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
-const std::vector<QCollatorSortKey>& cvxFilmsModel::collationKeys(CollationKeys& cache, int column)
+cvxFilmsModel::CollationKeys& cvxFilmsModel::collationKeys(CollationKeys& cache, int column)
 {
     const QString language = cvxTexts::interfaceLanguage();
-    if (cache.column != column || cache.language != language || cache.keys.size() != mTable.rowCount()) {
+    const cvxFilmListTable::Column& texts = column < 0 ? mTable.sortKeys : mTable.cells[size_t(column)];
+    const size_t n = mTable.rowCount();
+    const bool sameTexts = cache.column == column && cache.language == language;
+    if (cache.current && sameTexts && cache.keyOf.size() == n)
+        return cache;
+    std::vector<size_t> missing;
+    if (sameTexts && sameBuffer(cache.keysOf.text, texts.text)) {
+        if (cache.bySpan.empty()) {
+            cache.bySpan.reserve(cache.keysOf.spans.size());
+            for (size_t k = 0; k < cache.keysOf.spans.size(); ++k)
+                if (cache.keysOf.spans[k].start != kNoSpan.start)
+                    cache.bySpan.emplace_back(spanNumber(cache.keysOf.spans[k]), quint32(k));
+            // Appended rows come in the order of their texts: sorted already, but for rewrites.
+            if (!std::is_sorted(cache.bySpan.begin(), cache.bySpan.end()))
+                std::sort(cache.bySpan.begin(), cache.bySpan.end());
+        }
+        cache.keyOf.assign(n, 0);
+        for (size_t row = 0; row < n; ++row) {
+            const quint64 span = spanNumber(texts.spans[row]);
+            const auto found =
+                std::lower_bound(cache.bySpan.begin(), cache.bySpan.end(), std::pair<quint64, quint32>{span, 0});
+            if (found != cache.bySpan.end() && found->first == span)
+                cache.keyOf[row] = found->second;
+            else
+                missing.push_back(row);
+        }
+    } else {
+        cache = {};
         cache.column = column;
         cache.language = language;
         cache.collator = cvxTexts::listCollator(language);
-        const cvxFilmListTable::Column& texts = column < 0 ? mTable.sortKeys : mTable.cells[size_t(column)];
-        cache.keys = ::collationKeys(texts, mTable.rowCount(), language, cache.collator);
+        cache.keysOf.text = texts.text;
+        cache.keyOf.assign(n, 0);
+        missing.resize(n);
+        std::iota(missing.begin(), missing.end(), size_t(0));
     }
-    return cache.keys;
+    if (!missing.empty()) {
+        const size_t first = cache.keys.size();
+        cache.keys.resize(first + missing.size(), cache.collator.sortKey(QString()));
+        for (size_t i = 0; i < missing.size(); ++i) {
+            cache.keyOf[missing[i]] = quint32(first + i);
+            cache.keysOf.spans.push_back(texts.spans[missing[i]]);
+        }
+        makeCollationKeys(texts, missing, cache.keys.data() + first, language, cache.collator);
+        cache.bySpan.clear();
+        cache.ranks.clear();
+    }
+    cache.current = true;
+    return cache;
 }
 
 void cvxFilmsModel::forgetCollationKeys()
@@ -476,17 +589,23 @@ void cvxFilmsModel::forgetCollationKeys()
 void cvxFilmsModel::updateCollationKeys(size_t row)
 {
     for (CollationKeys* cache : {&mTitleKeys, &mTextKeys}) {
-        if (cache->column < -1)
+        if (!cache->current)
             continue;
+        if (row > cache->keyOf.size()) {
+            *cache = {};
+            continue;
+        }
         const cvxFilmListTable::Column& texts =
             cache->column < 0 ? mTable.sortKeys : mTable.cells[size_t(cache->column)];
-        QCollatorSortKey key = cache->collator.sortKey(texts.at(row).toString());
-        if (row < cache->keys.size())
-            cache->keys[row] = std::move(key);
-        else if (row == cache->keys.size())
-            cache->keys.push_back(std::move(key));
+        // The row's text was written since the keys were made: into a buffer of its own.
+        cache->keys.push_back(cache->collator.sortKey(texts.at(row).toString()));
+        cache->keysOf.spans.push_back(kNoSpan);
+        cache->ranks.clear();
+        const auto key = quint32(cache->keys.size() - 1);
+        if (row < cache->keyOf.size())
+            cache->keyOf[row] = key;
         else
-            *cache = {};
+            cache->keyOf.push_back(key);
     }
 }
 

@@ -100,16 +100,31 @@ private:
     // The order of the table's rows for a column.
     [[nodiscard]] std::vector<int> order(int column, Qt::SortOrder sortOrder, const cvxListCellForms& forms);
 
-    // Collation keys of a column's texts (the title sort keys for -1), one per table row: made at
-    // the first sort that needs them, kept until the rows or the interface language change.
+    // Collation keys of a column's texts (the title sort keys for -1): made at the first sort that
+    // needs them, kept until the texts or the interface language change. A quick search shows part
+    // of the rows of the list, their texts shared with it: a row whose text is a span of the buffer
+    // the keys were made of takes the key made for it.
     struct CollationKeys
     {
-        int column = -2;
+        int column = -2; // -2: none made
         QString language;
         QCollator collator;
+        // The texts of the keys, one span each: of keysOf's buffer, or kNoSpan for a text written
+        // since, which went to a buffer of its own.
+        cvxFilmListTable::Column keysOf;
         std::vector<QCollatorSortKey> keys;
+        // keysOf's spans (as span numbers) with their key, in span order; made when first needed.
+        std::vector<std::pair<quint64, quint32>> bySpan;
+        // The key of each row of the table, once current for it.
+        std::vector<quint32> keyOf;
+        bool current = false;
+        // The keys' order as numbers, equal keys equal: known once a sort went through every key,
+        // until a key is added.
+        std::vector<quint32> ranks;
     };
-    const std::vector<QCollatorSortKey>& collationKeys(CollationKeys& cache, int column);
+    CollationKeys& collationKeys(CollationKeys& cache, int column);
+    // After a sort on the cache's texts, their ranks from the rows in sorted order.
+    static void rankKeys(CollationKeys& cache, const std::vector<int>& rows, Qt::SortOrder sortOrder);
     void forgetCollationKeys();
     // Keeps the held keys of a table row in step with its texts.
     void updateCollationKeys(size_t row);

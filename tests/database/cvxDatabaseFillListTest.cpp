@@ -317,6 +317,15 @@ TEST(QuickFilter, NarrowingTheShownListAnswersAsTheDatabase)
                                   QString::fromUtf8(c.column));
             EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
             EXPECT_EQ(QList<qint64>(narrowed.ids.begin(), narrowed.ids.end()), db.IDList());
+            // Each row shows its own film's texts, as the engine's own client lists them.
+            QStringList films;
+            QString titles;
+            for (size_t row = 0; row < narrowed.rowCount(); ++row) {
+                films << QString::number(narrowed.ids[row]);
+                titles += narrowed.cells[1].at(row).toString() + QLatin1Char('\n');
+            }
+            EXPECT_EQ(titles, fixture.run(QStringLiteral("SELECT TitreVF FROM {films} WHERE ID IN (%1) ORDER BY ID;")
+                                              .arg(films.join(QLatin1Char(',')))));
         }
         EXPECT_EQ(sorted(db.IDList()), sorted(fixture.ids(QString::fromUtf8(c.expected))));
     }

@@ -377,3 +377,65 @@ TEST(FilmsModel, RowFromRecordWritesStateCellsAndSortKey)
             << s.sortie << s.pret << s.vu;
     }
 }
+
+// A quick search shows part of the rows of the list, their texts shared with it: the keys made for
+// those texts are taken again. Whatever came before, each list sorts as written here by hand: letter
+// case ignored, accents with their base letter, ties by ID. Films 9 and 6 have empty titles side by
+// side, film 7 one of its own.
+TEST(FilmsModel, RowsNarrowedFromTheListSortAsTheirTextsSay)
+{
+    useProfile();
+    const auto film = [](qint64 id, const char* title, const char* genre) {
+        return row(id, title, "", "", "", genre, "");
+    };
+    cvxFilmListTable list(kKeys.size() + 1);
+    for (const cvxFilmListRow& r :
+         {film(1, "Zorro", "action"), film(2, "brazil", "Comédie"), film(3, "Casablanca", "Drame"),
+          film(4, "alien", ""), film(5, "Alien", "drame"), film(9, "", "Western"), film(6, "", "Western"),
+          film(8, "Été", "Comédie"), film(7, "", "action"), film(10, "eau", "action")})
+        list.append(r);
+    const std::vector<size_t> narrowed = {0, 1, 3, 4, 6, 8, 9}; // films 1, 2, 4, 5, 6, 7, 10
+    const int title = 1;
+    const int genre = 5;
+    const auto show = [](cvxFilmsModel& model, cvxFilmListTable table, int column, Qt::SortOrder order) {
+        model.SetTable(std::move(table));
+        model.sort(column, order);
+        return ids(model);
+    };
+    const QList<qint64> allByTitle = {6, 7, 9, 4, 5, 2, 3, 10, 8, 1};
+    const QList<qint64> narrowedByTitle = {6, 7, 4, 5, 2, 10, 1};
+
+    cvxFilmsModel model;
+    model.SetListSettings(cvxListSettings::FromProfile());
+    model.SetColumns(kKeys, false);
+    EXPECT_EQ(show(model, list, title, Qt::AscendingOrder), allByTitle);
+    EXPECT_EQ(show(model, list.rowsAt(narrowed), title, Qt::AscendingOrder), narrowedByTitle);
+    EXPECT_EQ(show(model, list.rowsAt(narrowed), title, Qt::DescendingOrder), QList<qint64>({1, 10, 2, 5, 4, 7, 6}));
+    EXPECT_EQ(show(model, list, genre, Qt::AscendingOrder), QList<qint64>({4, 7, 10, 1, 2, 8, 5, 3, 6, 9}));
+    EXPECT_EQ(show(model, list.rowsAt(narrowed), genre, Qt::AscendingOrder), QList<qint64>({4, 7, 10, 1, 2, 5, 6}));
+    EXPECT_EQ(show(model, list.rowsAt({9, 2}), genre, Qt::DescendingOrder), QList<qint64>({3, 10}));
+
+    // A film's title rewritten in the list; the next search narrows the list as read, its old title.
+    EXPECT_EQ(show(model, list.rowsAt(narrowed), title, Qt::AscendingOrder), narrowedByTitle);
+    model.RewriteRow(int(ids(model).indexOf(1)), film(1, "Aardvark", "action"));
+    model.sort(title, Qt::AscendingOrder);
+    EXPECT_EQ(ids(model), QList<qint64>({6, 7, 1, 4, 5, 2, 10}));
+    EXPECT_EQ(show(model, list.rowsAt(narrowed), title, Qt::AscendingOrder), narrowedByTitle);
+
+    // A list first shown in part, then whole: its other texts have no keys yet.
+    cvxFilmsModel part;
+    part.SetListSettings(cvxListSettings::FromProfile());
+    part.SetColumns(kKeys, false);
+    EXPECT_EQ(show(part, list.rowsAt({7, 2}), title, Qt::AscendingOrder), QList<qint64>({3, 8}));
+    EXPECT_EQ(show(part, list, title, Qt::AscendingOrder), allByTitle);
+    EXPECT_EQ(show(part, list.rowsAt(narrowed), title, Qt::AscendingOrder), narrowedByTitle);
+    // Another list of the same films, each title written backwards: other texts at the same places.
+    cvxFilmListTable backwards(kKeys.size() + 1);
+    for (cvxFilmListRow r : list.toRows()) {
+        std::reverse(r.sortKey.begin(), r.sortKey.end());
+        r.cells[title] = r.sortKey;
+        backwards.append(r);
+    }
+    EXPECT_EQ(show(part, backwards, title, Qt::AscendingOrder), QList<qint64>({6, 7, 9, 3, 8, 2, 4, 5, 1, 10}));
+    EXPECT_EQ(show(part, backwards.rowsAt(narrowed), title, Qt::AscendingOrder), QList<qint64>({6, 7, 2, 4, 5, 1, 10}));
+}
