@@ -67,8 +67,7 @@ inline QString asDriverText(sqlite3_stmt* statement, int column)
         break;
     }
     const void* utf16 = sqlite3_column_text16(statement, column);
-    return utf16 ? QString(static_cast<const QChar*>(utf16), sqlite3_column_bytes16(statement, column) / 2)
-                 : QString();
+    return utf16 ? QString(static_cast<const QChar*>(utf16), sqlite3_column_bytes16(statement, column) / 2) : QString();
 }
 
 inline int bind(sqlite3_stmt* statement, int index, const QVariant& value)
