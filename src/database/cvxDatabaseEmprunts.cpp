@@ -3,6 +3,7 @@
 #include "cvxDBSchema.h"
 #include "cvxDatabase.h"
 #include "cvxFilmColumns.h"
+#include "cvxSQLiteRows.h"
 #include "lscvxDB.h"
 
 #include <QSqlError>
@@ -70,13 +71,48 @@ std::optional<QHash<qint64, cvxDBBorrowerList>> cvxDatabase::ReadBorrowLists(con
         return std::nullopt;
     }
     const QString head = LoanListColumns() + QLatin1String(" WHERE IDFilm IN (");
+    const QString tail = QStringLiteral(") ORDER BY IDFilm, ID");
+    // SQLite's rows are read straight from its statement, prepared once, as the films are.
+    if (sqlite3* connection = IsSQLite() ? cvxSQLiteRows::handle(db) : nullptr) {
+        QVariantList values;
+        const QByteArray sql = (head + cvxDBSchema::idMarks({}, 0, 0, values, true) + tail).toUtf8();
+        cvxSQLiteRows::Statement statement;
+        int code = sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &statement.handle, nullptr);
+        for (qsizetype first = 0; code == SQLITE_OK && first < ids.size(); first += cvxDBSchema::kIdRun) {
+            const qsizetype count = std::min(cvxDBSchema::kIdRun, ids.size() - first);
+            // Only the bound IDs change: the statement's text is the same for every run.
+            static_cast<void>(cvxDBSchema::idMarks(ids, first, count, values, true));
+            sqlite3_reset(statement.handle);
+            code = cvxSQLiteRows::bind(statement.handle, 1, values.constFirst());
+            while (code == SQLITE_OK && (code = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+                const auto texte = [&statement](int column) {
+                    return cvxSQLiteRows::asDriverText(statement.handle, column);
+                };
+                cvxDBBorrower loan;
+                loan.setDateHeureMAJ(texte(1));
+                loan.setEmprunteur(texte(2));
+                loan.setDateEmprunt(texte(3));
+                loan.setDateRetour(texte(4));
+                loan.setIDFilm(texte(5));
+                lists[sqlite3_column_int64(statement.handle, 5)].setValue(texte(0), loan);
+                code = SQLITE_OK;
+            }
+            if (code == SQLITE_DONE)
+                code = SQLITE_OK;
+        }
+        if (code != SQLITE_OK) {
+            SetError(cvxSQLiteRows::error(connection, code));
+            return std::nullopt;
+        }
+        return lists;
+    }
     QSqlQuery query(db);
     query.setForwardOnly(true);
     QVariantList values;
     for (qsizetype first = 0; first < ids.size(); first += cvxDBSchema::kIdRun) {
         const qsizetype count = std::min(cvxDBSchema::kIdRun, ids.size() - first);
         const QString marks = cvxDBSchema::idMarks(ids, first, count, values, IsSQLite());
-        if (!Run(query, head + marks + QLatin1String(") ORDER BY IDFilm, ID"), values))
+        if (!Run(query, head + marks + tail, values))
             return std::nullopt;
         while (query.next())
             addLoan(lists[query.value(5).toLongLong()], query);

@@ -49,6 +49,27 @@ inline QVariant value(sqlite3_stmt* statement, int column)
     }
 }
 
+// A column's text as the Qt driver's value(column).toString() gives it: integers and reals as
+// numbers, texts through SQLite's own UTF-16, which is how it mends bad UTF-8.
+inline QString asDriverText(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return QString::number(qint64(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column)).toString();
+    case SQLITE_NULL:
+        return QString();
+    case SQLITE_BLOB:
+        return QString::fromUtf8(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                                 sqlite3_column_bytes(statement, column));
+    default:
+        break;
+    }
+    const void* utf16 = sqlite3_column_text16(statement, column);
+    return utf16 ? QString(static_cast<const QChar*>(utf16), sqlite3_column_bytes16(statement, column) / 2) : QString();
+}
+
 inline int bind(sqlite3_stmt* statement, int index, const QVariant& value)
 {
     switch (value.typeId()) {

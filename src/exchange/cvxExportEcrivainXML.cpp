@@ -25,19 +25,18 @@ cvxError cvxExportEcrivainXML::Ouvrir()
 cvxError cvxExportEcrivainXML::Film(const cvxFilmLu& lu)
 {
     if (mFilms) {
-        mFilms->Ecrire(cvxExportWriters::FilmXML(lu.film).toUtf8());
+        mFilms->Ajouter([&lu](QByteArray& out) { cvxExportWriters::FilmXML(out, lu.film); });
         ++mFilms->tenus;
         ++c.compteurFilms;
     }
     if (mEmprunts) {
-        QString bloc;
-        for (qsizetype i = 0; i < lu.prets.count(); ++i) {
-            bloc += cvxExportWriters::EmpruntXML(lu.prets.keyAt(i), lu.prets.at(i),
-                                                 c.o.inclureNomFilm ? &lu.film.TitreVF : nullptr);
-            ++mEmprunts->tenus;
-            ++c.compteurEmprunts;
-        }
-        mEmprunts->Ecrire(bloc.toUtf8());
+        const QString* titre = c.o.inclureNomFilm ? &lu.film.TitreVF : nullptr;
+        mEmprunts->Ajouter([&](QByteArray& out) {
+            for (qsizetype i = 0; i < lu.prets.count(); ++i)
+                cvxExportWriters::EmpruntXML(out, lu.prets.keyAt(i), lu.prets.at(i), titre);
+        });
+        mEmprunts->tenus += lu.prets.count();
+        c.compteurEmprunts += lu.prets.count();
     }
     return mAffiches.Ecrire(lu.affiche, lu.film.ID);
 }

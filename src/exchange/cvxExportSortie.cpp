@@ -14,7 +14,7 @@ bool cvxExportSortie::Ecrire(const QByteArray& octets)
     if (!ok())
         return false;
     mTampon += octets;
-    return mTampon.size() < (1 << 20) || vider();
+    return mTampon.size() < kTampon || vider();
 }
 
 cvxError cvxExportSortie::Terminer()

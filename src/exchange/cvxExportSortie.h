@@ -19,12 +19,22 @@ public:
 
     // False once the file failed.
     bool Ecrire(const QByteArray& octets);
+    // The same for bytes that ecrire(QByteArray&) adds straight at the end of the buffer.
+    template <typename F> bool Ajouter(F&& ecrire)
+    {
+        if (!ok())
+            return false;
+        ecrire(mTampon);
+        return mTampon.size() < kTampon || vider();
+    }
     [[nodiscard]] cvxError Terminer();
     void Abandonner() { mTravail.Abandonner(); }
 
     qint64 tenus = 0; // the items this file holds
 
 private:
+    static constexpr qsizetype kTampon = 1 << 20;
+
     void echouer(const QString& raison);
     bool vider();
 

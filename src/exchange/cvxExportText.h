@@ -15,6 +15,8 @@ namespace cvxExportText {
 [[nodiscard]] QString XmlText(const QString& text);
 // The same added at the end of out.
 void AjouterXmlText(QString& out, const QString& text);
+// The same as UTF-8, added at the end of out.
+void AjouterXmlUtf8(QByteArray& out, const QString& text);
 
 // "0.00" with "." whatever the locale: at least one digit before the point, two after it.
 [[nodiscard]] QString Prix(double value);

@@ -110,44 +110,53 @@ QStringList lignes(const QString& texte)
 
 } // namespace
 
-QString FilmXML(const cvxDBRecord& film)
+void FilmXML(QByteArray& out, const cvxDBRecord& film)
 {
-    QString out;
-    out.reserve(2048);
     static const auto indices = places(kColonnesXML, &ColonneXML::nom);
     // Each child's tags made once.
     static const auto balises = [] {
-        std::array<std::pair<QString, QString>, std::size(kColonnesXML)> tags;
+        std::array<std::pair<QByteArray, QByteArray>, std::size(kColonnesXML)> tags;
         for (size_t i = 0; i < tags.size(); ++i) {
-            const QLatin1String nom(kColonnesXML[i].nom);
-            tags[i] = {u'<' + nom + u'>', QLatin1String("</") + nom + u'>'};
+            const QByteArray nom(kColonnesXML[i].nom);
+            tags[i] = {'<' + nom + '>', "</" + nom + '>'};
         }
         return tags;
     }();
-    out += QLatin1String("<Film>");
+    out += "<Film>";
     for (size_t i = 0; i < std::size(kColonnesXML); ++i) {
         out += balises[i].first;
-        cvxExportText::AjouterXmlText(out, valeurTexte(film, indices[i]));
+        const QVariant v = film.GetValueAt(indices[i].indice);
+        // Numbers are written as their digits, with no text made for them.
+        if (!indices[i].prix && v.typeId() == QMetaType::LongLong)
+            out += QByteArray::number(v.toLongLong());
+        else
+            cvxExportText::AjouterXmlUtf8(out, indices[i].prix ? cvxExportText::Prix(v.toDouble()) : v.toString());
         out += balises[i].second;
     }
-    out += QLatin1String("</Film>");
-    return out;
+    out += "</Film>";
 }
 
-QString EmpruntXML(const QString& cle, const cvxDBBorrower& emprunt, const QString* titre)
+void EmpruntXML(QByteArray& out, const QString& cle, const cvxDBBorrower& emprunt, const QString* titre)
 {
-    QString out;
-    out += QLatin1String("<Emprunt>");
-    element(out, QLatin1String("ID"), cle);
-    element(out, QLatin1String("DateHeureMAJ"), emprunt.DateHeureMAJ());
-    element(out, QLatin1String("Emprunteur"), emprunt.Emprunteur());
-    element(out, QLatin1String("DateEmprunt"), emprunt.DateEmprunt());
-    element(out, QLatin1String("DateRetour"), emprunt.DateRetour());
-    element(out, QLatin1String("IDFilm"), emprunt.IDFilm());
+    const auto element = [&out](const char* nom, const QString& texte) {
+        out += '<';
+        out += nom;
+        out += '>';
+        cvxExportText::AjouterXmlUtf8(out, texte);
+        out += "</";
+        out += nom;
+        out += '>';
+    };
+    out += "<Emprunt>";
+    element("ID", cle);
+    element("DateHeureMAJ", emprunt.DateHeureMAJ());
+    element("Emprunteur", emprunt.Emprunteur());
+    element("DateEmprunt", emprunt.DateEmprunt());
+    element("DateRetour", emprunt.DateRetour());
+    element("IDFilm", emprunt.IDFilm());
     if (titre)
-        element(out, QLatin1String("TitreVF"), *titre);
-    out += QLatin1String("</Emprunt>");
-    return out;
+        element("TitreVF", *titre);
+    out += "</Emprunt>";
 }
 
 QString FilmsEnteteCSV(const QString& separateur)

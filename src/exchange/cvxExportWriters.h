@@ -16,10 +16,10 @@ inline constexpr char kRacineFilms[] = "Cinovaxel_Films";
 inline constexpr char kRacineEmprunts[] = "Cinovaxel_Emprunts";
 inline constexpr char kEnteteXML[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
-// One Film element with its 37 children.
-[[nodiscard]] QString FilmXML(const cvxDBRecord& film);
-// One Emprunt element; the title is added when given.
-[[nodiscard]] QString EmpruntXML(const QString& cle, const cvxDBBorrower& emprunt, const QString* titre);
+// One Film element with its 37 children, as UTF-8 at the end of out.
+void FilmXML(QByteArray& out, const cvxDBRecord& film);
+// One Emprunt element, the same way; the title is added when given.
+void EmpruntXML(QByteArray& out, const QString& cle, const cvxDBBorrower& emprunt, const QString* titre);
 
 // CSV lines, without their CR LF and before their encoding.
 [[nodiscard]] QString FilmsEnteteCSV(const QString& separateur);

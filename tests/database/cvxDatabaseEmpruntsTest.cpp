@@ -117,6 +117,35 @@ TEST_P(Loans, ManyFilmsLoansAsEachFilmsOwnList)
     EXPECT_TRUE(db.ReadBorrowLists({}).value().isEmpty());
 }
 
+// SQLite's stored values of every kind (bad UTF-8, numbers where text is kept, NULL, line ends)
+// read for many films as the driver gives them for one film.
+TEST_P(Loans, ManyFilmsOddValuesAsTheDriverReadsThem)
+{
+    if (mariadb())
+        GTEST_SKIP() << "SQLite's own statements only";
+    addLoans(QStringLiteral("(1, 1, CAST(X'41EDA08042' AS TEXT), '2024-01-01', NULL, '2024-01-01 00:00:00'), "
+                            "(2, 1, CAST(X'C3' AS TEXT), 20240101, 2.5, CAST(X'FF41' AS TEXT)), "
+                            "(3, 2, 'Zo\u00e9 & <Li>' || char(13) || char(10), '2024-01-01 12:30:00', '', 1e20), "
+                            "(4, 2, X'C3A9', -7, 0.1, '0000-00-00 00:00:00')"));
+    const auto lists = db.ReadBorrowLists({1, 2});
+    ASSERT_TRUE(lists.has_value()) << db.errorMessage().toStdString();
+    for (const qint64 film : {1, 2}) {
+        const cvxDBBorrowerList many = lists->value(film);
+        const cvxDBBorrowerList one = db.ReadAllBorrowID(film);
+        ASSERT_EQ(many.count(), 2) << film;
+        ASSERT_EQ(one.count(), 2) << film;
+        for (qsizetype i = 0; i < 2; ++i) {
+            const cvxDBBorrower& a = many.at(i);
+            const cvxDBBorrower& b = one.at(i);
+            EXPECT_EQ((QStringList{many.keyAt(i), a.Emprunteur(), a.DateEmprunt(), a.DateRetour(), a.DateHeureMAJ(),
+                                   a.IDFilm()}),
+                      (QStringList{one.keyAt(i), b.Emprunteur(), b.DateEmprunt(), b.DateRetour(), b.DateHeureMAJ(),
+                                   b.IDFilm()}))
+                << film << ' ' << i;
+        }
+    }
+}
+
 TEST_P(Loans, BorrowerListNamesEachBorrowerOnce)
 {
     addLoans(QStringLiteral("(1, 1, 'Ann', '2024-01-01', '0000-00-00', '2024-01-01 00:00:00'), "

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 // Eight characters are looked at at once: a character to change is found at every place of a text
-// of up to three runs of eight, first, last and at each run's edge, and the rest is left as it was.
+// of up to three runs of eight, first, last and at each run's edge, and the rest is left as it was;
+// the XML text's UTF-8 is the same whether the text is plain ASCII or not.
 TEST(ExportText, EveryPlaceOfATextIsLookedAt)
 {
     const struct
@@ -30,6 +31,10 @@ TEST(ExportText, EveryPlaceOfATextIsLookedAt)
         {u"\xD800", u"", u"\xD800", u"\xD800", u"\xD800"},
         {u"\U0001F600", u"\U0001F600", u"\U0001F600", u"\U0001F600", u"\U0001F600"},
         {u"é", u"é", u"é", u"é", u"é"},
+        {u"\x7F", u"\x7F", u"\x7F", u"\x7F", u"\x7F"},
+        {u"\x80", u"\x80", u"\x80", u"\x80", u"\x80"},
+        {u"\x1F", u"", u"\x1F", u"\x1F", u"\x1F"},
+        {u" ", u" ", u" ", u" ", u" "},
     };
     for (const auto& c : cases)
         for (qsizetype length = 1; length <= 24; ++length)
@@ -39,6 +44,9 @@ TEST(ExportText, EveryPlaceOfATextIsLookedAt)
                 const QString text = before + QString::fromUtf16(c.what) + after;
                 SCOPED_TRACE(text.toStdString());
                 EXPECT_EQ(cvxExportText::XmlText(text), before + QString::fromUtf16(c.xml) + after);
+                QByteArray utf8("x");
+                cvxExportText::AjouterXmlUtf8(utf8, text);
+                EXPECT_EQ(utf8, "x" + (before + QString::fromUtf16(c.xml) + after).toUtf8());
                 const char16_t* const csv[] = {c.csv0, c.csv1, c.csv2};
                 for (qint64 kind = 0; kind < 3; ++kind) {
                     EXPECT_EQ(cvxExportText::DB2CSV(text, kind, {}),
