@@ -320,11 +320,14 @@ cvxError cvxFichierDeTravail::mettreEnPlace(bool remplacer)
 {
     if (m_chemin.isEmpty())
         return {QFileDevice::OpenError, {}, {}, QStringLiteral("no working file is open")};
+    // A write that failed keeps its reason: the file is neither synced nor renamed then.
     cvxError erreur = m_fichier.Echec();
-    if (erreur.isEmpty() && m_fichier.isOpen() && m_fichier.error() != QFileDevice::NoError)
-        erreur = erreurFichier(m_fichier);
-    else if (m_mode == Mode::Seul && ::fsync(m_descripteur) != 0)
-        erreur = erreurSysteme(errno);
+    if (erreur.isEmpty()) {
+        if (m_fichier.isOpen() && m_fichier.error() != QFileDevice::NoError)
+            erreur = erreurFichier(m_fichier);
+        else if (m_mode == Mode::Seul && ::fsync(m_descripteur) != 0)
+            erreur = erreurSysteme(errno);
+    }
     m_fichier.close();
     if (erreur.isEmpty())
         erreur = renommer(m_chemin, m_cible, remplacer);
