@@ -167,41 +167,9 @@ bool xmlAscii(const char16_t* c, qsizetype n)
     return true;
 }
 
-} // namespace
-
-void AjouterXmlUtf8(QByteArray& out, const QString& text)
+// The escaping itself, for a text xmlSimple turned down.
+void echapper(QString& out, const QString& text)
 {
-    const char16_t* c = reinterpret_cast<const char16_t*>(text.utf16());
-    const qsizetype n = text.size();
-    if (n == 0)
-        return;
-    // Most values are plain ASCII: their bytes are written straight, with no text made for them.
-    if (xmlAscii(c, n)) {
-        const qsizetype debut = out.size();
-        out.resize(debut + n);
-        char* d = out.data() + debut;
-        qsizetype i = 0;
-#if defined(__SSE2__)
-        for (; i + 16 <= n; i += 16) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i + 8));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(a, b));
-        }
-#endif
-        for (; i < n; ++i)
-            d[i] = char(c[i]);
-        return;
-    }
-    out += xmlSimple(text) ? text.toUtf8() : XmlText(text).toUtf8();
-}
-
-void AjouterXmlText(QString& out, const QString& text)
-{
-    // Most values hold nothing to escape or leave out: they are added as they are.
-    if (xmlSimple(text)) {
-        out += text;
-        return;
-    }
     out.reserve(out.size() + text.size() + 16);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar ch = text.at(i);
@@ -232,12 +200,55 @@ void AjouterXmlText(QString& out, const QString& text)
     }
 }
 
+} // namespace
+
+void AjouterXmlUtf8(QByteArray& out, const QString& text)
+{
+    const char16_t* c = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    if (n == 0)
+        return;
+    // Most values are plain ASCII: their bytes are written straight, with no text made for them.
+    if (xmlAscii(c, n)) {
+        const qsizetype debut = out.size();
+        out.resize(debut + n);
+        char* d = out.data() + debut;
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        for (; i + 16 <= n; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i + 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(a, b));
+        }
+#endif
+        for (; i < n; ++i)
+            d[i] = char(c[i]);
+        return;
+    }
+    if (xmlSimple(text)) {
+        out += text.toUtf8();
+        return;
+    }
+    QString echappe;
+    echapper(echappe, text);
+    out += echappe.toUtf8();
+}
+
+void AjouterXmlText(QString& out, const QString& text)
+{
+    // Most values hold nothing to escape or leave out: they are added as they are.
+    if (xmlSimple(text))
+        out += text;
+    else
+        echapper(out, text);
+}
+
 QString XmlText(const QString& text)
 {
     if (xmlSimple(text))
         return text;
     QString out;
-    AjouterXmlText(out, text);
+    echapper(out, text);
     return out;
 }
 
