@@ -211,7 +211,20 @@ cvxError renommer(const QString& travail, const QString& cible, bool remplacer)
 
 cvxError cvxFichierDeTravail::Renommer(const QString& de, const QString& vers)
 {
-    return renommer(de, vers, false);
+    cvxError erreur = renommer(de, vers, false);
+    // A disk that can't rename without replacing, and a folder, which link() can't name twice: a
+    // plain rename never goes over a file nor a folder that holds anything, at worst over an empty
+    // folder that came in between.
+    const QByteArray source = QFile::encodeName(de);
+    const QByteArray cible = QFile::encodeName(vers);
+    struct stat etat = {};
+    if (erreur && (erreur.code == EINVAL || erreur.code == ENOSYS || erreur.code == EPERM) &&
+        ::lstat(source.constData(), &etat) == 0 && S_ISDIR(etat.st_mode)) {
+        if (::lstat(cible.constData(), &etat) == 0)
+            return erreurSysteme(EEXIST);
+        erreur = ::rename(source.constData(), cible.constData()) == 0 ? cvxError{} : erreurSysteme(errno);
+    }
+    return erreur;
 }
 
 bool cvxFichierDeTravail::EstNomDeTravail(const QString& nom, const QString& nomCible)

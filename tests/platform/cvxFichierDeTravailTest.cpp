@@ -259,6 +259,40 @@ TEST(WorkingFiles, ARenameNeverGoesOverWhatHasTheName)
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("new folder"))).isDir());
 }
 
+// On a disk that can't rename without replacing, as strace makes every renameat2 answer here.
+CVX_TEST_CHILD(RenameWithoutNoReplaceChild)
+{
+    const QDir folder(qEnvironmentVariable("CVX_CHILD_FOLDER"));
+    EXPECT_FALSE(cvxFichierDeTravail::Renommer(folder.filePath(QStringLiteral("theme")),
+                                               folder.filePath(QStringLiteral("new"))));
+    EXPECT_TRUE(cvxFichierDeTravail::Renommer(folder.filePath(QStringLiteral("new")),
+                                              folder.filePath(QStringLiteral("taken"))));
+    EXPECT_FALSE(cvxFichierDeTravail::Renommer(folder.filePath(QStringLiteral("file")),
+                                               folder.filePath(QStringLiteral("file2"))));
+}
+
+// Where the disk has no rename that never replaces, a folder is still renamed, and still never over
+// what has the name; a file takes its new name by a link.
+TEST(WorkingFiles, ARenameOnADiskWithoutNoReplaceStillRenamesFolders)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    const QDir folder(cvxTest::tempPath(QStringLiteral("noreplace")));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("theme")) && folder.mkpath(QStringLiteral("taken")));
+    ASSERT_TRUE(cvxTest::writeFile(folder.filePath(QStringLiteral("theme/theme.xml")), "<theme/>\n"));
+    ASSERT_TRUE(cvxTest::writeFile(folder.filePath(QStringLiteral("taken/inside")), "inside\n"));
+    ASSERT_TRUE(cvxTest::writeFile(folder.filePath(QStringLiteral("file")), "file\n"));
+    cvxTest::setChildVariable("CVX_CHILD_FOLDER", folder.path());
+    const cvxTest::ProgramRun child =
+        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("renameat2"), QStringLiteral("error=EINVAL"),
+                                                       "RenameWithoutNoReplaceChild"));
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
+    EXPECT_EQ(cvxTest::readFile(folder.filePath(QStringLiteral("new/theme.xml"))), "<theme/>\n");
+    EXPECT_EQ(cvxTest::readFile(folder.filePath(QStringLiteral("taken/inside"))), "inside\n");
+    EXPECT_EQ(cvxTest::readFile(folder.filePath(QStringLiteral("file2"))), "file\n");
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("file"))));
+}
+
 TEST(WorkingFiles, WhereLocksAreRefusedItemsAreMadeUnheldAndNothingIsCleanedUp)
 {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
