@@ -379,7 +379,7 @@ void Writer::ImportDatabase()
     bool batch = !outOfMemory && db.StartTransaction();
     const auto keep = [&] {
         tally.MarkDone(pendingFilms);
-        m_counts.films += pending.films;
+        m_counts.films += pendingFilms.size();
         m_counts.loans += pending.loans;
         m_counts.posters += pending.posters;
     };
@@ -494,7 +494,6 @@ void Writer::ImportDatabase()
             if (unknown)
                 added = unanswered({i}, db.UnansweredAddID());
             if (added) {
-                ++pending.films;
                 pending.loans += filmLoans ? filmLoans->size() : 0;
                 pending.posters += record.Affiche.isNull() && poster.jpeg.isEmpty() ? 0 : 1;
                 pendingFilms << i;
@@ -508,7 +507,7 @@ void Writer::ImportDatabase()
             } else if (!unknown) {
                 failed(db.LastError());
             }
-            if (batch && pending.films >= filmsPerCommit) {
+            if (batch && pendingFilms.size() >= filmsPerCommit) {
                 cvxMemory::ThrowIfShort();
                 commit();
                 if (tally.Stopped())

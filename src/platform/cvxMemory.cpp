@@ -61,8 +61,7 @@ void HoldReserve()
         gMissing = missing;
         std::set_new_handler(&giveASlice);
     }
-    if (Short())
-        throw std::bad_alloc();
+    ThrowIfShort();
 }
 
 bool Short()
