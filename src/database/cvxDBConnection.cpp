@@ -50,9 +50,14 @@ void cvxDBConnection::setMySQLServer(QSqlDatabase& connection, const QString& ho
     connection.setUserName(user);
     connection.setPassword(password);
     connection.setDatabaseName(databaseName);
+    setMySQLTimeouts(connection, kConnectSeconds, answerSeconds);
+}
+
+void cvxDBConnection::setMySQLTimeouts(QSqlDatabase& connection, int connectSeconds, int answerSeconds)
+{
     connection.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;"
                                                 "MYSQL_OPT_WRITE_TIMEOUT=%2")
-                                     .arg(kConnectSeconds)
+                                     .arg(connectSeconds)
                                      .arg(answerSeconds));
 }
 

@@ -33,6 +33,8 @@ public:
     static void setMySQLServer(QSqlDatabase& connection, const QString& host, qint64 port, const QString& user,
                                const QString& password, const QString& databaseName,
                                int answerSeconds = kConnectSeconds);
+    // The waits alone, taken by the connection's next open.
+    static void setMySQLTimeouts(QSqlDatabase& connection, int connectSeconds, int answerSeconds);
 
     // The connection's own code and message of a failure. A damaged SQLite file gets its own code;
     // a failure without a code never reads as success.

@@ -209,7 +209,9 @@ void cvxDatabase::SetError(const QSqlError& error)
         connectionLost = true;
         // A stopped or swamped server leaves the call waiting until its timeout, where a dropped
         // connection fails at once: only the first is told as a server that did not answer.
-        const int waited = db.isOpen() ? answerSeconds : cvxDBConnection::kConnectSeconds;
+        int waited = db.isOpen() ? answerSeconds : cvxDBConnection::kConnectSeconds;
+        if (waitBound > 0)
+            waited = std::min(waited, waitBound);
         noAnswer = dbErrorCode == 2013 && operationClock.isValid() && operationClock.elapsed() >= waited * 1000 - 500;
         if (noAnswer)
             dbErrorMessage = Commun::LibelleDynamique(lscvxDB::kServeurSansReponse(), QString::number(waited)) +
@@ -250,24 +252,46 @@ bool cvxDatabase::CommitWrite()
 
 std::optional<bool> cvxDatabase::HoldsFilm(qint64 filmID)
 {
+    // After a write of unknown outcome the user has waited for it already: the look has what is
+    // left of that step's time, never a wait of its own on top. Otherwise it is a step of its own.
+    if (!outcomeUnknown)
+        operationClock.start();
+    const qint64 leftMs = qint64(answerSeconds) * 1000 - operationClock.elapsed();
     // Only a read follows: a server that did not answer before is worth asking once more here.
-    if (!IsSQLite() && connectionLost && !OpenAgain())
-        return std::nullopt;
+    bool bounded = false;
+    if (!IsSQLite() && connectionLost) {
+        // The client counts its waits in whole seconds.
+        if (leftMs < 1000)
+            return std::nullopt;
+        bounded = leftMs < qint64(std::min(answerSeconds, cvxDBConnection::kConnectSeconds)) * 1000;
+        if (!OpenAgain(bounded ? int(leftMs / 1000) : 0))
+            return std::nullopt;
+    }
     ClearError();
     if (!Reconnect()) {
         SetError(db.lastError());
         return std::nullopt;
     }
-    QSqlQuery query(db);
-    if (!Run(query,
-             QLatin1String("SELECT count(*) FROM ") + Table(cvxDBSchema::kFilms) + QLatin1String(" WHERE ID = ?"),
-             {filmID}))
-        return std::nullopt;
-    if (!query.next()) {
-        SetError(query.lastError());
-        return std::nullopt;
+    std::optional<bool> held;
+    {
+        QSqlQuery query(db);
+        if (Run(query,
+                QLatin1String("SELECT count(*) FROM ") + Table(cvxDBSchema::kFilms) + QLatin1String(" WHERE ID = ?"),
+                {filmID})) {
+            if (query.next())
+                held = query.value(0).toLongLong() > 0;
+            else
+                SetError(query.lastError());
+        }
     }
-    return query.value(0).toLongLong() > 0;
+    // A connection with the look's short waits is not kept for what follows: the next operation
+    // connects again with the usual ones.
+    if (bounded && held) {
+        ForgetPreparedStatements();
+        db.close();
+    }
+    waitBound = 0;
+    return held;
 }
 
 bool cvxDatabase::Reconnect()
@@ -301,15 +325,24 @@ bool cvxDatabase::ReopenLostConnection()
     return OpenAgain();
 }
 
-bool cvxDatabase::OpenAgain()
+bool cvxDatabase::OpenAgain(int boundSeconds)
 {
     qCInfo(lcDatabase) << "connecting again after" << dbErrorCode << dbErrorMessage;
     ForgetPreparedStatements();
     db.close();
     ClearError();
-    if (Open())
+    waitBound = boundSeconds;
+    if (boundSeconds > 0)
+        cvxDBConnection::setMySQLTimeouts(db, std::min(boundSeconds, int(cvxDBConnection::kConnectSeconds)),
+                                          std::min(boundSeconds, answerSeconds));
+    const bool opened = Open();
+    // Only this connection has the bound: the next one is opened with the usual waits.
+    if (boundSeconds > 0)
+        cvxDBConnection::setMySQLTimeouts(db, cvxDBConnection::kConnectSeconds, answerSeconds);
+    if (opened)
         return true;
     SetError(db.lastError());
+    waitBound = 0;
     dbErrorMessage = lscvxDB::kConnexionServeurPerdue() + QLatin1String("\r\n") + dbErrorMessage;
     return false;
 }

@@ -87,7 +87,9 @@ public:
     [[nodiscard]] qint64 UnansweredAddID() const { return unansweredAdd; }
     // Whether a film of that ID is in the database, read outside any transaction; a MySQL
     // connection that a failure lost is opened again once first, whatever the failure was. No
-    // answer, with the reason in errorCode and errorMessage, when it can't be read.
+    // answer, with the reason in errorCode and errorMessage, when it can't be read. Right after a
+    // write of unknown outcome the look is the end of that write's step: connecting and reading
+    // wait no longer than what is left of the step's answer timeout, and not at all when none is.
     [[nodiscard]] std::optional<bool> HoldsFilm(qint64 filmID);
 
     // 0 until the first connection. Each connection sets -1 first; one that succeeds then sets one
@@ -204,7 +206,8 @@ private:
     [[nodiscard]] QString Exact(const char* column) const;
     void ReplaceConnection(const QString& driver);
     // Opens a lost MySQL connection again; false, with the reason in the error pair, when it can't.
-    bool OpenAgain();
+    // With a bound, connecting and each answer wait at most that many seconds on this connection.
+    bool OpenAgain(int boundSeconds = 0);
     // Statements kept prepared hold the connection: let them go before it closes or goes.
     void ForgetPreparedStatements();
 
@@ -235,6 +238,8 @@ private:
     bool connectionLost = false;
     // The last of those failures was a server that did not answer in time.
     bool noAnswer = false;
+    // The waits of a connection opened again for what was left of a step; 0 for the usual ones.
+    int waitBound = 0;
     // The last failure was a SQLite write to a disk that is full or failing.
     bool diskFailed = false;
     // The last failure was a SQLite file that another program held beyond the busy wait.

@@ -276,3 +276,83 @@ TEST(cvxDatabaseReconnect, ACommitWithoutAnAnswerIsAWriteOfUnknownOutcome)
         }
     }
 }
+
+// A write's commit goes unanswered and the server then stops answering anything (SIGSTOP): the
+// look for the film that follows has only what is left of the write's answer timeout, so that
+// the user waits that timeout once for the whole step, not once more for the look's connection.
+TEST(cvxDatabaseReconnect, TheLookAfterAnUnansweredCommitWaitsWithinTheWritesTime)
+{
+    using Relay = cvxTest::MySqlRelay;
+    const struct
+    {
+        const char* what;
+        Relay::Cut cut;
+    } cases[] = {
+        // The commit waits the whole timeout: nothing is left for the look.
+        {"commit unanswered", Relay::Cut::Hold},
+        // The connection goes at once: the look tries, within what is left.
+        {"connection cut at the commit", Relay::Cut::LoseCommit},
+    };
+    OwnMariaDb server;
+    const QString base = QStringLiteral("films_look");
+    const QString failed = server.startWith(base);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Relay relay(quint16(server.port()));
+        ASSERT_NE(relay.port(), 0);
+        cvxProfileDatabase profile = server.profile(base);
+        profile.port = relay.port();
+        struct Seen
+        {
+            bool unknown = false;
+            std::optional<bool> held;
+            qint64 ms = 0;
+            QString message;
+        };
+        std::promise<bool> connected;
+        std::promise<void> paused;
+        std::promise<Seen> looked;
+        std::promise<void> resumed;
+        std::future<std::optional<qint64>> afterwards = std::async(std::launch::async, [&]() -> std::optional<qint64> {
+            cvxDatabase db;
+            const bool ok = profile.Connect(db) == cvxDatabase::DBOk;
+            connected.set_value(ok);
+            if (!ok)
+                return std::nullopt;
+            relay.cutCommits(0, 1, c.cut);
+            QElapsedTimer clock;
+            clock.start();
+            db.DeleteID(2);
+            Seen seen;
+            seen.unknown = db.WriteOutcomeUnknown();
+            paused.get_future().wait();
+            seen.held = db.HoldsFilm(2);
+            seen.ms = clock.elapsed();
+            seen.message = db.errorMessage();
+            looked.set_value(seen);
+            resumed.get_future().wait();
+            return db.CountFilms();
+        });
+        ASSERT_TRUE(connected.get_future().get());
+        const bool cut = QTest::qWaitFor([&] { return relay.cuts() == 1; }, 30'000);
+        const bool stopped = server.pause();
+        paused.set_value();
+        std::future<Seen> look = looked.get_future();
+        const bool ended = look.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        server.resume();
+        resumed.set_value();
+        // Once the server goes on, the thread ends, and the futures wait for it.
+        ASSERT_TRUE(ended) << "the look never ended";
+        const Seen seen = look.get();
+        ASSERT_TRUE(cut);
+        ASSERT_TRUE(stopped);
+        EXPECT_TRUE(seen.unknown);
+        EXPECT_EQ(seen.held, std::nullopt);
+        EXPECT_FALSE(seen.message.isEmpty());
+        // The write's own ten seconds and a little; a look with a wait of its own makes it twenty.
+        EXPECT_LT(seen.ms, 14'000) << seen.message.toStdString();
+        // The connection after it has the usual waits again, and the server kept nothing.
+        EXPECT_EQ(afterwards.get(), 3);
+    }
+}

@@ -70,6 +70,7 @@ struct Link
     int server = -1;
     QByteArray fromClient; // bytes of a packet not yet whole
     bool awaitingCutAnswer = false;
+    bool held = false; // nothing passes either way any more
 
     void close()
     {
@@ -149,7 +150,7 @@ private:
             ::close(client);
             return;
         }
-        m_links.push_back(Link{client, server, {}, false});
+        m_links.push_back(Link{client, server, {}, false, false});
     }
 
     void cutDone()
@@ -169,6 +170,8 @@ private:
             link.close();
             return;
         }
+        if (link.held)
+            return;
         link.fromClient.append(buffer, got);
         // Whole packets only: three bytes of length, one of sequence, then the payload.
         while (link.fromClient.size() >= 4) {
@@ -192,6 +195,12 @@ private:
                         link.close();
                         return;
                     }
+                    if (Cut(m_relay.m_cut.load()) == Cut::Hold) {
+                        link.held = true;
+                        link.fromClient.clear();
+                        cutDone();
+                        return;
+                    }
                     link.awaitingCutAnswer = true;
                 }
             }
@@ -206,6 +215,8 @@ private:
     {
         char buffer[65536];
         const ssize_t got = ::recv(link.server, buffer, sizeof buffer, 0);
+        if (got > 0 && link.held)
+            return;
         if (got <= 0 || link.awaitingCutAnswer) {
             // Counted, and the door shut when asked, before the client can see the end.
             if (got > 0)

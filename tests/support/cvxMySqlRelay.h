@@ -22,6 +22,10 @@ public:
         // The COMMIT never reaches the server: both connections are closed, and the server
         // rolls the transaction back.
         LoseCommit,
+        // The COMMIT never reaches the server and nothing comes back, as from a server that
+        // stopped: the client waits for its answer until it gives up and closes; then the server
+        // rolls the transaction back.
+        Hold,
     };
     // After a cut: new connections pass as before, or are refused from then on.
     enum class Afterwards
