@@ -13,6 +13,9 @@ CVX_TEXT(lsCommuns, kAfficherLaReference, "Show reference")
 CVX_TEXT(lsCommuns, kAfficherLeTitre, "Show title")
 CVX_TEXT(lsCommuns, kAffiches, "%1 poster(s)")
 CVX_TEXT(lsCommuns, kAide, "Help")
+CVX_TEXT(lsCommuns, kAjoutPeutEtreGarde,
+         "The server did not answer the save of this movie and can't be reached to check whether it kept it: the "
+         "movie is not added again. Try again once the server answers.")
 CVX_TEXT(lsCommuns, kAjouterUnProfil, "Add a profile")
 CVX_TEXT(lsCommuns, kAnd, "and")
 CVX_TEXT(lsCommuns, kAnnuler, "Cancel")

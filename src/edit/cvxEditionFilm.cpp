@@ -3,6 +3,8 @@
 #include "cvxDatabase.h"
 #include "lsCommuns.h"
 
+#include <optional>
+
 namespace cvxEditionFilm {
 
 bool EstAjout(const QString& mode)
@@ -42,6 +44,38 @@ bool Enregistrer(cvxDatabase& base, bool ajout, cvxDBRecord& film, cvxError& err
     }
     erreur = {
         base.errorCode(), ajout ? lsCommuns::kErreurSQL() : lsCommuns::kErreurConnexionSQL(), base.errorMessage(), {}};
+    return false;
+}
+
+bool Enregistrer(cvxDatabase& base, bool& ajout, cvxDBRecord& film, cvxError& erreur, qint64& ajoutSansReponse)
+{
+    if (ajout && ajoutSansReponse >= 0) {
+        const std::optional<bool> garde = base.HoldsFilm(ajoutSansReponse);
+        if (!garde) {
+            // Added again blindly, the film could be there twice.
+            erreur = {base.errorCode(), lsCommuns::kErreurSQL(),
+                      lsCommuns::kAjoutPeutEtreGarde() + QLatin1Char('\r') + base.errorMessage(), {}};
+            return false;
+        }
+        if (*garde) {
+            cvxDBRecord enregistre;
+            if (!Lire(base, QString::number(ajoutSansReponse), enregistre, erreur))
+                return false;
+            // What the window holds, written over the film as the server kept it.
+            ajout = false;
+            ajoutSansReponse = -1;
+            film.ID = enregistre.ID;
+            film.IDAffiche = enregistre.IDAffiche;
+            film.IDEmprunt = enregistre.IDEmprunt;
+            film.asRead = enregistre.asRead;
+        } else {
+            ajoutSansReponse = -1;
+        }
+    }
+    if (Enregistrer(base, ajout, film, erreur))
+        return true;
+    if (ajout && base.WriteOutcomeUnknown())
+        ajoutSansReponse = base.UnansweredAddID();
     return false;
 }
 

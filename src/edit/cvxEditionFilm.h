@@ -25,4 +25,13 @@ inline constexpr char kModifier[] = "Modifier";
 // error, when the database refused it: nothing was kept.
 [[nodiscard]] bool Enregistrer(cvxDatabase& base, bool ajout, cvxDBRecord& film, cvxError& erreur);
 
+// The same for the window that adds a film, which may save it more than once: after an add whose
+// answer was lost, ajoutSansReponse holds the ID the server gave the film if it kept it, and the
+// next save looks for it before adding it again. Kept there, the film is written over the one
+// saved, as an edit of it (ajout turns false, and film holds that film's ID even when the write
+// fails); absent, it is added again; when the look can't tell, nothing is written and the error
+// says why.
+[[nodiscard]] bool Enregistrer(cvxDatabase& base, bool& ajout, cvxDBRecord& film, cvxError& erreur,
+                               qint64& ajoutSansReponse);
+
 } // namespace cvxEditionFilm

@@ -16,6 +16,7 @@
 #include "cvxFakeAppServices.h"
 #include "cvxFilmsProfile.h"
 #include "cvxMariaDbServer.h"
+#include "cvxMySqlRelay.h"
 #include "cvxPicture.h"
 #include "cvxQStringPrinter.h"
 #include "cvxServerProfile.h"
@@ -926,6 +927,72 @@ TEST_F(EditionMySQL, ATitleChangeKeepsTheRatingPriceAndPosterAsStored)
     EXPECT_EQ(ligne(QStringLiteral("SELECT f.TitreVF, f.Note, f.EntreePrix, MD5(a.Affiche), a.DateHeureMAJ FROM "
                                    "cvx_films f JOIN cvx_affiches a ON a.IDFilm = f.ID WHERE f.ID = 1")),
               QString(QStringLiteral("Alien³\t17\t12.345\t") + md5(jpeg) + QStringLiteral("\t2020-05-06 07:08:09")));
+}
+
+// A new film's save whose answer the link lost, then OK again: the film is looked for on the
+// server before it is added again, so that it is there once whatever became of the first save.
+TEST_F(EditionMySQL, OkAgainAfterASaveWithoutAnswerNeverAddsTheFilmTwice)
+{
+    using Relay = cvxTest::MySqlRelay;
+    const struct
+    {
+        const char* what;
+        Relay::Cut cut;
+        Relay::Afterwards afterwards;
+        bool saved;        // the second OK saves it, and the window closes
+        const char* error; // what the second OK says otherwise
+        const char* stored; // the titles the server holds then
+    } cas[] = {
+        {"kept, answer lost", Relay::Cut::LoseAnswer, Relay::Afterwards::Reachable, true, "",
+         "Metropolis (1927)"},
+        {"never committed", Relay::Cut::LoseCommit, Relay::Afterwards::Reachable, true, "", "Metropolis (1927)"},
+        {"kept, server gone after", Relay::Cut::LoseAnswer, Relay::Afterwards::Unreachable, false,
+         "is not added again", "Metropolis"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.what);
+        (void)ligne(QStringLiteral("DELETE FROM cvx_films WHERE TitreVF LIKE 'Metropolis%'"));
+        erreurs.clear();
+        enregistres.clear();
+        Relay relais(quint16(cvxTest::MariaDb::port()));
+        ASSERT_NE(relais.port(), 0);
+        cvxDatabase db;
+        ASSERT_EQ(db.ConnectDatabase(QStringLiteral("MySQL"), {}, cvxTest::MariaDb::host(), relais.port(), base,
+                                     cvxTest::MariaDb::user(), cvxTest::MariaDb::password(), QStringLiteral("cvx_")),
+                  cvxDatabase::DBOk)
+            << db.errorMessage().toStdString();
+        Commun::currentDB = &db;
+        relais.cutCommits(0, 1, c.cut, c.afterwards);
+        bool fermee = false;
+        editer(QStringLiteral("Ajouter"), QStringLiteral("-1"), [&](WEdition& w) {
+            w.EFTitreVF->setText(QStringLiteral("Metropolis"));
+            w.PBOk->click();
+            EXPECT_TRUE(w.isVisible());
+            ASSERT_EQ(erreurs.size(), 1);
+            EXPECT_TRUE(erreurs[0].contains(QStringLiteral("it may have kept the change"))) << erreurs[0].toStdString();
+            w.EFTitreVF->setText(QStringLiteral("Metropolis (1927)"));
+            w.PBOk->click();
+            fermee = !w.isVisible();
+        });
+        EXPECT_EQ(relais.cuts(), 1);
+        EXPECT_EQ(fermee, c.saved) << erreurs.join(QLatin1Char('\n')).toStdString();
+        if (!c.saved) {
+            ASSERT_EQ(erreurs.size(), 2);
+            EXPECT_TRUE(erreurs[1].contains(QLatin1String(c.error))) << erreurs[1].toStdString();
+        }
+        EXPECT_EQ(ligne(QStringLiteral("SELECT group_concat(TitreVF ORDER BY ID SEPARATOR '|') FROM cvx_films WHERE "
+                                       "TitreVF LIKE 'Metropolis%'")),
+                  QLatin1String(c.stored));
+        if (c.saved) {
+            ASSERT_EQ(enregistres.size(), 1);
+            EXPECT_EQ(enregistres[0], qMakePair(Commun::gCurID, true));
+            EXPECT_EQ(ligne(QStringLiteral("SELECT ID FROM cvx_films WHERE TitreVF LIKE 'Metropolis%'")),
+                      QString::number(Commun::gCurID));
+        } else {
+            EXPECT_TRUE(enregistres.isEmpty());
+        }
+        Commun::currentDB = mysql.get();
+    }
 }
 
 TEST_F(EditionMySQL, UserWithoutWriteRightsKeepsTheForm)

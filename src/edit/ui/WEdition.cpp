@@ -488,6 +488,7 @@ void WEdition::EditerFilm(const QString& mode, const QString& id, QWidget* paren
     fenetre->Action = mode;
     fenetre->MonFilm = cvxDBRecord();
     fenetre->mFicheMontree.reset();
+    fenetre->mAjoutSansReponse = -1;
     if (cvxEditionFilm::EstAjout(mode)) {
         fenetre->TopTitle->setCaption(kAjouter());
         fenetre->setWindowTitle(fenetre->TopTitle->caption());
@@ -787,9 +788,15 @@ bool WEdition::EnregistrerFilm()
     cvxDBRecord film = ajout ? cvxDBRecord() : MonFilm;
     lireFiche().VersFilm(film, formats(), ajout || !mFicheMontree ? nullptr : &*mFicheMontree);
     cvxError erreur;
-    if (base == nullptr || !cvxEditionFilm::Enregistrer(*base, ajout, film, erreur)) {
-        if (ajout)
+    // False once the server is found to hold a film whose save went unanswered: it is edited from then on.
+    bool nouveau = ajout;
+    if (base == nullptr || !cvxEditionFilm::Enregistrer(*base, nouveau, film, erreur, mAjoutSansReponse)) {
+        if (ajout && !nouveau) {
+            Action = QLatin1String(cvxEditionFilm::kModifier);
+            MonFilm = film;
+        } else if (ajout) {
             Commun::gCurID = -1;
+        }
         // A write whose outcome is unknown dropped what the film was as read: the next try writes it all.
         MonFilm.asRead = film.asRead;
         MErreurs::AfficherErreur(erreur.code, erreur.title, MErreurs::DetailErreurSQL(erreur.message));
