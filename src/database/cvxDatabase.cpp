@@ -201,6 +201,9 @@ void cvxDatabase::SetError(const QSqlError& error)
         diskFailed = (native & 0xff) == SQLITE_FULL || (native & 0xff) == SQLITE_IOERR;
         fileBusy = cvxDBConnection::sqliteBusy(native);
         memoryShort = (native & 0xff) == SQLITE_NOMEM;
+        // Told with the connection's code, as the same failure of any other statement is.
+        if (diskFailed || fileBusy || memoryShort)
+            dbErrorCode = native;
     } else {
         memoryShort = dbErrorCode == 2008; // CR_OUT_OF_MEMORY
     }

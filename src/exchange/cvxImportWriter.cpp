@@ -345,12 +345,6 @@ void Writer::ImportDatabase()
         outOfMemory = true;
     }
     db.SetTempFolder(m_settings.tempFolder);
-    if (!outOfMemory && m_settings.database.Connect(db, cvxDatabase::kLongRun) == cvxDatabase::DBOpenError) {
-        // Every film would fail the same way: one line says it, and nothing was imported.
-        qDebug().noquote() << QStringLiteral("Import de ") + sqlError(db.LastError());
-        m_report.AddMessage(sqlError(db.LastError()), IconError);
-        return;
-    }
 
     // The films ticked, by their number in the review, named by their titles.
     QList<qint64> ticked;
@@ -360,12 +354,17 @@ void Writer::ImportDatabase()
     cvxRunTally tally(ticked);
     for (const qint64 i : ticked)
         tally.MarkNotDone(i, title(m_data.FilmsImport.at(i)));
+    m_notImported = ticked;
     const auto runOutOfMemory = [&] {
         outOfMemory = true;
         tally.Stop({0, {}, lsCommuns::kPlusDeMemoire(), {}});
     };
     if (outOfMemory)
         runOutOfMemory();
+    // A profile that can't be opened (another program holds its file) ends the run before its
+    // first film, as any failure that would come again for every film does.
+    else if (m_settings.database.Connect(db, cvxDatabase::kLongRun) == cvxDatabase::DBOpenError)
+        tally.Stop(db.LastError());
     const auto failed = [this](const cvxError& failure, const QString& more = {}) {
         qDebug().noquote() << QStringLiteral("Import de ") + sqlError(failure) + more;
         m_report.AddMessage(sqlError(failure) + more, IconError);
@@ -376,15 +375,22 @@ void Writer::ImportDatabase()
     WriteCounts pending;
     QList<qint64> pendingFilms;
     qint64 pendingLast = -1;
-    bool batch = !outOfMemory && db.StartTransaction();
+    bool batch = !tally.Stopped() && db.StartTransaction();
     const auto keep = [&] {
         tally.MarkDone(pendingFilms);
         m_counts.films += pendingFilms.size();
         m_counts.loans += pending.loans;
         m_counts.posters += pending.posters;
     };
+    // A failure is told once: at once when the run goes on, in the run's end when it ends it.
+    const auto failedOrStop = [&](const cvxError& failure) {
+        if (db.FailureLasts())
+            tally.Stop(db.LastError());
+        else
+            failed(failure);
+    };
     // A commit whose answer was lost is looked for by its last film: the server kept all of it or
-    // none. When it can't be read, its films are kept apart and named.
+    // none. When it can't be read, its films are kept apart, and named in the run's end.
     const auto unanswered = [&](const QList<qint64>& films, qint64 lastID) {
         const cvxError failure = db.LastError();
         const std::optional<bool> there = db.HoldsFilm(lastID);
@@ -396,11 +402,7 @@ void Writer::ImportDatabase()
         }
         for (const qint64 f : films)
             tally.MarkKeptApart(f, {});
-        failed(failure,
-               QLatin1String(" - ") + Commun::LibelleDynamique(lsImporter::kFilmsImportInconnu(),
-                                                               QString::number(films.size()), tally.Titles(films)));
-        if (db.FailureLasts())
-            tally.Stop(db.LastError());
+        failedOrStop(failure);
         return false;
     };
     const auto commit = [&] {
@@ -416,9 +418,7 @@ void Writer::ImportDatabase()
         } else if (db.OutOfMemory()) {
             runOutOfMemory();
         } else {
-            failed(db.LastError());
-            if (db.FailureLasts())
-                tally.Stop(db.LastError());
+            failedOrStop(db.LastError());
         }
         pending = {};
         pendingFilms.clear();
@@ -428,7 +428,7 @@ void Writer::ImportDatabase()
     m_posters = std::make_unique<PosterFolder>(QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()));
     // The window ahead holds posters as they are stored, not decoded, and each film is looked at
     // once made.
-    std::optional<ReadyQueue> ahead(std::in_place, outOfMemory ? 0 : n, [this](qint64 i) {
+    std::optional<ReadyQueue> ahead(std::in_place, tally.Stopped() ? 0 : n, [this](qint64 i) {
         // Each thread's own, made with its first film.
         thread_local JpegEncoder encoder;
         const Film& f = m_data.FilmsImport.at(i);
@@ -446,13 +446,14 @@ void Writer::ImportDatabase()
     // Memory that runs out for a film ends the run as a lasting failure does: the open commit is
     // given up, and what was kept before is told. The shortage is looked at between films, before
     // a commit and before the last one: docs/decisions/memory.md.
-    for (qint64 i = 0; i < n && !outOfMemory; ++i) {
+    for (qint64 i = 0; i < n && !tally.Stopped(); ++i) {
         try {
             Ready ready = ahead->Take(i);
             cvxMemory::ThrowIfShort();
             Poster& poster = ready.poster;
             if (m_report.Cancelled()) {
                 commit();
+                m_notImported = tally.NotDone();
                 m_report.AddMessage(lsRechercheInternet::kTraitementInterrompu(), IconError);
                 PostEnd();
                 return;
@@ -526,18 +527,28 @@ void Writer::ImportDatabase()
     ahead.reset();
     record = {};
     loans.clear();
-    // The films not done, counted and named: after a stop, below the failure that ended the run.
+    // The films not done and those kept apart, counted and named in one line: after a stop, behind
+    // the failure that ended the run.
     const QList<qint64> notDone = tally.NotDone();
-    QString counts = Commun::LibelleDynamique(lsImporter::kFilmsNonImportes(), QString::number(notDone.size()));
-    if (const QString titles = tally.Titles(notDone); !titles.isEmpty())
-        counts += QLatin1String(": ") + titles;
+    const QList<qint64> keptApart = tally.KeptApart();
+    m_notImported = notDone;
+    QStringList told;
+    if (!notDone.isEmpty() || keptApart.isEmpty()) {
+        QString counts = Commun::LibelleDynamique(lsImporter::kFilmsNonImportes(), QString::number(notDone.size()));
+        if (const QString titles = tally.Titles(notDone); !titles.isEmpty())
+            counts += QLatin1String(": ") + titles;
+        told << counts;
+    }
+    if (!keptApart.isEmpty())
+        told << Commun::LibelleDynamique(lsImporter::kFilmsImportInconnu(), QString::number(keptApart.size()),
+                                         tally.Titles(keptApart));
     if (tally.Stopped()) {
         const cvxError failure = tally.Failure();
         const QString cause = outOfMemory ? failure.message : sqlError(failure);
         qDebug().noquote() << QStringLiteral("Import de ") + cause;
-        m_report.AddMessage(cause + QLatin1String(" - ") + counts, IconError);
-    } else if (!notDone.isEmpty()) {
-        m_report.AddMessage(counts, IconError);
+        m_report.AddMessage(cause + QLatin1String(" - ") + told.join(QLatin1String(" - ")), IconError);
+    } else if (!notDone.isEmpty() || !keptApart.isEmpty()) {
+        m_report.AddMessage(told.join(QLatin1String(" - ")), IconError);
     }
     PostEnd();
 }

@@ -25,6 +25,9 @@ public:
 
     void ImportDatabase();
     [[nodiscard]] const WriteCounts& Counts() const { return m_counts; }
+    // The ticked films (their numbers in the review) that the write-out did not import; a film it
+    // kept apart is not among them: taken again, it could be there twice.
+    [[nodiscard]] const QList<qint64>& NotImported() const { return m_notImported; }
 
     // Films that share one commit. Each film is still all or nothing through its own savepoint,
     // and what a crash keeps is always the first ticked films, whole. A commit waits for the
@@ -41,6 +44,7 @@ private:
     Report& m_report;
     ProfileSettings m_settings;
     WriteCounts m_counts;
+    QList<qint64> m_notImported;
     std::unique_ptr<PosterFolder> m_posters;
 };
 

@@ -337,11 +337,58 @@ TEST(ImportWriter, ConnectionThatFailsEndsAtOnce)
     const QString missing = cvxTest::tempPath(QStringLiteral("gone/none.data"));
     Writer w(data, report, sqliteSettings(missing));
     w.ImportDatabase();
-    ASSERT_EQ(report.messages.size(), 2) << report.messages.join('\n').toStdString();
+    ASSERT_EQ(report.messages.size(), 6) << report.messages.join('\n').toStdString();
     EXPECT_EQ(report.messages[0], "1:--- Start of import ---");
     EXPECT_TRUE(report.messages[1].startsWith("2:SQL error ")) << report.messages[1].toStdString();
+    EXPECT_TRUE(report.messages[1].endsWith(" - 2 movie(s) not imported: \"Alien\", \"Brazil\""))
+        << report.messages[1].toStdString();
+    EXPECT_EQ(report.messages[2], "1:End of import");
     EXPECT_EQ(w.Counts().films, 0);
+    EXPECT_EQ(w.NotImported(), QList<qint64>({0, 1}));
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+// Another program holds the profile's file before the run: in a write of its own, so that the
+// profile can't even be opened, or in a read, so that the films go in and their commit fails.
+// Either way the run ends on one line that says why and names the films not imported, followed
+// by the counts; every film stays to import again.
+TEST(ImportWriter, AProfileHeldBeforeTheRunEndsItWithOneLineAndItsCounts)
+{
+    using Lock = cvxTest::SQLiteHolder::Lock;
+    const struct
+    {
+        const char* what;
+        Lock lock;
+    } cases[] = {
+        {"held by a writer", Lock::Write},
+        {"held by a reader", Lock::Read},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString db = freshProfile(QStringLiteral("held%1.data").arg(int(&c - cases)));
+        Data data;
+        for (const char* title : {"Un", "Deux", "Trois"})
+            data.FilmsImport.append(film({{"TitreVF", title}}));
+        cvxTest::SQLiteHolder holder;
+        ASSERT_TRUE(holder.Hold(db, c.lock));
+        RecordingReport report;
+        Writer w(data, report, sqliteSettings(db));
+        w.ImportDatabase();
+        holder.Release();
+        const QString all = report.messages.join(u'\n');
+        const QStringList errors = report.messages.filter(QRegularExpression(QStringLiteral("^2:")));
+        ASSERT_EQ(errors.size(), 1) << all.toStdString();
+        // SQLITE_BUSY is 5.
+        EXPECT_TRUE(errors[0].startsWith("2:SQL error database is locked")) << all.toStdString();
+        EXPECT_TRUE(errors[0].endsWith("(5) - 3 movie(s) not imported: \"Un\", \"Deux\", \"Trois\""))
+            << all.toStdString();
+        EXPECT_EQ(report.messages.mid(report.messages.size() - 4),
+                  QStringList({"1:End of import", "4:0 movie(s) imported", "4:0 lent(s) imported",
+                               "4:0 cover(s) imported"}))
+            << all.toStdString();
+        EXPECT_EQ(w.NotImported(), QList<qint64>({0, 1, 2}));
+        EXPECT_EQ(one(db, "SELECT count(*) FROM films;"), "0");
+    }
 }
 
 // A cancel between films keeps what was stored, reports it, and writes nothing more.
@@ -531,22 +578,40 @@ TEST(ImportWriter, ABatchWhoseCommitGoesUnansweredIsLookedForBeforeItIsCounted)
         qint64 imported;
         const char* onServer;
         QStringList errors; // after the SQL error of the cut commit, if told
+        QList<qint64> notImported;
+        int pass = 0; // the commits that go through before the cut one
     } cases[] = {
-        {"kept, its answer lost", Relay::Cut::LoseAnswer, Relay::Afterwards::Reachable, 4, "Un,Deux,Trois,Quatre", {}},
+        {"kept, its answer lost",
+         Relay::Cut::LoseAnswer,
+         Relay::Afterwards::Reachable,
+         4,
+         "Un,Deux,Trois,Quatre",
+         {},
+         {}},
         {"never committed",
          Relay::Cut::LoseCommit,
          Relay::Afterwards::Reachable,
          2,
          "Trois,Quatre",
-         {"", "2:2 movie(s) not imported: \"Un\", \"Deux\""}},
+         {"", "2:2 movie(s) not imported: \"Un\", \"Deux\""},
+         {0, 1}},
         {"kept, the server gone after",
          Relay::Cut::LoseAnswer,
          Relay::Afterwards::Unreachable,
          0,
          "Un,Deux",
-         {" - The server did not say whether it kept 2 movie(s): check the profile before importing them again: "
-          "\"Un\", \"Deux\"",
-          " - 2 movie(s) not imported: \"Trois\", \"Quatre\""}},
+         {" - 2 movie(s) not imported: \"Trois\", \"Quatre\" - The server did not say whether it kept 2 movie(s): "
+          "check the profile before importing them again: \"Un\", \"Deux\""},
+         {2, 3}},
+        {"the last batch kept, the server gone after",
+         Relay::Cut::LoseAnswer,
+         Relay::Afterwards::Unreachable,
+         2,
+         "Un,Deux,Trois,Quatre",
+         {") - The server did not say whether it kept 2 movie(s): check the profile before importing them again: "
+          "\"Trois\", \"Quatre\""},
+         {},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -566,7 +631,7 @@ TEST(ImportWriter, ABatchWhoseCommitGoesUnansweredIsLookedForBeforeItIsCounted)
         // Once connected, before the first film.
         report.cancel = [&] {
             if (++asked == 1)
-                relay.cutCommits(0, 1, c.cut, c.afterwards);
+                relay.cutCommits(c.pass, 1, c.cut, c.afterwards);
             return false;
         };
         Writer w(data, report, settings);
@@ -578,6 +643,7 @@ TEST(ImportWriter, ABatchWhoseCommitGoesUnansweredIsLookedForBeforeItIsCounted)
         ASSERT_EQ(errors.size(), c.errors.size()) << report.messages.join(u'\n').toStdString();
         for (qsizetype i = 0; i < errors.size(); ++i)
             EXPECT_TRUE(errors.at(i).endsWith(c.errors.at(i))) << errors.at(i).toStdString();
+        EXPECT_EQ(w.NotImported(), c.notImported);
         const cvxTest::MariaDb::Result held = cvxTest::MariaDb::sql(
             QStringLiteral("SELECT group_concat(TitreVF ORDER BY ID) FROM p_films;"), server.base);
         ASSERT_TRUE(held.ok) << held.errors.toStdString();
