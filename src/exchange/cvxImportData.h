@@ -167,6 +167,9 @@ struct Data
     qint64 MovieCount = 0;
     qint64 PosterCount = 0;
     bool PreProcessError = false;
+    // After a write-out: the ticked films (their rows) that it did not import, which an import
+    // again should take alone; none before.
+    std::optional<QList<qint64>> NotImported;
 
     [[nodiscard]] QVariant parameter(const QString& key) const
     {

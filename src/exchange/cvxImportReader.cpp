@@ -453,7 +453,9 @@ void Reader::parse(CSVParser& parser, const QString& path, const QString& encodi
 void Reader::ThreadAction(ImportSteps step)
 {
     if (step == ReviewReady) {
-        Writer(m_data, m_report, m_settings).ImportDatabase();
+        Writer writer(m_data, m_report, m_settings);
+        writer.ImportDatabase();
+        m_data.NotImported = writer.NotImported();
         return;
     }
     // A read that can't get memory stops there for every source: what it had read is let go, so

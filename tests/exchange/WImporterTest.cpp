@@ -365,3 +365,60 @@ TEST(WImporter, ImportWritesTheTickedFilmsThenCloses)
     window.ProcessContainer()->PBOk()->click();
     EXPECT_EQ(closed.count(), 1);
 }
+
+// The profile refuses two of the twelve films: after the import exactly those stay ticked and the
+// button imports again, which brings those two alone; every film is then stored once.
+TEST(WImporter, AnImportThatLeavesFilmsKeepsThemTickedForTheNextImport)
+{
+    const QString db = cvxTest::tempPath("profile.data");
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(db);
+    ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
+    (void)cvxTest::sqlite3(db, "CREATE TRIGGER refuse BEFORE INSERT ON films WHEN NEW.TitreVF IN ('Film 5', 'Film 9') "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+    cvxSettingsTable profile;
+    profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
+    profile.insert(QStringLiteral("database/filename"), db);
+    ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), profile));
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+
+    const QString folder = cvxTest::tempPath("source/");
+    writeCsvSource(folder);
+    WImporter window;
+    window.show();
+    window.TabPanelImport->setCurrentIndex(1);
+    answerDialog(folder + "films.csv");
+    window.PBCSVImporterFilms->click();
+    answerDialog(folder + "loans.csv");
+    window.PBCSVImporterEmprunts->click();
+    answerDialog(folder + "posters");
+    window.PBCSVImporterAffiches->click();
+    window.ProcessContainer()->PBOk()->click();
+    ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning() && window.PPImport->currentIndex() == 1; }));
+    const QString import = window.ProcessContainer()->PBOk()->text();
+    const auto ticked = [&] {
+        QList<int> rows;
+        auto* model = window.LBImport->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 1).data(Qt::CheckStateRole).toInt() == Qt::Checked)
+                rows << r;
+        return rows;
+    };
+    ASSERT_EQ(ticked().size(), 12);
+
+    window.ProcessContainer()->PBOk()->click();
+    ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning(); }));
+    EXPECT_EQ(ticked(), QList<int>({4, 8}));
+    EXPECT_EQ(window.ProcessContainer()->PBOk()->text(), import);
+    EXPECT_EQ(cvxTest::sqlite3(db, "SELECT count(*) FROM films;").trimmed(), "10");
+
+    (void)cvxTest::sqlite3(db, "DROP TRIGGER refuse;");
+    window.ProcessContainer()->PBOk()->click();
+    ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning(); }));
+    EXPECT_EQ(window.ProcessContainer()->PBOk()->text(), "Close");
+    EXPECT_EQ(cvxTest::sqlite3(db, "SELECT count(*) || ' ' || count(DISTINCT TitreVF) FROM films;").trimmed(), "12 12");
+    EXPECT_EQ(cvxTest::sqlite3(db, "SELECT (SELECT count(*) FROM affiches) || ' ' || (SELECT count(*) FROM "
+                                   "emprunteurs);")
+                  .trimmed(),
+              "5 9");
+}

@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -677,6 +678,7 @@ ProcessWindow::ProcessThreadAction WImporter::ProcessWillStart()
     const ImportSteps step = ImportStep;
     if (step == cvxImport::TitleListRead || step == cvxImport::ReviewReady) {
         ProcessCloseButtonOnCancel = true;
+        mData->NotImported.reset();
     } else if (step == cvxImport::XMLSource || step == cvxImport::TitleListSource || step == cvxImport::CSVSource ||
                step == cvxImport::AMCSource || step == cvxImport::ScanDiskSource) {
         TabPanelImport->setEnabled(false);
@@ -731,6 +733,10 @@ void WImporter::ProcessDidEnd()
     case cvxImport::TitleListRead:
         FillListbox();
         addEndMessages();
+        break;
+    case cvxImport::ReviewReady:
+        if (mData->NotImported && !mData->NotImported->isEmpty())
+            keepNotImported(*mData->NotImported);
         break;
     case cvxImport::AMCSource:
     case cvxImport::ScanDiskSource:
@@ -788,12 +794,32 @@ void WImporter::LBImport_CellAction(int row, int column)
     if (column != 1 || row < 0 || row >= mData->FilmsImport.size())
         return;
     const cvxImport::Film& film = mData->FilmsImport.at(row);
-    const qint64 d = film.Importer ? 1 : -1;
+    countTick(film, film.Importer ? 1 : -1);
+    writeStatistics();
+}
+
+void WImporter::countTick(const cvxImport::Film& film, qint64 d)
+{
     mData->MovieCount += d;
     if (!film.Affiche.isNull())
         mData->PosterCount += d;
     mData->BorrowingCount += d * mData->LoanCount(film);
+}
+
+void WImporter::keepNotImported(const QList<qint64>& rows)
+{
+    const QSet<qint64> left(rows.cbegin(), rows.cend());
+    for (qint64 i = 0; i < mData->FilmsImport.size(); ++i) {
+        cvxImport::Film& film = mData->FilmsImport[i];
+        const bool tick = left.contains(i);
+        if (film.Importer == tick)
+            continue;
+        film.Importer = tick;
+        countTick(film, tick ? 1 : -1);
+    }
+    mReview->TicksChanged();
     writeStatistics();
+    ProcessStartAgain();
 }
 
 void WImporter::ProcessClosePushed()

@@ -162,6 +162,10 @@ private:
     // A folder chosen in the select-folder dialog, empty when cancelled.
     [[nodiscard]] QString selectFolder(const QString& title);
     void writeStatistics();
+    // The counts of the statistics line as a film's tick changes, by one film up or down.
+    void countTick(const cvxImport::Film& film, qint64 d);
+    // After a write-out that left films: exactly those stay ticked, for Import to take again.
+    void keepNotImported(const QList<qint64>& rows);
     void addEndMessages();
 
     std::shared_ptr<cvxImport::Data> mData;

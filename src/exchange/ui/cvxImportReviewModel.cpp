@@ -27,6 +27,12 @@ void cvxImportReviewModel::setData(std::shared_ptr<cvxImport::Data> data, bool s
     endResetModel();
 }
 
+void cvxImportReviewModel::TicksChanged()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 1), index(rowCount() - 1, 1), {Qt::CheckStateRole});
+}
+
 int cvxImportReviewModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() || !m_data ? 0 : static_cast<int>(m_data->FilmsImport.size());

@@ -27,6 +27,8 @@ public:
     [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    // The data's ticks were changed from outside the list.
+    void TicksChanged();
 
 signals:
     // The user ticked or unticked a row.

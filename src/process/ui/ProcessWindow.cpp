@@ -242,12 +242,21 @@ void ProcessWindow::TimerAction()
         c->PBOk()->setText(ProcessButtonCloseLabel);
         mProcessFinished = true;
     } else {
-        c->PBButton3()->setVisible(!ProcessButton3Label.isEmpty());
-        c->PBButton4()->setVisible(!ProcessButton4Label.isEmpty());
-        c->PBCancel()->show();
-        c->PBOk()->setText(mProcessButtonDefaultLabel);
+        ProcessStartAgain();
     }
     mProcessTimer->stop();
     mActive = false;
     ProcessDidEnd();
+}
+
+void ProcessWindow::ProcessStartAgain()
+{
+    if (!mProcessContainer)
+        return;
+    mProcessFinished = false;
+    CCProcess* c = mProcessContainer;
+    c->PBButton3()->setVisible(!ProcessButton3Label.isEmpty());
+    c->PBButton4()->setVisible(!ProcessButton4Label.isEmpty());
+    c->PBCancel()->show();
+    c->PBOk()->setText(mProcessButtonDefaultLabel);
 }

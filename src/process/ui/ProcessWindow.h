@@ -70,6 +70,8 @@ protected:
     virtual void ProcessCancelPushed() {}
     virtual void ProcessButton3Pushed() {}
     virtual void ProcessButton4Pushed() {}
+    // From ProcessDidEnd: the start button starts again instead of closing the window.
+    void ProcessStartAgain();
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
