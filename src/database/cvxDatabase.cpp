@@ -257,17 +257,14 @@ std::optional<bool> cvxDatabase::HoldsFilm(qint64 filmID)
 {
     // After a write of unknown outcome the user has waited for it already: the look has what is
     // left of that step's time, never a wait of its own on top. Otherwise it is a step of its own.
-    if (!outcomeUnknown)
-        operationClock.start();
-    const qint64 leftMs = qint64(answerSeconds) * 1000 - operationClock.elapsed();
+    const bool bounded = outcomeUnknown;
     // Only a read follows: a server that did not answer before is worth asking once more here.
-    bool bounded = false;
     if (!IsSQLite() && connectionLost) {
         // The client counts its waits in whole seconds.
-        if (leftMs < 1000)
+        const qint64 left = (qint64(answerSeconds) * 1000 - operationClock.elapsed()) / 1000;
+        if (bounded && left < 1)
             return std::nullopt;
-        bounded = leftMs < qint64(std::min(answerSeconds, cvxDBConnection::kConnectSeconds)) * 1000;
-        if (!OpenAgain(bounded ? int(leftMs / 1000) : 0))
+        if (!OpenAgain(bounded ? int(left) : 0))
             return std::nullopt;
     }
     ClearError();
