@@ -53,8 +53,10 @@ bool Enregistrer(cvxDatabase& base, bool& ajout, cvxDBRecord& film, cvxError& er
         const std::optional<bool> garde = base.HoldsFilm(ajoutSansReponse);
         if (!garde) {
             // Added again blindly, the film could be there twice.
-            erreur = {base.errorCode(), lsCommuns::kErreurSQL(),
-                      lsCommuns::kAjoutPeutEtreGarde() + QLatin1Char('\r') + base.errorMessage(), {}};
+            erreur = {base.errorCode(),
+                      lsCommuns::kErreurSQL(),
+                      lsCommuns::kAjoutPeutEtreGarde() + QLatin1Char('\r') + base.errorMessage(),
+                      {}};
             return false;
         }
         if (*garde) {

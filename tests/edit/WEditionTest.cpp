@@ -939,15 +939,14 @@ TEST_F(EditionMySQL, OkAgainAfterASaveWithoutAnswerNeverAddsTheFilmTwice)
         const char* what;
         Relay::Cut cut;
         Relay::Afterwards afterwards;
-        bool saved;        // the second OK saves it, and the window closes
-        const char* error; // what the second OK says otherwise
+        bool saved;         // the second OK saves it, and the window closes
+        const char* error;  // what the second OK says otherwise
         const char* stored; // the titles the server holds then
     } cas[] = {
-        {"kept, answer lost", Relay::Cut::LoseAnswer, Relay::Afterwards::Reachable, true, "",
-         "Metropolis (1927)"},
+        {"kept, answer lost", Relay::Cut::LoseAnswer, Relay::Afterwards::Reachable, true, "", "Metropolis (1927)"},
         {"never committed", Relay::Cut::LoseCommit, Relay::Afterwards::Reachable, true, "", "Metropolis (1927)"},
-        {"kept, server gone after", Relay::Cut::LoseAnswer, Relay::Afterwards::Unreachable, false,
-         "is not added again", "Metropolis"},
+        {"kept, server gone after", Relay::Cut::LoseAnswer, Relay::Afterwards::Unreachable, false, "is not added again",
+         "Metropolis"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.what);

@@ -382,9 +382,9 @@ TEST(ImportWriter, AProfileHeldBeforeTheRunEndsItWithOneLineAndItsCounts)
         EXPECT_TRUE(errors[0].startsWith("2:SQL error database is locked")) << all.toStdString();
         EXPECT_TRUE(errors[0].endsWith("(5) - 3 movie(s) not imported: \"Un\", \"Deux\", \"Trois\""))
             << all.toStdString();
-        EXPECT_EQ(report.messages.mid(report.messages.size() - 4),
-                  QStringList({"1:End of import", "4:0 movie(s) imported", "4:0 lent(s) imported",
-                               "4:0 cover(s) imported"}))
+        EXPECT_EQ(
+            report.messages.mid(report.messages.size() - 4),
+            QStringList({"1:End of import", "4:0 movie(s) imported", "4:0 lent(s) imported", "4:0 cover(s) imported"}))
             << all.toStdString();
         EXPECT_EQ(w.NotImported(), QList<qint64>({0, 1, 2}));
         EXPECT_EQ(one(db, "SELECT count(*) FROM films;"), "0");
