@@ -87,6 +87,36 @@ void writeCsvSource(const QString& folder)
     }
 }
 
+// A new SQLite profile file, the default profile of fresh preferences.
+void defaultProfileOn(const QString& db)
+{
+    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(db);
+    ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+    cvxSettingsTable profile;
+    profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
+    profile.insert(QStringLiteral("database/filename"), db);
+    ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), profile));
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+}
+
+// The CSV source of writeCsvSource chosen in the window's tab and read, up to its review.
+void reviewCsvSource(WImporter& window)
+{
+    const QString folder = cvxTest::tempPath("source/");
+    ASSERT_NO_FATAL_FAILURE(writeCsvSource(folder));
+    window.show();
+    window.TabPanelImport->setCurrentIndex(1);
+    answerDialog(folder + "films.csv");
+    window.PBCSVImporterFilms->click();
+    answerDialog(folder + "loans.csv");
+    window.PBCSVImporterEmprunts->click();
+    answerDialog(folder + "posters");
+    window.PBCSVImporterAffiches->click();
+    window.ProcessContainer()->PBOk()->click();
+    ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning() && window.PPImport->currentIndex() == 1; }));
+}
+
 } // namespace
 
 TEST(WImporter, TabsSetTheStepAndResetTheChoices)
@@ -318,28 +348,9 @@ TEST(WImporter, EverySourceReachesTheReviewWithItsThumbnails)
 TEST(WImporter, ImportWritesTheTickedFilmsThenCloses)
 {
     const QString db = cvxTest::tempPath("profile.data");
-    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(db);
-    ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
-    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
-    cvxSettingsTable profile;
-    profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
-    profile.insert(QStringLiteral("database/filename"), db);
-    ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), profile));
-    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
-
-    const QString folder = cvxTest::tempPath("source/");
-    writeCsvSource(folder);
+    ASSERT_NO_FATAL_FAILURE(defaultProfileOn(db));
     WImporter window;
-    window.show();
-    window.TabPanelImport->setCurrentIndex(1);
-    answerDialog(folder + "films.csv");
-    window.PBCSVImporterFilms->click();
-    answerDialog(folder + "loans.csv");
-    window.PBCSVImporterEmprunts->click();
-    answerDialog(folder + "posters");
-    window.PBCSVImporterAffiches->click();
-    window.ProcessContainer()->PBOk()->click();
-    ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning() && window.PPImport->currentIndex() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(reviewCsvSource(window));
     auto* model = window.LBImport->model();
     ASSERT_TRUE(model->setData(model->index(4, 1), Qt::Unchecked, Qt::CheckStateRole));
     ASSERT_TRUE(model->setData(model->index(5, 1), Qt::Unchecked, Qt::CheckStateRole));
@@ -371,30 +382,11 @@ TEST(WImporter, ImportWritesTheTickedFilmsThenCloses)
 TEST(WImporter, AnImportThatLeavesFilmsKeepsThemTickedForTheNextImport)
 {
     const QString db = cvxTest::tempPath("profile.data");
-    const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(db);
-    ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
+    ASSERT_NO_FATAL_FAILURE(defaultProfileOn(db));
     (void)cvxTest::sqlite3(db, "CREATE TRIGGER refuse BEFORE INSERT ON films WHEN NEW.TitreVF IN ('Film 5', 'Film 9') "
                                "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
-    cvxSettingsTable profile;
-    profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
-    profile.insert(QStringLiteral("database/filename"), db);
-    ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), profile));
-    MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
-
-    const QString folder = cvxTest::tempPath("source/");
-    writeCsvSource(folder);
     WImporter window;
-    window.show();
-    window.TabPanelImport->setCurrentIndex(1);
-    answerDialog(folder + "films.csv");
-    window.PBCSVImporterFilms->click();
-    answerDialog(folder + "loans.csv");
-    window.PBCSVImporterEmprunts->click();
-    answerDialog(folder + "posters");
-    window.PBCSVImporterAffiches->click();
-    window.ProcessContainer()->PBOk()->click();
-    ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning() && window.PPImport->currentIndex() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(reviewCsvSource(window));
     const QString import = window.ProcessContainer()->PBOk()->text();
     const auto ticked = [&] {
         QList<int> rows;
