@@ -352,7 +352,8 @@ TEST(cvxDatabaseReconnect, TheLookAfterAnUnansweredCommitWaitsWithinTheWritesTim
         EXPECT_FALSE(seen.message.isEmpty());
         // The write's own ten seconds and a little; a look with a wait of its own makes it twenty.
         EXPECT_LT(seen.ms, 14'000) << seen.message.toStdString();
-        // The connection after it has the usual waits again, and the server kept nothing.
+        // The connection reads again after it, and the server kept nothing.
         EXPECT_EQ(afterwards.get(), 3);
+        EXPECT_EQ(server.query(QStringLiteral("SELECT count(*) FROM p_films WHERE ID = 2;"), base), QStringLiteral("1"));
     }
 }
