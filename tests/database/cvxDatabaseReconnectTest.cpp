@@ -354,6 +354,7 @@ TEST(cvxDatabaseReconnect, TheLookAfterAnUnansweredCommitWaitsWithinTheWritesTim
         EXPECT_LT(seen.ms, 14'000) << seen.message.toStdString();
         // The connection reads again after it, and the server kept nothing.
         EXPECT_EQ(afterwards.get(), 3);
-        EXPECT_EQ(server.query(QStringLiteral("SELECT count(*) FROM p_films WHERE ID = 2;"), base), QStringLiteral("1"));
+        EXPECT_EQ(server.query(QStringLiteral("SELECT count(*) FROM p_films WHERE ID = 2;"), base),
+                  QStringLiteral("1"));
     }
 }
