@@ -596,6 +596,82 @@ TEST(XFHTTPSocket, ACompressedAnswerIsWholeOnlyWhenItsBytesAndItsStreamAre)
     }
 }
 
+// An answer marked as compressed is whole as gzip(1) reads it: a body with no byte is no stream, a
+// member that follows a whole one must be whole too, and what is not a member after the last one
+// (a newline, zeros, a note) is left. Into a file, only a whole answer takes the earlier one's place.
+TEST(XFHTTPSocket, ACompressedAnswerIsWholeAsGzipReadsIt)
+{
+    const QByteArray first = gzipped("first member\n");
+    const QByteArray second = gzipped("second member\n");
+    struct Case
+    {
+        const char* name;
+        QByteArray encoding;
+        QByteArray body;
+        // What gzip is given to judge the body: after a member, gzip reads the next two bytes as a
+        // member's mark before it looks at them, so a lone byte is judged as gzip judges two.
+        QByteArray judgedAs = body;
+    };
+    const Case cases[] = {
+        {"gzip with no body", "gzip", ""},
+        {"deflate with no body", "deflate", ""},
+        {"a newline after the member", "gzip", first + "\n", first + "\n\n"},
+        {"CR LF after the member", "gzip", first + "\r\n"},
+        {"zeros after the member", "gzip", first + QByteArray(512, '\0')},
+        {"a note after the member", "gzip", first + "<!-- 3 ms -->\n"},
+        {"two members then zeros", "gzip", first + second + QByteArray(64, '\0')},
+        {"a second member cut", "gzip", first + second.left(15)},
+        {"a second member's mark alone", "gzip", first + second.left(2)},
+        {"a second member's first byte alone", "gzip", first + second.left(1)},
+        {"a second member damaged", "gzip", first + second.left(4) + QByteArray(24, 'x')},
+    };
+    HttpFixtureServer server;
+    const QString earlier = cvxTest::tempPath(QStringLiteral("gzip/earlier"));
+    ASSERT_TRUE(cvxTest::writeFile(earlier, "earlier copy of the page"));
+    const QString earlierMd5 = md5sum(earlier);
+    const QString file = cvxTest::tempPath(QStringLiteral("gzip/answer"));
+    const QString unpacked = cvxTest::tempPath(QStringLiteral("gzip/unpacked"));
+    int n = 0;
+    for (const Case& c : cases) {
+        // What the stream's own program makes of it: gzip -dc's output, and whether gzip -t finds
+        // it whole (2 is "trailing garbage ignored"); Python's zlib for deflate.
+        const cvxTest::ProgramRun judged =
+            c.encoding == "gzip"
+                ? cvxTest::execute(QStringLiteral("gzip"), {"-t"}, c.judgedAs)
+                : cvxTest::execute(QStringLiteral("python3"),
+                                   {"-c", "import sys, zlib; d = zlib.decompressobj(); "
+                                          "d.decompress(sys.stdin.buffer.read()); sys.exit(0 if d.eof else 1)"},
+                                   c.judgedAs);
+        const bool whole = judged.exitCode == 0 || (c.encoding == "gzip" && judged.exitCode == 2);
+        if (whole) {
+            ASSERT_TRUE(cvxTest::writeFile(unpacked, cvxTest::execute(QStringLiteral("gzip"), {"-dc"}, c.body).output));
+        }
+        for (const bool announced : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (announced ? " with its length" : " ended by the close"));
+            const QString path = QStringLiteral("/g%1").arg(++n);
+            HttpReply reply{200, {{"Content-Encoding", c.encoding}, {"Content-Type", "text/html"}}, c.body, 0, {}};
+            reply.announceLength = announced;
+            server.on("GET", path, reply);
+            ASSERT_TRUE(QFile::remove(file) || !QFile::exists(file));
+            ASSERT_TRUE(QFile::copy(earlier, file));
+            XFHTTPSocket socket;
+            Outcome outcome(socket);
+            socket.Send(QStringLiteral("GET"), server.url(path).toString(), file);
+            ASSERT_TRUE(outcome.wait());
+            if (whole) {
+                EXPECT_TRUE(outcome.errors.isEmpty()) << outcome.error().toStdString();
+                EXPECT_EQ(md5sum(file), md5sum(unpacked));
+            } else {
+                EXPECT_TRUE(outcome.files.isEmpty()) << "gzip finds no whole stream there";
+                EXPECT_TRUE(outcome.error().startsWith(QLatin1String("Incomplete answer: ")) ||
+                            outcome.error().startsWith(QLatin1String("The server's answer could not be read: ")))
+                    << outcome.error().toStdString();
+                EXPECT_EQ(md5sum(file), earlierMd5) << "the earlier file is left byte for byte";
+            }
+        }
+    }
+}
+
 namespace {
 
 // The process's peak resident memory since the last reset, in bytes.
