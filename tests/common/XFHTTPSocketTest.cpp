@@ -670,6 +670,20 @@ TEST(XFHTTPSocket, ACompressedAnswerIsWholeAsGzipReadsIt)
             }
         }
     }
+
+    // These have no body whatever their headers say.
+    for (const auto& [method, status] : {std::pair{"HEAD", 200}, {"GET", 204}, {"GET", 304}}) {
+        SCOPED_TRACE(std::string(method) + " answered " + std::to_string(status));
+        const QString path = QStringLiteral("/empty%1").arg(status);
+        server.on(method, path, HttpReply{status, {{"Content-Encoding", "gzip"}}, status == 200 ? first : "", 0, {}});
+        XFHTTPSocket socket;
+        Outcome outcome(socket);
+        QSignalSpy pages(&socket, &cvxHttpSocket::PageReceived);
+        socket.Send(QString::fromLatin1(method), server.url(path).toString());
+        ASSERT_TRUE(cvxTest::waitFor([&] { return !pages.isEmpty() || !outcome.errors.isEmpty(); }));
+        EXPECT_TRUE(outcome.errors.isEmpty()) << outcome.error().toStdString();
+        EXPECT_EQ(pages.isEmpty() ? 0 : pages.first().at(1).toLongLong(), status);
+    }
 }
 
 namespace {
