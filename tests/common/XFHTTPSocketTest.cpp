@@ -197,6 +197,25 @@ TEST(XFHTTPSocket, AClosedPortIsAnErrorWithTheNetworksNumberAndWords)
     EXPECT_EQ(failure.text(), QStringLiteral("Connection refused"));
 }
 
+// An address that can't be sent is named in its failure, without the login or the key it holds.
+TEST(XFHTTPSocket, AnAddressRefusedIsNamedWithoutItsLoginOrKey)
+{
+    const struct
+    {
+        const char* address;
+        const char* told;
+    } cases[] = {
+        {"http://user:s3cret@exa mple.org/films?api_key=K3Y", "Not a valid address: http://exa mple.org/films"},
+        {"http://user:s3cret@example.org/a b?api_key=K3Y#top", "Not a valid address: http://example.org/a b"},
+        {"ftp://user:s3cret@127.0.0.1/films?api_key=K3Y",
+         "Only http and https addresses can be requested: ftp://127.0.0.1/films"},
+    };
+    for (const auto& c : cases) {
+        const cvxError failure = failedDownload(QString::fromUtf8(c.address), QStringLiteral("refused"));
+        EXPECT_EQ(failure.text(), QString::fromUtf8(c.told)) << c.address;
+    }
+}
+
 TEST(XFHTTPSocket, HeadersStayUntilClearedAndContentGoesWithOneRequest)
 {
     HttpFixtureServer server;
