@@ -20,8 +20,8 @@ void refuser(qintptr descripteur)
 {
     const int fd = int(descripteur);
     // A request already received is read first: closing on unread bytes would reset the
-    // connection, and the client could lose the answer.
-    // Never more than one read's worth: a client that goes on sending is lost either way.
+    // connection, and the client could lose the answer. Never more than one read's worth: a
+    // client that goes on sending past it loses its answer either way.
     char recu[4096];
     ssize_t lus = 0;
     for (qsizetype pris = 0;
