@@ -802,9 +802,9 @@ def flood():
             # A send buffer far past the usual bound (as root): the kernel moves its bytes as soon as
             # the server reads, without waiting for this thread.
             try:
-                s.setsockopt(socket.SOL_SOCKET, SO_SNDBUFFORCE, 128 << 20)
+                s.setsockopt(socket.SOL_SOCKET, SO_SNDBUFFORCE, 32 << 20)
             except OSError:
-                s.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 128 << 20)
+                s.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 32 << 20)
             s.settimeout(5)
             s.connect(("127.0.0.1", port))
             s.sendall(b"GET /index.html HTTP/1.1\r\n")
