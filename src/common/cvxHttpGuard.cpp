@@ -140,13 +140,12 @@ std::optional<cvxHttpGuard::Outgoing> cvxHttpGuard::NextRequest()
     }
     if (!IsWebAddress(target)) {
         refuse(QNetworkReply::ProtocolUnknownError,
-               tr("Redirect to an address other than http or https refused: %1").arg(target.toString()));
+               tr("Redirect to an address other than http or https refused: %1").arg(Printable(target)));
         return std::nullopt;
     }
     if (m_rules.carriesSecret && !sameOrigin(target, m_origin) && !upgradedOrigin(m_origin, target)) {
         refuse(QNetworkReply::InsecureRedirectError,
-               tr("Redirect to another server refused: %1")
-                   .arg(target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+               tr("Redirect to another server refused: %1").arg(Printable(target)));
         return std::nullopt;
     }
     if (m_rules.totalMs > 0 && m_started.elapsed() >= m_rules.totalMs) {
@@ -252,6 +251,32 @@ cvxError cvxHttpGuard::Failure() const
         return {error, {}, unreadableText(why.isEmpty() ? tr("network error %1").arg(int(error)) : why), {}};
     }
     return {error, {}, m_reply->errorString(), {}};
+}
+
+QString cvxHttpGuard::Printable(const QUrl& url)
+{
+    return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+QString cvxHttpGuard::Printable(const QString& address)
+{
+    const QUrl url(address, QUrl::TolerantMode);
+    if (url.isValid())
+        return Printable(url);
+    // Unreadable as an address, the text is cut where an address would hold a login or a key.
+    QString text = address;
+    for (const QChar mark : {QLatin1Char('?'), QLatin1Char('#')}) {
+        if (const qsizetype at = text.indexOf(mark); at >= 0)
+            text.truncate(at);
+    }
+    const qsizetype authority = text.indexOf(QLatin1String("//"));
+    if (authority >= 0) {
+        const qsizetype end = text.indexOf(QLatin1Char('/'), authority + 2);
+        const qsizetype at = text.lastIndexOf(QLatin1Char('@'), end < 0 ? -1 : end);
+        if (at > authority)
+            text.remove(authority + 2, at + 1 - (authority + 2));
+    }
+    return text;
 }
 
 bool cvxHttpGuard::IsWebAddress(const QUrl& url)

@@ -87,6 +87,11 @@ public:
     // An http or https address with a host: the only kind a request is sent to or redirected to.
     [[nodiscard]] static bool IsWebAddress(const QUrl& url);
 
+    // An address as a message or a log line may show it: without its login, nor its query and
+    // fragment, where keys go. The text of an address that can't be read is cut the same way.
+    [[nodiscard]] static QString Printable(const QUrl& url);
+    [[nodiscard]] static QString Printable(const QString& address);
+
     // "12 MB", "300 KB": a bound as the user reads it.
     [[nodiscard]] static QString SizeText(qint64 bytes);
 

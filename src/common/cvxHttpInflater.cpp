@@ -40,7 +40,9 @@ cvxHttpInflater::~cvxHttpInflater() = default;
 
 bool cvxHttpInflater::IsCut() const
 {
-    return m_fed && !m_ended && m_coding != Coding::Identity;
+    // A compressed answer with no bytes holds no stream, nor one whose end never came; a lone
+    // byte that could begin a member after a whole one is the start of a cut member.
+    return m_coding != Coding::Identity && m_coding != Coding::Unknown && (!m_ended || !m_head.isEmpty());
 }
 
 bool cvxHttpInflater::start(const QByteArray& bytes)
@@ -67,56 +69,74 @@ bool cvxHttpInflater::Feed(const QByteArray& bytes, const Sink& sink)
 {
     if (m_damaged)
         return false;
-    if (bytes.isEmpty())
+    if (bytes.isEmpty() || m_ignored)
         return true;
-    m_fed = true;
     if (m_coding == Coding::Identity)
         return sink(bytes);
     if (m_coding == Coding::Unknown) {
         m_damaged = true;
         return false;
     }
-    QByteArray input = bytes;
-    if (!m_stream) {
-        m_head += input;
-        if (m_coding == Coding::Deflate && m_head.size() < 2)
-            return true;
-        input = std::exchange(m_head, {});
-        if (!start(input))
-            return false;
-    }
-    z_stream& z = m_stream->z;
-    // zlib only reads its input.
-    z.next_in = const_cast<Bytef*>(reinterpret_cast<const Bytef*>(input.constData()));
-    z.avail_in = uInt(input.size());
+    const QByteArray input = m_head.isEmpty() ? bytes : std::exchange(m_head, {}) + bytes;
     QByteArray piece(kPieceBytes, Qt::Uninitialized);
-    for (;;) {
-        if (m_ended) {
-            if (z.avail_in == 0)
+    qsizetype at = 0;
+    while (at < input.size()) {
+        const qsizetype left = input.size() - at;
+        if (!m_stream) {
+            if (m_coding == Coding::Deflate && left < 2) {
+                m_head = input.mid(at);
                 return true;
-            // Another gzip member follows, as gzip itself writes them; deflate ends once.
-            if (m_coding != Coding::Gzip || inflateReset(&z) != Z_OK) {
+            }
+            if (!start(input.mid(at, 2)))
+                return false;
+        } else if (m_ended) {
+            // Deflate ends once. After a whole gzip member, as gzip reads on: bytes that begin a
+            // member start one, which must then be whole; any others are no gzip data and are
+            // left, as gzip leaves trailing zeros and other padding.
+            if (m_coding != Coding::Gzip) {
+                m_damaged = true;
+                return false;
+            }
+            if (uchar(input.at(at)) != 0x1f || (left >= 2 && uchar(input.at(at + 1)) != 0x8b)) {
+                m_ignored = true;
+                return true;
+            }
+            if (left < 2) {
+                m_head = input.mid(at);
+                return true;
+            }
+            if (inflateReset(&m_stream->z) != Z_OK) {
                 m_damaged = true;
                 return false;
             }
             m_ended = false;
         }
-        z.next_out = reinterpret_cast<Bytef*>(piece.data());
-        z.avail_out = uInt(piece.size());
-        const int result = inflate(&z, Z_NO_FLUSH);
-        // No progress without more input: the rest of the stream is yet to come.
-        const bool wants = result == Z_BUF_ERROR && z.avail_in == 0;
-        if (result != Z_OK && result != Z_STREAM_END && !wants) {
-            m_damaged = true;
-            return false;
+        z_stream& z = m_stream->z;
+        // zlib only reads its input.
+        z.next_in = const_cast<Bytef*>(reinterpret_cast<const Bytef*>(input.constData() + at));
+        z.avail_in = uInt(left);
+        for (;;) {
+            z.next_out = reinterpret_cast<Bytef*>(piece.data());
+            z.avail_out = uInt(piece.size());
+            const int result = inflate(&z, Z_NO_FLUSH);
+            // No progress without more input: the rest of the stream is yet to come.
+            const bool wants = result == Z_BUF_ERROR && z.avail_in == 0;
+            if (result != Z_OK && result != Z_STREAM_END && !wants) {
+                m_damaged = true;
+                return false;
+            }
+            const qsizetype produced = piece.size() - qsizetype(z.avail_out);
+            if (produced > 0 && !sink(QByteArray(piece.constData(), produced)))
+                return false;
+            if (result == Z_STREAM_END) {
+                m_ended = true;
+                break;
+            }
+            // A full piece may leave more to give from the input already taken.
+            if (z.avail_in == 0 && z.avail_out > 0)
+                break;
         }
-        const qsizetype produced = piece.size() - qsizetype(z.avail_out);
-        if (produced > 0 && !sink(QByteArray(piece.constData(), produced)))
-            return false;
-        if (result == Z_STREAM_END)
-            m_ended = true;
-        // A full piece may leave more to give from the input already taken.
-        else if (z.avail_in == 0 && z.avail_out > 0)
-            return true;
+        at = input.size() - qsizetype(z.avail_in);
     }
+    return true;
 }

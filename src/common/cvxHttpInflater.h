@@ -6,10 +6,10 @@
 #include <memory>
 
 // Unpacks the body of an answer as it comes, in the encodings the sender asks for: gzip (one member
-// after another, as gzip reads them) and deflate, wrapped as zlib as the standard says or bare as
-// some servers send it, which browsers read too. The stream's own checks (gzip's CRC32 and size,
-// zlib's Adler-32) are kept, and whether it came to its end is known, so that a cut answer is never
-// taken for a whole one.
+// after another, and after the last what gzip leaves aside, as gzip reads them) and deflate, wrapped
+// as zlib as the standard says or bare as some servers send it, which browsers read too. The
+// stream's own checks (gzip's CRC32 and size, zlib's Adler-32) are kept, and whether it came to its
+// end is known, so that a cut answer, or one with no stream at all, is never taken for a whole one.
 class cvxHttpInflater
 {
 public:
@@ -26,7 +26,7 @@ public:
     // that a sink that counts stops a bomb as it passes its bound. False when the sink stopped it or
     // the stream is damaged or in an encoding not read here.
     bool Feed(const QByteArray& bytes, const Sink& sink);
-    // Bytes came and the stream stopped before its end.
+    // A compressed answer that stopped before its stream's end, or before any of it came.
     [[nodiscard]] bool IsCut() const;
     // The stream can't be read: damaged, or in an encoding not read here.
     [[nodiscard]] bool IsDamaged() const { return m_damaged; }
@@ -49,9 +49,11 @@ private:
     struct Stream;
     std::unique_ptr<Stream> m_stream;
     QByteArray m_encoding;
-    QByteArray m_head; // the first bytes of a deflate stream, until they tell whether it is zlib's
+    // The first bytes of a deflate stream, until they tell whether it is zlib's, or of what follows
+    // a gzip member, until they tell whether another begins.
+    QByteArray m_head;
     Coding m_coding;
-    bool m_fed = false;
     bool m_ended = false;
+    bool m_ignored = false; // the bytes after the last gzip member, which are no gzip data
     bool m_damaged = false;
 };

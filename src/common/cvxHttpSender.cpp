@@ -129,6 +129,15 @@ qint64 wholeSeconds(qint64 ms)
     return ms < 0 ? -1 : (ms + 999) / 1000;
 }
 
+// Why a compressed body can't be read.
+QString unreadable(const cvxHttpInflater& inflater)
+{
+    const QString encoding = QString::fromLatin1(inflater.Encoding());
+    return inflater.IsKnownEncoding()
+               ? cvxHttpSender::tr("the %1 data is damaged").arg(encoding)
+               : cvxHttpSender::tr("it came in the encoding %1, which the program does not read").arg(encoding);
+}
+
 } // namespace
 
 QByteArray cvxHttpSender::Answer::header(const QByteArray& name) const
@@ -188,7 +197,7 @@ void cvxHttpSender::Send(const Request& request)
     if (!cvxHttpGuard::IsWebAddress(address)) {
         finishLater({QNetworkReply::ProtocolUnknownError,
                      {},
-                     tr("Only http and https addresses can be requested: %1").arg(address.toString()),
+                     tr("Only http and https addresses can be requested: %1").arg(cvxHttpGuard::Printable(address)),
                      {}});
         return;
     }
@@ -210,7 +219,7 @@ void cvxHttpSender::startReply()
         m_file = std::make_unique<cvxFichierDeTravail>();
         if (const cvxError opened = m_file->Ouvrir(m_request.file)) {
             m_file.reset();
-            finishLater({0, {}, opened.detail, {}});
+            finishLater({0, {}, opened.detail, {}}, Fault::File);
             return;
         }
     }
@@ -290,12 +299,8 @@ void cvxHttpSender::read()
         // inflater lives on until Feed has returned.
         const std::shared_ptr<cvxHttpInflater> inflater = m_inflater;
         if (!inflater->Feed(bytes, [this](const QByteArray& piece) { return keep(piece); })) {
-            if (!inflater->IsDamaged() || !m_guard)
-                return;
-            const QString encoding = QString::fromLatin1(inflater->Encoding());
-            m_guard->Unreadable(inflater->IsKnownEncoding()
-                                    ? tr("the %1 data is damaged").arg(encoding)
-                                    : tr("it came in the encoding %1, which the program does not read").arg(encoding));
+            if (inflater->IsDamaged() && m_guard)
+                m_guard->Unreadable(unreadable(*inflater));
             return;
         }
     }
@@ -333,17 +338,28 @@ void cvxHttpSender::onFinished(QNetworkReply* reply)
     answer.url = reply->url();
     answer.headers = reply->rawHeaderPairs();
     m_headers = answer.headers;
+    // These have no body whatever their headers say; any other answer's body is judged as sent.
+    const bool bodyless = m_request.method == "HEAD" || answer.status == 204 || answer.status == 304;
+    // With no byte, a body in an encoding not read here was never looked at.
+    if (!bodyless && m_inflater && !m_inflater->IsKnownEncoding())
+        guard->Unreadable(unreadable(*m_inflater));
     answer.failure = guard->Failure();
+    if (!answer.failure.isEmpty())
+        answer.fault = Fault::Transfer;
+    // Told as the network layer tells an answer cut before its length.
+    const auto incomplete = [&answer](const QString& message) {
+        answer.failure = {QNetworkReply::RemoteHostClosedError, {}, message, {}};
+        answer.fault = Fault::Incomplete;
+    };
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (answer.failure.isEmpty() && m_request.method != "HEAD" && length.isValid() && length.toLongLong() != m_read)
-        answer.failure = {
-            kIncompleteAnswer, {}, tr("Incomplete answer: %1 of %2 bytes").arg(m_read).arg(length.toLongLong()), {}};
-    if (answer.failure.isEmpty() && m_inflater && m_inflater->IsCut())
-        answer.failure = {
-            kIncompleteAnswer,
-            {},
-            tr("Incomplete answer: the %1 data stops before its end").arg(QString::fromLatin1(m_inflater->Encoding())),
-            {}};
+    if (answer.failure.isEmpty() && !bodyless && length.isValid() && length.toLongLong() != m_read)
+        incomplete(tr("Incomplete answer: %1 of %2 bytes").arg(m_read).arg(length.toLongLong()));
+    // An answer marked as compressed with no byte has no stream: it is no empty answer.
+    if (answer.failure.isEmpty() && !bodyless && m_inflater && m_inflater->IsCut()) {
+        const QString encoding = QString::fromLatin1(m_inflater->Encoding());
+        incomplete(m_read == 0 ? tr("Incomplete answer: no %1 data came").arg(encoding)
+                               : tr("Incomplete answer: the %1 data stops before its end").arg(encoding));
+    }
 
     if (answer.failure.isEmpty() && answer.status == 429 && m_request.retryAfterMaxS > 0 && !m_retried) {
         const qint64 ms = retryAfterMs(answer.header("Retry-After"), m_clock.now());
@@ -365,13 +381,18 @@ void cvxHttpSender::onFinished(QNetworkReply* reply)
         QFile& file = m_file->Fichier();
         if (m_writeFailed || !file.flush()) {
             answer.failure = {0, {}, file.errorString(), {}};
+            answer.fault = Fault::File;
         } else if (m_request.acceptFile) {
-            if (const QString refused = m_request.acceptFile(answer.status, m_file->Chemin()); !refused.isEmpty())
-                answer.failure = {kFileRefused, {}, refused, {}};
+            if (const QString refused = m_request.acceptFile(answer.status, m_file->Chemin()); !refused.isEmpty()) {
+                answer.failure = {0, {}, refused, {}};
+                answer.fault = Fault::FileRefused;
+            }
         }
         if (answer.failure.isEmpty()) {
-            if (const cvxError placed = m_file->Remplacer())
+            if (const cvxError placed = m_file->Remplacer()) {
                 answer.failure = {0, {}, placed.detail, {}};
+                answer.fault = Fault::File;
+            }
         }
     }
     if (answer.failure.isEmpty() && !m_file) {
@@ -388,16 +409,17 @@ void cvxHttpSender::finish(Answer answer)
     emit finished(answer);
 }
 
-void cvxHttpSender::finishLater(const cvxError& failure)
+void cvxHttpSender::finishLater(const cvxError& failure, Fault fault)
 {
     const quint64 generation = m_generation;
     QMetaObject::invokeMethod(
         this,
-        [this, generation, failure] {
+        [this, generation, failure, fault] {
             if (generation != m_generation)
                 return;
             Answer answer;
             answer.failure = failure;
+            answer.fault = fault;
             emit finished(answer);
         },
         Qt::QueuedConnection);

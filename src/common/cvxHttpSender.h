@@ -59,22 +59,29 @@ public:
         int retryAfterMaxS = 0;
     };
 
+    // What kind of failure ended a request, for a caller that treats one kind apart, never by its
+    // words, which may be translated.
+    enum class Fault
+    {
+        None,
+        Transfer,    // the network layer's, a rule of the guard's, or a caller's refusal
+        Incomplete,  // an answer that ended before the length it announced or its compressed stream's end
+        FileRefused, // a whole answer that the request's acceptFile refused
+        File,        // the working file could not be made or written
+    };
+
     struct Answer
     {
-        // Empty when a whole answer came, whatever its HTTP status.
+        // Empty when a whole answer came, whatever its HTTP status. Its code is one a user may read:
+        // the network layer's error number (a cut answer's, for an incomplete one), or 0.
         cvxError failure;
+        Fault fault = Fault::None;
         qint64 status = 0;
         QByteArray body; // an answer kept in memory
         QList<QNetworkReply::RawHeaderPair> headers;
         QUrl url; // where the answer came from, after the redirects
         [[nodiscard]] QByteArray header(const QByteArray& name) const;
     };
-
-    // The code of a failure the request's acceptFile gave.
-    static constexpr qint64 kFileRefused = -1;
-    // The code of an answer that ended before the length it announced or before its compressed
-    // stream's end.
-    static constexpr qint64 kIncompleteAnswer = -2;
 
     explicit cvxHttpSender(QObject* parent = nullptr, cvxClock clock = {});
     ~cvxHttpSender() override;
@@ -117,7 +124,7 @@ private:
     [[nodiscard]] bool keep(const QByteArray& piece);
     void onFinished(QNetworkReply* reply);
     void finish(Answer answer);
-    void finishLater(const cvxError& failure);
+    void finishLater(const cvxError& failure, Fault fault = Fault::Transfer);
     void releaseReply();
 
     QNetworkAccessManager* m_manager;

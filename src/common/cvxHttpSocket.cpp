@@ -114,7 +114,7 @@ void cvxHttpSocket::start(const QString& method, const QString& url, const QStri
 
     const QUrl address(url, QUrl::StrictMode);
     if (!address.isValid()) {
-        m_sender->Refuse({0, {}, tr("Not a valid address: %1").arg(url), {}});
+        m_sender->Refuse({0, {}, tr("Not a valid address: %1").arg(cvxHttpGuard::Printable(url)), {}});
         return;
     }
     if (toFile && file.isEmpty()) {
@@ -140,11 +140,7 @@ void cvxHttpSocket::start(const QString& method, const QString& url, const QStri
 void cvxHttpSocket::onFinished(const cvxHttpSender::Answer& answer)
 {
     if (!answer.failure.isEmpty()) {
-        cvxError reason = answer.failure;
-        // The sender's own codes (an incomplete answer) are no network error numbers.
-        if (reason.code < 0)
-            reason.code = 0;
-        emit Error(reason);
+        emit Error(answer.failure);
         return;
     }
     if (m_filePath.isEmpty())

@@ -29,6 +29,8 @@
 #include <limits>
 #include <new>
 
+#include <zlib.h>
+
 namespace cvxImport {
 
 namespace {
@@ -147,24 +149,13 @@ QSize jpegSize(QIODevice& file)
     }
 }
 
-quint32 crc32(const uchar* bytes, qsizetype n)
-{
-    quint32 crc = 0xFFFFFFFF;
-    for (qsizetype i = 0; i < n; ++i) {
-        crc ^= bytes[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
-    }
-    return ~crc;
-}
-
 // The size a PNG file's header chunk gives, as the PNG reader's header read takes it: a whole,
 // valid header, and chunks that fit in the file up to the first image data.
 QSize pngSize(QIODevice& file)
 {
     uchar header[8 + 4 + 4 + 13 + 4];
     if (!file.seek(0) || !readExactly(file, header, sizeof header) || bigEndian(header + 8, 4) != 13 ||
-        std::memcmp(header + 12, "IHDR", 4) != 0 || crc32(header + 12, 17) != bigEndian(header + 29, 4))
+        std::memcmp(header + 12, "IHDR", 4) != 0 || ::crc32(0, header + 12, 17) != bigEndian(header + 29, 4))
         return {};
     const quint32 width = bigEndian(header + 16, 4);
     const quint32 height = bigEndian(header + 20, 4);

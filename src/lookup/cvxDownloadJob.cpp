@@ -54,6 +54,7 @@ void cvxDownloadJob::setKind(cvxHttpGuard::Kind kind)
 void cvxDownloadJob::start(QNetworkRequest request, const QNetworkProxy& proxy, const QString& targetPath)
 {
     m_target = targetPath;
+    m_address = request.url();
     if (targetPath.isEmpty()) {
         m_sender->Refuse({QNetworkReply::ProtocolUnknownError, {}, QStringLiteral("no target"), {}});
         return;
@@ -95,19 +96,26 @@ void cvxDownloadJob::onFinished(const cvxHttpSender::Answer& answer)
         const cvxError& failure = answer.failure;
         qint64 code = failure.code;
         QString message = failure.message;
-        if (failure.code == cvxHttpSender::kFileRefused) {
+        switch (answer.fault) {
+        case cvxHttpSender::Fault::FileRefused:
             code = result.httpStatus != 0 && result.httpStatus != 200 ? result.httpStatus : -1;
-        } else if (failure.code == cvxHttpSender::kIncompleteAnswer) {
+            break;
+        case cvxHttpSender::Fault::Incomplete:
             code = -1;
-        } else if (failure.code == 0) {
-            // A body that can't be written.
+            break;
+        case cvxHttpSender::Fault::File:
             code = -1;
             message = QStringLiteral("cannot write %1: %2").arg(m_target, failure.message);
-        } else if (failure.code == QNetworkReply::UnknownContentError) {
-            code = -1; // past the bound or unreadable: a body problem like a cut one
+            break;
+        default:
+            if (failure.code == QNetworkReply::UnknownContentError)
+                code = -1; // past the bound or unreadable: a body problem like a cut one
+            break;
         }
         result.erreur = {code, {}, message, {}};
-        qCInfo(lcDownload) << answer.url.toString() << message;
+        // The address the request was sent to, when it has not come to one.
+        const QUrl address = answer.url.isEmpty() ? m_address : answer.url;
+        qCInfo(lcDownload).noquote() << cvxHttpGuard::Printable(address) << message;
     }
     emit finished(result);
 }

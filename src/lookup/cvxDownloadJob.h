@@ -9,6 +9,7 @@
 #include <QNetworkRequest>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 // One download of an XML file from the update server. The answer is kept aside and replaces the
 // target file, atomically, only when it came with HTTP 200, arrived whole and is well-formed XML:
@@ -57,6 +58,7 @@ private:
 
     cvxHttpSender* m_sender;
     QString m_target;
+    QUrl m_address;
     cvxHttpGuard::Rules m_rules = cvxHttpGuard::ForKind(cvxHttpGuard::Kind::Page);
     int m_totalMs = 0;
 };

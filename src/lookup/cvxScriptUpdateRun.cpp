@@ -48,8 +48,8 @@ qint64 cvxScriptUpdateRun::Remove(const QString& scriptFolder, const QStringList
 QUrl cvxScriptUpdateRun::ScriptUrl(const QString& address, const QString& fileName)
 {
     QUrl url = cvxUpdateServer::FileUrl(address, QStringLiteral("logiciel/scripts/x"));
-    if (url.isEmpty())
-        return {};
+    if (!url.isValid())
+        return url; // the sender tells it
     QString path = url.path(QUrl::FullyEncoded);
     path.chop(1);
     url.setPath(path + QString::fromLatin1(QUrl::toPercentEncoding(fileName)), QUrl::TolerantMode);

@@ -56,11 +56,7 @@ QUrl FileUrl(const QString& address, const QString& fileName)
     QString base = address.trimmed();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    const QUrl url(base + QLatin1Char('/') + fileName, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
-        return {};
-    return url;
+    return QUrl(base + QLatin1Char('/') + fileName, QUrl::TolerantMode);
 }
 
 QNetworkRequest Request(const Settings& settings, const QString& fileName)

@@ -45,7 +45,8 @@ struct Settings
 [[nodiscard]] QByteArray Referer(const QString& versionText);
 [[nodiscard]] QByteArray UserAgent(const QString& versionText);
 
-// The file at the root of the server's address; invalid unless the address is http or https.
+// The file at the root of the server's address, whatever the address: the sender alone tells which
+// addresses can be requested, and names the one it refuses.
 [[nodiscard]] QUrl FileUrl(const QString& address, const QString& fileName);
 
 // A GET of the file with the two headers, Referer first.

@@ -42,6 +42,7 @@ HTTPConnection::HTTPConnection(QTcpSocket* socket, const QString& rootDir, int d
 {
     m_horloge.start();
     socket->setParent(this);
+    socket->setReadBufferSize(kLectureMax);
     connect(socket, &QTcpSocket::readyRead, this, &HTTPConnection::Event_DataAvailable);
     connect(socket, &QTcpSocket::bytesWritten, this, &HTTPConnection::Event_SendProgress);
     connect(socket, &QTcpSocket::errorOccurred, this, &HTTPConnection::Event_Error);
@@ -202,11 +203,14 @@ void HTTPConnection::Event_DataAvailable()
 HTTPConnection::Depart HTTPConnection::SiOnFermait()
 {
     // The socket layer's buffer is emptied on each of its signals: what is not read yet waits in
-    // the system, where the client's request may be whole already.
+    // the system, where the client's request may be whole already. A phone's request is far
+    // shorter than one read: a client whose request goes on past it is sending more than a request.
     const int descripteur = m_socket ? int(m_socket->socketDescriptor()) : -1;
     char octets[4096];
     ssize_t lus = 0;
-    while (!m_repondu && descripteur >= 0 && (lus = ::recv(descripteur, octets, sizeof octets, MSG_DONTWAIT)) > 0)
+    for (qsizetype pris = 0; !m_repondu && descripteur >= 0 && pris < kLectureMax &&
+                             (lus = ::recv(descripteur, octets, sizeof octets, MSG_DONTWAIT)) > 0;
+         pris += lus)
         Recevoir(QByteArray(octets, qsizetype(lus)));
     if (!m_repondu)
         return m_ligne || !m_recu.isEmpty() ? Depart::Entame : Depart::Muet;

@@ -27,6 +27,9 @@ public:
     static constexpr int kDelaiLigneMs = 10'000;
     // How often what the client has taken of its answer is measured.
     static constexpr int kMesureMs = 200;
+    // The most one event reads of a client's bytes: the rest waits in the system for the next
+    // event, so that a client that sends faster than it is read holds the program no longer.
+    static constexpr qsizetype kLectureMax = 64 * 1024;
     // Bytes handed to the socket at a time, so a large file is never held whole in memory.
     static constexpr qint64 kMorceau = 256 * 1024;
     // The answer of a client that can't have a place, or a descriptor for its file, now.
@@ -77,7 +80,8 @@ public:
     [[nodiscard]] std::optional<qint64> Debit() const;
     // The file under way has had no byte taken for the stall time.
     [[nodiscard]] bool Bloque() const;
-    // What closing the connection now would cost its client, once what has come for it is read.
+    // What closing the connection now would cost its client, once at most kLectureMax more of what
+    // has come for it is read.
     enum class Depart
     {
         // Its answer is under way, or its request is whole: the client would lose its answer.

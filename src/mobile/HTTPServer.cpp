@@ -20,9 +20,12 @@ void refuser(qintptr descripteur)
 {
     const int fd = int(descripteur);
     // A request already received is read first: closing on unread bytes would reset the
-    // connection, and the client could lose the answer.
+    // connection, and the client could lose the answer. Never more than one read's worth: a
+    // client that goes on sending past it loses its answer either way.
     char recu[4096];
-    while (::recv(fd, recu, sizeof recu, MSG_DONTWAIT) > 0) {
+    ssize_t lus = 0;
+    for (qsizetype pris = 0;
+         pris < HTTPConnection::kLectureMax && (lus = ::recv(fd, recu, sizeof recu, MSG_DONTWAIT)) > 0; pris += lus) {
     }
     (void)::send(fd, HTTPConnection::kOccupe, sizeof HTTPConnection::kOccupe - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
     ::close(fd);
@@ -195,7 +198,8 @@ void HTTPServer::Liberer(qsizetype index)
 
 void HTTPServer::Accepter()
 {
-    for (;;) {
+    // The rest of the queue waits for the next event: a flood of clients never holds the program.
+    for (qsizetype n = 0; n < kConnexionsMax; ++n) {
         const int client = ::accept4(int(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC);
         if (client >= 0) {
             incomingConnection(client);
@@ -230,14 +234,17 @@ void HTTPServer::RefuserFauteDeDescripteurs()
 {
     if (m_reserve >= 0)
         ::close(m_reserve);
-    int erreur = 0;
-    for (;;) {
+    // At most a server's worth at a time, as the queue is taken when there are descriptors.
+    int erreur = EAGAIN;
+    for (qsizetype n = 0; n < kConnexionsMax; ++n) {
         const int client = ::accept4(int(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC);
-        if (client >= 0)
+        if (client >= 0) {
             refuser(client);
-        else if (erreur = errno; erreur == EAGAIN || erreur == EMFILE || erreur == ENFILE || erreur == ENOBUFS ||
-                                 erreur == ENOMEM || erreur == EBADF || erreur == EINVAL)
+        } else if (const int e = errno;
+                   e == EAGAIN || e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM || e == EBADF || e == EINVAL) {
+            erreur = e;
             break;
+        }
     }
     m_reserve = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (erreur == EAGAIN)

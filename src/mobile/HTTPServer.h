@@ -63,7 +63,7 @@ private:
     };
 
     void Event_Error(qint64 code);
-    // Takes every client waiting in the system's queue.
+    // Takes the clients waiting in the system's queue, a server's worth at a time.
     void Accepter();
     // Accepting failed for want of a descriptor: the clients waiting are told to come back later
     // through the one kept for it, and accepting goes on in a while.

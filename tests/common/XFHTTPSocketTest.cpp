@@ -197,6 +197,25 @@ TEST(XFHTTPSocket, AClosedPortIsAnErrorWithTheNetworksNumberAndWords)
     EXPECT_EQ(failure.text(), QStringLiteral("Connection refused"));
 }
 
+// An address that can't be sent is named in its failure, without the login or the key it holds.
+TEST(XFHTTPSocket, AnAddressRefusedIsNamedWithoutItsLoginOrKey)
+{
+    const struct
+    {
+        const char* address;
+        const char* told;
+    } cases[] = {
+        {"http://user:s3cret@exa mple.org/films?api_key=K3Y", "Not a valid address: http://exa mple.org/films"},
+        {"http://user:s3cret@example.org/a b?api_key=K3Y#top", "Not a valid address: http://example.org/a b"},
+        {"ftp://user:s3cret@127.0.0.1/films?api_key=K3Y",
+         "Only http and https addresses can be requested: ftp://127.0.0.1/films"},
+    };
+    for (const auto& c : cases) {
+        const cvxError failure = failedDownload(QString::fromUtf8(c.address), QStringLiteral("refused"));
+        EXPECT_EQ(failure.text(), QString::fromUtf8(c.told)) << c.address;
+    }
+}
+
 TEST(XFHTTPSocket, HeadersStayUntilClearedAndContentGoesWithOneRequest)
 {
     HttpFixtureServer server;
@@ -593,6 +612,96 @@ TEST(XFHTTPSocket, ACompressedAnswerIsWholeOnlyWhenItsBytesAndItsStreamAre)
                       (QStringList{QStringLiteral("answer"), QStringLiteral("earlier"), QStringLiteral("plain")}))
                 << "no working file is left";
         }
+    }
+}
+
+// An answer marked as compressed is whole as gzip(1) reads it: a body with no byte is no stream, a
+// member that follows a whole one must be whole too, and what is not a member after the last one
+// (a newline, zeros, a note) is left. Into a file, only a whole answer takes the earlier one's place.
+TEST(XFHTTPSocket, ACompressedAnswerIsWholeAsGzipReadsIt)
+{
+    const QByteArray first = gzipped("first member\n");
+    const QByteArray second = gzipped("second member\n");
+    struct Case
+    {
+        const char* name;
+        QByteArray encoding;
+        QByteArray body;
+        // What gzip is given to judge the body: after a member, gzip reads the next two bytes as a
+        // member's mark before it looks at them, so a lone byte is judged as gzip judges two.
+        QByteArray judgedAs = body;
+    };
+    const Case cases[] = {
+        {"gzip with no body", "gzip", ""},
+        {"deflate with no body", "deflate", ""},
+        {"a newline after the member", "gzip", first + "\n", first + "\n\n"},
+        {"CR LF after the member", "gzip", first + "\r\n"},
+        {"zeros after the member", "gzip", first + QByteArray(512, '\0')},
+        {"a note after the member", "gzip", first + "<!-- 3 ms -->\n"},
+        {"two members then zeros", "gzip", first + second + QByteArray(64, '\0')},
+        {"a second member cut", "gzip", first + second.left(15)},
+        {"a second member's mark alone", "gzip", first + second.left(2)},
+        {"a second member's first byte alone", "gzip", first + second.left(1)},
+        {"a second member damaged", "gzip", first + second.left(4) + QByteArray(24, 'x')},
+    };
+    HttpFixtureServer server;
+    const QString earlier = cvxTest::tempPath(QStringLiteral("gzip/earlier"));
+    ASSERT_TRUE(cvxTest::writeFile(earlier, "earlier copy of the page"));
+    const QString earlierMd5 = md5sum(earlier);
+    const QString file = cvxTest::tempPath(QStringLiteral("gzip/answer"));
+    const QString unpacked = cvxTest::tempPath(QStringLiteral("gzip/unpacked"));
+    int n = 0;
+    for (const Case& c : cases) {
+        // What the stream's own program makes of it: gzip -dc's output, and whether gzip -t finds
+        // it whole (2 is "trailing garbage ignored"); Python's zlib for deflate.
+        const cvxTest::ProgramRun judged =
+            c.encoding == "gzip"
+                ? cvxTest::execute(QStringLiteral("gzip"), {"-t"}, c.judgedAs)
+                : cvxTest::execute(QStringLiteral("python3"),
+                                   {"-c", "import sys, zlib; d = zlib.decompressobj(); "
+                                          "d.decompress(sys.stdin.buffer.read()); sys.exit(0 if d.eof else 1)"},
+                                   c.judgedAs);
+        const bool whole = judged.exitCode == 0 || (c.encoding == "gzip" && judged.exitCode == 2);
+        if (whole) {
+            ASSERT_TRUE(cvxTest::writeFile(unpacked, cvxTest::execute(QStringLiteral("gzip"), {"-dc"}, c.body).output));
+        }
+        for (const bool announced : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (announced ? " with its length" : " ended by the close"));
+            const QString path = QStringLiteral("/g%1").arg(++n);
+            HttpReply reply{200, {{"Content-Encoding", c.encoding}, {"Content-Type", "text/html"}}, c.body, 0, {}};
+            reply.announceLength = announced;
+            server.on("GET", path, reply);
+            ASSERT_TRUE(QFile::remove(file) || !QFile::exists(file));
+            ASSERT_TRUE(QFile::copy(earlier, file));
+            XFHTTPSocket socket;
+            Outcome outcome(socket);
+            socket.Send(QStringLiteral("GET"), server.url(path).toString(), file);
+            ASSERT_TRUE(outcome.wait());
+            if (whole) {
+                EXPECT_TRUE(outcome.errors.isEmpty()) << outcome.error().toStdString();
+                EXPECT_EQ(md5sum(file), md5sum(unpacked));
+            } else {
+                EXPECT_TRUE(outcome.files.isEmpty()) << "gzip finds no whole stream there";
+                EXPECT_TRUE(outcome.error().startsWith(QLatin1String("Incomplete answer: ")) ||
+                            outcome.error().startsWith(QLatin1String("The server's answer could not be read: ")))
+                    << outcome.error().toStdString();
+                EXPECT_EQ(md5sum(file), earlierMd5) << "the earlier file is left byte for byte";
+            }
+        }
+    }
+
+    // These have no body whatever their headers say.
+    for (const auto& [method, status] : {std::pair{"HEAD", 200}, {"GET", 204}, {"GET", 304}}) {
+        SCOPED_TRACE(std::string(method) + " answered " + std::to_string(status));
+        const QString path = QStringLiteral("/empty%1").arg(status);
+        server.on(method, path, HttpReply{status, {{"Content-Encoding", "gzip"}}, status == 200 ? first : "", 0, {}});
+        XFHTTPSocket socket;
+        Outcome outcome(socket);
+        QSignalSpy pages(&socket, &cvxHttpSocket::PageReceived);
+        socket.Send(QString::fromLatin1(method), server.url(path).toString());
+        ASSERT_TRUE(cvxTest::waitFor([&] { return !pages.isEmpty() || !outcome.errors.isEmpty(); }));
+        EXPECT_TRUE(outcome.errors.isEmpty()) << outcome.error().toStdString();
+        EXPECT_EQ(pages.isEmpty() ? 0 : pages.first().at(1).toLongLong(), status);
     }
 }
 

@@ -69,8 +69,57 @@ TEST(UpdateServer, HeadersNameTheProgramAndItsBuild)
               QStringLiteral("http://127.0.0.1:81/cvx_scripts.xml"));
     EXPECT_EQ(cvxUpdateServer::FileUrl(QStringLiteral("https://host/maj"), files[0]).toString(),
               QStringLiteral("https://host/maj/cvx_scripts.xml"));
-    for (const char* refused : {"file:///etc", "ftp://host", "", "not an address"})
-        EXPECT_FALSE(cvxUpdateServer::FileUrl(QString::fromLatin1(refused), files[0]).isValid()) << refused;
+}
+
+namespace {
+
+QStringList gLogged;
+
+void note(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    gLogged.append(message);
+}
+
+} // namespace
+
+// The server's address may hold a login: neither the message nor the log line of a failed download
+// shows it, and an address that can't be requested is named in its message.
+TEST(UpdateServer, AFailedDownloadNamesItsAddressWithoutItsLogin)
+{
+    HttpFixtureServer server;
+    server.on("GET", QStringLiteral("/maj/cvx_scripts.xml"), HttpReply{404, {}, "gone", 0, {}});
+    const QString port = QString::number(server.port());
+    const QString refused = QStringLiteral("Only http and https addresses can be requested: ");
+    struct Case
+    {
+        QString address;
+        QString named; // the address as the log line names it
+        QString message;
+    };
+    const Case cases[] = {
+        {"http://updater:s3cret@127.0.0.1:" + port + "/maj", "http://127.0.0.1:" + port + "/maj/cvx_scripts.xml",
+         QStringLiteral("HTTP status 404")},
+        {QStringLiteral("ftp://updater:s3cret@127.0.0.1/maj/"), QStringLiteral("ftp://127.0.0.1/maj/cvx_scripts.xml"),
+         refused + QStringLiteral("ftp://127.0.0.1/maj/cvx_scripts.xml")},
+        {QStringLiteral("file:///etc"), QStringLiteral("file:///etc/cvx_scripts.xml"),
+         refused + QStringLiteral("file:///etc/cvx_scripts.xml")},
+        {QStringLiteral("not an address"), QStringLiteral("not an address/cvx_scripts.xml"),
+         refused + QStringLiteral("not an address/cvx_scripts.xml")},
+    };
+    const QString target = cvxTest::tempPath(QStringLiteral("cache/cinovaxel_scripts.xml"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        cvxUpdateServer::Settings settings = settingsFor(server);
+        settings.address = c.address;
+        gLogged.clear();
+        const QtMessageHandler before = qInstallMessageHandler(note);
+        const cvxDownloadJob::Result result = download(settings, QStringLiteral("cvx_scripts.xml"), target);
+        qInstallMessageHandler(before);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.erreur.message, c.message);
+        EXPECT_EQ(gLogged, QStringList{c.named + u' ' + c.message});
+        EXPECT_FALSE(QFile::exists(target));
+    }
 }
 
 TEST(UpdateServer, CatalogueComesFromTheServerRootWithTheProgramHeaders)

@@ -4,14 +4,19 @@
 #include "cvxTransfert.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -770,6 +775,113 @@ TEST_F(MobileServer, PhoneAmidAFloodOfUnfinishedRequestsGetsItsFileOrIsToldToWai
     flood->closeWriteChannel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return flood->state() == QProcess::NotRunning; }, 30'000));
     EXPECT_GE(flood->readAllStandardOutput().trimmed().toInt(), 200);
+}
+
+// One sender from 127.0.0.1 that sends header bytes as fast as loopback takes them: a request line,
+// then a header that never ends, on a new connection each time the server lets the last one go.
+// Once it has sent 4 MB it opens four more connections, and prints "ready"; then a new one every
+// 50 ms in place of its oldest, each of which the server makes room for among the address's places.
+// It stops once its input closes, or after 20 s, and prints how many bytes it sent.
+const char* kHeaderFlood = R"PY(
+import os, select, socket, sys, tempfile, threading, time
+port = int(sys.argv[1])
+SO_SNDBUFFORCE = 32
+end = time.monotonic() + 20
+sent = 0
+started = threading.Event()
+def flood():
+    global sent
+    # From a file in the page cache, so that the kernel alone copies it.
+    filler = tempfile.TemporaryFile()
+    filler.write(b"X-Filler: " + b"a" * (16 << 20))
+    filler.flush()
+    size = filler.tell()
+    while time.monotonic() < end:
+        try:
+            s = socket.socket()
+            # A send buffer far past the usual bound (as root): the kernel moves its bytes as soon as
+            # the server reads, without waiting for this thread.
+            try:
+                s.setsockopt(socket.SOL_SOCKET, SO_SNDBUFFORCE, 32 << 20)
+            except OSError:
+                s.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 32 << 20)
+            s.settimeout(5)
+            s.connect(("127.0.0.1", port))
+            s.sendall(b"GET /index.html HTTP/1.1\r\n")
+            while time.monotonic() < end:
+                offset = 0
+                while offset < size:
+                    n = os.sendfile(s.fileno(), filler.fileno(), offset, size - offset)
+                    offset += n
+                    sent += n
+                    if sent >= 4 << 20:
+                        started.set()
+        except OSError:
+            time.sleep(0.01)
+threading.Thread(target=flood, daemon=True).start()
+started.wait(20)
+more = []
+while time.monotonic() < end and not select.select([sys.stdin], [], [], 0 if len(more) < 4 else 0.05)[0]:
+    try:
+        more.append(socket.create_connection(("127.0.0.1", port), timeout=5))
+    except OSError:
+        continue
+    if len(more) > 4:
+        more.pop(0).close()
+    elif len(more) == 4:
+        print("ready", flush=True)
+end = 0
+print(sent, flush=True)
+)PY";
+
+// A client that sends faster than it is read holds the server's thread no longer than one read:
+// while it sends, the event loop goes on, another phone gets its file and stopping the server
+// takes effect.
+TEST_F(MobileServer, OneSenderFlatOutLeavesTheProgramRunning)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+    });
+    ticks.start(20);
+
+    QProcess sender;
+    sender.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kHeaderFlood),
+                                             QString::number(port)});
+    ASSERT_TRUE(sender.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sender.canReadLine() || sender.state() == QProcess::NotRunning; },
+                                60'000));
+    ASSERT_EQ(sender.readLine(), "ready\n") << sender.readAllStandardError().toStdString();
+
+    // A phone of another address, while the sender sends.
+    QProcess phone;
+    phone.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-D-"), QStringLiteral("--max-time"),
+                                         QStringLiteral("10"), QStringLiteral("--interface"),
+                                         QStringLiteral("127.0.0.2"), url(QStringLiteral("/"))});
+    ASSERT_TRUE(phone.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phone.state() == QProcess::NotRunning; }, 30'000));
+    EXPECT_EQ(phone.readAllStandardOutput(), ok(index));
+
+    // Stopped, the server takes no one more.
+    server.StopListening();
+    QTcpSocket late;
+    QSignalSpy refused(&late, &QTcpSocket::errorOccurred);
+    late.connectToHost(QHostAddress::LocalHost, quint16(port));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refused.isEmpty() || late.state() == QAbstractSocket::ConnectedState; },
+                                10'000));
+    EXPECT_EQ(late.error(), QAbstractSocket::ConnectionRefusedError);
+
+    EXPECT_EQ(sender.state(), QProcess::Running) << "all that happened while the sender sent";
+    EXPECT_LT(longestGap, 1000) << "the event loop stood still for " << longestGap << " ms";
+    sender.closeWriteChannel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sender.state() == QProcess::NotRunning; }, 30'000));
+    EXPECT_GE(sender.readAllStandardOutput().trimmed().toLongLong(), 16 << 20) << "the sender sent flat out";
 }
 
 TEST_F(MobileServer, PhoneIsToldToWaitWhenDescriptorsRunOut)

@@ -833,6 +833,14 @@ TEST(PublishClient, TransportFailuresReachOnlyTheErrorHandler)
     HttpFixtureServer cut;
     cut.on("GET", QStringLiteral("/rest/api.php?rquest=check_server"),
            HttpReply{200, {}, "{\"status\":\"OK\",\"padding\":\"0123456789\"}", 0, HttpReply::Fault::TruncatedBody});
+    // A compressed one without a length, cut before its stream's end, is told as the same cut.
+    HttpFixtureServer cutCompressed;
+    const cvxTest::ProgramRun gzip =
+        cvxTest::execute(QStringLiteral("gzip"), {"-n", "-c"}, "{\"status\":\"OK\",\"padding\":\"0123456789\"}");
+    ASSERT_EQ(gzip.exitCode, 0);
+    HttpReply cutStream{200, {{"Content-Encoding", "gzip"}}, gzip.output.chopped(8), 0, {}};
+    cutStream.announceLength = false;
+    cutCompressed.on("GET", QStringLiteral("/rest/api.php?rquest=check_server"), cutStream);
 
     struct Case
     {
@@ -842,6 +850,7 @@ TEST(PublishClient, TransportFailuresReachOnlyTheErrorHandler)
     };
     const Case cases[] = {
         {"body cut short", cut.baseUrl(), "Error 2 "},
+        {"compressed body cut short", cutCompressed.baseUrl(), "Error 2 Incomplete answer: "},
         {"closed port", QStringLiteral("http://127.0.0.1:%1").arg(closed), "Error 1 "},
         {"silent socket", QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()), "Error 4 "},
         {"self-signed certificate", QStringLiteral("https://127.0.0.1:%1").arg(tlsPort), "Error 6 "},

@@ -164,7 +164,9 @@ private:
             out += "Transfer-Encoding: chunked\r\n";
         else if (reply.announceLength && (truncated || !hasHeader(reply.headers, "Content-Length")))
             out += "Content-Length: " + QByteArray::number(length) + "\r\n";
-        if (!keepAlive || truncated || streamed)
+        // Without a length and without chunks, the body ends with the connection.
+        const bool endsWithClose = !reply.announceLength && !chunked;
+        if (!keepAlive || truncated || streamed || endsWithClose)
             out += "Connection: close\r\n";
         out += "\r\n";
         if (!head && !streamed)
@@ -175,7 +177,7 @@ private:
             return;
         }
         m_answering = false;
-        if (!keepAlive || truncated) {
+        if (!keepAlive || truncated || endsWithClose) {
             m_socket->disconnectFromHost();
             return;
         }
