@@ -240,8 +240,8 @@ void HTTPServer::RefuserFauteDeDescripteurs()
         const int client = ::accept4(int(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC);
         if (client >= 0) {
             refuser(client);
-        } else if (const int e = errno;
-                   e == EAGAIN || e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM || e == EBADF || e == EINVAL) {
+        } else if (const int e = errno; e == EAGAIN || e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM ||
+                                        e == EBADF || e == EINVAL) {
             erreur = e;
             break;
         }

@@ -852,18 +852,18 @@ TEST_F(MobileServer, OneSenderFlatOutLeavesTheProgramRunning)
     ticks.start(20);
 
     QProcess sender;
-    sender.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kHeaderFlood),
-                                             QString::number(port)});
+    sender.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(kHeaderFlood), QString::number(port)});
     ASSERT_TRUE(sender.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sender.canReadLine() || sender.state() == QProcess::NotRunning; },
-                                60'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sender.canReadLine() || sender.state() == QProcess::NotRunning; }, 60'000));
     ASSERT_EQ(sender.readLine(), "ready\n") << sender.readAllStandardError().toStdString();
 
     // A phone of another address, while the sender sends.
     QProcess phone;
-    phone.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-D-"), QStringLiteral("--max-time"),
-                                         QStringLiteral("10"), QStringLiteral("--interface"),
-                                         QStringLiteral("127.0.0.2"), url(QStringLiteral("/"))});
+    phone.start(QStringLiteral("curl"),
+                {QStringLiteral("-s"), QStringLiteral("-D-"), QStringLiteral("--max-time"), QStringLiteral("10"),
+                 QStringLiteral("--interface"), QStringLiteral("127.0.0.2"), url(QStringLiteral("/"))});
     ASSERT_TRUE(phone.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return phone.state() == QProcess::NotRunning; }, 30'000));
     EXPECT_EQ(phone.readAllStandardOutput(), ok(index));
@@ -873,8 +873,8 @@ TEST_F(MobileServer, OneSenderFlatOutLeavesTheProgramRunning)
     QTcpSocket late;
     QSignalSpy refused(&late, &QTcpSocket::errorOccurred);
     late.connectToHost(QHostAddress::LocalHost, quint16(port));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !refused.isEmpty() || late.state() == QAbstractSocket::ConnectedState; },
-                                10'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !refused.isEmpty() || late.state() == QAbstractSocket::ConnectedState; }, 10'000));
     EXPECT_EQ(late.error(), QAbstractSocket::ConnectionRefusedError);
 
     EXPECT_EQ(sender.state(), QProcess::Running) << "all that happened while the sender sent";
