@@ -408,9 +408,9 @@ TEST_F(LookupReview, AFailedPosterTransferHidesItsBarAndKeepsThePosterOKStores)
     QTest::mouseClick(w->PBOK, Qt::LeftButton);
     EXPECT_TRUE(erreurs.isEmpty()) << erreurs.join(u'\n').toStdString();
     const QString stocke = cvxTest::tempPath(QStringLiteral("stored-poster"));
-    cvxTest::sqlite3(base, QStringLiteral("SELECT writefile('%1', Affiche) FROM affiches WHERE IDFilm = %2;")
-                               .arg(stocke)
-                               .arg(premier));
+    cvxTest::sqlite3(
+        base,
+        QStringLiteral("SELECT writefile('%1', Affiche) FROM affiches WHERE IDFilm = %2;").arg(stocke).arg(premier));
     const QImage affiche(stocke);
     ASSERT_FALSE(affiche.isNull());
     EXPECT_EQ(affiche.size(), QSize(40, 60));

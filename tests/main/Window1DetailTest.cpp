@@ -3,8 +3,6 @@
 #include "MenuBar1.h"
 #include "WAffiche.h"
 #include "WPreterFilm.h"
-#include "cvxFilmListMenu.h"
-#include "cvxListContextMenu.h"
 #include "Window1.h"
 #include "cvxAppearanceGuard.h"
 #include "cvxBuiltInSearches.h"
@@ -12,6 +10,8 @@
 #include "cvxDBRecord.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabaseTestSupport.h"
+#include "cvxFilmListMenu.h"
+#include "cvxListContextMenu.h"
 #include "cvxPictureChecks.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
@@ -388,7 +388,8 @@ TEST_F(DetailView, ALendFromTheListShowsTheReturnButtonAtOnce)
     auto* menu = LBListe(window)->findChild<cvxFilmListMenu*>();
     ASSERT_NE(menu, nullptr);
     menu->MenuAction({cvxListContextMenu::Action::Emprunt, QStringLiteral("Bob")});
-    ASSERT_EQ(sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(plainID)), QStringLiteral("OUI"));
+    ASSERT_EQ(sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(plainID)),
+              QStringLiteral("OUI"));
     EXPECT_TRUE(cvxTest::waitFor([&] { return buttons() == QStringLiteral("1 0"); })) << buttons().toStdString();
     cvxTest::grabToPng(window, QStringLiteral("Window1Detail-lent-from-the-list"));
 

@@ -325,8 +325,8 @@ TEST_F(SettingsFile, FailedReadsSetTheBadFileFlagForTheRestOfTheRun)
 // The digest md5sum gives for a file, or for bytes.
 QByteArray md5sum(const QString& path, const QByteArray& bytes = {})
 {
-    const QByteArray line = cvxTest::runProgram(QStringLiteral("md5sum"), {path.isEmpty() ? QStringLiteral("-") : path},
-                                                nullptr, bytes);
+    const QByteArray line =
+        cvxTest::runProgram(QStringLiteral("md5sum"), {path.isEmpty() ? QStringLiteral("-") : path}, nullptr, bytes);
     return line.left(line.indexOf(' '));
 }
 
@@ -339,8 +339,8 @@ TEST_F(SettingsFile, AFileKeptAsideNeverReplacesOneKeptBefore)
         Read read;
     };
     const Row rows[] = {
-        {"Cinovaxel_Preferences.xml", [](cvxError* e) { return MPref2::PreferencesRead(e); }},
-        {"Cinovaxel_ModeListe.xml", [](cvxError* e) { return MPrefsListe::PrefsListeRead(e); }},
+        {"Cinovaxel_Preferences.xml", &MPref2::PreferencesRead},
+        {"Cinovaxel_ModeListe.xml", &MPrefsListe::PrefsListeRead},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -242,9 +242,9 @@ TEST(ListSettingsFileAside, UnreadableFileThatCannotBeMovedAsideIsNeitherOverwri
 {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
-    const cvxTest::ProgramRun run = cvxTest::execute(
-        strace, cvxTest::stracedChild(QStringLiteral("rename,renameat,renameat2,link,linkat"), QStringLiteral("error=EROFS"),
-                                      "UnmovableListFileChild"));
+    const cvxTest::ProgramRun run =
+        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("rename,renameat,renameat2,link,linkat"),
+                                                       QStringLiteral("error=EROFS"), "UnmovableListFileChild"));
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
 }
 
