@@ -2,6 +2,7 @@
 #include "MPref2.h"
 #include "MenuBar1.h"
 #include "WAffiche.h"
+#include "WEmprunts.h"
 #include "WPreterFilm.h"
 #include "Window1.h"
 #include "cvxAppearanceGuard.h"
@@ -16,6 +17,7 @@
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
 #include "cvxStatusBar.h"
+#include "cvxTextField.h"
 #include "cvxWaitFor.h"
 #include "cvxWidgetGrab.h"
 #include "cvxWindow1Parts.h"
@@ -37,6 +39,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -402,6 +405,31 @@ TEST_F(DetailView, ALendFromTheListShowsTheReturnButtonAtOnce)
                                     "WHERE IDFilm = %1;")
                          .arg(plainID)),
               QStringLiteral("Bob|1"));
+}
+
+// A return from the loans window shows on the page at once.
+TEST_F(DetailView, AReturnFromTheLoansWindowShowsTheLendButtonAtOnce)
+{
+    MPref2::PreferencesSetProfilValue(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
+    MPref2::PreferencesSetProfilValue(QStringLiteral("database/filename"), file);
+    select({lentID});
+    ASSERT_EQ(buttons(), QStringLiteral("1 0"));
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* loans = qobject_cast<WEmprunts*>(QApplication::activeModalWidget());
+        if (!loans || !loans->isVisible())
+            return;
+        driver.stop();
+        for (int i = 0; i < loans->LBemprunts->topLevelItemCount(); ++i)
+            loans->LBemprunts->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        loans->EFDateRetour->setText(QStringLiteral("15/01/2025"));
+        QTest::mouseClick(loans->PBValider, Qt::LeftButton);
+    });
+    driver.start(20);
+    QTest::mouseClick(cvxButtonEmprunts(window), Qt::LeftButton);
+    ASSERT_EQ(sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(lentID)),
+              QStringLiteral("NON"));
+    EXPECT_TRUE(cvxTest::waitFor([&] { return buttons() == QStringLiteral("0 1"); })) << buttons().toStdString();
 }
 
 TEST_F(DetailView, SeenButtonsMarkTheRememberedFilms)
