@@ -309,7 +309,11 @@ void cvxLookupRequests::lireDetail(const QString& file)
 
 bool cvxLookupRequests::montrerImage(const QString& file)
 {
-    m_session.image = QImage(file);
+    // A picture that can't be read leaves the poster shown, the one OK stores, as it is.
+    QImage image(file);
+    if (image.isNull())
+        return false;
+    m_session.image = std::move(image);
     const QString taille = Commun::CalculTailleImage(m_session.image);
     const qsizetype ligne = m_session.champs_base.indexOf(QStringLiteral("Affiche"));
     if (ligne >= 0 && ligne < m_session.revue.size()) {
@@ -317,7 +321,7 @@ bool cvxLookupRequests::montrerImage(const QString& file)
         m_session.revue[ligne].valeurInternetAffichee = taille;
     }
     emit imageAffichee(taille);
-    return !m_session.image.isNull();
+    return true;
 }
 
 void cvxLookupRequests::SocketListeCache(const QString& file)

@@ -21,6 +21,7 @@ void cvxVersionCheck::start(const cvxUpdateServer::Settings& settings, const QSt
 {
     m_shortVersion = settings.shortVersion.isEmpty() ? cvxUpdateServer::ProgramShortVersion() : settings.shortVersion;
     ErrorCode = 0;
+    ErrorMessage.clear();
     m_localFile = temporaryFolder + QLatin1Char('/') + QLatin1String(cvxUpdateServer::kVersionLocal);
     m_job->start(cvxUpdateServer::Request(settings, RemoteFileName(settings.developmentBuild)),
                  cvxUpdateServer::Proxy(settings), m_localFile);
@@ -43,6 +44,7 @@ void cvxVersionCheck::onDownloaded(const cvxDownloadJob::Result& result)
     if (!result.ok) {
         VersionDisponible.clear();
         ErrorCode = int(result.erreur.code);
+        ErrorMessage = result.erreur.message;
         emit finished(Outcome::Failed);
         return;
     }
@@ -54,6 +56,7 @@ cvxVersionCheck::Outcome cvxVersionCheck::readFile(const QString& file, const QS
     m_localFile = file;
     m_shortVersion = shortVersion;
     ErrorCode = 0;
+    ErrorMessage.clear();
     return read();
 }
 
@@ -62,6 +65,7 @@ cvxVersionCheck::Outcome cvxVersionCheck::read()
     cvxXML xml;
     if (!xml.OpenXML(m_localFile)) {
         ErrorCode = -1;
+        ErrorMessage = xml.lastOpenError().message;
         return Outcome::Failed;
     }
     const QString available = xml.GetNodeStringValue(QStringLiteral("version2"), {});

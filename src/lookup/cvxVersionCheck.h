@@ -27,6 +27,7 @@ public:
     QString VersionInfoHTML; // release notes in English, or in French for any other language
     bool VersionAffiche = false;
     int ErrorCode = 0; // the download's code when the check failed
+    QString ErrorMessage; // and why, for the user: the code alone tells nothing
 
     explicit cvxVersionCheck(QObject* parent = nullptr);
 

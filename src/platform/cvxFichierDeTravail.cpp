@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -207,7 +208,77 @@ cvxError renommer(const QString& travail, const QString& cible, bool remplacer)
     return retour != 0 ? erreurSysteme(errno) : cvxError{};
 }
 
+// Whether both paths name one regular file on disk: two links of it.
+bool memeFichier(const QByteArray& a, const QByteArray& b)
+{
+    struct stat ea = {};
+    struct stat eb = {};
+    return ::lstat(a.constData(), &ea) == 0 && ::lstat(b.constData(), &eb) == 0 && S_ISREG(ea.st_mode) &&
+           ea.st_dev == eb.st_dev && ea.st_ino == eb.st_ino;
+}
+
 } // namespace
+
+cvxError cvxFichierDeTravail::RenommerAvecSonFichier(const QString& dossier, const QString& fichier,
+                                                     const QString& nouveauDossier, const QString& nouveauNom)
+{
+    const QString nomAncien = QFileInfo(fichier).fileName();
+    const QString second = QDir(dossier).filePath(nouveauNom);
+    const QByteArray ancien = QFile::encodeName(fichier);
+    const QByteArray lien = QFile::encodeName(second);
+    // The new name first as a second link of the file: a kill from here on leaves the folder
+    // holding its file under the folder's own name, whichever that is. A killed rename's link
+    // is taken as it is.
+    const int lie = ::link(ancien.constData(), lien.constData()) == 0 ? 0 : errno;
+    const bool sansLien = lie == EPERM || lie == EOPNOTSUPP || lie == ENOSYS || lie == EMLINK || lie == EXDEV;
+    if (lie != 0 && !(lie == EEXIST && memeFichier(ancien, lien))) {
+        if (!sansLien)
+            return erreurSysteme(lie);
+        // A disk without links: one rename right after the other.
+        if (cvxError erreur = Renommer(fichier, second))
+            return erreur;
+    }
+    if (cvxError erreur = Renommer(dossier, nouveauDossier)) {
+        if (!sansLien) {
+            if (memeFichier(ancien, lien))
+                (void)::unlink(lien.constData());
+        } else {
+            (void)Renommer(second, fichier);
+        }
+        return erreur;
+    }
+    if (!sansLien) {
+        const QByteArray reste = QFile::encodeName(QDir(nouveauDossier).filePath(nomAncien));
+        if (memeFichier(reste, QFile::encodeName(QDir(nouveauDossier).filePath(nouveauNom))))
+            (void)::unlink(reste.constData());
+    }
+    return {};
+}
+
+void cvxFichierDeTravail::RetirerSecondsNoms(const QString& dossier, const QString& extension)
+{
+    const QDir parent(dossier);
+    for (const QFileInfo& sous : parent.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (sous.isSymLink())
+            continue;
+        const QDir d(sous.filePath());
+        const QFileInfoList fichiers = d.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        const QString propre = sous.fileName() + extension;
+        const auto sien = std::find_if(fichiers.cbegin(), fichiers.cend(), [&](const QFileInfo& f) {
+            return f.fileName().compare(propre, Qt::CaseInsensitive) == 0;
+        });
+        if (sien == fichiers.cend())
+            continue;
+        const QByteArray garde = QFile::encodeName(sien->filePath());
+        for (const QFileInfo& f : fichiers) {
+            if (f.fileName() == sien->fileName() || !f.fileName().endsWith(extension, Qt::CaseInsensitive))
+                continue;
+            const QByteArray autre = QFile::encodeName(f.filePath());
+            if (memeFichier(autre, garde))
+                (void)::unlink(autre.constData());
+        }
+    }
+}
 
 cvxError cvxFichierDeTravail::Renommer(const QString& de, const QString& vers)
 {

@@ -89,6 +89,17 @@ public:
     // without replacing is refused.
     [[nodiscard]] static cvxError Renommer(const QString& de, const QString& vers);
 
+    // Gives a person's folder and the file in it named after it (a site theme, "Bleu/Bleu.xml") new
+    // names, so that at every moment, a kill included, the folder holds that file under the
+    // folder's own name: the file takes its new name as a second link, the folder its new name,
+    // then the old link goes. Where a kill came in between, RetirerSecondsNoms removes the other
+    // link. Nothing is ever renamed over an entry already there.
+    [[nodiscard]] static cvxError RenommerAvecSonFichier(const QString& dossier, const QString& fichier,
+                                                         const QString& nouveauDossier, const QString& nouveauNom);
+    // In each folder of dossier, removes a file ending in extension that is another link of the
+    // one named after the folder: the same file on disk, which stays under the folder's name.
+    static void RetirerSecondsNoms(const QString& dossier, const QString& extension);
+
     // Removes the working items of the folder made for the targets named by noms that no process
     // holds: files, and folders with all they hold. A name may hold "*" for any run of characters;
     // every other character stands for itself. Nothing is removed while an item is being made

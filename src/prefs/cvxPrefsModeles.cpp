@@ -101,17 +101,12 @@ Resultat RenommerTheme(const QString& dossierThemes, const QString& ancien, cons
         return Resultat::Introuvable;
 
     const QString fichierAncien = entreeDeNom(dossierAncien, ancien + QStringLiteral(".xml"), QDir::Files);
-    const QString fichierNouveau = QDir(dossierAncien).filePath(nouveau + QStringLiteral(".xml"));
-    if (!fichierAncien.isEmpty()) {
-        if (cvxFichierDeTravail::Renommer(fichierAncien, fichierNouveau))
-            return Resultat::Echec;
-    }
-    if (cvxFichierDeTravail::Renommer(dossierAncien, themes.filePath(nouveau))) {
-        if (!fichierAncien.isEmpty())
-            (void)cvxFichierDeTravail::Renommer(fichierNouveau, fichierAncien);
-        return Resultat::Echec;
-    }
-    return Resultat::Fait;
+    const cvxError erreur =
+        fichierAncien.isEmpty()
+            ? cvxFichierDeTravail::Renommer(dossierAncien, themes.filePath(nouveau))
+            : cvxFichierDeTravail::RenommerAvecSonFichier(dossierAncien, fichierAncien, themes.filePath(nouveau),
+                                                          nouveau + QStringLiteral(".xml"));
+    return erreur ? Resultat::Echec : Resultat::Fait;
 }
 
 } // namespace cvxPrefsModeles

@@ -89,9 +89,9 @@ inline constexpr const char* kNomFichierPreferences = "Cinovaxel_Preferences.xml
 // the run; when it is worth showing (the file is not one of ours), it comes back in error, and
 // the file has been moved aside (KeepAside) so that nothing writes over it.
 [[nodiscard]] bool PreferencesRead(cvxError* error = nullptr);
-// Moves a file that is there but can't be used to "<file>.bak" (an earlier copy is replaced in the
-// same step), so that nothing writes over it. Answers the line that tells the user where it went,
-// or cantMove when it stays where it is.
+// Moves a file that is there but can't be used to "<file>.bak", or "<file>.bak-1", "<file>.bak-2"...
+// when that name is taken (an earlier copy stays), so that nothing writes over it. Answers the line that tells the user
+// where it went, or cantMove when it stays where it is.
 [[nodiscard]] QString KeepAside(const QString& path, const QString& cantMove);
 
 // Writes both tables to the settings file, replacing it only once the new file is complete.

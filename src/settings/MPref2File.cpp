@@ -5,6 +5,7 @@
 #include "MPref2Store.h"
 #include "MPref2Texts.h"
 #include "MPrefsListe.h"
+#include "cvxFichierDeTravail.h"
 #include "cvxSecret.h"
 #include "cvxSystemLog.h"
 #include "cvxVersion.h"
@@ -16,7 +17,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-#include <cstdio>
+#include <cerrno>
 
 Q_LOGGING_CATEGORY(lcSettings, "cvx.settings", QtInfoMsg)
 
@@ -164,8 +165,15 @@ cvxError keepAside(const QString& path, qint64 code, const QString& why)
 
 QString KeepAside(const QString& path, const QString& cantMove)
 {
-    const QString copy = path + QStringLiteral(".bak");
-    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(copy).constData()) == 0)
+    // A copy kept aside by an earlier failure holds that failure's profiles: this one takes the
+    // next free name, and a name taken in between is never written over.
+    QString copy = path + QStringLiteral(".bak");
+    cvxError error = cvxFichierDeTravail::Renommer(path, copy);
+    for (qint64 n = 1; error.code == EEXIST; ++n) {
+        copy = path + QStringLiteral(".bak-") + QString::number(n);
+        error = cvxFichierDeTravail::Renommer(path, copy);
+    }
+    if (!error)
         return Commun::LibelleDynamique(MPrefsListe::kFichierConserveSous(), QFileInfo(copy).fileName());
     qCWarning(lcSettings) << "the unusable" << path << "could not be moved aside";
     return cantMove;

@@ -164,6 +164,9 @@ cvxError PreferencesInit(const QImage& logo, const QString& programFolder)
 
         f.jaquette = ensureFolder(f.preference, "Cinovaxel_jaquettes");
         f.theme = ensureFolder(f.preference, "Cinovaxel_themes");
+        // A theme's rename killed between its steps left its file's other name.
+        if (!f.theme.isEmpty())
+            cvxFichierDeTravail::RetirerSecondsNoms(f.theme, QStringLiteral(".xml"));
         f.recherche = ensureFolder(f.preference, "Cinovaxel_recherches");
         f.database = ensureFolder(f.preference, "Cinovaxel_databases");
     }

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -127,21 +128,24 @@ TEST_F(VersionWindow, PublishedVersionsAgainstTheRunningOneInFinalAndBetaBuilds)
     EXPECT_TRUE(QFile::exists(MPref2::PreferencesGetTemporaryFolder() + QStringLiteral("/cinovaxel_version.xml")));
 }
 
+// The message says why, never a code alone.
 TEST_F(VersionWindow, EveryFailedAnswerShowsTheErrorAndEmptiesTheAvailableVersion)
 {
     const struct
     {
         const char* name;
         HttpReply reply;
-        const char* code;
+        const char* reason;
     } failures[] = {
-        {"404", HttpReply{404, {}, "<html>none</html>", 0, {}}, "404"},
-        {"500", HttpReply{500, {}, versionFile("9.0.0"), 0, {}}, "500"},
+        {"404", HttpReply{404, {}, "<html>none</html>", 0, {}}, "HTTP status 404"},
+        {"500", HttpReply{500, {}, versionFile("9.0.0"), 0, {}}, "HTTP status 500"},
         {"cut-off body", HttpReply{200, {}, versionFile("9.0.0"), 0, HttpReply::Fault::TruncatedBody}, nullptr},
         {"closed connection", HttpReply{200, {}, {}, 0, HttpReply::Fault::CloseWithoutAnswer}, nullptr},
-        {"HTML page", HttpReply::ok("<html><body>Hello<br></body>", "text/html"), "-1"},
-        {"empty body", HttpReply::ok({}, "text/xml"), "-1"},
+        {"HTML page", HttpReply::ok("<html><body>Hello<br></body>", "text/html"), nullptr},
+        {"empty body", HttpReply::ok({}, "text/xml"), nullptr},
     };
+    const QRegularExpression shape(QStringLiteral("^Unable to check the version \\((.+)\\)$"));
+    const QRegularExpression number(QStringLiteral("^[-0-9 ]*$"));
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.name);
         server.on("GET", QStringLiteral("/cvx_version.xml"), failure.reply);
@@ -149,14 +153,18 @@ TEST_F(VersionWindow, EveryFailedAnswerShowsTheErrorAndEmptiesTheAvailableVersio
         QPointer<WRechercheVersion> window;
         ASSERT_FALSE(run(window));
         const QString message = window->STMessage->text();
-        EXPECT_TRUE(message.startsWith(QStringLiteral("Unable to check the version ("))) << message.toStdString();
-        if (failure.code) {
-            EXPECT_EQ(message, QStringLiteral("Unable to check the version (%1)").arg(QLatin1String(failure.code)));
+        const QRegularExpressionMatch parts = shape.match(message);
+        ASSERT_TRUE(parts.hasMatch()) << message.toStdString();
+        EXPECT_FALSE(number.match(parts.captured(1)).hasMatch()) << message.toStdString();
+        if (failure.reason) {
+            EXPECT_EQ(parts.captured(1).toStdString(), failure.reason);
         }
         EXPECT_TRUE(app.versionNews.VersionDisponible.isEmpty());
         EXPECT_FALSE(app.versionNews.VersionAffiche);
         if (QByteArray(failure.name) == "404")
             cvxTest::grabToPng(window, QStringLiteral("WRechercheVersion-error"));
+        if (QByteArray(failure.name) == "HTML page")
+            cvxTest::grabToPng(window, QStringLiteral("WRechercheVersion-error-long"));
         window->close();
     }
 }

@@ -11,6 +11,7 @@
 #include "WPrefs_Assistant.h"
 #include "WUpdateDatabase.h"
 #include "Window1.h"
+#include "cvxChildProcess.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
 #include "cvxHttpFixtureServer.h"
@@ -29,12 +30,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -865,27 +868,40 @@ TEST(Startup, AnUnusableSettingsFileIsKeptAsideToldAndNeverWrittenOver)
     }
 }
 
-TEST(Startup, AnUnusableSettingsFileThatCannotBeMovedStaysAsItWas)
+// The start-up over an unusable settings file on a disk that refuses every rename: run only as the
+// child of the test below, under strace.
+CVX_TEST_CHILD(UnmovableSettingsFileChild)
 {
     const QString file = dataFolder() + QStringLiteral("/Cinovaxel_Preferences.xml");
     const QByteArray bytes = "<cinovaxel><profil><nom>Films</nom>";
     ASSERT_TRUE(cvxTest::writeFile(file, bytes));
-    // A folder of the copy's name, with something in it: the move can't take its place.
-    ASSERT_TRUE(cvxTest::writeFile(file + QStringLiteral(".bak/inside"), "x"));
     App app;
     Told told;
     DialogAnswerer answerer(answerAndNote(told), [&app] { return mainWindowShown(app); });
     ASSERT_TRUE(app.start());
 
-    EXPECT_EQ(told.errors,
-              (QStringList{QStringLiteral("Incorrect file"),
-                           QStringLiteral("The file 'Cinovaxel_Preferences.xml' does not seem to be a Cinovaxel file\n"
-                                          "Unable to save preferences.")}));
+    // The list settings' write, which that disk refuses too, is told on its own.
+    const qsizetype told1 = told.errors.indexOf(QStringLiteral("Incorrect file"));
+    ASSERT_GE(told1, 0) << told.errors.join(u'|').toStdString();
+    EXPECT_EQ(told.errors.value(told1 + 1),
+              QStringLiteral("The file 'Cinovaxel_Preferences.xml' does not seem to be a Cinovaxel file\n"
+                             "Unable to save preferences."));
     EXPECT_FALSE(answerer.names().contains(QStringLiteral("WPrefs_Assistant")));
     EXPECT_TRUE(Commun::gPreferencesIncorrectes);
     EXPECT_EQ(cvxTest::readFile(file), bytes);
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".bak")));
     // Nor does a later save replace it.
     cvxError error;
     EXPECT_FALSE(MPref2::PreferencesWrite(&error));
     EXPECT_EQ(cvxTest::readFile(file), bytes);
+}
+
+TEST(Startup, AnUnusableSettingsFileThatCannotBeMovedStaysAsItWas)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    const cvxTest::ProgramRun run =
+        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("rename,renameat,renameat2,link,linkat"),
+                                                       QStringLiteral("error=EROFS"), "UnmovableSettingsFileChild"));
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
 }

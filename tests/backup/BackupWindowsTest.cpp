@@ -9,12 +9,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 
 using namespace cvxBackupTest;
@@ -125,6 +129,46 @@ TEST_F(BackupWindows, BackupRunsOverEveryProfileAndRecordsTheRun)
     w.ProcessContainer()->PBOk()->click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(global("sauvegarde_frequence"), QStringLiteral("120"));
+}
+
+// The whole of a long row can be read, and the separator under a row never covers its text.
+TEST_F(BackupWindows, ACutRowShowsWholeInItsTooltip)
+{
+    const QString longName = QStringLiteral("Films_de_la_mediatheque_du_quartier_nord_et_de_ses_annexes_2024");
+    addProfile(longName, QStringLiteral("RealSQL"), QDir::toNativeSeparators(filmFile(QStringLiteral("ext/l.data"), 1)),
+               QStringLiteral("Externe"));
+    WBackup w;
+    w.chooseFolder = [this](QWidget*, const QString&) {
+        return folder;
+    };
+    w.show();
+    w.ProcessContainer()->PBOk()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.ProcessFinished(); }, 10000));
+    cvxTest::grabToPng(&w, QStringLiteral("WBackup-long-row"));
+
+    const QFontMetrics metrics(w.LBBackup->font());
+    QStringList cut;
+    for (int row = 0; row < w.LBBackup->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = w.LBBackup->topLevelItem(row);
+        EXPECT_GE(w.LBBackup->visualItemRect(item).height(), metrics.height() + 1) << "row " << row;
+        for (int column = 0; column < 3; ++column) {
+            const QString text = item->text(column);
+            const QRect cell = w.LBBackup->visualRect(w.LBBackup->model()->index(row, column));
+            if (metrics.horizontalAdvance(text) < cell.width() - 12)
+                continue;
+            cut << text;
+            QToolTip::hideText();
+            QHelpEvent ask(QEvent::ToolTip, cell.center(), w.LBBackup->viewport()->mapToGlobal(cell.center()));
+            QApplication::sendEvent(w.LBBackup->viewport(), &ask);
+            ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); })) << text.toStdString();
+            QTextDocument shown;
+            shown.setHtml(QToolTip::text());
+            EXPECT_EQ(shown.toPlainText().simplified().toStdString(), text.toStdString());
+        }
+    }
+    // The long profile's name and its backup's line.
+    EXPECT_EQ(cut.size(), 2) << cut.join(u'|').toStdString();
+    QToolTip::hideText();
 }
 
 TEST_F(BackupWindows, BackupWithoutAFolderChangesNothing)

@@ -356,6 +356,7 @@ TEST(LoanDialogRules, ScreenshotsOfBothDialogs)
     lend.show();
     type(lend.CBEmprunteur->lineEdit(), QStringLiteral("Zoé"));
     EXPECT_FALSE(cvxTest::grabToPngChecked(&lend, QStringLiteral("WPreterFilm"), false).isEmpty());
+    EXPECT_EQ(lend.windowTitle(), QStringLiteral("Lend"));
     WRenommerEmprunteur rename(db, nullptr);
     rename.show();
     type(rename.CBEmprunteurs->lineEdit(), QStringLiteral("Robert"));

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cstdlib>
+
 using cvxTest::HttpFixtureServer;
 using cvxTest::HttpReply;
 
@@ -30,10 +32,10 @@ namespace {
 
 using cvxReaderTest::data;
 
-QByteArray png(int largeur, int hauteur)
+QByteArray png(int largeur, int hauteur, Qt::GlobalColor couleur = Qt::darkGreen)
 {
     QImage poster(largeur, hauteur, QImage::Format_RGB32);
-    poster.fill(Qt::darkGreen);
+    poster.fill(couleur);
     QByteArray octets;
     QBuffer buffer(&octets);
     buffer.open(QIODevice::WriteOnly);
@@ -358,12 +360,12 @@ TEST_F(LookupReview, ThePostersOpenInTheViewerAndTheMenuOffersTheOthers)
 }
 
 // Another poster chosen from the menu whose transfer fails: the poster's progress bar goes with the
-// transfer, however it ended.
-TEST_F(LookupReview, AFailedPosterTransferHidesItsProgressBar)
+// transfer, however it ended, and the pane and the Poster row keep showing the poster OK stores.
+TEST_F(LookupReview, AFailedPosterTransferHidesItsBarAndKeepsThePosterOKStores)
 {
     HttpReply cut;
     cut.fault = HttpReply::Fault::CloseWithoutAnswer;
-    HttpReply halfSent = HttpReply::ok(png(50, 75), "image/png");
+    HttpReply halfSent = HttpReply::ok(png(50, 75, Qt::blue), "image/png");
     halfSent.fault = HttpReply::Fault::TruncatedBody;
     const struct
     {
@@ -371,11 +373,15 @@ TEST_F(LookupReview, AFailedPosterTransferHidesItsProgressBar)
         HttpReply reply;
     } ends[] = {{"an error status", {500, {}, "server error", 0, {}}},
                 {"the connection closed unanswered", cut},
-                {"half the picture, then the connection closed", halfSent}};
+                {"half the picture, then the connection closed", halfSent},
+                {"no picture at all", HttpReply::ok("not a picture", "image/png")}};
     WRechercheInternet* w = ouvrirListe({premier});
     ASSERT_NE(w, nullptr);
     choisirLePremier(w);
     ASSERT_TRUE(w->PMListeAffiches->isVisible());
+    const QString taille = ligne(w, "Affiche")->text(WRechercheInternet::kColInternet);
+    ASSERT_TRUE(taille.startsWith(QStringLiteral("40x60 - "))) << taille.toStdString();
+    const QPoint milieu(w->CAfficheInternet->width() / 2, w->CAfficheInternet->height() / 2);
     for (const auto& end : ends) {
         SCOPED_TRACE(end.name);
         ScriptRecherche::FileCache.clear();
@@ -386,9 +392,32 @@ TEST_F(LookupReview, AFailedPosterTransferHidesItsProgressBar)
             [&] { QTest::mouseClick(w->PMListeAffiches, Qt::LeftButton); },
             [](const QAction* entry) { return entry->data().toString().endsWith(QStringLiteral("§§1")); });
         // The status line tells the failure.
-        ASSERT_TRUE(cvxTest::waitFor([&] { return !w->STEtat->text().isEmpty(); }));
+        ASSERT_TRUE(cvxTest::waitFor([&] { return !w->STEtat->text().isEmpty() && !w->ProgressBar2->isVisible(); }))
+            << w->STEtat->text().toStdString();
         cvxTest::grabToPng(w, QStringLiteral("lookup-poster-failed"));
-        EXPECT_FALSE(w->ProgressBar2->isVisible()) << w->STEtat->text().toStdString();
         EXPECT_TRUE(w->LBTitres->isEnabled());
+        EXPECT_EQ(w->CAfficheInternet->grab().toImage().pixelColor(milieu), QColor(Qt::darkGreen));
+        EXPECT_EQ(ligne(w, "Affiche")->text(WRechercheInternet::kColInternet), taille);
+        EXPECT_EQ(w->STTailleImage->text(), QString(taille).replace(QStringLiteral(" - "), QStringLiteral("\n")));
+        EXPECT_EQ(w->session.indiceImageXBMC, 0) << "the menu marks the poster shown";
     }
+
+    // What OK stores, taken out of the catalogue by sqlite3, is the poster the pane shows.
+    ASSERT_EQ(ligne(w, "Affiche")->checkState(0), Qt::Checked);
+    const QColor montre = w->CAfficheInternet->grab().toImage().pixelColor(milieu);
+    QTest::mouseClick(w->PBOK, Qt::LeftButton);
+    EXPECT_TRUE(erreurs.isEmpty()) << erreurs.join(u'\n').toStdString();
+    const QString stocke = cvxTest::tempPath(QStringLiteral("stored-poster"));
+    cvxTest::sqlite3(
+        base,
+        QStringLiteral("SELECT writefile('%1', Affiche) FROM affiches WHERE IDFilm = %2;").arg(stocke).arg(premier));
+    const QImage affiche(stocke);
+    ASSERT_FALSE(affiche.isNull());
+    EXPECT_EQ(affiche.size(), QSize(40, 60));
+    // The catalogue may hold it as a JPEG: a colour within a few steps.
+    const QColor lu = affiche.pixelColor(20, 30);
+    EXPECT_LE(std::abs(lu.red() - montre.red()) + std::abs(lu.green() - montre.green()) +
+                  std::abs(lu.blue() - montre.blue()),
+              12)
+        << lu.name().toStdString() << " stored, " << montre.name().toStdString() << " shown";
 }

@@ -353,7 +353,8 @@ TEST_F(LookupRequests, ScriptSearchRunsOnlyAnExistingScriptOfTheActiveFolder)
     EXPECT_TRUE(running[0].first().toBool());
 }
 
-TEST_F(LookupRequests, PicturesShowTheirSizeAndAFileThatIsNoPictureShowsNone)
+// A file that is no picture leaves the poster shown as it was, the one OK stores.
+TEST_F(LookupRequests, PicturesShowTheirSizeAndAFileThatIsNoPictureLeavesTheShownOne)
 {
     QImage poster(300, 450, QImage::Format_RGB32);
     poster.fill(Qt::darkRed);
@@ -380,11 +381,11 @@ TEST_F(LookupRequests, PicturesShowTheirSizeAndAFileThatIsNoPictureShowsNone)
 
     requests.SocketOrCache(QStringLiteral("GET"), server.url(QStringLiteral("/broken.png")).toString(),
                            SocketType::Image);
+    const QString size = session.revue[row].valeurInternet;
     (void)cvxTest::waitFor([&] { return ended.size() >= 3; });
-    ASSERT_EQ(shown.size(), 3);
-    EXPECT_TRUE(shown.last().first().toString().isEmpty());
-    EXPECT_TRUE(session.image.isNull());
-    EXPECT_TRUE(session.revue[row].valeurInternet.isEmpty());
+    EXPECT_EQ(shown.size(), 2);
+    EXPECT_EQ(session.image.size(), QSize(300, 450));
+    EXPECT_EQ(session.revue[row].valeurInternet, size);
 }
 
 // A compressed poster cut short is never shown: what came is judged as sent, not as unpacked.

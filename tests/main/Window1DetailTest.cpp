@@ -2,6 +2,7 @@
 #include "MPref2.h"
 #include "MenuBar1.h"
 #include "WAffiche.h"
+#include "WEmprunts.h"
 #include "WPreterFilm.h"
 #include "Window1.h"
 #include "cvxAppearanceGuard.h"
@@ -10,10 +11,13 @@
 #include "cvxDBRecord.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabaseTestSupport.h"
+#include "cvxFilmListMenu.h"
+#include "cvxListContextMenu.h"
 #include "cvxPictureChecks.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
 #include "cvxStatusBar.h"
+#include "cvxTextField.h"
 #include "cvxWaitFor.h"
 #include "cvxWidgetGrab.h"
 #include "cvxWindow1Parts.h"
@@ -35,6 +39,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -189,6 +194,14 @@ protected:
     [[nodiscard]] QString sqlite(const QString& sql) const { return cvxDatabaseTest::sqlite3(file, sql).trimmed(); }
 
     // Clicks an element of the page (a script expression) as a user would, through its own event.
+    // How many Return and Lend buttons the page shows, in that order.
+    QString buttons()
+    {
+        return js(QStringLiteral("document.querySelectorAll('button[name=restituer]').length + ' ' + "
+                                 "document.querySelectorAll('button[name=preter]').length"))
+            .toString();
+    }
+
     void click(const QString& element)
     {
         ASSERT_TRUE(js(QLatin1String("(function(){var e=") + element +
@@ -364,9 +377,59 @@ TEST_F(DetailView, ReturnButtonClosesTheLoanInTheDatabase)
                                     "ORDER BY ID;")
                          .arg(lentID)),
               QStringLiteral("Max \"M\" <&>|") + today + QStringLiteral("\nZoé|2011-04-01"));
-    // The page stays as it was until the selection changes.
-    EXPECT_EQ(js(QStringLiteral("document.querySelectorAll('button[name=restituer]').length")).toInt(), 1);
+    // The page follows at once: a Lend button in the Return button's place.
+    EXPECT_TRUE(cvxTest::waitFor([&] { return buttons() == QStringLiteral("0 1"); })) << buttons().toStdString();
     EXPECT_EQ(web()->url().fileName(), QStringLiteral("temp.html"));
+}
+
+// A lend from the list's menu shows on the page at once: its button returns the film, never lends
+// it a second time.
+TEST_F(DetailView, ALendFromTheListShowsTheReturnButtonAtOnce)
+{
+    select({plainID});
+    ASSERT_EQ(buttons(), QStringLiteral("0 1"));
+    auto* menu = LBListe(window)->findChild<cvxFilmListMenu*>();
+    ASSERT_NE(menu, nullptr);
+    menu->MenuAction({cvxListContextMenu::Action::Emprunt, QStringLiteral("Bob")});
+    ASSERT_EQ(sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(plainID)),
+              QStringLiteral("OUI"));
+    EXPECT_TRUE(cvxTest::waitFor([&] { return buttons() == QStringLiteral("1 0"); })) << buttons().toStdString();
+    cvxTest::grabToPng(window, QStringLiteral("Window1Detail-lent-from-the-list"));
+
+    click(QStringLiteral("document.querySelector('button[name=restituer]')"));
+    ASSERT_TRUE(cvxTest::waitFor([&] {
+        return sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(plainID)) ==
+               QStringLiteral("NON");
+    }));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT Emprunteur || '|' || (DateRetour <> '0000-00-00') FROM emprunteurs "
+                                    "WHERE IDFilm = %1;")
+                         .arg(plainID)),
+              QStringLiteral("Bob|1"));
+}
+
+// A return from the loans window shows on the page at once.
+TEST_F(DetailView, AReturnFromTheLoansWindowShowsTheLendButtonAtOnce)
+{
+    MPref2::PreferencesSetProfilValue(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
+    MPref2::PreferencesSetProfilValue(QStringLiteral("database/filename"), file);
+    select({lentID});
+    ASSERT_EQ(buttons(), QStringLiteral("1 0"));
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* loans = qobject_cast<WEmprunts*>(QApplication::activeModalWidget());
+        if (!loans || !loans->isVisible())
+            return;
+        driver.stop();
+        for (int i = 0; i < loans->LBemprunts->topLevelItemCount(); ++i)
+            loans->LBemprunts->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        loans->EFDateRetour->setText(QStringLiteral("15/01/2025"));
+        QTest::mouseClick(loans->PBValider, Qt::LeftButton);
+    });
+    driver.start(20);
+    QTest::mouseClick(cvxButtonEmprunts(window), Qt::LeftButton);
+    ASSERT_EQ(sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(lentID)),
+              QStringLiteral("NON"));
+    EXPECT_TRUE(cvxTest::waitFor([&] { return buttons() == QStringLiteral("0 1"); })) << buttons().toStdString();
 }
 
 TEST_F(DetailView, SeenButtonsMarkTheRememberedFilms)
@@ -479,6 +542,7 @@ TEST_F(DetailView, LendButtonOpensTheLendDialogForTheShownFilm)
                                     "WHERE IDFilm = %1;")
                          .arg(mediaID)),
               kHostileActor + QStringLiteral("|2024-03-05|0000-00-00"));
+    EXPECT_TRUE(cvxTest::waitFor([&] { return buttons() == QStringLiteral("1 0"); })) << buttons().toStdString();
     EXPECT_EQ(sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(plainID)),
               QStringLiteral("NON"));
 }

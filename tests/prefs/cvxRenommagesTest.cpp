@@ -1,3 +1,5 @@
+#include "MPref2.h"
+#include "MPref2TestSupport.h"
 #include "cvxChildProcess.h"
 #include "cvxPrefsModeles.h"
 #include "cvxScriptsInstalles.h"
@@ -12,6 +14,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -92,4 +95,56 @@ TEST(Renames, ANameTakenRightBeforeTheRenameKeepsBothFiles)
         EXPECT_EQ(cvxTest::readFile(dir.filePath(row.taken)).toStdString(), kSomeoneElses);
         EXPECT_EQ(cvxTest::readFile(dir.filePath(row.source)).toStdString(), kOurs);
     }
+}
+
+CVX_TEST_CHILD(ThemeRenameChild)
+{
+    EXPECT_EQ(cvxPrefsModeles::RenommerTheme(qEnvironmentVariable("CVX_CHILD_FOLDER"), QStringLiteral("Bleu"),
+                                             QStringLiteral("Vert")),
+              cvxPrefsModeles::Resultat::Fait);
+}
+
+// A theme's rename killed at any of its steps leaves one whole theme, under its old name or its new
+// one, its file named after its folder; the next start takes away the other name the file had for
+// a moment.
+TEST(Renames, AThemeRenameKilledAtAnyStepLeavesOneWholeTheme)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    cvxSettingsTest::initStore();
+    const QDir themes(MPref2::PreferencesGetThemeFolder());
+    const QByteArray xml = "<theme>blue</theme>\n";
+    const QStringList both = {QStringLiteral("Bleu"), QStringLiteral("Vert")};
+    int kills = 0;
+    for (const char* call : {"link", "linkat", "rename", "renameat", "renameat2", "unlink", "unlinkat"}) {
+        for (int point = 1; point < 100; ++point) {
+            SCOPED_TRACE(std::string(call) + " " + std::to_string(point));
+            for (const QString& name : both)
+                ASSERT_TRUE(QDir(themes.filePath(name)).removeRecursively());
+            ASSERT_TRUE(cvxTest::writeFile(themes.filePath(QStringLiteral("Bleu/Bleu.xml")), xml));
+            ASSERT_TRUE(cvxTest::writeFile(themes.filePath(QStringLiteral("Bleu/top.png")), "png"));
+            // A file of the person's own, another XML file beside the theme's, stays.
+            ASSERT_TRUE(cvxTest::writeFile(themes.filePath(QStringLiteral("Bleu/notes.xml")), xml));
+            cvxTest::setChildVariable("CVX_CHILD_FOLDER", themes.path());
+            const cvxTest::ProgramRun run = cvxTest::execute(
+                strace, cvxTest::stracedChild(QLatin1String(call), QStringLiteral("signal=KILL:when=%1").arg(point),
+                                              "ThemeRenameChild"));
+            kills += run.exitCode < 0;
+
+            cvxSettingsTest::initStore();
+            const QStringList left = themes.entryList(both, QDir::Dirs);
+            ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+            const QString name = left.first();
+            EXPECT_EQ(
+                QDir(themes.filePath(name)).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                (QStringList{name + QStringLiteral(".xml"), QStringLiteral("notes.xml"), QStringLiteral("top.png")}));
+            EXPECT_EQ(cvxTest::readFile(themes.filePath(name + u'/' + name + QStringLiteral(".xml"))), xml);
+            if (run.exitCode >= 0) {
+                EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+                EXPECT_EQ(name, QStringLiteral("Vert"));
+                break;
+            }
+        }
+    }
+    EXPECT_GE(kills, 3) << "the rename was never killed between its steps";
 }

@@ -7,8 +7,12 @@
 #include "cvxTestEnvironment.h"
 #include "cvxWidgetGrab.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +206,40 @@ TEST_P(ProcessListPaint, LogLinesByKindAndSelection)
 
 INSTANTIATE_TEST_SUITE_P(LightAndDark, ProcessListPaint, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Dark" : "Light"; });
+
+// A line too long for the list ends in "..." and shows whole, as plain text, in its tooltip; one that
+// fits has none.
+TEST(ProcessListBehaviour, ALineCutAtTheEdgeShowsWholeInItsTooltip)
+{
+    LBProcess messages;
+    messages.resize(300, 100);
+    messages.show();
+    const QString line =
+        QStringLiteral("Unable to read <b>/media/films/Le_titre_tres_long_du_film (2024)/poster.jpg</b> & more");
+    messages.AddLine(QStringLiteral("short"), Process::OK);
+    messages.AddLine(line, Process::Error);
+    cvxTest::grabToPng(&messages, QStringLiteral("LBProcess-long-line"));
+    const struct
+    {
+        int row;
+        const char* shown;
+    } rows[] = {{0, nullptr},
+                {1, "Unable to read <b>/media/films/Le_titre_tres_long_du_film (2024)/poster.jpg</b> & more"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        QToolTip::hideText();
+        const QPoint at = messages.visualItemRect(messages.item(r.row)).center();
+        QHelpEvent ask(QEvent::ToolTip, at, messages.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(messages.viewport(), &ask);
+        ASSERT_EQ(QToolTip::isVisible(), r.shown != nullptr);
+        if (r.shown) {
+            QTextDocument shown;
+            shown.setHtml(QToolTip::text());
+            EXPECT_EQ(shown.toPlainText().toStdString(), r.shown);
+        }
+    }
+    QToolTip::hideText();
+}
 
 TEST(ProcessListBehaviour, ClicksAndScrolling)
 {

@@ -1,5 +1,6 @@
 #include "MPref2.h"
 #include "MPref2TestSupport.h"
+#include "MPrefsListe.h"
 #include "cvxChildProcess.h"
 #include "cvxFichierDeTravail.h"
 #include "cvxSecret.h"
@@ -319,6 +320,54 @@ TEST_F(SettingsFile, FailedReadsSetTheBadFileFlagForTheRestOfTheRun)
     installFixture(CVX_FIXTURE("sources_anciennes.xml"));
     EXPECT_TRUE(MPref2::PreferencesRead());
     EXPECT_FALSE(MPref2::PreferencesIsPrefsFileOK());
+}
+
+// The digest md5sum gives for a file, or for bytes.
+QByteArray md5sum(const QString& path, const QByteArray& bytes = {})
+{
+    const QByteArray line =
+        cvxTest::runProgram(QStringLiteral("md5sum"), {path.isEmpty() ? QStringLiteral("-") : path}, nullptr, bytes);
+    return line.left(line.indexOf(' '));
+}
+
+TEST_F(SettingsFile, AFileKeptAsideNeverReplacesOneKeptBefore)
+{
+    using Read = bool (*)(cvxError*);
+    struct Row
+    {
+        const char* name;
+        Read read;
+    };
+    const Row rows[] = {
+        {"Cinovaxel_Preferences.xml", &MPref2::PreferencesRead},
+        {"Cinovaxel_ModeListe.xml", &MPrefsListe::PrefsListeRead},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        initStore();
+        const QString file = QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QLatin1String(row.name));
+        const QByteArray first = "<first failure's profiles";
+        const QByteArray second = "the second failure's file";
+        // A person's folder that holds the next name stays as it is.
+        const QString inTheWay = file + QStringLiteral(".bak-1/kept.txt");
+        ASSERT_TRUE(cvxTest::writeFile(inTheWay, "earlier"));
+
+        cvxError error;
+        ASSERT_TRUE(cvxTest::writeFile(file, first));
+        EXPECT_FALSE(row.read(&error));
+        ASSERT_TRUE(cvxTest::writeFile(file, second));
+        EXPECT_FALSE(row.read(&error));
+
+        EXPECT_TRUE(error.message.endsWith(QStringLiteral("The file has been kept as '") + QLatin1String(row.name) +
+                                           QStringLiteral(".bak-2'.")))
+            << error.message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file));
+        const QByteArray kept = md5sum(file + QStringLiteral(".bak"));
+        EXPECT_EQ(kept.size(), 32);
+        EXPECT_EQ(kept, md5sum({}, first));
+        EXPECT_EQ(md5sum(file + QStringLiteral(".bak-2")), md5sum({}, second));
+        EXPECT_EQ(cvxTest::readFile(inTheWay), QByteArray("earlier"));
+    }
 }
 
 TEST_F(SettingsFile, FailedWriteKeepsTheOldFileAndIsReported)

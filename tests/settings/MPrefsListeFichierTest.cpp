@@ -1,8 +1,10 @@
 #include "MPrefsListeTestSupport.h"
+#include "cvxChildProcess.h"
 #include "cvxSystemLog.h"
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 using namespace MPrefsListe;
 
@@ -204,32 +206,46 @@ TEST_F(ListSettingsFile, UnreadableFileIsKeptAsideAndTheUserIsTold)
     EXPECT_EQ(xmllint(filePath()), 0);
     EXPECT_TRUE(cvxTest::readFile(filePath()).contains("<nom_reglage>Default</nom_reglage>"));
 
-    // A later unreadable file replaces the earlier copy.
+    // A later unreadable file goes beside the earlier copy.
     ASSERT_TRUE(cvxTest::writeFile(filePath(), "not xml"));
     cvxError error;
     EXPECT_FALSE(PrefsListeRead(&error));
-    EXPECT_EQ(cvxTest::readFile(filePath() + QStringLiteral(".bak")), "not xml");
+    EXPECT_EQ(cvxTest::readFile(filePath() + QStringLiteral(".bak")), broken);
+    EXPECT_EQ(cvxTest::readFile(filePath() + QStringLiteral(".bak-1")), "not xml");
     EXPECT_FALSE(QFileInfo::exists(filePath()));
 }
 
-TEST_F(ListSettingsFile, UnreadableFileThatCannotBeMovedAsideIsNeitherOverwrittenNorLost)
+// The start-up over an unreadable file on a disk that refuses every rename: run only as the child
+// of the test below, under strace.
+CVX_TEST_CHILD(UnmovableListFileChild)
 {
-    // A folder in the copy's place makes the move fail.
+    cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
+    cvxSettingsTest::initStore();
+    PrefsListeInit();
+    const QString file = QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(kNomFichier);
     const QByteArray broken = "<mode_liste><reglage>";
-    ASSERT_TRUE(cvxTest::writeFile(filePath(), broken));
-    const QString inTheWay = filePath() + QStringLiteral(".bak/kept.txt");
-    ASSERT_TRUE(cvxTest::writeFile(inTheWay, "earlier"));
+    ASSERT_TRUE(cvxTest::writeFile(file, broken));
 
     QList<cvxError> errors;
     EXPECT_FALSE(PrefsListeLoadAtStartup(&errors));
 
-    EXPECT_EQ(cvxTest::readFile(filePath()), broken);
-    EXPECT_EQ(cvxTest::readFile(inTheWay), "earlier");
+    EXPECT_EQ(cvxTest::readFile(file), broken);
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".bak")));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].title, QStringLiteral("Incorrect file"));
     EXPECT_EQ(errors[0].message, QStringLiteral("The file 'Cinovaxel_ModeListe.xml' does not seem to be a Cinovaxel "
                                                 "file\nUnable to save preferences of the list."));
     EXPECT_EQ(PrefsListeGetSettingList(), QStringList{QStringLiteral("Default")}) << "the session still has a setting";
+}
+
+TEST(ListSettingsFileAside, UnreadableFileThatCannotBeMovedAsideIsNeitherOverwrittenNorLost)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    const cvxTest::ProgramRun run =
+        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("rename,renameat,renameat2,link,linkat"),
+                                                       QStringLiteral("error=EROFS"), "UnmovableListFileChild"));
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
 }
 
 TEST_F(ListSettingsFile, FailedWriteKeepsTheOldFileAndIsReported)

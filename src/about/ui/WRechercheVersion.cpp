@@ -169,7 +169,10 @@ void WRechercheVersion::VerificationVersion_Error(int code)
     cvxAppServices::VersionNews news = Services().LastVersionNews();
     news.VersionDisponible.clear();
     Services().SetVersionNews(news);
-    STMessage->setText(Commun::LibelleDynamique(lsVersion::kVerificationImpossible(), QString::number(code)));
+    // The reason, not the code alone: a number tells the user nothing.
+    const QString raison = VerificationVersion->ErrorMessage;
+    STMessage->setText(Commun::LibelleDynamique(lsVersion::kVerificationImpossible(),
+                                                raison.isEmpty() ? QString::number(code) : raison));
     PagePanel1->setCurrentIndex(1);
 }
 

@@ -48,10 +48,10 @@ QString shown(const QString& stored)
 }
 
 // Rows keep a thin separator; the Comment of a failed profile is red while the list is enabled.
-class BackupListDelegate : public QStyledItemDelegate
+class BackupListDelegate : public cvxListSeparatorDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using cvxListSeparatorDelegate::cvxListSeparatorDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -65,8 +65,7 @@ public:
             opt.palette.setColor(QPalette::Text, color);
             opt.palette.setColor(QPalette::HighlightedText, color);
         }
-        QStyledItemDelegate::paint(painter, opt, index);
-        cvxListSeparatorDelegate::DrawSeparator(painter, option.rect);
+        cvxListSeparatorDelegate::paint(painter, opt, index);
     }
 };
 

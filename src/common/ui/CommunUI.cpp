@@ -9,10 +9,14 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include <memory>
@@ -168,6 +172,16 @@ void OpenMediaFile(const QString& type, const QString& chemin)
     const QUrl cible = MediaFileUrl(type, chemin);
     if (cible.isValid())
         QDesktopServices::openUrl(cible);
+}
+
+bool MontrerLigneCoupee(const QHelpEvent* event, QWidget* viewport, const QString& ligne, const QRect& room,
+                        const QFont& font)
+{
+    if (ligne.isEmpty() || QFontMetrics(font).horizontalAdvance(ligne) <= room.width())
+        return false;
+    // A line from outside (a title, a file name) is never read as markup.
+    QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(ligne, Qt::WhiteSpaceNormal), viewport, room);
+    return true;
 }
 
 } // namespace Commun

@@ -3,6 +3,9 @@
 #include <QString>
 
 class QDialog;
+class QFont;
+class QHelpEvent;
+class QRect;
 class QWidget;
 
 // The shared module's dialogs and desktop calls (GUI thread).
@@ -42,6 +45,12 @@ void HandBackKeyboardWhenGone(QWidget* window);
 // Opens a trailer or media link when Commun::MediaFileUrl accepts it; ignores it in silence
 // otherwise.
 void OpenMediaFile(const QString& type, const QString& chemin);
+
+// For a list cell that cuts a line it can't hold: on a tooltip request (the event, over the view's
+// viewport), shows the whole line, as plain text, when it is wider than room in that font; true
+// when it showed it.
+bool MontrerLigneCoupee(const QHelpEvent* event, QWidget* viewport, const QString& ligne, const QRect& room,
+                        const QFont& font);
 
 // Kept for the film list, which calls it after its context menu: Qt releases the mouse grab
 // itself when a menu closes, so there is nothing to send.

@@ -1,8 +1,13 @@
 #include "cvxListSeparatorDelegate.h"
 
+#include "CommunUI.h"
 #include "cvxAppearance.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QStyle>
 
 cvxListSeparatorDelegate::cvxListSeparatorDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
@@ -17,8 +22,32 @@ QColor cvxListSeparatorDelegate::SeparatorColor(bool dark)
 void cvxListSeparatorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                      const QModelIndex& index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
+    QStyleOptionViewItem above(option);
+    above.rect.setBottom(option.rect.bottom() - 1);
+    QStyledItemDelegate::paint(painter, above, index);
     DrawSeparator(painter, option.rect);
+}
+
+QSize cvxListSeparatorDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    return QStyledItemDelegate::sizeHint(option, index) + QSize(0, 1);
+}
+
+bool cvxListSeparatorDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index)
+{
+    if (event->type() == QEvent::ToolTip && !index.data(Qt::ToolTipRole).isValid()) {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        // The style leaves a margin on each side of the text.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+        const QRect room =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget).adjusted(margin, 0, -margin, 0);
+        if (Commun::MontrerLigneCoupee(event, view->viewport(), opt.text, room, opt.font))
+            return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 void cvxListSeparatorDelegate::DrawSeparator(QPainter* painter, const QRect& r)

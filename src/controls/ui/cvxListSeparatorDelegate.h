@@ -18,5 +18,10 @@ public:
     // paint their cells themselves.
     static void DrawSeparator(QPainter* painter, const QRect& cell);
 
+    // The line has a row of its own under the text, which it never covers (an underscore's stroke).
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A text cut at its column's edge shows whole in its tooltip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 };

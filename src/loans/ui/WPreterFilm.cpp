@@ -29,7 +29,8 @@ WPreterFilm::WPreterFilm(cvxDatabase& db, qint64 filmID, QWidget* parent)
     , mDb(db)
     , mFilmID(filmID)
 {
-    setWindowTitle(QStringLiteral("Untitled"));
+    // A title bar says what the header band says: a sheet shows none, a window here does.
+    setWindowTitle(lsPrincipal::kPreter());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
     setWindowModality(Qt::WindowModal);

@@ -129,6 +129,8 @@ public:
 
     // The list, detail and picture requests with the run's download cache.
     cvxLookupRequests* Requetes = nullptr;
+    // The poster of the menu on its way, -1 when none: it becomes the chosen one once shown.
+    qint64 indiceAfficheDemandee = -1;
 
     // Columns of LBDetail.
     enum ColonneDetail

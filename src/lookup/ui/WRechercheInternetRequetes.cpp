@@ -39,6 +39,7 @@ void WRechercheInternet::BrancherRequetes()
     connect(Requetes, &cvxLookupRequests::candidatsChanges, this, &WRechercheInternet::AfficherCandidats);
     connect(Requetes, &cvxLookupRequests::detailDebut, this, [this] {
         CAfficheInternet->EraseBackdrop();
+        indiceAfficheDemandee = -1;
         PMListeAffiches->setVisible(false);
         STTailleImage->clear();
         LBDetail->clearSelection();
@@ -76,9 +77,12 @@ void WRechercheInternet::BrancherRequetes()
         if (ligne >= 0 && ligne < LBDetail->topLevelItemCount())
             LBDetail->topLevelItem(int(ligne))->setText(kColInternet, taille);
         CAfficheInternet->SetBackdrop(session.image, false, {});
+        if (indiceAfficheDemandee >= 0)
+            session.indiceImageXBMC = indiceAfficheDemandee;
     });
     // The poster's bar goes with its transfer, however it ended.
     const auto finImage = [this, activerListe] {
+        indiceAfficheDemandee = -1;
         ProgressBar2->setVisible(false);
         activerListe();
     };

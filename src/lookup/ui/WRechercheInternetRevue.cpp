@@ -243,9 +243,8 @@ void WRechercheInternet::PMListeAffiches_Action()
     const qint64 indice = choisi->data().toString().section(QStringLiteral("§§"), 1, 1).toLongLong();
     if (indice < 0 || indice >= session.listeURLAffiches.size())
         return;
-    session.indiceImageXBMC = indice;
-    CAfficheInternet->EraseBackdrop();
-    STTailleImage->clear();
+    // The poster shown stays until the other one has come: OK stores the one shown.
+    indiceAfficheDemandee = indice;
     ProgressBar2->setMaximum(0);
     ProgressBar2->setValue(0);
     ProgressBar2->setVisible(true);

@@ -264,6 +264,7 @@ void Window1::connectEvents()
     connect(LBListe->model(), &QAbstractItemModel::modelReset, this, &Window1::LBListe_Reset);
     connect(LBListe, &QTableView::doubleClicked, this, &Window1::LBListe_DoubleClick);
     connect(mListeMenu, &cvxFilmListMenu::countersChanged, this, &Window1::MaJCompteurs);
+    connect(mListeMenu, &cvxFilmListMenu::selectionRewritten, this, &Window1::AfficherSelection);
     connect(mListeMenu, &cvxFilmListMenu::filmsCopied, this, &Window1::FilmsCopies);
     connect(mListeMenu, &cvxFilmListMenu::filmsMoved, this, [this] { SwitcherModeListe(true); });
     connect(mListeMenu, &cvxFilmListMenu::settingChosen, this, &Window1::ReglageChoisi);

@@ -224,6 +224,8 @@ void Window1::OuvrirEmprunts()
                 LBListe->MettreAJourFilm(film, row);
     });
     connect(loans, &WEmprunts::retourTermine, this, [this](const QString& message) {
+        // The detail page of a film returned offers to lend it again.
+        AfficherSelection();
         MaJCompteurs();
         StatusBar->setLeftMessage(message);
     });

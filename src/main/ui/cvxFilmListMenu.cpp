@@ -235,6 +235,7 @@ void cvxFilmListMenu::MettreAJourSelection()
     mList->Retrier();
     mList->setFocus();
     wait->Release();
+    emit selectionRewritten();
     emit countersChanged();
 }
 

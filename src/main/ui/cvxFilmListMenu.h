@@ -48,6 +48,8 @@ public:
 signals:
     // The list's films changed: the counters must follow.
     void countersChanged();
+    // The selected films' rows were read again: the detail page must follow (a loan, a return).
+    void selectionRewritten();
     // Films were copied; sameDatabase when the open database took them, whose list must be refilled.
     void filmsCopied(bool sameDatabase);
     // Films left the open database and their rows the list.

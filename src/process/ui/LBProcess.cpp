@@ -1,10 +1,14 @@
 #include "LBProcess.h"
 
+#include "CommunUI.h"
 #include "cvxAppearance.h"
 #include "cvxPictures.h"
 #include "cvxProcessRun.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
@@ -14,6 +18,12 @@ namespace {
 const QColor kSelection(0x33, 0x6E, 0xBD);
 const QColor kInfo(0x0F, 0x7F, 0xFE);
 const QColor kError(0xFF, 0x00, 0x00);
+
+// Where a row's line goes, right of its picture.
+QRect texteDe(const QRect& cell)
+{
+    return {cell.left() + 20, cell.top(), qMax(0, cell.width() - 20), cell.height()};
+}
 
 } // namespace
 
@@ -130,10 +140,22 @@ void LBProcessDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->drawPixmap(cell.topLeft(), picture);
     painter->setPen(ink);
     painter->setFont(option.font);
-    const QRect textRect(cell.left() + 20, cell.top(), qMax(0, cell.width() - 20), cell.height());
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      index.data(Qt::DisplayRole).toString());
+    const QRect textRect = texteDe(cell);
+    // A line longer than the list ends in "…": its tooltip shows it whole.
+    painter->drawText(
+        textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        QFontMetrics(option.font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textRect.width()));
     painter->restore();
+}
+
+bool LBProcessDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index)
+{
+    if (event->type() == QEvent::ToolTip && !index.data(Qt::ToolTipRole).isValid() &&
+        Commun::MontrerLigneCoupee(event, view->viewport(), index.data(Qt::DisplayRole).toString(),
+                                   texteDe(option.rect), option.font))
+        return true;
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 QSize LBProcessDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
