@@ -26,7 +26,7 @@ public:
     QString VersionDisponible;
     QString VersionInfoHTML; // release notes in English, or in French for any other language
     bool VersionAffiche = false;
-    int ErrorCode = 0; // the download's code when the check failed
+    int ErrorCode = 0;    // the download's code when the check failed
     QString ErrorMessage; // and why, for the user: the code alone tells nothing
 
     explicit cvxVersionCheck(QObject* parent = nullptr);
