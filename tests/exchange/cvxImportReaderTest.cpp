@@ -15,14 +15,17 @@
 #include <QImageWriter>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <zlib.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -686,6 +689,13 @@ TEST(PosterFolder, HeaderSizesAreThoseOfQtsReaders)
                             QByteArray("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x10\x00\x10\x01\x01\x11\x00\xFF\xD9", 17);
     const QByteArray png = encoded(image, "png");
     const QByteArray header = png.left(8 + 25);
+    // The header chunk's checksum made again after a change.
+    const auto withCrc = [](QByteArray bytes) {
+        const quint32 crc = quint32(::crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()) + 12, 17));
+        for (int i = 0; i < 4; ++i)
+            bytes[29 + i] = char(crc >> (24 - 8 * i));
+        return bytes;
+    };
     QImage withText = image;
     withText.setText(QStringLiteral("Title"), QStringLiteral("A poster"));
     const struct
@@ -710,6 +720,9 @@ TEST(PosterFolder, HeaderSizesAreThoseOfQtsReaders)
         {"png with a text", encoded(withText, "png")},
         {"png whose header's CRC is wrong", withByte(png, 30, char(png[30] ^ 1))},
         {"png cut before its data", header},
+        {"png wider than the reader takes", withCrc(withByte(withByte(withByte(png, 17, 0x0F), 18, 0x42), 19, 0x41))},
+        {"png as wide as the reader takes", withCrc(withByte(withByte(withByte(png, 17, 0x0F), 18, 0x42), 19, 0x40))},
+        {"jpeg with a table of 63 values", jpeg.left(4 + 16) + "\xFF\xDB\x00\x42\x00" + QByteArray(63, 1) + jpeg.mid(4 + 16)},
         {"bmp", encoded(image, "bmp")},
     };
     const QString folder = cvxTest::tempPath("headers/");
@@ -723,6 +736,86 @@ TEST(PosterFolder, HeaderSizesAreThoseOfQtsReaders)
         EXPECT_EQ(QSize(found.width(), found.height()), cvxImport::ThumbnailSize(qt.size()).expandedTo({0, 0}))
             << "Qt's reader gives " << qt.size().width() << " x " << qt.size().height();
     }
+}
+
+// Damaged posters, cut short or with bits flipped: the read counts one when Qt's reader takes its
+// header, as the size it gives, and the write-out stores one only when Qt's reader shows it. The
+// header read by hand took JPEG files whose tables or markers Qt refuses, and PNG files whose
+// chunks it refuses; a JPEG file was stored as it came, whether it could be shown or not.
+TEST(PosterFolder, DamagedPostersArePostersWhenQtShowsThem)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) % 256));
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } originals[] = {
+        {"jpeg", encoded(image, "jpeg")},
+        {"progressive jpeg", encoded(image, "jpeg", true)},
+        {"png", encoded(image, "png")},
+        {"png of a palette", encoded(image.convertToFormat(QImage::Format_Indexed8), "png")},
+    };
+    const QString folder = cvxTest::tempPath("damaged/");
+    constexpr int kDamaged = 400;
+    QRandomGenerator random(73);
+    int shownInAll = 0;
+    // One file, written again for each damage.
+    const QString file = folder + QStringLiteral("Cinovaxel_00001.JPG");
+    for (const auto& original : originals) {
+        SCOPED_TRACE(original.name);
+        const QByteArray& bytes = original.bytes;
+        QStringList wrong;
+        int taken = 0; // by Qt's header read
+        int shown = 0;
+        for (int k = 0; k < kDamaged; ++k) {
+            QByteArray damaged = bytes;
+            QString how;
+            if (k % 7 == 0) {
+                const qsizetype at = random.bounded(2, int(bytes.size()));
+                damaged.truncate(at);
+                how = QStringLiteral("cut at %1").arg(at);
+            } else {
+                // Most flips in the header, where the reader by hand looks.
+                const int within = k % 2 == 0 ? int(bytes.size()) : std::min(int(bytes.size()), 700);
+                for (int flips = 1 + k % 3; flips > 0; --flips) {
+                    const int bit = random.bounded(16, within * 8);
+                    damaged[bit / 8] = char(damaged[bit / 8] ^ (1 << (bit % 8)));
+                    how += QStringLiteral(" bit %1").arg(bit);
+                }
+            }
+            ASSERT_TRUE(cvxTest::writeFile(file, damaged));
+            QImageReader qt(file);
+            qt.setDecideFormatFromContent(true);
+            const QSize header = qt.size();
+            const bool shows = !qt.read().isNull();
+            shown += shows ? 1 : 0;
+            taken += header.isValid() ? 1 : 0;
+            const cvxImport::PosterFolder posters(folder);
+            const cvxImport::Thumb counted = posters.FindThumbnail(1);
+            const bool stored = !posters.ReadPoster(1).isNull();
+            if (QSize(counted.width(), counted.height()) != cvxImport::ThumbnailSize(header).expandedTo({0, 0}) ||
+                stored != shows)
+                wrong << QStringLiteral("%1: Qt's header %2 x %3, counted %4 x %5; Qt %6, stored %7")
+                             .arg(how)
+                             .arg(header.width())
+                             .arg(header.height())
+                             .arg(counted.width())
+                             .arg(counted.height())
+                             .arg(shows ? "shows it" : "refuses it")
+                             .arg(int(stored));
+        }
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << kDamaged << " differ from Qt's reader:\n"
+                                     << wrong.mid(0, 20).join('\n').toStdString();
+        // Each kind of file must have been made: refused at the header, taken and not shown, and
+        // (a bit flipped in the pixels of a JPEG file) shown.
+        EXPECT_LT(taken, kDamaged);
+        EXPECT_GT(taken, shown);
+        shownInAll += shown;
+    }
+    EXPECT_GT(shownInAll, 0);
 }
 
 TEST(ImportReader, ARunWithoutASourceSaysSoAndStops)
