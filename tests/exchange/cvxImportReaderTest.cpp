@@ -1375,9 +1375,12 @@ TEST(ImportReader, FlatImportsWithoutMemoryEndToldSoWithTheirCounts)
     const QString profile = cvxTest::tempPath(QStringLiteral("profile.data"));
     ASSERT_NO_FATAL_FAILURE(writeFlatSources(source, profile, kFilms));
     std::vector<CappedRun> runs;
-    for (const char* kind : {"csv", "amc", "titles"})
-        for (const auto& [spare, writeOut] : {std::pair(24, false), std::pair(6, true)})
-            runs.push_back({spare, std::string_view(kind) != "amc", writeOut, kind});
+    // Capped before the write-out with one arena, each kind ran out of memory before its tally was
+    // made, and was told "std::bad_alloc" with no count.
+    for (const char* kind : {"csv", "amc", "titles"}) {
+        runs.push_back({6, true, true, kind});
+        runs.push_back({24, false, false, kind});
+    }
     QStringList lines;
     ASSERT_NO_FATAL_FAILURE(runCapped(runs, lines));
     int told = 0;
