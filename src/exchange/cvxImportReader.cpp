@@ -369,8 +369,10 @@ qsizetype pictureBytes(QSize size, QImage::Format format)
 QImage decodePicture(QIODevice& device)
 {
     cvxMemory::ThrowIfShort();
-    QImageReader reader(&device);
-    reader.setDecideFormatFromContent(true);
+    // Named when the first bytes show it, so that not every plugin is asked.
+    const QByteArray named = formatOf(device.peek(8));
+    QImageReader reader(&device, named);
+    reader.setDecideFormatFromContent(named.isEmpty());
     const QSize size = reader.size();
     // Asked only of a header the reader took: after one it refused, the JPEG reader's format is
     // left unset.

@@ -99,8 +99,7 @@ bool cvxProcessRun::Start(Work work)
         return false;
     Wait();
     d->cancelled.store(false);
-    if (d->outOfMemory.isEmpty())
-        d->outOfMemory = lsCommuns::kPlusDeMemoire().toUtf8();
+    d->outOfMemory = lsCommuns::kPlusDeMemoire().toUtf8();
     d->running.store(true);
     auto shared = d;
     mThread = std::make_unique<cvxThreads::Group>();
