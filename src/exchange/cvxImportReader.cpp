@@ -305,8 +305,9 @@ QSize pngSize(QIODevice& file)
         const auto named = [&chunk](const char* name) {
             return std::memcmp(chunk + 4, name, 4) == 0;
         };
-        if (length > 0x7FFFFFFF ||
-            !std::all_of(chunk + 4, chunk + 8, [](uchar c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }))
+        if (length > 0x7FFFFFFF || !std::all_of(chunk + 4, chunk + 8, [](uchar c) {
+                return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+            }))
             return {};
         if (named("IDAT"))
             return colour == 3 && !palette ? QSize() : QSize(int(width), int(height));

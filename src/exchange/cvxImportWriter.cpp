@@ -372,8 +372,8 @@ void Writer::ImportDatabase()
     // The films ticked, by their number in the review, named by their titles: a list and a tally
     // that take room of their own, made under the reserve and looked at film by film. Until the
     // list is had, the tally only counts them, all not imported.
-    const auto tickedCount = std::count_if(m_data.FilmsImport.cbegin(), m_data.FilmsImport.cend(),
-                                           [](const Film& f) { return f.Importer; });
+    const auto tickedCount =
+        std::count_if(m_data.FilmsImport.cbegin(), m_data.FilmsImport.cend(), [](const Film& f) { return f.Importer; });
     cvxRunTally tally{qint64(tickedCount)};
     // Looked up before memory may run short, to be told then.
     const cvxError shortage{0, {}, lsCommuns::kPlusDeMemoire(), {}};
@@ -477,8 +477,7 @@ void Writer::ImportDatabase()
                 if (ready.poster.jpeg.isEmpty())
                     ready.posterFailure = lsCommuns::kAffiche() + QLatin1Char(' ') +
                                           QDir::toNativeSeparators(ready.poster.file) +
-                                          QStringLiteral(" (%1 x %2): ").arg(size.width()).arg(size.height()) +
-                                          failure;
+                                          QStringLiteral(" (%1 x %2): ").arg(size.width()).arg(size.height()) + failure;
             }
         }
         cvxMemory::ThrowIfShort();

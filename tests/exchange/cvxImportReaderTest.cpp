@@ -722,7 +722,8 @@ TEST(PosterFolder, HeaderSizesAreThoseOfQtsReaders)
         {"png cut before its data", header},
         {"png wider than the reader takes", withCrc(withByte(withByte(withByte(png, 17, 0x0F), 18, 0x42), 19, 0x41))},
         {"png as wide as the reader takes", withCrc(withByte(withByte(withByte(png, 17, 0x0F), 18, 0x42), 19, 0x40))},
-        {"jpeg with a table of 63 values", jpeg.left(4 + 16) + "\xFF\xDB\x00\x42\x00" + QByteArray(63, 1) + jpeg.mid(4 + 16)},
+        {"jpeg with a table of 63 values",
+         jpeg.left(4 + 16) + "\xFF\xDB\x00\x42\x00" + QByteArray(63, 1) + jpeg.mid(4 + 16)},
         {"bmp", encoded(image, "bmp")},
     };
     const QString folder = cvxTest::tempPath("headers/");
@@ -1409,10 +1410,11 @@ TEST(ImportReader, FlatImportsWithoutMemoryEndToldSoWithTheirCounts)
         } else {
             EXPECT_TRUE(stopped.isEmpty());
         }
-        EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*), coalesce(max(ID), 0), count(DISTINCT TitreVF) "
-                                                        "FROM films WHERE TitreVF = 'Film ' || ID;"))
-                      .trimmed(),
-                  QStringLiteral("%1|%1|%1").arg(films));
+        EXPECT_EQ(
+            cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*), coalesce(max(ID), 0), count(DISTINCT TitreVF) "
+                                                  "FROM films WHERE TitreVF = 'Film ' || ID;"))
+                .trimmed(),
+            QStringLiteral("%1|%1|%1").arg(films));
     }
     EXPECT_GT(told, 0);
 }

@@ -422,7 +422,8 @@ TEST(ImportWriter, APosterThatCantBeEncodedIsThatFilmsFailureNotAShortage)
     const QString wide = posters + QStringLiteral("Cinovaxel_00002.PNG");
     ASSERT_TRUE(poster(Qt::blue, 66000, 4).save(wide, "PNG"));
     for (const int id : {1, 3})
-        ASSERT_TRUE(poster(Qt::green, 64, 48).save(posters + QStringLiteral("Cinovaxel_%1.PNG").arg(id, 5, 10, QChar('0')), "PNG"));
+        ASSERT_TRUE(poster(Qt::green, 64, 48)
+                        .save(posters + QStringLiteral("Cinovaxel_%1.PNG").arg(id, 5, 10, QChar('0')), "PNG"));
     const QString db = freshProfile();
     Data data;
     data.ImportParameters = QVariantHash{{cvxImport::kPosterPath, posters}};
