@@ -689,6 +689,13 @@ TEST(PosterFolder, HeaderSizesAreThoseOfQtsReaders)
                             QByteArray("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x10\x00\x10\x01\x01\x11\x00\xFF\xD9", 17);
     const QByteArray png = encoded(image, "png");
     const QByteArray header = png.left(8 + 25);
+    // So wide, and tall enough for its thumbnail to have a height.
+    const auto withWidth = [](QByteArray bytes, quint32 width) {
+        for (int i = 0; i < 4; ++i)
+            bytes[16 + i] = char(width >> (24 - 8 * i));
+        bytes[21] = 0x01;
+        return bytes;
+    };
     // The header chunk's checksum made again after a change.
     const auto withCrc = [](QByteArray bytes) {
         const quint32 crc = quint32(::crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()) + 12, 17));
@@ -720,10 +727,16 @@ TEST(PosterFolder, HeaderSizesAreThoseOfQtsReaders)
         {"png with a text", encoded(withText, "png")},
         {"png whose header's CRC is wrong", withByte(png, 30, char(png[30] ^ 1))},
         {"png cut before its data", header},
-        {"png wider than the reader takes", withCrc(withByte(withByte(withByte(png, 17, 0x0F), 18, 0x42), 19, 0x41))},
-        {"png as wide as the reader takes", withCrc(withByte(withByte(withByte(png, 17, 0x0F), 18, 0x42), 19, 0x40))},
+        {"png wider than the reader takes", withCrc(withWidth(png, 1000001))},
+        {"png as wide as the reader takes", withCrc(withWidth(png, 1000000))},
         {"jpeg with a table of 63 values",
-         jpeg.left(4 + 16) + "\xFF\xDB\x00\x42\x00" + QByteArray(63, 1) + jpeg.mid(4 + 16)},
+         jpeg.left(4 + 16) + QByteArray("\xFF\xDB\x00\x42\x00", 5) + QByteArray(63, 1) + jpeg.mid(4 + 16)},
+        {"jpeg with a table of 16-bit values cut short",
+         jpeg.left(4 + 16) + QByteArray("\xFF\xDB\x00\x43\x10", 5) + QByteArray(64, 1) + jpeg.mid(4 + 16)},
+        {"jpeg with a marker the reader doesn't know",
+         jpeg.left(4 + 16) + QByteArray("\xFF\xF0\x00\x04\x00\x00", 6) + jpeg.mid(4 + 16)},
+        {"jpeg with a stuffed zero between its segments",
+         jpeg.left(4 + 16) + QByteArray("\xFF\x00", 2) + jpeg.mid(4 + 16)},
         {"bmp", encoded(image, "bmp")},
     };
     const QString folder = cvxTest::tempPath("headers/");
