@@ -351,6 +351,59 @@ void BM_RawBulkInsert50k(benchmark::State& state)
 }
 BENCHMARK(BM_RawBulkInsert50k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A JPEG poster of 600 x 900 pixels with detail in it, as a scan or a download gives one.
+QString jpegPoster(const QTemporaryDir& dir)
+{
+    QImage picture(600, 900, QImage::Format_RGB32);
+    quint32 noise = 1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            noise = noise * 1103515245 + 12345;
+            picture.setPixel(x, y, qRgb((x + (noise >> 27)) % 256, (y / 4 + (noise >> 28)) % 256, (x * y) % 256));
+        }
+    const QString path = dir.filePath(QStringLiteral("Cinovaxel_00001.JPG"));
+    return picture.save(path, "JPG", 90) ? path : QString();
+}
+
+// The write-out's read of a JPEG poster: stored as its bytes once a decode at an eighth of its
+// size shows it.
+void BM_ReadJpegPoster(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = jpegPoster(dir);
+    for (auto _ : state) {
+        const cvxImport::Poster poster = cvxImport::ReadPosterFile(path);
+        if (poster.jpeg.isEmpty())
+            state.SkipWithError("no poster");
+        benchmark::DoNotOptimize(poster.jpeg.constData());
+    }
+}
+BENCHMARK(BM_ReadJpegPoster)->Unit(benchmark::kMicrosecond);
+
+// References: the file's bytes alone, as a poster stored unchecked took them, and a whole decode.
+void BM_ReadJpegPosterBytes(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = jpegPoster(dir);
+    for (auto _ : state) {
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+}
+BENCHMARK(BM_ReadJpegPosterBytes)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeJpegPosterWhole(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = jpegPoster(dir);
+    for (auto _ : state) {
+        const QImage picture(path);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+BENCHMARK(BM_DecodeJpegPosterWhole)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -4,6 +4,7 @@
 #include "CommunTextes.h"
 #include "cvxDBSchema.h"
 #include "cvxDatabase.h"
+#include "cvxMemory.h"
 #include "cvxNfo.h"
 #include "cvxXML.h"
 #include "lsCommuns.h"
@@ -58,6 +59,8 @@ void DiskScan::Run(const QString& folderPath)
 
 void DiskScan::RecurseScanFolder(const QFileInfo& folder, int depth)
 {
+    // The read holds the memory reserve: a shortage stops it between two folders or two films.
+    cvxMemory::ThrowIfShort();
     if (m_stopped || m_report.Cancelled()) {
         m_data.PreProcessError = true;
         m_stopped = true;
@@ -157,6 +160,7 @@ void DiskScan::ReadScannedFileDatas(const QFileInfo& file, const SideFiles& side
     ++m_data.MovieCount;
     m_report.SetProgression(0, 0,
                             Commun::LibelleDynamique(lsImporter::kFilmsLus(), QString::number(m_data.MovieCount)));
+    cvxMemory::ThrowIfShort();
 }
 
 } // namespace cvxImport

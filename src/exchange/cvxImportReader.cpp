@@ -80,10 +80,11 @@ QImage readPicture(const QString& path)
 }
 
 // The format the first bytes show for the two formats posters come in; empty for another, left to
-// the readers' own probing. Naming it spares the probing of every image format.
+// the readers' own probing. Naming it spares the probing of every image format. A JPEG file is
+// known by its start of image alone, as the JPEG reader knows it.
 QByteArray formatOf(const QByteArray& head)
 {
-    if (head.startsWith("\xFF\xD8\xFF"))
+    if (head.startsWith("\xFF\xD8"))
         return QByteArrayLiteral("jpeg");
     if (head.startsWith("\x89PNG\r\n\x1A\n"))
         return QByteArrayLiteral("png");
@@ -104,53 +105,172 @@ quint32 bigEndian(const uchar* b, int n)
     return v;
 }
 
-// The size a JPEG file's frame gives, as the JPEG reader's header read takes it: the markers after
-// the start of image, each one's length kept to, a frame of 8-bit samples, and a scan after it.
+// A JPEG file's bytes as the JPEG reader gets them from Qt: past the end, an end of image marker
+// over and over.
+class JpegBytes
+{
+public:
+    explicit JpegBytes(QIODevice& file)
+        : m_file(file)
+    {
+    }
+    uint byte()
+    {
+        char c = 0;
+        if (!m_ended && m_file.getChar(&c))
+            return uchar(c);
+        m_ended = true;
+        return (m_past++ % 2) == 0 ? 0xFF : 0xD9;
+    }
+    uint twoBytes()
+    {
+        const uint high = byte();
+        return (high << 8) | byte();
+    }
+    // Past the end, the reader meets an end of image at once.
+    bool skip(qint64 n)
+    {
+        if (m_ended || m_file.pos() + n > m_file.size())
+            return false;
+        return m_file.seek(m_file.pos() + n);
+    }
+
+private:
+    QIODevice& m_file;
+    bool m_ended = false;
+    uint m_past = 0;
+};
+
+// The size a JPEG file's frame gives, as the JPEG reader's header read takes it: the start of
+// image, then the markers up to the first scan, each read and checked as that reader does, so that
+// a header it refuses gives no size here either.
 QSize jpegSize(QIODevice& file)
 {
-    if (!file.seek(2))
+    if (!file.seek(0))
+        return {};
+    JpegBytes in(file);
+    if (in.byte() != 0xFF || in.byte() != 0xD8)
         return {};
     QSize size;
+    std::vector<uint> components; // the frame's component IDs
     for (;;) {
-        uchar c = 0;
-        // Stray bytes before a marker are passed over, as the reader does.
+        // Stray bytes before a marker and a stuffed zero are passed over, as the reader does.
+        uint c = 0;
         do {
-            if (!readExactly(file, &c, 1))
-                return {};
-        } while (c != 0xFF);
-        do {
-            if (!readExactly(file, &c, 1))
-                return {};
-        } while (c == 0xFF);
+            do
+                c = in.byte();
+            while (c != 0xFF);
+            do
+                c = in.byte();
+            while (c == 0xFF);
+        } while (c == 0);
         if (c == 0x01 || (c >= 0xD0 && c <= 0xD7))
             continue; // no length
-        if (c == 0xDA)
+        switch (c) {
+        case 0xC0: // frames of the processes the reader decodes: baseline, extended, progressive,
+        case 0xC1: // and their arithmetic-coded forms
+        case 0xC2:
+        case 0xC9:
+        case 0xCA: {
+            const uint length = in.twoBytes();
+            const uint precision = in.byte();
+            const uint height = in.twoBytes();
+            const uint width = in.twoBytes();
+            const uint count = in.byte();
+            if (size.isValid() || height == 0 || width == 0 || count == 0 || length != 8 + 3 * count ||
+                precision != 8 || height > 65500 || width > 65500 || count > 10)
+                return {};
+            for (uint i = 0; i < count; ++i) {
+                components.push_back(in.byte());
+                const uint sampling = in.byte();
+                (void)in.byte(); // its quantization table, looked for only by the decoder
+                if ((sampling >> 4) == 0 || (sampling >> 4) > 4 || (sampling & 15) == 0 || (sampling & 15) > 4)
+                    return {};
+            }
+            size = QSize(int(width), int(height));
+            break;
+        }
+        case 0xC4: { // Huffman tables
+            qint64 length = qint64(in.twoBytes()) - 2;
+            while (length > 16) {
+                const uint index = in.byte();
+                qint64 count = 0;
+                for (int i = 0; i < 16; ++i)
+                    count += in.byte();
+                length -= 17;
+                if (count > 256 || count > length || (index & ~0x10U) > 3 || !in.skip(count))
+                    return {};
+                length -= count;
+            }
+            if (length != 0)
+                return {};
+            break;
+        }
+        case 0xCC: { // arithmetic conditioning
+            qint64 length = qint64(in.twoBytes()) - 2;
+            for (; length > 0; length -= 2) {
+                const uint index = in.byte();
+                const uint value = in.byte();
+                if (index > 7 || (index < 4 ? (value & 15) > (value >> 4) : value < 1 || value > 63))
+                    return {};
+            }
+            if (length != 0)
+                return {};
+            break;
+        }
+        case 0xDB: { // quantization tables
+            qint64 length = qint64(in.twoBytes()) - 2;
+            while (length > 0) {
+                const uint n = in.byte();
+                --length;
+                if ((n & 15) > 3)
+                    return {};
+                // 64 values of one byte, or of two; a table cut short is refused.
+                const qint64 bytes = (n >> 4) != 0 ? 128 : 64;
+                if (length < bytes || !in.skip(bytes))
+                    return {};
+                length -= bytes;
+            }
+            if (length != 0)
+                return {};
+            break;
+        }
+        case 0xDD: // restart interval
+            if (in.twoBytes() != 4)
+                return {};
+            (void)in.twoBytes();
+            break;
+        case 0xDA: { // the first scan: the header ends here
+            const uint length = in.twoBytes();
+            const uint count = in.byte();
+            if (!size.isValid() || length != 6 + 2 * count || count < 1 || count > 4)
+                return {};
+            std::vector<uint> used;
+            for (uint i = 0; i < count; ++i) {
+                const uint id = in.byte();
+                (void)in.byte(); // its tables, looked for only by the decoder
+                if (std::find(components.cbegin(), components.cend(), id) == components.cend() ||
+                    std::find(used.cbegin(), used.cend(), id) != used.cend())
+                    return {};
+                used.push_back(id);
+            }
             return size;
-        if (c == 0xD8 || c == 0xD9)
-            return {};
-        uchar length[2];
-        if (!readExactly(file, length, 2) || bigEndian(length, 2) < 2)
-            return {};
-        const qint64 rest = bigEndian(length, 2) - 2;
-        // A frame: C0 to CF but for the Huffman and arithmetic tables and the reserved C8.
-        if (c >= 0xC0 && c <= 0xCF && c != 0xC4 && c != 0xC8 && c != 0xCC) {
-            uchar frame[6];
-            if (!size.isEmpty() || rest < 6 || !readExactly(file, frame, 6) || frame[0] != 8 || frame[5] == 0 ||
-                rest != 6 + 3 * qint64(frame[5]))
+        }
+        case 0xDC: // number of lines, applications' segments and comments: passed over
+        case 0xFE:
+        default:
+            if (c != 0xDC && c != 0xFE && (c < 0xE0 || c > 0xEF))
+                return {}; // a frame the reader can't decode, a second start, an end, or unknown
+            if (const qint64 length = qint64(in.twoBytes()) - 2; length > 0 && !in.skip(length))
                 return {};
-            size = QSize(int(bigEndian(frame + 3, 2)), int(bigEndian(frame + 1, 2)));
-            if (size.isEmpty())
-                return {};
-            if (!file.seek(file.pos() + rest - 6))
-                return {};
-        } else if (!file.seek(file.pos() + rest)) {
-            return {};
+            break;
         }
     }
 }
 
 // The size a PNG file's header chunk gives, as the PNG reader's header read takes it: a whole,
-// valid header, and chunks that fit in the file up to the first image data.
+// valid header, and the chunks up to the first image data as that reader checks them: inside the
+// file, a palette where one is needed, and the checksums of the chunks it can't do without.
 QSize pngSize(QIODevice& file)
 {
     uchar header[8 + 4 + 4 + 13 + 4];
@@ -164,25 +284,43 @@ QSize pngSize(QIODevice& file)
     const bool depthFits = (colour == 0 && (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)) ||
                            (colour == 3 && (depth == 1 || depth == 2 || depth == 4 || depth == 8)) ||
                            ((colour == 2 || colour == 4 || colour == 6) && (depth == 8 || depth == 16));
-    if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF || !depthFits || header[26] != 0 ||
+    // The reader's own bounds on a side: a million pixels.
+    if (width == 0 || height == 0 || width > 1000000 || height > 1000000 || !depthFits || header[26] != 0 ||
         header[27] != 0 || header[28] > 1)
         return {};
     bool palette = false;
     for (;;) {
         uchar chunk[8];
-        if (!readExactly(file, chunk, 8) || bigEndian(chunk, 4) > 0x7FFFFFFF ||
-            !std::all_of(chunk + 4, chunk + 8, [](uchar c) { return std::isalpha(c) != 0; }))
+        if (!readExactly(file, chunk, 8))
             return {};
+        const quint64 length = bigEndian(chunk, 4);
         const auto named = [&chunk](const char* name) {
             return std::memcmp(chunk + 4, name, 4) == 0;
         };
+        if (length > 0x7FFFFFFF || !std::all_of(chunk + 4, chunk + 8, [](uchar c) {
+                return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+            }))
+            return {};
         if (named("IDAT"))
             return colour == 3 && !palette ? QSize() : QSize(int(width), int(height));
-        palette = palette || named("PLTE");
-        // A critical chunk the reader doesn't know stops it.
-        if ((std::isupper(chunk[4]) && !named("PLTE")) || !file.seek(file.pos() + bigEndian(chunk, 4) + 4) ||
-            file.pos() > file.size())
+        // A critical chunk the reader doesn't know stops it, as does a second palette.
+        const bool critical = chunk[4] >= 'A' && chunk[4] <= 'Z';
+        if (critical && (!named("PLTE") || palette))
             return {};
+        if (file.pos() + qint64(length) + 4 > file.size())
+            return {};
+        if (named("PLTE")) {
+            palette = true;
+            QByteArray data = file.read(qint64(length) + 4);
+            const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+            // A grey picture's palette is passed over, and one of the wrong length in a picture of
+            // colours; an empty one, or a palette picture's of the wrong length, is refused.
+            if (::crc32(::crc32(0, chunk + 4, 4), bytes, uInt(length)) != bigEndian(bytes + length, 4) ||
+                (colour != 0 && colour != 4 && (length == 0 || (colour == 3 && (length > 768 || length % 3 != 0)))))
+                return {};
+        } else if (!file.seek(file.pos() + qint64(length) + 4)) {
+            return {};
+        }
     }
 }
 
@@ -208,8 +346,10 @@ QSize pictureSize(const QString& path)
 // The bytes a picture of that size and format holds; 0 for one that QImage can't hold.
 qsizetype pictureBytes(QSize size, QImage::Format format)
 {
+    if (size.isEmpty() || format <= QImage::Format_Invalid || format >= QImage::NImageFormats)
+        return 0;
     const qsizetype depth = QImage::toPixelFormat(format).bitsPerPixel();
-    if (size.isEmpty() || depth <= 0 || size.width() > (std::numeric_limits<int>::max() - 31) / depth)
+    if (depth <= 0 || size.width() > (std::numeric_limits<int>::max() - 31) / depth)
         return 0;
     return qsizetype((size.width() * depth + 31) >> 5 << 2) * size.height();
 }
@@ -222,10 +362,14 @@ qsizetype pictureBytes(QSize size, QImage::Format format)
 QImage decodePicture(QIODevice& device)
 {
     cvxMemory::ThrowIfShort();
-    QImageReader reader(&device);
-    reader.setDecideFormatFromContent(true);
+    // Named when the first bytes show it, so that not every plugin is asked.
+    const QByteArray named = formatOf(device.peek(8));
+    QImageReader reader(&device, named);
+    reader.setDecideFormatFromContent(named.isEmpty());
     const QSize size = reader.size();
-    const QImage::Format format = reader.imageFormat();
+    // Asked only of a header the reader took: after one it refused, the JPEG reader's format is
+    // left unset.
+    const QImage::Format format = size.isValid() ? reader.imageFormat() : QImage::Format_Invalid;
     cvxMemory::ThrowIfShort();
     const qsizetype bytes = pictureBytes(size, format);
     const qsizetype limit = qsizetype(QImageReader::allocationLimit()) << 20;
@@ -239,6 +383,22 @@ QImage decodePicture(QIODevice& device)
         picture = QImage();
     cvxMemory::ThrowIfShort();
     return picture;
+}
+
+// Whether Qt shows a JPEG file whose header gave that size, in a work that holds the memory reserve:
+// decoded at an eighth of each side, which reads the whole file for a fraction of the work and
+// allocates little inside QtGui, and let go. Without a JPEG reader (its plugin could not be had)
+// there is nothing to judge by, and the file is taken as it came.
+bool jpegShows(QIODevice& device, QSize size)
+{
+    cvxMemory::ThrowIfShort();
+    if (!device.seek(0))
+        return false;
+    QImageReader reader(&device, "jpeg");
+    reader.setScaledSize(QSize((size.width() + 7) / 8, (size.height() + 7) / 8));
+    const bool shows = !reader.read().isNull() || reader.error() == QImageReader::UnsupportedFormatError;
+    cvxMemory::ThrowIfShort();
+    return shows;
 }
 
 // The price as the profile shows it, whichever decimal mark the file used.
@@ -360,16 +520,18 @@ Poster ReadPosterFile(const QString& path)
     QByteArray bytes = file.readAll();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    // A JPEG is stored as it is, its header read by hand: without QtGui, and without its plugin,
-    // which a process short of room can't load.
+    // A JPEG is stored as it is, once Qt shows it; its header is read by hand first.
     if (formatOf(bytes) == "jpeg") {
-        if (jpegSize(buffer).isValid()) {
-            poster.jpeg = std::move(bytes);
+        const QSize size = jpegSize(buffer);
+        if (size.isValid()) {
+            if (jpegShows(buffer, size))
+                poster.jpeg = std::move(bytes);
             return poster;
         }
         buffer.seek(0);
     }
     poster.picture = decodePicture(buffer);
+    poster.file = path;
     return poster;
 }
 

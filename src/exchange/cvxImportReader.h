@@ -43,6 +43,8 @@ struct Poster
 {
     QByteArray jpeg;
     QImage picture;
+    // The file a decoded picture came from, to name it when it can't be stored.
+    QString file;
 
     [[nodiscard]] bool isNull() const { return jpeg.isEmpty() && picture.isNull(); }
 };

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -73,9 +74,10 @@ QString sqlError(const cvxError& error)
 // Decoded posters as the profile stores them, in JPEG, on one thread. QImageWriter looks up its
 // plugin holding a lock of QtGui's, which an allocation failing inside leaves held for good (QtGui
 // has no unwinding): the lookup is made once, when the encoder is made at the start of the
-// write-out, and the one writer serves every poster after it. The encoding is looked at on both
-// sides; a picture held in memory fails to encode into memory only for want of memory, which
-// stops the work as any lack does.
+// write-out, and the one writer serves every poster after it. A picture the format can't hold (one
+// side past 65,500 pixels) fails to encode: that is the poster's failure, told by the writer's
+// error, and the film goes without it. A shortage the reserve saw stops the work, as does a writer
+// that could not be had at all: its plugin found no room to load.
 class JpegEncoder
 {
 public:
@@ -87,16 +89,29 @@ public:
         m_ready = m_writer.canWrite();
     }
 
-    QByteArray Encode(const QImage& picture)
+    // The JPEG bytes; empty, with the writer's error in failure, when the picture can't be encoded.
+    QByteArray Encode(const QImage& picture, QString& failure)
     {
         cvxMemory::ThrowIfShort();
+        if (!m_ready)
+            throw std::bad_alloc();
         m_buffer.buffer().clear();
         m_buffer.seek(0);
-        if (!m_ready || !m_writer.write(picture) || m_buffer.data().isEmpty())
-            throw std::bad_alloc();
+        const bool written = m_writer.write(picture) && !m_buffer.data().isEmpty();
+        cvxMemory::ThrowIfShort();
+        if (!written) {
+            m_buffer.buffer().clear();
+            // The encoder's own allocations don't go through the reserve: where room the size of
+            // the picture can't be had, the failure was a shortage.
+            if (void* room = std::malloc(size_t(picture.sizeInBytes())); room != nullptr)
+                std::free(room);
+            else
+                throw std::bad_alloc();
+            failure = m_writer.errorString();
+            return {};
+        }
         QByteArray bytes = m_buffer.data();
         m_buffer.buffer().clear();
-        cvxMemory::ThrowIfShort();
         return bytes;
     }
 
@@ -111,6 +126,8 @@ struct Ready
 {
     cvxDBRecord record;
     Poster poster;
+    // Why the film goes without the poster it has, naming the file; empty when it has it.
+    QString posterFailure;
 };
 
 // The films ahead made ready on a few threads while the films before them are stored: at most a
@@ -346,19 +363,36 @@ void Writer::ImportDatabase()
     }
     db.SetTempFolder(m_settings.tempFolder);
 
-    // The films ticked, by their number in the review, named by their titles.
-    QList<qint64> ticked;
-    for (qint64 i = 0; i < n; ++i)
-        if (m_data.FilmsImport.at(i).Importer)
-            ticked << i;
-    cvxRunTally tally(ticked);
-    for (const qint64 i : ticked)
-        tally.MarkNotDone(i, title(m_data.FilmsImport.at(i)));
-    m_notImported = ticked;
+    // The films ticked, by their number in the review, named by their titles: a list and a tally
+    // that take room of their own, made under the reserve and looked at film by film. Until the
+    // list is had, the tally only counts them, all not imported.
+    const auto tickedCount =
+        std::count_if(m_data.FilmsImport.cbegin(), m_data.FilmsImport.cend(), [](const Film& f) { return f.Importer; });
+    cvxRunTally tally{qint64(tickedCount)};
+    // Looked up before memory may run short, to be told then.
+    const cvxError shortage{0, {}, lsCommuns::kPlusDeMemoire(), {}};
     const auto runOutOfMemory = [&] {
         outOfMemory = true;
-        tally.Stop({0, {}, lsCommuns::kPlusDeMemoire(), {}});
+        tally.Stop(shortage);
     };
+    if (!outOfMemory) {
+        try {
+            QList<qint64> ticked;
+            ticked.reserve(tickedCount);
+            for (qint64 i = 0; i < n; ++i)
+                if (m_data.FilmsImport.at(i).Importer)
+                    ticked << i;
+            tally = cvxRunTally(ticked);
+            m_notImported = ticked;
+            // Read only: a loop that wrote would copy the list the tally shares.
+            for (const qint64 i : std::as_const(ticked)) {
+                tally.MarkNotDone(i, title(m_data.FilmsImport.at(i)));
+                cvxMemory::ThrowIfShort();
+            }
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
+    }
     if (outOfMemory)
         runOutOfMemory();
     // A profile that can't be opened (another program holds its file) ends the run before its
@@ -425,10 +459,10 @@ void Writer::ImportDatabase()
         batch = false;
     };
 
-    m_posters = std::make_unique<PosterFolder>(QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()));
     // The window ahead holds posters as they are stored, not decoded, and each film is looked at
     // once made.
-    std::optional<ReadyQueue> ahead(std::in_place, tally.Stopped() ? 0 : n, [this](qint64 i) {
+    std::optional<ReadyQueue> ahead;
+    const auto make = [this](qint64 i) {
         // Each thread's own, made with its first film.
         thread_local JpegEncoder encoder;
         const Film& f = m_data.FilmsImport.at(i);
@@ -436,12 +470,29 @@ void Writer::ImportDatabase()
         if (f.Importer) {
             FillRecord(ready.record, f);
             ready.poster = FullPoster(f);
-            if (ready.poster.jpeg.isEmpty() && !ready.poster.picture.isNull())
-                ready.poster.jpeg = encoder.Encode(std::exchange(ready.poster.picture, QImage()));
+            if (ready.poster.jpeg.isEmpty() && !ready.poster.picture.isNull()) {
+                const QSize size = ready.poster.picture.size();
+                QString failure;
+                ready.poster.jpeg = encoder.Encode(std::exchange(ready.poster.picture, QImage()), failure);
+                if (ready.poster.jpeg.isEmpty())
+                    ready.posterFailure = lsCommuns::kAffiche() + QLatin1Char(' ') +
+                                          QDir::toNativeSeparators(ready.poster.file) +
+                                          QStringLiteral(" (%1 x %2): ").arg(size.width()).arg(size.height()) + failure;
+            }
         }
         cvxMemory::ThrowIfShort();
         return ready;
-    });
+    };
+    if (!tally.Stopped()) {
+        try {
+            m_posters =
+                std::make_unique<PosterFolder>(QDir::fromNativeSeparators(m_data.parameter(kPosterPath).toString()));
+            cvxMemory::ThrowIfShort();
+            ahead.emplace(n, make);
+        } catch (const std::bad_alloc&) {
+            runOutOfMemory();
+        }
+    }
     const QString importing = lsImporter::kImportationEnCours(); // looked up once
     // Memory that runs out for a film ends the run as a lasting failure does: the open commit is
     // given up, and what was kept before is told. The shortage is looked at between films, before
@@ -464,6 +515,8 @@ void Writer::ImportDatabase()
             if (!film.Importer)
                 continue;
             m_report.AddMessage(title(film), IconNone);
+            if (!ready.posterFailure.isEmpty())
+                m_report.AddMessage(ready.posterFailure, IconAlert);
             record = std::move(ready.record);
             record.Affiche = std::move(poster.picture);
 
@@ -528,13 +581,20 @@ void Writer::ImportDatabase()
     record = {};
     loans.clear();
     // The films not done and those kept apart, counted and named in one line: after a stop, behind
-    // the failure that ended the run.
-    const QList<qint64> notDone = tally.NotDone();
-    const QList<qint64> keptApart = tally.KeptApart();
+    // the failure that ended the run. Where there is no room for their list, the count is told
+    // without their names.
+    QList<qint64> notDone;
+    QList<qint64> keptApart;
+    try {
+        notDone = tally.NotDone();
+        keptApart = tally.KeptApart();
+    } catch (const std::bad_alloc&) {
+    }
     m_notImported = notDone;
     QStringList told;
-    if (!notDone.isEmpty() || keptApart.isEmpty()) {
-        QString counts = Commun::LibelleDynamique(lsImporter::kFilmsNonImportes(), QString::number(notDone.size()));
+    if (tally.NotDoneCount() > 0 || keptApart.isEmpty()) {
+        QString counts =
+            Commun::LibelleDynamique(lsImporter::kFilmsNonImportes(), QString::number(tally.NotDoneCount()));
         if (const QString titles = tally.Titles(notDone); !titles.isEmpty())
             counts += QLatin1String(": ") + titles;
         told << counts;
@@ -547,7 +607,7 @@ void Writer::ImportDatabase()
         const QString cause = outOfMemory ? failure.message : sqlError(failure);
         qDebug().noquote() << QStringLiteral("Import de ") + cause;
         m_report.AddMessage(cause + QLatin1String(" - ") + told.join(QLatin1String(" - ")), IconError);
-    } else if (!notDone.isEmpty() || !keptApart.isEmpty()) {
+    } else if (tally.NotDoneCount() > 0 || !keptApart.isEmpty()) {
         m_report.AddMessage(told.join(QLatin1String(" - ")), IconError);
     }
     PostEnd();

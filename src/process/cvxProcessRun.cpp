@@ -1,6 +1,7 @@
 #include "cvxProcessRun.h"
 
 #include "cvxThreads.h"
+#include "lsCommuns.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -26,6 +27,8 @@ struct cvxProcessShared
     // the next take queues it.
     std::array<char, 256> lostFailure{}; // guarded by lock
     bool failureLost = false;            // guarded by lock
+    // A work that ran out of memory is told so in the program's words, looked up before it starts.
+    QByteArray outOfMemory;
 
     void add(const QString& text, qint64 icon)
     {
@@ -96,6 +99,7 @@ bool cvxProcessRun::Start(Work work)
         return false;
     Wait();
     d->cancelled.store(false);
+    d->outOfMemory = lsCommuns::kPlusDeMemoire().toUtf8();
     d->running.store(true);
     auto shared = d;
     mThread = std::make_unique<cvxThreads::Group>();
@@ -106,6 +110,8 @@ bool cvxProcessRun::Start(Work work)
         // An exception may not leave a thread: it would end the program.
         try {
             work(reporter);
+        } catch (const std::bad_alloc&) {
+            shared->addFailure(shared->outOfMemory.constData());
         } catch (const std::exception& e) {
             shared->addFailure(e.what());
         } catch (...) {

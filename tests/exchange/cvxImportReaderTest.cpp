@@ -15,14 +15,17 @@
 #include <QImageWriter>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <zlib.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -686,6 +689,20 @@ TEST(PosterFolder, HeaderSizesAreThoseOfQtsReaders)
                             QByteArray("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x10\x00\x10\x01\x01\x11\x00\xFF\xD9", 17);
     const QByteArray png = encoded(image, "png");
     const QByteArray header = png.left(8 + 25);
+    // So wide, and tall enough for its thumbnail to have a height.
+    const auto withWidth = [](QByteArray bytes, quint32 width) {
+        for (int i = 0; i < 4; ++i)
+            bytes[16 + i] = char(width >> (24 - 8 * i));
+        bytes[21] = 0x01;
+        return bytes;
+    };
+    // The header chunk's checksum made again after a change.
+    const auto withCrc = [](QByteArray bytes) {
+        const quint32 crc = quint32(::crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()) + 12, 17));
+        for (int i = 0; i < 4; ++i)
+            bytes[29 + i] = char(crc >> (24 - 8 * i));
+        return bytes;
+    };
     QImage withText = image;
     withText.setText(QStringLiteral("Title"), QStringLiteral("A poster"));
     const struct
@@ -710,6 +727,16 @@ TEST(PosterFolder, HeaderSizesAreThoseOfQtsReaders)
         {"png with a text", encoded(withText, "png")},
         {"png whose header's CRC is wrong", withByte(png, 30, char(png[30] ^ 1))},
         {"png cut before its data", header},
+        {"png wider than the reader takes", withCrc(withWidth(png, 1000001))},
+        {"png as wide as the reader takes", withCrc(withWidth(png, 1000000))},
+        {"jpeg with a table of 63 values",
+         jpeg.left(4 + 16) + QByteArray("\xFF\xDB\x00\x42\x00", 5) + QByteArray(63, 1) + jpeg.mid(4 + 16)},
+        {"jpeg with a table of 16-bit values cut short",
+         jpeg.left(4 + 16) + QByteArray("\xFF\xDB\x00\x43\x10", 5) + QByteArray(64, 1) + jpeg.mid(4 + 16)},
+        {"jpeg with a marker the reader doesn't know",
+         jpeg.left(4 + 16) + QByteArray("\xFF\xF0\x00\x04\x00\x00", 6) + jpeg.mid(4 + 16)},
+        {"jpeg with a stuffed zero between its segments",
+         jpeg.left(4 + 16) + QByteArray("\xFF\x00", 2) + jpeg.mid(4 + 16)},
         {"bmp", encoded(image, "bmp")},
     };
     const QString folder = cvxTest::tempPath("headers/");
@@ -723,6 +750,86 @@ TEST(PosterFolder, HeaderSizesAreThoseOfQtsReaders)
         EXPECT_EQ(QSize(found.width(), found.height()), cvxImport::ThumbnailSize(qt.size()).expandedTo({0, 0}))
             << "Qt's reader gives " << qt.size().width() << " x " << qt.size().height();
     }
+}
+
+// Damaged posters, cut short or with bits flipped: the read counts one when Qt's reader takes its
+// header, as the size it gives, and the write-out stores one only when Qt's reader shows it. The
+// header read by hand took JPEG files whose tables or markers Qt refuses, and PNG files whose
+// chunks it refuses; a JPEG file was stored as it came, whether it could be shown or not.
+TEST(PosterFolder, DamagedPostersArePostersWhenQtShowsThem)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) % 256));
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } originals[] = {
+        {"jpeg", encoded(image, "jpeg")},
+        {"progressive jpeg", encoded(image, "jpeg", true)},
+        {"png", encoded(image, "png")},
+        {"png of a palette", encoded(image.convertToFormat(QImage::Format_Indexed8), "png")},
+    };
+    const QString folder = cvxTest::tempPath("damaged/");
+    constexpr int kDamaged = 400;
+    QRandomGenerator random(73);
+    int shownInAll = 0;
+    // One file, written again for each damage.
+    const QString file = folder + QStringLiteral("Cinovaxel_00001.JPG");
+    for (const auto& original : originals) {
+        SCOPED_TRACE(original.name);
+        const QByteArray& bytes = original.bytes;
+        QStringList wrong;
+        int taken = 0; // by Qt's header read
+        int shown = 0;
+        for (int k = 0; k < kDamaged; ++k) {
+            QByteArray damaged = bytes;
+            QString how;
+            if (k % 7 == 0) {
+                const qsizetype at = random.bounded(2, int(bytes.size()));
+                damaged.truncate(at);
+                how = QStringLiteral("cut at %1").arg(at);
+            } else {
+                // Most flips in the header, where the reader by hand looks.
+                const int within = k % 2 == 0 ? int(bytes.size()) : std::min(int(bytes.size()), 700);
+                for (int flips = 1 + k % 3; flips > 0; --flips) {
+                    const int bit = random.bounded(16, within * 8);
+                    damaged[bit / 8] = char(damaged[bit / 8] ^ (1 << (bit % 8)));
+                    how += QStringLiteral(" bit %1").arg(bit);
+                }
+            }
+            ASSERT_TRUE(cvxTest::writeFile(file, damaged));
+            QImageReader qt(file);
+            qt.setDecideFormatFromContent(true);
+            const QSize header = qt.size();
+            const bool shows = !qt.read().isNull();
+            shown += shows ? 1 : 0;
+            taken += header.isValid() ? 1 : 0;
+            const cvxImport::PosterFolder posters(folder);
+            const cvxImport::Thumb counted = posters.FindThumbnail(1);
+            const bool stored = !posters.ReadPoster(1).isNull();
+            if (QSize(counted.width(), counted.height()) != cvxImport::ThumbnailSize(header).expandedTo({0, 0}) ||
+                stored != shows)
+                wrong << QStringLiteral("%1: Qt's header %2 x %3, counted %4 x %5; Qt %6, stored %7")
+                             .arg(how)
+                             .arg(header.width())
+                             .arg(header.height())
+                             .arg(counted.width())
+                             .arg(counted.height())
+                             .arg(shows ? "shows it" : "refuses it")
+                             .arg(int(stored));
+        }
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << kDamaged << " differ from Qt's reader:\n"
+                                     << wrong.mid(0, 20).join('\n').toStdString();
+        // Each kind of file must have been made: refused at the header, taken and not shown, and
+        // (a bit flipped in the pixels of a JPEG file) shown.
+        EXPECT_LT(taken, kDamaged);
+        EXPECT_GT(taken, shown);
+        shownInAll += shown;
+    }
+    EXPECT_GT(shownInAll, 0);
 }
 
 TEST(ImportReader, ARunWithoutASourceSaysSoAndStops)
@@ -974,17 +1081,52 @@ QString dump(const QString& profile)
 
 } // namespace
 
-// The XML import of CVX_IMPORT_SOURCE's export, read and then written as the window runs them,
-// once for each number of MB in CVX_SPARE_MB ("32,40"): into a copy of the profile CVX_IMPORT_TARGET
-// named after it and the process, with that much address space to spare beyond what the process holds before the
-// import, or, with CVX_CAP_WRITE_OUT set, before the write-out after a read without a cap. One line for each: "<MB>
-// <copy> | <icon>:<message> | ...", the films' names left out. A list of several is for a test by hand; later imports
-// in a process meet memory its earlier ones left to the allocator, and run slower.
-CVX_TEST_CHILD(ImportXmlWithoutMemory)
+// An import of CVX_IMPORT_SOURCE's files of the kind CVX_IMPORT_KIND ("xml", the default: the XML
+// export with its loans and posters; "csv", "amc" or "titles": the file of that name the folder
+// holds), read and then written as the window runs them, once for each number of MB in
+// CVX_SPARE_MB ("32,40"): into a copy of the profile CVX_IMPORT_TARGET named after it and the
+// process, with that much address space to spare beyond what the process holds before the import,
+// or, with CVX_CAP_WRITE_OUT set, before the write-out after a read without a cap. One line for
+// each: "<MB> <copy> | <icon>:<message> | ...", the films' names left out. A list of several is for
+// a test by hand; later imports in a process meet memory its earlier ones left to the allocator,
+// and run slower.
+CVX_TEST_CHILD(ImportWithoutMemory)
 {
     const QString source = qEnvironmentVariable("CVX_IMPORT_SOURCE");
     const QString profile = qEnvironmentVariable("CVX_IMPORT_TARGET");
+    const QString kind = qEnvironmentVariable("CVX_IMPORT_KIND", QStringLiteral("xml"));
     const bool writeOnly = qEnvironmentVariableIsSet("CVX_CAP_WRITE_OUT");
+    // The steps the window runs for each kind, and what it reads.
+    const auto file = [&source](const char* name) {
+        return QString(source + u'/' + QLatin1String(name));
+    };
+    const std::map<QString, std::pair<std::vector<cvxImport::ImportSteps>, QVariantHash>> kinds = {
+        {QStringLiteral("xml"),
+         {{cvxImport::XMLSource, cvxImport::ReviewReady},
+          {{cvxImport::kMoviePath, file("films.xml")},
+           {cvxImport::kBorrowingPath, file("loans.xml")},
+           {cvxImport::kPosterPath, file("Posters")},
+           {cvxImport::kForceFilmVu, false}}}},
+        {QStringLiteral("csv"),
+         {{cvxImport::CSVSource, cvxImport::ReviewReady},
+          {{cvxImport::kMoviePath, file("films.csv")},
+           {cvxImport::kSeparator, ","},
+           {cvxImport::kEncoding, "UTF8"},
+           {cvxImport::kIgnore1stLine, false},
+           {cvxImport::kForceFilmVu, false}}}},
+        {QStringLiteral("amc"),
+         {{cvxImport::AMCSource, cvxImport::ReviewReady},
+          {{cvxImport::kFilePath, file("amc.csv")}, {cvxImport::kSeparator, ","}}}},
+        {QStringLiteral("titles"),
+         {{cvxImport::TitleListSource, cvxImport::TitleListRead, cvxImport::ReviewReady},
+          {{cvxImport::kFilePath, file("titles.txt")}, {cvxImport::kEncoding, "UTF8"}}}},
+    };
+    ASSERT_EQ(kinds.count(kind), 1U) << kind.toStdString();
+    const auto& [steps, parameters] = kinds.at(kind);
+    // A run by hand names a profile yet to be made.
+    if (!QFile::exists(profile)) {
+        ASSERT_EQ(cvxDatabase::CreateSQLiteDatabase(profile).code, 0);
+    }
     for (const QString& spare : qEnvironmentVariable("CVX_SPARE_MB").split(u',')) {
         const QString copy = QStringLiteral("%1.%2.%3").arg(profile, spare).arg(QCoreApplication::applicationPid());
         ASSERT_TRUE(QFile::copy(profile, copy));
@@ -993,17 +1135,13 @@ CVX_TEST_CHILD(ImportXmlWithoutMemory)
         settings.database.filename = copy;
         settings.tempFolder = cvxTest::tempPath(QStringLiteral("tmp/"));
         auto data = std::make_shared<cvxImport::Data>();
-        data->ImportParameters =
-            QVariantHash{{cvxImport::kMoviePath, QString(source + QStringLiteral("/films.xml"))},
-                         {cvxImport::kBorrowingPath, QString(source + QStringLiteral("/loans.xml"))},
-                         {cvxImport::kPosterPath, QString(source + QStringLiteral("/Posters"))},
-                         {cvxImport::kForceFilmVu, false}};
+        data->ImportParameters = parameters;
         data->EmpruntsImport.emplace();
         QStringList line{spare + u' ' + copy};
         // 0 leaves the cap to the caller (prlimit); below 0 takes back room held and not used.
         const bool capping = spare.toDouble() != 0;
-        for (const cvxImport::ImportSteps step : {cvxImport::XMLSource, cvxImport::ReviewReady}) {
-            if (capping && step == (writeOnly ? cvxImport::ReviewReady : cvxImport::XMLSource)) {
+        for (const cvxImport::ImportSteps step : steps) {
+            if (capping && step == (writeOnly ? cvxImport::ReviewReady : steps.front())) {
                 // The profile is open in the program before a write-out: its driver is loaded.
                 if (writeOnly) {
                     cvxDatabase db;
@@ -1030,8 +1168,9 @@ CVX_TEST_CHILD(ImportXmlWithoutMemory)
         }
         data.reset();
         const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
-        if (capping)
+        if (capping) {
             ASSERT_EQ(::setrlimit(RLIMIT_AS, &lifted), 0);
+        }
         std::printf("%s\n", qPrintable(line.join(QStringLiteral(" | "))));
         std::fflush(stdout);
     }
@@ -1046,6 +1185,7 @@ struct CappedRun
     int spare;
     bool oneArena;
     bool writeOut;
+    const char* kind = "xml";
 };
 
 // The source and profile the children import, made once for the test.
@@ -1056,15 +1196,10 @@ void makeImportFixture(const QString& source, const QString& profile, int largeP
     cvxTest::setChildVariable("CVX_IMPORT_TARGET", profile);
 }
 
-// The children's lines for each number of MB to spare from fromMB to toMB, 4 apart, with one arena
-// and with the system's, a few run at once. Each must end, and end well: one that is waited for
-// long past what a run takes never ends.
-void runCapped(int fromMB, int toMB, bool writeOut, QStringList& lines)
+// The children's lines for each run, a few run at once. Each must end, and end well: one that is
+// waited for long past what a run takes never ends.
+void runCapped(const std::vector<CappedRun>& runs, QStringList& lines)
 {
-    std::vector<CappedRun> runs;
-    for (int mb = fromMB; mb <= toMB; mb += 4)
-        for (const bool oneArena : {true, false})
-            runs.push_back({mb, oneArena, writeOut});
     constexpr size_t kAtOnce = 4;
     for (size_t first = 0; first < runs.size(); first += kAtOnce) {
         std::vector<std::unique_ptr<QProcess>> children;
@@ -1072,6 +1207,7 @@ void runCapped(int fromMB, int toMB, bool writeOut, QStringList& lines)
             auto& child = children.emplace_back(std::make_unique<QProcess>());
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("CVX_SPARE_MB"), QString::number(runs[r].spare));
+            environment.insert(QStringLiteral("CVX_IMPORT_KIND"), QLatin1String(runs[r].kind));
             environment.remove(QStringLiteral("MALLOC_ARENA_MAX"));
             if (runs[r].oneArena)
                 environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
@@ -1079,7 +1215,7 @@ void runCapped(int fromMB, int toMB, bool writeOut, QStringList& lines)
             if (runs[r].writeOut)
                 environment.insert(QStringLiteral("CVX_CAP_WRITE_OUT"), QStringLiteral("1"));
             child->setProcessEnvironment(environment);
-            child->start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("ImportXmlWithoutMemory"));
+            child->start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("ImportWithoutMemory"));
         }
         for (size_t k = 0; k < children.size(); ++k) {
             QProcess& child = *children[k];
@@ -1087,7 +1223,7 @@ void runCapped(int fromMB, int toMB, bool writeOut, QStringList& lines)
             if (!ended)
                 child.kill();
             ASSERT_TRUE(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
-                << "with " << runs[first + k].spare << " MB to spare"
+                << runs[first + k].kind << " with " << runs[first + k].spare << " MB to spare"
                 << (runs[first + k].writeOut ? " in the write-out" : "")
                 << (runs[first + k].oneArena ? " and one arena: " : ": ")
                 << (ended ? child.exitStatus() == QProcess::CrashExit ? "crashed" : "failed" : "never ended") << "\n"
@@ -1095,6 +1231,17 @@ void runCapped(int fromMB, int toMB, bool writeOut, QStringList& lines)
             lines << QString::fromUtf8(child.readAllStandardOutput()).trimmed();
         }
     }
+}
+
+// For each number of MB to spare from fromMB to toMB, 4 apart: a run with one arena and one with the
+// system's.
+std::vector<CappedRun> sweep(int fromMB, int toMB, bool writeOut)
+{
+    std::vector<CappedRun> runs;
+    for (int mb = fromMB; mb <= toMB; mb += 4)
+        for (const bool oneArena : {true, false})
+            runs.push_back({mb, oneArena, writeOut});
+    return runs;
 }
 
 } // namespace
@@ -1113,7 +1260,7 @@ TEST(ImportReader, AnXmlImportWithoutMemoryEndsToldSoAndLeavesTheProfile)
     ASSERT_NO_FATAL_FAILURE(makeImportFixture(source, profile));
     const QString empty = dump(profile);
     QStringList lines;
-    ASSERT_NO_FATAL_FAILURE(runCapped(32, 128, false, lines));
+    ASSERT_NO_FATAL_FAILURE(runCapped(sweep(32, 128, false), lines));
     int told = 0;
     for (const QString& line : lines) {
         SCOPED_TRACE(line.toStdString());
@@ -1151,7 +1298,7 @@ TEST(ImportReader, AnXmlImportWithoutMemoryInItsWriteOutKeepsWhatItTells)
     const QString profile = cvxTest::tempPath(QStringLiteral("profile.data"));
     ASSERT_NO_FATAL_FAILURE(makeImportFixture(source, profile, 40));
     QStringList lines;
-    ASSERT_NO_FATAL_FAILURE(runCapped(4, 32, true, lines));
+    ASSERT_NO_FATAL_FAILURE(runCapped(sweep(4, 32, true), lines));
     int told = 0;
     for (const QString& line : lines) {
         SCOPED_TRACE(line.toStdString());
@@ -1201,5 +1348,86 @@ TEST(ImportReader, AnXmlImportWithoutMemoryInItsWriteOutKeepsWhatItTells)
         EXPECT_EQ(counted("cover\\(s\\) imported"), films);
     }
     // The room given is too little for the write-out: some runs must have met the lack of memory.
+    EXPECT_GT(told, 0);
+}
+
+namespace {
+
+// The CSV, AMC and title list files of so many films, "Film 1" onward, and an empty profile.
+void writeFlatSources(const QString& folder, const QString& profile, int films)
+{
+    QByteArray csv;
+    QByteArray amc = "Number,Checked,TranslatedTitle\n";
+    QByteArray titles;
+    for (int id = 1; id <= films; ++id) {
+        const QByteArray n = QByteArray::number(id);
+        csv += n + ",,Film " + n + '\n';
+        amc += n + ",1,Film " + n + '\n';
+        titles += "Film " + n + '\n';
+    }
+    ASSERT_TRUE(cvxTest::writeFile(folder + QStringLiteral("/films.csv"), csv) &&
+                cvxTest::writeFile(folder + QStringLiteral("/amc.csv"), amc) &&
+                cvxTest::writeFile(folder + QStringLiteral("/titles.txt"), titles));
+    ASSERT_EQ(cvxDatabase::CreateSQLiteDatabase(profile).code, 0);
+    cvxTest::setChildVariable("CVX_IMPORT_SOURCE", folder);
+    cvxTest::setChildVariable("CVX_IMPORT_TARGET", profile);
+}
+
+} // namespace
+
+// The CSV, AMC and title list imports of 100,000 films, each in fresh processes with a few MB of
+// address space to spare, capped before the read or only before the write-out, with one allocator
+// arena and with the system's. Each run ends told "Out of memory" with the profile untouched, or
+// done, or stopped in its write-out with the films not imported counted; the profile, read with
+// the sqlite3 shell, holds exactly the first films told imported. Memory that ran out in a QHash
+// insert or past the reserve in Qt's own code ended the program, or the run ended told
+// "std::bad_alloc" with no count.
+TEST(ImportReader, FlatImportsWithoutMemoryEndToldSoWithTheirCounts)
+{
+    constexpr int kFilms = 100000;
+    const QString source = cvxTest::tempPath(QStringLiteral("flat"));
+    const QString profile = cvxTest::tempPath(QStringLiteral("profile.data"));
+    ASSERT_NO_FATAL_FAILURE(writeFlatSources(source, profile, kFilms));
+    std::vector<CappedRun> runs;
+    // Capped before the write-out with one arena, each kind ran out of memory before its tally was
+    // made, and was told "std::bad_alloc" with no count.
+    for (const char* kind : {"csv", "amc", "titles"}) {
+        runs.push_back({6, true, true, kind});
+        runs.push_back({24, false, false, kind});
+    }
+    QStringList lines;
+    ASSERT_NO_FATAL_FAILURE(runCapped(runs, lines));
+    int told = 0;
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        const QStringList parts = line.split(QStringLiteral(" | "));
+        const QString copy = parts.first().section(u' ', 1);
+        const int films = cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*) FROM films;")).trimmed().toInt();
+        const QStringList imported = parts.filter(QRegularExpression(QStringLiteral("^4:\\d+ movie\\(s\\) imported$")));
+        const QStringList stopped = parts.filter(QRegularExpression(QStringLiteral("^2:Out of memory")));
+        if (parts.contains(QStringLiteral("2:Out of memory")) && imported.isEmpty()) {
+            // The read ran out: nothing was written.
+            ++told;
+            EXPECT_EQ(films, 0);
+            continue;
+        }
+        ASSERT_EQ(imported.size(), 1);
+        EXPECT_EQ(imported.first().section(u':', 1).section(u' ', 0, 0).toInt(), films);
+        if (films < kFilms) {
+            ++told;
+            ASSERT_EQ(stopped.size(), 1);
+            const QRegularExpressionMatch notImported =
+                QRegularExpression(QStringLiteral("^2:Out of memory - (\\d+) movie")).match(stopped.first());
+            ASSERT_TRUE(notImported.hasMatch());
+            EXPECT_EQ(notImported.captured(1).toInt(), kFilms - films);
+        } else {
+            EXPECT_TRUE(stopped.isEmpty());
+        }
+        EXPECT_EQ(
+            cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*), coalesce(max(ID), 0), count(DISTINCT TitreVF) "
+                                                  "FROM films WHERE TitreVF = 'Film ' || ID;"))
+                .trimmed(),
+            QStringLiteral("%1|%1|%1").arg(films));
+    }
     EXPECT_GT(told, 0);
 }

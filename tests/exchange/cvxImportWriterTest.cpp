@@ -460,6 +460,38 @@ TEST(ImportWriter, PosterBytesAndRefusedPoster)
     EXPECT_EQ(w.Counts().posters, 3);
 }
 
+// A poster the profile's format can't hold (JPEG takes at most 65,500 pixels a side) fails to
+// encode: that film goes without it, the poster named, and the run goes on. Such a failure was
+// told as a lack of memory, which ended the whole run with no film imported.
+TEST(ImportWriter, APosterThatCantBeEncodedIsThatFilmsFailureNotAShortage)
+{
+    const QString posters = cvxTest::tempPath(QStringLiteral("posters/"));
+    const QString wide = posters + QStringLiteral("Cinovaxel_00002.PNG");
+    ASSERT_TRUE(poster(Qt::blue, 66000, 4).save(wide, "PNG"));
+    for (const int id : {1, 3})
+        ASSERT_TRUE(poster(Qt::green, 64, 48)
+                        .save(posters + QStringLiteral("Cinovaxel_%1.PNG").arg(id, 5, 10, QChar('0')), "PNG"));
+    const QString db = freshProfile();
+    Data data;
+    data.ImportParameters = QVariantHash{{cvxImport::kPosterPath, posters}};
+    for (const char* title : {"Before", "Wide", "After"}) {
+        Film f = film({{"TitreVF", title}});
+        f.insert(QStringLiteral("ID"), QString::number(data.FilmsImport.size() + 1));
+        f.Affiche = cvxImport::Thumbnail(poster(Qt::red, 30, 40));
+        data.FilmsImport.append(f);
+    }
+    RecordingReport report;
+    Writer w(data, report, sqliteSettings(db));
+    w.ImportDatabase();
+    const QString messages = report.messages.join('\n');
+    EXPECT_FALSE(messages.contains(QStringLiteral("Out of memory"))) << messages.toStdString();
+    EXPECT_EQ(report.messages.filter(QDir::toNativeSeparators(wide)).size(), 1) << messages.toStdString();
+    EXPECT_EQ(rows(db, "SELECT f.TitreVF, count(a.ID) FROM films f LEFT JOIN affiches a ON a.IDFilm = f.ID "
+                       "GROUP BY f.ID ORDER BY f.ID;"),
+              QStringList({"Before|1", "Wide|0", "After|1"}));
+    EXPECT_TRUE(report.messages.contains(QStringLiteral("4:2 cover(s) imported"))) << messages.toStdString();
+}
+
 // Where no thread can start (every new thread asks for more address space than there is), the
 // import makes each film ready itself and stores them all; a child process bears the condition.
 TEST(ImportWriter, WhereNoThreadCanStartTheFilmsAreStoredAllTheSame)

@@ -124,6 +124,8 @@ TEST(ProcessRun, AnEscapingExceptionBecomesAnErrorMessage)
     } cases[] = {
         {[] { throw std::runtime_error("disk full"); }, QStringLiteral("disk full")},
         {[] { throw 42; }, QStringLiteral("Unknown error")},
+        // As the rest of the program says it, not as the library names the exception.
+        {[] { throw std::bad_alloc(); }, QStringLiteral("Out of memory")},
     };
     for (const auto& c : cases) {
         cvxProcessRun run;
@@ -237,7 +239,7 @@ CVX_TEST_CHILD(ProcessRunWithoutMemoryChild)
     run.Wait();
     const std::vector<cvxProcessMessage> messages = run.TakeMessages();
     ASSERT_EQ(messages.size(), 1U);
-    EXPECT_EQ(messages[0].Message.toStdString(), "std::bad_alloc");
+    EXPECT_EQ(messages[0].Message.toStdString(), "Out of memory");
     EXPECT_EQ(messages[0].Icon, Process::Error);
 }
 
