@@ -2,24 +2,7 @@
 
 #include "CommunImages.h"
 #include "cvxExportWriters.h"
-
-#include <QBuffer>
-#include <QImageWriter>
-
-namespace {
-
-QByteArray jpeg(const QImage& image)
-{
-    QByteArray octets;
-    QBuffer tampon(&octets);
-    tampon.open(QIODevice::WriteOnly);
-    QImageWriter writer(&tampon, "jpeg");
-    if (!writer.write(image))
-        return {};
-    return octets;
-}
-
-} // namespace
+#include "cvxPosterCodec.h"
 
 cvxAfficheEncodee cvxExportEncodage::operator()(const QImage& affiche) const
 {
@@ -29,8 +12,10 @@ cvxAfficheEncodee cvxExportEncodage::operator()(const QImage& affiche) const
         return encodee;
     if (fichier) {
         const QImage image = cvxExportWriters::ImageAffiche(affiche, redimensionner, largeur, hauteur);
+        // Each thread's own writer, its plugin looked up with its first poster.
+        thread_local cvxPosterCodec::JpegEncoder jpeg;
         if (!image.isNull())
-            encodee.octets = jpeg(image);
+            encodee.octets = jpeg.Encode(image);
     }
     if (vignette) {
         QImage copie = affiche;

@@ -10,6 +10,7 @@
 #include "cvxDiskScan.h"
 #include "cvxMemory.h"
 #include "cvxNfo.h"
+#include "cvxPosterCodec.h"
 #include "lsCommuns.h"
 #include "lsImporter.h"
 #include "lsRechercheInternet.h"
@@ -75,17 +76,6 @@ QImage readPicture(const QString& path)
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     return reader.read();
-}
-
-// The format the first bytes show for the two formats posters come in; empty for another, left to
-// the readers' own probing. Naming it spares the probing of every image format.
-QByteArray formatOf(const QByteArray& head)
-{
-    if (head.startsWith("\xFF\xD8\xFF"))
-        return QByteArrayLiteral("jpeg");
-    if (head.startsWith("\x89PNG\r\n\x1A\n"))
-        return QByteArrayLiteral("png");
-    return {};
 }
 
 // Exactly n bytes of the file from where it stands.
@@ -204,7 +194,7 @@ QSize pictureSize(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray format = formatOf(file.peek(8));
+    const QByteArray format = cvxPosterCodec::FormatOf(file.peek(8));
     if (format == "jpeg")
         return jpegSize(file);
     if (format == "png")
@@ -214,38 +204,12 @@ QSize pictureSize(const QString& path)
     return reader.size();
 }
 
-// The bytes a picture of that size and format holds; 0 for one that QImage can't hold.
-qsizetype pictureBytes(QSize size, QImage::Format format)
-{
-    const qsizetype depth = QImage::toPixelFormat(format).bitsPerPixel();
-    if (size.isEmpty() || depth <= 0 || size.width() > (std::numeric_limits<int>::max() - 31) / depth)
-        return 0;
-    return qsizetype((size.width() * depth + 31) >> 5 << 2) * size.height();
-}
-
-// A picture decoded by content, in a work that holds the memory reserve. The size and format the
-// reader will give are read first and the picture is allocated here, where a failure stops the
-// work, within the readers' own bound: the decoder fills it in place, and the large allocation
-// never fails inside QtGui, which has no unwinding. What the lookup and the decoder take besides
-// is small, drawn on the reserve when short, and seen after the decode.
+// A picture decoded in a work that holds the memory reserve: the reserve's mark is looked at on
+// both sides of the decode, whose large allocation is made in our code.
 QImage decodePicture(QIODevice& device)
 {
     cvxMemory::ThrowIfShort();
-    QImageReader reader(&device);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    const QImage::Format format = reader.imageFormat();
-    cvxMemory::ThrowIfShort();
-    const qsizetype bytes = pictureBytes(size, format);
-    const qsizetype limit = qsizetype(QImageReader::allocationLimit()) << 20;
-    QImage picture;
-    if (bytes > 0 && (limit == 0 || bytes <= limit)) {
-        picture = QImage(size, format);
-        if (picture.isNull())
-            throw std::bad_alloc();
-    }
-    if (!reader.read(&picture))
-        picture = QImage();
+    QImage picture = cvxPosterCodec::Decode(device);
     cvxMemory::ThrowIfShort();
     return picture;
 }
@@ -371,7 +335,7 @@ Poster ReadPosterFile(const QString& path)
     buffer.open(QIODevice::ReadOnly);
     // A JPEG is stored as it is, its header read by hand: without QtGui, and without its plugin,
     // which a process short of room can't load.
-    if (formatOf(bytes) == "jpeg") {
+    if (cvxPosterCodec::FormatOf(bytes) == "jpeg") {
         if (jpegSize(buffer).isValid()) {
             poster.jpeg = std::move(bytes);
             return poster;

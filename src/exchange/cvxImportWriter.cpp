@@ -8,16 +8,15 @@
 #include "cvxDatabase.h"
 #include "cvxMemory.h"
 #include "cvxNfo.h"
+#include "cvxPosterCodec.h"
 #include "cvxRunTally.h"
 #include "cvxThreads.h"
 #include "lsCommuns.h"
 #include "lsImporter.h"
 #include "lsRechercheInternet.h"
 
-#include <QBuffer>
 #include <QDebug>
 #include <QDir>
-#include <QImageWriter>
 
 #include <algorithm>
 #include <array>
@@ -69,42 +68,6 @@ QString sqlError(const cvxError& error)
     return lsCommuns::kErreurSQL() + QLatin1Char(' ') + error.message + QLatin1Char('(') + QString::number(error.code) +
            QLatin1Char(')');
 }
-
-// Decoded posters as the profile stores them, in JPEG, on one thread. QImageWriter looks up its
-// plugin holding a lock of QtGui's, which an allocation failing inside leaves held for good (QtGui
-// has no unwinding): the lookup is made once, when the encoder is made at the start of the
-// write-out, and the one writer serves every poster after it. The encoding is looked at on both
-// sides; a picture held in memory fails to encode into memory only for want of memory, which
-// stops the work as any lack does.
-class JpegEncoder
-{
-public:
-    JpegEncoder()
-    {
-        m_buffer.open(QIODevice::WriteOnly);
-        m_writer.setDevice(&m_buffer);
-        m_writer.setFormat("JPG");
-        m_ready = m_writer.canWrite();
-    }
-
-    QByteArray Encode(const QImage& picture)
-    {
-        cvxMemory::ThrowIfShort();
-        m_buffer.buffer().clear();
-        m_buffer.seek(0);
-        if (!m_ready || !m_writer.write(picture) || m_buffer.data().isEmpty())
-            throw std::bad_alloc();
-        QByteArray bytes = m_buffer.data();
-        m_buffer.buffer().clear();
-        cvxMemory::ThrowIfShort();
-        return bytes;
-    }
-
-private:
-    QBuffer m_buffer;
-    QImageWriter m_writer;
-    bool m_ready = false;
-};
 
 // A film made ready to store: its record filled and its poster read, a decoded one encoded.
 struct Ready
@@ -430,14 +393,18 @@ void Writer::ImportDatabase()
     // once made.
     std::optional<ReadyQueue> ahead(std::in_place, outOfMemory ? 0 : n, [this](qint64 i) {
         // Each thread's own, made with its first film.
-        thread_local JpegEncoder encoder;
+        thread_local cvxPosterCodec::JpegEncoder encoder;
         const Film& f = m_data.FilmsImport.at(i);
         Ready ready;
         if (f.Importer) {
             FillRecord(ready.record, f);
             ready.poster = FullPoster(f);
-            if (ready.poster.jpeg.isEmpty() && !ready.poster.picture.isNull())
+            if (ready.poster.jpeg.isEmpty() && !ready.poster.picture.isNull()) {
                 ready.poster.jpeg = encoder.Encode(std::exchange(ready.poster.picture, QImage()));
+                // A picture held in memory fails to encode into memory only for want of memory.
+                if (ready.poster.jpeg.isEmpty())
+                    throw std::bad_alloc();
+            }
         }
         cvxMemory::ThrowIfShort();
         return ready;

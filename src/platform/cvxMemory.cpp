@@ -1,5 +1,6 @@
 #include "cvxMemory.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -46,6 +47,9 @@ void giveASlice()
     throw std::bad_alloc();
 }
 
+std::mutex gRoomMutex; // one Room at a time
+bool gLent = false;    // guarded by gMutex: a slice is handed back to a Room
+
 } // namespace
 
 void HoldReserve()
@@ -73,6 +77,39 @@ void ThrowIfShort()
 {
     if (Short())
         throw std::bad_alloc();
+}
+
+Room::Room()
+{
+    gRoomMutex.lock();
+    const std::lock_guard lock(gMutex);
+    for (void*& slice : gSlices) {
+        if (slice == nullptr)
+            continue;
+        ::munmap(slice, kSlice);
+        slice = nullptr;
+        gLent = true;
+        return;
+    }
+}
+
+Room::~Room()
+{
+    {
+        const std::lock_guard lock(gMutex);
+        if (gLent) {
+            gLent = false;
+            void* again = mapSlice();
+            const auto free = std::find(gSlices.begin(), gSlices.end(), nullptr);
+            if (again == nullptr)
+                ++gMissing;
+            else if (free != gSlices.end())
+                *free = again;
+            else
+                ::munmap(again, kSlice);
+        }
+    }
+    gRoomMutex.unlock();
 }
 
 } // namespace cvxMemory
