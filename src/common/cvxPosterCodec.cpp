@@ -120,6 +120,21 @@ QImage Decode(const QByteArray& bytes)
     return Decode(buffer);
 }
 
+QByteArray EncodeJpeg(const QImage& picture)
+{
+    QImageIOPlugin* plugin = pluginOf(QByteArrayLiteral("jpeg"));
+    if (plugin == nullptr || picture.isNull() || picture.width() > kJpegSide || picture.height() > kJpegSide)
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return {};
+    const std::unique_ptr<QImageIOHandler> handler(plugin->create(&buffer, QByteArrayLiteral("jpeg")));
+    if (!handler || !handler->write(picture))
+        return {};
+    return bytes;
+}
+
 JpegEncoder::JpegEncoder()
 {
     m_buffer.open(QIODevice::WriteOnly);

@@ -33,6 +33,10 @@ namespace cvxPosterCodec {
 [[nodiscard]] QImage Decode(QIODevice& device);
 [[nodiscard]] QImage Decode(const QByteArray& bytes);
 
+// A picture in JPEG by the plugin's own handler, for code the windows call too: no mark looked at.
+// Empty when it could not be encoded.
+[[nodiscard]] QByteArray EncodeJpeg(const QImage& picture);
+
 // Pictures encoded in JPEG, one after another on one thread, by one handler of the plugin. Looks
 // at the reserve's mark on both sides, so only for a worker's run that holds the reserve.
 class JpegEncoder

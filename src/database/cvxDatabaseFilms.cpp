@@ -139,11 +139,11 @@ QString changeStamp()
     return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
+// Without QImageWriter's plugin lookup, whose lock a failure inside would keep.
 bool encodeJpeg(const QImage& picture, QByteArray& bytes)
 {
-    bytes.clear();
-    QBuffer buffer(&bytes);
-    return buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPG") && !bytes.isEmpty();
+    bytes = cvxPosterCodec::EncodeJpeg(picture);
+    return !bytes.isEmpty();
 }
 
 // The stored bytes of the record's poster while it is still the picture read with them, and a
