@@ -115,7 +115,7 @@ namespace {
 
 constexpr int kPosterFilms = 300;
 
-// The export of the films of CVX_MOBILE_PROFIL with their posters, reduced, to CVX_MOBILE_FICHIER,
+// The export of the films of CVX_MOBILE_PROFIL with their posters, as stored, to CVX_MOBILE_FICHIER,
 // with CVX_SPARE_MB of address space to spare past what the process holds with the profile open
 // and a poster shown. How it ended, and what it told.
 CVX_TEST_CHILD(MobileExportWithoutMemory)
@@ -157,11 +157,11 @@ CVX_TEST_CHILD(MobileExportWithoutMemory)
 
 } // namespace
 
-// The phone export of films with posters, each in a fresh process with 16 to 240 MB of address
+// The phone export of films with posters, each in a fresh process with 2 to 240 MB of address
 // space to spare, with the allocator's arenas as the system sets them and with one. Each run ends,
 // in time: told "Out of memory", the phone's file not made, or done with every film and poster in
-// the file, as the sqlite3 shell reads it. Posters that could not be decoded for want of room went
-// as films without one.
+// the file, as the sqlite3 shell reads it. Short of room, the export ended the program
+// (std::bad_alloc through the window's timer).
 TEST(MobileExportWithoutMemory, EndsToldSoOrDoneWithEveryPoster)
 {
     const QString profile = cvxTest::tempPath(QStringLiteral("profil.data"));
@@ -188,7 +188,7 @@ TEST(MobileExportWithoutMemory, EndsToldSoOrDoneWithEveryPoster)
         bool oneArena;
     };
     std::vector<Capped> runs;
-    for (int mb = 16; mb <= 240; mb += 32)
+    for (const int mb : {2, 4, 6, 8, 12, 16, 48, 240})
         for (const bool oneArena : {true, false})
             runs.push_back({mb, oneArena});
     constexpr size_t kAtOnce = 4;
