@@ -30,16 +30,25 @@ void* mapSlice()
     return p == MAP_FAILED ? nullptr : p;
 }
 
+// Unmaps one slice held; false when none is. With gMutex held.
+bool unmapASlice()
+{
+    for (void*& slice : gSlices) {
+        if (slice == nullptr)
+            continue;
+        ::munmap(slice, kSlice);
+        slice = nullptr;
+        return true;
+    }
+    return false;
+}
+
 // operator new calls this when the allocator has nothing, then tries again.
 void giveASlice()
 {
     {
         const std::lock_guard lock(gMutex);
-        for (void*& slice : gSlices) {
-            if (slice == nullptr)
-                continue;
-            ::munmap(slice, kSlice);
-            slice = nullptr;
+        if (unmapASlice()) {
             ++gMissing;
             return;
         }
@@ -83,14 +92,7 @@ Room::Room()
 {
     gRoomMutex.lock();
     const std::lock_guard lock(gMutex);
-    for (void*& slice : gSlices) {
-        if (slice == nullptr)
-            continue;
-        ::munmap(slice, kSlice);
-        slice = nullptr;
-        gLent = true;
-        return;
-    }
+    gLent = unmapASlice();
 }
 
 Room::~Room()

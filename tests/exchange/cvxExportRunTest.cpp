@@ -4,13 +4,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <sys/resource.h>
 
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 using namespace cvxExportTest;
@@ -453,67 +451,52 @@ TEST_F(ExportRun, AnExportOfPostersWithoutMemoryEndsToldSoOrDone)
         for (int mb = 16; mb <= 240; mb += 32)
             for (const bool oneArena : {true, false})
                 runs.push_back({format, mb, oneArena});
-    constexpr size_t kAtOnce = 4;
+    std::vector<QString> folders;
+    std::vector<QHash<QString, QString>> variables;
+    for (const Capped& c : runs) {
+        folders.push_back(cvxTest::tempPath(QStringLiteral("capped%1/").arg(folders.size())));
+        (void)options(profile, folders.back());
+        variables.push_back({{QStringLiteral("CVX_EXPORT_FOLDER"), folders.back()},
+                             {QStringLiteral("CVX_EXPORT_FORMAT"), QLatin1String(c.format)},
+                             {QStringLiteral("CVX_SPARE_MB"), QString::number(c.spare)},
+                             {QStringLiteral("MALLOC_ARENA_MAX"), c.oneArena ? QStringLiteral("1") : QString()}});
+    }
+    const std::vector<cvxTest::ChildEnd> ends = cvxTest::runChildren("ExportPostersWithoutMemory", variables);
     int told = 0;
     int done = 0;
-    for (size_t first = 0; first < runs.size(); first += kAtOnce) {
-        std::vector<std::unique_ptr<QProcess>> children; // killed with the test when it fails
-        std::vector<QString> folders;
-        for (size_t r = first; r < std::min(first + kAtOnce, runs.size()); ++r) {
-            const QString out = cvxTest::tempPath(QStringLiteral("capped%1/").arg(r));
-            (void)options(profile, out);
-            folders.push_back(out);
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("CVX_EXPORT_FOLDER"), out);
-            environment.insert(QStringLiteral("CVX_EXPORT_FORMAT"), QLatin1String(runs[r].format));
-            environment.insert(QStringLiteral("CVX_SPARE_MB"), QString::number(runs[r].spare));
-            environment.remove(QStringLiteral("MALLOC_ARENA_MAX"));
-            if (runs[r].oneArena)
-                environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
-            auto& child = children.emplace_back(std::make_unique<QProcess>());
-            child->setProcessEnvironment(environment);
-            child->start(QCoreApplication::applicationFilePath(),
-                         cvxTest::childArguments("ExportPostersWithoutMemory"));
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const Capped& c = runs[r];
+        const QStringList lines = QString::fromUtf8(ends[r].output).split(u'\n', Qt::SkipEmptyParts);
+        SCOPED_TRACE(QStringLiteral("%1 with %2 MB to spare%3:\n%4")
+                         .arg(QLatin1String(c.format))
+                         .arg(c.spare)
+                         .arg(QLatin1String(c.oneArena ? " and one arena" : ""))
+                         .arg(lines.join(u'\n'))
+                         .toStdString());
+        ASSERT_TRUE(ends[r].ended) << "never ended";
+        ASSERT_TRUE(ends[r].normal) << ends[r].errors.toStdString();
+        const QStringList made = listing(folders[r]);
+        if (lines.contains(QStringLiteral("2|2026-03-05 07:08:09 : Out of memory"))) {
+            ++told;
+            EXPECT_EQ(tail(lines, 2), (QStringList{kFailed, kEnd}));
+            EXPECT_EQ(made, QStringList{QStringLiteral("Posters")});
+            continue;
         }
-        for (size_t k = 0; k < children.size(); ++k) {
-            const Capped& c = runs[first + k];
-            QProcess& child = *children[k];
-            const bool ended = child.waitForFinished(60000);
-            if (!ended)
-                child.kill();
-            const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-            SCOPED_TRACE(QStringLiteral("%1 with %2 MB to spare%3:\n%4")
-                             .arg(QLatin1String(c.format))
-                             .arg(c.spare)
-                             .arg(QLatin1String(c.oneArena ? " and one arena" : ""))
-                             .arg(lines.join(u'\n'))
-                             .toStdString());
-            ASSERT_TRUE(ended) << "never ended";
-            ASSERT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
-                << child.readAllStandardError().toStdString();
-            const QStringList made = listing(folders[k]);
-            if (lines.contains(QStringLiteral("2|2026-03-05 07:08:09 : Out of memory"))) {
-                ++told;
-                EXPECT_EQ(tail(lines, 2), (QStringList{kFailed, kEnd}));
-                EXPECT_EQ(made, QStringList{QStringLiteral("Posters")});
-                continue;
-            }
-            ++done;
-            const QString films = QString::number(kPosterFilms);
-            EXPECT_EQ(tail(lines, 4), (QStringList{QStringLiteral("0|%1 movie(s) exported").arg(films),
-                                                   QStringLiteral("0|0 lent(s) exported"),
-                                                   QStringLiteral("0|%1 poster(s) exported").arg(films), kEnd}));
-            if (c.format == QLatin1String("XML")) {
-                const QString xml = QDir(folders[k]).filePath(QStringLiteral("Cinovaxel_Movies.XML"));
-                EXPECT_EQ(xmlPath(xml, QStringLiteral("count(/Cinovaxel_Films/Film)")), films);
-                EXPECT_EQ(made.filter(QRegularExpression(QStringLiteral("^Posters/Cinovaxel_\\d+\\.JPG$"))).size(),
-                          kPosterFilms);
-                EXPECT_EQ(jpegSize(QDir(folders[k]).filePath(QStringLiteral("Posters/Cinovaxel_00010.JPG"))),
-                          QStringLiteral("600x900"));
-            } else {
-                EXPECT_EQ(made.filter(QRegularExpression(QStringLiteral("\\.nfo$"))).size(), kPosterFilms);
-                EXPECT_EQ(made.filter(QRegularExpression(QStringLiteral("\\.tbn$"))).size(), kPosterFilms);
-            }
+        ++done;
+        const QString films = QString::number(kPosterFilms);
+        EXPECT_EQ(tail(lines, 4), (QStringList{QStringLiteral("0|%1 movie(s) exported").arg(films),
+                                               QStringLiteral("0|0 lent(s) exported"),
+                                               QStringLiteral("0|%1 poster(s) exported").arg(films), kEnd}));
+        if (c.format == QLatin1String("XML")) {
+            const QString xml = QDir(folders[r]).filePath(QStringLiteral("Cinovaxel_Movies.XML"));
+            EXPECT_EQ(xmlPath(xml, QStringLiteral("count(/Cinovaxel_Films/Film)")), films);
+            EXPECT_EQ(made.filter(QRegularExpression(QStringLiteral("^Posters/Cinovaxel_\\d+\\.JPG$"))).size(),
+                      kPosterFilms);
+            EXPECT_EQ(jpegSize(QDir(folders[r]).filePath(QStringLiteral("Posters/Cinovaxel_00010.JPG"))),
+                      QStringLiteral("600x900"));
+        } else {
+            EXPECT_EQ(made.filter(QRegularExpression(QStringLiteral("\\.nfo$"))).size(), kPosterFilms);
+            EXPECT_EQ(made.filter(QRegularExpression(QStringLiteral("\\.tbn$"))).size(), kPosterFilms);
         }
     }
     // The room goes from too little for the posters to enough.

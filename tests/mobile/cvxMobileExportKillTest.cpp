@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -16,7 +15,6 @@
 #include <sys/resource.h>
 
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -191,54 +189,41 @@ TEST(MobileExportWithoutMemory, EndsToldSoOrDoneWithEveryPoster)
     for (const int mb : {2, 4, 6, 8, 12, 16, 48, 240})
         for (const bool oneArena : {true, false})
             runs.push_back({mb, oneArena});
-    constexpr size_t kAtOnce = 4;
+    std::vector<QString> files;
+    std::vector<QHash<QString, QString>> variables;
+    for (const Capped& c : runs) {
+        files.push_back(cvxTest::tempPath(QStringLiteral("mobile%1/cinovaxel_mobile.data").arg(files.size())));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(files.back()).path()));
+        variables.push_back({{QStringLiteral("CVX_MOBILE_FICHIER"), files.back()},
+                             {QStringLiteral("CVX_SPARE_MB"), QString::number(c.spare)},
+                             {QStringLiteral("MALLOC_ARENA_MAX"), c.oneArena ? QStringLiteral("1") : QString()}});
+    }
+    const std::vector<cvxTest::ChildEnd> ends = cvxTest::runChildren("MobileExportWithoutMemory", variables);
+    const QString writeError = QString::number(int(cvxMobileExport::Etape::ErreurEcriture)) + u'|';
     int told = 0;
     int done = 0;
-    for (size_t first = 0; first < runs.size(); first += kAtOnce) {
-        std::vector<std::unique_ptr<QProcess>> children; // killed with the test when it fails
-        std::vector<QString> files;
-        for (size_t r = first; r < std::min(first + kAtOnce, runs.size()); ++r) {
-            files.push_back(cvxTest::tempPath(QStringLiteral("mobile%1/cinovaxel_mobile.data").arg(r)));
-            ASSERT_TRUE(QDir().mkpath(QFileInfo(files.back()).path()));
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("CVX_MOBILE_FICHIER"), files.back());
-            environment.insert(QStringLiteral("CVX_SPARE_MB"), QString::number(runs[r].spare));
-            environment.remove(QStringLiteral("MALLOC_ARENA_MAX"));
-            if (runs[r].oneArena)
-                environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
-            auto& child = children.emplace_back(std::make_unique<QProcess>());
-            child->setProcessEnvironment(environment);
-            child->start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("MobileExportWithoutMemory"));
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const QString line = QString::fromUtf8(ends[r].output).trimmed();
+        SCOPED_TRACE(QStringLiteral("%1 MB to spare%2: %3")
+                         .arg(runs[r].spare)
+                         .arg(QLatin1String(runs[r].oneArena ? " and one arena" : ""), line)
+                         .toStdString());
+        ASSERT_TRUE(ends[r].ended) << "never ended";
+        ASSERT_TRUE(ends[r].normal) << ends[r].errors.toStdString();
+        // Before the first film, the profile's connection may fail for want of memory, told by
+        // SQLite itself.
+        if (line == writeError + QStringLiteral("Out of memory") ||
+            (line.startsWith(writeError) && line.contains(QLatin1String("out of memory")))) {
+            ++told;
+            EXPECT_FALSE(QFileInfo::exists(files[r]));
+            continue;
         }
-        for (size_t k = 0; k < children.size(); ++k) {
-            QProcess& child = *children[k];
-            const bool ended = child.waitForFinished(60000);
-            if (!ended)
-                child.kill();
-            const QString line = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
-            SCOPED_TRACE(QStringLiteral("%1 MB to spare%2: %3")
-                             .arg(runs[first + k].spare)
-                             .arg(QLatin1String(runs[first + k].oneArena ? " and one arena" : ""), line)
-                             .toStdString());
-            ASSERT_TRUE(ended) << "never ended";
-            ASSERT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
-                << child.readAllStandardError().toStdString();
-            // Before the first film, the profile's connection may fail for want of memory, told by
-            // SQLite itself.
-            if (line == QStringLiteral("%1|Out of memory").arg(int(cvxMobileExport::Etape::ErreurEcriture)) ||
-                (line.startsWith(QStringLiteral("%1|").arg(int(cvxMobileExport::Etape::ErreurEcriture))) &&
-                 line.contains(QLatin1String("out of memory")))) {
-                ++told;
-                EXPECT_FALSE(QFileInfo::exists(files[k]));
-                continue;
-            }
-            ++done;
-            EXPECT_EQ(line, QStringLiteral("%1|").arg(int(cvxMobileExport::Etape::Fini)));
-            EXPECT_EQ(cvxTest::sqlite3(files[k], QStringLiteral("SELECT count(*) FROM films;")).trimmed(),
-                      QString::number(kPosterFilms));
-            EXPECT_EQ(cvxTest::sqlite3(files[k], QStringLiteral("SELECT count(DISTINCT IDFilm) FROM affiches;")).trimmed(),
-                      QString::number(kPosterFilms));
-        }
+        ++done;
+        EXPECT_EQ(line, QStringLiteral("%1|").arg(int(cvxMobileExport::Etape::Fini)));
+        EXPECT_EQ(cvxTest::sqlite3(files[r], QStringLiteral("SELECT count(*) FROM films;")).trimmed(),
+                  QString::number(kPosterFilms));
+        EXPECT_EQ(cvxTest::sqlite3(files[r], QStringLiteral("SELECT count(DISTINCT IDFilm) FROM affiches;")).trimmed(),
+                  QString::number(kPosterFilms));
     }
     // The room goes from too little for the posters to enough.
     EXPECT_GT(told, 0);
