@@ -46,7 +46,7 @@ bool registerChild(const char* name, void (*body)());
 // How one child of runChildren ended.
 struct ChildEnd
 {
-    bool ended = false; // false: still running at the deadline, and killed
+    bool ended = false;  // false: still running at the deadline, and killed
     bool normal = false; // ended by itself, exit code 0
     QByteArray output;
     QByteArray errors;
