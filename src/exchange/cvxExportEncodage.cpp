@@ -12,7 +12,7 @@ cvxAfficheEncodee cvxExportEncodage::operator()(const QImage& affiche) const
         return encodee;
     if (fichier) {
         const QImage image = cvxExportWriters::ImageAffiche(affiche, redimensionner, largeur, hauteur);
-        // Each thread's own writer, its plugin looked up with its first poster.
+        // Each thread's own handler, made with its first poster.
         thread_local cvxPosterCodec::JpegEncoder jpeg;
         if (!image.isNull())
             encodee.octets = jpeg.Encode(image);

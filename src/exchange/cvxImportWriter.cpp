@@ -401,7 +401,7 @@ void Writer::ImportDatabase()
             ready.poster = FullPoster(f);
             if (ready.poster.jpeg.isEmpty() && !ready.poster.picture.isNull()) {
                 ready.poster.jpeg = encoder.Encode(std::exchange(ready.poster.picture, QImage()));
-                // A picture held in memory fails to encode into memory only for want of memory.
+                // A picture JPEG can't hold stops the write-out as a shortage does.
                 if (ready.poster.jpeg.isEmpty())
                     throw std::bad_alloc();
             }
