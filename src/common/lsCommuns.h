@@ -12,6 +12,8 @@ CVX_TEXT(lsCommuns, kAfficher, "Show")
 CVX_TEXT(lsCommuns, kAfficherLaReference, "Show reference")
 CVX_TEXT(lsCommuns, kAfficherLeTitre, "Show title")
 CVX_TEXT(lsCommuns, kAffiches, "%1 poster(s)")
+CVX_TEXT(lsCommuns, kAfficheRefuseeParJpeg, "The JPEG encoder refused the picture")
+CVX_TEXT(lsCommuns, kAfficheTropGrandePourJpeg, "JPEG holds no side over 65,500 pixels")
 CVX_TEXT(lsCommuns, kAide, "Help")
 CVX_TEXT(lsCommuns, kAjoutPeutEtreGarde,
          "The server did not answer the save of this movie and can't be reached to check whether it kept it: the "

@@ -3,6 +3,7 @@
 #include "cvxDBSchema.h"
 #include "cvxDatabase.h"
 #include "cvxFilmColumns.h"
+#include "cvxPosterCodec.h"
 #include "cvxSQLiteRows.h"
 #include "cvxTexts.h"
 
@@ -11,6 +12,8 @@
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <new>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDatabase)
 
@@ -136,11 +139,11 @@ QString changeStamp()
     return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
+// Without QImageWriter's plugin lookup, whose lock a failure inside would keep.
 bool encodeJpeg(const QImage& picture, QByteArray& bytes)
 {
-    bytes.clear();
-    QBuffer buffer(&bytes);
-    return buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPG") && !bytes.isEmpty();
+    bytes = cvxPosterCodec::EncodeJpeg(picture);
+    return !bytes.isEmpty();
 }
 
 // The stored bytes of the record's poster while it is still the picture read with them, and a
@@ -632,7 +635,12 @@ QByteArray cvxDatabase::ReadCoverID(qint64 filmID)
     dbRecord.IDAffiche = query.value(0).toLongLong();
     dbRecord.Taille = query.value(1).toLongLong();
     QByteArray bytes = query.value(2).toByteArray();
-    dbRecord.Affiche = QImage::fromData(bytes);
+    // A picture with no room is shown as none, as a failed decode is.
+    try {
+        dbRecord.Affiche = cvxPosterCodec::Decode(bytes);
+    } catch (const std::bad_alloc&) {
+        dbRecord.Affiche = QImage();
+    }
     return bytes;
 }
 

@@ -2,24 +2,7 @@
 
 #include "CommunImages.h"
 #include "cvxExportWriters.h"
-
-#include <QBuffer>
-#include <QImageWriter>
-
-namespace {
-
-QByteArray jpeg(const QImage& image)
-{
-    QByteArray octets;
-    QBuffer tampon(&octets);
-    tampon.open(QIODevice::WriteOnly);
-    QImageWriter writer(&tampon, "jpeg");
-    if (!writer.write(image))
-        return {};
-    return octets;
-}
-
-} // namespace
+#include "cvxPosterCodec.h"
 
 cvxAfficheEncodee cvxExportEncodage::operator()(const QImage& affiche) const
 {
@@ -29,8 +12,12 @@ cvxAfficheEncodee cvxExportEncodage::operator()(const QImage& affiche) const
         return encodee;
     if (fichier) {
         const QImage image = cvxExportWriters::ImageAffiche(affiche, redimensionner, largeur, hauteur);
+        // Each thread's own handler, made with its first poster.
+        thread_local cvxPosterCodec::JpegEncoder jpeg;
+        // A picture that can't be encoded is that poster's failure, told where its file is made.
+        QString echec;
         if (!image.isNull())
-            encodee.octets = jpeg(image);
+            encodee.octets = jpeg.Encode(image, echec);
     }
     if (vignette) {
         QImage copie = affiche;

@@ -13,7 +13,8 @@ struct cvxAfficheEncodee
     QImage vignette;
 };
 
-// The one poster encoding of every format, made on a pool thread for the films read by block.
+// The one poster encoding of every format, made on a pool thread for the films read by block, in
+// a run that holds the memory reserve.
 struct cvxExportEncodage
 {
     bool fichier = false; // the format writes a picture file

@@ -1,6 +1,8 @@
 #include "cvxExportLots.h"
 
 #include "cvxDatabase.h"
+#include "cvxMemory.h"
+#include "cvxPosterCodec.h"
 
 #include <algorithm>
 
@@ -45,7 +47,10 @@ bool cvxExportLots::Lire(qsizetype indice, const cvxExportEncodage& encoder)
         for (const qint64 id : bloc)
             if (mOctets.contains(id) && !mEncodees.contains(id))
                 mEncodees.insert(id, mEncodage.push([encoder, octets = mOctets.value(id)] {
-                    return encoder(QImage::fromData(octets));
+                    cvxMemory::ThrowIfShort();
+                    cvxAfficheEncodee encodee = encoder(cvxPosterCodec::Decode(octets));
+                    cvxMemory::ThrowIfShort();
+                    return encodee;
                 }));
     return true;
 }

@@ -8,6 +8,7 @@
 #include "cvxExportEcrivainXML.h"
 #include "cvxExportLots.h"
 #include "cvxFichierDeTravail.h"
+#include "cvxMemory.h"
 #include "cvxNfo.h"
 #include "lsCommuns.h"
 #include "lsExporter.h"
@@ -108,6 +109,8 @@ void cvxExportRun::Run(const Sink& sink)
     // undone.
     bool aucunFilm = false;
     const auto ecrire = [&]() -> cvxError {
+        // Held from the first file to the last: without it whole, the run doesn't start.
+        cvxMemory::HoldReserve();
         if (cvxError erreur = ecrivain->Ouvrir())
             return erreur;
         if (listeID.isEmpty()) {
@@ -130,6 +133,7 @@ void cvxExportRun::Run(const Sink& sink)
             const qint64 id = listeID.at(indiceTraitement);
             if (!lots.Lire(indiceTraitement, encodage))
                 return echecSQL();
+            cvxMemory::ThrowIfShort();
             const cvxDBRecord* lu = lots.Film(id);
             cvxAfficheEncodee affiche;
             cvxDBBorrowerList listePrets;
@@ -149,6 +153,7 @@ void cvxExportRun::Run(const Sink& sink)
             }
             if (cvxError erreur = ecrivain->Film({*lu, listePrets, affiche}))
                 return erreur;
+            cvxMemory::ThrowIfShort();
 
             if (sink.film)
                 sink.film(indiceTraitement + 1, nbFilms, lu->TitreVF, affiche.vignette);
@@ -158,6 +163,7 @@ void cvxExportRun::Run(const Sink& sink)
         }
         if (indiceTraitement >= listeID.size())
             indiceTraitement = listeID.size() - 1;
+        cvxMemory::ThrowIfShort();
         return ecrivain->Terminer();
     };
     cvxError erreur;

@@ -6,6 +6,7 @@
 #include "lsCommuns.h"
 
 #include <QDir>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <array>
@@ -140,33 +141,6 @@ bool sansAucun(const QString& text, const char16_t (&quatre)[4])
     return true;
 }
 
-// Whether a text is ASCII with nothing to escape or leave out: its UTF-8 is its characters, one byte
-// each.
-bool xmlAscii(const char16_t* c, qsizetype n)
-{
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    const __m128i controle = _mm_set1_epi16(0x20);
-    const __m128i haut = _mm_set1_epi16(0x7F);
-    const __m128i et = _mm_set1_epi16(u'&');
-    const __m128i inf = _mm_set1_epi16(u'<');
-    const __m128i sup = _mm_set1_epi16(u'>');
-    for (; i + 8 <= n; i += 8) {
-        // Signed compares: anything from U+8000 on reads as negative, so below the controls.
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
-        const __m128i a = _mm_or_si128(_mm_cmplt_epi16(x, controle), _mm_cmpgt_epi16(x, haut));
-        const __m128i b =
-            _mm_or_si128(_mm_cmpeq_epi16(x, et), _mm_or_si128(_mm_cmpeq_epi16(x, inf), _mm_cmpeq_epi16(x, sup)));
-        if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0)
-            return false;
-    }
-#endif
-    for (; i < n; ++i)
-        if (c[i] < 0x20 || c[i] > 0x7F || c[i] == u'&' || c[i] == u'<' || c[i] == u'>')
-            return false;
-    return true;
-}
-
 // The escaping itself, for a text xmlSimple turned down.
 void echapper(QString& out, const QString& text)
 {
@@ -204,34 +178,19 @@ void echapper(QString& out, const QString& text)
 
 void AjouterXmlUtf8(QByteArray& out, const QString& text)
 {
-    const char16_t* c = reinterpret_cast<const char16_t*>(text.utf16());
-    const qsizetype n = text.size();
-    if (n == 0)
+    if (text.isEmpty())
         return;
-    // Most values are plain ASCII: their bytes are written straight, with no text made for them.
-    if (xmlAscii(c, n)) {
-        const qsizetype debut = out.size();
-        out.resize(debut + n);
-        char* d = out.data() + debut;
-        qsizetype i = 0;
-#if defined(__SSE2__)
-        for (; i + 16 <= n; i += 16) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i + 8));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(a, b));
-        }
-#endif
-        for (; i < n; ++i)
-            d[i] = char(c[i]);
-        return;
-    }
-    if (xmlSimple(text)) {
-        out += text.toUtf8();
-        return;
-    }
+    // Most values hold nothing to escape: encoded straight into the output, with no text made.
+    const bool simple = xmlSimple(text);
     QString echappe;
-    echapper(echappe, text);
-    out += echappe.toUtf8();
+    if (!simple)
+        echapper(echappe, text);
+    const QStringView vue = simple ? QStringView(text) : QStringView(echappe);
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    const qsizetype debut = out.size();
+    out.resize(debut + utf8.requiredSpace(vue.size()));
+    char* fin = utf8.appendToBuffer(out.data() + debut, vue);
+    out.truncate(fin - out.constData());
 }
 
 void AjouterXmlText(QString& out, const QString& text)

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <new>
 
 namespace cvxExportWriters {
 
@@ -250,6 +251,9 @@ QImage ImageAffiche(const QImage& affiche, bool redimensionner, const QString& l
     if (source.isNull())
         return {};
     QImage image(source.size(), QImage::Format_RGB32);
+    // The export's runs hold the memory reserve: a picture of a size that was had lacks only room.
+    if (image.isNull())
+        throw std::bad_alloc();
     image.fill(Qt::white);
     QPainter g(&image);
     g.drawImage(0, 0, source);

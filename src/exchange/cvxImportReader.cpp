@@ -10,6 +10,7 @@
 #include "cvxDiskScan.h"
 #include "cvxMemory.h"
 #include "cvxNfo.h"
+#include "cvxPosterCodec.h"
 #include "lsCommuns.h"
 #include "lsImporter.h"
 #include "lsRechercheInternet.h"
@@ -77,18 +78,6 @@ QImage readPicture(const QString& path)
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     return reader.read();
-}
-
-// The format the first bytes show for the two formats posters come in; empty for another, left to
-// the readers' own probing. Naming it spares the probing of every image format. A JPEG file is
-// known by its start of image alone, as the JPEG reader knows it.
-QByteArray formatOf(const QByteArray& head)
-{
-    if (head.startsWith("\xFF\xD8"))
-        return QByteArrayLiteral("jpeg");
-    if (head.startsWith("\x89PNG\r\n\x1A\n"))
-        return QByteArrayLiteral("png");
-    return {};
 }
 
 // Exactly n bytes of the file from where it stands.
@@ -333,7 +322,7 @@ QSize pictureSize(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray format = formatOf(file.peek(8));
+    const QByteArray format = cvxPosterCodec::FormatOf(file.peek(8));
     if (format == "jpeg")
         return jpegSize(file);
     if (format == "png")
@@ -343,60 +332,22 @@ QSize pictureSize(const QString& path)
     return reader.size();
 }
 
-// The bytes a picture of that size and format holds; 0 for one that QImage can't hold.
-qsizetype pictureBytes(QSize size, QImage::Format format)
-{
-    if (size.isEmpty() || format <= QImage::Format_Invalid || format >= QImage::NImageFormats)
-        return 0;
-    const qsizetype depth = QImage::toPixelFormat(format).bitsPerPixel();
-    if (depth <= 0 || size.width() > (std::numeric_limits<int>::max() - 31) / depth)
-        return 0;
-    return qsizetype((size.width() * depth + 31) >> 5 << 2) * size.height();
-}
-
-// A picture decoded by content, in a work that holds the memory reserve. The size and format the
-// reader will give are read first and the picture is allocated here, where a failure stops the
-// work, within the readers' own bound: the decoder fills it in place, and the large allocation
-// never fails inside QtGui, which has no unwinding. What the lookup and the decoder take besides
-// is small, drawn on the reserve when short, and seen after the decode.
+// A picture decoded in a work that holds the memory reserve: the reserve's mark is looked at on
+// both sides of the decode, whose large allocation is made in our code.
 QImage decodePicture(QIODevice& device)
 {
     cvxMemory::ThrowIfShort();
-    // Named when the first bytes show it, so that not every plugin is asked.
-    const QByteArray named = formatOf(device.peek(8));
-    QImageReader reader(&device, named);
-    reader.setDecideFormatFromContent(named.isEmpty());
-    const QSize size = reader.size();
-    // Asked only of a header the reader took: after one it refused, the JPEG reader's format is
-    // left unset.
-    const QImage::Format format = size.isValid() ? reader.imageFormat() : QImage::Format_Invalid;
-    cvxMemory::ThrowIfShort();
-    const qsizetype bytes = pictureBytes(size, format);
-    const qsizetype limit = qsizetype(QImageReader::allocationLimit()) << 20;
-    QImage picture;
-    if (bytes > 0 && (limit == 0 || bytes <= limit)) {
-        picture = QImage(size, format);
-        if (picture.isNull())
-            throw std::bad_alloc();
-    }
-    if (!reader.read(&picture))
-        picture = QImage();
+    QImage picture = cvxPosterCodec::Decode(device);
     cvxMemory::ThrowIfShort();
     return picture;
 }
 
-// Whether Qt shows a JPEG file whose header gave that size, in a work that holds the memory reserve:
-// decoded at an eighth of each side, which reads the whole file for a fraction of the work and
-// allocates little inside QtGui, and let go. Without a JPEG reader (its plugin could not be had)
-// there is nothing to judge by, and the file is taken as it came.
+// Whether Qt shows a JPEG file whose header gave that size, in a work that holds the memory
+// reserve: the reserve's mark looked at on both sides of the check.
 bool jpegShows(QIODevice& device, QSize size)
 {
     cvxMemory::ThrowIfShort();
-    if (!device.seek(0))
-        return false;
-    QImageReader reader(&device, "jpeg");
-    reader.setScaledSize(QSize((size.width() + 7) / 8, (size.height() + 7) / 8));
-    const bool shows = !reader.read().isNull() || reader.error() == QImageReader::UnsupportedFormatError;
+    const bool shows = cvxPosterCodec::JpegShows(device, size);
     cvxMemory::ThrowIfShort();
     return shows;
 }
@@ -520,8 +471,9 @@ Poster ReadPosterFile(const QString& path)
     QByteArray bytes = file.readAll();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    // A JPEG is stored as it is, once Qt shows it; its header is read by hand first.
-    if (formatOf(bytes) == "jpeg") {
+    // A JPEG is stored as it is once Qt shows it, its header read by hand first: without QtGui's
+    // lookup, and without its plugin, which a process short of room can't load.
+    if (cvxPosterCodec::FormatOf(bytes) == "jpeg") {
         const QSize size = jpegSize(buffer);
         if (size.isValid()) {
             if (jpegShows(buffer, size))

@@ -8,16 +8,15 @@
 #include "cvxDatabase.h"
 #include "cvxMemory.h"
 #include "cvxNfo.h"
+#include "cvxPosterCodec.h"
 #include "cvxRunTally.h"
 #include "cvxThreads.h"
 #include "lsCommuns.h"
 #include "lsImporter.h"
 #include "lsRechercheInternet.h"
 
-#include <QBuffer>
 #include <QDebug>
 #include <QDir>
-#include <QImageWriter>
 
 #include <algorithm>
 #include <array>
@@ -70,56 +69,6 @@ QString sqlError(const cvxError& error)
     return lsCommuns::kErreurSQL() + QLatin1Char(' ') + error.message + QLatin1Char('(') + QString::number(error.code) +
            QLatin1Char(')');
 }
-
-// Decoded posters as the profile stores them, in JPEG, on one thread. QImageWriter looks up its
-// plugin holding a lock of QtGui's, which an allocation failing inside leaves held for good (QtGui
-// has no unwinding): the lookup is made once, when the encoder is made at the start of the
-// write-out, and the one writer serves every poster after it. A picture the format can't hold (one
-// side past 65,500 pixels) fails to encode: that is the poster's failure, told by the writer's
-// error, and the film goes without it. A shortage the reserve saw stops the work, as does a writer
-// that could not be had at all: its plugin found no room to load.
-class JpegEncoder
-{
-public:
-    JpegEncoder()
-    {
-        m_buffer.open(QIODevice::WriteOnly);
-        m_writer.setDevice(&m_buffer);
-        m_writer.setFormat("JPG");
-        m_ready = m_writer.canWrite();
-    }
-
-    // The JPEG bytes; empty, with the writer's error in failure, when the picture can't be encoded.
-    QByteArray Encode(const QImage& picture, QString& failure)
-    {
-        cvxMemory::ThrowIfShort();
-        if (!m_ready)
-            throw std::bad_alloc();
-        m_buffer.buffer().clear();
-        m_buffer.seek(0);
-        const bool written = m_writer.write(picture) && !m_buffer.data().isEmpty();
-        cvxMemory::ThrowIfShort();
-        if (!written) {
-            m_buffer.buffer().clear();
-            // The encoder's own allocations don't go through the reserve: where room the size of
-            // the picture can't be had, the failure was a shortage.
-            if (void* room = std::malloc(size_t(picture.sizeInBytes())); room != nullptr)
-                std::free(room);
-            else
-                throw std::bad_alloc();
-            failure = m_writer.errorString();
-            return {};
-        }
-        QByteArray bytes = m_buffer.data();
-        m_buffer.buffer().clear();
-        return bytes;
-    }
-
-private:
-    QBuffer m_buffer;
-    QImageWriter m_writer;
-    bool m_ready = false;
-};
 
 // A film made ready to store: its record filled and its poster read, a decoded one encoded.
 struct Ready
@@ -464,7 +413,7 @@ void Writer::ImportDatabase()
     std::optional<ReadyQueue> ahead;
     const auto make = [this](qint64 i) {
         // Each thread's own, made with its first film.
-        thread_local JpegEncoder encoder;
+        thread_local cvxPosterCodec::JpegEncoder encoder;
         const Film& f = m_data.FilmsImport.at(i);
         Ready ready;
         if (f.Importer) {

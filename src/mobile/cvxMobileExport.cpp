@@ -2,13 +2,21 @@
 
 #include "CommunImages.h"
 #include "cvxDBRecord.h"
+#include "cvxMemory.h"
 #include "lsCommuns.h"
 
 #include <QHash>
 
+#include <new>
+
 namespace {
 
 const cvxDBBorrowerList kSansPrets;
+
+cvxError plusDeMemoire()
+{
+    return {0, {}, lsCommuns::kPlusDeMemoire(), {}};
+}
 
 // Removes the first block opened by `ouvre` and closed by `ferme` at or after it.
 QString retirerBloc(const QString& texte, const QString& ouvre, const QString& ferme)
@@ -61,6 +69,12 @@ cvxError cvxMobileExport::Preparer(const cvxProfileDatabase& profil, const QStri
     m_indice = 0;
     m_erreur = {};
 
+    // Held for the whole export; without it whole, the export doesn't start.
+    try {
+        cvxMemory::HoldReserve();
+    } catch (const std::bad_alloc&) {
+        return plusDeMemoire();
+    }
     m_tempDB->SetTempFolder(dossierTemp);
     if (profil.Connect(*m_tempDB, cvxDatabase::kLongRun) == cvxDatabase::DBOpenError)
         return {m_tempDB->errorCode(), lsCommuns::kErreurSQL(), m_tempDB->errorMessage(), {}};
@@ -105,66 +119,81 @@ cvxMobileExport::Etape cvxMobileExport::CopierFilms(const Options& options, qint
 {
     if (!m_tempDB || !m_destDB)
         return Etape::ErreurLecture;
-    if (!m_destDB->StartTransaction()) {
-        m_erreur = m_destDB->SQLError();
+    // The database library's own lack of memory is told as any shortage.
+    const auto erreurEcriture = [this] {
+        m_erreur = m_tempDB->OutOfMemory() || m_destDB->OutOfMemory() ? plusDeMemoire() : m_destDB->SQLError();
         return Etape::ErreurEcriture;
-    }
+    };
+    if (!m_destDB->StartTransaction())
+        return erreurEcriture();
     QElapsedTimer chrono;
     chrono.start();
     Etape etape = Etape::Suite;
-    while (m_indice < m_listeID.size()) {
-        const qint64 id = m_listeID.at(m_indice);
-        cvxDBRecord* lu = nullptr;
-        if (options.inclureAffiches) {
-            lu = &m_tempDB->ReadID(id, true);
-            if (m_tempDB->errorCode() != 0) {
-                etape = Etape::ErreurLecture;
+    // Runs on the window's thread: the reserve's mark is looked at between films, never thrown.
+    const auto sansMemoire = [&] {
+        m_erreur = plusDeMemoire();
+        etape = Etape::ErreurEcriture;
+    };
+    try {
+        while (m_indice < m_listeID.size()) {
+            if (cvxMemory::Short()) {
+                sansMemoire();
                 break;
             }
-        } else {
-            // Without posters the films come a block at a time; the block outlives the tick.
-            if (m_indice < m_debutLot || m_indice >= m_debutLot + qint64(m_lot.size())) {
-                if (!LireLot()) {
+            const qint64 id = m_listeID.at(m_indice);
+            cvxDBRecord* lu = nullptr;
+            if (options.inclureAffiches) {
+                lu = &m_tempDB->ReadID(id, true);
+                if (m_tempDB->errorCode() != 0) {
+                    etape = Etape::ErreurLecture;
+                    break;
+                }
+            } else {
+                // Without posters the films come a block at a time; the block outlives the tick.
+                if (m_indice < m_debutLot || m_indice >= m_debutLot + qint64(m_lot.size())) {
+                    if (!LireLot()) {
+                        etape = Etape::ErreurLecture;
+                        break;
+                    }
+                }
+                std::optional<cvxDBRecord>& suivant = m_lot[m_indice - m_debutLot];
+                if (!suivant) {
+                    // Gone since it was chosen: the same stop as a film read one by one.
+                    etape = Etape::ErreurLecture;
+                    break;
+                }
+                lu = &*suivant;
+                lu->Affiche = QImage();
+            }
+            // The loans come a block at a time too.
+            if (m_indice < m_debutPrets || m_indice >= m_debutPrets + kTailleLot || !m_prets) {
+                if (!LirePrets()) {
                     etape = Etape::ErreurLecture;
                     break;
                 }
             }
-            std::optional<cvxDBRecord>& suivant = m_lot[m_indice - m_debutLot];
-            if (!suivant) {
-                // Gone since it was chosen: the same stop as a film read one by one.
-                etape = Etape::ErreurLecture;
+            cvxDBRecord& rec = *lu;
+            (void)PreparerFilm(rec, options);
+            const auto prets = m_prets->constFind(id);
+            (void)m_destDB->AddRecord(rec, prets == m_prets->cend() ? &kSansPrets : &*prets);
+            if (m_destDB->errorCode() != 0) {
+                etape = erreurEcriture();
                 break;
             }
-            lu = &*suivant;
-            lu->Affiche = QImage();
-        }
-        // The loans come a block at a time too.
-        if (m_indice < m_debutPrets || m_indice >= m_debutPrets + kTailleLot || !m_prets) {
-            if (!LirePrets()) {
-                etape = Etape::ErreurLecture;
+            if (!options.inclureAffiches)
+                m_lot[m_indice - m_debutLot].reset();
+            ++m_indice;
+            if (chrono.elapsed() >= dureeMs)
                 break;
-            }
         }
-        cvxDBRecord& rec = *lu;
-        (void)PreparerFilm(rec, options);
-        const auto prets = m_prets->constFind(id);
-        (void)m_destDB->AddRecord(rec, prets == m_prets->cend() ? &kSansPrets : &*prets);
-        if (m_destDB->errorCode() != 0) {
-            m_erreur = m_destDB->SQLError();
-            etape = Etape::ErreurEcriture;
-            break;
-        }
-        if (!options.inclureAffiches)
-            m_lot[m_indice - m_debutLot].reset();
-        ++m_indice;
-        if (chrono.elapsed() >= dureeMs)
-            break;
+    } catch (const std::bad_alloc&) {
+        sansMemoire();
     }
+    if (etape == Etape::Suite ? cvxMemory::Short() : m_tempDB->OutOfMemory())
+        sansMemoire();
     // The films before a failure stay in the file.
-    if (!m_destDB->CommitTransaction()) {
-        m_erreur = m_destDB->SQLError();
-        return Etape::ErreurEcriture;
-    }
+    if (!m_destDB->CommitTransaction())
+        return erreurEcriture();
     if (etape == Etape::Suite && m_indice >= m_listeID.size()) {
         // Closed and on disk, so the file is complete before it takes the earlier one's place.
         m_destDB.reset();

@@ -1,5 +1,6 @@
 #include "cvxMemory.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -29,22 +30,34 @@ void* mapSlice()
     return p == MAP_FAILED ? nullptr : p;
 }
 
+// Unmaps one slice held; false when none is. With gMutex held.
+bool unmapASlice()
+{
+    for (void*& slice : gSlices) {
+        if (slice == nullptr)
+            continue;
+        ::munmap(slice, kSlice);
+        slice = nullptr;
+        return true;
+    }
+    return false;
+}
+
 // operator new calls this when the allocator has nothing, then tries again.
 void giveASlice()
 {
     {
         const std::lock_guard lock(gMutex);
-        for (void*& slice : gSlices) {
-            if (slice == nullptr)
-                continue;
-            ::munmap(slice, kSlice);
-            slice = nullptr;
+        if (unmapASlice()) {
             ++gMissing;
             return;
         }
     }
     throw std::bad_alloc();
 }
+
+std::mutex gRoomMutex; // one Room at a time
+bool gLent = false;    // guarded by gMutex: a slice is handed back to a Room
 
 } // namespace
 
@@ -73,6 +86,32 @@ void ThrowIfShort()
 {
     if (Short())
         throw std::bad_alloc();
+}
+
+Room::Room()
+{
+    gRoomMutex.lock();
+    const std::lock_guard lock(gMutex);
+    gLent = unmapASlice();
+}
+
+Room::~Room()
+{
+    {
+        const std::lock_guard lock(gMutex);
+        if (gLent) {
+            gLent = false;
+            void* again = mapSlice();
+            const auto free = std::find(gSlices.begin(), gSlices.end(), nullptr);
+            if (again == nullptr)
+                ++gMissing;
+            else if (free != gSlices.end())
+                *free = again;
+            else
+                ::munmap(again, kSlice);
+        }
+    }
+    gRoomMutex.unlock();
 }
 
 } // namespace cvxMemory

@@ -30,4 +30,17 @@ void HoldReserve();
 // std::bad_alloc when Short(): for the points where a work can stop, in code of our own.
 void ThrowIfShort();
 
+// Room for a call into QtGui that can't take a failed allocation (a plugin lookup, under a lock
+// it would keep): one slice of the reserve handed back for the call, taken again after it. One
+// such call at a time; the shortage is marked when the slice can't be had again. Nothing is
+// handed back without a reserve held.
+class Room
+{
+public:
+    Room();
+    ~Room();
+    Room(const Room&) = delete;
+    Room& operator=(const Room&) = delete;
+};
+
 } // namespace cvxMemory

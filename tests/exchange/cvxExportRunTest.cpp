@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <vector>
 
 using namespace cvxExportTest;
 
@@ -369,6 +370,138 @@ TEST_F(ExportRun, RunningOutOfMemoryTakesBackWhatItMade)
         EXPECT_TRUE(output.first().contains(QString::fromUtf8(made))) << output.first().toStdString();
     EXPECT_EQ(tail(output, 3), (QStringList{QStringLiteral("2|2026-03-05 07:08:09 : Out of memory"), kFailed, kEnd}))
         << output.join(u'\n').toStdString();
+}
+
+namespace {
+
+constexpr int kPosterFilms = 300;
+
+// kPosterFilms films with a poster each, 600 x 900 pixels, every tenth stored in PNG, through the
+// sqlite3 shell.
+QString posterDatabase()
+{
+    const QString path = cvxDatabaseTest::newFilmDatabase(QStringLiteral("posters.data"));
+    QImage picture(600, 900, QImage::Format_RGB32);
+    picture.fill(QColor(30, 90, 160));
+    const QString jpeg = cvxTest::tempPath(QStringLiteral("p.jpg"));
+    const QString png = cvxTest::tempPath(QStringLiteral("p.png"));
+    EXPECT_TRUE(picture.save(jpeg, "JPG") && picture.save(png, "PNG"));
+    int exit = -1;
+    const QString out = cvxTest::sqlite3(
+        path,
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO films (ID, DateHeureMAJ, TitreVF, Synopsis, Support, NombreSupport, EntreeDate, "
+                       "SortieDate, Sortie, PretEnCours, FilmVu) SELECT i, '2024-03-09 00:00:00', 'Film ' || i, "
+                       "'Synopsis ' || i, 'DVD', 1, '0000-00-00', '0000-00-00', 'NON', 'NON', 'NON' FROM n;"
+                       "INSERT INTO affiches (IDFilm, Taille, Affiche) SELECT ID, 1, CASE WHEN ID % 10 = 0 "
+                       "THEN readfile('%2') ELSE readfile('%3') END FROM films;")
+            .arg(kPosterFilms)
+            .arg(png, jpeg),
+        &exit);
+    EXPECT_EQ(exit, 0) << out.toStdString();
+    return path;
+}
+
+} // namespace
+
+// The export of posterDatabase() into CVX_EXPORT_FOLDER as CVX_EXPORT_FORMAT ("XML" or "NFO")
+// gives it, with CVX_SPARE_MB of address space to spare past what the process holds with the
+// profile open and a poster shown. Its log lines, one a line.
+CVX_TEST_CHILD(ExportPostersWithoutMemory)
+{
+    cvxExportOptions o = options(qEnvironmentVariable("CVX_EXPORT_DB"), qEnvironmentVariable("CVX_EXPORT_FOLDER"));
+    o.selectedID.clear();
+    for (qint64 id = 1; id <= kPosterFilms; ++id)
+        o.selectedID << id;
+    if (qEnvironmentVariable("CVX_EXPORT_FORMAT") == QLatin1String("NFO"))
+        o.format = cvxExportOptions::Format::MediaCenter;
+    {
+        cvxDatabase db;
+        ASSERT_EQ(cvxDatabaseTest::connectFile(db, o.database.filename), cvxDatabase::DBOk);
+        ASSERT_FALSE(db.ReadID(1, true).Affiche.isNull());
+    }
+    const rlim_t cap = rlim_t(cvxTest::mappedBytes()) + (rlim_t(qEnvironmentVariableIntValue("CVX_SPARE_MB")) << 20);
+    const rlimit capped{cap, RLIM_INFINITY};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &capped), 0);
+    const Outcome out = run(o);
+    const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &lifted), 0);
+    std::printf("%s\n", qPrintable(out.lines.join(u'\n')));
+}
+
+// Exports of films with posters, XML and media center, each in a fresh process with 16 to 240 MB
+// of address space to spare, with the allocator's arenas as the system sets them and with one. Each
+// run ends, in time: told "Out of memory" with the folder as it was, or done with every film's file
+// and poster in it. Posters that could not be decoded for want of room passed for films without
+// one ("300 movie(s) exported", "0 poster(s) exported"); and each poster went through QtGui's
+// plugin lookup, whose lock a failure inside left held: the poster threads waited for good, and the
+// run with them.
+TEST_F(ExportRun, AnExportOfPostersWithoutMemoryEndsToldSoOrDone)
+{
+    const QString profile = posterDatabase();
+    cvxTest::setChildVariable("CVX_EXPORT_DB", profile);
+    struct Capped
+    {
+        const char* format;
+        int spare;
+        bool oneArena;
+    };
+    std::vector<Capped> runs;
+    for (const char* format : {"XML", "NFO"})
+        for (int mb = 16; mb <= 240; mb += 32)
+            for (const bool oneArena : {true, false})
+                runs.push_back({format, mb, oneArena});
+    std::vector<QString> folders;
+    std::vector<QHash<QString, QString>> variables;
+    for (const Capped& c : runs) {
+        folders.push_back(cvxTest::tempPath(QStringLiteral("capped%1/").arg(folders.size())));
+        (void)options(profile, folders.back());
+        variables.push_back({{QStringLiteral("CVX_EXPORT_FOLDER"), folders.back()},
+                             {QStringLiteral("CVX_EXPORT_FORMAT"), QLatin1String(c.format)},
+                             {QStringLiteral("CVX_SPARE_MB"), QString::number(c.spare)},
+                             {QStringLiteral("MALLOC_ARENA_MAX"), c.oneArena ? QStringLiteral("1") : QString()}});
+    }
+    const std::vector<cvxTest::ChildEnd> ends = cvxTest::runChildren("ExportPostersWithoutMemory", variables);
+    int told = 0;
+    int done = 0;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const Capped& c = runs[r];
+        const QStringList lines = QString::fromUtf8(ends[r].output).split(u'\n', Qt::SkipEmptyParts);
+        SCOPED_TRACE(QStringLiteral("%1 with %2 MB to spare%3:\n%4")
+                         .arg(QLatin1String(c.format))
+                         .arg(c.spare)
+                         .arg(QLatin1String(c.oneArena ? " and one arena" : ""))
+                         .arg(lines.join(u'\n'))
+                         .toStdString());
+        ASSERT_TRUE(ends[r].ended) << "never ended";
+        ASSERT_TRUE(ends[r].normal) << ends[r].errors.toStdString();
+        const QStringList made = listing(folders[r]);
+        if (lines.contains(QStringLiteral("2|2026-03-05 07:08:09 : Out of memory"))) {
+            ++told;
+            EXPECT_EQ(tail(lines, 2), (QStringList{kFailed, kEnd}));
+            EXPECT_EQ(made, QStringList{QStringLiteral("Posters")});
+            continue;
+        }
+        ++done;
+        const QString films = QString::number(kPosterFilms);
+        EXPECT_EQ(tail(lines, 4), (QStringList{QStringLiteral("0|%1 movie(s) exported").arg(films),
+                                               QStringLiteral("0|0 lent(s) exported"),
+                                               QStringLiteral("0|%1 poster(s) exported").arg(films), kEnd}));
+        if (c.format == QLatin1String("XML")) {
+            const QString xml = QDir(folders[r]).filePath(QStringLiteral("Cinovaxel_Movies.XML"));
+            EXPECT_EQ(xmlPath(xml, QStringLiteral("count(/Cinovaxel_Films/Film)")), films);
+            EXPECT_EQ(made.filter(QRegularExpression(QStringLiteral("^Posters/Cinovaxel_\\d+\\.JPG$"))).size(),
+                      kPosterFilms);
+            EXPECT_EQ(jpegSize(QDir(folders[r]).filePath(QStringLiteral("Posters/Cinovaxel_00010.JPG"))),
+                      QStringLiteral("600x900"));
+        } else {
+            EXPECT_EQ(made.filter(QRegularExpression(QStringLiteral("\\.nfo$"))).size(), kPosterFilms);
+            EXPECT_EQ(made.filter(QRegularExpression(QStringLiteral("\\.tbn$"))).size(), kPosterFilms);
+        }
+    }
+    // The room goes from too little for the posters to enough.
+    EXPECT_GT(told, 0);
+    EXPECT_GT(done, 0);
 }
 
 TEST_F(ExportRun, NothingToExportGivesThreeLinesAndNoFile)

@@ -7,9 +7,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -102,3 +108,124 @@ TEST(MobileExportKill, AKilledExportLeavesTheEarlierFile)
 }
 
 } // namespace
+
+namespace {
+
+constexpr int kPosterFilms = 300;
+
+// The export of the films of CVX_MOBILE_PROFIL with their posters, as stored, to CVX_MOBILE_FICHIER,
+// with CVX_SPARE_MB of address space to spare past what the process holds with the profile open
+// and a poster shown. How it ended, and what it told.
+CVX_TEST_CHILD(MobileExportWithoutMemory)
+{
+    cvxProfileDatabase profil;
+    profil.type = QStringLiteral("RealSQL");
+    profil.filename = qEnvironmentVariable("CVX_MOBILE_PROFIL");
+    {
+        cvxDatabase db;
+        ASSERT_NE(profil.Connect(db), cvxDatabase::DBOpenError);
+        ASSERT_FALSE(db.ReadID(1, true).Affiche.isNull());
+    }
+    const rlim_t cap = rlim_t(cvxTest::mappedBytes()) + (rlim_t(qEnvironmentVariableIntValue("CVX_SPARE_MB")) << 20);
+    const rlimit capped{cap, RLIM_INFINITY};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &capped), 0);
+    cvxMobileExport::Etape etape = cvxMobileExport::Etape::ErreurEcriture;
+    QString told;
+    {
+        cvxMobileExport export_;
+        const cvxError prepared = export_.Preparer(profil, qEnvironmentVariable("CVX_MOBILE_FICHIER"), {});
+        told = prepared.text();
+        if (prepared.isEmpty()) {
+            QList<qint64> ids;
+            for (qint64 id = 1; id <= kPosterFilms; ++id)
+                ids << id;
+            export_.ChoisirFilms(ids);
+            etape = cvxMobileExport::Etape::Suite;
+            cvxMobileExport::Options options;
+            options.reduireAffiches = false;
+            while (etape == cvxMobileExport::Etape::Suite)
+                etape = export_.CopierFilms(options, 50);
+            told = export_.erreur().text();
+        }
+    }
+    const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &lifted), 0);
+    std::printf("%d|%s\n", int(etape), qPrintable(told));
+}
+
+} // namespace
+
+// The phone export of films with posters, each in a fresh process with 2 to 240 MB of address
+// space to spare, with the allocator's arenas as the system sets them and with one. Each run ends,
+// in time: told "Out of memory", the phone's file not made, or done with every film and poster in
+// the file, as the sqlite3 shell reads it. Short of room, the export ended the program
+// (std::bad_alloc through the window's timer).
+TEST(MobileExportWithoutMemory, EndsToldSoOrDoneWithEveryPoster)
+{
+    const QString profile = cvxTest::tempPath(QStringLiteral("profil.data"));
+    ASSERT_EQ(cvxDatabase::CreateSQLiteDatabase(profile).code, 0);
+    QImage picture(600, 900, QImage::Format_RGB32);
+    picture.fill(QColor(30, 90, 160));
+    const QString jpeg = cvxTest::tempPath(QStringLiteral("p.jpg"));
+    ASSERT_TRUE(picture.save(jpeg, "JPG"));
+    int exit = -1;
+    const QString made = cvxTest::sqlite3(
+        profile,
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO films (ID, TitreVF, Synopsis, PretEnCours) SELECT i, 'F' || i, 's', 'NON' FROM n;"
+                       "INSERT INTO affiches (IDFilm, Type, Taille, Affiche) SELECT ID, 'JPG', "
+                       "length(readfile('%2')), readfile('%2') FROM films;")
+            .arg(kPosterFilms)
+            .arg(jpeg),
+        &exit);
+    ASSERT_EQ(exit, 0) << made.toStdString();
+    cvxTest::setChildVariable("CVX_MOBILE_PROFIL", profile);
+    struct Capped
+    {
+        int spare;
+        bool oneArena;
+    };
+    std::vector<Capped> runs;
+    for (const int mb : {2, 4, 6, 8, 12, 16, 48, 240})
+        for (const bool oneArena : {true, false})
+            runs.push_back({mb, oneArena});
+    std::vector<QString> files;
+    std::vector<QHash<QString, QString>> variables;
+    for (const Capped& c : runs) {
+        files.push_back(cvxTest::tempPath(QStringLiteral("mobile%1/cinovaxel_mobile.data").arg(files.size())));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(files.back()).path()));
+        variables.push_back({{QStringLiteral("CVX_MOBILE_FICHIER"), files.back()},
+                             {QStringLiteral("CVX_SPARE_MB"), QString::number(c.spare)},
+                             {QStringLiteral("MALLOC_ARENA_MAX"), c.oneArena ? QStringLiteral("1") : QString()}});
+    }
+    const std::vector<cvxTest::ChildEnd> ends = cvxTest::runChildren("MobileExportWithoutMemory", variables);
+    const QString writeError = QString::number(int(cvxMobileExport::Etape::ErreurEcriture)) + u'|';
+    int told = 0;
+    int done = 0;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const QString line = QString::fromUtf8(ends[r].output).trimmed();
+        SCOPED_TRACE(QStringLiteral("%1 MB to spare%2: %3")
+                         .arg(runs[r].spare)
+                         .arg(QLatin1String(runs[r].oneArena ? " and one arena" : ""), line)
+                         .toStdString());
+        ASSERT_TRUE(ends[r].ended) << "never ended";
+        ASSERT_TRUE(ends[r].normal) << ends[r].errors.toStdString();
+        // Before the first film, the profile's connection may fail for want of memory, told by
+        // SQLite itself.
+        if (line == writeError + QStringLiteral("Out of memory") ||
+            (line.startsWith(writeError) && line.contains(QLatin1String("out of memory")))) {
+            ++told;
+            EXPECT_FALSE(QFileInfo::exists(files[r]));
+            continue;
+        }
+        ++done;
+        EXPECT_EQ(line, QStringLiteral("%1|").arg(int(cvxMobileExport::Etape::Fini)));
+        EXPECT_EQ(cvxTest::sqlite3(files[r], QStringLiteral("SELECT count(*) FROM films;")).trimmed(),
+                  QString::number(kPosterFilms));
+        EXPECT_EQ(cvxTest::sqlite3(files[r], QStringLiteral("SELECT count(DISTINCT IDFilm) FROM affiches;")).trimmed(),
+                  QString::number(kPosterFilms));
+    }
+    // The room goes from too little for the posters to enough.
+    EXPECT_GT(told, 0);
+    EXPECT_GT(done, 0);
+}

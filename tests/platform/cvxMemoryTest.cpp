@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <new>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -69,5 +71,40 @@ TEST(Memory, TheReserveIsHeldWholeOrTheWorkIsToldMemoryIsShort)
         return cvxMemory::Short() ? 13 : 0;
     });
     // 11: held under the cap; 12: not told short; 13: still short with room again.
+    EXPECT_EQ(status, 0);
+}
+
+// A call into a library that can't take a failed allocation gets room for it with the address
+// space full: one slice of the reserve, taken back after the call when what the call took was let
+// go, and the shortage marked when it was kept.
+TEST(Memory, ARoomLendsASliceForItsCallAndTakesItBack)
+{
+    const int status = underACap(rlim_t(64) << 20, [] {
+        cvxMemory::HoldReserve();
+        std::vector<void*> filled;
+        while (void* p = std::malloc(64 << 10))
+            filled.push_back(p);
+        constexpr size_t kCall = 512 << 10;
+        if (void* p = std::malloc(kCall)) {
+            std::free(p);
+            return 11;
+        }
+        for (const bool kept : {false, true}) {
+            void* taken = nullptr;
+            {
+                const cvxMemory::Room room;
+                taken = std::malloc(kCall);
+                if (taken == nullptr)
+                    return 12;
+                if (!kept)
+                    std::free(taken);
+            }
+            if (cvxMemory::Short() != kept)
+                return kept ? 13 : 14;
+        }
+        return 0;
+    });
+    // 11: the address space was not full; 12: no room in the call; 13: a slice that could not be
+    // had again not told; 14: the reserve not whole again after a call that let its room go.
     EXPECT_EQ(status, 0);
 }

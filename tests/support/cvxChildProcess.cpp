@@ -7,12 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -124,6 +127,41 @@ qint64 mappedBytes()
 {
     const QList<QByteArray> statm = readFile(QStringLiteral("/proc/self/statm")).split(' ');
     return statm.first().toLongLong() * ::sysconf(_SC_PAGESIZE);
+}
+
+std::vector<ChildEnd> runChildren(const char* name, const std::vector<QHash<QString, QString>>& variables,
+                                  int deadlineMs)
+{
+    constexpr size_t kAtOnce = 4;
+    std::vector<ChildEnd> ends(variables.size());
+    for (size_t first = 0; first < variables.size(); first += kAtOnce) {
+        // Killed on the way out, whatever happens to the test.
+        std::vector<std::unique_ptr<QProcess>> children;
+        for (size_t r = first; r < std::min(first + kAtOnce, variables.size()); ++r) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            for (auto it = variables[r].cbegin(); it != variables[r].cend(); ++it) {
+                environment.remove(it.key());
+                if (!it.value().isNull())
+                    environment.insert(it.key(), it.value());
+            }
+            auto& child = children.emplace_back(std::make_unique<QProcess>());
+            child->setProcessEnvironment(environment);
+            child->start(QCoreApplication::applicationFilePath(), childArguments(name));
+        }
+        for (size_t k = 0; k < children.size(); ++k) {
+            QProcess& child = *children[k];
+            ChildEnd& end = ends[first + k];
+            end.ended = child.waitForFinished(deadlineMs);
+            if (!end.ended) {
+                child.kill();
+                child.waitForFinished();
+            }
+            end.normal = end.ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+            end.output = child.readAllStandardOutput();
+            end.errors = child.readAllStandardError();
+        }
+    }
+    return ends;
 }
 
 void setChildVariable(const char* name, const QString& value)

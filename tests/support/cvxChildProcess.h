@@ -2,9 +2,12 @@
 
 #include "cvxTestEnvironment.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 // A body that runs only in a child process of a test (a run that the test kills, or one on another
 // display). It is no test case of its own: the test starts this executable with childArguments(),
@@ -39,6 +42,21 @@ bool registerChild(const char* name, void (*body)());
 // Runs the child with a filesystem of its own of that many bytes mounted on the (empty) folder: a
 // tmpfs in a mount namespace of the child's, gone with it. Writes there end as on a full disk.
 [[nodiscard]] ProgramRun runChildOnSmallDisk(const char* name, const QString& folder, qint64 bytes);
+
+// How one child of runChildren ended.
+struct ChildEnd
+{
+    bool ended = false;  // false: still running at the deadline, and killed
+    bool normal = false; // ended by itself, exit code 0
+    QByteArray output;
+    QByteArray errors;
+};
+
+// Runs the child once for each set of variables, beside the test's own (a variable set to a null
+// text is unset), four at a time; a child not ended deadlineMs after it is waited for is killed. The
+// ends, in the order of the sets.
+[[nodiscard]] std::vector<ChildEnd> runChildren(const char* name, const std::vector<QHash<QString, QString>>& variables,
+                                                int deadlineMs = 60000);
 
 // Sets an environment variable (named by a literal), for the children the test starts, to value (a
 // path, in the encoding of file names); it is unset again when the running test ends.

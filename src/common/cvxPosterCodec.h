@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+#include <memory>
+
+class QIODevice;
+class QImageIOHandler;
+
+// Posters decoded and encoded in runs that may run out of memory: docs/decisions/memory.md.
+// QImageReader and QImageWriter look up their plugins under a lock of QtGui's, which has no
+// unwinding: an allocation that fails inside leaves the lock held for good, and every later
+// picture of the process waits on it. JPEG and GIF, the formats of plugins, are read and written
+// by the plugin's own handler, the plugin loaded once for the process; the format is named from
+// the first bytes, so that no other plugin is probed; and the picture's room is taken here,
+// where a failure can be seen.
+namespace cvxPosterCodec {
+
+// The format the first bytes show ("jpeg", "png", "gif", "bmp"); empty for another, which is not
+// decoded.
+[[nodiscard]] QByteArray FormatOf(const QByteArray& head);
+
+// The bytes a picture of that size and format holds; 0 for one that QImage can't hold.
+[[nodiscard]] qsizetype PictureBytes(QSize size, QImage::Format format);
+
+// The picture the device holds, in a format FormatOf names; null for none. The size and format
+// the reader will give are read first and the picture allocated here, within the readers' own
+// bound, for the decoder to fill in place: std::bad_alloc when that room can't be had. The mark
+// of the reserve is the caller's to look at.
+[[nodiscard]] QImage Decode(QIODevice& device);
+[[nodiscard]] QImage Decode(const QByteArray& bytes);
+
+// Whether Qt shows a JPEG file whose header gave that size: decoded at an eighth of each side,
+// which reads the whole file for a fraction of the work, and let go. Without the plugin there is
+// nothing to judge by, and the file is taken as it came.
+[[nodiscard]] bool JpegShows(QIODevice& device, QSize size);
+
+// A picture in JPEG by the plugin's own handler, for code the windows call too: no mark looked at.
+// Empty when it could not be encoded.
+[[nodiscard]] QByteArray EncodeJpeg(const QImage& picture);
+
+// Pictures encoded in JPEG, one after another on one thread, by one handler of the plugin. Looks
+// at the reserve's mark on both sides, so only for a worker's run that holds the reserve.
+class JpegEncoder
+{
+public:
+    JpegEncoder();
+    ~JpegEncoder();
+    JpegEncoder(const JpegEncoder&) = delete;
+    JpegEncoder& operator=(const JpegEncoder&) = delete;
+
+    // Empty, with the reason in failure, for a picture that can't be encoded: one side past what
+    // JPEG holds, or the encoder's own refusal. std::bad_alloc for a shortage: the reserve's mark,
+    // the plugin that could not be had at all, or no room the size of the picture after a failure.
+    [[nodiscard]] QByteArray Encode(const QImage& picture, QString& failure);
+
+private:
+    QBuffer m_buffer;
+    std::unique_ptr<QImageIOHandler> m_handler;
+};
+
+} // namespace cvxPosterCodec
