@@ -26,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QHash>
 #include <QSet>
 
 #include <memory>
@@ -43,12 +44,6 @@ QString openProfile()
 void showFailure(const cvxError& failure)
 {
     MErreurs::Afficher(failure);
-}
-
-void showOnce(const cvxSelectionOperations::Result& result)
-{
-    if (result.failed > 0)
-        showFailure(result.firstFailure);
 }
 
 // The films of the open database towards another profile, its database open; none, once the
@@ -127,16 +122,13 @@ void cvxFilmListMenu::MenuAction(const cvxListContextMenu::Choice& choice)
         WImprimer::instance()->ImprimerSelection(mWindow);
         break;
     case Action::Emprunt:
-        PreterSelection(choice.value);
-        MettreAJourSelection();
+        MettreAJourFilms(PreterSelection(choice.value));
         break;
     case Action::Vu:
-        MarquerSelection(choice.value);
-        MettreAJourSelection();
+        MettreAJourFilms(MarquerSelection(choice.value));
         break;
     case Action::Noter:
-        NoterSelection(choice.value);
-        MettreAJourSelection();
+        MettreAJourFilms(NoterSelection(choice.value));
         break;
     case Action::EditionMultiple:
         EditionMultiple();
@@ -197,41 +189,68 @@ void cvxFilmListMenu::MemoriseSelection()
     Commun::currentDB->selectedID = mList->SelectedIDs();
 }
 
-void cvxFilmListMenu::MarquerSelection(const QString& vu)
+cvxFilmRun::Telling cvxFilmListMenu::Telling() const
 {
-    if (Commun::currentDB)
-        showOnce(cvxSelectionOperations::MarquerSelection(*Commun::currentDB, Commun::currentDB->selectedID, vu));
+    return {showFailure, [this](qint64 id) { return mList->TitreFilm(id); }};
 }
 
-void cvxFilmListMenu::NoterSelection(const QString& note)
+QList<qint64> cvxFilmListMenu::BilanEcriture(const cvxSelectionOperations::Result& result)
 {
-    if (Commun::currentDB)
-        showOnce(cvxSelectionOperations::NoterSelection(*Commun::currentDB, Commun::currentDB->selectedID, note));
+    // Nothing to tell of a run that wrote every film.
+    if (!result.tally.AllDone())
+        AfficherBilan(result.tally,
+                      Commun::LibelleDynamique(lsCommuns::kFilmsMisAJour(), QString::number(result.written)),
+                      lsCommuns::kFilmsNonMisAJour());
+    return result.tally.Done();
 }
 
-void cvxFilmListMenu::PreterSelection(const QString& emprunteur)
+QList<qint64> cvxFilmListMenu::MarquerSelection(const QString& vu)
 {
-    if (Commun::currentDB)
-        showOnce(cvxSelectionOperations::PreterSelection(*Commun::currentDB, Commun::currentDB->selectedID, emprunteur,
-                                                         QDate::currentDate()));
+    if (!Commun::currentDB)
+        return {};
+    return BilanEcriture(
+        cvxSelectionOperations::MarquerSelection(*Commun::currentDB, Commun::currentDB->selectedID, vu, Telling()));
+}
+
+QList<qint64> cvxFilmListMenu::NoterSelection(const QString& note)
+{
+    if (!Commun::currentDB)
+        return {};
+    return BilanEcriture(
+        cvxSelectionOperations::NoterSelection(*Commun::currentDB, Commun::currentDB->selectedID, note, Telling()));
+}
+
+QList<qint64> cvxFilmListMenu::PreterSelection(const QString& emprunteur)
+{
+    if (!Commun::currentDB)
+        return {};
+    return BilanEcriture(cvxSelectionOperations::PreterSelection(*Commun::currentDB, Commun::currentDB->selectedID,
+                                                                 emprunteur, QDate::currentDate(), Telling()));
 }
 
 void cvxFilmListMenu::MettreAJourSelection()
 {
-    const QList<int> rows = mList->SelectedRows();
+    MettreAJourFilms(mList->SelectedIDs());
+}
+
+void cvxFilmListMenu::MettreAJourFilms(const QList<qint64>& ids)
+{
+    const QSet<qint64> wanted(ids.cbegin(), ids.cend());
+    QHash<qint64, int> rowOf;
+    for (int row = 0, rows = mList->model()->rowCount(); row < rows; ++row)
+        if (const qint64 id = mList->RowID(row); wanted.contains(id))
+            rowOf.insert(id, row);
     WWaitUpdate* wait = WWaitUpdate::instance();
-    wait->Init(rows.size(), {}, kSeuilAttente);
+    wait->Init(rowOf.size(), {}, kSeuilAttente);
     qint64 count = 0;
-    for (const int row : rows) {
-        ++count;
-        if (Commun::currentDB) {
-            const cvxDBRecord& rec = Commun::currentDB->ReadID(mList->RowID(row), false);
-            if (Commun::currentDB->errorCode() == 0)
-                mList->MettreAJourFilm(rec, row);
-        }
-        wait->Display(count, 50);
-        QCoreApplication::processEvents();
-    }
+    // One read for them all: a file another program holds makes it wait once, not once a row.
+    if (Commun::currentDB)
+        (void)Commun::currentDB->ReadFilms(rowOf.keys(), [&](cvxDBRecord& rec) {
+            mList->MettreAJourFilm(rec, rowOf.value(rec.ID));
+            wait->Display(++count, 50);
+            QCoreApplication::processEvents();
+            return true;
+        });
     mList->Retrier();
     mList->setFocus();
     wait->Release();
@@ -243,15 +262,18 @@ void cvxFilmListMenu::CopierSelection(const QString& profil)
     if (!Commun::currentDB)
         return;
     const bool same = MPref2::PreferencesCompareDBProfil(openProfile(), profil);
-    const std::unique_ptr<cvxFilmTransfer> transfer = openTransfer(profil, same);
-    if (!transfer)
-        return;
     const QList<qint64> ids = Commun::currentDB->selectedID;
+    // Shown before the target is opened, which waits as long as another program holds it.
     WWaitUpdate* wait = WWaitUpdate::instance();
     wait->Init(ids.size() - 1, lsPrincipal::kCopieEnCours(), 0,
                lsPrincipal::kCopierLesFilmsVers() + QLatin1Char(' ') + profil);
+    const std::unique_ptr<cvxFilmTransfer> transfer = openTransfer(profil, same);
+    if (!transfer) {
+        wait->Release();
+        return;
+    }
     const cvxFilmTransfer::Result result =
-        transfer->Copy(ids, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), showFailure,
+        transfer->Copy(ids, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), Telling(),
                        [wait](qint64 handled) { wait->Display(handled - 1, 10); });
     wait->Release();
     Commun::gNbDVDBase += result.addedToOpenDatabase;
@@ -265,15 +287,17 @@ void cvxFilmListMenu::DeplacerSelection(const QString& profil)
 {
     if (!Commun::currentDB)
         return;
-    const std::unique_ptr<cvxFilmTransfer> transfer = openTransfer(profil, false);
-    if (!transfer)
-        return;
     const QList<qint64> ids = Commun::currentDB->selectedID;
     WWaitUpdate* wait = WWaitUpdate::instance();
     wait->Init(ids.size() - 1, lsPrincipal::kDeplacementEnCours(), 0,
                lsPrincipal::kDeplacerLesFichesVers() + QLatin1Char(' ') + profil);
-    const cvxFilmTransfer::Result result =
-        transfer->Move(ids, showFailure, [wait](qint64 handled) { wait->Display(handled, 10); });
+    const std::unique_ptr<cvxFilmTransfer> transfer = openTransfer(profil, false);
+    if (!transfer) {
+        wait->Release();
+        return;
+    }
+    const cvxFilmTransfer::Result result = transfer->Move(
+        ids, Telling(), [wait](qint64 handled) { wait->Display(handled, 10); });
     wait->Release();
     Commun::gNbDVDBase -= result.deletedFromOpenDatabase;
 
@@ -311,19 +335,8 @@ void cvxFilmListMenu::AfficherBilan(const cvxRunTally& bilan, const QString& rap
         Commun::AlertBox(rapport, mWindow);
         return;
     }
-    const auto named = [&bilan](const QList<qint64>& films) {
-        const QString titles = bilan.Titles(films);
-        return titles.isEmpty() ? QString() : QLatin1String(": ") + titles;
-    };
     // The error window breaks its lines at a carriage return, a message box at a line feed.
-    const QChar line = bilan.Stopped() ? QLatin1Char('\r') : QLatin1Char('\n');
-    QString counts = rapport;
-    if (!notDone.isEmpty())
-        counts += line + Commun::LibelleDynamique(nonFaits, QString::number(notDone.size())) + named(notDone) + line +
-                  lsCommuns::kFilmsRestesSelectionnes();
-    if (const QList<qint64> kept = bilan.KeptApart(); !kept.isEmpty())
-        counts += line + Commun::LibelleDynamique(lsCommuns::kFilmsAVerifier(), QString::number(kept.size()),
-                                                  bilan.Titles(kept));
+    const QString counts = bilan.Counts(rapport, nonFaits, bilan.Stopped() ? QLatin1Char('\r') : QLatin1Char('\n'));
     if (!bilan.Stopped()) {
         Commun::AlertBox(counts, mWindow);
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxFilmTransfer.h"
+#include "cvxSelectionOperations.h"
 #include "cvxListContextMenu.h"
 
 #include <QObject>
@@ -31,10 +32,13 @@ public:
     void MemoriseSelection();
     // Reads the selected rows' films again, rewrites their rows, sorts; then countersChanged.
     void MettreAJourSelection();
-    // Each writes one value into the films of selectedID; the caller refreshes the rows.
-    void MarquerSelection(const QString& vu);
-    void NoterSelection(const QString& note);
-    void PreterSelection(const QString& emprunteur);
+    // The same for the rows of these films.
+    void MettreAJourFilms(const QList<qint64>& ids);
+    // Each writes one value into the films of selectedID and answers the films written, whose rows
+    // the caller refreshes; the films not written are told and left selected.
+    QList<qint64> MarquerSelection(const QString& vu);
+    QList<qint64> NoterSelection(const QString& note);
+    QList<qint64> PreterSelection(const QString& emprunteur);
     // The films of selectedID into another profile's database.
     void CopierSelection(const QString& profil);
     void DeplacerSelection(const QString& profil);
@@ -44,6 +48,14 @@ public:
     void ChoisirReglage(const QString& nom);
     // The list's column widths into the list setting, written, before the print window reads them.
     void EcrireLargeurs();
+
+    // The end of every run over the selected films that counts: its report in the status bar and
+    // in a box, or, when a lasting failure stopped it, that failure with the report in one window.
+    // When films were not done, the box counts and names them and they are left selected, so that
+    // the same command again does only them; the films kept apart are named and left out.
+    void AfficherBilan(const cvxRunTally& bilan, const QString& rapport, const QString& nonFaits);
+    // A film's failure in a run that goes on, and the titles of the list's films, for a cvxFilmRun.
+    [[nodiscard]] cvxFilmRun::Telling Telling() const;
 
 signals:
     // The list's films changed: the counters must follow.
@@ -60,11 +72,7 @@ signals:
 
 private:
     void EcrireReglages();
-    // The end of a copy or a move: its report in the status bar and in a box, or, when a lasting
-    // failure stopped it, that failure with the report in one window. When films were not done,
-    // the box counts and names them and they are left selected, so that the same command again
-    // does only them; the films kept apart are named and left out.
-    void AfficherBilan(const cvxRunTally& bilan, const QString& rapport, const QString& nonFaits);
+    QList<qint64> BilanEcriture(const cvxSelectionOperations::Result& result);
 
     cvxFilmList* mList;
     QPointer<cvxStatusBar> mStatus;
