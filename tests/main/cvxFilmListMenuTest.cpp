@@ -8,6 +8,7 @@
 #include "WWaitUpdate.h"
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
+#include "cvxDialogAnswer.h"
 #include "cvxFakeAppServices.h"
 #include "cvxFilmList.h"
 #include "cvxFilmsModel.h"
@@ -15,6 +16,7 @@
 #include "cvxMenuAnswer.h"
 #include "cvxMySqlRelay.h"
 #include "cvxProfileDatabase.h"
+#include "cvxSQLiteHolder.h"
 #include "cvxServerProfile.h"
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
@@ -22,6 +24,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -444,3 +447,111 @@ TEST_F(ListMenuAlone, AfterACopyOnlyTheFilmsNotCopiedStaySelectedAndTheCopyAgain
         EXPECT_EQ(onServer("SELECT count(*), count(DISTINCT TitreVF) FROM p_films;"), QStringLiteral("12\t12"));
     }
 }
+
+// A copy onto a profile another program holds from the start: its wait window is up at once,
+// through the wait for the file, until the box that tells the refusal.
+TEST_F(ListMenuAlone, ACopyOntoAHeldProfileShowsItsWaitWindowAtOnce)
+{
+    selectFirst(3);
+    menu->MemoriseSelection();
+    cvxTest::SQLiteHolder holder;
+    ASSERT_TRUE(holder.Hold(file("Autre")));
+    QString waiting;
+    const bool answered = cvxTest::answerDialog<WMessageErreur>(
+        [&] { menu->CopierSelection(QStringLiteral("Autre")); },
+        [&](WMessageErreur* error) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* wait = qobject_cast<WWaitUpdate*>(w); wait && wait->isVisible())
+                    waiting = wait->STMessage->text();
+            holder.Release();
+            error->accept();
+        },
+        {}, 30);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(waiting, QStringLiteral("Copying\u2026"));
+    EXPECT_EQ(column("Autre", "SELECT count(*) FROM films;"), QStringLiteral("0"));
+}
+
+namespace {
+
+// A write over the selection and the films it wrote, as the sqlite3 shell finds them.
+struct HeldCase
+{
+    const char* name;
+    cvxListContextMenu::Choice choice;
+    const char* written;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HeldOpenProfile : public ListMenuAlone, public ::testing::WithParamInterface<HeldCase>
+{
+};
+
+} // namespace
+
+// Seven films selected; once the first is written, another program holds the profile's file. The
+// run waits once for the file, tells that failure with the counts and names the first five films
+// not written, and leaves exactly those selected.
+TEST_P(HeldOpenProfile, AWriteOverTheSelectionEndsOnceAndLeavesTheFilmsNotDoneSelected)
+{
+    addFilms(QStringLiteral("VALUES ('Des'), ('Des'), ('Delta'), ('Epsilon')"));
+    fill();
+    selectFirst(7);
+    menu->MemoriseSelection();
+    cvxTest::SQLiteHolder holder;
+    bool held = false;
+    QString detail;
+    QElapsedTimer clock;
+    clock.start();
+    const bool answered = cvxTest::answerDialog<WMessageErreur>(
+        [&] {
+            // Due at the first turn of the events, which the run takes after its first film.
+            QTimer::singleShot(0, &host, [&] { held = holder.Hold(file("Films")); });
+            menu->MenuAction(GetParam().choice);
+        },
+        [&](WMessageErreur* error) {
+            detail = error->STDetail->text().replace(u'\r', u'\n');
+            holder.Release();
+            error->accept();
+        },
+        {}, 30);
+    const qint64 took = clock.elapsed();
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(answered);
+    // One wait of the file's 5 s, where one a film would take 30.
+    EXPECT_LT(took, 15000) << took;
+
+    const QString written = column("Films", GetParam().written);
+    const QString notWritten = column(
+        "Films", qPrintable(QStringLiteral("SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE ID NOT IN (%1) "
+                                           "ORDER BY ID);")
+                                .arg(written)));
+    EXPECT_EQ(written.split(u',').size(), 1) << written.toStdString();
+    EXPECT_EQ(selectedIDs(), notWritten);
+    const QString names = column(
+        "Films", qPrintable(QStringLiteral("SELECT group_concat('\"' || TitreVF || '\"', ', ') FROM (SELECT TitreVF "
+                                           "FROM films WHERE ID IN (%1) ORDER BY TitreVF LIMIT 5);")
+                                .arg(notWritten)));
+    EXPECT_TRUE(detail.contains(QStringLiteral("database is locked"))) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(QStringLiteral("1 movie(s) updated\n6 movie(s) not updated: %1, \u2026").arg(names)))
+        << detail.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, HeldOpenProfile,
+    ::testing::Values(
+        HeldCase{"Seen",
+                 {cvxListContextMenu::Action::Vu, QStringLiteral("OUI")},
+                 "SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE FilmVu = 'OUI' ORDER BY ID);"},
+        HeldCase{"Rated",
+                 {cvxListContextMenu::Action::Noter, QStringLiteral("7")},
+                 "SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE Note = 7 ORDER BY ID);"},
+        HeldCase{"Lent",
+                 {cvxListContextMenu::Action::Emprunt, QStringLiteral("Max")},
+                 "SELECT group_concat(ID) FROM (SELECT f.ID FROM films f JOIN emprunteurs e ON e.IDFilm = f.ID "
+                 "WHERE e.Emprunteur = 'Max' AND f.PretEnCours = 'OUI' ORDER BY f.ID);"}),
+    [](const ::testing::TestParamInfo<HeldCase>& p) { return std::string(p.param.name); });
