@@ -69,9 +69,10 @@ public:
     [[nodiscard]] QString Counts(const QString& report, const QString& notDone, QChar line) const;
     static constexpr int kTitlesTold = 5;
 
-    // The one message of a stopped run: its failure as it came, then the counts line the caller
-    // made from the counts in its own words.
-    [[nodiscard]] cvxError StopMessage(const QString& counts) const;
+    // The one message of a stopped run: its failure as it came (or, for a run not stopped, the
+    // first failure of a film it kept for its end), then the counts line the caller made from the
+    // counts in its own words.
+    [[nodiscard]] cvxError StopMessage(const QString& counts, const cvxError& notStopped = {}) const;
 
 private:
     enum class State : char

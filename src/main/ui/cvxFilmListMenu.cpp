@@ -19,6 +19,7 @@
 #include "cvxFilmsModel.h"
 #include "cvxListContextMenu.h"
 #include "cvxProfileDatabase.h"
+#include "cvxRunEnd.h"
 #include "cvxSelectionOperations.h"
 #include "cvxStatusBar.h"
 #include "lsCommuns.h"
@@ -319,28 +320,28 @@ void cvxFilmListMenu::DeplacerSelection(const QString& profil)
     emit countersChanged();
 }
 
-void cvxFilmListMenu::AfficherBilan(const cvxRunTally& bilan, const QString& rapport, const QString& nonFaits)
+void cvxFilmListMenu::AfficherBilan(cvxRunTally bilan, const QString& rapport, const QString& nonFaits,
+                                    const cvxError& premiereErreur)
 {
-    // The selection again would do again what the run did, and a film kept apart could end up
-    // twice in the target: only the films not done stay selected. The detail pane and the status
-    // bar follow the selection first.
-    const QList<qint64> notDone = bilan.NotDone();
-    if (!bilan.AllDone()) {
-        mList->SelectionnerFilms(QSet<qint64>(notDone.cbegin(), notDone.cend()));
-        MemoriseSelection();
-    }
     if (mStatus)
         mStatus->setLeftMessage(rapport);
-    if (bilan.AllDone()) {
-        Commun::AlertBox(rapport, mWindow);
+    bilan.SetTitleOf(Telling().titleOf);
+    // Told before the selection moves: the detail pane reads the film selected, which waits
+    // again on a file that another program holds.
+    cvxRunEnd::Afficher(bilan, rapport, nonFaits, mWindow, premiereErreur);
+    // The selection again would do again what the run did, and a film kept apart could end up
+    // twice in the target: only the films not done stay selected. The status bar, which follows
+    // the selection, keeps the report.
+    SelectionnerNonFaits(bilan);
+    if (mStatus)
+        mStatus->setLeftMessage(rapport);
+}
+
+void cvxFilmListMenu::SelectionnerNonFaits(const cvxRunTally& bilan)
+{
+    if (bilan.AllDone())
         return;
-    }
-    // The error window breaks its lines at a carriage return, a message box at a line feed.
-    const QString counts = bilan.Counts(rapport, nonFaits, bilan.Stopped() ? QLatin1Char('\r') : QLatin1Char('\n'));
-    if (!bilan.Stopped()) {
-        Commun::AlertBox(counts, mWindow);
-        return;
-    }
-    // Told once, with what it did and did not do.
-    showFailure(bilan.StopMessage(counts));
+    const QList<qint64> notDone = bilan.NotDone();
+    mList->SelectionnerFilms(QSet<qint64>(notDone.cbegin(), notDone.cend()));
+    MemoriseSelection();
 }
