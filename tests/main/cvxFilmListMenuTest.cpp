@@ -4,6 +4,7 @@
 #include "MPref2.h"
 #include "MPref2Profils.h"
 #include "MPrefsListe.h"
+#include "WEditionMultiple.h"
 #include "WMessageErreur.h"
 #include "WWaitUpdate.h"
 #include "cvxDBRecord.h"
@@ -17,8 +18,10 @@
 #include "cvxMySqlRelay.h"
 #include "cvxProfileDatabase.h"
 #include "cvxSQLiteHolder.h"
+#include "cvxShowWatch.h"
 #include "cvxServerProfile.h"
 #include "cvxStatusBar.h"
+#include "cvxTextField.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
 
@@ -28,6 +31,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -555,3 +559,55 @@ INSTANTIATE_TEST_SUITE_P(
                  "SELECT group_concat(ID) FROM (SELECT f.ID FROM films f JOIN emprunteurs e ON e.IDFilm = f.ID "
                  "WHERE e.Emprunteur = 'Max' AND f.PretEnCours = 'OUI' ORDER BY f.ID);"}),
     [](const ::testing::TestParamInfo<HeldCase>& p) { return std::string(p.param.name); });
+
+// The multiple edit of seven films, the profile's file held once the first is written: the edit
+// ends once, tells the failure with the films not written, and only those stay selected.
+TEST_F(ListMenuAlone, AMultipleEditOnAHeldFileEndsOnceAndLeavesTheFilmsNotDoneSelected)
+{
+    addFilms(QStringLiteral("VALUES ('Des'), ('Des'), ('Delta'), ('Epsilon')"));
+    fill();
+    selectFirst(7);
+    cvxTest::SQLiteHolder holder;
+    bool held = false;
+    QStringList told;
+    const cvxTest::ShowWatch watch([&](QWidget* shown) {
+        if (auto* edit = qobject_cast<WEditionMultiple*>(shown)) {
+            QTimer::singleShot(0, edit, [&, edit] {
+                // The bar moves to 1 as the second film's turn begins.
+                QObject::connect(edit->PBEtat, &QProgressBar::valueChanged, edit, [&](int value) {
+                    if (value == 1 && !held)
+                        held = holder.Hold(file("Films"));
+                });
+                edit->EFReference->setText(QStringLiteral("held"));
+                edit->PBOK->click();
+            });
+        } else if (auto* error = qobject_cast<WMessageErreur*>(shown)) {
+            told << error->STDetail->text().replace(u'\r', u'\n');
+            holder.Release();
+            QTimer::singleShot(0, error, &QDialog::accept);
+        } else if (auto* box = qobject_cast<QMessageBox*>(shown)) {
+            told << QStringLiteral("a message box: ") + box->text();
+            QTimer::singleShot(0, box, &QDialog::accept);
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    menu->EditionMultiple();
+    const qint64 took = clock.elapsed();
+    ASSERT_TRUE(held);
+    // One wait of the file's 5 s, where one a film would take 30.
+    EXPECT_LT(took, 15000) << took;
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+
+    const QString notWritten =
+        column("Films", "SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE Reference IS NOT 'held' ORDER BY ID);");
+    EXPECT_EQ(column("Films", "SELECT count(*) FROM films WHERE Reference = 'held';"), QStringLiteral("1"));
+    EXPECT_EQ(selectedIDs(), notWritten);
+    const QString names = column(
+        "Films", qPrintable(QStringLiteral("SELECT group_concat('\"' || TitreVF || '\"', ', ') FROM (SELECT TitreVF "
+                                           "FROM films WHERE ID IN (%1) ORDER BY TitreVF LIMIT 5);")
+                                .arg(notWritten)));
+    EXPECT_TRUE(told.first().contains(QStringLiteral("database is locked"))) << told.first().toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("1 movie(s) updated\n6 movie(s) not updated: %1, \u2026").arg(names)))
+        << told.first().toStdString();
+}

@@ -178,9 +178,15 @@ void cvxFilmListMenu::EditionMultiple()
     MemoriseSelection();
     if (!Commun::currentDB || Commun::currentDB->selectedID.size() < 2)
         return;
-    WEditionMultiple::Afficher(mWindow);
-    // Cancelled, stopped or run to the end: the rows show what the database holds now.
-    MettreAJourSelection();
+    const std::optional<WEditionMultiple::Fin> fin = WEditionMultiple::Afficher(mWindow, Telling().titleOf);
+    if (!fin) {
+        MettreAJourSelection();
+        return;
+    }
+    // Stopped or run to the end: the rows of the films written show what the database holds now,
+    // and only the films not written stay selected.
+    MettreAJourFilms(fin->bilan.Done());
+    SelectionnerNonFaits(fin->bilan);
 }
 
 void cvxFilmListMenu::MemoriseSelection()
