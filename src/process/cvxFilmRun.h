@@ -16,6 +16,7 @@ class cvxDatabase;
 // once, the films not reached left not done; any other failure is handed to the error sink with
 // the film's title and the run goes on. The tally then holds exactly the films to do again.
 // A run is driven either whole (Run) or a film at a time (Next, from a window's timer).
+// docs/decisions/film-run.md
 class cvxFilmRun
 {
 public:
