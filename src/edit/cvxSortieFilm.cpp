@@ -84,19 +84,15 @@ cvxFilmRun::Outcome MarquerFilm(cvxDatabase& db, qint64 id, const ValeursSortie&
 
 namespace {
 
-BilanSuppression termine(const cvxRunTally& tally, const cvxError& premiere)
+BilanSuppression termine(const cvxRunTally& tally)
 {
-    BilanSuppression bilan{tally, tally.Done(), tally.NotDoneCount(), premiere};
-    if (tally.Stopped())
-        bilan.premiereErreur = tally.Failure();
-    return bilan;
+    return {tally, tally.Done(), tally.NotDoneCount(), tally.Stopped() ? tally.Failure() : tally.FirstFailure()};
 }
 
 } // namespace
 
 BilanSuppression SupprimerFilms(cvxDatabase& db, const QList<qint64>& ids, const HooksSuppression& hooks)
 {
-    cvxError premiere;
     const qint64 n = ids.size();
     cvxFilmRun run(
         ids,
@@ -105,18 +101,14 @@ BilanSuppression SupprimerFilms(cvxDatabase& db, const QList<qint64>& ids, const
                 hooks.progression(r.Handled(), n);
             db.DeleteID(id);
             return db.errorCode() == 0 ? cvxFilmRun::Outcome::Done : r.Failed(db);
-        },
-        {[&premiere](const cvxError& e) {
-            if (!premiere)
-                premiere = e;
-        }});
+        });
     // On a worker: no events to handle between two films.
     while (!run.Over()) {
         (void)run.Next();
         if (hooks.cancelled && hooks.cancelled())
             run.Cancel();
     }
-    return termine(run.Tally(), premiere);
+    return termine(run.Tally());
 }
 
 BilanSuppression SupprimerFilms(const cvxProfileDatabase& profil, const QList<qint64>& ids,
@@ -126,7 +118,7 @@ BilanSuppression SupprimerFilms(const cvxProfileDatabase& profil, const QList<qi
     if (profil.Connect(db) == cvxDatabase::DBOpenError) {
         cvxRunTally tally(ids);
         tally.Stop(db.SQLError());
-        return termine(tally, {});
+        return termine(tally);
     }
     return SupprimerFilms(db, ids, hooks);
 }

@@ -21,14 +21,15 @@ void cvxFilmRun::Tell(cvxDatabase& db, const cvxError& failure, bool named)
         mTally.Stop(failure);
         return;
     }
-    if (!mOnError)
-        return;
     cvxError told = failure;
     // The box of a run that goes on says which film it was.
     const QString title = !mTitle.isEmpty() || !mTitleOf ? mTitle : mTitleOf(mFilms.at(mNext));
     if (!named && !title.isEmpty())
         told.detail = QLatin1Char('"') + title + QLatin1String("\"\r\r") + told.detail;
-    mOnError(told);
+    if (mOnError)
+        mOnError(told);
+    else
+        mTally.KeepFailure(told);
 }
 
 cvxFilmRun::Outcome cvxFilmRun::Failed(cvxDatabase& db, const cvxError& failure)

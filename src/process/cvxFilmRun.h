@@ -30,7 +30,8 @@ public:
     };
     // Is handed each film in turn; it tells its title (Title) and its failures (Failed) to the run.
     using Step = std::function<Outcome(qint64 film, cvxFilmRun& run)>;
-    // A film's failure when the run goes on; its detail names the film.
+    // A film's failure when the run goes on; its detail names the film. Without one, the run keeps
+    // the first for its end.
     using ErrorSink = std::function<void(const cvxError&)>;
     // The number of films handled so far, after each one.
     using Progress = std::function<void(qint64 handled)>;
@@ -73,7 +74,8 @@ public:
     [[nodiscard]] const cvxRunTally& Tally() const { return mTally; }
 
 private:
-    // A lasting failure stops the run; another goes to the sink, the film named unless it is already.
+    // A lasting failure stops the run; another goes to the sink or is kept, the film named unless it
+    // is already.
     void Tell(cvxDatabase& db, const cvxError& failure, bool named);
 
     QList<qint64> mFilms;

@@ -81,9 +81,9 @@ QString cvxRunTally::Titles(const QList<qint64>& films, int most) const
     return titles.join(QLatin1String(", "));
 }
 
-cvxError cvxRunTally::StopMessage(const QString& counts, const cvxError& notStopped) const
+cvxError cvxRunTally::StopMessage(const QString& counts) const
 {
-    cvxError message = mStopped ? mFailure : notStopped;
+    cvxError message = mStopped ? mFailure : mFirstFailure;
     // Below what the server, the disk or the site said, where the error window puts the detail.
     message.detail = message.detail.isEmpty() ? counts : message.detail + QLatin1String("\r\r") + counts;
     return message;

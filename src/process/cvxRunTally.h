@@ -41,6 +41,14 @@ public:
     // stay not done.
     void Stop(const cvxError& failure);
 
+    // A film's failure that was not told when it came: the first stays, for the run's end.
+    void KeepFailure(const cvxError& failure)
+    {
+        if (!mFirstFailure)
+            mFirstFailure = failure;
+    }
+    [[nodiscard]] const cvxError& FirstFailure() const { return mFirstFailure; }
+
     [[nodiscard]] bool Stopped() const { return mStopped; }
     [[nodiscard]] const cvxError& Failure() const { return mFailure; }
     [[nodiscard]] qint64 Total() const { return mTotal; }
@@ -70,9 +78,8 @@ public:
     static constexpr int kTitlesTold = 5;
 
     // The one message of a stopped run: its failure as it came (or, for a run not stopped, the
-    // first failure of a film it kept for its end), then the counts line the caller made from the
-    // counts in its own words.
-    [[nodiscard]] cvxError StopMessage(const QString& counts, const cvxError& notStopped = {}) const;
+    // first failure it kept), then the counts line the caller made from the counts in its own words.
+    [[nodiscard]] cvxError StopMessage(const QString& counts) const;
 
 private:
     enum class State : char
@@ -94,4 +101,5 @@ private:
     qint64 mKept = 0;
     bool mStopped = false;
     cvxError mFailure;
+    cvxError mFirstFailure;
 };

@@ -401,7 +401,6 @@ void WEditionMultiple::PBOK_Action()
         groupe->setEnabled(false);
     PBArreter->setFocus();
     indice = 0;
-    mPremiereErreur = {};
     mRun = std::make_unique<cvxFilmRun>(
         mBase.selectedID,
         [this](qint64 id, cvxFilmRun& run) {
@@ -412,11 +411,7 @@ void WEditionMultiple::PBOK_Action()
                 return cvxFilmRun::Outcome::Skipped;
             return run.Failed(mBase);
         },
-        cvxFilmRun::Telling{[this](const cvxError& e) {
-                                if (!mPremiereErreur)
-                                    mPremiereErreur = e;
-                            },
-                            titreFilm});
+        cvxFilmRun::Telling{{}, titreFilm});
     TimerMiseAJour->start();
 }
 
@@ -454,7 +449,7 @@ void WEditionMultiple::TimerMiseAJour_Action()
             bilan.SetTitleOf(titreFilm);
             cvxRunEnd::Afficher(bilan,
                                 Commun::LibelleDynamique(lsCommuns::kFilmsMisAJour(), QString::number(mFin->modifies)),
-                                lsCommuns::kFilmsNonMisAJour(), this, mPremiereErreur);
+                                lsCommuns::kFilmsNonMisAJour(), this);
         }
     }
     accept();

@@ -130,6 +130,5 @@ private:
     cvxDatabase& mBase;
     cvxEditionMultiple::Colonnes mColonnes;
     std::unique_ptr<cvxFilmRun> mRun;
-    cvxError mPremiereErreur;
     std::optional<Fin> mFin;
 };

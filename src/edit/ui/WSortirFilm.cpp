@@ -327,7 +327,6 @@ void WSortirFilm::PBOK_Action()
         pageProgression();
         indice = 0;
         compteur = 0;
-        mPremiereErreur = {};
         const cvxSortieFilm::ValeursSortie valeurs{CBSortieType->currentText(), CBLieuVente->currentText(),
                                                    EFDateVente->text(),         EFPrixVente->text(),
                                                    mFormatDates,                CBUtiliserParametres->isChecked()};
@@ -337,11 +336,7 @@ void WSortirFilm::PBOK_Action()
                 return mContexte.db ? cvxSortieFilm::MarquerFilm(*mContexte.db, id, valeurs, run)
                                     : cvxFilmRun::Outcome::NotDone;
             },
-            cvxFilmRun::Telling{[this](const cvxError& e) {
-                                    if (!mPremiereErreur)
-                                        mPremiereErreur = e;
-                                },
-                                mContexte.titreFilm});
+            cvxFilmRun::Telling{{}, mContexte.titreFilm});
         TimerMarquerSorti->start();
         return;
     }
@@ -374,7 +369,7 @@ void WSortirFilm::PBOK_Action()
         });
 }
 
-void WSortirFilm::afficherBilan(const cvxRunTally& bilan, const QString& nonFaits, const cvxError& premiere)
+void WSortirFilm::afficherBilan(const cvxRunTally& bilan, const QString& nonFaits)
 {
     if (bilan.AllDone())
         return;
@@ -382,7 +377,7 @@ void WSortirFilm::afficherBilan(const cvxRunTally& bilan, const QString& nonFait
     titre.SetTitleOf(mContexte.titreFilm);
     cvxRunEnd::Afficher(titre,
                         Commun::LibelleDynamique(lsCommuns::kFilmsMisAJour(), QString::number(compteur)), nonFaits,
-                        parentWidget(), premiere);
+                        parentWidget());
 }
 
 void WSortirFilm::TimerMarquerSorti_Action()
@@ -409,7 +404,7 @@ void WSortirFilm::TimerMarquerSorti_Action()
     STEtat->setText(fin);
     hide();
     // Told before the main window reads the films again, which waits again on a held file.
-    afficherBilan(bilan, lsSortieFilm::kFilmsPasSortis(), mPremiereErreur);
+    afficherBilan(bilan, lsSortieFilm::kFilmsPasSortis());
     emit marquageTermine(compteur, bilan);
     accept();
 }
@@ -440,7 +435,7 @@ void WSortirFilm::TimerSuppressionDefinitive_Action()
     hide();
     // The counter belongs to the GUI thread: lowered here, once the worker is done.
     Commun::gNbDVDBase -= compteur;
-    afficherBilan(bilan.bilan, lsSortieFilm::kFilmsPasSupprimes(), bilan.premiereErreur);
+    afficherBilan(bilan.bilan, lsSortieFilm::kFilmsPasSupprimes());
     emit suppressionTerminee(bilan.supprimes, compteur, bilan.bilan);
     accept();
 }

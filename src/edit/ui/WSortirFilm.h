@@ -115,7 +115,7 @@ private:
     bool mListeSignalee = false; // a pick list that could not be read was told
     void pageProgression();
     // The end every run that counts shows.
-    void afficherBilan(const cvxRunTally& bilan, const QString& nonFaits, const cvxError& premiere);
+    void afficherBilan(const cvxRunTally& bilan, const QString& nonFaits);
 
     struct Suppression;
     Contexte mContexte;
@@ -123,5 +123,4 @@ private:
     std::shared_ptr<Suppression> mSuppression;
     std::unique_ptr<cvxThreads::Group> ThreadSuppressionDefinitive;
     std::unique_ptr<cvxFilmRun> mMarquage;
-    cvxError mPremiereErreur;
 };

@@ -495,7 +495,6 @@ void WEmprunts::PBValider_Action()
     cvxDatabase db;
     if (!connecte(db))
         return;
-    cvxError premiere;
     const auto titre = [this](qint64 id) {
         for (int i = 0; i < LBemprunts->topLevelItemCount(); ++i)
             if (const QTreeWidgetItem* item = LBemprunts->topLevelItem(i); item->text(1).toLongLong() == id)
@@ -503,12 +502,7 @@ void WEmprunts::PBValider_Action()
         return QString();
     };
     const cvxRetourPrets::Retour retour = cvxRetourPrets::Rendre(
-        db, ids, date, format, [this](const cvxDBRecord& film) { emit filmRendu(film); },
-        {[&premiere](const cvxError& e) {
-             if (!premiere)
-                 premiere = e;
-         },
-         titre});
+        db, ids, date, format, [this](const cvxDBRecord& film) { emit filmRendu(film); }, {{}, titre});
     const QString message = cvxRetourPrets::Message(retour.rendus);
     emit retourTermine(message);
     if (retour.bilan.AllDone()) {
@@ -530,7 +524,7 @@ void WEmprunts::PBValider_Action()
     AfficherEtat();
     cvxRunTally bilan = retour.bilan;
     bilan.SetTitleOf(titre);
-    cvxRunEnd::Afficher(bilan, message, lsEmprunts::kFilmsNonRendus(), this, premiere);
+    cvxRunEnd::Afficher(bilan, message, lsEmprunts::kFilmsNonRendus(), this);
 }
 
 void WEmprunts::PBAnnuler_Action()

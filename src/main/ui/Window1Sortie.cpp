@@ -47,7 +47,7 @@ void Window1::SortirFilm()
     contexte.titre = FilmsModel()->SortKey(rows.first());
     contexte.db = Commun::currentDB;
     contexte.profil = cvxProfileDatabase::FromPreferences();
-    contexte.titreFilm = mListeMenu->Telling().titleOf;
+    contexte.titreFilm = mListeMenu->Titres().titleOf;
     WSortirFilm fenetre(contexte, this);
     connect(&fenetre, &WSortirFilm::marquageTermine, this, [this](qint64 compteur, const cvxRunTally& bilan) {
         mListeMenu->MettreAJourFilms(bilan.Done());

@@ -178,7 +178,7 @@ void cvxFilmListMenu::EditionMultiple()
     MemoriseSelection();
     if (!Commun::currentDB || Commun::currentDB->selectedID.size() < 2)
         return;
-    const std::optional<WEditionMultiple::Fin> fin = WEditionMultiple::Afficher(mWindow, Telling().titleOf);
+    const std::optional<WEditionMultiple::Fin> fin = WEditionMultiple::Afficher(mWindow, Titres().titleOf);
     if (!fin) {
         MettreAJourSelection();
         return;
@@ -196,9 +196,15 @@ void cvxFilmListMenu::MemoriseSelection()
     Commun::currentDB->selectedID = mList->SelectedIDs();
 }
 
-cvxFilmRun::Telling cvxFilmListMenu::Telling() const
+cvxFilmRun::Telling cvxFilmListMenu::BoiteParFilm() const
 {
-    return {showFailure, [this](qint64 id) { return mList->TitreFilm(id); }};
+    // A copy that goes on tells each film that failed as it comes.
+    return {showFailure, Titres().titleOf};
+}
+
+cvxFilmRun::Telling cvxFilmListMenu::Titres() const
+{
+    return {{}, [this](qint64 id) { return mList->TitreFilm(id); }};
 }
 
 QList<qint64> cvxFilmListMenu::BilanEcriture(const cvxSelectionOperations::Result& result)
@@ -216,7 +222,7 @@ QList<qint64> cvxFilmListMenu::MarquerSelection(const QString& vu)
     if (!Commun::currentDB)
         return {};
     return BilanEcriture(
-        cvxSelectionOperations::MarquerSelection(*Commun::currentDB, Commun::currentDB->selectedID, vu, Telling()));
+        cvxSelectionOperations::MarquerSelection(*Commun::currentDB, Commun::currentDB->selectedID, vu, Titres()));
 }
 
 QList<qint64> cvxFilmListMenu::NoterSelection(const QString& note)
@@ -224,7 +230,7 @@ QList<qint64> cvxFilmListMenu::NoterSelection(const QString& note)
     if (!Commun::currentDB)
         return {};
     return BilanEcriture(
-        cvxSelectionOperations::NoterSelection(*Commun::currentDB, Commun::currentDB->selectedID, note, Telling()));
+        cvxSelectionOperations::NoterSelection(*Commun::currentDB, Commun::currentDB->selectedID, note, Titres()));
 }
 
 QList<qint64> cvxFilmListMenu::PreterSelection(const QString& emprunteur)
@@ -232,7 +238,7 @@ QList<qint64> cvxFilmListMenu::PreterSelection(const QString& emprunteur)
     if (!Commun::currentDB)
         return {};
     return BilanEcriture(cvxSelectionOperations::PreterSelection(*Commun::currentDB, Commun::currentDB->selectedID,
-                                                                 emprunteur, QDate::currentDate(), Telling()));
+                                                                 emprunteur, QDate::currentDate(), Titres()));
 }
 
 void cvxFilmListMenu::MettreAJourSelection()
@@ -280,7 +286,7 @@ void cvxFilmListMenu::CopierSelection(const QString& profil)
         return;
     }
     const cvxFilmTransfer::Result result =
-        transfer->Copy(ids, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), Telling(),
+        transfer->Copy(ids, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), BoiteParFilm(),
                        [wait](qint64 handled) { wait->Display(handled - 1, 10); });
     wait->Release();
     Commun::gNbDVDBase += result.addedToOpenDatabase;
@@ -304,7 +310,7 @@ void cvxFilmListMenu::DeplacerSelection(const QString& profil)
         return;
     }
     const cvxFilmTransfer::Result result = transfer->Move(
-        ids, Telling(), [wait](qint64 handled) { wait->Display(handled, 10); });
+        ids, BoiteParFilm(), [wait](qint64 handled) { wait->Display(handled, 10); });
     wait->Release();
     Commun::gNbDVDBase -= result.deletedFromOpenDatabase;
 
@@ -326,15 +332,14 @@ void cvxFilmListMenu::DeplacerSelection(const QString& profil)
     emit countersChanged();
 }
 
-void cvxFilmListMenu::AfficherBilan(cvxRunTally bilan, const QString& rapport, const QString& nonFaits,
-                                    const cvxError& premiereErreur)
+void cvxFilmListMenu::AfficherBilan(cvxRunTally bilan, const QString& rapport, const QString& nonFaits)
 {
     if (mStatus)
         mStatus->setLeftMessage(rapport);
-    bilan.SetTitleOf(Telling().titleOf);
+    bilan.SetTitleOf(Titres().titleOf);
     // Told before the selection moves: the detail pane reads the film selected, which waits
     // again on a file that another program holds.
-    cvxRunEnd::Afficher(bilan, rapport, nonFaits, mWindow, premiereErreur);
+    cvxRunEnd::Afficher(bilan, rapport, nonFaits, mWindow);
     // The selection again would do again what the run did, and a film kept apart could end up
     // twice in the target: only the films not done stay selected. The status bar, which follows
     // the selection, keeps the report.

@@ -52,15 +52,13 @@ public:
     // The end of every run over the selected films that counts: its report in the status bar and
     // in a box, or, when a lasting failure stopped it, that failure with the report in one window.
     // When films were not done, the box counts and names them and they are then left selected, so
-    // that the same command again does only them; the films kept apart are named and left out. A
-    // run that kept its films' failures for its end gives the first.
-    void AfficherBilan(cvxRunTally bilan, const QString& rapport, const QString& nonFaits,
-                       const cvxError& premiereErreur = {});
+    // that the same command again does only them; the films kept apart are named and left out.
+    void AfficherBilan(cvxRunTally bilan, const QString& rapport, const QString& nonFaits);
     // After a run that did not do every film: exactly the films not done selected, in the list and
     // in selectedID.
     void SelectionnerNonFaits(const cvxRunTally& bilan);
-    // A film's failure in a run that goes on, and the titles of the list's films, for a cvxFilmRun.
-    [[nodiscard]] cvxFilmRun::Telling Telling() const;
+    // The titles of the list's films, for a cvxFilmRun whose failures are kept for its end.
+    [[nodiscard]] cvxFilmRun::Telling Titres() const;
 
 signals:
     // The list's films changed: the counters must follow.
@@ -78,6 +76,7 @@ signals:
 private:
     void EcrireReglages();
     QList<qint64> BilanEcriture(const cvxSelectionOperations::Result& result);
+    [[nodiscard]] cvxFilmRun::Telling BoiteParFilm() const;
 
     cvxFilmList* mList;
     QPointer<cvxStatusBar> mStatus;

@@ -5,14 +5,13 @@
 
 namespace cvxRunEnd {
 
-void Afficher(const cvxRunTally& bilan, const QString& rapport, const QString& nonFaits, QWidget* fenetre,
-              const cvxError& premiereErreur)
+void Afficher(const cvxRunTally& bilan, const QString& rapport, const QString& nonFaits, QWidget* fenetre)
 {
     if (bilan.AllDone()) {
         Commun::AlertBox(rapport, fenetre);
         return;
     }
-    const bool erreur = bilan.Stopped() || bool(premiereErreur);
+    const bool erreur = bilan.Stopped() || bool(bilan.FirstFailure());
     // The error window breaks its lines at a carriage return, a message box at a line feed.
     const QString counts = bilan.Counts(rapport, nonFaits, erreur ? QLatin1Char('\r') : QLatin1Char('\n'));
     if (!erreur) {
@@ -20,7 +19,7 @@ void Afficher(const cvxRunTally& bilan, const QString& rapport, const QString& n
         return;
     }
     // Told once, with what the run did and did not do.
-    MErreurs::Afficher(bilan.StopMessage(counts, premiereErreur), fenetre);
+    MErreurs::Afficher(bilan.StopMessage(counts), fenetre);
 }
 
 } // namespace cvxRunEnd

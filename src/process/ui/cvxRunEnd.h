@@ -12,8 +12,7 @@ namespace cvxRunEnd {
 // Every film done: the report in a box. Otherwise the counts (cvxRunTally::Counts, in notDone's
 // words): after a lasting failure, that failure with the counts in one error window; after a run
 // that kept its films' failures for its end, the first of them the same way; else in a box. The
-// caller leaves the films not done selected before.
-void Afficher(const cvxRunTally& bilan, const QString& rapport, const QString& nonFaits, QWidget* fenetre,
-              const cvxError& premiereErreur = {});
+// caller then leaves the films not done selected.
+void Afficher(const cvxRunTally& bilan, const QString& rapport, const QString& nonFaits, QWidget* fenetre);
 
 } // namespace cvxRunEnd
