@@ -10,6 +10,7 @@ cvxFilmRun::cvxFilmRun(QList<qint64> films, Step step, const Telling& telling)
     , mStep(std::move(step))
     , mOnError(telling.onError)
     , mTitleOf(telling.titleOf)
+    , mStopAsked(telling.stopAsked)
     , mTally(mFilms)
 {
     mTally.SetTitleOf(mTitleOf);
@@ -82,5 +83,7 @@ void cvxFilmRun::Run(const Progress& progress)
         if (progress && !mTally.Stopped())
             progress(mNext);
         QCoreApplication::processEvents();
+        if (mStopAsked && mStopAsked())
+            Cancel();
     }
 }

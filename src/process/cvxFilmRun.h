@@ -41,6 +41,8 @@ public:
     {
         ErrorSink onError;
         std::function<QString(qint64 film)> titleOf;
+        // Read after each film of a run driven whole: true is the user's Stop.
+        std::function<bool()> stopAsked;
     };
 
     cvxFilmRun(QList<qint64> films, Step step, const Telling& telling = {});
@@ -83,6 +85,7 @@ private:
     ErrorSink mOnError;
     cvxRunTally mTally;
     std::function<QString(qint64)> mTitleOf;
+    std::function<bool()> mStopAsked;
     QString mTitle;
     qsizetype mNext = 0;
     qint64 mSkipped = 0;

@@ -611,3 +611,36 @@ TEST_F(ListMenuAlone, AMultipleEditOnAHeldFileEndsOnceAndLeavesTheFilmsNotDoneSe
     EXPECT_TRUE(told.first().contains(QStringLiteral("1 movie(s) updated\n6 movie(s) not updated: %1, \u2026").arg(names)))
         << told.first().toStdString();
 }
+
+// Stop in the wait window of a copy of 25 films, as the bar reaches 10: the copy ends after that
+// film, and its end counts and names the films not copied, those never reached too, with "…" for
+// more than five; exactly those stay selected.
+TEST_F(ListMenuAlone, AStoppedCopyNamesTheFilmsItDidNotReach)
+{
+    addFilms(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 22) "
+                            "SELECT printf('F%03d', i) AS column1 FROM n"));
+    fill();
+    selectFirst(25);
+    menu->MemoriseSelection();
+    const cvxTest::ShowWatch watch([](QWidget* shown) {
+        if (auto* wait = qobject_cast<WWaitUpdate*>(shown))
+            QObject::connect(wait->ProgressBar1, &QProgressBar::valueChanged, wait, [wait](int value) {
+                if (value == 10)
+                    wait->PBArreter->click();
+            });
+    });
+    QString message;
+    acceptMessage(&message);
+    menu->CopierSelection(QStringLiteral("Autre"));
+    const QString copied = column("Autre", "SELECT count(*) FROM films;");
+    EXPECT_EQ(copied, QStringLiteral("11"));
+    const QString notCopied = column(
+        "Films", "SELECT group_concat(ID) FROM (SELECT ID FROM (SELECT ID FROM films ORDER BY TitreVF LIMIT -1 OFFSET 11) "
+                 "ORDER BY ID);");
+    EXPECT_EQ(selectedIDs(), notCopied);
+    const QString names = column("Films", "SELECT group_concat('\"' || TitreVF || '\"', ', ') FROM (SELECT TitreVF FROM "
+                                          "films ORDER BY TitreVF LIMIT 5 OFFSET 11);");
+    EXPECT_EQ(message, QStringLiteral("11 movie data(s) copied to Autre\n14 movie(s) not copied: %1, \u2026\n"
+                                      "They are left selected in the list.")
+                           .arg(names));
+}

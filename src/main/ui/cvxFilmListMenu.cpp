@@ -196,10 +196,10 @@ void cvxFilmListMenu::MemoriseSelection()
     Commun::currentDB->selectedID = mList->SelectedIDs();
 }
 
-cvxFilmRun::Telling cvxFilmListMenu::BoiteParFilm() const
+cvxFilmRun::Telling cvxFilmListMenu::BoiteParFilm(const WWaitUpdate* wait) const
 {
-    // A copy that goes on tells each film that failed as it comes.
-    return {showFailure, Titres().titleOf};
+    // A copy that goes on tells each film that failed as it comes; Stop in its wait window ends it.
+    return {showFailure, Titres().titleOf, [wait = QPointer<const WWaitUpdate>(wait)] { return wait && wait->Arrete(); }};
 }
 
 cvxFilmRun::Telling cvxFilmListMenu::Titres() const
@@ -280,13 +280,14 @@ void cvxFilmListMenu::CopierSelection(const QString& profil)
     WWaitUpdate* wait = WWaitUpdate::instance();
     wait->Init(ids.size() - 1, lsPrincipal::kCopieEnCours(), 0,
                lsPrincipal::kCopierLesFilmsVers() + QLatin1Char(' ') + profil);
+    wait->ProposerArret();
     const std::unique_ptr<cvxFilmTransfer> transfer = openTransfer(profil, same);
     if (!transfer) {
         wait->Release();
         return;
     }
     const cvxFilmTransfer::Result result =
-        transfer->Copy(ids, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), BoiteParFilm(),
+        transfer->Copy(ids, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), BoiteParFilm(wait),
                        [wait](qint64 handled) { wait->Display(handled - 1, 10); });
     wait->Release();
     Commun::gNbDVDBase += result.addedToOpenDatabase;
@@ -304,13 +305,14 @@ void cvxFilmListMenu::DeplacerSelection(const QString& profil)
     WWaitUpdate* wait = WWaitUpdate::instance();
     wait->Init(ids.size() - 1, lsPrincipal::kDeplacementEnCours(), 0,
                lsPrincipal::kDeplacerLesFichesVers() + QLatin1Char(' ') + profil);
+    wait->ProposerArret();
     const std::unique_ptr<cvxFilmTransfer> transfer = openTransfer(profil, false);
     if (!transfer) {
         wait->Release();
         return;
     }
     const cvxFilmTransfer::Result result = transfer->Move(
-        ids, BoiteParFilm(), [wait](qint64 handled) { wait->Display(handled, 10); });
+        ids, BoiteParFilm(wait), [wait](qint64 handled) { wait->Display(handled, 10); });
     wait->Release();
     Commun::gNbDVDBase -= result.deletedFromOpenDatabase;
 

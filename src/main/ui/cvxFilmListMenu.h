@@ -10,6 +10,7 @@
 class QWidget;
 class cvxFilmList;
 class cvxStatusBar;
+class WWaitUpdate;
 
 // The film list's context menu and the commands on the selected films it holds: the state the menu
 // is built from, then the chosen entry's work on the program-wide database and on the list's rows.
@@ -76,7 +77,7 @@ signals:
 private:
     void EcrireReglages();
     QList<qint64> BilanEcriture(const cvxSelectionOperations::Result& result);
-    [[nodiscard]] cvxFilmRun::Telling BoiteParFilm() const;
+    [[nodiscard]] cvxFilmRun::Telling BoiteParFilm(const WWaitUpdate* wait) const;
 
     cvxFilmList* mList;
     QPointer<cvxStatusBar> mStatus;
