@@ -7,7 +7,7 @@ namespace {
 
 // For each film read without its poster: change answers whether to write it.
 Result writeEach(cvxDatabase& db, const QList<qint64>& ids, const cvxFilmRun::Telling& telling,
-                 const std::function<bool(cvxDBRecord&)>& change)
+                 const cvxFilmRun::Progress& progress, const std::function<bool(cvxDBRecord&)>& change)
 {
     using Outcome = cvxFilmRun::Outcome;
     cvxFilmRun run(
@@ -25,33 +25,35 @@ Result writeEach(cvxDatabase& db, const QList<qint64>& ids, const cvxFilmRun::Te
             return db.errorCode() == 0 ? Outcome::Done : r.Failed(db);
         },
         telling);
-    run.Run();
+    run.Run(progress);
     return {run.Tally(), run.DoneCount(), run.SkippedCount()};
 }
 
 } // namespace
 
-Result MarquerSelection(cvxDatabase& db, const QList<qint64>& ids, const QString& vu, const cvxFilmRun::Telling& telling)
+Result MarquerSelection(cvxDatabase& db, const QList<qint64>& ids, const QString& vu, const cvxFilmRun::Telling& telling,
+                        const cvxFilmRun::Progress& progress)
 {
-    return writeEach(db, ids, telling, [&vu](cvxDBRecord& rec) {
+    return writeEach(db, ids, telling, progress, [&vu](cvxDBRecord& rec) {
         rec.SetValue(QStringLiteral("FilmVu"), vu);
         return true;
     });
 }
 
-Result NoterSelection(cvxDatabase& db, const QList<qint64>& ids, const QString& note, const cvxFilmRun::Telling& telling)
+Result NoterSelection(cvxDatabase& db, const QList<qint64>& ids, const QString& note, const cvxFilmRun::Telling& telling,
+                      const cvxFilmRun::Progress& progress)
 {
-    return writeEach(db, ids, telling, [&note](cvxDBRecord& rec) {
+    return writeEach(db, ids, telling, progress, [&note](cvxDBRecord& rec) {
         rec.SetValue(QStringLiteral("Note"), note);
         return true;
     });
 }
 
 Result PreterSelection(cvxDatabase& db, const QList<qint64>& ids, const QString& emprunteur, const QDate& today,
-                       const cvxFilmRun::Telling& telling)
+                       const cvxFilmRun::Telling& telling, const cvxFilmRun::Progress& progress)
 {
     const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
-    return writeEach(db, ids, telling, [&](cvxDBRecord& rec) {
+    return writeEach(db, ids, telling, progress, [&](cvxDBRecord& rec) {
         if (rec.PretEnCours.compare(QLatin1String("OUI"), Qt::CaseInsensitive) == 0)
             return false;
         rec.SetValue(QStringLiteral("Emprunteur"), emprunteur);

@@ -644,3 +644,32 @@ TEST_F(ListMenuAlone, AStoppedCopyNamesTheFilmsItDidNotReach)
                                       "They are left selected in the list.")
                            .arg(names));
 }
+
+// A mark as seen over 600 films shows its wait window with Stop; stopped as the bar reaches 100,
+// it ends there, counts and names the films not marked, and leaves exactly those selected.
+TEST_F(ListMenuAlone, AStoppedMarkLeavesTheFilmsItDidNotReachSelected)
+{
+    addFilms(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 597) "
+                            "SELECT printf('F%03d', i) AS column1 FROM n"));
+    fill();
+    selectFirst(600);
+    menu->MemoriseSelection();
+    const cvxTest::ShowWatch watch([](QWidget* shown) {
+        if (auto* wait = qobject_cast<WWaitUpdate*>(shown))
+            QObject::connect(wait->ProgressBar1, &QProgressBar::valueChanged, wait, [wait](int value) {
+                if (value == 100)
+                    wait->PBArreter->click();
+            });
+    });
+    QString message;
+    acceptMessage(&message);
+    menu->MenuAction({cvxListContextMenu::Action::Vu, QStringLiteral("OUI")});
+    EXPECT_EQ(column("Films", "SELECT count(*) FROM films WHERE FilmVu = 'OUI';"), QStringLiteral("100"));
+    EXPECT_EQ(selectedIDs(),
+              column("Films", "SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE FilmVu = 'NON' ORDER BY ID);"));
+    const QString names = column("Films", "SELECT group_concat('\"' || TitreVF || '\"', ', ') FROM (SELECT TitreVF FROM "
+                                          "films WHERE FilmVu = 'NON' ORDER BY TitreVF LIMIT 5);");
+    EXPECT_EQ(message, QStringLiteral("100 movie(s) updated\n500 movie(s) not updated: %1, \u2026\n"
+                                      "They are left selected in the list.")
+                           .arg(names));
+}

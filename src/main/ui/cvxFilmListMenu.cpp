@@ -198,13 +198,21 @@ void cvxFilmListMenu::MemoriseSelection()
 
 cvxFilmRun::Telling cvxFilmListMenu::BoiteParFilm(const WWaitUpdate* wait) const
 {
-    // A copy that goes on tells each film that failed as it comes; Stop in its wait window ends it.
-    return {showFailure, Titres().titleOf, [wait = QPointer<const WWaitUpdate>(wait)] { return wait && wait->Arrete(); }};
+    // A copy that goes on tells each film that failed as it comes.
+    cvxFilmRun::Telling telling = Titres(wait);
+    telling.onError = showFailure;
+    return telling;
 }
 
-cvxFilmRun::Telling cvxFilmListMenu::Titres() const
+cvxFilmRun::Telling cvxFilmListMenu::Titres(const WWaitUpdate* wait) const
 {
-    return {{}, [this](qint64 id) { return mList->TitreFilm(id); }};
+    cvxFilmRun::Telling telling{{}, [this](qint64 id) { return mList->TitreFilm(id); }, {}};
+    // Stop in the run's wait window ends it.
+    if (wait)
+        telling.stopAsked = [wait = QPointer<const WWaitUpdate>(wait)] {
+            return wait && wait->Arrete();
+        };
+    return telling;
 }
 
 QList<qint64> cvxFilmListMenu::BilanEcriture(const cvxSelectionOperations::Result& result)
@@ -217,28 +225,43 @@ QList<qint64> cvxFilmListMenu::BilanEcriture(const cvxSelectionOperations::Resul
     return result.tally.Done();
 }
 
-QList<qint64> cvxFilmListMenu::MarquerSelection(const QString& vu)
+QList<qint64> cvxFilmListMenu::EcrireSelection(
+    const std::function<cvxSelectionOperations::Result(const QList<qint64>&, const cvxFilmRun::Telling&,
+                                                       const cvxFilmRun::Progress&)>& ecrire)
 {
     if (!Commun::currentDB)
         return {};
-    return BilanEcriture(
-        cvxSelectionOperations::MarquerSelection(*Commun::currentDB, Commun::currentDB->selectedID, vu, Titres()));
+    const QList<qint64> ids = Commun::currentDB->selectedID;
+    WWaitUpdate* wait = WWaitUpdate::instance();
+    wait->Init(ids.size(), {}, kSeuilAttente);
+    wait->ProposerArret();
+    const cvxSelectionOperations::Result result =
+        ecrire(ids, Titres(wait), [wait](qint64 handled) { wait->Display(handled, 50); });
+    wait->Release();
+    return BilanEcriture(result);
+}
+
+QList<qint64> cvxFilmListMenu::MarquerSelection(const QString& vu)
+{
+    return EcrireSelection([&vu](const QList<qint64>& ids, const cvxFilmRun::Telling& t, const cvxFilmRun::Progress& p) {
+        return cvxSelectionOperations::MarquerSelection(*Commun::currentDB, ids, vu, t, p);
+    });
 }
 
 QList<qint64> cvxFilmListMenu::NoterSelection(const QString& note)
 {
-    if (!Commun::currentDB)
-        return {};
-    return BilanEcriture(
-        cvxSelectionOperations::NoterSelection(*Commun::currentDB, Commun::currentDB->selectedID, note, Titres()));
+    return EcrireSelection([&note](const QList<qint64>& ids, const cvxFilmRun::Telling& t,
+                                   const cvxFilmRun::Progress& p) {
+        return cvxSelectionOperations::NoterSelection(*Commun::currentDB, ids, note, t, p);
+    });
 }
 
 QList<qint64> cvxFilmListMenu::PreterSelection(const QString& emprunteur)
 {
-    if (!Commun::currentDB)
-        return {};
-    return BilanEcriture(cvxSelectionOperations::PreterSelection(*Commun::currentDB, Commun::currentDB->selectedID,
-                                                                 emprunteur, QDate::currentDate(), Titres()));
+    return EcrireSelection([&emprunteur](const QList<qint64>& ids, const cvxFilmRun::Telling& t,
+                                         const cvxFilmRun::Progress& p) {
+        return cvxSelectionOperations::PreterSelection(*Commun::currentDB, ids, emprunteur, QDate::currentDate(), t, p);
+    });
 }
 
 void cvxFilmListMenu::MettreAJourSelection()

@@ -58,8 +58,9 @@ public:
     // After a run that did not do every film: exactly the films not done selected, in the list and
     // in selectedID.
     void SelectionnerNonFaits(const cvxRunTally& bilan);
-    // The titles of the list's films, for a cvxFilmRun whose failures are kept for its end.
-    [[nodiscard]] cvxFilmRun::Telling Titres() const;
+    // The titles of the list's films, for a cvxFilmRun whose failures are kept for its end, and the
+    // Stop of its wait window, when it has one.
+    [[nodiscard]] cvxFilmRun::Telling Titres(const WWaitUpdate* wait = nullptr) const;
 
 signals:
     // The list's films changed: the counters must follow.
@@ -77,6 +78,10 @@ signals:
 private:
     void EcrireReglages();
     QList<qint64> BilanEcriture(const cvxSelectionOperations::Result& result);
+    // A write over selectedID, with its wait window and Stop past 500 films.
+    QList<qint64> EcrireSelection(
+        const std::function<cvxSelectionOperations::Result(const QList<qint64>&, const cvxFilmRun::Telling&,
+                                                           const cvxFilmRun::Progress&)>& ecrire);
     [[nodiscard]] cvxFilmRun::Telling BoiteParFilm(const WWaitUpdate* wait) const;
 
     cvxFilmList* mList;
