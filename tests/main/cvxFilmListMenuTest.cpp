@@ -612,6 +612,22 @@ TEST_F(ListMenuAlone, AMultipleEditOnAHeldFileEndsOnceAndLeavesTheFilmsNotDoneSe
         << told.first().toStdString();
 }
 
+namespace {
+
+// Stop in the wait windows that show, once their bar reaches the value.
+std::unique_ptr<cvxTest::ShowWatch> stopWhenTheBarReaches(int reached)
+{
+    return std::make_unique<cvxTest::ShowWatch>([reached](QWidget* shown) {
+        if (auto* wait = qobject_cast<WWaitUpdate*>(shown))
+            QObject::connect(wait->ProgressBar1, &QProgressBar::valueChanged, wait, [wait, reached](int value) {
+                if (value == reached)
+                    wait->PBArreter->click();
+            });
+    });
+}
+
+} // namespace
+
 // Stop in the wait window of a copy of 25 films, as the bar reaches 10: the copy ends after that
 // film, and its end counts and names the films not copied, those never reached too, with "…" for
 // more than five; exactly those stay selected.
@@ -622,13 +638,7 @@ TEST_F(ListMenuAlone, AStoppedCopyNamesTheFilmsItDidNotReach)
     fill();
     selectFirst(25);
     menu->MemoriseSelection();
-    const cvxTest::ShowWatch watch([](QWidget* shown) {
-        if (auto* wait = qobject_cast<WWaitUpdate*>(shown))
-            QObject::connect(wait->ProgressBar1, &QProgressBar::valueChanged, wait, [wait](int value) {
-                if (value == 10)
-                    wait->PBArreter->click();
-            });
-    });
+    const auto watch = stopWhenTheBarReaches(10);
     QString message;
     acceptMessage(&message);
     menu->CopierSelection(QStringLiteral("Autre"));
@@ -654,13 +664,7 @@ TEST_F(ListMenuAlone, AStoppedMarkLeavesTheFilmsItDidNotReachSelected)
     fill();
     selectFirst(600);
     menu->MemoriseSelection();
-    const cvxTest::ShowWatch watch([](QWidget* shown) {
-        if (auto* wait = qobject_cast<WWaitUpdate*>(shown))
-            QObject::connect(wait->ProgressBar1, &QProgressBar::valueChanged, wait, [wait](int value) {
-                if (value == 100)
-                    wait->PBArreter->click();
-            });
-    });
+    const auto watch = stopWhenTheBarReaches(100);
     QString message;
     acceptMessage(&message);
     menu->MenuAction({cvxListContextMenu::Action::Vu, QStringLiteral("OUI")});
