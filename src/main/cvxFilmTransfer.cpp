@@ -5,7 +5,6 @@
 #include "lsPrincipal.h"
 #include "lscvxDB.h"
 
-
 namespace {
 
 using Outcome = cvxFilmRun::Outcome;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cvxDatabase.h"
-#include "cvxProfileDatabase.h"
 #include "cvxFilmRun.h"
+#include "cvxProfileDatabase.h"
 
 #include <QList>
 #include <QString>

@@ -31,8 +31,8 @@ Result writeEach(cvxDatabase& db, const QList<qint64>& ids, const cvxFilmRun::Te
 
 } // namespace
 
-Result MarquerSelection(cvxDatabase& db, const QList<qint64>& ids, const QString& vu, const cvxFilmRun::Telling& telling,
-                        const cvxFilmRun::Progress& progress)
+Result MarquerSelection(cvxDatabase& db, const QList<qint64>& ids, const QString& vu,
+                        const cvxFilmRun::Telling& telling, const cvxFilmRun::Progress& progress)
 {
     return writeEach(db, ids, telling, progress, [&vu](cvxDBRecord& rec) {
         rec.SetValue(QStringLiteral("FilmVu"), vu);
@@ -40,8 +40,8 @@ Result MarquerSelection(cvxDatabase& db, const QList<qint64>& ids, const QString
     });
 }
 
-Result NoterSelection(cvxDatabase& db, const QList<qint64>& ids, const QString& note, const cvxFilmRun::Telling& telling,
-                      const cvxFilmRun::Progress& progress)
+Result NoterSelection(cvxDatabase& db, const QList<qint64>& ids, const QString& note,
+                      const cvxFilmRun::Telling& telling, const cvxFilmRun::Progress& progress)
 {
     return writeEach(db, ids, telling, progress, [&note](cvxDBRecord& rec) {
         rec.SetValue(QStringLiteral("Note"), note);

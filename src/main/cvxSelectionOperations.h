@@ -27,8 +27,7 @@ struct Result
                                       const cvxFilmRun::Progress& progress = {});
 // Note = a rating "0" to "10".
 [[nodiscard]] Result NoterSelection(cvxDatabase& db, const QList<qint64>& ids, const QString& note,
-                                    const cvxFilmRun::Telling& telling = {},
-                                      const cvxFilmRun::Progress& progress = {});
+                                    const cvxFilmRun::Telling& telling = {}, const cvxFilmRun::Progress& progress = {});
 // A new current loan to the borrower, dated today, for each film not on loan already: a film
 // that is lent keeps its loan, which would otherwise be overwritten and lost from its history.
 [[nodiscard]] Result PreterSelection(cvxDatabase& db, const QList<qint64>& ids, const QString& emprunteur,

@@ -102,7 +102,7 @@ QString cvxRunTally::Counts(const QString& report, const QString& notDone, QChar
                   lsCommuns::kFilmsRestesSelectionnes();
     }
     if (const QList<qint64> kept = KeptApart(); !kept.isEmpty())
-        counts += next() +
-                  Commun::LibelleDynamique(lsCommuns::kFilmsAVerifier(), QString::number(kept.size()), Titles(kept));
+        counts +=
+            next() + Commun::LibelleDynamique(lsCommuns::kFilmsAVerifier(), QString::number(kept.size()), Titles(kept));
     return counts;
 }

@@ -23,12 +23,12 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextEdit>
-#include <QMessageBox>
 #include <QTimer>
 #include <QToolButton>
 

@@ -422,11 +422,13 @@ TEST_P(LoansWindow, AReturnOnAHeldFileEndsOnceAndKeepsTheFilmsNotReturnedTicked)
         if (w->LBemprunts->topLevelItem(i)->checkState(0) == Qt::Checked)
             ticked << w->LBemprunts->topLevelItem(i)->text(3);
     ticked.sort();
-    const QString stillLent = cvxTest::sqlite3(
-        file, QStringLiteral("SELECT group_concat(TitreVF, ',') FROM (SELECT TitreVF FROM films WHERE PretEnCours = "
-                             "'OUI' AND TitreVF IN ('%1') ORDER BY TitreVF);")
-                  .arg(column(w->LBemprunts, 3).join(QLatin1String("','"))))
-                                  .trimmed();
+    const QString stillLent =
+        cvxTest::sqlite3(
+            file,
+            QStringLiteral("SELECT group_concat(TitreVF, ',') FROM (SELECT TitreVF FROM films WHERE PretEnCours = "
+                           "'OUI' AND TitreVF IN ('%1') ORDER BY TitreVF);")
+                .arg(column(w->LBemprunts, 3).join(QLatin1String("','"))))
+            .trimmed();
     EXPECT_EQ(ticked.join(u','), stillLent);
     EXPECT_EQ(w->LBemprunts->topLevelItemCount(), rows - 1) << "the row of the film returned goes";
     const QString detail = told.first().replace(u'\r', u'\n');

@@ -17,8 +17,8 @@
 #include "cvxProfileDatabase.h"
 #include "cvxSegmentedControl.h"
 #include "cvxServerProfile.h"
-#include "cvxStatusBar.h"
 #include "cvxShowWatch.h"
+#include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
 #include "cvxTexts.h"
@@ -175,7 +175,6 @@ protected:
     std::unique_ptr<cvxDatabase> database;
     Window1* window = nullptr;
 };
-
 
 } // namespace
 

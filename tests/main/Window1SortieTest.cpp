@@ -1,7 +1,7 @@
 #include "CommunGlobals.h"
+#include "MErreurs.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"
-#include "MErreurs.h"
 #include "WSortirFilm.h"
 #include "WSuppDefinitive.h"
 #include "Window1.h"
@@ -20,10 +20,10 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
-#include <QProgressBar>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -272,31 +272,35 @@ TEST_P(HeldTakeOut, ARunOnAHeldFileEndsOnceAndLeavesTheFilmsNotDoneSelected)
     EXPECT_LT(took, 15000) << took;
     ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
 
-    const QString done = cvxTest::sqlite3(file, deletion ? QStringLiteral("SELECT 9 - count(*) FROM films;")
-                                                         : QStringLiteral("SELECT count(*) FROM films WHERE Sortie = 'OUI';"))
-                             .trimmed();
+    const QString done =
+        cvxTest::sqlite3(file, deletion ? QStringLiteral("SELECT 9 - count(*) FROM films;")
+                                        : QStringLiteral("SELECT count(*) FROM films WHERE Sortie = 'OUI';"))
+            .trimmed();
     EXPECT_EQ(done, deletion ? QStringLiteral("0") : QStringLiteral("1"));
-    const QString notDone = cvxTest::sqlite3(
-        file, QStringLiteral("SELECT group_concat(ID, ',') FROM (SELECT ID FROM films WHERE ID BETWEEN 2 AND 8 AND "
-                             "Sortie = 'NON' ORDER BY ID);"))
-                                .trimmed();
+    const QString notDone =
+        cvxTest::sqlite3(
+            file, QStringLiteral("SELECT group_concat(ID, ',') FROM (SELECT ID FROM films WHERE ID BETWEEN 2 AND 8 AND "
+                                 "Sortie = 'NON' ORDER BY ID);"))
+            .trimmed();
     QList<qint64> ids = LBListe(window)->SelectedIDs();
     std::sort(ids.begin(), ids.end());
     QStringList selected;
     for (const qint64 id : ids)
         selected << QString::number(id);
     EXPECT_EQ(selected.join(u','), notDone);
-    const QString names = cvxTest::sqlite3(
-        file, QStringLiteral("SELECT group_concat('\"' || TitreVF || '\"', ', ') FROM (SELECT TitreVF FROM films WHERE "
-                             "ID IN (%1) ORDER BY ID LIMIT 5);")
-                  .arg(notDone))
-                              .trimmed();
+    const QString names =
+        cvxTest::sqlite3(
+            file,
+            QStringLiteral("SELECT group_concat('\"' || TitreVF || '\"', ', ') FROM (SELECT TitreVF FROM films WHERE "
+                           "ID IN (%1) ORDER BY ID LIMIT 5);")
+                .arg(notDone))
+            .trimmed();
     const QString detail = told.first().replace(u'\r', u'\n');
     EXPECT_TRUE(detail.contains(QStringLiteral("database is locked"))) << detail.toStdString();
-    EXPECT_TRUE(detail.contains(QStringLiteral("%1 movie(s) updated\n%2 movie(s) not %3: %4, \u2026")
-                                    .arg(done, QString::number(notDone.split(u',').size()),
-                                         deletion ? QStringLiteral("removed") : QStringLiteral("marked as 'out'"),
-                                         names)))
+    EXPECT_TRUE(
+        detail.contains(QStringLiteral("%1 movie(s) updated\n%2 movie(s) not %3: %4, \u2026")
+                            .arg(done, QString::number(notDone.split(u',').size()),
+                                 deletion ? QStringLiteral("removed") : QStringLiteral("marked as 'out'"), names)))
         << detail.toStdString();
 }
 

@@ -18,11 +18,11 @@
 #include "cvxMySqlRelay.h"
 #include "cvxProfileDatabase.h"
 #include "cvxSQLiteHolder.h"
-#include "cvxShowWatch.h"
 #include "cvxServerProfile.h"
+#include "cvxShowWatch.h"
 #include "cvxStatusBar.h"
-#include "cvxTextField.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTextField.h"
 #include "cvxTexts.h"
 
 #include <QApplication>
@@ -461,16 +461,16 @@ TEST_F(ListMenuAlone, ACopyOntoAHeldProfileShowsItsWaitWindowAtOnce)
     cvxTest::SQLiteHolder holder;
     ASSERT_TRUE(holder.Hold(file("Autre")));
     QString waiting;
-    const bool answered = cvxTest::answerDialog<WMessageErreur>(
-        [&] { menu->CopierSelection(QStringLiteral("Autre")); },
-        [&](WMessageErreur* error) {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* wait = qobject_cast<WWaitUpdate*>(w); wait && wait->isVisible())
-                    waiting = wait->STMessage->text();
-            holder.Release();
-            error->accept();
-        },
-        {}, 30);
+    const bool answered = cvxTest::answerDialog<WMessageErreur>([&] { menu->CopierSelection(QStringLiteral("Autre")); },
+                                                                [&](WMessageErreur* error) {
+                                                                    for (QWidget* w : QApplication::topLevelWidgets())
+                                                                        if (auto* wait = qobject_cast<WWaitUpdate*>(w);
+                                                                            wait && wait->isVisible())
+                                                                            waiting = wait->STMessage->text();
+                                                                    holder.Release();
+                                                                    error->accept();
+                                                                },
+                                                                {}, 30);
     ASSERT_TRUE(answered);
     EXPECT_EQ(waiting, QStringLiteral("Copying\u2026"));
     EXPECT_EQ(column("Autre", "SELECT count(*) FROM films;"), QStringLiteral("0"));
@@ -599,8 +599,8 @@ TEST_F(ListMenuAlone, AMultipleEditOnAHeldFileEndsOnceAndLeavesTheFilmsNotDoneSe
     EXPECT_LT(took, 15000) << took;
     ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
 
-    const QString notWritten =
-        column("Films", "SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE Reference IS NOT 'held' ORDER BY ID);");
+    const QString notWritten = column(
+        "Films", "SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE Reference IS NOT 'held' ORDER BY ID);");
     EXPECT_EQ(column("Films", "SELECT count(*) FROM films WHERE Reference = 'held';"), QStringLiteral("1"));
     EXPECT_EQ(selectedIDs(), notWritten);
     const QString names = column(
@@ -608,7 +608,8 @@ TEST_F(ListMenuAlone, AMultipleEditOnAHeldFileEndsOnceAndLeavesTheFilmsNotDoneSe
                                            "FROM films WHERE ID IN (%1) ORDER BY TitreVF LIMIT 5);")
                                 .arg(notWritten)));
     EXPECT_TRUE(told.first().contains(QStringLiteral("database is locked"))) << told.first().toStdString();
-    EXPECT_TRUE(told.first().contains(QStringLiteral("1 movie(s) updated\n6 movie(s) not updated: %1, \u2026").arg(names)))
+    EXPECT_TRUE(
+        told.first().contains(QStringLiteral("1 movie(s) updated\n6 movie(s) not updated: %1, \u2026").arg(names)))
         << told.first().toStdString();
 }
 
@@ -645,11 +646,13 @@ TEST_F(ListMenuAlone, AStoppedCopyNamesTheFilmsItDidNotReach)
     const QString copied = column("Autre", "SELECT count(*) FROM films;");
     EXPECT_EQ(copied, QStringLiteral("11"));
     const QString notCopied = column(
-        "Films", "SELECT group_concat(ID) FROM (SELECT ID FROM (SELECT ID FROM films ORDER BY TitreVF LIMIT -1 OFFSET 11) "
-                 "ORDER BY ID);");
+        "Films",
+        "SELECT group_concat(ID) FROM (SELECT ID FROM (SELECT ID FROM films ORDER BY TitreVF LIMIT -1 OFFSET 11) "
+        "ORDER BY ID);");
     EXPECT_EQ(selectedIDs(), notCopied);
-    const QString names = column("Films", "SELECT group_concat('\"' || TitreVF || '\"', ', ') FROM (SELECT TitreVF FROM "
-                                          "films ORDER BY TitreVF LIMIT 5 OFFSET 11);");
+    const QString names =
+        column("Films", "SELECT group_concat('\"' || TitreVF || '\"', ', ') FROM (SELECT TitreVF FROM "
+                        "films ORDER BY TitreVF LIMIT 5 OFFSET 11);");
     EXPECT_EQ(message, QStringLiteral("11 movie data(s) copied to Autre\n14 movie(s) not copied: %1, \u2026\n"
                                       "They are left selected in the list.")
                            .arg(names));
@@ -671,8 +674,9 @@ TEST_F(ListMenuAlone, AStoppedMarkLeavesTheFilmsItDidNotReachSelected)
     EXPECT_EQ(column("Films", "SELECT count(*) FROM films WHERE FilmVu = 'OUI';"), QStringLiteral("100"));
     EXPECT_EQ(selectedIDs(),
               column("Films", "SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE FilmVu = 'NON' ORDER BY ID);"));
-    const QString names = column("Films", "SELECT group_concat('\"' || TitreVF || '\"', ', ') FROM (SELECT TitreVF FROM "
-                                          "films WHERE FilmVu = 'NON' ORDER BY TitreVF LIMIT 5);");
+    const QString names =
+        column("Films", "SELECT group_concat('\"' || TitreVF || '\"', ', ') FROM (SELECT TitreVF FROM "
+                        "films WHERE FilmVu = 'NON' ORDER BY TitreVF LIMIT 5);");
     EXPECT_EQ(message, QStringLiteral("100 movie(s) updated\n500 movie(s) not updated: %1, \u2026\n"
                                       "They are left selected in the list.")
                            .arg(names));

@@ -523,12 +523,13 @@ TEST(TransferDiskFull, ACopyEndsOnceWhenTheTargetCanGrowNoMore)
     ASSERT_TRUE(t.OpenTarget());
     QList<cvxError> errors;
     std::optional<cvxTest::FileSizeLimit> full;
-    const cvxFilmTransfer::Result r = t.Copy(
-        ids, QStringLiteral("2031-07-14"), {[&errors](const cvxError& e) { errors << e; }},
-        [&](qint64 handled) {
-            if (handled == 2)
-                full.emplace(rlim_t(QFileInfo(target.file).size()));
-        });
+    const cvxFilmTransfer::Result r = t.Copy(ids, QStringLiteral("2031-07-14"), {[&errors](const cvxError& e) {
+                                                 errors << e;
+                                             }},
+                                             [&](qint64 handled) {
+                                                 if (handled == 2)
+                                                     full.emplace(rlim_t(QFileInfo(target.file).size()));
+                                             });
     full.reset();
     EXPECT_TRUE(errors.isEmpty()) << errors.size() << " errors, the first: " << errors.value(0).code << " "
                                   << errors.value(0).text().toStdString();
@@ -585,7 +586,9 @@ TEST(TransferLostAnswer, AMoveWhoseDeleteGoesUnansweredNeverLosesTheFilm)
         ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
         QList<cvxError> errors;
         relay.cutCommits(0, c.cuts, c.cut, c.afterwards);
-        const cvxFilmTransfer::Result r = t.Move(ids, {[&errors](const cvxError& e) { errors << e; }});
+        const cvxFilmTransfer::Result r = t.Move(ids, {[&errors](const cvxError& e) {
+                                                     errors << e;
+                                                 }});
         EXPECT_EQ(relay.cuts(), c.cuts);
 
         EXPECT_EQ(r.tally.DoneCount(), c.moved);

@@ -88,7 +88,7 @@ WEditionMultiple::WEditionMultiple(cvxDatabase& base, QWidget* parent)
 }
 
 std::optional<WEditionMultiple::Fin> WEditionMultiple::Afficher(QWidget* parent,
-                                                               const std::function<QString(qint64)>& titreFilm)
+                                                                const std::function<QString(qint64)>& titreFilm)
 {
     if (Commun::currentDB == nullptr)
         return std::nullopt;

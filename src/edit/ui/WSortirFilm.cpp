@@ -327,9 +327,12 @@ void WSortirFilm::PBOK_Action()
         pageProgression();
         indice = 0;
         compteur = 0;
-        const cvxSortieFilm::ValeursSortie valeurs{CBSortieType->currentText(), CBLieuVente->currentText(),
-                                                   EFDateVente->text(),         EFPrixVente->text(),
-                                                   mFormatDates,                CBUtiliserParametres->isChecked()};
+        const cvxSortieFilm::ValeursSortie valeurs{CBSortieType->currentText(),
+                                                   CBLieuVente->currentText(),
+                                                   EFDateVente->text(),
+                                                   EFPrixVente->text(),
+                                                   mFormatDates,
+                                                   CBUtiliserParametres->isChecked()};
         mMarquage = std::make_unique<cvxFilmRun>(
             mContexte.selectedID,
             [this, valeurs](qint64 id, cvxFilmRun& run) {
@@ -375,9 +378,8 @@ void WSortirFilm::afficherBilan(const cvxRunTally& bilan, const QString& nonFait
         return;
     cvxRunTally titre = bilan;
     titre.SetTitleOf(mContexte.titreFilm);
-    cvxRunEnd::Afficher(titre,
-                        Commun::LibelleDynamique(lsCommuns::kFilmsMisAJour(), QString::number(compteur)), nonFaits,
-                        parentWidget());
+    cvxRunEnd::Afficher(titre, Commun::LibelleDynamique(lsCommuns::kFilmsMisAJour(), QString::number(compteur)),
+                        nonFaits, parentWidget());
 }
 
 void WSortirFilm::TimerMarquerSorti_Action()

@@ -243,17 +243,18 @@ QList<qint64> cvxFilmListMenu::EcrireSelection(
 
 QList<qint64> cvxFilmListMenu::MarquerSelection(const QString& vu)
 {
-    return EcrireSelection([&vu](const QList<qint64>& ids, const cvxFilmRun::Telling& t, const cvxFilmRun::Progress& p) {
-        return cvxSelectionOperations::MarquerSelection(*Commun::currentDB, ids, vu, t, p);
-    });
+    return EcrireSelection(
+        [&vu](const QList<qint64>& ids, const cvxFilmRun::Telling& t, const cvxFilmRun::Progress& p) {
+            return cvxSelectionOperations::MarquerSelection(*Commun::currentDB, ids, vu, t, p);
+        });
 }
 
 QList<qint64> cvxFilmListMenu::NoterSelection(const QString& note)
 {
-    return EcrireSelection([&note](const QList<qint64>& ids, const cvxFilmRun::Telling& t,
-                                   const cvxFilmRun::Progress& p) {
-        return cvxSelectionOperations::NoterSelection(*Commun::currentDB, ids, note, t, p);
-    });
+    return EcrireSelection(
+        [&note](const QList<qint64>& ids, const cvxFilmRun::Telling& t, const cvxFilmRun::Progress& p) {
+            return cvxSelectionOperations::NoterSelection(*Commun::currentDB, ids, note, t, p);
+        });
 }
 
 QList<qint64> cvxFilmListMenu::PreterSelection(const QString& emprunteur)
@@ -334,8 +335,8 @@ void cvxFilmListMenu::DeplacerSelection(const QString& profil)
         wait->Release();
         return;
     }
-    const cvxFilmTransfer::Result result = transfer->Move(
-        ids, BoiteParFilm(wait), [wait](qint64 handled) { wait->Display(handled, 10); });
+    const cvxFilmTransfer::Result result =
+        transfer->Move(ids, BoiteParFilm(wait), [wait](qint64 handled) { wait->Display(handled, 10); });
     wait->Release();
     Commun::gNbDVDBase -= result.deletedFromOpenDatabase;
 

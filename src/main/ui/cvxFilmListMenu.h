@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cvxFilmTransfer.h"
-#include "cvxSelectionOperations.h"
 #include "cvxListContextMenu.h"
+#include "cvxSelectionOperations.h"
 
 #include <QObject>
 #include <QPointer>
@@ -79,9 +79,9 @@ private:
     void EcrireReglages();
     QList<qint64> BilanEcriture(const cvxSelectionOperations::Result& result);
     // A write over selectedID, with its wait window and Stop past 500 films.
-    QList<qint64> EcrireSelection(
-        const std::function<cvxSelectionOperations::Result(const QList<qint64>&, const cvxFilmRun::Telling&,
-                                                           const cvxFilmRun::Progress&)>& ecrire);
+    QList<qint64>
+    EcrireSelection(const std::function<cvxSelectionOperations::Result(const QList<qint64>&, const cvxFilmRun::Telling&,
+                                                                       const cvxFilmRun::Progress&)>& ecrire);
     [[nodiscard]] cvxFilmRun::Telling BoiteParFilm(const WWaitUpdate* wait) const;
 
     cvxFilmList* mList;
