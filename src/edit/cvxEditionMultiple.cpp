@@ -102,23 +102,6 @@ bool AppliquerFilm(cvxDatabase& base, qint64 id, const Colonnes& colonnes, cvxEr
     return true;
 }
 
-void Bilan::Ajouter(bool reussi, const cvxError& erreur)
-{
-    if (reussi)
-        return;
-    if (echecs == 0)
-        premiereErreur = erreur;
-    ++echecs;
-}
-
-QString Bilan::Detail() const
-{
-    if (echecs == 0)
-        return {};
-    return Commun::LibelleDynamique(lsEditionMultiple::kFilmsNonModifies(), QString::number(echecs)) +
-           QLatin1Char('\r') + premiereErreur.text();
-}
-
 QString LigneEtat(qint64 indice, qint64 total)
 {
     return QString::number(indice) + QLatin1Char('/') + QString::number(total);

@@ -76,17 +76,6 @@ struct Colonnes
 // code and message, when the film could not be read or written.
 [[nodiscard]] bool AppliquerFilm(cvxDatabase& base, qint64 id, const Colonnes& colonnes, cvxError& erreur);
 
-// The end of a run: how many films failed and the first failure, for one error window.
-struct Bilan
-{
-    qint64 echecs = 0;
-    cvxError premiereErreur;
-
-    void Ajouter(bool reussi, const cvxError& erreur);
-    // The error window's detail; empty when every film was written.
-    [[nodiscard]] QString Detail() const;
-};
-
 // The counter line of a tick: the film's position and the number of films, "0/4".
 [[nodiscard]] QString LigneEtat(qint64 indice, qint64 total);
 

@@ -35,13 +35,14 @@ QString ControleFiche(const QString& prix, const QString& date, const QString& f
     return erreurs;
 }
 
-Resultat MarquerFilm(cvxDatabase& db, qint64 id, const ValeursSortie& v, cvxError& erreur)
+namespace {
+
+Resultat marquer(cvxDatabase& db, qint64 id, const ValeursSortie& v, QString& titre)
 {
     cvxDBRecord& rec = db.ReadID(id, false);
-    if (db.errorCode() != 0) {
-        erreur = db.LastError();
+    if (db.errorCode() != 0)
         return Resultat::Echec;
-    }
+    titre = rec.TitreVF;
     const bool dejaSorti = rec.Sortie.compare(QLatin1String("NON"), Qt::CaseInsensitive) != 0;
     if (dejaSorti && !v.utiliserPourDejaSortis)
         return Resultat::Ignore;
@@ -51,30 +52,61 @@ Resultat MarquerFilm(cvxDatabase& db, qint64 id, const ValeursSortie& v, cvxErro
     rec.SortieDate = Commun::ConversionDate(v.date, QLatin1String(Commun::kLOC2SQL), v.formatDates);
     rec.SortiePrix = Prix(v.prix).value_or(0.0);
     db.UpdateRecord(rec);
-    if (db.errorCode() != 0) {
-        erreur = db.LastError();
-        return Resultat::Echec;
-    }
-    return Resultat::Marque;
+    return db.errorCode() == 0 ? Resultat::Marque : Resultat::Echec;
 }
+
+} // namespace
+
+Resultat MarquerFilm(cvxDatabase& db, qint64 id, const ValeursSortie& v, cvxError& erreur)
+{
+    QString titre;
+    const Resultat resultat = marquer(db, id, v, titre);
+    if (resultat == Resultat::Echec)
+        erreur = db.LastError();
+    return resultat;
+}
+
+cvxFilmRun::Outcome MarquerFilm(cvxDatabase& db, qint64 id, const ValeursSortie& v, cvxFilmRun& run)
+{
+    QString titre;
+    const Resultat resultat = marquer(db, id, v, titre);
+    run.Title(titre);
+    switch (resultat) {
+    case Resultat::Marque:
+        return cvxFilmRun::Outcome::Done;
+    case Resultat::Ignore:
+        return cvxFilmRun::Outcome::Skipped;
+    case Resultat::Echec:
+        break;
+    }
+    return run.Failed(db);
+}
+
+namespace {
+
+BilanSuppression termine(const cvxRunTally& tally)
+{
+    return {tally, tally.Done(), tally.NotDoneCount(), tally.Stopped() ? tally.Failure() : tally.FirstFailure()};
+}
+
+} // namespace
 
 BilanSuppression SupprimerFilms(cvxDatabase& db, const QList<qint64>& ids, const HooksSuppression& hooks)
 {
-    BilanSuppression bilan;
     const qint64 n = ids.size();
-    for (qint64 i = 0; i < n; ++i) {
+    cvxFilmRun run(ids, [&](qint64 id, cvxFilmRun& r) {
         if (hooks.progression)
-            hooks.progression(i, n);
-        db.DeleteID(ids.at(i));
-        if (db.errorCode() == 0) {
-            bilan.supprimes << ids.at(i);
-        } else if (bilan.echecs++ == 0) {
-            bilan.premiereErreur = db.LastError();
-        }
+            hooks.progression(r.Handled(), n);
+        db.DeleteID(id);
+        return db.errorCode() == 0 ? cvxFilmRun::Outcome::Done : r.Failed(db);
+    });
+    // On a worker: no events to handle between two films.
+    while (!run.Over()) {
+        (void)run.Next();
         if (hooks.cancelled && hooks.cancelled())
-            break;
+            run.Cancel();
     }
-    return bilan;
+    return termine(run.Tally());
 }
 
 BilanSuppression SupprimerFilms(const cvxProfileDatabase& profil, const QList<qint64>& ids,
@@ -82,10 +114,9 @@ BilanSuppression SupprimerFilms(const cvxProfileDatabase& profil, const QList<qi
 {
     cvxDatabase db;
     if (profil.Connect(db) == cvxDatabase::DBOpenError) {
-        BilanSuppression bilan;
-        bilan.echecs = ids.size();
-        bilan.premiereErreur = db.LastError();
-        return bilan;
+        cvxRunTally tally(ids);
+        tally.Stop(db.SQLError());
+        return termine(tally);
     }
     return SupprimerFilms(db, ids, hooks);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxError.h"
+#include "cvxFilmRun.h"
 
 #include <QList>
 #include <QString>
@@ -45,11 +46,15 @@ enum class Resultat
 // Reads the film, marks it out with the values and writes it back with its poster and loan as
 // stored.
 [[nodiscard]] Resultat MarquerFilm(cvxDatabase& db, qint64 id, const ValeursSortie& v, cvxError& erreur);
+// The same as a cvxFilmRun's step.
+[[nodiscard]] cvxFilmRun::Outcome MarquerFilm(cvxDatabase& db, qint64 id, const ValeursSortie& v, cvxFilmRun& run);
 
 struct BilanSuppression
 {
+    // Done: deleted; not done, tried or left by a stop; the lasting failure that stopped it.
+    cvxRunTally bilan;
     QList<qint64> supprimes; // the films deleted, in the order of the selection
-    qint64 echecs = 0;
+    qint64 echecs = 0;       // the films not deleted
     cvxError premiereErreur; // the database's code and message
 };
 
@@ -61,7 +66,8 @@ struct HooksSuppression
     std::function<bool()> cancelled;
 };
 
-// Deletes the films one by one, each with its loans and posters in its own transaction.
+// Deletes the films one by one through a cvxFilmRun, each with its loans and posters in its own
+// transaction; a failure that lasts ends the run.
 [[nodiscard]] BilanSuppression SupprimerFilms(cvxDatabase& db, const QList<qint64>& ids, const HooksSuppression& hooks);
 // The same on a connection of its own, for a worker thread; a failed connection fails every film.
 [[nodiscard]] BilanSuppression SupprimerFilms(const cvxProfileDatabase& profil, const QList<qint64>& ids,

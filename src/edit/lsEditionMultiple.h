@@ -7,6 +7,5 @@ namespace lsEditionMultiple {
 
 CVX_TEXT(lsEditionMultiple, kValeurIncorrecte, "Incorrect value.")
 CVX_TEXT(lsEditionMultiple, kNombreSupportErrone, "The number of medias must be between 0 and 99")
-CVX_TEXT(lsEditionMultiple, kFilmsNonModifies, "%1 movie(s) could not be updated.")
 
 } // namespace lsEditionMultiple

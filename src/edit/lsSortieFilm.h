@@ -9,7 +9,7 @@ CVX_TEXT(lsSortieFilm, kRienConserve, "An error stopped the run; no change was k
 CVX_TEXT(lsSortieFilm, kLectureImpossible, "Unable to read the movie %1: %2")
 CVX_TEXT(lsSortieFilm, kEcritureImpossible, "Unable to write the movie '%1': %2")
 CVX_TEXT(lsSortieFilm, kConnexionImpossible, "Unable to open the database: %1")
-CVX_TEXT(lsSortieFilm, kFilmsNonSortis, "%1 movie(s) could not be marked as 'out'. First error: %2")
-CVX_TEXT(lsSortieFilm, kFilmsNonSupprimes, "%1 movie(s) could not be removed. First error: %2")
+CVX_TEXT(lsSortieFilm, kFilmsPasSortis, "%1 movie(s) not marked as 'out'")
+CVX_TEXT(lsSortieFilm, kFilmsPasSupprimes, "%1 movie(s) not removed")
 
 } // namespace lsSortieFilm

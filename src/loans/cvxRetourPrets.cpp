@@ -15,29 +15,31 @@ bool DateValide(const QString& date, const QString& format)
     return debut != QLatin1String("00/00/0000") && debut != QLatin1String("0000-00-00");
 }
 
-qint64 Rendre(cvxDatabase& db, const QList<qint64>& ids, const QString& date, const QString& format,
-              const std::function<void(const cvxDBRecord&)>& filmRendu, QList<Echec>& echecs)
+Retour Rendre(cvxDatabase& db, const QList<qint64>& ids, const QString& date, const QString& format,
+              const std::function<void(const cvxDBRecord&)>& filmRendu, const cvxFilmRun::Telling& telling)
 {
     const QString retour = Commun::ConversionDate(date, QLatin1String(Commun::kLOC2SQL), format);
-    qint64 rendus = 0;
-    for (const qint64 id : ids) {
-        cvxDBRecord& film = db.ReadID(id, true);
-        if (db.errorCode() != 0) {
-            echecs.append({id, db.SQLError()});
-            continue;
-        }
-        film.SetValue(QStringLiteral("DateRetour"), retour);
-        film.SetValue(QStringLiteral("PretEnCours"), QStringLiteral("NON"));
-        db.UpdateRecord(film);
-        if (db.errorCode() != 0) {
-            echecs.append({id, db.SQLError()});
-            continue;
-        }
-        ++rendus;
-        if (filmRendu)
-            filmRendu(film);
-    }
-    return rendus;
+    cvxFilmRun run(
+        ids,
+        [&](qint64 id, cvxFilmRun& r) {
+            cvxDBRecord& film = db.ReadID(id, true);
+            if (db.errorCode() == cvxDatabase::kCodeFilmNotFound)
+                return cvxFilmRun::Outcome::Skipped;
+            if (db.errorCode() != 0)
+                return r.Failed(db);
+            r.Title(film.TitreVF);
+            film.SetValue(QStringLiteral("DateRetour"), retour);
+            film.SetValue(QStringLiteral("PretEnCours"), QStringLiteral("NON"));
+            db.UpdateRecord(film);
+            if (db.errorCode() != 0)
+                return r.Failed(db);
+            if (filmRendu)
+                filmRendu(film);
+            return cvxFilmRun::Outcome::Done;
+        },
+        telling);
+    run.Run();
+    return {run.Tally(), run.DoneCount()};
 }
 
 QString Message(qint64 rendus)

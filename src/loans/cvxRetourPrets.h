@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cvxError.h"
+#include "cvxFilmRun.h"
 
 #include <QList>
 #include <QString>
@@ -17,19 +17,19 @@ namespace cvxRetourPrets {
 // one of the no-date forms.
 [[nodiscard]] bool DateValide(const QString& date, const QString& format);
 
-// A film that could not be returned, and the database's error for why.
-struct Echec
+struct Retour
 {
-    qint64 ID = 0;
-    cvxError erreur;
+    // Done: returned, or deleted meanwhile; not done: tried and failed, or left by a stop.
+    cvxRunTally bilan;
+    qint64 rendus = 0;
 };
 
-// Returns each film on the date (display format, checked by DateValide): its current loan gets the
-// return date and its flag "NON", each film in its own write. filmRendu is called with the record
-// of each film written; the films that could not be read or written are in echecs. The count of
-// films returned.
-qint64 Rendre(cvxDatabase& db, const QList<qint64>& ids, const QString& date, const QString& format,
-              const std::function<void(const cvxDBRecord&)>& filmRendu, QList<Echec>& echecs);
+// Returns each film on the date (display format, checked by DateValide) through a cvxFilmRun: its
+// current loan gets the return date and its flag "NON", each film in its own write; a failure that
+// lasts ends the run. filmRendu is called with the record of each film written.
+[[nodiscard]] Retour Rendre(cvxDatabase& db, const QList<qint64>& ids, const QString& date, const QString& format,
+                            const std::function<void(const cvxDBRecord&)>& filmRendu,
+                            const cvxFilmRun::Telling& telling = {});
 
 // "No movie returned.", "One movie returned." or "<n> movies returned.".
 [[nodiscard]] QString Message(qint64 rendus);

@@ -5,51 +5,16 @@
 #include "lsPrincipal.h"
 #include "lscvxDB.h"
 
-#include <QCoreApplication>
-
 namespace {
 
-// What became of one film; a failure that will repeat also stops the run's tally.
-enum class Outcome
-{
-    Done,
-    NotDone,
-    KeptApart, // in the target, or maybe, while the open database holds it too
-};
-
-// A film failed on db, as the failure says: told to the sink, or the end of the run when every
-// film left would fail the same way.
-Outcome failed(cvxDatabase& db, const cvxError& failure, cvxFilmTransfer::Result& result,
-               const cvxFilmTransfer::ErrorSink& onError)
-{
-    if (db.FailureLasts())
-        result.tally.Stop(failure);
-    else if (onError)
-        onError(failure);
-    return Outcome::NotDone;
-}
-
-Outcome failed(cvxDatabase& db, cvxFilmTransfer::Result& result, const cvxFilmTransfer::ErrorSink& onError)
-{
-    return failed(db, db.SQLError(), result, onError);
-}
-
-// Kept apart, the failure told with why, by the film's title.
-Outcome keptApart(cvxDatabase& db, cvxError failure, const QString& why, const QString& title,
-                  cvxFilmTransfer::Result& result, const cvxFilmTransfer::ErrorSink& onError)
-{
-    failure.detail = Commun::LibelleDynamique(why, title) + QLatin1String("\r\r") + failure.detail;
-    (void)failed(db, failure, result, onError);
-    return Outcome::KeptApart;
-}
+using Outcome = cvxFilmRun::Outcome;
 
 // After a failed add to the target. An add whose commit went unanswered is looked for first: Done,
 // with its ID in newID, when the target kept it after all.
-Outcome addFailed(cvxDatabase& target, const QString& title, qint64& newID, cvxFilmTransfer::Result& result,
-                  const cvxFilmTransfer::ErrorSink& onError)
+Outcome addFailed(cvxDatabase& target, qint64& newID, cvxFilmRun& run)
 {
     if (!target.WriteOutcomeUnknown())
-        return failed(target, result, onError);
+        return run.Failed(target);
     const cvxError failure = target.SQLError();
     const qint64 id = target.UnansweredAddID();
     const std::optional<bool> kept = target.HoldsFilm(id);
@@ -58,48 +23,20 @@ Outcome addFailed(cvxDatabase& target, const QString& title, qint64& newID, cvxF
         return Outcome::Done;
     }
     if (kept == false)
-        return failed(target, failure, result, onError);
-    return keptApart(target, failure, lsPrincipal::kAjoutInconnu(), title, result, onError);
+        return run.Failed(target, failure);
+    return run.KeptApart(target, failure, lsPrincipal::kAjoutInconnu());
 }
 
-Outcome movedWhole(cvxFilmTransfer::Result& result)
-{
-    ++result.deletedFromOpenDatabase;
-    return Outcome::Done;
-}
-
-void step(const cvxFilmTransfer::Progress& progress, qint64 handled)
-{
-    if (progress)
-        progress(handled);
-    QCoreApplication::processEvents();
-}
-
-// Hands each film to `handle`, which answers what became of it and gives its title, and marks it
-// in the tally; the progress follows each film.
+// Each film through the run; the progress follows each film.
 template <typename Handle>
-cvxFilmTransfer::Result eachFilm(const QList<qint64>& ids, const cvxFilmTransfer::Progress& progress, Handle handle)
+cvxFilmTransfer::Result eachFilm(const QList<qint64>& ids, const cvxFilmTransfer::Progress& progress,
+                                 const cvxFilmRun::Telling& telling, Handle handle)
 {
     cvxFilmTransfer::Result result;
-    result.tally = cvxRunTally(ids);
-    qint64 handled = 0;
-    for (const qint64 id : ids) {
-        QString title;
-        switch (handle(id, title, result)) {
-        case Outcome::Done:
-            result.tally.MarkDone(id);
-            break;
-        case Outcome::NotDone:
-            result.tally.MarkNotDone(id, title);
-            break;
-        case Outcome::KeptApart:
-            result.tally.MarkKeptApart(id, title);
-            break;
-        }
-        if (result.tally.Stopped())
-            break;
-        step(progress, ++handled);
-    }
+    cvxFilmRun run(
+        ids, [&](qint64 id, cvxFilmRun& r) { return handle(id, r, result); }, telling);
+    run.Run(progress);
+    result.tally = run.Tally();
     return result;
 }
 
@@ -150,42 +87,45 @@ void cvxFilmTransfer::ResetForCopy(cvxDBRecord& rec, const QString& day)
     rec.SetValue(QStringLiteral("SortiePrix"), QStringLiteral("0"));
 }
 
-cvxFilmTransfer::Result cvxFilmTransfer::Copy(const QList<qint64>& ids, const QString& day, const ErrorSink& onError,
-                                              const Progress& progress)
+cvxFilmTransfer::Result cvxFilmTransfer::Copy(const QList<qint64>& ids, const QString& day,
+                                              const cvxFilmRun::Telling& telling, const Progress& progress)
 {
     if (!mTarget)
         return {};
-    return eachFilm(ids, progress, [&](qint64 id, QString& title, Result& result) {
+    return eachFilm(ids, progress, telling, [&](qint64 id, cvxFilmRun& run, Result& result) {
         cvxDBRecord& rec = mSource.ReadID(id, true);
         if (mSource.errorCode() != 0)
-            return failed(mSource, result, onError);
-        title = rec.TitreVF;
+            return run.Failed(mSource);
+        run.Title(rec.TitreVF);
         ResetForCopy(rec, day);
         qint64 newID = mTarget->AddRecord(rec);
-        const Outcome outcome =
-            mTarget->errorCode() == 0 ? Outcome::Done : addFailed(*mTarget, title, newID, result, onError);
+        const Outcome outcome = mTarget->errorCode() == 0 ? Outcome::Done : addFailed(*mTarget, newID, run);
         if (outcome == Outcome::Done && mSameDatabase)
             ++result.addedToOpenDatabase;
         return outcome;
     });
 }
 
-cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const ErrorSink& onError,
+cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const cvxFilmRun::Telling& telling,
                                               const Progress& progress)
 {
     if (!mTarget)
         return {};
-    return eachFilm(ids, progress, [&](qint64 id, QString& title, Result& result) {
+    return eachFilm(ids, progress, telling, [&](qint64 id, cvxFilmRun& run, Result& result) {
+        const auto movedWhole = [&result] {
+            ++result.deletedFromOpenDatabase;
+            return Outcome::Done;
+        };
         cvxDBRecord rec = mSource.ReadID(id, true);
         if (mSource.errorCode() != 0)
-            return failed(mSource, result, onError);
-        title = rec.TitreVF;
+            return run.Failed(mSource);
+        run.Title(rec.TitreVF);
         const cvxDBBorrowerList loans = mSource.ReadAllBorrowID(id);
         if (mSource.errorCode() != 0)
-            return failed(mSource, result, onError);
+            return run.Failed(mSource);
         qint64 newID = mTarget->AddRecord(rec, &loans);
         if (mTarget->errorCode() != 0) {
-            const Outcome added = addFailed(*mTarget, title, newID, result, onError);
+            const Outcome added = addFailed(*mTarget, newID, run);
             if (added != Outcome::Done)
                 return added;
         }
@@ -195,20 +135,18 @@ cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const Er
             const cvxError failure = mSource.SQLError();
             const std::optional<bool> stayed = mSource.HoldsFilm(id);
             if (stayed == false)
-                return movedWhole(result);
-            return keptApart(mSource, failure,
-                             stayed == true ? lsPrincipal::kDeplacementDansLesDeux()
-                                            : lsPrincipal::kDeplacementInconnu(),
-                             title, result, onError);
+                return movedWhole();
+            return run.KeptApart(mSource, failure,
+                                 stayed == true ? lsPrincipal::kDeplacementDansLesDeux()
+                                                : lsPrincipal::kDeplacementInconnu());
         }
         if (mSource.errorCode() != 0) {
-            (void)failed(mSource, result, onError);
+            (void)run.Failed(mSource);
             mTarget->DeleteID(newID);
             if (mTarget->errorCode() != 0)
-                return keptApart(*mTarget, mTarget->SQLError(), lsPrincipal::kDeplacementDansLesDeux(), title, result,
-                                 onError);
+                return run.KeptApart(*mTarget, mTarget->SQLError(), lsPrincipal::kDeplacementDansLesDeux());
             return Outcome::NotDone;
         }
-        return movedWhole(result);
+        return movedWhole();
     });
 }

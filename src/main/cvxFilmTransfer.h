@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cvxDatabase.h"
+#include "cvxFilmRun.h"
 #include "cvxProfileDatabase.h"
-#include "cvxRunTally.h"
 
 #include <QList>
 #include <QString>
@@ -11,7 +11,7 @@
 #include <memory>
 
 // Copies or moves films of the open database into another profile's database, over a second
-// connection of its own, film by film. A failed film is handed to the error sink and skipped;
+// connection of its own, film by film through a cvxFilmRun. A failed film is handed to the error sink and skipped;
 // the films before it stay copied or moved. A failure that will repeat for every film left (a
 // server gone, a file another program holds) is not handed to the sink: it ends the run, kept in
 // the result's tally. An add to the target whose commit went unanswered is looked for there
@@ -20,8 +20,7 @@
 class cvxFilmTransfer
 {
 public:
-    // A failed film, with the code and message of the database that failed.
-    using ErrorSink = std::function<void(const cvxError&)>;
+    using ErrorSink = cvxFilmRun::ErrorSink;
     // The number of films handled so far, after each one.
     using Progress = std::function<void(qint64 handled)>;
 
@@ -49,7 +48,7 @@ public:
 
     // Each film again in the target, with its poster's stored bytes, without loans or entry data,
     // in the collection, entered on day ("YYYY-MM-DD").
-    Result Copy(const QList<qint64>& ids, const QString& day, const ErrorSink& onError = {},
+    Result Copy(const QList<qint64>& ids, const QString& day, const cvxFilmRun::Telling& telling = {},
                 const Progress& progress = {});
     // Each film whole into the target, poster and loans in one transaction; only once that has
     // been committed is it deleted from the open database. When the delete fails, the target's
@@ -57,7 +56,7 @@ public:
     // lost its answer to the delete's commit, or the copy can't go again, the copy stays: the
     // film counts as moved once the open database is seen without it, else it is kept apart, the
     // sink told that it may be in both.
-    Result Move(const QList<qint64>& ids, const ErrorSink& onError = {}, const Progress& progress = {});
+    Result Move(const QList<qint64>& ids, const cvxFilmRun::Telling& telling = {}, const Progress& progress = {});
 
     // What a copy clears on the record read from the open database.
     static void ResetForCopy(cvxDBRecord& rec, const QString& day);

@@ -1,5 +1,8 @@
 #include "cvxRunTally.h"
 
+#include "CommunTextes.h"
+#include "lsCommuns.h"
+
 cvxRunTally::cvxRunTally(QList<qint64> films)
     : mFilms(std::move(films))
     , mTotal(mFilms.size())
@@ -64,26 +67,42 @@ QList<qint64> cvxRunTally::InState(State state) const
 QString cvxRunTally::Titles(const QList<qint64>& films, int most) const
 {
     QStringList titles;
-    bool more = false;
     for (const qint64 film : films) {
-        const auto title = mTitles.constFind(film);
-        if (title == mTitles.cend())
-            continue;
-        if (titles.size() == most) {
-            more = true;
+        if (titles.size() == most)
             break;
-        }
-        titles << QLatin1Char('"') + *title + QLatin1Char('"');
+        QString title = mTitles.value(film);
+        if (title.isEmpty() && mTitleOf)
+            title = mTitleOf(film);
+        if (!title.isEmpty())
+            titles << QLatin1Char('"') + title + QLatin1Char('"');
     }
-    if (more)
+    if (films.size() > titles.size() && !titles.isEmpty())
         titles << QStringLiteral("\u2026");
     return titles.join(QLatin1String(", "));
 }
 
 cvxError cvxRunTally::StopMessage(const QString& counts) const
 {
-    cvxError message = mFailure;
+    cvxError message = mStopped ? mFailure : mFirstFailure;
     // Below what the server, the disk or the site said, where the error window puts the detail.
     message.detail = message.detail.isEmpty() ? counts : message.detail + QLatin1String("\r\r") + counts;
     return message;
+}
+
+QString cvxRunTally::Counts(const QString& report, const QString& notDone, QChar line) const
+{
+    QString counts = report;
+    const auto next = [&counts, line] {
+        return counts.isEmpty() ? QString() : QString(line);
+    };
+    if (const QList<qint64> left = NotDone(); !left.isEmpty()) {
+        const QString titles = Titles(left);
+        counts += next() + Commun::LibelleDynamique(notDone, QString::number(left.size())) +
+                  (titles.isEmpty() ? QString() : QLatin1String(": ") + titles) + line +
+                  lsCommuns::kFilmsRestesSelectionnes();
+    }
+    if (const QList<qint64> kept = KeptApart(); !kept.isEmpty())
+        counts +=
+            next() + Commun::LibelleDynamique(lsCommuns::kFilmsAVerifier(), QString::number(kept.size()), Titles(kept));
+    return counts;
 }

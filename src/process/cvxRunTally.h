@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // What a run over many films (a copy, a move, an import, an export, a publishing) did with each
 // film, and the failure that ended it early. A failure that would come again for every film left
 // (a server connection that is lost and won't open again, a full disk, a busy file, a site that is
@@ -39,6 +41,14 @@ public:
     // stay not done.
     void Stop(const cvxError& failure);
 
+    // A film's failure that was not told when it came: the first stays, for the run's end.
+    void KeepFailure(const cvxError& failure)
+    {
+        if (!mFirstFailure)
+            mFirstFailure = failure;
+    }
+    [[nodiscard]] const cvxError& FirstFailure() const { return mFirstFailure; }
+
     [[nodiscard]] bool Stopped() const { return mStopped; }
     [[nodiscard]] const cvxError& Failure() const { return mFailure; }
     [[nodiscard]] qint64 Total() const { return mTotal; }
@@ -56,12 +66,19 @@ public:
     [[nodiscard]] QList<qint64> Done() const { return InState(State::Done); }
     [[nodiscard]] QList<qint64> NotDone() const { return InState(State::NotDone); }
     [[nodiscard]] QList<qint64> KeptApart() const { return InState(State::KeptApart); }
-    // The titles known of these films, quoted, the first `most` of them and "…" for the others.
+    // Where the titles of films the run did not tell come from (the films a stop left).
+    void SetTitleOf(std::function<QString(qint64)> titleOf) { mTitleOf = std::move(titleOf); }
+    // These films by their titles, quoted, the first `most` of them and "…" for the others: a title
+    // the run was told, else the one SetTitleOf gives. A film without either is among the others.
     [[nodiscard]] QString Titles(const QList<qint64>& films, int most = kTitlesTold) const;
+    // The end of a run that counts: report (what was done), then, when films were not done, their
+    // count in notDone's words ("%1 movie(s) not copied") with their names and that they stay
+    // selected, and the films kept apart by name; lines ended by `line`.
+    [[nodiscard]] QString Counts(const QString& report, const QString& notDone, QChar line) const;
     static constexpr int kTitlesTold = 5;
 
-    // The one message of a stopped run: its failure as it came, then the counts line the caller
-    // made from the counts in its own words.
+    // The one message of a stopped run: its failure as it came (or, for a run not stopped, the
+    // first failure it kept), then the counts line the caller made from the counts in its own words.
     [[nodiscard]] cvxError StopMessage(const QString& counts) const;
 
 private:
@@ -77,10 +94,12 @@ private:
     QList<qint64> mFilms;
     QHash<qint64, State> mStates; // films not in it are not done
     QHash<qint64, QString> mTitles;
+    std::function<QString(qint64)> mTitleOf;
     qint64 mTotal = 0;
     qint64 mCounted = 0;
     qint64 mDone = 0;
     qint64 mKept = 0;
     bool mStopped = false;
     cvxError mFailure;
+    cvxError mFirstFailure;
 };

@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -75,6 +76,9 @@ protected:
             if (modal && modal->objectName() == u"WMessageErreur") {
                 erreurs << MErreurs::ErreurTitre + QLatin1Char('|') + MErreurs::ErreurDetail;
                 modal->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
+            } else if (auto* boite = qobject_cast<QMessageBox*>(modal)) {
+                boites << boite->text();
+                boite->accept();
             }
         });
         repondeur.start(10);
@@ -132,6 +136,7 @@ protected:
 
     QTimer repondeur;
     QStringList erreurs;
+    QStringList boites;
 };
 
 int coches(const WEditionMultiple& w)
@@ -411,6 +416,12 @@ TEST_F(EditionMultiple, CounterRunsToTheLastFilmAndStopEndsAfterTheNext)
             EXPECT_EQ(vus, (QStringList{"0/4@0/4", "1/4@1/4", "2/4@2/4"}));
             EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT Reference FROM films ORDER BY ID;")),
                       QStringLiteral("stop\nstop\nstop\ntous\n"));
+            // The film the stop left is told, and is the one to do again.
+            ASSERT_EQ(boites.size(), 1);
+            EXPECT_TRUE(boites.first().startsWith(QStringLiteral("3 movie(s) updated\n1 movie(s) not updated")))
+                << boites.first().toStdString();
+            ASSERT_TRUE(w.Resultat());
+            EXPECT_EQ(w.Resultat()->bilan.NotDone(), QList<qint64>{4});
         } else {
             EXPECT_EQ(vus, (QStringList{"0/4@0/4", "1/4@1/4", "2/4@2/4", "3/4@3/4"}));
             EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT Reference FROM films ORDER BY ID;")),
@@ -488,22 +499,32 @@ TEST_F(EditionMultiple, RefusedValuesWriteNothing)
               QStringLiteral("sans date|2019-03-07\n"));
 }
 
-// A film that can't be read or written is counted and told once; the others are written.
+// A film that can't be written is counted and told once, by its title; a film deleted meanwhile
+// is left out; the others are written.
 TEST_F(EditionMultiple, FailedFilmsAreToldOnceAtTheEnd)
 {
     cvxTest::sqlite3(file, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON films WHEN OLD.ID = 2 "
                                           "BEGIN SELECT RAISE(ABORT, 'read-only film'); END;"));
     database->selectedID = {1, 2, 999, 3};
     WEditionMultiple w(*database);
+    // As the main window's list would name them.
+    w.titreFilm = [this](qint64 id) {
+        return cvxTest::sqlite3(file, QStringLiteral("SELECT TitreVF FROM films WHERE ID = %1;").arg(id)).trimmed();
+    };
     w.show();
     choisir(w.CBGenre, QStringLiteral("SF"));
     ASSERT_TRUE(executer(w));
     EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT Genre FROM films ORDER BY ID;")),
               QStringLiteral("SF\nComédie, Drame\nSF\nSF\n"));
     ASSERT_EQ(erreurs.size(), 1);
-    EXPECT_TRUE(erreurs.first().startsWith(u"Multiple edit|2 movie(s) could not be updated.\r"))
-        << erreurs.first().toStdString();
     EXPECT_TRUE(erreurs.first().contains(u"read-only film")) << erreurs.first().toStdString();
+    const QString titre = cvxTest::sqlite3(file, QStringLiteral("SELECT TitreVF FROM films WHERE ID = 2;")).trimmed();
+    EXPECT_TRUE(erreurs.first().endsWith(QStringLiteral("\r\r2 movie(s) updated\r1 movie(s) not updated: \"%1\"\r"
+                                                        "They are left selected in the list.")
+                                             .arg(titre)))
+        << erreurs.first().toStdString();
+    ASSERT_TRUE(w.Resultat());
+    EXPECT_EQ(w.Resultat()->bilan.NotDone(), QList<qint64>{2});
 }
 
 namespace {

@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -71,6 +72,9 @@ protected:
                 errors << QString::number(MErreurs::ErreurCode) + QLatin1Char('|') + MErreurs::ErreurTitre +
                               QLatin1Char('|') + MErreurs::ErreurDetail;
                 modal->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxes << box->text();
+                box->accept();
             } else if (auto* dialog = qobject_cast<WSuppDefinitive*>(modal)) {
                 confirmations << dialog->StaticText1->text();
                 if (confirmation)
@@ -90,6 +94,10 @@ protected:
         c.titre = titre;
         c.db = database.get();
         c.profil = cvxProfileDatabase::FromPreferences();
+        // As the main window's list would name them.
+        c.titreFilm = [this](qint64 id) {
+            return sql(QStringLiteral("SELECT TitreVF FROM films WHERE ID = %1;").arg(id));
+        };
         return c;
     }
 
@@ -122,6 +130,7 @@ protected:
 
     QTimer responder;
     QStringList errors;
+    QStringList boxes;
     QStringList confirmations;
     std::function<void(WSuppDefinitive*)> confirmation;
 };
@@ -317,6 +326,10 @@ TEST_F(SortieWindows, StopEndsTheMarkingAfterOneMoreFilmAtMost)
     EXPECT_LE(fin.marques, 4);
     EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM films WHERE Sortie = 'OUI' AND ID NOT IN (2, 3);")),
               QString::number(fin.marques));
+    // The films the stop left are counted and named, reached or not.
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral("%1 movie(s) not marked as 'out': \"Film ").arg(8 - fin.marques)))
+        << boxes.first().toStdString();
 }
 
 TEST_F(SortieWindows, AFailedWriteIsReportedOnceAndNotCounted)
@@ -327,10 +340,11 @@ TEST_F(SortieWindows, AFailedWriteIsReportedOnceAndNotCounted)
     const Fin fin = run(w, [&w] { w.PBOK->click(); });
     EXPECT_EQ(fin.marques, 2);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().startsWith(
-        QLatin1String("0|The following errors occurred:|2 movie(s) could not be marked as 'out'. First error: ")))
-        << errors.first().toStdString();
+    EXPECT_TRUE(errors.first().contains(QLatin1String("|SQL error|"))) << errors.first().toStdString();
     EXPECT_TRUE(errors.first().contains(QLatin1String("refused by the test")));
+    EXPECT_TRUE(errors.first().endsWith(QLatin1String("\r\r2 movie(s) updated\r2 movie(s) not marked as 'out': "
+                                                      "\"Film 5\", \"Film 6\"\rThey are left selected in the list.")))
+        << errors.first().toStdString();
     EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(Sortie, '') FROM films WHERE ID IN (1, 5, 6, 7);")),
               QStringLiteral("OUINONNONOUI"));
 }
@@ -368,9 +382,11 @@ TEST_F(SortieWindows, AFilmThatCannotBeDeletedIsReportedAndLeftOut)
     EXPECT_EQ(fin.supprimesCompteur, 2);
     EXPECT_EQ(Commun::gNbDVDBase, 8);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().contains(QLatin1String("|SQL error|1 movie(s) could not be removed. First error: ")))
-        << errors.first().toStdString();
+    EXPECT_TRUE(errors.first().contains(QLatin1String("|SQL error|"))) << errors.first().toStdString();
     EXPECT_TRUE(errors.first().contains(QLatin1String("kept by the test")));
+    EXPECT_TRUE(errors.first().endsWith(QLatin1String("\r\r2 movie(s) updated\r1 movie(s) not removed: \"Film 4\"\r"
+                                                      "They are left selected in the list.")))
+        << errors.first().toStdString();
     EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(ID, ',') FROM films WHERE ID IN (2, 4, 9);")),
               QStringLiteral("4"));
 }

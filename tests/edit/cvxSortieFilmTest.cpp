@@ -228,8 +228,8 @@ TEST(SortieDeletionFailure, AFilmThatCannotBeDeletedStaysWholeAndIsReported)
     const auto bilan = cvxSortieFilm::SupprimerFilms(p, {1, 2, 3}, {});
     EXPECT_EQ(bilan.supprimes, QList<qint64>({1, 3}));
     EXPECT_EQ(bilan.echecs, 1);
-    EXPECT_TRUE(bilan.premiereErreur.message.contains(QLatin1String("kept by the test")))
-        << bilan.premiereErreur.message.toStdString();
+    EXPECT_TRUE(bilan.premiereErreur.text().contains(QLatin1String("kept by the test")))
+        << bilan.premiereErreur.text().toStdString();
     // Its loan and poster went back with it.
     EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT (SELECT count(*) FROM films) || ' ' || "
                                                     "(SELECT count(*) FROM emprunteurs WHERE IDFilm = 2) || ' ' || "

@@ -6,7 +6,9 @@
 #include "cvxFilmStoreFixture.h"
 #include "cvxPretsEnCours.h"
 #include "cvxRetourPrets.h"
+#include "cvxSQLiteHolder.h"
 #include "cvxSettingsTable.h"
+#include "cvxShowWatch.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
@@ -14,8 +16,10 @@
 #include "cvxWidgetGrab.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -354,7 +358,7 @@ TEST_P(LoansWindow, ReturningTwoFilmsDatesTheirLoansAndClosesTheWindow)
     EXPECT_EQ(count("affiches", QStringLiteral("IDFilm = 8")), 1) << "the poster stays";
 }
 
-TEST_P(LoansWindow, AFilmGoneBeforeTheReturnIsReportedAndNotCounted)
+TEST_P(LoansWindow, AFilmGoneBeforeTheReturnIsLeftOutAndNotCounted)
 {
     seedCurrentLoans();
     WEmprunts* w = open();
@@ -367,12 +371,70 @@ TEST_P(LoansWindow, AFilmGoneBeforeTheReturnIsReportedAndNotCounted)
     sql(QLatin1String("DELETE FROM ") + table("films") + QLatin1String(" WHERE ID = 2;"));
     w->EFDateRetour->setText(QStringLiteral("01/03/2024"));
     const QStringList errors = answerErrors([w] { QTest::mouseClick(w->PBValider, Qt::LeftButton); });
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("SQL error|SQL message : \r")))
-        << errors.first().toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     EXPECT_EQ(messages, QStringList{QStringLiteral("One movie returned.")});
     EXPECT_EQ(rewritten, QList<qint64>{1});
     EXPECT_EQ(flags(), QStringLiteral("NON,OUI,OUI,NON,OUI,OUI"));
+}
+
+// Every row ticked; once the first film is back, another program holds the profile's file. The
+// return waits once for it, tells it once with the films not returned, and the window stays with
+// exactly those ticked.
+TEST_P(LoansWindow, AReturnOnAHeldFileEndsOnceAndKeepsTheFilmsNotReturnedTicked)
+{
+    if (mariadb())
+        GTEST_SKIP() << "another program holds a SQLite file";
+    seedCurrentLoans();
+    WEmprunts* w = open();
+    w->PBCocher->click();
+    const int rows = w->LBemprunts->topLevelItemCount();
+    ASSERT_GE(rows, 5);
+    w->EFDateRetour->setText(QStringLiteral("01/03/2024"));
+    cvxTest::SQLiteHolder holder;
+    bool held = false;
+    QObject::connect(w, &WEmprunts::filmRendu, [&] {
+        if (!held)
+            held = holder.Hold(file);
+    });
+    QStringList told;
+    const cvxTest::ShowWatch watch([&](QWidget* shown) {
+        if (shown->objectName() == u"WMessageErreur") {
+            told << MErreurs::ErreurDetail;
+            holder.Release();
+            QTimer::singleShot(0, shown, [shown] { static_cast<QDialog*>(shown)->accept(); });
+        } else if (auto* box = qobject_cast<QMessageBox*>(shown)) {
+            told << QStringLiteral("a message box: ") + box->text();
+            QTimer::singleShot(0, box, &QDialog::accept);
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(w->PBValider, Qt::LeftButton);
+    const qint64 took = clock.elapsed();
+    ASSERT_TRUE(held);
+    // One wait of the file's 5 s, where one a film would take 25.
+    EXPECT_LT(took, 15000) << took;
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    ASSERT_TRUE(w->isVisible());
+
+    QStringList ticked;
+    for (int i = 0; i < w->LBemprunts->topLevelItemCount(); ++i)
+        if (w->LBemprunts->topLevelItem(i)->checkState(0) == Qt::Checked)
+            ticked << w->LBemprunts->topLevelItem(i)->text(3);
+    ticked.sort();
+    const QString stillLent =
+        cvxTest::sqlite3(
+            file,
+            QStringLiteral("SELECT group_concat(TitreVF, ',') FROM (SELECT TitreVF FROM films WHERE PretEnCours = "
+                           "'OUI' AND TitreVF IN ('%1') ORDER BY TitreVF);")
+                .arg(column(w->LBemprunts, 3).join(QLatin1String("','"))))
+            .trimmed();
+    EXPECT_EQ(ticked.join(u','), stillLent);
+    EXPECT_EQ(w->LBemprunts->topLevelItemCount(), rows - 1) << "the row of the film returned goes";
+    const QString detail = told.first().replace(u'\r', u'\n');
+    EXPECT_TRUE(detail.contains(QStringLiteral("database is locked"))) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(QStringLiteral("One movie returned.\n%1 movie(s) not returned: \"").arg(rows - 1)))
+        << detail.toStdString();
 }
 
 TEST_P(LoansWindow, PrintAsksTheOpenerAndReturnsNothing)
@@ -593,8 +655,7 @@ TEST(ReturnKilled, LeavesEachFilmReturnedOrUntouched)
         QList<qint64> ids;
         for (qint64 id = 1; id <= kFilms; ++id)
             ids << id;
-        QList<cvxRetourPrets::Echec> echecs;
-        (void)cvxRetourPrets::Rendre(db, ids, QStringLiteral("01/03/2024"), QStringLiteral("JJ/MM/AAAA"), {}, echecs);
+        (void)cvxRetourPrets::Rendre(db, ids, QStringLiteral("01/03/2024"), QStringLiteral("JJ/MM/AAAA"), {});
         _exit(0);
     }
     // Killed once the first films are back, as the sqlite3 shell sees them. The shell waits out the

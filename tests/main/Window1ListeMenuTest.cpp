@@ -17,6 +17,7 @@
 #include "cvxProfileDatabase.h"
 #include "cvxSegmentedControl.h"
 #include "cvxServerProfile.h"
+#include "cvxShowWatch.h"
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
@@ -173,28 +174,6 @@ protected:
 
     std::unique_ptr<cvxDatabase> database;
     Window1* window = nullptr;
-};
-
-// Hands each widget to `shown` as it shows, before anything else runs.
-class ShowWatch : public QObject
-{
-public:
-    explicit ShowWatch(std::function<void(QWidget*)> shown)
-        : mShown(std::move(shown))
-    {
-        qApp->installEventFilter(this);
-    }
-    ~ShowWatch() override { qApp->removeEventFilter(this); }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && watched->isWidgetType())
-            mShown(static_cast<QWidget*>(watched));
-        return false;
-    }
-
-private:
-    std::function<void(QWidget*)> mShown;
 };
 
 } // namespace
@@ -553,7 +532,7 @@ TEST_F(ListeMenu, ACopyToAServerThatStopsEndsWithOneMessage)
     // server stops at the first yield.
     QString title;
     bool stopped = false;
-    ShowWatch watch([&](QWidget* shown) {
+    cvxTest::ShowWatch watch([&](QWidget* shown) {
         if (!qobject_cast<WWaitUpdate*>(shown) || !title.isEmpty())
             return;
         title = shown->windowTitle();

@@ -1,4 +1,5 @@
 #include "CommunGlobals.h"
+#include "MErreurs.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"
 #include "WSortirFilm.h"
@@ -8,6 +9,8 @@
 #include "cvxDatabase.h"
 #include "cvxListContextMenu.h"
 #include "cvxMenuAnswer.h"
+#include "cvxSQLiteHolder.h"
+#include "cvxShowWatch.h"
 #include "cvxStartPreferences.h"
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
@@ -16,8 +19,11 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -27,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -211,3 +218,93 @@ TEST_F(MainWindowSortie, TheListsRemoveEntryMarksTheSelectedFilmsOut)
               QStringLiteral("2,3"));
     EXPECT_EQ(StatusBar(window)->leftMessage(), QStringLiteral("2 movie(s) updated"));
 }
+
+namespace {
+
+class HeldTakeOut : public MainWindowSortie, public ::testing::WithParamInterface<bool>
+{
+};
+
+} // namespace
+
+// Seven films taken out while another program holds the profile's file: marked out, it is held
+// once the first film is written; deleted for good, from OK on. The run waits once for the
+// file, tells that failure once with the counts and the first five films not done, and leaves
+// exactly those selected.
+TEST_P(HeldTakeOut, ARunOnAHeldFileEndsOnceAndLeavesTheFilmsNotDoneSelected)
+{
+    const bool deletion = GetParam();
+    open(9, false);
+    select(1, 7);
+    cvxTest::SQLiteHolder holder;
+    bool held = false;
+    QStringList told;
+    whenTakeOutShows([&](WSortirFilm* w) {
+        if (deletion) {
+            w->RBSupprimerDefinitivement->click();
+            held = holder.Hold(file);
+        } else {
+            // The bar moves to 1 as the second film's turn begins.
+            QObject::connect(w->PBEtat, &QProgressBar::valueChanged, w, [&](int value) {
+                if (value == 1 && !held)
+                    held = holder.Hold(file);
+            });
+        }
+        w->PBOK->click();
+    });
+    // The error window's text as it shows, and the file let go then; a message box is not the end
+    // of a run stopped by a failure.
+    const cvxTest::ShowWatch watch([&](QWidget* shown) {
+        if (shown->objectName() == u"WMessageErreur") {
+            told << MErreurs::ErreurDetail;
+            holder.Release();
+        } else if (auto* box = qobject_cast<QMessageBox*>(shown)) {
+            told << QStringLiteral("a message box: ") + box->text();
+            QTimer::singleShot(0, box, &QMessageBox::accept);
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(cvxButtonSupprimer(window), Qt::LeftButton);
+    const qint64 took = clock.elapsed();
+    ASSERT_TRUE(held);
+    // One wait of the file's 5 s, where one a film would take 35.
+    EXPECT_LT(took, 15000) << took;
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+
+    const QString done =
+        cvxTest::sqlite3(file, deletion ? QStringLiteral("SELECT 9 - count(*) FROM films;")
+                                        : QStringLiteral("SELECT count(*) FROM films WHERE Sortie = 'OUI';"))
+            .trimmed();
+    EXPECT_EQ(done, deletion ? QStringLiteral("0") : QStringLiteral("1"));
+    const QString notDone =
+        cvxTest::sqlite3(
+            file, QStringLiteral("SELECT group_concat(ID, ',') FROM (SELECT ID FROM films WHERE ID BETWEEN 2 AND 8 AND "
+                                 "Sortie = 'NON' ORDER BY ID);"))
+            .trimmed();
+    QList<qint64> ids = LBListe(window)->SelectedIDs();
+    std::sort(ids.begin(), ids.end());
+    QStringList selected;
+    for (const qint64 id : ids)
+        selected << QString::number(id);
+    EXPECT_EQ(selected.join(u','), notDone);
+    const QString names =
+        cvxTest::sqlite3(
+            file,
+            QStringLiteral("SELECT group_concat('\"' || TitreVF || '\"', ', ') FROM (SELECT TitreVF FROM films WHERE "
+                           "ID IN (%1) ORDER BY ID LIMIT 5);")
+                .arg(notDone))
+            .trimmed();
+    const QString detail = told.first().replace(u'\r', u'\n');
+    EXPECT_TRUE(detail.contains(QStringLiteral("database is locked"))) << detail.toStdString();
+    EXPECT_TRUE(
+        detail.contains(QStringLiteral("%1 movie(s) updated\n%2 movie(s) not %3: %4, \u2026")
+                            .arg(done, QString::number(notDone.split(u',').size()),
+                                 deletion ? QStringLiteral("removed") : QStringLiteral("marked as 'out'"), names)))
+        << detail.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(TakeOut, HeldTakeOut, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return std::string(p.param ? "DeletedForGood" : "MarkedOut");
+                         });

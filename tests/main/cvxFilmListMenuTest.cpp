@@ -4,10 +4,12 @@
 #include "MPref2.h"
 #include "MPref2Profils.h"
 #include "MPrefsListe.h"
+#include "WEditionMultiple.h"
 #include "WMessageErreur.h"
 #include "WWaitUpdate.h"
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
+#include "cvxDialogAnswer.h"
 #include "cvxFakeAppServices.h"
 #include "cvxFilmList.h"
 #include "cvxFilmsModel.h"
@@ -15,16 +17,21 @@
 #include "cvxMenuAnswer.h"
 #include "cvxMySqlRelay.h"
 #include "cvxProfileDatabase.h"
+#include "cvxSQLiteHolder.h"
 #include "cvxServerProfile.h"
+#include "cvxShowWatch.h"
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTextField.h"
 #include "cvxTexts.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -443,4 +450,234 @@ TEST_F(ListMenuAlone, AfterACopyOnlyTheFilmsNotCopiedStaySelectedAndTheCopyAgain
         EXPECT_EQ(windows, QStringList{QStringLiteral("QMessageBox")});
         EXPECT_EQ(onServer("SELECT count(*), count(DISTINCT TitreVF) FROM p_films;"), QStringLiteral("12\t12"));
     }
+}
+
+// A copy onto a profile another program holds from the start: its wait window is up at once,
+// through the wait for the file, until the box that tells the refusal.
+TEST_F(ListMenuAlone, ACopyOntoAHeldProfileShowsItsWaitWindowAtOnce)
+{
+    selectFirst(3);
+    menu->MemoriseSelection();
+    cvxTest::SQLiteHolder holder;
+    ASSERT_TRUE(holder.Hold(file("Autre")));
+    QString waiting;
+    const bool answered = cvxTest::answerDialog<WMessageErreur>([&] { menu->CopierSelection(QStringLiteral("Autre")); },
+                                                                [&](WMessageErreur* error) {
+                                                                    for (QWidget* w : QApplication::topLevelWidgets())
+                                                                        if (auto* wait = qobject_cast<WWaitUpdate*>(w);
+                                                                            wait && wait->isVisible())
+                                                                            waiting = wait->STMessage->text();
+                                                                    holder.Release();
+                                                                    error->accept();
+                                                                },
+                                                                {}, 30);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(waiting, QStringLiteral("Copying\u2026"));
+    EXPECT_EQ(column("Autre", "SELECT count(*) FROM films;"), QStringLiteral("0"));
+}
+
+namespace {
+
+// A write over the selection and the films it wrote, as the sqlite3 shell finds them.
+struct HeldCase
+{
+    const char* name;
+    cvxListContextMenu::Choice choice;
+    const char* written;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HeldOpenProfile : public ListMenuAlone, public ::testing::WithParamInterface<HeldCase>
+{
+};
+
+} // namespace
+
+// Seven films selected; once the first is written, another program holds the profile's file. The
+// run waits once for the file, tells that failure with the counts and names the first five films
+// not written, and leaves exactly those selected.
+TEST_P(HeldOpenProfile, AWriteOverTheSelectionEndsOnceAndLeavesTheFilmsNotDoneSelected)
+{
+    addFilms(QStringLiteral("VALUES ('Des'), ('Des'), ('Delta'), ('Epsilon')"));
+    fill();
+    selectFirst(7);
+    menu->MemoriseSelection();
+    cvxTest::SQLiteHolder holder;
+    bool held = false;
+    QString detail;
+    QElapsedTimer clock;
+    clock.start();
+    const bool answered = cvxTest::answerDialog<WMessageErreur>(
+        [&] {
+            // Due at the first turn of the events, which the run takes after its first film.
+            QTimer::singleShot(0, &host, [&] { held = holder.Hold(file("Films")); });
+            menu->MenuAction(GetParam().choice);
+        },
+        [&](WMessageErreur* error) {
+            detail = error->STDetail->text().replace(u'\r', u'\n');
+            holder.Release();
+            error->accept();
+        },
+        {}, 30);
+    const qint64 took = clock.elapsed();
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(answered);
+    // One wait of the file's 5 s, where one a film would take 30.
+    EXPECT_LT(took, 15000) << took;
+
+    const QString written = column("Films", GetParam().written);
+    const QString notWritten = column(
+        "Films", qPrintable(QStringLiteral("SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE ID NOT IN (%1) "
+                                           "ORDER BY ID);")
+                                .arg(written)));
+    EXPECT_EQ(written.split(u',').size(), 1) << written.toStdString();
+    EXPECT_EQ(selectedIDs(), notWritten);
+    const QString names = column(
+        "Films", qPrintable(QStringLiteral("SELECT group_concat('\"' || TitreVF || '\"', ', ') FROM (SELECT TitreVF "
+                                           "FROM films WHERE ID IN (%1) ORDER BY TitreVF LIMIT 5);")
+                                .arg(notWritten)));
+    EXPECT_TRUE(detail.contains(QStringLiteral("database is locked"))) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(QStringLiteral("1 movie(s) updated\n6 movie(s) not updated: %1, \u2026").arg(names)))
+        << detail.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, HeldOpenProfile,
+    ::testing::Values(
+        HeldCase{"Seen",
+                 {cvxListContextMenu::Action::Vu, QStringLiteral("OUI")},
+                 "SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE FilmVu = 'OUI' ORDER BY ID);"},
+        HeldCase{"Rated",
+                 {cvxListContextMenu::Action::Noter, QStringLiteral("7")},
+                 "SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE Note = 7 ORDER BY ID);"},
+        HeldCase{"Lent",
+                 {cvxListContextMenu::Action::Emprunt, QStringLiteral("Max")},
+                 "SELECT group_concat(ID) FROM (SELECT f.ID FROM films f JOIN emprunteurs e ON e.IDFilm = f.ID "
+                 "WHERE e.Emprunteur = 'Max' AND f.PretEnCours = 'OUI' ORDER BY f.ID);"}),
+    [](const ::testing::TestParamInfo<HeldCase>& p) { return std::string(p.param.name); });
+
+// The multiple edit of seven films, the profile's file held once the first is written: the edit
+// ends once, tells the failure with the films not written, and only those stay selected.
+TEST_F(ListMenuAlone, AMultipleEditOnAHeldFileEndsOnceAndLeavesTheFilmsNotDoneSelected)
+{
+    addFilms(QStringLiteral("VALUES ('Des'), ('Des'), ('Delta'), ('Epsilon')"));
+    fill();
+    selectFirst(7);
+    cvxTest::SQLiteHolder holder;
+    bool held = false;
+    QStringList told;
+    const cvxTest::ShowWatch watch([&](QWidget* shown) {
+        if (auto* edit = qobject_cast<WEditionMultiple*>(shown)) {
+            QTimer::singleShot(0, edit, [&, edit] {
+                // The bar moves to 1 as the second film's turn begins.
+                QObject::connect(edit->PBEtat, &QProgressBar::valueChanged, edit, [&](int value) {
+                    if (value == 1 && !held)
+                        held = holder.Hold(file("Films"));
+                });
+                edit->EFReference->setText(QStringLiteral("held"));
+                edit->PBOK->click();
+            });
+        } else if (auto* error = qobject_cast<WMessageErreur*>(shown)) {
+            told << error->STDetail->text().replace(u'\r', u'\n');
+            holder.Release();
+            QTimer::singleShot(0, error, &QDialog::accept);
+        } else if (auto* box = qobject_cast<QMessageBox*>(shown)) {
+            told << QStringLiteral("a message box: ") + box->text();
+            QTimer::singleShot(0, box, &QDialog::accept);
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    menu->EditionMultiple();
+    const qint64 took = clock.elapsed();
+    ASSERT_TRUE(held);
+    // One wait of the file's 5 s, where one a film would take 30.
+    EXPECT_LT(took, 15000) << took;
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+
+    const QString notWritten = column(
+        "Films", "SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE Reference IS NOT 'held' ORDER BY ID);");
+    EXPECT_EQ(column("Films", "SELECT count(*) FROM films WHERE Reference = 'held';"), QStringLiteral("1"));
+    EXPECT_EQ(selectedIDs(), notWritten);
+    const QString names = column(
+        "Films", qPrintable(QStringLiteral("SELECT group_concat('\"' || TitreVF || '\"', ', ') FROM (SELECT TitreVF "
+                                           "FROM films WHERE ID IN (%1) ORDER BY TitreVF LIMIT 5);")
+                                .arg(notWritten)));
+    EXPECT_TRUE(told.first().contains(QStringLiteral("database is locked"))) << told.first().toStdString();
+    EXPECT_TRUE(
+        told.first().contains(QStringLiteral("1 movie(s) updated\n6 movie(s) not updated: %1, \u2026").arg(names)))
+        << told.first().toStdString();
+}
+
+namespace {
+
+// Stop in the wait windows that show, once their bar reaches the value.
+std::unique_ptr<cvxTest::ShowWatch> stopWhenTheBarReaches(int reached)
+{
+    return std::make_unique<cvxTest::ShowWatch>([reached](QWidget* shown) {
+        if (auto* wait = qobject_cast<WWaitUpdate*>(shown))
+            QObject::connect(wait->ProgressBar1, &QProgressBar::valueChanged, wait, [wait, reached](int value) {
+                if (value == reached)
+                    wait->PBArreter->click();
+            });
+    });
+}
+
+} // namespace
+
+// Stop in the wait window of a copy of 25 films, as the bar reaches 10: the copy ends after that
+// film, and its end counts and names the films not copied, those never reached too, with "…" for
+// more than five; exactly those stay selected.
+TEST_F(ListMenuAlone, AStoppedCopyNamesTheFilmsItDidNotReach)
+{
+    addFilms(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 22) "
+                            "SELECT printf('F%03d', i) AS column1 FROM n"));
+    fill();
+    selectFirst(25);
+    menu->MemoriseSelection();
+    const auto watch = stopWhenTheBarReaches(10);
+    QString message;
+    acceptMessage(&message);
+    menu->CopierSelection(QStringLiteral("Autre"));
+    const QString copied = column("Autre", "SELECT count(*) FROM films;");
+    EXPECT_EQ(copied, QStringLiteral("11"));
+    const QString notCopied = column(
+        "Films",
+        "SELECT group_concat(ID) FROM (SELECT ID FROM (SELECT ID FROM films ORDER BY TitreVF LIMIT -1 OFFSET 11) "
+        "ORDER BY ID);");
+    EXPECT_EQ(selectedIDs(), notCopied);
+    const QString names =
+        column("Films", "SELECT group_concat('\"' || TitreVF || '\"', ', ') FROM (SELECT TitreVF FROM "
+                        "films ORDER BY TitreVF LIMIT 5 OFFSET 11);");
+    EXPECT_EQ(message, QStringLiteral("11 movie data(s) copied to Autre\n14 movie(s) not copied: %1, \u2026\n"
+                                      "They are left selected in the list.")
+                           .arg(names));
+}
+
+// A mark as seen over 600 films shows its wait window with Stop; stopped as the bar reaches 100,
+// it ends there, counts and names the films not marked, and leaves exactly those selected.
+TEST_F(ListMenuAlone, AStoppedMarkLeavesTheFilmsItDidNotReachSelected)
+{
+    addFilms(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 597) "
+                            "SELECT printf('F%03d', i) AS column1 FROM n"));
+    fill();
+    selectFirst(600);
+    menu->MemoriseSelection();
+    const auto watch = stopWhenTheBarReaches(100);
+    QString message;
+    acceptMessage(&message);
+    menu->MenuAction({cvxListContextMenu::Action::Vu, QStringLiteral("OUI")});
+    EXPECT_EQ(column("Films", "SELECT count(*) FROM films WHERE FilmVu = 'OUI';"), QStringLiteral("100"));
+    EXPECT_EQ(selectedIDs(),
+              column("Films", "SELECT group_concat(ID) FROM (SELECT ID FROM films WHERE FilmVu = 'NON' ORDER BY ID);"));
+    const QString names =
+        column("Films", "SELECT group_concat('\"' || TitreVF || '\"', ', ') FROM (SELECT TitreVF FROM "
+                        "films WHERE FilmVu = 'NON' ORDER BY TitreVF LIMIT 5);");
+    EXPECT_EQ(message, QStringLiteral("100 movie(s) updated\n500 movie(s) not updated: %1, \u2026\n"
+                                      "They are left selected in the list.")
+                           .arg(names));
 }

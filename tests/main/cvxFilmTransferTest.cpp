@@ -150,7 +150,7 @@ TEST_P(Transfer, CopyCarriesDescriptionAndPosterButNoLoanEntryOrExit)
     ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
     QList<qint64> steps;
     const cvxFilmTransfer::Result r =
-        t.Copy(ids, QStringLiteral("2031-07-14"), sink, [&steps](qint64 n) { steps << n; });
+        t.Copy(ids, QStringLiteral("2031-07-14"), {sink}, [&steps](qint64 n) { steps << n; });
     EXPECT_EQ(r.tally.DoneCount(), 3);
     EXPECT_EQ(r.tally.NotDoneCount(), 0);
     EXPECT_EQ(r.addedToOpenDatabase, 0);
@@ -188,7 +188,7 @@ TEST_P(Transfer, MoveCarriesFilmPosterAndEveryLoanThenDeletesFromTheOpenDatabase
 {
     cvxFilmTransfer t(open, target.profile(), false);
     ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
-    const cvxFilmTransfer::Result r = t.Move(ids, sink);
+    const cvxFilmTransfer::Result r = t.Move(ids, {sink});
     EXPECT_EQ(r.tally.DoneCount(), 3);
     EXPECT_EQ(r.tally.NotDoneCount(), 0);
     EXPECT_EQ(r.deletedFromOpenDatabase, 3);
@@ -241,7 +241,7 @@ TEST_P(Transfer, MoveFailingHalfWayLosesAndDoublesNothing)
 
         cvxFilmTransfer t(open, target.profile(), false);
         ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
-        const cvxFilmTransfer::Result r = t.Move(ids, sink);
+        const cvxFilmTransfer::Result r = t.Move(ids, {sink});
         EXPECT_EQ(r.tally.DoneCount(), 2);
         EXPECT_EQ(r.tally.NotDoneCount(), 1);
         EXPECT_EQ(r.deletedFromOpenDatabase, 2);
@@ -267,7 +267,7 @@ TEST_P(Transfer, CopyFailingHalfWayCountsOnlyTheFilmsCopied)
     target.refuse("INSERT", "films", "TitreVF", QStringLiteral("Lent"));
     cvxFilmTransfer t(open, target.profile(), false);
     ASSERT_TRUE(t.OpenTarget());
-    const cvxFilmTransfer::Result r = t.Copy(ids, QStringLiteral("2031-07-14"), sink);
+    const cvxFilmTransfer::Result r = t.Copy(ids, QStringLiteral("2031-07-14"), {sink});
     EXPECT_EQ(r.tally.DoneCount(), 2);
     EXPECT_EQ(r.tally.NotDoneCount(), 1);
     ASSERT_EQ(errors.size(), 1);
@@ -282,7 +282,7 @@ TEST_P(Transfer, FilmsThatCannotBeReadAreReportedAndSkipped)
     const QList<qint64> withMissing{ids.at(0), 999999, ids.at(2)};
     cvxFilmTransfer t(open, target.profile(), false);
     ASSERT_TRUE(t.OpenTarget());
-    const cvxFilmTransfer::Result r = t.Move(withMissing, sink);
+    const cvxFilmTransfer::Result r = t.Move(withMissing, {sink});
     EXPECT_EQ(r.tally.DoneCount(), 2);
     EXPECT_EQ(r.tally.NotDoneCount(), 1);
     EXPECT_EQ(errors.size(), 1);
@@ -477,7 +477,7 @@ TEST(TransferServerGone, ARunEndsOnceWithTheFilmsDoneAndNotDone)
                 stopped = server.stop();
         };
         const cvxFilmTransfer::Result r =
-            c.move ? t.Move(ids, sink, progress) : t.Copy(ids, QStringLiteral("2031-07-14"), sink, progress);
+            c.move ? t.Move(ids, {sink}, progress) : t.Copy(ids, QStringLiteral("2031-07-14"), {sink}, progress);
         ASSERT_TRUE(stopped);
         EXPECT_TRUE(errors.isEmpty()) << errors.size()
                                       << " errors, the first: " << errors.value(0).text().toStdString();
@@ -523,12 +523,13 @@ TEST(TransferDiskFull, ACopyEndsOnceWhenTheTargetCanGrowNoMore)
     ASSERT_TRUE(t.OpenTarget());
     QList<cvxError> errors;
     std::optional<cvxTest::FileSizeLimit> full;
-    const cvxFilmTransfer::Result r = t.Copy(
-        ids, QStringLiteral("2031-07-14"), [&errors](const cvxError& e) { errors << e; },
-        [&](qint64 handled) {
-            if (handled == 2)
-                full.emplace(rlim_t(QFileInfo(target.file).size()));
-        });
+    const cvxFilmTransfer::Result r = t.Copy(ids, QStringLiteral("2031-07-14"), {[&errors](const cvxError& e) {
+                                                 errors << e;
+                                             }},
+                                             [&](qint64 handled) {
+                                                 if (handled == 2)
+                                                     full.emplace(rlim_t(QFileInfo(target.file).size()));
+                                             });
     full.reset();
     EXPECT_TRUE(errors.isEmpty()) << errors.size() << " errors, the first: " << errors.value(0).code << " "
                                   << errors.value(0).text().toStdString();
@@ -585,7 +586,9 @@ TEST(TransferLostAnswer, AMoveWhoseDeleteGoesUnansweredNeverLosesTheFilm)
         ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
         QList<cvxError> errors;
         relay.cutCommits(0, c.cuts, c.cut, c.afterwards);
-        const cvxFilmTransfer::Result r = t.Move(ids, [&errors](const cvxError& e) { errors << e; });
+        const cvxFilmTransfer::Result r = t.Move(ids, {[&errors](const cvxError& e) {
+                                                     errors << e;
+                                                 }});
         EXPECT_EQ(relay.cuts(), c.cuts);
 
         EXPECT_EQ(r.tally.DoneCount(), c.moved);
@@ -642,7 +645,7 @@ TEST(TransferLockedTarget, ARunEndsOnceWhenAnotherProgramHoldsTheTargetFile)
                 held = holder.Hold(target.file);
         };
         const cvxFilmTransfer::Result r =
-            move ? t.Move(ids, sink, progress) : t.Copy(ids, QStringLiteral("2031-07-14"), sink, progress);
+            move ? t.Move(ids, {sink}, progress) : t.Copy(ids, QStringLiteral("2031-07-14"), {sink}, progress);
         ASSERT_TRUE(held);
         holder.Release();
         EXPECT_TRUE(errors.isEmpty()) << errors.size() << " errors, the first: " << errors.value(0).code << " "
@@ -711,7 +714,7 @@ TEST(TransferLostAnswer, AnAddWhoseCommitGoesUnansweredIsLookedForBeforeItIsCoun
             ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
             relay.cutCommits(0, 1, c.cut, c.afterwards);
             const cvxFilmTransfer::Result r =
-                move ? t.Move(ids, sink) : t.Copy(ids, QStringLiteral("2031-07-14"), sink);
+                move ? t.Move(ids, {sink}) : t.Copy(ids, QStringLiteral("2031-07-14"), {sink});
             EXPECT_EQ(relay.cuts(), 1);
             EXPECT_EQ(r.tally.Done(), films(c.done));
             EXPECT_EQ(r.tally.NotDone(), films(c.notDone));
@@ -727,8 +730,8 @@ TEST(TransferLostAnswer, AnAddWhoseCommitGoesUnansweredIsLookedForBeforeItIsCoun
             cvxFilmTransfer again(open, server, false);
             ASSERT_TRUE(again.OpenTarget()) << again.Refusal().text().toStdString();
             const cvxFilmTransfer::Result rerun =
-                move ? again.Move(r.tally.NotDone(), sink)
-                     : again.Copy(r.tally.NotDone(), QStringLiteral("2031-07-14"), sink);
+                move ? again.Move(r.tally.NotDone(), {sink})
+                     : again.Copy(r.tally.NotDone(), QStringLiteral("2031-07-14"), {sink});
             EXPECT_TRUE(rerun.tally.AllDone());
 
             Store onServer;

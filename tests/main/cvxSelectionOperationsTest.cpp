@@ -45,7 +45,7 @@ TEST_P(SelectionOperations, MarkAndRateWriteEveryFilmThatCanBeRead)
     cvxSelectionOperations::Result r = cvxSelectionOperations::MarquerSelection(db, ids, QStringLiteral("OUI"));
     EXPECT_EQ(r.written, 2);
     EXPECT_EQ(r.skipped, 1);
-    EXPECT_EQ(r.failed, 0);
+    EXPECT_EQ(r.tally.NotDoneCount(), 0);
     EXPECT_EQ(films(QStringLiteral("TitreVF, FilmVu")), (QList<QStringList>{{"Un", "OUI"}, {"Trois", "OUI"}}));
 
     const struct
@@ -73,7 +73,7 @@ TEST_P(SelectionOperations, LendingGivesEachFilmOneLoanAndLeavesLentFilmsAlone)
     r = cvxSelectionOperations::PreterSelection(db, ids, QStringLiteral(" Zoé "), today.addDays(1));
     EXPECT_EQ(r.written, 2);
     EXPECT_EQ(r.skipped, 1);
-    EXPECT_EQ(r.failed, 0);
+    EXPECT_EQ(r.tally.NotDoneCount(), 0);
     EXPECT_EQ(films(QStringLiteral("TitreVF, PretEnCours")),
               (QList<QStringList>{{"Un", "OUI"}, {"Deux", "OUI"}, {"Trois", "OUI"}}));
     const QList<QStringList> loans = store.sql(
@@ -88,23 +88,29 @@ TEST_P(SelectionOperations, LendingGivesEachFilmOneLoanAndLeavesLentFilmsAlone)
     EXPECT_EQ(loans, expected);
 }
 
-TEST_P(SelectionOperations, AFailedWriteIsCountedAndTheFirstKeptForOneMessage)
+TEST_P(SelectionOperations, AFailedWriteIsToldByTheFilmsTitleAndTheFilmStaysNotDone)
 {
     store.refuse("UPDATE", "films", "TitreVF", QStringLiteral("Deux"));
     store.refuse("INSERT", "emprunteurs", "Emprunteur", QStringLiteral("Nobody"));
 
-    cvxSelectionOperations::Result r = cvxSelectionOperations::MarquerSelection(db, ids, QStringLiteral("OUI"));
+    QList<cvxError> told;
+    const cvxFilmRun::Telling telling{[&told](const cvxError& e) { told << e; }, {}};
+    cvxSelectionOperations::Result r =
+        cvxSelectionOperations::MarquerSelection(db, ids, QStringLiteral("OUI"), telling);
     EXPECT_EQ(r.written, 2);
-    EXPECT_EQ(r.failed, 1);
-    EXPECT_NE(r.firstFailure.code, 0);
-    EXPECT_TRUE(r.firstFailure.detail.contains(QLatin1String("refused by the test")))
-        << r.firstFailure.text().toStdString();
+    EXPECT_EQ(r.tally.NotDone(), QList<qint64>{ids.at(1)});
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_NE(told.at(0).code, 0);
+    EXPECT_TRUE(told.at(0).detail.startsWith(QLatin1String("\"Deux\""))) << told.at(0).text().toStdString();
+    EXPECT_TRUE(told.at(0).detail.contains(QLatin1String("refused by the test"))) << told.at(0).text().toStdString();
     EXPECT_EQ(films(QStringLiteral("FilmVu")), (QList<QStringList>{{"OUI"}, {"NON"}, {"OUI"}}));
 
+    told.clear();
     r = cvxSelectionOperations::PreterSelection(db, {ids.at(0), ids.at(2)}, QStringLiteral("Nobody"),
-                                                QDate(2031, 7, 14));
+                                                QDate(2031, 7, 14), telling);
     EXPECT_EQ(r.written, 0);
-    EXPECT_EQ(r.failed, 2);
+    EXPECT_EQ(r.tally.NotDoneCount(), 2);
+    EXPECT_EQ(told.size(), 2);
     // Nothing half-written: no film says it is lent without its loan.
     EXPECT_EQ(store.count("films", QStringLiteral("PretEnCours = 'OUI'")), 0);
     EXPECT_EQ(store.count("emprunteurs"), 0);

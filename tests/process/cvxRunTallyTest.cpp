@@ -74,6 +74,7 @@ TEST(RunTally, EachFilmEndsInOneListInTheRunsOrder)
     for (qint64 film = 1; film <= 8; ++film)
         many.MarkNotDone(film, film == 2 ? QString() : QStringLiteral("F%1").arg(film));
     EXPECT_EQ(many.Titles(many.NotDone(), 3), QStringLiteral("\"F1\", \"F3\", \"F4\", \u2026"));
-    EXPECT_EQ(many.Titles({1, 2, 3}, 3), QStringLiteral("\"F1\", \"F3\""));
+    EXPECT_EQ(many.Titles({1, 2, 3}, 3), QStringLiteral("\"F1\", \"F3\", \u2026"))
+        << "the film without a title is one more";
     EXPECT_EQ(many.Titles({2}), QString());
 }

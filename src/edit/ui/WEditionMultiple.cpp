@@ -9,6 +9,7 @@
 #include "cvxDatabase.h"
 #include "cvxDownArrow.h"
 #include "cvxFicheFilm.h"
+#include "cvxRunEnd.h"
 #include "cvxTextField.h"
 #include "cvxTopTitle.h"
 #include "cvxUpDownArrows.h"
@@ -86,12 +87,15 @@ WEditionMultiple::WEditionMultiple(cvxDatabase& base, QWidget* parent)
     Event_Open();
 }
 
-void WEditionMultiple::Afficher(QWidget* parent)
+std::optional<WEditionMultiple::Fin> WEditionMultiple::Afficher(QWidget* parent,
+                                                                const std::function<QString(qint64)>& titreFilm)
 {
     if (Commun::currentDB == nullptr)
-        return;
+        return std::nullopt;
     WEditionMultiple fenetre(*Commun::currentDB, parent);
+    fenetre.titreFilm = titreFilm;
     fenetre.exec();
+    return fenetre.Resultat();
 }
 
 QCheckBox* WEditionMultiple::caseApplication(QWidget* parent, Champ champ, const char* nom)
@@ -397,6 +401,17 @@ void WEditionMultiple::PBOK_Action()
         groupe->setEnabled(false);
     PBArreter->setFocus();
     indice = 0;
+    mRun = std::make_unique<cvxFilmRun>(
+        mBase.selectedID,
+        [this](qint64 id, cvxFilmRun& run) {
+            cvxError erreur;
+            if (AppliquerFilm(mBase, id, mColonnes, erreur))
+                return cvxFilmRun::Outcome::Done;
+            if (mBase.errorCode() == cvxDatabase::kCodeFilmNotFound)
+                return cvxFilmRun::Outcome::Skipped;
+            return run.Failed(mBase);
+        },
+        cvxFilmRun::Telling{{}, titreFilm});
     TimerMiseAJour->start();
 }
 
@@ -412,24 +427,32 @@ void WEditionMultiple::PBArreter_Action()
 
 void WEditionMultiple::TimerMiseAJour_Action()
 {
-    const qint64 dernier = mBase.selectedID.size() - 1;
-    if (indice <= dernier) {
+    if (mRun && !mRun->Over()) {
         PBEtat->setValue(int(indice));
         STEtat->setText(LigneEtat(indice, PBEtat->maximum()));
-        cvxError erreur;
-        const bool reussi = AppliquerFilm(mBase, mBase.selectedID.at(indice), mColonnes, erreur);
-        mBilan.Ajouter(reussi, erreur);
+        (void)mRun->Next();
         ++indice;
     }
-    if (indice > dernier || bStopper) {
-        PBEtat->hide();
-        // Films that could not be written are told, once, before the window goes.
-        if (mBilan.echecs > 0)
-            MErreurs::AfficherErreur(0, lsPrincipal::kEditionMultiple(), mBilan.Detail());
-        accept();
+    if (mRun && bStopper)
+        mRun->Cancel();
+    if (mRun && !mRun->Over()) {
+        TimerMiseAJour->start();
         return;
     }
-    TimerMiseAJour->start();
+    PBEtat->hide();
+    if (mRun) {
+        mFin = Fin{mRun->Tally(), mRun->DoneCount()};
+        mRun.reset();
+        // The films not written are told once, with the first failure, before the window goes.
+        if (!mFin->bilan.AllDone()) {
+            cvxRunTally bilan = mFin->bilan;
+            bilan.SetTitleOf(titreFilm);
+            cvxRunEnd::Afficher(bilan,
+                                Commun::LibelleDynamique(lsCommuns::kFilmsMisAJour(), QString::number(mFin->modifies)),
+                                lsCommuns::kFilmsNonMisAJour(), this);
+        }
+    }
+    accept();
 }
 
 void WEditionMultiple::keyPressEvent(QKeyEvent* event)

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "cvxEditionMultiple.h"
+#include "cvxFilmRun.h"
 
 #include <QDialog>
 
 #include <array>
+#include <functional>
+#include <memory>
+#include <optional>
 
 class PBSelectionZone;
 class QCheckBox;
@@ -33,11 +37,21 @@ public:
     // The films are the database's selectedID, which must not change while the window is open.
     WEditionMultiple(cvxDatabase& base, QWidget* parent = nullptr);
 
-    // Opens the window modally over the parent on the program-wide database's selection.
-    static void Afficher(QWidget* parent);
+    // Opens the window modally over the parent on the program-wide database's selection, the
+    // films named in the run's end by titreFilm. What the run did, once it ran.
+    struct Fin
+    {
+        cvxRunTally bilan;
+        qint64 modifies = 0;
+    };
+    static std::optional<Fin> Afficher(QWidget* parent, const std::function<QString(qint64)>& titreFilm = {});
 
     bool bStopper = false;
     qint64 indice = 0;
+    // The titles the list shows, for the films the run's end names.
+    std::function<QString(qint64)> titreFilm;
+    // Once the run has ended.
+    [[nodiscard]] const std::optional<Fin>& Resultat() const { return mFin; }
 
     cvxTopTitle* cvxTopTitle1 = nullptr;
     QLabel* STMessageEntete = nullptr;
@@ -115,5 +129,6 @@ private:
 
     cvxDatabase& mBase;
     cvxEditionMultiple::Colonnes mColonnes;
-    cvxEditionMultiple::Bilan mBilan;
+    std::unique_ptr<cvxFilmRun> mRun;
+    std::optional<Fin> mFin;
 };

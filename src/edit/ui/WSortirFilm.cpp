@@ -8,6 +8,7 @@
 #include "WSuppDefinitive.h"
 #include "cvxComboBox.h"
 #include "cvxDatabase.h"
+#include "cvxRunEnd.h"
 #include "cvxTextField.h"
 #include "cvxThreads.h"
 #include "cvxTopTitle.h"
@@ -326,6 +327,19 @@ void WSortirFilm::PBOK_Action()
         pageProgression();
         indice = 0;
         compteur = 0;
+        const cvxSortieFilm::ValeursSortie valeurs{CBSortieType->currentText(),
+                                                   CBLieuVente->currentText(),
+                                                   EFDateVente->text(),
+                                                   EFPrixVente->text(),
+                                                   mFormatDates,
+                                                   CBUtiliserParametres->isChecked()};
+        mMarquage = std::make_unique<cvxFilmRun>(
+            mContexte.selectedID,
+            [this, valeurs](qint64 id, cvxFilmRun& run) {
+                return mContexte.db ? cvxSortieFilm::MarquerFilm(*mContexte.db, id, valeurs, run)
+                                    : cvxFilmRun::Outcome::NotDone;
+            },
+            cvxFilmRun::Telling{{}, mContexte.titreFilm});
         TimerMarquerSorti->start();
         return;
     }
@@ -358,11 +372,14 @@ void WSortirFilm::PBOK_Action()
         });
 }
 
-void WSortirFilm::afficherEchecs(qint64 code, const QString& titre, const QString& texte, qint64 echecs,
-                                 const QString& premiere)
+void WSortirFilm::afficherBilan(const cvxRunTally& bilan, const QString& nonFaits)
 {
-    if (echecs > 0)
-        MErreurs::AfficherErreur(code, titre, Commun::LibelleDynamique(texte, QString::number(echecs), premiere));
+    if (bilan.AllDone())
+        return;
+    cvxRunTally titre = bilan;
+    titre.SetTitleOf(mContexte.titreFilm);
+    cvxRunEnd::Afficher(titre, Commun::LibelleDynamique(lsCommuns::kFilmsMisAJour(), QString::number(compteur)),
+                        nonFaits, parentWidget());
 }
 
 void WSortirFilm::TimerMarquerSorti_Action()
@@ -371,40 +388,26 @@ void WSortirFilm::TimerMarquerSorti_Action()
     PBEtat->setMaximum(int(n));
     PBEtat->setValue(int(indice));
     STEtat->setText(QString::number(indice) + QLatin1Char('/') + QString::number(n));
-    if (indice < n && mContexte.db) {
-        cvxSortieFilm::ValeursSortie valeurs{CBSortieType->currentText(),
-                                             CBLieuVente->currentText(),
-                                             EFDateVente->text(),
-                                             EFPrixVente->text(),
-                                             mFormatDates,
-                                             CBUtiliserParametres->isChecked()};
-        cvxError erreur;
-        switch (cvxSortieFilm::MarquerFilm(*mContexte.db, mContexte.selectedID.at(indice), valeurs, erreur)) {
-        case cvxSortieFilm::Resultat::Marque:
-            ++compteur;
-            break;
-        case cvxSortieFilm::Resultat::Echec:
-            if (mEchecs++ == 0)
-                mPremiereErreur = erreur;
-            break;
-        case cvxSortieFilm::Resultat::Ignore:
-            break;
-        }
-    }
+    if (mMarquage)
+        (void)mMarquage->Next();
     ++indice;
-    if (indice < n && !bStopper()) {
+    if (mMarquage && bStopper())
+        mMarquage->Cancel();
+    if (mMarquage && !mMarquage->Over()) {
         TimerMarquerSorti->start();
         return;
     }
+    const cvxRunTally bilan = mMarquage ? mMarquage->Tally() : cvxRunTally(mContexte.selectedID);
+    compteur = mMarquage ? mMarquage->DoneCount() : 0;
+    mMarquage.reset();
     PBEtat->hide();
     STEtat->move(20, STEtat->y());
     const QString fin = Commun::LibelleDynamique(lsCommuns::kFilmsMisAJour(), QString::number(compteur));
     STEtat->setText(fin);
     hide();
-    emit marquageTermine(compteur);
-    // The marking's failures are shown without the database's code.
-    afficherEchecs(0, lsCommuns::kLesErreursSuivantesSeSontProduites(), lsSortieFilm::kFilmsNonSortis(), mEchecs,
-                   mPremiereErreur.text());
+    // Told before the main window reads the films again, which waits again on a held file.
+    afficherBilan(bilan, lsSortieFilm::kFilmsPasSortis());
+    emit marquageTermine(compteur, bilan);
     accept();
 }
 
@@ -434,9 +437,8 @@ void WSortirFilm::TimerSuppressionDefinitive_Action()
     hide();
     // The counter belongs to the GUI thread: lowered here, once the worker is done.
     Commun::gNbDVDBase -= compteur;
-    emit suppressionTerminee(bilan.supprimes, compteur);
-    afficherEchecs(bilan.premiereErreur.code, lsCommuns::kErreurSQL(), lsSortieFilm::kFilmsNonSupprimes(), bilan.echecs,
-                   bilan.premiereErreur.text());
+    afficherBilan(bilan.bilan, lsSortieFilm::kFilmsPasSupprimes());
+    emit suppressionTerminee(bilan.supprimes, compteur, bilan.bilan);
     accept();
 }
 

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QList>
 
+#include <functional>
+
 #include <memory>
 
 class QCheckBox;
@@ -39,6 +41,8 @@ public:
         QString titre;             // the one film's sort title, for a single film
         cvxDatabase* db = nullptr; // the program-wide database, for this thread only
         cvxProfileDatabase profil; // where the deletion worker connects
+        // The titles the list shows, for the films a run names in its end.
+        std::function<QString(qint64)> titreFilm;
     };
 
     WSortirFilm(const Contexte& contexte, QWidget* parent = nullptr);
@@ -83,10 +87,11 @@ public:
     QTimer* TimerSuppressionDefinitive = nullptr;
 
 signals:
-    // The end of a run, the window hidden: the films written or deleted, for the main window's
-    // list, counters and status bar.
-    void marquageTermine(qint64 compteur);
-    void suppressionTerminee(const QList<qint64>& supprimes, qint64 compteur);
+    // The end of a run, the window hidden and the run's end told: the films written or deleted,
+    // for the main window's list, counters and status bar, which leaves the films of bilan not
+    // done selected.
+    void marquageTermine(qint64 compteur, const cvxRunTally& bilan);
+    void suppressionTerminee(const QList<qint64>& supprimes, qint64 compteur, const cvxRunTally& bilan);
     // A film went through SupprimerFilm: the counters are to be made again.
     void compteursAMettreAJour();
 
@@ -109,14 +114,13 @@ private:
     void remplirListe(cvxComboBox* liste, const char* colonne);
     bool mListeSignalee = false; // a pick list that could not be read was told
     void pageProgression();
-    void afficherEchecs(qint64 code, const QString& titre, const QString& texte, qint64 echecs,
-                        const QString& premiere);
+    // The end every run that counts shows.
+    void afficherBilan(const cvxRunTally& bilan, const QString& nonFaits);
 
     struct Suppression;
     Contexte mContexte;
     QString mFormatDates;
     std::shared_ptr<Suppression> mSuppression;
     std::unique_ptr<cvxThreads::Group> ThreadSuppressionDefinitive;
-    qint64 mEchecs = 0;
-    cvxError mPremiereErreur;
+    std::unique_ptr<cvxFilmRun> mMarquage;
 };

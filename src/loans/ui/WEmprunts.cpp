@@ -15,6 +15,7 @@
 #include "cvxPretsEnCours.h"
 #include "cvxProfileDatabase.h"
 #include "cvxRetourPrets.h"
+#include "cvxRunEnd.h"
 #include "cvxTextField.h"
 #include "cvxTexts.h"
 #include "cvxThreads.h"
@@ -494,13 +495,36 @@ void WEmprunts::PBValider_Action()
     cvxDatabase db;
     if (!connecte(db))
         return;
-    QList<cvxRetourPrets::Echec> echecs;
-    const qint64 rendus = cvxRetourPrets::Rendre(
-        db, ids, date, format, [this](const cvxDBRecord& film) { emit filmRendu(film); }, echecs);
-    for (const cvxRetourPrets::Echec& e : std::as_const(echecs))
-        MErreurs::AfficherErreur(e.erreur);
-    emit retourTermine(cvxRetourPrets::Message(rendus));
-    accept();
+    const auto titre = [this](qint64 id) {
+        for (int i = 0; i < LBemprunts->topLevelItemCount(); ++i)
+            if (const QTreeWidgetItem* item = LBemprunts->topLevelItem(i); item->text(1).toLongLong() == id)
+                return item->text(3);
+        return QString();
+    };
+    const cvxRetourPrets::Retour retour = cvxRetourPrets::Rendre(
+        db, ids, date, format, [this](const cvxDBRecord& film) { emit filmRendu(film); }, {{}, titre});
+    const QString message = cvxRetourPrets::Message(retour.rendus);
+    emit retourTermine(message);
+    if (retour.bilan.AllDone()) {
+        accept();
+        return;
+    }
+    // The window stays with exactly the films not returned ticked, for Validate again; the rows of
+    // the films returned go.
+    const QList<qint64> rendus = retour.bilan.Done();
+    const QList<qint64> restes = retour.bilan.NotDone();
+    for (int i = LBemprunts->topLevelItemCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* item = LBemprunts->topLevelItem(i);
+        const qint64 id = item->text(1).toLongLong();
+        if (rendus.contains(id))
+            delete LBemprunts->takeTopLevelItem(i);
+        else
+            item->setCheckState(0, restes.contains(id) ? Qt::Checked : Qt::Unchecked);
+    }
+    AfficherEtat();
+    cvxRunTally bilan = retour.bilan;
+    bilan.SetTitleOf(titre);
+    cvxRunEnd::Afficher(bilan, message, lsEmprunts::kFilmsNonRendus(), this);
 }
 
 void WEmprunts::PBAnnuler_Action()

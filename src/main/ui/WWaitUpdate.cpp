@@ -1,11 +1,13 @@
 #include "WWaitUpdate.h"
 
 #include "cvxAppServices.h"
+#include "lsCommuns.h"
 #include "lsPrincipal.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <limits>
 
@@ -53,6 +55,21 @@ WWaitUpdate::WWaitUpdate(QWidget* parent)
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
+
+    PBArreter = new QPushButton(lsCommuns::kArreter(), this);
+    PBArreter->setObjectName(QStringLiteral("PBArreter"));
+    PBArreter->setGeometry(417, 58, 90, 30);
+    PBArreter->hide();
+    connect(PBArreter, &QPushButton::clicked, this, [this] {
+        mArrete = true;
+        PBArreter->setEnabled(false);
+    });
+}
+
+void WWaitUpdate::ProposerArret()
+{
+    ProgressBar1->setGeometry(20, 63, 387, 20);
+    PBArreter->show();
 }
 
 void WWaitUpdate::Init(qint64 maximum, const QString& message, qint64 minimum, const QString& title)

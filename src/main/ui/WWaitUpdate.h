@@ -4,9 +4,11 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 // The wait window of long list operations: a message and a progress bar over the main window.
-// It has no buttons; the caller's loop keeps the main thread, so it paints itself at once.
+// The caller's loop keeps the main thread, so it paints itself at once; a run over films that may
+// be long offers Stop.
 class WWaitUpdate : public QDialog
 {
     Q_OBJECT
@@ -24,9 +26,13 @@ public:
     void Display(qint64 step, qint64 period);
     // Closes the window; the next instance() starts a new one.
     void Release();
+    // Offers Stop beside the bar; the run reads Arrete() after each film.
+    void ProposerArret();
+    [[nodiscard]] bool Arrete() const { return mArrete; }
 
     QLabel* STMessage = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
+    QPushButton* PBArreter = nullptr;
 
     qint64 max_cpt = 0;
 
@@ -34,4 +40,5 @@ private:
     explicit WWaitUpdate(QWidget* parent);
 
     qint64 progressWindowMinCount = 0;
+    bool mArrete = false;
 };

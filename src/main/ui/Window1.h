@@ -33,6 +33,7 @@ class cvxDownArrow;
 class cvxFilmListMenu;
 class cvxFilmsModel;
 class cvxLancement;
+class cvxRunTally;
 class cvxSegmentedControl;
 class cvxStatusBar;
 class imSplitter;
@@ -222,7 +223,7 @@ private:
     // The take-out window over this one for the selected films; returns when it has closed.
     void SortirFilm();
     // The end of a deletion for good: the deleted films leave the list, the counters follow.
-    void SuppressionTerminee(const QList<qint64>& supprimes, qint64 compteur);
+    void SuppressionTerminee(const QList<qint64>& supprimes, qint64 compteur, const cvxRunTally& bilan);
 
     // Film list: columns, filling, counters, selection (Window1Liste.cpp).
     // The film list's model.

@@ -116,9 +116,8 @@ void Window1::HTMLViewerDetail_Commande(const cvxDetailAction& action)
         break;
     case Command::MarquerNonVu:
     case Command::MarquerVu:
-        mListeMenu->MarquerSelection(action.command == Command::MarquerVu ? QStringLiteral("OUI")
-                                                                          : QStringLiteral("NON"));
-        mListeMenu->MettreAJourSelection();
+        mListeMenu->MettreAJourFilms(mListeMenu->MarquerSelection(
+            action.command == Command::MarquerVu ? QStringLiteral("OUI") : QStringLiteral("NON")));
         break;
     case Command::VoirActeur:
         filmsDe(QStringLiteral("Acteurs"), action.nom);

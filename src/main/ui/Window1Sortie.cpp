@@ -47,9 +47,11 @@ void Window1::SortirFilm()
     contexte.titre = FilmsModel()->SortKey(rows.first());
     contexte.db = Commun::currentDB;
     contexte.profil = cvxProfileDatabase::FromPreferences();
+    contexte.titreFilm = mListeMenu->Titres().titleOf;
     WSortirFilm fenetre(contexte, this);
-    connect(&fenetre, &WSortirFilm::marquageTermine, this, [this](qint64 compteur) {
-        mListeMenu->MettreAJourSelection();
+    connect(&fenetre, &WSortirFilm::marquageTermine, this, [this](qint64 compteur, const cvxRunTally& bilan) {
+        mListeMenu->MettreAJourFilms(bilan.Done());
+        mListeMenu->SelectionnerNonFaits(bilan);
         StatusBar->setLeftMessage(Commun::LibelleDynamique(lsCommuns::kFilmsMisAJour(), QString::number(compteur)));
     });
     connect(&fenetre, &WSortirFilm::suppressionTerminee, this, &Window1::SuppressionTerminee);
@@ -57,7 +59,7 @@ void Window1::SortirFilm()
     fenetre.exec();
 }
 
-void Window1::SuppressionTerminee(const QList<qint64>& supprimes, qint64 compteur)
+void Window1::SuppressionTerminee(const QList<qint64>& supprimes, qint64 compteur, const cvxRunTally& bilan)
 {
     const qsizetype s = LBListe->SelectedRows().size();
     const int r = LBListe->model()->rowCount();
@@ -69,6 +71,7 @@ void Window1::SuppressionTerminee(const QList<qint64>& supprimes, qint64 compteu
         LBListe->RetirerFilms(QSet<qint64>(supprimes.cbegin(), supprimes.cend()));
     }
     mListeMenu->MemoriseSelection();
+    mListeMenu->SelectionnerNonFaits(bilan);
     SwitcherModeListe(true);
     MaJCompteurs();
     StatusBar->setLeftMessage(Commun::LibelleDynamique(lsCommuns::kFilmsMisAJour(), QString::number(compteur)));

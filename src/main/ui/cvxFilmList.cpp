@@ -117,6 +117,16 @@ qint64 cvxFilmList::RowID(int row) const
     return model()->index(row, 0).data(cvxFilmsModel::IDRole).toLongLong();
 }
 
+QString cvxFilmList::TitreFilm(qint64 id) const
+{
+    const cvxFilmsModel* films = Model();
+    const int column = int(films->Fields().indexOf(QStringLiteral("TitreVF")));
+    for (int row = 0, rows = films->rowCount(); row < rows; ++row)
+        if (films->RowID(row) == id)
+            return column > 0 ? films->CellText(row, column) : films->SortKey(row);
+    return {};
+}
+
 void cvxFilmList::ShowMenu(cvxListContextMenu::State state)
 {
     state.listFont = PoliceNom();

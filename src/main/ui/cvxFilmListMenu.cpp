@@ -19,6 +19,7 @@
 #include "cvxFilmsModel.h"
 #include "cvxListContextMenu.h"
 #include "cvxProfileDatabase.h"
+#include "cvxRunEnd.h"
 #include "cvxSelectionOperations.h"
 #include "cvxStatusBar.h"
 #include "lsCommuns.h"
@@ -26,6 +27,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QHash>
 #include <QSet>
 
 #include <memory>
@@ -43,12 +45,6 @@ QString openProfile()
 void showFailure(const cvxError& failure)
 {
     MErreurs::Afficher(failure);
-}
-
-void showOnce(const cvxSelectionOperations::Result& result)
-{
-    if (result.failed > 0)
-        showFailure(result.firstFailure);
 }
 
 // The films of the open database towards another profile, its database open; none, once the
@@ -127,16 +123,13 @@ void cvxFilmListMenu::MenuAction(const cvxListContextMenu::Choice& choice)
         WImprimer::instance()->ImprimerSelection(mWindow);
         break;
     case Action::Emprunt:
-        PreterSelection(choice.value);
-        MettreAJourSelection();
+        MettreAJourFilms(PreterSelection(choice.value));
         break;
     case Action::Vu:
-        MarquerSelection(choice.value);
-        MettreAJourSelection();
+        MettreAJourFilms(MarquerSelection(choice.value));
         break;
     case Action::Noter:
-        NoterSelection(choice.value);
-        MettreAJourSelection();
+        MettreAJourFilms(NoterSelection(choice.value));
         break;
     case Action::EditionMultiple:
         EditionMultiple();
@@ -185,9 +178,15 @@ void cvxFilmListMenu::EditionMultiple()
     MemoriseSelection();
     if (!Commun::currentDB || Commun::currentDB->selectedID.size() < 2)
         return;
-    WEditionMultiple::Afficher(mWindow);
-    // Cancelled, stopped or run to the end: the rows show what the database holds now.
-    MettreAJourSelection();
+    const std::optional<WEditionMultiple::Fin> fin = WEditionMultiple::Afficher(mWindow, Titres().titleOf);
+    if (!fin) {
+        MettreAJourSelection();
+        return;
+    }
+    // Stopped or run to the end: the rows of the films written show what the database holds now,
+    // and only the films not written stay selected.
+    MettreAJourFilms(fin->bilan.Done());
+    SelectionnerNonFaits(fin->bilan);
 }
 
 void cvxFilmListMenu::MemoriseSelection()
@@ -197,41 +196,98 @@ void cvxFilmListMenu::MemoriseSelection()
     Commun::currentDB->selectedID = mList->SelectedIDs();
 }
 
-void cvxFilmListMenu::MarquerSelection(const QString& vu)
+cvxFilmRun::Telling cvxFilmListMenu::BoiteParFilm(const WWaitUpdate* wait) const
 {
-    if (Commun::currentDB)
-        showOnce(cvxSelectionOperations::MarquerSelection(*Commun::currentDB, Commun::currentDB->selectedID, vu));
+    // A copy that goes on tells each film that failed as it comes.
+    cvxFilmRun::Telling telling = Titres(wait);
+    telling.onError = showFailure;
+    return telling;
 }
 
-void cvxFilmListMenu::NoterSelection(const QString& note)
+cvxFilmRun::Telling cvxFilmListMenu::Titres(const WWaitUpdate* wait) const
 {
-    if (Commun::currentDB)
-        showOnce(cvxSelectionOperations::NoterSelection(*Commun::currentDB, Commun::currentDB->selectedID, note));
+    cvxFilmRun::Telling telling{{}, [this](qint64 id) { return mList->TitreFilm(id); }, {}};
+    // Stop in the run's wait window ends it.
+    if (wait)
+        telling.stopAsked = [wait = QPointer<const WWaitUpdate>(wait)] {
+            return wait && wait->Arrete();
+        };
+    return telling;
 }
 
-void cvxFilmListMenu::PreterSelection(const QString& emprunteur)
+QList<qint64> cvxFilmListMenu::BilanEcriture(const cvxSelectionOperations::Result& result)
 {
-    if (Commun::currentDB)
-        showOnce(cvxSelectionOperations::PreterSelection(*Commun::currentDB, Commun::currentDB->selectedID, emprunteur,
-                                                         QDate::currentDate()));
+    // Nothing to tell of a run that wrote every film.
+    if (!result.tally.AllDone())
+        AfficherBilan(result.tally,
+                      Commun::LibelleDynamique(lsCommuns::kFilmsMisAJour(), QString::number(result.written)),
+                      lsCommuns::kFilmsNonMisAJour());
+    return result.tally.Done();
+}
+
+QList<qint64> cvxFilmListMenu::EcrireSelection(
+    const std::function<cvxSelectionOperations::Result(const QList<qint64>&, const cvxFilmRun::Telling&,
+                                                       const cvxFilmRun::Progress&)>& ecrire)
+{
+    if (!Commun::currentDB)
+        return {};
+    const QList<qint64> ids = Commun::currentDB->selectedID;
+    WWaitUpdate* wait = WWaitUpdate::instance();
+    wait->Init(ids.size(), {}, kSeuilAttente);
+    wait->ProposerArret();
+    const cvxSelectionOperations::Result result =
+        ecrire(ids, Titres(wait), [wait](qint64 handled) { wait->Display(handled, 50); });
+    wait->Release();
+    return BilanEcriture(result);
+}
+
+QList<qint64> cvxFilmListMenu::MarquerSelection(const QString& vu)
+{
+    return EcrireSelection(
+        [&vu](const QList<qint64>& ids, const cvxFilmRun::Telling& t, const cvxFilmRun::Progress& p) {
+            return cvxSelectionOperations::MarquerSelection(*Commun::currentDB, ids, vu, t, p);
+        });
+}
+
+QList<qint64> cvxFilmListMenu::NoterSelection(const QString& note)
+{
+    return EcrireSelection(
+        [&note](const QList<qint64>& ids, const cvxFilmRun::Telling& t, const cvxFilmRun::Progress& p) {
+            return cvxSelectionOperations::NoterSelection(*Commun::currentDB, ids, note, t, p);
+        });
+}
+
+QList<qint64> cvxFilmListMenu::PreterSelection(const QString& emprunteur)
+{
+    return EcrireSelection([&emprunteur](const QList<qint64>& ids, const cvxFilmRun::Telling& t,
+                                         const cvxFilmRun::Progress& p) {
+        return cvxSelectionOperations::PreterSelection(*Commun::currentDB, ids, emprunteur, QDate::currentDate(), t, p);
+    });
 }
 
 void cvxFilmListMenu::MettreAJourSelection()
 {
-    const QList<int> rows = mList->SelectedRows();
+    MettreAJourFilms(mList->SelectedIDs());
+}
+
+void cvxFilmListMenu::MettreAJourFilms(const QList<qint64>& ids)
+{
+    const QSet<qint64> wanted(ids.cbegin(), ids.cend());
+    QHash<qint64, int> rowOf;
+    for (int row = 0, rows = mList->model()->rowCount(); row < rows; ++row)
+        if (const qint64 id = mList->RowID(row); wanted.contains(id))
+            rowOf.insert(id, row);
     WWaitUpdate* wait = WWaitUpdate::instance();
-    wait->Init(rows.size(), {}, kSeuilAttente);
+    wait->Init(rowOf.size(), {}, kSeuilAttente);
     qint64 count = 0;
-    for (const int row : rows) {
-        ++count;
-        if (Commun::currentDB) {
-            const cvxDBRecord& rec = Commun::currentDB->ReadID(mList->RowID(row), false);
-            if (Commun::currentDB->errorCode() == 0)
-                mList->MettreAJourFilm(rec, row);
-        }
-        wait->Display(count, 50);
-        QCoreApplication::processEvents();
-    }
+    // One read for them all: a file another program holds makes it wait once, not once a row.
+    if (Commun::currentDB)
+        (void)Commun::currentDB->ReadFilms(rowOf.keys(), [&](cvxDBRecord& rec) {
+            mList->MettreAJourFilm(rec, rowOf.value(rec.ID));
+            wait->Display(++count, 50);
+            QCoreApplication::processEvents();
+            return true;
+        });
     mList->Retrier();
     mList->setFocus();
     wait->Release();
@@ -244,15 +300,19 @@ void cvxFilmListMenu::CopierSelection(const QString& profil)
     if (!Commun::currentDB)
         return;
     const bool same = MPref2::PreferencesCompareDBProfil(openProfile(), profil);
-    const std::unique_ptr<cvxFilmTransfer> transfer = openTransfer(profil, same);
-    if (!transfer)
-        return;
     const QList<qint64> ids = Commun::currentDB->selectedID;
+    // Shown before the target is opened, which waits as long as another program holds it.
     WWaitUpdate* wait = WWaitUpdate::instance();
     wait->Init(ids.size() - 1, lsPrincipal::kCopieEnCours(), 0,
                lsPrincipal::kCopierLesFilmsVers() + QLatin1Char(' ') + profil);
+    wait->ProposerArret();
+    const std::unique_ptr<cvxFilmTransfer> transfer = openTransfer(profil, same);
+    if (!transfer) {
+        wait->Release();
+        return;
+    }
     const cvxFilmTransfer::Result result =
-        transfer->Copy(ids, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), showFailure,
+        transfer->Copy(ids, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), BoiteParFilm(wait),
                        [wait](qint64 handled) { wait->Display(handled - 1, 10); });
     wait->Release();
     Commun::gNbDVDBase += result.addedToOpenDatabase;
@@ -266,15 +326,18 @@ void cvxFilmListMenu::DeplacerSelection(const QString& profil)
 {
     if (!Commun::currentDB)
         return;
-    const std::unique_ptr<cvxFilmTransfer> transfer = openTransfer(profil, false);
-    if (!transfer)
-        return;
     const QList<qint64> ids = Commun::currentDB->selectedID;
     WWaitUpdate* wait = WWaitUpdate::instance();
     wait->Init(ids.size() - 1, lsPrincipal::kDeplacementEnCours(), 0,
                lsPrincipal::kDeplacerLesFichesVers() + QLatin1Char(' ') + profil);
+    wait->ProposerArret();
+    const std::unique_ptr<cvxFilmTransfer> transfer = openTransfer(profil, false);
+    if (!transfer) {
+        wait->Release();
+        return;
+    }
     const cvxFilmTransfer::Result result =
-        transfer->Move(ids, showFailure, [wait](qint64 handled) { wait->Display(handled, 10); });
+        transfer->Move(ids, BoiteParFilm(wait), [wait](qint64 handled) { wait->Display(handled, 10); });
     wait->Release();
     Commun::gNbDVDBase -= result.deletedFromOpenDatabase;
 
@@ -296,39 +359,27 @@ void cvxFilmListMenu::DeplacerSelection(const QString& profil)
     emit countersChanged();
 }
 
-void cvxFilmListMenu::AfficherBilan(const cvxRunTally& bilan, const QString& rapport, const QString& nonFaits)
+void cvxFilmListMenu::AfficherBilan(cvxRunTally bilan, const QString& rapport, const QString& nonFaits)
 {
-    // The selection again would do again what the run did, and a film kept apart could end up
-    // twice in the target: only the films not done stay selected. The detail pane and the status
-    // bar follow the selection first.
-    const QList<qint64> notDone = bilan.NotDone();
-    if (!bilan.AllDone()) {
-        mList->SelectionnerFilms(QSet<qint64>(notDone.cbegin(), notDone.cend()));
-        MemoriseSelection();
-    }
     if (mStatus)
         mStatus->setLeftMessage(rapport);
-    if (bilan.AllDone()) {
-        Commun::AlertBox(rapport, mWindow);
+    bilan.SetTitleOf(Titres().titleOf);
+    // Told before the selection moves: the detail pane reads the film selected, which waits
+    // again on a file that another program holds.
+    cvxRunEnd::Afficher(bilan, rapport, nonFaits, mWindow);
+    // The selection again would do again what the run did, and a film kept apart could end up
+    // twice in the target: only the films not done stay selected. The status bar, which follows
+    // the selection, keeps the report.
+    SelectionnerNonFaits(bilan);
+    if (mStatus)
+        mStatus->setLeftMessage(rapport);
+}
+
+void cvxFilmListMenu::SelectionnerNonFaits(const cvxRunTally& bilan)
+{
+    if (bilan.AllDone())
         return;
-    }
-    const auto named = [&bilan](const QList<qint64>& films) {
-        const QString titles = bilan.Titles(films);
-        return titles.isEmpty() ? QString() : QLatin1String(": ") + titles;
-    };
-    // The error window breaks its lines at a carriage return, a message box at a line feed.
-    const QChar line = bilan.Stopped() ? QLatin1Char('\r') : QLatin1Char('\n');
-    QString counts = rapport;
-    if (!notDone.isEmpty())
-        counts += line + Commun::LibelleDynamique(nonFaits, QString::number(notDone.size())) + named(notDone) + line +
-                  lsCommuns::kFilmsRestesSelectionnes();
-    if (const QList<qint64> kept = bilan.KeptApart(); !kept.isEmpty())
-        counts += line + Commun::LibelleDynamique(lsCommuns::kFilmsAVerifier(), QString::number(kept.size()),
-                                                  bilan.Titles(kept));
-    if (!bilan.Stopped()) {
-        Commun::AlertBox(counts, mWindow);
-        return;
-    }
-    // Told once, with what it did and did not do.
-    showFailure(bilan.StopMessage(counts));
+    const QList<qint64> notDone = bilan.NotDone();
+    mList->SelectionnerFilms(QSet<qint64>(notDone.cbegin(), notDone.cend()));
+    MemoriseSelection();
 }

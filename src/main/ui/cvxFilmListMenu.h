@@ -2,6 +2,7 @@
 
 #include "cvxFilmTransfer.h"
 #include "cvxListContextMenu.h"
+#include "cvxSelectionOperations.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,6 +10,7 @@
 class QWidget;
 class cvxFilmList;
 class cvxStatusBar;
+class WWaitUpdate;
 
 // The film list's context menu and the commands on the selected films it holds: the state the menu
 // is built from, then the chosen entry's work on the program-wide database and on the list's rows.
@@ -31,10 +33,13 @@ public:
     void MemoriseSelection();
     // Reads the selected rows' films again, rewrites their rows, sorts; then countersChanged.
     void MettreAJourSelection();
-    // Each writes one value into the films of selectedID; the caller refreshes the rows.
-    void MarquerSelection(const QString& vu);
-    void NoterSelection(const QString& note);
-    void PreterSelection(const QString& emprunteur);
+    // The same for the rows of these films.
+    void MettreAJourFilms(const QList<qint64>& ids);
+    // Each writes one value into the films of selectedID and answers the films written, whose rows
+    // the caller refreshes; the films not written are told and left selected.
+    QList<qint64> MarquerSelection(const QString& vu);
+    QList<qint64> NoterSelection(const QString& note);
+    QList<qint64> PreterSelection(const QString& emprunteur);
     // The films of selectedID into another profile's database.
     void CopierSelection(const QString& profil);
     void DeplacerSelection(const QString& profil);
@@ -44,6 +49,18 @@ public:
     void ChoisirReglage(const QString& nom);
     // The list's column widths into the list setting, written, before the print window reads them.
     void EcrireLargeurs();
+
+    // The end of every run over the selected films that counts: its report in the status bar and
+    // in a box, or, when a lasting failure stopped it, that failure with the report in one window.
+    // When films were not done, the box counts and names them and they are then left selected, so
+    // that the same command again does only them; the films kept apart are named and left out.
+    void AfficherBilan(cvxRunTally bilan, const QString& rapport, const QString& nonFaits);
+    // After a run that did not do every film: exactly the films not done selected, in the list and
+    // in selectedID.
+    void SelectionnerNonFaits(const cvxRunTally& bilan);
+    // The titles of the list's films, for a cvxFilmRun whose failures are kept for its end, and the
+    // Stop of its wait window, when it has one.
+    [[nodiscard]] cvxFilmRun::Telling Titres(const WWaitUpdate* wait = nullptr) const;
 
 signals:
     // The list's films changed: the counters must follow.
@@ -62,11 +79,12 @@ signals:
 
 private:
     void EcrireReglages();
-    // The end of a copy or a move: its report in the status bar and in a box, or, when a lasting
-    // failure stopped it, that failure with the report in one window. When films were not done,
-    // the box counts and names them and they are left selected, so that the same command again
-    // does only them; the films kept apart are named and left out.
-    void AfficherBilan(const cvxRunTally& bilan, const QString& rapport, const QString& nonFaits);
+    QList<qint64> BilanEcriture(const cvxSelectionOperations::Result& result);
+    // A write over selectedID, with its wait window and Stop past 500 films.
+    QList<qint64>
+    EcrireSelection(const std::function<cvxSelectionOperations::Result(const QList<qint64>&, const cvxFilmRun::Telling&,
+                                                                       const cvxFilmRun::Progress&)>& ecrire);
+    [[nodiscard]] cvxFilmRun::Telling BoiteParFilm(const WWaitUpdate* wait) const;
 
     cvxFilmList* mList;
     QPointer<cvxStatusBar> mStatus;

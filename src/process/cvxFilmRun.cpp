@@ -1,0 +1,89 @@
+#include "cvxFilmRun.h"
+
+#include "CommunTextes.h"
+#include "cvxDatabase.h"
+
+#include <QCoreApplication>
+
+cvxFilmRun::cvxFilmRun(QList<qint64> films, Step step, const Telling& telling)
+    : mFilms(std::move(films))
+    , mStep(std::move(step))
+    , mOnError(telling.onError)
+    , mTitleOf(telling.titleOf)
+    , mStopAsked(telling.stopAsked)
+    , mTally(mFilms)
+{
+    mTally.SetTitleOf(mTitleOf);
+}
+
+void cvxFilmRun::Tell(cvxDatabase& db, const cvxError& failure, bool named)
+{
+    if (db.FailureLasts()) {
+        mTally.Stop(failure);
+        return;
+    }
+    cvxError told = failure;
+    // The box of a run that goes on says which film it was.
+    const QString title = !mTitle.isEmpty() || !mTitleOf ? mTitle : mTitleOf(mFilms.at(mNext));
+    if (!named && !title.isEmpty())
+        told.detail = QLatin1Char('"') + title + QLatin1String("\"\r\r") + told.detail;
+    if (mOnError)
+        mOnError(told);
+    else
+        mTally.KeepFailure(told);
+}
+
+cvxFilmRun::Outcome cvxFilmRun::Failed(cvxDatabase& db, const cvxError& failure)
+{
+    Tell(db, failure, false);
+    return Outcome::NotDone;
+}
+
+cvxFilmRun::Outcome cvxFilmRun::Failed(cvxDatabase& db)
+{
+    return Failed(db, db.SQLError());
+}
+
+cvxFilmRun::Outcome cvxFilmRun::KeptApart(cvxDatabase& db, cvxError failure, const QString& why)
+{
+    failure.detail = Commun::LibelleDynamique(why, mTitle) + QLatin1String("\r\r") + failure.detail;
+    Tell(db, failure, true);
+    return Outcome::KeptApart;
+}
+
+bool cvxFilmRun::Next()
+{
+    if (Over())
+        return false;
+    const qint64 film = mFilms.at(mNext);
+    mTitle.clear();
+    const Outcome outcome = mStep(film, *this);
+    switch (outcome) {
+    case Outcome::Skipped:
+        ++mSkipped;
+        [[fallthrough]];
+    case Outcome::Done:
+        mTally.MarkDone(film);
+        break;
+    case Outcome::NotDone:
+        mTally.MarkNotDone(film, mTitle);
+        break;
+    case Outcome::KeptApart:
+        mTally.MarkKeptApart(film, mTitle);
+        break;
+    }
+    ++mNext;
+    return !Over();
+}
+
+void cvxFilmRun::Run(const Progress& progress)
+{
+    while (!Over()) {
+        (void)Next();
+        if (progress && !mTally.Stopped())
+            progress(mNext);
+        QCoreApplication::processEvents();
+        if (mStopAsked && mStopAsked())
+            Cancel();
+    }
+}

@@ -1,0 +1,25 @@
+#include "cvxRunEnd.h"
+
+#include "CommunUI.h"
+#include "MErreurs.h"
+
+namespace cvxRunEnd {
+
+void Afficher(const cvxRunTally& bilan, const QString& rapport, const QString& nonFaits, QWidget* fenetre)
+{
+    if (bilan.AllDone()) {
+        Commun::AlertBox(rapport, fenetre);
+        return;
+    }
+    const bool erreur = bilan.Stopped() || bool(bilan.FirstFailure());
+    // The error window breaks its lines at a carriage return, a message box at a line feed.
+    const QString counts = bilan.Counts(rapport, nonFaits, erreur ? QLatin1Char('\r') : QLatin1Char('\n'));
+    if (!erreur) {
+        Commun::AlertBox(counts, fenetre);
+        return;
+    }
+    // Told once, with what the run did and did not do.
+    MErreurs::Afficher(bilan.StopMessage(counts), fenetre);
+}
+
+} // namespace cvxRunEnd
