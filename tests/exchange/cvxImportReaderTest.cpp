@@ -1030,8 +1030,9 @@ CVX_TEST_CHILD(ImportXmlWithoutMemory)
         }
         data.reset();
         const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
-        if (capping)
+        if (capping) {
             ASSERT_EQ(::setrlimit(RLIMIT_AS, &lifted), 0);
+        }
         std::printf("%s\n", qPrintable(line.join(QStringLiteral(" | "))));
         std::fflush(stdout);
     }
