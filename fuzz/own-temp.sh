@@ -12,15 +12,32 @@ trap 'rm -rf "$work"' EXIT
 program=
 stopping=
 trap 'stopping=1; [ -z "$program" ] || kill -TERM "$program" 2>/dev/null' TERM INT HUP
-# In the background, so that a trap runs when its signal comes rather than after the program; the
-# input stays this script's.
-TMPDIR=$work "$@" <&0 &
-program=$!
+# The program's parent tells its process ID, then its status: it ignores termination requests
+# once the program runs, so that it is there to tell. (bash's own wait here lost the status of a
+# program that ended while a trap ran.)
+exec {input}<&0 {output}>&1
+exec {told}< <(
+    trap '' TERM INT HUP
+    (
+        trap - TERM INT HUP
+        TMPDIR=$work exec "$@"
+    ) <&"$input" >&"$output" &
+    echo "$!"
+    wait "$!"
+    echo "$?"
+)
+exec {input}<&- {output}>&-
+# A line of the parent's into the variable named; a trapped signal ends a read early, and then it
+# reads on.
+told() {
+    local why
+    while :; do
+        read -r "$1" <&"$told" && return 0
+        why=$?
+        [ "$why" -gt 128 ] || return 1
+    done
+}
+told program || exit 2
 [ -z "$stopping" ] || kill -TERM "$program" 2>/dev/null
-while :; do
-    wait -p ended "$program"
-    status=$?
-    # A trapped signal ends the wait early, naming no process: the program still runs.
-    [ -z "${ended-}" ] && [ "$status" -gt 128 ] || break
-done
+told status || exit 2
 exit "$status"
