@@ -172,6 +172,8 @@ TEST(Application, TerminateEndsAStartUpThatHangsInQt)
     ASSERT_TRUE(tracer.waitForStarted(10000));
     const auto group = static_cast<pid_t>(tracer.processId());
     const auto ending = qScopeGuard([&] {
+        if (tracer.state() == QProcess::NotRunning)
+            return;
         ::kill(-group, SIGKILL);
         tracer.waitForFinished(10000);
     });
