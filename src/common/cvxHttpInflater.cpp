@@ -1,5 +1,7 @@
 #include "cvxHttpInflater.h"
 
+#include <QByteArrayList>
+
 #include <zlib.h>
 
 #include <utility>

@@ -7,12 +7,17 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace cvxAppTest;
 
@@ -133,6 +138,24 @@ TEST(Application, OpensTheProfilesDatabaseAndRefusesASecondInstance)
     EXPECT_EQ(first.terminate(), 0);
 }
 
+namespace {
+
+// Whether the process is held in a futex wait with no time limit: in a process where no thread can
+// start, nothing will ever wake it. Read from the call it is in, not from a kernel's name for it.
+bool waitsForGood(qint64 pid)
+{
+    QFile call(QStringLiteral("/proc/%1/syscall").arg(pid));
+    if (!call.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> fields = call.readAll().trimmed().split(' ');
+    if (fields.size() < 5 || fields[0].toLong() != SYS_futex)
+        return false;
+    const qulonglong operation = fields[2].toULongLong(nullptr, 16) & FUTEX_CMD_MASK;
+    return (operation == FUTEX_WAIT || operation == FUTEX_WAIT_BITSET) && fields[4].toULongLong(nullptr, 16) == 0;
+}
+
+} // namespace
+
 // Where no thread can start (strace fails every clone3 with EAGAIN), start-up hangs in one of
 // Qt's own waits and never gets back to an event loop; a termination request still ends it.
 TEST(Application, TerminateEndsAStartUpThatHangsInQt)
@@ -140,11 +163,20 @@ TEST(Application, TerminateEndsAStartUpThatHangsInQt)
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
     QProcess tracer;
+    // strace and the program in a group of their own, which goes with the test however it ends.
+    tracer.setChildProcessModifier([] { ::setpgid(0, 0); });
     tracer.start(strace,
                  {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
                   QStringLiteral("-e"), QStringLiteral("trace=clone3"), QStringLiteral("-e"),
                   QStringLiteral("inject=clone3:error=EAGAIN"), QStringLiteral(CVX_PROGRAM)});
     ASSERT_TRUE(tracer.waitForStarted(10000));
+    const auto group = static_cast<pid_t>(tracer.processId());
+    const auto ending = qScopeGuard([&] {
+        if (tracer.state() == QProcess::NotRunning)
+            return;
+        ::kill(-group, SIGKILL);
+        tracer.waitForFinished(10000);
+    });
     // The program is strace's child.
     const auto program = [&tracer]() -> qint64 {
         QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(tracer.processId()));
@@ -159,15 +191,8 @@ TEST(Application, TerminateEndsAStartUpThatHangsInQt)
         },
         60000))
         << said.toStdString();
-    const auto waiting = [&] {
-        QFile wchan(QStringLiteral("/proc/%1/wchan").arg(program()));
-        return wchan.open(QIODevice::ReadOnly) && wchan.readAll().startsWith("futex");
-    };
-    ASSERT_TRUE(QTest::qWaitFor(waiting, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waitsForGood(program()); }, 60000))
+        << cvxTest::readFile(QStringLiteral("/proc/%1/syscall").arg(program())).toStdString();
     ::kill(static_cast<pid_t>(program()), SIGTERM);
     EXPECT_TRUE(tracer.waitForFinished(60000)) << "the program did not end";
-    if (tracer.state() != QProcess::NotRunning) {
-        ::kill(static_cast<pid_t>(program()), SIGKILL);
-        tracer.waitForFinished(10000);
-    }
 }

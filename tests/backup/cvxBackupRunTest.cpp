@@ -551,8 +551,9 @@ TEST_F(BackupRun, MySQLBackupWithoutThreadsCopiesEveryFilm)
 CVX_TEST_CHILD(MySQLBackupNameTakenChild)
 {
     const bool during = qEnvironmentVariable("CVX_CHILD_TAKE") == QLatin1String("during");
-    if (!during)
+    if (!during) {
         ASSERT_NE(::signal(SIGUSR1, takeTheName), SIG_ERR);
+    }
     childMySQLBackup([during](qint64 done, qint64 count) {
         if (done < count || gTaken[0] != 0)
             return;

@@ -4,6 +4,7 @@
 #include "MPref2Texts.h"
 #include "cvxServerProfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 

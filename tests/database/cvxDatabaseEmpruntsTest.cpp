@@ -117,12 +117,19 @@ TEST_P(Loans, ManyFilmsLoansAsEachFilmsOwnList)
     EXPECT_TRUE(db.ReadBorrowLists({}).value().isEmpty());
 }
 
+namespace {
+
+// Cases whose rows only SQLite's own statements can make.
+class LoansSQLite : public Loans
+{
+};
+
+} // namespace
+
 // SQLite's stored values of every kind (bad UTF-8, numbers where text is kept, NULL, line ends)
 // read for many films as the driver gives them for one film.
-TEST_P(Loans, ManyFilmsOddValuesAsTheDriverReadsThem)
+TEST_P(LoansSQLite, ManyFilmsOddValuesAsTheDriverReadsThem)
 {
-    if (mariadb())
-        GTEST_SKIP() << "SQLite's own statements only";
     addLoans(QStringLiteral("(1, 1, CAST(X'41EDA08042' AS TEXT), '2024-01-01', NULL, '2024-01-01 00:00:00'), "
                             "(2, 1, CAST(X'C3' AS TEXT), 20240101, 2.5, CAST(X'FF41' AS TEXT)), "
                             "(3, 2, 'Zo\u00e9 & <Li>' || char(13) || char(10), '2024-01-01 12:30:00', '', 1e20), "
@@ -215,3 +222,4 @@ TEST_P(Loans, RenamingChangesThatVeryNameOnly)
 }
 
 CVX_FILM_STORE_ENGINES(Loans);
+INSTANTIATE_TEST_SUITE_P(Engines, LoansSQLite, testing::Values(Engine::SQLite), engineName);

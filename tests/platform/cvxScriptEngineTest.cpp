@@ -1,5 +1,7 @@
 #include "cvxScriptEngine.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <optional>
