@@ -9,9 +9,9 @@ cvxFilmRun::cvxFilmRun(QList<qint64> films, Step step, const Telling& telling)
     : mFilms(std::move(films))
     , mStep(std::move(step))
     , mOnError(telling.onError)
+    , mTally(mFilms)
     , mTitleOf(telling.titleOf)
     , mStopAsked(telling.stopAsked)
-    , mTally(mFilms)
 {
     mTally.SetTitleOf(mTitleOf);
 }

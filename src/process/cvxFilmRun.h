@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class cvxDatabase;
 
@@ -39,13 +40,17 @@ public:
     // on, and the titles of films as the window shows them, for the films the run could not read.
     struct Telling
     {
-        ErrorSink onError;
-        std::function<QString(qint64 film)> titleOf;
+        ErrorSink onError{};
+        std::function<QString(qint64 film)> titleOf{};
         // Read after each film of a run driven whole: true is the user's Stop.
-        std::function<bool()> stopAsked;
+        std::function<bool()> stopAsked{};
     };
 
-    cvxFilmRun(QList<qint64> films, Step step, const Telling& telling = {});
+    cvxFilmRun(QList<qint64> films, Step step, const Telling& telling);
+    cvxFilmRun(QList<qint64> films, Step step)
+        : cvxFilmRun(std::move(films), std::move(step), Telling{})
+    {
+    }
 
     // In a step: the current film's title, for what is told of it.
     void Title(const QString& title) { mTitle = title; }

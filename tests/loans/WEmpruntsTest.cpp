@@ -380,10 +380,13 @@ TEST_P(LoansWindow, AFilmGoneBeforeTheReturnIsLeftOutAndNotCounted)
 // Every row ticked; once the first film is back, another program holds the profile's file. The
 // return waits once for it, tells it once with the films not returned, and the window stays with
 // exactly those ticked.
-TEST_P(LoansWindow, AReturnOnAHeldFileEndsOnceAndKeepsTheFilmsNotReturnedTicked)
+// Another program holds a SQLite file: a case for that engine alone.
+class LoansWindowSQLite : public LoansWindow
 {
-    if (mariadb())
-        GTEST_SKIP() << "another program holds a SQLite file";
+};
+
+TEST_P(LoansWindowSQLite, AReturnOnAHeldFileEndsOnceAndKeepsTheFilmsNotReturnedTicked)
+{
     seedCurrentLoans();
     WEmprunts* w = open();
     w->PBCocher->click();
@@ -590,6 +593,7 @@ TEST_P(LoansWindow, CancelDuringTheGatheringStopsTheWorkerAndCloses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LoansWindow, testing::Values(Engine::SQLite, Engine::MariaDB), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, LoansWindowSQLite, testing::Values(Engine::SQLite), engineName);
 
 TEST(CurrentLoansOrder, IsAStrictWeakOrderOverDateReferenceAndId)
 {
