@@ -2,6 +2,7 @@
 
 #include "cvxAppearance.h"
 #include "cvxPictures.h"
+#include "cvxPlainText.h"
 #include "cvxProcessRun.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,7 @@ void cvxProcessListPaint::updateLastLine(QListWidget& list, const QString& text,
     QListWidgetItem* last = list.item(list.count() - 1);
     last->setText(text);
     if (toolTipShown)
-        last->setToolTip(text);
+        last->setToolTip(cvxPlainText::toolTip(text));
     list.viewport()->repaint();
 }
 
