@@ -442,8 +442,8 @@ std::vector<int> cvxFilmsModel::order(int column, Qt::SortOrder sortOrder, const
     });
     const CollationKeys& titles = collationKeys(mTitleKeys, -1);
     const CollationKeys* texts = kind == Kind::Text ? &collationKeys(mTextKeys, column) : nullptr;
-    // Each row's rank, or its key, is found once here rather than at each comparison: a comparison
-    // reads it where the row stands, as a million comparisons of a fill's sort go faster for.
+    // Each row's rank, or its key, is found once here rather than at each comparison: the million
+    // comparisons of a fill's sort then read it at the row's own place.
     const auto rowTexts = [&](const CollationKeys* cache) {
         RowTexts found;
         if (!cache)

@@ -71,6 +71,18 @@ protected:
         return result;
     }
 
+    // Shows a film of that title, and answers the address of its page once it has loaded.
+    QUrl showFilm(qint64 id, const QString& title)
+    {
+        cvxDBRecord film;
+        film.ID = id;
+        film.TitreVF = title;
+        QSignalSpy loaded(web, &QWebEngineView::loadFinished);
+        (void)view.ShowFilm(film, cvxDBBorrowerList());
+        EXPECT_TRUE(loaded.wait(20000));
+        return web->url();
+    }
+
     // The module from the folder the build puts it in, passed in.
     cvxDetailView view{nullptr, {QStringLiteral(CVX_MODULE_DIR)}};
     QWebEngineView* web = nullptr;
@@ -112,13 +124,7 @@ TEST_F(DetailViewAlone, PageCommandsComeOutAndTheViewKeepsItsPage)
         {"http://voir_acteur/?nom=Ann%20Lee", Command::VoirActeur, "Ann Lee"},
         {"http://voir_realisateur/?nom=Ren%C3%A9e", Command::VoirRealisateur, "Renée"},
     };
-    cvxDBRecord film;
-    film.ID = 3;
-    film.TitreVF = QStringLiteral("Alien");
-    QSignalSpy loaded(web, &QWebEngineView::loadFinished);
-    (void)view.ShowFilm(film, cvxDBBorrowerList());
-    ASSERT_TRUE(loaded.wait(20000));
-    const QUrl shown = web->url();
+    const QUrl shown = showFilm(3, QStringLiteral("Alien"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.href);
         QSignalSpy asked(&view, &cvxDetailView::commandRequested);
@@ -237,13 +243,7 @@ TEST_F(DetailViewAlone, ShowsMarkupAsTextAndRunsNoScriptReadsNoOtherFile)
 // frame or a refresh naming one leave the page as it is and take no command.
 TEST_F(DetailViewAlone, TakesACommandOnlyFromAClickOnThePage)
 {
-    cvxDBRecord film;
-    film.ID = 4;
-    film.TitreVF = QStringLiteral("Alien");
-    QSignalSpy loaded(web, &QWebEngineView::loadFinished);
-    (void)view.ShowFilm(film, cvxDBBorrowerList());
-    ASSERT_TRUE(loaded.wait(20000));
-    const QUrl shown = web->url();
+    const QUrl shown = showFilm(4, QStringLiteral("Alien"));
     const QString command = QStringLiteral("http://actionbutton/?imprimer=oui");
     const struct
     {
