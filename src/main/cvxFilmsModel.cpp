@@ -187,6 +187,14 @@ template <typename T> int threeWayOf(T a, T b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+// The texts of a sort's rows, by row: their ranks, or else their keys.
+struct RowTexts
+{
+    std::vector<quint32> ranks;
+    const QCollatorSortKey* keys = nullptr;
+    std::vector<QCollatorSortKey> ownKeys;
+};
+
 // Sorts the rows by a total order. A large list is cut in shares sorted on threads of their own,
 // then merged in pairs: about a million comparisons on one thread took tens of milliseconds.
 // The order being total, the result is the one a single sort gives.
@@ -434,37 +442,52 @@ std::vector<int> cvxFilmsModel::order(int column, Qt::SortOrder sortOrder, const
     });
     const CollationKeys& titles = collationKeys(mTitleKeys, -1);
     const CollationKeys* texts = kind == Kind::Text ? &collationKeys(mTextKeys, column) : nullptr;
-    // With the keys' ranks, each row's rank is read once here rather than at each comparison.
-    const auto rowRanks = [&](const CollationKeys* cache) {
-        std::vector<quint32> ranks;
-        if (cache && !cache->ranks.empty()) {
-            ranks.resize(n);
+    // Each row's rank, or its key, is found once here rather than at each comparison: the million
+    // comparisons of a fill's sort then read it at the row's own place.
+    const auto rowTexts = [&](const CollationKeys* cache) {
+        RowTexts found;
+        if (!cache)
+            return found;
+        if (!cache->ranks.empty()) {
+            found.ranks.resize(n);
             for (size_t row = 0; row < n; ++row)
-                ranks[row] = cache->ranks[cache->keyOf[row]];
+                found.ranks[row] = cache->ranks[cache->keyOf[row]];
+        } else if (cache->keysInRowOrder) {
+            found.keys = cache->keys.data();
+        } else {
+            found.ownKeys.reserve(n);
+            for (size_t row = 0; row < n; ++row)
+                found.ownKeys.push_back(cache->keys[cache->keyOf[row]]);
+            found.keys = found.ownKeys.data();
         }
-        return ranks;
+        return found;
     };
-    const std::vector<quint32> titleRanks = rowRanks(&titles);
-    const std::vector<quint32> textRanks = rowRanks(texts);
-    const auto compareTexts = [](const CollationKeys& cache, const std::vector<quint32>& ranks, int a, int b) {
-        if (!ranks.empty())
-            return threeWayOf(ranks[size_t(a)], ranks[size_t(b)]);
-        return cache.keys[cache.keyOf[size_t(a)]].compare(cache.keys[cache.keyOf[size_t(b)]]);
-    };
-    const auto compare = [&](int a, int b) {
-        int result = numbers ? compareCellKeys(kind, keys[size_t(a)], keys[size_t(b)])
-                             : (texts ? compareTexts(*texts, textRanks, a, b) : 0);
-        if (result == 0)
-            result = compareTexts(titles, titleRanks, a, b);
-        if (result == 0)
-            result = compareIDs(mTable.ids[size_t(a)], mTable.ids[size_t(b)]);
-        return result;
+    const RowTexts titleTexts = rowTexts(&titles);
+    const RowTexts textTexts = rowTexts(texts);
+    const auto compareTexts = [](const RowTexts& t, int a, int b) {
+        return t.keys ? t.keys[a].compare(t.keys[b]) : threeWayOf(t.ranks[size_t(a)], t.ranks[size_t(b)]);
     };
     std::vector<int> rows = mOrder;
-    if (sortOrder == Qt::AscendingOrder)
-        sortRows(rows, [&](int a, int b) { return compare(a, b) < 0; });
+    // The titles, which break every tie, by ranks or by keys: the choice made once, not at each comparison.
+    const auto sortBy = [&](const auto& compareTitles) {
+        const auto compare = [&](int a, int b) {
+            int result = numbers ? compareCellKeys(kind, keys[size_t(a)], keys[size_t(b)])
+                                 : (texts ? compareTexts(textTexts, a, b) : 0);
+            if (result == 0)
+                result = compareTitles(a, b);
+            if (result == 0)
+                result = compareIDs(mTable.ids[size_t(a)], mTable.ids[size_t(b)]);
+            return result;
+        };
+        if (sortOrder == Qt::AscendingOrder)
+            sortRows(rows, [&](int a, int b) { return compare(a, b) < 0; });
+        else
+            sortRows(rows, [&](int a, int b) { return compare(a, b) > 0; });
+    };
+    if (const QCollatorSortKey* titleKeys = titleTexts.keys)
+        sortBy([titleKeys](int a, int b) { return titleKeys[a].compare(titleKeys[b]); });
     else
-        sortRows(rows, [&](int a, int b) { return compare(a, b) > 0; });
+        sortBy([&ranks = titleTexts.ranks](int a, int b) { return threeWayOf(ranks[size_t(a)], ranks[size_t(b)]); });
     if (!numbers)
         rankKeys(texts ? mTextKeys : mTitleKeys, rows, sortOrder);
     return rows;
@@ -476,12 +499,15 @@ void cvxFilmsModel::rankKeys(CollationKeys& cache, const std::vector<int>& rows,
     const size_t n = cache.keys.size();
     if (!cache.ranks.empty() || rows.size() != n || n == 0)
         return;
-    std::vector<bool> seen(n);
-    for (const int row : rows) {
-        const quint32 key = cache.keyOf[size_t(row)];
-        if (seen[key])
-            return;
-        seen[key] = true;
+    // Keys made for the rows, one each, are each among them once.
+    if (!cache.keysInRowOrder) {
+        std::vector<bool> seen(n);
+        for (const int row : rows) {
+            const quint32 key = cache.keyOf[size_t(row)];
+            if (seen[key])
+                return;
+            seen[key] = true;
+        }
     }
     // Where the key differs from the one before it in ascending order, found on a few threads.
     const bool ascending = sortOrder == Qt::AscendingOrder;
@@ -546,22 +572,29 @@ cvxFilmsModel::CollationKeys& cvxFilmsModel::collationKeys(CollationKeys& cache,
                 std::sort(cache.bySpan.begin(), cache.bySpan.end());
         }
         cache.keyOf.assign(n, 0);
+        cache.keysInRowOrder = true;
         for (size_t row = 0; row < n; ++row) {
             const quint64 span = spanNumber(texts.spans[row]);
             const auto found =
                 std::lower_bound(cache.bySpan.begin(), cache.bySpan.end(), std::pair<quint64, quint32>{span, 0});
-            if (found != cache.bySpan.end() && found->first == span)
+            if (found != cache.bySpan.end() && found->first == span) {
                 cache.keyOf[row] = found->second;
-            else
+                cache.keysInRowOrder = cache.keysInRowOrder && found->second == row;
+            } else {
                 missing.push_back(row);
+            }
         }
+        cache.keysInRowOrder = cache.keysInRowOrder && missing.empty() && cache.keys.size() == n;
     } else {
         cache = {};
         cache.column = column;
         cache.language = language;
         cache.collator = cvxTexts::listCollator(language);
         cache.keysOf.text = texts.text;
-        cache.keyOf.assign(n, 0);
+        cache.keysOf.spans.reserve(n);
+        cache.keyOf.resize(n);
+        std::iota(cache.keyOf.begin(), cache.keyOf.end(), quint32(0));
+        cache.keysInRowOrder = true;
         missing.resize(n);
         std::iota(missing.begin(), missing.end(), size_t(0));
     }
@@ -601,6 +634,7 @@ void cvxFilmsModel::updateCollationKeys(size_t row)
         cache->keys.push_back(cache->collator.sortKey(texts.at(row).toString()));
         cache->keysOf.spans.push_back(kNoSpan);
         cache->ranks.clear();
+        cache->keysInRowOrder = false;
         const auto key = quint32(cache->keys.size() - 1);
         if (row < cache->keyOf.size())
             cache->keyOf[row] = key;

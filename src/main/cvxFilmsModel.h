@@ -117,6 +117,9 @@ private:
         std::vector<std::pair<quint64, quint32>> bySpan;
         // The key of each row of the table, once current for it.
         std::vector<quint32> keyOf;
+        // keyOf[row] == row for every row, as when the keys were made for the table's rows: a sort
+        // then reads a row's key where it stands.
+        bool keysInRowOrder = false;
         bool current = false;
         // The keys' order as numbers, equal keys equal: known once a sort went through every key,
         // until a key is added.

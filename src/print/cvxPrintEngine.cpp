@@ -32,6 +32,46 @@ QString valeur(const cvxDBRecord& film, const QString& name)
     return v.toString();
 }
 
+// Word wrap breaks lines at spaces only: a word wider than the block ran past its edge, off the
+// page. Such a word is cut where the block ends, each piece on a line of its own, as on screen.
+QString coupeMotsLongs(const QString& texte, double largeur, const QFontMetricsF& fm)
+{
+    if (largeur <= 0 || fm.horizontalAdvance(texte) <= largeur)
+        return texte;
+    QString coupe;
+    coupe.reserve(texte.size() + 16);
+    qsizetype debut = 0;
+    while (debut < texte.size()) {
+        qsizetype fin = debut;
+        while (fin < texte.size() && !texte.at(fin).isSpace())
+            ++fin;
+        QString mot = texte.mid(debut, fin - debut);
+        while (mot.size() > 1 && fm.horizontalAdvance(mot) > largeur) {
+            // The longest start of the word that fits; one character at least, never half a pair.
+            qsizetype bas = 1;
+            qsizetype haut = mot.size() - 1;
+            while (bas < haut) {
+                const qsizetype milieu = (bas + haut + 1) / 2;
+                if (fm.horizontalAdvance(mot.left(milieu)) <= largeur)
+                    bas = milieu;
+                else
+                    haut = milieu - 1;
+            }
+            if (mot.at(bas - 1).isHighSurrogate() && bas + 1 < mot.size())
+                ++bas;
+            coupe += QStringView(mot).left(bas);
+            coupe += u'\n';
+            mot.remove(0, bas);
+        }
+        coupe += mot;
+        // The spaces after the word, as they are.
+        while (fin < texte.size() && texte.at(fin).isSpace())
+            coupe += texte.at(fin++);
+        debut = fin;
+    }
+    return coupe;
+}
+
 QString sansRetours(QString text, const QString& separator)
 {
     text.replace(QLatin1String("\r\n"), separator);
@@ -508,7 +548,7 @@ qint64 cvxPrintEngine::EcritBloc(qint64 x, qint64 y, QPainter& surface, QString 
         return HauteurBloc(t, w, fm);
     };
     bool dessine = true;
-    texte = AjusteBloc(texte, w, double(hauteurMax), fm, dessine);
+    texte = AjusteBloc(coupeMotsLongs(texte, w, fm), w, double(hauteurMax), fm, dessine);
     if (dessine && alignement >= 0 && alignement <= 2 && !texte.isEmpty() && w > 0) {
         double bx = double(x);
         const double largeur = fm.horizontalAdvance(texte);

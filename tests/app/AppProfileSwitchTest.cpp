@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -194,8 +195,9 @@ QString paneText(Window1* w)
     const auto* web = HTMLViewerDetail(w)->findChild<QWebEngineView*>();
     if (!web)
         return {};
+    // The page runs no script of its own: the test's runs in a world of its own.
     web->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
-                               [answer](const QVariant& v) {
+                               QWebEngineScript::ApplicationWorld, [answer](const QVariant& v) {
                                    answer->text = v.toString().simplified();
                                    answer->done = true;
                                });

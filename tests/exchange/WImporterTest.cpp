@@ -2,6 +2,7 @@
 #include "cvxStartPreferences.h"
 
 #include "CCProcess.h"
+#include "cvxShownToolTip.h"
 #include "cvxTestEnvironment.h"
 #include "cvxWidgetGrab.h"
 
@@ -244,6 +245,40 @@ TEST(WImporter, TitleListIsReadOnChoiceAndAgainOnEncoding)
     ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning() && window.PPImport->currentIndex() == 1; }));
     EXPECT_EQ(window.STStatistiques->text().toStdString(),
               "2 line(s) | Selection : 0 poster(s) - 0 loan(s) - 2 movie(s).");
+}
+
+// An imported title is text in the review's tooltip too: markup in it shows as it stands, no
+// picture is read from the disk and no text grows.
+TEST(WImporter, ReviewToolTipShowsAnImportedTitleAsItStands)
+{
+    QImage picture(200, 200, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString picturePath = cvxTest::tempPath("picture.png");
+    ASSERT_TRUE(picture.save(picturePath));
+    // Single quotes: a title list's line is read as a field of comma-separated values.
+    const QString title = QStringLiteral("<b>Big</b> <img src='%1' width=200> <font size=7 color=red>Red</font>")
+                              .arg(QUrl::fromLocalFile(picturePath).toString());
+    const QString file = cvxTest::tempPath("markup-titles.txt");
+    ASSERT_TRUE(cvxTest::writeFile(file, title.toUtf8() + "\r\n"));
+    WImporter window;
+    window.show();
+    window.TabPanelImport->setCurrentIndex(2);
+    answerDialog(file);
+    window.PBListeTitresImporter->click();
+    ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning() && window.LBListeTitres->count() == 1; }));
+    window.ProcessContainer()->PBOk()->click();
+    ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning() && window.PPImport->currentIndex() == 1; }));
+    QAbstractItemModel* model = window.LBImport->model();
+    QModelIndex cell;
+    for (int column = 0; column < model->columnCount() && !cell.isValid(); ++column)
+        if (model->headerData(column, Qt::Horizontal).toString() == QLatin1String("TitreVF"))
+            cell = model->index(0, column);
+    ASSERT_TRUE(cell.isValid());
+    ASSERT_EQ(cell.data().toString(), title);
+    window.LBImport->scrollTo(cell);
+    const QRect shown = window.LBImport->visualRect(cell);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(cvxTest::toolTipAt(window.LBImport->viewport(), shown.center()), title);
 }
 
 TEST(WImporter, HelpIconOpensTheCatalogueHelpPage)

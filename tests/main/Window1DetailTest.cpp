@@ -41,6 +41,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -175,7 +176,8 @@ protected:
     // The web view that draws the detail view's page, once the view has opened.
     [[nodiscard]] QWebEngineView* web() const { return HTMLViewerDetail(window)->findChild<QWebEngineView*>(); }
 
-    // What the browser makes of the page: the value of a script run in it.
+    // What the browser makes of the page: the value of a script of the test's own, run beside the
+    // page's (which runs none).
     QVariant js(const QString& script)
     {
         QVariant result;
@@ -183,7 +185,7 @@ protected:
         EXPECT_TRUE(cvxTest::waitFor([&] { return web(); }));
         if (!web())
             return result;
-        web()->page()->runJavaScript(script, [&](const QVariant& v) {
+        web()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
             result = v;
             done = true;
         });

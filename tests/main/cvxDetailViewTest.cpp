@@ -9,6 +9,7 @@
 #include "cvxWidgetGrab.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSignalSpy>
@@ -17,9 +18,12 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -53,17 +57,30 @@ protected:
         ASSERT_TRUE(loaded.wait(20000));
     }
 
-    // What the browser makes of the page: the value of a script run in it.
+    // What the browser makes of the page: the value of a script of the test's own, run beside the
+    // page's (which runs none).
     QVariant js(const QString& script)
     {
         QVariant result;
         bool done = false;
-        web->page()->runJavaScript(script, [&](const QVariant& v) {
+        web->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
             result = v;
             done = true;
         });
         EXPECT_TRUE(cvxTest::waitFor([&] { return done; })) << script.toStdString();
         return result;
+    }
+
+    // Shows a film of that title, and answers the address of its page once it has loaded.
+    QUrl showFilm(qint64 id, const QString& title)
+    {
+        cvxDBRecord film;
+        film.ID = id;
+        film.TitreVF = title;
+        QSignalSpy loaded(web, &QWebEngineView::loadFinished);
+        (void)view.ShowFilm(film, cvxDBBorrowerList());
+        EXPECT_TRUE(loaded.wait(20000));
+        return web->url();
     }
 
     // The module from the folder the build puts it in, passed in.
@@ -107,13 +124,7 @@ TEST_F(DetailViewAlone, PageCommandsComeOutAndTheViewKeepsItsPage)
         {"http://voir_acteur/?nom=Ann%20Lee", Command::VoirActeur, "Ann Lee"},
         {"http://voir_realisateur/?nom=Ren%C3%A9e", Command::VoirRealisateur, "Renée"},
     };
-    cvxDBRecord film;
-    film.ID = 3;
-    film.TitreVF = QStringLiteral("Alien");
-    QSignalSpy loaded(web, &QWebEngineView::loadFinished);
-    (void)view.ShowFilm(film, cvxDBBorrowerList());
-    ASSERT_TRUE(loaded.wait(20000));
-    const QUrl shown = web->url();
+    const QUrl shown = showFilm(3, QStringLiteral("Alien"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.href);
         QSignalSpy asked(&view, &cvxDetailView::commandRequested);
@@ -156,10 +167,11 @@ TEST(DetailViewOpening, ShowsWhatWasAskedBeforeItOpenedWithoutAPageUntilThen)
     ASSERT_NE(view.findChild<QWebEnginePage*>(), nullptr);
     QString title;
     bool done = false;
-    web->page()->runJavaScript(QStringLiteral("document.querySelector('h3').textContent"), [&](const QVariant& v) {
-        title = v.toString();
-        done = true;
-    });
+    web->page()->runJavaScript(QStringLiteral("document.querySelector('h3').textContent"),
+                               QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+                                   title = v.toString();
+                                   done = true;
+                               });
     ASSERT_TRUE(cvxTest::waitFor([&] { return done; }));
     EXPECT_EQ(title, QStringLiteral("Stalker"));
     EXPECT_TRUE(web->url().isLocalFile()) << "the film's page comes from the page file";
@@ -181,6 +193,107 @@ void collectDetailLog(QtMsgType, const QMessageLogContext& context, const QStrin
 }
 
 } // namespace
+
+// The messages of the detail view's log for as long as it lives.
+struct CollectedDetailLog
+{
+    QtMessageHandler previous = qInstallMessageHandler(collectDetailLog);
+    CollectedDetailLog() { detailLog().clear(); }
+    ~CollectedDetailLog() { qInstallMessageHandler(previous); }
+};
+
+// A film's markup is text; a page in the view runs no script and reaches no other local file, even
+// one loaded from a file as the film's page is.
+TEST_F(DetailViewAlone, ShowsMarkupAsTextAndRunsNoScriptReadsNoOtherFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage picture(200, 200, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(folder.filePath(QStringLiteral("picture.png"))));
+    const QString picturePath = QUrl::fromLocalFile(folder.filePath(QStringLiteral("picture.png"))).toString();
+
+    cvxDBRecord film;
+    film.ID = 9;
+    film.TitreVF = QStringLiteral("<b>Big</b><img src=\"%1\" width=200><font size=7 color=red>Red</font>"
+                                  "<script>document.title='ran'</script>")
+                       .arg(picturePath);
+    film.Synopsis = QStringLiteral("<iframe src=\"%1\"></iframe>").arg(picturePath);
+    QSignalSpy loaded(web, &QWebEngineView::loadFinished);
+    (void)view.ShowFilm(film, cvxDBBorrowerList());
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_EQ(js(QStringLiteral("document.querySelector('h3').textContent")).toString(), film.TitreVF);
+    EXPECT_EQ(js(QStringLiteral("document.querySelectorAll('b, font, script, iframe').length")).toInt(), 0);
+    EXPECT_TRUE(js(QStringLiteral("Array.from(document.images).every(i => i.src.startsWith('data:'))")).toBool());
+
+    // A page of the view's own kind, from a file beside the picture, with a script and the picture.
+    QFile page(folder.filePath(QStringLiteral("page.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><head><title>page</title></head><body>"
+               "<script>document.title = 'ran'</script><img id=\"p\" src=\"picture.png\"></body></html>");
+    page.close();
+    web->load(QUrl::fromLocalFile(page.fileName()));
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_EQ(web->url(), QUrl::fromLocalFile(page.fileName()));
+    EXPECT_EQ(js(QStringLiteral("document.title")).toString(), QStringLiteral("page")) << "no script ran";
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 0) << "no local file read";
+}
+
+// A command is the user's click on the page: the program's own load of a command's address, a
+// frame or a refresh naming one leave the page as it is and take no command.
+TEST_F(DetailViewAlone, TakesACommandOnlyFromAClickOnThePage)
+{
+    const QUrl shown = showFilm(4, QStringLiteral("Alien"));
+    const QString command = QStringLiteral("http://actionbutton/?imprimer=oui");
+    const struct
+    {
+        const char* what;
+        std::function<void()> navigate;
+    } cases[] = {
+        {"a load from the program",
+         [&] {
+             web->load(QUrl(command));
+         }},
+        {"a frame",
+         [&] {
+             js(QStringLiteral("(function(){var f=document.createElement('iframe'); f.src='%1';"
+                               "document.body.appendChild(f); return true;})()")
+                    .arg(command));
+         }},
+        {"a refresh",
+         [&] {
+             js(QStringLiteral("(function(){var m=document.createElement('meta'); m.httpEquiv='refresh';"
+                               "m.content='0;url=%1'; document.head.appendChild(m); return true;})()")
+                    .arg(command));
+         }},
+    };
+    const CollectedDetailLog log;
+    QSignalSpy asked(&view, &cvxDetailView::commandRequested);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        detailLog().clear();
+        c.navigate();
+        ASSERT_TRUE(cvxTest::waitFor([&] { return !detailLog().isEmpty() || !asked.isEmpty(); }));
+        EXPECT_TRUE(asked.isEmpty());
+        asked.clear();
+        EXPECT_EQ(web->url(), shown);
+    }
+
+    // The page's own Print button, clicked with the mouse.
+    const QStringList place =
+        js(QStringLiteral("(function(){var r=document.querySelector('button[name=imprimer]')"
+                          ".getBoundingClientRect(); return Math.round(r.left + r.width / 2) + ' ' +"
+                          "Math.round(r.top + r.height / 2);})()"))
+            .toString()
+            .split(u' ');
+    ASSERT_EQ(place.size(), 2);
+    QWidget* surface = web->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(place[0].toInt(), place[1].toInt()));
+    ASSERT_TRUE(cvxTest::waitFor([&] { return !asked.isEmpty(); }));
+    EXPECT_EQ(asked.first().first().value<cvxDetailAction>().command, cvxDetailAction::Command::Imprimer);
+    EXPECT_EQ(web->url(), shown);
+}
 
 // What the pane shows as text.
 QString paneText(const QLabel* label)

@@ -246,6 +246,26 @@ TEST_F(PrintRun, CatalogueEntryWithFactsAndOriginalTitle)
     }
 }
 
+// A word wider than its block wraps inside it, as on screen, rather than running off the page.
+TEST_F(PrintRun, CatalogueBlocksWrapAWordWiderThanThemselves)
+{
+    QString word;
+    for (int i = 0; i < 156; ++i)
+        word += QChar(u'a' + i % 26);
+    const qint64 id = add({"Tango", "Drame", 95, "Tango"}, QStringLiteral("REF-8"));
+    cvxTest::sqlite3(file,
+                     QStringLiteral("UPDATE films SET Synopsis='Before %1rr- after' WHERE ID=%2;").arg(word).arg(id));
+    cvxPrintJob job = sqliteJob(file);
+    job.kind = cvxPrintJob::Kind::Catalogue;
+    const QString path = printToPdf(job, QStringLiteral("catalogue-long-word.pdf"), {612, 792}).path;
+    keepPage(path, 1, QStringLiteral("print-catalogue-long-word"));
+    // The text in the order it was drawn: the block's lines one after the other.
+    QString text = QString::fromUtf8(
+        cvxTest::runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")}));
+    text.remove(QRegularExpression(QStringLiteral("\\s+")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Before") + word + QStringLiteral("rr-after"))) << text.toStdString();
+}
+
 TEST_F(PrintRun, LoanPrintoutsGroupByTheirKey)
 {
     const qint64 a = add({"Alpha", "x", 1});

@@ -4,6 +4,7 @@
 #include "cvxLBTrace.h"
 #include "cvxPictures.h"
 #include "cvxProcessRun.h"
+#include "cvxShownToolTip.h"
 #include "cvxTestEnvironment.h"
 #include "cvxWidgetGrab.h"
 
@@ -153,7 +154,7 @@ TEST_P(ProcessListPaint, PublishingRowsByKindIgnoreTheSelectionForText)
                 EXPECT_EQ(QColor(seen.picture), seen.right) << label;
             else
                 EXPECT_EQ(seen.picture, pictureMiddle(c.picture)) << label;
-            EXPECT_EQ(list.item(0)->toolTip(), kBlocks);
+            EXPECT_EQ(cvxTest::shownAsQtRendersIt(list.item(0)->toolTip()), kBlocks);
             EXPECT_EQ(list.item(0)->data(Qt::UserRole + 1).toLongLong(), c.kind == 2 ? 2 : c.kind == 3 ? 1 : 0);
         }
     }
@@ -241,6 +242,24 @@ TEST(ProcessListBehaviour, ALineCutAtTheEdgeShowsWholeInItsTooltip)
     QToolTip::hideText();
 }
 
+// A line of a run's log names films and files: its tooltip shows it as it stands, markup and all.
+TEST(ProcessListBehaviour, ToolTipsShowALineAsItStands)
+{
+    const QString line = QStringLiteral("Imported: <b>Big</b> <img src=\"file:///tmp/p.png\" width=200> "
+                                        "<font size=7 color=red>Red</font> &amp; more");
+    for (const bool updated : {false, true}) {
+        SCOPED_TRACE(updated ? "the last line rewritten" : "a line added");
+        cvxLBProcessing list;
+        list.resize(400, 120);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        list.AddLine(1, updated ? QStringLiteral("Starting") : line);
+        if (updated)
+            list.UpdateLastLine(line);
+        EXPECT_EQ(cvxTest::toolTipAt(list.viewport(), list.visualItemRect(list.item(0)).center()), line);
+    }
+}
+
 TEST(ProcessListBehaviour, ClicksAndScrolling)
 {
     LBProcess messages;
@@ -280,7 +299,8 @@ TEST(ProcessListBehaviour, ClicksAndScrolling)
                       publishing.visualItemRect(publishing.item(30)).center());
     EXPECT_EQ(publishing.currentRow(), 30) << "a click selects";
     publishing.UpdateLastLine(QStringLiteral("replaced"));
-    EXPECT_EQ(publishing.item(30)->toolTip(), QStringLiteral("replaced")) << "the shown text changes too";
+    EXPECT_EQ(cvxTest::shownAsQtRendersIt(publishing.item(30)->toolTip()), QStringLiteral("replaced"))
+        << "the shown text changes too";
     EXPECT_EQ(publishing.item(30)->data(cvxLBProcessing::kKindRole).toLongLong(), 3);
     cvxLBProcessing none;
     none.UpdateLastLine(QStringLiteral("nothing"));

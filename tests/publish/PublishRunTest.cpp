@@ -8,6 +8,7 @@
 #include "cvxPhpSite.h"
 #include "cvxPublication.h"
 #include "cvxSettingsTable.h"
+#include "cvxShownToolTip.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
@@ -634,7 +635,8 @@ TEST(PublishRun, ALongClosingLineCanBeReadToItsEnd)
     sideways->setValue(sideways->minimum());
     QHelpEvent hover(QEvent::ToolTip, row.center(), log->viewport()->mapToGlobal(row.center()));
     QApplication::sendEvent(log->viewport(), &hover);
-    EXPECT_TRUE(waitFor([&] { return QToolTip::isVisible() && QToolTip::text() == closing; }));
+    EXPECT_TRUE(
+        waitFor([&] { return QToolTip::isVisible() && cvxTest::shownAsQtRendersIt(QToolTip::text()) == closing; }));
     QToolTip::hideText();
     w.PBAnnuler->click();
 }

@@ -2,6 +2,7 @@
 
 #include "CommunMedia.h"
 #include "cvxGuiThread.h"
+#include "cvxPlainText.h"
 #include "lsCommuns.h"
 
 #include <QApplication>
@@ -180,7 +181,7 @@ bool MontrerLigneCoupee(const QHelpEvent* event, QWidget* viewport, const QStrin
     if (ligne.isEmpty() || QFontMetrics(font).horizontalAdvance(ligne) <= room.width())
         return false;
     // A line from outside (a title, a file name) is never read as markup.
-    QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(ligne, Qt::WhiteSpaceNormal), viewport, room);
+    QToolTip::showText(event->globalPos(), cvxPlainText::toolTip(ligne), viewport, room);
     return true;
 }
 

@@ -102,6 +102,7 @@ WSortirFilm::WSortirFilm(const Contexte& contexte, QWidget* parent)
 
     Separator2 = separator(this, "Separator2", 20, 281, 647, 11);
     STTitre = label(this, "STTitre", lsPrincipal::kSortieDe(), {20, 61, 647, 20}, window);
+    STTitre->setTextFormat(Qt::PlainText); // holds the film's title
     QFont bold = STTitre->font();
     bold.setBold(true);
     STTitre->setFont(bold);

@@ -25,6 +25,7 @@ WSuppDefinitive::WSuppDefinitive(qint64 n, const QString& titre, QWidget* parent
     StaticText1 = new QLabel(Commun::LibelleDynamique(lsPrincipal::kVousAllezSupprimerDefinitivement(), films), this);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setGeometry(55, 14, 495, 32);
+    StaticText1->setTextFormat(Qt::PlainText); // holds the film's title
     StaticText1->setWordWrap(true);
     StaticText1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QFont bold = StaticText1->font();

@@ -138,6 +138,7 @@ void WExporter::_CreateControls0()
     const QPoint g1(20, 52);
     STTitreFilm = cvxAnchors::place(new QLabel(QStringLiteral("Titre du film exporté"), GroupBox1), "STTitreFilm", g1,
                                     {83, 93, 407, 20});
+    STTitreFilm->setTextFormat(Qt::PlainText);
     couleur(STTitreFilm, 0x636363);
     Canvas1 = cvxAnchors::place(new cvxCanvas(GroupBox1), "Canvas1", g1, {32, 77, 40, 50});
     Canvas1->setFocusPolicy(Qt::NoFocus);

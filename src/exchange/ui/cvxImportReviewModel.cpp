@@ -1,6 +1,7 @@
 #include "cvxImportReviewModel.h"
 
 #include "cvxAppearance.h"
+#include "cvxPlainText.h"
 #include "lsMenus.h"
 
 #include <QDir>
@@ -69,7 +70,8 @@ QVariant cvxImportReviewModel::data(const QModelIndex& index, int role) const
     }
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         const int key = column - 2;
-        return film.hasColumn(key) ? film.column(key) : QString();
+        const QString text = film.hasColumn(key) ? film.column(key) : QString();
+        return role == Qt::ToolTipRole ? cvxPlainText::toolTip(text) : text;
     }
     return {};
 }

@@ -202,6 +202,7 @@ WGestionScripts::WGestionScripts()
     ProgressBar1->setValue(0);
     STEtat = new QLabel(progress);
     STEtat->setObjectName(QStringLiteral("STEtat"));
+    STEtat->setTextFormat(Qt::PlainText); // names from the catalogue
     STEtat->setGeometry(230, 14, 220, 20);
     QFont small = STEtat->font();
     small.setBold(true);

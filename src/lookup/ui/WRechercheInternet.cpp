@@ -270,6 +270,7 @@ void WRechercheInternet::_CreateControls0()
 
     STTitre = new QLabel(GBRecherche);
     STTitre->setObjectName(QStringLiteral("STTitre"));
+    STTitre->setTextFormat(Qt::PlainText);
     colorer(STTitre, kBleuEtat);
     placer(STTitre, 134, 101, 309, 22, L | T);
 
@@ -447,6 +448,7 @@ void WRechercheInternet::_CreateControls1()
     STDetailLigneActuelle = new QLabel(GroupBox1);
     STDetailLigneActuelle->setObjectName(QStringLiteral("STDetailLigneActuelle"));
     STDetailLigneActuelle->setFont(petitePolice());
+    STDetailLigneActuelle->setTextFormat(Qt::PlainText); // a film's value, as it stands
     STDetailLigneActuelle->setWordWrap(true);
     STDetailLigneActuelle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     colorer(STDetailLigneActuelle, QColor(0x66, 0x66, 0x66));

@@ -27,7 +27,7 @@ void cvxDetailWebView::setBackgroundColor(const QColor& color)
     page()->setBackgroundColor(color);
 }
 
-void cvxDetailWebView::setCancelHandler(std::function<bool(const QUrl&)> cancel)
+void cvxDetailWebView::setCancelHandler(std::function<bool(const QUrl&, bool clicked)> cancel)
 {
     static_cast<cvxDetailWebPage*>(page())->setCancelLoadHandler(std::move(cancel));
 }

@@ -14,7 +14,7 @@ public:
 
     QWidget* widget() override { return this; }
     void setBackgroundColor(const QColor& color) override;
-    void setCancelHandler(std::function<bool(const QUrl&)> cancel) override;
+    void setCancelHandler(std::function<bool(const QUrl&, bool clicked)> cancel) override;
     void setLoadFinishedHandler(std::function<void(bool)> finished) override;
     void setHtml(const QString& html, const QUrl& baseUrl) override;
     void load(const QUrl& url) override;

@@ -67,7 +67,7 @@ void cvxDetailView::Open()
     mWeb = module.factory->create(this);
     // What shows until the first page has loaded.
     mWeb->setBackgroundColor(cvxAppearance::isDarkMode() ? QColor(0x22, 0x22, 0x22) : QColor(0xFF, 0xFF, 0xFF));
-    mWeb->setCancelHandler([this](const QUrl& url) { return cancelLoad(url); });
+    mWeb->setCancelHandler([this](const QUrl& url, bool clicked) { return cancelLoad(url, clicked); });
     // A page shown leaves megabytes freed by the engine and the list that would otherwise stay resident.
     mWeb->setLoadFinishedHandler([](bool) { cvxMemory::ReleaseFreed(); });
     QWidget* web = mWeb->widget();
@@ -146,11 +146,16 @@ void cvxDetailView::Print()
     mWeb->print(printer, [printer](bool) { delete printer; });
 }
 
-bool cvxDetailView::cancelLoad(const QUrl& url)
+bool cvxDetailView::cancelLoad(const QUrl& url, bool clicked)
 {
     const cvxDetailAction action = cvxDetailAction::FromUrl(url);
     if (action.command == cvxDetailAction::Command::None)
         return false;
+    // Only the user's click on the page is a command: a frame, a refresh or a load naming one is dropped.
+    if (!clicked) {
+        qCInfo(lcDetail).noquote() << "a command not clicked, dropped:" << url.host();
+        return true;
+    }
     // The command may open modal windows: it goes out once the view has dropped the address.
     QMetaObject::invokeMethod(
         this, [this, action] { emit commandRequested(action); }, Qt::QueuedConnection);

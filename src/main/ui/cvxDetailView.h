@@ -43,7 +43,7 @@ signals:
     void commandRequested(const cvxDetailAction& action);
 
 private:
-    bool cancelLoad(const QUrl& url);
+    bool cancelLoad(const QUrl& url, bool clicked);
     // Shows at once in an opened view; else the last of these shows when the view opens. Without
     // a web view, nothing shows.
     void showPage(std::function<void(cvxDetailWeb&)> show);

@@ -22,8 +22,8 @@ public:
     virtual QWidget* widget() = 0;
     // What shows until the first page has loaded.
     virtual void setBackgroundColor(const QColor& color) = 0;
-    // Asked before every load: true drops the address.
-    virtual void setCancelHandler(std::function<bool(const QUrl&)> cancel) = 0;
+    // Asked before every load, with whether a click in the page asked for it: true drops the address.
+    virtual void setCancelHandler(std::function<bool(const QUrl&, bool clicked)> cancel) = 0;
     virtual void setLoadFinishedHandler(std::function<void(bool)> finished) = 0;
     virtual void setHtml(const QString& html, const QUrl& baseUrl) = 0;
     virtual void load(const QUrl& url) = 0;

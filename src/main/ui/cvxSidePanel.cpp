@@ -273,6 +273,7 @@ bool cvxSidePanel::SupprimerRecherche(const QString& folder)
                                                  QLatin1Char('\'') + label + QLatin1Char('\'')),
                         QMessageBox::NoButton, window());
         box.setObjectName(QStringLiteral("ConfirmerSuppressionRecherche"));
+        box.setTextFormat(Qt::PlainText); // a saved search's own name
         box.setInformativeText(
             QStringLiteral("Cette recherche est utilisée dans la publication des profils suivants : ") +
             QStringLiteral("\r\r") + profiles.join(QStringLiteral(", ")));

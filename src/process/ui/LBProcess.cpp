@@ -3,6 +3,7 @@
 #include "CommunUI.h"
 #include "cvxAppearance.h"
 #include "cvxPictures.h"
+#include "cvxPlainText.h"
 #include "cvxProcessRun.h"
 
 #include <QAbstractItemView>
@@ -46,7 +47,7 @@ void cvxProcessListPaint::updateLastLine(QListWidget& list, const QString& text,
     QListWidgetItem* last = list.item(list.count() - 1);
     last->setText(text);
     if (toolTipShown)
-        last->setToolTip(text);
+        last->setToolTip(cvxPlainText::toolTip(text));
     list.viewport()->repaint();
 }
 

@@ -2,6 +2,7 @@
 
 #include "LBProcess.h"
 #include "cvxPictures.h"
+#include "cvxPlainText.h"
 
 #include <QPainter>
 #include <QScrollBar>
@@ -50,7 +51,7 @@ public:
         painter->setFont(option.font);
         const QRect textRect(cell.left() + 20, cell.top(), qMax(0, cell.width() - 20), cell.height());
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          index.data(Qt::ToolTipRole).toString());
+                          index.data(Qt::DisplayRole).toString());
         painter->restore();
     }
 
@@ -89,7 +90,7 @@ void cvxLBProcessing::AddLine(qint64 kind, const QString& text)
     auto* row = new QListWidgetItem(text);
     row->setData(kKindRole, kind);
     row->setData(kColourRole, kind == 2 ? 2 : kind == 3 ? 1 : 0);
-    row->setToolTip(text);
+    row->setToolTip(cvxPlainText::toolTip(text));
     noteWidth(text);
     addItem(row);
     // Down to the new row, not sideways: each row's beginning stays in view.

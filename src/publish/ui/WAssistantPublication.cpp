@@ -414,6 +414,7 @@ int WAssistantPublication::ConfirmationEcrasement(const QString& name)
             .replace(QStringLiteral("%1"), name),
         QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("ConfirmationEcrasement"));
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::WindowModal);
     QPushButton* replace = box.addButton(lsCommuns::kRemplacer(), QMessageBox::AcceptRole);
     QPushButton* all =
@@ -437,6 +438,7 @@ bool WAssistantPublication::ConfirmationPublication()
             QStringLiteral("\n\n") + lsPublication::kEmplacementBaseSite().replace(QStringLiteral("%1"), fichierBase);
     QMessageBox box(QMessageBox::Warning, QString(), texte, QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("ConfirmationPublication"));
+    box.setTextFormat(Qt::PlainText);
     box.setInformativeText(lsPublication::kCliquerSurOKPourPublier().replace(QStringLiteral("%1"), lsCommuns::kOK()));
     box.setWindowModality(Qt::WindowModal);
     QPushButton* ok = box.addButton(lsCommuns::kOK(), QMessageBox::AcceptRole);
