@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <unistd.h>
+
 namespace {
 
 // Stripes, rings and a gradient, with a transparent corner where the format has alpha: detail at
@@ -95,6 +97,8 @@ TEST(PosterCodec, ScaledGivesNothingForNothing)
 // picture out to.
 CVX_TEST_CHILD(ScalingWithoutThreadsChild)
 {
+    // A wait for good ends the child here, long before the test's own deadline.
+    ::alarm(30);
     ASSERT_FALSE(cvxTest::threadCanStart()) << "a thread started: the limit does not hold";
     QImage poster = detailed({1200, 1800}, QImage::Format_ARGB32);
     EXPECT_EQ(Commun::ModifierEchelleImage(poster, 300, 0).size(), QSize(300, 450));

@@ -141,8 +141,7 @@ CVX_TEST_CHILD(MobileExportWithoutMemory)
                 ids << id;
             export_.ChoisirFilms(ids);
             etape = cvxMobileExport::Etape::Suite;
-            cvxMobileExport::Options options;
-            options.reduireAffiches = false;
+            const cvxMobileExport::Options options; // posters reduced to 320 pixels wide
             while (etape == cvxMobileExport::Etape::Suite)
                 etape = export_.CopierFilms(options, 50);
             told = export_.erreur().text();
@@ -155,11 +154,12 @@ CVX_TEST_CHILD(MobileExportWithoutMemory)
 
 } // namespace
 
-// The phone export of films with posters, each in a fresh process with 2 to 240 MB of address
-// space to spare, with the allocator's arenas as the system sets them and with one. Each run ends,
-// in time: told "Out of memory", the phone's file not made, or done with every film and poster in
-// the file, as the sqlite3 shell reads it. Short of room, the export ended the program
-// (std::bad_alloc through the window's timer).
+// The phone export of films with posters, reduced for the phone, each in a fresh process with 2 to
+// 240 MB of address space to spare, with the allocator's arenas as the system sets them and with
+// one. Each run ends, in time: told "Out of memory", the phone's file not made, or done with every
+// film and poster in the file, as the sqlite3 shell reads it. Short of room, the export ended the
+// program (std::bad_alloc through the window's timer), and the reduction waited for good on
+// QtGui's threads that could not start.
 TEST(MobileExportWithoutMemory, EndsToldSoOrDoneWithEveryPoster)
 {
     const QString profile = cvxTest::tempPath(QStringLiteral("profil.data"));
