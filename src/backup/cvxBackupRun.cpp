@@ -419,7 +419,9 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
     // It is made while the server connects, and deleted again when the connection fails.
     const QString target = BackupFileName(folder, source.profil, QDateTime::currentDateTime());
     const QString working = cvxFichierDeTravail::NomDeTravail(target);
-    const auto outOfMemory = [] { return failed(lsCommuns::kPlusDeMemoire(), true); };
+    const auto outOfMemory = [] {
+        return failed(lsCommuns::kPlusDeMemoire(), true);
+    };
     Outcome outcome;
     bool reserved = false;
     cvxFichierDeTravail held;
@@ -486,7 +488,8 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
             if (!copy.StartTransaction())
                 writeFailed();
             const auto readFailed = [&outcome, &server, &outOfMemory](const Block& block) {
-                outcome = block.outOfMemory || server.OutOfMemory() ? outOfMemory() : failed(sqlError(block.error), true);
+                outcome =
+                    block.outOfMemory || server.OutOfMemory() ? outOfMemory() : failed(sqlError(block.error), true);
             };
             // The films come from the reader a block at a time, and are added in the selection's order.
             Block block;

@@ -52,8 +52,8 @@ constexpr int kJpegSide = 65500;
 // weights, which add up to one.
 struct Taps
 {
-    std::vector<int> first;     // for each pixel made
-    std::vector<int> start;     // into weights, for each pixel made, and one past the last
+    std::vector<int> first; // for each pixel made
+    std::vector<int> start; // into weights, for each pixel made, and one past the last
     std::vector<float> weights;
 };
 
@@ -88,7 +88,6 @@ Taps tapsOf(int from, int to)
     taps.start.push_back(int(taps.weights.size()));
     return taps;
 }
-
 
 } // namespace
 
@@ -236,7 +235,9 @@ QImage Scaled(const QImage& picture, QSize size)
     std::deque<std::vector<float>> lines;
     int firstLine = 0;
     std::vector<float> sums(size_t(size.width()) * 4);
-    auto toByte = [](float v) { return std::clamp(int(std::lround(v)), 0, 255); };
+    auto toByte = [](float v) {
+        return std::clamp(int(std::lround(v)), 0, 255);
+    };
     for (int y = 0; y < size.height(); ++y) {
         while (firstLine < down.first[y] && !lines.empty()) {
             lines.pop_front();

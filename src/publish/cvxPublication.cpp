@@ -213,8 +213,9 @@ cvxError prepareData(cvxDatabase& db, const QString& filmID, cvxPublishRequest& 
         QImage scaled = poster;
         // Scaled and encoded by the poster codec: on this thread, with no lookup under QtGui's lock.
         if (options.tailleAffiches > 0 && poster.width() > options.tailleAffiches)
-            scaled = cvxPosterCodec::Scaled(
-                poster, QSize(int(options.tailleAffiches), int(poster.height() * options.tailleAffiches / poster.width())));
+            scaled =
+                cvxPosterCodec::Scaled(poster, QSize(int(options.tailleAffiches),
+                                                     int(poster.height() * options.tailleAffiches / poster.width())));
         if (const QByteArray jpeg = cvxPosterCodec::EncodeJpeg(scaled); !jpeg.isEmpty())
             request.insert(QStringLiteral("Affiche"), QString::fromLatin1(jpeg.toBase64()));
     }

@@ -78,7 +78,7 @@ TEST_P(ScaledPoster, IsQtsSmoothScalingWithinAShade)
 INSTANTIATE_TEST_SUITE_P(
     PosterCodec, ScaledPoster,
     testing::Values(ScaleCase{{1000, 1500}, QImage::Format_RGB32, {200, 300}},
-                    ScaleCase{{600, 900}, QImage::Format_ARGB32, {40, 50}},         // a thumbnail, its box
+                    ScaleCase{{600, 900}, QImage::Format_ARGB32, {40, 50}},                // a thumbnail, its box
                     ScaleCase{{777, 555}, QImage::Format_ARGB32_Premultiplied, {301, 97}}, // uneven steps
                     ScaleCase{{640, 480}, QImage::Format_Indexed8, {320, 240}},
                     ScaleCase{{500, 700}, QImage::Format_Grayscale8, {123, 456}},
