@@ -20,7 +20,6 @@
 #include <functional>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -661,12 +660,9 @@ CVX_TEST_CHILD(MySQLBackupWithoutMemoryChild)
         cvxDatabase copy;
         ASSERT_NE(file.Connect(copy), cvxDatabase::DBOpenError);
     }
-    const rlim_t cap = rlim_t(cvxTest::mappedBytes()) + (rlim_t(qEnvironmentVariableIntValue("CVX_SPARE_MB")) << 20);
-    const rlimit capped{cap, RLIM_INFINITY};
-    ASSERT_EQ(::setrlimit(RLIMIT_AS, &capped), 0);
+    ASSERT_TRUE(cvxTest::capAddressSpace());
     const cvxBackupEntry row = backupOnce(source, qEnvironmentVariable("CVX_CHILD_FOLDER"));
-    const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
-    ASSERT_EQ(::setrlimit(RLIMIT_AS, &lifted), 0);
+    ASSERT_TRUE(cvxTest::liftAddressSpaceCap());
     std::printf("%d|%s\n", int(row.backedUp), qPrintable(row.comment));
 }
 
@@ -688,33 +684,21 @@ TEST_F(BackupRun, MySQLBackupWithoutMemoryEndsToldSoOrDone)
         base);
     ASSERT_TRUE(seeded.ok) << seeded.errors.toStdString();
     cvxTest::setChildVariable("CVX_CHILD_BASE", base);
-    struct Capped
-    {
-        int spare;
-        bool oneArena;
-    };
-    std::vector<Capped> runs;
-    for (const int mb : {2, 4, 8, 16, 32, 64, 128, 256})
-        for (const bool oneArena : {true, false})
-            runs.push_back({mb, oneArena});
+    const std::vector<cvxTest::CappedRun> runs = cvxTest::cappedRuns({2, 4, 8, 16, 32, 64, 128, 256});
     std::vector<QString> folders;
     std::vector<QHash<QString, QString>> variables;
-    for (const Capped& c : runs) {
+    for (const cvxTest::CappedRun& c : runs) {
         folders.push_back(cvxTest::tempPath(QStringLiteral("capped%1/").arg(folders.size())));
         ASSERT_TRUE(QDir().mkpath(folders.back()));
-        variables.push_back({{QStringLiteral("CVX_CHILD_FOLDER"), folders.back()},
-                             {QStringLiteral("CVX_SPARE_MB"), QString::number(c.spare)},
-                             {QStringLiteral("MALLOC_ARENA_MAX"), c.oneArena ? QStringLiteral("1") : QString()}});
+        variables.push_back(cvxTest::cappedVariables(c));
+        variables.back().insert(QStringLiteral("CVX_CHILD_FOLDER"), folders.back());
     }
     const std::vector<cvxTest::ChildEnd> ends = cvxTest::runChildren("MySQLBackupWithoutMemoryChild", variables);
     int told = 0;
     int done = 0;
     for (size_t r = 0; r < runs.size(); ++r) {
         const QString line = QString::fromUtf8(ends[r].output).trimmed();
-        SCOPED_TRACE(QStringLiteral("%1 MB to spare%2: %3")
-                         .arg(runs[r].spare)
-                         .arg(QLatin1String(runs[r].oneArena ? " and one arena" : ""), line)
-                         .toStdString());
+        SCOPED_TRACE(QString(cvxTest::describe(runs[r]) + QStringLiteral(": ") + line).toStdString());
         EXPECT_TRUE(ends[r].ended) << "never ended";
         EXPECT_TRUE(ends[r].normal) << ends[r].errors.right(2000).toStdString();
         if (!ends[r].normal)
