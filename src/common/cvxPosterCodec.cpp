@@ -197,28 +197,44 @@ QImage Scaled(const QImage& picture, QSize size)
     if (scaled.isNull())
         return {};
     const int width = picture.width();
-    const Taps across = tapsOf(width, size.width());
-    const Taps down = tapsOf(picture.height(), size.height());
     const bool premultiplied =
         picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32_Premultiplied;
-    // One line at a time is converted: Qt shares the conversion of a larger picture out to its
-    // thread pool.
-    auto lineAcross = [&](int y) {
-        QImage converted;
-        const uint* pixels = nullptr;
-        if (premultiplied) {
-            pixels = reinterpret_cast<const uint*>(picture.constScanLine(y));
-        } else {
-            QImage line(picture.constScanLine(y), width, 1, picture.bytesPerLine(), picture.format());
-            line.setColorTable(picture.colorTable());
-            converted = line.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            if (converted.isNull())
-                throw std::bad_alloc();
-            pixels = reinterpret_cast<const uint*>(converted.constScanLine(0));
+    // A line's pixels, premultiplied; null without room. One line at a time is converted: Qt shares
+    // the conversion of a larger picture out to its thread pool.
+    auto lineOf = [&](int y, QImage& converted) -> const uint* {
+        if (premultiplied)
+            return reinterpret_cast<const uint*>(picture.constScanLine(y));
+        QImage line(picture.constScanLine(y), width, 1, picture.bytesPerLine(), picture.format());
+        line.setColorTable(picture.colorTable());
+        converted = line.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return converted.isNull() ? nullptr : reinterpret_cast<const uint*>(converted.constScanLine(0));
+    };
+    if (picture.size() == size) {
+        // Only laid over white.
+        for (int y = 0; y < size.height(); ++y) {
+            QImage converted;
+            const uint* pixels = lineOf(y, converted);
+            if (pixels == nullptr)
+                return {};
+            uint* out = reinterpret_cast<uint*>(scaled.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const int white = 255 - qAlpha(pixels[x]);
+                out[x] = qRgb(qRed(pixels[x]) + white, qGreen(pixels[x]) + white, qBlue(pixels[x]) + white);
+            }
         }
-        std::vector<float> made(size_t(size.width()) * 4);
+        return scaled;
+    }
+    const Taps across = tapsOf(width, size.width());
+    const Taps down = tapsOf(picture.height(), size.height());
+    // A line made across; false without room.
+    auto lineAcross = [&](int y, std::vector<float>& made) {
+        QImage converted;
+        const uint* pixels = lineOf(y, converted);
+        if (pixels == nullptr)
+            return false;
+        made.assign(size_t(size.width()) * 4, 0.0F);
         for (int d = 0; d < size.width(); ++d) {
-            float sums[4] = {};
+            float* sums = made.data() + qsizetype(d) * 4;
             for (int t = across.start[d], s = across.first[d]; t < across.start[d + 1]; ++t, ++s) {
                 const uint p = pixels[s];
                 const float w = across.weights[t];
@@ -227,9 +243,8 @@ QImage Scaled(const QImage& picture, QSize size)
                 sums[2] += w * float(qGreen(p));
                 sums[3] += w * float(qBlue(p));
             }
-            std::copy(sums, sums + 4, made.begin() + qsizetype(d) * 4);
         }
-        return made;
+        return true;
     };
     // The lines made across, from the first the next line down takes: each is taken by few.
     std::deque<std::vector<float>> lines;
@@ -247,8 +262,11 @@ QImage Scaled(const QImage& picture, QSize size)
             firstLine = down.first[y];
         std::fill(sums.begin(), sums.end(), 0.0F);
         for (int t = down.start[y], s = down.first[y]; t < down.start[y + 1]; ++t, ++s) {
-            while (firstLine + int(lines.size()) <= s)
-                lines.push_back(lineAcross(firstLine + int(lines.size())));
+            while (firstLine + int(lines.size()) <= s) {
+                lines.emplace_back();
+                if (!lineAcross(firstLine + int(lines.size()) - 1, lines.back()))
+                    return {};
+            }
             const std::vector<float>& line = lines[size_t(s - firstLine)];
             const float w = down.weights[t];
             for (size_t i = 0; i < sums.size(); ++i)
