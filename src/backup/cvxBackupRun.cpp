@@ -9,6 +9,7 @@
 #include "cvxDatabase.h"
 #include "cvxFichierDeTravail.h"
 #include "cvxFileCopy.h"
+#include "cvxMemory.h"
 #include "cvxThreads.h"
 #include "lsCommuns.h"
 #include "lsPrincipal.h"
@@ -24,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 
 std::vector<cvxBackupEntry> cvxBackupEntries::Snapshot() const
@@ -89,6 +91,8 @@ struct Block
     // The block's own reads failed: none of its films came.
     bool failed = false;
     cvxError error;
+    // The reads found no room (ours or the database library's).
+    bool outOfMemory = false;
 };
 
 constexpr qsizetype kFilmsPerBlock = 500;
@@ -101,6 +105,7 @@ Block readBlock(cvxDatabase& server, const QList<qint64>& ids)
         block.failed = true;
         block.films.clear();
         block.error = server.LastError();
+        block.outOfMemory = server.OutOfMemory();
         return block;
     };
     if (!server.ReadFilms(ids, [&block](cvxDBRecord& film) {
@@ -128,6 +133,7 @@ Block readBlock(cvxDatabase& server, const QList<qint64>& ids)
             block.loans[id] = server.ReadAllBorrowID(id);
         if (server.errorCode() != 0) {
             block.error = server.LastError();
+            block.outOfMemory = server.OutOfMemory();
             break;
         }
         block.films.emplace(id, std::move(film));
@@ -192,6 +198,13 @@ public:
         if (m_stage != Stage::Reading)
             return std::nullopt;
         return m_ids;
+    }
+
+    // A reading thread stopped for want of room.
+    [[nodiscard]] bool OutOfMemory()
+    {
+        std::lock_guard guard(m_lock);
+        return m_outOfMemory;
     }
 
     // The next block of the selection, in order. The block done with is freed on a reading thread.
@@ -272,15 +285,25 @@ private:
 
     void Read(bool first)
     {
-        {
+        bool outOfMemory = false;
+        try {
             cvxDatabase server;
             server.SetTempFolder(m_temporary);
             if (first ? Select(server) : Help(server))
                 ReadBlocks(server);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
         }
         {
             std::lock_guard guard(m_lock);
             --m_running;
+            if (outOfMemory) {
+                m_outOfMemory = true;
+                m_stop = true;
+                // The copy may be waiting for the connection or the selection.
+                if (m_stage == Stage::Connecting || m_stage == Stage::Selecting)
+                    m_stage = Stage::NotConnected;
+            }
         }
         m_changed.notify_all();
     }
@@ -365,6 +388,7 @@ private:
     std::vector<Block> m_done;
     int m_running = kThreads;
     bool m_stop = false;
+    bool m_outOfMemory = false;
     const cvxBackupSource m_source;
     const QString m_temporary;
     std::unique_ptr<cvxDatabase> m_here; // the connection of the copy's thread, when no thread starts
@@ -395,6 +419,9 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
     // It is made while the server connects, and deleted again when the connection fails.
     const QString target = BackupFileName(folder, source.profil, QDateTime::currentDateTime());
     const QString working = cvxFichierDeTravail::NomDeTravail(target);
+    const auto outOfMemory = [] {
+        return failed(lsCommuns::kPlusDeMemoire(), true);
+    };
     Outcome outcome;
     bool reserved = false;
     cvxFichierDeTravail held;
@@ -417,9 +444,13 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
     if (reserved) {
         const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(working);
         if (dbError.code != 0)
-            outcome = failed(lsPrincipal::kErreurLorsDeLaSauvegarde() + QStringLiteral(" - ") + dbError.message);
+            outcome = cvxDatabase::OutOfMemory(dbError)
+                          ? outOfMemory()
+                          : failed(lsPrincipal::kErreurLorsDeLaSauvegarde() + QStringLiteral(" - ") + dbError.message);
     }
-    {
+    // A shortage anywhere in the copy ends it, the file deleted as any unfinished one: the run holds
+    // the memory reserve, looked at between films and blocks.
+    try {
         // A new file, renamed only once whole and deleted when unfinished.
         cvxDatabase copy;
         if (outcome.comment.isEmpty()) {
@@ -428,17 +459,17 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
                                      {}, {}, {}) != cvxDatabase::DBOpenError)
                 copy.WriteWithoutWaiting();
             if (copy.errorCode() != 0)
-                outcome = failed(sqlError(copy.LastError()));
+                outcome = copy.OutOfMemory() ? outOfMemory() : failed(sqlError(copy.LastError()));
         }
         cvxError serverError;
         // A server that can't be reached is told first, whatever became of the new file.
         if (!server.Connected(serverError))
-            outcome = failed(sqlError(serverError));
+            outcome = server.OutOfMemory() ? outOfMemory() : failed(sqlError(serverError));
         std::optional<QList<qint64>> selected;
         if (outcome.comment.isEmpty()) {
             selected = server.Selection(serverError);
             if (!selected)
-                outcome = failed(sqlError(serverError));
+                outcome = server.OutOfMemory() ? outOfMemory() : failed(sqlError(serverError));
         }
         if (outcome.comment.isEmpty()) {
             const QList<qint64>& ids = *selected;
@@ -447,14 +478,18 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
             hooks.progress(0, count, source.profil + QStringLiteral(" - 0") + total);
             // One commit for the whole copy: an unfinished copy is deleted anyway, so commits on
             // the way would only wait for the disk.
-            const auto commit = [&copy, &outcome] {
+            const auto writeFailed = [&copy, &outcome, &outOfMemory] {
+                outcome = copy.OutOfMemory() ? outOfMemory() : failed(sqlError(copy.LastError()), true);
+            };
+            const auto commit = [&copy, &writeFailed] {
                 if (!copy.CommitTransaction())
-                    outcome = failed(sqlError(copy.LastError()), true);
+                    writeFailed();
             };
             if (!copy.StartTransaction())
-                outcome = failed(sqlError(copy.LastError()), true);
-            const auto readFailed = [&outcome](const Block& block) {
-                outcome = failed(sqlError(block.error), true);
+                writeFailed();
+            const auto readFailed = [&outcome, &server, &outOfMemory](const Block& block) {
+                outcome =
+                    block.outOfMemory || server.OutOfMemory() ? outOfMemory() : failed(sqlError(block.error), true);
             };
             // The films come from the reader a block at a time, and are added in the selection's order.
             Block block;
@@ -466,6 +501,7 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
                         readFailed(block);
                         break;
                     }
+                    cvxMemory::ThrowIfShort();
                 }
                 const QString step = QString::number(n) + total;
                 hooks.progress(n, count, source.profil + QStringLiteral(" - ") + step);
@@ -481,9 +517,10 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
                 (void)copy.AddRecordWithJpeg(record, &block.loans[id],
                                              poster == block.posters.cend() ? QByteArray() : poster->Affiche);
                 if (copy.errorCode() != 0) {
-                    outcome = failed(sqlError(copy.LastError()), true);
+                    writeFailed();
                     break;
                 }
+                cvxMemory::ThrowIfShort();
                 if (hooks.cancelled()) {
                     outcome = failed(lsRechercheInternet::kTraitementInterrompu(), true);
                     break;
@@ -495,6 +532,8 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
                 copy.RollbackTransaction();
         }
         copy.CloseDatabase();
+    } catch (const std::bad_alloc&) {
+        outcome = outOfMemory();
     }
     if (!outcome.comment.isEmpty()) {
         if (reserved)
@@ -535,6 +574,17 @@ void Run(const QString& folder, const QDateTime& backupDate, const QString& date
     if (folder.isEmpty()) {
         for (std::size_t i = 0; i < entries.Size(); ++i)
             entries.Update(i, [](cvxBackupEntry& e) { e.comment = lsRechercheInternet::kTraitementInterrompu(); });
+        return;
+    }
+    // Held for the whole run; without it whole, the run doesn't start.
+    try {
+        cvxMemory::HoldReserve();
+    } catch (const std::bad_alloc&) {
+        for (std::size_t i = 0; i < entries.Size(); ++i)
+            entries.Update(i, [](cvxBackupEntry& e) {
+                e.comment = lsCommuns::kPlusDeMemoire();
+                e.error = true;
+            });
         return;
     }
     // What runs killed half-way left, whatever profile and date they were for; another run's copy

@@ -1,10 +1,10 @@
 #include "CommunImages.h"
 
 #include "CommunConversions.h"
+#include "cvxPosterCodec.h"
 
 #include <QBuffer>
 #include <QFontMetrics>
-#include <QPainter>
 
 #include <climits>
 #include <cmath>
@@ -47,15 +47,12 @@ QImage ModifierEchelleImage(QImage& image, qint64 largeurMax, qint64 hauteurMax)
     if (nouvelleLargeur < 1 || nouvelleHauteur < 1 || nouvelleLargeur > INT_MAX || nouvelleHauteur > INT_MAX)
         return {};
 
-    QImage copie(int(nouvelleLargeur), int(nouvelleHauteur), QImage::Format_RGB32);
+    // On this thread: posters are scaled in runs that may be short of room for another's stack.
+    QImage copie = cvxPosterCodec::Scaled(image, QSize(int(nouvelleLargeur), int(nouvelleHauteur)));
     if (copie.isNull())
         return {};
     copie.setDotsPerMeterX(kPointsParMetre72);
     copie.setDotsPerMeterY(kPointsParMetre72);
-    copie.fill(Qt::white);
-    QPainter peintre(&copie);
-    peintre.setRenderHint(QPainter::SmoothPixmapTransform);
-    peintre.drawImage(copie.rect(), image);
     return copie;
 }
 

@@ -8,9 +8,13 @@
 #include <QImageReader>
 #include <QPluginLoader>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace cvxPosterCodec {
 
@@ -43,6 +47,47 @@ QImageIOPlugin* pluginOf(const QByteArray& format)
 }
 
 constexpr int kJpegSide = 65500;
+
+// What each pixel along one side takes from the picture's: the pixels from first on, with their
+// weights, which add up to one.
+struct Taps
+{
+    std::vector<int> first; // for each pixel made
+    std::vector<int> start; // into weights, for each pixel made, and one past the last
+    std::vector<float> weights;
+};
+
+Taps tapsOf(int from, int to)
+{
+    Taps taps;
+    taps.first.reserve(size_t(to));
+    taps.start.reserve(size_t(to) + 1);
+    const double step = double(from) / to;
+    for (int d = 0; d < to; ++d) {
+        taps.start.push_back(int(taps.weights.size()));
+        if (from > to) {
+            // The part of the picture the pixel covers, each pixel of it by how much of it is covered.
+            const double low = d * step;
+            const double high = std::min(double(from), (d + 1) * step);
+            const int s0 = int(low);
+            const int s1 = std::min(from, int(std::ceil(high)));
+            taps.first.push_back(s0);
+            for (int s = s0; s < s1; ++s)
+                taps.weights.push_back(float((std::min(high, s + 1.0) - std::max(low, double(s))) / step));
+        } else {
+            // Between the two nearest, by the centres of the pixels.
+            const double at = std::max(0.0, (d + 0.5) * step - 0.5);
+            const int s0 = std::min(int(at), from - 1);
+            const float f = s0 + 1 < from ? float(at - s0) : 0.0F;
+            taps.first.push_back(s0);
+            taps.weights.push_back(1.0F - f);
+            if (f > 0)
+                taps.weights.push_back(f);
+        }
+    }
+    taps.start.push_back(int(taps.weights.size()));
+    return taps;
+}
 
 } // namespace
 
@@ -142,6 +187,100 @@ bool JpegShows(QIODevice& device, QSize size)
     handler->setOption(QImageIOHandler::ScaledSize, QSize((size.width() + 7) / 8, (size.height() + 7) / 8));
     QImage picture;
     return handler->read(&picture) && !picture.isNull();
+}
+
+QImage Scaled(const QImage& picture, QSize size)
+{
+    if (picture.isNull() || size.isEmpty())
+        return {};
+    QImage scaled(size, QImage::Format_RGB32);
+    if (scaled.isNull())
+        return {};
+    const int width = picture.width();
+    const bool premultiplied =
+        picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32_Premultiplied;
+    // A line's pixels, premultiplied; null without room. One line at a time is converted: Qt shares
+    // the conversion of a larger picture out to its thread pool.
+    auto lineOf = [&](int y, QImage& converted) -> const uint* {
+        if (premultiplied)
+            return reinterpret_cast<const uint*>(picture.constScanLine(y));
+        QImage line(picture.constScanLine(y), width, 1, picture.bytesPerLine(), picture.format());
+        line.setColorTable(picture.colorTable());
+        converted = line.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return converted.isNull() ? nullptr : reinterpret_cast<const uint*>(converted.constScanLine(0));
+    };
+    if (picture.size() == size) {
+        // Only laid over white.
+        for (int y = 0; y < size.height(); ++y) {
+            QImage converted;
+            const uint* pixels = lineOf(y, converted);
+            if (pixels == nullptr)
+                return {};
+            uint* out = reinterpret_cast<uint*>(scaled.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const int white = 255 - qAlpha(pixels[x]);
+                out[x] = qRgb(qRed(pixels[x]) + white, qGreen(pixels[x]) + white, qBlue(pixels[x]) + white);
+            }
+        }
+        return scaled;
+    }
+    const Taps across = tapsOf(width, size.width());
+    const Taps down = tapsOf(picture.height(), size.height());
+    // A line made across; false without room.
+    auto lineAcross = [&](int y, std::vector<float>& made) {
+        QImage converted;
+        const uint* pixels = lineOf(y, converted);
+        if (pixels == nullptr)
+            return false;
+        made.assign(size_t(size.width()) * 4, 0.0F);
+        for (int d = 0; d < size.width(); ++d) {
+            float* sums = made.data() + qsizetype(d) * 4;
+            for (int t = across.start[d], s = across.first[d]; t < across.start[d + 1]; ++t, ++s) {
+                const uint p = pixels[s];
+                const float w = across.weights[t];
+                sums[0] += w * float(qAlpha(p));
+                sums[1] += w * float(qRed(p));
+                sums[2] += w * float(qGreen(p));
+                sums[3] += w * float(qBlue(p));
+            }
+        }
+        return true;
+    };
+    // The lines made across, from the first the next line down takes: each is taken by few.
+    std::deque<std::vector<float>> lines;
+    int firstLine = 0;
+    std::vector<float> sums(size_t(size.width()) * 4);
+    auto toByte = [](float v) {
+        return std::clamp(int(std::lround(v)), 0, 255);
+    };
+    for (int y = 0; y < size.height(); ++y) {
+        while (firstLine < down.first[y] && !lines.empty()) {
+            lines.pop_front();
+            ++firstLine;
+        }
+        if (lines.empty())
+            firstLine = down.first[y];
+        std::fill(sums.begin(), sums.end(), 0.0F);
+        for (int t = down.start[y], s = down.first[y]; t < down.start[y + 1]; ++t, ++s) {
+            while (firstLine + int(lines.size()) <= s) {
+                lines.emplace_back();
+                if (!lineAcross(firstLine + int(lines.size()) - 1, lines.back()))
+                    return {};
+            }
+            const std::vector<float>& line = lines[size_t(s - firstLine)];
+            const float w = down.weights[t];
+            for (size_t i = 0; i < sums.size(); ++i)
+                sums[i] += w * line[i];
+        }
+        uint* out = reinterpret_cast<uint*>(scaled.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const float* p = sums.data() + qsizetype(x) * 4;
+            // Over white: what the alpha leaves uncovered shows white.
+            const float white = 255.0F - p[0];
+            out[x] = qRgb(toByte(p[1] + white), toByte(p[2] + white), toByte(p[3] + white));
+        }
+    }
+    return scaled;
 }
 
 QByteArray EncodeJpeg(const QImage& picture)

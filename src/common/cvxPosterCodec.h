@@ -42,6 +42,13 @@ namespace cvxPosterCodec {
 // Empty when it could not be encoded.
 [[nodiscard]] QByteArray EncodeJpeg(const QImage& picture);
 
+// The picture at that size, in RGB32, its transparent parts over white: each pixel the mean of the
+// part of the picture it covers when smaller, interpolated between the nearest two when larger.
+// All on the calling thread: Qt's smooth scaling, and its painter on a large picture, share the
+// work out to QtGui's thread pool and wait for it, for good when no thread can start there (no
+// room for a stack). Null for an empty size or picture, or when the room for it can't be had.
+[[nodiscard]] QImage Scaled(const QImage& picture, QSize size);
+
 // Pictures encoded in JPEG, one after another on one thread, by one handler of the plugin. Looks
 // at the reserve's mark on both sides, so only for a worker's run that holds the reserve.
 class JpegEncoder

@@ -186,6 +186,11 @@ void cvxDatabase::ClearError()
     operationClock.start();
 }
 
+bool cvxDatabase::OutOfMemory(const cvxError& created)
+{
+    return created.code != kCodeNoNativeCode && (created.code & 0xff) == SQLITE_NOMEM;
+}
+
 void cvxDatabase::SetError(const QSqlError& error)
 {
     const cvxError failure = cvxDBConnection::errorOf(error, IsSQLite());

@@ -155,6 +155,9 @@ public:
                                                       const QString& prefix);
     [[nodiscard]] static cvxError CreateSQLiteDatabase(const QString& file,
                                                        ExistingFilms existing = ExistingFilms::Refuse);
+    // A failure CreateSQLiteDatabase told was SQLite's own lack of memory, as OutOfMemory() tells
+    // it of a connection's.
+    [[nodiscard]] static bool OutOfMemory(const cvxError& created);
     // Puts the backup in the database's place, once checked as a film database. A backup that is
     // the database file itself is refused (code -1).
     [[nodiscard]] static bool RestoreSQLiteDatabase(const QString& backupPath, const QString& databasePath,

@@ -4,11 +4,11 @@
 #include "cvxDBBorrower.h"
 #include "cvxDBRecord.h"
 #include "cvxExportText.h"
+#include "cvxPosterCodec.h"
 #include "lsDB.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPainter>
 #include <QRegularExpression>
 
 #include <array>
@@ -250,13 +250,11 @@ QImage ImageAffiche(const QImage& affiche, bool redimensionner, const QString& l
         source = Commun::ModifierEchelleImage(source, TailleMax(largeurMax), TailleMax(hauteurMax));
     if (source.isNull())
         return {};
-    QImage image(source.size(), QImage::Format_RGB32);
-    // The export's runs hold the memory reserve: a picture of a size that was had lacks only room.
+    // Over white, on this thread. The export's runs hold the memory reserve: a picture of a size that
+    // was had lacks only room.
+    QImage image = cvxPosterCodec::Scaled(source, source.size());
     if (image.isNull())
         throw std::bad_alloc();
-    image.fill(Qt::white);
-    QPainter g(&image);
-    g.drawImage(0, 0, source);
     return image;
 }
 

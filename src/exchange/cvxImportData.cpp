@@ -1,7 +1,8 @@
 #include "cvxImportData.h"
 
+#include "cvxPosterCodec.h"
+
 #include <QImageReader>
-#include <QPainter>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -314,15 +315,10 @@ Thumb Thumbnail(const QImage& picture)
         return {};
     if (picture.size() == size)
         return ThumbnailAsIs(picture);
-    QImage scaled(size, QImage::Format_RGB32);
+    // On this thread, as every poster is scaled in a run.
+    const QImage scaled = cvxPosterCodec::Scaled(picture, size);
     if (scaled.isNull())
         return {};
-    scaled.fill(Qt::white);
-    {
-        QPainter painter(&scaled);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(scaled.rect(), picture);
-    }
     return ThumbnailAsIs(scaled);
 }
 
@@ -338,10 +334,9 @@ Thumb ThumbnailAsIs(const QImage& picture)
     QImage opaque;
     if (picture.hasAlphaChannel()) {
         // Transparent parts show white, as on the page.
-        opaque = QImage(picture.size(), QImage::Format_RGB32);
-        opaque.fill(Qt::white);
-        QPainter painter(&opaque);
-        painter.drawImage(0, 0, picture);
+        opaque = cvxPosterCodec::Scaled(picture, picture.size());
+        if (opaque.isNull())
+            return {};
     } else {
         opaque = picture;
     }
@@ -370,7 +365,7 @@ Thumb ThumbnailOfFile(const QString& path)
     if (picture.isNull())
         return {};
     if (picture.size() != size)
-        picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        picture = cvxPosterCodec::Scaled(picture, size);
     return ThumbnailAsIs(picture);
 }
 

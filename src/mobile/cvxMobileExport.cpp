@@ -7,6 +7,7 @@
 
 #include <QHash>
 
+#include <cmath>
 #include <new>
 
 namespace {
@@ -47,7 +48,12 @@ bool cvxMobileExport::PreparerFilm(cvxDBRecord& rec, const Options& options)
     if (options.inclureAffiches && options.reduireAffiches && !rec.Affiche.isNull()) {
         // Only reduced: a poster no wider than the chosen width keeps its size.
         if (rec.Affiche.width() > options.largeurMax) {
+            const double hauteur =
+                std::trunc(rec.Affiche.height() / (double(rec.Affiche.width()) / options.largeurMax));
             const QImage reduite = Commun::ModifierEchelleImage(rec.Affiche, options.largeurMax, 0);
+            // A reduction with pixels to it lacked only room: a shortage, not this poster's failure.
+            if (reduite.isNull() && hauteur >= 1)
+                throw std::bad_alloc();
             ok = !reduite.isNull();
             rec.Affiche = reduite;
         }

@@ -41,7 +41,8 @@ public:
     [[nodiscard]] static QString SupprimerBlocsXBMC(const QString& commentaires);
 
     // The changes the options ask of a film read from the profile. False when its poster could
-    // not be reduced: it then goes without one.
+    // not be reduced (a side below one pixel): it then goes without one. std::bad_alloc when the
+    // reduced poster found no room.
     static bool PreparerFilm(cvxDBRecord& rec, const Options& options);
 
     // Connects to the profile and makes a new, empty mobile file beside the earlier one, which

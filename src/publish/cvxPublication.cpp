@@ -3,9 +3,9 @@
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
 #include "cvxFilmListRow.h"
+#include "cvxPosterCodec.h"
 #include "lsPublication.h"
 
-#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -211,14 +211,12 @@ cvxError prepareData(cvxDatabase& db, const QString& filmID, cvxPublishRequest& 
     const QImage poster = record.GetValue(QStringLiteral("Affiche")).value<QImage>();
     if (!poster.isNull()) {
         QImage scaled = poster;
+        // Scaled and encoded by the poster codec: on this thread, with no lookup under QtGui's lock.
         if (options.tailleAffiches > 0 && poster.width() > options.tailleAffiches)
-            scaled = poster.scaled(int(options.tailleAffiches),
-                                   int(poster.height() * options.tailleAffiches / poster.width()),
-                                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        if (scaled.save(&buffer, "JPG"))
+            scaled =
+                cvxPosterCodec::Scaled(poster, QSize(int(options.tailleAffiches),
+                                                     int(poster.height() * options.tailleAffiches / poster.width())));
+        if (const QByteArray jpeg = cvxPosterCodec::EncodeJpeg(scaled); !jpeg.isEmpty())
             request.insert(QStringLiteral("Affiche"), QString::fromLatin1(jpeg.toBase64()));
     }
     if (options.forceChmod)

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -634,4 +635,92 @@ TEST_F(BackupRun, FullDiskIsToldAsSuch)
     ASSERT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
     EXPECT_EQ(cvxTest::readFile(report).toStdString(),
               "An error has occurred. Backup has not been made. - No space left on device");
+}
+
+namespace {
+
+constexpr int kCappedFilms = 1203;
+
+} // namespace
+
+// The MySQL backup of CVX_CHILD_BASE into CVX_CHILD_FOLDER with CVX_SPARE_MB of address space to
+// spare past what the process holds once the server's driver is loaded. What its row told.
+CVX_TEST_CHILD(MySQLBackupWithoutMemoryChild)
+{
+    cvxBackupTest::initStore();
+    const cvxBackupSource source{QStringLiteral("Srv"),
+                                 cvxTest::serverProfile(qEnvironmentVariable("CVX_CHILD_BASE"), QStringLiteral("p_"),
+                                                        cvxTest::MariaDb::password())};
+    // Both drivers loaded, as in the program, which has a profile open.
+    {
+        cvxDatabase db;
+        ASSERT_NE(source.database.Connect(db), cvxDatabase::DBOpenError);
+        cvxProfileDatabase file;
+        file.type = QStringLiteral("RealSQL");
+        file.filename = cvxBackupTest::filmFile(QStringLiteral("warm.data"), 0);
+        cvxDatabase copy;
+        ASSERT_NE(file.Connect(copy), cvxDatabase::DBOpenError);
+    }
+    ASSERT_TRUE(cvxTest::capAddressSpace());
+    const cvxBackupEntry row = backupOnce(source, qEnvironmentVariable("CVX_CHILD_FOLDER"));
+    ASSERT_TRUE(cvxTest::liftAddressSpaceCap());
+    std::printf("%d|%s\n", int(row.backedUp), qPrintable(row.comment));
+}
+
+// The MySQL backup of films with large posters, each in a fresh process with 2 to 256 MB of
+// address space to spare, with the allocator's arenas as the system sets them and with one. Each
+// run ends in time: told "Out of memory" with nothing left in the folder, or done with every film
+// and poster in the copy, as the sqlite3 shell reads it. Short of room, the copy ended the program.
+TEST_F(BackupRun, MySQLBackupWithoutMemoryEndsToldSoOrDone)
+{
+    CVX_REQUIRE_MARIADB();
+    const QString base = serverBase(QStringLiteral("backupmemory"));
+    ASSERT_FALSE(base.isEmpty());
+    // 60 kB a poster: a block of films takes tens of megabytes.
+    const auto seeded = cvxTest::MariaDb::sql(
+        QStringLiteral("INSERT INTO p_films (ID, TitreVF) SELECT seq, CONCAT('T', seq) FROM seq_1_to_%1;"
+                       "INSERT INTO p_affiches (IDFilm, Type, Taille, Affiche) SELECT seq, 'JPG', 60000, "
+                       "REPEAT(X'FFD8', 30000) FROM seq_1_to_%1;")
+            .arg(kCappedFilms),
+        base);
+    ASSERT_TRUE(seeded.ok) << seeded.errors.toStdString();
+    cvxTest::setChildVariable("CVX_CHILD_BASE", base);
+    const std::vector<cvxTest::CappedRun> runs = cvxTest::cappedRuns({2, 4, 8, 16, 32, 64, 128, 256});
+    std::vector<QString> folders;
+    std::vector<QHash<QString, QString>> variables;
+    for (const cvxTest::CappedRun& c : runs) {
+        folders.push_back(cvxTest::tempPath(QStringLiteral("capped%1/").arg(folders.size())));
+        ASSERT_TRUE(QDir().mkpath(folders.back()));
+        variables.push_back(cvxTest::cappedVariables(c));
+        variables.back().insert(QStringLiteral("CVX_CHILD_FOLDER"), folders.back());
+    }
+    const std::vector<cvxTest::ChildEnd> ends = cvxTest::runChildren("MySQLBackupWithoutMemoryChild", variables);
+    int told = 0;
+    int done = 0;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const QString line = QString::fromUtf8(ends[r].output).trimmed();
+        SCOPED_TRACE(QString(cvxTest::describe(runs[r]) + QStringLiteral(": ") + line).toStdString());
+        EXPECT_TRUE(ends[r].ended) << "never ended";
+        EXPECT_TRUE(ends[r].normal) << ends[r].errors.right(2000).toStdString();
+        if (!ends[r].normal)
+            continue;
+        const QStringList left = QDir(folders[r]).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        if (line == QLatin1String("0|Out of memory")) {
+            ++told;
+            EXPECT_EQ(left, QStringList());
+            continue;
+        }
+        ++done;
+        EXPECT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+        if (left.size() != 1)
+            continue;
+        EXPECT_EQ(line, QStringLiteral("1|Backup -> ") + left.first());
+        EXPECT_EQ(cvxTest::sqlite3(QDir(folders[r]).filePath(left.first()),
+                                   QStringLiteral("SELECT count(*) FROM films; SELECT count(*), sum(length(Affiche) = "
+                                                  "60000) FROM affiches;")),
+                  QStringLiteral("%1\n%1|%1\n").arg(kCappedFilms));
+    }
+    // The room goes from too little for the copy to enough.
+    EXPECT_GT(told, 0);
+    EXPECT_GT(done, 0);
 }

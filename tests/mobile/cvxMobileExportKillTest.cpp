@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <vector>
 
@@ -126,9 +124,7 @@ CVX_TEST_CHILD(MobileExportWithoutMemory)
         ASSERT_NE(profil.Connect(db), cvxDatabase::DBOpenError);
         ASSERT_FALSE(db.ReadID(1, true).Affiche.isNull());
     }
-    const rlim_t cap = rlim_t(cvxTest::mappedBytes()) + (rlim_t(qEnvironmentVariableIntValue("CVX_SPARE_MB")) << 20);
-    const rlimit capped{cap, RLIM_INFINITY};
-    ASSERT_EQ(::setrlimit(RLIMIT_AS, &capped), 0);
+    ASSERT_TRUE(cvxTest::capAddressSpace());
     cvxMobileExport::Etape etape = cvxMobileExport::Etape::ErreurEcriture;
     QString told;
     {
@@ -141,25 +137,24 @@ CVX_TEST_CHILD(MobileExportWithoutMemory)
                 ids << id;
             export_.ChoisirFilms(ids);
             etape = cvxMobileExport::Etape::Suite;
-            cvxMobileExport::Options options;
-            options.reduireAffiches = false;
+            const cvxMobileExport::Options options; // posters reduced to 320 pixels wide
             while (etape == cvxMobileExport::Etape::Suite)
                 etape = export_.CopierFilms(options, 50);
             told = export_.erreur().text();
         }
     }
-    const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
-    ASSERT_EQ(::setrlimit(RLIMIT_AS, &lifted), 0);
+    ASSERT_TRUE(cvxTest::liftAddressSpaceCap());
     std::printf("%d|%s\n", int(etape), qPrintable(told));
 }
 
 } // namespace
 
-// The phone export of films with posters, each in a fresh process with 2 to 240 MB of address
-// space to spare, with the allocator's arenas as the system sets them and with one. Each run ends,
-// in time: told "Out of memory", the phone's file not made, or done with every film and poster in
-// the file, as the sqlite3 shell reads it. Short of room, the export ended the program
-// (std::bad_alloc through the window's timer).
+// The phone export of films with posters, reduced for the phone, each in a fresh process with 2 to
+// 240 MB of address space to spare, with the allocator's arenas as the system sets them and with
+// one. Each run ends, in time: told "Out of memory", the phone's file not made, or done with every
+// film and poster in the file, as the sqlite3 shell reads it. Short of room, the export ended the
+// program (std::bad_alloc through the window's timer), and the reduction waited for good on
+// QtGui's threads that could not start.
 TEST(MobileExportWithoutMemory, EndsToldSoOrDoneWithEveryPoster)
 {
     const QString profile = cvxTest::tempPath(QStringLiteral("profil.data"));
@@ -180,23 +175,14 @@ TEST(MobileExportWithoutMemory, EndsToldSoOrDoneWithEveryPoster)
         &exit);
     ASSERT_EQ(exit, 0) << made.toStdString();
     cvxTest::setChildVariable("CVX_MOBILE_PROFIL", profile);
-    struct Capped
-    {
-        int spare;
-        bool oneArena;
-    };
-    std::vector<Capped> runs;
-    for (const int mb : {2, 4, 6, 8, 12, 16, 48, 240})
-        for (const bool oneArena : {true, false})
-            runs.push_back({mb, oneArena});
+    const std::vector<cvxTest::CappedRun> runs = cvxTest::cappedRuns({2, 4, 6, 8, 12, 16, 48, 240});
     std::vector<QString> files;
     std::vector<QHash<QString, QString>> variables;
-    for (const Capped& c : runs) {
+    for (const cvxTest::CappedRun& c : runs) {
         files.push_back(cvxTest::tempPath(QStringLiteral("mobile%1/cinovaxel_mobile.data").arg(files.size())));
         ASSERT_TRUE(QDir().mkpath(QFileInfo(files.back()).path()));
-        variables.push_back({{QStringLiteral("CVX_MOBILE_FICHIER"), files.back()},
-                             {QStringLiteral("CVX_SPARE_MB"), QString::number(c.spare)},
-                             {QStringLiteral("MALLOC_ARENA_MAX"), c.oneArena ? QStringLiteral("1") : QString()}});
+        variables.push_back(cvxTest::cappedVariables(c));
+        variables.back().insert(QStringLiteral("CVX_MOBILE_FICHIER"), files.back());
     }
     const std::vector<cvxTest::ChildEnd> ends = cvxTest::runChildren("MobileExportWithoutMemory", variables);
     const QString writeError = QString::number(int(cvxMobileExport::Etape::ErreurEcriture)) + u'|';
@@ -204,10 +190,7 @@ TEST(MobileExportWithoutMemory, EndsToldSoOrDoneWithEveryPoster)
     int done = 0;
     for (size_t r = 0; r < runs.size(); ++r) {
         const QString line = QString::fromUtf8(ends[r].output).trimmed();
-        SCOPED_TRACE(QStringLiteral("%1 MB to spare%2: %3")
-                         .arg(runs[r].spare)
-                         .arg(QLatin1String(runs[r].oneArena ? " and one arena" : ""), line)
-                         .toStdString());
+        SCOPED_TRACE(QString(cvxTest::describe(runs[r]) + QStringLiteral(": ") + line).toStdString());
         ASSERT_TRUE(ends[r].ended) << "never ended";
         ASSERT_TRUE(ends[r].normal) << ends[r].errors.toStdString();
         // Before the first film, the profile's connection may fail for want of memory, told by

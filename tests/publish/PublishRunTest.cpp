@@ -1,6 +1,7 @@
 #include "MPref2.h"
 #include "WAssistantPublication.h"
 #include "WPublier.h"
+#include "cvxChildProcess.h"
 #include "cvxClippedTexts.h"
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
@@ -43,6 +44,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 using namespace cvxPublishTest;
 using Entry = cvxPublishComparison::Entry;
@@ -639,4 +642,42 @@ TEST(PublishRun, ALongClosingLineCanBeReadToItsEnd)
         waitFor([&] { return QToolTip::isVisible() && cvxTest::shownAsQtRendersIt(QToolTip::text()) == closing; }));
     QToolTip::hideText();
     w.PBAnnuler->click();
+}
+
+// A large poster's film prepared for the site from CVX_PUBLISH_PROFIL, in a process where no thread
+// can start: QtGui's smooth scaling waited there for good on the threads it shares the picture out to.
+CVX_TEST_CHILD(PublishPreparedWithoutThreadsChild)
+{
+    // A wait for good ends the child here, long before the test's own deadline.
+    ::alarm(30);
+    ASSERT_FALSE(cvxTest::threadCanStart()) << "a thread started: the limit does not hold";
+    cvxDatabase db;
+    ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), qEnvironmentVariable("CVX_PUBLISH_PROFIL"), {}, 0, {}, {},
+                                 {}, {}),
+              cvxDatabase::DBOk);
+    cvxPublishRequest request;
+    cvxPublication::PrepareOptions options;
+    options.tailleAffiches = 150;
+    ASSERT_TRUE(cvxPublication::prepareData(db, QStringLiteral("1"), request, false, options).isEmpty());
+    const QImage sent =
+        QImage::fromData(QByteArray::fromBase64(request.value(QStringLiteral("Affiche")).toString().toLatin1()), "JPG");
+    EXPECT_EQ(sent.size(), QSize(150, 225));
+}
+
+TEST(PublishRun, APosterIsPreparedWithoutOtherThreads)
+{
+    const QString file = useProfile();
+    {
+        cvxDatabase db;
+        ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
+        cvxDBRecord film;
+        film.SetValue(QStringLiteral("TitreVF"), QStringLiteral("Big"));
+        QImage poster(1200, 1800, QImage::Format_RGB32);
+        poster.fill(Qt::darkCyan);
+        film.SetValue(QStringLiteral("Affiche"), poster);
+        ASSERT_EQ(db.AddRecord(film), 1) << db.errorMessage().toStdString();
+    }
+    cvxTest::setChildVariable("CVX_PUBLISH_PROFIL", file);
+    const cvxTest::ProgramRun child = cvxTest::runChildWithoutThreads("PublishPreparedWithoutThreadsChild");
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
 }

@@ -19,6 +19,7 @@
 #include <system_error>
 #include <thread>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace cvxTest {
@@ -127,6 +128,39 @@ qint64 mappedBytes()
 {
     const QList<QByteArray> statm = readFile(QStringLiteral("/proc/self/statm")).split(' ');
     return statm.first().toLongLong() * ::sysconf(_SC_PAGESIZE);
+}
+
+std::vector<CappedRun> cappedRuns(std::initializer_list<int> spareMb)
+{
+    std::vector<CappedRun> runs;
+    for (const int mb : spareMb)
+        for (const bool oneArena : {true, false})
+            runs.push_back({mb, oneArena});
+    return runs;
+}
+
+QHash<QString, QString> cappedVariables(const CappedRun& run)
+{
+    return {{QStringLiteral("CVX_SPARE_MB"), QString::number(run.spareMb)},
+            {QStringLiteral("MALLOC_ARENA_MAX"), run.oneArena ? QStringLiteral("1") : QString()}};
+}
+
+QString describe(const CappedRun& run)
+{
+    return QStringLiteral("%1 MB to spare%2").arg(run.spareMb).arg(QLatin1String(run.oneArena ? " and one arena" : ""));
+}
+
+bool capAddressSpace()
+{
+    const rlim_t cap = rlim_t(mappedBytes()) + (rlim_t(qEnvironmentVariableIntValue("CVX_SPARE_MB")) << 20);
+    const rlimit capped{cap, RLIM_INFINITY};
+    return ::setrlimit(RLIMIT_AS, &capped) == 0;
+}
+
+bool liftAddressSpaceCap()
+{
+    const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
+    return ::setrlimit(RLIMIT_AS, &lifted) == 0;
 }
 
 std::vector<ChildEnd> runChildren(const char* name, const std::vector<QHash<QString, QString>>& variables,

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 // A body that runs only in a child process of a test (a run that the test kills, or one on another
@@ -57,6 +58,25 @@ struct ChildEnd
 // ends, in the order of the sets.
 [[nodiscard]] std::vector<ChildEnd> runChildren(const char* name, const std::vector<QHash<QString, QString>>& variables,
                                                 int deadlineMs = 60000);
+
+// One child's run under a cap on its address space: the room it has to spare past what it holds
+// when capped, with the allocator's arenas as the system sets them or with one.
+struct CappedRun
+{
+    int spareMb = 0;
+    bool oneArena = false;
+};
+
+// Each room to spare, with one arena and with the system's.
+[[nodiscard]] std::vector<CappedRun> cappedRuns(std::initializer_list<int> spareMb);
+// The variables that give the child its run (CVX_SPARE_MB, MALLOC_ARENA_MAX).
+[[nodiscard]] QHash<QString, QString> cappedVariables(const CappedRun& run);
+// The run as a trace names it: "16 MB to spare and one arena".
+[[nodiscard]] QString describe(const CappedRun& run);
+// In such a child: caps its address space at what it holds now and CVX_SPARE_MB more, or lifts the
+// cap again. False when the limit could not be set.
+[[nodiscard]] bool capAddressSpace();
+[[nodiscard]] bool liftAddressSpaceCap();
 
 // Sets an environment variable (named by a literal), for the children the test starts, to value (a
 // path, in the encoding of file names); it is unset again when the running test ends.
