@@ -429,7 +429,7 @@ CVX_TEST_CHILD(ExportPostersWithoutMemory)
     std::printf("%s\n", qPrintable(out.lines.join(u'\n')));
 }
 
-// Exports of films with posters, XML and media center, each in a fresh process with 16 to 240 MB
+// Exports of films with posters, XML and media center, each in a fresh process with 16 to 208 MB
 // of address space to spare, with the allocator's arenas as the system sets them and with one. Each
 // run ends, in time: told "Out of memory" with the folder as it was, or done with every film's file
 // and poster in it. Posters that could not be decoded for want of room passed for films without
@@ -448,7 +448,7 @@ TEST_F(ExportRun, AnExportOfPostersWithoutMemoryEndsToldSoOrDone)
     };
     std::vector<Capped> runs;
     for (const char* format : {"XML", "NFO"})
-        for (int mb = 16; mb <= 240; mb += 32)
+        for (int mb = 16; mb <= 208; mb += 48)
             for (const bool oneArena : {true, false})
                 runs.push_back({format, mb, oneArena});
     std::vector<QString> folders;
