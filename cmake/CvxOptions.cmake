@@ -148,9 +148,8 @@ endfunction()
 
 # cvx_check_alone(<test target> <links> <sources>...)
 # In a unity batch a file that lacks an include builds all the same when an earlier file of its
-# batch has it, and then fails in a build without batches; the precompiled header hides a missing
-# Qt or GoogleTest include the same way. The build checks each test file on its own as well, with
-# its test program's options but without the precompiled header, for errors only: no code is made
+# batch has it, and then fails in a build without batches. The build checks each test file on its
+# own as well, with its test program's options, for errors only: no code is made
 # (three quarters of what compiling it alone takes, and no second build). The build keeps each
 # file's mark with the headers it read, and checks the file again only when one of them changes.
 function(cvx_check_alone target links)
@@ -162,7 +161,9 @@ function(cvx_check_alone target links)
         CXX_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/syntax-only.sh)
     target_link_libraries(${check} PRIVATE ${links})
     cvx_test_code_options(${check})
-    set_target_properties(${check} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+    # With the test programs' precompiled header: without it, the check took half of a cold
+    # build on two cores. A build without it (README) shows an include that header hides.
+    target_precompile_headers(${check} REUSE_FROM cvx_pch_test)
     # What the folder adds to its test program later, and the moc files that its sources include.
     target_compile_definitions(${check} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
     target_include_directories(${check} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/include)
