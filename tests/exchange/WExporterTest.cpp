@@ -600,7 +600,7 @@ INSTANTIATE_TEST_SUITE_P(Profiles, ExportWindowProfile, ::testing::Values("a/b:c
 
 TEST_F(ExportWindowWithSelection, StopDuringALongRunFinishesTheFilmsDone)
 {
-    db.selectedID = QList<qint64>(4000, 9);
+    db.selectedID = QList<qint64>(100000, 9);
     open();
     window->TabPanel1->setCurrentIndex(1);
     window->CBExporterFilmsCSV->setChecked(true);
@@ -615,9 +615,9 @@ TEST_F(ExportWindowWithSelection, StopDuringALongRunFinishesTheFilmsDone)
         EXPECT_TRUE(waitForTheEnd());
     });
     const QStringList lines = log();
-    ASSERT_GE(lines.size(), 6);
+    ASSERT_GE(lines.size(), 6) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.at(lines.size() - 5).endsWith(QLatin1String(" : Export canceled ()")));
-    EXPECT_LT(window->compteur_film, 4000);
+    EXPECT_LT(window->compteur_film, 100000);
     // The file holds the header and exactly the films counted.
     const QByteArray csv = cvxTest::readFile(out + QLatin1String("Cinovaxel_Movies.CSV"));
     EXPECT_EQ(csv.count("\r\n\"9\","), window->compteur_film);
