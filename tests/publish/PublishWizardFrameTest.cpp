@@ -26,11 +26,16 @@ CVX_TEST_CHILD(WizardFrameChild)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
     const QString id = QStringLiteral("0x") + QString::number(wizard.winId(), 16);
     QByteArray props;
+    // The X programs run while the wizard handles its events, as a program's window does: one that
+    // answers none of the manager's pings for seconds is one the manager may take for hung.
+    const auto xprop = [&id](QStringList names) {
+        names.prepend(id);
+        names.prepend(QStringLiteral("-id"));
+        return cvxTest::execute(QStringLiteral("xprop"), names, {}, cvxTest::WhileRunning::ServeEvents).output;
+    };
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            props = cvxTest::runProgram(
-                QStringLiteral("xprop"),
-                {QStringLiteral("-id"), id, QStringLiteral("_MOTIF_WM_HINTS"), QStringLiteral("_NET_FRAME_EXTENTS")});
+            props = xprop({QStringLiteral("_MOTIF_WM_HINTS"), QStringLiteral("_NET_FRAME_EXTENTS")});
             return props.contains("_NET_FRAME_EXTENTS(CARDINAL) =");
         },
         20000))
@@ -62,13 +67,18 @@ x11.XFlush(display)
     const QDeadlineTimer deadline(20000);
     bool closed = false;
     while (!closed && !deadline.hasExpired()) {
-        int sent = -1;
-        (void)cvxTest::runProgram(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(kClose), id},
-                                  &sent);
-        ASSERT_EQ(sent, 0);
-        closed = QTest::qWaitFor([&] { return !wizard.isVisible(); },
-                                 int(std::clamp<qint64>(deadline.remainingTime(), 0, 1000)));
+        const cvxTest::ProgramRun sent =
+            cvxTest::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(kClose), id}, {},
+                             cvxTest::WhileRunning::ServeEvents);
+        ASSERT_EQ(sent.exitCode, 0) << sent.errors.toStdString();
+        closed = !wizard.isVisible() || QTest::qWaitFor([&] { return !wizard.isVisible(); },
+                                                        int(std::clamp<qint64>(deadline.remainingTime(), 0, 1000)));
     }
+    // Still open, what the manager made of the window says why: whether it offers to close it, and
+    // whether it takes it for hung.
+    if (!closed)
+        props += xprop({QStringLiteral("_NET_WM_ALLOWED_ACTIONS"), QStringLiteral("_NET_WM_STATE"),
+                        QStringLiteral("WM_STATE"), QStringLiteral("_NET_WM_NAME")});
     props += closed ? (wizard.Abandon ? "closed as Cancel\n" : "closed, not as Cancel\n") : "still open\n";
     ASSERT_TRUE(cvxTest::writeFile(qEnvironmentVariable("CVX_FRAME_REPORT"), props));
 }
