@@ -50,7 +50,7 @@ namespace cvxPosterCodec {
 [[nodiscard]] QImage Scaled(const QImage& picture, QSize size);
 
 // Pictures encoded in JPEG, one after another on one thread, by one handler of the plugin. Looks
-// at the reserve's mark on both sides, so only for a worker's run that holds the reserve.
+// at the reserve's mark on both sides, so only for a run that holds the reserve and catches.
 class JpegEncoder
 {
 public:

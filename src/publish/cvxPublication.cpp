@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <new>
+
 void cvxPublishRequest::insert(const QString& key, const QJsonValue& value)
 {
     for (auto& entry : m_values) {
@@ -208,15 +210,24 @@ cvxError prepareData(cvxDatabase& db, const QString& filmID, cvxPublishRequest& 
             request.insert(column, value.toString());
         }
     }
-    const QImage poster = record.GetValue(QStringLiteral("Affiche")).value<QImage>();
+    QImage poster = record.GetValue(QStringLiteral("Affiche")).value<QImage>();
+    // The read shows a poster without room to decode as none: decoded again, a shortage throws.
+    if (poster.isNull() && record.asRead && !record.asRead->poster.isEmpty())
+        poster = cvxPosterCodec::Decode(record.asRead->poster);
     if (!poster.isNull()) {
         QImage scaled = poster;
         // Scaled and encoded by the poster codec: on this thread, with no lookup under QtGui's lock.
-        if (options.tailleAffiches > 0 && poster.width() > options.tailleAffiches)
-            scaled =
-                cvxPosterCodec::Scaled(poster, QSize(int(options.tailleAffiches),
-                                                     int(poster.height() * options.tailleAffiches / poster.width())));
-        if (const QByteArray jpeg = cvxPosterCodec::EncodeJpeg(scaled); !jpeg.isEmpty())
+        if (options.tailleAffiches > 0 && poster.width() > options.tailleAffiches) {
+            const int height = int(poster.height() * options.tailleAffiches / poster.width());
+            scaled = cvxPosterCodec::Scaled(poster, QSize(int(options.tailleAffiches), height));
+            // A scaling with pixels to it lacked only room.
+            if (scaled.isNull() && height >= 1)
+                throw std::bad_alloc();
+        }
+        // A picture that can't be encoded goes without; a shortage throws.
+        cvxPosterCodec::JpegEncoder encoder;
+        QString failure;
+        if (const QByteArray jpeg = scaled.isNull() ? QByteArray() : encoder.Encode(scaled, failure); !jpeg.isEmpty())
             request.insert(QStringLiteral("Affiche"), QString::fromLatin1(jpeg.toBase64()));
     }
     if (options.forceChmod)

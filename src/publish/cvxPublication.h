@@ -79,7 +79,9 @@ struct PrepareOptions
 
 // Adds a film's data to a publish request: every published column, its poster and the chmod flag
 // for an addition or update, its title alone for a removal. Nothing is added, and the answer holds
-// the database's code and words, when the film can't be read.
+// the database's code and words, when the film can't be read. std::bad_alloc when its poster finds
+// no room (decoded, scaled or encoded) or the memory reserve's mark is set at its encoding: the
+// caller holds the reserve and catches it.
 [[nodiscard]] cvxError prepareData(cvxDatabase& db, const QString& filmID, cvxPublishRequest& request, bool bDelete,
                                    const PrepareOptions& options);
 

@@ -6,6 +6,7 @@
 #include "MPref2.h"
 #include "cvxDatabase.h"
 #include "cvxHttpGuard.h"
+#include "cvxMemory.h"
 #include "cvxTexts.h"
 #include "lsCommuns.h"
 #include "lsPublication.h"
@@ -20,6 +21,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <new>
 #include <optional>
 
 namespace {
@@ -152,6 +154,12 @@ bool cvxPublishClient::lancePublication(const cvxPublishSettings& settings)
                               lsPublication::kModifierLesReglages() + u'.');
         return false;
     }
+    // Held from the start of the run to its end: without it whole, nothing is sent.
+    if (!tenirReserve()) {
+        emit ligne(Error, m_plusDeMemoire.message);
+        stop();
+        return false;
+    }
     emit progression(true);
     emit ligne(Info, lsPublication::kVerificationAccesServeur());
     if (m_settings.utiliserProxy)
@@ -226,23 +234,29 @@ void cvxPublishClient::onAuthentication(QAuthenticator* authenticator)
 
 void cvxPublishClient::onFinished(const cvxHttpSender::Answer& answer)
 {
-    const cvxError& failure = answer.failure;
-    // An HTTP status makes an answer, whatever it is; a transfer that broke off after its status
-    // line (cut body, time-out) or that the guard ended is no whole answer.
-    if (failure.isEmpty() && answer.status > 0) {
-        if (answer.status == 429) {
-            attendreRefuse(answer.header("Retry-After"));
+    // The answer's callback, on the window's thread: a shortage while it is handled ends the run
+    // here, never thrown on.
+    try {
+        const cvxError& failure = answer.failure;
+        // An HTTP status makes an answer, whatever it is; a transfer that broke off after its
+        // status line (cut body, time-out) or that the guard ended is no whole answer.
+        if (failure.isEmpty() && answer.status > 0) {
+            if (answer.status == 429) {
+                attendreRefuse(answer.header("Retry-After"));
+                return;
+            }
+            URLConnectionREST_FileReceived(m_url, answer.status, answer.body);
             return;
         }
-        URLConnectionREST_FileReceived(m_url, answer.status, answer.body);
-        return;
+        qint64 number = failure.code;
+        if (number == QNetworkReply::HostNotFoundError)
+            number = kErreurDNS;
+        else if (number == QNetworkReply::ProxyNotFoundError)
+            number = QNetworkReply::HostNotFoundError; // the proxy's name, not the site's
+        URLConnectionREST_Error({number, {}, failure.message, {}});
+    } catch (const std::bad_alloc&) {
+        sansMemoire();
     }
-    qint64 number = failure.code;
-    if (number == QNetworkReply::HostNotFoundError)
-        number = kErreurDNS;
-    else if (number == QNetworkReply::ProxyNotFoundError)
-        number = QNetworkReply::HostNotFoundError; // the proxy's name, not the site's
-    URLConnectionREST_Error({number, {}, failure.message, {}});
 }
 
 void cvxPublishClient::attendreRefuse(const QByteArray& retryAfter)
@@ -471,6 +485,11 @@ void cvxPublishClient::etapeListe(const QByteArray& answer)
         }
         ++count;
     }
+    // A long list may have drawn on the reserve: the comparison is not made without room.
+    if (cvxMemory::Short()) {
+        sansMemoire();
+        return;
+    }
     emit ligne(Info, Commun::LibelleDynamique(lsPublication::kNbFilmsServeur(), QString::number(count)));
     emit ligne(Step, lsPublication::kFinDeLaPreparation());
     emit ligne(Info, lsPublication::kComparaisonsDesDonnees());
@@ -481,7 +500,42 @@ void cvxPublishClient::publier()
 {
     m_total = process.size();
     m_tally = cvxRunTally(m_total);
+    etapeControle = EtapeFilm;
+    // Held whole again for the films: a shortage the preparation came through, and that is over,
+    // is not theirs.
+    if (!tenirReserve()) {
+        sansMemoire();
+        return;
+    }
     processData();
+}
+
+bool cvxPublishClient::tenirReserve()
+{
+    m_plusDeMemoire = {0, {}, lsCommuns::kPlusDeMemoire(), {}};
+    try {
+        cvxMemory::HoldReserve();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void cvxPublishClient::sansMemoire()
+{
+    // No answer of the run is handled after it.
+    Disconnect();
+    try {
+        if (etapeControle == EtapeFilm || etapeControle == EtapeDate)
+            arretFilms(m_plusDeMemoire);
+        else
+            emit ligne(Error, m_plusDeMemoire.message);
+    } catch (const std::bad_alloc&) {
+        // No room even for the counts: the words alone, looked up at the start.
+        m_tally.Stop(m_plusDeMemoire);
+        emit ligne(Error, m_plusDeMemoire.message);
+    }
+    stop();
 }
 
 void cvxPublishClient::arretFilms(const cvxError& failure)
@@ -495,8 +549,23 @@ void cvxPublishClient::arretFilms(const cvxError& failure)
 
 void cvxPublishClient::processData()
 {
+    // On the window's thread: the reserve is looked at between films, and a shortage while a film
+    // is made ready is caught here, never thrown out of the slot or the answer's callback.
+    try {
+        if (envoyerSuivant())
+            return;
+    } catch (const std::bad_alloc&) {
+        // Told below, once what the film held is let go.
+    }
+    sansMemoire();
+}
+
+bool cvxPublishClient::envoyerSuivant()
+{
     for (;;) {
         emit progressionValeur(m_total - process.size());
+        if (cvxMemory::Short())
+            return false;
         if (process.isEmpty()) {
             const QDate today = m_clock.today();
             etapeControle = EtapeDate;
@@ -504,9 +573,9 @@ void cvxPublishClient::processData()
             entries.insert(QStringLiteral("DateMAJ"),
                            Commun::ConversionDate(today.toString(u"yyyy-MM-dd"), QStringLiteral("SQL2LOC"),
                                                   m_settings.formatDates));
-            envoyerRequete(QStringLiteral("update_publishing_date"), entries);
             emit progression(true);
-            return;
+            envoyerRequete(QStringLiteral("update_publishing_date"), entries);
+            return true;
         }
         const cvxPublishComparison::Entry entry = process.takeFirst();
         etapeControle = EtapeFilm;
@@ -520,11 +589,14 @@ void cvxPublishClient::processData()
         const cvxError lecture =
             m_db ? cvxPublication::prepareData(*m_db, entry.id, entries, suppression, m_settings.prepare) : cvxError{};
         if (!m_db || lecture) {
+            // The database library's own lack of memory is told as any shortage.
+            if (m_db && m_db->OutOfMemory())
+                return false;
             // Every film left would fail the same way: the run ends here, told once.
             if (m_db && m_db->FailureLasts()) {
                 arretFilms(lecture);
                 stop();
-                return;
+                return true;
             }
             error =
                 m_db ? lecture.message
@@ -536,21 +608,33 @@ void cvxPublishClient::processData()
             if (!suppression)
                 continue;
         }
+        // Drawn on while the film was made ready: it is not sent.
+        if (cvxMemory::Short())
+            return false;
         bForcerMAJ = false;
-        envoyerRequete(QStringLiteral("publish"), entries);
         emit progression(true);
-        return;
+        envoyerRequete(QStringLiteral("publish"), entries);
+        return true;
     }
 }
 
 void cvxPublishClient::etapeFilm(const QByteArray& answer)
 {
-    const std::optional<QJsonObject> object = objetJSON(answer);
+    std::optional<QJsonObject> object;
+    try {
+        object = objetJSON(answer);
+    } catch (const std::bad_alloc&) {
+        // The site's 200 says it took the film, whatever room there is to read what it answered.
+        m_tally.CountDone();
+        throw;
+    }
     if (!object) {
         emit erreurJSON({0, {}, lsPublication::kErreurJSON(), {}});
         stop();
         return;
     }
+    // Counted before its line, which a shortage may cut short.
+    m_tally.CountDone();
     QString nom;
     if (object->contains(u"TitreVF") && !texte(object->value(u"TitreVF")).isEmpty())
         nom = texte(object->value(u"TitreVF"));
@@ -566,7 +650,6 @@ void cvxPublishClient::etapeFilm(const QByteArray& answer)
             nom += QStringLiteral(" -> ") + lsPublication::kSupprime();
     }
     emit ligne(Info, nom);
-    m_tally.CountDone();
     processData();
 }
 

@@ -75,16 +75,19 @@ public:
     bool bForcerMAJ = false;
 
     // Starts a run with the server check. A request still out is dropped first and its answer is
-    // never handled. False, with its error line and nothing sent, when no address is set.
+    // never handled. False, with its error line and nothing sent, when no address is set, or when
+    // the memory reserve can't be had (the run then stops).
     bool lancePublication(const cvxPublishSettings& settings);
     // The settings of the requests to come (the film stage reads them again).
     void setSettings(const cvxPublishSettings& settings) { m_settings = settings; }
     // Where the films to send are read; none makes every addition and update unreadable.
     void setDatabase(cvxDatabase* db) { m_db = db; }
 
-    // The user's start of the film stage: the queue's films one by one, then the date.
+    // The user's start of the film stage: the queue's films one by one, then the date. Without the
+    // memory reserve whole, no film is sent.
     void publier();
-    // Sends the next queued film, or the publishing date once the queue is empty.
+    // Sends the next queued film, or the publishing date once the queue is empty; a shortage of
+    // memory before it is sent ends the run there, told.
     void processData();
     // A POST of "code" and the entries to the service.
     void envoyerRequete(const QString& service, const cvxPublishRequest& entries = {});
@@ -133,6 +136,14 @@ private:
     void echecEtape(const QString& code);
     // A failure that ends the film stage: one line with it and the films published and not.
     void arretFilms(const cvxError& failure);
+    // processData's work: true once the next request is sent or the run stopped on its own
+    // failure; false when memory is short, the film not sent. std::bad_alloc when a film's data
+    // finds no room.
+    [[nodiscard]] bool envoyerSuivant();
+    // Holds the memory reserve again, its words looked up first; false when it can't be had whole.
+    [[nodiscard]] bool tenirReserve();
+    // The run ends told "Out of memory", with the films published and not in the film stage.
+    void sansMemoire();
 
     cvxHttpSender* URLConnectionREST;
     int m_totalMs = 0;
@@ -141,6 +152,8 @@ private:
     qint64 m_total = 0;
     // The films the site took, from the start of the film stage.
     cvxRunTally m_tally;
+    // Looked up at the run's start, so that telling a shortage needs no lookup.
+    cvxError m_plusDeMemoire;
     cvxPublishSettings m_settings;
     cvxDatabase* m_db = nullptr;
     cvxClock m_clock;

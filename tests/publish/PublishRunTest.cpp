@@ -8,6 +8,8 @@
 #include "cvxLBProcessing.h"
 #include "cvxPhpSite.h"
 #include "cvxPublication.h"
+#include "cvxPublishClient.h"
+#include "cvxQStringPrinter.h"
 #include "cvxSettingsTable.h"
 #include "cvxShownToolTip.h"
 #include "cvxStartPreferences.h"
@@ -34,6 +36,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTcpServer>
@@ -44,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -680,4 +684,187 @@ TEST(PublishRun, APosterIsPreparedWithoutOtherThreads)
     cvxTest::setChildVariable("CVX_PUBLISH_PROFIL", file);
     const cvxTest::ProgramRun child = cvxTest::runChildWithoutThreads("PublishPreparedWithoutThreadsChild");
     EXPECT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
+}
+
+namespace {
+
+constexpr int kPublishedFilms = 120;
+
+// The publishing run of every film of CVX_PUBLISH_PROFIL, with its poster, to the site at
+// CVX_PUBLISH_SITE, with CVX_SPARE_MB of address space to spare past what the process holds once
+// the site's list is in and a poster shown, or, with CVX_PUBLISH_CAPPED_AT_START, past what it
+// holds before the run starts. Whether the run started, how it ended (1 stopped, 2 done) and its
+// last error line.
+CVX_TEST_CHILD(PublishWithoutMemory)
+{
+    cvxDatabase db;
+    ASSERT_NE(db.ConnectDatabase(QStringLiteral("RealSQL"), qEnvironmentVariable("CVX_PUBLISH_PROFIL"), {}, 0, {}, {},
+                                 {}, {}),
+              cvxDatabase::DBOpenError);
+    ASSERT_FALSE(db.ReadID(1, true).Affiche.isNull());
+    cvxPublishSettings settings;
+    settings.urlSite = qEnvironmentVariable("CVX_PUBLISH_SITE");
+    settings.codeAcces = QStringLiteral("s3cret");
+    settings.repertoireAffiches = QStringLiteral("posters");
+    settings.dbTableFilms = QStringLiteral("movies");
+    settings.formatDates = QStringLiteral("MM/JJ/AAAA");
+    settings.prepare.tailleAffiches = 300;
+    cvxPublishClient client(20000);
+    client.setDatabase(&db);
+    bool listed = false;
+    int ended = 0;
+    // Shared, not copied: the line is kept without an allocation of the test's own.
+    QString lastError;
+    QObject::connect(&client, &cvxPublishClient::listeRecue, [&] { listed = true; });
+    QObject::connect(&client, &cvxPublishClient::arret, [&] { ended = 1; });
+    QObject::connect(&client, &cvxPublishClient::termine, [&] { ended = 2; });
+    QObject::connect(&client, &cvxPublishClient::ligne, [&](int kind, const QString& text) {
+        if (kind == cvxPublishClient::Error)
+            lastError = text;
+    });
+    const bool atStart = qEnvironmentVariableIsSet("CVX_PUBLISH_CAPPED_AT_START");
+    if (atStart) {
+        ASSERT_TRUE(cvxTest::capAddressSpace());
+    }
+    const bool started = client.lancePublication(settings);
+    bool inTime = true;
+    if (started && !atStart) {
+        ASSERT_TRUE(waitFor([&] { return listed || ended != 0; })) << "no list";
+        ASSERT_TRUE(listed) << lastError.toStdString();
+        client.process = cvxPublication::CompareDB(db, nullptr, client.remoteID, false).queue;
+        ASSERT_EQ(client.process.size(), kPublishedFilms);
+        ASSERT_TRUE(cvxTest::capAddressSpace());
+        client.publier();
+        inTime = waitFor([&] { return ended != 0; }, 40000);
+    }
+    ASSERT_TRUE(cvxTest::liftAddressSpaceCap());
+    ASSERT_TRUE(inTime) << "never ended";
+    std::printf("%d|%d|%s\n", int(started), ended, qPrintable(lastError));
+}
+
+} // namespace
+
+// The publishing of films with posters, scaled for the site, each run in a fresh process with 0 to
+// 240 MB of address space to spare, to a site of its own on PHP's server, with the allocator's
+// arenas as the system sets them and with one. Each run ends, in time: told "Out of memory" with
+// the count of films published that the site's database holds (read with the sqlite3 shell), the
+// first films of the run, each with its poster, or done with every film and poster on the site.
+// Short of room, the run published films without their posters and told it was done. Without room
+// for the reserve at its start, the run doesn't start: told so, the site sent nothing.
+TEST(PublishWithoutMemory, EndsToldSoWithTrueCountsOrDoneWithEveryFilm)
+{
+    const QString profile = useProfile();
+    QImage picture(600, 900, QImage::Format_RGB32);
+    picture.fill(QColor(30, 90, 160));
+    const QString jpeg = cvxTest::tempPath(QStringLiteral("p.jpg"));
+    ASSERT_TRUE(picture.save(jpeg, "JPG"));
+    // Every tenth poster larger, so that room runs short at the poster of a film part-way.
+    QImage large(1800, 2700, QImage::Format_RGB32);
+    large.fill(QColor(160, 90, 30));
+    const QString largeJpeg = cvxTest::tempPath(QStringLiteral("large.jpg"));
+    ASSERT_TRUE(large.save(largeJpeg, "JPG"));
+    int exit = -1;
+    const QString made = cvxTest::sqlite3(
+        profile,
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO films (ID, TitreVF, Synopsis, PretEnCours) SELECT i, 'F' || i, 's', 'NON' FROM n;"
+                       "INSERT INTO affiches (IDFilm, Type, Taille, Affiche) SELECT ID, 'JPG', "
+                       "length(readfile(CASE WHEN ID % 10 = 5 THEN '%3' ELSE '%2' END)), "
+                       "readfile(CASE WHEN ID % 10 = 5 THEN '%3' ELSE '%2' END) FROM films;")
+            .arg(kPublishedFilms)
+            .arg(jpeg, largeJpeg),
+        &exit);
+    ASSERT_EQ(exit, 0) << made.toStdString();
+    cvxTest::setChildVariable("CVX_PUBLISH_PROFIL", profile);
+
+    const std::vector<cvxTest::CappedRun> runs = cvxTest::cappedRuns({0, 1, 8, 17, 18, 19, 20, 240});
+    std::vector<QHash<QString, QString>> variables;
+    for (const cvxTest::CappedRun& run : runs)
+        variables.push_back(cvxTest::cappedVariables(run));
+    // The last run capped before the run starts, with nothing to spare.
+    variables.push_back(cvxTest::cappedVariables({0, false}));
+    variables.back().insert(QStringLiteral("CVX_PUBLISH_CAPPED_AT_START"), QStringLiteral("1"));
+    const QString root = cvxTest::tempPath(QStringLiteral("sites/"));
+    std::vector<QString> sites;
+    for (size_t r = 0; r < variables.size(); ++r) {
+        sites.push_back(root + QStringLiteral("site%1/").arg(r));
+        ASSERT_TRUE(generator(sites.back(), sqliteFields())->GenererFichiers());
+    }
+    // Four children at a time, each with a request under way; quiet, since its log of each request,
+    // unread while the children run, would fill its pipe and stop it.
+    PhpServer server(root, {QStringLiteral("-q")}, 4);
+    ASSERT_TRUE(server.running());
+    for (size_t r = 0; r < variables.size(); ++r)
+        variables[r].insert(QStringLiteral("CVX_PUBLISH_SITE"), server.url(QStringLiteral("site%1").arg(r)));
+    const std::vector<cvxTest::ChildEnd> ends = cvxTest::runChildren("PublishWithoutMemory", variables);
+
+    // The films on a site, as the sqlite3 shell reads its table: their count and highest ID, and
+    // the names of their posters.
+    const auto onSite = [&](size_t r) -> std::pair<QString, QStringList> {
+        const QString table = sqliteFile(sites[r]);
+        const QString films = cvxTest::sqlite3(table, QStringLiteral("SELECT count(*) || '|' || coalesce(max(ID), 0) "
+                                                                     "FROM cvx_movies;"))
+                                  .trimmed();
+        QStringList posters;
+        for (const QString& id : cvxTest::sqlite3(table, QStringLiteral("SELECT ID FROM cvx_movies ORDER BY ID;"))
+                                     .split(u'\n', Qt::SkipEmptyParts))
+            posters << QStringLiteral("Cinovaxel_%1.jpg").arg(id.toInt(), 5, 10, QLatin1Char('0'));
+        return {films, posters};
+    };
+    const QRegularExpression toldSo(
+        QStringLiteral("^1\\|1\\|Out of memory - (\\d+) movie\\(s\\) published, (\\d+) not published$"));
+    int told = 0;
+    int done = 0;
+    for (size_t r = 0; r < variables.size(); ++r) {
+        const QString line = QString::fromUtf8(ends[r].output).trimmed();
+        const QString run = r < runs.size() ? cvxTest::describe(runs[r]) : QStringLiteral("capped at the start");
+        SCOPED_TRACE(QString(run + QStringLiteral(": ") + line).toStdString());
+        ASSERT_TRUE(ends[r].ended) << "never ended";
+        ASSERT_TRUE(ends[r].normal) << ends[r].errors.toStdString();
+        if (r == runs.size()) {
+            EXPECT_EQ(line, u"0|1|Out of memory");
+            // Not even the site's table was made.
+            EXPECT_EQ(cvxTest::sqlite3(sqliteFile(sites[r]),
+                                       QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'cvx_movies';"))
+                          .trimmed(),
+                      u"0");
+            continue;
+        }
+        const auto [films, posters] = onSite(r);
+        // Each film on the site has its poster, as scaled: a JPEG of 300 by 450.
+        const QDir folder(sites[r] + QStringLiteral("posters"));
+        QStringList paths;
+        QStringList missing;
+        for (const QString& poster : posters) {
+            if (folder.exists(poster))
+                paths << folder.filePath(poster);
+            else
+                missing << poster;
+        }
+        EXPECT_TRUE(missing.isEmpty()) << "films without their poster: " << missing.join(u' ').toStdString();
+        EXPECT_EQ(folder.entryList({QStringLiteral("*.jpg")}, QDir::Files).size(), paths.size());
+        if (!paths.isEmpty()) {
+            QStringList wrong;
+            for (const QString& kind :
+                 QString::fromUtf8(
+                     cvxTest::execute(QStringLiteral("file"), QStringList{QStringLiteral("-b")} + paths).output)
+                     .split(u'\n', Qt::SkipEmptyParts))
+                if (!kind.startsWith(u"JPEG image data") || !kind.contains(u"300x450"))
+                    wrong << kind;
+            EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+        }
+        if (const QRegularExpressionMatch m = toldSo.match(line); m.hasMatch()) {
+            ++told;
+            // The films told published are the run's first ones, those the site holds.
+            EXPECT_EQ(films, m.captured(1) + u'|' + m.captured(1)) << "told published";
+            EXPECT_EQ(m.captured(1).toInt() + m.captured(2).toInt(), kPublishedFilms);
+            continue;
+        }
+        ++done;
+        EXPECT_EQ(line, u"1|2|");
+        EXPECT_EQ(films, QStringLiteral("%1|%1").arg(kPublishedFilms));
+    }
+    // The room goes from too little for the posters to enough.
+    EXPECT_GT(told, 0);
+    EXPECT_GT(done, 0);
 }
