@@ -92,10 +92,14 @@ function(cvx_test_code_options target)
     target_compile_options(${target} PRIVATE ${CVX_TEST_CODE_FLAGS})
 endfunction()
 
-# A test executable's files compile a few at a time as one unit: unoptimised, a test file spends
-# most of its time reading the same Qt, GoogleTest and project headers as its neighbours. 0 turns
-# this off (one unit per file, for editing a single test quickly).
-set(CVX_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together as one unit (0: each alone)")
+# Each test file is compiled on its own, without a precompiled header: the build itself shows a
+# file that doesn't include what it uses. A header precompiled for them all hides a missing Qt
+# include, and a file in a unit with others gets its neighbours' includes. On two cores this costs
+# a cold build about four minutes more than units of eight on a precompiled header, which with the
+# separate check of each file that they then need is about as much again.
+# A number above 0 compiles that many files at a time as one unit, on the tests' precompiled
+# header, for a quicker build while working; each file is then checked alone on the side.
+set(CVX_TEST_UNITY_BATCH 0 CACHE STRING "Test files compiled together as one unit (0: each alone, as CI builds them)")
 
 # cvx_shared_pch(<name> <link> <headers>...)
 # A precompiled header is large (over 150 MB): the libraries and tests each share one of a kind
@@ -148,10 +152,10 @@ endfunction()
 
 # cvx_check_alone(<test target> <links> <sources>...)
 # In a unity batch a file that lacks an include builds all the same when an earlier file of its
-# batch has it, and then fails in a build without batches. The build checks each test file on its
-# own as well, with its test program's options, for errors only: no code is made
-# (three quarters of what compiling it alone takes, and no second build). The build keeps each
-# file's mark with the headers it read, and checks the file again only when one of them changes.
+# batch or the precompiled header has it. With batches the build checks each test file on its
+# own as well, with its test program's options and no precompiled header, for errors only: no
+# code is made. The build keeps each file's mark with the headers it read, and checks the file
+# again only when one of them changes.
 function(cvx_check_alone target links)
     set(sources ${ARGN})
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
@@ -161,9 +165,6 @@ function(cvx_check_alone target links)
         CXX_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/syntax-only.sh)
     target_link_libraries(${check} PRIVATE ${links})
     cvx_test_code_options(${check})
-    # With the test programs' precompiled header: without it, the check took half of a cold
-    # build on two cores. A build without it (README) shows an include that header hides.
-    target_precompile_headers(${check} REUSE_FROM cvx_pch_test)
     # What the folder adds to its test program later, and the moc files that its sources include.
     target_compile_definitions(${check} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
     target_include_directories(${check} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/include)
@@ -199,14 +200,12 @@ function(cvx_add_test name)
         # Included in a unit, a file's test fixtures in an anonymous namespace look to the compiler
         # like types of a header's: that is what the files mean, and no fault.
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    endif()
-    if(NOT TARGET cvx_pch_test)
-        # Built with the test code's own options, or the compiler would not take it.
-        cvx_shared_pch(cvx_pch_test "GTest::gtest;Qt6::Core" ${CVX_PCH_CORE} <gtest/gtest.h>)
-        target_compile_options(cvx_pch_test PRIVATE ${CVX_TEST_CODE_FLAGS})
-    endif()
-    target_precompile_headers(${target} REUSE_FROM cvx_pch_test)
-    if(CVX_TEST_UNITY_BATCH GREATER 0)
+        if(NOT TARGET cvx_pch_test)
+            # Built with the test code's own options, or the compiler would not take it.
+            cvx_shared_pch(cvx_pch_test "GTest::gtest;Qt6::Core" ${CVX_PCH_CORE} <gtest/gtest.h>)
+            target_compile_options(cvx_pch_test PRIVATE ${CVX_TEST_CODE_FLAGS})
+        endif()
+        target_precompile_headers(${target} REUSE_FROM cvx_pch_test)
         cvx_check_alone(${target} "${links}" ${ARG_SOURCES})
     endif()
     target_compile_definitions(${target} PRIVATE

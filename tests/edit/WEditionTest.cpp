@@ -953,7 +953,7 @@ TEST_F(EditionMySQL, OkAgainAfterASaveWithoutAnswerNeverAddsTheFilmTwice)
         (void)ligne(QStringLiteral("DELETE FROM cvx_films WHERE TitreVF LIKE 'Metropolis%'"));
         erreurs.clear();
         enregistres.clear();
-        Relay relais(quint16(cvxTest::MariaDb::port()));
+        Relay relais{quint16(cvxTest::MariaDb::port())};
         ASSERT_NE(relais.port(), 0);
         cvxDatabase db;
         ASSERT_EQ(db.ConnectDatabase(QStringLiteral("MySQL"), {}, cvxTest::MariaDb::host(), relais.port(), base,
