@@ -98,7 +98,7 @@ endfunction()
 # cores took 15m49s so, 14m03s with units of eight on a precompiled header and each file checked
 # alone on that header, and 20m52s with the units and each file checked alone without it.
 # A number above 0 compiles that many files at a time as one unit, on the tests' precompiled
-# header, for a quicker build while working; each file is then checked alone on the side.
+# header: a quicker cold build while working, which no longer shows such a file.
 set(CVX_TEST_UNITY_BATCH 0 CACHE STRING "Test files compiled together as one unit (0: each alone, as CI builds them)")
 
 # cvx_shared_pch(<name> <link> <headers>...)
@@ -150,27 +150,6 @@ function(cvx_add_library folder)
     endif()
 endfunction()
 
-# cvx_check_alone(<test target> <links> <sources>...)
-# In a unity batch a file that lacks an include builds all the same when an earlier file of its
-# batch or the precompiled header has it. With batches the build checks each test file on its
-# own as well, with its test program's options and no precompiled header, for errors only: no
-# code is made. The build keeps each file's mark with the headers it read, and checks the file
-# again only when one of them changes.
-function(cvx_check_alone target links)
-    set(sources ${ARGN})
-    list(FILTER sources INCLUDE REGEX "\\.cpp$")
-    set(check ${target}_alone)
-    add_library(${check} OBJECT ${sources})
-    set_target_properties(${check} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
-        CXX_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/syntax-only.sh)
-    target_link_libraries(${check} PRIVATE ${links})
-    cvx_test_code_options(${check})
-    # What the folder adds to its test program later, and the moc files that its sources include.
-    target_compile_definitions(${check} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
-    target_include_directories(${check} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/include)
-    add_dependencies(${check} ${target}_autogen)
-endfunction()
-
 # cvx_add_test(<name> SOURCES ... LINKS ... [UI] [LABELS ...] [FIXTURES ...])
 # One GoogleTest executable per subsystem; its cases are registered one by one in CTest and run
 # offscreen, each in a fresh temporary data folder (see tests/support). A test of windows (UI, or
@@ -206,7 +185,6 @@ function(cvx_add_test name)
             target_compile_options(cvx_pch_test PRIVATE ${CVX_TEST_CODE_FLAGS})
         endif()
         target_precompile_headers(${target} REUSE_FROM cvx_pch_test)
-        cvx_check_alone(${target} "${links}" ${ARG_SOURCES})
     endif()
     target_compile_definitions(${target} PRIVATE
         CVX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
