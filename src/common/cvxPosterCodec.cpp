@@ -9,9 +9,11 @@
 #include <QPluginLoader>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <new>
 #include <vector>
@@ -47,6 +49,18 @@ QImageIOPlugin* pluginOf(const QByteArray& format)
 }
 
 constexpr int kJpegSide = 65500;
+
+// After a decode or an encode that failed: the coders' own allocations don't go through the
+// reserve, and where room the size of the picture can't be had, the failure was a shortage.
+void throwIfNoRoomFor(qsizetype bytes)
+{
+    if (bytes <= 0)
+        return;
+    void* room = std::malloc(size_t(bytes));
+    if (room == nullptr)
+        throw std::bad_alloc();
+    std::free(room);
+}
 
 // What each pixel along one side takes from the picture's: the pixels from first on, with their
 // weights, which add up to one.
@@ -115,43 +129,66 @@ qsizetype PictureBytes(QSize size, QImage::Format format)
     return qsizetype((size.width() * depth + 31) >> 5 << 2) * size.height();
 }
 
-QImage Decode(QIODevice& device)
+namespace {
+
+// The size a plugin's handler reads from the header, with room lent for it: the JPEG handler makes
+// its decoder there before it has a point to jump back to on an error, and an allocation that
+// fails in it jumps to nowhere.
+QSize headerSize(QImageIOHandler& handler)
 {
-    const QByteArray format = FormatOf(device.peek(8));
-    if (format.isEmpty())
-        return {};
-    // PNG and BMP have no plugin: their reader's lookup can't be spared, only its probing, and it
-    // is given room.
+    const cvxMemory::Room room;
+    return handler.option(QImageIOHandler::Size).toSize();
+}
+
+// What reads one picture: the plugin's own handler for JPEG and GIF, QtGui's reader for PNG and
+// BMP, its header read.
+struct Source
+{
+    QByteArray format;
     std::unique_ptr<QImageIOHandler> handler;
     std::unique_ptr<QImageReader> reader;
-    if (format == "jpeg" || format == "gif") {
-        QImageIOPlugin* plugin = pluginOf(format);
-        if (plugin == nullptr)
-            return {};
-        handler.reset(plugin->create(&device, format));
-        if (!handler || !handler->canRead())
-            return {};
-    } else {
-        reader = std::make_unique<QImageReader>(&device, format);
-        reader->setAutoDetectImageFormat(false);
-    }
     QSize size;
     QImage::Format pixels = QImage::Format_Invalid;
-    // The format is asked only of a header the reader took: after one it refused, the JPEG
-    // reader's format is left unset.
-    if (handler) {
-        size = handler->option(QImageIOHandler::Size).toSize();
-        if (size.isEmpty())
-            return {};
-        pixels = QImage::Format(handler->option(QImageIOHandler::ImageFormat).toInt());
-    } else {
-        // The reader's lookup is made here, with room to make it in.
-        const cvxMemory::Room room;
-        size = reader->size();
-        if (size.isEmpty())
-            return {};
-        pixels = reader->imageFormat();
+};
+
+// False for no picture: a format FormatOf doesn't name, or a header its reader refuses.
+bool open(QIODevice& device, Source& source)
+{
+    source.format = FormatOf(device.peek(8));
+    if (source.format.isEmpty())
+        return false;
+    // PNG and BMP have no plugin: their reader's lookup can't be spared, only its probing, and it
+    // is given room.
+    if (source.format == "jpeg" || source.format == "gif") {
+        QImageIOPlugin* plugin = pluginOf(source.format);
+        if (plugin == nullptr)
+            return false;
+        source.handler.reset(plugin->create(&device, source.format));
+        if (!source.handler || !source.handler->canRead())
+            return false;
+        // The format is asked only of a header the reader took: after one it refused, the JPEG
+        // reader's format is left unset.
+        source.size = headerSize(*source.handler);
+        if (source.size.isEmpty())
+            return false;
+        source.pixels = QImage::Format(source.handler->option(QImageIOHandler::ImageFormat).toInt());
+        return true;
     }
+    source.reader = std::make_unique<QImageReader>(&device, source.format);
+    source.reader->setAutoDetectImageFormat(false);
+    // The reader's lookup is made here, with room to make it in.
+    const cvxMemory::Room room;
+    source.size = source.reader->size();
+    if (source.size.isEmpty())
+        return false;
+    source.pixels = source.reader->imageFormat();
+    return true;
+}
+
+// The picture of that size allocated for the decoder to fill, within the readers' own bound (null
+// past it, for the reader to refuse); std::bad_alloc without room.
+QImage allocated(QSize size, QImage::Format pixels)
+{
     const qsizetype bytes = PictureBytes(size, pixels);
     const qsizetype limit = qsizetype(QImageReader::allocationLimit()) << 20;
     QImage picture;
@@ -160,9 +197,92 @@ QImage Decode(QIODevice& device)
         if (picture.isNull())
             throw std::bad_alloc();
     }
-    if (!(handler ? handler->read(&picture) : reader->read(&picture)))
-        picture = QImage();
     return picture;
+}
+
+QImage read(Source& source)
+{
+    QImage picture = allocated(source.size, source.pixels);
+    if (!(source.handler ? source.handler->read(&picture) : source.reader->read(&picture))) {
+        throwIfNoRoomFor(PictureBytes(source.size, source.pixels));
+        picture = QImage();
+    }
+    return picture;
+}
+
+// A JPEG picture of that size read by its handler at 1/denominator of each side (2, 4 or 8), by
+// libjpeg's own scaling, every line decoded. The handler takes a scale from the size asked and
+// scales what libjpeg gives to that size with QtGui's smooth scaling, shared out to its thread
+// pool, unless the size divides: asked inside a clip as many whole blocks wide and high as the
+// picture's edge reaches, the picture is what libjpeg gives, and nothing is left to scale.
+QImage readReduced(QImageIOHandler& handler, QSize size, QImage::Format pixels, int denominator)
+{
+    const QSize reduced((size.width() + denominator - 1) / denominator,
+                        (size.height() + denominator - 1) / denominator);
+    handler.setOption(QImageIOHandler::ClipRect,
+                      QRect(0, 0, reduced.width() * denominator, reduced.height() * denominator));
+    handler.setOption(QImageIOHandler::ScaledSize, reduced);
+    QImage picture = allocated(reduced, pixels);
+    if (!handler.read(&picture)) {
+        throwIfNoRoomFor(PictureBytes(size, pixels));
+        return {};
+    }
+    return picture;
+}
+
+} // namespace
+
+QImage Decode(QIODevice& device)
+{
+    Source source;
+    if (!open(device, source))
+        return {};
+    return read(source);
+}
+
+QImage DecodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFor)
+{
+    // A PNG's interlacing, which its reader's scaling can't take: the last byte of its header.
+    const QByteArray head = device.peek(29);
+    Source source;
+    if (!open(device, source))
+        return {};
+    const QSize size = sizeFor(source.size);
+    if (size.isEmpty())
+        return {};
+    const QSize& own = source.size;
+    const bool smaller = size != own && size.width() <= own.width() && size.height() <= own.height();
+    QImage picture;
+    if (source.format == "jpeg" && smaller) {
+        // The largest of the scales whose picture is no smaller than the one asked.
+        int denominator = 8;
+        while (denominator > 1 && ((own.width() + denominator - 1) / denominator < size.width() ||
+                                   (own.height() + denominator - 1) / denominator < size.height()))
+            denominator /= 2;
+        picture = denominator > 1 ? readReduced(*source.handler, own, source.pixels, denominator) : read(source);
+    } else if (source.format == "png" && smaller && head.size() == 29 && head[28] == 0 &&
+               (source.pixels == QImage::Format_RGB32 || source.pixels == QImage::Format_ARGB32)) {
+        // The PNG reader scales a picture of 8-bit colours line by line as it reads it, with nothing
+        // larger than a line held; any other it scales with QtGui's smooth scaling, whole, shared out
+        // to its thread pool.
+        source.size = size;
+        source.reader->setScaledSize(size);
+        picture = read(source);
+    } else {
+        picture = read(source);
+    }
+    if (picture.isNull() || picture.size() == size)
+        return picture;
+    QImage scaled = Scaled(picture, size);
+    if (scaled.isNull())
+        throw std::bad_alloc();
+    return scaled;
+}
+
+QSize SizeOf(QIODevice& device)
+{
+    Source source;
+    return open(device, source) ? source.size : QSize();
 }
 
 QImage Decode(const QByteArray& bytes)
@@ -174,7 +294,7 @@ QImage Decode(const QByteArray& bytes)
     return Decode(buffer);
 }
 
-bool JpegShows(QIODevice& device, QSize size)
+bool JpegShows(QIODevice& device)
 {
     if (!device.seek(0))
         return false;
@@ -184,9 +304,11 @@ bool JpegShows(QIODevice& device, QSize size)
     const std::unique_ptr<QImageIOHandler> handler(plugin->create(&device, QByteArrayLiteral("jpeg")));
     if (!handler)
         return true;
-    handler->setOption(QImageIOHandler::ScaledSize, QSize((size.width() + 7) / 8, (size.height() + 7) / 8));
-    QImage picture;
-    return handler->read(&picture) && !picture.isNull();
+    const QSize size = handler->canRead() ? headerSize(*handler) : QSize();
+    if (size.isEmpty())
+        return false;
+    const auto pixels = QImage::Format(handler->option(QImageIOHandler::ImageFormat).toInt());
+    return !readReduced(*handler, size, pixels, 8).isNull();
 }
 
 QImage Scaled(const QImage& picture, QSize size)
@@ -197,15 +319,38 @@ QImage Scaled(const QImage& picture, QSize size)
     if (scaled.isNull())
         return {};
     const int width = picture.width();
-    const bool premultiplied =
-        picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage::Format format = picture.format();
+    const bool premultiplied = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+    // A picture of a palette is looked up in it here: Qt's conversion copies the palette inside
+    // QtGui, which doesn't look at an allocation that fails there, and writes through the null
+    // pointer. Entries past the palette are transparent, as Qt has them.
+    const bool indexed =
+        format == QImage::Format_Indexed8 || format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
+    std::array<uint, 256> palette{};
+    QImage lookedUp;
+    if (indexed) {
+        const QList<QRgb> table = picture.colorTable();
+        for (qsizetype i = 0; i < std::min<qsizetype>(table.size(), 256); ++i)
+            palette[size_t(i)] = qPremultiply(table[i]);
+        lookedUp = QImage(width, 1, QImage::Format_ARGB32_Premultiplied);
+        if (lookedUp.isNull())
+            return {};
+    }
     // A line's pixels, premultiplied; null without room. One line at a time is converted: Qt shares
     // the conversion of a larger picture out to its thread pool.
     auto lineOf = [&](int y, QImage& converted) -> const uint* {
+        const uchar* from = picture.constScanLine(y);
         if (premultiplied)
-            return reinterpret_cast<const uint*>(picture.constScanLine(y));
-        QImage line(picture.constScanLine(y), width, 1, picture.bytesPerLine(), picture.format());
-        line.setColorTable(picture.colorTable());
+            return reinterpret_cast<const uint*>(from);
+        if (indexed) {
+            uint* to = reinterpret_cast<uint*>(lookedUp.scanLine(0));
+            for (int x = 0; x < width; ++x) {
+                const int bit = format == QImage::Format_MonoLSB ? x & 7 : 7 - (x & 7);
+                to[x] = palette[format == QImage::Format_Indexed8 ? from[x] : (from[x >> 3] >> bit) & 1];
+            }
+            return to;
+        }
+        QImage line(from, width, 1, picture.bytesPerLine(), format);
         converted = line.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         return converted.isNull() ? nullptr : reinterpret_cast<const uint*>(converted.constScanLine(0));
     };
@@ -321,12 +466,7 @@ QByteArray JpegEncoder::Encode(const QImage& picture, QString& failure)
     if (!m_handler->write(picture) || m_buffer.data().isEmpty()) {
         m_buffer.buffer().clear();
         cvxMemory::ThrowIfShort();
-        // The encoder's own allocations don't go through the reserve: where room the size of the
-        // picture can't be had, the failure was a shortage.
-        if (void* room = std::malloc(size_t(picture.sizeInBytes())); room != nullptr)
-            std::free(room);
-        else
-            throw std::bad_alloc();
+        throwIfNoRoomFor(picture.sizeInBytes());
         failure = lsCommuns::kAfficheRefuseeParJpeg();
         return {};
     }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -33,10 +34,21 @@ namespace cvxPosterCodec {
 [[nodiscard]] QImage Decode(QIODevice& device);
 [[nodiscard]] QImage Decode(const QByteArray& bytes);
 
-// Whether Qt shows a JPEG file whose header gave that size: decoded at an eighth of each side,
-// which reads the whole file for a fraction of the work, and let go. Without the plugin there is
-// nothing to judge by, and the file is taken as it came.
-[[nodiscard]] bool JpegShows(QIODevice& device, QSize size);
+// The picture the device holds at the size sizeFor gives for its own, all on the calling thread,
+// for a fraction of the work where the format allows it: a JPEG decoded at a half, a quarter or an
+// eighth of each side where that is no smaller, a PNG of 8-bit colours scaled down by its reader
+// line by line as it reads it; what is left to scale is scaled by Scaled. Null for none, or for
+// an empty size; std::bad_alloc as Decode, and when the room to scale can't be had.
+[[nodiscard]] QImage DecodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFor);
+
+// The size of the picture the device holds, as its reader takes it from the header; invalid for
+// none, or a format FormatOf doesn't name.
+[[nodiscard]] QSize SizeOf(QIODevice& device);
+
+// Whether Qt shows a JPEG file: decoded at an eighth of each side, which reads the whole file for
+// a fraction of the work, and let go. Without the plugin there is nothing to judge by, and the
+// file is taken as it came. std::bad_alloc when the room for the picture can't be had.
+[[nodiscard]] bool JpegShows(QIODevice& device);
 
 // A picture in JPEG by the plugin's own handler, for code the windows call too: no mark looked at.
 // Empty when it could not be encoded.

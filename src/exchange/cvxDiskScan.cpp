@@ -11,7 +11,6 @@
 #include "lsImporter.h"
 
 #include <QDir>
-#include <QImageReader>
 
 // The profile's database as the scan asks it: is this exact media path already a film's?
 class cvxDiskScanDatabase : public cvxDatabase
@@ -133,15 +132,16 @@ void DiskScan::ReadScannedFileDatas(const QFileInfo& file, const SideFiles& side
         const QString name = sides.Find(base, QLatin1String(extension));
         if (name.isEmpty())
             continue;
-        // Only the first picture that exists is tried; it is decoded by content.
-        QImageReader reader(folder.filePath(name));
-        reader.setDecideFormatFromContent(true);
-        QImage picture = reader.read();
-        if (!picture.isNull()) {
+        // Only the first picture that exists is tried; it is decoded by content, the reserve's mark
+        // looked at on both sides.
+        cvxMemory::ThrowIfShort();
+        Thumb thumb = ThumbnailOfFile(folder.filePath(name));
+        cvxMemory::ThrowIfShort();
+        if (!thumb.isNull()) {
             if (!m_data.ImportParameters)
                 m_data.ImportParameters.emplace();
             m_data.ImportParameters->insert(kPosterPath, kPosterPathScanDisk);
-            film.Affiche = Thumbnail(picture);
+            film.Affiche = std::move(thumb);
             film.ScanDiskCoverPath = QDir::toNativeSeparators(folder.filePath(name));
         }
         break;

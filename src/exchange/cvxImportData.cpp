@@ -2,12 +2,13 @@
 
 #include "cvxPosterCodec.h"
 
-#include <QImageReader>
+#include <QFile>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace cvxImport {
 
@@ -342,6 +343,8 @@ Thumb ThumbnailAsIs(const QImage& picture)
     }
     const QImage converted =
         opaque.format() == QImage::Format_RGB16 ? opaque : opaque.convertToFormat(QImage::Format_RGB16);
+    if (converted.isNull())
+        return {};
     for (int y = 0; y < converted.height(); ++y)
         thumb.m_pixels.append(reinterpret_cast<const char*>(converted.constScanLine(y)), line);
     thumb.m_width = quint16(picture.width());
@@ -351,22 +354,18 @@ Thumb ThumbnailAsIs(const QImage& picture)
 
 Thumb ThumbnailOfFile(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QSize full = reader.size();
-    if (!full.isValid())
-        return Thumbnail(reader.read());
-    const QSize size = ThumbnailSize(full);
-    if (size.isEmpty())
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return {};
     // JPEG decodes at a fraction of its size for a fraction of the work.
-    reader.setScaledSize(size);
-    QImage picture = reader.read();
+    const QImage picture = cvxPosterCodec::DecodeScaled(file, ThumbnailSize);
     if (picture.isNull())
         return {};
-    if (picture.size() != size)
-        picture = cvxPosterCodec::Scaled(picture, size);
-    return ThumbnailAsIs(picture);
+    // The picture was had: a thumbnail not made found no room.
+    Thumb thumb = ThumbnailAsIs(picture);
+    if (thumb.isNull())
+        throw std::bad_alloc();
+    return thumb;
 }
 
 } // namespace cvxImport

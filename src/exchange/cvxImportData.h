@@ -196,8 +196,10 @@ struct Data
 [[nodiscard]] QSize ThumbnailSize(QSize picture);
 // The thumbnail of a picture already decoded at its ThumbnailSize(), taken as it is.
 [[nodiscard]] Thumb ThumbnailAsIs(const QImage& picture);
-// The thumbnail of a picture file, decoded by content straight at its thumbnail size when the
-// format allows it; null when the file is no picture.
+// The thumbnail of a picture file, its format known by its content, by the poster codec: a JPEG
+// decoded at a fraction of its size. Null when the file is no picture the codec decodes;
+// std::bad_alloc when the room for the picture or its thumbnail can't be had. The reserve's mark
+// is the caller's to look at.
 [[nodiscard]] Thumb ThumbnailOfFile(const QString& path);
 
 } // namespace cvxImport

@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -72,12 +71,13 @@ QString sideKey(const QString& name)
     return name.left(dot + 1) + name.mid(dot + 1).toLower();
 }
 
-// Decoded by content: a ".TBN" holds JPEG bytes.
+// Decoded by content, by the poster codec: a ".TBN" holds JPEG bytes.
 QImage readPicture(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    return reader.read();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return cvxPosterCodec::Decode(file);
 }
 
 // Exactly n bytes of the file from where it stands.
@@ -314,9 +314,8 @@ QSize pngSize(QIODevice& file)
 }
 
 // A picture file's size as its header gives it, decoded by content; invalid for no picture. The
-// two formats posters come in are read here: QImageReader looks up its plugins under a lock of
-// QtGui's, which has no unwinding, and an allocation that fails there leaves the lock held for
-// good, every later lookup waiting on it.
+// two formats posters come in are read here, without their plugin; the others by the poster
+// codec, which looks up no plugin under QtGui's lock for them.
 QSize pictureSize(const QString& path)
 {
     QFile file(path);
@@ -327,9 +326,7 @@ QSize pictureSize(const QString& path)
         return jpegSize(file);
     if (format == "png")
         return pngSize(file);
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
-    return reader.size();
+    return cvxPosterCodec::SizeOf(file);
 }
 
 // A picture decoded in a work that holds the memory reserve: the reserve's mark is looked at on
@@ -342,12 +339,12 @@ QImage decodePicture(QIODevice& device)
     return picture;
 }
 
-// Whether Qt shows a JPEG file whose header gave that size, in a work that holds the memory
-// reserve: the reserve's mark looked at on both sides of the check.
-bool jpegShows(QIODevice& device, QSize size)
+// Whether Qt shows a JPEG file, in a work that holds the memory reserve: the reserve's mark looked
+// at on both sides of the check.
+bool jpegShows(QIODevice& device)
 {
     cvxMemory::ThrowIfShort();
-    const bool shows = cvxPosterCodec::JpegShows(device, size);
+    const bool shows = cvxPosterCodec::JpegShows(device);
     cvxMemory::ThrowIfShort();
     return shows;
 }
@@ -434,10 +431,14 @@ QImage PosterFolder::Read(qint64 id) const
 
 Thumb PosterFolder::ReadThumbnail(qint64 id) const
 {
-    for (const QString& file : Candidates(id)) {
-        Thumb thumb = ThumbnailOfFile(file);
-        if (!thumb.isNull())
-            return thumb;
+    // For the review's window: a thumbnail without room stays pending, never thrown.
+    try {
+        for (const QString& file : Candidates(id)) {
+            Thumb thumb = ThumbnailOfFile(file);
+            if (!thumb.isNull())
+                return thumb;
+        }
+    } catch (const std::bad_alloc&) {
     }
     return {};
 }
@@ -476,7 +477,7 @@ Poster ReadPosterFile(const QString& path)
     if (cvxPosterCodec::FormatOf(bytes) == "jpeg") {
         const QSize size = jpegSize(buffer);
         if (size.isValid()) {
-            if (jpegShows(buffer, size))
+            if (jpegShows(buffer))
                 poster.jpeg = std::move(bytes);
             return poster;
         }
@@ -810,7 +811,10 @@ void Reader::CSVParserAMC_newLine(CSVParser& parser, qint64 line, const QList<QB
             const QString folder = QFileInfo(csvFolder).canonicalFilePath();
             if (canonical.isEmpty() || folder.isEmpty() || !canonical.startsWith(folder + QLatin1Char('/')))
                 continue;
+            // Under the read's reserve: the mark looked at on both sides of the decode.
+            cvxMemory::ThrowIfShort();
             Thumb thumb = ThumbnailOfFile(canonical);
+            cvxMemory::ThrowIfShort();
             if (thumb.isNull())
                 continue;
             if (!m_data.ImportParameters)

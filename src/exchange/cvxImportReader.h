@@ -59,9 +59,11 @@ class PosterFolder
 {
 public:
     explicit PosterFolder(const QString& folder);
-    // The poster at its full size, the JPEG one first; null for none.
+    // The poster at its full size, the JPEG one first; null for none. std::bad_alloc when the room
+    // for it can't be had.
     [[nodiscard]] QImage Read(qint64 id) const;
-    // The thumbnail of the poster Read() gives, made without decoding it whole.
+    // The thumbnail of the poster Read() gives, made without decoding it whole, for the review's
+    // window: null for none, and when the room for it can't be had.
     [[nodiscard]] Thumb ReadThumbnail(qint64 id) const;
     // The same thumbnail pending: the poster's header was read, its pixels were not.
     [[nodiscard]] Thumb FindThumbnail(qint64 id) const;

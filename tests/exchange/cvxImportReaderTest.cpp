@@ -13,18 +13,23 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <vector>
@@ -667,6 +672,57 @@ QByteArray encoded(const QImage& image, const char* format, bool progressive = f
     return bytes;
 }
 
+// A GIF file of the picture in 256 colours, written here: Qt writes none. Its codes stay 9 bits
+// wide, the table cleared every 100 pixels, so that they need no compression.
+QByteArray gif(const QImage& image)
+{
+    const QImage indexed = image.convertToFormat(QImage::Format_Indexed8);
+    QByteArray bytes = "GIF89a";
+    const auto two = [&bytes](int v) {
+        bytes += char(v & 0xFF);
+        bytes += char(v >> 8);
+    };
+    two(indexed.width());
+    two(indexed.height());
+    bytes += QByteArray("\xF7\0\0", 3);
+    for (int i = 0; i < 256; ++i) {
+        const QRgb c = i < indexed.colorCount() ? indexed.color(i) : 0;
+        bytes += char(qRed(c));
+        bytes += char(qGreen(c));
+        bytes += char(qBlue(c));
+    }
+    bytes += ',';
+    two(0);
+    two(0);
+    two(indexed.width());
+    two(indexed.height());
+    bytes += QByteArray("\0\x08", 2);
+    QByteArray data;
+    quint32 bits = 0;
+    int count = 0;
+    const auto code = [&](int c) {
+        bits |= quint32(c) << count;
+        for (count += 9; count >= 8; count -= 8, bits >>= 8)
+            data += char(bits & 0xFF);
+    };
+    int n = 0;
+    for (int y = 0; y < indexed.height(); ++y)
+        for (int x = 0; x < indexed.width(); ++x, ++n) {
+            if (n % 100 == 0)
+                code(256);
+            code(indexed.pixelIndex(x, y));
+        }
+    code(257);
+    if (count > 0)
+        data += char(bits & 0xFF);
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        bytes += char(block.size());
+        bytes += block;
+    }
+    return bytes + QByteArray("\0;", 2);
+}
+
 } // namespace
 
 // The posters' headers are read without QImageReader: the sizes found are those Qt's own readers
@@ -830,6 +886,226 @@ TEST(PosterFolder, DamagedPostersArePostersWhenQtShowsThem)
         shownInAll += shown;
     }
     EXPECT_GT(shownInAll, 0);
+}
+
+namespace {
+
+// Rings and gradients, with a transparent corner where the format keeps alpha, as a poster's
+// picture is: a picture decoded too small, or scaled with wrong weights, shows.
+QImage detailed(int w, int h, QImage::Format format)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y,
+                           qRgba(int(127.5 + 127.5 * std::sin(std::hypot(x - w / 3, y - h / 2) * 24 / h)), 255 * x / w,
+                                 255 * y / h, x < w / 4 && y < h / 4 ? 96 : 255));
+    return image.convertToFormat(format);
+}
+
+// Qt's reader's thumbnail of a file, decided by its content and scaled as it reads where it can:
+// what the review showed.
+QImage qtsThumbnail(const QString& file)
+{
+    QImageReader reader(file);
+    reader.setDecideFormatFromContent(true);
+    reader.setScaledSize(cvxImport::ThumbnailSize(reader.size()));
+    QImage over(reader.scaledSize(), QImage::Format_RGB32);
+    over.fill(Qt::white);
+    QPainter(&over).drawImage(0, 0, reader.read());
+    return over.convertToFormat(QImage::Format_RGB16);
+}
+
+} // namespace
+
+// The thumbnails of pictures of every format posters come in are those Qt's reader gave, within a
+// shade: a JPEG decoded at a fraction of its size and what is left scaled, a PNG of 8-bit colours
+// scaled by its reader as it reads, any other decoded whole and scaled. A PNG of a palette is left
+// out: Qt's reader scaled it without taking the mean of what each pixel covers.
+TEST(PosterFolder, ThumbnailsAreThoseOfQtsReaderWithinAShade)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"jpeg", encoded(detailed(1001, 1503, QImage::Format_RGB32), "jpeg")},
+        {"progressive jpeg", encoded(detailed(333, 222, QImage::Format_RGB32), "jpeg", true)},
+        {"grey jpeg", encoded(detailed(420, 600, QImage::Format_Grayscale8), "jpeg")},
+        {"jpeg a few times its thumbnail", encoded(detailed(200, 150, QImage::Format_RGB32), "jpeg")},
+        {"jpeg smaller than its thumbnail", encoded(detailed(40, 30, QImage::Format_RGB32), "jpeg")},
+        {"png", encoded(detailed(700, 1000, QImage::Format_RGB32), "png")},
+        {"png with alpha", encoded(detailed(300, 200, QImage::Format_ARGB32), "png")},
+        {"png of grey", encoded(detailed(90, 160, QImage::Format_Grayscale8), "png")},
+        {"gif", gif(detailed(200, 300, QImage::Format_RGB32))},
+        {"bmp", encoded(detailed(150, 100, QImage::Format_RGB32), "bmp")},
+    };
+    const QString folder = cvxTest::tempPath("alike/");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = folder + QLatin1String(c.name) + QStringLiteral(".TBN");
+        ASSERT_TRUE(cvxTest::writeFile(file, c.bytes));
+        const QImage qt = qtsThumbnail(file);
+        const QImage made = cvxImport::ThumbnailOfFile(file).image();
+        ASSERT_FALSE(qt.isNull());
+        ASSERT_EQ(made.size(), qt.size());
+        double total = 0;
+        int worst = 0;
+        for (int y = 0; y < qt.height(); ++y)
+            for (int x = 0; x < qt.width(); ++x) {
+                const QRgb a = made.pixel(x, y);
+                const QRgb b = qt.pixel(x, y);
+                for (const int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
+                    total += std::abs(d);
+                    worst = std::max(worst, std::abs(d));
+                }
+            }
+        // Both kept at 16 bits a pixel: a step of a shade is 8 levels.
+        EXPECT_LT(total / (3.0 * qt.width() * qt.height()), 1.5);
+        EXPECT_LE(worst, 16);
+    }
+}
+
+// Files that are damaged, or no picture the program decodes, give no poster wherever a thumbnail
+// of a file is made: the review's (a poster folder) and the AMC read's; a picture under a name
+// that isn't its format's gives one. A format the program doesn't decode is no picture: Qt's
+// reader probed every plugin for it, the icon and vector ones too.
+TEST(PosterFolder, DamagedOrNoPictureFilesGiveNoThumbnail)
+{
+    const QByteArray jpeg = encoded(picture(Qt::darkGreen, 120, 160), "jpeg");
+    const QByteArray png = encoded(picture(Qt::darkGreen, 120, 160), "png");
+    const qsizetype frame = jpeg.indexOf("\xFF\xC0");
+    ASSERT_GT(frame, 0);
+    QByteArray flat = jpeg;
+    flat[frame + 5] = 0;
+    flat[frame + 6] = 0;
+    QByteArray crc = png;
+    crc[30] = char(crc[30] ^ 1);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        bool poster; // worked out by hand
+    } cases[] = {
+        {"empty", {}, false},
+        {"text", "not a picture\n", false},
+        {"jpeg ending before its frame", jpeg.left(20), false},
+        {"jpeg cut in its frame", jpeg.left(frame + 6), false},
+        {"jpeg of height 0", flat, false},
+        {"png of its signature alone", png.left(8), false},
+        {"png whose header's checksum is wrong", crc, false},
+        {"png cut before its data", png.left(33), false},
+        {"gif of its signature alone", "GIF89a", false},
+        {"bmp of its signature alone", "BM", false},
+        {"icon", encoded(picture(Qt::darkGreen, 32, 32), "ico"), false},
+        {"vector picture",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"90\" height=\"120\">"
+         "<rect width=\"90\" height=\"120\" fill=\"green\"/></svg>",
+         false},
+        {"jpeg", jpeg, true},
+        {"png", png, true},
+        {"gif", gif(picture(Qt::darkGreen, 120, 160)), true},
+        {"bmp", encoded(picture(Qt::darkGreen, 120, 160), "bmp"), true},
+    };
+    const QString folder = cvxTest::tempPath("nopicture/");
+    QByteArray amc = "Number,Checked,TranslatedTitle,Picture\n";
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        // Under the name of a JPEG file, whatever it holds: the bytes decide.
+        const QString name = QStringLiteral("Cinovaxel_%1.JPG").arg(i + 1, 5, 10, QChar('0'));
+        ASSERT_TRUE(cvxTest::writeFile(folder + name, cases[i].bytes));
+        amc += QByteArray::number(i + 1) + ",1," + cases[i].name + ',' + name.toLatin1() + '\n';
+    }
+    ASSERT_TRUE(cvxTest::writeFile(folder + "amc.csv", amc));
+    RecordingReport report;
+    const Data data = run(cvxImport::AMCSource,
+                          {{cvxImport::kFilePath, QString(folder + "amc.csv")}, {cvxImport::kSeparator, ","}}, report);
+    ASSERT_EQ(data.FilmsImport.size(), qsizetype(std::size(cases)));
+    const cvxImport::PosterFolder posters(folder);
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(!posters.ReadThumbnail(i + 1).isNull(), cases[i].poster);
+        EXPECT_EQ(!posters.Read(i + 1).isNull(), cases[i].poster);
+        EXPECT_EQ(!data.FilmsImport[i].Affiche.isNull(), cases[i].poster);
+        EXPECT_EQ(!data.FilmsImport[i].AMCCoverPath.isEmpty(), cases[i].poster);
+    }
+}
+
+namespace {
+
+// A device whose first read waits until it is let go: a reader that probes it for its format holds
+// QtGui's lock of the plugins' lookup until then, as a failure inside the lookup left it held.
+class HeldDevice : public QIODevice
+{
+public:
+    QSemaphore reading;
+    QSemaphore letGo;
+
+protected:
+    qint64 readData(char*, qint64) override
+    {
+        reading.release();
+        // Once let go, every later read of the probe goes through.
+        letGo.acquire();
+        letGo.release();
+        return -1;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+};
+
+} // namespace
+
+// With QtGui's lookup lock held by a reader that never ends, the thumbnails of JPEG and GIF files
+// are made, and files of formats not decoded are told no picture: none goes near the lock. PNG and
+// BMP, read by QtGui itself, still go through the reader's lookup, with room to make it. A thumbnail
+// waited on the lock for good.
+CVX_TEST_CHILD(ThumbnailsBesideAHeldLookupChild)
+{
+    ::alarm(30);
+    HeldDevice device;
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    QThread* prober = QThread::create([&device] {
+        QImageReader reader(&device);
+        reader.setDecideFormatFromContent(true);
+        (void)reader.canRead();
+    });
+    prober->start();
+    ASSERT_TRUE(device.reading.tryAcquire(1, 20000)) << "the lookup never read the device";
+    const QString folder = qEnvironmentVariable("CVX_PICTURES") + u'/';
+    for (const char* name : {"Cinovaxel_00001.JPG", "Cinovaxel_00002.JPG", "Cinovaxel_00003.PNG", "large.TBN"}) {
+        EXPECT_FALSE(cvxImport::ThumbnailOfFile(folder + QLatin1String(name)).isNull()) << name;
+    }
+    for (const char* name : {"icon.ico", "vector.svg", "text.jpg"}) {
+        EXPECT_TRUE(cvxImport::ThumbnailOfFile(folder + QLatin1String(name)).isNull()) << name;
+    }
+    const cvxImport::PosterFolder posters(folder);
+    EXPECT_EQ(posters.FindThumbnail(2).width(), 30) << "the GIF's header";
+    EXPECT_FALSE(posters.ReadPoster(1).isNull());
+    EXPECT_FALSE(posters.Read(2).isNull());
+    device.letGo.release();
+    prober->wait();
+    delete prober;
+}
+
+TEST(PosterFolder, ThumbnailsOfJpegAndGifNeedNoPluginLookup)
+{
+    const QString folder = cvxTest::tempPath(QStringLiteral("held"));
+    const QByteArray jpeg = encoded(picture(Qt::darkGreen, 120, 160), "jpeg");
+    const std::pair<const char*, QByteArray> files[] = {
+        {"Cinovaxel_00001.JPG", jpeg},
+        {"Cinovaxel_00002.JPG", gif(picture(Qt::darkGreen, 120, 180))},
+        {"Cinovaxel_00003.PNG", jpeg}, // JPEG bytes under another name
+        {"large.TBN", encoded(detailed(1200, 1800, QImage::Format_RGB32), "jpeg")},
+        {"icon.ico", encoded(picture(Qt::darkGreen, 32, 32), "ico")},
+        {"vector.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"9\" height=\"9\"/>"},
+        {"text.jpg", "not a picture\n"},
+    };
+    for (const auto& [name, bytes] : files)
+        ASSERT_TRUE(cvxTest::writeFile(folder + u'/' + QLatin1String(name), bytes));
+    const std::vector<cvxTest::ChildEnd> ends =
+        cvxTest::runChildren("ThumbnailsBesideAHeldLookupChild", {{{QStringLiteral("CVX_PICTURES"), folder}}});
+    ASSERT_EQ(ends.size(), 1U);
+    EXPECT_TRUE(ends[0].normal) << (ends[0].ended ? "" : "never ended\n") << ends[0].output.toStdString()
+                                << ends[0].errors.toStdString();
 }
 
 TEST(ImportReader, ARunWithoutASourceSaysSoAndStops)
@@ -1082,11 +1358,12 @@ QString dump(const QString& profile)
 } // namespace
 
 // An import of CVX_IMPORT_SOURCE's files of the kind CVX_IMPORT_KIND ("xml", the default: the XML
-// export with its loans and posters; "csv", "amc" or "titles": the file of that name the folder
-// holds), read and then written as the window runs them, once for each number of MB in
+// export with its loans and posters; "csv", "amc", "amcposters" or "titles": the file of that name
+// the folder holds), read and then written as the window runs them, once for each number of MB in
 // CVX_SPARE_MB ("32,40"): into a copy of the profile CVX_IMPORT_TARGET named after it and the
 // process, with that much address space to spare beyond what the process holds before the import,
-// or, with CVX_CAP_WRITE_OUT set, before the write-out after a read without a cap. One line for
+// or, with CVX_CAP_WRITE_OUT set, before the write-out after a read without a cap, or, with
+// CVX_CAP_READ_ONLY set, before the read, the cap lifted for the write-out. One line for
 // each: "<MB> <copy> | <icon>:<message> | ...", the films' names left out. A list of several is for
 // a test by hand; later imports in a process meet memory its earlier ones left to the allocator,
 // and run slower.
@@ -1096,6 +1373,7 @@ CVX_TEST_CHILD(ImportWithoutMemory)
     const QString profile = qEnvironmentVariable("CVX_IMPORT_TARGET");
     const QString kind = qEnvironmentVariable("CVX_IMPORT_KIND", QStringLiteral("xml"));
     const bool writeOnly = qEnvironmentVariableIsSet("CVX_CAP_WRITE_OUT");
+    const bool readOnly = qEnvironmentVariableIsSet("CVX_CAP_READ_ONLY");
     // The steps the window runs for each kind, and what it reads.
     const auto file = [&source](const char* name) {
         return QString(source + u'/' + QLatin1String(name));
@@ -1117,6 +1395,9 @@ CVX_TEST_CHILD(ImportWithoutMemory)
         {QStringLiteral("amc"),
          {{cvxImport::AMCSource, cvxImport::ReviewReady},
           {{cvxImport::kFilePath, file("amc.csv")}, {cvxImport::kSeparator, ","}}}},
+        {QStringLiteral("amcposters"),
+         {{cvxImport::AMCSource, cvxImport::ReviewReady},
+          {{cvxImport::kFilePath, file("amc-posters.csv")}, {cvxImport::kSeparator, ","}}}},
         {QStringLiteral("titles"),
          {{cvxImport::TitleListSource, cvxImport::TitleListRead, cvxImport::ReviewReady},
           {{cvxImport::kFilePath, file("titles.txt")}, {cvxImport::kEncoding, "UTF8"}}}},
@@ -1140,7 +1421,11 @@ CVX_TEST_CHILD(ImportWithoutMemory)
         QStringList line{spare + u' ' + copy};
         // 0 leaves the cap to the caller (prlimit); below 0 takes back room held and not used.
         const bool capping = spare.toDouble() != 0;
+        const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
         for (const cvxImport::ImportSteps step : steps) {
+            if (capping && readOnly && step == cvxImport::ReviewReady) {
+                ASSERT_EQ(::setrlimit(RLIMIT_AS, &lifted), 0);
+            }
             if (capping && step == (writeOnly ? cvxImport::ReviewReady : steps.front())) {
                 // The profile is open in the program before a write-out: its driver is loaded.
                 if (writeOnly) {
@@ -1167,7 +1452,6 @@ CVX_TEST_CHILD(ImportWithoutMemory)
                 break;
         }
         data.reset();
-        const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
         if (capping) {
             ASSERT_EQ(::setrlimit(RLIMIT_AS, &lifted), 0);
         }
@@ -1179,13 +1463,14 @@ CVX_TEST_CHILD(ImportWithoutMemory)
 namespace {
 
 // A child run of the import: so many MB to spare, one allocator arena or the system's, and the cap
-// set before the read or only before the write-out.
+// set before the read or only before the write-out, or for the read alone.
 struct CappedRun
 {
     int spare;
     bool oneArena;
     bool writeOut;
     const char* kind = "xml";
+    bool readOnly = false;
 };
 
 // The source and profile the children import, made once for the test.
@@ -1214,6 +1499,9 @@ void runCapped(const std::vector<CappedRun>& runs, QStringList& lines)
             environment.remove(QStringLiteral("CVX_CAP_WRITE_OUT"));
             if (runs[r].writeOut)
                 environment.insert(QStringLiteral("CVX_CAP_WRITE_OUT"), QStringLiteral("1"));
+            environment.remove(QStringLiteral("CVX_CAP_READ_ONLY"));
+            if (runs[r].readOnly)
+                environment.insert(QStringLiteral("CVX_CAP_READ_ONLY"), QStringLiteral("1"));
             child->setProcessEnvironment(environment);
             child->start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("ImportWithoutMemory"));
         }
@@ -1225,6 +1513,7 @@ void runCapped(const std::vector<CappedRun>& runs, QStringList& lines)
             ASSERT_TRUE(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
                 << runs[first + k].kind << " with " << runs[first + k].spare << " MB to spare"
                 << (runs[first + k].writeOut ? " in the write-out" : "")
+                << (runs[first + k].readOnly ? " in the read" : "")
                 << (runs[first + k].oneArena ? " and one arena: " : ": ")
                 << (ended ? child.exitStatus() == QProcess::CrashExit ? "crashed" : "failed" : "never ended") << "\n"
                 << child.readAllStandardError().toStdString();
@@ -1430,4 +1719,153 @@ TEST(ImportReader, FlatImportsWithoutMemoryEndToldSoWithTheirCounts)
             QStringLiteral("%1|%1|%1").arg(films));
     }
     EXPECT_GT(told, 0);
+}
+
+namespace {
+
+// The picture each film of the AMC file with pictures names, by its number, and whether it is one:
+// most a small JPEG; every tenth a PNG of 1000 x 1500 pixels (a few KB to read, 6 MB decoded), one
+// in two of them of a palette; every tenth after the fifth a JPEG as large; and some damaged,
+// missing, no picture at all, or JPEG bytes under another extension.
+struct AmcPicture
+{
+    const char* file;
+    bool poster;
+};
+
+AmcPicture amcPictureOf(int id)
+{
+    if (id == 7)
+        return {"jpeg-named.png", true};
+    if (id == 17)
+        return {"cover.TBN", true};
+    if (id % 20 == 0)
+        return {"large.png", true};
+    if (id % 20 == 10)
+        return {"palette.png", true};
+    if (id % 10 == 5)
+        return {"large.jpg", true};
+    switch (id % 50) {
+    case 3:
+        return {"cut.jpg", false}; // ends before its frame
+    case 13:
+        return {"crc.png", false}; // its header's checksum wrong
+    case 23:
+        return {"text.jpg", false};
+    case 33:
+        return {"missing.jpg", false};
+    default:
+        return {"small.jpg", true};
+    }
+}
+
+void writeAmcPosters(const QString& folder, const QString& profile, int films)
+{
+    const QByteArray small = encoded(picture(Qt::darkCyan, 120, 160), "jpeg");
+    const QByteArray png = encoded(picture(Qt::darkRed, 1000, 1500), "png");
+    QByteArray crc = png;
+    crc[30] = char(crc[30] ^ 1);
+    const std::pair<const char*, QByteArray> files[] = {
+        {"small.jpg", small},
+        {"large.png", png},
+        {"palette.png", encoded(picture(Qt::darkGreen, 1000, 1500).convertToFormat(QImage::Format_Indexed8), "png")},
+        {"large.jpg", encoded(picture(Qt::darkBlue, 1000, 1500), "jpeg")},
+        {"cut.jpg", small.left(20)},
+        {"crc.png", crc},
+        {"text.jpg", "not a picture\n"},
+        {"jpeg-named.png", small},
+        {"cover.TBN", small},
+    };
+    for (const auto& [name, bytes] : files)
+        ASSERT_TRUE(cvxTest::writeFile(folder + QStringLiteral("/pictures/") + QLatin1String(name), bytes));
+    QByteArray amc = "Number,Checked,TranslatedTitle,Picture\n";
+    for (int id = 1; id <= films; ++id) {
+        const QByteArray n = QByteArray::number(id);
+        amc += n + ",1,Film " + n + ",pictures\\" + amcPictureOf(id).file + '\n';
+    }
+    ASSERT_TRUE(cvxTest::writeFile(folder + QStringLiteral("/amc-posters.csv"), amc));
+    ASSERT_EQ(cvxDatabase::CreateSQLiteDatabase(profile).code, 0);
+    cvxTest::setChildVariable("CVX_IMPORT_SOURCE", folder);
+    cvxTest::setChildVariable("CVX_IMPORT_TARGET", profile);
+}
+
+} // namespace
+
+// The AMC import of films whose pictures are files, JPEG and PNG, some damaged or not pictures at
+// all, in fresh processes across 24 to 60 MB of address space to spare, capped for the read with
+// one allocator arena and with the system's, and for the whole import with one arena. Each run
+// ends in time, told "Out of memory" with the profile untouched, or done, or stopped in its
+// write-out with the films not imported counted; the profile, read with the sqlite3 shell, holds
+// the first films told imported, each with a poster exactly when its file is a picture, JPEG bytes
+// under another extension too. The pictures were read by QtGui's reader, which scaled a PNG of a
+// palette down through QtGui's thread pool: where no thread could start (no room for its stack),
+// the read waited for good.
+TEST(ImportReader, AnAmcImportOfPictureFilesWithoutMemoryEndsToldSoWithItsPosters)
+{
+    constexpr int kFilms = 200;
+    const QString source = cvxTest::tempPath(QStringLiteral("amc"));
+    const QString profile = cvxTest::tempPath(QStringLiteral("profile.data"));
+    ASSERT_NO_FATAL_FAILURE(writeAmcPosters(source, profile, kFilms));
+    std::vector<CappedRun> runs;
+    // The whole import with the system's arenas is left out: its write-out runs out at once, at
+    // times in the database's own lists, which end the program (the memory note's gaps).
+    for (const CappedRun& run : sweep(24, 60, false)) {
+        runs.push_back({run.spare, run.oneArena, false, "amcposters", true});
+        if (run.oneArena)
+            runs.push_back({run.spare, true, false, "amcposters", false});
+    }
+    QStringList lines;
+    ASSERT_NO_FATAL_FAILURE(runCapped(runs, lines));
+    int told = 0;
+    int done = 0;
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        const QStringList parts = line.split(QStringLiteral(" | "));
+        const QString copy = parts.first().section(u' ', 1);
+        const int films = cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*) FROM films;")).trimmed().toInt();
+        const auto counted = [&parts](const char* what) {
+            const QStringList found = parts.filter(QRegularExpression(QStringLiteral("^4:\\d+ %1$").arg(what)));
+            return found.size() == 1 ? found.first().section(u':', 1).section(u' ', 0, 0).toInt() : -1;
+        };
+        const int imported = counted("movie\\(s\\) imported");
+        const QStringList stopped = parts.filter(QRegularExpression(QStringLiteral("^2:Out of memory")));
+        if (parts.contains(QStringLiteral("2:Out of memory")) && imported < 0) {
+            // The read ran out: nothing was written.
+            ++told;
+            EXPECT_EQ(films, 0);
+            continue;
+        }
+        ASSERT_EQ(imported, films);
+        if (films < kFilms) {
+            ++told;
+            ASSERT_EQ(stopped.size(), 1);
+            const QRegularExpressionMatch notImported =
+                QRegularExpression(QStringLiteral("^2:Out of memory - (\\d+) movie")).match(stopped.first());
+            ASSERT_TRUE(notImported.hasMatch());
+            EXPECT_EQ(notImported.captured(1).toInt(), kFilms - films);
+        } else {
+            ++done;
+            EXPECT_TRUE(stopped.isEmpty());
+        }
+        // The first films, each with a poster where its file is a picture, stored in JPEG.
+        QStringList posters;
+        for (int id = 1; id <= films; ++id)
+            if (amcPictureOf(id).poster)
+                posters << QString::number(id);
+        EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*), coalesce(max(ID), 0) FROM films "
+                                                        "WHERE TitreVF = 'Film ' || ID;"))
+                      .trimmed(),
+                  QStringLiteral("%1|%1").arg(films));
+        EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT group_concat(IDFilm) FROM (SELECT DISTINCT IDFilm "
+                                                        "FROM affiches WHERE hex(substr(Affiche, 1, 3)) = 'FFD8FF' "
+                                                        "ORDER BY IDFilm);"))
+                      .trimmed(),
+                  posters.join(u','));
+        EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*) FROM affiches;")).trimmed().toInt(),
+                  posters.size());
+        EXPECT_EQ(counted("cover\\(s\\) imported"), posters.size());
+    }
+    // Some runs must have met the lack of memory, and some had the room to end.
+    EXPECT_GT(told, 0);
+    EXPECT_GT(done, 0);
 }
