@@ -1807,12 +1807,9 @@ TEST(ImportReader, AnAmcImportOfPictureFilesWithoutMemoryEndsToldSoWithItsPoster
     const QString profile = cvxTest::tempPath(QStringLiteral("profile.data"));
     ASSERT_NO_FATAL_FAILURE(writeAmcPosters(source, profile, kFilms));
     std::vector<CappedRun> runs;
-    // The whole import with the system's arenas is left out: its write-out runs out at once, at
-    // times in the database's own lists, which end the program (the memory note's gaps).
     for (const CappedRun& run : sweep(24, 60, false)) {
         runs.push_back({run.spare, run.oneArena, false, "amcposters", true});
-        if (run.oneArena)
-            runs.push_back({run.spare, true, false, "amcposters", false});
+        runs.push_back({run.spare, run.oneArena, false, "amcposters", false});
     }
     QStringList lines;
     ASSERT_NO_FATAL_FAILURE(runCapped(runs, lines));
