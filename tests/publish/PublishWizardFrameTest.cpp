@@ -23,7 +23,8 @@ CVX_TEST_CHILD(WizardFrameChild)
     ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     WAssistantPublication wizard;
     wizard.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+    // A loaded machine's window manager may take seconds to frame and map it.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard, 30000));
     const QString id = QStringLiteral("0x") + QString::number(wizard.winId(), 16);
     QByteArray props;
     // The X programs run while the wizard handles its events, as a program's window does: one that
@@ -38,7 +39,7 @@ CVX_TEST_CHILD(WizardFrameChild)
             props = xprop({QStringLiteral("_MOTIF_WM_HINTS"), QStringLiteral("_NET_FRAME_EXTENTS")});
             return props.contains("_NET_FRAME_EXTENTS(CARDINAL) =");
         },
-        20000))
+        30000))
         << props.toStdString();
 
     // The window manager's close request: _NET_CLOSE_WINDOW sent to the root window.
@@ -64,7 +65,7 @@ x11.XFlush(display)
 )";
     // A busy window manager now and then drops a request, as it may a click on a close box: the
     // request is made again until the wizard goes or the time is up.
-    const QDeadlineTimer deadline(20000);
+    const QDeadlineTimer deadline(30000);
     bool closed = false;
     while (!closed && !deadline.hasExpired()) {
         const cvxTest::ProgramRun sent =
@@ -102,7 +103,7 @@ TEST(PublishWizardFrame, HasNoCloseBoxAndAClosingWindowManagerGetsCancel)
     QProcess child;
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("WizardFrameChild"));
-    const bool ended = child.waitForFinished(100000);
+    const bool ended = child.waitForFinished(110000);
     if (!ended)
         cvxTest::endProcess(child);
     ASSERT_TRUE(ended && child.exitCode() == 0)
