@@ -107,7 +107,8 @@ TEST(PublishWizardFrame, HasNoCloseBoxAndAClosingWindowManagerGetsCancel)
     if (!ended)
         cvxTest::endProcess(child);
     ASSERT_TRUE(ended && child.exitCode() == 0)
-        << child.readAllStandardOutput().toStdString() << child.readAllStandardError().toStdString();
+        << child.readAllStandardOutput().toStdString() << child.readAllStandardError().toStdString()
+        << session.managerState().toStdString();
 
     const QString props = QString::fromUtf8(cvxTest::readFile(report));
     const auto hints = QRegularExpression(QStringLiteral("_MOTIF_WM_HINTS\\(_MOTIF_WM_HINTS\\) = "
@@ -119,7 +120,8 @@ TEST(PublishWizardFrame, HasNoCloseBoxAndAClosingWindowManagerGetsCancel)
     EXPECT_TRUE(flags & 1) << "the functions are not given: " << props.toStdString();
     EXPECT_EQ(functions & (1 | 32), 0u) << props.toStdString();
     EXPECT_TRUE(functions & 4) << "it can still be moved: " << props.toStdString();
-    EXPECT_TRUE(props.endsWith(QLatin1String("closed as Cancel\n"))) << props.toStdString();
+    EXPECT_TRUE(props.endsWith(QLatin1String("closed as Cancel\n")))
+        << props.toStdString() << session.managerState().toStdString();
     // Framed with a title bar, as the manager tells.
     const auto extents =
         QRegularExpression(QStringLiteral("_NET_FRAME_EXTENTS\\(CARDINAL\\) = \\d+, \\d+, (\\d+), \\d+")).match(props);

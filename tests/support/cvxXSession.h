@@ -75,6 +75,16 @@ public:
 
     [[nodiscard]] const QString& display() const { return m_display; }
 
+    // Whether the window manager still runs, and what it said: a manager gone acts on no window.
+    [[nodiscard]] QString managerState()
+    {
+        const bool running = m_manager.state() == QProcess::Running;
+        return QStringLiteral("openbox %1%2; it said: %3")
+            .arg(running ? QStringLiteral("running") : QStringLiteral("ended"),
+                 running ? QString() : QStringLiteral(" (exit %1)").arg(m_manager.exitCode()),
+                 QString::fromLocal8Bit(m_manager.readAllStandardError() + m_manager.readAllStandardOutput()));
+    }
+
     // The output of an X client run on this display.
     [[nodiscard]] QByteArray x(const QString& program, QStringList arguments) const
     {
