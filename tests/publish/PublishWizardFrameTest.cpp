@@ -23,9 +23,13 @@ CVX_TEST_CHILD(WizardFrameChild)
     ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     WAssistantPublication wizard;
     wizard.show();
-    // A loaded machine's window manager may take seconds to frame and map it.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard, 30000));
     const QString id = QStringLiteral("0x") + QString::number(wizard.winId(), 16);
+    // A loaded machine's window manager may take seconds to frame and map it. Not shown, the
+    // window's map state and the manager's list of windows say whether the manager ever took it.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard, 30000))
+        << cvxTest::execute(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).output.toStdString()
+        << cvxTest::execute(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")})
+               .output.toStdString();
     QByteArray props;
     // The X programs run while the wizard handles its events, as a program's window does: one that
     // answers none of the manager's pings for seconds is one the manager may take for hung.
