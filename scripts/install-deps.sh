@@ -25,8 +25,9 @@ packages=(
     fonts-dejavu-core fonts-liberation2
     # Spell checking of the long text fields, with the dictionaries of the interface languages.
     libhunspell-dev hunspell-en-us hunspell-fr
-    # A real window manager for the tests of window placement under Xvfb.
-    openbox
+    # A real window manager for the tests of window placement under Xvfb, and xprop and xwininfo,
+    # which read what it made of a window.
+    openbox x11-utils
     # The generated web site's libraries, and the browser that shows its pages in tests.
     libjs-bootstrap fonts-glyphicons-halflings chromium
 )
