@@ -49,6 +49,11 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), m_display);
         m_manager.setProcessEnvironment(env);
+        // What it says goes to a file, read when a test asks: its pipe is read only while this
+        // thread runs events.
+        m_managerLog = cvxTest::tempPath(QStringLiteral("openbox%1.log").arg(m_display.mid(1)));
+        m_manager.setStandardOutputFile(m_managerLog);
+        m_manager.setStandardErrorFile(m_managerLog);
         m_manager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         if (!m_manager.waitForStarted(10000))
             return QStringLiteral("openbox could not be started: ") + m_manager.errorString();
@@ -69,8 +74,7 @@ public:
             .arg(m_display,
                  m_manager.state() == QProcess::Running ? QStringLiteral("running") : QStringLiteral("ended"))
             .arg(m_manager.exitCode())
-            .arg(QString::fromLocal8Bit(root.trimmed()),
-                 QString::fromLocal8Bit(m_manager.readAllStandardError() + m_manager.readAllStandardOutput()));
+            .arg(QString::fromLocal8Bit(root.trimmed()), QString::fromLocal8Bit(cvxTest::readFile(m_managerLog)));
     }
 
     [[nodiscard]] const QString& display() const { return m_display; }
@@ -82,7 +86,7 @@ public:
         return QStringLiteral("openbox %1%2; it said: %3")
             .arg(running ? QStringLiteral("running") : QStringLiteral("ended"),
                  running ? QString() : QStringLiteral(" (exit %1)").arg(m_manager.exitCode()),
-                 QString::fromLocal8Bit(m_manager.readAllStandardError() + m_manager.readAllStandardOutput()));
+                 QString::fromLocal8Bit(cvxTest::readFile(m_managerLog)));
     }
 
     // The output of an X client run on this display.
@@ -129,6 +133,7 @@ public:
 private:
     QProcess m_server;
     QProcess m_manager;
+    QString m_managerLog;
     QString m_display;
 };
 
