@@ -1792,8 +1792,8 @@ void writeAmcPosters(const QString& folder, const QString& profile, int films)
 } // namespace
 
 // The AMC import of films whose pictures are files, JPEG and PNG, some damaged or not pictures at
-// all, in fresh processes across 24 to 60 MB of address space to spare, capped for the read with
-// one allocator arena and with the system's, and for the whole import with one arena. Each run
+// all, in fresh processes across 24 to 60 MB of address space to spare, capped for the read and
+// for the whole import, with one allocator arena and with the system's. Each run
 // ends in time, told "Out of memory" with the profile untouched, or done, or stopped in its
 // write-out with the films not imported counted; the profile, read with the sqlite3 shell, holds
 // the first films told imported, each with a poster exactly when its file is a picture, JPEG bytes
