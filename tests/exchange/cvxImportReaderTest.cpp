@@ -1642,6 +1642,57 @@ TEST(ImportReader, AnXmlImportWithoutMemoryInItsWriteOutKeepsWhatItTells)
 
 namespace {
 
+// The count a capped import's line tells of what ("4:<n> what"), or -1 when it tells none or more.
+int countTold(const QStringList& parts, const char* what)
+{
+    const QStringList found = parts.filter(QRegularExpression(QStringLiteral("^4:\\d+ %1$").arg(QLatin1String(what))));
+    return found.size() == 1 ? found.first().section(u':', 1).section(u' ', 0, 0).toInt() : -1;
+}
+
+// How a capped import of so many films ended, held to its profile as the sqlite3 shell reads it:
+// out of memory in its read with nothing written, or its films imported counted as the profile
+// holds them, and when fewer than all, stopped "Out of memory" with the rest counted not imported.
+struct CappedEnd
+{
+    enum How
+    {
+        ReadRanOut,
+        Stopped,
+        Done
+    };
+    QStringList parts;
+    QString copy;
+    int films = 0;
+    How how = Done;
+};
+
+void checkCappedEnd(const QString& line, int all, CappedEnd& end)
+{
+    end.parts = line.split(QStringLiteral(" | "));
+    end.copy = end.parts.first().section(u' ', 1);
+    end.films = cvxTest::sqlite3(end.copy, QStringLiteral("SELECT count(*) FROM films;")).trimmed().toInt();
+    const int imported = countTold(end.parts, "movie\\(s\\) imported");
+    const QStringList stopped = end.parts.filter(QRegularExpression(QStringLiteral("^2:Out of memory")));
+    if (end.parts.contains(QStringLiteral("2:Out of memory")) && imported < 0) {
+        // The read ran out: nothing was written.
+        end.how = CappedEnd::ReadRanOut;
+        EXPECT_EQ(end.films, 0);
+        return;
+    }
+    ASSERT_EQ(imported, end.films);
+    if (end.films < all) {
+        end.how = CappedEnd::Stopped;
+        ASSERT_EQ(stopped.size(), 1);
+        const QRegularExpressionMatch notImported =
+            QRegularExpression(QStringLiteral("^2:Out of memory - (\\d+) movie")).match(stopped.first());
+        ASSERT_TRUE(notImported.hasMatch());
+        EXPECT_EQ(notImported.captured(1).toInt(), all - end.films);
+    } else {
+        end.how = CappedEnd::Done;
+        EXPECT_TRUE(stopped.isEmpty());
+    }
+}
+
 // The CSV, AMC and title list files of so many films, "Film 1" onward, and an empty profile.
 void writeFlatSources(const QString& folder, const QString& profile, int films)
 {
@@ -1689,29 +1740,14 @@ TEST(ImportReader, FlatImportsWithoutMemoryEndToldSoWithTheirCounts)
     int told = 0;
     for (const QString& line : lines) {
         SCOPED_TRACE(line.toStdString());
-        const QStringList parts = line.split(QStringLiteral(" | "));
-        const QString copy = parts.first().section(u' ', 1);
-        const int films = cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*) FROM films;")).trimmed().toInt();
-        const QStringList imported = parts.filter(QRegularExpression(QStringLiteral("^4:\\d+ movie\\(s\\) imported$")));
-        const QStringList stopped = parts.filter(QRegularExpression(QStringLiteral("^2:Out of memory")));
-        if (parts.contains(QStringLiteral("2:Out of memory")) && imported.isEmpty()) {
-            // The read ran out: nothing was written.
+        CappedEnd end;
+        ASSERT_NO_FATAL_FAILURE(checkCappedEnd(line, kFilms, end));
+        if (end.how != CappedEnd::Done)
             ++told;
-            EXPECT_EQ(films, 0);
+        if (end.how == CappedEnd::ReadRanOut)
             continue;
-        }
-        ASSERT_EQ(imported.size(), 1);
-        EXPECT_EQ(imported.first().section(u':', 1).section(u' ', 0, 0).toInt(), films);
-        if (films < kFilms) {
-            ++told;
-            ASSERT_EQ(stopped.size(), 1);
-            const QRegularExpressionMatch notImported =
-                QRegularExpression(QStringLiteral("^2:Out of memory - (\\d+) movie")).match(stopped.first());
-            ASSERT_TRUE(notImported.hasMatch());
-            EXPECT_EQ(notImported.captured(1).toInt(), kFilms - films);
-        } else {
-            EXPECT_TRUE(stopped.isEmpty());
-        }
+        const QString& copy = end.copy;
+        const int films = end.films;
         EXPECT_EQ(
             cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*), coalesce(max(ID), 0), count(DISTINCT TitreVF) "
                                                   "FROM films WHERE TitreVF = 'Film ' || ID;"))
@@ -1817,33 +1853,16 @@ TEST(ImportReader, AnAmcImportOfPictureFilesWithoutMemoryEndsToldSoWithItsPoster
     int done = 0;
     for (const QString& line : lines) {
         SCOPED_TRACE(line.toStdString());
-        const QStringList parts = line.split(QStringLiteral(" | "));
-        const QString copy = parts.first().section(u' ', 1);
-        const int films = cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*) FROM films;")).trimmed().toInt();
-        const auto counted = [&parts](const char* what) {
-            const QStringList found = parts.filter(QRegularExpression(QStringLiteral("^4:\\d+ %1$").arg(what)));
-            return found.size() == 1 ? found.first().section(u':', 1).section(u' ', 0, 0).toInt() : -1;
-        };
-        const int imported = counted("movie\\(s\\) imported");
-        const QStringList stopped = parts.filter(QRegularExpression(QStringLiteral("^2:Out of memory")));
-        if (parts.contains(QStringLiteral("2:Out of memory")) && imported < 0) {
-            // The read ran out: nothing was written.
-            ++told;
-            EXPECT_EQ(films, 0);
-            continue;
-        }
-        ASSERT_EQ(imported, films);
-        if (films < kFilms) {
-            ++told;
-            ASSERT_EQ(stopped.size(), 1);
-            const QRegularExpressionMatch notImported =
-                QRegularExpression(QStringLiteral("^2:Out of memory - (\\d+) movie")).match(stopped.first());
-            ASSERT_TRUE(notImported.hasMatch());
-            EXPECT_EQ(notImported.captured(1).toInt(), kFilms - films);
-        } else {
+        CappedEnd end;
+        ASSERT_NO_FATAL_FAILURE(checkCappedEnd(line, kFilms, end));
+        if (end.how == CappedEnd::Done)
             ++done;
-            EXPECT_TRUE(stopped.isEmpty());
-        }
+        else
+            ++told;
+        if (end.how == CappedEnd::ReadRanOut)
+            continue;
+        const QString& copy = end.copy;
+        const int films = end.films;
         // The first films, each with a poster where its file is a picture, stored in JPEG.
         QStringList posters;
         for (int id = 1; id <= films; ++id)
@@ -1860,7 +1879,7 @@ TEST(ImportReader, AnAmcImportOfPictureFilesWithoutMemoryEndsToldSoWithItsPoster
                   posters.join(u','));
         EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*) FROM affiches;")).trimmed().toInt(),
                   posters.size());
-        EXPECT_EQ(counted("cover\\(s\\) imported"), posters.size());
+        EXPECT_EQ(countTold(end.parts, "cover\\(s\\) imported"), posters.size());
     }
     // Some runs must have met the lack of memory, and some had the room to end.
     EXPECT_GT(told, 0);
