@@ -68,7 +68,7 @@ public:
                 },
                 30000) &&
             m_manager.state() == QProcess::Running)
-            return {};
+            return untilStarted(env);
         return QStringLiteral(
                    "openbox did not take the screen %1 (%2, exit %3); the root said \"%4\"; openbox said: %5")
             .arg(m_display,
@@ -131,6 +131,48 @@ public:
     }
 
 private:
+    // openbox takes the screen, then starts, then takes the windows already there; that last step
+    // reads every event waiting into a queue of its own, which its main loop doesn't look at before
+    // it sleeps. A window mapped while openbox starts is left unframed until some other event comes:
+    // on a loaded machine, a test's window now and then for good. The test's windows wait until a
+    // window of the session's own is framed; meanwhile each look changes a root property, an event
+    // that wakes openbox.
+    [[nodiscard]] QString untilStarted(const QProcessEnvironment& env)
+    {
+        QProcess probe;
+        probe.setProcessEnvironment(env);
+        probe.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("cvx-session-probe"),
+                                                 QStringLiteral("the session starts")});
+        if (!probe.waitForStarted(10000))
+            return QStringLiteral("xmessage could not be started: ") + probe.errorString();
+        const auto clients = [this] {
+            return x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
+        };
+        QByteArray list;
+        const bool framed = QTest::qWaitFor(
+            [&] {
+                (void)x(QStringLiteral("xprop"),
+                        {QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("_CVX_SESSION_WAKE"),
+                         QStringLiteral("32c"), QStringLiteral("-set"), QStringLiteral("_CVX_SESSION_WAKE"),
+                         QStringLiteral("1")});
+                list = clients();
+                return list.contains("0x") || probe.state() != QProcess::Running ||
+                       m_manager.state() != QProcess::Running;
+            },
+            30000);
+        const bool probeRan = probe.state() == QProcess::Running;
+        cvxTest::endProcess(probe);
+        if (!framed || !probeRan || !list.contains("0x"))
+            return QStringLiteral("openbox framed no window in 30 s (xmessage %1); the root said \"%2\"; %3")
+                .arg(probeRan ? QStringLiteral("running") : QString::fromLocal8Bit(probe.readAllStandardError()),
+                     QString::fromLocal8Bit(list.trimmed()), managerState());
+        // Gone from the manager's list, which the tests read for their own windows.
+        if (!QTest::qWaitFor([&] { return !(list = clients()).contains("0x"); }, 30000))
+            return QStringLiteral("openbox still lists the session's window: ") +
+                   QString::fromLocal8Bit(list.trimmed());
+        return {};
+    }
+
     QProcess m_server;
     QProcess m_manager;
     QString m_managerLog;
