@@ -56,10 +56,8 @@ void throwIfNoRoomFor(qsizetype bytes)
 {
     if (bytes <= 0)
         return;
-    void* room = std::malloc(size_t(bytes));
-    if (room == nullptr)
+    if (!cvxMemory::RoomFor(size_t(bytes)))
         throw std::bad_alloc();
-    std::free(room);
 }
 
 // What each pixel along one side takes from the picture's: the pixels from first on, with their

@@ -4,14 +4,42 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 
 #include <sys/mman.h>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CVX_SANITIZED_ALLOCATOR
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define CVX_SANITIZED_ALLOCATOR
+#endif
+#endif
+
+#if defined(__GLIBC__) && !defined(CVX_SANITIZED_ALLOCATOR)
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* p, size_t size);
+}
+#endif
+
 namespace cvxMemory {
 
 namespace {
+
+// The allocator's own malloc, which never draws on the reserve.
+void* rawMalloc(size_t bytes)
+{
+#if defined(__GLIBC__) && !defined(CVX_SANITIZED_ALLOCATOR)
+    return __libc_malloc(bytes);
+#else
+    return std::malloc(bytes);
+#endif
+}
 
 // Slices rather than one block: each failure takes only what it needs, the rest still covers the
 // other threads until they reach a point where they stop.
@@ -43,17 +71,28 @@ bool unmapASlice()
     return false;
 }
 
+// One slice given back for an allocation that failed, the shortage marked; false when none is held.
+bool drawASlice()
+{
+    const std::lock_guard lock(gMutex);
+    if (!unmapASlice())
+        return false;
+    ++gMissing;
+    return true;
+}
+
+// For malloc: a request larger than the whole reserve can't be met by it, and failing is no sign
+// of a shortage (a size tried to see whether it can be had).
+bool drawASliceFor(size_t size)
+{
+    return size <= kSlice * kSlices && drawASlice();
+}
+
 // operator new calls this when the allocator has nothing, then tries again.
 void giveASlice()
 {
-    {
-        const std::lock_guard lock(gMutex);
-        if (unmapASlice()) {
-            ++gMissing;
-            return;
-        }
-    }
-    throw std::bad_alloc();
+    if (!drawASlice())
+        throw std::bad_alloc();
 }
 
 std::mutex gRoomMutex; // one Room at a time
@@ -88,6 +127,13 @@ void ThrowIfShort()
         throw std::bad_alloc();
 }
 
+bool RoomFor(size_t bytes)
+{
+    void* room = rawMalloc(bytes);
+    std::free(room);
+    return room != nullptr;
+}
+
 Room::Room()
 {
     gRoomMutex.lock();
@@ -115,3 +161,37 @@ Room::~Room()
 }
 
 } // namespace cvxMemory
+
+// Qt's containers and strings allocate with malloc, and Qt 6.4 doesn't look at every failure there
+// (a list made from an initialiser list writes through the null pointer): a malloc that fails draws
+// on the reserve as operator new does. The allocator stays glibc's, so its free() takes them all. A
+// sanitizer's own allocator is left alone.
+#if defined(__GLIBC__) && !defined(CVX_SANITIZED_ALLOCATOR)
+extern "C" {
+void* malloc(size_t size)
+{
+    void* p = nullptr;
+    while ((p = __libc_malloc(size)) == nullptr && cvxMemory::drawASliceFor(size)) {
+    }
+    return p;
+}
+
+void* calloc(size_t count, size_t size)
+{
+    void* p = nullptr;
+    while ((p = __libc_calloc(count, size)) == nullptr && count != 0 && size <= SIZE_MAX / count &&
+           cvxMemory::drawASliceFor(count * size)) {
+    }
+    return p;
+}
+
+void* realloc(void* old, size_t size)
+{
+    void* p = nullptr;
+    // realloc(p, 0) frees p and may answer null: nothing failed.
+    while ((p = __libc_realloc(old, size)) == nullptr && size != 0 && cvxMemory::drawASliceFor(size)) {
+    }
+    return p;
+}
+}
+#endif

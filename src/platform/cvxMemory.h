@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -29,6 +31,10 @@ void HoldReserve();
 [[nodiscard]] bool Short();
 // std::bad_alloc when Short(): for the points where a work can stop, in code of our own.
 void ThrowIfShort();
+
+// Whether that many bytes can be had from the allocator without drawing on the reserve: after a
+// failure inside a library whose allocations are its own, tells a shortage from a refusal.
+[[nodiscard]] bool RoomFor(size_t bytes);
 
 // Room for a call into QtGui that can't take a failed allocation (a plugin lookup, under a lock
 // it would keep): one slice of the reserve handed back for the call, taken again after it. One

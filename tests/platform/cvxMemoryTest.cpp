@@ -3,13 +3,16 @@
 #include "cvxChildProcess.h"
 
 #include <QHash>
+#include <QList>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +32,25 @@ int underACap(rlim_t room, int (*body)())
     if (child < 0 || ::waitpid(child, &status, 0) != child)
         return -1;
     return WIFSIGNALED(status) ? 100 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// Maps blocks of address space, not through the allocator, until there is none: the reserve is
+// left whole.
+void* mapped(size_t bytes)
+{
+    void* p = ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+void fillAddressSpace()
+{
+    // The stack's pages are had first: growing it later would need room too.
+    volatile char stack[1 << 20];
+    for (size_t i = 0; i < sizeof stack; i += 4096)
+        stack[i] = 1;
+    for (size_t block = size_t(64) << 20; block >= 4096; block /= 2)
+        while (mapped(block) != nullptr) {
+        }
 }
 
 } // namespace
@@ -81,12 +103,10 @@ TEST(Memory, ARoomLendsASliceForItsCallAndTakesItBack)
 {
     const int status = underACap(rlim_t(64) << 20, [] {
         cvxMemory::HoldReserve();
-        std::vector<void*> filled;
-        while (void* p = std::malloc(64 << 10))
-            filled.push_back(p);
         constexpr size_t kCall = 512 << 10;
-        if (void* p = std::malloc(kCall)) {
-            std::free(p);
+        fillAddressSpace();
+        if (void* p = mapped(kCall)) {
+            ::munmap(p, kCall);
             return 11;
         }
         for (const bool kept : {false, true}) {
@@ -107,4 +127,57 @@ TEST(Memory, ARoomLendsASliceForItsCallAndTakesItBack)
     // 11: the address space was not full; 12: no room in the call; 13: a slice that could not be
     // had again not told; 14: the reserve not whole again after a call that let its room go.
     EXPECT_EQ(status, 0);
+}
+
+// Qt's lists and strings take their room with malloc, and Qt 6.4 doesn't look at every failure there:
+// a list made from an initialiser list writes through the null pointer. With the address space
+// full, each of these allocations draws on the reserve, as operator new does, and the shortage is
+// marked; a size larger than the whole reserve fails and leaves it whole.
+TEST(Memory, AMallocThatFailsDrawsOnTheReserveAsOperatorNewDoes)
+{
+    using Body = int (*)();
+    const std::vector<std::pair<const char*, Body>> cases = {
+        {"a list made from an initialiser list",
+         [] {
+             cvxMemory::HoldReserve();
+             using Block = std::array<char, 160 << 10>; // past malloc's threshold for a mapping of its own
+             static const Block block{};
+             fillAddressSpace();
+             const QList<Block> list = {block};
+             return list.size() == 1 && cvxMemory::Short() ? 0 : 11;
+         }},
+        {"malloc",
+         [] {
+             cvxMemory::HoldReserve();
+             fillAddressSpace();
+             void* p = std::malloc(256 << 10);
+             return p != nullptr && cvxMemory::Short() ? 0 : 11;
+         }},
+        {"calloc",
+         [] {
+             cvxMemory::HoldReserve();
+             fillAddressSpace();
+             auto* p = static_cast<char*>(std::calloc(256, 1024));
+             return p != nullptr && p[1000] == 0 && cvxMemory::Short() ? 0 : 11;
+         }},
+        {"realloc",
+         [] {
+             cvxMemory::HoldReserve();
+             void* p = std::malloc(16);
+             fillAddressSpace();
+             p = std::realloc(p, 256 << 10);
+             return p != nullptr && cvxMemory::Short() ? 0 : 11;
+         }},
+        {"more than the reserve",
+         [] {
+             cvxMemory::HoldReserve();
+             fillAddressSpace();
+             void* p = std::malloc(size_t(64) << 20);
+             return p == nullptr && !cvxMemory::Short() ? 0 : 11;
+         }},
+    };
+    for (const auto& [what, body] : cases) {
+        // 11: not served, or the shortage not marked; 111: SIGSEGV.
+        EXPECT_EQ(underACap(rlim_t(64) << 20, body), 0) << what;
+    }
 }
