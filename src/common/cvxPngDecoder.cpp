@@ -354,9 +354,12 @@ void clampIndices(const Header& header, QImage& picture, int y0, int y1)
 
 // Qt's reader takes the lines of colours of 16 bits with a transparent colour as they come, three
 // samples to each pixel of four, and leaves the rest of each line as it was: 0 here.
-void clearUnwritten(const Header& header, QImage& picture)
+// An interlaced picture's passes leave the bits past the last pixel of a line of one bit as they
+// were: 0 too, so that no byte of the picture is left unset.
+void clearUnwritten(const Header& header, bool interlaced, QImage& picture)
 {
-    if (header.kind == Kind::Colour64 && header.transparent && (header.colorType & PNG_COLOR_MASK_ALPHA) == 0)
+    if ((header.kind == Kind::Colour64 && header.transparent && (header.colorType & PNG_COLOR_MASK_ALPHA) == 0) ||
+        interlaced)
         picture.fill(0);
 }
 
@@ -370,7 +373,7 @@ bool cvxPngDecoder::Read(QImage& picture)
     if (!guarded(s.png, s.info, s.end, Step::SetUp, &s.header, nullptr, nullptr))
         return false;
     setColours(s.png, s.info, s.header, picture);
-    clearUnwritten(s.header, picture);
+    clearUnwritten(s.header, s.interlaced, picture);
     std::vector<png_bytep> lines(size_t(s.size.height()));
     for (int y = 0; y < s.size.height(); ++y)
         lines[size_t(y)] = picture.scanLine(y);
@@ -390,7 +393,7 @@ bool cvxPngDecoder::StartLines(QImage& line)
     if (!guarded(s.png, s.info, s.end, Step::SetUp, &s.header, nullptr, nullptr))
         return false;
     setColours(s.png, s.info, s.header, line);
-    clearUnwritten(s.header, line);
+    clearUnwritten(s.header, s.interlaced, line);
     return true;
 }
 
