@@ -404,6 +404,46 @@ void BM_DecodeJpegPosterWhole(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeJpegPosterWhole)->Unit(benchmark::kMicrosecond);
 
+// The import's poster and thumbnail of a picture file in PNG (argument 0), in PNG of a palette (1)
+// or in BMP (2), decoded by the poster codec.
+QString picturePoster(const QTemporaryDir& dir, int kind)
+{
+    QImage picture(1000, 1500, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x % 256, (y / 4) % 256, (x * y) % 256));
+    if (kind == 1)
+        picture = picture.convertToFormat(QImage::Format_Indexed8);
+    const QString path = dir.filePath(kind == 2 ? QStringLiteral("poster.bmp") : QStringLiteral("poster.png"));
+    return picture.save(path, kind == 2 ? "BMP" : "PNG") ? path : QString();
+}
+
+void BM_ReadPicturePoster(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = picturePoster(dir, int(state.range(0)));
+    for (auto _ : state) {
+        const cvxImport::Poster poster = cvxImport::ReadPosterFile(path);
+        if (poster.picture.isNull())
+            state.SkipWithError("no poster");
+        benchmark::DoNotOptimize(poster.picture.constBits());
+    }
+}
+BENCHMARK(BM_ReadPicturePoster)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_ThumbnailOfPicture(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = picturePoster(dir, int(state.range(0)));
+    for (auto _ : state) {
+        const cvxImport::Thumb thumbnail = cvxImport::ThumbnailOfFile(path);
+        if (thumbnail.isNull())
+            state.SkipWithError("no thumbnail");
+        benchmark::DoNotOptimize(&thumbnail);
+    }
+}
+BENCHMARK(BM_ThumbnailOfPicture)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -14,9 +14,13 @@ packages=(
     libpugixml-dev libsodium-dev
     # The network requests unpack gzip and deflate answers themselves.
     zlib1g-dev
+    # The posters in PNG are decoded on libpng.
+    libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     mariadb-server mariadb-client
     php-cli php-sqlite3 php-mysql php-mbstring
+    # The tests' PNG and BMP files of every kind are made by ImageMagick.
+    imagemagick
     sqlite3 poppler-utils libxml2-utils unrtf jq curl xvfb xauth tinyproxy openssl
     # Some tests drive a flood or read CSV with a short Python script.
     python3

@@ -1,6 +1,8 @@
 #include "cvxPosterCodec.h"
 
+#include "cvxBmpDecoder.h"
 #include "cvxMemory.h"
+#include "cvxPngDecoder.h"
 #include "lsCommuns.h"
 
 #include <QCoreApplication>
@@ -138,13 +140,14 @@ QSize headerSize(QImageIOHandler& handler)
     return handler.option(QImageIOHandler::Size).toSize();
 }
 
-// What reads one picture: the plugin's own handler for JPEG and GIF, QtGui's reader for PNG and
+// What reads one picture: the plugin's own handler for JPEG and GIF, our own decoders for PNG and
 // BMP, its header read.
 struct Source
 {
     QByteArray format;
     std::unique_ptr<QImageIOHandler> handler;
-    std::unique_ptr<QImageReader> reader;
+    std::unique_ptr<cvxPngDecoder> png;
+    std::unique_ptr<cvxBmpDecoder> bmp;
     QSize size;
     QImage::Format pixels = QImage::Format_Invalid;
 };
@@ -155,8 +158,6 @@ bool open(QIODevice& device, Source& source)
     source.format = FormatOf(device.peek(8));
     if (source.format.isEmpty())
         return false;
-    // PNG and BMP have no plugin: their reader's lookup can't be spared, only its probing, and it
-    // is given room.
     if (source.format == "jpeg" || source.format == "gif") {
         QImageIOPlugin* plugin = pluginOf(source.format);
         if (plugin == nullptr)
@@ -172,15 +173,20 @@ bool open(QIODevice& device, Source& source)
         source.pixels = QImage::Format(source.handler->option(QImageIOHandler::ImageFormat).toInt());
         return true;
     }
-    source.reader = std::make_unique<QImageReader>(&device, source.format);
-    source.reader->setAutoDetectImageFormat(false);
-    // The reader's lookup is made here, with room to make it in.
-    const cvxMemory::Room room;
-    source.size = source.reader->size();
-    if (source.size.isEmpty())
-        return false;
-    source.pixels = source.reader->imageFormat();
-    return true;
+    if (source.format == "png") {
+        source.png = std::make_unique<cvxPngDecoder>(device);
+        if (!source.png->ReadHeader())
+            return false;
+        source.size = source.png->Size();
+        source.pixels = source.png->Format();
+    } else {
+        source.bmp = std::make_unique<cvxBmpDecoder>(device);
+        if (!source.bmp->ReadHeader())
+            return false;
+        source.size = source.bmp->Size();
+        source.pixels = source.bmp->Format();
+    }
+    return !source.size.isEmpty();
 }
 
 // The picture of that size allocated for the decoder to fill, within the readers' own bound (null
@@ -201,7 +207,12 @@ QImage allocated(QSize size, QImage::Format pixels)
 QImage read(Source& source)
 {
     QImage picture = allocated(source.size, source.pixels);
-    if (!(source.handler ? source.handler->read(&picture) : source.reader->read(&picture))) {
+    // Past the readers' bound, a plugin's handler refuses the picture itself; ours are given none.
+    const bool read = source.handler     ? source.handler->read(&picture)
+                      : picture.isNull() ? false
+                      : source.png       ? source.png->Read(picture)
+                                         : source.bmp->Read(picture);
+    if (!read) {
         throwIfNoRoomFor(PictureBytes(source.size, source.pixels));
         picture = QImage();
     }
@@ -228,6 +239,42 @@ QImage readReduced(QImageIOHandler& handler, QSize size, QImage::Format pixels, 
     return picture;
 }
 
+// A picture's lines, handed over one at a time from the top, each as the picture holds it and good
+// until the next is asked; null when it can't be had.
+using Lines = std::function<const uchar*(int)>;
+
+QImage scaledLines(QSize from, QImage::Format format, const QList<QRgb>& table, const Lines& lineAt, QSize size);
+
+// A PNG picture not interlaced scaled line by line as it is read, nothing larger than a line of it
+// held. Every line is read, and what follows them, so that a file is refused here as by Qt's reader.
+QImage scaledAsRead(cvxPngDecoder& png, QSize own, QImage::Format pixels, QSize size)
+{
+    QImage line(own.width(), 1, pixels);
+    if (line.isNull())
+        throw std::bad_alloc();
+    bool failed = !png.StartLines(line);
+    int next = 0;
+    // Scaled asks for its lines in order, each once.
+    const auto lineAt = [&](int y) -> const uchar* {
+        for (; !failed && next <= y; ++next)
+            failed = !png.ReadLine(line);
+        return failed || y != next - 1 ? nullptr : line.constScanLine(0);
+    };
+    QImage scaled = failed ? QImage() : scaledLines(own, pixels, line.colorTable(), lineAt, size);
+    if (!failed && !scaled.isNull()) {
+        for (; !failed && next < own.height(); ++next)
+            failed = !png.ReadLine(line);
+        failed = failed || !png.Finish();
+    }
+    if (failed) {
+        throwIfNoRoomFor(PictureBytes(size, QImage::Format_RGB32));
+        return {};
+    }
+    if (scaled.isNull())
+        throw std::bad_alloc();
+    return scaled;
+}
+
 } // namespace
 
 QImage Decode(QIODevice& device)
@@ -240,8 +287,6 @@ QImage Decode(QIODevice& device)
 
 QImage DecodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFor)
 {
-    // A PNG's interlacing, which its reader's scaling can't take: the last byte of its header.
-    const QByteArray head = device.peek(29);
     Source source;
     if (!open(device, source))
         return {};
@@ -258,14 +303,8 @@ QImage DecodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFo
                                    (own.height() + denominator - 1) / denominator < size.height()))
             denominator /= 2;
         picture = denominator > 1 ? readReduced(*source.handler, own, source.pixels, denominator) : read(source);
-    } else if (source.format == "png" && smaller && head.size() == 29 && head[28] == 0 &&
-               (source.pixels == QImage::Format_RGB32 || source.pixels == QImage::Format_ARGB32)) {
-        // The PNG reader scales a picture of 8-bit colours line by line as it reads it, with nothing
-        // larger than a line held; any other it scales with QtGui's smooth scaling, whole, shared out
-        // to its thread pool.
-        source.size = size;
-        source.reader->setScaledSize(size);
-        picture = read(source);
+    } else if (source.png && size != own && !source.png->Interlaced()) {
+        return scaledAsRead(*source.png, own, source.pixels, size);
     } else {
         picture = read(source);
     }
@@ -311,13 +350,24 @@ bool JpegShows(QIODevice& device)
 
 QImage Scaled(const QImage& picture, QSize size)
 {
-    if (picture.isNull() || size.isEmpty())
+    if (picture.isNull())
+        return {};
+    return scaledLines(
+        picture.size(), picture.format(), picture.colorTable(), [&picture](int y) { return picture.constScanLine(y); },
+        size);
+}
+
+namespace {
+
+QImage scaledLines(QSize from, QImage::Format format, const QList<QRgb>& table, const Lines& lineAt, QSize size)
+{
+    if (from.isEmpty() || size.isEmpty())
         return {};
     QImage scaled(size, QImage::Format_RGB32);
     if (scaled.isNull())
         return {};
-    const int width = picture.width();
-    const QImage::Format format = picture.format();
+    const int width = from.width();
+    const qsizetype bytesPerLine = (qsizetype(width) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
     const bool premultiplied = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
     // A picture of a palette is looked up in it here: Qt's conversion copies the palette inside
     // QtGui, which doesn't look at an allocation that fails there, and writes through the null
@@ -327,7 +377,6 @@ QImage Scaled(const QImage& picture, QSize size)
     std::array<uint, 256> palette{};
     QImage lookedUp;
     if (indexed) {
-        const QList<QRgb> table = picture.colorTable();
         for (qsizetype i = 0; i < std::min<qsizetype>(table.size(), 256); ++i)
             palette[size_t(i)] = qPremultiply(table[i]);
         lookedUp = QImage(width, 1, QImage::Format_ARGB32_Premultiplied);
@@ -337,22 +386,24 @@ QImage Scaled(const QImage& picture, QSize size)
     // A line's pixels, premultiplied; null without room. One line at a time is converted: Qt shares
     // the conversion of a larger picture out to its thread pool.
     auto lineOf = [&](int y, QImage& converted) -> const uint* {
-        const uchar* from = picture.constScanLine(y);
+        const uchar* bits = lineAt(y);
+        if (bits == nullptr)
+            return nullptr;
         if (premultiplied)
-            return reinterpret_cast<const uint*>(from);
+            return reinterpret_cast<const uint*>(bits);
         if (indexed) {
             uint* to = reinterpret_cast<uint*>(lookedUp.scanLine(0));
             for (int x = 0; x < width; ++x) {
                 const int bit = format == QImage::Format_MonoLSB ? x & 7 : 7 - (x & 7);
-                to[x] = palette[format == QImage::Format_Indexed8 ? from[x] : (from[x >> 3] >> bit) & 1];
+                to[x] = palette[format == QImage::Format_Indexed8 ? bits[x] : (bits[x >> 3] >> bit) & 1];
             }
             return to;
         }
-        QImage line(from, width, 1, picture.bytesPerLine(), format);
+        QImage line(bits, width, 1, bytesPerLine, format);
         converted = line.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         return converted.isNull() ? nullptr : reinterpret_cast<const uint*>(converted.constScanLine(0));
     };
-    if (picture.size() == size) {
+    if (from == size) {
         // Only laid over white.
         for (int y = 0; y < size.height(); ++y) {
             QImage converted;
@@ -368,7 +419,7 @@ QImage Scaled(const QImage& picture, QSize size)
         return scaled;
     }
     const Taps across = tapsOf(width, size.width());
-    const Taps down = tapsOf(picture.height(), size.height());
+    const Taps down = tapsOf(from.height(), size.height());
     // A line made across; false without room.
     auto lineAcross = [&](int y, std::vector<float>& made) {
         QImage converted;
@@ -425,6 +476,8 @@ QImage Scaled(const QImage& picture, QSize size)
     }
     return scaled;
 }
+
+} // namespace
 
 QByteArray EncodeJpeg(const QImage& picture)
 {

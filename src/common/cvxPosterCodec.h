@@ -15,9 +15,9 @@ class QImageIOHandler;
 // QImageReader and QImageWriter look up their plugins under a lock of QtGui's, which has no
 // unwinding: an allocation that fails inside leaves the lock held for good, and every later
 // picture of the process waits on it. JPEG and GIF, the formats of plugins, are read and written
-// by the plugin's own handler, the plugin loaded once for the process; the format is named from
-// the first bytes, so that no other plugin is probed; and the picture's room is taken here,
-// where a failure can be seen.
+// by the plugin's own handler, the plugin loaded once for the process; PNG and BMP by decoders of
+// our own, with the pixels of Qt's readers; the format is named from the first bytes, so that no
+// other plugin is probed; and the picture's room is taken here, where a failure can be seen.
 namespace cvxPosterCodec {
 
 // The format the first bytes show ("jpeg", "png", "gif", "bmp"); empty for another, which is not
@@ -36,13 +36,13 @@ namespace cvxPosterCodec {
 
 // The picture the device holds at the size sizeFor gives for its own, all on the calling thread,
 // for a fraction of the work where the format allows it: a JPEG decoded at a half, a quarter or an
-// eighth of each side where that is no smaller, a PNG of 8-bit colours scaled down by its reader
-// line by line as it reads it; what is left to scale is scaled by Scaled. Null for none, or for
-// an empty size; std::bad_alloc as Decode, and when the room to scale can't be had.
+// eighth of each side where that is no smaller, a PNG not interlaced scaled line by line as it is
+// read, nothing larger than a line of it held; what is left to scale is scaled by Scaled. Null for
+// none, or for an empty size; std::bad_alloc as Decode, and when the room to scale can't be had.
 [[nodiscard]] QImage DecodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFor);
 
-// The size of the picture the device holds, as its reader takes it from the header; invalid for
-// none, or a format FormatOf doesn't name.
+// The size of the picture the device holds, as its reader takes it from the header (a BMP's
+// whichever way its lines run); invalid for none, or a format FormatOf doesn't name.
 [[nodiscard]] QSize SizeOf(QIODevice& device);
 
 // Whether Qt shows a JPEG file: decoded at an eighth of each side, which reads the whole file for

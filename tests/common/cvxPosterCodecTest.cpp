@@ -2,13 +2,28 @@
 
 #include "CommunImages.h"
 #include "cvxChildProcess.h"
+#include "cvxTestEnvironment.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
 #include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThread>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 #include <unistd.h>
 
@@ -110,6 +125,578 @@ TEST(PosterCodec, ScalingNeedsNoOtherThread)
 {
     const cvxTest::ProgramRun child = cvxTest::runChildWithoutThreads("ScalingWithoutThreadsChild");
     EXPECT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
+}
+
+// Pictures as ImageMagick writes them, from one of 61 x 37 with every shade and alpha; a chunk can
+// be added to a PNG file before its data.
+class Pictures
+{
+public:
+    Pictures()
+        : m_folder(cvxTest::tempPath(QStringLiteral("pictures/")))
+        , m_source(m_folder + QStringLiteral("source.png"))
+    {
+        detailed({61, 37}, QImage::Format_ARGB32).save(m_source);
+    }
+
+    QByteArray convert(const QStringList& arguments, const QString& output) const
+    {
+        const QString file = m_folder + QString(output).replace(u':', u'_');
+        QProcess process;
+        process.start(QStringLiteral("convert"),
+                      QStringList{m_source} + arguments +
+                          QStringList{output.contains(u':') ? output.section(u':', 0, 0) + u':' + file : file});
+        if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+            ADD_FAILURE() << "convert " << arguments.join(u' ').toStdString() << ": "
+                          << process.readAllStandardError().toStdString();
+            return {};
+        }
+        QFile made(file);
+        return made.open(QIODevice::ReadOnly) ? made.readAll() : QByteArray();
+    }
+
+private:
+    QString m_folder;
+    QString m_source;
+};
+
+QByteArray withChunk(const QByteArray& png, const char* type, const QByteArray& data)
+{
+    QByteArray chunk(4, 0);
+    qToBigEndian(quint32(data.size()), chunk.data());
+    chunk += QByteArray(type, 4) + data;
+    const quint32 crc =
+        quint32(::crc32(0, reinterpret_cast<const Bytef*>(chunk.constData()) + 4, uInt(chunk.size() - 4)));
+    chunk += QByteArray(4, 0);
+    qToBigEndian(crc, chunk.data() + chunk.size() - 4);
+    const qsizetype data0 = png.indexOf("IDAT") - 4;
+    return png.left(data0) + chunk + png.mid(data0);
+}
+
+QByteArray le(quint32 value, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out += char(value >> (8 * i));
+    return out;
+}
+
+// A BMP file of that header's size (12, 40, 108 or 124), the fields in the order the format has
+// them; masks after a header of 40 for bit fields.
+QByteArray bmp(int header, int width, int height, int bits, int compression, const QByteArray& colours,
+               const QByteArray& pixels, int used = 0, const std::array<quint32, 4>& masks = {})
+{
+    QByteArray info;
+    if (header == 12) {
+        info = le(12, 4) + le(quint32(width), 2) + le(quint32(height), 2) + le(1, 2) + le(quint32(bits), 2);
+    } else {
+        info = le(quint32(header), 4) + le(quint32(width), 4) + le(quint32(height), 4) + le(1, 2) +
+               le(quint32(bits), 2) + le(quint32(compression), 4) + le(quint32(pixels.size()), 4) + le(2835, 4) +
+               le(2835, 4) + le(quint32(used), 4) + le(0, 4);
+        if (header >= 108) {
+            for (const quint32 m : masks)
+                info += le(m, 4);
+            info += le(0x73524742, 4) + QByteArray(48, 0);
+            if (header == 124)
+                info += QByteArray(16, 0);
+        } else if (compression == 3) {
+            for (int i = 0; i < 3; ++i)
+                info += le(masks[size_t(i)], 4);
+        }
+    }
+    const quint32 offset = quint32(14 + info.size() + colours.size());
+    return "BM" + le(offset + quint32(pixels.size()), 4) + le(0, 4) + le(offset, 4) + info + colours + pixels;
+}
+
+// What Qt's reader gives for the bytes, into a picture of the size and format its header tells,
+// all 0, where the format allows: it leaves there what the file doesn't hold.
+QImage qtsPicture(const QByteArray& bytes, const char* format)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    const QSize size = reader.size();
+    QImage picture;
+    // A BMP file whose lines run top first tells a negative height.
+    if (size.width() > 0 && size.height() != 0 && reader.imageFormat() != QImage::Format_Invalid) {
+        picture = QImage(size.width(), std::abs(size.height()), reader.imageFormat());
+        if (!picture.isNull())
+            picture.fill(0);
+    }
+    return reader.read(&picture) ? picture : QImage();
+}
+
+// The same pixels, whatever the formats they are held in.
+testing::AssertionResult samePixels(const QImage& ours, const QImage& qts)
+{
+    if (ours.isNull() != qts.isNull())
+        return testing::AssertionFailure()
+               << (ours.isNull() ? "ours is null, Qt's is not" : "Qt's is null, ours is not");
+    if (ours.size() != qts.size())
+        return testing::AssertionFailure() << "sizes differ";
+    const QImage a = ours.convertToFormat(QImage::Format_RGBA64);
+    const QImage b = qts.convertToFormat(QImage::Format_RGBA64);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixelColor(x, y) != b.pixelColor(x, y))
+                return testing::AssertionFailure()
+                       << "pixel " << x << ", " << y << ": ours " << std::hex << a.pixelColor(x, y).rgba64()
+                       << ", Qt's " << b.pixelColor(x, y).rgba64();
+    return testing::AssertionSuccess();
+}
+
+struct PictureCase
+{
+    const char* name;
+    std::function<QByteArray(const Pictures&)> make;
+    // What the file must be for the case to be what it says, read from its bytes by hand.
+    std::function<bool(const QByteArray&)> is;
+};
+
+// A PNG file's depth, colour type and interlacing, and whether it has a tRNS chunk.
+std::function<bool(const QByteArray&)> png(int depth, int type, bool interlaced = false, bool trns = false)
+{
+    return [=](const QByteArray& b) {
+        return b.size() > 29 && b[24] == depth && b[25] == type && b[28] == (interlaced ? 1 : 0) &&
+               b.contains("tRNS") == trns;
+    };
+}
+
+std::function<bool(const QByteArray&)> bmpOf(int header, int bits, int compression)
+{
+    return [=](const QByteArray& b) {
+        return b.size() > 34 && b.startsWith("BM") &&
+               qFromLittleEndian<quint32>(b.constData() + 14) == quint32(header) &&
+               (header == 12 ? qFromLittleEndian<quint16>(b.constData() + 24) == bits
+                             : qFromLittleEndian<quint16>(b.constData() + 28) == bits &&
+                                   qFromLittleEndian<quint32>(b.constData() + 30) == quint32(compression));
+    };
+}
+
+QStringList args(const char* text)
+{
+    return QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts);
+}
+
+// 4-bit indices into 16 colours, and grey levels of a palette shorter than the depth allows.
+QByteArray colours(int count)
+{
+    QByteArray table;
+    for (int i = 0; i < count; ++i)
+        table += char(i * 16) + QByteArray(1, char(255 - i * 8)) + char((i * 37) % 256) + '\0';
+    return table;
+}
+
+const PictureCase kPictures[] = {
+    {"png grey 1",
+     [](const Pictures& p) {
+         return p.convert(args("-alpha off -monochrome -define png:color-type=0 -define png:bit-depth=1"), "g1.png");
+     },
+     png(1, 0)},
+    {"png grey 2",
+     [](const Pictures& p) {
+         return p.convert(args("-alpha off -colorspace gray -define png:color-type=0 -define png:bit-depth=2"),
+                          "g2.png");
+     },
+     png(2, 0)},
+    {"png grey 4",
+     [](const Pictures& p) {
+         return p.convert(args("-alpha off -colorspace gray -define png:color-type=0 -define png:bit-depth=4"),
+                          "g4.png");
+     },
+     png(4, 0)},
+    {"png grey 8",
+     [](const Pictures& p) {
+         return p.convert(args("-alpha off -colorspace gray -define png:color-type=0 -define png:bit-depth=8"),
+                          "g8.png");
+     },
+     png(8, 0)},
+    {"png grey 16",
+     [](const Pictures& p) {
+         return p.convert(args("-alpha off -colorspace gray -define png:color-type=0 -define png:bit-depth=16"),
+                          "g16.png");
+     },
+     png(16, 0)},
+    {"png grey 1 with a transparent grey",
+     [](const Pictures& p) {
+         return withChunk(
+             p.convert(args("-alpha off -monochrome -define png:color-type=0 -define png:bit-depth=1"), "g1t.png"),
+             "tRNS", QByteArray("\0\1", 2));
+     },
+     png(1, 0, false, true)},
+    {"png grey 4 with a transparent grey",
+     [](const Pictures& p) {
+         return withChunk(
+             p.convert(args("-alpha off -colorspace gray -define png:color-type=0 -define png:bit-depth=4"), "g4t.png"),
+             "tRNS", QByteArray("\0\7", 2));
+     },
+     png(4, 0, false, true)},
+    {"png grey 8 with a transparent grey",
+     [](const Pictures& p) {
+         return p.convert(args("-colorspace gray -define png:color-type=0 -define png:bit-depth=8"), "g8t.png");
+     },
+     png(8, 0, false, true)},
+    {"png grey 16 with a transparent grey",
+     [](const Pictures& p) {
+         return p.convert(args("-colorspace gray -define png:color-type=0 -define png:bit-depth=16"), "g16t.png");
+     },
+     png(16, 0, false, true)},
+    {"png grey and alpha 8",
+     [](const Pictures& p) {
+         return p.convert(args("-colorspace gray -define png:color-type=4 -define png:bit-depth=8"), "ga8.png");
+     },
+     png(8, 4)},
+    {"png grey and alpha 16",
+     [](const Pictures& p) {
+         return p.convert(args("-colorspace gray -define png:color-type=4 -define png:bit-depth=16"), "ga16.png");
+     },
+     png(16, 4)},
+    {"png rgb 8",
+     [](const Pictures& p) {
+         return p.convert(args("-alpha off -define png:color-type=2 -define png:bit-depth=8"), "rgb8.png");
+     },
+     png(8, 2)},
+    {"png rgb 16",
+     [](const Pictures& p) {
+         return p.convert(args("-alpha off -define png:color-type=2 -define png:bit-depth=16"), "rgb16.png");
+     },
+     png(16, 2)},
+    {"png rgb 8 with a transparent colour",
+     [](const Pictures& p) {
+         return withChunk(p.convert(args("-alpha off -define png:color-type=2 -define png:bit-depth=8"), "rgb8t.png"),
+                          "tRNS", QByteArray("\0\xdc\0\x7f\0\x00", 6));
+     },
+     png(8, 2, false, true)},
+    {"png rgb 16 with a transparent colour",
+     [](const Pictures& p) {
+         return withChunk(p.convert(args("-alpha off -define png:color-type=2 -define png:bit-depth=16"), "rgb16t.png"),
+                          "tRNS", QByteArray(6, 0));
+     },
+     png(16, 2, false, true)},
+    {"png rgba 8",
+     [](const Pictures& p) { return p.convert(args("-define png:color-type=6 -define png:bit-depth=8"), "rgba8.png"); },
+     png(8, 6)},
+    {"png rgba 16",
+     [](const Pictures& p) {
+         return p.convert(args("-define png:color-type=6 -define png:bit-depth=16"), "rgba16.png");
+     },
+     png(16, 6)},
+    {"png palette 1",
+     [](const Pictures& p) {
+         return p.convert(args("-alpha off -monochrome -define png:color-type=3 -define png:bit-depth=1"), "p1.png");
+     },
+     png(1, 3)},
+    {"png palette 2",
+     [](const Pictures& p) {
+         return p.convert(args("-alpha off -colors 3 -define png:color-type=3 -define png:bit-depth=2"), "p2.png");
+     },
+     png(2, 3)},
+    {"png palette 4",
+     [](const Pictures& p) {
+         return p.convert(args("-alpha off -colors 12 -define png:color-type=3 -define png:bit-depth=4"), "p4.png");
+     },
+     png(4, 3)},
+    {"png palette 8",
+     [](const Pictures& p) {
+         return p.convert(args("-alpha off -colors 200 -define png:color-type=3 -define png:bit-depth=8"), "p8.png");
+     },
+     png(8, 3)},
+    {"png palette 4 with alphas",
+     [](const Pictures& p) {
+         return withChunk(
+             p.convert(args("-alpha off -colors 12 -define png:color-type=3 -define png:bit-depth=4"), "p4t.png"),
+             "tRNS", QByteArray("\x00\x40\x80\xc0\xff\x10", 6));
+     },
+     png(4, 3, false, true)},
+    {"png palette 8 with alphas",
+     [](const Pictures& p) {
+         return withChunk(
+             p.convert(args("-alpha off -colors 200 -define png:color-type=3 -define png:bit-depth=8"), "p8t.png"),
+             "tRNS", QByteArray("\x00\x40\x80\xc0", 4));
+     },
+     png(8, 3, false, true)},
+    {"png interlaced rgba 8",
+     [](const Pictures& p) {
+         return p.convert(args("-interlace PNG -define png:color-type=6 -define png:bit-depth=8"), "i8.png");
+     },
+     png(8, 6, true)},
+    {"png interlaced rgb 16",
+     [](const Pictures& p) {
+         return p.convert(args("-interlace PNG -alpha off -define png:color-type=2 -define png:bit-depth=16"),
+                          "i16.png");
+     },
+     png(16, 2, true)},
+    {"png interlaced palette 2",
+     [](const Pictures& p) {
+         return p.convert(args("-interlace PNG -alpha off -colors 3 -define png:color-type=3 -define png:bit-depth=2"),
+                          "ip2.png");
+     },
+     png(2, 3, true)},
+    {"png interlaced grey 1",
+     [](const Pictures& p) {
+         return p.convert(
+             args("-interlace PNG -alpha off -monochrome -define png:color-type=0 -define png:bit-depth=1"), "ig1.png");
+     },
+     png(1, 0, true)},
+    {"bmp core 24", [](const Pictures& p) { return p.convert(args("-alpha off"), "BMP2:c24.bmp"); }, bmpOf(12, 24, 0)},
+    {"bmp core 8",
+     [](const Pictures& p) { return p.convert(args("-alpha off -colors 100 -type palette"), "BMP2:c8.bmp"); },
+     bmpOf(12, 8, 0)},
+    {"bmp 24", [](const Pictures& p) { return p.convert(args("-alpha off"), "BMP3:b24.bmp"); }, bmpOf(40, 24, 0)},
+    {"bmp 32", [](const Pictures& p) { return p.convert(args("-define bmp3:alpha=true"), "BMP3:b32.bmp"); },
+     bmpOf(40, 32, 0)},
+    {"bmp 8",
+     [](const Pictures& p) {
+         return p.convert(args("-alpha off -colors 100 -type palette -compress None"), "BMP3:b8.bmp");
+     },
+     bmpOf(40, 8, 0)},
+    {"bmp 8 of runs",
+     [](const Pictures& p) {
+         return p.convert(args("-alpha off -colors 100 -type palette -compress RLE"), "BMP3:b8r.bmp");
+     },
+     bmpOf(40, 8, 1)},
+    {"bmp 4", [](const Pictures& p) { return p.convert(args("-alpha off -colors 16 -type palette"), "BMP3:b4.bmp"); },
+     bmpOf(40, 4, 0)},
+    {"bmp 1", [](const Pictures& p) { return p.convert(args("-alpha off -monochrome -type bilevel"), "BMP3:b1.bmp"); },
+     bmpOf(40, 1, 0)},
+    {"bmp 5 with alpha", [](const Pictures& p) { return p.convert(args(""), "BMP:v5.bmp"); }, bmpOf(124, 32, 3)},
+    {"bmp 5 of 565",
+     [](const Pictures& p) { return p.convert(args("-alpha off -define bmp:subtype=RGB565"), "BMP:v5565.bmp"); },
+     bmpOf(124, 16, 3)},
+    {"bmp 5 of 4444",
+     [](const Pictures& p) { return p.convert(args("-define bmp:subtype=ARGB4444"), "BMP:v54444.bmp"); },
+     bmpOf(124, 16, 3)},
+    // Made by hand: 3 x 2 of 4-bit runs, a run past the line, a jump and a line in pixels as
+    // they are.
+    {"bmp 4 of runs",
+     [](const Pictures&) {
+         return bmp(40, 5, 3, 4, 2, colours(16), QByteArray::fromHex("0312 0000 0000 0200 0101 0005 1234 5000 0001"));
+     },
+     bmpOf(40, 4, 2)},
+    {"bmp 24 top line first",
+     [](const Pictures&) {
+         return bmp(40, 2, -3, 24, 0, {},
+                    QByteArray::fromHex("0000ff 00ff00 0000 ff0000 ffffff 0000 102030 405060 0000"));
+     },
+     bmpOf(40, 24, 0)},
+    {"bmp 16 of 565 fields",
+     [](const Pictures&) {
+         return bmp(40, 3, 1, 16, 3, {}, QByteArray::fromHex("00f8 e007 1f00 0000"), 0, {0xf800, 0x07e0, 0x001f, 0});
+     },
+     bmpOf(40, 16, 3)},
+    {"bmp 16 of 555",
+     [](const Pictures&) { return bmp(40, 3, 1, 16, 0, {}, QByteArray::fromHex("007c e003 ff7f 0000")); },
+     bmpOf(40, 16, 0)},
+    {"bmp 8 of a short palette",
+     [](const Pictures&) { return bmp(40, 4, 2, 8, 0, colours(3), QByteArray::fromHex("00010203 02010009"), 3); },
+     bmpOf(40, 8, 0)},
+    {"bmp 4 version 4 with a 32-bit alpha",
+     [](const Pictures&) {
+         return bmp(108, 2, 1, 32, 0, {}, QByteArray::fromHex("10203080 40506000"), 0,
+                    {0xff0000, 0xff00, 0xff, 0xff000000});
+     },
+     bmpOf(108, 32, 0)},
+    {"bmp 1 of a dark first colour",
+     [](const Pictures&) {
+         return bmp(40, 9, 2, 1, 0, QByteArray::fromHex("00000000 ffffff00"), QByteArray::fromHex("a5800000 5a000000"),
+                    2);
+     },
+     bmpOf(40, 1, 0)},
+};
+
+void PrintTo(const PictureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DecodedPicture : public testing::TestWithParam<PictureCase>
+{
+};
+
+// Decoded whole and as a thumbnail, every kind of PNG and BMP file gives the pixels Qt's reader
+// gives; the thumbnail is the codec's scaling of Qt's picture.
+TEST_P(DecodedPicture, IsQtsReaders)
+{
+    const PictureCase& c = GetParam();
+    const Pictures pictures;
+    const QByteArray bytes = c.make(pictures);
+    ASSERT_TRUE(c.is(bytes)) << "the file is not of its case";
+    const char* format = bytes.startsWith("BM") ? "bmp" : "png";
+    const QImage qts = qtsPicture(bytes, format);
+    ASSERT_FALSE(qts.isNull()) << "Qt's reader refuses the file";
+    EXPECT_TRUE(samePixels(cvxPosterCodec::Decode(bytes), qts));
+
+    QBuffer buffer;
+    buffer.setData(bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cvxPosterCodec::SizeOf(buffer), qts.size());
+    for (const QSize size : {QSize(qts.width() * 2 / 5, qts.height() * 3 / 7), QSize(qts.width() * 3, qts.height())}) {
+        SCOPED_TRACE(size.width());
+        ASSERT_TRUE(buffer.seek(0));
+        const QImage thumbnail = cvxPosterCodec::DecodeScaled(buffer, [size](QSize) { return size; });
+        EXPECT_TRUE(samePixels(thumbnail, cvxPosterCodec::Scaled(qts, size)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PosterCodec, DecodedPicture, testing::ValuesIn(kPictures),
+                         [](const testing::TestParamInfo<PictureCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+// Files cut short or with bits flipped: a picture exactly when Qt's reader gives one, of its
+// pixels, where what a file cut short doesn't hold is 0 on both sides.
+TEST(PosterCodec, DamagedFilesArePicturesWhenQtShowsThem)
+{
+    const Pictures pictures;
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } originals[] = {
+        {"png", pictures.convert(args("-alpha off -define png:color-type=2 -define png:bit-depth=8"), "rgb8.png")},
+        {"png with alpha", pictures.convert(args("-define png:color-type=6 -define png:bit-depth=8"), "rgba8.png")},
+        {"png of a palette",
+         pictures.convert(args("-alpha off -colors 30 -define png:color-type=3 -define png:bit-depth=8"), "p8.png")},
+        {"png of 16-bit grey",
+         pictures.convert(args("-alpha off -colorspace gray -define png:color-type=0 -define png:bit-depth=16"),
+                          "g16.png")},
+        {"interlaced png",
+         pictures.convert(args("-interlace PNG -define png:color-type=6 -define png:bit-depth=8"), "i8.png")},
+        {"bmp", pictures.convert(args("-alpha off"), "BMP3:b24.bmp")},
+        {"bmp of a palette",
+         pictures.convert(args("-alpha off -colors 100 -type palette -compress None"), "BMP3:b8.bmp")},
+        {"bmp of 4 bits", pictures.convert(args("-alpha off -colors 16 -type palette"), "BMP3:b4.bmp")},
+        {"bmp of 1 bit", pictures.convert(args("-alpha off -monochrome -type bilevel"), "BMP3:b1.bmp")},
+        {"bmp of fields", pictures.convert(args(""), "BMP:v5.bmp")},
+        {"bmp of the core header", pictures.convert(args("-alpha off -colors 100 -type palette"), "BMP2:c8.bmp")},
+    };
+    constexpr int kDamaged = 300;
+    QRandomGenerator random(41);
+    const qsizetype limit = qsizetype(QImageReader::allocationLimit()) << 20;
+    for (const auto& original : originals) {
+        SCOPED_TRACE(original.name);
+        const QByteArray& bytes = original.bytes;
+        ASSERT_GT(bytes.size(), 100);
+        const char* format = bytes.startsWith("BM") ? "bmp" : "png";
+        QStringList wrong;
+        int shown = 0;
+        for (int k = 0; k < kDamaged; ++k) {
+            QByteArray damaged = bytes;
+            QString how;
+            if (k % 5 == 0) {
+                const int at = random.bounded(2, int(bytes.size()));
+                damaged.truncate(at);
+                how = QStringLiteral("cut at %1").arg(at);
+            } else {
+                // Most flips in the headers.
+                const int within = k % 2 == 0 ? int(bytes.size()) : std::min(int(bytes.size()), 160);
+                for (int flips = 1 + k % 3; flips > 0; --flips) {
+                    const int bit = random.bounded(16, within * 8);
+                    damaged[bit / 8] = char(damaged[bit / 8] ^ (1 << (bit % 8)));
+                    how += QStringLiteral(" bit %1").arg(bit);
+                }
+            }
+            const QImage qts = qtsPicture(damaged, format);
+            shown += qts.isNull() ? 0 : 1;
+            const QImage ours = cvxPosterCodec::Decode(damaged);
+            // Qt's BMP reader takes no notice of the readers' bound on a picture's bytes; the codec
+            // does, whatever the format.
+            if (!qts.isNull() && limit > 0 && qts.sizeInBytes() > limit) {
+                if (!ours.isNull())
+                    wrong << how + QStringLiteral(": a picture past the readers' bound");
+                continue;
+            }
+            const testing::AssertionResult same = samePixels(ours, qts);
+            if (!same)
+                wrong << how + QStringLiteral(": ") + QString::fromUtf8(same.message());
+        }
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << kDamaged << " differ from Qt's reader:\n"
+                                     << wrong.mid(0, 20).join(u'\n').toStdString();
+        // Both kinds were made: pictures Qt shows and files it refuses.
+        EXPECT_GT(shown, 0);
+        EXPECT_LT(shown, kDamaged);
+    }
+}
+
+// A device whose reads wait until it is let go: a reader that probes it for its format holds
+// QtGui's lock of the plugins' lookup until then.
+class HeldDevice : public QIODevice
+{
+public:
+    QSemaphore reading;
+    QSemaphore letGo;
+
+protected:
+    qint64 readData(char*, qint64) override
+    {
+        reading.release();
+        letGo.acquire();
+        letGo.release();
+        return -1;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+};
+
+// With QtGui's lookup lock held by a reader stuck in its probe, PNG and BMP posters are decoded,
+// whole and as thumbnails: the codec's reader of them took that lock and waited on it.
+TEST(PosterCodec, PngAndBmpNeedNoPluginLookup)
+{
+    const QByteArray png = [] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        detailed({30, 20}, QImage::Format_RGB32).save(&buffer, "PNG");
+        return bytes;
+    }();
+    const QByteArray bmp = ::bmp(40, 2, 1, 24, 0, {}, QByteArray::fromHex("0000ff 00ff00 0000"));
+    HeldDevice device;
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    const std::unique_ptr<QThread> prober(QThread::create([&device] {
+        QImageReader reader(&device);
+        reader.setDecideFormatFromContent(true);
+        (void)reader.canRead();
+    }));
+    // A plain reader beside it, which must wait on the lock while it is held.
+    QSemaphore plainDone;
+    const std::unique_ptr<QThread> plain(QThread::create([&png, &plainDone] {
+        QBuffer buffer;
+        buffer.setData(png);
+        buffer.open(QIODevice::ReadOnly);
+        (void)QImageReader(&buffer, "png").read();
+        plainDone.release();
+    }));
+    QSemaphore decoded;
+    QImage pictures[3];
+    const std::unique_ptr<QThread> decoder(QThread::create([&] {
+        pictures[0] = cvxPosterCodec::Decode(png);
+        pictures[1] = cvxPosterCodec::Decode(bmp);
+        QBuffer buffer;
+        buffer.setData(png);
+        buffer.open(QIODevice::ReadOnly);
+        pictures[2] = cvxPosterCodec::DecodeScaled(buffer, [](QSize) { return QSize(10, 7); });
+        decoded.release();
+    }));
+    // However the test ends, the lock is let go and every thread joined.
+    const auto release = qScopeGuard([&] {
+        device.letGo.release();
+        for (QThread* thread : {prober.get(), plain.get(), decoder.get()})
+            thread->wait();
+    });
+    prober->start();
+    ASSERT_TRUE(device.reading.tryAcquire(1, 20000)) << "the lookup never read the device";
+    plain->start();
+    decoder->start();
+    ASSERT_TRUE(decoded.tryAcquire(1, 30000)) << "the decode waited on QtGui's lookup lock";
+    EXPECT_FALSE(plainDone.tryAcquire()) << "a plain reader went through: the lock was not held";
+    EXPECT_EQ(pictures[0].size(), QSize(30, 20));
+    EXPECT_EQ(pictures[1].size(), QSize(2, 1));
+    EXPECT_EQ(pictures[1].pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(pictures[2].size(), QSize(10, 7));
 }
 
 } // namespace

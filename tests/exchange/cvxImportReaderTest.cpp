@@ -1055,9 +1055,8 @@ protected:
 } // namespace
 
 // With QtGui's lookup lock held by a reader that never ends, the thumbnails of JPEG and GIF files
-// are made, and files of formats not decoded are told no picture: none goes near the lock. PNG and
-// BMP, read by QtGui itself, still go through the reader's lookup, with room to make it. A thumbnail
-// waited on the lock for good.
+// are made, and files of formats not decoded are told no picture: none goes near the lock (PNG and
+// BMP: common.PosterCodec.PngAndBmpNeedNoPluginLookup). A thumbnail waited on the lock for good.
 CVX_TEST_CHILD(ThumbnailsBesideAHeldLookupChild)
 {
     ::alarm(30);
