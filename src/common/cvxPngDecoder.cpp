@@ -1,5 +1,6 @@
 #include "cvxPngDecoder.h"
 
+#include <QColorSpace>
 #include <QIODevice>
 #include <QList>
 
@@ -164,6 +165,7 @@ struct cvxPngDecoder::State
     QSize size;
     QImage::Format format = QImage::Format_Invalid;
     bool interlaced = false;
+    QColorSpace colorSpace;
 };
 
 namespace {
@@ -193,6 +195,40 @@ void onRead(png_structp png, png_bytep data, size_t length)
         data += read;
         length -= size_t(read);
     }
+}
+
+// The colour space the file's chunks tell, as Qt's reader takes it: a profile that can be read
+// first, then sRGB, then a gamma with the primaries of cHRM or sRGB's. Its pixels are left as they
+// are; the space goes with the picture, into a JPEG made of it.
+QColorSpace colorSpaceOf(png_structp png, png_infop info)
+{
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &length) != 0 && profile != nullptr) {
+        QColorSpace space = QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char*>(profile), length));
+        if (space.isValid()) {
+            if (space.description().isEmpty())
+                space.setDescription(QString::fromLatin1(name));
+            return space;
+        }
+    }
+    int intent = -1;
+    if (png_get_sRGB(png, info, &intent) != 0 && intent >= 0 && intent <= 3)
+        return QColorSpace(QColorSpace::SRgb);
+    double gamma = 0.0;
+    if (png_get_gAMA(png, info, &gamma) == 0 || gamma <= 0.0)
+        return {};
+    double white[2] = {}, red[2] = {}, green[2] = {}, blue[2] = {};
+    if (png_get_cHRM(png, info, &white[0], &white[1], &red[0], &red[1], &green[0], &green[1], &blue[0], &blue[1]) !=
+        0) {
+        const QColorSpace space(QPointF(white[0], white[1]), QPointF(red[0], red[1]), QPointF(green[0], green[1]),
+                                QPointF(blue[0], blue[1]), QColorSpace::TransferFunction::Gamma, float(1.0 / gamma));
+        if (space.isValid())
+            return space;
+    }
+    return QColorSpace(QColorSpace::Primaries::SRgb, float(1.0 / gamma));
 }
 
 } // namespace
@@ -268,6 +304,7 @@ bool cvxPngDecoder::ReadHeader()
     // libpng takes no side over 1,000,000 pixels, which QImage's int holds.
     s.size = QSize(int(width), int(height));
     s.interlaced = interlace != PNG_INTERLACE_NONE;
+    s.colorSpace = colorSpaceOf(s.png, s.info);
     s.headerRead = true;
     return true;
 }
@@ -382,6 +419,7 @@ bool cvxPngDecoder::Read(QImage& picture)
     clampIndices(s.header, picture, 0, s.size.height());
     picture.setDotsPerMeterX(int(png_get_x_pixels_per_meter(s.png, s.info)));
     picture.setDotsPerMeterY(int(png_get_y_pixels_per_meter(s.png, s.info)));
+    picture.setColorSpace(s.colorSpace);
     return Finish();
 }
 

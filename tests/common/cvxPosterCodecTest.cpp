@@ -5,6 +5,7 @@
 #include "cvxTestEnvironment.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
@@ -540,8 +541,8 @@ TEST_P(DecodedPicture, IsQtsReaders)
 }
 
 INSTANTIATE_TEST_SUITE_P(PosterCodec, DecodedPicture, testing::ValuesIn(kPictures),
-                         [](const testing::TestParamInfo<PictureCase>& info) {
-                             std::string name = info.param.name;
+                         [](const testing::TestParamInfo<PictureCase>& test) {
+                             std::string name = test.param.name;
                              for (char& ch : name)
                                  if (!std::isalnum(static_cast<unsigned char>(ch)))
                                      ch = '_';
@@ -550,6 +551,54 @@ INSTANTIATE_TEST_SUITE_P(PosterCodec, DecodedPicture, testing::ValuesIn(kPicture
 
 // Files cut short or with bits flipped: a picture exactly when Qt's reader gives one, of its
 // pixels, where what a file cut short doesn't hold is 0 on both sides.
+QByteArray be(quint32 value)
+{
+    QByteArray out(4, 0);
+    qToBigEndian(value, out.data());
+    return out;
+}
+
+// The colour space a PNG file's chunks tell goes with its picture, as Qt's reader takes it: into a
+// JPEG made of it.
+TEST(PosterCodec, APngsColourSpaceIsQtsReaders)
+{
+    const Pictures pictures;
+    const QByteArray plain = pictures.convert(args("-define png:exclude-chunk=gAMA,cHRM,sRGB,iCCP"), "plain.png");
+    ASSERT_FALSE(plain.isEmpty());
+    const QByteArray gamma = be(45455);
+    // Wider than sRGB's, D65 white: 1/100,000 each.
+    const QByteArray primaries =
+        be(31270) + be(32900) + be(68000) + be(32000) + be(26500) + be(69000) + be(15000) + be(6000);
+    const QByteArray profile =
+        QByteArray("Wide\0\0", 6) + qCompress(QColorSpace(QColorSpace::DisplayP3).iccProfile()).mid(4);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        bool told; // whether the file tells a colour space
+    } cases[] = {
+        {"no chunk", plain, false},
+        {"sRGB", withChunk(plain, "sRGB", QByteArray(1, 0)), true},
+        {"a gamma", withChunk(plain, "gAMA", gamma), true},
+        {"a gamma and primaries", withChunk(withChunk(plain, "gAMA", gamma), "cHRM", primaries), true},
+        {"sRGB beside a gamma and primaries",
+         withChunk(withChunk(withChunk(plain, "gAMA", gamma), "cHRM", primaries), "sRGB", QByteArray(1, 0)), true},
+        {"a profile", withChunk(plain, "iCCP", profile), true},
+        {"a profile beside a gamma", withChunk(withChunk(plain, "gAMA", gamma), "iCCP", profile), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage qts = qtsPicture(c.bytes, "png");
+        ASSERT_FALSE(qts.isNull());
+        ASSERT_EQ(qts.colorSpace().isValid(), c.told) << "the file is not of its case";
+        const QImage ours = cvxPosterCodec::Decode(c.bytes);
+        EXPECT_TRUE(samePixels(ours, qts));
+        EXPECT_EQ(ours.colorSpace(), qts.colorSpace())
+            << ours.colorSpace().description().toStdString() << " / " << qts.colorSpace().description().toStdString();
+        EXPECT_EQ(ours.colorSpace().description(), qts.colorSpace().description());
+    }
+}
+
 TEST(PosterCodec, DamagedFilesArePicturesWhenQtShowsThem)
 {
     const Pictures pictures;
