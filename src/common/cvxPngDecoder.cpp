@@ -381,9 +381,12 @@ void clampIndices(const Header& header, QImage& picture, int y0, int y1)
     if (header.kind != Kind::Palette || picture.format() != QImage::Format_Indexed8)
         return;
     const int count = int(picture.colorCount());
+    if (count >= 256)
+        return; // a byte has no index past the table
+    const int width = picture.width();
     for (int y = y0; y < y1; ++y) {
         uchar* p = picture.scanLine(y);
-        for (int x = 0; x < picture.width(); ++x)
+        for (int x = 0; x < width; ++x)
             if (p[x] >= count)
                 p[x] = 0;
     }
