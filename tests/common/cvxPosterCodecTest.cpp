@@ -2,6 +2,7 @@
 
 #include "CommunImages.h"
 #include "cvxChildProcess.h"
+#include "cvxPictureFaults.h"
 #include "cvxTestEnvironment.h"
 
 #include <QBuffer>
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <unistd.h>
 
@@ -635,21 +637,9 @@ TEST(PosterCodec, DamagedFilesArePicturesWhenQtShowsThem)
         QStringList wrong;
         int shown = 0;
         for (int k = 0; k < kDamaged; ++k) {
-            QByteArray damaged = bytes;
             QString how;
-            if (k % 5 == 0) {
-                const int at = random.bounded(2, int(bytes.size()));
-                damaged.truncate(at);
-                how = QStringLiteral("cut at %1").arg(at);
-            } else {
-                // Most flips in the headers.
-                const int within = k % 2 == 0 ? int(bytes.size()) : std::min(int(bytes.size()), 160);
-                for (int flips = 1 + k % 3; flips > 0; --flips) {
-                    const int bit = random.bounded(16, within * 8);
-                    damaged[bit / 8] = char(damaged[bit / 8] ^ (1 << (bit % 8)));
-                    how += QStringLiteral(" bit %1").arg(bit);
-                }
-            }
+            // Most flips in the headers.
+            const QByteArray damaged = cvxTest::damagedCopy(bytes, k, random, 5, 160, how);
             const QImage qts = qtsPicture(damaged, format);
             shown += qts.isNull() ? 0 : 1;
             const QImage ours = cvxPosterCodec::Decode(damaged);
@@ -672,25 +662,6 @@ TEST(PosterCodec, DamagedFilesArePicturesWhenQtShowsThem)
     }
 }
 
-// A device whose reads wait until it is let go: a reader that probes it for its format holds
-// QtGui's lock of the plugins' lookup until then.
-class HeldDevice : public QIODevice
-{
-public:
-    QSemaphore reading;
-    QSemaphore letGo;
-
-protected:
-    qint64 readData(char*, qint64) override
-    {
-        reading.release();
-        letGo.acquire();
-        letGo.release();
-        return -1;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-};
-
 // With QtGui's lookup lock held by a reader stuck in its probe, PNG and BMP posters are decoded,
 // whole and as thumbnails: the codec's reader of them took that lock and waited on it.
 TEST(PosterCodec, PngAndBmpNeedNoPluginLookup)
@@ -703,13 +674,6 @@ TEST(PosterCodec, PngAndBmpNeedNoPluginLookup)
         return bytes;
     }();
     const QByteArray bmp = ::bmp(40, 2, 1, 24, 0, {}, QByteArray::fromHex("0000ff 00ff00 0000"));
-    HeldDevice device;
-    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
-    const std::unique_ptr<QThread> prober(QThread::create([&device] {
-        QImageReader reader(&device);
-        reader.setDecideFormatFromContent(true);
-        (void)reader.canRead();
-    }));
     // A plain reader beside it, which must wait on the lock while it is held.
     QSemaphore plainDone;
     const std::unique_ptr<QThread> plain(QThread::create([&png, &plainDone] {
@@ -730,14 +694,15 @@ TEST(PosterCodec, PngAndBmpNeedNoPluginLookup)
         pictures[2] = cvxPosterCodec::DecodeScaled(buffer, [](QSize) { return QSize(10, 7); });
         decoded.release();
     }));
+    std::optional<cvxTest::HeldImageLookup> lookup;
+    lookup.emplace();
     // However the test ends, the lock is let go and every thread joined.
     const auto release = qScopeGuard([&] {
-        device.letGo.release();
-        for (QThread* thread : {prober.get(), plain.get(), decoder.get()})
+        lookup.reset();
+        for (QThread* thread : {plain.get(), decoder.get()})
             thread->wait();
     });
-    prober->start();
-    ASSERT_TRUE(device.reading.tryAcquire(1, 20000)) << "the lookup never read the device";
+    ASSERT_TRUE(lookup->held()) << "the lookup never read the device";
     plain->start();
     decoder->start();
     ASSERT_TRUE(decoded.tryAcquire(1, 30000)) << "the decode waited on QtGui's lookup lock";

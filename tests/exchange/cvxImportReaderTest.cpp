@@ -3,6 +3,7 @@
 #include "cvxChildProcess.h"
 #include "cvxDatabase.h"
 #include "cvxImportTestSupport.h"
+#include "cvxPictureFaults.h"
 #include "cvxProcessRun.h"
 #include "cvxTestEnvironment.h"
 
@@ -18,7 +19,6 @@
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSemaphore>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -841,21 +841,9 @@ TEST(PosterFolder, DamagedPostersArePostersWhenQtShowsThem)
         int taken = 0; // by Qt's header read
         int shown = 0;
         for (int k = 0; k < kDamaged; ++k) {
-            QByteArray damaged = bytes;
             QString how;
-            if (k % 7 == 0) {
-                const qsizetype at = random.bounded(2, int(bytes.size()));
-                damaged.truncate(at);
-                how = QStringLiteral("cut at %1").arg(at);
-            } else {
-                // Most flips in the header, where the reader by hand looks.
-                const int within = k % 2 == 0 ? int(bytes.size()) : std::min(int(bytes.size()), 700);
-                for (int flips = 1 + k % 3; flips > 0; --flips) {
-                    const int bit = random.bounded(16, within * 8);
-                    damaged[bit / 8] = char(damaged[bit / 8] ^ (1 << (bit % 8)));
-                    how += QStringLiteral(" bit %1").arg(bit);
-                }
-            }
+            // Most flips in the header, where the reader by hand looks.
+            const QByteArray damaged = cvxTest::damagedCopy(bytes, k, random, 7, 700, how);
             ASSERT_TRUE(cvxTest::writeFile(file, damaged));
             QImageReader qt(file);
             qt.setDecideFormatFromContent(true);
@@ -1030,45 +1018,14 @@ TEST(PosterFolder, DamagedOrNoPictureFilesGiveNoThumbnail)
     }
 }
 
-namespace {
-
-// A device whose first read waits until it is let go: a reader that probes it for its format holds
-// QtGui's lock of the plugins' lookup until then, as a failure inside the lookup left it held.
-class HeldDevice : public QIODevice
-{
-public:
-    QSemaphore reading;
-    QSemaphore letGo;
-
-protected:
-    qint64 readData(char*, qint64) override
-    {
-        reading.release();
-        // Once let go, every later read of the probe goes through.
-        letGo.acquire();
-        letGo.release();
-        return -1;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-};
-
-} // namespace
-
 // With QtGui's lookup lock held by a reader that never ends, the thumbnails of JPEG and GIF files
 // are made, and files of formats not decoded are told no picture: none goes near the lock (PNG and
 // BMP: common.PosterCodec.PngAndBmpNeedNoPluginLookup). A thumbnail waited on the lock for good.
 CVX_TEST_CHILD(ThumbnailsBesideAHeldLookupChild)
 {
     ::alarm(30);
-    HeldDevice device;
-    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
-    QThread* prober = QThread::create([&device] {
-        QImageReader reader(&device);
-        reader.setDecideFormatFromContent(true);
-        (void)reader.canRead();
-    });
-    prober->start();
-    ASSERT_TRUE(device.reading.tryAcquire(1, 20000)) << "the lookup never read the device";
+    const cvxTest::HeldImageLookup lookup;
+    ASSERT_TRUE(lookup.held()) << "the lookup never read the device";
     const QString folder = qEnvironmentVariable("CVX_PICTURES") + u'/';
     for (const char* name : {"Cinovaxel_00001.JPG", "Cinovaxel_00002.JPG", "Cinovaxel_00003.PNG", "large.TBN"}) {
         EXPECT_FALSE(cvxImport::ThumbnailOfFile(folder + QLatin1String(name)).isNull()) << name;
@@ -1080,9 +1037,6 @@ CVX_TEST_CHILD(ThumbnailsBesideAHeldLookupChild)
     EXPECT_EQ(posters.FindThumbnail(2).width(), 30) << "the GIF's header";
     EXPECT_FALSE(posters.ReadPoster(1).isNull());
     EXPECT_FALSE(posters.Read(2).isNull());
-    device.letGo.release();
-    prober->wait();
-    delete prober;
 }
 
 TEST(PosterFolder, ThumbnailsOfJpegAndGifNeedNoPluginLookup)

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QImageReader>
+#include <QRandomGenerator>
+#include <QSemaphore>
+#include <QString>
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
+
+// Pictures' faults for the tests of their readers: damaged files, and QtGui's lookup lock held.
+namespace cvxTest {
+
+// The k-th damaged copy of a file: cut somewhere past its first two bytes one time in cutEvery,
+// otherwise one to three bits flipped, every other time within its first headerBytes, where a
+// reader's header checks look. how says what was done, to name the copy in a failure.
+inline QByteArray damagedCopy(const QByteArray& bytes, int k, QRandomGenerator& random, int cutEvery, int headerBytes,
+                              QString& how)
+{
+    QByteArray damaged = bytes;
+    how.clear();
+    if (k % cutEvery == 0) {
+        const int at = random.bounded(2, int(bytes.size()));
+        damaged.truncate(at);
+        how = QStringLiteral("cut at %1").arg(at);
+        return damaged;
+    }
+    const int within = k % 2 == 0 ? int(bytes.size()) : std::min(int(bytes.size()), headerBytes);
+    for (int flips = 1 + k % 3; flips > 0; --flips) {
+        const int bit = random.bounded(16, within * 8);
+        damaged[bit / 8] = char(damaged[bit / 8] ^ (1 << (bit % 8)));
+        how += QStringLiteral(" bit %1").arg(bit);
+    }
+    return damaged;
+}
+
+// QtGui's lock of the image plugins' lookup, held for as long as this lives by a reader stuck in
+// its probe of a device whose reads wait: as a failure inside the lookup left it held for good.
+class HeldImageLookup
+{
+public:
+    HeldImageLookup()
+    {
+        m_device.open(QIODevice::ReadOnly);
+        m_prober.reset(QThread::create([this] {
+            QImageReader reader(&m_device);
+            reader.setDecideFormatFromContent(true);
+            (void)reader.canRead();
+        }));
+        m_prober->start();
+        m_held = m_device.reading.tryAcquire(1, 20000);
+    }
+    ~HeldImageLookup()
+    {
+        m_device.letGo.release();
+        m_prober->wait();
+    }
+    HeldImageLookup(const HeldImageLookup&) = delete;
+    HeldImageLookup& operator=(const HeldImageLookup&) = delete;
+
+    // False when the lookup never read the device in 20 s.
+    [[nodiscard]] bool held() const { return m_held; }
+
+private:
+    class Device : public QIODevice
+    {
+    public:
+        QSemaphore reading;
+        QSemaphore letGo;
+
+    protected:
+        qint64 readData(char*, qint64) override
+        {
+            reading.release();
+            // Once let go, every later read of the probe goes through.
+            letGo.acquire();
+            letGo.release();
+            return -1;
+        }
+        qint64 writeData(const char*, qint64) override { return -1; }
+    };
+
+    Device m_device;
+    std::unique_ptr<QThread> m_prober;
+    bool m_held = false;
+};
+
+} // namespace cvxTest
