@@ -81,11 +81,21 @@ bool drawASlice()
     return true;
 }
 
-// For malloc: a request larger than the whole reserve can't be met by it, and failing is no sign
-// of a shortage (a size tried to see whether it can be had).
+// For malloc: half the reserve at most, for requests a slice can meet. Most code behind malloc
+// looks at a failure (Qt's strings and byte arrays throw from QtCore, the database libraries answer
+// "out of memory"); a reader filling a block of rows would otherwise spend the whole reserve there,
+// and leave none for operator new, whose failures inside Qt's noexcept code end the program. A
+// larger request failing is no sign of a shortage (a size tried to see whether it can be had).
 bool drawASliceFor(size_t size)
 {
-    return size <= kSlice * kSlices && drawASlice();
+    if (size > kSlice)
+        return false;
+    const std::lock_guard lock(gMutex);
+    const auto gone = size_t(std::count(gSlices.begin(), gSlices.end(), nullptr));
+    if (gone >= kSlices / 2 || !unmapASlice())
+        return false;
+    ++gMissing;
+    return true;
 }
 
 // operator new calls this when the allocator has nothing, then tries again.
@@ -164,8 +174,8 @@ Room::~Room()
 
 // Qt's containers and strings allocate with malloc, and Qt 6.4 doesn't look at every failure there
 // (a list made from an initialiser list writes through the null pointer): a malloc that fails draws
-// on the reserve as operator new does. The allocator stays glibc's, so its free() takes them all. A
-// sanitizer's own allocator is left alone.
+// on the reserve as operator new does, within drawASliceFor's bounds. The allocator stays glibc's, so its free() takes
+// them all. A sanitizer's own allocator is left alone.
 #if defined(__GLIBC__) && !defined(CVX_SANITIZED_ALLOCATOR)
 extern "C" {
 void* malloc(size_t size)

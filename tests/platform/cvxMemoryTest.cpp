@@ -132,7 +132,8 @@ TEST(Memory, ARoomLendsASliceForItsCallAndTakesItBack)
 // Qt's lists and strings take their room with malloc, and Qt 6.4 doesn't look at every failure there:
 // a list made from an initialiser list writes through the null pointer. With the address space
 // full, each of these allocations draws on the reserve, as operator new does, and the shortage is
-// marked; a size larger than the whole reserve fails and leaves it whole.
+// marked; a size larger than a slice fails and leaves it whole; malloc after malloc spends half of
+// it at most, and operator new has the rest.
 TEST(Memory, AMallocThatFailsDrawsOnTheReserveAsOperatorNewDoes)
 {
     using Body = int (*)();
@@ -168,16 +169,32 @@ TEST(Memory, AMallocThatFailsDrawsOnTheReserveAsOperatorNewDoes)
              p = std::realloc(p, 256 << 10);
              return p != nullptr && cvxMemory::Short() ? 0 : 11;
          }},
-        {"more than the reserve",
+        {"more than a slice",
          [] {
              cvxMemory::HoldReserve();
              fillAddressSpace();
-             void* p = std::malloc(size_t(64) << 20);
+             void* p = std::malloc(size_t(4) << 20);
              return p == nullptr && !cvxMemory::Short() ? 0 : 11;
+         }},
+        // A reader that looks at its failures, filling a block of rows, leaves operator new room.
+        {"malloc after malloc",
+         [] {
+             cvxMemory::HoldReserve();
+             fillAddressSpace();
+             size_t served = 0;
+             while (std::malloc(64 << 10) != nullptr)
+                 served += 64 << 10;
+             try {
+                 for (int i = 0; i < 64; ++i)
+                     (void)new char[64 << 10];
+             } catch (const std::bad_alloc&) {
+                 return 12;
+             }
+             return served > 0 && cvxMemory::Short() ? 0 : 11;
          }},
     };
     for (const auto& [what, body] : cases) {
-        // 11: not served, or the shortage not marked; 111: SIGSEGV.
+        // 11: not served, or the shortage not marked; 12: nothing left for operator new; 111: SIGSEGV.
         EXPECT_EQ(underACap(rlim_t(64) << 20, body), 0) << what;
     }
 }
