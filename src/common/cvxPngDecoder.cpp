@@ -165,7 +165,6 @@ struct cvxPngDecoder::State
     QSize size;
     QImage::Format format = QImage::Format_Invalid;
     bool interlaced = false;
-    QColorSpace colorSpace;
 };
 
 namespace {
@@ -304,7 +303,6 @@ bool cvxPngDecoder::ReadHeader()
     // libpng takes no side over 1,000,000 pixels, which QImage's int holds.
     s.size = QSize(int(width), int(height));
     s.interlaced = interlace != PNG_INTERLACE_NONE;
-    s.colorSpace = colorSpaceOf(s.png, s.info);
     s.headerRead = true;
     return true;
 }
@@ -422,7 +420,7 @@ bool cvxPngDecoder::Read(QImage& picture)
     clampIndices(s.header, picture, 0, s.size.height());
     picture.setDotsPerMeterX(int(png_get_x_pixels_per_meter(s.png, s.info)));
     picture.setDotsPerMeterY(int(png_get_y_pixels_per_meter(s.png, s.info)));
-    picture.setColorSpace(s.colorSpace);
+    picture.setColorSpace(colorSpaceOf(s.png, s.info));
     return Finish();
 }
 

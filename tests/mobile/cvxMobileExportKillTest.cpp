@@ -1,13 +1,13 @@
 #include "cvxChildProcess.h"
 #include "cvxDatabase.h"
 #include "cvxMobileExport.h"
+#include "cvxPosterProfile.h"
 #include "cvxQStringPrinter.h"
 #include "cvxTestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -159,20 +159,10 @@ TEST(MobileExportWithoutMemory, EndsToldSoOrDoneWithEveryPoster)
 {
     const QString profile = cvxTest::tempPath(QStringLiteral("profil.data"));
     ASSERT_EQ(cvxDatabase::CreateSQLiteDatabase(profile).code, 0);
-    QImage picture(600, 900, QImage::Format_RGB32);
-    picture.fill(QColor(30, 90, 160));
-    const QString jpeg = cvxTest::tempPath(QStringLiteral("p.jpg"));
-    ASSERT_TRUE(picture.save(jpeg, "JPG"));
+    const QString jpeg = cvxTest::jpegFile(QStringLiteral("p.jpg"), 600, 900, QColor(30, 90, 160));
+    ASSERT_FALSE(jpeg.isEmpty());
     int exit = -1;
-    const QString made = cvxTest::sqlite3(
-        profile,
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                       "INSERT INTO films (ID, TitreVF, Synopsis, PretEnCours) SELECT i, 'F' || i, 's', 'NON' FROM n;"
-                       "INSERT INTO affiches (IDFilm, Type, Taille, Affiche) SELECT ID, 'JPG', "
-                       "length(readfile('%2')), readfile('%2') FROM films;")
-            .arg(kPosterFilms)
-            .arg(jpeg),
-        &exit);
+    const QString made = cvxTest::addFilmsWithPosters(profile, kPosterFilms, jpeg, &exit);
     ASSERT_EQ(exit, 0) << made.toStdString();
     cvxTest::setChildVariable("CVX_MOBILE_PROFIL", profile);
     const std::vector<cvxTest::CappedRun> runs = cvxTest::cappedRuns({2, 4, 6, 8, 12, 16, 48, 240});

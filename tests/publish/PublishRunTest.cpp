@@ -7,6 +7,7 @@
 #include "cvxDatabase.h"
 #include "cvxLBProcessing.h"
 #include "cvxPhpSite.h"
+#include "cvxPosterProfile.h"
 #include "cvxPublication.h"
 #include "cvxPublishClient.h"
 #include "cvxQStringPrinter.h"
@@ -754,26 +755,12 @@ CVX_TEST_CHILD(PublishWithoutMemory)
 TEST(PublishWithoutMemory, EndsToldSoWithTrueCountsOrDoneWithEveryFilm)
 {
     const QString profile = useProfile();
-    QImage picture(600, 900, QImage::Format_RGB32);
-    picture.fill(QColor(30, 90, 160));
-    const QString jpeg = cvxTest::tempPath(QStringLiteral("p.jpg"));
-    ASSERT_TRUE(picture.save(jpeg, "JPG"));
+    const QString jpeg = cvxTest::jpegFile(QStringLiteral("p.jpg"), 600, 900, QColor(30, 90, 160));
     // Every tenth poster larger, so that room runs short at the poster of a film part-way.
-    QImage large(1800, 2700, QImage::Format_RGB32);
-    large.fill(QColor(160, 90, 30));
-    const QString largeJpeg = cvxTest::tempPath(QStringLiteral("large.jpg"));
-    ASSERT_TRUE(large.save(largeJpeg, "JPG"));
+    const QString largeJpeg = cvxTest::jpegFile(QStringLiteral("large.jpg"), 1800, 2700, QColor(160, 90, 30));
+    ASSERT_FALSE(jpeg.isEmpty() || largeJpeg.isEmpty());
     int exit = -1;
-    const QString made = cvxTest::sqlite3(
-        profile,
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                       "INSERT INTO films (ID, TitreVF, Synopsis, PretEnCours) SELECT i, 'F' || i, 's', 'NON' FROM n;"
-                       "INSERT INTO affiches (IDFilm, Type, Taille, Affiche) SELECT ID, 'JPG', "
-                       "length(readfile(CASE WHEN ID % 10 = 5 THEN '%3' ELSE '%2' END)), "
-                       "readfile(CASE WHEN ID % 10 = 5 THEN '%3' ELSE '%2' END) FROM films;")
-            .arg(kPublishedFilms)
-            .arg(jpeg, largeJpeg),
-        &exit);
+    const QString made = cvxTest::addFilmsWithPosters(profile, kPublishedFilms, jpeg, &exit, largeJpeg);
     ASSERT_EQ(exit, 0) << made.toStdString();
     cvxTest::setChildVariable("CVX_PUBLISH_PROFIL", profile);
 
