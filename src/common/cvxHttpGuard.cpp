@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -255,28 +256,70 @@ cvxError cvxHttpGuard::Failure() const
 
 QString cvxHttpGuard::Printable(const QUrl& url)
 {
-    return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    // Read as an address, a password typed with a '/' may still be taken for a port and a path.
+    if (url.isValid())
+        return Printable(url.toString(QUrl::RemoveUserInfo));
+    // Qt keeps the text of an address it could not read only in its error message, quoted, before
+    // the parts it read: the text is the quoted piece that, read again, fails the same way.
+    const QString error = url.errorString();
+    const QLatin1String mark("; source was \"");
+    const qsizetype start = error.indexOf(mark);
+    if (start < 0)
+        return {};
+    const qsizetype from = start + mark.size();
+    const QLatin1String close("\";");
+    for (qsizetype end = error.indexOf(close, from); end >= 0; end = error.indexOf(close, end + 1)) {
+        const QString given = error.mid(from, end - from);
+        if (QUrl(given).errorString() == error)
+            return Printable(given);
+    }
+    // Never the message itself, which holds the parts Qt read, the login among them.
+    const qsizetype end = error.indexOf(close, from);
+    return Printable(error.mid(from, end < 0 ? -1 : end - from));
 }
+
+namespace {
+
+// Where an address typed as text holds its parts. Nothing is taken for granted of the text: a
+// password may hold '/', '?', '#' or '@' unencoded, so that the login runs to the last '@' after the
+// scheme, and the host begins there; without "//", the whole text may be an authority.
+struct AddressParts
+{
+    qsizetype authority = 0; // where the login or the host begins
+    qsizetype host = 0;      // where the host begins
+    qsizetype end = 0;       // where the query or the fragment begins, or the text's end
+};
+
+AddressParts addressParts(const QString& address)
+{
+    AddressParts parts;
+    const qsizetype scheme = address.indexOf(QLatin1String("://"));
+    if (scheme >= 0)
+        parts.authority = scheme + 3;
+    else if (address.startsWith(QLatin1String("//")))
+        parts.authority = 2;
+    const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
+    parts.host = at >= parts.authority ? at + 1 : parts.authority;
+    parts.end = address.size();
+    for (const QChar mark : {QLatin1Char('?'), QLatin1Char('#')}) {
+        if (const qsizetype cut = address.indexOf(mark, parts.host); cut >= 0)
+            parts.end = std::min(parts.end, cut);
+    }
+    return parts;
+}
+
+} // namespace
 
 QString cvxHttpGuard::Printable(const QString& address)
 {
-    const QUrl url(address, QUrl::TolerantMode);
-    if (url.isValid())
-        return Printable(url);
-    // Unreadable as an address, the text is cut where an address would hold a login or a key.
-    QString text = address;
-    for (const QChar mark : {QLatin1Char('?'), QLatin1Char('#')}) {
-        if (const qsizetype at = text.indexOf(mark); at >= 0)
-            text.truncate(at);
-    }
-    const qsizetype authority = text.indexOf(QLatin1String("//"));
-    if (authority >= 0) {
-        const qsizetype end = text.indexOf(QLatin1Char('/'), authority + 2);
-        const qsizetype at = text.lastIndexOf(QLatin1Char('@'), end < 0 ? -1 : end);
-        if (at > authority)
-            text.remove(authority + 2, at + 1 - (authority + 2));
-    }
-    return text;
+    const AddressParts parts = addressParts(address);
+    return address.left(parts.authority) + address.mid(parts.host, parts.end - parts.host);
+}
+
+bool cvxHttpGuard::HoldsSecret(const QString& address)
+{
+    const AddressParts parts = addressParts(address);
+    return parts.host > parts.authority || parts.end < address.size();
 }
 
 bool cvxHttpGuard::IsWebAddress(const QUrl& url)

@@ -74,6 +74,26 @@ QString texte(const QJsonValue& value)
     return value.toVariant().toString();
 }
 
+const QString kServicePath = QStringLiteral("/rest/api.php?rquest=");
+
+// A request's address as a line shows it: the site's address without its login and key, then the
+// service asked.
+QString adresseAffichee(const QString& url)
+{
+    const qsizetype service = url.lastIndexOf(kServicePath);
+    if (service < 0)
+        return cvxHttpGuard::Printable(url);
+    return cvxHttpGuard::Printable(url.left(service)) + QStringView(url).mid(service);
+}
+
+// "Error", the failure's number when it has one, and its reason.
+QString ligneErreur(const cvxError& error)
+{
+    if (error.code == 0)
+        return lsCommuns::kErreur() + u' ' + error.text();
+    return lsCommuns::kErreur() + u' ' + QString::number(error.code) + u' ' + error.text();
+}
+
 QString ligneREST(qint64 status)
 {
     return Commun::LibelleDynamique(lsPublication::kErreurREST(), QString::number(status),
@@ -187,7 +207,7 @@ void cvxPublishClient::Disconnect()
 QString cvxPublishClient::url(const QString& service) const
 {
     // The address as stored: no slash added or removed.
-    return m_settings.urlSite + QStringLiteral("/rest/api.php?rquest=") + service;
+    return m_settings.urlSite + kServicePath + service;
 }
 
 void cvxPublishClient::envoyerRequete(const QString& service, const cvxPublishRequest& entries)
@@ -248,11 +268,9 @@ void cvxPublishClient::onFinished(const cvxHttpSender::Answer& answer)
             URLConnectionREST_FileReceived(m_url, answer.status, answer.body);
             return;
         }
-        qint64 number = failure.code;
-        if (number == QNetworkReply::HostNotFoundError)
-            number = kErreurDNS;
-        else if (number == QNetworkReply::ProxyNotFoundError)
-            number = QNetworkReply::HostNotFoundError; // the proxy's name, not the site's
+        // The run has a number of its own for the site's name alone; the network layer's numbers
+        // tell the user nothing, so its other failures go by their reason.
+        const qint64 number = failure.code == QNetworkReply::HostNotFoundError ? kErreurDNS : 0;
         URLConnectionREST_Error({number, {}, failure.message, {}});
     } catch (const std::bad_alloc&) {
         sansMemoire();
@@ -311,7 +329,7 @@ void cvxPublishClient::URLConnectionREST_FileReceived(const QString& url, qint64
         return;
     }
     if (httpStatus != 401 && httpStatus != 412 && httpStatus != 424) {
-        emit ligne(Error, url);
+        emit ligne(Error, adresseAffichee(url));
         emit ligne(Error, ligneREST(httpStatus));
         stop();
         return;
@@ -695,13 +713,12 @@ void cvxPublishClient::URLConnectionREST_Error(const cvxError& error)
     emit arret();
     if (error.code == kErreurDNS) {
         emit ligne(Error, lsCommuns::kResolutionNomImpossible() + u' ' + lsPublication::kVerifierURLSitePublication() +
-                              QStringLiteral(" ( ") + m_settings.urlSite + u')');
+                              QStringLiteral(" ( ") + cvxHttpGuard::Printable(m_settings.urlSite) + u')');
     } else if (etapeControle == EtapeFilm && m_tally.Total() > 0) {
         // The site is gone in the middle of the films: the count of those it took goes with the error.
-        arretFilms(
-            {error.code, {}, lsCommuns::kErreur() + u' ' + QString::number(error.code) + u' ' + error.text(), {}});
+        arretFilms({error.code, {}, ligneErreur(error), {}});
     } else {
-        emit ligne(Error, lsCommuns::kErreur() + u' ' + QString::number(error.code) + u' ' + error.text());
+        emit ligne(Error, ligneErreur(error));
     }
 }
 

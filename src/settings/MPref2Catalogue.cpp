@@ -109,7 +109,7 @@ const QList<ProfilKeyInfo>& ProfilKeys()
         {s(kDatabaseEmplacement), F::Text, V::Fixed, s(kEmplacementExterne), none},
         {s(kDatabaseLastBackup), F::Text, V::Fixed, s(kJamais), s(kJamais)},
 
-        {s("publication/url_site_publication"), F::Text, V::Fixed, empty, none},
+        {s("publication/url_site_publication"), F::Address, V::Fixed, empty, none},
         {s("publication/repertoire_affiches"), F::Text, V::Fixed, empty, none},
         {s("publication/modele_site"), F::Text, V::DefaultTemplate, none, none},
         {s("publication/liste_defaut"), F::Text, V::DefaultList, none, none},

@@ -15,6 +15,7 @@ enum class ValueForm
     Flag,    // "OUI" or "NON"
     Integer, // decimal
     Secret,  // text kept in protected form
+    Address, // an address, kept in protected form when it holds a login or a key
 };
 
 // Values that are made when they are needed rather than fixed.

@@ -6,6 +6,7 @@
 #include "MPref2Texts.h"
 #include "MPrefsListe.h"
 #include "cvxFichierDeTravail.h"
+#include "cvxHttpGuard.h"
 #include "cvxSecret.h"
 #include "cvxSystemLog.h"
 #include "cvxVersion.h"
@@ -86,7 +87,7 @@ void readGlobals(const cvxXML& xml)
             value = xml.GetNodeBooleanValue(info.key, AsBoolean(info.initial));
         else if (info.form == ValueForm::Integer)
             value = xml.GetNodeIntegerValue(info.key, AsInteger(info.initial));
-        else if (info.form == ValueForm::Secret)
+        else if (info.form == ValueForm::Secret || info.form == ValueForm::Address)
             value = cvxSecret::unprotect(xml.GetNodeStringValue(info.key, AsText(info.initial)));
         else
             value = xml.GetNodeStringValue(info.key, AsText(info.initial));
@@ -109,7 +110,8 @@ detail::Profil readProfil(const cvxXML& xml, qint64 bloc)
         case ValueForm::Integer:
             table.insert(info.key, xml.GetSubnodeIntegerValue(bloc, kBloc, info.key, AsInteger(fallback)));
             break;
-        case ValueForm::Secret: {
+        case ValueForm::Secret:
+        case ValueForm::Address: {
             const QString stored = xml.GetSubnodeStringValue(bloc, kBloc, info.key, {});
             const auto secret = cvxSecret::tryUnprotect(stored);
             if (!secret)
@@ -266,6 +268,13 @@ bool addValue(cvxXML& xml, const QString& name, ValueForm form, const QVariant& 
     case ValueForm::Text:
         xml.AddNodeStringValue(name, AsText(value));
         return true;
+    case ValueForm::Address:
+        // An address is read as it stands unless it holds what a message would leave out.
+        if (!cvxHttpGuard::HoldsSecret(AsText(value))) {
+            xml.AddNodeStringValue(name, AsText(value));
+            return true;
+        }
+        [[fallthrough]];
     case ValueForm::Secret: {
         const auto sealed = cvxSecret::tryProtect(AsText(value));
         if (!sealed)

@@ -849,12 +849,14 @@ TEST(PublishClient, TransportFailuresReachOnlyTheErrorHandler)
         const char* start; // of the error line
     };
     const Case cases[] = {
-        {"body cut short", cut.baseUrl(), "Error 2 "},
-        {"compressed body cut short", cutCompressed.baseUrl(), "Error 2 Incomplete answer: "},
-        {"closed port", QStringLiteral("http://127.0.0.1:%1").arg(closed), "Error 1 "},
-        {"silent socket", QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()), "Error 4 "},
-        {"self-signed certificate", QStringLiteral("https://127.0.0.1:%1").arg(tlsPort), "Error 6 "},
-        {"no web address", QStringLiteral("file:///etc"), "Error 301 "},
+        {"body cut short", cut.baseUrl(), "Error Connection closed"},
+        {"compressed body cut short", cutCompressed.baseUrl(), "Error Incomplete answer: "},
+        {"closed port", QStringLiteral("http://127.0.0.1:%1").arg(closed), "Error Connection refused"},
+        {"silent socket", QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()),
+         "Error No answer from the server for 1 s"},
+        {"self-signed certificate", QStringLiteral("https://127.0.0.1:%1").arg(tlsPort), "Error SSL handshake failed"},
+        {"no web address", QStringLiteral("file:///etc"),
+         "Error Only http and https addresses can be requested: file:///etc/rest/api.php"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1111,7 +1113,7 @@ TEST(PublishClient, TheCodeAndTheLoginKeepToTheSiteAndItsWaitIsHonouredOnce)
     const HttpReply config = HttpReply::ok("{\"POSTERS_DIRECTORY\":\"posters\",\"DB_TABLE\":\"cvx_movies\",\"API_"
                                            "VERSION\":\"1.1.0\",\"PHP_VERSION\":\"8.2\"}",
                                            "application/json");
-    const QString refused = QStringLiteral("Error 11 Redirect to another server refused: ") + otherHost.baseUrl() +
+    const QString refused = QStringLiteral("Error Redirect to another server refused: ") + otherHost.baseUrl() +
                             QStringLiteral("/rest/api.php");
 
     struct Case

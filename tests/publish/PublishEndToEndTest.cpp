@@ -482,3 +482,69 @@ TEST(PublishEndToEnd, AFailedPublishingRunGivesPublishAndTheOptionsBack)
         EXPECT_TRUE(w.CBForcerMAJ->isEnabled());
     }
 }
+
+// A site's address may hold a login and a key, typed as they are: neither shows in the window, in
+// its label or any line, and the settings file keeps them sealed. Each address fails where its
+// line names it.
+TEST(PublishEndToEnd, TheSitesLoginAndKeyShowNowhere)
+{
+    cvxTest::HttpFixtureServer server;
+    server.setFallback(cvxTest::HttpReply{404, {}, {}, 0, {}});
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    const QStringList secrets = {QStringLiteral("pguser"), QStringLiteral("SECRET1"), QStringLiteral("K3Y"),
+                                 QStringLiteral("PAGE"), QStringLiteral("CR#E")};
+    const struct
+    {
+        QString address;
+        QString shown; // the label
+        QString told;  // the last line
+    } cases[] = {
+        // The site answers 404: the line names the request, without the site's login and key.
+        {"http://pguser:SECRET1@" + host + "/site?key=K3Y", "http://" + host + "/site",
+         QStringLiteral("REST error (HTTP error 404 - Not Found)")},
+        // A password with a '/' makes no address Qt can read.
+        {"http://pguser:PAGE/SECRET1@" + host + "/site", "http://" + host + "/site",
+         "Error Only http and https addresses can be requested: http://" + host + "/site/rest/api.php"},
+        // Read as an address, it names a host "pguser", whose name does not resolve.
+        {"http://pguser:1234/SECRET1@" + host + "/site?code=K3Y", "http://" + host + "/site",
+         "DNS unresolved name Check the website URL for publishing ( http://" + host + "/site)"},
+        {QStringLiteral("http://pguser:SECRET1@nohost.invalid/site?key=K3Y"),
+         QStringLiteral("http://nohost.invalid/site"),
+         QStringLiteral("DNS unresolved name Check the website URL for publishing ( http://nohost.invalid/site)")},
+        // '?', '#' and '@' in the password, as typed.
+        {"https://pguser:SE?CR#E@T1@" + host + "/site#K3Y", "https://" + host + "/site",
+         "Error Only http and https addresses can be requested: https://" + host + "/site"},
+    };
+    (void)useProfile(QString(), QStringLiteral("c0de"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        MPref2::PreferencesSetProfilValue(QStringLiteral("publication/url_site_publication"), c.address);
+        WPublier w;
+        w.setRecherches({{QStringLiteral("All"), nullptr}}, 0);
+        w.lancePublication();
+        ASSERT_TRUE(waitFor([&] { return w.PBModifierReglages->isEnabled(); }, 30000));
+        const QStringList lines = processingLines(w.LBProcess);
+        EXPECT_EQ(w.STPubURLSite->text(), c.shown);
+        EXPECT_EQ(lines.last(), c.told) << lines.join(u'\n').toStdString();
+        for (const QString& secret : secrets) {
+            EXPECT_FALSE(w.STPubURLSite->text().contains(secret));
+            for (const QString& line : lines)
+                EXPECT_FALSE(line.contains(secret)) << line.toStdString();
+        }
+        if (&c == cases)
+            EXPECT_TRUE(lines.contains("http://" + host + "/site/rest/api.php?rquest=check_server"))
+                << lines.join(u'\n').toStdString();
+        if (&c == cases + 1)
+            cvxTest::grabToPng(&w, QStringLiteral("WPublier-no-login"));
+
+        // Kept sealed in the file, and read back as set.
+        ASSERT_TRUE(MPref2::PreferencesWrite());
+        const QByteArray file =
+            cvxTest::readFile(MPref2::PreferencesGetPreferencesFolder() + QStringLiteral("/Cinovaxel_Preferences.xml"));
+        ASSERT_TRUE(file.contains("<url_site_publication>"));
+        for (const QString& secret : secrets)
+            EXPECT_FALSE(file.contains(secret.toUtf8())) << secret.toStdString();
+        ASSERT_TRUE(MPref2::PreferencesRead());
+        EXPECT_EQ(MPref2::PreferencesGetProfilValue(QStringLiteral("publication/url_site_publication")), c.address);
+    }
+}

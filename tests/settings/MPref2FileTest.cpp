@@ -538,3 +538,45 @@ TEST_F(SettingsFile, WhereLocksAreRefusedTheSettingsAreWrittenAndItIsLogged)
     EXPECT_TRUE(run.errors.contains("refuses locks")) << run.errors.toStdString();
     EXPECT_TRUE(QFileInfo::exists(leftover));
 }
+
+// A publishing address that holds a login or a key is kept sealed like the site's passwords; one
+// that holds neither stays readable. An older file's plain address is read, and sealed when written.
+TEST_F(SettingsFile, APublishingAddressWithALoginOrAKeyIsKeptSealed)
+{
+    const struct
+    {
+        const char* address;
+        bool sealed;
+    } cases[] = {
+        {"http://pguser:SECRET1@site.example/films", true},
+        {"http://pguser:PAGE/SECRET1@site.example/films", true},
+        {"https://site.example/films?key=SECRET1", true},
+        {"https://site.example/films/", false},
+    };
+    const auto stored = [](const QByteArray& xml) {
+        const QRegularExpression pattern(QStringLiteral("<url_site_publication>([^<]*)</url_site_publication>"));
+        return pattern.match(QString::fromUtf8(xml)).captured(1);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const QString address = QString::fromUtf8(c.address);
+        initStore();
+        addProfil(QStringLiteral("Films"), {{"publication/url_site_publication", address}});
+        ASSERT_TRUE(MPref2::PreferencesWrite());
+        const QByteArray written = cvxTest::readFile(settingsFile());
+        EXPECT_FALSE(written.contains("SECRET1"));
+        EXPECT_FALSE(written.contains("pguser"));
+        EXPECT_EQ(stored(written) == address, !c.sealed) << stored(written).toStdString();
+        ASSERT_TRUE(MPref2::PreferencesRead());
+        EXPECT_EQ(profil("publication/url_site_publication", "Films"), QVariant(address));
+
+        // As an older file holds it: read as it stands, sealed once written.
+        QByteArray plain = written;
+        plain.replace(stored(written).toUtf8(), QString(address).toHtmlEscaped().toUtf8());
+        ASSERT_TRUE(cvxTest::writeFile(settingsFile(), plain));
+        ASSERT_TRUE(MPref2::PreferencesRead());
+        EXPECT_EQ(profil("publication/url_site_publication", "Films"), QVariant(address));
+        ASSERT_TRUE(MPref2::PreferencesWrite());
+        EXPECT_FALSE(cvxTest::readFile(settingsFile()).contains("SECRET1"));
+    }
+}

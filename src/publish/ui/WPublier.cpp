@@ -8,6 +8,7 @@
 #include "cvxAnchors.h"
 #include "cvxBrowser.h"
 #include "cvxDownArrow.h"
+#include "cvxHttpGuard.h"
 #include "cvxLBProcessing.h"
 #include "cvxProfileDatabase.h"
 #include "cvxTopTitle.h"
@@ -178,6 +179,11 @@ void WPublier::STPubURLSite_MouseDown()
         cvxBrowser::openUrl(QUrl(adresse));
 }
 
+void WPublier::montrerAdresse(const QString& adresse)
+{
+    STPubURLSite->setText(cvxHttpGuard::Printable(adresse));
+}
+
 void WPublier::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -225,7 +231,7 @@ void WPublier::TimerLancement_Action()
 void WPublier::lancePublication()
 {
     const cvxPublishSettings settings = cvxPublishSettings::FromPreferences();
-    STPubURLSite->setText(settings.urlSite);
+    montrerAdresse(settings.urlSite);
     m_relancer = false;
     // Nothing is published from an earlier comparison while the new run prepares.
     PBPublier->setEnabled(false);
@@ -329,7 +335,6 @@ void WPublier::PBModifierReglages_Action()
         PBModifierReglages->setEnabled(true);
         return;
     }
-    STPubURLSite->setText(
-        MPref2::PreferencesGetProfilValue(QStringLiteral("publication/url_site_publication")).toString());
+    montrerAdresse(MPref2::PreferencesGetProfilValue(QStringLiteral("publication/url_site_publication")).toString());
     PBModifierReglages->setEnabled(true);
 }

@@ -84,6 +84,8 @@ protected:
 private:
     // Opens the site's address in the browser.
     void STPubURLSite_MouseDown();
+    // Shows the site's address without its login or key, which the browser then asks for itself.
+    void montrerAdresse(const QString& adresse);
     void choisirRecherche(int row);
 
     cvxPublishClient* m_client;
