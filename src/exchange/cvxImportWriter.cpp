@@ -367,26 +367,14 @@ void Writer::ImportDatabase()
     };
     // A failure is told once: at once when the run goes on, in the run's end when it ends it.
     const auto failedOrStop = [&](const cvxError& failure) {
-        if (db.FailureLasts())
-            tally.Stop(db.LastError());
-        else
-            failed(failure);
+        tally.Failed(db, failure, failed);
     };
-    // A commit whose answer was lost is looked for by its last film: the server kept all of it or
-    // none. When it can't be read, its films are kept apart, and named in the run's end.
+    // A commit whose answer was lost is looked for by its last film. When it can't be read, its
+    // films are kept apart, and named in the run's end.
     const auto unanswered = [&](const QList<qint64>& films, qint64 lastID) {
         const cvxError failure = db.LastError();
-        const std::optional<bool> there = db.HoldsFilm(lastID);
-        if (there == true)
-            return true;
-        if (there == false) {
-            failed(failure);
-            return false;
-        }
-        for (const qint64 f : films)
-            tally.MarkKeptApart(f, {});
-        failedOrStop(failure);
-        return false;
+        return tally.LookAfterLostAnswer(db, lastID, films, failure, failed, failure, failed) ==
+               cvxRunTally::Lost::Kept;
     };
     const auto commit = [&] {
         if (tally.Stopped()) {

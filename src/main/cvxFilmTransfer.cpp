@@ -15,16 +15,11 @@ Outcome addFailed(cvxDatabase& target, qint64& newID, cvxFilmRun& run)
 {
     if (!target.WriteOutcomeUnknown())
         return run.Failed(target);
-    const cvxError failure = target.SQLError();
     const qint64 id = target.UnansweredAddID();
-    const std::optional<bool> kept = target.HoldsFilm(id);
-    if (kept == true) {
+    const Outcome outcome = run.LostAnswer(target, id, lsPrincipal::kAjoutInconnu());
+    if (outcome == Outcome::Done)
         newID = id;
-        return Outcome::Done;
-    }
-    if (kept == false)
-        return run.Failed(target, failure);
-    return run.KeptApart(target, failure, lsPrincipal::kAjoutInconnu());
+    return outcome;
 }
 
 // Each film through the run; the progress follows each film.

@@ -18,10 +18,11 @@ cvxFilmRun::cvxFilmRun(QList<qint64> films, Step step, const Telling& telling)
 
 void cvxFilmRun::Tell(cvxDatabase& db, const cvxError& failure, bool named)
 {
-    if (db.FailureLasts()) {
-        mTally.Stop(failure);
-        return;
-    }
+    mTally.Failed(db, failure, [this, named](const cvxError& failed) { Told(failed, named); });
+}
+
+void cvxFilmRun::Told(const cvxError& failure, bool named)
+{
     cvxError told = failure;
     // The box of a run that goes on says which film it was.
     const QString title = !mTitle.isEmpty() || !mTitleOf ? mTitle : mTitleOf(mFilms.at(mNext));
@@ -44,10 +45,31 @@ cvxFilmRun::Outcome cvxFilmRun::Failed(cvxDatabase& db)
     return Failed(db, db.SQLError());
 }
 
-cvxFilmRun::Outcome cvxFilmRun::KeptApart(cvxDatabase& db, cvxError failure, const QString& why)
+cvxError cvxFilmRun::keptApart(cvxError failure, const QString& why) const
 {
     failure.detail = Commun::LibelleDynamique(why, mTitle) + QLatin1String("\r\r") + failure.detail;
-    Tell(db, failure, true);
+    return failure;
+}
+
+cvxFilmRun::Outcome cvxFilmRun::KeptApart(cvxDatabase& db, cvxError failure, const QString& why)
+{
+    Tell(db, keptApart(std::move(failure), why), true);
+    return Outcome::KeptApart;
+}
+
+cvxFilmRun::Outcome cvxFilmRun::LostAnswer(cvxDatabase& db, qint64 added, const QString& why)
+{
+    const cvxError failure = db.SQLError();
+    switch (mTally.LookAfterLostAnswer(
+        db, added, {}, failure, [this](const cvxError& failed) { Told(failed, false); }, keptApart(failure, why),
+        [this](const cvxError& failed) { Told(failed, true); })) {
+    case cvxRunTally::Lost::Kept:
+        return Outcome::Done;
+    case cvxRunTally::Lost::NotKept:
+        return Outcome::NotDone;
+    case cvxRunTally::Lost::Unseen:
+        break;
+    }
     return Outcome::KeptApart;
 }
 

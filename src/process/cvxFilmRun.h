@@ -61,6 +61,10 @@ public:
     // In a step: the film is neither done nor safe to do again; the failure is told, with why, by
     // its title.
     Outcome KeptApart(cvxDatabase& db, cvxError failure, const QString& why);
+    // In a step, after a write on db whose commit's answer was lost: the film it added looked for.
+    // Seen there, Done; seen absent, the failure told, NotDone; not seen, told with why,
+    // KeptApart.
+    Outcome LostAnswer(cvxDatabase& db, qint64 added, const QString& why);
 
     // The next film's step; false once the run is over.
     bool Next();
@@ -84,6 +88,10 @@ private:
     // A lasting failure stops the run; another goes to the sink or is kept, the film named unless it
     // is already.
     void Tell(cvxDatabase& db, const cvxError& failure, bool named);
+    // A failure that does not last: to the sink, or kept.
+    void Told(const cvxError& failure, bool named);
+    // The failure of a film kept apart, with why by its title.
+    [[nodiscard]] cvxError keptApart(cvxError failure, const QString& why) const;
 
     QList<qint64> mFilms;
     Step mStep;

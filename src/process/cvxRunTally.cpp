@@ -1,6 +1,7 @@
 #include "cvxRunTally.h"
 
 #include "CommunTextes.h"
+#include "cvxDatabase.h"
 #include "lsCommuns.h"
 
 cvxRunTally::cvxRunTally(QList<qint64> films)
@@ -53,6 +54,32 @@ void cvxRunTally::Stop(const cvxError& failure)
         return;
     mStopped = true;
     mFailure = failure;
+}
+
+void cvxRunTally::Failed(cvxDatabase& db, const cvxError& failure, const Tell& tell)
+{
+    if (db.FailureLasts())
+        Stop(failure);
+    else
+        tell(failure);
+}
+
+cvxRunTally::Lost cvxRunTally::LookAfterLostAnswer(cvxDatabase& db, qint64 added, const QList<qint64>& films,
+                                                   const cvxError& failure, const Tell& notKept, const cvxError& unseen,
+                                                   const Tell& tellUnseen)
+{
+    const std::optional<bool> there = db.HoldsFilm(added);
+    if (there == true)
+        return Lost::Kept;
+    if (there == false) {
+        Failed(db, failure, notKept);
+        return Lost::NotKept;
+    }
+    // Taken again, they could be made twice.
+    for (const qint64 film : films)
+        MarkKeptApart(film, {});
+    Failed(db, unseen, tellUnseen);
+    return Lost::Unseen;
 }
 
 QList<qint64> cvxRunTally::InState(State state) const

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class cvxDatabase;
+
 // What a run over many films (a copy, a move, an import, an export, a publishing) did with each
 // film, and the failure that ended it early. A failure that would come again for every film left
 // (a server connection that is lost and won't open again, a full disk, a busy file, a site that is
@@ -40,6 +42,27 @@ public:
     // Ends the run on a failure that will repeat; the first one stays, the films not marked so far
     // stay not done.
     void Stop(const cvxError& failure);
+
+    // Hands on a failure of the run's.
+    using Tell = std::function<void(const cvxError&)>;
+    // A film's failure on db, told once: one that will come again for every film left
+    // (cvxDatabase::FailureLasts: a busy or full file, a server gone) ends the run here, the films
+    // not reached left not done; any other goes to tell and the run goes on.
+    void Failed(cvxDatabase& db, const cvxError& failure, const Tell& tell);
+    // What became of a write on db whose commit's answer was lost, looked for by the film it added
+    // once db can be read again; a batch is all or nothing, its last film tells.
+    enum class Lost
+    {
+        Kept,
+        // Not kept: failure went through Failed with notKept.
+        NotKept,
+        // It can't be told: films are kept apart and unseen (the failure saying so) went through
+        // Failed with tellUnseen.
+        Unseen,
+    };
+    [[nodiscard]] Lost LookAfterLostAnswer(cvxDatabase& db, qint64 added, const QList<qint64>& films,
+                                           const cvxError& failure, const Tell& notKept, const cvxError& unseen,
+                                           const Tell& tellUnseen);
 
     // A film's failure that was not told when it came: the first stays, for the run's end.
     void KeepFailure(const cvxError& failure)
