@@ -257,3 +257,53 @@ TEST_F(VersionWindow, DarkScreenshotsOfTheSearchResultAndError)
         window->close();
     }
 }
+
+// An update address that can't be read is named in the message, as it was given but for its login.
+TEST_F(VersionWindow, AMalformedAddressIsNamedWithoutItsLogin)
+{
+    const QString port = QString::number(server.port());
+    const struct
+    {
+        QString address;
+        QString named;
+    } cases[] = {
+        {"http://updater:s3cret@127.0.0.1:99999/maj", QStringLiteral("http://127.0.0.1:99999/maj/cvx_version.xml")},
+        {QStringLiteral("http://[::1/maj"), QStringLiteral("http://[::1/maj/cvx_version.xml")},
+        {"https://updater:s3/cret@127.0.0.1:" + port + "/maj", "https://127.0.0.1:" + port + "/maj/cvx_version.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kUrlServeurMiseAJour), c.address);
+        QPointer<WRechercheVersion> window;
+        ASSERT_FALSE(run(window));
+        EXPECT_EQ(window->STMessage->text(),
+                  "Unable to check the version (Only http and https addresses can be requested: " + c.named + ")");
+        if (&c == cases)
+            cvxTest::grabToPng(window, QStringLiteral("WRechercheVersion-malformed"));
+        window->close();
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// Once the check has its result, Escape closes the window, as Close does.
+TEST_F(VersionWindow, EscapeClosesTheResult)
+{
+    const struct
+    {
+        const char* name;
+        HttpReply reply;
+    } results[] = {
+        {"up to date", HttpReply::ok(versionFile("3.10.0"), "text/xml")},
+        {"error", HttpReply{404, {}, "<html>none</html>", 0, {}}},
+    };
+    for (const auto& result : results) {
+        SCOPED_TRACE(result.name);
+        server.on("GET", QStringLiteral("/cvx_version.xml"), result.reply);
+        QPointer<WRechercheVersion> window;
+        ASSERT_FALSE(run(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_EQ(window->PagePanel1->currentIndex(), 1);
+        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.data(), Qt::Key_Escape);
+        EXPECT_TRUE(cvxTest::waitFor([&] { return !window || !window->isVisible(); }));
+    }
+}

@@ -116,11 +116,14 @@ void WRechercheVersion::showEvent(QShowEvent* event)
     }
 }
 
-// Neither button is a cancel button: Escape does nothing.
+// While the check runs, Escape does nothing; once its result shows, Escape closes the window as
+// Close does, as in every other window.
 void WRechercheVersion::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
+        if (PagePanel1->currentIndex() == 1)
+            PBFermer->click();
         return;
     }
     QDialog::keyPressEvent(event);
