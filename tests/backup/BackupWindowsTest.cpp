@@ -131,6 +131,24 @@ TEST_F(BackupWindows, BackupRunsOverEveryProfileAndRecordsTheRun)
     EXPECT_EQ(global("sauvegarde_frequence"), QStringLiteral("120"));
 }
 
+// After a run the window offers Close alone: Escape closes it as Close does, keeping its settings.
+TEST_F(BackupWindows, EscapeClosesTheWindowAfterARun)
+{
+    WBackup w;
+    w.chooseFolder = [this](QWidget*, const QString&) {
+        return folder;
+    };
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.ProcessContainer()->PBOk()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.ProcessFinished(); }, 10000));
+    ASSERT_FALSE(w.ProcessContainer()->PBCancel()->isVisible());
+    w.PMFrequenceSauvegarde->setCurrentText(QStringLiteral("30"));
+    QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.isVisible(); }, 10000));
+    EXPECT_EQ(global("sauvegarde_frequence"), QStringLiteral("30"));
+}
+
 // The whole of a long row can be read, and the separator under a row never covers its text.
 TEST_F(BackupWindows, ACutRowShowsWholeInItsTooltip)
 {

@@ -138,9 +138,12 @@ void ProcessWindow::closeEvent(QCloseEvent* event)
 
 void ProcessWindow::keyPressEvent(QKeyEvent* event)
 {
-    // Escape presses the cancel button, as Return presses the default one.
+    // Escape presses the cancel button, as Return presses the default one; after a run that left
+    // Close alone, it presses Close.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        QPushButton* cancel = mProcessContainer ? mProcessContainer->PBCancel() : nullptr;
+        QPushButton* cancel = nullptr;
+        if (mProcessContainer)
+            cancel = mProcessFinished ? mProcessContainer->PBOk() : mProcessContainer->PBCancel();
         if (cancel && cancel->isVisible() && cancel->isEnabled())
             cancel->click();
         event->accept();
