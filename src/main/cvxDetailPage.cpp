@@ -124,6 +124,9 @@ void appendHead(QString& page, const cvxDetailPageSettings& settings, bool dark)
     add(page, R"(<style type="text/css">)");
     page += StyleSheet();
     add(page, "</style>");
+    // A word wider than its block is cut where the block ends, as in print, rather than running
+    // under the side box and out of the pane.
+    add(page, R"(<style type="text/css">body { overflow-wrap: anywhere; }</style>)");
     add(page, R"(<style type="text/css">@media print { .visible-print  { display: inherit !important; } )"
               R"(.hidden-print   { display: none !important; } }</style>)");
     add(page, R"(<style type="text/css">@media print { a[href]:after { content: none } }</style>)");

@@ -3,6 +3,7 @@
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
 #include "cvxDetailAction.h"
+#include "cvxPictureChecks.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
 #include "cvxWaitFor.h"
@@ -140,6 +141,53 @@ TEST_F(DetailViewAlone, PageCommandsComeOutAndTheViewKeepsItsPage)
         EXPECT_EQ(action.nom, QString::fromUtf8(c.nom));
         EXPECT_EQ(web->url(), shown);
     }
+}
+
+// A word longer than its block's width wraps inside the block, in the main column and in the side
+// box alike: it never runs under the side box nor out of the pane.
+TEST_F(DetailViewAlone, ALongWordWrapsInsideItsBlock)
+{
+    MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/afficher_infos_support"), true);
+    const QString word = QString(160, u'W');
+    cvxDBRecord film;
+    film.ID = 9;
+    film.TitreVF = QStringLiteral("Long");
+    film.SetValue(QStringLiteral("Synopsis"), QString(QStringLiteral("Before ") + word + QStringLiteral(" after")));
+    film.SetValue(QStringLiteral("Support"), word);
+    QSignalSpy loaded(web, &QWebEngineView::loadFinished);
+    (void)view.ShowFilm(film, cvxDBBorrowerList());
+    ASSERT_TRUE(loaded.wait(20000));
+    // The right edge of each text, of its block and of the side box, as the browser laid them out.
+    const QString edges =
+        js(QStringLiteral("(function(){"
+                          "function right(node){var r=document.createRange(); r.selectNodeContents(node);"
+                          " var m=0; var rs=r.getClientRects(); for (var i=0;i<rs.length;i++)"
+                          " m=Math.max(m, rs[i].right); return Math.round(m);}"
+                          "var synopsis=Array.from(document.querySelectorAll('.text-desc'))"
+                          ".filter(function(e){return e.textContent.indexOf('Before')>=0;})[0];"
+                          "var support=document.querySelector('.alert-warning');"
+                          "var main=document.querySelector('.span8').getBoundingClientRect();"
+                          "var side=document.querySelector('.span4').getBoundingClientRect();"
+                          "return [right(synopsis), Math.round(main.right), Math.round(side.left),"
+                          " right(support), Math.round(side.right), document.documentElement.clientWidth,"
+                          " document.documentElement.scrollWidth].join(' ');})()"))
+            .toString();
+    const QStringList e = edges.split(u' ');
+    ASSERT_EQ(e.size(), 7) << edges.toStdString();
+    const auto at = [&e](int i) {
+        return e.at(i).toInt();
+    };
+    EXPECT_LE(at(0), at(1)) << "the synopsis runs out of its column: " << edges.toStdString();
+    EXPECT_LE(at(1), at(2)) << edges.toStdString();
+    EXPECT_LE(at(3), at(4)) << "the side box's text runs out of it: " << edges.toStdString();
+    EXPECT_LE(at(4), at(5)) << edges.toStdString();
+    EXPECT_LE(at(6), at(5)) << "the page is wider than the pane: " << edges.toStdString();
+    // The page's text is there before the view has painted it.
+    EXPECT_TRUE(cvxTest::waitFor([&] {
+        const QImage shown = web->grab().toImage();
+        return cvxTest::pixelsOffGround(shown, cvxTest::groundColour(shown)) > 0;
+    }));
+    cvxTest::grabToPng(&view, QStringLiteral("detail-long-word"));
 }
 
 // The web engine starts with the view's first page, which takes a while: what the view is asked to
