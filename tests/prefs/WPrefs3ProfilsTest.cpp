@@ -412,6 +412,20 @@ TEST(WPrefs3Profils, LoadAndStoreRoundTrip)
     }
 }
 
+// The publishing address is shown without the login or the key it may hold.
+TEST(WPrefs3Profils, ThePublishingAddressShowsNoLoginNorKey)
+{
+    initPrefs();
+    creerProfil(QStringLiteral("Films"));
+    setValeur("publication/url_site_publication", "https://pguser:PAGE/SECRET1@films.example.org/pub?key=K3Y",
+              QStringLiteral("Films"));
+    ecrire(QStringLiteral("Films"));
+    Guichet guichet;
+    WPrefs3 w(0);
+    w.show();
+    EXPECT_EQ(w.STPubURLSite()->text().toStdString(), "https://films.example.org/pub");
+}
+
 TEST(WPrefs3Profils, ControlsShowTheFallbacks)
 {
     initPrefs();

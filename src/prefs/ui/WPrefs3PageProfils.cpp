@@ -21,6 +21,7 @@
 #include "cvxCoverTemplate.h"
 #include "cvxDatabase.h"
 #include "cvxDownArrow.h"
+#include "cvxHttpGuard.h"
 #include "cvxPrefsRules.h"
 #include "cvxProfilCles.h"
 #include "cvxRoundedMessage.h"
@@ -1133,7 +1134,7 @@ void WPrefs3PageProfils::afficherPublication(const cvxProfilCles::Valeurs& valeu
 {
     PMPubTailleAffiches->setCurrentIndex(
         cvxProfilCles::LigneTailleAffiches(taillesAffiches(), valeurs.entier("publication/taille_affiches")));
-    STPubURLSite->setText(valeurs.texte("publication/url_site_publication"));
+    STPubURLSite->setText(cvxHttpGuard::Printable(valeurs.texte("publication/url_site_publication")));
 }
 
 // Database tab ------------------------------------------------------------------------------------
