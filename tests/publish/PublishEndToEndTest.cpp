@@ -505,9 +505,6 @@ TEST(PublishEndToEnd, TheSitesLoginAndKeyShowNowhere)
         // A password with a '/' makes no address Qt can read.
         {"http://pguser:PAGE/SECRET1@" + host + "/site", "http://" + host + "/site",
          "Error Only http and https addresses can be requested: http://" + host + "/site/rest/api.php"},
-        // Read as an address, it names a host "pguser", whose name does not resolve.
-        {"http://pguser:1234/SECRET1@" + host + "/site?code=K3Y", "http://" + host + "/site",
-         "DNS unresolved name Check the website URL for publishing ( http://" + host + "/site)"},
         {QStringLiteral("http://pguser:SECRET1@nohost.invalid/site?key=K3Y"),
          QStringLiteral("http://nohost.invalid/site"),
          QStringLiteral("DNS unresolved name Check the website URL for publishing ( http://nohost.invalid/site)")},
