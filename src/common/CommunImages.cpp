@@ -2,6 +2,7 @@
 
 #include "CommunConversions.h"
 #include "cvxPosterCodec.h"
+#include "lsCommuns.h"
 
 #include <QBuffer>
 #include <QFontMetrics>
@@ -17,6 +18,21 @@ constexpr int kPointsParMetre72 = 2835;
 } // namespace
 
 namespace Commun {
+
+QString AfficheOmise(const QString& nom, QSize taille, const QString& raison)
+{
+    QString ligne = lsCommuns::kAffiche() + u' ' + nom;
+    if (taille.isValid())
+        ligne += QStringLiteral(" (%1 x %2)").arg(taille.width()).arg(taille.height());
+    return ligne + QLatin1String(": ") + raison;
+}
+
+QSize TailleAffiche(const QByteArray& octets)
+{
+    QBuffer tampon;
+    tampon.setData(octets);
+    return tampon.open(QIODevice::ReadOnly) ? cvxPosterCodec::SizeOf(tampon) : QSize();
+}
 
 QString CalculTailleImage(const QImage& image)
 {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -35,6 +37,14 @@ inline constexpr qint64 kLargeurDemandeReduction = 600;
 // The picture the poster-shrink window gives for a chosen width: the picture itself for -1 or for
 // a width it doesn't exceed (reducing never enlarges), else the copy scaled to that width.
 [[nodiscard]] QImage ImageReduite(const QImage& image, qint64 largeur);
+
+// The line of a run's messages that names a poster the run goes without: "Poster <name> (<width> x
+// <height>): <why>", the size where it is known.
+[[nodiscard]] QString AfficheOmise(const QString& nom, QSize taille, const QString& raison);
+
+// The size the header of a poster's bytes gives, for the line of one that gave no picture;
+// invalid for none.
+[[nodiscard]] QSize TailleAffiche(const QByteArray& octets);
 
 // Cuts the text's last 5 characters and adds "..." until it fits the width.
 [[nodiscard]] QString ReduitLigneTexte(const QString& texte, const QFontMetrics& metriques, qint64 largeurMax);

@@ -13,6 +13,8 @@ CVX_TEXT(lsCommuns, kAfficherLaReference, "Show reference")
 CVX_TEXT(lsCommuns, kAfficherLeTitre, "Show title")
 CVX_TEXT(lsCommuns, kAffiches, "%1 poster(s)")
 CVX_TEXT(lsCommuns, kAfficheRefuseeParJpeg, "The JPEG encoder refused the picture")
+CVX_TEXT(lsCommuns, kAfficheIllisible, "The picture is damaged or too large to be read")
+CVX_TEXT(lsCommuns, kAfficheSansHauteur, "Reduced to the width chosen, the picture is less than a pixel high")
 CVX_TEXT(lsCommuns, kAfficheTropGrandePourJpeg, "JPEG holds no side over 65,500 pixels")
 CVX_TEXT(lsCommuns, kAide, "Help")
 CVX_TEXT(lsCommuns, kAjoutPeutEtreGarde,

@@ -1,8 +1,10 @@
 #include "cvxExportAffiches.h"
 
+#include "CommunImages.h"
 #include "cvxExportText.h"
 #include "cvxExportWriters.h"
 #include "cvxFichierDeTravail.h"
+#include "lsCommuns.h"
 
 cvxExportAffiches::cvxExportAffiches(cvxExportContexte& contexte)
     : c(contexte)
@@ -18,9 +20,15 @@ void cvxExportAffiches::Nettoyer()
 
 cvxError cvxExportAffiches::Ecrire(const cvxAfficheEncodee& affiche, qint64 id)
 {
-    if (!c.affiches || !affiche.lue)
+    if (!c.affiches || (!affiche.lue && !affiche.illisible))
         return {};
     const QString chemin = mDossier.filePath(cvxExportWriters::NomAffiche(QString::number(id)));
+    // A stored poster that gave no picture costs that poster alone, named.
+    if (affiche.illisible) {
+        c.dire(2,
+               Commun::AfficheOmise(QDir::toNativeSeparators(chemin), affiche.taille, lsCommuns::kAfficheIllisible()));
+        return {};
+    }
     // A picture that could not be encoded has no bytes to write.
     if (affiche.octets.isEmpty())
         return cvxExportText::Impossible(chemin, {});

@@ -1,11 +1,13 @@
 #include "cvxExportEcrivainNfo.h"
 
 #include "CommunFichiers.h"
+#include "CommunImages.h"
 #include "CommunTextes.h"
 #include "cvxExportText.h"
 #include "cvxExportWriters.h"
 #include "cvxFichierDeTravail.h"
 #include "cvxSystemLog.h"
+#include "lsCommuns.h"
 #include "lsExporter.h"
 
 #include <QDir>
@@ -63,7 +65,11 @@ cvxError cvxExportEcrivainNfo::Film(const cvxFilmLu& lu)
     nettoyer(ici.absolutePath());
     // The NFO names only a side picture this run wrote: one already there may be anyone's.
     bool tbn = false;
-    if (c.o.xbmcInclureAffiches && lu.affiche.lue) {
+    if (c.o.xbmcInclureAffiches && lu.affiche.illisible) {
+        // A stored poster that gave no picture costs that poster alone, named.
+        c.dire(2, Commun::AfficheOmise(QDir::toNativeSeparators(ici.filePath(nom + QLatin1String(".tbn"))),
+                                       lu.affiche.taille, lsCommuns::kAfficheIllisible()));
+    } else if (c.o.xbmcInclureAffiches && lu.affiche.lue) {
         const QString chemin = ici.filePath(nom + QLatin1String(".tbn"));
         if (lu.affiche.octets.isEmpty())
             return Impossible(chemin, {});

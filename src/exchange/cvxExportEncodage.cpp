@@ -25,3 +25,13 @@ cvxAfficheEncodee cvxExportEncodage::operator()(const QImage& affiche) const
     }
     return encodee;
 }
+
+cvxAfficheEncodee cvxExportEncodage::operator()(const QByteArray& stockee) const
+{
+    cvxAfficheEncodee encodee = (*this)(cvxPosterCodec::Decode(stockee));
+    if (!encodee.lue && !stockee.isEmpty()) {
+        encodee.illisible = true;
+        encodee.taille = Commun::TailleAffiche(stockee);
+    }
+    return encodee;
+}

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 // What the writers need of a poster: its file's bytes and, when the owner shows the films as they
@@ -9,6 +10,10 @@
 struct cvxAfficheEncodee
 {
     bool lue = false; // the stored bytes gave a picture
+    // The stored bytes gave none (refused for its size, or damaged): the poster is left out, the
+    // size its header gives kept for the line that names it.
+    bool illisible = false;
+    QSize taille;
     QByteArray octets;
     QImage vignette;
 };
@@ -26,4 +31,6 @@ struct cvxExportEncodage
     [[nodiscard]] bool utile() const { return fichier || vignette; }
 
     [[nodiscard]] cvxAfficheEncodee operator()(const QImage& affiche) const;
+    // The poster of its stored bytes, decoded by the codec: std::bad_alloc for a shortage.
+    [[nodiscard]] cvxAfficheEncodee operator()(const QByteArray& stockee) const;
 };

@@ -2,7 +2,6 @@
 
 #include "cvxDatabase.h"
 #include "cvxMemory.h"
-#include "cvxPosterCodec.h"
 
 #include <algorithm>
 
@@ -48,7 +47,7 @@ bool cvxExportLots::Lire(qsizetype indice, const cvxExportEncodage& encoder)
             if (mOctets.contains(id) && !mEncodees.contains(id))
                 mEncodees.insert(id, mEncodage.push([encoder, octets = mOctets.value(id)] {
                     cvxMemory::ThrowIfShort();
-                    cvxAfficheEncodee encodee = encoder(cvxPosterCodec::Decode(octets));
+                    cvxAfficheEncodee encodee = encoder(octets);
                     cvxMemory::ThrowIfShort();
                     return encodee;
                 }));

@@ -146,8 +146,11 @@ void cvxExportRun::Run(const Sink& sink)
                 lu = &tempDB.ReadID(id, lireAffiches);
                 if (tempDB.errorCode() != 0)
                     return echecSQL();
+                // The read shows a poster without room to decode as none: decoded again, a
+                // shortage throws.
                 if (lireAffiches && encodage.utile())
-                    affiche = encodage(lu->Affiche);
+                    affiche =
+                        !lu->Affiche.isNull() || !lu->asRead ? encodage(lu->Affiche) : encodage(lu->asRead->poster);
                 if (prets)
                     listePrets = tempDB.ReadAllBorrowID(id);
             }

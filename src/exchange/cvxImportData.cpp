@@ -298,10 +298,10 @@ QSize ThumbnailSize(QSize picture)
         return {};
     // The scaling of Commun::ModifierEchelleImage.
     const double factor = std::max(picture.width() / 45.0, picture.height() / 45.0);
-    const double width = std::trunc(picture.width() / factor);
-    const double height = std::trunc(picture.height() / factor);
-    if (width < 1 || height < 1)
-        return {};
+    // A side the scaling takes below a pixel keeps one: a poster far longer than it is wide is a
+    // poster all the same, and its film is imported with it or told why not.
+    const double width = std::max(1.0, std::trunc(picture.width() / factor));
+    const double height = std::max(1.0, std::trunc(picture.height() / factor));
     return {int(width), int(height)};
 }
 

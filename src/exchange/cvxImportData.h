@@ -192,7 +192,7 @@ struct Data
 
 // A thumbnail that fits 45 x 45 pixels, null for a null picture.
 [[nodiscard]] Thumb Thumbnail(const QImage& picture);
-// The size of the thumbnail of a picture of that size; empty when it would have no pixel.
+// The size of the thumbnail of a picture of that size, a pixel at least each side; empty for none.
 [[nodiscard]] QSize ThumbnailSize(QSize picture);
 // The thumbnail of a picture already decoded at its ThumbnailSize(), taken as it is.
 [[nodiscard]] Thumb ThumbnailAsIs(const QImage& picture);

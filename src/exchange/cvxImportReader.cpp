@@ -5,6 +5,7 @@
 
 #include "CSVParser.h"
 #include "CommunConversions.h"
+#include "CommunImages.h"
 #include "CommunTextes.h"
 #include "MPref2.h"
 #include "cvxDiskScan.h"
@@ -24,12 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
-#include <cstring>
-#include <limits>
 #include <new>
-
-#include <zlib.h>
 
 namespace cvxImport {
 
@@ -80,252 +76,13 @@ QImage readPicture(const QString& path)
     return cvxPosterCodec::Decode(file);
 }
 
-// Exactly n bytes of the file from where it stands.
-bool readExactly(QIODevice& file, uchar* to, qint64 n)
-{
-    return file.read(reinterpret_cast<char*>(to), n) == n;
-}
-
-quint32 bigEndian(const uchar* b, int n)
-{
-    quint32 v = 0;
-    for (int i = 0; i < n; ++i)
-        v = (v << 8) | b[i];
-    return v;
-}
-
-// A JPEG file's bytes as the JPEG reader gets them from Qt: past the end, an end of image marker
-// over and over.
-class JpegBytes
-{
-public:
-    explicit JpegBytes(QIODevice& file)
-        : m_file(file)
-    {
-    }
-    uint byte()
-    {
-        char c = 0;
-        if (!m_ended && m_file.getChar(&c))
-            return uchar(c);
-        m_ended = true;
-        return (m_past++ % 2) == 0 ? 0xFF : 0xD9;
-    }
-    uint twoBytes()
-    {
-        const uint high = byte();
-        return (high << 8) | byte();
-    }
-    // Past the end, the reader meets an end of image at once.
-    bool skip(qint64 n)
-    {
-        if (m_ended || m_file.pos() + n > m_file.size())
-            return false;
-        return m_file.seek(m_file.pos() + n);
-    }
-
-private:
-    QIODevice& m_file;
-    bool m_ended = false;
-    uint m_past = 0;
-};
-
-// The size a JPEG file's frame gives, as the JPEG reader's header read takes it: the start of
-// image, then the markers up to the first scan, each read and checked as that reader does, so that
-// a header it refuses gives no size here either.
-QSize jpegSize(QIODevice& file)
-{
-    if (!file.seek(0))
-        return {};
-    JpegBytes in(file);
-    if (in.byte() != 0xFF || in.byte() != 0xD8)
-        return {};
-    QSize size;
-    std::vector<uint> components; // the frame's component IDs
-    for (;;) {
-        // Stray bytes before a marker and a stuffed zero are passed over, as the reader does.
-        uint c = 0;
-        do {
-            do
-                c = in.byte();
-            while (c != 0xFF);
-            do
-                c = in.byte();
-            while (c == 0xFF);
-        } while (c == 0);
-        if (c == 0x01 || (c >= 0xD0 && c <= 0xD7))
-            continue; // no length
-        switch (c) {
-        case 0xC0: // frames of the processes the reader decodes: baseline, extended, progressive,
-        case 0xC1: // and their arithmetic-coded forms
-        case 0xC2:
-        case 0xC9:
-        case 0xCA: {
-            const uint length = in.twoBytes();
-            const uint precision = in.byte();
-            const uint height = in.twoBytes();
-            const uint width = in.twoBytes();
-            const uint count = in.byte();
-            if (size.isValid() || height == 0 || width == 0 || count == 0 || length != 8 + 3 * count ||
-                precision != 8 || height > 65500 || width > 65500 || count > 10)
-                return {};
-            for (uint i = 0; i < count; ++i) {
-                components.push_back(in.byte());
-                const uint sampling = in.byte();
-                (void)in.byte(); // its quantization table, looked for only by the decoder
-                if ((sampling >> 4) == 0 || (sampling >> 4) > 4 || (sampling & 15) == 0 || (sampling & 15) > 4)
-                    return {};
-            }
-            size = QSize(int(width), int(height));
-            break;
-        }
-        case 0xC4: { // Huffman tables
-            qint64 length = qint64(in.twoBytes()) - 2;
-            while (length > 16) {
-                const uint index = in.byte();
-                qint64 count = 0;
-                for (int i = 0; i < 16; ++i)
-                    count += in.byte();
-                length -= 17;
-                if (count > 256 || count > length || (index & ~0x10U) > 3 || !in.skip(count))
-                    return {};
-                length -= count;
-            }
-            if (length != 0)
-                return {};
-            break;
-        }
-        case 0xCC: { // arithmetic conditioning
-            qint64 length = qint64(in.twoBytes()) - 2;
-            for (; length > 0; length -= 2) {
-                const uint index = in.byte();
-                const uint value = in.byte();
-                if (index > 7 || (index < 4 ? (value & 15) > (value >> 4) : value < 1 || value > 63))
-                    return {};
-            }
-            if (length != 0)
-                return {};
-            break;
-        }
-        case 0xDB: { // quantization tables
-            qint64 length = qint64(in.twoBytes()) - 2;
-            while (length > 0) {
-                const uint n = in.byte();
-                --length;
-                if ((n & 15) > 3)
-                    return {};
-                // 64 values of one byte, or of two; a table cut short is refused.
-                const qint64 bytes = (n >> 4) != 0 ? 128 : 64;
-                if (length < bytes || !in.skip(bytes))
-                    return {};
-                length -= bytes;
-            }
-            if (length != 0)
-                return {};
-            break;
-        }
-        case 0xDD: // restart interval
-            if (in.twoBytes() != 4)
-                return {};
-            (void)in.twoBytes();
-            break;
-        case 0xDA: { // the first scan: the header ends here
-            const uint length = in.twoBytes();
-            const uint count = in.byte();
-            if (!size.isValid() || length != 6 + 2 * count || count < 1 || count > 4)
-                return {};
-            std::vector<uint> used;
-            for (uint i = 0; i < count; ++i) {
-                const uint id = in.byte();
-                (void)in.byte(); // its tables, looked for only by the decoder
-                if (std::find(components.cbegin(), components.cend(), id) == components.cend() ||
-                    std::find(used.cbegin(), used.cend(), id) != used.cend())
-                    return {};
-                used.push_back(id);
-            }
-            return size;
-        }
-        case 0xDC: // number of lines, applications' segments and comments: passed over
-        case 0xFE:
-        default:
-            if (c != 0xDC && c != 0xFE && (c < 0xE0 || c > 0xEF))
-                return {}; // a frame the reader can't decode, a second start, an end, or unknown
-            if (const qint64 length = qint64(in.twoBytes()) - 2; length > 0 && !in.skip(length))
-                return {};
-            break;
-        }
-    }
-}
-
-// The size a PNG file's header chunk gives, as the PNG reader's header read takes it: a whole,
-// valid header, and the chunks up to the first image data as that reader checks them: inside the
-// file, a palette where one is needed, and the checksums of the chunks it can't do without.
-QSize pngSize(QIODevice& file)
-{
-    uchar header[8 + 4 + 4 + 13 + 4];
-    if (!file.seek(0) || !readExactly(file, header, sizeof header) || bigEndian(header + 8, 4) != 13 ||
-        std::memcmp(header + 12, "IHDR", 4) != 0 || ::crc32(0, header + 12, 17) != bigEndian(header + 29, 4))
-        return {};
-    const quint32 width = bigEndian(header + 16, 4);
-    const quint32 height = bigEndian(header + 20, 4);
-    const uchar depth = header[24];
-    const uchar colour = header[25];
-    const bool depthFits = (colour == 0 && (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)) ||
-                           (colour == 3 && (depth == 1 || depth == 2 || depth == 4 || depth == 8)) ||
-                           ((colour == 2 || colour == 4 || colour == 6) && (depth == 8 || depth == 16));
-    // The reader's own bounds on a side: a million pixels.
-    if (width == 0 || height == 0 || width > 1000000 || height > 1000000 || !depthFits || header[26] != 0 ||
-        header[27] != 0 || header[28] > 1)
-        return {};
-    bool palette = false;
-    for (;;) {
-        uchar chunk[8];
-        if (!readExactly(file, chunk, 8))
-            return {};
-        const quint64 length = bigEndian(chunk, 4);
-        const auto named = [&chunk](const char* name) {
-            return std::memcmp(chunk + 4, name, 4) == 0;
-        };
-        if (length > 0x7FFFFFFF || !std::all_of(chunk + 4, chunk + 8, [](uchar c) {
-                return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-            }))
-            return {};
-        if (named("IDAT"))
-            return colour == 3 && !palette ? QSize() : QSize(int(width), int(height));
-        // A critical chunk the reader doesn't know stops it, as does a second palette.
-        const bool critical = chunk[4] >= 'A' && chunk[4] <= 'Z';
-        if (critical && (!named("PLTE") || palette))
-            return {};
-        if (file.pos() + qint64(length) + 4 > file.size())
-            return {};
-        if (named("PLTE")) {
-            palette = true;
-            QByteArray data = file.read(qint64(length) + 4);
-            const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
-            // A grey picture's palette is passed over, and one of the wrong length in a picture of
-            // colours; an empty one, or a palette picture's of the wrong length, is refused.
-            if (::crc32(::crc32(0, chunk + 4, 4), bytes, uInt(length)) != bigEndian(bytes + length, 4) ||
-                (colour != 0 && colour != 4 && (length == 0 || (colour == 3 && (length > 768 || length % 3 != 0)))))
-                return {};
-        } else if (!file.seek(file.pos() + qint64(length) + 4)) {
-            return {};
-        }
-    }
-}
-
-// A picture file's size as its header gives it, decoded by content; invalid for no picture. The
-// two formats posters come in are read here, without their plugin; the others by the poster
-// codec, which looks up no plugin under QtGui's lock for them.
+// A picture file's size as its header gives it, decoded by content; invalid for no picture. Read
+// by the poster codec, which looks up no plugin under QtGui's lock.
 QSize pictureSize(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray format = cvxPosterCodec::FormatOf(file.peek(8));
-    if (format == "jpeg")
-        return jpegSize(file);
-    if (format == "png")
-        return pngSize(file);
     return cvxPosterCodec::SizeOf(file);
 }
 
@@ -455,36 +212,40 @@ Thumb PosterFolder::FindThumbnail(qint64 id) const
 
 Poster PosterFolder::ReadPoster(qint64 id) const
 {
+    Poster first;
     for (const QString& file : Candidates(id)) {
         Poster poster = ReadPosterFile(file);
         if (!poster.isNull())
             return poster;
+        // Where no file gives one, the first tells why.
+        if (first.failure.isEmpty())
+            first = std::move(poster);
     }
-    return {};
+    return first;
 }
 
 Poster ReadPosterFile(const QString& path)
 {
     Poster poster;
+    poster.file = path;
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        poster.failure = Commun::AfficheOmise(QDir::toNativeSeparators(path), {}, file.errorString());
         return poster;
+    }
     QByteArray bytes = file.readAll();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    // A JPEG is stored as it is once Qt shows it, its header read by hand first: without QtGui's
-    // lookup, and without its plugin, which a process short of room can't load.
+    // A JPEG is stored as it is once Qt shows it; any other is decoded, to be encoded in JPEG.
     if (cvxPosterCodec::FormatOf(bytes) == "jpeg") {
-        const QSize size = jpegSize(buffer);
-        if (size.isValid()) {
-            if (jpegShows(buffer))
-                poster.jpeg = std::move(bytes);
-            return poster;
-        }
-        buffer.seek(0);
+        if (jpegShows(buffer))
+            poster.jpeg = std::move(bytes);
+    } else {
+        poster.picture = decodePicture(buffer);
     }
-    poster.picture = decodePicture(buffer);
-    poster.file = path;
+    if (poster.isNull())
+        poster.failure = Commun::AfficheOmise(QDir::toNativeSeparators(path), Commun::TailleAffiche(bytes),
+                                              lsCommuns::kAfficheIllisible());
     return poster;
 }
 

@@ -43,8 +43,10 @@ struct Poster
 {
     QByteArray jpeg;
     QImage picture;
-    // The file a decoded picture came from, to name it when it can't be stored.
+    // The file it came from, to name it when it can't be stored.
     QString file;
+    // Why the file gave no poster, naming it: a line of the run's messages.
+    QString failure;
 
     [[nodiscard]] bool isNull() const { return jpeg.isEmpty() && picture.isNull(); }
 };

@@ -1,5 +1,6 @@
 #include "cvxImportWriter.h"
 
+#include "CommunImages.h"
 #include "CommunTextes.h"
 #include "CommunValeurs.h"
 #include "cvxDBBorrowerList.h"
@@ -407,14 +408,14 @@ void Writer::ImportDatabase()
         if (f.Importer) {
             FillRecord(ready.record, f);
             ready.poster = FullPoster(f);
+            ready.posterFailure = ready.poster.failure;
             if (ready.poster.jpeg.isEmpty() && !ready.poster.picture.isNull()) {
                 const QSize size = ready.poster.picture.size();
                 QString failure;
                 ready.poster.jpeg = encoder.Encode(std::exchange(ready.poster.picture, QImage()), failure);
                 if (ready.poster.jpeg.isEmpty())
-                    ready.posterFailure = lsCommuns::kAffiche() + QLatin1Char(' ') +
-                                          QDir::toNativeSeparators(ready.poster.file) +
-                                          QStringLiteral(" (%1 x %2): ").arg(size.width()).arg(size.height()) + failure;
+                    ready.posterFailure =
+                        Commun::AfficheOmise(QDir::toNativeSeparators(ready.poster.file), size, failure);
             }
         }
         cvxMemory::ThrowIfShort();

@@ -3,6 +3,7 @@
 #include "CommunImages.h"
 #include "cvxDBRecord.h"
 #include "cvxMemory.h"
+#include "cvxPosterCodec.h"
 #include "lsCommuns.h"
 
 #include <QHash>
@@ -74,6 +75,7 @@ cvxError cvxMobileExport::Preparer(const cvxProfileDatabase& profil, const QStri
     m_listeID.clear();
     m_indice = 0;
     m_erreur = {};
+    m_affichesOmises.clear();
 
     // Held for the whole export; without it whole, the export doesn't start.
     try {
@@ -179,7 +181,18 @@ cvxMobileExport::Etape cvxMobileExport::CopierFilms(const Options& options, qint
                 }
             }
             cvxDBRecord& rec = *lu;
-            (void)PreparerFilm(rec, options);
+            const QString titre = rec.TitreVF;
+            // The read shows a poster without room to decode as none: decoded again, a shortage
+            // throws; one that gives no picture is left out, named.
+            if (options.inclureAffiches && rec.Affiche.isNull() && rec.asRead && !rec.asRead->poster.isEmpty()) {
+                rec.Affiche = cvxPosterCodec::Decode(rec.asRead->poster);
+                if (rec.Affiche.isNull())
+                    m_affichesOmises << Commun::AfficheOmise(titre, Commun::TailleAffiche(rec.asRead->poster),
+                                                             lsCommuns::kAfficheIllisible());
+            }
+            const QSize taille = rec.Affiche.size();
+            if (!PreparerFilm(rec, options))
+                m_affichesOmises << Commun::AfficheOmise(titre, taille, lsCommuns::kAfficheSansHauteur());
             const auto prets = m_prets->constFind(id);
             (void)m_destDB->AddRecord(rec, prets == m_prets->cend() ? &kSansPrets : &*prets);
             if (m_destDB->errorCode() != 0) {

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -69,6 +70,8 @@ public:
     [[nodiscard]] qint64 nbFilms() const { return m_listeID.size(); }
     // The position of the next film to copy (of the failing one after an error).
     [[nodiscard]] qint64 indiceTraitement() const { return m_indice; }
+    // The lines that name the posters the file goes without, one for each.
+    [[nodiscard]] const QStringList& affichesOmises() const { return m_affichesOmises; }
     // Why the last step stopped with ErreurEcriture.
     [[nodiscard]] const cvxError& erreur() const { return m_erreur; }
 
@@ -95,4 +98,5 @@ private:
     std::optional<QHash<qint64, cvxDBBorrowerList>> m_prets;
     qint64 m_debutPrets = 0;
     cvxError m_erreur;
+    QStringList m_affichesOmises;
 };

@@ -627,11 +627,12 @@ TEST(PosterFolder, ThumbnailsFitWithTheirColours)
         int w, h;
         const char* format;
         QColor fill;
-        QSize want; // worked out by hand: the larger side at 45, the other cut down
+        QSize want; // worked out by hand: the larger side at 45, the other cut down, a pixel at least
     } cases[] = {
         {1, 300, 450, "JPG", Qt::red, {30, 45}}, {2, 200, 100, "JPG", Qt::blue, {45, 22}},
         {3, 45, 45, "PNG", Qt::green, {45, 45}}, {4, 30, 40, "PNG", Qt::red, {33, 45}},
-        {5, 1000, 10, "JPG", Qt::red, {}},       {6, 0, 0, nullptr, Qt::white, {30, 45}},
+        {5, 1000, 10, "JPG", Qt::red, {45, 1}},  {6, 0, 0, nullptr, Qt::white, {30, 45}},
+        {7, 0, 0, nullptr, Qt::white, {}},
     };
     for (const auto& c : cases) {
         if (c.format) {

@@ -3,6 +3,7 @@
 #include "MPref2.h"
 #include "cvxDatabase.h"
 #include "cvxPictureChecks.h"
+#include "cvxPictureFaults.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
@@ -12,6 +13,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -28,6 +31,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -358,3 +363,42 @@ TEST_F(MobileWindow, Screenshots)
 }
 
 } // namespace
+
+// The posters the mobile file goes without are named when the export ends, each with its size and
+// why: a stored picture the codec refuses for its size, and one that reduced to the width chosen
+// has no height. The films are copied all the same, and the poster that can be reduced is. Both
+// went without a word.
+TEST_F(MobileWindow, NamesThePostersTheFileGoesWithout)
+{
+    const QString claim = cvxTest::tempPath(QStringLiteral("claim.jpg"));
+    ASSERT_TRUE(cvxTest::writeFile(claim, cvxTest::pictureClaiming("jpeg", 9000, 9000)));
+    const QString thin = cvxTest::tempPath(QStringLiteral("thin.jpg"));
+    const QString plain = cvxTest::tempPath(QStringLiteral("plain.jpg"));
+    for (const auto& [path, width, height] : {std::tuple(thin, 2000, 1), std::tuple(plain, 400, 600)}) {
+        QImage picture(width, height, QImage::Format_RGB32);
+        picture.fill(Qt::darkRed);
+        ASSERT_TRUE(picture.save(path, "JPG"));
+    }
+    int exit = -1;
+    cvxTest::sqlite3(base,
+                     QStringLiteral("INSERT INTO affiches (IDFilm, Type, Taille, Affiche) VALUES "
+                                    "(4, 'JPG', 1, readfile('%1')), (9, 'JPG', 1, readfile('%2')), "
+                                    "(11, 'JPG', 1, readfile('%3'));")
+                         .arg(thin, claim, plain),
+                     &exit);
+    ASSERT_EQ(exit, 0);
+    WMobile w(cvxMobileChoix{});
+    w.show();
+    ASSERT_TRUE(w.CBInclureAffiches->isChecked() && w.CBReduireAffiches->isChecked());
+    ASSERT_EQ(w.PMTailleMaxAffiche->currentText(), QStringLiteral("320"));
+    const QStringList seen = answerBoxes([&] {
+        QTest::mouseClick(w.PBSuivant, Qt::LeftButton);
+        ASSERT_TRUE(exported(w));
+    });
+    EXPECT_EQ(seen, QStringList{QStringLiteral(
+                        "Poster Les Enfants (2000 x 1): Reduced to the width chosen, the picture is less than a pixel "
+                        "high\rPoster Brazil (9000 x 9000): The picture is damaged or too large to be read")});
+    EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT f.TitreVF || ' ' || count(a.ID) FROM films f LEFT JOIN "
+                                                      "affiches a ON a.IDFilm = f.ID GROUP BY f.ID ORDER BY f.ID;")),
+              QStringLiteral("Enfants (Les) 0\nBrazil 0\nJour (Le) 1\n"));
+}

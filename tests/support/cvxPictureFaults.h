@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QIODevice>
+#include <QImage>
 #include <QImageReader>
 #include <QRandomGenerator>
 #include <QSemaphore>
@@ -35,6 +37,55 @@ inline QByteArray damagedCopy(const QByteArray& bytes, int k, QRandomGenerator& 
         how += QStringLiteral(" bit %1").arg(bit);
     }
     return damaged;
+}
+
+// A file whose header claims a picture of that size, in "jpeg" or "png": a small JPEG with its
+// frame's size changed, its data left as they were; or a PNG header of 8-bit colours with about
+// 15 kB of zeros deflated, far fewer lines than it claims.
+inline QByteArray pictureClaiming(const char* format, int width, int height)
+{
+    const auto bigEndian = [](QByteArray& to, quint32 value, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            to += char(value >> (8 * i));
+    };
+    if (QByteArray(format) == "jpeg") {
+        QImage small(16, 16, QImage::Format_RGB32);
+        small.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        small.save(&buffer, "JPG");
+        const qsizetype frame = bytes.indexOf("\xFF\xC0");
+        QByteArray size;
+        bigEndian(size, quint32(height), 2);
+        bigEndian(size, quint32(width), 2);
+        return frame < 0 ? QByteArray() : bytes.replace(frame + 5, 4, size);
+    }
+    // PNG's checksum, bit by bit: CRC-32 of polynomial 0xEDB88320.
+    const auto crc = [](const QByteArray& bytes) {
+        quint32 c = 0xFFFFFFFF;
+        for (const char b : bytes) {
+            c ^= quint8(b);
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) != 0 ? 0xEDB88320 ^ (c >> 1) : c >> 1;
+        }
+        return c ^ 0xFFFFFFFF;
+    };
+    const auto chunk = [&](QByteArray& to, const char* name, const QByteArray& data) {
+        bigEndian(to, quint32(data.size()), 4);
+        const QByteArray named = QByteArray(name) + data;
+        to += named;
+        bigEndian(to, crc(named), 4);
+    };
+    QByteArray header;
+    bigEndian(header, quint32(width), 4);
+    bigEndian(header, quint32(height), 4);
+    header += QByteArray("\x08\x02\x00\x00\x00", 5);
+    QByteArray png("\x89PNG\r\n\x1A\n", 8);
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", qCompress(QByteArray(15 << 20, '\0'), 9).mid(4)); // without Qt's length
+    chunk(png, "IEND", {});
+    return png;
 }
 
 // QtGui's lock of the image plugins' lookup, held for as long as this lives by a reader stuck in

@@ -412,6 +412,9 @@ void WMobile::TimerMobile_Action()
         return;
     case cvxMobileExport::Etape::Fini:
         PagePanel1->setCurrentIndex(1);
+        // The posters the file goes without, each named.
+        if (!m_export.affichesOmises().isEmpty())
+            Commun::AlertBox(m_export.affichesOmises().join(u'\r'), this);
         return;
     case cvxMobileExport::Etape::ErreurEcriture:
         ProgressBarMobile->hide();

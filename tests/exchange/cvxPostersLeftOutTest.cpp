@@ -1,0 +1,171 @@
+#include "cvxExportTestSupport.h"
+#include "cvxImportTestSupport.h"
+#include "cvxImportWriter.h"
+#include "cvxPictureFaults.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+using namespace cvxExportTest;
+
+namespace {
+
+QString shell(const QString& db, const QString& sql)
+{
+    int exit = -1;
+    const QString out = cvxTest::sqlite3(db, QStringLiteral(".headers off\n.mode list\n") + sql, &exit);
+    EXPECT_EQ(exit, 0) << out.toStdString();
+    return out;
+}
+
+cvxImport::ProfileSettings importSettings(const QString& file)
+{
+    cvxImport::ProfileSettings s;
+    s.database.type = QStringLiteral("RealSQL");
+    s.database.filename = file;
+    s.tempFolder = cvxTest::tempPath(QStringLiteral("tmp/"));
+    return s;
+}
+
+// A PNG of noise, so that its data are long enough to be cut inside.
+QByteArray noisePng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(5);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, random.generate());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    return bytes;
+}
+
+// A JPEG without its quantization tables: its header is read, its data can't be decoded.
+QByteArray jpegWithoutTables(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkYellow);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "JPG"));
+    for (qsizetype at; (at = bytes.indexOf("\xFF\xDB")) > 0;)
+        bytes.remove(at, 2 + (quint8(bytes[at + 2]) << 8 | quint8(bytes[at + 3])));
+    return bytes;
+}
+
+} // namespace
+
+// The posters of an XML export's folder that can't be stored, read and written as the import
+// window runs them: each film is imported without its poster, the poster named once in the run's
+// lines with its size and why; the other is stored. The thin one got a thumbnail of no height, so
+// its film went without it silently; the damaged ones went without a word.
+TEST(PostersLeftOut, TheImportStoresTheFilmsAndNamesEachPoster)
+{
+    const QString source = seededDatabase(QStringLiteral("source.data"));
+    const QString folder = cvxTest::tempPath(QStringLiteral("xml/"));
+    const Outcome exported = run(options(source, folder));
+    ASSERT_FALSE(exported.echec) << exported.lines.join(u'\n').toStdString();
+    const QString posters = folder + QStringLiteral("Posters/");
+    ASSERT_EQ(QDir(posters).entryList(QDir::Files).size(), 2); // films 7 and 123456
+
+    QImage thin(66000, 4, QImage::Format_RGB32);
+    thin.fill(Qt::blue);
+    QByteArray thinPng;
+    QBuffer buffer(&thinPng);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(thin.save(&buffer, "PNG"));
+    const QByteArray noise = noisePng(64, 48);
+    const struct
+    {
+        const char* file;
+        QByteArray bytes;
+        const char* told; // after "Poster <file> "
+    } cases[] = {
+        {"Cinovaxel_01234.PNG", thinPng, "(66000 x 4): JPEG holds no side over 65,500 pixels"},
+        {"Cinovaxel_00009.PNG", noise.left(noise.size() / 2),
+         "(64 x 48): The picture is damaged or too large to be read"},
+        // In the place of the one exported.
+        {"Cinovaxel_00007.JPG", jpegWithoutTables(40, 60), "(40 x 60): The picture is damaged or too large to be read"},
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE(cvxTest::writeFile(posters + QLatin1String(c.file), c.bytes));
+
+    const QString target = cvxDatabaseTest::newFilmDatabase(QStringLiteral("target.data"));
+    cvxImport::Data data;
+    data.EmpruntsImport.emplace();
+    data.ImportParameters = QVariantHash{{cvxImport::kMoviePath, QString(folder + "Cinovaxel_Movies.XML")},
+                                         {cvxImport::kPosterPath, posters},
+                                         {cvxImport::kForceFilmVu, false}};
+    RecordingReport report;
+    cvxImport::Reader(data, report, importSettings(target)).ThreadAction(cvxImport::XMLSource);
+    ASSERT_FALSE(data.PreProcessError) << report.messages.join(u'\n').toStdString();
+    cvxImport::Writer(data, report, importSettings(target)).ImportDatabase();
+
+    const std::string messages = report.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(report.messages.filter(QStringLiteral("Out of memory")).isEmpty()) << messages;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString line = QStringLiteral("Poster ") + QDir::toNativeSeparators(posters + QLatin1String(c.file));
+        EXPECT_EQ(report.messages.filter(line).size(), 1) << messages;
+        EXPECT_TRUE(report.messages.contains(QStringLiteral("0:") + line + u' ' + QLatin1String(c.told))) << messages;
+    }
+    EXPECT_TRUE(report.messages.contains(QStringLiteral("4:5 movie(s) imported"))) << messages;
+    EXPECT_TRUE(report.messages.contains(QStringLiteral("4:1 cover(s) imported"))) << messages;
+    EXPECT_EQ(shell(target, QStringLiteral("SELECT count(*) FROM films;")), QStringLiteral("5\n"));
+    EXPECT_EQ(shell(target, QStringLiteral("SELECT f.TitreVF FROM affiches a JOIN films f ON f.ID = a.IDFilm "
+                                           "ORDER BY f.TitreVF;")),
+              QStringLiteral("..\n"));
+}
+
+// A stored poster whose picture the codec refuses for its size, in the exports that write poster
+// files (XML, media center): the run goes on and ends well, the film exported without its poster
+// file, the poster named in the run's lines as the file it would have been. It went without a word.
+TEST(PostersLeftOut, TheExportsNameAStoredPosterTheyCantRead)
+{
+    const QString db = seededDatabase();
+    const QString claim = cvxTest::tempPath(QStringLiteral("claim.jpg"));
+    ASSERT_TRUE(cvxTest::writeFile(claim, cvxTest::pictureClaiming("jpeg", 9000, 9000)));
+    (void)shell(db, QStringLiteral("INSERT INTO affiches (IDFilm, Taille, Affiche) VALUES (1234, 1, readfile('") +
+                        claim + QStringLiteral("'));"));
+    const struct
+    {
+        const char* name;
+        cvxExportOptions::Format format;
+        const char* file; // the poster file of film 1234, a regular expression
+    } cases[] = {
+        {"xml", cvxExportOptions::Format::XML, "Posters/Cinovaxel_01234\\.JPG"},
+        {"media center", cvxExportOptions::Format::MediaCenter, "[^/]*\\.tbn"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = cvxTest::tempPath(QStringLiteral("refused%1/").arg(++n));
+        cvxExportOptions o = options(db, out);
+        o.format = c.format;
+        o.xbmcSousDossier = false;
+        o.xbmcInclureAffiches = true;
+        const Outcome r = run(o);
+        const std::string lines = r.lines.join(u'\n').toStdString();
+        EXPECT_FALSE(r.echec) << lines;
+        EXPECT_EQ(r.films, 5) << lines;
+        EXPECT_EQ(r.affiches, 2) << lines;
+        const QRegularExpression told(
+            QStringLiteral("^2\\|2026-03-05 07:08:09 : Poster ") + QRegularExpression::escape(out) +
+            QLatin1String(c.file) +
+            QStringLiteral(" \\(9000 x 9000\\): The picture is damaged or too large to be read$"));
+        const QStringList named = r.lines.filter(told);
+        ASSERT_EQ(named.size(), 1) << lines;
+        EXPECT_TRUE(r.lines.filter(QStringLiteral("Out of memory")).isEmpty()) << lines;
+        const QString file = named.first().section(QStringLiteral(" : Poster "), 1).section(QStringLiteral(" ("), 0, 0);
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+        // The other two posters' files, a film's name that begins with a dot making a hidden one.
+        EXPECT_EQ(QDir(QFileInfo(file).path())
+                      .entryList({QStringLiteral("*.JPG"), QStringLiteral("*.tbn")}, QDir::Files | QDir::Hidden)
+                      .size(),
+                  2);
+    }
+}
