@@ -143,6 +143,8 @@ void DiskScan::ReadScannedFileDatas(const QFileInfo& file, const SideFiles& side
             m_data.ImportParameters->insert(kPosterPath, kPosterPathScanDisk);
             film.Affiche = std::move(thumb);
             film.ScanDiskCoverPath = QDir::toNativeSeparators(folder.filePath(name));
+        } else {
+            m_report.AddMessage(PictureLeftOut(folder.filePath(name)), IconAlert);
         }
         break;
     }

@@ -1,7 +1,10 @@
 #include "cvxImportData.h"
 
+#include "CommunImages.h"
 #include "cvxPosterCodec.h"
+#include "lsCommuns.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -366,6 +369,13 @@ Thumb ThumbnailOfFile(const QString& path)
     if (thumb.isNull())
         throw std::bad_alloc();
     return thumb;
+}
+
+QString PictureLeftOut(const QString& path)
+{
+    QFile file(path);
+    const QSize size = file.open(QIODevice::ReadOnly) ? cvxPosterCodec::SizeOf(file) : QSize();
+    return Commun::AfficheOmise(QDir::toNativeSeparators(path), size, lsCommuns::kAfficheIllisible());
 }
 
 } // namespace cvxImport

@@ -201,5 +201,8 @@ struct Data
 // std::bad_alloc when the room for the picture or its thumbnail can't be had. The reserve's mark
 // is the caller's to look at.
 [[nodiscard]] Thumb ThumbnailOfFile(const QString& path);
+// The line of the read's messages that names a picture file it leaves out: one that gave no
+// thumbnail, with the size its header gives.
+[[nodiscard]] QString PictureLeftOut(const QString& path);
 
 } // namespace cvxImport

@@ -576,8 +576,10 @@ void Reader::CSVParserAMC_newLine(CSVParser& parser, qint64 line, const QList<QB
             cvxMemory::ThrowIfShort();
             Thumb thumb = ThumbnailOfFile(canonical);
             cvxMemory::ThrowIfShort();
-            if (thumb.isNull())
+            if (thumb.isNull()) {
+                m_report.AddMessage(PictureLeftOut(canonical), IconAlert);
                 continue;
+            }
             if (!m_data.ImportParameters)
                 m_data.ImportParameters.emplace();
             m_data.ImportParameters->insert(kPosterPath, kPosterPathAMC);

@@ -169,3 +169,69 @@ TEST(PostersLeftOut, TheExportsNameAStoredPosterTheyCantRead)
                   2);
     }
 }
+
+// The sources whose posters are picture files named by the source (a catalogue's CSV file, a disk
+// scan's side pictures), read and written as the import window runs them: a picture that gives no
+// thumbnail is named in the read's lines, and its film imported without it. They went without a
+// word.
+TEST(PostersLeftOut, TheReadNamesThePicturesOfItsSourceItLeavesOut)
+{
+    const QByteArray noise = noisePng(64, 48);
+    const struct
+    {
+        const char* film;
+        QByteArray bytes;
+        const char* told; // after "Poster <file> ", none for a poster read
+    } pictures[] = {
+        {"Good", noisePng(30, 40), nullptr},
+        {"Huge", cvxTest::pictureClaiming("png", 100000, 100000),
+         "(100000 x 100000): The picture is damaged or too large to be read"},
+        {"Broken", noise.left(noise.size() / 2), "(64 x 48): The picture is damaged or too large to be read"},
+    };
+    const struct
+    {
+        const char* name;
+        cvxImport::ImportSteps step;
+    } sources[] = {{"catalogue", cvxImport::AMCSource}, {"disk scan", cvxImport::ScanDiskSource}};
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.name);
+        const QString folder = cvxTest::tempPath(QStringLiteral("%1/").arg(int(source.step)));
+        QString csv = QStringLiteral("Number;OriginalTitle;TranslatedTitle;Picture\r\n");
+        for (const auto& p : pictures) {
+            const QString file = folder + QLatin1String(p.film) + QLatin1String(".png");
+            ASSERT_TRUE(cvxTest::writeFile(file, p.bytes));
+            ASSERT_TRUE(cvxTest::writeFile(folder + QLatin1String(p.film) + QLatin1String(".mkv"), "x"));
+            csv += QStringLiteral("1;;%1;%1.png\r\n").arg(QLatin1String(p.film));
+        }
+        ASSERT_TRUE(cvxTest::writeFile(folder + QStringLiteral("films.csv"), csv.toLatin1()));
+        const QString target = cvxDatabaseTest::newFilmDatabase(QStringLiteral("target%1.data").arg(int(source.step)));
+        cvxImport::Data data;
+        data.ImportParameters =
+            source.step == cvxImport::AMCSource
+                ? QVariantHash{{cvxImport::kFilePath, QString(folder + QStringLiteral("films.csv"))},
+                               {cvxImport::kSeparator, QStringLiteral(";")},
+                               {cvxImport::kDateFormat, QStringLiteral("JJ/MM/AAAA")},
+                               {cvxImport::kReference, QStringLiteral("Number")},
+                               {cvxImport::kWebAddress, QStringLiteral("None")}}
+                : QVariantHash{{cvxImport::kFilePath, folder}, {cvxImport::kExtensionList, QStringList{"mkv"}}};
+        RecordingReport report;
+        cvxImport::Reader(data, report, importSettings(target)).ThreadAction(source.step);
+        ASSERT_FALSE(data.PreProcessError) << report.messages.join(u'\n').toStdString();
+        ASSERT_EQ(data.FilmsImport.size(), 3);
+        cvxImport::Writer(data, report, importSettings(target)).ImportDatabase();
+
+        const std::string messages = report.messages.join(u'\n').toStdString();
+        for (const auto& p : pictures) {
+            SCOPED_TRACE(p.film);
+            const QString file = QFileInfo(folder + QLatin1String(p.film) + QLatin1String(".png")).canonicalFilePath();
+            const QString line = QStringLiteral("Poster ") + QDir::toNativeSeparators(file);
+            EXPECT_EQ(report.messages.filter(line).size(), p.told ? 1 : 0) << messages;
+            if (p.told)
+                EXPECT_TRUE(report.messages.contains(QStringLiteral("0:") + line + u' ' + QLatin1String(p.told)))
+                    << messages;
+        }
+        EXPECT_TRUE(report.messages.contains(QStringLiteral("4:3 movie(s) imported"))) << messages;
+        EXPECT_EQ(shell(target, QStringLiteral("SELECT f.TitreVF FROM affiches a JOIN films f ON f.ID = a.IDFilm;")),
+                  QStringLiteral("Good\n"));
+    }
+}
