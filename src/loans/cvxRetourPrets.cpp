@@ -3,6 +3,7 @@
 #include "CommunConversions.h"
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
+#include "cvxProfileDatabase.h"
 #include "lsEmprunts.h"
 
 namespace cvxRetourPrets {
@@ -16,13 +17,15 @@ bool DateValide(const QString& date, const QString& format)
 }
 
 Retour Rendre(cvxDatabase& db, const QList<qint64>& ids, const QString& date, const QString& format,
-              const std::function<void(const cvxDBRecord&)>& filmRendu, const cvxFilmRun::Telling& telling)
+              const std::function<void(const cvxDBRecord&)>& filmRendu, const cvxFilmRun::Telling& telling,
+              const cvxFilmRun::Progress& progress)
 {
     const QString retour = Commun::ConversionDate(date, QLatin1String(Commun::kLOC2SQL), format);
     cvxFilmRun run(
         ids,
         [&](qint64 id, cvxFilmRun& r) {
-            cvxDBRecord& film = db.ReadID(id, true);
+            // Not read, the poster is left as it is stored.
+            cvxDBRecord& film = db.ReadID(id, false);
             if (db.errorCode() == cvxDatabase::kCodeFilmNotFound)
                 return cvxFilmRun::Outcome::Skipped;
             if (db.errorCode() != 0)
@@ -38,8 +41,23 @@ Retour Rendre(cvxDatabase& db, const QList<qint64>& ids, const QString& date, co
             return cvxFilmRun::Outcome::Done;
         },
         telling);
-    run.Run();
+    run.Run(progress);
     return {run.Tally(), run.DoneCount()};
+}
+
+Retour Rendre(const cvxProfileDatabase& base, const QString& tempFolder, const QList<qint64>& ids, const QString& date,
+              const QString& format, const std::function<void(const cvxDBRecord&)>& filmRendu,
+              const cvxFilmRun::Telling& telling, const cvxFilmRun::Progress& progress)
+{
+    cvxDatabase db;
+    db.SetTempFolder(tempFolder);
+    if (base.Connect(db) != cvxDatabase::DBOpenError)
+        return Rendre(db, ids, date, format, filmRendu, telling, progress);
+    // No film can be returned without the database: told once, as a run stopped before its first.
+    Retour retour{cvxRunTally(ids)};
+    retour.bilan.SetTitleOf(telling.titleOf);
+    retour.bilan.Stop(db.SQLError());
+    return retour;
 }
 
 QString Message(qint64 rendus)

@@ -15,6 +15,7 @@ CVX_TEXT(lsEmprunts, kFilmsEmpruntesSelectionnes, "%1 movie(s) lent - %2 movie(s
 CVX_TEXT(lsEmprunts, kFilmsNonRendus, "%1 movie(s) not returned")
 CVX_TEXT(lsEmprunts, kNouveauNom, "New name")
 CVX_TEXT(lsEmprunts, kRetour, "Return")
+CVX_TEXT(lsEmprunts, kRetourEnCours, "Returning…")
 CVX_TEXT(lsEmprunts, kUnDVDRendu, "One movie returned.")
 
 } // namespace lsEmprunts

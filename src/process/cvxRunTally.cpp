@@ -116,17 +116,16 @@ cvxError cvxRunTally::StopMessage(const QString& counts) const
     return message;
 }
 
-QString cvxRunTally::Counts(const QString& report, const QString& notDone, QChar line) const
+QString cvxRunTally::Counts(const QString& report, const QString& notDone, const QString& left, QChar line) const
 {
     QString counts = report;
     const auto next = [&counts, line] {
         return counts.isEmpty() ? QString() : QString(line);
     };
-    if (const QList<qint64> left = NotDone(); !left.isEmpty()) {
-        const QString titles = Titles(left);
-        counts += next() + Commun::LibelleDynamique(notDone, QString::number(left.size())) +
-                  (titles.isEmpty() ? QString() : QLatin1String(": ") + titles) + line +
-                  lsCommuns::kFilmsRestesSelectionnes();
+    if (const QList<qint64> films = NotDone(); !films.isEmpty()) {
+        const QString titles = Titles(films);
+        counts += next() + Commun::LibelleDynamique(notDone, QString::number(films.size())) +
+                  (titles.isEmpty() ? QString() : QLatin1String(": ") + titles) + line + left;
     }
     if (const QList<qint64> kept = KeptApart(); !kept.isEmpty())
         counts +=

@@ -95,9 +95,9 @@ public:
     // the run was told, else the one SetTitleOf gives. A film without either is among the others.
     [[nodiscard]] QString Titles(const QList<qint64>& films, int most = kTitlesTold) const;
     // The end of a run that counts: report (what was done), then, when films were not done, their
-    // count in notDone's words ("%1 movie(s) not copied") with their names and that they stay
-    // selected, and the films kept apart by name; lines ended by `line`.
-    [[nodiscard]] QString Counts(const QString& report, const QString& notDone, QChar line) const;
+    // count in notDone's words ("%1 movie(s) not copied") with their names and `left`, where the
+    // caller leaves them, and the films kept apart by name; lines ended by `line`.
+    [[nodiscard]] QString Counts(const QString& report, const QString& notDone, const QString& left, QChar line) const;
     static constexpr int kTitlesTold = 5;
 
     // The one message of a stopped run: its failure as it came (or, for a run not stopped, the

@@ -2,6 +2,7 @@
 #include "CommunGlobals.h"
 #include "MErreurs.h"
 #include "MPref2.h"
+#include "WWaitUpdate.h"
 #include "cvxDBRecord.h"
 #include "cvxFilmStoreFixture.h"
 #include "cvxPretsEnCours.h"
@@ -180,6 +181,23 @@ protected:
         addFilm("Golf", "G", true);
         addLoan(7, "Gus", QStringLiteral("2023-05-01"));
         addLoan(7, "Hal", twelveDaysAgo);
+    }
+
+    // n lent films "Film 01"…, references "R01"… in the same order, all lent on one day.
+    void seedLent(int n) const
+    {
+        QStringList films;
+        QStringList loans;
+        for (int i = 1; i <= n; ++i) {
+            const QString number = QString::number(i).rightJustified(2, u'0');
+            films << QStringLiteral("('Film %1', 'R%1', 'OUI', 'NON', 'NON')").arg(number);
+            loans << QStringLiteral("((SELECT ID FROM %1 WHERE Reference = 'R%2'), 'Ann', '2024-01-05', '0000-00-00')")
+                         .arg(table("films"), number);
+        }
+        sql(QStringLiteral("INSERT INTO %1 (TitreVF, Reference, PretEnCours, Sortie, FilmVu) VALUES %2;")
+                .arg(table("films"), films.join(u',')));
+        sql(QStringLiteral("INSERT INTO %1 (IDFilm, Emprunteur, DateEmprunt, DateRetour) VALUES %2;")
+                .arg(table("emprunteurs"), loans.join(u',')));
     }
 
     WEmprunts* open()
@@ -377,67 +395,230 @@ TEST_P(LoansWindow, AFilmGoneBeforeTheReturnIsLeftOutAndNotCounted)
     EXPECT_EQ(flags(), QStringLiteral("NON,OUI,OUI,NON,OUI,OUI"));
 }
 
-// Every row ticked; once the first film is back, another program holds the profile's file. The
-// return waits once for it, tells it once with the films not returned, and the window stays with
-// exactly those ticked.
 // Another program holds a SQLite file: a case for that engine alone.
 class LoansWindowSQLite : public LoansWindow
 {
 };
 
+// Every row ticked; another program holds the profile's file from before OK, or from the moment
+// the first film is back. The return waits once for it, with its wait window up, tells it once
+// with the counts and the first five films not returned, and the window stays with exactly those
+// ticked, at once ready for the user again.
 TEST_P(LoansWindowSQLite, AReturnOnAHeldFileEndsOnceAndKeepsTheFilmsNotReturnedTicked)
 {
-    seedCurrentLoans();
+    const struct
+    {
+        const char* name;
+        bool heldBeforeOK;
+        int returned;
+    } cases[] = {{"held before OK", true, 0}, {"held after the first film", false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("DELETE FROM emprunteurs; DELETE FROM films;"));
+        seedLent(12);
+        WEmprunts* w = open();
+        w->PBCocher->click();
+        const int rows = w->LBemprunts->topLevelItemCount();
+        ASSERT_EQ(rows, 12);
+        w->EFDateRetour->setText(QStringLiteral("01/03/2024"));
+        cvxTest::SQLiteHolder holder;
+        bool held = c.heldBeforeOK && holder.Hold(file);
+        const QMetaObject::Connection hold = QObject::connect(w, &WEmprunts::filmRendu, [&] {
+            if (!held)
+                held = holder.Hold(file);
+        });
+        QList<bool> rereads;
+        QObject::connect(w, &WEmprunts::retourTermine, [&](const QString&, bool relire) { rereads << relire; });
+        QStringList told;
+        bool waitWindow = false;
+        QElapsedTimer clock;
+        qint64 toldAt = -1;
+        const cvxTest::ShowWatch watch([&](QWidget* shown) {
+            if (auto* wait = qobject_cast<WWaitUpdate*>(shown->window()); wait && shown == wait->PBArreter) {
+                waitWindow = wait->isVisible() && wait->STMessage->text() == u"Returning…";
+            } else if (shown->objectName() == u"WMessageErreur") {
+                toldAt = clock.elapsed();
+                told << MErreurs::ErreurDetail;
+                QTimer::singleShot(0, shown, [shown, &c] {
+                    cvxTest::grabToPng(shown, QStringLiteral("WEmprunts-held-end-") + QString::number(c.returned));
+                    static_cast<QDialog*>(shown)->accept();
+                });
+            } else if (auto* box = qobject_cast<QMessageBox*>(shown)) {
+                told << QStringLiteral("a message box: ") + box->text();
+                QTimer::singleShot(0, box, &QDialog::accept);
+            }
+        });
+        clock.start();
+        QTest::mouseClick(w->PBValider, Qt::LeftButton);
+        const qint64 took = clock.elapsed();
+        QObject::disconnect(hold);
+        holder.Release();
+        ASSERT_TRUE(held);
+        // One wait of the file's 5 s, where one a film would take a minute.
+        EXPECT_LT(took, 15000) << took;
+        ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+        // Nothing waits on the file again once the end is told.
+        EXPECT_LT(took - toldAt, toldAt / 2) << took << " " << toldAt;
+        EXPECT_TRUE(waitWindow) << "the return's wait window, with Stop";
+        EXPECT_EQ(rereads, QList<bool>{false});
+        ASSERT_TRUE(w->isVisible());
+        EXPECT_TRUE(w->PBValider->isEnabled());
+
+        // The films still lent, by the engine's own client, in the list's order (the loans share
+        // their date: by reference).
+        const QStringList stillLent =
+            cvxTest::sqlite3(file, QStringLiteral("SELECT TitreVF FROM films WHERE PretEnCours = 'OUI' ORDER BY "
+                                                  "Reference;"))
+                .split(u'\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(stillLent.size(), rows - c.returned);
+        QStringList ticked;
+        for (int i = 0; i < w->LBemprunts->topLevelItemCount(); ++i)
+            if (w->LBemprunts->topLevelItem(i)->checkState(0) == Qt::Checked)
+                ticked << w->LBemprunts->topLevelItem(i)->text(3);
+        EXPECT_EQ(ticked, stillLent);
+        EXPECT_EQ(w->LBemprunts->topLevelItemCount(), rows - c.returned) << "the rows of the films returned go";
+        const QString detail = told.first().replace(u'\r', u'\n');
+        EXPECT_TRUE(detail.contains(QStringLiteral("database is locked"))) << detail.toStdString();
+        const QString counts =
+            QStringLiteral("%1\n%2 movie(s) not returned: \"%3\", \u2026\nThey are left ticked.")
+                .arg(c.returned ? QStringLiteral("One movie returned.") : QStringLiteral("No movie returned."))
+                .arg(rows - c.returned)
+                .arg(stillLent.mid(0, 5).join(QLatin1String("\", \"")));
+        EXPECT_TRUE(detail.endsWith(counts)) << detail.toStdString() << "\n" << counts.toStdString();
+        cvxTest::grabToPng(w, QStringLiteral("WEmprunts-held-") + QString::number(c.returned));
+        delete w;
+    }
+}
+
+namespace {
+
+// Stop in the return's wait window once its bar reaches the value.
+std::unique_ptr<cvxTest::ShowWatch> stopWhenTheBarReaches(int reached, QStringList& seen)
+{
+    return std::make_unique<cvxTest::ShowWatch>([reached, &seen](QWidget* shown) {
+        if (auto* wait = qobject_cast<WWaitUpdate*>(shown))
+            QObject::connect(wait->ProgressBar1, &QProgressBar::valueChanged, wait, [wait, reached, &seen](int value) {
+                if (value != reached)
+                    return;
+                seen << wait->windowTitle() + u'|' + wait->STMessage->text() + u'|' +
+                            QString::number(wait->ProgressBar1->maximum());
+                if (seen.size() == 1)
+                    cvxTest::grabToPng(wait, QStringLiteral("WEmprunts-wait"));
+                wait->PBArreter->click();
+            });
+    });
+}
+
+} // namespace
+
+// A return of 30 films shows its progress; Stop as the bar reaches 10 ends it there: 10 films
+// returned, the other 20 counted, the first five named, and left ticked.
+TEST_P(LoansWindow, StopInTheWaitWindowEndsTheReturnAndLeavesTheOthersTicked)
+{
+    seedLent(30);
     WEmprunts* w = open();
     w->PBCocher->click();
-    const int rows = w->LBemprunts->topLevelItemCount();
-    ASSERT_GE(rows, 5);
     w->EFDateRetour->setText(QStringLiteral("01/03/2024"));
-    cvxTest::SQLiteHolder holder;
-    bool held = false;
-    QObject::connect(w, &WEmprunts::filmRendu, [&] {
-        if (!held)
-            held = holder.Hold(file);
-    });
+    QStringList seen;
+    const auto stop = stopWhenTheBarReaches(10, seen);
     QStringList told;
-    const cvxTest::ShowWatch watch([&](QWidget* shown) {
+    const cvxTest::ShowWatch boxes([&](QWidget* shown) {
         if (shown->objectName() == u"WMessageErreur") {
-            told << MErreurs::ErreurDetail;
-            holder.Release();
+            told << QStringLiteral("an error window: ") + MErreurs::ErreurDetail;
             QTimer::singleShot(0, shown, [shown] { static_cast<QDialog*>(shown)->accept(); });
         } else if (auto* box = qobject_cast<QMessageBox*>(shown)) {
-            told << QStringLiteral("a message box: ") + box->text();
+            told << box->text();
             QTimer::singleShot(0, box, &QDialog::accept);
         }
     });
-    QElapsedTimer clock;
-    clock.start();
     QTest::mouseClick(w->PBValider, Qt::LeftButton);
-    const qint64 took = clock.elapsed();
-    ASSERT_TRUE(held);
-    // One wait of the file's 5 s, where one a film would take 25.
-    EXPECT_LT(took, 15000) << took;
-    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
-    ASSERT_TRUE(w->isVisible());
-
+    EXPECT_EQ(seen, QStringList{QStringLiteral("Lent|Returning…|30")});
+    EXPECT_EQ(count("films", QStringLiteral("PretEnCours = 'OUI'")), 20);
+    QStringList stillLent;
+    for (const QStringList& r : sql(QLatin1String("SELECT TitreVF FROM ") + table("films") +
+                                    QLatin1String(" WHERE PretEnCours = 'OUI' ORDER BY Reference;")))
+        stillLent << r.value(0);
+    EXPECT_EQ(told, QStringList{QStringLiteral("10 movies returned.\n20 movie(s) not returned: \"%1\", \u2026\n"
+                                               "They are left ticked.")
+                                    .arg(stillLent.mid(0, 5).join(QLatin1String("\", \"")))});
     QStringList ticked;
     for (int i = 0; i < w->LBemprunts->topLevelItemCount(); ++i)
         if (w->LBemprunts->topLevelItem(i)->checkState(0) == Qt::Checked)
             ticked << w->LBemprunts->topLevelItem(i)->text(3);
-    ticked.sort();
-    const QString stillLent =
-        cvxTest::sqlite3(
-            file,
-            QStringLiteral("SELECT group_concat(TitreVF, ',') FROM (SELECT TitreVF FROM films WHERE PretEnCours = "
-                           "'OUI' AND TitreVF IN ('%1') ORDER BY TitreVF);")
-                .arg(column(w->LBemprunts, 3).join(QLatin1String("','"))))
-            .trimmed();
-    EXPECT_EQ(ticked.join(u','), stillLent);
-    EXPECT_EQ(w->LBemprunts->topLevelItemCount(), rows - 1) << "the row of the film returned goes";
-    const QString detail = told.first().replace(u'\r', u'\n');
-    EXPECT_TRUE(detail.contains(QStringLiteral("database is locked"))) << detail.toStdString();
-    EXPECT_TRUE(detail.contains(QStringLiteral("One movie returned.\n%1 movie(s) not returned: \"").arg(rows - 1)))
-        << detail.toStdString();
+    EXPECT_EQ(ticked, stillLent);
+    EXPECT_TRUE(w->isVisible());
+}
+
+// OK again while the return runs (it handles the events after each film) starts no second
+// return: each film is returned once, the end told once.
+TEST_P(LoansWindow, OKAgainWhileTheReturnRunsStartsNoSecondReturn)
+{
+    seedLent(12);
+    WEmprunts* w = open();
+    QPointer<WEmprunts> guard(w);
+    w->PBCocher->click();
+    w->EFDateRetour->setText(QStringLiteral("01/03/2024"));
+    QList<qint64> rewritten;
+    QStringList messages;
+    QObject::connect(w, &WEmprunts::filmRendu, [&](const cvxDBRecord& film) {
+        rewritten << film.ID;
+        if (rewritten.size() == 3)
+            QTimer::singleShot(0, w, [w] { QTest::mouseClick(w->PBValider, Qt::LeftButton); });
+        if (rewritten.size() == 4)
+            QTest::keyClick(w, Qt::Key_Return);
+    });
+    QObject::connect(w, &WEmprunts::retourTermine, [&](const QString& m) { messages << m; });
+    const QStringList errors = answerErrors([w] { QTest::mouseClick(w->PBValider, Qt::LeftButton); });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("12 movies returned.")});
+    std::sort(rewritten.begin(), rewritten.end());
+    EXPECT_EQ(rewritten.size(), 12);
+    EXPECT_EQ(std::unique(rewritten.begin(), rewritten.end()), rewritten.end());
+    EXPECT_EQ(count("films", QStringLiteral("PretEnCours = 'OUI'")), 0);
+    EXPECT_TRUE(waitFor([&] { return guard.isNull(); })) << "the window closes";
+}
+
+// A film returned keeps its poster as stored, and the return does not read it.
+TEST_P(LoansWindow, AReturnReadsNoPosterAndLeavesItAsStored)
+{
+    seedLent(2);
+    cvxDBRecord withPoster;
+    withPoster.TitreVF = QStringLiteral("Hotel");
+    withPoster.Affiche = poster();
+    const qint64 id = db.AddRecord(withPoster);
+    ASSERT_GT(id, 0);
+    addLoan(id, "Ivy", QStringLiteral("2023-11-11"));
+    sql(QLatin1String("UPDATE ") + table("films") + QLatin1String(" SET PretEnCours = 'OUI';"));
+    const auto posters = [&] {
+        QStringList p;
+        for (const QStringList& r : sql(QLatin1String("SELECT ID, length(Affiche), hex(substr(Affiche, 1, 64)), "
+                                                      "hex(substr(Affiche, -64)) FROM ") +
+                                        table("affiches") + QLatin1String(" ORDER BY ID;")))
+            p << r.join(u'|');
+        return p;
+    };
+    const QStringList before = posters();
+    ASSERT_EQ(before.size(), 1);
+
+    // Counts the posters the return asks for.
+    class Counting : public cvxDatabase
+    {
+    public:
+        cvxDBRecord& ReadID(qint64 film, bool withPoster) override
+        {
+            posters += withPoster ? 1 : 0;
+            return cvxDatabase::ReadID(film, withPoster);
+        }
+        int posters = 0;
+    } counting;
+    ASSERT_EQ(connect(counting), cvxDatabase::DBOk);
+    const cvxRetourPrets::Retour retour =
+        cvxRetourPrets::Rendre(counting, {1, id, 2}, QStringLiteral("01/03/2024"), QStringLiteral("JJ/MM/AAAA"), {});
+    EXPECT_TRUE(retour.bilan.AllDone());
+    EXPECT_EQ(retour.rendus, 3);
+    EXPECT_EQ(counting.posters, 0);
+    EXPECT_EQ(posters(), before);
+    EXPECT_EQ(count("films", QStringLiteral("PretEnCours = 'OUI'")), 0);
 }
 
 TEST_P(LoansWindow, PrintAsksTheOpenerAndReturnsNothing)

@@ -5,6 +5,7 @@
 #include "CommunTextes.h"
 #include "MErreurs.h"
 #include "MPref2.h"
+#include "WWaitUpdate.h"
 #include "cvxAnchors.h"
 #include "cvxAppearance.h"
 #include "cvxDBRecord.h"
@@ -158,17 +159,6 @@ bool afficherSorties()
 {
     return MPref2::AsBoolean(
         MPref2::PreferencesGetProfilValue(QStringLiteral("preferences_generales/afficher_sorties")));
-}
-
-// The window's own connection to the profile's database; false, with the error shown, when it
-// can't be opened.
-bool connecte(cvxDatabase& db)
-{
-    db.SetTempFolder(MPref2::PreferencesGetTemporaryFolder());
-    if (profileDatabase().Connect(db) != cvxDatabase::DBOpenError)
-        return true;
-    MErreurs::AfficherErreurSQL(db.errorCode(), db.errorMessage());
-    return false;
 }
 
 } // namespace
@@ -480,6 +470,9 @@ void WEmprunts::PBDecocher_Action()
 
 void WEmprunts::PBValider_Action()
 {
+    // The return handles the events after each film: OK again meanwhile starts nothing.
+    if (mRetourEnCours)
+        return;
     const QString date = EFDateRetour->text();
     const QString format = FormatDates();
     if (!cvxRetourPrets::DateValide(date, format)) {
@@ -492,25 +485,35 @@ void WEmprunts::PBValider_Action()
         if (item->checkState(0) == Qt::Checked)
             ids.append(item->text(1).toLongLong());
     }
-    cvxDatabase db;
-    if (!connecte(db))
-        return;
     const auto titre = [this](qint64 id) {
         for (int i = 0; i < LBemprunts->topLevelItemCount(); ++i)
             if (const QTreeWidgetItem* item = LBemprunts->topLevelItem(i); item->text(1).toLongLong() == id)
                 return item->text(3);
         return QString();
     };
+    mRetourEnCours = true;
+    PBValider->setEnabled(false);
+    // Shown before the database is opened, which waits as long as another program holds its file.
+    WWaitUpdate* wait = WWaitUpdate::instance(this);
+    wait->Init(ids.size(), lsEmprunts::kRetourEnCours(), 0, windowTitle());
+    wait->ProposerArret();
+    const cvxFilmRun::Telling telling{{}, titre, [wait = QPointer<const WWaitUpdate>(wait)] {
+                                          return wait && wait->Arrete();
+                                      }};
     const cvxRetourPrets::Retour retour = cvxRetourPrets::Rendre(
-        db, ids, date, format, [this](const cvxDBRecord& film) { emit filmRendu(film); }, {{}, titre});
+        profileDatabase(), MPref2::PreferencesGetTemporaryFolder(), ids, date, format,
+        [this](const cvxDBRecord& film) { emit filmRendu(film); }, telling,
+        [wait](qint64 handled) { wait->Display(handled, 10); });
+    wait->Release();
+    mRetourEnCours = false;
     const QString message = cvxRetourPrets::Message(retour.rendus);
-    emit retourTermine(message);
     if (retour.bilan.AllDone()) {
+        emit retourTermine(message, true);
         accept();
         return;
     }
-    // The window stays with exactly the films not returned ticked, for Validate again; the rows of
-    // the films returned go.
+    // The window stays with exactly the films not returned ticked, for OK again; the rows of the
+    // films returned go.
     const QList<qint64> rendus = retour.bilan.Done();
     const QList<qint64> restes = retour.bilan.NotDone();
     for (int i = LBemprunts->topLevelItemCount() - 1; i >= 0; --i) {
@@ -524,7 +527,9 @@ void WEmprunts::PBValider_Action()
     AfficherEtat();
     cvxRunTally bilan = retour.bilan;
     bilan.SetTitleOf(titre);
-    cvxRunEnd::Afficher(bilan, message, lsEmprunts::kFilmsNonRendus(), this);
+    cvxRunEnd::Afficher(bilan, message, lsEmprunts::kFilmsNonRendus(), this, cvxRunEnd::Restes::Coches);
+    // After a failure that lasts, a read of the database would only wait again.
+    emit retourTermine(message, !retour.bilan.Stopped());
 }
 
 void WEmprunts::PBAnnuler_Action()
@@ -634,6 +639,9 @@ void WEmprunts::PBAnnuler1_Action()
 
 void WEmprunts::reject()
 {
+    // Escape while the return runs: its Stop is in the wait window.
+    if (mRetourEnCours)
+        return;
     // Escape: each page's cancel button.
     if (PagePanel1->currentIndex() == 1)
         PBAnnuler1_Action();
@@ -643,6 +651,11 @@ void WEmprunts::reject()
 
 void WEmprunts::closeEvent(QCloseEvent* event)
 {
+    // The return runs in this window's call: it ends first.
+    if (mRetourEnCours) {
+        event->ignore();
+        return;
+    }
     // No thread outlives the window.
     ArreteHistorique();
     QDialog::closeEvent(event);

@@ -70,8 +70,9 @@ public:
 signals:
     // A film was returned: its record as written.
     void filmRendu(const cvxDBRecord& film);
-    // The return has ended; the message tells how many films were returned.
-    void retourTermine(const QString& message);
+    // The return has ended; the message tells how many films were returned. relire is false after
+    // a failure that lasts (a file another program holds): the database would only make a read wait.
+    void retourTermine(const QString& message, bool relire);
 
 public slots:
     void LBemprunts_CellAction(QTreeWidgetItem* item, int column);
@@ -107,4 +108,5 @@ private:
     [[nodiscard]] static QString FormatDates();
 
     std::unique_ptr<cvxHistoriquePrets> mHistorique;
+    bool mRetourEnCours = false;
 };

@@ -223,10 +223,12 @@ void Window1::OuvrirEmprunts()
             if (model->data(model->index(row, 0), Qt::UserRole).toLongLong() == film.ID)
                 LBListe->MettreAJourFilm(film, row);
     });
-    connect(loans, &WEmprunts::retourTermine, this, [this](const QString& message) {
+    connect(loans, &WEmprunts::retourTermine, this, [this](const QString& message, bool relire) {
         // The detail page of a film returned offers to lend it again.
-        AfficherSelection();
-        MaJCompteurs();
+        if (relire) {
+            AfficherSelection();
+            MaJCompteurs();
+        }
         StatusBar->setLeftMessage(message);
     });
     loans->Afficher(this);

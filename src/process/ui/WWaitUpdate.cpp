@@ -26,10 +26,10 @@ int clampToInt(qint64 value)
 
 } // namespace
 
-WWaitUpdate* WWaitUpdate::instance()
+WWaitUpdate* WWaitUpdate::instance(QWidget* over)
 {
     if (!current())
-        current() = new WWaitUpdate(Services().MainWindow());
+        current() = new WWaitUpdate(over ? over : Services().MainWindow());
     return current();
 }
 

@@ -14,8 +14,9 @@ class WWaitUpdate : public QDialog
     Q_OBJECT
 
 public:
-    // The window of the current run, made hidden on first use; after Release a new one.
-    [[nodiscard]] static WWaitUpdate* instance();
+    // The window of the current run, made hidden on first use over `over` (the main window when
+    // none is given); after Release a new one.
+    [[nodiscard]] static WWaitUpdate* instance(QWidget* over = nullptr);
 
     // Shows the window when the minimum is below the maximum; an empty message reads "Updating
     // list". The title names the run; without one the window is titled with its message. The

@@ -2,10 +2,12 @@
 
 #include "CommunUI.h"
 #include "MErreurs.h"
+#include "lsCommuns.h"
 
 namespace cvxRunEnd {
 
-void Afficher(const cvxRunTally& bilan, const QString& rapport, const QString& nonFaits, QWidget* fenetre)
+void Afficher(const cvxRunTally& bilan, const QString& rapport, const QString& nonFaits, QWidget* fenetre,
+              Restes restes)
 {
     if (bilan.AllDone()) {
         Commun::AlertBox(rapport, fenetre);
@@ -13,7 +15,9 @@ void Afficher(const cvxRunTally& bilan, const QString& rapport, const QString& n
     }
     const bool erreur = bilan.Stopped() || bool(bilan.FirstFailure());
     // The error window breaks its lines at a carriage return, a message box at a line feed.
-    const QString counts = bilan.Counts(rapport, nonFaits, erreur ? QLatin1Char('\r') : QLatin1Char('\n'));
+    const QString left =
+        restes == Restes::Coches ? lsCommuns::kFilmsRestesCoches() : lsCommuns::kFilmsRestesSelectionnes();
+    const QString counts = bilan.Counts(rapport, nonFaits, left, erreur ? QLatin1Char('\r') : QLatin1Char('\n'));
     if (!erreur) {
         Commun::AlertBox(counts, fenetre);
         return;
