@@ -107,6 +107,9 @@ CVX_TEXT(lsCommuns, kMigrer, "Migrate?")
 CVX_TEXT(lsCommuns, kMiseAJourEffectuee, "Record updated")
 CVX_TEXT(lsCommuns, kmn, "mn")
 CVX_TEXT(lsCommuns, kModeLocal, "Local mode")
+CVX_TEXT(lsCommuns, kModificationPeutEtreGardee,
+         "The server did not answer the save of this movie and can't be reached to check what it kept: the change "
+         "is not written again. Try again once the server answers.")
 CVX_TEXT(lsCommuns, kNePasEnregistrer, "Don't save")
 CVX_TEXT(lsCommuns, kNePasRemplacer, "Don't replace")
 CVX_TEXT(lsCommuns, kNePasSupprimer, "Don't remove")

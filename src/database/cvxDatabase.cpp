@@ -239,10 +239,24 @@ bool cvxDatabase::FailureLasts()
     // Closed: opening it again has already failed.
     if (noAnswer || callerTransaction || readTransaction || !db.isOpen())
         return true;
+    // The failed step's waits share its answer timeout: a step that waited already connects
+    // again with what is left, and with nothing left the server is not asked again.
+    const qint64 waited = operationClock.isValid() ? operationClock.elapsed() : 0;
+    const qint64 left = qint64(answerSeconds) * 1000 - waited;
+    if (left < 1000)
+        return true;
+    // The client counts its waits in whole seconds.
+    const int bound = waited < 1000 ? 0 : int(left / 1000);
     const qint64 code = dbErrorCode;
     const QString message = dbErrorMessage;
-    if (!OpenAgain())
+    if (!OpenAgain(bound))
         return true;
+    waitBound = 0;
+    // A connection with the step's short waits is not kept for what follows.
+    if (bound > 0) {
+        ForgetPreparedStatements();
+        db.close();
+    }
     dbErrorCode = code;
     dbErrorMessage = message;
     return false;
@@ -258,24 +272,34 @@ bool cvxDatabase::CommitWrite()
     return false;
 }
 
-std::optional<bool> cvxDatabase::HoldsFilm(qint64 filmID)
+std::optional<bool> cvxDatabase::HoldsFilm(qint64 filmID, Look look)
 {
-    // After a write of unknown outcome the user has waited for it already: the look has what is
-    // left of that step's time, never a wait of its own on top. Otherwise it is a step of its own.
-    const bool bounded = outcomeUnknown;
+    // At the end of a write of unknown outcome the user has waited for it already: the look has
+    // what is left of that step's time, never a wait of its own on top, and that once. Otherwise
+    // it is a step of its own.
+    const bool bounded = outcomeUnknown && look == Look::EndOfStep;
+    outcomeUnknown = false;
+    // What follows in the step (FailureLasts) shares the step's time, not the look's.
+    const QElapsedTimer step = operationClock;
+    const auto ended = [this, bounded, &step](std::optional<bool> held) {
+        waitBound = 0;
+        if (bounded)
+            operationClock = step;
+        return held;
+    };
     // Only a read follows: a server that did not answer before is worth asking once more here.
     if (!IsSQLite() && connectionLost) {
         // The client counts its waits in whole seconds.
         const qint64 left = (qint64(answerSeconds) * 1000 - operationClock.elapsed()) / 1000;
         if (bounded && left < 1)
-            return std::nullopt;
+            return ended(std::nullopt);
         if (!OpenAgain(bounded ? int(left) : 0))
-            return std::nullopt;
+            return ended(std::nullopt);
     }
     ClearError();
     if (!Reconnect()) {
         SetError(db.lastError());
-        return std::nullopt;
+        return ended(std::nullopt);
     }
     std::optional<bool> held;
     {
@@ -295,8 +319,7 @@ std::optional<bool> cvxDatabase::HoldsFilm(qint64 filmID)
         ForgetPreparedStatements();
         db.close();
     }
-    waitBound = 0;
-    return held;
+    return ended(held);
 }
 
 bool cvxDatabase::Reconnect()

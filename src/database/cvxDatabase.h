@@ -73,7 +73,10 @@ public:
     // lasts when that fails, and errorCode and errorMessage then say why; otherwise they keep the
     // failure as it was. A connection lost inside a transaction (which went with it) or with a
     // server that did not answer in time lasts as it is, and so does a SQLite file whose disk is
-    // full or failing, or that another program still held once the busy wait was over.
+    // full or failing, or that another program still held once the busy wait was over. Opening
+    // again ends the failed step: it waits no longer than what is left of the step's answer
+    // timeout (a look at a write of unknown outcome included), and when none is left the failure
+    // lasts.
     [[nodiscard]] bool FailureLasts();
     // The last failure was the database library's own lack of memory (SQLite's SQLITE_NOMEM, the
     // MySQL client's 2008): a run stops there as on an allocation of its own that failed.
@@ -85,12 +88,19 @@ public:
     // After an AddRecord of unknown outcome: the ID the film has if the server kept it, to look
     // for with HoldsFilm; -1 otherwise.
     [[nodiscard]] qint64 UnansweredAddID() const { return unansweredAdd; }
+    // Where a look stands: at the end of the step whose write went unanswered (a run's film), or
+    // in a step of its own that the user began later (OK again in the edit window).
+    enum class Look
+    {
+        EndOfStep,
+        OwnStep,
+    };
     // Whether a film of that ID is in the database, read outside any transaction; a MySQL
     // connection that a failure lost is opened again once first, whatever the failure was. No
-    // answer, with the reason in errorCode and errorMessage, when it can't be read. Right after a
-    // write of unknown outcome the look is the end of that write's step: connecting and reading
-    // wait no longer than what is left of the step's answer timeout, and not at all when none is.
-    [[nodiscard]] std::optional<bool> HoldsFilm(qint64 filmID);
+    // answer, with the reason in errorCode and errorMessage, when it can't be read. At the end of
+    // the step of a write of unknown outcome, and only there, once: connecting and reading wait no
+    // longer than what is left of the step's answer timeout, and not at all when none is.
+    [[nodiscard]] std::optional<bool> HoldsFilm(qint64 filmID, Look look = Look::EndOfStep);
 
     // 0 until the first connection. Each connection sets -1 first; one that succeeds then sets one
     // more than the highest film ID, or leaves -1 when the films table is empty or that read fails.
@@ -364,7 +374,8 @@ public:
     // Writes a stored film back, with its poster and current loan, in one transaction; the
     // record gets the keys of the poster and loan rows it added. Of a film this database read,
     // only what was changed since is written: the columns, loan and poster left as read keep
-    // their stored bytes.
+    // their stored bytes. After a write of unknown outcome the record keeps the keys of the rows
+    // it added, so that writing it again writes over them where the server kept them.
     virtual void UpdateRecord(cvxDBRecord& rec);
     // Deletes a film with all its loans and posters, all or nothing; nothing when other films
     // share its ID (kCodeSharedID).

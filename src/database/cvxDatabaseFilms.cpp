@@ -870,8 +870,12 @@ void cvxDatabase::UpdateRecord(cvxDBRecord& rec)
     }
 
     if (!EndTransaction()) {
-        rec.IDAffiche = entryPoster;
-        rec.IDEmprunt = entryLoan;
+        // A poster or loan row the server may have kept keeps its ID: the next write of the record
+        // finds it there and writes over it, never a second row.
+        if (!outcomeUnknown || rec.IDAffiche == -1)
+            rec.IDAffiche = entryPoster;
+        if (!outcomeUnknown || rec.IDEmprunt == -1)
+            rec.IDEmprunt = entryLoan;
         // The server may have kept the write: what was read no longer tells what is stored, and a
         // field put back to it would be skipped by the next try.
         if (outcomeUnknown)

@@ -47,38 +47,49 @@ bool Enregistrer(cvxDatabase& base, bool ajout, cvxDBRecord& film, cvxError& err
     return false;
 }
 
-bool Enregistrer(cvxDatabase& base, bool& ajout, cvxDBRecord& film, cvxError& erreur, qint64& ajoutSansReponse)
+bool Enregistrer(cvxDatabase& base, bool& ajout, cvxDBRecord& film, cvxError& erreur, qint64& sansReponse)
 {
-    if (ajout && ajoutSansReponse >= 0) {
-        const std::optional<bool> garde = base.HoldsFilm(ajoutSansReponse);
+    if (sansReponse >= 0) {
+        // The user's OK again, a step of its own: the failed save's wait is over.
+        const std::optional<bool> garde = base.HoldsFilm(sansReponse, cvxDatabase::Look::OwnStep);
         if (!garde) {
-            // Added again blindly, the film could be there twice.
+            // Written again blindly, the film or its poster and loan rows could be there twice.
             erreur = {base.errorCode(),
                       lsCommuns::kErreurSQL(),
-                      lsCommuns::kAjoutPeutEtreGarde() + QLatin1Char('\r') + base.errorMessage(),
+                      (ajout ? lsCommuns::kAjoutPeutEtreGarde() : lsCommuns::kModificationPeutEtreGardee()) +
+                          QLatin1Char('\r') + base.errorMessage(),
                       {}};
             return false;
         }
         if (*garde) {
             cvxDBRecord enregistre;
-            if (!Lire(base, QString::number(ajoutSansReponse), enregistre, erreur))
+            if (!Lire(base, QString::number(sansReponse), enregistre, erreur))
                 return false;
             // What the window holds, written over the film as the server kept it.
             ajout = false;
-            ajoutSansReponse = -1;
             film.ID = enregistre.ID;
             film.IDAffiche = enregistre.IDAffiche;
             film.IDEmprunt = enregistre.IDEmprunt;
             film.asRead = enregistre.asRead;
-        } else {
-            ajoutSansReponse = -1;
         }
+        sansReponse = -1;
     }
     if (Enregistrer(base, ajout, film, erreur))
         return true;
-    if (ajout && base.WriteOutcomeUnknown())
-        ajoutSansReponse = base.UnansweredAddID();
+    if (base.WriteOutcomeUnknown())
+        sansReponse = ajout ? base.UnansweredAddID() : film.ID;
     return false;
+}
+
+std::optional<cvxDBRecord> Garde(cvxDatabase& base, qint64 sansReponse)
+{
+    if (sansReponse < 0 || base.HoldsFilm(sansReponse, cvxDatabase::Look::OwnStep) != std::optional<bool>(true))
+        return std::nullopt;
+    cvxDBRecord enregistre;
+    cvxError erreur;
+    if (!Lire(base, QString::number(sansReponse), enregistre, erreur))
+        return std::nullopt;
+    return enregistre;
 }
 
 } // namespace cvxEditionFilm

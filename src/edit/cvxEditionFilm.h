@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class cvxDatabase;
 
 // Reading the film the edit window opens on and writing it back, through the profile's database.
@@ -25,13 +27,19 @@ inline constexpr char kModifier[] = "Modifier";
 // error, when the database refused it: nothing was kept.
 [[nodiscard]] bool Enregistrer(cvxDatabase& base, bool ajout, cvxDBRecord& film, cvxError& erreur);
 
-// The same for the window that adds a film, which may save it more than once: after an add whose
-// answer was lost, ajoutSansReponse holds the ID the server gave the film if it kept it, and the
-// next save looks for it before adding it again. Kept there, the film is written over the one
-// saved, as an edit of it (ajout turns false, and film holds that film's ID even when the write
-// fails); absent, it is added again; when the look can't tell, nothing is written and the error
-// says why.
+// The same for the window, which may save the film more than once: after a save whose answer was
+// lost, sansReponse holds the ID the film has on the server if it kept the save (the ID the server
+// gave a new film), and the next save looks at that film before writing anything, so that nothing
+// is written twice. A new film kept there is written over the one saved, as an edit of it (ajout
+// turns false, and film holds that film's ID even when the write fails); absent, it is added
+// again. A change is written over the film as stored, its poster and loan rows included. When the
+// look can't tell, nothing is written and the error says why.
 [[nodiscard]] bool Enregistrer(cvxDatabase& base, bool& ajout, cvxDBRecord& film, cvxError& erreur,
-                               qint64& ajoutSansReponse);
+                               qint64& sansReponse);
+
+// After a save whose answer was lost and no save since: the film as the server holds it, or
+// nothing when it is not there or can't be read. The window closed without saving tells the main
+// window what the server kept.
+[[nodiscard]] std::optional<cvxDBRecord> Garde(cvxDatabase& base, qint64 sansReponse);
 
 } // namespace cvxEditionFilm

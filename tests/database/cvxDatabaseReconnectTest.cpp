@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
 #include <QProcess>
 #include <QTest>
 
@@ -274,6 +275,61 @@ TEST(cvxDatabaseReconnect, ACommitWithoutAnAnswerIsAWriteOfUnknownOutcome)
             EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
             EXPECT_EQ(sql(QStringLiteral("SELECT TitreVF FROM p_films WHERE ID = 2;")), QLatin1String("Film 2"));
         }
+    }
+}
+
+// A change that adds a poster or a loan, its commit's answer lost though the server kept it, then
+// the same record written again: the row is there once, written over.
+TEST(cvxDatabaseReconnect, AChangeOfUnknownOutcomeWrittenAgainAddsItsRowsOnce)
+{
+    using Relay = cvxTest::MySqlRelay;
+    CVX_REQUIRE_MARIADB();
+    const struct
+    {
+        const char* what;
+        std::function<void(cvxDBRecord&)> change;
+        const char* rows; // the statement the server's client counts them with
+    } cases[] = {
+        {"poster",
+         [](cvxDBRecord& film) {
+             QImage poster(40, 60, QImage::Format_RGB32);
+             poster.fill(Qt::darkCyan);
+             film.Affiche = poster;
+         },
+         "SELECT count(*) FROM p_affiches WHERE IDFilm = 2;"},
+        {"loan",
+         [](cvxDBRecord& film) {
+             film.SetValue(QStringLiteral("Emprunteur"), QStringLiteral("Zoé"));
+             film.SetValue(QStringLiteral("DateEmprunt"), QStringLiteral("2024-05-06"));
+             film.SetValue(QStringLiteral("PretEnCours"), QStringLiteral("OUI"));
+         },
+         "SELECT count(*) FROM p_emprunteurs WHERE IDFilm = 2 AND DateRetour = '0000-00-00';"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cvxProfileDatabase server =
+            cvxTest::serverFilmDatabase(QStringLiteral("rowsonce") + QString::number(int(&c - cases)), "p_");
+        ASSERT_FALSE(server.base.isEmpty());
+        (void)cvxTest::serverOutput(server, QStringLiteral("INSERT INTO p_films (ID, TitreVF, Sortie, PretEnCours, "
+                                                           "FilmVu) VALUES (2, 'Film 2', 'NON', 'NON', 'NON');"));
+        Relay relay(quint16(server.port));
+        ASSERT_NE(relay.port(), 0);
+        server.port = relay.port();
+        cvxDatabase db;
+        ASSERT_EQ(server.Connect(db), cvxDatabase::DBOk) << db.errorMessage().toStdString();
+        cvxDBRecord film = db.ReadID(2, true);
+        ASSERT_EQ(db.errorCode(), 0);
+        c.change(film);
+        relay.cutCommits(0, 1, Relay::Cut::LoseAnswer);
+        db.UpdateRecord(film);
+        ASSERT_TRUE(db.WriteOutcomeUnknown()) << db.errorMessage().toStdString();
+        EXPECT_EQ(cvxTest::serverOutput(server, QLatin1String(c.rows)), QStringLiteral("1"));
+        film.TitreVF = QStringLiteral("Film 2 again");
+        db.UpdateRecord(film);
+        EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+        EXPECT_EQ(cvxTest::serverOutput(server, QLatin1String(c.rows)), QStringLiteral("1"));
+        EXPECT_EQ(cvxTest::serverOutput(server, QStringLiteral("SELECT TitreVF FROM p_films WHERE ID = 2;")),
+                  QStringLiteral("Film 2 again"));
     }
 }
 

@@ -32,6 +32,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -91,6 +92,7 @@ protected:
         Commun::gCurID = 0;
         app.filmSaved = [this](const cvxDBRecord& film, bool ajout) {
             enregistres << qMakePair(film.ID, ajout);
+            titresEnregistres << film.TitreVF;
         };
 
         // Answers the error windows and message boxes as they open, and notes what they said.
@@ -150,6 +152,7 @@ protected:
     QStringList messages;
     QStringList modalesVues;
     QList<QPair<qint64, bool>> enregistres;
+    QStringList titresEnregistres;
     // The main window's side of a save.
     cvxTest::FakeAppServices app;
     bool ouverte = false;
@@ -990,6 +993,85 @@ TEST_F(EditionMySQL, OkAgainAfterASaveWithoutAnswerNeverAddsTheFilmTwice)
         } else {
             EXPECT_TRUE(enregistres.isEmpty());
         }
+        Commun::currentDB = mysql.get();
+    }
+}
+
+// A save whose answer the link lost, then, once the save's own wait is over, OK again or Cancel:
+// OK again writes the film once, its poster row with it; Cancel tells the main window what the
+// server kept.
+TEST_F(EditionMySQL, AfterAnUnansweredSaveOkAgainWritesOnceAndCancelTellsWhatIsStored)
+{
+    using Relay = cvxTest::MySqlRelay;
+    const struct
+    {
+        const char* what;
+        bool ajout;
+        bool annuler;       // Cancel after the failed save, else OK again
+        const char* stored; // TitreVF and poster rows on the server after
+    } cas[] = {
+        {"add, OK again", true, false, "Metropolis (1927)\t0"},
+        {"add, Cancel", true, true, "Metropolis\t0"},
+        {"poster added, OK again", false, false, "Brazil (1985)\t1"},
+        {"poster added, Cancel", false, true, "Brazil\t1"},
+    };
+    QApplication::clipboard()->setImage(affiche(120, 180));
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.what);
+        (void)ligne(QStringLiteral("DELETE FROM cvx_films WHERE TitreVF LIKE 'Metropolis%'; DELETE FROM cvx_affiches; "
+                                   "UPDATE cvx_films SET TitreVF = 'Brazil' WHERE ID = 2"));
+        erreurs.clear();
+        enregistres.clear();
+        Relay relais{quint16(cvxTest::MariaDb::port())};
+        ASSERT_NE(relais.port(), 0);
+        cvxDatabase db;
+        // A short answer timeout, so that OK again comes after the failed save's whole wait.
+        constexpr int kAttente = 2;
+        db.SetAnswerTimeout(kAttente);
+        ASSERT_EQ(db.ConnectDatabase(QStringLiteral("MySQL"), {}, cvxTest::MariaDb::host(), relais.port(), base,
+                                     cvxTest::MariaDb::user(), cvxTest::MariaDb::password(), QStringLiteral("cvx_")),
+                  cvxDatabase::DBOk)
+            << db.errorMessage().toStdString();
+        Commun::currentDB = &db;
+        relais.cutCommits(0, 1, Relay::Cut::LoseAnswer);
+        bool fermee = false;
+        editer(QLatin1String(c.ajout ? "Ajouter" : "Modifier"), QLatin1String(c.ajout ? "-1" : "2"), [&](WEdition& w) {
+            if (c.ajout) {
+                w.EFTitreVF->setText(QStringLiteral("Metropolis"));
+            } else {
+                w.TabPanel1->setCurrentIndex(1);
+                w.PBAfficheColler->click();
+            }
+            QElapsedTimer horloge;
+            horloge.start();
+            w.PBOk->click();
+            EXPECT_TRUE(w.isVisible());
+            ASSERT_EQ(erreurs.size(), 1);
+            EXPECT_TRUE(erreurs[0].contains(QStringLiteral("it may have kept the change"))) << erreurs[0].toStdString();
+            // The failed save's wait is over.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return horloge.elapsed() > kAttente * 1000; }, 10'000));
+            if (c.annuler) {
+                w.PBAnnuler->click();
+                return;
+            }
+            w.EFTitreVF->setText(QLatin1String(c.ajout ? "Metropolis (1927)" : "Brazil (1985)"));
+            w.PBOk->click();
+            fermee = !w.isVisible();
+        });
+        EXPECT_EQ(relais.cuts(), 1);
+        EXPECT_EQ(fermee, !c.annuler) << erreurs.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(erreurs.size(), 1) << erreurs.join(QLatin1Char('\n')).toStdString();
+        const QString titre = c.ajout ? QStringLiteral("TitreVF LIKE 'Metropolis%'") : QStringLiteral("ID = 2");
+        EXPECT_EQ(ligne(QStringLiteral("SELECT group_concat(TitreVF), (SELECT count(*) FROM cvx_affiches a JOIN "
+                                       "cvx_films f ON a.IDFilm = f.ID WHERE f.%1) FROM cvx_films WHERE %1")
+                            .arg(titre)),
+                  QLatin1String(c.stored));
+        // The main window is told of the film as the server holds it, and of an add as an add.
+        ASSERT_EQ(enregistres.size(), 1);
+        EXPECT_EQ(enregistres[0].first, ligne(QStringLiteral("SELECT ID FROM cvx_films WHERE %1").arg(titre)).toLongLong());
+        EXPECT_EQ(enregistres[0].second, c.ajout);
+        EXPECT_EQ(titresEnregistres, QStringList(QString::fromUtf8(c.stored).section(u'\t', 0, 0)));
+        titresEnregistres.clear();
         Commun::currentDB = mysql.get();
     }
 }

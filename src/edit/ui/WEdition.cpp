@@ -488,7 +488,7 @@ void WEdition::EditerFilm(const QString& mode, const QString& id, QWidget* paren
     fenetre->Action = mode;
     fenetre->MonFilm = cvxDBRecord();
     fenetre->mFicheMontree.reset();
-    fenetre->mAjoutSansReponse = -1;
+    fenetre->mSansReponse = -1;
     if (cvxEditionFilm::EstAjout(mode)) {
         fenetre->TopTitle->setCaption(kAjouter());
         fenetre->setWindowTitle(fenetre->TopTitle->caption());
@@ -517,7 +517,15 @@ void WEdition::EditerFilm(const QString& mode, const QString& id, QWidget* paren
         fenetre->RemplirFiche();
     }
     fenetre->setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
-    fenetre->exec();
+    const bool enregistre = fenetre->exec() == QDialog::Accepted;
+    // Left without saving after a save whose answer was lost: the main window shows what the
+    // server kept.
+    if (!enregistre && fenetre && fenetre->mSansReponse >= 0)
+        if (const std::optional<cvxDBRecord> garde = cvxEditionFilm::Garde(*base, fenetre->mSansReponse)) {
+            if (cvxEditionFilm::EstAjout(mode))
+                Commun::gCurID = garde->ID;
+            Services().FilmSaved(*garde, cvxEditionFilm::EstAjout(mode));
+        }
     delete fenetre.data();
     Commun::gModeAffichage = QLatin1String(Commun::kModeListe);
 }
@@ -790,7 +798,7 @@ bool WEdition::EnregistrerFilm()
     cvxError erreur;
     // False once the server is found to hold a film whose save went unanswered: it is edited from then on.
     bool nouveau = ajout;
-    if (base == nullptr || !cvxEditionFilm::Enregistrer(*base, nouveau, film, erreur, mAjoutSansReponse)) {
+    if (base == nullptr || !cvxEditionFilm::Enregistrer(*base, nouveau, film, erreur, mSansReponse)) {
         if (ajout && !nouveau) {
             Action = QLatin1String(cvxEditionFilm::kModifier);
             MonFilm = film;

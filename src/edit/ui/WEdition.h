@@ -251,8 +251,8 @@ private:
     QList<QWidget*> mPages;
     // The stored film's form as RemplirFiche showed it: what still reads so at OK was not changed.
     std::optional<cvxFicheFilm> mFicheMontree;
-    // A new film whose save went unanswered: the ID the server gave it if it kept it, -1 otherwise.
-    qint64 mAjoutSansReponse = -1;
+    // A save that went unanswered: the ID the film has on the server if it kept it, -1 otherwise.
+    qint64 mSansReponse = -1;
 
     static inline QPointer<WEdition> sInstance;
 };
