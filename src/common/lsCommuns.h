@@ -126,6 +126,9 @@ CVX_TEXT(lsCommuns, kOptions, "Options")
 CVX_TEXT(lsCommuns, kPage, "Page")
 CVX_TEXT(lsCommuns, kPageIntrouvable404, "Page not found")
 CVX_TEXT(lsCommuns, kPersonnalise, "Customized")
+CVX_TEXT(lsCommuns, kPeutEtreFait,
+         "The server did not answer the change of \"%1\": it may have been done. Check the movie before doing it "
+         "again.")
 CVX_TEXT(lsCommuns, kPlusDeMemoire, "Out of memory")
 CVX_TEXT(lsCommuns, kPlusGrande, "Bigger")
 CVX_TEXT(lsCommuns, kPlusPetite, "Smaller")

@@ -2,6 +2,7 @@
 
 #include "CommunTextes.h"
 #include "cvxDatabase.h"
+#include "lsCommuns.h"
 
 #include <QCoreApplication>
 
@@ -36,6 +37,10 @@ void cvxFilmRun::Told(const cvxError& failure, bool named)
 
 cvxFilmRun::Outcome cvxFilmRun::Failed(cvxDatabase& db, const cvxError& failure)
 {
+    // The server may have kept a write whose answer was lost: told not done, the film would be
+    // taken again and could be written twice.
+    if (db.WriteOutcomeUnknown())
+        return KeptApart(db, failure, lsCommuns::kPeutEtreFait());
     Tell(db, failure, false);
     return Outcome::NotDone;
 }

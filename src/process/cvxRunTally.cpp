@@ -91,6 +91,15 @@ QList<qint64> cvxRunTally::InState(State state) const
     return films;
 }
 
+QList<qint64> cvxRunTally::MayHaveChanged() const
+{
+    QList<qint64> films;
+    for (const qint64 film : mFilms)
+        if (const State state = mStates.value(film, State::NotDone); state == State::Done || state == State::KeptApart)
+            films << film;
+    return films;
+}
+
 QString cvxRunTally::Titles(const QList<qint64>& films, int most) const
 {
     QStringList titles;

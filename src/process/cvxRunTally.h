@@ -89,6 +89,9 @@ public:
     [[nodiscard]] QList<qint64> Done() const { return InState(State::Done); }
     [[nodiscard]] QList<qint64> NotDone() const { return InState(State::NotDone); }
     [[nodiscard]] QList<qint64> KeptApart() const { return InState(State::KeptApart); }
+    // Done or kept apart, in the run's order: the films whose stored state may have changed, which
+    // a list shows again as they are stored.
+    [[nodiscard]] QList<qint64> MayHaveChanged() const;
     // Where the titles of films the run did not tell come from (the films a stop left).
     void SetTitleOf(std::function<QString(qint64)> titleOf) { mTitleOf = std::move(titleOf); }
     // These films by their titles, quoted, the first `most` of them and "…" for the others: a title

@@ -1,7 +1,11 @@
 #include "cvxSelectionOperations.h"
+#include "cvxMySqlRelay.h"
+#include "cvxServerProfile.h"
 #include "cvxTransferTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace cvxTransferTest;
 
@@ -114,6 +118,63 @@ TEST_P(SelectionOperations, AFailedWriteIsToldByTheFilmsTitleAndTheFilmStaysNotD
     // Nothing half-written: no film says it is lent without its loan.
     EXPECT_EQ(store.count("films", QStringLiteral("PretEnCours = 'OUI'")), 0);
     EXPECT_EQ(store.count("emprunteurs"), 0);
+}
+
+// The second film's commit reaches the server, which keeps it, but its answer is lost: that film
+// is neither done nor to do again, and is told as a change that may have been done.
+TEST(SelectionOperationsUnanswered, AWriteWhoseAnswerWasLostIsKeptApartAsMaybeDone)
+{
+    using Relay = cvxTest::MySqlRelay;
+    CVX_REQUIRE_MARIADB();
+    const struct
+    {
+        const char* what;
+        std::function<cvxSelectionOperations::Result(cvxDatabase&, const QList<qint64>&, const cvxFilmRun::Telling&)>
+            run;
+        const char* stored; // per film, as the server's client reads it after
+        const char* written;
+    } cases[] = {
+        {"mark as seen",
+         [](cvxDatabase& db, const QList<qint64>& ids, const cvxFilmRun::Telling& t) {
+             return cvxSelectionOperations::MarquerSelection(db, ids, QStringLiteral("OUI"), t);
+         },
+         "SELECT group_concat(FilmVu ORDER BY ID) FROM p_films;", "OUI,OUI,OUI"},
+        {"lend",
+         [](cvxDatabase& db, const QList<qint64>& ids, const cvxFilmRun::Telling& t) {
+             return cvxSelectionOperations::PreterSelection(db, ids, QStringLiteral("Max"), QDate(2031, 7, 14), t);
+         },
+         "SELECT group_concat(f.PretEnCours, (SELECT count(*) FROM p_emprunteurs e WHERE e.IDFilm = f.ID) ORDER BY "
+         "f.ID) FROM p_films f;", "OUI1,OUI1,OUI1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cvxProfileDatabase server =
+            cvxTest::serverFilmDatabase(QStringLiteral("maybedone") + QString::number(int(&c - cases)), "p_");
+        ASSERT_FALSE(server.base.isEmpty());
+        (void)cvxTest::serverOutput(server, QStringLiteral("INSERT INTO p_films (ID, TitreVF, Sortie, PretEnCours, "
+                                                           "FilmVu) VALUES (1, 'Un', 'NON', 'NON', 'NON'), (2, "
+                                                           "'Deux', 'NON', 'NON', 'NON'), (3, 'Trois', 'NON', 'NON', "
+                                                           "'NON');"));
+        Relay relay(quint16(server.port));
+        ASSERT_NE(relay.port(), 0);
+        server.port = relay.port();
+        cvxDatabase db;
+        ASSERT_EQ(server.Connect(db), cvxDatabase::DBOk) << db.errorMessage().toStdString();
+        QList<cvxError> told;
+        const cvxFilmRun::Telling telling{[&told](const cvxError& e) { told << e; }, {}};
+        relay.cutCommits(1, 1, Relay::Cut::LoseAnswer);
+        const cvxSelectionOperations::Result r = c.run(db, {1, 2, 3}, telling);
+        EXPECT_EQ(relay.cuts(), 1);
+        EXPECT_EQ(r.tally.Done(), (QList<qint64>{1, 3}));
+        EXPECT_EQ(r.tally.NotDoneCount(), 0);
+        EXPECT_EQ(r.tally.KeptApart(), QList<qint64>{2});
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told.at(0).detail.startsWith(
+            QLatin1String("The server did not answer the change of \"Deux\": it may have been done.")))
+            << told.at(0).text().toStdString();
+        // It was: every film is written once.
+        EXPECT_EQ(cvxTest::serverOutput(server, QLatin1String(c.stored)), QLatin1String(c.written));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SelectionOperations, ::testing::Values(Engine::SQLite, Engine::MariaDB),

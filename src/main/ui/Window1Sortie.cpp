@@ -50,7 +50,7 @@ void Window1::SortirFilm()
     contexte.titreFilm = mListeMenu->Titres().titleOf;
     WSortirFilm fenetre(contexte, this);
     connect(&fenetre, &WSortirFilm::marquageTermine, this, [this](qint64 compteur, const cvxRunTally& bilan) {
-        mListeMenu->MettreAJourFilms(bilan.Done());
+        mListeMenu->MettreAJourFilms(bilan.MayHaveChanged());
         mListeMenu->SelectionnerNonFaits(bilan);
         StatusBar->setLeftMessage(Commun::LibelleDynamique(lsCommuns::kFilmsMisAJour(), QString::number(compteur)));
     });

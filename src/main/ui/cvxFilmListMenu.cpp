@@ -185,7 +185,7 @@ void cvxFilmListMenu::EditionMultiple()
     }
     // Stopped or run to the end: the rows of the films written show what the database holds now,
     // and only the films not written stay selected.
-    MettreAJourFilms(fin->bilan.Done());
+    MettreAJourFilms(fin->bilan.MayHaveChanged());
     SelectionnerNonFaits(fin->bilan);
 }
 
@@ -222,7 +222,7 @@ QList<qint64> cvxFilmListMenu::BilanEcriture(const cvxSelectionOperations::Resul
         AfficherBilan(result.tally,
                       Commun::LibelleDynamique(lsCommuns::kFilmsMisAJour(), QString::number(result.written)),
                       lsCommuns::kFilmsNonMisAJour());
-    return result.tally.Done();
+    return result.tally.MayHaveChanged();
 }
 
 QList<qint64> cvxFilmListMenu::EcrireSelection(

@@ -35,8 +35,9 @@ public:
     void MettreAJourSelection();
     // The same for the rows of these films.
     void MettreAJourFilms(const QList<qint64>& ids);
-    // Each writes one value into the films of selectedID and answers the films written, whose rows
-    // the caller refreshes; the films not written are told and left selected.
+    // Each writes one value into the films of selectedID and answers the films that may have been
+    // written (those kept apart too), whose rows the caller refreshes; the films not written are
+    // told and left selected.
     QList<qint64> MarquerSelection(const QString& vu);
     QList<qint64> NoterSelection(const QString& note);
     QList<qint64> PreterSelection(const QString& emprunteur);
