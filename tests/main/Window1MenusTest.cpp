@@ -1,4 +1,5 @@
 #include "CommunGlobals.h"
+#include "MErreurs.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"
 #include "MenuBar1.h"
@@ -14,8 +15,10 @@
 #include "cvxFilmListTable.h"
 #include "cvxFilmsModel.h"
 #include "cvxMainWindowFixture.h"
+#include "cvxSQLiteHolder.h"
 #include "cvxSearchButton.h"
 #include "cvxSettingsTable.h"
+#include "cvxShowWatch.h"
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
@@ -31,6 +34,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -678,6 +682,66 @@ TEST_F(MainWindowMenus, MoviesMenuOpenShowsItsItems)
               QStringLiteral("Add Remove Internet Cover | Search | Lent Rename borrower | "
                              "Update links | Statistics | [Show movie] Show trailer | [Edit mode]"));
     films->close();
+}
+
+// A return from the loans command that meets the profile's file held by another program, once its
+// first film is back: the end is the one window told, and the main window reads nothing more of
+// the held file afterwards; the row of the film returned shows it back, and the status bar says so.
+TEST_F(MainWindowMenus, ALoansReturnOnAHeldFileTellsOneWindowAndReadsNothingMore)
+{
+    MPref2::PreferencesSetProfilValue(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
+    MPref2::PreferencesSetProfilValue(QStringLiteral("database/filename"), file);
+    MPref2::PreferencesSetProfilValue(QStringLiteral("preferences_generales/format_dates"),
+                                      QStringLiteral("JJ/MM/AAAA"));
+    QList<qint64> ids;
+    for (const char* title : {"Alpha", "Bravo", "Charlie", "Delta"})
+        ids << addFilm(QLatin1String(title));
+    cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET PretEnCours = 'OUI'; INSERT INTO emprunteurs (IDFilm, "
+                                          "Emprunteur, DateEmprunt, DateRetour) SELECT ID, 'Ann', '2024-01-01', "
+                                          "'0000-00-00' FROM films;"));
+    fillList();
+    // The detail pane reads the film selected.
+    select({ids.last()});
+
+    cvxTest::SQLiteHolder holder;
+    bool held = false;
+    QStringList told;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* loans = qobject_cast<WEmprunts*>(QApplication::activeModalWidget());
+        if (!loans || !loans->isVisible())
+            return;
+        driver.stop();
+        loans->PBCocher->click();
+        loans->EFDateRetour->setText(QStringLiteral("15/01/2024"));
+        QObject::connect(loans, &WEmprunts::filmRendu, [&] {
+            if (!held)
+                held = holder.Hold(file);
+        });
+        QTest::mouseClick(loans->PBValider, Qt::LeftButton);
+        // Held until the window's OK and what follows it are over.
+        holder.Release();
+        loans->close();
+    });
+    driver.start(20);
+    const cvxTest::ShowWatch watch([&](QWidget* shown) {
+        if (shown->objectName() == u"WMessageErreur") {
+            told << MErreurs::ErreurTitre + u'|' + MErreurs::ErreurDetail;
+            QTimer::singleShot(0, shown, [shown] { static_cast<QDialog*>(shown)->accept(); });
+        } else if (auto* box = qobject_cast<QMessageBox*>(shown)) {
+            told << box->text();
+            QTimer::singleShot(0, box, &QDialog::accept);
+        }
+    });
+    QTest::mouseClick(cvxButtonEmprunts(window), Qt::LeftButton);
+    ASSERT_TRUE(held);
+    ASSERT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("database is locked"))) << told.first().toStdString();
+    EXPECT_EQ(StatusBar(window)->leftMessage(), QStringLiteral("One movie returned."));
+    const QString back = cvxTest::sqlite3(file, QStringLiteral("SELECT ID FROM films WHERE PretEnCours = 'NON';"));
+    ASSERT_EQ(back.trimmed().toLongLong(), ids.first());
+    const cvxFilmListRow::State s = LBListe(window)->Model()->RowState(rowOf(ids.first()));
+    EXPECT_FALSE(s == cvxFilmListRow::State::LentSeen || s == cvxFilmListRow::State::LentNotSeen);
 }
 
 TEST_F(MainWindowMenus, LoansCommandReturnsFilmsIntoTheListAndHandsOverThePrint)
