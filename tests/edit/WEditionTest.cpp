@@ -1068,7 +1068,8 @@ TEST_F(EditionMySQL, AfterAnUnansweredSaveOkAgainWritesOnceAndCancelTellsWhatIsS
                   QLatin1String(c.stored));
         // The main window is told of the film as the server holds it, and of an add as an add.
         ASSERT_EQ(enregistres.size(), 1);
-        EXPECT_EQ(enregistres[0].first, ligne(QStringLiteral("SELECT ID FROM cvx_films WHERE %1").arg(titre)).toLongLong());
+        EXPECT_EQ(enregistres[0].first,
+                  ligne(QStringLiteral("SELECT ID FROM cvx_films WHERE %1").arg(titre)).toLongLong());
         EXPECT_EQ(enregistres[0].second, c.ajout);
         EXPECT_EQ(titresEnregistres, QStringList(QString::fromUtf8(c.stored).section(u'\t', 0, 0)));
         titresEnregistres.clear();

@@ -144,7 +144,8 @@ TEST(SelectionOperationsUnanswered, AWriteWhoseAnswerWasLostIsKeptApartAsMaybeDo
              return cvxSelectionOperations::PreterSelection(db, ids, QStringLiteral("Max"), QDate(2031, 7, 14), t);
          },
          "SELECT group_concat(f.PretEnCours, (SELECT count(*) FROM p_emprunteurs e WHERE e.IDFilm = f.ID) ORDER BY "
-         "f.ID) FROM p_films f;", "OUI1,OUI1,OUI1"},
+         "f.ID) FROM p_films f;",
+         "OUI1,OUI1,OUI1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
