@@ -10,13 +10,6 @@
 #include <climits>
 #include <cmath>
 
-namespace {
-
-// 72 dots per inch, in the dots per metre that QImage keeps.
-constexpr int kPointsParMetre72 = 2835;
-
-} // namespace
-
 namespace Commun {
 
 QString AfficheOmise(const QString& nom, QSize taille, const QString& raison)
@@ -46,6 +39,22 @@ QString CalculTailleImage(const QImage& image)
            ConvertiTailleOctets(jpeg.size());
 }
 
+QSize TailleEchelle(QSize taille, qint64 largeurMax, qint64 hauteurMax)
+{
+    if (taille.isEmpty())
+        return {};
+    const double largeur = taille.width();
+    const double hauteur = taille.height();
+    const double facteur = std::max(largeur / double(largeurMax > 0 ? largeurMax : taille.width()),
+                                    hauteur / double(hauteurMax > 0 ? hauteurMax : taille.height()));
+    const double nouvelleLargeur = std::trunc(largeur / facteur);
+    const double nouvelleHauteur = std::trunc(hauteur / facteur);
+    // A side below one pixel, or one QImage can't address, gives no picture.
+    if (nouvelleLargeur < 1 || nouvelleHauteur < 1 || nouvelleLargeur > INT_MAX || nouvelleHauteur > INT_MAX)
+        return {};
+    return {int(nouvelleLargeur), int(nouvelleHauteur)};
+}
+
 QImage ModifierEchelleImage(QImage& image, qint64 largeurMax, qint64 hauteurMax)
 {
     if (image.isNull())
@@ -53,18 +62,12 @@ QImage ModifierEchelleImage(QImage& image, qint64 largeurMax, qint64 hauteurMax)
     image.setDotsPerMeterX(kPointsParMetre72);
     image.setDotsPerMeterY(kPointsParMetre72);
 
-    const double largeur = image.width();
-    const double hauteur = image.height();
-    const double facteur = std::max(largeur / double(largeurMax > 0 ? largeurMax : image.width()),
-                                    hauteur / double(hauteurMax > 0 ? hauteurMax : image.height()));
-    const double nouvelleLargeur = std::trunc(largeur / facteur);
-    const double nouvelleHauteur = std::trunc(hauteur / facteur);
-    // A side below one pixel, or one QImage can't address, gives no picture.
-    if (nouvelleLargeur < 1 || nouvelleHauteur < 1 || nouvelleLargeur > INT_MAX || nouvelleHauteur > INT_MAX)
+    const QSize taille = TailleEchelle(image.size(), largeurMax, hauteurMax);
+    if (!taille.isValid())
         return {};
 
     // On this thread: posters are scaled in runs that may be short of room for another's stack.
-    QImage copie = cvxPosterCodec::Scaled(image, QSize(int(nouvelleLargeur), int(nouvelleHauteur)));
+    QImage copie = cvxPosterCodec::Scaled(image, taille);
     if (copie.isNull())
         return {};
     copie.setDotsPerMeterX(kPointsParMetre72);

@@ -1,6 +1,7 @@
 #include "cvxBmpDecoder.h"
 
 #include <QIODevice>
+#include <QImageReader>
 #include <QList>
 
 #include <climits>
@@ -219,6 +220,11 @@ bool cvxBmpDecoder::ReadHeader()
     if (m_height == INT_MIN || m_width <= 0 || m_height == 0 ||
         quint64(m_width) * quint64(qAbs(m_height)) > quint64(16384) * 16384)
         return false;
+    const quint64 limit = quint64(QImageReader::allocationLimit()) << 20;
+    if (limit != 0 && quint64(m_width) * quint64(qAbs(m_height)) * 4 > limit) {
+        m_pastBound = true;
+        return false;
+    }
 
     const quint32 alpha = m_headerSize >= kVersion4 ? m_masks[3] : 0;
     const bool transparent = (comp == kBitfields || (comp == kRgb && bits == 32 && alpha == 0xff000000)) && alpha != 0;
@@ -231,7 +237,7 @@ bool cvxBmpDecoder::ReadHeader()
 
 QSize cvxBmpDecoder::Size() const
 {
-    return m_headerRead ? QSize(m_width, qAbs(m_height)) : QSize();
+    return m_headerRead || m_pastBound ? QSize(m_width, qAbs(m_height)) : QSize();
 }
 
 QImage::Format cvxBmpDecoder::Format() const

@@ -15,9 +15,13 @@ class cvxBmpDecoder
 public:
     explicit cvxBmpDecoder(QIODevice& device);
 
-    // The file's headers read and checked; false for ones Qt's reader refuses.
+    // The file's headers read and checked; false for ones Qt's reader refuses, among them a picture
+    // past the readers' bound, which it judges by four bytes a pixel whatever the depth.
     [[nodiscard]] bool ReadHeader();
-    // As the picture is held, top line first whichever way the file has its lines.
+    // Whether ReadHeader refused the picture for its size alone.
+    [[nodiscard]] bool PastBound() const { return m_pastBound; }
+    // As the picture is held, top line first whichever way the file has its lines; also for one
+    // past the bound.
     [[nodiscard]] QSize Size() const;
     [[nodiscard]] QImage::Format Format() const;
 
@@ -29,6 +33,7 @@ private:
     QIODevice& m_device;
     qint64 m_start = 0;
     bool m_headerRead = false;
+    bool m_pastBound = false;
     qint32 m_dataOffset = 0;
     qint32 m_headerSize = 0;
     qint32 m_width = 0;

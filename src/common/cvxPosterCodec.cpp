@@ -152,12 +152,22 @@ struct Source
     QImage::Format pixels = QImage::Format_Invalid;
 };
 
+// Why a file gave no picture, where the caller asked.
+void refuse(QString* refusal, const QString& why)
+{
+    if (refusal != nullptr)
+        *refusal = why;
+}
+
 // False for no picture: a format FormatOf doesn't name, or a header its reader refuses.
-bool open(QIODevice& device, Source& source)
+bool open(QIODevice& device, Source& source, QString* refusal)
 {
     source.format = FormatOf(device.peek(8));
-    if (source.format.isEmpty())
+    if (source.format.isEmpty()) {
+        refuse(refusal, lsCommuns::kAfficheFormatInconnu());
         return false;
+    }
+    refuse(refusal, lsCommuns::kAfficheEnTeteRefuse());
     if (source.format == "jpeg" || source.format == "gif") {
         QImageIOPlugin* plugin = pluginOf(source.format);
         if (plugin == nullptr)
@@ -181,41 +191,68 @@ bool open(QIODevice& device, Source& source)
         source.pixels = source.png->Format();
     } else {
         source.bmp = std::make_unique<cvxBmpDecoder>(device);
-        if (!source.bmp->ReadHeader())
+        if (!source.bmp->ReadHeader()) {
+            if (source.bmp->PastBound())
+                refuse(
+                    refusal,
+                    lsCommuns::kAfficheTropGrande().arg(source.bmp->Size().width()).arg(source.bmp->Size().height()));
             return false;
+        }
         source.size = source.bmp->Size();
         source.pixels = source.bmp->Format();
     }
     return !source.size.isEmpty();
 }
 
-// The picture of that size allocated for the decoder to fill, within the readers' own bound (null
-// past it, for the reader to refuse); std::bad_alloc without room.
-QImage allocated(QSize size, QImage::Format pixels)
+// Whether a picture of that size and format is within the readers' own bound on its bytes.
+bool withinBound(QSize size, QImage::Format pixels)
 {
     const qsizetype bytes = PictureBytes(size, pixels);
     const qsizetype limit = qsizetype(QImageReader::allocationLimit()) << 20;
-    QImage picture;
-    if (bytes > 0 && (limit == 0 || bytes <= limit)) {
-        picture = QImage(size, pixels);
-        if (picture.isNull())
-            throw std::bad_alloc();
-    }
+    return bytes > 0 && (limit == 0 || bytes <= limit);
+}
+
+// The picture of that size allocated for the decoder to fill, one within the readers' bound;
+// std::bad_alloc without room.
+QImage allocated(QSize size, QImage::Format pixels)
+{
+    QImage picture(size, pixels);
+    if (picture.isNull())
+        throw std::bad_alloc();
     return picture;
 }
 
-QImage read(Source& source)
+// After a decode into picture that failed: the picture let go, and room its size asked, which
+// the decode had. Null, the file's failure, unless that room can't be had now: a shortage.
+QImage failed(QImage& picture, QSize size, QImage::Format pixels, QString* refusal)
 {
-    QImage picture = allocated(source.size, source.pixels);
-    // Past the readers' bound, a plugin's handler refuses the picture itself; ours are given none.
-    const bool read = source.handler     ? source.handler->read(&picture)
-                      : picture.isNull() ? false
-                      : source.png       ? source.png->Read(picture)
-                                         : source.bmp->Read(picture);
-    if (!read) {
-        throwIfNoRoomFor(PictureBytes(source.size, source.pixels));
-        picture = QImage();
-    }
+    const qsizetype bytes = PictureBytes(size, pixels);
+    picture = QImage();
+    throwIfNoRoomFor(bytes);
+    refuse(refusal, lsCommuns::kAfficheDonneesRefusees());
+    return {};
+}
+
+// Null, for a picture past the readers' bound: refused at its header, no room asked.
+QImage tooLarge(QSize size, QString* refusal)
+{
+    refuse(refusal, lsCommuns::kAfficheTropGrande().arg(size.width()).arg(size.height()));
+    return {};
+}
+
+QImage read(Source& source, QString* refusal)
+{
+    // The GIF handler tells no format before its read, and makes the picture itself: judged at
+    // four bytes a pixel, the most it gives.
+    const bool told = source.pixels != QImage::Format_Invalid;
+    if (!withinBound(source.size, told ? source.pixels : QImage::Format_ARGB32))
+        return tooLarge(source.size, refusal);
+    QImage picture = told ? allocated(source.size, source.pixels) : QImage();
+    const bool read = source.handler ? source.handler->read(&picture)
+                      : source.png   ? source.png->Read(picture)
+                                     : source.bmp->Read(picture);
+    if (!read)
+        return failed(picture, source.size, source.pixels, refusal);
     return picture;
 }
 
@@ -224,18 +261,18 @@ QImage read(Source& source)
 // scales what libjpeg gives to that size with QtGui's smooth scaling, shared out to its thread
 // pool, unless the size divides: asked inside a clip as many whole blocks wide and high as the
 // picture's edge reaches, the picture is what libjpeg gives, and nothing is left to scale.
-QImage readReduced(QImageIOHandler& handler, QSize size, QImage::Format pixels, int denominator)
+QImage readReduced(QImageIOHandler& handler, QSize size, QImage::Format pixels, int denominator, QString* refusal)
 {
     const QSize reduced((size.width() + denominator - 1) / denominator,
                         (size.height() + denominator - 1) / denominator);
+    if (!withinBound(reduced, pixels))
+        return tooLarge(size, refusal);
     handler.setOption(QImageIOHandler::ClipRect,
                       QRect(0, 0, reduced.width() * denominator, reduced.height() * denominator));
     handler.setOption(QImageIOHandler::ScaledSize, reduced);
     QImage picture = allocated(reduced, pixels);
-    if (!handler.read(&picture)) {
-        throwIfNoRoomFor(PictureBytes(size, pixels));
-        return {};
-    }
+    if (!handler.read(&picture))
+        return failed(picture, reduced, pixels, refusal);
     return picture;
 }
 
@@ -247,7 +284,7 @@ QImage scaledLines(QSize from, QImage::Format format, const QList<QRgb>& table, 
 
 // A PNG picture not interlaced scaled line by line as it is read, nothing larger than a line of it
 // held. Every line is read, and what follows them, so that a file is refused here as by Qt's reader.
-QImage scaledAsRead(cvxPngDecoder& png, QSize own, QImage::Format pixels, QSize size)
+QImage scaledAsRead(cvxPngDecoder& png, QSize own, QImage::Format pixels, QSize size, QString* refusal)
 {
     QImage line(own.width(), 1, pixels);
     if (line.isNull())
@@ -267,7 +304,10 @@ QImage scaledAsRead(cvxPngDecoder& png, QSize own, QImage::Format pixels, QSize 
         failed = failed || !png.Finish();
     }
     if (failed) {
+        line = QImage();
+        scaled = QImage();
         throwIfNoRoomFor(PictureBytes(size, QImage::Format_RGB32));
+        refuse(refusal, lsCommuns::kAfficheDonneesRefusees());
         return {};
     }
     if (scaled.isNull())
@@ -277,18 +317,18 @@ QImage scaledAsRead(cvxPngDecoder& png, QSize own, QImage::Format pixels, QSize 
 
 } // namespace
 
-QImage Decode(QIODevice& device)
+QImage Decode(QIODevice& device, QString* refusal)
 {
     Source source;
-    if (!open(device, source))
+    if (!open(device, source, refusal))
         return {};
-    return read(source);
+    return read(source, refusal);
 }
 
-QImage DecodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFor)
+QImage DecodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFor, QString* refusal)
 {
     Source source;
-    if (!open(device, source))
+    if (!open(device, source, refusal))
         return {};
     const QSize size = sizeFor(source.size);
     if (size.isEmpty())
@@ -302,11 +342,12 @@ QImage DecodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFo
         while (denominator > 1 && ((own.width() + denominator - 1) / denominator < size.width() ||
                                    (own.height() + denominator - 1) / denominator < size.height()))
             denominator /= 2;
-        picture = denominator > 1 ? readReduced(*source.handler, own, source.pixels, denominator) : read(source);
+        picture = denominator > 1 ? readReduced(*source.handler, own, source.pixels, denominator, refusal)
+                                  : read(source, refusal);
     } else if (source.png && size != own && !source.png->Interlaced()) {
-        return scaledAsRead(*source.png, own, source.pixels, size);
+        return scaledAsRead(*source.png, own, source.pixels, size, refusal);
     } else {
-        picture = read(source);
+        picture = read(source, refusal);
     }
     if (picture.isNull() || picture.size() == size)
         return picture;
@@ -319,16 +360,19 @@ QImage DecodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFo
 QSize SizeOf(QIODevice& device)
 {
     Source source;
-    return open(device, source) ? source.size : QSize();
+    if (open(device, source, nullptr))
+        return source.size;
+    // Qt's reader tells the size of a BMP it refuses for its size.
+    return source.bmp && source.bmp->PastBound() ? source.bmp->Size() : QSize();
 }
 
-QImage Decode(const QByteArray& bytes)
+QImage Decode(const QByteArray& bytes, QString* refusal)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
-    return Decode(buffer);
+    return Decode(buffer, refusal);
 }
 
 bool JpegShows(QIODevice& device)
@@ -345,7 +389,7 @@ bool JpegShows(QIODevice& device)
     if (size.isEmpty())
         return false;
     const auto pixels = QImage::Format(handler->option(QImageIOHandler::ImageFormat).toInt());
-    return !readReduced(*handler, size, pixels, 8).isNull();
+    return !readReduced(*handler, size, pixels, 8, nullptr).isNull();
 }
 
 QImage Scaled(const QImage& picture, QSize size)

@@ -27,22 +27,28 @@ namespace cvxPosterCodec {
 // The bytes a picture of that size and format holds; 0 for one that QImage can't hold.
 [[nodiscard]] qsizetype PictureBytes(QSize size, QImage::Format format);
 
-// The picture the device holds, in a format FormatOf names; null for none. The size and format
-// the reader will give are read first and the picture allocated here, within the readers' own
-// bound, for the decoder to fill in place: std::bad_alloc when that room can't be had. The mark
-// of the reserve is the caller's to look at.
-[[nodiscard]] QImage Decode(QIODevice& device);
-[[nodiscard]] QImage Decode(const QByteArray& bytes);
+// The picture the device holds, in a format FormatOf names; null for none, with why in refusal
+// when one is given. The size and format the reader will give are read first and the picture
+// allocated here, within the readers' own bound, for the decoder to fill in place: a picture past
+// that bound is refused at its header, and no room is asked for it. std::bad_alloc only for a
+// shortage: no room for the picture, or, after a decode that failed, none the size of the picture
+// it had. The mark of the reserve is the caller's to look at.
+[[nodiscard]] QImage Decode(QIODevice& device, QString* refusal = nullptr);
+[[nodiscard]] QImage Decode(const QByteArray& bytes, QString* refusal = nullptr);
 
 // The picture the device holds at the size sizeFor gives for its own, all on the calling thread,
 // for a fraction of the work where the format allows it: a JPEG decoded at a half, a quarter or an
 // eighth of each side where that is no smaller, a PNG not interlaced scaled line by line as it is
-// read, nothing larger than a line of it held; what is left to scale is scaled by Scaled. Null for
-// none, or for an empty size; std::bad_alloc as Decode, and when the room to scale can't be had.
-[[nodiscard]] QImage DecodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFor);
+// read, nothing larger than a line of it held; what is left to scale is scaled by Scaled. The
+// readers' bound is on what is decoded: a JPEG decoded at an eighth of its sides may be past it
+// whole. Null for none, or for an empty size, with why as Decode; std::bad_alloc as Decode, and
+// when the room to scale can't be had.
+[[nodiscard]] QImage DecodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFor,
+                                  QString* refusal = nullptr);
 
 // The size of the picture the device holds, as its reader takes it from the header (a BMP's
-// whichever way its lines run); invalid for none, or a format FormatOf doesn't name.
+// whichever way its lines run), also for one past the readers' bound; invalid for none, or a
+// format FormatOf doesn't name.
 [[nodiscard]] QSize SizeOf(QIODevice& device);
 
 // Whether Qt shows a JPEG file: decoded at an eighth of each side, which reads the whole file for

@@ -16,6 +16,10 @@ CVX_TEXT(lsCommuns, kAfficheRefuseeParJpeg, "The JPEG encoder refused the pictur
 CVX_TEXT(lsCommuns, kAfficheIllisible, "The picture is damaged or too large to be read")
 CVX_TEXT(lsCommuns, kAfficheSansHauteur, "Reduced to the width chosen, the picture is less than a pixel high")
 CVX_TEXT(lsCommuns, kAfficheTropGrandePourJpeg, "JPEG holds no side over 65,500 pixels")
+CVX_TEXT(lsCommuns, kAfficheFormatInconnu, "The file is not a JPEG, PNG, GIF or BMP picture")
+CVX_TEXT(lsCommuns, kAfficheEnTeteRefuse, "The picture's header is damaged")
+CVX_TEXT(lsCommuns, kAfficheTropGrande, "The picture is too large to open: %1 x %2 pixels")
+CVX_TEXT(lsCommuns, kAfficheDonneesRefusees, "The picture's data is damaged")
 CVX_TEXT(lsCommuns, kAide, "Help")
 CVX_TEXT(lsCommuns, kAjoutPeutEtreGarde,
          "The server did not answer the save of this movie and can't be reached to check whether it kept it: the "

@@ -4,6 +4,8 @@
 #include "cvxExportWriters.h"
 #include "cvxPosterCodec.h"
 
+#include <QBuffer>
+
 cvxAfficheEncodee cvxExportEncodage::operator()(const QImage& affiche) const
 {
     cvxAfficheEncodee encodee;
@@ -28,7 +30,24 @@ cvxAfficheEncodee cvxExportEncodage::operator()(const QImage& affiche) const
 
 cvxAfficheEncodee cvxExportEncodage::operator()(const QByteArray& stockee) const
 {
-    cvxAfficheEncodee encodee = (*this)(cvxPosterCodec::Decode(stockee));
+    cvxAfficheEncodee encodee;
+    if (fichier && redimensionner) {
+        QBuffer tampon;
+        tampon.setData(stockee);
+        if (!tampon.open(QIODevice::ReadOnly))
+            return encodee;
+        const qint64 largeurMax = cvxExportWriters::TailleMax(largeur);
+        const qint64 hauteurMax = cvxExportWriters::TailleMax(hauteur);
+        QImage affiche = cvxPosterCodec::DecodeScaled(
+            tampon, [&](QSize taille) { return Commun::TailleEchelle(taille, largeurMax, hauteurMax); });
+        affiche.setDotsPerMeterX(Commun::kPointsParMetre72);
+        affiche.setDotsPerMeterY(Commun::kPointsParMetre72);
+        cvxExportEncodage dejaReduite = *this;
+        dejaReduite.redimensionner = false;
+        encodee = dejaReduite(affiche);
+    } else {
+        encodee = (*this)(cvxPosterCodec::Decode(stockee));
+    }
     if (!encodee.lue && !stockee.isEmpty()) {
         encodee.illisible = true;
         encodee.taille = Commun::TailleAffiche(stockee);

@@ -31,6 +31,8 @@ struct cvxExportEncodage
     [[nodiscard]] bool utile() const { return fichier || vignette; }
 
     [[nodiscard]] cvxAfficheEncodee operator()(const QImage& affiche) const;
-    // The poster of its stored bytes, decoded by the codec: std::bad_alloc for a shortage.
+    // The poster of its stored bytes, decoded by the codec: std::bad_alloc for a shortage. A poster
+    // made smaller is scaled as it is decoded, a JPEG at a fraction of its sides, so that it never
+    // needs the room of the whole picture.
     [[nodiscard]] cvxAfficheEncodee operator()(const QByteArray& stockee) const;
 };

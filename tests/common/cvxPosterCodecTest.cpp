@@ -4,6 +4,7 @@
 #include "cvxChildProcess.h"
 #include "cvxPictureFaults.h"
 #include "cvxTestEnvironment.h"
+#include "lsCommuns.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -27,6 +28,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -228,6 +231,16 @@ QImage qtsPicture(const QByteArray& bytes, const char* format)
             picture.fill(0);
     }
     return reader.read(&picture) ? picture : QImage();
+}
+
+// Qt's reader of the bytes, as the program's windows read a picture: no picture made ahead, so
+// that its bound on a picture's bytes applies.
+QImage qtsPlainPicture(const QByteArray& bytes, const char* format = nullptr)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer, format).read();
 }
 
 // The same pixels, whatever the formats they are held in.
@@ -628,7 +641,6 @@ TEST(PosterCodec, DamagedFilesArePicturesWhenQtShowsThem)
     };
     constexpr int kDamaged = 300;
     QRandomGenerator random(41);
-    const qsizetype limit = qsizetype(QImageReader::allocationLimit()) << 20;
     for (const auto& original : originals) {
         SCOPED_TRACE(original.name);
         const QByteArray& bytes = original.bytes;
@@ -643,9 +655,9 @@ TEST(PosterCodec, DamagedFilesArePicturesWhenQtShowsThem)
             const QImage qts = qtsPicture(damaged, format);
             shown += qts.isNull() ? 0 : 1;
             const QImage ours = cvxPosterCodec::Decode(damaged);
-            // Qt's BMP reader takes no notice of the readers' bound on a picture's bytes; the codec
-            // does, whatever the format.
-            if (!qts.isNull() && limit > 0 && qts.sizeInBytes() > limit) {
+            // Given a picture to fill, Qt's reader takes no notice of its bound on a picture's
+            // bytes; read as the windows read, it refuses one past it.
+            if (!qts.isNull() && qtsPlainPicture(damaged, format).isNull()) {
                 if (!ours.isNull())
                     wrong << how + QStringLiteral(": a picture past the readers' bound");
                 continue;
@@ -660,6 +672,60 @@ TEST(PosterCodec, DamagedFilesArePicturesWhenQtShowsThem)
         EXPECT_GT(shown, 0);
         EXPECT_LT(shown, kDamaged);
     }
+}
+
+// A file Qt's reader refuses gives no picture, with why; one past the readers' bound is refused at
+// its header, with no room asked for it: a 15 kB PNG telling 100,000 x 100,000 pixels was taken
+// for a shortage. Its thumbnail, decoded at a fraction of its size, is a picture where Qt's reader
+// scales it as it reads.
+TEST(PosterCodec, RefusedFilesSayWhyAndAskNoRoom)
+{
+    const Pictures pictures;
+    const QByteArray png =
+        pictures.convert(args("-alpha off -define png:color-type=2 -define png:bit-depth=8"), "r.png");
+    ASSERT_FALSE(png.isEmpty());
+    QByteArray badHeader = png;
+    badHeader[20] = char(badHeader[20] ^ 0x40); // a byte of the width, under the header's CRC
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        QString why;
+    } cases[] = {
+        {"not a picture", "GIF8 nothing more", lsCommuns::kAfficheFormatInconnu()},
+        {"a png whose header is damaged", badHeader, lsCommuns::kAfficheEnTeteRefuse()},
+        {"a png cut in its data", png.left(png.indexOf("IDAT") + 20), lsCommuns::kAfficheDonneesRefusees()},
+        {"a png telling 100,000 x 100,000", cvxTest::pictureClaiming("png", 100000, 100000),
+         lsCommuns::kAfficheTropGrande().arg(100000).arg(100000)},
+        {"a jpeg telling 9,000 x 9,000", cvxTest::pictureClaiming("jpeg", 9000, 9000),
+         lsCommuns::kAfficheTropGrande().arg(9000).arg(9000)},
+        {"a bmp telling 7,368,034 x 6 at 4 bits", bmp(40, 7368034, 6, 4, 0, colours(16), QByteArray(60, '\x12')),
+         lsCommuns::kAfficheTropGrande().arg(7368034).arg(6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(qtsPlainPicture(c.bytes).isNull()) << "Qt's reader shows the file";
+        QString why;
+        QImage picture;
+        EXPECT_NO_THROW(picture = cvxPosterCodec::Decode(c.bytes, &why));
+        EXPECT_TRUE(picture.isNull());
+        EXPECT_EQ(why.toStdString(), c.why.toStdString());
+    }
+
+    const QByteArray large = cvxTest::pictureClaiming("jpeg", 9000, 9000);
+    QBuffer buffer;
+    buffer.setData(large);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    QImageReader reader(&buffer);
+    reader.setScaledSize({400, 400});
+    ASSERT_FALSE(reader.read().isNull()) << "Qt's reader doesn't scale it as it reads";
+    ASSERT_TRUE(buffer.seek(0));
+    QString why;
+    EXPECT_EQ(cvxPosterCodec::DecodeScaled(
+                  buffer, [](QSize) { return QSize(400, 400); }, &why)
+                  .size(),
+              QSize(400, 400))
+        << why.toStdString();
 }
 
 // With QtGui's lookup lock held by a reader stuck in its probe, PNG and BMP posters are decoded,

@@ -504,6 +504,98 @@ TEST_F(ExportRun, AnExportOfPostersWithoutMemoryEndsToldSoOrDone)
     EXPECT_GT(done, 0);
 }
 
+namespace {
+
+// Three films, the second's poster a JPEG of 9,000 x 9,000 pixels, 324 MB once decoded whole, as
+// ImageMagick writes it; the others 600 x 900.
+QString largePosterDatabase()
+{
+    const QString path = cvxDatabaseTest::newFilmDatabase(QStringLiteral("large.data"));
+    const QString small = cvxTest::tempPath(QStringLiteral("small.jpg"));
+    const QString large = cvxTest::tempPath(QStringLiteral("large.jpg"));
+    int exit = -1;
+    for (const auto& [size, file] : {std::pair("600x900", small), std::pair("9000x9000", large)}) {
+        const QByteArray out = cvxTest::runProgram(
+            QStringLiteral("convert"),
+            {QStringLiteral("-size"), QLatin1String(size), QStringLiteral("gradient:#1e5aa0-#f0c030"), file}, &exit);
+        EXPECT_EQ(exit, 0) << out.toStdString();
+    }
+    EXPECT_EQ(jpegSize(large), QStringLiteral("9000x9000"));
+    const QString out = cvxTest::sqlite3(
+        path,
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) "
+                       "INSERT INTO films (ID, DateHeureMAJ, TitreVF, Support, NombreSupport, EntreeDate, SortieDate, "
+                       "Sortie, PretEnCours, FilmVu) SELECT i, '2024-03-09 00:00:00', 'Film ' || i, 'DVD', 1, "
+                       "'0000-00-00', '0000-00-00', 'NON', 'NON', 'NON' FROM n;"
+                       "INSERT INTO affiches (IDFilm, Taille, Affiche) SELECT ID, 1, CASE WHEN ID = 2 THEN "
+                       "readfile('%1') ELSE readfile('%2') END FROM films;")
+            .arg(large, small),
+        &exit);
+    EXPECT_EQ(exit, 0) << out.toStdString();
+    return path;
+}
+
+} // namespace
+
+// The export of largePosterDatabase() into CVX_EXPORT_FOLDER as CVX_EXPORT_FORMAT: "XML" with its
+// posters made to fit 400 x 600, or "NFO", the posters at their own size; with 256 MB of address
+// space to spare past what the process holds with the profile open. Its log lines, one a line.
+CVX_TEST_CHILD(ExportLargePosterCapped)
+{
+    cvxExportOptions o = options(qEnvironmentVariable("CVX_EXPORT_DB"), qEnvironmentVariable("CVX_EXPORT_FOLDER"));
+    o.selectedID = {1, 2, 3};
+    o.redimensionnerAffiches = true;
+    o.largeurMax = QStringLiteral("400");
+    o.hauteurMax = QStringLiteral("600");
+    if (qEnvironmentVariable("CVX_EXPORT_FORMAT") == QLatin1String("NFO"))
+        o.format = cvxExportOptions::Format::MediaCenter;
+    {
+        cvxDatabase db;
+        ASSERT_EQ(cvxDatabaseTest::connectFile(db, o.database.filename), cvxDatabase::DBOk);
+    }
+    const rlim_t cap = rlim_t(cvxTest::mappedBytes()) + (rlim_t(256) << 20);
+    const rlimit capped{cap, RLIM_INFINITY};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &capped), 0);
+    const Outcome out = run(o);
+    const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &lifted), 0);
+    std::printf("%s\n", qPrintable(out.lines.join(u'\n')));
+}
+
+// A stored poster of 9,000 x 9,000 pixels, exported with 256 MB to spare: the XML export, which
+// makes it fit 400 x 600, decodes it at a fraction of its sides and writes it at 400 x 400; the
+// media-center export, which writes posters at their own size, can't open it and goes on without
+// it. Both exported every film; both ended "Out of memory", having asked room for the whole
+// picture.
+TEST_F(ExportRun, AStoredPosterPastTheBoundCostsOnlyThatPoster)
+{
+    const QString profile = largePosterDatabase();
+    cvxTest::setChildVariable("CVX_EXPORT_DB", profile);
+    const QString xml = cvxTest::tempPath(QStringLiteral("large-xml/"));
+    const QString nfo = cvxTest::tempPath(QStringLiteral("large-nfo/"));
+    (void)options(profile, xml);
+    (void)options(profile, nfo);
+    const std::vector<cvxTest::ChildEnd> ends = cvxTest::runChildren(
+        "ExportLargePosterCapped",
+        {{{QStringLiteral("CVX_EXPORT_FOLDER"), xml}, {QStringLiteral("CVX_EXPORT_FORMAT"), QStringLiteral("XML")}},
+         {{QStringLiteral("CVX_EXPORT_FOLDER"), nfo}, {QStringLiteral("CVX_EXPORT_FORMAT"), QStringLiteral("NFO")}}});
+    for (const cvxTest::ChildEnd& end : ends) {
+        ASSERT_TRUE(end.ended && end.normal) << end.errors.toStdString();
+        EXPECT_FALSE(end.output.contains("Out of memory")) << end.output.toStdString();
+        EXPECT_TRUE(end.output.contains("0|3 movie(s) exported")) << end.output.toStdString();
+    }
+    EXPECT_EQ(xmlPath(QDir(xml).filePath(QStringLiteral("Cinovaxel_Movies.XML")),
+                      QStringLiteral("count(/Cinovaxel_Films/Film)")),
+              QStringLiteral("3"));
+    for (const char* poster : {"Cinovaxel_00001.JPG", "Cinovaxel_00003.JPG"})
+        EXPECT_EQ(jpegSize(QDir(xml).filePath(QStringLiteral("Posters/") + QLatin1String(poster))),
+                  QStringLiteral("400x600"));
+    EXPECT_EQ(jpegSize(QDir(xml).filePath(QStringLiteral("Posters/Cinovaxel_00002.JPG"))), QStringLiteral("400x400"));
+    const QStringList made = listing(nfo);
+    EXPECT_EQ(made.filter(QRegularExpression(QStringLiteral("\\.nfo$"))).size(), 3) << made.join(u' ').toStdString();
+    EXPECT_EQ(made.filter(QRegularExpression(QStringLiteral("\\.tbn$"))).size(), 2) << made.join(u' ').toStdString();
+}
+
 TEST_F(ExportRun, NothingToExportGivesThreeLinesAndNoFile)
 {
     cvxExportOptions o = options(db, folder);

@@ -1528,6 +1528,55 @@ TEST(ImportReader, AnXmlImportWithoutMemoryEndsToldSoAndLeavesTheProfile)
     EXPECT_GT(told, lines.size() / 2);
 }
 
+// An XML export of five films whose poster folder holds, for the third, a PNG of 16 kB whose
+// header tells 100,000 x 100,000 pixels, read and written as the window runs the import, with no
+// cap on memory: the five films are imported. The poster's room, asked after the codec had refused
+// it for its size, was taken for a shortage: "Out of memory - 5 movie(s) not imported".
+TEST(ImportReader, AnXmlImportOfAPosterPastTheBoundImportsItsFilms)
+{
+    const QString source = cvxTest::tempPath(QStringLiteral("huge-poster"));
+    const QString profile = cvxTest::tempPath(QStringLiteral("huge-poster.data"));
+    QByteArray films = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Cinovaxel_Films>\n";
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture(Qt::darkCyan, 120, 160).save(&buffer, "JPEG"));
+    const QByteArray huge = cvxTest::pictureClaiming("png", 100000, 100000);
+    ASSERT_LT(huge.size(), 20000);
+    for (int id = 1; id <= 5; ++id) {
+        const QByteArray n = QByteArray::number(id);
+        films += "<Film><ID>" + n + "</ID><TitreVF>Film " + n + "</TitreVF></Film>\n";
+        ASSERT_TRUE(cvxTest::writeFile(source + QStringLiteral("/Posters/Cinovaxel_%1.%2")
+                                                    .arg(id, 5, 10, QChar(u'0'))
+                                                    .arg(QLatin1String(id == 3 ? "PNG" : "JPG")),
+                                       id == 3 ? huge : jpeg));
+    }
+    ASSERT_TRUE(cvxTest::writeFile(source + QStringLiteral("/films.xml"), films + "</Cinovaxel_Films>\n"));
+    ASSERT_TRUE(cvxTest::writeFile(
+        source + QStringLiteral("/loans.xml"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Cinovaxel_Emprunts>\n</Cinovaxel_Emprunts>\n"));
+    ASSERT_EQ(cvxDatabase::CreateSQLiteDatabase(profile).code, 0);
+    cvxTest::setChildVariable("CVX_IMPORT_SOURCE", source);
+    cvxTest::setChildVariable("CVX_IMPORT_TARGET", profile);
+    cvxTest::setChildVariable("CVX_SPARE_MB", QStringLiteral("0"));
+    const cvxTest::ProgramRun child =
+        cvxTest::execute(QCoreApplication::applicationFilePath(), cvxTest::childArguments("ImportWithoutMemory"));
+    ASSERT_EQ(child.exitCode, 0) << child.errors.toStdString();
+    const QString line = QString::fromUtf8(child.output).trimmed();
+    SCOPED_TRACE(line.toStdString());
+    EXPECT_FALSE(line.contains(QStringLiteral("Out of memory")));
+    const QString copy = line.section(QStringLiteral(" | "), 0, 0).section(u' ', 1);
+    EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT group_concat(TitreVF, ',') FROM (SELECT TitreVF FROM "
+                                                    "films ORDER BY ID);"))
+                  .trimmed()
+                  .toStdString(),
+              "Film 1,Film 2,Film 3,Film 4,Film 5");
+    EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT group_concat(IDFilm, ',') FROM (SELECT IDFilm FROM "
+                                                    "affiches ORDER BY IDFilm);"))
+                  .trimmed()
+                  .toStdString(),
+              "1,2,4,5");
+}
+
 // The XML import's write-out without memory: the read has all it needs, and the cap comes only
 // before the write-out, at 4 to 32 MB to spare, with one arena and with the system's; the first
 // 40 posters are large PNG files, decoded and encoded again. Every run ends, done or told "Out of
