@@ -14,12 +14,21 @@
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define CVX_SANITIZED_ALLOCATOR
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer) ||          \
+    __has_feature(leak_sanitizer)
 #define CVX_SANITIZED_ALLOCATOR
 #endif
 #endif
 
-#if defined(__GLIBC__) && !defined(CVX_SANITIZED_ALLOCATOR)
+// malloc, calloc and realloc are served by the reserve where they can be put in front of the
+// allocator of the process: on glibc, in position-independent code (taking free()'s address gives
+// the allocator's own), without a sanitizer of clang's, whose runtime is linked into the program
+// beside them.
+#if defined(__GLIBC__) && defined(__PIC__) && !defined(CVX_SANITIZED_ALLOCATOR)
+#define CVX_SERVED_MALLOC
+#include <dlfcn.h>
+#include <sys/auxv.h>
+#include <unistd.h>
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
@@ -31,11 +40,62 @@ namespace cvxMemory {
 
 namespace {
 
+#if defined(CVX_SERVED_MALLOC)
+// glibc's first version of its allocator's names, under which its checker (libc_malloc_debug)
+// gives them: a program's calls reach them, dlsym without a version doesn't.
+#if defined(__x86_64__)
+constexpr const char* kFirstVersion = "GLIBC_2.2.5";
+#elif defined(__aarch64__)
+constexpr const char* kFirstVersion = "GLIBC_2.17";
+#else
+constexpr const char* kFirstVersion = "GLIBC_2.0";
+#endif
+
+const void* objectOf(const void* address)
+{
+    Dl_info info{};
+    return address != nullptr && ::dladdr(address, &info) != 0 ? info.dli_fbase : nullptr;
+}
+
+// The allocator's own entry points, the next in the lookup order after ours: a preloaded
+// allocator's, a checker's, a sanitizer's runtime's, or glibc's. Taken from the object whose
+// free() the program calls, so that its free and the rest of its family take all they give.
+// Looked up at the first call; glibc's dlsym and dladdr take no memory when they find the name. A
+// program linked statically, started without a dynamic linker, has only glibc's, under its own
+// names (its calloc is weak there, and ours takes its place).
+template <typename Function> Function next(std::atomic<Function>& slot, const char* name, Function glibcs)
+{
+    Function f = slot.load(std::memory_order_acquire);
+    if (f != nullptr)
+        return f;
+    if (::getauxval(AT_BASE) == 0) {
+        f = glibcs;
+    } else {
+        void (*const release)(void*) = &::free;
+        const void* allocator = objectOf(reinterpret_cast<const void*>(release));
+        f = reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+        if (objectOf(reinterpret_cast<const void*>(f)) != allocator)
+            f = reinterpret_cast<Function>(::dlvsym(RTLD_NEXT, name, kFirstVersion));
+        if (f == nullptr || objectOf(reinterpret_cast<const void*>(f)) != allocator) {
+            static constexpr char kNone[] = "The allocator whose free() the program calls has no malloc of its own\n";
+            (void)!::write(STDERR_FILENO, kNone, sizeof kNone - 1);
+            std::abort();
+        }
+    }
+    slot.store(f, std::memory_order_release);
+    return f;
+}
+
+std::atomic<void* (*)(size_t)> gMalloc{nullptr};
+std::atomic<void* (*)(size_t, size_t)> gCalloc{nullptr};
+std::atomic<void* (*)(void*, size_t)> gRealloc{nullptr};
+#endif
+
 // The allocator's own malloc, which never draws on the reserve.
 void* rawMalloc(size_t bytes)
 {
-#if defined(__GLIBC__) && !defined(CVX_SANITIZED_ALLOCATOR)
-    return __libc_malloc(bytes);
+#if defined(CVX_SERVED_MALLOC)
+    return next(gMalloc, "malloc", &__libc_malloc)(bytes);
 #else
     return std::malloc(bytes);
 #endif
@@ -81,6 +141,7 @@ bool drawASlice()
     return true;
 }
 
+#if defined(CVX_SERVED_MALLOC)
 // For malloc: half the reserve at most, for requests a slice can meet. Most code behind malloc
 // looks at a failure (Qt's strings and byte arrays throw from QtCore, the database libraries answer
 // "out of memory"); a reader filling a block of rows would otherwise spend the whole reserve there,
@@ -97,6 +158,7 @@ bool drawASliceFor(size_t size)
     ++gMissing;
     return true;
 }
+#endif
 
 // operator new calls this when the allocator has nothing, then tries again.
 void giveASlice()
@@ -174,32 +236,36 @@ Room::~Room()
 
 // Qt's containers and strings allocate with malloc, and Qt 6.4 doesn't look at every failure there
 // (a list made from an initialiser list writes through the null pointer): a malloc that fails draws
-// on the reserve as operator new does, within drawASliceFor's bounds. The allocator stays glibc's, so its free() takes
-// them all. A sanitizer's own allocator is left alone.
-#if defined(__GLIBC__) && !defined(CVX_SANITIZED_ALLOCATOR)
+// on the reserve as operator new does, within drawASliceFor's bounds. These only stand in front of
+// the allocator and hand each call to it; all the rest of its family stays its own. Weak: in a
+// static link the C library's own take their place, and the reserve serves operator new alone.
+#if defined(CVX_SERVED_MALLOC)
 extern "C" {
-void* malloc(size_t size)
+__attribute__((weak)) void* malloc(size_t size)
 {
+    const auto allocate = cvxMemory::next(cvxMemory::gMalloc, "malloc", &__libc_malloc);
     void* p = nullptr;
-    while ((p = __libc_malloc(size)) == nullptr && cvxMemory::drawASliceFor(size)) {
+    while ((p = allocate(size)) == nullptr && size != 0 && cvxMemory::drawASliceFor(size)) {
     }
     return p;
 }
 
-void* calloc(size_t count, size_t size)
+__attribute__((weak)) void* calloc(size_t count, size_t size)
 {
+    const auto allocate = cvxMemory::next(cvxMemory::gCalloc, "calloc", &__libc_calloc);
     void* p = nullptr;
-    while ((p = __libc_calloc(count, size)) == nullptr && count != 0 && size <= SIZE_MAX / count &&
+    while ((p = allocate(count, size)) == nullptr && count != 0 && size != 0 && size <= SIZE_MAX / count &&
            cvxMemory::drawASliceFor(count * size)) {
     }
     return p;
 }
 
-void* realloc(void* old, size_t size)
+__attribute__((weak)) void* realloc(void* old, size_t size)
 {
+    const auto reallocate = cvxMemory::next(cvxMemory::gRealloc, "realloc", &__libc_realloc);
     void* p = nullptr;
     // realloc(p, 0) frees p and may answer null: nothing failed.
-    while ((p = __libc_realloc(old, size)) == nullptr && size != 0 && cvxMemory::drawASliceFor(size)) {
+    while ((p = reallocate(old, size)) == nullptr && size != 0 && cvxMemory::drawASliceFor(size)) {
     }
     return p;
 }

@@ -141,7 +141,7 @@ TEST(Memory, AMallocThatFailsDrawsOnTheReserveAsOperatorNewDoes)
         {"a list made from an initialiser list",
          [] {
              cvxMemory::HoldReserve();
-             using Block = std::array<char, 160 << 10>; // past malloc's threshold for a mapping of its own
+             using Block = std::array<char, 320 << 10>; // past the allocators' thresholds for a mapping of its own
              static const Block block{};
              fillAddressSpace();
              const QList<Block> list = {block};
