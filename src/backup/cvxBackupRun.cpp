@@ -409,6 +409,16 @@ Outcome backupSQLite(const QString& folder, const cvxBackupSource& source)
     return Outcome{{}, name};
 }
 
+// The server's driver is loaded at the first connection to a server: its plugin and the client's
+// libraries, some 6 MB of mappings. Short of room for them, Qt tells only that no driver is
+// loaded, without a code of the client library's; with less than this to be had after the
+// failure, it was a shortage.
+bool driverFoundNoRoom(const cvxError& error)
+{
+    constexpr size_t kDriverRoom = size_t(16) << 20;
+    return error.code == cvxDatabase::kCodeNoNativeCode && !cvxMemory::RoomFor(kDriverRoom);
+}
+
 Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizetype index, cvxBackupEntries& entries,
                     const cvxBackupHooks& hooks)
 {
@@ -464,7 +474,8 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
         cvxError serverError;
         // A server that can't be reached is told first, whatever became of the new file.
         if (!server.Connected(serverError))
-            outcome = server.OutOfMemory() ? outOfMemory() : failed(sqlError(serverError));
+            outcome =
+                server.OutOfMemory() || driverFoundNoRoom(serverError) ? outOfMemory() : failed(sqlError(serverError));
         std::optional<QList<qint64>> selected;
         if (outcome.comment.isEmpty()) {
             selected = server.Selection(serverError);

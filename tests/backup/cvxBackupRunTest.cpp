@@ -644,17 +644,20 @@ constexpr int kCappedFilms = 1203;
 } // namespace
 
 // The MySQL backup of CVX_CHILD_BASE into CVX_CHILD_FOLDER with CVX_SPARE_MB of address space to
-// spare past what the process holds once the server's driver is loaded. What its row told.
+// spare past what the process holds once the drivers are loaded: both, as in the program with a
+// server's profile open, or, with CVX_CHILD_FILE_PROFILE set, the file's alone, as with a file's
+// profile open, the server's then loaded by the backup. What its row told.
 CVX_TEST_CHILD(MySQLBackupWithoutMemoryChild)
 {
     cvxBackupTest::initStore();
     const cvxBackupSource source{QStringLiteral("Srv"),
                                  cvxTest::serverProfile(qEnvironmentVariable("CVX_CHILD_BASE"), QStringLiteral("p_"),
                                                         cvxTest::MariaDb::password())};
-    // Both drivers loaded, as in the program, which has a profile open.
     {
-        cvxDatabase db;
-        ASSERT_NE(source.database.Connect(db), cvxDatabase::DBOpenError);
+        if (!qEnvironmentVariableIsSet("CVX_CHILD_FILE_PROFILE")) {
+            cvxDatabase db;
+            ASSERT_NE(source.database.Connect(db), cvxDatabase::DBOpenError);
+        }
         cvxProfileDatabase file;
         file.type = QStringLiteral("RealSQL");
         file.filename = cvxBackupTest::filmFile(QStringLiteral("warm.data"), 0);
@@ -668,9 +671,11 @@ CVX_TEST_CHILD(MySQLBackupWithoutMemoryChild)
 }
 
 // The MySQL backup of films with large posters, each in a fresh process with 2 to 256 MB of
-// address space to spare, with the allocator's arenas as the system sets them and with one. Each
-// run ends in time: told "Out of memory" with nothing left in the folder, or done with every film
-// and poster in the copy, as the sqlite3 shell reads it. Short of room, the copy ended the program.
+// address space to spare, with the allocator's arenas as the system sets them and with one, and
+// from 8 to 40 MB with the server's driver yet to be loaded. Each run ends in time: told "Out of
+// memory" with nothing left in the folder, or done with every film and poster in the copy, as the
+// sqlite3 shell reads it. Short of room, the copy ended the program; the driver's load, told only
+// "Driver not loaded".
 TEST_F(BackupRun, MySQLBackupWithoutMemoryEndsToldSoOrDone)
 {
     CVX_REQUIRE_MARIADB();
@@ -685,7 +690,10 @@ TEST_F(BackupRun, MySQLBackupWithoutMemoryEndsToldSoOrDone)
         base);
     ASSERT_TRUE(seeded.ok) << seeded.errors.toStdString();
     cvxTest::setChildVariable("CVX_CHILD_BASE", base);
-    const std::vector<cvxTest::CappedRun> runs = cvxTest::cappedRuns({2, 4, 8, 16, 32, 64, 128, 256});
+    std::vector<cvxTest::CappedRun> runs = cvxTest::cappedRuns({2, 4, 8, 16, 32, 64, 128, 256});
+    const size_t warm = runs.size();
+    for (const cvxTest::CappedRun& c : cvxTest::cappedRuns({8, 16, 24, 32, 40}))
+        runs.push_back(c);
     std::vector<QString> folders;
     std::vector<QHash<QString, QString>> variables;
     for (const cvxTest::CappedRun& c : runs) {
@@ -693,13 +701,18 @@ TEST_F(BackupRun, MySQLBackupWithoutMemoryEndsToldSoOrDone)
         ASSERT_TRUE(QDir().mkpath(folders.back()));
         variables.push_back(cvxTest::cappedVariables(c));
         variables.back().insert(QStringLiteral("CVX_CHILD_FOLDER"), folders.back());
+        if (variables.size() > warm)
+            variables.back().insert(QStringLiteral("CVX_CHILD_FILE_PROFILE"), QStringLiteral("1"));
     }
     const std::vector<cvxTest::ChildEnd> ends = cvxTest::runChildren("MySQLBackupWithoutMemoryChild", variables);
     int told = 0;
     int done = 0;
     for (size_t r = 0; r < runs.size(); ++r) {
         const QString line = QString::fromUtf8(ends[r].output).trimmed();
-        SCOPED_TRACE(QString(cvxTest::describe(runs[r]) + QStringLiteral(": ") + line).toStdString());
+        SCOPED_TRACE(QString(cvxTest::describe(runs[r]) +
+                             QLatin1String(r >= warm ? ", the server's driver unloaded" : "") + QStringLiteral(": ") +
+                             line)
+                         .toStdString());
         EXPECT_TRUE(ends[r].ended) << "never ended";
         EXPECT_TRUE(ends[r].normal) << ends[r].errors.right(2000).toStdString();
         if (!ends[r].normal)
