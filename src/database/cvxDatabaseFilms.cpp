@@ -13,7 +13,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <initializer_list>
 #include <new>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDatabase)
@@ -52,38 +51,25 @@ const QStringList& filmDataColumns()
     return columns;
 }
 
-// These lists are made on a run's first write, perhaps short of memory: appended to, never made
-// from an initialiser list, whose allocation Qt 6.4 doesn't check (it writes through the null
-// pointer) where an append throws std::bad_alloc, and the list is made again at the next use.
-QStringList appended(std::initializer_list<QStringView> names)
-{
-    QStringList list;
-    for (QStringView name : names)
-        list << name.toString();
-    return list;
-}
-
 // The columns of a new film's row, in the order its kept statement binds them.
 const QStringList& filmInsertColumns()
 {
-    static const QStringList columns = [] {
-        QStringList list = appended({u"DateHeureMAJ"});
-        list << filmDataColumns();
-        return list;
-    }();
+    static const QStringList columns = QStringList{QStringLiteral("DateHeureMAJ")} + filmDataColumns();
     return columns;
 }
 
 const QStringList& posterInsertColumns()
 {
-    static const QStringList columns = appended({u"IDFilm", u"DateHeureMAJ", u"Type", u"Taille", u"Affiche"});
+    static const QStringList columns{QStringLiteral("IDFilm"), QStringLiteral("DateHeureMAJ"), QStringLiteral("Type"),
+                                     QStringLiteral("Taille"), QStringLiteral("Affiche")};
     return columns;
 }
 
 const QStringList& loanInsertColumns()
 {
-    static const QStringList columns =
-        appended({u"IDFilm", u"DateHeureMAJ", u"Emprunteur", u"DateEmprunt", u"DateRetour"});
+    static const QStringList columns{QStringLiteral("IDFilm"), QStringLiteral("DateHeureMAJ"),
+                                     QStringLiteral("Emprunteur"), QStringLiteral("DateEmprunt"),
+                                     QStringLiteral("DateRetour")};
     return columns;
 }
 
