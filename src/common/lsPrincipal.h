@@ -39,6 +39,15 @@ CVX_TEXT(lsPrincipal, kDeplacementDansLesDeux, "\"%1\" was not removed from this
 CVX_TEXT(lsPrincipal, kDeplacementInconnu,
          "The server did not say whether \"%1\" was removed from this profile. Its copy in the other profile is "
          "kept: check whether the movie is now in both.")
+// The moves that a crash or a kill cut between the other profile's commit and the delete here.
+CVX_TEXT(lsPrincipal, kDeplacementsInterrompus, "Moves cut short")
+CVX_TEXT(lsPrincipal, kDeplacementsAFinir,
+         "%1 movie(s) whose move to another profile was cut short could not be finished: %2. They may be in both "
+         "profiles, and are left out of copies and moves until the other profile can be read again or one of the "
+         "two is removed.")
+CVX_TEXT(lsPrincipal, kDeplacementsIllisibles,
+         "The record of the moves in progress '%1' can't be read: no movie is copied or moved to another profile "
+         "until it is mended or removed.")
 CVX_TEXT(lsPrincipal, kDerniersAjouts, "Latest additions")
 CVX_TEXT(lsPrincipal, kEditionMultiple, "Multiple edit")
 CVX_TEXT(lsPrincipal, kEffacerLAffiche, "Clear poster")

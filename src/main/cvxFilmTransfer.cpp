@@ -1,9 +1,17 @@
 #include "cvxFilmTransfer.h"
 
 #include "CommunTextes.h"
+#include "MPref2.h"
 #include "lsCommuns.h"
 #include "lsPrincipal.h"
 #include "lscvxDB.h"
+
+#include <QDebug>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -22,23 +30,183 @@ Outcome addFailed(cvxDatabase& target, qint64& newID, cvxFilmRun& run)
     return outcome;
 }
 
-// Each film through the run; the progress follows each film.
+// Each film through the run; the progress follows each film. A run refused before its first film
+// leaves them all not done.
 template <typename Handle>
 cvxFilmTransfer::Result eachFilm(const QList<qint64>& ids, const cvxFilmTransfer::Progress& progress,
-                                 const cvxFilmRun::Telling& telling, Handle handle)
+                                 const cvxFilmRun::Telling& telling, cvxFilmTransfer::Result result,
+                                 const cvxError& refused, Handle handle)
 {
-    cvxFilmTransfer::Result result;
     cvxFilmRun run(
-        ids, [&](qint64 id, cvxFilmRun& r) { return handle(id, r, result); }, telling);
+        ids,
+        [&](qint64 id, cvxFilmRun& r) {
+            if (refused)
+                return r.Stop(refused);
+            return handle(id, r, result);
+        },
+        telling);
     run.Run(progress);
     result.tally = run.Tally();
+    result.skipped = run.SkippedCount();
     return result;
+}
+
+// Settings as the record of a move keeps them: never a password.
+cvxProfileDatabase withoutPassword(cvxProfileDatabase p)
+{
+    p.password.clear();
+    p.emplacement.clear();
+    return p;
+}
+
+// The film of that ID as a move recorded it: there, and not changed since (same title, same
+// change stamp). No answer when the database can't be read.
+std::optional<bool> holdsAsRecorded(cvxDatabase& db, qint64 film, const QString& title, const QString& stamp)
+{
+    const cvxDBRecord& rec = db.ReadID(film, false);
+    if (db.errorCode() == cvxDatabase::kCodeFilmNotFound)
+        return false;
+    if (db.errorCode() != 0)
+        return std::nullopt;
+    return rec.TitreVF == title && rec.DateHeureMAJ == stamp;
+}
+
+// The other profiles' databases a finishing reads, each connected once.
+class Targets
+{
+public:
+    Targets(QString tempFolder, cvxDatabase* known, const cvxProfileDatabase* knownSettings)
+        : mTempFolder(std::move(tempFolder))
+        , mKnown(known)
+        , mKnownSettings(knownSettings)
+    {
+    }
+
+    // The database of a profile whose settings reach that one; none when no profile does or it
+    // won't open.
+    cvxDatabase* Of(const cvxProfileDatabase& target)
+    {
+        if (mKnown && mKnownSettings && mKnownSettings->SameConnection(target))
+            return mKnown;
+        for (auto& [settings, db] : mOpened)
+            if (settings.SameConnection(target))
+                return db.get();
+        for (const QString& profile : MPref2::PreferencesGetProfilList()) {
+            const cvxProfileDatabase settings = cvxProfileDatabase::FromPreferences(profile);
+            if (!settings.SameConnection(target))
+                continue;
+            auto db = std::make_unique<cvxDatabase>();
+            db->SetTempFolder(mTempFolder);
+            // A profile that won't open is tried once per finishing.
+            const bool open = settings.Connect(*db) != cvxDatabase::DBOpenError;
+            mOpened.emplace_back(target, open ? std::move(db) : nullptr);
+            return mOpened.back().second.get();
+        }
+        return nullptr;
+    }
+
+private:
+    QString mTempFolder;
+    cvxDatabase* mKnown;
+    const cvxProfileDatabase* mKnownSettings;
+    std::vector<std::pair<cvxProfileDatabase, std::unique_ptr<cvxDatabase>>> mOpened;
+};
+
+// Each recorded move out of source taken up: where the other profile holds the film as added, the
+// film goes from source (its move finished) and the entry with it; where it does not, or source
+// no longer holds the film as moved, there is nothing left to do but drop the entry. Whatever
+// can't be read, or a film changed here since while its copy is there, stays recorded.
+cvxFilmTransfer::CutMoves finishCut(cvxDatabase& source, const cvxProfileDatabase& sourceSettings,
+                                    cvxFilmTransferJournal& journal, Targets& targets)
+{
+    cvxFilmTransfer::CutMoves cut;
+    if (!journal.Active())
+        return cut;
+    if ((cut.failure = journal.Read()))
+        return cut;
+    const auto drop = [&](const cvxFilmTransferJournal::Entry& e) {
+        if (const cvxError failed = journal.Remove(sourceSettings, e.film); failed && !cut.failure)
+            cut.failure = failed;
+    };
+    for (const cvxFilmTransferJournal::Entry& e : journal.Of(sourceSettings)) {
+        const auto unfinished = [&] {
+            cut.unfinished << e.title;
+        };
+        const std::optional<bool> here = holdsAsRecorded(source, e.film, e.title, e.stamp);
+        if (!here) {
+            unfinished();
+            continue;
+        }
+        // Gone from here (or another film under its ID, its stamp newer): nothing is left to delete.
+        if (source.errorCode() == cvxDatabase::kCodeFilmNotFound) {
+            drop(e);
+            continue;
+        }
+        cvxDatabase* target = targets.Of(e.target);
+        const std::optional<bool> there =
+            target ? holdsAsRecorded(*target, e.newFilm, e.title, e.newStamp) : std::nullopt;
+        if (!there || (there == true && !*here)) {
+            unfinished();
+            continue;
+        }
+        // The add was never kept there: the film is in this profile alone.
+        if (there == false) {
+            drop(e);
+            continue;
+        }
+        source.DeleteID(e.film);
+        const bool deleted =
+            source.errorCode() == 0 || (source.WriteOutcomeUnknown() && source.HoldsFilm(e.film) == false);
+        if (!deleted) {
+            qWarning().noquote() << "move cut short not finished:" << source.errorMessage();
+            unfinished();
+            continue;
+        }
+        cut.finished << e.film;
+        drop(e);
+    }
+    return cut;
 }
 
 } // namespace
 
-cvxFilmTransfer::cvxFilmTransfer(cvxDatabase& source, cvxProfileDatabase target, bool sameDatabase, QString tempFolder)
+cvxError cvxFilmTransfer::CutMoves::Message() const
+{
+    if (failure)
+        return failure;
+    if (unfinished.isEmpty())
+        return {};
+    QStringList quoted;
+    for (const QString& title : unfinished)
+        quoted << QLatin1Char('"') + title + QLatin1Char('"');
+    return {-1,
+            lsPrincipal::kDeplacementsInterrompus(),
+            Commun::LibelleDynamique(lsPrincipal::kDeplacementsAFinir(), QString::number(unfinished.size()),
+                                     quoted.join(QLatin1String(", "))),
+            {}};
+}
+
+cvxFilmTransfer::CutMoves cvxFilmTransfer::FinishCutMoves(cvxDatabase& source, const cvxProfileDatabase& sourceSettings,
+                                                          const QString& tempFolder)
+{
+    cvxFilmTransferJournal journal;
+    Targets targets(tempFolder, nullptr, nullptr);
+    return finishCut(source, withoutPassword(sourceSettings), journal, targets);
+}
+
+cvxError cvxFilmTransfer::FinishCutMoves(Result& result)
+{
+    Targets targets(mTempFolder, mTarget.get(), &mTargetSettings);
+    const CutMoves cut = finishCut(mSource, mSourceSettings, mJournal, targets);
+    result.finishedMoves = cut.finished;
+    result.deletedFromOpenDatabase += cut.finished.size();
+    return cut.failure;
+}
+
+cvxFilmTransfer::cvxFilmTransfer(cvxDatabase& source, cvxProfileDatabase target, bool sameDatabase, QString tempFolder,
+                                 const std::optional<cvxProfileDatabase>& sourceSettings)
     : mSource(source)
+    , mSourceSettings(withoutPassword(sourceSettings.value_or(cvxProfileDatabase::FromPreferences())))
     , mTargetSettings(std::move(target))
     , mSameDatabase(sameDatabase)
     , mTempFolder(std::move(tempFolder))
@@ -87,11 +255,18 @@ cvxFilmTransfer::Result cvxFilmTransfer::Copy(const QList<qint64>& ids, const QS
 {
     if (!mTarget)
         return {};
-    return eachFilm(ids, progress, telling, [&](qint64 id, cvxFilmRun& run, Result& result) {
+    Result start;
+    const cvxError refused = FinishCutMoves(start);
+    return eachFilm(ids, progress, telling, start, refused, [&](qint64 id, cvxFilmRun& run, Result& result) {
         cvxDBRecord& rec = mSource.ReadID(id, true);
+        if (mSource.errorCode() == cvxDatabase::kCodeFilmNotFound)
+            return Outcome::Skipped;
         if (mSource.errorCode() != 0)
             return run.Failed(mSource);
         run.Title(rec.TitreVF);
+        // A move of it was cut short and could not be finished: it may be in the other profile.
+        if (mJournal.Holds(mSourceSettings, id))
+            return Outcome::KeptApart;
         ResetForCopy(rec, day);
         qint64 newID = mTarget->AddRecord(rec);
         const Outcome outcome = mTarget->errorCode() == 0 ? Outcome::Done : addFailed(*mTarget, newID, run);
@@ -101,32 +276,85 @@ cvxFilmTransfer::Result cvxFilmTransfer::Copy(const QList<qint64>& ids, const QS
     });
 }
 
+cvxFilmRun::Outcome cvxFilmTransfer::AddRecorded(cvxDBRecord& rec, const cvxDBBorrowerList& loans, qint64& newID,
+                                                 cvxFilmRun& run)
+{
+    if (!mJournal.Active()) {
+        newID = mTarget->AddRecord(rec, &loans);
+        return mTarget->errorCode() == 0 ? Outcome::Done : addFailed(*mTarget, newID, run);
+    }
+    cvxFilmTransferJournal::Entry entry;
+    entry.source = mSourceSettings;
+    entry.target = withoutPassword(mTargetSettings);
+    entry.film = rec.ID;
+    entry.title = rec.TitreVF;
+    entry.stamp = rec.DateHeureMAJ;
+    // The film's new ID and stamp are known only inside the add's transaction: the record is
+    // written there, before the commit.
+    const auto failedInside = [&] {
+        const cvxError failure = mTarget->SQLError();
+        mTarget->RollbackTransaction();
+        return run.Failed(*mTarget, failure);
+    };
+    if (!mTarget->StartTransaction())
+        return run.Failed(*mTarget);
+    newID = mTarget->AddRecord(rec, &loans);
+    if (mTarget->errorCode() != 0)
+        return failedInside();
+    entry.newFilm = newID;
+    entry.newStamp = mTarget->ReadID(newID, false).DateHeureMAJ;
+    if (mTarget->errorCode() != 0)
+        return failedInside();
+    if (const cvxError unrecorded = mJournal.Add(entry)) {
+        mTarget->RollbackTransaction();
+        // Every film would fail the same way: without the record, no move is safe.
+        (void)mJournal.Remove(mSourceSettings, entry.film);
+        return run.Stop(unrecorded);
+    }
+    if (mTarget->CommitTransaction())
+        return Outcome::Done;
+    const Outcome outcome = mTarget->WriteOutcomeUnknown()
+                                ? run.LostAnswer(*mTarget, newID, lsPrincipal::kAjoutInconnu())
+                                : run.Failed(*mTarget);
+    // Kept apart, the entry stays: the next run looks there again.
+    if (outcome == Outcome::NotDone)
+        (void)mJournal.Remove(mSourceSettings, entry.film);
+    return outcome;
+}
+
 cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const cvxFilmRun::Telling& telling,
                                               const Progress& progress)
 {
     if (!mTarget)
         return {};
-    return eachFilm(ids, progress, telling, [&](qint64 id, cvxFilmRun& run, Result& result) {
-        const auto movedWhole = [&result] {
+    Result start;
+    const cvxError refused = FinishCutMoves(start);
+    return eachFilm(ids, progress, telling, start, refused, [&](qint64 id, cvxFilmRun& run, Result& result) {
+        // Once the open database no longer holds the film, the record of its move goes.
+        const auto movedWhole = [&] {
+            if (const cvxError failed = mJournal.Remove(mSourceSettings, id))
+                qWarning().noquote() << "move recorded still:" << failed.text();
             ++result.deletedFromOpenDatabase;
             return Outcome::Done;
         };
         cvxDBRecord rec = mSource.ReadID(id, true);
+        if (mSource.errorCode() == cvxDatabase::kCodeFilmNotFound)
+            return Outcome::Skipped;
         if (mSource.errorCode() != 0)
             return run.Failed(mSource);
         run.Title(rec.TitreVF);
+        if (mJournal.Holds(mSourceSettings, id))
+            return Outcome::KeptApart;
         const cvxDBBorrowerList loans = mSource.ReadAllBorrowID(id);
         if (mSource.errorCode() != 0)
             return run.Failed(mSource);
-        qint64 newID = mTarget->AddRecord(rec, &loans);
-        if (mTarget->errorCode() != 0) {
-            const Outcome added = addFailed(*mTarget, newID, run);
-            if (added != Outcome::Done)
-                return added;
-        }
+        qint64 newID = -1;
+        if (const Outcome added = AddRecorded(rec, loans, newID, run); added != Outcome::Done)
+            return added;
         mSource.DeleteID(id);
         if (mSource.errorCode() != 0 && mSource.WriteOutcomeUnknown()) {
-            // Never undone on a guess: a film in both profiles can be mended, a lost one can't.
+            // Never undone on a guess: a film in both profiles can be mended, a lost one can't. The
+            // record stays, for the next run to finish the move.
             const cvxError failure = mSource.SQLError();
             const std::optional<bool> stayed = mSource.HoldsFilm(id);
             if (stayed == false)
@@ -140,6 +368,7 @@ cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const cv
             mTarget->DeleteID(newID);
             if (mTarget->errorCode() != 0)
                 return run.KeptApart(*mTarget, mTarget->SQLError(), lsPrincipal::kDeplacementDansLesDeux());
+            (void)mJournal.Remove(mSourceSettings, id);
             return Outcome::NotDone;
         }
         return movedWhole();

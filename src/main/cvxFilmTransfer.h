@@ -2,6 +2,7 @@
 
 #include "cvxDatabase.h"
 #include "cvxFilmRun.h"
+#include "cvxFilmTransferJournal.h"
 #include "cvxProfileDatabase.h"
 
 #include <QList>
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Copies or moves films of the open database into another profile's database, over a second
 // connection of its own, film by film through a cvxFilmRun. A failed film is handed to the error sink and skipped;
@@ -17,6 +19,10 @@
 // the result's tally. An add to the target whose commit went unanswered is looked for there
 // before the film is counted: seen there it is done, seen absent not done, and when the target
 // can't be read it is kept apart and named to the sink.
+// A move is recorded (cvxFilmTransferJournal) from before the target's commit until the open
+// database no longer holds the film; every copy or move first finishes the moves out of the open
+// database that a crash cut short, and keeps apart the films of those it can't finish. A film
+// deleted meanwhile is skipped.
 class cvxFilmTransfer
 {
 public:
@@ -33,10 +39,36 @@ public:
         // The open database's own count changes by these.
         qint64 addedToOpenDatabase = 0;
         qint64 deletedFromOpenDatabase = 0;
+        // Films of moves cut short earlier that the run finished: gone from the open database, and
+        // counted in deletedFromOpenDatabase.
+        QList<qint64> finishedMoves;
+        // Films deleted meanwhile, counted done: nothing was left to do for them.
+        qint64 skipped = 0;
     };
 
-    // sameDatabase: the target designates the open profile's database.
-    cvxFilmTransfer(cvxDatabase& source, cvxProfileDatabase target, bool sameDatabase, QString tempFolder = {});
+    // What finishing the moves cut short out of a database did.
+    struct CutMoves
+    {
+        // The films it deleted from that database, their copy being in the other profile.
+        QList<qint64> finished;
+        // Those it could not finish: a profile that can't be read, a film changed since. They stay
+        // recorded, and are kept apart by every copy or move.
+        QStringList unfinished;
+        // The record could not be read or written.
+        cvxError failure;
+        // The films named, in one message; empty when all went well.
+        [[nodiscard]] cvxError Message() const;
+    };
+    // For the start: the moves out of the open database (source, connected from sourceSettings)
+    // that a crash cut short, finished as far as they can be. Each other profile is found among the
+    // profiles by its database.
+    [[nodiscard]] static CutMoves FinishCutMoves(cvxDatabase& source, const cvxProfileDatabase& sourceSettings,
+                                                 const QString& tempFolder = {});
+
+    // sameDatabase: the target designates the open profile's database. The source is connected
+    // from sourceSettings, by default the open profile's (the default profile's).
+    cvxFilmTransfer(cvxDatabase& source, cvxProfileDatabase target, bool sameDatabase, QString tempFolder = {},
+                    const std::optional<cvxProfileDatabase>& sourceSettings = {});
     ~cvxFilmTransfer();
     cvxFilmTransfer(const cvxFilmTransfer&) = delete;
     cvxFilmTransfer& operator=(const cvxFilmTransfer&) = delete;
@@ -62,7 +94,16 @@ public:
     static void ResetForCopy(cvxDBRecord& rec, const QString& day);
 
 private:
+    // Before a run: the moves cut short finished, into the result; the record of moves not read or
+    // written is the failure that ends the run before its first film.
+    [[nodiscard]] cvxError FinishCutMoves(Result& result);
+    // In a move's step, once the film and its loans are read: the film added to the target in a
+    // transaction of its own, recorded before the commit. Done with newID, or what became of it.
+    cvxFilmRun::Outcome AddRecorded(cvxDBRecord& rec, const cvxDBBorrowerList& loans, qint64& newID, cvxFilmRun& run);
+
     cvxDatabase& mSource;
+    cvxProfileDatabase mSourceSettings;
+    cvxFilmTransferJournal mJournal;
     cvxProfileDatabase mTargetSettings;
     bool mSameDatabase = false;
     QString mTempFolder;

@@ -61,6 +61,13 @@ public:
     // In a step: the film is neither done nor safe to do again; the failure is told, with why, by
     // its title.
     Outcome KeptApart(cvxDatabase& db, cvxError failure, const QString& why);
+    // In a step: a failure, not the database's, that every film left would meet ends the run here.
+    // NotDone.
+    Outcome Stop(const cvxError& failure)
+    {
+        mTally.Stop(failure);
+        return Outcome::NotDone;
+    }
     // In a step, after a write on db whose commit's answer was lost: the film it added looked for.
     // Seen there, Done; seen absent, the failure told, NotDone; not seen, told with why,
     // KeptApart.

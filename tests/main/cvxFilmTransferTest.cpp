@@ -1,13 +1,18 @@
 #include "cvxFilmTransfer.h"
+#include "MPref2.h"
+#include "MPref2Catalogue.h"
+#include "cvxChildProcess.h"
 #include "cvxMySqlRelay.h"
 #include "cvxOwnMariaDb.h"
 #include "cvxSQLiteHolder.h"
+#include "cvxStartPreferences.h"
 #include "cvxTransferTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <map>
 #include <optional>
@@ -50,7 +55,12 @@ QList<qint64> numberedFilms(cvxDatabase& open, int count)
 class Transfer : public ::testing::TestWithParam<Engines>
 {
 protected:
-    void SetUp() override { prepare(QString()); }
+    void SetUp() override
+    {
+        // The preferences folder holds the record of the moves in progress, as in the program.
+        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+        prepare(QString());
+    }
 
     // Fresh databases and films; a case of a looping test passes its own suffix.
     void prepare(const QString& suffix)
@@ -277,18 +287,23 @@ TEST_P(Transfer, CopyFailingHalfWayCountsOnlyTheFilmsCopied)
     EXPECT_EQ(source.count("films"), 3);
 }
 
-TEST_P(Transfer, FilmsThatCannotBeReadAreReportedAndSkipped)
+// A film deleted since it was selected has nothing left to copy or move: no box, and it is not
+// left selected.
+TEST_P(Transfer, AFilmDeletedMeanwhileIsSkippedWithoutABox)
 {
     const QList<qint64> withMissing{ids.at(0), 999999, ids.at(2)};
-    cvxFilmTransfer t(open, target.profile(), false);
-    ASSERT_TRUE(t.OpenTarget());
-    const cvxFilmTransfer::Result r = t.Move(withMissing, {sink});
-    EXPECT_EQ(r.tally.DoneCount(), 2);
-    EXPECT_EQ(r.tally.NotDoneCount(), 1);
-    EXPECT_EQ(errors.size(), 1);
-    EXPECT_EQ(target.count("films"), 2);
-    EXPECT_EQ(source.count("films"), 1);
-    expectEachOnce();
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        cvxFilmTransfer t(open, target.profile(), false);
+        ASSERT_TRUE(t.OpenTarget());
+        const cvxFilmTransfer::Result r =
+            move ? t.Move(withMissing, {sink}) : t.Copy(withMissing, QStringLiteral("2031-07-14"), {sink});
+        EXPECT_EQ(r.tally.NotDoneCount(), 0);
+        EXPECT_EQ(r.tally.KeptApartCount(), 0);
+        EXPECT_TRUE(errors.isEmpty()) << errors.value(0).text().toStdString();
+        EXPECT_EQ(target.count("films"), move ? 4 : 2);
+        EXPECT_EQ(source.count("films"), move ? 1 : 3);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, Transfer,
@@ -324,6 +339,7 @@ QString md5sum(const QString& file)
 
 TEST_P(TransferPosterBytes, TheTargetStoresTheSourcesPosterBytesAsTheyAre)
 {
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     // A JPEG at a quality no save uses: one encoded again differs from it.
     QImage picture(61, 92, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
@@ -378,6 +394,7 @@ INSTANTIATE_TEST_SUITE_P(Profiles, TransferPosterBytes,
 
 TEST(TransferSameDatabase, CopyIntoTheOpenDatabaseAddsNewFilmsAndCountsThem)
 {
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     Store store;
     ASSERT_TRUE(store.create(Engine::SQLite, QStringLiteral("open")));
     cvxDatabase open;
@@ -399,6 +416,7 @@ TEST(TransferSameDatabase, CopyIntoTheOpenDatabaseAddsNewFilmsAndCountsThem)
 
 TEST(TransferTarget, OnlyACurrentDatabaseIsTakenAsTarget)
 {
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     const struct
     {
         const char* what;
@@ -441,6 +459,7 @@ TEST(TransferTarget, OnlyACurrentDatabaseIsTakenAsTarget)
 // the sink nothing more, and its tally counts what the other side holds.
 TEST(TransferServerGone, ARunEndsOnceWithTheFilmsDoneAndNotDone)
 {
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     const struct
     {
         const char* what;
@@ -499,6 +518,7 @@ TEST(TransferServerGone, ARunEndsOnceWithTheFilmsDoneAndNotDone)
 // told nothing, and the file holds the two.
 TEST(TransferDiskFull, ACopyEndsOnceWhenTheTargetCanGrowNoMore)
 {
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     Store source;
     ASSERT_TRUE(source.create(Engine::SQLite, QStringLiteral("full_source")));
     Store target;
@@ -546,6 +566,7 @@ TEST(TransferDiskFull, ACopyEndsOnceWhenTheTargetCanGrowNoMore)
 // stays in the target too, and the sink or the run's end says so.
 TEST(TransferLostAnswer, AMoveWhoseDeleteGoesUnansweredNeverLosesTheFilm)
 {
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     using Relay = cvxTest::MySqlRelay;
     const struct
     {
@@ -582,7 +603,7 @@ TEST(TransferLostAnswer, AMoveWhoseDeleteGoesUnansweredNeverLosesTheFilm)
         ASSERT_EQ(server.Connect(open), cvxDatabase::DBOk) << open.errorMessage().toStdString();
         const QList<qint64> ids = numberedFilms(open, 3);
         ASSERT_EQ(ids.size(), 3);
-        cvxFilmTransfer t(open, file.profile(), false);
+        cvxFilmTransfer t(open, file.profile(), false, {}, server);
         ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
         QList<cvxError> errors;
         relay.cutCommits(0, c.cuts, c.cut, c.afterwards);
@@ -621,6 +642,7 @@ TEST(TransferLostAnswer, AMoveWhoseDeleteGoesUnansweredNeverLosesTheFilm)
 // the target holds the two.
 TEST(TransferLockedTarget, ARunEndsOnceWhenAnotherProgramHoldsTheTargetFile)
 {
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     for (const bool move : {false, true}) {
         SCOPED_TRACE(move ? "move" : "copy");
         const QString suffix = move ? QStringLiteral("_move") : QStringLiteral("_copy");
@@ -667,6 +689,7 @@ TEST(TransferLockedTarget, ARunEndsOnceWhenAnotherProgramHoldsTheTargetFile)
 // a move's only once in all, but for the film kept apart), counted by both engines' clients.
 TEST(TransferLostAnswer, AnAddWhoseCommitGoesUnansweredIsLookedForBeforeItIsCounted)
 {
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     using Relay = cvxTest::MySqlRelay;
     const struct
     {
@@ -710,7 +733,7 @@ TEST(TransferLostAnswer, AnAddWhoseCommitGoesUnansweredIsLookedForBeforeItIsCoun
             const auto sink = [&errors](const cvxError& e) {
                 errors << e;
             };
-            cvxFilmTransfer t(open, relayed, false);
+            cvxFilmTransfer t(open, relayed, false, {}, file.profile());
             ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
             relay.cutCommits(0, 1, c.cut, c.afterwards);
             const cvxFilmTransfer::Result r =
@@ -727,7 +750,7 @@ TEST(TransferLostAnswer, AnAddWhoseCommitGoesUnansweredIsLookedForBeforeItIsCoun
             }
 
             // What stays selected, again, past the relay.
-            cvxFilmTransfer again(open, server, false);
+            cvxFilmTransfer again(open, server, false, {}, file.profile());
             ASSERT_TRUE(again.OpenTarget()) << again.Refusal().text().toStdString();
             const cvxFilmTransfer::Result rerun =
                 move ? again.Move(r.tally.NotDone(), {sink})
@@ -745,4 +768,134 @@ TEST(TransferLostAnswer, AnAddWhoseCommitGoesUnansweredIsLookedForBeforeItIsCoun
                 EXPECT_EQ(file.count("films", where), !move || kept ? 1 : 0) << "Film " << i;
             }
         }
+}
+
+namespace {
+
+// The move that the test below kills: both films of the source file into the target file.
+CVX_TEST_CHILD(MoveKillChild)
+{
+    // The parent's preferences folder, which holds the record of the moves in progress.
+    qputenv("XDG_CONFIG_HOME", qgetenv("CVX_KILL_CONFIG"));
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+    const cvxProfileDatabase source =
+        cvxDatabaseTest::profileOver(false, {}, {}, qEnvironmentVariable("CVX_MOVE_SOURCE"));
+    const cvxProfileDatabase target =
+        cvxDatabaseTest::profileOver(false, {}, {}, qEnvironmentVariable("CVX_MOVE_TARGET"));
+    cvxDatabase open;
+    ASSERT_EQ(source.Connect(open), cvxDatabase::DBOk);
+    ASSERT_TRUE(open.SelectID(nullptr));
+    const QList<qint64> ids = open.IDList();
+    cvxFilmTransfer t(open, target, false, {}, source);
+    ASSERT_TRUE(t.OpenTarget());
+    const cvxFilmTransfer::Result r = t.Move(ids);
+    ASSERT_TRUE(r.tally.AllDone());
+}
+
+const QStringList kKilledTitles{QStringLiteral("Alpha"), QStringLiteral("Beta")};
+
+// How many times each title is in a file, by the sqlite3 shell; -1 for a file it can't read.
+qint64 timesIn(const QString& file, const QString& title)
+{
+    int exit = -1;
+    const QString n =
+        cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE TitreVF = '%1';").arg(title), &exit);
+    return exit == 0 ? n.trimmed().toLongLong() : -1;
+}
+
+} // namespace
+
+// A move of two films killed at each of its steps (before each file sync, rename and delete its
+// process makes), then taken up again: by the move run again, or by the program's start and then
+// the move run again, in turn. No film is ever made twice, none is lost, and the record of the moves in
+// progress is gone once all is moved.
+TEST(TransferKill, AMoveKilledAtAnyStepAndRunAgainMakesNoFilmTwice)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+    cvxTest::setChildVariable("CVX_KILL_CONFIG", cvxTest::configDir());
+    const QString journal =
+        QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QStringLiteral("Cinovaxel_Moves.json"));
+
+    int run = 0;
+    int leftInBoth = 0;
+    for (const char* call : {"fsync", "fdatasync", "unlink", "rename", "renameat", "renameat2"}) {
+        for (int point = 1; point < 60; ++point) {
+            // One way at each point, in turn: each meets the window between the two commits.
+            const char* const ways[] = {"the move", "a start and the move", "a copy elsewhere and the move"};
+            for (const int way : {point % 3}) {
+                SCOPED_TRACE(QStringLiteral("killed at %1 #%2, then %3")
+                                 .arg(QLatin1String(call))
+                                 .arg(point)
+                                 .arg(QLatin1String(ways[way]))
+                                 .toStdString());
+                const QString name = QStringLiteral("kill%1").arg(++run);
+                const cvxProfileDatabase source = cvxDatabaseTest::profileOver(
+                    false, {}, {}, cvxDatabaseTest::newFilmDatabase(name + QStringLiteral("s.data")));
+                const cvxProfileDatabase target = cvxDatabaseTest::profileOver(
+                    false, {}, {}, cvxDatabaseTest::newFilmDatabase(name + QStringLiteral("t.data")));
+                int exit = -1;
+                cvxTest::sqlite3(source.filename,
+                                 QStringLiteral("INSERT INTO films (TitreVF, FilmVu, PretEnCours, Sortie) VALUES "
+                                                "('Alpha', 'NON', 'NON', 'NON'), ('Beta', 'NON', 'NON', 'NON');"),
+                                 &exit);
+                ASSERT_EQ(exit, 0);
+                // The other profile, as the start finds it among the profiles.
+                cvxSettingsTable other;
+                other.insert(QLatin1String(MPref2::kDatabaseType), QStringLiteral("RealSQL"));
+                other.insert(QLatin1String(MPref2::kDatabaseFilename), target.filename);
+                MPref2::PreferencesRemoveProfilTable(QStringLiteral("Other"));
+                ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Other"), other));
+                cvxTest::setChildVariable("CVX_MOVE_SOURCE", source.filename);
+                cvxTest::setChildVariable("CVX_MOVE_TARGET", target.filename);
+
+                const cvxTest::ProgramRun killed = cvxTest::execute(
+                    strace, cvxTest::stracedChild(QLatin1String(call), QStringLiteral("signal=KILL:when=%1").arg(point),
+                                                  "MoveKillChild"));
+                // A child that ended by itself made no more such calls.
+                if (killed.exitCode >= 0) {
+                    EXPECT_EQ(killed.exitCode, 0) << killed.output.toStdString() << killed.errors.toStdString();
+                    point = 60;
+                }
+                for (const QString& title : kKilledTitles)
+                    leftInBoth += timesIn(source.filename, title) == 1 && timesIn(target.filename, title) == 1 ? 1 : 0;
+
+                cvxDatabase open;
+                ASSERT_EQ(source.Connect(open), cvxDatabase::DBOk) << open.errorMessage().toStdString();
+                if (way == 1) {
+                    const cvxFilmTransfer::CutMoves cut = cvxFilmTransfer::FinishCutMoves(open, source);
+                    EXPECT_FALSE(cut.Message()) << cut.Message().text().toStdString();
+                } else if (way == 2) {
+                    cvxFilmTransfer copy(
+                        open,
+                        cvxDatabaseTest::profileOver(false, {}, {},
+                                                     cvxDatabaseTest::newFilmDatabase(name + QStringLiteral("c.data"))),
+                        false, {}, source);
+                    ASSERT_TRUE(copy.OpenTarget());
+                    EXPECT_TRUE(copy.Copy({1, 2}, QStringLiteral("2031-07-14")).tally.AllDone());
+                }
+                if (way != 0) {
+                    for (const QString& title : kKilledTitles)
+                        EXPECT_EQ(timesIn(source.filename, title) + timesIn(target.filename, title), 1)
+                            << title.toStdString() << " after " << ways[way];
+                }
+                cvxFilmTransfer again(open, target, false, {}, source);
+                ASSERT_TRUE(again.OpenTarget());
+                // The films the killed move was given.
+                const cvxFilmTransfer::Result r = again.Move({1, 2});
+                EXPECT_EQ(r.tally.NotDoneCount() + r.tally.KeptApartCount(), 0);
+                for (const QString& title : kKilledTitles) {
+                    EXPECT_EQ(timesIn(source.filename, title), 0) << title.toStdString();
+                    EXPECT_EQ(timesIn(target.filename, title), 1) << title.toStdString();
+                }
+                EXPECT_FALSE(QFileInfo::exists(journal));
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+    // The kills found the window between the other profile's commit and the delete here.
+    EXPECT_GT(leftInBoth, 0);
+    std::printf("%d runs, a film in both profiles after %d kills\n", run, leftInBoth);
 }

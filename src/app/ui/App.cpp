@@ -23,6 +23,7 @@
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
 #include "cvxDownloadJob.h"
+#include "cvxFilmTransfer.h"
 #include "cvxMigration.h"
 #include "cvxPictures.h"
 #include "cvxProfileDatabase.h"
@@ -362,6 +363,12 @@ void App::OuvrirProfil(const QString& profil)
         if (!MPref2::PreferencesWrite(&written))
             MErreurs::Afficher(written);
     }
+
+    // Moves out of this profile that a crash cut short are finished before its films are listed.
+    const cvxFilmTransfer::CutMoves cut =
+        cvxFilmTransfer::FinishCutMoves(*m_database, profile, MPref2::PreferencesGetTemporaryFolder());
+    if (const cvxError told = cut.Message())
+        MErreurs::Afficher(told);
 
     // Its title, the side panel's searches and the list are in place before the window shows and
     // paints; the counters come just after.

@@ -315,10 +315,13 @@ void cvxFilmListMenu::CopierSelection(const QString& profil)
         transfer->Copy(ids, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), BoiteParFilm(wait),
                        [wait](qint64 handled) { wait->Display(handled - 1, 10); });
     wait->Release();
-    Commun::gNbDVDBase += result.addedToOpenDatabase;
+    Commun::gNbDVDBase += result.addedToOpenDatabase - result.deletedFromOpenDatabase;
+    // The films of moves cut short earlier that the copy finished have left the open database.
+    if (!result.finishedMoves.isEmpty())
+        mList->RetirerFilms(QSet<qint64>(result.finishedMoves.cbegin(), result.finishedMoves.cend()));
     emit filmsCopied(same);
-    const QString report =
-        Commun::LibelleDynamique(lsCommuns::kFilmsCopies(), QString::number(result.tally.DoneCount()), profil);
+    const QString report = Commun::LibelleDynamique(lsCommuns::kFilmsCopies(),
+                                                    QString::number(result.tally.DoneCount() - result.skipped), profil);
     AfficherBilan(result.tally, report, lsCommuns::kFilmsNonCopies());
 }
 
@@ -342,7 +345,7 @@ void cvxFilmListMenu::DeplacerSelection(const QString& profil)
     Commun::gNbDVDBase -= result.deletedFromOpenDatabase;
 
     // Only the rows of the films that left the open database go.
-    const QList<qint64> movedIDs = result.tally.Done();
+    const QList<qint64> movedIDs = result.tally.Done() + result.finishedMoves;
     const QSet<qint64> moved(movedIDs.cbegin(), movedIDs.cend());
     wait = WWaitUpdate::instance();
     wait->Init(mList->model()->rowCount(), {}, 0);
@@ -353,8 +356,8 @@ void cvxFilmListMenu::DeplacerSelection(const QString& profil)
     wait->Release();
     MemoriseSelection();
     emit filmsMoved();
-    const QString report =
-        Commun::LibelleDynamique(lsCommuns::kFilmsDeplaces(), QString::number(result.tally.DoneCount()), profil);
+    const QString report = Commun::LibelleDynamique(lsCommuns::kFilmsDeplaces(),
+                                                    QString::number(result.tally.DoneCount() - result.skipped), profil);
     AfficherBilan(result.tally, report, lsCommuns::kFilmsNonDeplaces());
     emit countersChanged();
 }

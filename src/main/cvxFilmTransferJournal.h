@@ -1,0 +1,52 @@
+#pragma once
+
+#include "cvxError.h"
+#include "cvxProfileDatabase.h"
+
+#include <QList>
+#include <QString>
+
+// The moves to another profile in progress. A film's entry is written before the target's commit
+// and goes once the open database no longer holds the film, so that a move cut between the two (a
+// kill, a crash) is known afterwards: the next copy or move out of that profile, and the next
+// start, finish it (cvxFilmTransfer::FinishCutMoves). The entry holds what tells, without a guess,
+// that the film in each database is the one moved: its ID there and its change stamp. One file of
+// the program's, in the preferences folder, written whole each time (cvxFichierDeTravail).
+class cvxFilmTransferJournal
+{
+public:
+    struct Entry
+    {
+        // Where the film was and where it went, without the passwords.
+        cvxProfileDatabase source;
+        cvxProfileDatabase target;
+        qint64 film = -1;
+        QString title;
+        // The film's change stamp in the source, as it was read for the move.
+        QString stamp;
+        qint64 newFilm = -1;
+        QString newStamp;
+    };
+
+    // The program's file; empty while the preferences folder is not known.
+    [[nodiscard]] static QString ProgramFile();
+    explicit cvxFilmTransferJournal(QString file = ProgramFile());
+
+    // Without a file nothing is recorded.
+    [[nodiscard]] bool Active() const { return !mFile.isEmpty(); }
+    [[nodiscard]] const QString& File() const { return mFile; }
+    // Reads the entries; a missing file holds none. A file that can't be read is the reason.
+    [[nodiscard]] cvxError Read();
+    // The entries of films moved out of that database.
+    [[nodiscard]] QList<Entry> Of(const cvxProfileDatabase& source) const;
+    [[nodiscard]] bool Holds(const cvxProfileDatabase& source, qint64 film) const;
+    // Each writes the file whole; the reason when it could not.
+    [[nodiscard]] cvxError Add(const Entry& entry);
+    [[nodiscard]] cvxError Remove(const cvxProfileDatabase& source, qint64 film);
+
+private:
+    [[nodiscard]] cvxError Write() const;
+
+    QString mFile;
+    QList<Entry> mEntries;
+};
