@@ -225,6 +225,9 @@ void cvxDatabase::SetError(const QSqlError& error)
             dbErrorMessage = Commun::LibelleDynamique(lscvxDB::kServeurSansReponse(), QString::number(waited)) +
                              QLatin1String("\r\n") + dbErrorMessage;
     }
+    // 1205 ER_LOCK_WAIT_TIMEOUT: only the statement is undone; the write's rollback ends the rest.
+    if (!IsSQLite() && dbErrorCode == 1205)
+        dbErrorMessage = lscvxDB::kFilmTenu() + QLatin1String("\r\n") + dbErrorMessage;
     qCDebug(lcDatabase) << "error" << dbErrorCode << dbErrorMessage;
 }
 
@@ -337,6 +340,14 @@ bool cvxDatabase::Open()
         return false;
     connectionLost = false;
     noAnswer = false;
+    // A row another client holds makes the server give up before the client does: the failure is
+    // then told as that lock, not as a server that did not answer.
+    if (!IsSQLite()) {
+        const int answer = waitBound > 0 ? std::min(waitBound, answerSeconds) : answerSeconds;
+        QSqlQuery lockWait(db);
+        if (!lockWait.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(std::max(1, answer - 2))))
+            qCWarning(lcDatabase) << "lock wait not set" << lockWait.lastError().text();
+    }
     // Without it searches still run, folding ASCII letters only.
     if (!cvxTextFold::InstallLike(db))
         qCWarning(lcDatabase) << "LIKE folds ASCII letters only on this connection";

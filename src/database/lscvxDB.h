@@ -28,4 +28,7 @@ CVX_TEXT(lscvxDB, kLeFichierContientDejaDesFilms, "The file '%1' already holds f
 CVX_TEXT(lscvxDB, kConnexionServeurPerdue, "The connection to the MySQL server was lost and could not be made again")
 // A read or write that the MySQL server left without an answer (stopped, or swamped).
 CVX_TEXT(lscvxDB, kServeurSansReponse, "The MySQL server did not answer within %1 seconds")
+// A write that waited for a row another connection to the server holds (SELECT ... FOR UPDATE).
+CVX_TEXT(lscvxDB, kFilmTenu,
+         "Another connection to the MySQL server holds this movie: it was not changed. Try again once it lets it go.")
 } // namespace lscvxDB

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QImage>
 #include <QProcess>
+#include <QSqlQuery>
+#include <QSqlDatabase>
 #include <QTest>
 
 #include <functional>
@@ -22,6 +24,19 @@
 #include <unistd.h>
 
 using cvxTest::OwnMariaDb;
+
+namespace {
+
+// Connected to the profile's server with answers waited for that long, where the profile's own
+// connection waits the user's usual time.
+bool connectWaiting(cvxDatabase& db, const cvxProfileDatabase& p, int answerSeconds)
+{
+    db.SetAnswerTimeout(answerSeconds);
+    return db.ConnectDatabase(QStringLiteral("MySQL"), {}, p.host, p.port, p.base, p.user, p.password, p.prefix) ==
+           cvxDatabase::DBOk;
+}
+
+} // namespace
 
 // The server restarts while the program holds its connection: the next read connects again and
 // gets its answer; a server that stays down is told as a lost connection.
@@ -331,6 +346,118 @@ TEST(cvxDatabaseReconnect, AChangeOfUnknownOutcomeWrittenAgainAddsItsRowsOnce)
         EXPECT_EQ(cvxTest::serverOutput(server, QStringLiteral("SELECT TitreVF FROM p_films WHERE ID = 2;")),
                   QStringLiteral("Film 2 again"));
     }
+}
+
+// A link that breaks while a write's commit waits for its answer, the server unreachable after
+// (connections taken, never answered): the look and the reconnect of FailureLasts share what is
+// left of the write's answer timeout, so that the whole step waits that timeout once.
+TEST(cvxDatabaseReconnect, TheStepAfterABrokenCommitWaitsWithinTheWritesTime)
+{
+    using Relay = cvxTest::MySqlRelay;
+    CVX_REQUIRE_MARIADB();
+    const struct
+    {
+        const char* what;
+        bool looks;
+        qint64 cutMs; // after the commit was sent
+    } cases[] = {
+        // Less than a second left: the look gives up at once, and so does the reconnect.
+        {"the look, then whether it lasts", true, 3200},
+        {"whether it lasts", false, 2600},
+    };
+    constexpr int kAnswer = 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cvxProfileDatabase server =
+            cvxTest::serverFilmDatabase(QStringLiteral("brokencommit") + QString::number(int(&c - cases)), "p_");
+        ASSERT_FALSE(server.base.isEmpty());
+        (void)cvxTest::serverOutput(server, QStringLiteral("INSERT INTO p_films (ID, TitreVF, Sortie, PretEnCours, "
+                                                           "FilmVu) VALUES (2, 'Film 2', 'NON', 'NON', 'NON');"));
+        Relay relay(quint16(server.port));
+        ASSERT_NE(relay.port(), 0);
+        server.port = relay.port();
+        struct Seen
+        {
+            bool connected = false;
+            bool unknown = false;
+            bool lasts = false;
+            qint64 ms = 0;
+        };
+        std::future<Seen> step = std::async(std::launch::async, [&] {
+            Seen seen;
+            cvxDatabase db;
+            seen.connected = connectWaiting(db, server, kAnswer);
+            if (!seen.connected)
+                return seen;
+            relay.cutCommits(0, 1, Relay::Cut::Hold, Relay::Afterwards::Silent);
+            QElapsedTimer clock;
+            clock.start();
+            db.DeleteID(2);
+            seen.unknown = db.WriteOutcomeUnknown();
+            if (c.looks)
+                (void)db.HoldsFilm(2);
+            seen.lasts = db.FailureLasts();
+            seen.ms = clock.elapsed();
+            return seen;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        // Held at the commit, then broken a while before the answer timeout.
+        const bool held = QTest::qWaitFor([&] { return relay.cuts() == 1; }, 30'000);
+        (void)QTest::qWaitFor([&] { return clock.elapsed() >= c.cutMs; }, 30'000);
+        relay.dropHeld();
+        const bool ended = step.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        ASSERT_TRUE(ended);
+        const Seen seen = step.get();
+        ASSERT_TRUE(seen.connected);
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(seen.unknown);
+        EXPECT_TRUE(seen.lasts);
+        // The write's own four seconds and a little; a wait of their own makes it ten more.
+        EXPECT_LT(seen.ms, kAnswer * 1000 + 3000);
+    }
+}
+
+// Another client holds a film's row (SELECT ... FOR UPDATE) longer than the answer timeout: the
+// write of that film is told as that lock, in time, and the films after it are written.
+TEST(cvxDatabaseReconnect, AFilmAnotherClientHoldsIsToldAsHeld)
+{
+    CVX_REQUIRE_MARIADB();
+    cvxProfileDatabase server = cvxTest::serverFilmDatabase(QStringLiteral("heldrow"), "p_");
+    ASSERT_FALSE(server.base.isEmpty());
+    (void)cvxTest::serverOutput(server, QStringLiteral("INSERT INTO p_films (ID, TitreVF, Sortie, PretEnCours, FilmVu) "
+                                                       "VALUES (1, 'Film 1', 'NON', 'NON', 'NON'), (2, 'Film 2', "
+                                                       "'NON', 'NON', 'NON');"));
+    constexpr int kAnswer = 3;
+    cvxDatabase db;
+    ASSERT_TRUE(connectWaiting(db, server, kAnswer)) << db.errorMessage().toStdString();
+    QSqlDatabase holder = cvxTest::MariaDb::connect(server.base, QStringLiteral("holder"));
+    ASSERT_TRUE(holder.isOpen());
+    ASSERT_TRUE(holder.transaction());
+    QSqlQuery hold(holder);
+    ASSERT_TRUE(hold.exec(QStringLiteral("SELECT * FROM p_films WHERE ID = 2 FOR UPDATE")));
+
+    cvxDBRecord film = db.ReadID(2, false);
+    ASSERT_EQ(db.errorCode(), 0);
+    film.TitreVF = QStringLiteral("Changed");
+    QElapsedTimer clock;
+    clock.start();
+    db.UpdateRecord(film);
+    const qint64 ms = clock.elapsed();
+    EXPECT_EQ(db.errorCode(), 1205) << db.errorMessage().toStdString();
+    EXPECT_TRUE(db.errorMessage().startsWith(QLatin1String("Another connection to the MySQL server holds this movie")))
+        << db.errorMessage().toStdString();
+    EXPECT_LT(ms, kAnswer * 1000);
+    EXPECT_FALSE(db.WriteOutcomeUnknown());
+    EXPECT_FALSE(db.FailureLasts());
+
+    cvxDBRecord other = db.ReadID(1, false);
+    other.TitreVF = QStringLiteral("Changed");
+    db.UpdateRecord(other);
+    EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
+    holder.rollback();
+    EXPECT_EQ(cvxTest::serverOutput(server, QStringLiteral("SELECT group_concat(TitreVF ORDER BY ID) FROM p_films;")),
+              QStringLiteral("Changed,Film 2"));
 }
 
 // A write's commit goes unanswered and the server then stops answering anything (SIGSTOP): the

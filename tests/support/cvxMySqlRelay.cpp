@@ -109,6 +109,12 @@ public:
         ::close(m_wake);
     }
 
+    void wake()
+    {
+        const quint64 one = 1;
+        (void)!::write(m_wake, &one, sizeof one);
+    }
+
 protected:
     void run() override
     {
@@ -124,11 +130,19 @@ protected:
                 continue;
             if (m_stop)
                 return;
+            if (fds[0].revents & POLLIN) {
+                quint64 woken = 0;
+                (void)!::read(m_wake, &woken, sizeof woken);
+            }
+            if (m_relay.m_dropHeld.exchange(false))
+                for (Link& link : m_links)
+                    if (link.held && link.server >= 0)
+                        link.close();
             // The links that were polled, then the new one: a link accepted now was not.
             std::size_t at = m_listening >= 0 ? 2 : 1;
             const bool incoming = at == 2 && (fds[1].revents & POLLIN);
             for (auto link = m_links.begin(); link != m_links.end(); at += 2) {
-                if (fds[at].revents & (POLLIN | POLLHUP | POLLERR))
+                if (link->client >= 0 && (fds[at].revents & (POLLIN | POLLHUP | POLLERR)))
                     fromClient(*link);
                 if (link->server >= 0 && (fds[at + 1].revents & (POLLIN | POLLHUP | POLLERR)))
                     fromServer(*link);
@@ -145,6 +159,10 @@ private:
         const int client = ::accept4(m_listening, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             return;
+        if (m_relay.m_silent.load()) {
+            m_links.push_back(Link{client, -1, {}, false, true});
+            return;
+        }
         const int server = connectToLoopback(m_serverPort);
         if (server < 0) {
             ::close(client);
@@ -155,10 +173,13 @@ private:
 
     void cutDone()
     {
-        if (m_relay.m_unreachableAfter.load() && m_listening >= 0) {
+        const auto afterwards = Afterwards(m_relay.m_afterwards.load());
+        if (afterwards == Afterwards::Unreachable && m_listening >= 0) {
             ::close(m_listening);
             m_listening = -1;
         }
+        if (afterwards == Afterwards::Silent)
+            m_relay.m_silent = true;
         ++m_relay.m_cuts;
     }
 
@@ -249,10 +270,16 @@ MySqlRelay::MySqlRelay(quint16 serverPort)
 
 MySqlRelay::~MySqlRelay() = default;
 
+void MySqlRelay::dropHeld()
+{
+    m_dropHeld = true;
+    m_loop->wake();
+}
+
 void MySqlRelay::cutCommits(int pass, int times, Cut cut, Afterwards afterwards)
 {
     m_cut = int(cut);
-    m_unreachableAfter = afterwards == Afterwards::Unreachable;
+    m_afterwards = int(afterwards);
     m_pass = pass;
     m_armed = times;
 }

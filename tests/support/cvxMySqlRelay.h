@@ -27,11 +27,13 @@ public:
         // rolls the transaction back.
         Hold,
     };
-    // After a cut: new connections pass as before, or are refused from then on.
+    // After a cut: new connections pass as before, are refused from then on, or are taken and
+    // never answered, as by a host that is gone from the network.
     enum class Afterwards
     {
         Reachable,
         Unreachable,
+        Silent,
     };
 
     explicit MySqlRelay(quint16 serverPort);
@@ -46,6 +48,8 @@ public:
     void cutCommits(int pass, int times, Cut cut, Afterwards afterwards = Afterwards::Reachable);
     // COMMITs cut so far.
     [[nodiscard]] int cuts() const { return m_cuts.load(); }
+    // Closes the connections held at a COMMIT (Cut::Hold): the link breaks while the client waits.
+    void dropHeld();
 
 private:
     class Loop;
@@ -55,7 +59,9 @@ private:
     std::atomic<int> m_pass{0};
     std::atomic<int> m_armed{0};
     std::atomic<int> m_cut{0};
-    std::atomic<bool> m_unreachableAfter{false};
+    std::atomic<int> m_afterwards{0};
+    std::atomic<bool> m_silent{false};
+    std::atomic<bool> m_dropHeld{false};
     std::atomic<int> m_cuts{0};
     std::unique_ptr<Loop> m_loop;
 };
