@@ -179,7 +179,7 @@ cvxError cvxFilmTransfer::CutMoves::Message() const
     QStringList quoted;
     for (const QString& title : unfinished)
         quoted << QLatin1Char('"') + title + QLatin1Char('"');
-    return {-1,
+    return {0,
             lsPrincipal::kDeplacementsInterrompus(),
             Commun::LibelleDynamique(lsPrincipal::kDeplacementsAFinir(), QString::number(unfinished.size()),
                                      quoted.join(QLatin1String(", "))),

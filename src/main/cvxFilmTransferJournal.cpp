@@ -34,7 +34,7 @@ cvxProfileDatabase fromJson(const QJsonObject& o)
 
 cvxError unreadable(const QString& file, const QString& why)
 {
-    return {-1, lsPrincipal::kDeplacementsInterrompus(),
+    return {0, lsPrincipal::kDeplacementsInterrompus(),
             Commun::LibelleDynamique(lsPrincipal::kDeplacementsIllisibles(), file), why};
 }
 
@@ -129,7 +129,7 @@ cvxError cvxFilmTransferJournal::Write() const
         QFile file(mFile);
         if (!file.exists() || file.remove())
             return {};
-        return {-1, lsPrincipal::kDeplacementsInterrompus(), mFile, file.errorString()};
+        return {0, lsPrincipal::kDeplacementsInterrompus(), mFile, file.errorString()};
     }
     QJsonArray moves;
     for (const Entry& e : mEntries)

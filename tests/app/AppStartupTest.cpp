@@ -905,3 +905,80 @@ TEST(Startup, AnUnusableSettingsFileThatCannotBeMovedStaysAsItWas)
                                                        QStringLiteral("error=EROFS"), "UnmovableSettingsFileChild"));
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
 }
+
+// A move of "Alien" into the profile "Other" that a crash cut after the other profile's commit, as
+// its record says: the start finishes it before the list is filled, the film gone from the open
+// profile and the record with it; when the other profile can't be read, nothing is deleted, the
+// record stays and one message names the film.
+TEST(Startup, AMoveCutShortIsFinishedBeforeTheListIsFilled)
+{
+    const struct
+    {
+        const char* what;
+        bool otherReadable;
+        int rows;
+        bool named;
+    } cases[] = {
+        {"the other profile holds the film", true, 2, false},
+        {"the other profile can't be read", false, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString tag = QString::number(int(&c - cases));
+        const QString open =
+            filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil"), QStringLiteral("Casablanca")},
+                         cvxTest::tempPath(tag + QStringLiteral("open.data")));
+        sqlite3(open, QStringLiteral("UPDATE films SET DateHeureMAJ = '2026-12-01 10:00:00' WHERE TitreVF = 'Alien';"));
+        const QString other = cvxTest::tempPath(tag + QStringLiteral("other.data"));
+        if (c.otherReadable) {
+            (void)filmDatabase({}, other);
+            sqlite3(other, QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie, FilmVu, PretEnCours, DateHeureMAJ) "
+                                          "VALUES (7, 'Alien', 'NON', 'NON', 'NON', '2026-12-02 11:00:00');"));
+        }
+        Settings settings;
+        settings.file = open;
+        settings.place = QStringLiteral("Externe");
+        writeSettings(settings);
+        const QString file = dataFolder() + QStringLiteral("/Cinovaxel_Preferences.xml");
+        QString xml = QString::fromUtf8(cvxTest::readFile(file));
+        xml.replace(QStringLiteral("</cinovaxel>"),
+                    QStringLiteral("<profil><nom>Other</nom><database><type>RealSQL</type><filename>%1</filename>"
+                                   "<emplacement>Externe</emplacement></database></profil></cinovaxel>")
+                        .arg(other));
+        ASSERT_TRUE(cvxTest::writeFile(file, xml.toUtf8()));
+        const QString record = dataFolder() + QStringLiteral("/Cinovaxel_Moves.json");
+        ASSERT_TRUE(cvxTest::writeFile(
+            record, QStringLiteral("{\"moves\": [{\"source\": {\"type\": \"RealSQL\", \"filename\": \"%1\"}, "
+                                   "\"target\": {\"type\": \"RealSQL\", \"filename\": \"%2\"}, \"film\": 1, "
+                                   "\"title\": \"Alien\", \"stamp\": \"2026-12-01 10:00:00\", \"newFilm\": 7, "
+                                   "\"newStamp\": \"2026-12-02 11:00:00\"}]}")
+                        .arg(open, other)
+                        .toUtf8()));
+
+        App app;
+        Told told;
+        DialogAnswerer answerer(
+            [&told](QWidget* modal) {
+                if (modal->objectName() == u"WMessageErreur")
+                    (void)cvxTest::grabToPng(modal, QStringLiteral("startup-moves-cut-short"));
+                answerAndNote(told)(modal);
+            },
+            [&app] { return mainWindowShown(app); });
+        ASSERT_TRUE(app.start());
+
+        EXPECT_EQ(listRows(app), c.rows);
+        EXPECT_EQ(sqlite3(open, QStringLiteral("SELECT count(*) FROM films WHERE TitreVF = 'Alien';")).trimmed(),
+                  QLatin1String(c.named ? "1" : "0"));
+        EXPECT_EQ(QFileInfo::exists(record), c.named);
+        if (c.named) {
+            ASSERT_EQ(told.errors.size(), 2);
+            EXPECT_EQ(told.errors[0], QStringLiteral("Moves cut short"));
+            EXPECT_TRUE(told.errors[1].startsWith(QStringLiteral(
+                "1 movie(s) whose move to another profile was cut short could not be finished: \"Alien\".")))
+                << told.errors[1].toStdString();
+        } else {
+            EXPECT_TRUE(told.errors.isEmpty()) << told.errors.join(u'|').toStdString();
+        }
+        QFile::remove(record);
+    }
+}
