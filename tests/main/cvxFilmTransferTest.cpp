@@ -899,3 +899,44 @@ TEST(TransferKill, AMoveKilledAtAnyStepAndRunAgainMakesNoFilmTwice)
     EXPECT_GT(leftInBoth, 0);
     std::printf("%d runs, a film in both profiles after %d kills\n", run, leftInBoth);
 }
+
+// A move cut short whose other profile no profile reaches any more can't be finished: its film
+// stays where it is and every copy or move keeps it apart and names it, while the other films go.
+TEST(TransferKill, AMoveThatCannotBeFinishedKeepsItsFilmApart)
+{
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+    const cvxProfileDatabase source =
+        cvxDatabaseTest::profileOver(false, {}, {}, cvxDatabaseTest::newFilmDatabase(QStringLiteral("s.data")));
+    cvxTest::sqlite3(source.filename,
+                     QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Sortie, DateHeureMAJ) VALUES "
+                                    "(1, 'Alpha', 'NON', 'NON', 'NON', '2026-12-01 10:00:00'), "
+                                    "(2, 'Beta', 'NON', 'NON', 'NON', '2026-12-01 10:00:00');"));
+    const QString journal =
+        QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QStringLiteral("Cinovaxel_Moves.json"));
+    ASSERT_TRUE(cvxTest::writeFile(
+        journal, QStringLiteral("{\"moves\": [{\"source\": {\"type\": \"RealSQL\", \"filename\": \"%1\"}, "
+                                "\"target\": {\"type\": \"RealSQL\", \"filename\": \"%2\"}, \"film\": 1, "
+                                "\"title\": \"Alpha\", \"stamp\": \"2026-12-01 10:00:00\", \"newFilm\": 7, "
+                                "\"newStamp\": \"2026-12-02 11:00:00\"}]}")
+                     .arg(source.filename, cvxTest::tempPath(QStringLiteral("gone.data")))
+                     .toUtf8()));
+    cvxDatabase open;
+    ASSERT_EQ(source.Connect(open), cvxDatabase::DBOk);
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        const cvxProfileDatabase elsewhere = cvxDatabaseTest::profileOver(
+            false, {}, {},
+            cvxDatabaseTest::newFilmDatabase(move ? QStringLiteral("m.data") : QStringLiteral("c.data")));
+        cvxFilmTransfer t(open, elsewhere, false, {}, source);
+        ASSERT_TRUE(t.OpenTarget());
+        const cvxFilmTransfer::Result r = move ? t.Move({1, 2}) : t.Copy({1, 2}, QStringLiteral("2031-07-14"));
+        EXPECT_EQ(r.tally.KeptApart(), QList<qint64>{1});
+        EXPECT_EQ(r.tally.Done(), QList<qint64>{2});
+        EXPECT_TRUE(r.tally.Counts(QString(), QStringLiteral("%1 not done"), QString(), QLatin1Char('\n'))
+                        .contains(QStringLiteral("1 movie(s) to check, left out of the selection: \"Alpha\"")));
+        EXPECT_EQ(timesIn(elsewhere.filename, QStringLiteral("Alpha")), 0);
+        EXPECT_EQ(timesIn(elsewhere.filename, QStringLiteral("Beta")), 1);
+        EXPECT_EQ(timesIn(source.filename, QStringLiteral("Alpha")), 1);
+        EXPECT_TRUE(QFileInfo::exists(journal));
+    }
+}
