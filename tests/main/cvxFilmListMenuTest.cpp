@@ -681,3 +681,72 @@ TEST_F(ListMenuAlone, AStoppedMarkLeavesTheFilmsItDidNotReachSelected)
                                       "They are left selected in the list.")
                            .arg(names));
 }
+
+// A mark as seen over a server's films whose second commit's answer is lost, though the server
+// kept it: that film is named as one to check and left out of the selection, and its row shows
+// what the server holds, as the rows of the films marked do.
+TEST_F(ListMenuAlone, AMarkWhoseAnswerWasLostShowsTheFilmAsStoredAndNamesItToCheck)
+{
+    using Relay = cvxTest::MySqlRelay;
+    CVX_REQUIRE_MARIADB();
+    cvxProfileDatabase server = cvxTest::serverFilmDatabase(QStringLiteral("listkept"), QStringLiteral("p_"));
+    ASSERT_FALSE(server.base.isEmpty());
+    (void)cvxTest::serverOutput(server, QStringLiteral("INSERT INTO p_films (ID, TitreVF, Sortie, PretEnCours, FilmVu) "
+                                                       "VALUES (1, 'Un', 'NON', 'NON', 'NON'), (2, 'Deux', 'NON', "
+                                                       "'NON', 'NON'), (3, 'Trois', 'NON', 'NON', 'NON');"));
+    Relay relay(quint16(server.port));
+    ASSERT_NE(relay.port(), 0);
+    cvxDatabase served;
+    ASSERT_EQ(served.ConnectDatabase(QStringLiteral("MySQL"), {}, server.host, relay.port(), server.base, server.user,
+                                     server.password, server.prefix),
+              cvxDatabase::DBOk)
+        << served.errorMessage().toStdString();
+    Commun::currentDB = &served;
+    // Column 0 is the list's own, without text.
+    list->InitialiseColonnes({QStringLiteral("TitreVF"), QStringLiteral("FilmVu")}, false, {}, 0, {});
+    ASSERT_TRUE(list->Remplir(&served, nullptr, cvxListSettings::FromProfile(), {}, {}));
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    const auto seenCells = [this] {
+        QStringList cells;
+        for (const qint64 id : {1, 2, 3})
+            for (int row = 0; row < list->model()->rowCount(); ++row)
+                if (list->RowID(row) == id)
+                    cells << list->model()->index(row, 2).data().toString();
+        return cells;
+    };
+    const QStringList before = seenCells();
+    // The run goes in the list's order: the second row's film is the one whose answer is lost.
+    const QString second = list->model()->index(1, 1).data().toString();
+
+    QString text;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            text += box->text();
+            box->accept();
+        } else if (auto* error = qobject_cast<WMessageErreur*>(modal)) {
+            text += error->STDetail->text();
+            error->accept();
+        }
+    });
+    closer.start(20);
+    selectFirst(3);
+    menu->MemoriseSelection();
+    relay.cutCommits(1, 1, Relay::Cut::LoseAnswer);
+    menu->MenuAction({cvxListContextMenu::Action::Vu, QStringLiteral("OUI")});
+    closer.stop();
+    EXPECT_EQ(relay.cuts(), 1);
+
+    EXPECT_EQ(cvxTest::serverOutput(server, QStringLiteral("SELECT group_concat(FilmVu ORDER BY ID) FROM p_films;")),
+              QStringLiteral("OUI,OUI,OUI"));
+    const QStringList after = seenCells();
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_NE(after.at(0), before.at(0));
+    EXPECT_EQ(after, QStringList(3, after.at(0))) << after.join(u'|').toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1 movie(s) to check, left out of the selection: \"%1\"").arg(second)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("the change of \"%1\": it may have been done").arg(second)))
+        << text.toStdString();
+    EXPECT_EQ(selectedIDs(), QString());
+}
