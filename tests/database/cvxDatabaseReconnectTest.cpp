@@ -10,8 +10,8 @@
 #include <QHash>
 #include <QImage>
 #include <QProcess>
-#include <QSqlQuery>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <functional>
