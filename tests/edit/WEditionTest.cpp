@@ -1009,11 +1009,15 @@ TEST_F(EditionMySQL, AfterAnUnansweredSaveOkAgainWritesOnceAndCancelTellsWhatIsS
         bool ajout;
         bool annuler;       // Cancel after the failed save, else OK again
         const char* stored; // TitreVF and poster rows on the server after
+        Relay::Afterwards afterwards = Relay::Afterwards::Reachable;
+        const char* refus = ""; // what OK again says when it writes nothing
     } cas[] = {
         {"add, OK again", true, false, "Metropolis (1927)\t0"},
         {"add, Cancel", true, true, "Metropolis\t0"},
         {"poster added, OK again", false, false, "Brazil (1985)\t1"},
         {"poster added, Cancel", false, true, "Brazil\t1"},
+        {"poster added, server gone, OK again", false, false, "Brazil\t1", Relay::Afterwards::Unreachable,
+         "the change is not written again"},
     };
     QApplication::clipboard()->setImage(affiche(120, 180));
     for (const auto& c : cas) {
@@ -1033,7 +1037,7 @@ TEST_F(EditionMySQL, AfterAnUnansweredSaveOkAgainWritesOnceAndCancelTellsWhatIsS
                   cvxDatabase::DBOk)
             << db.errorMessage().toStdString();
         Commun::currentDB = &db;
-        relais.cutCommits(0, 1, Relay::Cut::LoseAnswer);
+        relais.cutCommits(0, 1, Relay::Cut::LoseAnswer, c.afterwards);
         bool fermee = false;
         editer(QLatin1String(c.ajout ? "Ajouter" : "Modifier"), QLatin1String(c.ajout ? "-1" : "2"), [&](WEdition& w) {
             if (c.ajout) {
@@ -1059,13 +1063,22 @@ TEST_F(EditionMySQL, AfterAnUnansweredSaveOkAgainWritesOnceAndCancelTellsWhatIsS
             fermee = !w.isVisible();
         });
         EXPECT_EQ(relais.cuts(), 1);
-        EXPECT_EQ(fermee, !c.annuler) << erreurs.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(erreurs.size(), 1) << erreurs.join(QLatin1Char('\n')).toStdString();
+        const bool refuse = *c.refus != 0;
+        EXPECT_EQ(fermee, !c.annuler && !refuse) << erreurs.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(erreurs.size(), refuse ? 2 : 1) << erreurs.join(QLatin1Char('\n')).toStdString();
+        if (refuse)
+            EXPECT_TRUE(erreurs[1].contains(QLatin1String(c.refus))) << erreurs[1].toStdString();
         const QString titre = c.ajout ? QStringLiteral("TitreVF LIKE 'Metropolis%'") : QStringLiteral("ID = 2");
         EXPECT_EQ(ligne(QStringLiteral("SELECT group_concat(TitreVF), (SELECT count(*) FROM cvx_affiches a JOIN "
                                        "cvx_films f ON a.IDFilm = f.ID WHERE f.%1) FROM cvx_films WHERE %1")
                             .arg(titre)),
                   QLatin1String(c.stored));
+        if (refuse) {
+            // Nothing to tell the main window: the server can't be asked what it holds.
+            EXPECT_TRUE(enregistres.isEmpty());
+            Commun::currentDB = mysql.get();
+            continue;
+        }
         // The main window is told of the film as the server holds it, and of an add as an add.
         ASSERT_EQ(enregistres.size(), 1);
         EXPECT_EQ(enregistres[0].first,

@@ -24,6 +24,7 @@
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
 #include "cvxTexts.h"
+#include "cvxWidgetGrab.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -724,9 +725,11 @@ TEST_F(ListMenuAlone, AMarkWhoseAnswerWasLostShowsTheFilmAsStoredAndNamesItToChe
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             text += box->text();
+            cvxTest::grabToPng(box, QStringLiteral("ListMenu-mark-answer-lost-end"));
             box->accept();
         } else if (auto* error = qobject_cast<WMessageErreur*>(modal)) {
             text += error->STDetail->text();
+            cvxTest::grabToPng(error, QStringLiteral("ListMenu-mark-answer-lost-end"));
             error->accept();
         }
     });
