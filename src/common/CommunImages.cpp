@@ -20,11 +20,15 @@ QString AfficheOmise(const QString& nom, QSize taille, const QString& raison)
     return ligne + QLatin1String(": ") + raison;
 }
 
-QSize TailleAffiche(const QByteArray& octets)
+AfficheRefusee PourquoiRefusee(const QByteArray& octets, const QString& refus)
 {
+    if (!refus.isEmpty())
+        return {{}, refus};
+    // Read again only to name it.
     QBuffer tampon;
     tampon.setData(octets);
-    return tampon.open(QIODevice::ReadOnly) ? cvxPosterCodec::SizeOf(tampon) : QSize();
+    return {tampon.open(QIODevice::ReadOnly) ? cvxPosterCodec::SizeOf(tampon) : QSize(),
+            lsCommuns::kAfficheIllisible()};
 }
 
 QString CalculTailleImage(const QImage& image)

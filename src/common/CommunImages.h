@@ -46,9 +46,15 @@ inline constexpr qint64 kLargeurDemandeReduction = 600;
 // <height>): <why>", the size where it is known.
 [[nodiscard]] QString AfficheOmise(const QString& nom, QSize taille, const QString& raison);
 
-// The size the header of a poster's bytes gives, for the line of one that gave no picture;
-// invalid for none.
-[[nodiscard]] QSize TailleAffiche(const QByteArray& octets);
+// Why a poster's bytes gave no picture, and the size to name it with: the codec's refusal where it
+// gives one (which tells a size where it matters), else the size their header gives and that they
+// are damaged or too large to be read.
+struct AfficheRefusee
+{
+    QSize taille;
+    QString raison;
+};
+[[nodiscard]] AfficheRefusee PourquoiRefusee(const QByteArray& octets, const QString& refus);
 
 // Cuts the text's last 5 characters and adds "..." until it fits the width.
 [[nodiscard]] QString ReduitLigneTexte(const QString& texte, const QFontMetrics& metriques, qint64 largeurMax);

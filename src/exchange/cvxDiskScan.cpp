@@ -135,7 +135,8 @@ void DiskScan::ReadScannedFileDatas(const QFileInfo& file, const SideFiles& side
         // Only the first picture that exists is tried; it is decoded by content, the reserve's mark
         // looked at on both sides.
         cvxMemory::ThrowIfShort();
-        Thumb thumb = ThumbnailOfFile(folder.filePath(name));
+        QString refusal;
+        Thumb thumb = ThumbnailOfFile(folder.filePath(name), &refusal);
         cvxMemory::ThrowIfShort();
         if (!thumb.isNull()) {
             if (!m_data.ImportParameters)
@@ -144,7 +145,7 @@ void DiskScan::ReadScannedFileDatas(const QFileInfo& file, const SideFiles& side
             film.Affiche = std::move(thumb);
             film.ScanDiskCoverPath = QDir::toNativeSeparators(folder.filePath(name));
         } else {
-            m_report.AddMessage(PictureLeftOut(folder.filePath(name)), IconAlert);
+            m_report.AddMessage(PictureLeftOut(folder.filePath(name), refusal), IconAlert);
         }
         break;
     }

@@ -4,7 +4,6 @@
 #include "cvxExportText.h"
 #include "cvxExportWriters.h"
 #include "cvxFichierDeTravail.h"
-#include "lsCommuns.h"
 
 cvxExportAffiches::cvxExportAffiches(cvxExportContexte& contexte)
     : c(contexte)
@@ -25,8 +24,7 @@ cvxError cvxExportAffiches::Ecrire(const cvxAfficheEncodee& affiche, qint64 id)
     const QString chemin = mDossier.filePath(cvxExportWriters::NomAffiche(QString::number(id)));
     // A stored poster that gave no picture costs that poster alone, named.
     if (affiche.illisible) {
-        c.dire(2,
-               Commun::AfficheOmise(QDir::toNativeSeparators(chemin), affiche.taille, lsCommuns::kAfficheIllisible()));
+        c.dire(2, Commun::AfficheOmise(QDir::toNativeSeparators(chemin), affiche.taille, affiche.raison));
         return {};
     }
     // A picture that could not be encoded has no bytes to write.

@@ -7,7 +7,6 @@
 #include "cvxExportWriters.h"
 #include "cvxFichierDeTravail.h"
 #include "cvxSystemLog.h"
-#include "lsCommuns.h"
 #include "lsExporter.h"
 
 #include <QDir>
@@ -68,7 +67,7 @@ cvxError cvxExportEcrivainNfo::Film(const cvxFilmLu& lu)
     if (c.o.xbmcInclureAffiches && lu.affiche.illisible) {
         // A stored poster that gave no picture costs that poster alone, named.
         c.dire(2, Commun::AfficheOmise(QDir::toNativeSeparators(ici.filePath(nom + QLatin1String(".tbn"))),
-                                       lu.affiche.taille, lsCommuns::kAfficheIllisible()));
+                                       lu.affiche.taille, lu.affiche.raison));
     } else if (c.o.xbmcInclureAffiches && lu.affiche.lue) {
         const QString chemin = ici.filePath(nom + QLatin1String(".tbn"));
         if (lu.affiche.octets.isEmpty())

@@ -31,6 +31,7 @@ cvxAfficheEncodee cvxExportEncodage::operator()(const QImage& affiche) const
 cvxAfficheEncodee cvxExportEncodage::operator()(const QByteArray& stockee) const
 {
     cvxAfficheEncodee encodee;
+    QString refus;
     if (fichier && redimensionner) {
         QBuffer tampon;
         tampon.setData(stockee);
@@ -39,18 +40,20 @@ cvxAfficheEncodee cvxExportEncodage::operator()(const QByteArray& stockee) const
         const qint64 largeurMax = cvxExportWriters::TailleMax(largeur);
         const qint64 hauteurMax = cvxExportWriters::TailleMax(hauteur);
         QImage affiche = cvxPosterCodec::DecodeScaled(
-            tampon, [&](QSize taille) { return Commun::TailleEchelle(taille, largeurMax, hauteurMax); });
+            tampon, [&](QSize taille) { return Commun::TailleEchelle(taille, largeurMax, hauteurMax); }, &refus);
         affiche.setDotsPerMeterX(Commun::kPointsParMetre72);
         affiche.setDotsPerMeterY(Commun::kPointsParMetre72);
         cvxExportEncodage dejaReduite = *this;
         dejaReduite.redimensionner = false;
         encodee = dejaReduite(affiche);
     } else {
-        encodee = (*this)(cvxPosterCodec::Decode(stockee));
+        encodee = (*this)(cvxPosterCodec::Decode(stockee, &refus));
     }
     if (!encodee.lue && !stockee.isEmpty()) {
+        const Commun::AfficheRefusee pourquoi = Commun::PourquoiRefusee(stockee, refus);
         encodee.illisible = true;
-        encodee.taille = Commun::TailleAffiche(stockee);
+        encodee.taille = pourquoi.taille;
+        encodee.raison = pourquoi.raison;
     }
     return encodee;
 }

@@ -10,10 +10,11 @@
 struct cvxAfficheEncodee
 {
     bool lue = false; // the stored bytes gave a picture
-    // The stored bytes gave none (refused for its size, or damaged): the poster is left out, the
-    // size its header gives kept for the line that names it.
+    // The stored bytes gave none (refused for its size, or damaged): the poster is left out, why
+    // kept for the line that names it.
     bool illisible = false;
     QSize taille;
+    QString raison;
     QByteArray octets;
     QImage vignette;
 };

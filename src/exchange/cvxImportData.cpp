@@ -2,7 +2,6 @@
 
 #include "CommunImages.h"
 #include "cvxPosterCodec.h"
-#include "lsCommuns.h"
 
 #include <QDir>
 #include <QFile>
@@ -355,13 +354,16 @@ Thumb ThumbnailAsIs(const QImage& picture)
     return thumb;
 }
 
-Thumb ThumbnailOfFile(const QString& path)
+Thumb ThumbnailOfFile(const QString& path, QString* refusal)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (refusal != nullptr)
+            *refusal = file.errorString();
         return {};
+    }
     // JPEG decodes at a fraction of its size for a fraction of the work.
-    const QImage picture = cvxPosterCodec::DecodeScaled(file, ThumbnailSize);
+    const QImage picture = cvxPosterCodec::DecodeScaled(file, ThumbnailSize, refusal);
     if (picture.isNull())
         return {};
     // The picture was had: a thumbnail not made found no room.
@@ -371,11 +373,12 @@ Thumb ThumbnailOfFile(const QString& path)
     return thumb;
 }
 
-QString PictureLeftOut(const QString& path)
+QString PictureLeftOut(const QString& path, const QString& refusal)
 {
     QFile file(path);
-    const QSize size = file.open(QIODevice::ReadOnly) ? cvxPosterCodec::SizeOf(file) : QSize();
-    return Commun::AfficheOmise(QDir::toNativeSeparators(path), size, lsCommuns::kAfficheIllisible());
+    const Commun::AfficheRefusee why = Commun::PourquoiRefusee(
+        refusal.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), refusal);
+    return Commun::AfficheOmise(QDir::toNativeSeparators(path), why.taille, why.raison);
 }
 
 } // namespace cvxImport

@@ -197,12 +197,12 @@ struct Data
 // The thumbnail of a picture already decoded at its ThumbnailSize(), taken as it is.
 [[nodiscard]] Thumb ThumbnailAsIs(const QImage& picture);
 // The thumbnail of a picture file, its format known by its content, by the poster codec: a JPEG
-// decoded at a fraction of its size. Null when the file is no picture the codec decodes;
-// std::bad_alloc when the room for the picture or its thumbnail can't be had. The reserve's mark
-// is the caller's to look at.
-[[nodiscard]] Thumb ThumbnailOfFile(const QString& path);
-// The line of the read's messages that names a picture file it leaves out: one that gave no
-// thumbnail, with the size its header gives.
-[[nodiscard]] QString PictureLeftOut(const QString& path);
+// decoded at a fraction of its size. Null when the file is no picture the codec decodes, with why
+// in refusal where the codec tells; std::bad_alloc when the room for the picture or its thumbnail
+// can't be had. The reserve's mark is the caller's to look at.
+[[nodiscard]] Thumb ThumbnailOfFile(const QString& path, QString* refusal = nullptr);
+// The line of the read's messages that names a picture file it leaves out, one that gave no
+// thumbnail, with why the codec refused it.
+[[nodiscard]] QString PictureLeftOut(const QString& path, const QString& refusal);
 
 } // namespace cvxImport

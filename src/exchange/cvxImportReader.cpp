@@ -88,10 +88,10 @@ QSize pictureSize(const QString& path)
 
 // A picture decoded in a work that holds the memory reserve: the reserve's mark is looked at on
 // both sides of the decode, whose large allocation is made in our code.
-QImage decodePicture(QIODevice& device)
+QImage decodePicture(QIODevice& device, QString* refusal)
 {
     cvxMemory::ThrowIfShort();
-    QImage picture = cvxPosterCodec::Decode(device);
+    QImage picture = cvxPosterCodec::Decode(device, refusal);
     cvxMemory::ThrowIfShort();
     return picture;
 }
@@ -237,15 +237,17 @@ Poster ReadPosterFile(const QString& path)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     // A JPEG is stored as it is once Qt shows it; any other is decoded, to be encoded in JPEG.
+    QString refusal; // the JPEG check tells none
     if (cvxPosterCodec::FormatOf(bytes) == "jpeg") {
         if (jpegShows(buffer))
             poster.jpeg = std::move(bytes);
     } else {
-        poster.picture = decodePicture(buffer);
+        poster.picture = decodePicture(buffer, &refusal);
     }
-    if (poster.isNull())
-        poster.failure = Commun::AfficheOmise(QDir::toNativeSeparators(path), Commun::TailleAffiche(bytes),
-                                              lsCommuns::kAfficheIllisible());
+    if (poster.isNull()) {
+        const Commun::AfficheRefusee why = Commun::PourquoiRefusee(bytes, refusal);
+        poster.failure = Commun::AfficheOmise(QDir::toNativeSeparators(path), why.taille, why.raison);
+    }
     return poster;
 }
 
@@ -574,10 +576,11 @@ void Reader::CSVParserAMC_newLine(CSVParser& parser, qint64 line, const QList<QB
                 continue;
             // Under the read's reserve: the mark looked at on both sides of the decode.
             cvxMemory::ThrowIfShort();
-            Thumb thumb = ThumbnailOfFile(canonical);
+            QString refusal;
+            Thumb thumb = ThumbnailOfFile(canonical, &refusal);
             cvxMemory::ThrowIfShort();
             if (thumb.isNull()) {
-                m_report.AddMessage(PictureLeftOut(canonical), IconAlert);
+                m_report.AddMessage(PictureLeftOut(canonical, refusal), IconAlert);
                 continue;
             }
             if (!m_data.ImportParameters)

@@ -185,10 +185,12 @@ cvxMobileExport::Etape cvxMobileExport::CopierFilms(const Options& options, qint
             // The read shows a poster without room to decode as none: decoded again, a shortage
             // throws; one that gives no picture is left out, named.
             if (options.inclureAffiches && rec.Affiche.isNull() && rec.asRead && !rec.asRead->poster.isEmpty()) {
-                rec.Affiche = cvxPosterCodec::Decode(rec.asRead->poster);
-                if (rec.Affiche.isNull())
-                    m_affichesOmises << Commun::AfficheOmise(titre, Commun::TailleAffiche(rec.asRead->poster),
-                                                             lsCommuns::kAfficheIllisible());
+                QString refus;
+                rec.Affiche = cvxPosterCodec::Decode(rec.asRead->poster, &refus);
+                if (rec.Affiche.isNull()) {
+                    const Commun::AfficheRefusee pourquoi = Commun::PourquoiRefusee(rec.asRead->poster, refus);
+                    m_affichesOmises << Commun::AfficheOmise(titre, pourquoi.taille, pourquoi.raison);
+                }
             }
             const QSize taille = rec.Affiche.size();
             if (!PreparerFilm(rec, options))

@@ -61,8 +61,9 @@ QByteArray jpegWithoutTables(int width, int height)
 
 // The posters of an XML export's folder that can't be stored, read and written as the import
 // window runs them: each film is imported without its poster, the poster named once in the run's
-// lines with its size and why; the other is stored. The thin one got a thumbnail of no height, so
-// its film went without it silently; the damaged ones went without a word.
+// lines with why; the other is stored. The thin one got a thumbnail of no height, so its film went
+// without it silently; the one whose header claims 100,000 x 100,000 pixels ended the run "Out of
+// memory" with no film imported; the damaged ones went without a word.
 TEST(PostersLeftOut, TheImportStoresTheFilmsAndNamesEachPoster)
 {
     const QString source = seededDatabase(QStringLiteral("source.data"));
@@ -83,13 +84,15 @@ TEST(PostersLeftOut, TheImportStoresTheFilmsAndNamesEachPoster)
     {
         const char* file;
         QByteArray bytes;
-        const char* told; // after "Poster <file> "
+        const char* told; // after "Poster <file>"
     } cases[] = {
-        {"Cinovaxel_01234.PNG", thinPng, "(66000 x 4): JPEG holds no side over 65,500 pixels"},
-        {"Cinovaxel_00009.PNG", noise.left(noise.size() / 2),
-         "(64 x 48): The picture is damaged or too large to be read"},
+        {"Cinovaxel_01234.PNG", thinPng, " (66000 x 4): JPEG holds no side over 65,500 pixels"},
+        {"Cinovaxel_00008.PNG", cvxTest::pictureClaiming("png", 100000, 100000),
+         ": The picture is too large to open: 100000 x 100000 pixels"},
+        {"Cinovaxel_00009.PNG", noise.left(noise.size() / 2), ": The picture's data is damaged"},
         // In the place of the one exported.
-        {"Cinovaxel_00007.JPG", jpegWithoutTables(40, 60), "(40 x 60): The picture is damaged or too large to be read"},
+        {"Cinovaxel_00007.JPG", jpegWithoutTables(40, 60),
+         " (40 x 60): The picture is damaged or too large to be read"},
     };
     for (const auto& c : cases)
         ASSERT_TRUE(cvxTest::writeFile(posters + QLatin1String(c.file), c.bytes));
@@ -111,7 +114,7 @@ TEST(PostersLeftOut, TheImportStoresTheFilmsAndNamesEachPoster)
         SCOPED_TRACE(c.file);
         const QString line = QStringLiteral("Poster ") + QDir::toNativeSeparators(posters + QLatin1String(c.file));
         EXPECT_EQ(report.messages.filter(line).size(), 1) << messages;
-        EXPECT_TRUE(report.messages.contains(QStringLiteral("0:") + line + u' ' + QLatin1String(c.told))) << messages;
+        EXPECT_TRUE(report.messages.contains(QStringLiteral("0:") + line + QLatin1String(c.told))) << messages;
     }
     EXPECT_TRUE(report.messages.contains(QStringLiteral("4:5 movie(s) imported"))) << messages;
     EXPECT_TRUE(report.messages.contains(QStringLiteral("4:1 cover(s) imported"))) << messages;
@@ -153,14 +156,13 @@ TEST(PostersLeftOut, TheExportsNameAStoredPosterTheyCantRead)
         EXPECT_FALSE(r.echec) << lines;
         EXPECT_EQ(r.films, 5) << lines;
         EXPECT_EQ(r.affiches, 2) << lines;
-        const QRegularExpression told(
-            QStringLiteral("^2\\|2026-03-05 07:08:09 : Poster ") + QRegularExpression::escape(out) +
-            QLatin1String(c.file) +
-            QStringLiteral(" \\(9000 x 9000\\): The picture is damaged or too large to be read$"));
+        const QRegularExpression told(QStringLiteral("^2\\|2026-03-05 07:08:09 : Poster ") +
+                                      QRegularExpression::escape(out) + QLatin1String(c.file) +
+                                      QStringLiteral(": The picture is too large to open: 9000 x 9000 pixels$"));
         const QStringList named = r.lines.filter(told);
         ASSERT_EQ(named.size(), 1) << lines;
         EXPECT_TRUE(r.lines.filter(QStringLiteral("Out of memory")).isEmpty()) << lines;
-        const QString file = named.first().section(QStringLiteral(" : Poster "), 1).section(QStringLiteral(" ("), 0, 0);
+        const QString file = named.first().section(QStringLiteral(" : Poster "), 1).section(QStringLiteral(": "), 0, 0);
         EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
         // The other two posters' files, a film's name that begins with a dot making a hidden one.
         EXPECT_EQ(QDir(QFileInfo(file).path())
@@ -181,12 +183,11 @@ TEST(PostersLeftOut, TheReadNamesThePicturesOfItsSourceItLeavesOut)
     {
         const char* film;
         QByteArray bytes;
-        const char* told; // after "Poster <file> ", none for a poster read
+        const char* told; // after "Poster <file>", none for a poster read
     } pictures[] = {
         {"Good", noisePng(30, 40), nullptr},
-        {"Huge", cvxTest::pictureClaiming("png", 100000, 100000),
-         "(100000 x 100000): The picture is damaged or too large to be read"},
-        {"Broken", noise.left(noise.size() / 2), "(64 x 48): The picture is damaged or too large to be read"},
+        {"Huge", cvxTest::pictureClaiming("png", 100000, 100000), ": The picture's data is damaged"},
+        {"Broken", noise.left(noise.size() / 2), ": The picture's data is damaged"},
     };
     const struct
     {
@@ -227,8 +228,7 @@ TEST(PostersLeftOut, TheReadNamesThePicturesOfItsSourceItLeavesOut)
             const QString line = QStringLiteral("Poster ") + QDir::toNativeSeparators(file);
             EXPECT_EQ(report.messages.filter(line).size(), p.told ? 1 : 0) << messages;
             if (p.told)
-                EXPECT_TRUE(report.messages.contains(QStringLiteral("0:") + line + u' ' + QLatin1String(p.told)))
-                    << messages;
+                EXPECT_TRUE(report.messages.contains(QStringLiteral("0:") + line + QLatin1String(p.told))) << messages;
         }
         EXPECT_TRUE(report.messages.contains(QStringLiteral("4:3 movie(s) imported"))) << messages;
         EXPECT_EQ(shell(target, QStringLiteral("SELECT f.TitreVF FROM affiches a JOIN films f ON f.ID = a.IDFilm;")),

@@ -397,7 +397,7 @@ TEST_F(MobileWindow, NamesThePostersTheFileGoesWithout)
     });
     EXPECT_EQ(seen, QStringList{QStringLiteral(
                         "Poster Les Enfants (2000 x 1): Reduced to the width chosen, the picture is less than a pixel "
-                        "high\rPoster Brazil (9000 x 9000): The picture is damaged or too large to be read")});
+                        "high\rPoster Brazil: The picture is too large to open: 9000 x 9000 pixels")});
     EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT f.TitreVF || ' ' || count(a.ID) FROM films f LEFT JOIN "
                                                       "affiches a ON a.IDFilm = f.ID GROUP BY f.ID ORDER BY f.ID;")),
               QStringLiteral("Enfants (Les) 0\nBrazil 0\nJour (Le) 1\n"));
