@@ -591,6 +591,16 @@ TEST_F(ExportRun, AStoredPosterPastTheBoundCostsOnlyThatPoster)
         EXPECT_EQ(jpegSize(QDir(xml).filePath(QStringLiteral("Posters/") + QLatin1String(poster))),
                   QStringLiteral("400x600"));
     EXPECT_EQ(jpegSize(QDir(xml).filePath(QStringLiteral("Posters/Cinovaxel_00002.JPG"))), QStringLiteral("400x400"));
+    // The one poster left out is named in the media-center export's lines, as the file it would have
+    // been.
+    EXPECT_FALSE(ends[0].output.contains("Poster ")) << ends[0].output.toStdString();
+    const QStringList named = QString::fromUtf8(ends[1].output)
+                                  .split(u'\n')
+                                  .filter(QRegularExpression(QStringLiteral("^2\\|.* : Poster ") +
+                                                             QRegularExpression::escape(QDir::toNativeSeparators(nfo)) +
+                                                             QStringLiteral(".*\\.tbn: The picture is too large "
+                                                                            "to open: 9000 x 9000 pixels$")));
+    EXPECT_EQ(named.size(), 1) << ends[1].output.toStdString();
     const QStringList made = listing(nfo);
     EXPECT_EQ(made.filter(QRegularExpression(QStringLiteral("\\.nfo$"))).size(), 3) << made.join(u' ').toStdString();
     EXPECT_EQ(made.filter(QRegularExpression(QStringLiteral("\\.tbn$"))).size(), 2) << made.join(u' ').toStdString();
