@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QList>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <utility>
@@ -324,38 +325,56 @@ bool cvxBmpDecoder::Read(QImage& picture)
     auto line = [&](int y) {
         return bytes + qsizetype(y) * bpl;
     };
+    // Whether the lines are where they go already, whichever way the file runs them: the runs
+    // are laid bottom first.
+    bool inPlace = true;
     if (bits == 1 || (bits == 8 && comp == kRgb)) {
-        // The file's lines are the picture's, bottom first.
-        for (int y = h - 1; y >= 0; --y)
-            if (d.read(reinterpret_cast<char*>(line(y)), bpl) != bpl)
+        // The file's lines are the picture's, each read into its place, as far as the file holds
+        // them.
+        for (int k = 0; k < h; ++k)
+            if (d.read(reinterpret_cast<char*>(line(m_height > 0 ? h - 1 - k : k)), bpl) != bpl)
                 break;
         // Qt's reader gives the lighter colour the bit 0.
         if (bits == 1 && colours == 2 && qGray(table[0]) < qGray(table[1])) {
-            for (qsizetype i = 0; i < picture.sizeInBytes(); ++i)
+            const qsizetype all = picture.sizeInBytes();
+            qsizetype i = 0;
+            for (; i + 8 <= all; i += 8) {
+                quint64 word = 0;
+                std::memcpy(&word, bytes + i, 8);
+                word = ~word;
+                std::memcpy(bytes + i, &word, 8);
+            }
+            for (; i < all; ++i)
                 bytes[i] = uchar(~bytes[i]);
             std::swap(table[0], table[1]);
         }
     } else if (comp == kRle4 || comp == kRle8) {
         if (!readRuns(d, bytes, bpl, w, h, comp == kRle4))
             return false;
+        inPlace = false;
     } else if (bits == 4) {
         const qsizetype length = (qsizetype(w) + 7) / 8 * 4;
         std::vector<uchar> read(static_cast<size_t>(length));
-        for (int y = h - 1; y >= 0; --y) {
+        for (int k = 0; k < h; ++k) {
             if (d.read(reinterpret_cast<char*>(read.data()), length) != length)
                 break;
-            uchar* p = line(y);
-            for (int x = 0; x < w; ++x)
-                p[x] = (x & 1) == 0 ? read[size_t(x / 2)] >> 4 : read[size_t(x / 2)] & 0x0f;
+            uchar* p = line(m_height > 0 ? h - 1 - k : k);
+            const uchar* pairs = read.data();
+            for (int x = 0; x + 1 < w; x += 2, ++pairs) {
+                p[x] = *pairs >> 4;
+                p[x + 1] = *pairs & 0x0f;
+            }
+            if ((w & 1) != 0)
+                p[w - 1] = *pairs >> 4;
         }
     } else {
         const qsizetype length = (qsizetype(w) * bits + 31) / 32 * 4;
         const int step = bits / 8;
         std::vector<uchar> read(static_cast<size_t>(length));
-        for (int y = h - 1; y >= 0; --y) {
+        for (int k = 0; k < h; ++k) {
             if (d.read(reinterpret_cast<char*>(read.data()), length) != length)
                 break;
-            auto* p = reinterpret_cast<QRgb*>(line(y));
+            auto* p = reinterpret_cast<QRgb*>(line(m_height > 0 ? h - 1 - k : k));
             const uchar* b = read.data();
             for (int x = 0; x < w; ++x, b += step) {
                 quint32 c = quint32(b[0]) | quint32(b[1]) << 8;
@@ -368,14 +387,10 @@ bool cvxBmpDecoder::Read(QImage& picture)
         }
     }
 
-    if (m_height < 0) {
-        // Top line first in the file.
-        std::vector<uchar> swap(static_cast<size_t>(bpl));
-        for (int y = 0; y < h / 2; ++y) {
-            std::memcpy(swap.data(), line(y), size_t(bpl));
-            std::memcpy(line(y), line(h - y - 1), size_t(bpl));
-            std::memcpy(line(h - y - 1), swap.data(), size_t(bpl));
-        }
+    if (m_height < 0 && !inPlace) {
+        // Top line first in the file of runs.
+        for (int y = 0; y < h / 2; ++y)
+            std::swap_ranges(line(y), line(y) + bpl, line(h - y - 1));
     }
     if (!table.isEmpty())
         picture.setColorTable(std::move(table));

@@ -14,7 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <deque>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <new>
@@ -74,32 +74,37 @@ struct Taps
 Taps tapsOf(int from, int to)
 {
     Taps taps;
-    taps.first.reserve(size_t(to));
-    taps.start.reserve(size_t(to) + 1);
+    taps.first.resize(size_t(to));
+    taps.start.resize(size_t(to) + 1);
+    // At most each pixel of the picture and one more for each made, or two for each made.
+    taps.weights.resize(from > to ? size_t(from) + size_t(to) : 2 * size_t(to));
+    float* weights = taps.weights.data();
+    int count = 0;
     const double step = double(from) / to;
     for (int d = 0; d < to; ++d) {
-        taps.start.push_back(int(taps.weights.size()));
+        taps.start[size_t(d)] = count;
         if (from > to) {
             // The part of the picture the pixel covers, each pixel of it by how much of it is covered.
             const double low = d * step;
             const double high = std::min(double(from), (d + 1) * step);
             const int s0 = int(low);
             const int s1 = std::min(from, int(std::ceil(high)));
-            taps.first.push_back(s0);
+            taps.first[size_t(d)] = s0;
             for (int s = s0; s < s1; ++s)
-                taps.weights.push_back(float((std::min(high, s + 1.0) - std::max(low, double(s))) / step));
+                weights[count++] = float((std::min(high, s + 1.0) - std::max(low, double(s))) / step);
         } else {
             // Between the two nearest, by the centres of the pixels.
             const double at = std::max(0.0, (d + 0.5) * step - 0.5);
             const int s0 = std::min(int(at), from - 1);
             const float f = s0 + 1 < from ? float(at - s0) : 0.0F;
-            taps.first.push_back(s0);
-            taps.weights.push_back(1.0F - f);
+            taps.first[size_t(d)] = s0;
+            weights[count++] = 1.0F - f;
             if (f > 0)
-                taps.weights.push_back(f);
+                weights[count++] = f;
         }
     }
-    taps.start.push_back(int(taps.weights.size()));
+    taps.start[size_t(to)] = count;
+    taps.weights.resize(size_t(count));
     return taps;
 }
 
@@ -429,18 +434,20 @@ QImage scaledLines(QSize from, QImage::Format format, const QList<QRgb>& table, 
     }
     // A line's pixels, premultiplied; null without room. One line at a time is converted: Qt shares
     // the conversion of a larger picture out to its thread pool.
-    auto lineOf = [&](int y, QImage& converted) -> const uint* {
-        const uchar* bits = lineAt(y);
-        if (bits == nullptr)
-            return nullptr;
+    auto lineOf = [&](const uchar* bits, QImage& converted) -> const uint* {
         if (premultiplied)
             return reinterpret_cast<const uint*>(bits);
         if (indexed) {
             uint* to = reinterpret_cast<uint*>(lookedUp.scanLine(0));
-            for (int x = 0; x < width; ++x) {
-                const int bit = format == QImage::Format_MonoLSB ? x & 7 : 7 - (x & 7);
-                to[x] = palette[format == QImage::Format_Indexed8 ? bits[x] : (bits[x >> 3] >> bit) & 1];
-            }
+            if (format == QImage::Format_Indexed8)
+                for (int x = 0; x < width; ++x)
+                    to[x] = palette[bits[x]];
+            else if (format == QImage::Format_Mono)
+                for (int x = 0; x < width; ++x)
+                    to[x] = palette[(bits[x >> 3] >> (7 - (x & 7))) & 1];
+            else
+                for (int x = 0; x < width; ++x)
+                    to[x] = palette[(bits[x >> 3] >> (x & 7)) & 1];
             return to;
         }
         QImage line(bits, width, 1, bytesPerLine, format);
@@ -451,7 +458,8 @@ QImage scaledLines(QSize from, QImage::Format format, const QList<QRgb>& table, 
         // Only laid over white.
         for (int y = 0; y < size.height(); ++y) {
             QImage converted;
-            const uint* pixels = lineOf(y, converted);
+            const uchar* bits = lineAt(y);
+            const uint* pixels = bits == nullptr ? nullptr : lineOf(bits, converted);
             if (pixels == nullptr)
                 return {};
             uint* out = reinterpret_cast<uint*>(scaled.scanLine(y));
@@ -464,52 +472,108 @@ QImage scaledLines(QSize from, QImage::Format format, const QList<QRgb>& table, 
     }
     const Taps across = tapsOf(width, size.width());
     const Taps down = tapsOf(from.height(), size.height());
-    // A line made across; false without room.
-    auto lineAcross = [&](int y, std::vector<float>& made) {
+    // A line made across from its pixels, a run of one colour weighed together: the part of a
+    // picture a file cut short doesn't hold is one colour, however large its header tells it.
+    auto lineAcross = [&](const uchar* bits, std::vector<float>& made) {
         QImage converted;
-        const uint* pixels = lineOf(y, converted);
+        const uint* pixels = lineOf(bits, converted);
         if (pixels == nullptr)
             return false;
         made.assign(size_t(size.width()) * 4, 0.0F);
         for (int d = 0; d < size.width(); ++d) {
             float* sums = made.data() + qsizetype(d) * 4;
-            for (int t = across.start[d], s = across.first[d]; t < across.start[d + 1]; ++t, ++s) {
-                const uint p = pixels[s];
-                const float w = across.weights[t];
-                sums[0] += w * float(qAlpha(p));
-                sums[1] += w * float(qRed(p));
-                sums[2] += w * float(qGreen(p));
-                sums[3] += w * float(qBlue(p));
+            uint run = pixels[across.first[d]];
+            float weight = 0;
+            const auto weigh = [&] {
+                sums[0] += weight * float(qAlpha(run));
+                sums[1] += weight * float(qRed(run));
+                sums[2] += weight * float(qGreen(run));
+                sums[3] += weight * float(qBlue(run));
+            };
+            const float* w = across.weights.data() + across.start[d];
+            const float* const end = across.weights.data() + across.start[d + 1];
+            for (const uint* p = pixels + across.first[d]; w != end; ++w, ++p) {
+                if (*p != run) {
+                    weigh();
+                    run = *p;
+                    weight = 0;
+                }
+                weight += *w;
             }
+            weigh();
         }
         return true;
     };
-    // The lines made across, from the first the next line down takes: each is taken by few.
-    std::deque<std::vector<float>> lines;
-    int firstLine = 0;
+    // The lines made across last, two at most, each for the lines of the picture from first to
+    // last that are as one: a line down takes its lines in order, and shares at most two with the
+    // next, so that each is read once however many a line down covers, and a run of lines alike
+    // is made once and weighed together.
+    struct Made
+    {
+        std::vector<float> sums;
+        int first = -1;
+        int last = -2;
+        int made = 0; // which making, to tell two apart
+    };
+    std::array<Made, 2> made;
+    int newer = -1;
+    int makings = 0;
+    std::vector<uchar> lastBits;
+    // The slot that holds line s; -1 without room.
+    auto slotOf = [&](int s) {
+        for (int k = 0; k < 2; ++k)
+            if (made[size_t(k)].first <= s && s <= made[size_t(k)].last)
+                return k;
+        const uchar* bits = lineAt(s);
+        if (bits == nullptr)
+            return -1;
+        if (newer >= 0 && made[size_t(newer)].last == s - 1 &&
+            std::memcmp(bits, lastBits.data(), lastBits.size()) == 0) {
+            made[size_t(newer)].last = s;
+            return newer;
+        }
+        const int slot = newer < 0 ? 0 : 1 - newer;
+        Made& line = made[size_t(slot)];
+        if (!lineAcross(bits, line.sums))
+            return -1;
+        lastBits.assign(bits, bits + bytesPerLine);
+        line.first = line.last = s;
+        line.made = ++makings;
+        newer = slot;
+        return slot;
+    };
     std::vector<float> sums(size_t(size.width()) * 4);
     auto toByte = [](float v) {
         return std::clamp(int(std::lround(v)), 0, 255);
     };
+    const int values = size.width() * 4;
     for (int y = 0; y < size.height(); ++y) {
-        while (firstLine < down.first[y] && !lines.empty()) {
-            lines.pop_front();
-            ++firstLine;
-        }
-        if (lines.empty())
-            firstLine = down.first[y];
         std::fill(sums.begin(), sums.end(), 0.0F);
+        // The line taken last, and the weight of the taps on it so far.
+        const float* pending = nullptr;
+        int pendingMade = 0;
+        float weight = 0;
+        const auto weigh = [&] {
+            for (int i = 0; i < values; ++i)
+                sums[size_t(i)] += weight * pending[i];
+        };
         for (int t = down.start[y], s = down.first[y]; t < down.start[y + 1]; ++t, ++s) {
-            while (firstLine + int(lines.size()) <= s) {
-                lines.emplace_back();
-                if (!lineAcross(firstLine + int(lines.size()) - 1, lines.back()))
-                    return {};
+            const int slot = slotOf(s);
+            if (slot < 0)
+                return {};
+            const Made& line = made[size_t(slot)];
+            if (pending != nullptr && line.made == pendingMade) {
+                weight += down.weights[t];
+                continue;
             }
-            const std::vector<float>& line = lines[size_t(s - firstLine)];
-            const float w = down.weights[t];
-            for (size_t i = 0; i < sums.size(); ++i)
-                sums[i] += w * line[i];
+            if (pending != nullptr)
+                weigh();
+            pending = line.sums.data();
+            pendingMade = line.made;
+            weight = down.weights[t];
         }
+        if (pending != nullptr)
+            weigh();
         uint* out = reinterpret_cast<uint*>(scaled.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
             const float* p = sums.data() + qsizetype(x) * 4;

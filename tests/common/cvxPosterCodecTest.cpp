@@ -728,6 +728,59 @@ TEST(PosterCodec, RefusedFilesSayWhyAndAskNoRoom)
         << why.toStdString();
 }
 
+// A BMP file of the core header of 12 bytes, whose sides are 16 bits.
+QByteArray coreBmp(int width, int height, int bits, const QByteArray& colours, const QByteArray& pixels)
+{
+    const QByteArray info =
+        le(12, 4) + le(quint32(width), 2) + le(quint32(height), 2) + le(1, 2) + le(quint32(bits), 2);
+    const quint32 offset = quint32(14 + info.size() + colours.size());
+    return "BM" + le(offset + quint32(pixels.size()), 4) + le(0, 4) + le(offset, 4) + info + colours + pixels;
+}
+
+// Small BMP files whose headers tell pictures about the readers' bound and past it, at every depth:
+// a picture exactly when Qt's reader, read as the windows read, gives one. Its bound is on four
+// bytes a pixel whatever the depth: the codec made blank pictures of 4,097 x 16,641 pixels out of
+// 36 bytes, where Qt's reader refuses them.
+TEST(PosterCodec, BmpHeadersPastTheBoundAreRefusedAsQtRefusesThem)
+{
+    const qint64 pixels = qint64(QImageReader::allocationLimit()) << 18; // four bytes each
+    ASSERT_GT(pixels, 0);
+    const int wide = 4097;
+    const int high = int(pixels / wide); // the last line within the bound
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"1 bit, the last line within", bmp(40, wide, high, 1, 0, QByteArray::fromHex("00000000ffffff00"), "\x5a")},
+        {"1 bit, a line past", bmp(40, wide, high + 1, 1, 0, QByteArray::fromHex("00000000ffffff00"), "\x5a")},
+        {"8 bits, the last line within", bmp(40, wide, high, 8, 0, colours(256), "\x11")},
+        {"8 bits, a line past", bmp(40, wide, high + 1, 8, 0, colours(256), "\x11")},
+        {"8 bits, top line first, a line past", bmp(40, wide, -(high + 1), 8, 0, colours(256), "\x11")},
+        {"8 bits of runs, a line past", bmp(40, wide, high + 1, 8, 1, colours(256), QByteArray::fromHex("0311 0001"))},
+        {"24 bits, a line past", bmp(40, wide, high + 1, 24, 0, {}, "\x11\x22\x33")},
+        {"core of 1 bit, 4,097 x 16,641", coreBmp(4097, 16641, 1, QByteArray(6, '\x40'), "\x5a\x5a\x5a\x5a")},
+        {"8 bits, 16,121,861 x 3", bmp(40, 16121861, 3, 8, 0, colours(256), QByteArray(10, '\x11'))},
+        {"4 bits, 7,368,034 x 6", bmp(40, 7368034, 6, 4, 0, colours(16), QByteArray(60, '\x12'))},
+        {"4 bits of runs, 5 x 14,155,779", bmp(40, 5, 14155779, 4, 2, colours(16), QByteArray::fromHex("0312 0000"))},
+    };
+    int shown = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool qtShows = !qtsPlainPicture(c.bytes, "bmp").isNull();
+        shown += qtShows ? 1 : 0;
+        QString why;
+        const QImage ours = cvxPosterCodec::Decode(c.bytes, &why);
+        EXPECT_EQ(!ours.isNull(), qtShows) << why.toStdString();
+        // Qt's picture in the same format: compared whole, the quicker way for 33 million pixels.
+        if (qtShows)
+            EXPECT_TRUE(ours == qtsPicture(c.bytes, "bmp"));
+    }
+    // Both kinds were there.
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, int(std::size(cases)));
+}
+
 // With QtGui's lookup lock held by a reader stuck in its probe, PNG and BMP posters are decoded,
 // whole and as thumbnails: the codec's reader of them took that lock and waited on it.
 TEST(PosterCodec, PngAndBmpNeedNoPluginLookup)
