@@ -507,8 +507,9 @@ void WEmprunts::PBValider_Action()
     wait->Release();
     mRetourEnCours = false;
     const QString message = cvxRetourPrets::Message(retour.rendus);
+    const QList<qint64> changes = retour.bilan.MayHaveChanged();
     if (retour.bilan.AllDone()) {
-        emit retourTermine(message, true);
+        emit retourTermine(message, true, changes);
         accept();
         return;
     }
@@ -516,20 +517,23 @@ void WEmprunts::PBValider_Action()
     // films returned go.
     const QList<qint64> rendus = retour.bilan.Done();
     const QList<qint64> restes = retour.bilan.NotDone();
-    for (int i = LBemprunts->topLevelItemCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem* item = LBemprunts->topLevelItem(i);
-        const qint64 id = item->text(1).toLongLong();
-        if (rendus.contains(id))
+    for (int i = LBemprunts->topLevelItemCount() - 1; i >= 0; --i)
+        if (rendus.contains(LBemprunts->topLevelItem(i)->text(1).toLongLong()))
             delete LBemprunts->takeTopLevelItem(i);
-        else
-            item->setCheckState(0, restes.contains(id) ? Qt::Checked : Qt::Unchecked);
+    // A film kept apart may be back already: the loans are read again, as stored. After a failure
+    // that lasts, the read would only wait again.
+    if (!retour.bilan.KeptApart().isEmpty() && !retour.bilan.Stopped())
+        RemplirListeEmprunts();
+    for (int i = 0; i < LBemprunts->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = LBemprunts->topLevelItem(i);
+        item->setCheckState(0, restes.contains(item->text(1).toLongLong()) ? Qt::Checked : Qt::Unchecked);
     }
     AfficherEtat();
     cvxRunTally bilan = retour.bilan;
     bilan.SetTitleOf(titre);
     cvxRunEnd::Afficher(bilan, message, lsEmprunts::kFilmsNonRendus(), this, cvxRunEnd::Restes::Coches);
     // After a failure that lasts, a read of the database would only wait again.
-    emit retourTermine(message, !retour.bilan.Stopped());
+    emit retourTermine(message, !retour.bilan.Stopped(), changes);
 }
 
 void WEmprunts::PBAnnuler_Action()

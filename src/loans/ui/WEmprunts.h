@@ -72,7 +72,9 @@ signals:
     void filmRendu(const cvxDBRecord& film);
     // The return has ended; the message tells how many films were returned. relire is false after
     // a failure that lasts (a file another program holds): the database would only make a read wait.
-    void retourTermine(const QString& message, bool relire);
+    // films are those the return may have changed: returned, or kept apart after a write whose
+    // answer was lost, whose rows show what is stored only once read again.
+    void retourTermine(const QString& message, bool relire, const QList<qint64>& films);
 
 public slots:
     void LBemprunts_CellAction(QTreeWidgetItem* item, int column);

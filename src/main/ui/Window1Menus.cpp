@@ -223,14 +223,16 @@ void Window1::OuvrirEmprunts()
             if (model->data(model->index(row, 0), Qt::UserRole).toLongLong() == film.ID)
                 LBListe->MettreAJourFilm(film, row);
     });
-    connect(loans, &WEmprunts::retourTermine, this, [this](const QString& message, bool relire) {
-        // The detail page of a film returned offers to lend it again.
-        if (relire) {
-            AfficherSelection();
-            MaJCompteurs();
-        }
-        StatusBar->setLeftMessage(message);
-    });
+    connect(loans, &WEmprunts::retourTermine, this,
+            [this](const QString& message, bool relire, const QList<qint64>& films) {
+                // The detail page of a film returned offers to lend it again; rows read again have told it,
+                // and the counters, already.
+                if (relire && !mListeMenu->MettreAJourFilms(films)) {
+                    AfficherSelection();
+                    MaJCompteurs();
+                }
+                StatusBar->setLeftMessage(message);
+            });
     loans->Afficher(this);
     if (!Commun::gImprimerEmprunts)
         return;

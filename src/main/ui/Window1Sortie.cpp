@@ -67,8 +67,10 @@ void Window1::SuppressionTerminee(const QList<qint64>& supprimes, qint64 compteu
     if ((s == r || s > 100) && search) {
         LBListeMiseAJour(*search);
     } else {
-        // Only the films that are gone leave the list: a film that could not be deleted stays.
+        // Only the films that are gone leave the list: a film that could not be deleted stays, and
+        // one kept apart is looked up.
         LBListe->RetirerFilms(QSet<qint64>(supprimes.cbegin(), supprimes.cend()));
+        mListeMenu->MettreAJourFilms(bilan.MayHaveChanged());
     }
     mListeMenu->MemoriseSelection();
     mListeMenu->SelectionnerNonFaits(bilan);

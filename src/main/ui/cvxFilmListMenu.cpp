@@ -270,29 +270,40 @@ void cvxFilmListMenu::MettreAJourSelection()
     MettreAJourFilms(mList->SelectedIDs());
 }
 
-void cvxFilmListMenu::MettreAJourFilms(const QList<qint64>& ids)
+bool cvxFilmListMenu::MettreAJourFilms(const QList<qint64>& ids)
 {
     const QSet<qint64> wanted(ids.cbegin(), ids.cend());
     QHash<qint64, int> rowOf;
     for (int row = 0, rows = mList->model()->rowCount(); row < rows; ++row)
         if (const qint64 id = mList->RowID(row); wanted.contains(id))
             rowOf.insert(id, row);
+    // No row to read: nothing the window shows has changed, and a held file is not waited on again.
+    if (rowOf.isEmpty())
+        return false;
     WWaitUpdate* wait = WWaitUpdate::instance();
     wait->Init(rowOf.size(), {}, kSeuilAttente);
     qint64 count = 0;
+    QSet<qint64> gone(rowOf.keyBegin(), rowOf.keyEnd());
     // One read for them all: a file another program holds makes it wait once, not once a row.
-    if (Commun::currentDB)
-        (void)Commun::currentDB->ReadFilms(rowOf.keys(), [&](cvxDBRecord& rec) {
-            mList->MettreAJourFilm(rec, rowOf.value(rec.ID));
-            wait->Display(++count, 50);
-            QCoreApplication::processEvents();
-            return true;
-        });
+    const bool read = Commun::currentDB && Commun::currentDB->ReadFilms(rowOf.keys(), [&](cvxDBRecord& rec) {
+        mList->MettreAJourFilm(rec, rowOf.value(rec.ID));
+        gone.remove(rec.ID);
+        wait->Display(++count, 50);
+        QCoreApplication::processEvents();
+        return true;
+    });
+    // A film the database no longer holds leaves the list (a delete whose answer was lost, another
+    // client's); after a read that failed, nothing is known of it.
+    if (read && !gone.isEmpty()) {
+        mList->RetirerFilms(gone);
+        MemoriseSelection();
+    }
     mList->Retrier();
     mList->setFocus();
     wait->Release();
     emit selectionRewritten();
     emit countersChanged();
+    return true;
 }
 
 void cvxFilmListMenu::CopierSelection(const QString& profil)
@@ -354,6 +365,8 @@ void cvxFilmListMenu::DeplacerSelection(const QString& profil)
         QCoreApplication::processEvents();
     });
     wait->Release();
+    // A film kept apart may have left too: its row shows what the open database holds.
+    MettreAJourFilms(result.tally.MayHaveChanged());
     MemoriseSelection();
     emit filmsMoved();
     const QString report = Commun::LibelleDynamique(lsCommuns::kFilmsDeplaces(),

@@ -31,10 +31,13 @@ public:
 
     // The IDs of the selected rows, top to bottom, into selectedID of the program-wide database.
     void MemoriseSelection();
-    // Reads the selected rows' films again, rewrites their rows, sorts; then countersChanged.
+    // Reads the selected rows' films again, rewrites their rows, sorts; then countersChanged. The
+    // rows of films the database no longer holds leave the list.
     void MettreAJourSelection();
-    // The same for the rows of these films.
-    void MettreAJourFilms(const QList<qint64>& ids);
+    // The same for the rows of these films; false, and nothing done or told, when none of them has
+    // a row. After every run over films, with the films it may have changed
+    // (cvxRunTally::MayHaveChanged), so that the rows of those kept apart show what is stored.
+    bool MettreAJourFilms(const QList<qint64>& ids);
     // Each writes one value into the films of selectedID and answers the films that may have been
     // written (those kept apart too), whose rows the caller refreshes; the films not written are
     // told and left selected.
