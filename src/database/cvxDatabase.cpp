@@ -2,6 +2,7 @@
 
 #include "CommunTextes.h"
 #include "MPref2Texts.h"
+#include "cvxBusyWait.h"
 #include "cvxDBConnection.h"
 #include "cvxDBSchema.h"
 #include "cvxSQLiteRows.h"
@@ -180,6 +181,7 @@ void cvxDatabase::ClearError()
     dbErrorMessage.clear();
     diskFailed = false;
     fileBusy = false;
+    heldAtStart = IsSQLite() && cvxBusyWait::KnownHeld(dbFilePath);
     memoryShort = false;
     outcomeUnknown = false;
     unansweredAdd = -1;
@@ -327,6 +329,8 @@ std::optional<bool> cvxDatabase::HoldsFilm(qint64 filmID, Look look)
 
 bool cvxDatabase::Reconnect()
 {
+    // Every operation comes here first, those that leave the last error alone too.
+    heldAtStart = IsSQLite() && cvxBusyWait::KnownHeld(dbFilePath);
     if (!db.isValid())
         return false;
     if (db.isOpen())
@@ -347,6 +351,11 @@ bool cvxDatabase::Open()
         QSqlQuery lockWait(db);
         if (!lockWait.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(std::max(1, answer - 2))))
             qCWarning(lcDatabase) << "lock wait not set" << lockWait.lastError().text();
+    } else {
+        // The file's wait, our own: cvxBusyWait.
+        if (!busyWait)
+            busyWait = std::make_unique<cvxBusyWait::Waiter>();
+        busyWait->Install(cvxSQLiteRows::handle(db), dbFilePath);
     }
     // Without it searches still run, folding ASCII letters only.
     if (!cvxTextFold::InstallLike(db))
@@ -458,6 +467,7 @@ cvxDatabase::ErrorCodes cvxDatabase::ConnectDatabase(const QString& type, const 
         }
         ReplaceConnection(QStringLiteral("QSQLITE"));
         dbFilePath = file.absoluteFilePath();
+        heldAtStart = cvxBusyWait::KnownHeld(dbFilePath);
         cvxDBConnection::setExistingSQLiteFile(db, dbFilePath);
         dbPrefix.clear();
     } else {

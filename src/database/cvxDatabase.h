@@ -23,6 +23,9 @@
 
 class QSqlError;
 class QSqlQuery;
+namespace cvxBusyWait {
+class Waiter;
+}
 class cvxDBSearch;
 struct cvxFilmListRow;
 class cvxFilmListTable;
@@ -78,6 +81,10 @@ public:
     // timeout (a look at a write of unknown outcome included), and when none is left the failure
     // lasts.
     [[nodiscard]] bool FailureLasts();
+    // The last failure was a SQLite file that another program holds, which the command under way
+    // had already found held (cvxBusyWait::KnownHeld): it did not wait, and the failure was told
+    // where it was met first. What reads after keeps what it showed and says nothing.
+    [[nodiscard]] bool HeldAsBefore() const { return fileBusy && heldAtStart; }
     // The last failure was the database library's own lack of memory (SQLite's SQLITE_NOMEM, the
     // MySQL client's 2008): a run stops there as on an allocation of its own that failed.
     [[nodiscard]] bool OutOfMemory() const { return memoryShort; }
@@ -257,6 +264,10 @@ private:
     bool diskFailed = false;
     // The last failure was a SQLite file that another program held beyond the busy wait.
     bool fileBusy = false;
+    // The file was known held when the operation began.
+    bool heldAtStart = false;
+    // The connection's own busy handler.
+    std::unique_ptr<cvxBusyWait::Waiter> busyWait;
     // The last failure was the library's lack of memory.
     bool memoryShort = false;
     // The last failure was a commit sent whose answer was lost.

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "cvxBusyWait.h"
 #include "cvxThreads.h"
 
 #include <sqlite3.h>
@@ -165,12 +166,12 @@ inline std::vector<IDRange> filmRanges(sqlite3* connection, const QByteArray& fi
 // Opens a file read-only for one pass over a range (the file a connection's
 // sqlite3_db_filename gives). Each page is read once: a cache of a few pages, reused, spares the
 // allocations (and the fresh memory's page faults) of the default one's thousands.
-inline int openForOnePass(const char* file, sqlite3** pass)
+inline int openForOnePass(const char* file, sqlite3** pass, cvxBusyWait::Waiter& wait)
 {
     const int code = sqlite3_open_v2(file, pass, SQLITE_OPEN_READONLY, nullptr);
     if (code != SQLITE_OK)
         return code;
-    sqlite3_busy_timeout(*pass, 5000);
+    wait.Install(*pass, QString::fromUtf8(file));
     return sqlite3_exec(*pass, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
 }
 
@@ -181,8 +182,9 @@ template <typename Read>
 void readRange(const char* file, const QByteArray& sql, const QVariantList& values, IDRange& range, const Read& read)
 {
     sqlite3* connection = nullptr;
+    cvxBusyWait::Waiter wait;
     Statement statement;
-    int code = openForOnePass(file, &connection);
+    int code = openForOnePass(file, &connection, wait);
     if (code == SQLITE_OK)
         code = sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &statement.handle, nullptr);
     for (int i = 0; code == SQLITE_OK && i < values.size(); ++i)

@@ -198,24 +198,41 @@ Choice Dispatch(const QString& tag, const QString& caption)
     return {};
 }
 
-void ReadFilms(cvxDatabase& db, const QList<qint64>& ids, const QString& borrowerTable, State& state)
+void FromRows(const QList<cvxFilmListRow::State>& dots, State& state)
 {
-    if (ids.isEmpty())
-        return;
-    if (const auto flags = db.ReadFilmFlags(ids)) {
-        for (const qint64 id : ids) {
-            const cvxDatabase::FilmFlags f = flags->value(id);
-            if (f.state == cvxFilmListRow::State::NotLentNotSeen || f.state == cvxFilmListRow::State::LentNotSeen)
-                ++state.notSeen;
-            state.anyLent = state.anyLent || f.lent;
-        }
+    using Dot = cvxFilmListRow::State;
+    for (const Dot dot : dots) {
+        if (dot == Dot::NotLentNotSeen || dot == Dot::LentNotSeen)
+            ++state.notSeen;
+        state.anyLent = state.anyLent || dot == Dot::LentSeen || dot == Dot::LentNotSeen;
     }
+}
+
+cvxError ReadFilms(cvxDatabase& db, const QList<qint64>& ids, const QString& borrowerTable, State& state)
+{
+    // Only the first failure is told, and not one already told in this command.
+    bool failed = false;
+    cvxError failure;
+    const auto fail = [&] {
+        if (!failed && !db.HeldAsBefore())
+            failure = db.SQLError();
+        failed = true;
+    };
     if (ids.size() == 1) {
         const cvxDBRecord& rec = db.ReadID(ids.first(), false);
         if (db.errorCode() == 0)
             state.currentRating = int(rec.Note);
+        else if (db.errorCode() != cvxDatabase::kCodeFilmNotFound)
+            fail();
     }
-    state.borrowers = db.GetBorrowerList(borrowerTable);
+    // A lent film leaves the lend submenu shut: its names are not needed.
+    if (ids.isEmpty() || state.anyLent)
+        return failure;
+    if (const std::optional<QStringList> names = db.DistinctValues(QStringLiteral("Emprunteur"), borrowerTable))
+        state.borrowers = *names;
+    else
+        fail();
+    return failure;
 }
 
 } // namespace cvxListContextMenu

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "cvxError.h"
+#include "cvxFilmListRow.h"
+
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -55,10 +58,14 @@ inline const QStringList kPolices = {QStringLiteral("Arial"), QStringLiteral("Ge
 inline constexpr int kPremiereTaille = 9;
 inline constexpr int kDerniereTaille = 14;
 
-// The selected films' part of the state as the database has it now: the not-seen dots and the loan
-// flag, the one film's rating, and the borrowers (the settings' table of them named). A read that
-// fails leaves its part as it was.
-void ReadFilms(cvxDatabase& db, const QList<qint64>& ids, const QString& borrowerTable, State& state);
+// The selected rows' part of the state, from the dots the list shows: the films not seen, and
+// whether one is lent.
+void FromRows(const QList<cvxFilmListRow::State>& dots, State& state);
+// What the rows don't show, read from the database after FromRows: the one selected film's rating,
+// and the borrowers (the settings' table of them named) when no selected film is lent. A read that
+// fails leaves its part as it was; the answer is the first failure, code 0 when none or when it
+// was the file another program holds, already told in this command.
+[[nodiscard]] cvxError ReadFilms(cvxDatabase& db, const QList<qint64>& ids, const QString& borrowerTable, State& state);
 
 // The root entry; its children are the menu's top level.
 [[nodiscard]] cvxMenuEntry Build(const State& state);

@@ -384,7 +384,7 @@ TEST_F(SortieWindows, AFilmThatCannotBeDeletedIsReportedAndLeftOut)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().contains(QLatin1String("|SQL error|"))) << errors.first().toStdString();
     EXPECT_TRUE(errors.first().contains(QLatin1String("kept by the test")));
-    EXPECT_TRUE(errors.first().endsWith(QLatin1String("\r\r2 movie(s) updated\r1 movie(s) not removed: \"Film 4\"\r"
+    EXPECT_TRUE(errors.first().endsWith(QLatin1String("\r\r2 movie(s) removed\r1 movie(s) not removed: \"Film 4\"\r"
                                                       "They are left selected in the list.")))
         << errors.first().toStdString();
     EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(ID, ',') FROM films WHERE ID IN (2, 4, 9);")),

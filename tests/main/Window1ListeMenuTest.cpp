@@ -257,7 +257,8 @@ TEST_F(ListeMenu, MoveTakesTheRowsOfTheFilmsMoved)
     EXPECT_EQ(cvxTest::sqlite3(file("Autre"), QStringLiteral("SELECT TitreVF FROM films;")), QStringLiteral("Alpha\n"));
 }
 
-TEST_F(ListeMenu, SeenAndLendEntriesFollowTheDatabase)
+// The seen and lend entries follow the dots the rows show, as the list last read them.
+TEST_F(ListeMenu, SeenAndLendEntriesFollowTheRows)
 {
     const QString films = file("Films");
     (void)cvxTest::sqlite3(films, QStringLiteral("UPDATE films SET FilmVu = 'OUI' WHERE TitreVF = 'Beta';"));
@@ -273,12 +274,17 @@ TEST_F(ListeMenu, SeenAndLendEntriesFollowTheDatabase)
         {"seen", "", {1}, "Mark as not seen", true},
         {"mixed", "", {0, 1}, "", true},
         {"lent", "UPDATE films SET PretEnCours = 'OUI' WHERE TitreVF = 'Gamma';", {2}, "Mark as seen", false},
-        // Out of the collection shows as seen, but the loan still counts.
-        {"lent and out", "UPDATE films SET Sortie = 'OUI' WHERE TitreVF = 'Gamma';", {2}, "Mark as not seen", false},
+        // Out of the collection shows as seen and not lent.
+        {"lent and out", "UPDATE films SET Sortie = 'OUI' WHERE TitreVF = 'Gamma';", {2}, "Mark as not seen", true},
+        // Written behind the list's back: the rows still show it not seen.
+        {"seen unread", "UPDATE films SET FilmVu = 'OUI' WHERE TitreVF = 'Alpha';", {0}, "Mark as seen", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         (void)cvxTest::sqlite3(films, QLatin1String(c.sql));
+        if (qstrcmp(c.what, "seen unread") != 0)
+            window->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(true));
+        ASSERT_EQ(LBListe(window)->model()->rowCount(), 3);
         select(c.rows);
         QString structure;
         rightClick({[&](QMenu* menu) {

@@ -149,7 +149,7 @@ TEST_F(MainWindowSortie, ThreeSelectedFilmsLeaveTheListAndTheDatabase)
     EXPECT_EQ(listed(), QList<qint64>({1, 2, 3, 7, 8, 9, 10}));
     EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT group_concat(ID, ',') FROM films;")).trimmed(),
               QStringLiteral("1,2,3,7,8,9,10"));
-    EXPECT_EQ(StatusBar(window)->leftMessage(), QStringLiteral("3 movie(s) updated"));
+    EXPECT_EQ(StatusBar(window)->leftMessage(), QStringLiteral("3 movie(s) removed"));
     EXPECT_EQ(Commun::gNbDVDBase, 7);
 }
 
@@ -165,7 +165,7 @@ TEST_F(MainWindowSortie, AFilmThatCannotBeDeletedKeepsItsRow)
     });
     QTest::mouseClick(cvxButtonSupprimer(window), Qt::LeftButton);
     EXPECT_EQ(listed(), QList<qint64>({1, 2, 3, 5, 7, 8, 9, 10}));
-    EXPECT_EQ(StatusBar(window)->leftMessage(), QStringLiteral("2 movie(s) updated"));
+    EXPECT_EQ(StatusBar(window)->leftMessage(), QStringLiteral("2 movie(s) removed"));
     EXPECT_EQ(Commun::gNbDVDBase, 8);
 }
 
@@ -184,7 +184,7 @@ TEST_F(MainWindowSortie, MoreThanAHundredSelectedRowsRefillTheList)
     QTest::mouseClick(cvxButtonSupprimer(window), Qt::LeftButton);
     EXPECT_EQ(listed().size(), 50);
     EXPECT_TRUE(listed().contains(500));
-    EXPECT_EQ(StatusBar(window)->leftMessage(), QStringLiteral("101 movie(s) updated"));
+    EXPECT_EQ(StatusBar(window)->leftMessage(), QStringLiteral("101 movie(s) removed"));
 }
 
 TEST_F(MainWindowSortie, AHundredSelectedRowsAreRemovedOneByOne)
@@ -298,8 +298,9 @@ TEST_P(HeldTakeOut, ARunOnAHeldFileEndsOnceAndLeavesTheFilmsNotDoneSelected)
     const QString detail = told.first().replace(u'\r', u'\n');
     EXPECT_TRUE(detail.contains(QStringLiteral("database is locked"))) << detail.toStdString();
     EXPECT_TRUE(
-        detail.contains(QStringLiteral("%1 movie(s) updated\n%2 movie(s) not %3: %4, \u2026")
-                            .arg(done, QString::number(notDone.split(u',').size()),
+        detail.contains(QStringLiteral("%1 movie(s) %2\n%3 movie(s) not %4: %5, \u2026")
+                            .arg(done, deletion ? QStringLiteral("removed") : QStringLiteral("updated"),
+                                 QString::number(notDone.split(u',').size()),
                                  deletion ? QStringLiteral("removed") : QStringLiteral("marked as 'out'"), names)))
         << detail.toStdString();
 }

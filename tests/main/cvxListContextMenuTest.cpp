@@ -288,36 +288,59 @@ TEST_F(ListContextMenu, DispatchReadsTheTagInItsOrder)
     }
 }
 
-TEST(ListContextMenuFilms, TheSelectedFilmsDotsLoansAndRatingComeFromTheDatabase)
+TEST(ListContextMenuFilms, TheSelectedRowsDotsDecideSeenAndLent)
+{
+    using Dot = cvxFilmListRow::State;
+    const struct
+    {
+        QList<Dot> dots;
+        qsizetype notSeen;
+        bool lent;
+    } cases[] = {
+        {{Dot::NotLentNotSeen}, 1, false},
+        {{Dot::LentNotSeen}, 1, true},
+        {{Dot::LentSeen}, 0, true},
+        // Taken out: seen and not lent, whatever its flags.
+        {{Dot::Out}, 0, false},
+        {{Dot::None}, 0, false},
+        {{Dot::NotLentNotSeen, Dot::LentSeen, Dot::Out, Dot::LentNotSeen}, 2, true},
+    };
+    for (const auto& c : cases) {
+        cvxListContextMenu::State state;
+        cvxListContextMenu::FromRows(c.dots, state);
+        EXPECT_EQ(state.notSeen, c.notSeen) << c.dots.size();
+        EXPECT_EQ(state.anyLent, c.lent) << c.dots.size();
+    }
+}
+
+TEST(ListContextMenuFilms, TheRatingOfOneFilmAndTheBorrowersComeFromTheDatabase)
 {
     ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     const QString path = cvxDatabaseTest::newFilmDatabase();
     cvxDatabase db;
     ASSERT_EQ(cvxDatabaseTest::connectFile(db, path), cvxDatabase::DBOk);
-    cvxTest::sqlite3(path, QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Note) VALUES "
-                                          "(1, 'A', 'NON', 'NON', 7), (2, 'B', 'OUI', 'OUI', 3), "
-                                          "(3, 'C', 'NON', 'OUI', 9), (4, 'D', 'OUI', 'NON', 5);"));
-    // What the sqlite3 shell says of a selection: films not seen, any lent, the rating of one film.
+    cvxTest::sqlite3(path,
+                     QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Note) VALUES "
+                                    "(1, 'A', 'NON', 'NON', 7), (2, 'B', 'OUI', 'OUI', 3), (4, 'D', 'OUI', 'NON', 5);"
+                                    "INSERT INTO emprunteurs (IDFilm, Emprunteur) VALUES (2, 'Zoe'), (2, 'Max');"));
+    // What the sqlite3 shell says of a selection: the rating of one film, the borrowers.
     const auto cli = [&](const QString& ids) {
-        return cvxTest::sqlite3(path, QStringLiteral("SELECT sum(FilmVu <> 'OUI'), max(PretEnCours = 'OUI'), "
-                                                     "CASE count(*) WHEN 1 THEN max(Note) ELSE -1 END "
+        return cvxTest::sqlite3(path, QStringLiteral("SELECT CASE count(*) WHEN 1 THEN max(Note) ELSE -1 END, "
+                                                     "(SELECT group_concat(Emprunteur) FROM (SELECT DISTINCT "
+                                                     "Emprunteur FROM emprunteurs ORDER BY 1)) "
                                                      "FROM films WHERE ID IN (%1);")
                                           .arg(ids))
             .trimmed()
             .toStdString();
     };
-    for (const QList<qint64>& ids : {QList<qint64>{1}, {2}, {4}, {1, 3}, {1, 2, 3, 4}}) {
+    for (const QList<qint64>& ids : {QList<qint64>{1}, {2}, {4}, {1, 4}}) {
         QStringList text;
         for (const qint64 id : ids)
             text << QString::number(id);
         SCOPED_TRACE(text.join(u',').toStdString());
         cvxListContextMenu::State state;
-        cvxListContextMenu::ReadFilms(db, ids, {}, state);
-        EXPECT_EQ(QStringLiteral("%1|%2|%3")
-                      .arg(state.notSeen)
-                      .arg(int(state.anyLent))
-                      .arg(state.currentRating)
-                      .toStdString(),
+        EXPECT_EQ(cvxListContextMenu::ReadFilms(db, ids, QStringLiteral("emprunteurs"), state).code, 0);
+        EXPECT_EQ(QStringLiteral("%1|%2").arg(state.currentRating).arg(state.borrowers.join(u',')).toStdString(),
                   cli(text.join(u',')));
     }
 }

@@ -373,14 +373,13 @@ void WSortirFilm::PBOK_Action()
         });
 }
 
-void WSortirFilm::afficherBilan(const cvxRunTally& bilan, const QString& nonFaits)
+void WSortirFilm::afficherBilan(const cvxRunTally& bilan, const QString& faits, const QString& nonFaits)
 {
     if (bilan.AllDone())
         return;
     cvxRunTally titre = bilan;
     titre.SetTitleOf(mContexte.titreFilm);
-    cvxRunEnd::Afficher(titre, Commun::LibelleDynamique(lsCommuns::kFilmsMisAJour(), QString::number(compteur)),
-                        nonFaits, parentWidget());
+    cvxRunEnd::Afficher(titre, Commun::LibelleDynamique(faits, QString::number(compteur)), nonFaits, parentWidget());
 }
 
 void WSortirFilm::TimerMarquerSorti_Action()
@@ -407,7 +406,7 @@ void WSortirFilm::TimerMarquerSorti_Action()
     STEtat->setText(fin);
     hide();
     // Told before the main window reads the films again, which waits again on a held file.
-    afficherBilan(bilan, lsSortieFilm::kFilmsPasSortis());
+    afficherBilan(bilan, lsCommuns::kFilmsMisAJour(), lsSortieFilm::kFilmsPasSortis());
     emit marquageTermine(compteur, bilan);
     accept();
 }
@@ -438,7 +437,7 @@ void WSortirFilm::TimerSuppressionDefinitive_Action()
     hide();
     // The counter belongs to the GUI thread: lowered here, once the worker is done.
     Commun::gNbDVDBase -= compteur;
-    afficherBilan(bilan.bilan, lsSortieFilm::kFilmsPasSupprimes());
+    afficherBilan(bilan.bilan, lsSortieFilm::kFilmsSupprimes(), lsSortieFilm::kFilmsPasSupprimes());
     emit suppressionTerminee(bilan.supprimes, compteur, bilan.bilan);
     accept();
 }

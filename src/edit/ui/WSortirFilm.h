@@ -115,7 +115,7 @@ private:
     bool mListeSignalee = false; // a pick list that could not be read was told
     void pageProgression();
     // The end every run that counts shows.
-    void afficherBilan(const cvxRunTally& bilan, const QString& nonFaits);
+    void afficherBilan(const cvxRunTally& bilan, const QString& faits, const QString& nonFaits);
 
     struct Suppression;
     Contexte mContexte;

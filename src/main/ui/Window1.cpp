@@ -4,6 +4,7 @@
 
 #include "cvxAnchors.h"
 #include "cvxAppearance.h"
+#include "cvxBusyWait.h"
 #include "cvxButton.h"
 #include "cvxCanvas.h"
 #include "cvxDetailView.h"
@@ -19,6 +20,7 @@
 #include "imSplitter.h"
 #include "lsMenus.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QFontDatabase>
 #include <QFrame>
@@ -134,6 +136,11 @@ void Window1::_CreateControls0()
 
     StatusBar = new cvxStatusBar(mForm);
     place(StatusBar, "StatusBar");
+
+    // A command is over once the program waits for the user with none of its windows up: a file
+    // another program held during it is waited for again.
+    cvxBusyWait::EndCommandsWhen(
+        [] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

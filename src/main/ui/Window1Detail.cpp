@@ -146,6 +146,8 @@ void Window1::AfficherSelection()
             // Reading the loans reuses the database object: the page works on its own copy.
             const cvxDBRecord film = *record;
             AfficherDetailHTML(film);
+        } else if (Commun::currentDB && Commun::currentDB->HeldAsBefore()) {
+            // The file another program holds, already told in this command: the pane keeps what it showed.
         } else {
             bMedia = false;
             bBandeAnnonce = false;

@@ -119,20 +119,26 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
                 };
             db->SelectAndFillTable(lues, LBListe->ChampsModeListe, search, reglages, {}, {}, lus);
             const bool lu = db->errorCode() == 0;
+            // A file another program holds, already told in this command: the rows stay as they were.
+            const bool garder = !lu && db->HeldAsBefore();
             if (splash) {
                 if (lu)
                     LBListe->AjouterTable(std::move(lues), sansSortis, true, {}, {});
-            } else {
+            } else if (!garder) {
                 LBListe->AjouterTable(lu ? std::move(lues) : cvxFilmListTable(lues.columnCount()), sansSortis, false,
                                       compter, ceder);
             }
-            if (!lu)
+            if (!lu && !garder)
                 MErreurs::AfficherErreurSQL(db->errorCode(), db->errorMessage());
         }
         StatusBar->setLeftMessage({});
         Commun::gPreferencesIncorrectes = false;
         if (attente)
             attente->Release();
+    } else if (db && db->HeldAsBefore()) {
+        // A file another program holds, already told in this command: the list stays as it was.
+        unsetCursor();
+        return;
     } else {
         if (db)
             MErreurs::AfficherErreurSQL(db->errorCode(), db->errorMessage());
@@ -150,9 +156,13 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
 
 void Window1::EcrireCompteurs()
 {
-    StatusBar->setCenterMessage(Commun::LibelleDynamique(lsCommuns::kCompteursBarreEtat(),
-                                                         QString::number(LBListe->model()->rowCount()),
-                                                         filmCount(Commun::gNbDVDBase)));
+    // Films left selected (a run's films not done) stay counted.
+    const qsizetype selected = LBListe->selectionModel()->selectedRows().size();
+    const QString rows = QString::number(LBListe->model()->rowCount());
+    StatusBar->setCenterMessage(
+        selected > 0 ? Commun::LibelleDynamique(lsCommuns::kCompteursBarreEtatListe(), rows,
+                                                filmCount(Commun::gNbDVDBase), QString::number(selected))
+                     : Commun::LibelleDynamique(lsCommuns::kCompteursBarreEtat(), rows, filmCount(Commun::gNbDVDBase)));
 }
 
 void Window1::LBListeRemplir(const cvxDBSearch* search, const QString& filterText, const QString& filterColumn)
@@ -166,20 +176,26 @@ void Window1::LBListeRemplir(const cvxDBSearch* search, const QString& filterTex
 
 void Window1::MaJCompteurs()
 {
-    // A profile that failed to open is not counted, even once its database would open.
+    // A profile that failed to open is not counted, even once its database would open. A file that
+    // another program holds, already told in this command, leaves the counts as they were.
     cvxDatabase counting;
     const bool connected = !Commun::gPreferencesIncorrectes &&
                            cvxProfileDatabase::FromPreferences().Connect(counting) != cvxDatabase::DBOpenError;
-    LBLibrarie->MaJCompteurs(connected ? &counting : nullptr);
+    if (connected || !counting.HeldAsBefore())
+        LBLibrarie->MaJCompteurs(connected ? &counting : nullptr);
 
     // The total comes from the profile's own connection; a count that failed is unknown, not 0.
-    Commun::gNbDVDBase = -1;
     if (Commun::currentDB) {
         const std::optional<qint64> films = Commun::currentDB->CountFilms();
-        if (films)
+        if (films) {
             Commun::gNbDVDBase = *films;
-        else if (!Commun::gPreferencesIncorrectes)
-            MErreurs::AfficherErreurSQL(Commun::currentDB->errorCode(), Commun::currentDB->errorMessage());
+        } else if (!Commun::currentDB->HeldAsBefore()) {
+            Commun::gNbDVDBase = -1;
+            if (!Commun::gPreferencesIncorrectes)
+                MErreurs::AfficherErreurSQL(Commun::currentDB->errorCode(), Commun::currentDB->errorMessage());
+        }
+    } else {
+        Commun::gNbDVDBase = -1;
     }
     EcrireCompteurs();
 }

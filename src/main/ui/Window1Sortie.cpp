@@ -11,6 +11,7 @@
 #include "cvxProfileDatabase.h"
 #include "cvxStatusBar.h"
 #include "lsCommuns.h"
+#include "lsSortieFilm.h"
 
 #include <QCoreApplication>
 #include <QItemSelectionModel>
@@ -76,5 +77,5 @@ void Window1::SuppressionTerminee(const QList<qint64>& supprimes, qint64 compteu
     mListeMenu->SelectionnerNonFaits(bilan);
     SwitcherModeListe(true);
     MaJCompteurs();
-    StatusBar->setLeftMessage(Commun::LibelleDynamique(lsCommuns::kFilmsMisAJour(), QString::number(compteur)));
+    StatusBar->setLeftMessage(Commun::LibelleDynamique(lsSortieFilm::kFilmsSupprimes(), QString::number(compteur)));
 }

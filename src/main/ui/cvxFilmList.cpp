@@ -173,6 +173,9 @@ bool cvxFilmList::Remplir(cvxDatabase* db, const cvxDBSearch* search, const cvxL
     if (db) {
         db->SelectAndFillTable(table, ChampsModeListe, search, reglages, filterText, filterColumn);
         lu = db->errorCode() == 0;
+        // A file another program holds, already told in this command: the rows stay as they were.
+        if (!lu && db->HeldAsBefore())
+            return true;
         if (!lu)
             table = cvxFilmListTable(ChampsModeListe.size());
     }

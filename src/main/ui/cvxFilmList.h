@@ -43,7 +43,8 @@ public:
                             const QString& largeurs);
     // Fills the list with the films of the search (every film without one) whose filterColumn
     // contains filterText, sorted on the first column. A read that fails leaves the list empty
-    // and answers false; the database keeps its error.
+    // and answers false; the database keeps its error. One that meets a file held and already told
+    // in this command (cvxDatabase::HeldAsBefore) leaves the rows as they were, and answers true.
     [[nodiscard]] bool Remplir(cvxDatabase* db, const cvxDBSearch* search, const cvxListSettings& reglages,
                                const QString& filterText, const QString& filterColumn);
     // Rewrites a row from a record, in the forms of the rows around it; -1 appends one.

@@ -82,9 +82,17 @@ void cvxFilmListMenu::MontrerMenu()
     state.dark = cvxAppearance::isDarkMode();
     state.settings = MPrefsListe::PrefsListeGetSettingList();
     state.defaultSetting = MPrefsListe::PrefsListeGetDefautSettingName();
-    if (Commun::currentDB)
-        cvxListContextMenu::ReadFilms(*Commun::currentDB, ids,
-                                      MPref2::PreferencesGetTable(QStringLiteral("emprunteurs")), state);
+    // The dots come from the rows as the list shows them; only what it doesn't show is read.
+    QList<cvxFilmListRow::State> dots;
+    for (const int row : mList->SelectedRows())
+        dots << mList->Model()->RowState(row);
+    cvxListContextMenu::FromRows(dots, state);
+    if (Commun::currentDB) {
+        const cvxError failure = cvxListContextMenu::ReadFilms(
+            *Commun::currentDB, ids, MPref2::PreferencesGetTable(QStringLiteral("emprunteurs")), state);
+        if (failure.code != 0)
+            showFailure(failure);
+    }
     state.profiles = MPref2::PreferencesGetProfilList();
     state.openProfile = openProfile();
     for (const QString& profile : state.profiles)

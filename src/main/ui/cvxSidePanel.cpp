@@ -193,7 +193,11 @@ void cvxSidePanel::MaJCompteurs(cvxDatabase* counting)
         QTableWidgetItem* cell = item(row, 1);
         if (!search || !cell)
             continue;
-        cell->setText(counting && counting->SelectID(search.get()) ? QString::number(counting->Count()) : QString());
+        if (counting && counting->SelectID(search.get()))
+            cell->setText(QString::number(counting->Count()));
+        // A file another program holds, already told in this command: the count stays as it was.
+        else if (!counting || !counting->HeldAsBefore())
+            cell->setText(QString());
     }
 }
 

@@ -1,9 +1,11 @@
 #include "WWaitUpdate.h"
 
 #include "cvxAppServices.h"
+#include "cvxBusyWait.h"
 #include "lsCommuns.h"
 #include "lsPrincipal.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -66,6 +68,8 @@ WWaitUpdate::WWaitUpdate(QWidget* parent)
     });
 }
 
+WWaitUpdate::~WWaitUpdate() = default;
+
 void WWaitUpdate::ProposerArret()
 {
     ProgressBar1->setGeometry(20, 63, 387, 20);
@@ -86,6 +90,11 @@ void WWaitUpdate::Init(qint64 maximum, const QString& message, qint64 minimum, c
     show();
     repaint();
     progressWindowMinCount = minimum;
+    if (!mTurn)
+        mTurn = std::make_unique<cvxBusyWait::TurnScope>([window = QPointer<WWaitUpdate>(this)] {
+            QCoreApplication::processEvents();
+            return window && !window->mArrete;
+        });
 }
 
 void WWaitUpdate::Display(qint64 step, qint64 period)
@@ -101,6 +110,7 @@ void WWaitUpdate::Display(qint64 step, qint64 period)
 
 void WWaitUpdate::Release()
 {
+    mTurn.reset();
     close();
     // The caller may still hold the pointer until its function ends: deleted by the event loop.
     if (current() == this)

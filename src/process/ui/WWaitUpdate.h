@@ -2,13 +2,19 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
+namespace cvxBusyWait {
+class TurnScope;
+}
 
 // The wait window of long list operations: a message and a progress bar over the main window.
 // The caller's loop keeps the main thread, so it paints itself at once; a run over films that may
-// be long offers Stop.
+// be long offers Stop. While it shows, a wait for a file another program holds lets it paint and
+// take Stop, which ends that wait.
 class WWaitUpdate : public QDialog
 {
     Q_OBJECT
@@ -39,7 +45,9 @@ public:
 
 private:
     explicit WWaitUpdate(QWidget* parent);
+    ~WWaitUpdate() override;
 
     qint64 progressWindowMinCount = 0;
     bool mArrete = false;
+    std::unique_ptr<cvxBusyWait::TurnScope> mTurn;
 };

@@ -1,0 +1,133 @@
+#include "cvxBusyWait.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+#include <QThread>
+
+#include <utility>
+#include <vector>
+
+#include <sqlite3.h>
+
+namespace cvxBusyWait {
+namespace {
+
+constexpr int kSliceMilliseconds = 20;
+
+// A wait begun inside a turn (a statement of what the turn ran) ends at once: the wait under way
+// is the one wait.
+bool inTurn = false;
+
+// The turns of the scopes alive, the latest last.
+std::vector<const Turn*>& turns()
+{
+    static std::vector<const Turn*> alive;
+    return alive;
+}
+
+bool onGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// The files found held in the command under way, by the GUI thread or a worker of the command.
+QSet<QString>& held()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+QMutex& heldLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QString key(const QString& file)
+{
+    const QFileInfo info(file);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+void markHeld(const QString& file)
+{
+    const QString k = key(file);
+    const QMutexLocker locker(&heldLock());
+    held().insert(k);
+}
+
+} // namespace
+
+TurnScope::TurnScope(Turn turn)
+    : mTurn(std::move(turn))
+{
+    turns().push_back(&mTurn);
+}
+
+TurnScope::~TurnScope()
+{
+    std::erase(turns(), &mTurn);
+}
+
+void Waiter::Install(sqlite3* connection, const QString& file)
+{
+    mFile = file;
+    if (connection)
+        sqlite3_busy_handler(connection, &Waiter::Handler, this);
+}
+
+int Waiter::Handler(void* data, int tries)
+{
+    auto* waiter = static_cast<Waiter*>(data);
+    const bool gui = onGuiThread();
+    if (tries == 0) {
+        if (KnownHeld(waiter->mFile))
+            return 0;
+        waiter->mClock.start();
+    }
+    if (gui && inTurn)
+        return 0;
+    bool goOn = waiter->mClock.elapsed() < kMilliseconds;
+    if (goOn && gui && !turns().empty()) {
+        inTurn = true;
+        // A copy: what the turn runs may end the scope.
+        const Turn turn = *turns().back();
+        goOn = turn();
+        inTurn = false;
+    }
+    if (!goOn) {
+        markHeld(waiter->mFile);
+        return 0;
+    }
+    QThread::msleep(kSliceMilliseconds);
+    return 1;
+}
+
+bool KnownHeld(const QString& file)
+{
+    if (file.isEmpty())
+        return false;
+    const QString k = key(file);
+    const QMutexLocker locker(&heldLock());
+    return held().contains(k);
+}
+
+void EndCommandsWhen(const std::function<bool()>& userWaits)
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    static QMetaObject::Connection watch;
+    if (!dispatcher || watch)
+        return;
+    watch = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [userWaits] {
+        const QMutexLocker locker(&heldLock());
+        if (!held().isEmpty() && userWaits())
+            held().clear();
+    });
+}
+
+} // namespace cvxBusyWait

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <functional>
+
+struct sqlite3;
+
+// How a statement waits for a SQLite file that another program holds. The wait is SQLite's busy
+// handler, our own: it waits in short slices, kMilliseconds at most, and on the GUI thread it gives
+// the window that shows the wait a turn between two slices, so that it paints and its Stop ends the
+// wait at once. Once a wait is over and the file still held, the rest of the user's command meets
+// it at once instead of waiting again (KnownHeld), until the program waits for the user again
+// (EndCommandsWhen).
+namespace cvxBusyWait {
+
+inline constexpr int kMilliseconds = 5000;
+
+// Answers false to end the wait at once.
+using Turn = std::function<bool()>;
+
+// While one lives, the GUI thread's waits give it their turns; the latest made is the one given.
+class TurnScope
+{
+public:
+    explicit TurnScope(Turn turn);
+    ~TurnScope();
+    TurnScope(const TurnScope&) = delete;
+    TurnScope& operator=(const TurnScope&) = delete;
+
+private:
+    Turn mTurn;
+};
+
+// The wait of one connection, for as long as the connection lives.
+class Waiter
+{
+public:
+    Waiter() = default;
+    Waiter(const Waiter&) = delete;
+    Waiter& operator=(const Waiter&) = delete;
+
+    // Becomes the busy handler of the connection to that file.
+    void Install(sqlite3* connection, const QString& file);
+
+private:
+    static int Handler(void* waiter, int tries);
+
+    QString mFile;
+    QElapsedTimer mClock;
+};
+
+// The file was found held in the command under way: the waits on it end at once.
+[[nodiscard]] bool KnownHeld(const QString& file);
+
+// On the GUI thread, once: each time its event loop is about to wait and userWaits answers true
+// (no window of a command is up), the command is over and the files found held are forgotten.
+void EndCommandsWhen(const std::function<bool()>& userWaits);
+
+} // namespace cvxBusyWait

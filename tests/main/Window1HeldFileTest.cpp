@@ -1,0 +1,385 @@
+#include "CommunGlobals.h"
+#include "MErreurs.h"
+#include "MPref2.h"
+#include "MPrefsListe.h"
+#include "WEditionMultiple.h"
+#include "WSortirFilm.h"
+#include "WSuppDefinitive.h"
+#include "WWaitUpdate.h"
+#include "Window1.h"
+#include "cvxBusyWait.h"
+#include "cvxDatabase.h"
+#include "cvxSQLiteHolder.h"
+#include "cvxShowWatch.h"
+#include "cvxStartPreferences.h"
+#include "cvxTestEnvironment.h"
+#include "cvxTextField.h"
+#include "cvxTexts.h"
+#include "cvxWidgetGrab.h"
+#include "cvxWindow1Parts.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace cvxWindow1Parts;
+
+namespace {
+
+constexpr int kFilms = 12;
+// Film 12 is lent to Max; the first seven rows are selected.
+constexpr int kSelected = 7;
+
+// The main window over a SQLite profile "Films" of twelve films, the side panel's all-films row
+// listed, and a second profile "Autre" of its own file.
+class HeldFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
+        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+        MPrefsListe::PrefsListeInit();
+        ASSERT_TRUE(MPrefsListe::PrefsListeLoadAtStartup());
+        file = newProfile(QStringLiteral("Films"));
+        other = newProfile(QStringLiteral("Autre"));
+        cvxTest::sqlite3(file,
+                         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                        "INSERT INTO films (ID, TitreVF, Sortie, PretEnCours, FilmVu) "
+                                        "SELECT i, printf('Film %03d', i), 'NON', 'NON', 'NON' FROM n;"
+                                        "UPDATE films SET PretEnCours = 'OUI' WHERE ID = %1;"
+                                        "INSERT INTO emprunteurs (IDFilm, Emprunteur, DateEmprunt) "
+                                        "VALUES (%1, 'Max', '2026-01-02');")
+                             .arg(kFilms));
+        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+        ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
+        Commun::currentDB = &db;
+        Commun::gPreferencesIncorrectes = false;
+
+        window = Window1::instance();
+        LBListe(window)->ChampsModeListe = {QString(), QStringLiteral("TitreVF")};
+        window->resize(1100, 760);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        LBLibrarie(window)->selectRow(1);
+        window->LBListeMiseAJour(*window->LibrarieSearch(1));
+        window->MaJCompteurs();
+        ASSERT_EQ(LBListe(window)->model()->rowCount(), kFilms);
+    }
+
+    void TearDown() override
+    {
+        holder.Release();
+        delete window;
+        Commun::currentDB = nullptr;
+    }
+
+    static QString newProfile(const QString& name)
+    {
+        const QString path = cvxTest::tempPath(name + QStringLiteral(".data"));
+        const cvxError created = cvxDatabase::CreateSQLiteDatabase(path);
+        EXPECT_EQ(created.code, 0) << created.message.toStdString();
+        cvxSettingsTable table;
+        table.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
+        table.insert(QStringLiteral("database/filename"), path);
+        table.insert(QStringLiteral("preferences_generales/confirmer_suppression"), false);
+        EXPECT_TRUE(MPref2::PreferencesAddProfilTable(name, table));
+        return path;
+    }
+
+    void selectFirst(int count)
+    {
+        QItemSelectionModel* selection = LBListe(window)->selectionModel();
+        const QAbstractItemModel* model = LBListe(window)->model();
+        selection->select(QItemSelection(model->index(0, 0), model->index(count - 1, 0)),
+                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    // A right click on the list's first row, then each caption in turn in the menu then open (a
+    // submenu once it is; an empty one closes it); shown runs as the first menu shows. Answers the
+    // entries of the menus as they showed.
+    QStringList rightClick(const QStringList& path, const std::function<void()>& shown = {})
+    {
+        QStringList seen;
+        auto left = std::make_shared<QStringList>(path);
+        QPointer<QMenu> last;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (left->isEmpty() || !menu || menu == last)
+                return;
+            if (!last && shown)
+                shown();
+            last = menu;
+            const QString caption = left->takeFirst();
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator())
+                    seen << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+                if (action->text() == caption) {
+                    menu->setActiveAction(action);
+                    if (!action->menu())
+                        QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_Return); });
+                }
+            }
+            if (caption.isEmpty())
+                menu->close();
+        });
+        poll.start(10);
+        QWidget* rows = LBListe(window)->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(40, 10), rows->mapToGlobal(QPoint(40, 10)));
+        QApplication::sendEvent(rows, &event);
+        return seen;
+    }
+
+    // The side panel's counts, row by row.
+    [[nodiscard]] QStringList libraryCounts() const
+    {
+        QStringList counts;
+        const QTableWidget* panel = LBLibrarie(window);
+        for (int row = 0; row < panel->rowCount(); ++row)
+            counts << (panel->item(row, 1) ? panel->item(row, 1)->text() : QStringLiteral("<none>"));
+        return counts;
+    }
+
+    cvxDatabase db;
+    QString file;
+    QString other;
+    Window1* window = nullptr;
+    cvxTest::SQLiteHolder holder;
+};
+
+// What the user does in the windows a run opens; every message box and error window is counted
+// with its text, and closed.
+class Answers
+{
+public:
+    // windowShown runs as the run's own window shows, before OK.
+    explicit Answers(bool deleteForGood = false, std::function<void()> windowShown = {})
+        : mWatch([this, deleteForGood, windowShown](QWidget* shown) {
+            if (auto* edit = qobject_cast<WEditionMultiple*>(shown)) {
+                QTimer::singleShot(0, edit, [edit, windowShown] {
+                    if (windowShown)
+                        windowShown();
+                    edit->EFReference->setText(QStringLiteral("held"));
+                    edit->PBOK->click();
+                });
+            } else if (auto* takeOut = qobject_cast<WSortirFilm*>(shown)) {
+                QTimer::singleShot(0, takeOut, [takeOut, deleteForGood, windowShown] {
+                    if (windowShown)
+                        windowShown();
+                    if (deleteForGood)
+                        takeOut->RBSupprimerDefinitivement->click();
+                    takeOut->PBOK->click();
+                });
+            } else if (auto* confirm = qobject_cast<WSuppDefinitive*>(shown)) {
+                QTimer::singleShot(0, confirm, [confirm] { confirm->PBSupprimer->click(); });
+            } else if (auto* box = qobject_cast<QMessageBox*>(shown)) {
+                told << QStringLiteral("box: ") + box->text();
+                QTimer::singleShot(0, box, &QDialog::accept);
+            } else if (shown->objectName() == u"WMessageErreur") {
+                auto* ok = shown->findChild<QPushButton*>(QStringLiteral("PBOK"));
+                told << QStringLiteral("error: ") + MErreurs::ErreurDetail;
+                QTimer::singleShot(0, ok, &QPushButton::click);
+            }
+        })
+    {
+    }
+
+    QStringList told;
+
+private:
+    cvxTest::ShowWatch mWatch;
+};
+
+// Counts the paints the object is handed.
+class PaintCount : public QObject
+{
+public:
+    PaintCount(int& count, QObject* parent)
+        : QObject(parent)
+        , mCount(count)
+    {
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++mCount;
+        return false;
+    }
+
+private:
+    int& mCount;
+};
+
+struct RunCase
+{
+    const char* name;
+    QStringList menu;
+    bool deleteForGood = false;
+    // The run has a window of its own, whose pick lists are read as it opens: held from then on.
+    bool window = false;
+    // One film: the detail pane reads it after the run.
+    int selected = kSelected;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HeldRun : public HeldFile, public ::testing::WithParamInterface<RunCase>
+{
+};
+
+} // namespace
+
+// Another program holds the profile's file from the menu on to after the run. The run
+// tells its end once; what reads after it (the detail pane, the counts, the status bar) finds the
+// file held, says nothing and keeps what it showed.
+TEST_P(HeldRun, IsToldOnceAndTheCountsStay)
+{
+    selectFirst(GetParam().selected);
+    const QString counters = StatusBar(window)->centerMessage();
+    const QStringList library = libraryCounts();
+    ASSERT_FALSE(library.join(QString()).isEmpty());
+
+    QElapsedTimer clock;
+    bool held = false;
+    const auto hold = [&] {
+        held = holder.Hold(file);
+        clock.start();
+    };
+    Answers answers(GetParam().deleteForGood, GetParam().window ? std::function<void()>(hold) : nullptr);
+    (void)rightClick(GetParam().menu, GetParam().window ? std::function<void()>() : std::function<void()>(hold));
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.told.isEmpty() && !QApplication::activeModalWidget(); }, 60000))
+        << answers.told.join(u'|').toStdString();
+    const qint64 took = clock.elapsed();
+    // Whatever else would still come.
+    QTest::qWait(200);
+
+    ASSERT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
+    EXPECT_TRUE(answers.told.first().contains(QStringLiteral("database is locked")))
+        << answers.told.first().toStdString();
+    EXPECT_EQ(StatusBar(window)->centerMessage(), counters);
+    EXPECT_EQ(libraryCounts(), library);
+    // One wait of the file's 5 s: not one for the menu, nor for each read after the run.
+    EXPECT_LT(took, 2 * cvxBusyWait::kMilliseconds) << took;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, HeldRun,
+    ::testing::Values(RunCase{"MarkSeen", {QStringLiteral("Mark as seen")}},
+                      RunCase{"MarkSeenOfOne", {QStringLiteral("Mark as seen")}, false, false, 1},
+                      RunCase{"Rate", {QStringLiteral("Rate movie(s)"), QStringLiteral("7")}},
+                      RunCase{"Lend", {QStringLiteral("Lend today to"), QStringLiteral("Max")}},
+                      RunCase{"MultipleEdit", {QStringLiteral("Multiple edit")}, false, true},
+                      RunCase{"TakeOut", {QStringLiteral("Remove")}, false, true},
+                      RunCase{"DeleteForGood", {QStringLiteral("Remove")}, true, true},
+                      RunCase{"Copy", {QStringLiteral("Copy movie(s) to"), QStringLiteral("Autre")}},
+                      RunCase{"Move", {QStringLiteral("Move movie(s) to"), QStringLiteral("Autre")}}),
+    [](const ::testing::TestParamInfo<RunCase>& p) { return std::string(p.param.name); });
+
+// The list's menu while another program holds the file opens from what its rows show: seen and
+// lent come from their dots, unread. Only what the rows don't show is read, the borrowers of a lend,
+// and that failure is told.
+TEST_F(HeldFile, TheMenuOnAHeldFileOpensFromTheRows)
+{
+    const struct
+    {
+        int first;
+        const char* lend;
+        int told;
+    } cases[] = {
+        // Film 12, the last row, is lent: the lend submenu stays shut and nothing is read.
+        {kFilms - kSelected, "Lend today to (disabled)", 0},
+        {0, "Lend today to", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        const QString name = QStringLiteral("held-menu-%1").arg(c.first);
+        selectFirst(0);
+        QItemSelectionModel* selection = LBListe(window)->selectionModel();
+        const QAbstractItemModel* model = LBListe(window)->model();
+        selection->select(QItemSelection(model->index(c.first, 0), model->index(c.first + kSelected - 1, 0)),
+                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ASSERT_TRUE(holder.Hold(file));
+        Answers answers;
+        QElapsedTimer clock;
+        qint64 took = -1;
+        clock.start();
+        const QStringList entries = rightClick({QString()}, [&] {
+            took = clock.elapsed();
+            (void)cvxTest::grabToPng(qobject_cast<QMenu*>(QApplication::activePopupWidget()), name);
+        });
+        holder.Release();
+        EXPECT_TRUE(entries.contains(QStringLiteral("Mark as seen"))) << entries.join(u'|').toStdString();
+        EXPECT_FALSE(entries.contains(QStringLiteral("Mark as not seen"))) << entries.join(u'|').toStdString();
+        EXPECT_TRUE(entries.contains(QString::fromUtf8(c.lend))) << entries.join(u'|').toStdString();
+        ASSERT_EQ(answers.told.size(), c.told) << answers.told.join(u'|').toStdString();
+        if (c.told > 0)
+            EXPECT_TRUE(answers.told.first().contains(QStringLiteral("database is locked")));
+        else
+            EXPECT_LT(took, cvxBusyWait::kMilliseconds / 2) << "the menu waited for the file";
+        QTest::qWait(50);
+    }
+}
+
+// While a copy waits for the open profile's file, which another program holds, its wait window
+// paints and takes Stop: the run ends soon after the click, not after the file's wait.
+TEST_F(HeldFile, AWaitOnAHeldFileTakesStop)
+{
+    selectFirst(kSelected);
+    Answers answers;
+    QElapsedTimer clock;
+    qint64 clicked = -1;
+    int paintsAfterClick = 0;
+    QString grabbed;
+    QString message;
+    bool held = false;
+    QPointer<WWaitUpdate> wait;
+    const cvxTest::ShowWatch watch([&](QWidget* shown) {
+        auto* w = qobject_cast<WWaitUpdate*>(shown);
+        if (!w || wait)
+            return;
+        wait = w;
+        // Runs only if the events are handled while the copy waits for the file.
+        QTimer::singleShot(300, w, [&, w] {
+            message = w->STMessage->text();
+            grabbed = cvxTest::grabToPng(w, QStringLiteral("held-wait-window"));
+            QObject::connect(w->PBArreter, &QPushButton::clicked, w, [&] { clicked = clock.elapsed(); });
+            QTest::mouseClick(w->PBArreter, Qt::LeftButton);
+            // The button greys: a paint the loop must deliver.
+            w->PBArreter->installEventFilter(new PaintCount(paintsAfterClick, w->PBArreter));
+        });
+    });
+    (void)rightClick({QStringLiteral("Copy movie(s) to"), QStringLiteral("Autre")}, [&] {
+        held = holder.Hold(file);
+        clock.start();
+    });
+    const qint64 ended = clock.elapsed();
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(wait.isNull() || !wait->isVisible());
+    EXPECT_EQ(message, QStringLiteral("Copying\u2026"));
+    EXPECT_FALSE(grabbed.isEmpty());
+    ASSERT_GE(clicked, 0) << "Stop was never pressed";
+    // Pressed while the file's wait was still on, and taken there.
+    EXPECT_LT(clicked, cvxBusyWait::kMilliseconds) << clicked;
+    EXPECT_LT(ended - clicked, cvxBusyWait::kMilliseconds / 2) << clicked << " " << ended;
+    EXPECT_GT(paintsAfterClick, 0);
+    EXPECT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
+    EXPECT_EQ(cvxTest::sqlite3(other, QStringLiteral("SELECT count(*) FROM films;")).trimmed(), QStringLiteral("0"));
+}
