@@ -1,5 +1,6 @@
 #include "cvxDatabase.h"
 
+#include "cvxDBConnection.h"
 #include "cvxDBSchema.h"
 #include "cvxFilmColumns.h"
 #include "cvxFilmListRow.h"
@@ -237,6 +238,8 @@ void cvxDatabase::StepListSQLite(const QString& sql, const QVariantList& values,
     const auto fail = [&](int code) {
         dbErrorCode = code;
         dbErrorMessage = connection ? QString::fromUtf8(sqlite3_errmsg(connection)) : QString();
+        // A file another program holds, as the other reads tell it.
+        fileBusy = cvxDBConnection::sqliteBusy(code);
         dbID.clear();
         table = cvxFilmListTable(cells.size());
     };

@@ -63,7 +63,7 @@ protected:
                                         "UPDATE films SET PretEnCours = 'OUI' WHERE ID = %1;"
                                         "INSERT INTO emprunteurs (IDFilm, Emprunteur, DateEmprunt) "
                                         "VALUES (%1, 'Max', '2026-01-02');")
-                             .arg(kFilms));
+                             .arg(films()));
         MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
         ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
         Commun::currentDB = &db;
@@ -77,8 +77,10 @@ protected:
         LBLibrarie(window)->selectRow(1);
         window->LBListeMiseAJour(*window->LibrarieSearch(1));
         window->MaJCompteurs();
-        ASSERT_EQ(LBListe(window)->model()->rowCount(), kFilms);
+        ASSERT_EQ(LBListe(window)->model()->rowCount(), films());
     }
+
+    [[nodiscard]] virtual int films() const { return kFilms; }
 
     void TearDown() override
     {
@@ -233,6 +235,8 @@ struct RunCase
     bool window = false;
     // One film: the detail pane reads it after the run.
     int selected = kSelected;
+    // Past a hundred films deleted for good, the list is read again.
+    int films = kFilms;
 };
 
 void PrintTo(const RunCase& c, std::ostream* os)
@@ -242,6 +246,8 @@ void PrintTo(const RunCase& c, std::ostream* os)
 
 class HeldRun : public HeldFile, public ::testing::WithParamInterface<RunCase>
 {
+protected:
+    [[nodiscard]] int films() const override { return GetParam().films; }
 };
 
 } // namespace
@@ -289,6 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"MultipleEdit", {QStringLiteral("Multiple edit")}, false, true},
                       RunCase{"TakeOut", {QStringLiteral("Remove")}, false, true},
                       RunCase{"DeleteForGood", {QStringLiteral("Remove")}, true, true},
+                      RunCase{"DeleteForGoodOfMany", {QStringLiteral("Remove")}, true, true, 101, 120},
                       RunCase{"Copy", {QStringLiteral("Copy movie(s) to"), QStringLiteral("Autre")}},
                       RunCase{"Move", {QStringLiteral("Move movie(s) to"), QStringLiteral("Autre")}}),
     [](const ::testing::TestParamInfo<RunCase>& p) { return std::string(p.param.name); });
