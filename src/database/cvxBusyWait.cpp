@@ -117,6 +117,12 @@ bool KnownHeld(const QString& file)
     return held().contains(k);
 }
 
+void ForgetHeld()
+{
+    const QMutexLocker locker(&heldLock());
+    held().clear();
+}
+
 void EndCommandsWhen(const std::function<bool()>& userWaits)
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();

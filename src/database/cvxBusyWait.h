@@ -12,7 +12,7 @@ struct sqlite3;
 // the window that shows the wait a turn between two slices, so that it paints and its Stop ends the
 // wait at once. Once a wait is over and the file still held, the rest of the user's command meets
 // it at once instead of waiting again (KnownHeld), until the program waits for the user again
-// (EndCommandsWhen).
+// (EndCommandsWhen) or another run starts (ForgetHeld).
 namespace cvxBusyWait {
 
 inline constexpr int kMilliseconds = 5000;
@@ -53,6 +53,9 @@ private:
 
 // The file was found held in the command under way: the waits on it end at once.
 [[nodiscard]] bool KnownHeld(const QString& file);
+
+// A run over films starts: it waits once for a file, even one found held before it.
+void ForgetHeld();
 
 // On the GUI thread, once: each time its event loop is about to wait and userWaits answers true
 // (no window of a command is up), the command is over and the files found held are forgotten.

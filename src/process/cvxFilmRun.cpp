@@ -1,6 +1,7 @@
 #include "cvxFilmRun.h"
 
 #include "CommunTextes.h"
+#include "cvxBusyWait.h"
 #include "cvxDatabase.h"
 #include "lsCommuns.h"
 
@@ -15,6 +16,8 @@ cvxFilmRun::cvxFilmRun(QList<qint64> films, Step step, const Telling& telling)
     , mStopAsked(telling.stopAsked)
 {
     mTally.SetTitleOf(mTitleOf);
+    // One wait for a held file, the run's own, however the command met the file before.
+    cvxBusyWait::ForgetHeld();
 }
 
 void cvxFilmRun::Tell(cvxDatabase& db, const cvxError& failure, bool named)
