@@ -388,9 +388,13 @@ bool cvxBmpDecoder::Read(QImage& picture)
     }
 
     if (m_height < 0 && !inPlace) {
-        // Top line first in the file of runs.
-        for (int y = 0; y < h / 2; ++y)
-            std::swap_ranges(line(y), line(y) + bpl, line(h - y - 1));
+        // Top line first in the file of runs. Four bytes at a time: a picture's lines are whole
+        // words.
+        const qsizetype words = bpl / 4;
+        for (int y = 0; y < h / 2; ++y) {
+            auto* top = reinterpret_cast<quint32*>(line(y));
+            std::swap_ranges(top, top + words, reinterpret_cast<quint32*>(line(h - y - 1)));
+        }
     }
     if (!table.isEmpty())
         picture.setColorTable(std::move(table));

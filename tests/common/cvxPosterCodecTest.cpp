@@ -490,6 +490,11 @@ const PictureCase kPictures[] = {
          return bmp(40, 5, 3, 4, 2, colours(16), QByteArray::fromHex("0312 0000 0000 0200 0101 0005 1234 5000 0001"));
      },
      bmpOf(40, 4, 2)},
+    {"bmp 8 of runs top line first",
+     [](const Pictures&) {
+         return bmp(40, 3, -3, 8, 1, colours(4), QByteArray::fromHex("0201 0000 0302 0000 0103 0000 0001"), 4);
+     },
+     bmpOf(40, 8, 1)},
     {"bmp 24 top line first",
      [](const Pictures&) {
          return bmp(40, 2, -3, 24, 0, {},
