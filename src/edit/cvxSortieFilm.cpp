@@ -94,12 +94,15 @@ BilanSuppression termine(const cvxRunTally& tally)
 BilanSuppression SupprimerFilms(cvxDatabase& db, const QList<qint64>& ids, const HooksSuppression& hooks)
 {
     const qint64 n = ids.size();
-    cvxFilmRun run(ids, [&](qint64 id, cvxFilmRun& r) {
-        if (hooks.progression)
-            hooks.progression(r.Handled(), n);
-        db.DeleteID(id);
-        return db.errorCode() == 0 ? cvxFilmRun::Outcome::Done : r.Failed(db);
-    });
+    cvxFilmRun run(
+        ids,
+        [&](qint64 id, cvxFilmRun& r) {
+            if (hooks.progression)
+                hooks.progression(r.Handled(), n);
+            db.DeleteID(id);
+            return db.errorCode() == 0 ? cvxFilmRun::Outcome::Done : r.Failed(db);
+        },
+        cvxFilmRun::Telling{{}, hooks.titreFilm, {}});
     // On a worker: no events to handle between two films.
     while (!run.Over()) {
         (void)run.Next();

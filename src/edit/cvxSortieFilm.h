@@ -64,6 +64,9 @@ struct HooksSuppression
     std::function<void(qint64 position, qint64 total)> progression;
     // Read after each film: true ends the run there.
     std::function<bool()> cancelled;
+    // The title the window shows of a film, which a delete doesn't read, for what is told of it;
+    // called on the run's thread.
+    std::function<QString(qint64 film)> titreFilm;
 };
 
 // Deletes the films one by one through a cvxFilmRun, each with its loans and posters in its own

@@ -29,7 +29,7 @@ void cvxFilmRun::Told(const cvxError& failure, bool named)
 {
     cvxError told = failure;
     // The box of a run that goes on says which film it was.
-    const QString title = !mTitle.isEmpty() || !mTitleOf ? mTitle : mTitleOf(mFilms.at(mNext));
+    const QString title = currentTitle();
     if (!named && !title.isEmpty())
         told.detail = QLatin1Char('"') + title + QLatin1String("\"\r\r") + told.detail;
     if (mOnError)
@@ -53,9 +53,15 @@ cvxFilmRun::Outcome cvxFilmRun::Failed(cvxDatabase& db)
     return Failed(db, db.SQLError());
 }
 
+QString cvxFilmRun::currentTitle() const
+{
+    // A step that read nothing (a delete) gave none: the window's title of the film.
+    return !mTitle.isEmpty() || !mTitleOf ? mTitle : mTitleOf(mFilms.at(mNext));
+}
+
 cvxError cvxFilmRun::keptApart(cvxError failure, const QString& why) const
 {
-    failure.detail = Commun::LibelleDynamique(why, mTitle) + QLatin1String("\r\r") + failure.detail;
+    failure.detail = Commun::LibelleDynamique(why, currentTitle()) + QLatin1String("\r\r") + failure.detail;
     return failure;
 }
 

@@ -97,6 +97,8 @@ private:
     void Tell(cvxDatabase& db, const cvxError& failure, bool named);
     // A failure that does not last: to the sink, or kept.
     void Told(const cvxError& failure, bool named);
+    // The current film's title: the step's, or the one the window shows.
+    [[nodiscard]] QString currentTitle() const;
     // The failure of a film kept apart, with why by its title.
     [[nodiscard]] cvxError keptApart(cvxError failure, const QString& why) const;
 

@@ -191,7 +191,8 @@ TEST_F(MainWindowOverARelay, ADeleteForGoodWhoseAnswerWasLostListsTheFilmsTheSer
         const QString stored = onServer("SELECT group_concat(concat(ID, ':', PretEnCours) ORDER BY ID) FROM p_films;");
         EXPECT_EQ(stored, QLatin1String(c.cut == Relay::Cut::LoseAnswer ? "4:OUI" : "2:OUI,4:OUI"));
         EXPECT_EQ(listed(), stored);
-        EXPECT_TRUE(told.contains(QStringLiteral("it may have been done"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("the change of \"Bravo\": it may have been done")))
+            << told.toStdString();
         EXPECT_TRUE(told.contains(QStringLiteral("1 movie(s) to check, left out of the selection: \"Bravo\"")))
             << told.toStdString();
         cvxTest::grabToPng(window, QStringLiteral("Window1-lost-delete-") + QString::number(int(&c - kCuts)));

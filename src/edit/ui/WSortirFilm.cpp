@@ -22,6 +22,7 @@
 #include <QDate>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMutex>
@@ -354,10 +355,18 @@ void WSortirFilm::PBOK_Action()
     TimerSuppressionDefinitive->start();
     // The worker deletes through a connection of its own, on a copy of the selection.
     // Where no thread can start, the deletion runs here before the timer's first look.
+    // The list's titles are read here: the worker can't ask the list.
+    QHash<qint64, QString> titres;
+    if (mContexte.titreFilm)
+        for (const qint64 id : mContexte.selectedID)
+            titres.insert(id, mContexte.titreFilm(id));
     ThreadSuppressionDefinitive = std::make_unique<cvxThreads::Group>();
     ThreadSuppressionDefinitive->startOrRunHere(
-        [etat = mSuppression, profil = mContexte.profil, ids = mContexte.selectedID] {
+        [etat = mSuppression, profil = mContexte.profil, ids = mContexte.selectedID, titres] {
             cvxSortieFilm::HooksSuppression hooks;
+            hooks.titreFilm = [&titres](qint64 id) {
+                return titres.value(id);
+            };
             hooks.progression = [&etat](qint64 i, qint64 n) {
                 const QMutexLocker locker(&etat->lock);
                 etat->valeur = i;
