@@ -117,14 +117,16 @@ qint64 cvxFilmList::RowID(int row) const
     return model()->index(row, 0).data(cvxFilmsModel::IDRole).toLongLong();
 }
 
-QString cvxFilmList::TitreFilm(qint64 id) const
+QHash<qint64, QString> cvxFilmList::TitresFilms() const
 {
     const cvxFilmsModel* films = Model();
     const int column = int(films->Fields().indexOf(QStringLiteral("TitreVF")));
-    for (int row = 0, rows = films->rowCount(); row < rows; ++row)
-        if (films->RowID(row) == id)
-            return column > 0 ? films->CellText(row, column) : films->SortKey(row);
-    return {};
+    const int rows = films->rowCount();
+    QHash<qint64, QString> titres;
+    titres.reserve(rows);
+    for (int row = 0; row < rows; ++row)
+        titres.insert(films->RowID(row), column > 0 ? films->CellText(row, column) : films->SortKey(row));
+    return titres;
 }
 
 void cvxFilmList::ShowMenu(cvxListContextMenu::State state)

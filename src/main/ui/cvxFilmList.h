@@ -2,6 +2,7 @@
 
 #include "cvxListContextMenu.h"
 
+#include <QHash>
 #include <QSet>
 #include <QTableView>
 
@@ -30,9 +31,9 @@ public:
     // The selected rows, top to bottom.
     [[nodiscard]] QList<int> SelectedRows() const;
     [[nodiscard]] qint64 RowID(int row) const;
-    // The title the list shows for a film (its title column, else its title as sorted); empty
-    // when it has no row.
-    [[nodiscard]] QString TitreFilm(qint64 id) const;
+    // The title the list shows for each film of a row (its title column, else its title as
+    // sorted), in one pass over the rows.
+    [[nodiscard]] QHash<qint64, QString> TitresFilms() const;
     // Pops the context menu up at the mouse, with the list's own font in the state; the entry
     // chosen goes out as menuChosen.
     void ShowMenu(cvxListContextMenu::State state);

@@ -31,6 +31,7 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -214,7 +215,17 @@ cvxFilmRun::Telling cvxFilmListMenu::BoiteParFilm(const WWaitUpdate* wait) const
 
 cvxFilmRun::Telling cvxFilmListMenu::Titres(const WWaitUpdate* wait) const
 {
-    cvxFilmRun::Telling telling{{}, [this](qint64 id) { return mList->TitreFilm(id); }, {}};
+    // The titles are read from the rows once, on the first title asked: a run that names every
+    // film (a delete for good hands its worker all of them) would otherwise go over the rows once
+    // per film.
+    auto titres = std::make_shared<std::optional<QHash<qint64, QString>>>();
+    cvxFilmRun::Telling telling{{},
+                                [this, titres](qint64 id) {
+                                    if (!*titres)
+                                        *titres = mList->TitresFilms();
+                                    return (*titres)->value(id);
+                                },
+                                {}};
     // Stop in the run's wait window ends it.
     if (wait)
         telling.stopAsked = [wait = QPointer<const WWaitUpdate>(wait)] {
