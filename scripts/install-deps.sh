@@ -16,6 +16,8 @@ packages=(
     zlib1g-dev
     # The posters in PNG are decoded on libpng.
     libpng-dev
+    # The film list and the wait on a held file use SQLite's own interface on the driver's handle.
+    libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     mariadb-server mariadb-client
     php-cli php-sqlite3 php-mysql php-mbstring
