@@ -70,10 +70,7 @@ protected:
         Commun::gPreferencesIncorrectes = false;
 
         window = Window1::instance();
-        LBListe(window)->ChampsModeListe = {QString(), QStringLiteral("TitreVF")};
-        window->resize(1100, 760);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(showWithTitles(window));
         LBLibrarie(window)->selectRow(1);
         window->LBListeMiseAJour(*window->LibrarieSearch(1));
         window->MaJCompteurs();

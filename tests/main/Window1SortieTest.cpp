@@ -71,10 +71,7 @@ protected:
         Commun::gPreferencesIncorrectes = false;
 
         window = Window1::instance();
-        LBListe(window)->ChampsModeListe = {QString(), QStringLiteral("TitreVF")};
-        window->resize(1100, 760);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(showWithTitles(window));
         chooseQuickSearchField(window, QStringLiteral("TitreVF"));
         LBLibrarie(window)->selectRow(1);
         window->LBListeMiseAJour(*window->LibrarieSearch(1));

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 // The main window's controls, found by their names as a user finds them on screen.
 namespace cvxWindow1Parts {
@@ -175,6 +176,16 @@ inline void chooseQuickSearchField(const QObject* window, const QString& key)
 {
     (void)cvxTest::answerMenu([window] { openQuickSearchFields(window); },
                               [&key](const QAction* entry) { return entry->data().toString() == key; });
+}
+
+// Shows the main window at the size its tests lay it out at, its list in one column of titles;
+// false when it is never exposed.
+[[nodiscard]] inline bool showWithTitles(QWidget* window)
+{
+    LBListe(window)->ChampsModeListe = {QString(), QStringLiteral("TitreVF")};
+    window->resize(1100, 760);
+    window->show();
+    return QTest::qWaitForWindowExposed(window);
 }
 
 } // namespace cvxWindow1Parts
