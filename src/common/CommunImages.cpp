@@ -1,6 +1,7 @@
 #include "CommunImages.h"
 
 #include "CommunConversions.h"
+#include "cvxPlainText.h"
 #include "cvxPosterCodec.h"
 #include "lsCommuns.h"
 
@@ -14,21 +15,29 @@ namespace Commun {
 
 QString AfficheOmise(const QString& nom, QSize taille, const QString& raison)
 {
-    QString ligne = lsCommuns::kAffiche() + u' ' + nom;
+    QString ligne = lsCommuns::kAffiche() + u' ' + cvxPlainText::inLine(nom);
     if (taille.isValid())
         ligne += QStringLiteral(" (%1 x %2)").arg(taille.width()).arg(taille.height());
     return ligne + QLatin1String(": ") + raison;
 }
 
+AfficheRefusee PourquoiRefusee(QIODevice& octets, const QString& refus)
+{
+    // The size named is the header's, read again only to name it: with the refusal for its size,
+    // and with the damage the codec can't tell.
+    const bool tropGrande = refus == lsCommuns::kAfficheTropGrande();
+    if (!refus.isEmpty() && !tropGrande)
+        return {{}, refus};
+    const QSize taille = octets.isOpen() && octets.seek(0) ? cvxPosterCodec::SizeOf(octets) : QSize();
+    return {taille, tropGrande ? refus : lsCommuns::kAfficheIllisible()};
+}
+
 AfficheRefusee PourquoiRefusee(const QByteArray& octets, const QString& refus)
 {
-    if (!refus.isEmpty())
-        return {{}, refus};
-    // Read again only to name it.
     QBuffer tampon;
     tampon.setData(octets);
-    return {tampon.open(QIODevice::ReadOnly) ? cvxPosterCodec::SizeOf(tampon) : QSize(),
-            lsCommuns::kAfficheIllisible()};
+    tampon.open(QIODevice::ReadOnly);
+    return PourquoiRefusee(tampon, refus);
 }
 
 QString CalculTailleImage(const QImage& image)

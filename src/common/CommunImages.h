@@ -9,6 +9,7 @@
 #include <functional>
 
 class QFontMetrics;
+class QIODevice;
 
 // Pictures (mostly film posters) and lines of text drawn into a picture.
 namespace Commun {
@@ -43,17 +44,18 @@ inline constexpr qint64 kLargeurDemandeReduction = 600;
 [[nodiscard]] QImage ImageReduite(const QImage& image, qint64 largeur);
 
 // The line of a run's messages that names a poster the run goes without: "Poster <name> (<width> x
-// <height>): <why>", the size where it is known.
+// <height>): <why>", the size where it is known, the name's control characters written out.
 [[nodiscard]] QString AfficheOmise(const QString& nom, QSize taille, const QString& raison);
 
 // Why a poster's bytes gave no picture, and the size to name it with: the codec's refusal where it
-// gives one (which tells a size where it matters), else the size their header gives and that they
-// are damaged or too large to be read.
+// gives one, with the size their header gives for one refused for its size; else that size and
+// that they are damaged or too large to be read. The device's header is read again from its start.
 struct AfficheRefusee
 {
     QSize taille;
     QString raison;
 };
+[[nodiscard]] AfficheRefusee PourquoiRefusee(QIODevice& octets, const QString& refus);
 [[nodiscard]] AfficheRefusee PourquoiRefusee(const QByteArray& octets, const QString& refus);
 
 // Cuts the text's last 5 characters and adds "..." until it fits the width.

@@ -218,11 +218,12 @@ bool cvxBmpDecoder::ReadHeader()
     if (!(comp == kRgb || (bits == 4 && comp == kRle4) || (bits == 8 && comp == kRle8) ||
           ((bits == 16 || bits == 32) && comp == kBitfields)))
         return false;
-    if (m_height == INT_MIN || m_width <= 0 || m_height == 0 ||
-        quint64(m_width) * quint64(qAbs(m_height)) > quint64(16384) * 16384)
+    if (m_height == INT_MIN || m_width <= 0 || m_height == 0)
         return false;
+    // Past Qt's reader's count of pixels, or its bound on their bytes: refused for its size.
     const quint64 limit = quint64(QImageReader::allocationLimit()) << 20;
-    if (limit != 0 && quint64(m_width) * quint64(qAbs(m_height)) * 4 > limit) {
+    const quint64 pixels = quint64(m_width) * quint64(qAbs(m_height));
+    if (pixels > quint64(16384) * 16384 || (limit != 0 && pixels * 4 > limit)) {
         m_pastBound = true;
         return false;
     }

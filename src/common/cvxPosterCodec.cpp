@@ -198,9 +198,7 @@ bool open(QIODevice& device, Source& source, QString* refusal)
         source.bmp = std::make_unique<cvxBmpDecoder>(device);
         if (!source.bmp->ReadHeader()) {
             if (source.bmp->PastBound())
-                refuse(
-                    refusal,
-                    lsCommuns::kAfficheTropGrande().arg(source.bmp->Size().width()).arg(source.bmp->Size().height()));
+                refuse(refusal, lsCommuns::kAfficheTropGrande());
             return false;
         }
         source.size = source.bmp->Size();
@@ -238,10 +236,11 @@ QImage failed(QImage& picture, QSize size, QImage::Format pixels, QString* refus
     return {};
 }
 
-// Null, for a picture past the readers' bound: refused at its header, no room asked.
-QImage tooLarge(QSize size, QString* refusal)
+// Null, for a picture past the readers' bound: refused at its header, no room asked. Its size is
+// the header's, which SizeOf tells.
+QImage tooLarge(QString* refusal)
 {
-    refuse(refusal, lsCommuns::kAfficheTropGrande().arg(size.width()).arg(size.height()));
+    refuse(refusal, lsCommuns::kAfficheTropGrande());
     return {};
 }
 
@@ -251,7 +250,7 @@ QImage read(Source& source, QString* refusal)
     // four bytes a pixel, the most it gives.
     const bool told = source.pixels != QImage::Format_Invalid;
     if (!withinBound(source.size, told ? source.pixels : QImage::Format_ARGB32))
-        return tooLarge(source.size, refusal);
+        return tooLarge(refusal);
     QImage picture = told ? allocated(source.size, source.pixels) : QImage();
     const bool read = source.handler ? source.handler->read(&picture)
                       : source.png   ? source.png->Read(picture)
@@ -271,7 +270,7 @@ QImage readReduced(QImageIOHandler& handler, QSize size, QImage::Format pixels, 
     const QSize reduced((size.width() + denominator - 1) / denominator,
                         (size.height() + denominator - 1) / denominator);
     if (!withinBound(reduced, pixels))
-        return tooLarge(size, refusal);
+        return tooLarge(refusal);
     handler.setOption(QImageIOHandler::ClipRect,
                       QRect(0, 0, reduced.width() * denominator, reduced.height() * denominator));
     handler.setOption(QImageIOHandler::ScaledSize, reduced);
@@ -320,6 +319,16 @@ QImage scaledAsRead(cvxPngDecoder& png, QSize own, QImage::Format pixels, QSize 
     return scaled;
 }
 
+// A picture had leaves no refusal behind.
+QImage shown(QImage picture, QString* refusal)
+{
+    if (!picture.isNull() && refusal != nullptr)
+        refusal->clear();
+    return picture;
+}
+
+QImage decodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFor, QString* refusal);
+
 } // namespace
 
 QImage Decode(QIODevice& device, QString* refusal)
@@ -327,10 +336,17 @@ QImage Decode(QIODevice& device, QString* refusal)
     Source source;
     if (!open(device, source, refusal))
         return {};
-    return read(source, refusal);
+    return shown(read(source, refusal), refusal);
 }
 
 QImage DecodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFor, QString* refusal)
+{
+    return shown(decodeScaled(device, sizeFor, refusal), refusal);
+}
+
+namespace {
+
+QImage decodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFor, QString* refusal)
 {
     Source source;
     if (!open(device, source, refusal))
@@ -350,6 +366,9 @@ QImage DecodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFo
         picture = denominator > 1 ? readReduced(*source.handler, own, source.pixels, denominator, refusal)
                                   : read(source, refusal);
     } else if (source.png && size != own && !source.png->Interlaced()) {
+        // Held a line at a time, but refused past the bound as Qt's reader, which reads it whole.
+        if (!withinBound(own, source.pixels))
+            return tooLarge(refusal);
         return scaledAsRead(*source.png, own, source.pixels, size, refusal);
     } else {
         picture = read(source, refusal);
@@ -361,6 +380,8 @@ QImage DecodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFo
         throw std::bad_alloc();
     return scaled;
 }
+
+} // namespace
 
 QSize SizeOf(QIODevice& device)
 {
@@ -587,10 +608,22 @@ QImage scaledLines(QSize from, QImage::Format format, const QList<QRgb>& table, 
 
 } // namespace
 
+bool JpegHolds(QSize size)
+{
+    return size.width() <= kJpegSide && size.height() <= kJpegSide;
+}
+
+bool JpegCutShort(const QByteArray& bytes)
+{
+    // Within a scan's data a byte 0xFF is followed by 0 or a restart: these two are markers.
+    const qsizetype scan = bytes.lastIndexOf("\xFF\xDA");
+    return FormatOf(bytes) == "jpeg" && scan >= 0 && bytes.indexOf("\xFF\xD9", scan) < 0;
+}
+
 QByteArray EncodeJpeg(const QImage& picture)
 {
     QImageIOPlugin* plugin = pluginOf(QByteArrayLiteral("jpeg"));
-    if (plugin == nullptr || picture.isNull() || picture.width() > kJpegSide || picture.height() > kJpegSide)
+    if (plugin == nullptr || picture.isNull() || !JpegHolds(picture.size()))
         return {};
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -618,7 +651,7 @@ QByteArray JpegEncoder::Encode(const QImage& picture, QString& failure)
         throw std::bad_alloc(); // its plugin found no room to load
     m_buffer.buffer().clear();
     m_buffer.seek(0);
-    if (picture.width() > kJpegSide || picture.height() > kJpegSide) {
+    if (!JpegHolds(picture.size())) {
         failure = lsCommuns::kAfficheTropGrandePourJpeg();
         return {};
     }

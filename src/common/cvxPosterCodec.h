@@ -56,6 +56,13 @@ namespace cvxPosterCodec {
 // file is taken as it came. std::bad_alloc when the room for the picture can't be had.
 [[nodiscard]] bool JpegShows(QIODevice& device);
 
+// Whether JPEG holds a picture of that size: no side over 65,500 pixels.
+[[nodiscard]] bool JpegHolds(QSize size);
+
+// Whether a JPEG file ends before its last scan does: no end of image after its last start of
+// scan. Qt shows such a file, the part it lacks grey.
+[[nodiscard]] bool JpegCutShort(const QByteArray& bytes);
+
 // A picture in JPEG by the plugin's own handler, for code the windows call too: no mark looked at.
 // Empty when it could not be encoded.
 [[nodiscard]] QByteArray EncodeJpeg(const QImage& picture);

@@ -18,7 +18,10 @@ CVX_TEXT(lsCommuns, kAfficheSansHauteur, "Reduced to the width chosen, the pictu
 CVX_TEXT(lsCommuns, kAfficheTropGrandePourJpeg, "JPEG holds no side over 65,500 pixels")
 CVX_TEXT(lsCommuns, kAfficheFormatInconnu, "The file is not a JPEG, PNG, GIF or BMP picture")
 CVX_TEXT(lsCommuns, kAfficheEnTeteRefuse, "The picture's header is damaged")
-CVX_TEXT(lsCommuns, kAfficheTropGrande, "The picture is too large to open: %1 x %2 pixels")
+CVX_TEXT(lsCommuns, kAfficheTropGrande, "The picture is too large to open")
+CVX_TEXT(lsCommuns, kAfficheTronquee, "The file is cut short: the picture is kept, its missing part grey")
+CVX_TEXT(lsCommuns, kAfficheVide, "The file is empty")
+CVX_TEXT(lsCommuns, kAfficheHorsDossier, "The file is outside the folder of the file that names it")
 CVX_TEXT(lsCommuns, kAfficheDonneesRefusees, "The picture's data is damaged")
 CVX_TEXT(lsCommuns, kAide, "Help")
 CVX_TEXT(lsCommuns, kAjoutPeutEtreGarde,

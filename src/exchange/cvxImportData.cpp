@@ -376,8 +376,8 @@ Thumb ThumbnailOfFile(const QString& path, QString* refusal)
 QString PictureLeftOut(const QString& path, const QString& refusal)
 {
     QFile file(path);
-    const Commun::AfficheRefusee why = Commun::PourquoiRefusee(
-        refusal.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), refusal);
+    (void)file.open(QIODevice::ReadOnly); // its header read again only to name it
+    const Commun::AfficheRefusee why = Commun::PourquoiRefusee(file, refusal);
     return Commun::AfficheOmise(QDir::toNativeSeparators(path), why.taille, why.raison);
 }
 

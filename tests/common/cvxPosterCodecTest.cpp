@@ -691,6 +691,7 @@ TEST(PosterCodec, RefusedFilesSayWhyAndAskNoRoom)
     ASSERT_FALSE(png.isEmpty());
     QByteArray badHeader = png;
     badHeader[20] = char(badHeader[20] ^ 0x40); // a byte of the width, under the header's CRC
+    const QString tooLarge = QStringLiteral("The picture is too large to open");
     const struct
     {
         const char* name;
@@ -700,12 +701,13 @@ TEST(PosterCodec, RefusedFilesSayWhyAndAskNoRoom)
         {"not a picture", "GIF8 nothing more", lsCommuns::kAfficheFormatInconnu()},
         {"a png whose header is damaged", badHeader, lsCommuns::kAfficheEnTeteRefuse()},
         {"a png cut in its data", png.left(png.indexOf("IDAT") + 20), lsCommuns::kAfficheDonneesRefusees()},
-        {"a png telling 100,000 x 100,000", cvxTest::pictureClaiming("png", 100000, 100000),
-         lsCommuns::kAfficheTropGrande().arg(100000).arg(100000)},
-        {"a jpeg telling 9,000 x 9,000", cvxTest::pictureClaiming("jpeg", 9000, 9000),
-         lsCommuns::kAfficheTropGrande().arg(9000).arg(9000)},
+        {"a png telling 100,000 x 100,000", cvxTest::pictureClaiming("png", 100000, 100000), tooLarge},
+        {"a jpeg telling 9,000 x 9,000", cvxTest::pictureClaiming("jpeg", 9000, 9000), tooLarge},
         {"a bmp telling 7,368,034 x 6 at 4 bits", bmp(40, 7368034, 6, 4, 0, colours(16), QByteArray(60, '\x12')),
-         lsCommuns::kAfficheTropGrande().arg(7368034).arg(6)},
+         tooLarge},
+        // Past the count of pixels Qt's reader takes, its header well formed: it was "damaged".
+        {"a bmp of 20,000 x 20,000 at 1 bit", bmp(40, 20000, 20000, 1, 0, QByteArray::fromHex("00000000ffffff00"), "\x5a"),
+         tooLarge},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -715,6 +717,26 @@ TEST(PosterCodec, RefusedFilesSayWhyAndAskNoRoom)
         EXPECT_NO_THROW(picture = cvxPosterCodec::Decode(c.bytes, &why));
         EXPECT_TRUE(picture.isNull());
         EXPECT_EQ(why.toStdString(), c.why.toStdString());
+        // Named by the size its header tells, as every run names it.
+        if (c.why == tooLarge) {
+            QBuffer header;
+            header.setData(c.bytes);
+            ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(cvxPosterCodec::SizeOf(header).isValid());
+        }
+    }
+
+    // A picture had leaves no refusal behind, whole or scaled: the header's was left set.
+    for (const QByteArray& shown : {png, bmp(40, 2, 1, 24, 0, {}, QByteArray::fromHex("0000ff 00ff00 0000")),
+                                    cvxTest::pictureClaiming("jpeg", 40, 40)}) {
+        QString why;
+        EXPECT_FALSE(cvxPosterCodec::Decode(shown, &why).isNull());
+        EXPECT_EQ(why.toStdString(), "");
+        QBuffer buffer;
+        buffer.setData(shown);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(cvxPosterCodec::DecodeScaled(buffer, [](QSize) { return QSize(3, 2); }, &why).isNull());
+        EXPECT_EQ(why.toStdString(), "");
     }
 
     const QByteArray large = cvxTest::pictureClaiming("jpeg", 9000, 9000);

@@ -598,8 +598,8 @@ TEST_F(ExportRun, AStoredPosterPastTheBoundCostsOnlyThatPoster)
                                   .split(u'\n')
                                   .filter(QRegularExpression(QStringLiteral("^2\\|.* : Poster ") +
                                                              QRegularExpression::escape(QDir::toNativeSeparators(nfo)) +
-                                                             QStringLiteral(".*\\.tbn: The picture is too large "
-                                                                            "to open: 9000 x 9000 pixels$")));
+                                                             QStringLiteral(".*\\.tbn \\(9000 x 9000\\): The "
+                                                                            "picture is too large to open$")));
     EXPECT_EQ(named.size(), 1) << ends[1].output.toStdString();
     const QStringList made = listing(nfo);
     EXPECT_EQ(made.filter(QRegularExpression(QStringLiteral("\\.nfo$"))).size(), 3) << made.join(u' ').toStdString();

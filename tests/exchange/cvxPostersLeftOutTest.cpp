@@ -88,7 +88,7 @@ TEST(PostersLeftOut, TheImportStoresTheFilmsAndNamesEachPoster)
     } cases[] = {
         {"Cinovaxel_01234.PNG", thinPng, " (66000 x 4): JPEG holds no side over 65,500 pixels"},
         {"Cinovaxel_00008.PNG", cvxTest::pictureClaiming("png", 100000, 100000),
-         ": The picture is too large to open: 100000 x 100000 pixels"},
+         " (100000 x 100000): The picture is too large to open"},
         {"Cinovaxel_00009.PNG", noise.left(noise.size() / 2), ": The picture's data is damaged"},
         // In the place of the one exported.
         {"Cinovaxel_00007.JPG", jpegWithoutTables(40, 60),
@@ -158,11 +158,12 @@ TEST(PostersLeftOut, TheExportsNameAStoredPosterTheyCantRead)
         EXPECT_EQ(r.affiches, 2) << lines;
         const QRegularExpression told(QStringLiteral("^2\\|2026-03-05 07:08:09 : Poster ") +
                                       QRegularExpression::escape(out) + QLatin1String(c.file) +
-                                      QStringLiteral(": The picture is too large to open: 9000 x 9000 pixels$"));
+                                      QStringLiteral(" \\(9000 x 9000\\): The picture is too large to open$"));
         const QStringList named = r.lines.filter(told);
         ASSERT_EQ(named.size(), 1) << lines;
         EXPECT_TRUE(r.lines.filter(QStringLiteral("Out of memory")).isEmpty()) << lines;
-        const QString file = named.first().section(QStringLiteral(" : Poster "), 1).section(QStringLiteral(": "), 0, 0);
+        const QString file =
+            named.first().section(QStringLiteral(" : Poster "), 1).section(QStringLiteral(" (9000 x 9000): "), 0, 0);
         EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
         // The other two posters' files, a film's name that begins with a dot making a hidden one.
         EXPECT_EQ(QDir(QFileInfo(file).path())
@@ -186,7 +187,7 @@ TEST(PostersLeftOut, TheReadNamesThePicturesOfItsSourceItLeavesOut)
         const char* told; // after "Poster <file>", none for a poster read
     } pictures[] = {
         {"Good", noisePng(30, 40), nullptr},
-        {"Huge", cvxTest::pictureClaiming("png", 100000, 100000), ": The picture's data is damaged"},
+        {"Huge", cvxTest::pictureClaiming("png", 100000, 100000), " (100000 x 100000): The picture is too large to open"},
         {"Broken", noise.left(noise.size() / 2), ": The picture's data is damaged"},
     };
     const struct
