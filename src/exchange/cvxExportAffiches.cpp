@@ -19,17 +19,14 @@ void cvxExportAffiches::Nettoyer()
 
 cvxError cvxExportAffiches::Ecrire(const cvxAfficheEncodee& affiche, qint64 id)
 {
-    if (!c.affiches || (!affiche.lue && !affiche.illisible))
+    if (!c.affiches || (!affiche.lue && !affiche.omise))
         return {};
     const QString chemin = mDossier.filePath(cvxExportWriters::NomAffiche(QString::number(id)));
-    // A stored poster that gave no picture costs that poster alone, named.
-    if (affiche.illisible) {
+    // A poster left out costs that poster alone, named.
+    if (affiche.omise) {
         c.dire(2, Commun::AfficheOmise(QDir::toNativeSeparators(chemin), affiche.taille, affiche.raison));
         return {};
     }
-    // A picture that could not be encoded has no bytes to write.
-    if (affiche.octets.isEmpty())
-        return cvxExportText::Impossible(chemin, {});
     if (const cvxError erreur = c.ecrits.Ecrire(chemin, affiche.octets))
         return cvxExportText::Impossible(chemin, erreur.detail);
     ++c.compteurAffiches;

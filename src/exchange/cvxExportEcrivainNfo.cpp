@@ -64,14 +64,12 @@ cvxError cvxExportEcrivainNfo::Film(const cvxFilmLu& lu)
     nettoyer(ici.absolutePath());
     // The NFO names only a side picture this run wrote: one already there may be anyone's.
     bool tbn = false;
-    if (c.o.xbmcInclureAffiches && lu.affiche.illisible) {
-        // A stored poster that gave no picture costs that poster alone, named.
+    if (c.o.xbmcInclureAffiches && lu.affiche.omise) {
+        // A poster left out costs that poster alone, named.
         c.dire(2, Commun::AfficheOmise(QDir::toNativeSeparators(ici.filePath(nom + QLatin1String(".tbn"))),
                                        lu.affiche.taille, lu.affiche.raison));
     } else if (c.o.xbmcInclureAffiches && lu.affiche.lue) {
         const QString chemin = ici.filePath(nom + QLatin1String(".tbn"));
-        if (lu.affiche.octets.isEmpty())
-            return Impossible(chemin, {});
         QString copie;
         cvxError erreur = cvxNfo::GarderTbnExistant(chemin, lu.affiche.octets, mRegistre, &copie);
         if (!erreur)

@@ -3,6 +3,7 @@
 #include "CommunImages.h"
 #include "cvxExportWriters.h"
 #include "cvxPosterCodec.h"
+#include "lsCommuns.h"
 
 #include <QBuffer>
 
@@ -16,10 +17,15 @@ cvxAfficheEncodee cvxExportEncodage::operator()(const QImage& affiche) const
         const QImage image = cvxExportWriters::ImageAffiche(affiche, redimensionner, largeur, hauteur);
         // Each thread's own handler, made with its first poster.
         thread_local cvxPosterCodec::JpegEncoder jpeg;
-        // A picture that can't be encoded is that poster's failure, told where its file is made.
-        QString echec;
+        // A picture that can't be encoded costs that poster alone, named where its file would be.
+        QString echec = lsCommuns::kAfficheSansHauteur();
         if (!image.isNull())
             encodee.octets = jpeg.Encode(image, echec);
+        if (encodee.octets.isEmpty()) {
+            encodee.omise = true;
+            encodee.taille = (image.isNull() ? affiche : image).size();
+            encodee.raison = echec;
+        }
     }
     if (vignette) {
         QImage copie = affiche;
@@ -49,9 +55,10 @@ cvxAfficheEncodee cvxExportEncodage::operator()(const QByteArray& stockee) const
     } else {
         encodee = (*this)(cvxPosterCodec::Decode(stockee, &refus));
     }
-    if (!encodee.lue && !stockee.isEmpty()) {
-        const Commun::AfficheRefusee pourquoi = Commun::PourquoiRefusee(stockee, refus);
-        encodee.illisible = true;
+    if (!encodee.lue) {
+        const Commun::AfficheRefusee pourquoi = stockee.isEmpty() ? Commun::AfficheRefusee{{}, lsCommuns::kAfficheVide()}
+                                                                  : Commun::PourquoiRefusee(stockee, refus);
+        encodee.omise = true;
         encodee.taille = pourquoi.taille;
         encodee.raison = pourquoi.raison;
     }

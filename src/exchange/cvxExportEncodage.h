@@ -10,9 +10,9 @@
 struct cvxAfficheEncodee
 {
     bool lue = false; // the stored bytes gave a picture
-    // The stored bytes gave none (refused for its size, or damaged): the poster is left out, why
-    // kept for the line that names it.
-    bool illisible = false;
+    // The poster is left out, why kept for the line that names it: the stored bytes gave no picture
+    // (none at all, refused for its size, or damaged), or the file's picture could not be encoded.
+    bool omise = false;
     QSize taille;
     QString raison;
     QByteArray octets;
@@ -32,8 +32,8 @@ struct cvxExportEncodage
     [[nodiscard]] bool utile() const { return fichier || vignette; }
 
     [[nodiscard]] cvxAfficheEncodee operator()(const QImage& affiche) const;
-    // The poster of its stored bytes, decoded by the codec: std::bad_alloc for a shortage. A poster
-    // made smaller is scaled as it is decoded, a JPEG at a fraction of its sides, so that it never
+    // The poster of its stored bytes, decoded by the codec: std::bad_alloc for a shortage. Stored
+    // bytes that are empty are a poster left out. A poster made smaller is scaled as it is decoded, a JPEG at a fraction of its sides, so that it never
     // needs the room of the whole picture.
     [[nodiscard]] cvxAfficheEncodee operator()(const QByteArray& stockee) const;
 };

@@ -149,8 +149,9 @@ void cvxExportRun::Run(const Sink& sink)
                 // The read shows a poster without room to decode as none: decoded again, a
                 // shortage throws.
                 if (lireAffiches && encodage.utile())
-                    affiche =
-                        !lu->Affiche.isNull() || !lu->asRead ? encodage(lu->Affiche) : encodage(lu->asRead->poster);
+                    affiche = !lu->Affiche.isNull() || !lu->asRead ? encodage(lu->Affiche)
+                              : lu->asRead->poster.isEmpty()         ? cvxAfficheEncodee()
+                                                                     : encodage(lu->asRead->poster);
                 if (prets)
                     listePrets = tempDB.ReadAllBorrowID(id);
             }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -621,4 +623,95 @@ TEST_F(ExportWindowWithSelection, StopDuringALongRunFinishesTheFilmsDone)
     // The file holds the header and exactly the films counted.
     const QByteArray csv = cvxTest::readFile(out + QLatin1String("Cinovaxel_Movies.CSV"));
     EXPECT_EQ(csv.count("\r\n\"9\","), window->compteur_film);
+}
+
+class ExportWindowWithPostersLeftOut : public ExportWindow
+{
+protected:
+    ExportWindowWithPostersLeftOut() { selection = {9, 7, 123456, 8}; }
+};
+
+// Posters the writer can't encode (a PNG of 66,000 x 4 and one of 4 x 66,000) and a stored poster
+// of no bytes, in the XML and media-center exports run from the window: each costs that poster,
+// named in the run's lines, and every film is written. The first ended the run "Unable to save"
+// with no films file; the empty one went without a word.
+TEST_F(ExportWindowWithPostersLeftOut, APosterThatCantBeWrittenCostsThatPosterAlone)
+{
+    const QString wide = cvxTest::tempPath(QStringLiteral("wide.png"));
+    const QString tall = cvxTest::tempPath(QStringLiteral("tall.png"));
+    for (const auto& [path, size] : {std::pair(wide, QSize(66000, 4)), std::pair(tall, QSize(4, 66000))}) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        ASSERT_TRUE(picture.save(path, "PNG"));
+    }
+    int exit = -1;
+    cvxTest::sqlite3(file,
+                     QStringLiteral("DELETE FROM affiches WHERE IDFilm = 123456; INSERT INTO affiches (IDFilm, Taille, "
+                                    "Affiche) VALUES (9, 1, readfile('%1')), (123456, 1, readfile('%2')), (8, 1, X'');")
+                         .arg(wide, tall),
+                     &exit);
+    ASSERT_EQ(exit, 0);
+    const struct
+    {
+        const char* name;
+        int tab;
+        const char* poster; // the poster file of a film, a regular expression with %1 for its ID
+    } cases[] = {
+        {"xml", 0, "Posters/Cinovaxel_0*%1\\.JPG"},
+        {"media center", 2, "[^/]*/[^/]*\\.tbn"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        window->TabPanel1->setCurrentIndex(c.tab);
+        if (c.tab == 0)
+            for (QCheckBox* b : {window->CBExporterFilms, window->CBExporterAffiches})
+                b->setChecked(true);
+        window->RBExporterSelection->setChecked(true);
+        const QString out = cvxTest::tempPath(QStringLiteral("left-out-%1/").arg(c.tab));
+        QDir().mkpath(out);
+        Answers answers{out, {}, 0};
+        answering(answers, [&] {
+            QTest::mouseClick(window->PBExporter, Qt::LeftButton);
+            EXPECT_TRUE(waitForTheEnd());
+        });
+        const QStringList lines = log();
+        const std::string shown = lines.join(u'\n').toStdString();
+        EXPECT_EQ(answers.boxes, QStringList()) << shown;
+        EXPECT_EQ(window->compteur_film, 4) << shown;
+        EXPECT_EQ(window->compteur_affiche, 1) << shown;
+        const QString poster = QString::fromLatin1(c.poster);
+        for (const auto& [why, id] : {std::pair(" \\(66000 x 4\\): JPEG holds no side over 65,500 pixels", 9),
+                                      std::pair(" \\(4 x 66000\\): JPEG holds no side over 65,500 pixels", 123456),
+                                      std::pair(": The file is empty", 8)}) {
+            const QRegularExpression named(QStringLiteral(" : Poster ") + QRegularExpression::escape(out) +
+                                           poster.arg(id) + QLatin1String(why) + u'$');
+            EXPECT_EQ(lines.filter(named).size(), 1) << named.pattern().toStdString() << '\n' << shown;
+        }
+        if (c.tab == 0) {
+            const QString films = out + QLatin1String("Cinovaxel_Movies.XML");
+            EXPECT_TRUE(wellFormed(films));
+            EXPECT_EQ(xmlPath(films, QStringLiteral("count(//Film)")), QStringLiteral("4"));
+            EXPECT_EQ(QDir(out + QLatin1String("Posters")).entryList(QDir::Files | QDir::Hidden),
+                      QStringList{QStringLiteral("Cinovaxel_00007.JPG")});
+        }
+        QStringList nfos, tbns;
+        QDirIterator it(out, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString found = it.next();
+            if (found.endsWith(QLatin1String(".nfo")))
+                nfos << found;
+            if (found.endsWith(QLatin1String(".tbn")) || found.endsWith(QLatin1String(".JPG")))
+                tbns << found;
+        }
+        EXPECT_EQ(nfos.size(), c.tab == 2 ? 4 : 0) << nfos.join(u' ').toStdString();
+        for (const QString& nfo : nfos)
+            EXPECT_TRUE(wellFormed(nfo)) << nfo.toStdString();
+        ASSERT_EQ(tbns.size(), 1);
+        EXPECT_TRUE(cvxTest::runProgram(QStringLiteral("file"), {QStringLiteral("-b"), tbns.first()})
+                        .startsWith("JPEG image data"));
+        window->close();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return window.isNull() || !window->isVisible(); }, 5000));
+        delete window;
+    }
 }

@@ -7,13 +7,16 @@
 using namespace cvxExportTest;
 
 // The poster files alone: named after the ID with five digits at least, written only when the
-// run wants posters and the film has one, counted when written; a picture that gave no bytes
-// ends the run, naming the file.
+// run wants posters and the film has one, counted when written; a poster left out (a picture that
+// could not be encoded) costs that poster, named as the file it would have been, and the run goes on.
 TEST(ExportAffiches, EachPosterFileAsTheFilmHasIt)
 {
     const cvxAfficheEncodee picture = poster(64, 32);
     cvxAfficheEncodee unencoded;
     unencoded.lue = true;
+    unencoded.omise = true;
+    unencoded.taille = QSize(4, 66000);
+    unencoded.raison = QStringLiteral("JPEG holds no side over 65,500 pixels");
     const struct
     {
         const char* what;
@@ -21,13 +24,14 @@ TEST(ExportAffiches, EachPosterFileAsTheFilmHasIt)
         qint64 id;
         const cvxAfficheEncodee* affiche;
         const char* file;  // the file written, when one is
-        const char* error; // the failure's message after "Unable to save "
+        const char* told; // the run's line, after the folder
     } cases[] = {
         {"a poster", true, 7, &picture, "Cinovaxel_00007.JPG", nullptr},
         {"a long ID", true, 1234567, &picture, "Cinovaxel_1234567.JPG", nullptr},
         {"no poster", true, 8, nullptr, nullptr, nullptr},
         {"posters not wanted", false, 9, &picture, nullptr, nullptr},
-        {"no bytes", true, 10, &unencoded, nullptr, "Posters/Cinovaxel_00010.JPG"},
+        {"left out", true, 10, &unencoded, nullptr,
+         "Posters/Cinovaxel_00010.JPG (4 x 66000): JPEG holds no side over 65,500 pixels"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -39,8 +43,9 @@ TEST(ExportAffiches, EachPosterFileAsTheFilmHasIt)
         cvxExportAffiches affiches(w.c);
         const cvxError erreur = affiches.Ecrire(c.affiche ? *c.affiche : cvxAfficheEncodee{}, c.id);
         const QDir posters(QDir(folder).filePath(o.sousDossierAffiches));
-        EXPECT_EQ(erreur.message,
-                  c.error ? QStringLiteral("Unable to save ") + folder + QLatin1String(c.error) : QString());
+        EXPECT_EQ(erreur.message, QString());
+        EXPECT_EQ(w.lines, c.told ? QStringList{QStringLiteral("2|Poster ") + folder + QLatin1String(c.told)}
+                                  : QStringList());
         EXPECT_EQ(posters.entryList(QDir::Files | QDir::Hidden),
                   c.file ? QStringList{QLatin1String(c.file)} : QStringList());
         if (c.file) {
