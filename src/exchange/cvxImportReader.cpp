@@ -210,6 +210,24 @@ Thumb PosterFolder::FindThumbnail(qint64 id) const
     return {};
 }
 
+QString PosterFolder::LeftOut(qint64 id) const
+{
+    const QStringList files = Candidates(id);
+    if (files.isEmpty())
+        return {};
+    // The first file is the one the read named; its header is read again, which is all it had.
+    const QString& path = files.first();
+    QFile file(path);
+    QString refusal;
+    if (!file.open(QIODevice::ReadOnly))
+        refusal = file.errorString();
+    else if (file.size() == 0)
+        refusal = lsCommuns::kAfficheVide();
+    else if (!cvxPosterCodec::SizeOf(file).isValid() && file.seek(0))
+        (void)cvxPosterCodec::Decode(file, &refusal);
+    return PictureLeftOut(path, refusal);
+}
+
 Poster PosterFolder::ReadPoster(qint64 id) const
 {
     Poster first;
@@ -239,12 +257,19 @@ Poster ReadPosterFile(const QString& path)
     // A JPEG is stored as it is once Qt shows it; any other is decoded, to be encoded in JPEG.
     QString refusal; // the JPEG check tells none
     if (cvxPosterCodec::FormatOf(bytes) == "jpeg") {
-        if (jpegShows(buffer))
+        if (jpegShows(buffer)) {
+            // Kept as Qt shows it, and named.
+            if (cvxPosterCodec::JpegCutShort(bytes) && buffer.seek(0))
+                poster.failure = Commun::AfficheOmise(QDir::toNativeSeparators(path),
+                                                      cvxPosterCodec::SizeOf(buffer), lsCommuns::kAfficheTronquee());
             poster.jpeg = std::move(bytes);
+        }
     } else {
         poster.picture = decodePicture(buffer, &refusal);
     }
-    if (poster.isNull()) {
+    if (bytes.isEmpty() && poster.isNull()) {
+        poster.failure = Commun::AfficheOmise(QDir::toNativeSeparators(path), {}, lsCommuns::kAfficheVide());
+    } else if (poster.isNull()) {
         const Commun::AfficheRefusee why = Commun::PourquoiRefusee(bytes, refusal);
         poster.failure = Commun::AfficheOmise(QDir::toNativeSeparators(path), why.taille, why.raison);
     }
@@ -442,6 +467,9 @@ void Reader::CSVParserFilms_newLine(CSVParser& parser, const QList<QByteArray>& 
         film.Affiche = posterByID(film.value(QStringLiteral("ID")));
         if (!film.Affiche.isNull())
             ++m_data.PosterCount;
+        else if (const QString line = m_posters->LeftOut(film.value(QStringLiteral("ID")).toLongLong());
+                 !line.isEmpty())
+            m_report.AddMessage(line, IconAlert);
     }
     if (m_data.parameter(kForceFilmVu).toBool())
         film.insert(QStringLiteral("FilmVu"), QStringLiteral("OUI"));
@@ -572,8 +600,15 @@ void Reader::CSVParserAMC_newLine(CSVParser& parser, qint64 line, const QList<QB
                 QDir::cleanPath(QDir(csvFolder).filePath(text.replace(QLatin1Char('\\'), QLatin1Char('/'))));
             const QString canonical = QFileInfo(path).canonicalFilePath();
             const QString folder = QFileInfo(csvFolder).canonicalFilePath();
-            if (canonical.isEmpty() || folder.isEmpty() || !canonical.startsWith(folder + QLatin1Char('/')))
+            const bool within = canonical.isEmpty() ? path.startsWith(QDir::cleanPath(csvFolder) + QLatin1Char('/'))
+                                                    : !folder.isEmpty() && canonical.startsWith(folder + QLatin1Char('/'));
+            if (!within || canonical.isEmpty()) {
+                m_report.AddMessage(Commun::AfficheOmise(QDir::toNativeSeparators(path), {},
+                                                         within ? lsCommuns::kFichierIntrouvable()
+                                                                : lsCommuns::kAfficheHorsDossier()),
+                                    IconAlert);
                 continue;
+            }
             // Under the read's reserve: the mark looked at on both sides of the decode.
             cvxMemory::ThrowIfShort();
             QString refusal;
@@ -729,6 +764,9 @@ void Reader::XMLImport()
             film.Affiche = std::move(thumbs[size_t(k % kBatch)]);
             if (!film.Affiche.isNull())
                 ++m_data.PosterCount;
+            else if (const QString line = m_posters->LeftOut(film.value(QStringLiteral("ID")).toLongLong());
+                     !line.isEmpty())
+                m_report.AddMessage(line, IconAlert);
         }
         if (forceSeen)
             film.insert(QStringLiteral("FilmVu"), QStringLiteral("OUI"));

@@ -45,7 +45,8 @@ struct Poster
     QImage picture;
     // The file it came from, to name it when it can't be stored.
     QString file;
-    // Why the file gave no poster, naming it: a line of the run's messages.
+    // Why the file gave no poster, or what it lacks where it is stored all the same (a JPEG cut
+    // short), naming it: a line of the run's messages.
     QString failure;
 
     [[nodiscard]] bool isNull() const { return jpeg.isEmpty() && picture.isNull(); }
@@ -71,6 +72,9 @@ public:
     [[nodiscard]] Thumb FindThumbnail(qint64 id) const;
     // The poster Read() gives, as the write-out stores it.
     [[nodiscard]] Poster ReadPoster(qint64 id) const;
+    // The line of the run's messages that names the ID's poster file when FindThumbnail() gives
+    // none, with why; empty when the folder holds no file for the ID.
+    [[nodiscard]] QString LeftOut(qint64 id) const;
     // The IDs whose posters the folder holds under the names Candidates() gives, in order.
     [[nodiscard]] QList<qint64> IDs() const;
 

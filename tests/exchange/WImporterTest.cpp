@@ -7,7 +7,9 @@
 #include "cvxWidgetGrab.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
+#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -448,4 +450,123 @@ TEST(WImporter, AnImportThatLeavesFilmsKeepsThemTickedForTheNextImport)
                                    "emprunteurs);")
                   .trimmed(),
               "5 9");
+}
+
+namespace {
+
+// A BMP file of 1 bit whose header, well formed, tells that size; one byte of pixels follows.
+QByteArray bmpTelling(int width, int height)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("BM", 2);
+    out << quint32(14 + 40 + 8 + 4) << quint32(0) << quint32(14 + 40 + 8);
+    out << quint32(40) << qint32(width) << qint32(height) << quint16(1) << quint16(1) << quint32(0) << quint32(0)
+        << qint32(2835) << qint32(2835) << quint32(2) << quint32(0);
+    out << quint32(0) << quint32(0x00ffffff) << quint32(0x5a);
+    return bytes;
+}
+
+QStringList messages(const WImporter& window)
+{
+    QStringList rows;
+    for (int i = 0; i < window.LBMessages->count(); ++i)
+        rows << window.LBMessages->item(i)->text();
+    return rows;
+}
+
+} // namespace
+
+// The posters an import goes without, or keeps damaged, each named once in the run's lines with
+// why, through the window's read and import: the XML export's poster folder (a file of no bytes, a
+// PNG cut in its header, a web page named .JPG, a BMP past the readers' bound, a JPEG cut in half,
+// which is kept as Qt shows it) and a catalogue's pictures (a missing file, one above its folder, an
+// absolute path). They went without a word, "1 cover(s) imported" the only sign.
+TEST(WImporter, EveryPosterLeftOutOrCutIsNamed)
+{
+    const QString db = cvxTest::tempPath("profile.data");
+    ASSERT_NO_FATAL_FAILURE(defaultProfileOn(db));
+    const QString folder = cvxTest::tempPath("named/");
+    const QString posters = folder + "posters/";
+    ASSERT_TRUE(QDir().mkpath(posters));
+    const QString good = posters + "Cinovaxel_00006.JPG";
+    ASSERT_EQ(cvxTest::runProgram("convert", {"-size", "400x600", "plasma:", good}), QByteArray());
+    const QByteArray jpeg = cvxTest::readFile(good);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QImage(30, 40, QImage::Format_RGB32).save(&buffer, "PNG"));
+    const struct
+    {
+        const char* file;
+        QByteArray bytes;
+        const char* told; // after "Poster <file>"
+    } cases[] = {
+        {"Cinovaxel_00001.JPG", "", ": The file is empty"},
+        {"Cinovaxel_00002.PNG", png.left(20), ": The picture's header is damaged"},
+        {"Cinovaxel_00003.JPG", "<!DOCTYPE html><html><body>Not found</body></html>",
+         ": The file is not a JPEG, PNG, GIF or BMP picture"},
+        {"Cinovaxel_00004.PNG", bmpTelling(20000, 20000), " (20000 x 20000): The picture is too large to open"},
+        {"Cinovaxel_00005.JPG", jpeg.left(jpeg.size() / 2),
+         " (400 x 600): The file is cut short: the picture is kept, its missing part grey"},
+    };
+    QByteArray xml = "<Cinovaxel_Films>";
+    for (int id = 1; id <= 6; ++id)
+        xml += "<Film><ID>" + QByteArray::number(id) + "</ID><TitreVF>Film " + QByteArray::number(id) +
+               "</TitreVF></Film>";
+    ASSERT_TRUE(cvxTest::writeFile(folder + "films.xml", xml + "</Cinovaxel_Films>"));
+    for (const auto& c : cases)
+        ASSERT_TRUE(cvxTest::writeFile(posters + c.file, c.bytes));
+
+    WImporter window;
+    window.show();
+    window.TabPanelImport->setCurrentIndex(0);
+    answerDialog(folder + "films.xml");
+    window.PBXMLImporterFilms->click();
+    answerDialog(folder + "posters");
+    window.PBXMLImporterAffiches->click();
+    window.ProcessContainer()->PBOk()->click();
+    ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning() && window.PPImport->currentIndex() == 1; }));
+    QStringList rows = messages(window);
+    window.ProcessContainer()->PBOk()->click();
+    ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning(); }));
+    rows += messages(window);
+    rows.removeDuplicates(); // the read's lines stay in the list
+    const std::string shown = rows.join('\n').toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString line = "Poster " + QDir::toNativeSeparators(posters + c.file);
+        EXPECT_EQ(rows.filter(line).size(), 1) << shown;
+        EXPECT_TRUE(rows.contains(line + c.told)) << shown;
+    }
+    EXPECT_TRUE(rows.contains("6 movie(s) imported")) << shown;
+    EXPECT_TRUE(rows.contains("2 cover(s) imported")) << shown;
+    EXPECT_EQ(cvxTest::sqlite3(db, "SELECT group_concat(f.TitreVF, ',') FROM affiches a JOIN films f ON f.ID = "
+                                   "a.IDFilm;")
+                  .trimmed(),
+              "Film 5,Film 6");
+
+    // A catalogue's pictures: paths from the file stay within its folder.
+    ASSERT_TRUE(cvxTest::writeFile(folder + "outside.png", png));
+    ASSERT_TRUE(cvxTest::writeFile(folder + "amc/inside.png", png));
+    ASSERT_TRUE(cvxTest::writeFile(folder + "amc/export.csv",
+                                   "Number;TranslatedTitle;Picture\r\n1;Alien;gone.png\r\n2;Brazil;../outside.png\r\n"
+                                   "3;Zardoz;" +
+                                       QFile::encodeName(folder) + "outside.png\r\n4;Heat;inside.png\r\n"));
+    WImporter catalogue;
+    catalogue.show();
+    catalogue.TabPanelImport->setCurrentIndex(4);
+    answerDialog(folder + "amc/export.csv");
+    catalogue.PBAMCImporterFilms->click();
+    catalogue.ProcessContainer()->PBOk()->click();
+    ASSERT_TRUE(waitFor([&] { return !catalogue.ProcessRunning() && catalogue.PPImport->currentIndex() == 1; }));
+    const QStringList read = messages(catalogue);
+    EXPECT_EQ(read.filter("Poster ").size(), 3) << read.join('\n').toStdString();
+    for (const QString& line : QStringList{"Poster " + folder + "amc/gone.png: File not found",
+                                           "Poster " + folder + "outside.png: The file is outside the folder of "
+                                                                "the file that names it"})
+        EXPECT_TRUE(read.contains(line)) << line.toStdString() << '\n' << read.join('\n').toStdString();
+    EXPECT_EQ(catalogue.STStatistiques->text().toStdString(),
+              "4 line(s) | Selection : 1 poster(s) - 0 loan(s) - 4 movie(s).");
 }
