@@ -6,6 +6,7 @@
 #include "cvxPosterCodec.h"
 #include "lsCommuns.h"
 
+#include <QBuffer>
 #include <QHash>
 
 #include <cmath>
@@ -64,6 +65,39 @@ bool cvxMobileExport::PreparerFilm(cvxDBRecord& rec, const Options& options)
     if (options.supprimerXBMC)
         rec.Commentaires = SupprimerBlocsXBMC(rec.Commentaires);
     return ok;
+}
+
+QSize cvxMobileExport::PrendreAffiche(cvxDBRecord& rec, const Options& options, const QString& titre)
+{
+    const QByteArray stockee = rec.asRead ? rec.asRead->poster : QByteArray();
+    if (!rec.Affiche.isNull() || stockee.isEmpty())
+        return rec.Affiche.size();
+    // The read decodes a poster whole, and shows one past the readers' bound, or without room, as
+    // none: decoded again at the size the file takes, as the other exports do, a shortage throws.
+    QSize propre;
+    bool sansHauteur = false;
+    QBuffer tampon;
+    tampon.setData(stockee);
+    tampon.open(QIODevice::ReadOnly);
+    QString refus;
+    rec.Affiche = cvxPosterCodec::DecodeScaled(
+        tampon,
+        [&](QSize taille) {
+            propre = taille;
+            const QSize faite = options.reduireAffiches && taille.width() > options.largeurMax
+                                    ? Commun::TailleEchelle(taille, options.largeurMax, 0)
+                                    : taille;
+            sansHauteur = faite.isEmpty();
+            return faite;
+        },
+        &refus);
+    if (rec.Affiche.isNull()) {
+        const Commun::AfficheRefusee pourquoi = sansHauteur
+                                                    ? Commun::AfficheRefusee{propre, lsCommuns::kAfficheSansHauteur()}
+                                                    : Commun::PourquoiRefusee(stockee, refus);
+        m_affichesOmises << Commun::AfficheOmise(titre, pourquoi.taille, pourquoi.raison);
+    }
+    return propre;
 }
 
 cvxError cvxMobileExport::Preparer(const cvxProfileDatabase& profil, const QString& fichierMobile,
@@ -182,19 +216,17 @@ cvxMobileExport::Etape cvxMobileExport::CopierFilms(const Options& options, qint
             }
             cvxDBRecord& rec = *lu;
             const QString titre = rec.TitreVF;
-            // The read shows a poster without room to decode as none: decoded again, a shortage
-            // throws; one that gives no picture is left out, named.
-            if (options.inclureAffiches && rec.Affiche.isNull() && rec.asRead && !rec.asRead->poster.isEmpty()) {
-                QString refus;
-                rec.Affiche = cvxPosterCodec::Decode(rec.asRead->poster, &refus);
-                if (rec.Affiche.isNull()) {
-                    const Commun::AfficheRefusee pourquoi = Commun::PourquoiRefusee(rec.asRead->poster, refus);
-                    m_affichesOmises << Commun::AfficheOmise(titre, pourquoi.taille, pourquoi.raison);
-                }
-            }
-            const QSize taille = rec.Affiche.size();
-            if (!PreparerFilm(rec, options))
+            const QSize taille = options.inclureAffiches ? PrendreAffiche(rec, options, titre) : QSize();
+            if (!PreparerFilm(rec, options)) {
                 m_affichesOmises << Commun::AfficheOmise(titre, taille, lsCommuns::kAfficheSansHauteur());
+            } else if (!rec.Affiche.isNull() && !cvxPosterCodec::JpegHolds(rec.Affiche.size())) {
+                // A picture JPEG can't hold costs that poster alone.
+                m_affichesOmises << Commun::AfficheOmise(titre, taille, lsCommuns::kAfficheTropGrandePourJpeg());
+                rec.Affiche = QImage();
+            } else if (!rec.Affiche.isNull() && rec.asRead && cvxPosterCodec::JpegCutShort(rec.asRead->poster)) {
+                // Kept as Qt shows it, and named.
+                m_affichesOmises << Commun::AfficheOmise(titre, taille, lsCommuns::kAfficheTronquee());
+            }
             const auto prets = m_prets->constFind(id);
             (void)m_destDB->AddRecord(rec, prets == m_prets->cend() ? &kSansPrets : &*prets);
             if (m_destDB->errorCode() != 0) {

@@ -81,6 +81,9 @@ public:
 private:
     // Reads the films from the current position on, as many as one bulk read takes.
     [[nodiscard]] bool LireLot();
+    // The film's stored poster where the read showed none, decoded at the size the file takes,
+    // named among those left out when it gives no picture; the size it has as stored.
+    QSize PrendreAffiche(cvxDBRecord& rec, const Options& options, const QString& titre);
     static constexpr qsizetype kTailleLot = 500;
     // Reads the loans of the films from the current position on, as many as one block.
     [[nodiscard]] bool LirePrets();

@@ -21,10 +21,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTest>
@@ -85,6 +88,14 @@ protected:
         MPref2::PreferencesRemoveProfilTable(QStringLiteral("Films"));
         QApplication::setPalette(QPalette());
         gServeurActif = false;
+    }
+
+    // Runs the statements on the profile's file with the sqlite3 shell.
+    void changeProfile(const QString& sql) const
+    {
+        int exit = -1;
+        const QString out = cvxTest::sqlite3(base, sql, &exit);
+        ASSERT_EQ(exit, 0) << out.toStdString();
     }
 
     // Waits for the export to reach page 2.
@@ -397,8 +408,122 @@ TEST_F(MobileWindow, NamesThePostersTheFileGoesWithout)
     });
     EXPECT_EQ(seen, QStringList{QStringLiteral(
                         "Poster Les Enfants (2000 x 1): Reduced to the width chosen, the picture is less than a pixel "
-                        "high\rPoster Brazil: The picture is too large to open: 9000 x 9000 pixels")});
+                        "high")});
+    // The one of 9,000 x 9,000 decoded at the size the file takes.
     EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT f.TitreVF || ' ' || count(a.ID) FROM films f LEFT JOIN "
                                                       "affiches a ON a.IDFilm = f.ID GROUP BY f.ID ORDER BY f.ID;")),
-              QStringLiteral("Enfants (Les) 0\nBrazil 0\nJour (Le) 1\n"));
+              QStringLiteral("Enfants (Les) 0\nBrazil 1\nJour (Le) 1\n"));
+}
+
+namespace {
+
+// The poster the mobile file holds for a film, as `file` reads it once the sqlite3 shell wrote it out.
+QString storedPoster(const QString& mobile, const QString& title)
+{
+    const QString out = cvxTest::tempPath(QStringLiteral("stored.jpg"));
+    QFile::remove(out);
+    (void)cvxTest::sqlite3(mobile, QStringLiteral("SELECT writefile('%1', a.Affiche) FROM affiches a JOIN films f ON "
+                                                  "f.ID = a.IDFilm WHERE f.TitreVF = '%2';")
+                                       .arg(out, title));
+    return QFileInfo::exists(out)
+               ? QString::fromUtf8(cvxTest::runProgram(QStringLiteral("file"), {QStringLiteral("-b"), out})).trimmed()
+               : QString();
+}
+
+} // namespace
+
+// The phone export of posters it can't write as they are stored: one JPEG can't hold (4 x 66,000)
+// costs that poster, named, and the file is written (it ended "The poster could not be saved as
+// JPEG" with no file); one of 9,000 x 9,000 is decoded at the 320 pixels it is written at (it was
+// left out as too large); a JPEG cut in half is kept as Qt shows it and named (it went without a
+// word); a title's line break and mark of direction are written out, so the names stay one line each.
+TEST_F(MobileWindow, PostersItCantWriteAsStoredAreNamedAndTheFileWritten)
+{
+    const QString tall = cvxTest::tempPath(QStringLiteral("tall.png"));
+    QImage picture(4, 66000, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(tall, "PNG"));
+    const QString claim = cvxTest::tempPath(QStringLiteral("claim.jpg"));
+    ASSERT_TRUE(cvxTest::writeFile(claim, cvxTest::pictureClaiming("jpeg", 9000, 9000)));
+    const QString cut = cvxTest::tempPath(QStringLiteral("cut.jpg"));
+    ASSERT_EQ(cvxTest::runProgram(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("400x600"),
+                                                              QStringLiteral("plasma:"), cut}),
+              QByteArray());
+    QByteArray half = cvxTest::readFile(cut);
+    half.truncate(half.size() / 2);
+    ASSERT_TRUE(cvxTest::writeFile(cut, half));
+    changeProfile(QStringLiteral("INSERT INTO films (ID, TitreVF) VALUES (12, 'Two' || char(10) || 'Poster Forged: "
+                                 "no' || char(8238) || 'turned');"
+                                 "INSERT INTO affiches (IDFilm, Type, Taille, Affiche) VALUES "
+                                 "(4, 'JPG', 1, readfile('%1')), (9, 'JPG', 1, readfile('%2')), "
+                                 "(11, 'JPG', 1, readfile('%3')), (12, 'JPG', 1, X'3C68746D6C3E');")
+                      .arg(tall, claim, cut));
+    WMobile w(cvxMobileChoix{});
+    w.show();
+    ASSERT_EQ(w.PMTailleMaxAffiche->currentText(), QStringLiteral("320"));
+    const QStringList seen = answerBoxes([&] {
+        QTest::mouseClick(w.PBSuivant, Qt::LeftButton);
+        ASSERT_TRUE(exported(w));
+    });
+    ASSERT_EQ(seen.size(), 1);
+    QStringList lines = seen.first().split(u'\r');
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{
+                         QStringLiteral("Poster Le Jour (400 x 600): The file is cut short: the picture is kept, its "
+                                        "missing part grey"),
+                         QStringLiteral("Poster Les Enfants (4 x 66000): JPEG holds no side over 65,500 pixels"),
+                         QStringLiteral("Poster Two\\nPoster Forged: no\\u202Eturned: The file is not a JPEG, PNG, GIF or "
+                                        "BMP picture"),
+                     }));
+    EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT f.ID || ' ' || count(a.ID) FROM films f LEFT JOIN "
+                                                      "affiches a ON a.IDFilm = f.ID GROUP BY f.ID ORDER BY f.ID;")),
+              QStringLiteral("1 0\n2 1\n3 1\n4 0\n"));
+    EXPECT_TRUE(storedPoster(mobile, QStringLiteral("Brazil")).contains(QLatin1String(", 320x320,")))
+        << storedPoster(mobile, QStringLiteral("Brazil")).toStdString();
+    EXPECT_TRUE(storedPoster(mobile, QStringLiteral("Jour (Le)")).contains(QLatin1String(", 320x480,")))
+        << storedPoster(mobile, QStringLiteral("Jour (Le)")).toStdString();
+}
+
+// Three hundred posters left out: the end box lists them in a part that scrolls, and the box with
+// its OK stays within the screen. All in the message, the box was 8,458 pixels high.
+TEST_F(MobileWindow, ALongListOfPostersLeftOutScrollsInItsBox)
+{
+    changeProfile(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 399) "
+                                 "INSERT INTO films (ID, TitreVF) SELECT i, 'Film ' || i FROM n;"
+                                 "INSERT INTO affiches (IDFilm, Type, Taille, Affiche) SELECT ID, 'JPG', 1, "
+                                 "X'3C68746D6C3E' FROM films WHERE ID >= 100;"));
+    WMobile w(cvxMobileChoix{});
+    w.show();
+    QString text, list;
+    QRect box, ok;
+    int scrollRange = -1;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (shown == nullptr || !shown->isVisible())
+            return;
+        text = shown->text();
+        box = shown->frameGeometry();
+        if (QAbstractButton* button = shown->button(QMessageBox::Ok))
+            ok = QRect(button->mapTo(shown, QPoint(0, 0)), button->size());
+        if (auto* edit = shown->findChild<QPlainTextEdit*>()) {
+            list = edit->toPlainText();
+            scrollRange = edit->verticalScrollBar()->maximum();
+        }
+        (void)cvxTest::grabToPng(shown, QStringLiteral("WMobile_posters_left_out"));
+        shown->accept();
+    });
+    timer.start(20);
+    QTest::mouseClick(w.PBSuivant, Qt::LeftButton);
+    ASSERT_TRUE(exported(w));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 10'000));
+    EXPECT_EQ(text, QStringLiteral("The file goes without 300 posters:"));
+    const QStringList named = list.split(u'\n');
+    EXPECT_EQ(named.size(), 300);
+    EXPECT_EQ(named.first(), QStringLiteral("Poster Film 100: The file is not a JPEG, PNG, GIF or BMP picture"));
+    EXPECT_GT(scrollRange, 0);
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(box.height(), 600) << box.height();
+    EXPECT_TRUE(screen.contains(box)) << box.x() << ',' << box.y() << ' ' << box.width() << 'x' << box.height();
+    EXPECT_TRUE(QRect(QPoint(0, 0), box.size()).contains(ok));
 }

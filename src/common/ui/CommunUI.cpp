@@ -8,11 +8,14 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHelpEvent>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextDocument>
@@ -67,16 +70,59 @@ void HandBackKeyboardWhenGone(QWidget* window)
         new KeyboardHandBack(window);
 }
 
-void AlertBox(const QString& message, QWidget* parent)
+namespace {
+
+// The alert box's text, plain, and its one OK.
+void preparerBoite(QMessageBox& boite, const QString& message, QWidget* parent)
 {
-    if (cvxGuiThread::queueFromWorker([message, fenetre = QPointer<QWidget>(parent)] { AlertBox(message, fenetre); }))
-        return;
-    QMessageBox boite(parent);
     boite.setTextFormat(Qt::PlainText);
     boite.setText(message);
     boite.setStandardButtons(QMessageBox::Ok);
     boite.button(QMessageBox::Ok)->setText(lsCommuns::kOK());
     boite.setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+}
+
+} // namespace
+
+void AlertBox(const QString& message, QWidget* parent)
+{
+    if (cvxGuiThread::queueFromWorker([message, fenetre = QPointer<QWidget>(parent)] { AlertBox(message, fenetre); }))
+        return;
+    QMessageBox boite(parent);
+    preparerBoite(boite, message, parent);
+    boite.exec();
+}
+
+void AlertBox(const QString& message, const QStringList& lignes, QWidget* parent)
+{
+    constexpr int kLignesSansDefilement = 10;
+    constexpr int kLignesVisibles = 12;
+    if (lignes.size() <= kLignesSansDefilement) {
+        AlertBox(lignes.join(u'\r'), parent);
+        return;
+    }
+    if (cvxGuiThread::queueFromWorker(
+            [message, lignes, fenetre = QPointer<QWidget>(parent)] { AlertBox(message, lignes, fenetre); }))
+        return;
+    QMessageBox boite(parent);
+    preparerBoite(boite, message, parent);
+    auto* liste = new QPlainTextEdit(&boite);
+    liste->setObjectName(QStringLiteral("EFListe"));
+    liste->setReadOnly(true);
+    liste->setPlainText(lignes.join(u'\n'));
+    const QFontMetrics metriques(liste->font());
+    liste->setFixedSize(metriques.averageCharWidth() * 80,
+                        metriques.lineSpacing() * kLignesVisibles + 2 * liste->frameWidth() +
+                            int(liste->document()->documentMargin() * 2));
+    // Between the message and the buttons.
+    auto* grille = qobject_cast<QGridLayout*>(boite.layout());
+    auto* boutons = boite.findChild<QDialogButtonBox*>();
+    if (grille != nullptr && boutons != nullptr) {
+        grille->removeWidget(boutons);
+        const int rang = grille->rowCount();
+        grille->addWidget(liste, rang, 0, 1, grille->columnCount());
+        grille->addWidget(boutons, rang + 1, 0, 1, grille->columnCount());
+    }
     boite.exec();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QDialog;
 class QFont;
@@ -15,6 +16,9 @@ namespace Commun {
 // there is none. Returns once the button is pressed; from a worker thread the box is queued to
 // the GUI thread and the call returns at once.
 void AlertBox(const QString& message, QWidget* parent = nullptr);
+// The same box for a list of lines: a short list is its text, a long one goes under the message
+// in a part that scrolls, so that the box and its OK stay within the screen however long it is.
+void AlertBox(const QString& message, const QStringList& lignes, QWidget* parent = nullptr);
 
 // Shows the window and lets it paint once before going on: mapped and left without its events, a
 // window is an empty black frame until the display's first exposure is answered. User input waits

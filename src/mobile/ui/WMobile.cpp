@@ -414,7 +414,8 @@ void WMobile::TimerMobile_Action()
         PagePanel1->setCurrentIndex(1);
         // The posters the file goes without, each named.
         if (!m_export.affichesOmises().isEmpty())
-            Commun::AlertBox(m_export.affichesOmises().join(u'\r'), this);
+            Commun::AlertBox(lsMobile::kAffichesOmises().arg(m_export.affichesOmises().size()),
+                             m_export.affichesOmises(), this);
         return;
     case cvxMobileExport::Etape::ErreurEcriture:
         ProgressBarMobile->hide();
