@@ -715,3 +715,35 @@ TEST_F(ExportWindowWithPostersLeftOut, APosterThatCantBeWrittenCostsThatPosterAl
         delete window;
     }
 }
+
+// A poster left out whose file is named after a title holding a line break and a mark that turns
+// the text: the log exported as text has one line for it, the marks written out. The line break
+// made a second "Poster …" line of the name's end.
+TEST_F(ExportWindowWithPostersLeftOut, ANameLeftOutStaysOneLineInTheTextLog)
+{
+    int exit = -1;
+    cvxTest::sqlite3(file,
+                     QStringLiteral("UPDATE films SET TitreVF = 'Two' || char(10) || 'Poster Forged: no' || char(8238) "
+                                    "|| 'turned' WHERE ID = 8; INSERT INTO affiches (IDFilm, Taille, Affiche) "
+                                    "VALUES (8, 1, X'');"),
+                     &exit);
+    ASSERT_EQ(exit, 0);
+    open();
+    window->TabPanel1->setCurrentIndex(2);
+    window->RBExporterSelection->setChecked(true);
+    const QString out = cvxTest::tempPath(QStringLiteral("log/"));
+    QDir().mkpath(out);
+    Answers answers{out, {}, 0};
+    answering(answers, [&] {
+        QTest::mouseClick(window->PBExporter, Qt::LeftButton);
+        EXPECT_TRUE(waitForTheEnd());
+    });
+    const QString txt = cvxTest::tempPath(QStringLiteral("log.txt"));
+    ASSERT_TRUE(window->LBErreurs->DumpTo(cvxLogExport::Format::TXT, txt, QStringLiteral("Log")));
+    const QStringList lines = QString::fromUtf8(cvxTest::readFile(txt)).split(QStringLiteral("\r\n"));
+    const std::string shown = lines.join(u'\n').toStdString();
+    const QStringList named = lines.filter(QStringLiteral("Poster "));
+    ASSERT_EQ(named.size(), 1) << shown;
+    EXPECT_TRUE(named.first().contains(QStringLiteral("Two\\nPoster Forged_ no\\u202Eturned"))) << shown;
+    EXPECT_TRUE(named.first().endsWith(QStringLiteral(".tbn: The file is empty"))) << shown;
+}

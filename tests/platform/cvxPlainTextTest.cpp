@@ -34,3 +34,27 @@ TEST(PlainText, ToolTipsShowTheTextAsItStands)
     }
     EXPECT_TRUE(cvxPlainText::toolTip(QString()).isEmpty()) << "no text, no tooltip";
 }
+
+// A text put into a line of a run's log keeps its letters, a path's separators and its spaces, and
+// has its control and format characters written out, so that it makes one line read as written.
+TEST(PlainText, InALineControlAndFormatCharactersAreWrittenOut)
+{
+    const struct
+    {
+        const char16_t* text;
+        const char* line; // as UTF-8
+    } cases[] = {
+        {u"Été à Noël — 映画 🎬", "Été à Noël — 映画 🎬"},
+        {u"C:\\Films\\a b/c.jpg", "C:\\Films\\a b/c.jpg"},
+        {u"Two\nPoster Forged", "Two\\nPoster Forged"},
+        {u"a\r\nb\tc\x1b[31m", "a\\r\\nb\\tc\\u001B[31m"},
+        {u"no\u202Eturned", "no\\u202Eturned"},
+        {u"mark\u200Fhere\u2066isolated\u2069", "mark\\u200Fhere\\u2066isolated\\u2069"},
+        {u"zero\u200Bwidth\u2028line\u2029para\u0085next", "zero\\u200Bwidth\\u2028line\\u2029para\\u0085next"},
+        {u"tag\U000E0041", "tag\\U000E0041"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(cvxPlainText::inLine(QString::fromUtf16(c.text)).toStdString(), std::string(c.line));
+    }
+}
