@@ -56,8 +56,9 @@ cvxAfficheEncodee cvxExportEncodage::operator()(const QByteArray& stockee) const
         encodee = (*this)(cvxPosterCodec::Decode(stockee, &refus));
     }
     if (!encodee.lue) {
-        const Commun::AfficheRefusee pourquoi = stockee.isEmpty() ? Commun::AfficheRefusee{{}, lsCommuns::kAfficheVide()}
-                                                                  : Commun::PourquoiRefusee(stockee, refus);
+        const Commun::AfficheRefusee pourquoi = stockee.isEmpty()
+                                                    ? Commun::AfficheRefusee{{}, lsCommuns::kAfficheVide()}
+                                                    : Commun::PourquoiRefusee(stockee, refus);
         encodee.omise = true;
         encodee.taille = pourquoi.taille;
         encodee.raison = pourquoi.raison;

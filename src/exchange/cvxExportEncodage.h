@@ -33,7 +33,8 @@ struct cvxExportEncodage
 
     [[nodiscard]] cvxAfficheEncodee operator()(const QImage& affiche) const;
     // The poster of its stored bytes, decoded by the codec: std::bad_alloc for a shortage. Stored
-    // bytes that are empty are a poster left out. A poster made smaller is scaled as it is decoded, a JPEG at a fraction of its sides, so that it never
-    // needs the room of the whole picture.
+    // bytes that are empty are a poster left out. A poster made smaller is scaled as it is
+    // decoded, a JPEG at a fraction of its sides, so that it never needs the room of the whole
+    // picture.
     [[nodiscard]] cvxAfficheEncodee operator()(const QByteArray& stockee) const;
 };

@@ -150,8 +150,8 @@ void cvxExportRun::Run(const Sink& sink)
                 // shortage throws.
                 if (lireAffiches && encodage.utile())
                     affiche = !lu->Affiche.isNull() || !lu->asRead ? encodage(lu->Affiche)
-                              : lu->asRead->poster.isEmpty()         ? cvxAfficheEncodee()
-                                                                     : encodage(lu->asRead->poster);
+                              : lu->asRead->poster.isEmpty()       ? cvxAfficheEncodee()
+                                                                   : encodage(lu->asRead->poster);
                 if (prets)
                     listePrets = tempDB.ReadAllBorrowID(id);
             }

@@ -260,8 +260,8 @@ Poster ReadPosterFile(const QString& path)
         if (jpegShows(buffer)) {
             // Kept as Qt shows it, and named.
             if (cvxPosterCodec::JpegCutShort(bytes) && buffer.seek(0))
-                poster.failure = Commun::AfficheOmise(QDir::toNativeSeparators(path),
-                                                      cvxPosterCodec::SizeOf(buffer), lsCommuns::kAfficheTronquee());
+                poster.failure = Commun::AfficheOmise(QDir::toNativeSeparators(path), cvxPosterCodec::SizeOf(buffer),
+                                                      lsCommuns::kAfficheTronquee());
             poster.jpeg = std::move(bytes);
         }
     } else {
@@ -600,13 +600,14 @@ void Reader::CSVParserAMC_newLine(CSVParser& parser, qint64 line, const QList<QB
                 QDir::cleanPath(QDir(csvFolder).filePath(text.replace(QLatin1Char('\\'), QLatin1Char('/'))));
             const QString canonical = QFileInfo(path).canonicalFilePath();
             const QString folder = QFileInfo(csvFolder).canonicalFilePath();
-            const bool within = canonical.isEmpty() ? path.startsWith(QDir::cleanPath(csvFolder) + QLatin1Char('/'))
-                                                    : !folder.isEmpty() && canonical.startsWith(folder + QLatin1Char('/'));
+            const bool within = canonical.isEmpty()
+                                    ? path.startsWith(QDir::cleanPath(csvFolder) + QLatin1Char('/'))
+                                    : !folder.isEmpty() && canonical.startsWith(folder + QLatin1Char('/'));
             if (!within || canonical.isEmpty()) {
-                m_report.AddMessage(Commun::AfficheOmise(QDir::toNativeSeparators(path), {},
-                                                         within ? lsCommuns::kFichierIntrouvable()
-                                                                : lsCommuns::kAfficheHorsDossier()),
-                                    IconAlert);
+                m_report.AddMessage(
+                    Commun::AfficheOmise(QDir::toNativeSeparators(path), {},
+                                         within ? lsCommuns::kFichierIntrouvable() : lsCommuns::kAfficheHorsDossier()),
+                    IconAlert);
                 continue;
             }
             // Under the read's reserve: the mark looked at on both sides of the decode.

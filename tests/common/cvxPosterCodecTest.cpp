@@ -706,8 +706,8 @@ TEST(PosterCodec, RefusedFilesSayWhyAndAskNoRoom)
         {"a bmp telling 7,368,034 x 6 at 4 bits", bmp(40, 7368034, 6, 4, 0, colours(16), QByteArray(60, '\x12')),
          tooLarge},
         // Past the count of pixels Qt's reader takes, its header well formed: it was "damaged".
-        {"a bmp of 20,000 x 20,000 at 1 bit", bmp(40, 20000, 20000, 1, 0, QByteArray::fromHex("00000000ffffff00"), "\x5a"),
-         tooLarge},
+        {"a bmp of 20,000 x 20,000 at 1 bit",
+         bmp(40, 20000, 20000, 1, 0, QByteArray::fromHex("00000000ffffff00"), "\x5a"), tooLarge},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -735,7 +735,9 @@ TEST(PosterCodec, RefusedFilesSayWhyAndAskNoRoom)
         QBuffer buffer;
         buffer.setData(shown);
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(cvxPosterCodec::DecodeScaled(buffer, [](QSize) { return QSize(3, 2); }, &why).isNull());
+        EXPECT_FALSE(cvxPosterCodec::DecodeScaled(
+                         buffer, [](QSize) { return QSize(3, 2); }, &why)
+                         .isNull());
         EXPECT_EQ(why.toStdString(), "");
     }
 

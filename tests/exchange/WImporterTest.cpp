@@ -564,8 +564,9 @@ TEST(WImporter, EveryPosterLeftOutOrCutIsNamed)
     const QStringList read = messages(catalogue);
     EXPECT_EQ(read.filter("Poster ").size(), 3) << read.join('\n').toStdString();
     for (const QString& line : QStringList{"Poster " + folder + "amc/gone.png: File not found",
-                                           "Poster " + folder + "outside.png: The file is outside the folder of "
-                                                                "the file that names it"})
+                                           "Poster " + folder +
+                                               "outside.png: The file is outside the folder of "
+                                               "the file that names it"})
         EXPECT_TRUE(read.contains(line)) << line.toStdString() << '\n' << read.join('\n').toStdString();
     EXPECT_EQ(catalogue.STStatistiques->text().toStdString(),
               "4 line(s) | Selection : 1 poster(s) - 0 loan(s) - 4 movie(s).");

@@ -23,7 +23,7 @@ TEST(ExportAffiches, EachPosterFileAsTheFilmHasIt)
         bool wanted;
         qint64 id;
         const cvxAfficheEncodee* affiche;
-        const char* file;  // the file written, when one is
+        const char* file; // the file written, when one is
         const char* told; // the run's line, after the folder
     } cases[] = {
         {"a poster", true, 7, &picture, "Cinovaxel_00007.JPG", nullptr},
@@ -44,8 +44,8 @@ TEST(ExportAffiches, EachPosterFileAsTheFilmHasIt)
         const cvxError erreur = affiches.Ecrire(c.affiche ? *c.affiche : cvxAfficheEncodee{}, c.id);
         const QDir posters(QDir(folder).filePath(o.sousDossierAffiches));
         EXPECT_EQ(erreur.message, QString());
-        EXPECT_EQ(w.lines, c.told ? QStringList{QStringLiteral("2|Poster ") + folder + QLatin1String(c.told)}
-                                  : QStringList());
+        EXPECT_EQ(w.lines,
+                  c.told ? QStringList{QStringLiteral("2|Poster ") + folder + QLatin1String(c.told)} : QStringList());
         EXPECT_EQ(posters.entryList(QDir::Files | QDir::Hidden),
                   c.file ? QStringList{QLatin1String(c.file)} : QStringList());
         if (c.file) {

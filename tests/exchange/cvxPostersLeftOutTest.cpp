@@ -187,7 +187,8 @@ TEST(PostersLeftOut, TheReadNamesThePicturesOfItsSourceItLeavesOut)
         const char* told; // after "Poster <file>", none for a poster read
     } pictures[] = {
         {"Good", noisePng(30, 40), nullptr},
-        {"Huge", cvxTest::pictureClaiming("png", 100000, 100000), " (100000 x 100000): The picture is too large to open"},
+        {"Huge", cvxTest::pictureClaiming("png", 100000, 100000),
+         " (100000 x 100000): The picture is too large to open"},
         {"Broken", noise.left(noise.size() / 2), ": The picture's data is damaged"},
     };
     const struct

@@ -446,8 +446,8 @@ TEST_F(MobileWindow, PostersItCantWriteAsStoredAreNamedAndTheFileWritten)
     const QString claim = cvxTest::tempPath(QStringLiteral("claim.jpg"));
     ASSERT_TRUE(cvxTest::writeFile(claim, cvxTest::pictureClaiming("jpeg", 9000, 9000)));
     const QString cut = cvxTest::tempPath(QStringLiteral("cut.jpg"));
-    ASSERT_EQ(cvxTest::runProgram(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("400x600"),
-                                                              QStringLiteral("plasma:"), cut}),
+    ASSERT_EQ(cvxTest::runProgram(QStringLiteral("convert"),
+                                  {QStringLiteral("-size"), QStringLiteral("400x600"), QStringLiteral("plasma:"), cut}),
               QByteArray());
     QByteArray half = cvxTest::readFile(cut);
     half.truncate(half.size() / 2);
@@ -468,13 +468,14 @@ TEST_F(MobileWindow, PostersItCantWriteAsStoredAreNamedAndTheFileWritten)
     ASSERT_EQ(seen.size(), 1);
     QStringList lines = seen.first().split(u'\r');
     lines.sort();
-    EXPECT_EQ(lines, (QStringList{
-                         QStringLiteral("Poster Le Jour (400 x 600): The file is cut short: the picture is kept, its "
-                                        "missing part grey"),
-                         QStringLiteral("Poster Les Enfants (4 x 66000): JPEG holds no side over 65,500 pixels"),
-                         QStringLiteral("Poster Two\\nPoster Forged: no\\u202Eturned: The file is not a JPEG, PNG, GIF or "
-                                        "BMP picture"),
-                     }));
+    EXPECT_EQ(lines,
+              (QStringList{
+                  QStringLiteral("Poster Le Jour (400 x 600): The file is cut short: the picture is kept, its "
+                                 "missing part grey"),
+                  QStringLiteral("Poster Les Enfants (4 x 66000): JPEG holds no side over 65,500 pixels"),
+                  QStringLiteral("Poster Two\\nPoster Forged: no\\u202Eturned: The file is not a JPEG, PNG, GIF or "
+                                 "BMP picture"),
+              }));
     EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT f.ID || ' ' || count(a.ID) FROM films f LEFT JOIN "
                                                       "affiches a ON a.IDFilm = f.ID GROUP BY f.ID ORDER BY f.ID;")),
               QStringLiteral("1 0\n2 1\n3 1\n4 0\n"));

@@ -111,9 +111,9 @@ void AlertBox(const QString& message, const QStringList& lignes, QWidget* parent
     liste->setReadOnly(true);
     liste->setPlainText(lignes.join(u'\n'));
     const QFontMetrics metriques(liste->font());
-    liste->setFixedSize(metriques.averageCharWidth() * 80,
-                        metriques.lineSpacing() * kLignesVisibles + 2 * liste->frameWidth() +
-                            int(liste->document()->documentMargin() * 2));
+    liste->setFixedSize(metriques.averageCharWidth() * 80, metriques.lineSpacing() * kLignesVisibles +
+                                                               2 * liste->frameWidth() +
+                                                               int(liste->document()->documentMargin() * 2));
     // Between the message and the buttons.
     auto* grille = qobject_cast<QGridLayout*>(boite.layout());
     auto* boutons = boite.findChild<QDialogButtonBox*>();
