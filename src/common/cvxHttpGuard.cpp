@@ -257,7 +257,7 @@ cvxError cvxHttpGuard::Failure() const
 
 QString cvxHttpGuard::Printable(const QUrl& url)
 {
-    // Read as an address, a password typed with a '/' may still be taken for a port and a path.
+    // Its text without the login Qt found, then cut as any address is: its query and fragment go.
     if (url.isValid())
         return Printable(url.toString(QUrl::RemoveUserInfo));
     // Qt keeps the text of an address it could not read only in its error message, quoted, before
