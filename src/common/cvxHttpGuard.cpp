@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
 
@@ -256,7 +257,7 @@ cvxError cvxHttpGuard::Failure() const
 
 QString cvxHttpGuard::Printable(const QUrl& url)
 {
-    // Read as an address, a password typed with a '/' may still be taken for a port and a path.
+    // Its text without the login Qt found, then cut as any address is: its query and fragment go.
     if (url.isValid())
         return Printable(url.toString(QUrl::RemoveUserInfo));
     // Qt keeps the text of an address it could not read only in its error message, quoted, before
@@ -280,46 +281,102 @@ QString cvxHttpGuard::Printable(const QUrl& url)
 
 namespace {
 
-// Where an address typed as text holds its parts. Nothing is taken for granted of the text: a
-// password may hold '/', '?', '#' or '@' unencoded, so that the login runs to the last '@' after the
-// scheme, and the host begins there; without "//", the whole text may be an authority.
-struct AddressParts
+// Where the authority begins: after a scheme's "//" at the very start, after a leading "//", or
+// at the start, where the whole text up to its path may be an authority. A "://" further on (in a
+// query, say) is no scheme.
+qsizetype authorityStart(const QString& address)
 {
-    qsizetype authority = 0; // where the login or the host begins
-    qsizetype host = 0;      // where the host begins
-    qsizetype end = 0;       // where the query or the fragment begins, or the text's end
-};
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    const QRegularExpressionMatch found = scheme.match(address);
+    if (found.hasMatch())
+        return found.capturedLength();
+    return address.startsWith(QLatin1String("//")) ? 2 : 0;
+}
 
-AddressParts addressParts(const QString& address)
+qsizetype firstOf(const QString& address, qsizetype from, QLatin1String marks)
 {
-    AddressParts parts;
-    const qsizetype scheme = address.indexOf(QLatin1String("://"));
-    if (scheme >= 0)
-        parts.authority = scheme + 3;
-    else if (address.startsWith(QLatin1String("//")))
-        parts.authority = 2;
-    const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
-    parts.host = at >= parts.authority ? at + 1 : parts.authority;
-    parts.end = address.size();
-    for (const QChar mark : {QLatin1Char('?'), QLatin1Char('#')}) {
-        if (const qsizetype cut = address.indexOf(mark, parts.host); cut >= 0)
-            parts.end = std::min(parts.end, cut);
+    for (qsizetype i = from; i < address.size(); ++i) {
+        if (QLatin1String(marks).contains(address.at(i)))
+            return i;
     }
-    return parts;
+    return address.size();
+}
+
+// What can end a login in an address typed by hand: '@', or what a user put for it and Qt does not
+// take for one (its percent-encoding, the full-width and small forms).
+bool atMark(const QString& address, qsizetype i, qsizetype& length)
+{
+    const QChar c = address.at(i);
+    length = 1;
+    if (c == u'@' || c == QChar(0xFF20) || c == QChar(0xFE6B))
+        return true;
+    length = 3;
+    return c == u'%' && address.mid(i + 1, 2).compare(QLatin1String("40"), Qt::CaseInsensitive) == 0;
+}
+
+// Where the host begins in [from, to): after the last login mark, or at from.
+qsizetype hostStart(const QString& address, qsizetype from, qsizetype to, bool anyMark)
+{
+    qsizetype host = from;
+    for (qsizetype i = from; i < to; ++i) {
+        qsizetype length = 1;
+        if (anyMark ? atMark(address, i, length) : address.at(i) == u'@')
+            host = i + length;
+    }
+    return std::min(host, to);
+}
+
+bool holdsAtMark(const QString& address, qsizetype from = 0)
+{
+    for (qsizetype i = from; i < address.size(); ++i) {
+        qsizetype length = 1;
+        if (atMark(address, i, length))
+            return true;
+    }
+    return false;
+}
+
+// An address Qt reads: its login is cut from its authority alone (up to the first '/', '?' or '#'),
+// as Qt reads it, so that a '@' in its path stays; its query and fragment go.
+QString readableShown(const QString& address)
+{
+    const qsizetype authority = authorityStart(address);
+    const qsizetype authorityEnd = firstOf(address, authority, QLatin1String("/?#"));
+    const qsizetype host = hostStart(address, authority, authorityEnd, false);
+    const qsizetype end = firstOf(address, authorityEnd, QLatin1String("?#"));
+    return address.left(authority) + address.mid(host, end - host);
+}
+
+// An address Qt can't read: nothing tells where its login ends, so only what can be its host is
+// shown, after the last mark of a login before any query or fragment and without a port or a path.
+// When such a mark comes only after a '?' or a '#', these may be in the password as well as in a
+// query: then no host can be told.
+QString unreadableShown(const QString& address)
+{
+    const qsizetype authority = authorityStart(address);
+    const qsizetype limit = firstOf(address, authority, QLatin1String("?#"));
+    const qsizetype host = hostStart(address, authority, limit, true);
+    if (host == authority && holdsAtMark(address, limit))
+        return address.left(authority);
+    qsizetype end = firstOf(address, host, QLatin1String("/?#:\\"));
+    if (address.mid(host, 1) == u"[") {
+        const qsizetype close = address.indexOf(u']', host);
+        end = close >= 0 && close < limit ? close + 1 : firstOf(address, host, QLatin1String("/?#\\"));
+    }
+    return address.left(authority) + address.mid(host, std::min(end, limit) - host);
 }
 
 } // namespace
 
 QString cvxHttpGuard::Printable(const QString& address)
 {
-    const AddressParts parts = addressParts(address);
-    return address.left(parts.authority) + address.mid(parts.host, parts.end - parts.host);
+    return QUrl(address).isValid() ? readableShown(address) : unreadableShown(address);
 }
 
 bool cvxHttpGuard::HoldsSecret(const QString& address)
 {
-    const AddressParts parts = addressParts(address);
-    return parts.host > parts.authority || parts.end < address.size();
+    // Sealing more than needed costs nothing: any mark that may end a login counts, wherever it is.
+    return Printable(address) != address || holdsAtMark(address);
 }
 
 bool cvxHttpGuard::IsWebAddress(const QUrl& url)

@@ -88,12 +88,13 @@ public:
     [[nodiscard]] static bool IsWebAddress(const QUrl& url);
 
     // An address as a message or a log line may show it: without its login, nor its query and
-    // fragment, where keys go. An address as typed is cut by its text alone, whether it reads as
-    // an address or not: all that can be a login goes, up to the last '@', since a password may
-    // hold '/', '?', '#' or '@' as typed. One Qt could not read is cut the same way.
+    // fragment, where keys go. An address Qt reads loses the login of its authority alone, so that
+    // what is shown is where a request goes; one it can't read shows no more than what can be its
+    // host, since nothing tells where its login ends. Only a scheme at the start counts.
     [[nodiscard]] static QString Printable(const QUrl& url);
     [[nodiscard]] static QString Printable(const QString& address);
-    // The address as typed holds what Printable leaves out: a login, a query or a fragment.
+    // The address as typed may hold what Printable leaves out: a login, a query or a fragment, or a
+    // mark that may end a login anywhere in it.
     [[nodiscard]] static bool HoldsSecret(const QString& address);
 
     // "12 MB", "300 KB": a bound as the user reads it.

@@ -6,6 +6,7 @@
 #include <QAuthenticator>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -181,6 +182,38 @@ void cvxHttpSender::setProxy(const QNetworkProxy& proxy)
     m_manager->setProxy(proxy);
 }
 
+QNetworkProxy cvxHttpSender::ProxyOf(bool use, const QString& field, qint64 port)
+{
+    if (!use)
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    QNetworkProxy proxy(QNetworkProxy::HttpProxy, {}, quint16(port > 0 && port <= 65535 ? port : 0));
+    const QString text = field.trimmed();
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    const QString address = scheme.match(text).hasMatch() ? text : QStringLiteral("http://") + text;
+    const QUrl url(address);
+    if (text.isEmpty())
+        return proxy;
+    if (url.isValid() && !url.host().isEmpty()) {
+        proxy.setHostName(url.host());
+        proxy.setUser(url.userName(QUrl::FullyDecoded));
+        proxy.setPassword(url.password(QUrl::FullyDecoded));
+        if (proxy.port() == 0 && url.port() > 0)
+            proxy.setPort(quint16(url.port()));
+    } else {
+        // Nothing tells where a login ends in a name Qt can't read: only what can be its host is kept.
+        const QString shown = cvxHttpGuard::Printable(address);
+        proxy.setHostName(shown.mid(shown.indexOf(QLatin1String("//")) + 2));
+    }
+    return proxy;
+}
+
+QString cvxHttpSender::ProxyName(const QNetworkProxy& proxy)
+{
+    const QString host =
+        proxy.hostName().contains(QLatin1Char(':')) ? u'[' + proxy.hostName() + u']' : proxy.hostName();
+    return proxy.port() > 0 ? host + u':' + QString::number(proxy.port()) : host;
+}
+
 qint64 cvxHttpSender::RetryAfterSeconds(const QByteArray& value, const QDateTime& now)
 {
     return wholeSeconds(retryAfterMs(value, now));
@@ -344,6 +377,14 @@ void cvxHttpSender::onFinished(QNetworkReply* reply)
     if (!bodyless && m_inflater && !m_inflater->IsKnownEncoding())
         guard->Unreadable(unreadable(*m_inflater));
     answer.failure = guard->Failure();
+    // Through a proxy, the name that does not resolve is the proxy's, whatever host the network
+    // layer names.
+    const QNetworkProxy::ProxyType through = m_manager->proxy().type();
+    if ((answer.failure.code == QNetworkReply::HostNotFoundError ||
+         answer.failure.code == QNetworkReply::ProxyNotFoundError) &&
+        (through == QNetworkProxy::HttpProxy || through == QNetworkProxy::Socks5Proxy))
+        answer.failure = {
+            QNetworkReply::ProxyNotFoundError, {}, tr("Proxy %1 not found").arg(ProxyName(m_manager->proxy())), {}};
     if (!answer.failure.isEmpty())
         answer.fault = Fault::Transfer;
     // Told as the network layer tells an answer cut before its length.

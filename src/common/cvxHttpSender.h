@@ -87,6 +87,12 @@ public:
     ~cvxHttpSender() override;
 
     void setProxy(const QNetworkProxy& proxy);
+    // The proxy of the settings: an HTTP proxy whose field holds its name, maybe after a scheme and
+    // a login, which goes to the proxy and nowhere else; an explicit "no proxy" otherwise, so that
+    // nothing of the environment applies. A port outside 1-65535 is none.
+    [[nodiscard]] static QNetworkProxy ProxyOf(bool use, const QString& field, qint64 port);
+    // The proxy as a message names it: its name and port, never its login.
+    [[nodiscard]] static QString ProxyName(const QNetworkProxy& proxy);
     // Starts a request; one running or waiting is dropped first, without any event.
     void Send(const Request& request);
     // Ends with this failure without sending anything, told by finished like any outcome; one

@@ -1,15 +1,17 @@
 #include "cvxLookupUrls.h"
 
+#include "cvxUrlJoin.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 
 namespace cvxLookupUrls {
 namespace {
 
-QString racine(const QString& base)
+// The service's path after the base address's own, one slash between.
+QString adresse(const QString& base, const QString& path, const QString& query = {})
 {
-    const QString b = base.trimmed();
-    return b.endsWith(QLatin1Char('/')) ? b : b + QLatin1Char('/');
+    return cvxUrlJoin::Joined(base, path, query, cvxUrlJoin::Slash::One).toString(QUrl::FullyEncoded);
 }
 
 } // namespace
@@ -42,42 +44,41 @@ QString AnneeTMDb(const QString& text)
 
 QString DVDfrListe(const QString& base, const QString& motsCles, bool ean)
 {
-    return racine(base) +
-           (ean ? QStringLiteral("api/search.php?title=EAN:") : QStringLiteral("api/search.php?title=")) +
-           EncodeURL(motsCles);
+    return adresse(base, QStringLiteral("api/search.php"),
+                   (ean ? QStringLiteral("title=EAN:") : QStringLiteral("title=")) + EncodeURL(motsCles));
 }
 
 QString MovieCoversDonnees(const QString& base)
 {
-    return racine(base) + QStringLiteral("DATA/movies.txt");
+    return adresse(base, QStringLiteral("DATA/movies.txt"));
 }
 
 QString TMDbListe(const QString& base, const QString& langue, const QString& cleApi, const QString& motsCles,
                   const QString& annee)
 {
-    QString url = racine(base) + QStringLiteral("3/search/movie?language=") + EncodeURL(langue) +
-                  QStringLiteral("&api_key=") + EncodeURL(cleApi) + QStringLiteral("&query=") + EncodeURL(motsCles);
+    QString query = QStringLiteral("language=") + EncodeURL(langue) + QStringLiteral("&api_key=") + EncodeURL(cleApi) +
+                    QStringLiteral("&query=") + EncodeURL(motsCles);
     const QString an = AnneeTMDb(annee);
     if (!an.isEmpty())
-        url += QStringLiteral("&year=") + an;
-    return url;
+        query += QStringLiteral("&year=") + an;
+    return adresse(base, QStringLiteral("3/search/movie"), query);
 }
 
 QString DVDfrDetail(const QString& base, const QString& cle)
 {
-    return racine(base) + QStringLiteral("api/dvd.php?id=") + EncodeURL(cle);
+    return adresse(base, QStringLiteral("api/dvd.php"), QStringLiteral("id=") + EncodeURL(cle));
 }
 
 QString TMDbDetail(const QString& base, const QString& cle, const QString& cleApi, const QString& langue)
 {
-    return racine(base) + QStringLiteral("3/movie/") + EncodeURL(cle) + QStringLiteral("?api_key=") +
-           EncodeURL(cleApi) + QStringLiteral("&language=") + EncodeURL(langue) +
-           QStringLiteral("&append_to_response=credits,videos,images");
+    return adresse(base, QStringLiteral("3/movie/") + EncodeURL(cle),
+                   QStringLiteral("api_key=") + EncodeURL(cleApi) + QStringLiteral("&language=") + EncodeURL(langue) +
+                       QStringLiteral("&append_to_response=credits,videos,images"));
 }
 
 QString MovieCoversDetail(const QString& base)
 {
-    return racine(base) + QStringLiteral("getfilm.html");
+    return adresse(base, QStringLiteral("getfilm.html"));
 }
 
 QByteArray MovieCoversFormulaire(const QString& cle)

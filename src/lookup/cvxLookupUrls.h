@@ -4,8 +4,9 @@
 #include <QString>
 
 // The addresses of the list and detail requests of the film data services. Each base address is
-// a setting; a missing final "/" is added. Keys and keywords are percent-encoded, so a key
-// holding "&" or "#" still names one film.
+// a setting; the service's path goes into its path, one "/" between, and its parameters after its
+// own query. Keys and keywords are percent-encoded, so a key holding "&" or "#" still names one
+// film.
 namespace cvxLookupUrls {
 
 // Percent-encoding of the text's UTF-8 bytes, the unreserved characters kept.

@@ -1,6 +1,7 @@
 #include "cvxTmdbParser.h"
 
 #include "ScriptRecherche.h"
+#include "cvxUrlJoin.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -113,7 +114,10 @@ void dropCommas(cvxDBRecord& record, const QString& column)
 
 void readPictures(const QJsonObject& root, const DetailOptions& options, cvxDetailReading& reading)
 {
-    const QString original = options.pictureBase + QStringLiteral("/t/p/original");
+    const auto original = [&options](const QString& path) {
+        return cvxUrlJoin::Joined(options.pictureBase, QStringLiteral("/t/p/original") + path)
+            .toString(QUrl::FullyEncoded);
+    };
     const QString mainPoster = textOr(root, QStringLiteral("poster_path"), QString());
     QStringList posters;
     QStringList backdrops;
@@ -137,7 +141,7 @@ void readPictures(const QJsonObject& root, const DetailOptions& options, cvxDeta
                 const QString path = text(picture, QStringLiteral("file_path"));
                 const QString width = text(picture, QStringLiteral("width"));
                 const QString height = text(picture, QStringLiteral("height"));
-                const QString address = original + path;
+                const QString address = original(path);
                 *kind.addresses << address;
                 reading.listeURLAffiches << address;
                 reading.listeTypesAffiches << PictureName(path) + kind.label + width + QLatin1Char('x') + height;
@@ -145,7 +149,7 @@ void readPictures(const QJsonObject& root, const DetailOptions& options, cvxDeta
         }
     }
     if (!mainPoster.isEmpty() && reading.listeURLAffiches.isEmpty()) {
-        const QString address = original + mainPoster;
+        const QString address = original(mainPoster);
         posters << address;
         reading.listeURLAffiches << address;
         reading.listeTypesAffiches << PictureName(mainPoster) + QStringLiteral(" - poster");
@@ -222,7 +226,9 @@ cvxDetailReading ReadDetail(const QByteArray& answer, const DetailOptions& optio
 
         const auto trailer = [&](const QString& key) {
             r.SetValue(QStringLiteral("BAChemin"),
-                       QString(options.videoBase + QStringLiteral("/watch?v=") + key + QStringLiteral("&hd=1")));
+                       cvxUrlJoin::Joined(options.videoBase, QStringLiteral("/watch"),
+                                          QStringLiteral("v=") + key + QStringLiteral("&hd=1"))
+                           .toString(QUrl::FullyEncoded));
         };
         // The service answers "videos" today, "trailers" in its older form: the last trailer counts.
         if (root.contains(QStringLiteral("videos"))) {

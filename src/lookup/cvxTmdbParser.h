@@ -15,7 +15,7 @@ struct DetailOptions
     bool roles = false;      // the actors' roles after their names
     QString langueInterface; // "Français" gives French language names
     QString pictureBase;     // picture server: scheme and host
-    QString videoBase;       // video site: its watch page is videoBase + "/watch?v="
+    QString videoBase;       // video site: its watch page is "/watch?v=" under it
 };
 
 // Picture name of a path on the picture server: "/abc.jpg" gives "abc".

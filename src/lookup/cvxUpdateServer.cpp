@@ -2,6 +2,8 @@
 
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
+#include "cvxHttpSender.h"
+#include "cvxUrlJoin.h"
 #include "cvxVersion.h"
 
 namespace cvxUpdateServer {
@@ -53,10 +55,7 @@ QByteArray UserAgent(const QString& versionText)
 
 QUrl FileUrl(const QString& address, const QString& fileName)
 {
-    QString base = address.trimmed();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return QUrl(base + QLatin1Char('/') + fileName, QUrl::TolerantMode);
+    return cvxUrlJoin::Joined(address, fileName, {}, cvxUrlJoin::Slash::One);
 }
 
 QNetworkRequest Request(const Settings& settings, const QString& fileName)
@@ -69,10 +68,7 @@ QNetworkRequest Request(const Settings& settings, const QString& fileName)
 
 QNetworkProxy Proxy(const Settings& settings)
 {
-    if (!settings.useProxy)
-        return QNetworkProxy(QNetworkProxy::NoProxy);
-    return QNetworkProxy(QNetworkProxy::HttpProxy, settings.proxyHost.trimmed(),
-                         quint16(settings.proxyPort > 0 && settings.proxyPort <= 65535 ? settings.proxyPort : 0));
+    return cvxHttpSender::ProxyOf(settings.useProxy, settings.proxyHost, settings.proxyPort);
 }
 
 } // namespace cvxUpdateServer

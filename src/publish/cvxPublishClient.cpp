@@ -8,6 +8,7 @@
 #include "cvxHttpGuard.h"
 #include "cvxMemory.h"
 #include "cvxTexts.h"
+#include "cvxUrlJoin.h"
 #include "lsCommuns.h"
 #include "lsPublication.h"
 
@@ -19,6 +20,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <cmath>
 #include <new>
@@ -74,16 +76,15 @@ QString texte(const QJsonValue& value)
     return value.toVariant().toString();
 }
 
-const QString kServicePath = QStringLiteral("/rest/api.php?rquest=");
+const QString kServicePath = QStringLiteral("/rest/api.php");
+const QString kServiceItem = QStringLiteral("rquest");
 
-// A request's address as a line shows it: the site's address without its login and key, then the
+// A request's address as a line shows it: without the site's login, key and fragment, then the
 // service asked.
 QString adresseAffichee(const QString& url)
 {
-    const qsizetype service = url.lastIndexOf(kServicePath);
-    if (service < 0)
-        return cvxHttpGuard::Printable(url);
-    return cvxHttpGuard::Printable(url.left(service)) + QStringView(url).mid(service);
+    const QString service = QUrlQuery(QUrl(url)).queryItemValue(kServiceItem, QUrl::FullyEncoded);
+    return cvxHttpGuard::Printable(url) + u'?' + kServiceItem + u'=' + service;
 }
 
 // "Error", the failure's number when it has one, and its reason.
@@ -182,11 +183,8 @@ bool cvxPublishClient::lancePublication(const cvxPublishSettings& settings)
     }
     emit progression(true);
     emit ligne(Info, lsPublication::kVerificationAccesServeur());
-    if (m_settings.utiliserProxy)
-        URLConnectionREST->setProxy(
-            QNetworkProxy(QNetworkProxy::HttpProxy, m_settings.proxyHost, quint16(m_settings.proxyPort)));
-    else
-        URLConnectionREST->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    URLConnectionREST->setProxy(
+        cvxHttpSender::ProxyOf(m_settings.utiliserProxy, m_settings.proxyHost, m_settings.proxyPort));
     remoteID.clear();
     remoteIDmem.clear();
     etapeControle = EtapeServeur;
@@ -204,10 +202,10 @@ void cvxPublishClient::Disconnect()
     URLConnectionREST->Drop();
 }
 
-QString cvxPublishClient::url(const QString& service) const
+QUrl cvxPublishClient::url(const QString& service) const
 {
     // The address as stored: no slash added or removed.
-    return m_settings.urlSite + kServicePath + service;
+    return cvxUrlJoin::Joined(m_settings.urlSite, kServicePath, kServiceItem + u'=' + service);
 }
 
 void cvxPublishClient::envoyerRequete(const QString& service, const cvxPublishRequest& entries)
@@ -224,7 +222,7 @@ void cvxPublishClient::envoyer(bool post, const QString& service, const QByteArr
     Disconnect();
     m_url = url(service);
     cvxHttpSender::Request request;
-    request.request = QNetworkRequest(QUrl(m_url));
+    request.request = QNetworkRequest(m_url);
     request.request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("CINOVAXEL"));
     request.request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     // The requests carry the access code and the login: they keep to the site's server.
@@ -265,12 +263,15 @@ void cvxPublishClient::onFinished(const cvxHttpSender::Answer& answer)
                 attendreRefuse(answer.header("Retry-After"));
                 return;
             }
-            URLConnectionREST_FileReceived(m_url, answer.status, answer.body);
+            URLConnectionREST_FileReceived(m_url.toString(QUrl::FullyEncoded), answer.status, answer.body);
             return;
         }
         // The run has a number of its own for the site's name alone; the network layer's numbers
         // tell the user nothing, so its other failures go by their reason.
-        const qint64 number = failure.code == QNetworkReply::HostNotFoundError ? kErreurDNS : 0;
+        const qint64 number =
+            failure.code == QNetworkReply::HostNotFoundError || failure.code == QNetworkReply::ProxyNotFoundError
+                ? kErreurDNS
+                : 0;
         URLConnectionREST_Error({number, {}, failure.message, {}});
     } catch (const std::bad_alloc&) {
         sansMemoire();
@@ -711,7 +712,12 @@ void cvxPublishClient::echecEtape(const QString& code)
 void cvxPublishClient::URLConnectionREST_Error(const cvxError& error)
 {
     emit arret();
-    if (error.code == kErreurDNS) {
+    if (error.code == kErreurDNS && m_settings.utiliserProxy) {
+        // Through a proxy, the sender only ever has the proxy's name to resolve.
+        const QNetworkProxy proxy = cvxHttpSender::ProxyOf(true, m_settings.proxyHost, m_settings.proxyPort);
+        emit ligne(Error, lsCommuns::kResolutionNomImpossible() + u' ' + lsPublication::kVerifierProxy() +
+                              QStringLiteral(" ( ") + cvxHttpSender::ProxyName(proxy) + u')');
+    } else if (error.code == kErreurDNS) {
         emit ligne(Error, lsCommuns::kResolutionNomImpossible() + u' ' + lsPublication::kVerifierURLSitePublication() +
                               QStringLiteral(" ( ") + cvxHttpGuard::Printable(m_settings.urlSite) + u')');
     } else if (etapeControle == EtapeFilm && m_tally.Total() > 0) {

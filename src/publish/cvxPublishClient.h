@@ -124,7 +124,7 @@ private:
     void attendreRefuse(const QByteArray& retryAfter);
     void onAuthentication(QAuthenticator* authenticator);
     void stop();
-    [[nodiscard]] QString url(const QString& service) const;
+    [[nodiscard]] QUrl url(const QString& service) const;
 
     void etapeServeurOK();
     void etapeConfiguration(const QByteArray& answer);
@@ -147,7 +147,7 @@ private:
 
     cvxHttpSender* URLConnectionREST;
     int m_totalMs = 0;
-    QString m_url;
+    QUrl m_url;
     int m_timeoutMs;
     qint64 m_total = 0;
     // The films the site took, from the start of the film stage.

@@ -118,6 +118,7 @@ CVX_TEXT(lsPublication, kTableMySQLIndertimee, "Unable to determine the database
 CVX_TEXT(lsPublication, kVerificationAccesServeur, "Checking webserver access.")
 CVX_TEXT(lsPublication, kVerificationDeLaConfiguration, "Checking configuration")
 CVX_TEXT(lsPublication, kVerifierURLSitePublication, "Check the website URL for publishing")
+CVX_TEXT(lsPublication, kVerifierProxy, "Check the name of the proxy in the preferences")
 CVX_TEXT(lsPublication, kVersionAPIIncorrecte, "The API version is incorrect")
 CVX_TEXT(lsPublication, kVersionAPIIndeterminee, "Could not determine the version of the API")
 CVX_TEXT(lsPublication, kVersionPHPAncienne, "Publishing requires PHP 5 or more")

@@ -18,7 +18,7 @@ const QList<GlobalKeyInfo>& GlobalKeys()
     static const QList<GlobalKeyInfo> keys = [] {
         QList<GlobalKeyInfo> k{
             {s("proxy/utiliser_proxy"), ValueForm::Flag, false},
-            {s("proxy/URL"), ValueForm::Text, QString()},
+            {s("proxy/URL"), ValueForm::Address, QString()},
             {s("proxy/port"), ValueForm::Integer, qint64(0)},
             {s("verifier_version"), ValueForm::Flag, true},
             {s("verifier_version_scripts"), ValueForm::Flag, true},
@@ -38,20 +38,20 @@ const QList<GlobalKeyInfo>& GlobalKeys()
             k.append({s("scripts_internet/") + s(source), ValueForm::Flag, true});
         // The maker's update server (script catalogue, version file) and download pages, after the
         // keys earlier releases wrote.
-        k.append({s(kUrlServeurMiseAJour), ValueForm::Text, s("https://www.cinovaxel.com")});
-        k.append({s(kUrlTelechargementEn), ValueForm::Text, s("https://www.cinovaxel.com/en/download")});
-        k.append({s(kUrlTelechargementFr), ValueForm::Text, s("https://www.cinovaxel.com/fr/telechargement")});
+        k.append({s(kUrlServeurMiseAJour), ValueForm::Address, s("https://www.cinovaxel.com")});
+        k.append({s(kUrlTelechargementEn), ValueForm::Address, s("https://www.cinovaxel.com/en/download")});
+        k.append({s(kUrlTelechargementFr), ValueForm::Address, s("https://www.cinovaxel.com/fr/telechargement")});
         // The maker's forum and support pages, which the set-up assistant's last page links to.
-        k.append({s("url_forum"), ValueForm::Text, s("https://www.cinovaxel.com/forum/")});
-        k.append({s("url_support"), ValueForm::Text, s("https://www.cinovaxel.com/support/")});
+        k.append({s("url_forum"), ValueForm::Address, s("https://www.cinovaxel.com/forum/")});
+        k.append({s("url_support"), ValueForm::Address, s("https://www.cinovaxel.com/support/")});
         // The film data services of the internet lookup; TMDb wants a key of the user's own.
-        k.append({s(kUrlDVDfr), ValueForm::Text, s("https://www.dvdfr.com/")});
-        k.append({s(kUrlMovieCovers), ValueForm::Text, s("https://www.moviecovers.com/")});
-        k.append({s(kUrlTMDb), ValueForm::Text, s("https://api.themoviedb.org/")});
+        k.append({s(kUrlDVDfr), ValueForm::Address, s("https://www.dvdfr.com/")});
+        k.append({s(kUrlMovieCovers), ValueForm::Address, s("https://www.moviecovers.com/")});
+        k.append({s(kUrlTMDb), ValueForm::Address, s("https://api.themoviedb.org/")});
         k.append({s(kCleTMDb), ValueForm::Secret, QString()});
         // Where the readers' picture and trailer addresses point.
-        k.append({s(kUrlImagesTMDb), ValueForm::Text, s("https://image.tmdb.org")});
-        k.append({s(kUrlVideo), ValueForm::Text, s("https://www.youtube.com")});
+        k.append({s(kUrlImagesTMDb), ValueForm::Address, s("https://image.tmdb.org")});
+        k.append({s(kUrlVideo), ValueForm::Address, s("https://www.youtube.com")});
         return k;
     }();
     return keys;

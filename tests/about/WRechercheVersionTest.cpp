@@ -238,6 +238,20 @@ TEST_F(VersionWindow, TheCheckGoesThroughTheProxyTheSettingsName)
     }
 }
 
+// A proxy whose name does not resolve is what the message names, without the login typed before it.
+TEST_F(VersionWindow, AnUnknownProxyIsNamedWithoutItsLogin)
+{
+    server.on("GET", QStringLiteral("/cvx_version.xml"), HttpReply::ok(versionFile("99.0.0"), "text/xml"));
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("proxy/utiliser_proxy"), true);
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("proxy/URL"), QStringLiteral("pxuser:PXSECRET@noproxy.invalid"));
+    MPref2::PreferencesSetGlobalValue(QStringLiteral("proxy/port"), qint64(3128));
+    QPointer<WRechercheVersion> window;
+    ASSERT_FALSE(run(window));
+    EXPECT_EQ(window->STMessage->text(), u"Unable to check the version (Proxy noproxy.invalid:3128 not found)");
+    EXPECT_TRUE(server.requests().isEmpty());
+    window->close();
+}
+
 TEST_F(VersionWindow, DarkScreenshotsOfTheSearchResultAndError)
 {
     const cvxTest::DarkAppearance dark;
@@ -258,7 +272,8 @@ TEST_F(VersionWindow, DarkScreenshotsOfTheSearchResultAndError)
     }
 }
 
-// An update address that can't be read is named in the message, as it was given but for its login.
+// An update address that can't be read is named in the message by no more than its host: nothing
+// tells where its login ends.
 TEST_F(VersionWindow, AMalformedAddressIsNamedWithoutItsLogin)
 {
     const QString port = QString::number(server.port());
@@ -267,9 +282,10 @@ TEST_F(VersionWindow, AMalformedAddressIsNamedWithoutItsLogin)
         QString address;
         QString named;
     } cases[] = {
-        {"http://updater:s3cret@127.0.0.1:99999/maj", QStringLiteral("http://127.0.0.1:99999/maj/cvx_version.xml")},
-        {QStringLiteral("http://[::1/maj"), QStringLiteral("http://[::1/maj/cvx_version.xml")},
-        {"https://updater:s3/cret@127.0.0.1:" + port + "/maj", "https://127.0.0.1:" + port + "/maj/cvx_version.xml"},
+        {"http://updater:s3cret@127.0.0.1:99999/maj", QStringLiteral("http://127.0.0.1")},
+        {QStringLiteral("http://[::1/maj"), QStringLiteral("http://[::1")},
+        {"https://updater:s3/cret@127.0.0.1:" + port + "/maj", QStringLiteral("https://127.0.0.1")},
+        {"http://updater:s3cret%40127.0.0.1:" + port + "/maj", QStringLiteral("http://127.0.0.1")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address.toStdString());

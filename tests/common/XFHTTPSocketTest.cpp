@@ -205,7 +205,7 @@ TEST(XFHTTPSocket, AnAddressRefusedIsNamedWithoutItsLoginOrKey)
         const char* address;
         const char* told;
     } cases[] = {
-        {"http://user:s3cret@exa mple.org/films?api_key=K3Y", "Not a valid address: http://exa mple.org/films"},
+        {"http://user:s3cret@exa mple.org/films?api_key=K3Y", "Not a valid address: http://exa mple.org"},
         {"http://user:s3cret@example.org/a b?api_key=K3Y#top", "Not a valid address: http://example.org/a b"},
         {"ftp://user:s3cret@127.0.0.1/films?api_key=K3Y",
          "Only http and https addresses can be requested: ftp://127.0.0.1/films"},

@@ -5,50 +5,66 @@
 
 #include <gtest/gtest.h>
 
-// An address as typed, whatever it holds, loses all that can be a login, a key or a fragment; one
-// that holds none of them is shown as it is.
-TEST(HttpGuard, AnAddressAsTypedShowsNoLoginNorKey)
+// The shapes an address may take, as typed into a setting or as Qt read it. What is shown keeps no
+// password, key or fragment; an address Qt reads is shown as Qt sends it (a '@' in its path is no
+// login), one it can't read shows no more than its host. Whatever may hold a login is sealed.
+TEST(HttpGuard, AnAddressShowsNoLoginNorKey)
 {
     const struct
     {
         const char* typed;
         const char* shown;
+        bool sealed;
     } cases[] = {
-        {"http://pguser:PAGE/SECRET1@host.example/site", "http://host.example/site"},
-        {"http://pguser:1234/SECRET1@host.example:8080/site", "http://host.example:8080/site"},
-        {"https://pguser:SE?CR#E@T1@host.example/site?key=K3Y#top", "https://host.example/site"},
-        {"http://pguser@host.example", "http://host.example"},
-        {"http://host.example/site?code=K3Y", "http://host.example/site"},
-        {"http://host.example/site#K3Y", "http://host.example/site"},
-        {"pguser:SECRET1@host.example/site", "host.example/site"},
-        {"//pguser:SECRET1@host.example/site", "//host.example/site"},
-        {"http://[bad/pguser:SECRET1@host.example", "http://host.example"},
-        {"http://host.example:8080/site/", "http://host.example:8080/site/"},
-        {"not an address", "not an address"},
-        {"", ""},
+        {"http://pguser:PAGE/SECRET1@host.example/site", "http://host.example", true},
+        // Qt reads a port and a path here, and sends it so: it is shown as it goes.
+        {"http://pguser:1234/SECRET1@host.example:8080/site", "http://pguser:1234/SECRET1@host.example:8080/site",
+         true},
+        {"http://127.0.0.1:18960/@me/site", "http://127.0.0.1:18960/@me/site", true},
+        // A mark of a login only after a "?": where the host begins can't be told.
+        {"https://pguser:SE?CR#E@T1@host.example/site?key=K3Y#top", "https://", true},
+        {"http://pguser@host.example", "http://host.example", true},
+        {"http://pguser:SECRET1@[::1]:8080/site?k#f", "http://[::1]:8080/site", true},
+        {"http://host.example/site?code=K3Y", "http://host.example/site", true},
+        {"http://host.example/site#K3Y", "http://host.example/site", true},
+        {"http://host.example/a@b/c?code=K3Y", "http://host.example/a@b/c", true},
+        {"pguser:SECRET1@host.example/site", "host.example/site", true},
+        {"u:SEC12@host/x?r=http://y", "host/x", true},
+        {"//pguser:SECRET1@host.example/site", "//host.example/site", true},
+        {"http://[bad/pguser:SECRET1@host.example", "http://host.example", true},
+        {"http://pguser:SECRET1%40host.example/site", "http://host.example", true},
+        {"http://pguser:SECRET1\xef\xbc\xa0host.example/site", "http://host.example", true},
+        {"http://pguser:SECRET1\xef\xb9\xabhost.example:8080/site", "http://host.example", true},
+        {"http://pguser:SECRET1@host.example:99999/maj", "http://host.example", true},
+        {"http://host.example:8080/site/", "http://host.example:8080/site/", false},
+        {"not an address", "not an address", false},
+        {"", "", false},
     };
     for (const auto& c : cases) {
         const QString typed = QString::fromUtf8(c.typed);
         EXPECT_EQ(cvxHttpGuard::Printable(typed), QString::fromUtf8(c.shown)) << c.typed;
-        EXPECT_EQ(cvxHttpGuard::HoldsSecret(typed), typed != QString::fromUtf8(c.shown)) << c.typed;
+        EXPECT_EQ(cvxHttpGuard::HoldsSecret(typed), c.sealed) << c.typed;
     }
 }
 
-// An address Qt could not read is named as it was given, cut the same way; one it read loses the
-// login it found.
-TEST(HttpGuard, AnAddressQtCouldNotReadIsNamedAsGiven)
+// An address Qt could not read is named by the text it was given, as that text is shown; one it
+// read loses the login it found.
+TEST(HttpGuard, AnAddressQtReadIsShownAsItsText)
 {
     const struct
     {
         const char* given;
         const char* shown;
     } cases[] = {
-        {"http://pguser:PAGE/SECRET1@host.example/site?key=K3Y", "http://host.example/site"},
-        {"http://pguser:SECRET1@host.example:99999/maj", "http://host.example:99999/maj"},
-        {"http://[bad/maj", "http://[bad/maj"},
-        {"http://ho st/a\"; host = \"x", "http://ho st/a\"; host = \"x"},
+        {"http://pguser:PAGE/SECRET1@host.example/site?key=K3Y", "http://host.example"},
+        {"http://pguser:SECRET1@host.example:99999/maj", "http://host.example"},
+        {"http://[bad/maj", "http://[bad"},
+        {"http://[::1/maj", "http://[::1"},
+        {"http://ho st/a\"; host = \"x", "http://ho st"},
         {"ftp://pguser:SECRET1@host.example/films?key=K3Y", "ftp://host.example/films"},
-        {"http://pguser:1234/SECRET1@host.example/site", "http://host.example/site"},
+        {"http://pguser:1234/SECRET1@host.example/site", "http://pguser:1234/SECRET1@host.example/site"},
+        {"http://pguser:SECRET1%40host.example/site", "http://host.example"},
+        {"u:SEC12@host/x?r=http://y", "host/x"},
     };
     for (const auto& c : cases) {
         const QUrl url(QString::fromUtf8(c.given));

@@ -21,6 +21,9 @@ TEST(LookupUrls, ListRequestsOfTheServices)
          "http://127.0.0.1:8080/api/search.php?title=EAN:pas%20un%20nombre"},
         {MovieCoversDonnees(QStringLiteral("https://www.moviecovers.com/")),
          "https://www.moviecovers.com/DATA/movies.txt"},
+        // The base's own query stays its query, before the service's; its fragment stays last.
+        {DVDfrListe(kBase + QStringLiteral("/dvdfr?sig=K3Y#top"), QStringLiteral("Alien"), false),
+         "http://127.0.0.1:8080/dvdfr/api/search.php?sig=K3Y&title=Alien#top"},
         {TMDbListe(kBase, QStringLiteral("zh"), QStringLiteral("0123456789abcdef0123456789abcdef"),
                    QStringLiteral("Le Parrain"), QStringLiteral("1972")),
          "http://127.0.0.1:8080/3/search/movie?language=zh&api_key=0123456789abcdef0123456789abcdef"

@@ -14,9 +14,9 @@ using cvxReaderTest::data;
 using cvxTest::HttpFixtureServer;
 using cvxTest::HttpReply;
 
-// A TMDb search and its first candidate against the loopback server, through the real requests
-// and readers: the candidates, the review values and the first poster with its size.
-TEST(SourceReadersEndToEnd, TmdbSearchThenDetailAndFirstPoster)
+namespace {
+
+void searchThenDetailAndFirstPoster(const QString& tmdb, const QString& images, const QByteArray& query)
 {
     ScriptRecherche::FileCache.clear();
     HttpFixtureServer server;
@@ -36,7 +36,7 @@ TEST(SourceReadersEndToEnd, TmdbSearchThenDetailAndFirstPoster)
     cvxLookupSession session;
     session.Ouvrir();
     cvxLookupRequestSettings settings;
-    settings.urlTMDb = server.baseUrl() + QStringLiteral("/tmdb/");
+    settings.urlTMDb = server.baseUrl() + tmdb;
     settings.cleTMDb = QStringLiteral("0123456789abcdef0123456789abcdef");
     settings.dossierTemporaire = cvxTest::tempPath(QStringLiteral("temp/"));
     settings.dossierCache = cvxTest::tempPath(QStringLiteral("cache/"));
@@ -48,10 +48,10 @@ TEST(SourceReadersEndToEnd, TmdbSearchThenDetailAndFirstPoster)
 
     qsizetype affiches = -1;
     cvxSourceReaders::Window fenetre;
-    fenetre.reglages = [&server] {
+    fenetre.reglages = [&server, &images] {
         cvxSourceReaders::DetailSettings s;
         s.langueInterface = QStringLiteral("English");
-        s.urlImagesTMDb = server.baseUrl() + QStringLiteral("/img");
+        s.urlImagesTMDb = server.baseUrl() + images;
         return s;
     };
     fenetre.montrerAffiches = [&](qsizetype n) {
@@ -85,7 +85,34 @@ TEST(SourceReadersEndToEnd, TmdbSearchThenDetailAndFirstPoster)
     EXPECT_EQ(session.tempRecord->GetValue(QStringLiteral("TitreVO")).toString(), QStringLiteral("The Matrix"));
 
     QList<QByteArray> paths;
-    for (const cvxTest::HttpRequest& r : server.requests())
-        paths << r.path.left(r.path.indexOf('?') < 0 ? r.path.size() : r.path.indexOf('?'));
+    for (const cvxTest::HttpRequest& r : server.requests()) {
+        const qsizetype mark = r.path.indexOf('?');
+        paths << r.path.left(mark < 0 ? r.path.size() : mark);
+        EXPECT_TRUE(r.path.mid(mark < 0 ? r.path.size() : mark + 1).startsWith(query)) << r.path.toStdString();
+        EXPECT_FALSE(r.path.contains("F7AG")) << r.path.toStdString();
+    }
     EXPECT_EQ(paths, (QList<QByteArray>{"/tmdb/3/search/movie", "/tmdb/3/movie/603", "/img/t/p/original/poster1.jpg"}));
+}
+
+} // namespace
+
+// A TMDb search and its first candidate against the loopback server, through the real requests
+// and readers: the candidates, the review values and the first poster with its size. The services'
+// addresses may hold a query and a fragment of their own: the request's path goes into the path
+// and the address's query stays its query.
+TEST(SourceReadersEndToEnd, TmdbSearchThenDetailAndFirstPoster)
+{
+    const struct
+    {
+        const char* tmdb;
+        const char* images;
+        QByteArray query; // what each request's query begins with
+    } shapes[] = {
+        {"/tmdb/", "/img", {}},
+        {"/tmdb?sig=K3Y#F7AG", "/img?sig=K3Y#F7AG", "sig=K3Y"},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.tmdb);
+        searchThenDetailAndFirstPoster(QLatin1String(shape.tmdb), QLatin1String(shape.images), shape.query);
+    }
 }

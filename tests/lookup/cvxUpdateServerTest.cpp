@@ -238,6 +238,77 @@ TEST(UpdateServer, RequestsGoThroughTheProxyOnlyWhenTheSettingsSaySo)
     }
 }
 
+// The file goes into the server address's path, one slash between; the address's query stays its
+// query and its fragment is not sent.
+TEST(UpdateServer, TheFileGoesIntoTheAddressPathItsQueryKept)
+{
+    HttpFixtureServer server;
+    server.setFallback(HttpReply::ok(kCatalogue, "text/xml"));
+    const QString target = cvxTest::tempPath(QStringLiteral("cache/cinovaxel_scripts.xml"));
+    const std::pair<QString, QByteArray> cases[] = {
+        {server.baseUrl(), "/cvx_scripts.xml"},
+        {server.baseUrl() + QStringLiteral("/maj//"), "/maj/cvx_scripts.xml"},
+        {server.baseUrl() + QStringLiteral("/maj?key=K3Y#F7AG"), "/maj/cvx_scripts.xml?key=K3Y"},
+        {server.baseUrl() + QStringLiteral("?key=K3Y&v=2"), "/cvx_scripts.xml?key=K3Y&v=2"},
+    };
+    for (const auto& [address, asked] : cases) {
+        SCOPED_TRACE(address.toStdString());
+        server.clearRequests();
+        cvxUpdateServer::Settings settings = settingsFor(server);
+        settings.address = address;
+        const cvxDownloadJob::Result result = download(settings, QStringLiteral("cvx_scripts.xml"), target);
+        EXPECT_TRUE(result.ok) << result.erreur.text().toStdString();
+        ASSERT_EQ(server.requests().size(), 1);
+        EXPECT_EQ(server.requests().first().path, asked);
+    }
+}
+
+// A login typed before the proxy's name goes to the proxy, which asks for it; a proxy whose name
+// does not resolve is named, without its login, where the network layer names the server.
+TEST(UpdateServer, TheProxysLoginGoesToItAndItsNameIsToldWithoutIt)
+{
+    TinyProxy proxy(QStringLiteral("pxuser"), QStringLiteral("PXSECRET"));
+    ASSERT_TRUE(proxy.ready());
+    HttpFixtureServer server;
+    server.on("GET", QStringLiteral("/cvx_scripts.xml"), HttpReply::ok(kCatalogue, "text/xml"));
+    const QString target = cvxTest::tempPath(QStringLiteral("cache/cinovaxel_scripts.xml"));
+    const QString port = QString::number(proxy.port());
+    const struct
+    {
+        QString field;
+        qint64 port;
+        QString message; // empty: the file came
+    } cases[] = {
+        {QStringLiteral("pxuser:PXSECRET@127.0.0.1"), proxy.port(), {}},
+        // Without it, the proxy lets nothing through.
+        {QStringLiteral("127.0.0.1"), proxy.port(), QStringLiteral("Proxy requires authentication")},
+        {"http://pxuser:PXSECRET@127.0.0.1:" + port, 0, {}},
+        {QStringLiteral("pxuser:PXSECRET@noproxy.invalid"), 3128,
+         QStringLiteral("Proxy noproxy.invalid:3128 not found")},
+        {QStringLiteral("pxuser:PXSECRET%40noproxy.invalid"), 3128,
+         QStringLiteral("Proxy noproxy.invalid:3128 not found")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
+        server.clearRequests();
+        cvxUpdateServer::Settings settings = settingsFor(server);
+        settings.useProxy = true;
+        settings.proxyHost = c.field;
+        settings.proxyPort = c.port;
+        gLogged.clear();
+        const QtMessageHandler before = qInstallMessageHandler(note);
+        const cvxDownloadJob::Result result = download(settings, QStringLiteral("cvx_scripts.xml"), target);
+        qInstallMessageHandler(before);
+        EXPECT_EQ(result.ok, c.message.isEmpty()) << result.erreur.text().toStdString();
+        EXPECT_EQ(result.erreur.message, c.message);
+        ASSERT_EQ(server.requests().size(), c.message.isEmpty() ? 1 : 0);
+        if (c.message.isEmpty())
+            EXPECT_TRUE(server.requests().first().header("Via").contains("tinyproxy"));
+        for (const QString& line : gLogged)
+            EXPECT_FALSE(line.contains(u"PXSECRET") || line.contains(u"pxuser")) << line.toStdString();
+    }
+}
+
 TEST(UpdateServer, DownloadsKeepToTheServerTheirSizeAndTheirTime)
 {
     HttpFixtureServer server;

@@ -423,7 +423,8 @@ TEST(WPrefs3Profils, ThePublishingAddressShowsNoLoginNorKey)
     Guichet guichet;
     WPrefs3 w(0);
     w.show();
-    EXPECT_EQ(w.STPubURLSite()->text().toStdString(), "https://films.example.org/pub");
+    // A '/' in the password makes no address Qt can read: no more than its host shows.
+    EXPECT_EQ(w.STPubURLSite()->text().toStdString(), "https://films.example.org");
 }
 
 TEST(WPrefs3Profils, ControlsShowTheFallbacks)
@@ -1038,11 +1039,24 @@ TEST(WPrefs3Profils, PathCheckShowFolderAndPublishingAddress)
     setValeur("publication/url_site_publication", "https://films.example.org/", QStringLiteral("Ext"));
     w.ActiverProfil(QStringLiteral("Ext"), false);
     QTest::mouseClick(w.STPubURLSite(), Qt::LeftButton);
+    // The label shows the address cut; a click opens it as stored, its query kept, without its login.
+    const std::pair<const char*, const char*> coupees[] = {
+        {"https://pguser:SECRET1@films.example.org/pub?key=K3Y", "https://films.example.org/pub"},
+        {"http://127.0.0.1:18960/@me/site", "http://127.0.0.1:18960/@me/site"},
+    };
+    for (const auto& [stockee, montree] : coupees) {
+        setValeur("publication/url_site_publication", stockee, QStringLiteral("Ext"));
+        w.ActiverProfil(QStringLiteral("Ext"), false);
+        EXPECT_EQ(w.STPubURLSite()->text().toStdString(), montree);
+        QTest::mouseClick(w.STPubURLSite(), Qt::LeftButton);
+    }
     for (const char* schema : {"file", "http", "https", "javascript"})
         QDesktopServices::unsetUrlHandler(QLatin1String(schema));
-    ASSERT_EQ(ouverts.size(), 2) << ouverts.join(u' ').toStdString();
+    ASSERT_EQ(ouverts.size(), 4) << ouverts.join(u' ').toStdString();
     EXPECT_EQ(ouverts.at(0), QUrl::fromLocalFile(QFileInfo(externe).absolutePath()).toString());
     EXPECT_EQ(ouverts.at(1).toStdString(), "https://films.example.org/");
+    EXPECT_EQ(ouverts.at(2).toStdString(), "https://films.example.org/pub?key=K3Y");
+    EXPECT_EQ(ouverts.at(3).toStdString(), "http://127.0.0.1:18960/@me/site");
 
     // "Open a database" cancelled empties the box and turns the path buttons off.
     w.TabPanel1()->setCurrentIndex(0);

@@ -518,6 +518,33 @@ TEST(WPrefs3, CancelLeavesTheSettingsFileAsItWas)
               QStringLiteral("VHS"));
 }
 
+// A login typed before the proxy's name is kept sealed in the file, and shown as typed again.
+TEST(WPrefs3, AProxyLoginTypedIsKeptSealed)
+{
+    initPrefs();
+    creerProfil(QStringLiteral("A"));
+    setGlobal(MPref2::kProfilDefaut, QStringLiteral("A"));
+    ecrire();
+    cvxTest::FakeAppServices app;
+    const QString typed = QStringLiteral("pxuser:PXSECRET@proxy.example");
+    {
+        WPrefs3 w(0);
+        w.show();
+        w.TBGeneral->trigger();
+        w.CBProxy()->setChecked(true);
+        QTest::keyClicks(w.EFProxyURL(), typed);
+        w.EFProxyPort()->setText(QStringLiteral("8080"));
+        w.PBOK()->click();
+        EXPECT_FALSE(w.isVisible());
+    }
+    const QByteArray file = cvxTest::readFile(fichierPrefs());
+    EXPECT_FALSE(file.contains("PXSECRET") || file.contains("pxuser")) << file.toStdString();
+    EXPECT_TRUE(xpath(fichierPrefs(), QStringLiteral("/*/proxy/URL")).startsWith(u"cvxs1:"));
+    WPrefs3 w(1);
+    w.show();
+    EXPECT_EQ(w.EFProxyURL()->text(), typed);
+}
+
 TEST(WPrefs3, GeneralPageRoundTrip)
 {
     initPrefs();

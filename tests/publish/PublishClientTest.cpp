@@ -3,6 +3,7 @@
 #include "cvxOwnMariaDb.h"
 #include "cvxPublishClient.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTinyProxy.h"
 #include "cvxWaitFor.h"
 
 #include <QCoreApplication>
@@ -941,6 +942,51 @@ TEST(PublishClient, ThroughTheProxyOnlyWhenAsked)
         }
         EXPECT_EQ(added().contains("rquest=check_server"), useProxy) << added().toStdString();
         EXPECT_EQ(rec.lines.last().second, u"REST error (HTTP error 424 - Method failure)");
+    }
+}
+
+// A login typed before the proxy's name goes to the proxy, which lets nothing through without it;
+// a proxy whose name does not resolve is what the line names, without its login, never the site.
+TEST(PublishClient, TheProxysLoginGoesToItAndItsUnknownNameIsTold)
+{
+    cvxTest::TinyProxy proxy(QStringLiteral("pxuser"), QStringLiteral("PXSECRET"));
+    ASSERT_TRUE(proxy.ready());
+    HttpFixtureServer server;
+    server.on("GET", QStringLiteral("/rest/api.php?rquest=check_server"), HttpReply{424, {}, "{}", 0, {}});
+    const struct
+    {
+        QString field;
+        int port;
+        QString told;
+        bool reached;
+    } cases[] = {
+        {QStringLiteral("pxuser:PXSECRET@127.0.0.1"), proxy.port(),
+         QStringLiteral("REST error (HTTP error 424 - Method failure)"), true},
+        {QStringLiteral("127.0.0.1"), proxy.port(), QStringLiteral("Error Proxy requires authentication"), false},
+        {QStringLiteral("pxuser:PXSECRET@noproxy.invalid"), 3128,
+         QStringLiteral("DNS unresolved name Check the name of the proxy in the preferences ( noproxy.invalid:3128)"),
+         false},
+        {QStringLiteral("http://pxuser:PXSECRET@noproxy.invalid:3128"), 0,
+         QStringLiteral("DNS unresolved name Check the name of the proxy in the preferences ( noproxy.invalid:3128)"),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
+        server.clearRequests();
+        cvxPublishClient client;
+        Recorder rec(client);
+        cvxPublishSettings s = settingsFor(server.baseUrl());
+        s.utiliserProxy = true;
+        s.proxyHost = c.field;
+        s.proxyPort = c.port;
+        ASSERT_TRUE(client.lancePublication(s));
+        ASSERT_TRUE(waitFor([&] { return rec.ended(); }, 30000));
+        EXPECT_EQ(rec.lines.last().second, c.told) << linesText(rec.lines).toStdString();
+        const QString all = linesText(rec.lines);
+        EXPECT_FALSE(all.contains(u"PXSECRET") || all.contains(u"pxuser")) << all.toStdString();
+        ASSERT_EQ(server.requests().size(), c.reached ? 1 : 0);
+        if (c.reached)
+            EXPECT_TRUE(server.requests().first().header("Via").contains("tinyproxy"));
     }
 }
 

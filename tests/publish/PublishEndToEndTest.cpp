@@ -4,6 +4,7 @@
 #include "cvxDBRecord.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
+#include "cvxFakeBrowser.h"
 #include "cvxHttpFixtureServer.h"
 #include "cvxLBProcessing.h"
 #include "cvxMariaDbServer.h"
@@ -27,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
@@ -485,36 +487,56 @@ TEST(PublishEndToEnd, AFailedPublishingRunGivesPublishAndTheOptionsBack)
 
 // A site's address may hold a login and a key, typed as they are: neither shows in the window, in
 // its label or any line, and the settings file keeps them sealed. Each address fails where its
-// line names it.
+// line names it; the site gets the service's path inside its own address, its query kept; a click
+// on the label opens the address as stored, without its login, never the label's text.
 TEST(PublishEndToEnd, TheSitesLoginAndKeyShowNowhere)
 {
     cvxTest::HttpFixtureServer server;
     server.setFallback(cvxTest::HttpReply{404, {}, {}, 0, {}});
+    cvxTest::FakeBrowser browser;
     const QString host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    const QString site = "http://" + host;
     const QStringList secrets = {QStringLiteral("pguser"), QStringLiteral("SECRET1"), QStringLiteral("K3Y"),
-                                 QStringLiteral("PAGE"), QStringLiteral("CR#E")};
+                                 QStringLiteral("PAGE"),   QStringLiteral("CR#E"),    QStringLiteral("SEC12"),
+                                 QStringLiteral("F7AG")};
+    const QString notFound = QStringLiteral("REST error (HTTP error 404 - Not Found)");
+    const QString refused = QStringLiteral("Error Only http and https addresses can be requested: ");
     const struct
     {
         QString address;
-        QString shown; // the label
-        QString told;  // the last line
+        QString shown;  // the label
+        QString told;   // the last line
+        QString asked;  // what the site got, when a request reached it
+        QString opened; // what a click on the label opens, when anything
     } cases[] = {
         // The site answers 404: the line names the request, without the site's login and key.
-        {"http://pguser:SECRET1@" + host + "/site?key=K3Y", "http://" + host + "/site",
-         QStringLiteral("REST error (HTTP error 404 - Not Found)")},
-        // A password with a '/' makes no address Qt can read.
-        {"http://pguser:PAGE/SECRET1@" + host + "/site", "http://" + host + "/site",
-         "Error Only http and https addresses can be requested: http://" + host + "/site/rest/api.php"},
+        {"http://pguser:SECRET1@" + host + "/site?key=K3Y", site + "/site", notFound,
+         "/site/rest/api.php?key=K3Y&rquest=check_server", site + "/site?key=K3Y"},
+        // A password with a '/' makes no address Qt can read: no more than its host shows.
+        {"http://pguser:PAGE/SECRET1@" + host + "/site", "http://127.0.0.1", refused + "http://127.0.0.1", {}, {}},
         {QStringLiteral("http://pguser:SECRET1@nohost.invalid/site?key=K3Y"),
          QStringLiteral("http://nohost.invalid/site"),
-         QStringLiteral("DNS unresolved name Check the website URL for publishing ( http://nohost.invalid/site)")},
-        // '?', '#' and '@' in the password, as typed.
-        {"https://pguser:SE?CR#E@T1@" + host + "/site#K3Y", "https://" + host + "/site",
-         "Error Only http and https addresses can be requested: https://" + host + "/site"},
+         QStringLiteral("DNS unresolved name Check the website URL for publishing ( http://nohost.invalid/site)"),
+         {},
+         QStringLiteral("http://nohost.invalid/site?key=K3Y")},
+        // '?', '#' and '@' in the password, as typed: where its host begins can't be told.
+        {"https://pguser:SE?CR#E@T1@" + host + "/site#K3Y", "https://", refused + "https://", {}, {}},
+        {site + "/x?key=K3Y#F7AG", site + "/x", notFound, "/x/rest/api.php?key=K3Y&rquest=check_server",
+         site + "/x?key=K3Y#F7AG"},
+        // A scheme counts only at the start.
+        {"u:SEC12@" + host + "/x?r=http://y", host + "/x", refused + host + "/x/rest/api.php", {}, {}},
+        {"http://pguser:SECRET1%40" + host + "/site", "http://127.0.0.1", refused + "http://127.0.0.1", {}, {}},
+        {"http://pguser:SECRET1\uFF20" + host + "/site", "http://127.0.0.1", refused + "http://127.0.0.1", {}, {}},
+        // A '@' in the path is no login; it comes last, so that an address opened by a row
+        // before that opens none would show here.
+        {site + "/@me/site", site + "/@me/site", notFound, "/@me/site/rest/api.php?rquest=check_server",
+         site + "/@me/site"},
     };
     (void)useProfile(QString(), QStringLiteral("c0de"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address.toStdString());
+        server.clearRequests();
+        browser.forget();
         MPref2::PreferencesSetProfilValue(QStringLiteral("publication/url_site_publication"), c.address);
         WPublier w;
         w.setRecherches({{QStringLiteral("All"), nullptr}}, 0);
@@ -528,9 +550,18 @@ TEST(PublishEndToEnd, TheSitesLoginAndKeyShowNowhere)
             for (const QString& line : lines)
                 EXPECT_FALSE(line.contains(secret)) << line.toStdString();
         }
-        if (&c == cases)
-            EXPECT_TRUE(lines.contains("http://" + host + "/site/rest/api.php?rquest=check_server"))
-                << lines.join(u'\n').toStdString();
+        QStringList asked;
+        for (const auto& request : server.requests())
+            asked << QString::fromUtf8(request.path);
+        EXPECT_EQ(asked, c.asked.isEmpty() ? QStringList() : QStringList{c.asked});
+        if (!c.asked.isEmpty()) {
+            // The line names the request by the site's address as shown, then the service.
+            const QString named = c.shown.section(u'?', 0, 0) + "/rest/api.php?rquest=check_server";
+            EXPECT_TRUE(lines.contains(named)) << lines.join(u'\n').toStdString();
+        }
+        QTest::mouseClick(w.STPubURLSite, Qt::LeftButton, {}, QPoint(5, 5));
+        if (!c.opened.isEmpty())
+            EXPECT_EQ(browser.opened(1), QStringList{c.opened});
         if (&c == cases + 1)
             cvxTest::grabToPng(&w, QStringLiteral("WPublier-no-login"));
 

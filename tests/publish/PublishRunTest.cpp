@@ -589,7 +589,9 @@ TEST(PublishRun, PublishWindowFormAndSiteLink)
     EXPECT_EQ(placeOf(w.PBPublier), QRect(878, 660, 80, 20));
     EXPECT_EQ(placeOf(w.STPubURLSite), QRect(230, 125, 330, 20));
 
-    // A click on the address opens it in the browser.
+    // A click on the address opens it in the browser: the address the run took from the settings.
+    ASSERT_TRUE(waitFor([&] { return w.PBModifierReglages->isEnabled(); }));
+    EXPECT_EQ(w.STPubURLSite->text(), site);
     const QString noted = cvxTest::tempPath(QStringLiteral("browser.txt"));
     const QString browser = cvxTest::tempPath(QStringLiteral("browser.sh"));
     ASSERT_TRUE(

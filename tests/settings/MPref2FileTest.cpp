@@ -539,44 +539,75 @@ TEST_F(SettingsFile, WhereLocksAreRefusedTheSettingsAreWrittenAndItIsLogged)
     EXPECT_TRUE(QFileInfo::exists(leftover));
 }
 
-// A publishing address that holds a login or a key is kept sealed like the site's passwords; one
-// that holds neither stays readable. An older file's plain address is read, and sealed when written.
-TEST_F(SettingsFile, APublishingAddressWithALoginOrAKeyIsKeptSealed)
+// An address that holds a login or a key is kept sealed like the site's passwords, whichever
+// setting holds it (the publishing address, the proxy's name, the update server); one that holds
+// neither stays readable. An older file's plain address is read, and sealed when written. The file
+// is read by xmllint.
+TEST_F(SettingsFile, AnAddressWithALoginOrAKeyIsKeptSealed)
 {
     const struct
     {
+        const char* key;
+        const char* xpath;
         const char* address;
         bool sealed;
     } cases[] = {
-        {"http://pguser:SECRET1@site.example/films", true},
-        {"http://pguser:PAGE/SECRET1@site.example/films", true},
-        {"https://site.example/films?key=SECRET1", true},
-        {"https://site.example/films/", false},
-    };
-    const auto stored = [](const QByteArray& xml) {
-        const QRegularExpression pattern(QStringLiteral("<url_site_publication>([^<]*)</url_site_publication>"));
-        return pattern.match(QString::fromUtf8(xml)).captured(1);
+        {"publication/url_site_publication", "//profil//url_site_publication",
+         "http://pguser:SECRET1@site.example/films", true},
+        {"publication/url_site_publication", "//profil//url_site_publication",
+         "http://pguser:PAGE/SECRET1@site.example/films", true},
+        {"publication/url_site_publication", "//profil//url_site_publication", "https://site.example/films?key=SECRET1",
+         true},
+        {"publication/url_site_publication", "//profil//url_site_publication", "u:SECRET1@site.example/x?r=http://y",
+         true},
+        {"publication/url_site_publication", "//profil//url_site_publication",
+         "http://pguser:SECRET1%40site.example/films", true},
+        {"publication/url_site_publication", "//profil//url_site_publication", "https://site.example/films/", false},
+        {"proxy/URL", "/*/proxy/URL", "pguser:SECRET1@proxy.example", true},
+        {"proxy/URL", "/*/proxy/URL", "http://pguser:SECRET1@proxy.example:3128", true},
+        {"proxy/URL", "/*/proxy/URL", "proxy.example", false},
+        {"url_serveur_mise_a_jour", "/*/url_serveur_mise_a_jour", "https://pguser:SECRET1@maj.example/", true},
+        {"url_serveur_mise_a_jour", "/*/url_serveur_mise_a_jour", "https://maj.example/?key=SECRET1", true},
+        {"url_serveur_mise_a_jour", "/*/url_serveur_mise_a_jour", "https://maj.example/", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.address);
+        SCOPED_TRACE(std::string(c.key) + ' ' + c.address);
         const QString address = QString::fromUtf8(c.address);
+        const QString key = QString::fromUtf8(c.key);
+        const bool global = key != u"publication/url_site_publication";
+        const auto stored = [&c] {
+            QString value = QString::fromUtf8(cvxTest::runProgram(
+                QStringLiteral("xmllint"),
+                {QStringLiteral("--xpath"), QStringLiteral("string(%1)").arg(QLatin1String(c.xpath)), settingsFile()}));
+            value.chop(value.endsWith(u'\n') ? 1 : 0); // xmllint ends its answer with a newline
+            return value;
+        };
+        const auto read = [&] {
+            return global ? MPref2::PreferencesGetGlobalValue(key) : profil(c.key, "Films");
+        };
         initStore();
-        addProfil(QStringLiteral("Films"), {{"publication/url_site_publication", address}});
+        addProfil(QStringLiteral("Films"), {{"publication/url_site_publication", global ? QString() : address}});
+        if (global)
+            MPref2::PreferencesSetGlobalValue(key, address);
         ASSERT_TRUE(MPref2::PreferencesWrite());
         const QByteArray written = cvxTest::readFile(settingsFile());
         EXPECT_FALSE(written.contains("SECRET1"));
         EXPECT_FALSE(written.contains("pguser"));
-        EXPECT_EQ(stored(written) == address, !c.sealed) << stored(written).toStdString();
+        const QString sealed = stored();
+        EXPECT_EQ(sealed.startsWith(u"cvxs1:"), c.sealed) << sealed.toStdString();
+        EXPECT_EQ(sealed == address, !c.sealed) << sealed.toStdString();
         ASSERT_TRUE(MPref2::PreferencesRead());
-        EXPECT_EQ(profil("publication/url_site_publication", "Films"), QVariant(address));
+        EXPECT_EQ(read(), QVariant(address));
 
         // As an older file holds it: read as it stands, sealed once written.
         QByteArray plain = written;
-        plain.replace(stored(written).toUtf8(), QString(address).toHtmlEscaped().toUtf8());
+        plain.replace(sealed.toUtf8(), QString(address).toHtmlEscaped().toUtf8());
         ASSERT_TRUE(cvxTest::writeFile(settingsFile(), plain));
+        EXPECT_EQ(stored(), address);
         ASSERT_TRUE(MPref2::PreferencesRead());
-        EXPECT_EQ(profil("publication/url_site_publication", "Films"), QVariant(address));
+        EXPECT_EQ(read(), QVariant(address));
         ASSERT_TRUE(MPref2::PreferencesWrite());
         EXPECT_FALSE(cvxTest::readFile(settingsFile()).contains("SECRET1"));
+        EXPECT_EQ(stored().startsWith(u"cvxs1:"), c.sealed);
     }
 }

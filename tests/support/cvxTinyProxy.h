@@ -8,12 +8,14 @@
 
 namespace cvxTest {
 
-// A real HTTP proxy on the loopback, in the foreground, logging to a file of the test.
+// A real HTTP proxy on the loopback, in the foreground, logging to a file of the test. Given a
+// login, it lets through only the requests that bring it.
 class TinyProxy
 {
 public:
-    TinyProxy()
+    explicit TinyProxy(const QString& user = {}, const QString& password = {})
     {
+        const QString login = user.isEmpty() ? QString() : QStringLiteral("BasicAuth %1 %2\n").arg(user, password);
         // The free port found may be taken by another test before tinyproxy binds it: then
         // tinyproxy ends, and another port is tried. It is ready once it logs its main loop.
         const QString config = cvxTest::tempPath(QStringLiteral("tinyproxy/tinyproxy.conf"));
@@ -26,9 +28,9 @@ public:
             probe.close();
             QFile::remove(m_log);
             cvxTest::writeFile(config, QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 30\nMaxClients 5\n"
-                                                      "Allow 127.0.0.1\nLogLevel Info\nLogFile \"%2\"\n")
+                                                      "Allow 127.0.0.1\nLogLevel Info\nLogFile \"%2\"\n%3")
                                            .arg(m_port)
-                                           .arg(m_log)
+                                           .arg(m_log, login)
                                            .toUtf8());
             m_process.start(QStringLiteral("/usr/bin/tinyproxy"), {QStringLiteral("-d"), QStringLiteral("-c"), config});
             if (!m_process.waitForStarted(5000))

@@ -738,10 +738,9 @@ bool WPrefs3PageProfils::eventFilter(QObject* objet, QEvent* evenement)
         if (touche->key() == Qt::Key_Up && LBProfils->currentRow() < 2)
             return true;
     } else if (objet == STPubURLSite && evenement->type() == QEvent::MouseButtonPress) {
-        // Only web addresses: the label's text comes from the settings file.
-        const QString adresse = STPubURLSite->text();
-        if (cvxProfilCles::AdresseWeb(adresse))
-            QDesktopServices::openUrl(QUrl(adresse.trimmed()));
+        // Only web addresses, as stored, the query kept: the login stays with the publishing requests.
+        if (cvxProfilCles::AdresseWeb(m_adresseSite))
+            QDesktopServices::openUrl(QUrl(m_adresseSite.trimmed()).adjusted(QUrl::RemoveUserInfo));
         return false;
     }
     return QWidget::eventFilter(objet, evenement);
@@ -1134,7 +1133,8 @@ void WPrefs3PageProfils::afficherPublication(const cvxProfilCles::Valeurs& valeu
 {
     PMPubTailleAffiches->setCurrentIndex(
         cvxProfilCles::LigneTailleAffiches(taillesAffiches(), valeurs.entier("publication/taille_affiches")));
-    STPubURLSite->setText(cvxHttpGuard::Printable(valeurs.texte("publication/url_site_publication")));
+    m_adresseSite = valeurs.texte("publication/url_site_publication");
+    STPubURLSite->setText(cvxHttpGuard::Printable(m_adresseSite));
 }
 
 // Database tab ------------------------------------------------------------------------------------

@@ -224,6 +224,8 @@ private:
     void activerBoutonRetirer();
 
     QString m_profil;
+    // The publishing address as stored: the label shows it cut, and a cut address may lead elsewhere.
+    QString m_adresseSite;
     bool m_remplissage = false;
     QStringList m_aJeter;
 };

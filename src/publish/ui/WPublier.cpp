@@ -174,13 +174,15 @@ bool WPublier::eventFilter(QObject* watched, QEvent* event)
 
 void WPublier::STPubURLSite_MouseDown()
 {
-    const QString adresse = STPubURLSite->text().trimmed();
-    if (!adresse.isEmpty())
-        cvxBrowser::openUrl(QUrl(adresse));
+    // The login stays with the publishing requests: the browser asks for its own.
+    const QUrl adresse = QUrl(m_adresse.trimmed()).adjusted(QUrl::RemoveUserInfo);
+    if (adresse.isValid())
+        cvxBrowser::openUrl(adresse);
 }
 
 void WPublier::montrerAdresse(const QString& adresse)
 {
+    m_adresse = adresse;
     STPubURLSite->setText(cvxHttpGuard::Printable(adresse));
 }
 

@@ -82,13 +82,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Opens the site's address in the browser.
+    // Opens the site's address as stored, its query kept, in the browser.
     void STPubURLSite_MouseDown();
     // Shows the site's address without its login or key, which the browser then asks for itself.
     void montrerAdresse(const QString& adresse);
     void choisirRecherche(int row);
 
     cvxPublishClient* m_client;
+    // The site's address as stored: the label shows it cut, and a cut address may lead elsewhere.
+    QString m_adresse;
     QList<Recherche> m_recherches;
     QMenu* m_menu = nullptr;
     bool m_started = false;
