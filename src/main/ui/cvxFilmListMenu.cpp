@@ -12,6 +12,7 @@
 #include "WWaitUpdate.h"
 #include "cvxAppServices.h"
 #include "cvxAppearance.h"
+#include "cvxBusyWait.h"
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
 #include "cvxFilmList.h"
@@ -27,6 +28,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 
@@ -37,6 +39,9 @@ namespace {
 
 // The refresh of the selected rows shows its wait window beyond this many rows.
 constexpr qint64 kSeuilAttente = 500;
+// A user waits for the menu: a file another program holds is waited on this long, enough for
+// another program's short write, not the file's whole wait.
+constexpr qint64 kAttenteMenuMs = 250;
 
 QString openProfile()
 {
@@ -89,6 +94,9 @@ void cvxFilmListMenu::MontrerMenu()
         dots << mList->Model()->RowState(row);
     cvxListContextMenu::FromRows(dots, state);
     if (Commun::currentDB) {
+        QElapsedTimer waited;
+        waited.start();
+        const cvxBusyWait::TurnScope brief([&waited] { return waited.elapsed() < kAttenteMenuMs; });
         const cvxError failure = cvxListContextMenu::ReadFilms(
             *Commun::currentDB, ids, MPref2::PreferencesGetTable(QStringLiteral("emprunteurs")), state);
         if (failure.code != 0)
