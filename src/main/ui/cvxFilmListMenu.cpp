@@ -320,7 +320,14 @@ bool cvxFilmListMenu::MettreAJourFilms(const QList<qint64>& ids)
         return true;
     });
     // A film the database no longer holds leaves the list (a delete whose answer was lost, another
-    // client's); after a read that failed, nothing is known of it.
+    // client's), and so does one the run took out of the list's search (taken out, marked seen in
+    // the films not seen); after a read that failed, nothing is known of them.
+    if (read) {
+        QSet<qint64> lus(rowOf.keyBegin(), rowOf.keyEnd());
+        lus.subtract(gone);
+        if (const std::optional<QSet<qint64>> hors = mList->HorsRecherche(*Commun::currentDB, lus))
+            gone.unite(*hors);
+    }
     if (read && !gone.isEmpty()) {
         mList->RetirerFilms(gone);
         MemoriseSelection();
