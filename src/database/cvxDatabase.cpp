@@ -698,9 +698,7 @@ void cvxDatabase::MySQLDBStats(qint64& filmsData, qint64& filmsIndex, qint64& po
 
 bool cvxDatabase::FillIDList(const QString& select, const QVariantList& values)
 {
-    if (FillIDListOnce(select, values))
-        return true;
-    return ReopenLostConnection() && FillIDListOnce(select, values);
+    return Reading([&] { return FillIDListOnce(select, values); });
 }
 
 bool cvxDatabase::FillIDListOnce(const QString& select, const QVariantList& values)

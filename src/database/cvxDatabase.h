@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 class QSqlError;
 class QSqlQuery;
@@ -85,6 +86,8 @@ public:
     // had already found held (cvxBusyWait::KnownHeld): it did not wait, and the failure was told
     // where it was met first. What reads after keeps what it showed and says nothing.
     [[nodiscard]] bool HeldAsBefore() const { return fileBusy && heldAtStart; }
+    // The last failure was a SQLite file that another program held, waited on or not.
+    [[nodiscard]] bool FileHeld() const { return fileBusy; }
     // The last failure was the database library's own lack of memory (SQLite's SQLITE_NOMEM, the
     // MySQL client's 2008): a run stops there as on an allocation of its own that failed.
     [[nodiscard]] bool OutOfMemory() const { return memoryShort; }
@@ -201,6 +204,23 @@ protected:
     // failure was another one, inside a transaction, or when connecting failed, which errorCode
     // and errorMessage then tell.
     bool ReopenLostConnection();
+    // The one way every read runs: once, and once more on a new connection when the first met a
+    // MySQL connection the server had dropped (it restarted, or timed the idle connection out),
+    // before anything is told. The read clears the error pair first; a write never comes here
+    // (BeginWrite, and a write of unknown outcome is looked at first: HoldsFilm).
+    template <typename Once> auto Reading(Once once) -> decltype(once())
+    {
+        if constexpr (std::is_void_v<decltype(once())>) {
+            once();
+            if (ReopenLostConnection())
+                once();
+        } else {
+            auto answer = once();
+            if (ReopenLostConnection())
+                answer = once();
+            return answer;
+        }
+    }
     // Starts a transaction of our own for a write. A MySQL connection known to be lost (a statement
     // failed with 2006 or 2013, or the BEGIN itself does) is opened again once first: nothing of
     // the write has been sent then, and nothing of it is ever sent twice.
@@ -438,15 +458,16 @@ public:
     };
     [[nodiscard]] bool ReadPosters(const QList<qint64>& ids, const std::function<bool(PosterRow&)>& each);
     // Every borrower named in the loans table (its name, prefix included) once, in ascending
-    // order as the database compares texts. Leaves errorCode alone.
+    // order as the database compares texts; none, with errorCode set, when they can't be read.
+    // Leaves errorCode alone otherwise.
     [[nodiscard]] virtual QStringList GetBorrowerList(const QString& table);
     // Renames the loans of exactly that borrower, in one transaction.
     virtual void RenameBorrower(const QString& oldName, const QString& newName);
 
     // The distinct non-empty values of a column of the films or loans table (its name, prefix
     // included), in ascending order as the database compares texts, for a pick list; empty when
-    // the column or table is not one of ours, nothing when the connection can't be opened, and
-    // nothing with errorCode set when the query fails. Leaves errorCode alone otherwise.
+    // the column or table is not one of ours, nothing with errorCode set when the connection
+    // can't be opened or the query fails. Leaves errorCode alone otherwise.
     [[nodiscard]] virtual std::optional<QStringList> DistinctValues(const QString& column, const QString& table);
 
     // The text a cell of the film list shows for a stored value, in the forms given.
@@ -456,6 +477,9 @@ public:
 private:
     void ReadIDOnce(qint64 filmID, bool withPoster);
     void ReadAllBorrowIDOnce(qint64 filmID);
+    [[nodiscard]] std::optional<QHash<qint64, cvxDBBorrowerList>> ReadBorrowListsOnce(const QList<qint64>& ids);
+    [[nodiscard]] std::optional<QList<LoanRow>> ReadLoansOnce(const QList<qint64>& ids, bool runningOnly);
+    [[nodiscard]] std::optional<QStringList> DistinctValuesOnce(const QString& column, const QString& table);
     void ReadCurrentBorrowID(qint64 filmID);
     // "SELECT <a loan's columns as stored text> FROM emprunteurs", for the loan lists.
     [[nodiscard]] QString LoanListColumns() const;

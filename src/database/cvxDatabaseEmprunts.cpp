@@ -34,9 +34,7 @@ QString cvxDatabase::LoanListColumns() const
 
 cvxDBBorrowerList& cvxDatabase::ReadAllBorrowID(qint64 filmID)
 {
-    ReadAllBorrowIDOnce(filmID);
-    if (ReopenLostConnection())
-        ReadAllBorrowIDOnce(filmID);
+    Reading([&] { ReadAllBorrowIDOnce(filmID); });
     return dbBorrowerList;
 }
 
@@ -61,6 +59,11 @@ void cvxDatabase::ReadAllBorrowIDOnce(qint64 filmID)
 }
 
 std::optional<QHash<qint64, cvxDBBorrowerList>> cvxDatabase::ReadBorrowLists(const QList<qint64>& ids)
+{
+    return Reading([&] { return ReadBorrowListsOnce(ids); });
+}
+
+std::optional<QHash<qint64, cvxDBBorrowerList>> cvxDatabase::ReadBorrowListsOnce(const QList<qint64>& ids)
 {
     ClearError();
     QHash<qint64, cvxDBBorrowerList> lists;
@@ -126,6 +129,11 @@ std::optional<QHash<qint64, cvxDBBorrowerList>> cvxDatabase::ReadBorrowLists(con
 }
 
 std::optional<QList<cvxDatabase::LoanRow>> cvxDatabase::ReadLoans(const QList<qint64>& ids, bool runningOnly)
+{
+    return Reading([&] { return ReadLoansOnce(ids, runningOnly); });
+}
+
+std::optional<QList<cvxDatabase::LoanRow>> cvxDatabase::ReadLoansOnce(const QList<qint64>& ids, bool runningOnly)
 {
     ClearError();
     QList<LoanRow> rows;

@@ -433,9 +433,7 @@ QString cvxDatabase::SelectFilms(const QStringList& fields) const
 
 cvxDBRecord& cvxDatabase::ReadID(qint64 filmID, bool withPoster)
 {
-    ReadIDOnce(filmID, withPoster);
-    if (ReopenLostConnection())
-        ReadIDOnce(filmID, withPoster);
+    Reading([&] { ReadIDOnce(filmID, withPoster); });
     return dbRecord;
 }
 

@@ -198,10 +198,7 @@ bool cvxDatabase::LoadFilterColumn(const QString& column)
 
 std::optional<qint64> cvxDatabase::CountFilms()
 {
-    std::optional<qint64> films = CountFilmsOnce();
-    if (ReopenLostConnection())
-        films = CountFilmsOnce();
-    return films;
+    return Reading([this] { return CountFilmsOnce(); });
 }
 
 std::optional<qint64> cvxDatabase::CountFilmsOnce()

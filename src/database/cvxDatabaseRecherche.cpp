@@ -58,9 +58,7 @@ void cvxDatabase::FillList(QList<cvxFilmListRow>* rowsOut, cvxFilmListTable* tab
                            const cvxDBSearch* search, const cvxListSettings& settings, const QString& filterText,
                            const QString& filterColumn, const RowsRead& rowsRead)
 {
-    FillListOnce(rowsOut, table, columns, search, settings, filterText, filterColumn, rowsRead);
-    if (ReopenLostConnection())
-        FillListOnce(rowsOut, table, columns, search, settings, filterText, filterColumn, rowsRead);
+    Reading([&] { FillListOnce(rowsOut, table, columns, search, settings, filterText, filterColumn, rowsRead); });
 }
 
 void cvxDatabase::FillListOnce(QList<cvxFilmListRow>* rowsOut, cvxFilmListTable* table, const QStringList& columns,
@@ -169,10 +167,7 @@ void cvxDatabase::FillListOnce(QList<cvxFilmListRow>* rowsOut, cvxFilmListTable*
 
 std::optional<QHash<qint64, cvxDatabase::FilmFlags>> cvxDatabase::ReadFilmFlags(const QList<qint64>& ids)
 {
-    std::optional<QHash<qint64, FilmFlags>> flags = ReadFilmFlagsOnce(ids);
-    if (ReopenLostConnection())
-        flags = ReadFilmFlagsOnce(ids);
-    return flags;
+    return Reading([&] { return ReadFilmFlagsOnce(ids); });
 }
 
 std::optional<QHash<qint64, cvxDatabase::FilmFlags>> cvxDatabase::ReadFilmFlagsOnce(const QList<qint64>& ids)

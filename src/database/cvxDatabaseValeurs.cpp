@@ -37,8 +37,26 @@ QString cvxDatabase::DistinctValuesStatement(const QString& name, const char* ba
 
 std::optional<QStringList> cvxDatabase::DistinctValues(const QString& column, const QString& table)
 {
-    if (!Reconnect())
+    // A pick list read leaves an earlier failure as the object reports it.
+    const qint64 code = dbErrorCode;
+    const QString message = dbErrorMessage;
+    std::optional<QStringList> values = Reading([&] { return DistinctValuesOnce(column, table); });
+    if (values) {
+        dbErrorCode = code;
+        dbErrorMessage = message;
+    }
+    return values;
+}
+
+std::optional<QStringList> cvxDatabase::DistinctValuesOnce(const QString& column, const QString& table)
+{
+    // Its own clock too: a connection the server dropped while the program was idle fails at
+    // once, and is no server that did not answer.
+    ClearError();
+    if (!Reconnect()) {
+        SetError(db.lastError());
         return std::nullopt;
+    }
     // Only our own tables and their columns reach the statement.
     const char* base = nullptr;
     QString name;

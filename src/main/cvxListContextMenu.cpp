@@ -6,6 +6,7 @@
 #include "lsCommuns.h"
 #include "lsMenus.h"
 #include "lsPrincipal.h"
+#include "lscvxDB.h"
 
 namespace cvxListContextMenu {
 namespace {
@@ -113,7 +114,7 @@ void actions(const State& state, cvxMenuEntry& root)
 void pretEtTransfert(const State& state, cvxMenuEntry& root)
 {
     cvxMenuEntry preter = submenu(lsPrincipal::kPreterCeJourA());
-    if (state.anyLent) {
+    if (state.anyLent || state.borrowersUnread) {
         preter.enabled = false;
     } else if (state.borrowers.isEmpty()) {
         cvxMenuEntry none = entry(lsPrincipal::kPasDEmprunteurDansLaBase(), QStringLiteral("emprunt"));
@@ -210,29 +211,38 @@ void FromRows(const QList<cvxFilmListRow::State>& dots, State& state)
 
 cvxError ReadFilms(cvxDatabase& db, const QList<qint64>& ids, const QString& borrowerTable, State& state)
 {
-    // Only the first failure is told, and not one already told in this command.
-    bool failed = false;
-    cvxError failure;
-    const auto fail = [&] {
-        if (!failed && !db.HeldAsBefore())
-            failure = db.SQLError();
-        failed = true;
+    // The reads fail alike: the first failure is the one told, with the parts of the menu that
+    // could not be read, and not when it was already told in this command.
+    std::optional<cvxError> first;
+    QStringList unread;
+    const auto fail = [&](const QString& part) {
+        if (!first) {
+            first = db.HeldAsBefore() ? cvxError{} : db.SQLError();
+            if (!db.HeldAsBefore() && db.FileHeld())
+                first->detail = lscvxDB::kFichierTenu() + QLatin1Char('\r') + first->detail;
+        }
+        unread << part;
     };
     if (ids.size() == 1) {
         const cvxDBRecord& rec = db.ReadID(ids.first(), false);
         if (db.errorCode() == 0)
             state.currentRating = int(rec.Note);
         else if (db.errorCode() != cvxDatabase::kCodeFilmNotFound)
-            fail();
+            fail(lscvxDB::kNoteNonLue());
     }
     // A lent film leaves the lend submenu shut: its names are not needed.
-    if (ids.isEmpty() || state.anyLent)
-        return failure;
-    if (const std::optional<QStringList> names = db.DistinctValues(QStringLiteral("Emprunteur"), borrowerTable))
-        state.borrowers = *names;
-    else
-        fail();
-    return failure;
+    if (!ids.isEmpty() && !state.anyLent) {
+        if (const std::optional<QStringList> names = db.DistinctValues(QStringLiteral("Emprunteur"), borrowerTable)) {
+            state.borrowers = *names;
+        } else {
+            state.borrowersUnread = true;
+            fail(lscvxDB::kEmprunteursNonLus());
+        }
+    }
+    if (!first || first->isEmpty())
+        return {};
+    first->message = unread.join(QLatin1Char('\r'));
+    return *first;
 }
 
 } // namespace cvxListContextMenu

@@ -47,6 +47,8 @@ struct State
     double listFontSize = 0;
 
     QStringList borrowers;
+    // The borrowers could not be read: the lend submenu is off, rather than say there are none.
+    bool borrowersUnread = false;
     QStringList profiles;
     QString openProfile;
     // Profiles whose database settings are the open profile's.
@@ -63,8 +65,9 @@ inline constexpr int kDerniereTaille = 14;
 void FromRows(const QList<cvxFilmListRow::State>& dots, State& state);
 // What the rows don't show, read from the database after FromRows: the one selected film's rating,
 // and the borrowers (the settings' table of them named) when no selected film is lent. A read that
-// fails leaves its part as it was; the answer is the first failure, code 0 when none or when it
-// was the file another program holds, already told in this command.
+// fails leaves its part as it was. The answer tells the reads that failed at once, in words, why
+// and what the database said; code 0 when none did or when the first met the file another program
+// holds, already told in this command.
 [[nodiscard]] cvxError ReadFilms(cvxDatabase& db, const QList<qint64>& ids, const QString& borrowerTable, State& state);
 
 // The root entry; its children are the menu's top level.

@@ -82,6 +82,21 @@ TEST(cvxDatabaseReconnect, ReadsGoOnAfterTheServerRestarts)
          [](cvxDatabase& d) {
              return d.ReadAllBorrowID(1).count() == 1 && d.errorCode() == 0;
          }},
+        {"borrowers",
+         [](cvxDatabase& d) {
+             return d.DistinctValues(QStringLiteral("Emprunteur"), QStringLiteral("p_emprunteurs")) ==
+                    QStringList{QStringLiteral("Zoé")};
+         }},
+        {"loans of many films",
+         [](cvxDatabase& d) {
+             const auto lists = d.ReadBorrowLists({1, 2, 3});
+             return lists && lists->size() == 1 && lists->value(1).count() == 1;
+         }},
+        {"loan rows",
+         [](cvxDatabase& d) {
+             const auto rows = d.ReadLoans({1}, false);
+             return rows && rows->size() == 1 && rows->first().Emprunteur == QStringLiteral("Zoé");
+         }},
     };
     for (const auto& r : reads) {
         ASSERT_TRUE(server.stop()) << r.read;

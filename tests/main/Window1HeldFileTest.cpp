@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTestEventLoop>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -298,28 +299,44 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RunCase>& p) { return std::string(p.param.name); });
 
 // The list's menu while another program holds the file opens from what its rows show: seen and
-// lent come from their dots, unread. Only what the rows don't show is read, the borrowers of a lend,
-// and that failure is told.
+// lent come from their dots, unread. What the rows don't show, the rating of one film and the
+// borrowers of a lend, is read without the file's whole wait; that failure is told once, in words,
+// and the lend submenu is off rather than say there is no borrower.
 TEST_F(HeldFile, TheMenuOnAHeldFileOpensFromTheRows)
 {
     const struct
     {
         int first;
+        int count;
         const char* lend;
-        int told;
+        QStringList told;
     } cases[] = {
         // Film 12, the last row, is lent: the lend submenu stays shut and nothing is read.
-        {kFilms - kSelected, "Lend today to (disabled)", 0},
-        {0, "Lend today to", 1},
+        {kFilms - kSelected, kSelected, "Lend today to (disabled)", {}},
+        {0, kSelected, "Lend today to (disabled)", {QStringLiteral("The borrowers could not be read")}},
+        {0,
+         1,
+         "Lend today to (disabled)",
+         {QStringLiteral("The movie's rating could not be read"), QStringLiteral("The borrowers could not be read")}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.first);
-        const QString name = QStringLiteral("held-menu-%1").arg(c.first);
-        selectFirst(0);
+        SCOPED_TRACE(testing::Message() << c.first << " " << c.count);
+        const QString name = QStringLiteral("held-menu-%1-%2").arg(c.first).arg(c.count);
         QItemSelectionModel* selection = LBListe(window)->selectionModel();
         const QAbstractItemModel* model = LBListe(window)->model();
-        selection->select(QItemSelection(model->index(c.first, 0), model->index(c.first + kSelected - 1, 0)),
+        selection->select(QItemSelection(model->index(c.first, 0), model->index(c.first + c.count - 1, 0)),
                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        // The menu before is over once the program waits for the user (its event loop blocks,
+        // which qWaitFor's never does): the failure it told is met again, and told again.
+        QTestEventLoop idle;
+        QTimer over;
+        QObject::connect(&over, &QTimer::timeout, [&] {
+            if (!cvxBusyWait::KnownHeld(file))
+                idle.exitLoop();
+        });
+        over.start(10);
+        idle.enterLoopMSecs(5000);
+        ASSERT_FALSE(idle.timeout());
         ASSERT_TRUE(holder.Hold(file));
         Answers answers;
         QElapsedTimer clock;
@@ -333,12 +350,17 @@ TEST_F(HeldFile, TheMenuOnAHeldFileOpensFromTheRows)
         EXPECT_TRUE(entries.contains(QStringLiteral("Mark as seen"))) << entries.join(u'|').toStdString();
         EXPECT_FALSE(entries.contains(QStringLiteral("Mark as not seen"))) << entries.join(u'|').toStdString();
         EXPECT_TRUE(entries.contains(QString::fromUtf8(c.lend))) << entries.join(u'|').toStdString();
-        ASSERT_EQ(answers.told.size(), c.told) << answers.told.join(u'|').toStdString();
-        if (c.told > 0)
-            EXPECT_TRUE(answers.told.first().contains(QStringLiteral("database is locked")));
-        else
-            EXPECT_LT(took, cvxBusyWait::kMilliseconds / 2) << "the menu waited for the file";
-        QTest::qWait(50);
+        EXPECT_LT(took, cvxBusyWait::kMilliseconds / 2) << "the menu waited for the file";
+        ASSERT_EQ(answers.told.size(), c.told.isEmpty() ? 0 : 1) << answers.told.join(u'|').toStdString();
+        if (c.told.isEmpty())
+            continue;
+        const QString told = answers.told.first();
+        for (const QString& part : c.told)
+            EXPECT_TRUE(told.contains(part)) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("Another program holds the database file"))) << told.toStdString();
+        // The database's own words come after, not alone.
+        EXPECT_GT(told.indexOf(QStringLiteral("database is locked")), told.indexOf(c.told.first()))
+            << told.toStdString();
     }
 }
 

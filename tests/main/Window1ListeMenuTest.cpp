@@ -225,6 +225,22 @@ TEST_F(ListeMenu, MarkAsSeenWritesTheSelectedFilmsOnly)
               QStringLiteral("Alpha|OUI\nBeta|NON\nGamma|OUI\n"));
 }
 
+// In the films not seen, the films marked seen leave the list, and its count follows.
+TEST_F(ListeMenu, FilmsMarkedSeenLeaveTheFilmsNotSeen)
+{
+    window->LBListeMiseAJour(cvxBuiltInSearches::FilmsNonVus(true));
+    select({0, 2});
+    rightClick({[](QMenu* menu) {
+        choose(menu, QStringLiteral("Mark as seen"));
+    }});
+    QString listed;
+    for (int row = 0; row < LBListe(window)->model()->rowCount(); ++row)
+        listed += QString::number(LBListe(window)->RowID(row)) + u'\n';
+    EXPECT_EQ(listed, cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT ID FROM films WHERE FilmVu = 'NON';")));
+    EXPECT_TRUE(StatusBar(window)->centerMessage().startsWith(QStringLiteral("1 movie(s) in list")))
+        << StatusBar(window)->centerMessage().toStdString();
+}
+
 TEST_F(ListeMenu, CopyToAnotherProfileReportsTheFilmsCopied)
 {
     select({1, 2});

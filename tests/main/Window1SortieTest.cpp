@@ -6,6 +6,7 @@
 #include "WSuppDefinitive.h"
 #include "Window1.h"
 #include "cvxButton.h"
+#include "cvxDBSearch.h"
 #include "cvxDatabase.h"
 #include "cvxListContextMenu.h"
 #include "cvxMenuAnswer.h"
@@ -215,6 +216,63 @@ TEST_F(MainWindowSortie, TheListsRemoveEntryMarksTheSelectedFilmsOut)
               QStringLiteral("2,3"));
     EXPECT_EQ(StatusBar(window)->leftMessage(), QStringLiteral("2 movie(s) updated"));
 }
+
+namespace {
+
+struct OutCase
+{
+    const char* name;
+    int films;
+    int first;
+    int count;
+    bool showOut;
+};
+
+void PrintTo(const OutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TakenOut : public MainWindowSortie, public ::testing::WithParamInterface<OutCase>
+{
+};
+
+} // namespace
+
+// Films marked out leave a list whose search leaves such films aside, and the counts follow; a
+// list that shows them keeps their rows. Every film taken out leaves "All my movies" empty.
+TEST_P(TakenOut, FilmsMarkedOutLeaveAListThatLeavesThemAside)
+{
+    const OutCase& c = GetParam();
+    open(c.films, false);
+    window->LibrarieSearch(1)->SetIncludeOut(c.showOut);
+    window->LBListeMiseAJour(*window->LibrarieSearch(1));
+    select(c.first, c.count);
+    whenTakeOutShows([](WSortirFilm* w) { w->PBOK->click(); });
+    (void)cvxTest::answerMenu(QStringLiteral("Remove"), [this] {
+        QWidget* rows = LBListe(window)->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(40, 10), rows->mapToGlobal(QPoint(40, 10)));
+        QApplication::sendEvent(rows, &event);
+    });
+    const QString where = c.showOut ? QString() : QStringLiteral(" WHERE Sortie = 'NON'");
+    const QString expected =
+        cvxTest::sqlite3(
+            file, QStringLiteral("SELECT group_concat(ID, ',') FROM (SELECT ID FROM films%1 ORDER BY ID);").arg(where))
+            .trimmed();
+    QStringList ids;
+    for (const qint64 id : listed())
+        ids << QString::number(id);
+    EXPECT_EQ(ids.join(u','), expected);
+    const QString inList = cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films%1;").arg(where)).trimmed();
+    EXPECT_TRUE(StatusBar(window)->centerMessage().startsWith(inList + QStringLiteral(" movie(s) in list")))
+        << StatusBar(window)->centerMessage().toStdString();
+    EXPECT_EQ(LBLibrarie(window)->item(1, 1)->text(), inList);
+}
+
+INSTANTIATE_TEST_SUITE_P(List, TakenOut,
+                         ::testing::Values(OutCase{"OutLeftAside", 5, 1, 2, false}, OutCase{"OutShown", 5, 1, 2, true},
+                                           OutCase{"AllOut", 600, 0, 600, false}),
+                         [](const ::testing::TestParamInfo<OutCase>& p) { return std::string(p.param.name); });
 
 namespace {
 

@@ -121,6 +121,8 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
             const bool lu = db->errorCode() == 0;
             // A file another program holds, already told in this command: the rows stay as they were.
             const bool garder = !lu && db->HeldAsBefore();
+            if (!garder)
+                LBListe->RetenirRecherche(search, sansSortis);
             if (splash) {
                 if (lu)
                     LBListe->AjouterTable(std::move(lues), sansSortis, true, {}, {});

@@ -181,11 +181,39 @@ bool cvxFilmList::Remplir(cvxDatabase* db, const cvxDBSearch* search, const cvxL
         if (!lu)
             table = cvxFilmListTable(ChampsModeListe.size());
     }
+    RetenirRecherche(search, false);
     Model()->SetListSettings(reglages);
     Model()->SetTable(std::move(table));
     TrierParDefaut();
     scrollToTop();
     return lu;
+}
+
+void cvxFilmList::RetenirRecherche(const cvxDBSearch* search, bool sansSortis)
+{
+    mRecherche = search ? std::make_shared<const cvxDBSearch>(*search) : nullptr;
+    mSansSortis = sansSortis;
+}
+
+std::optional<QSet<qint64>> cvxFilmList::HorsRecherche(cvxDatabase& db, const QSet<qint64>& ids) const
+{
+    if (ids.isEmpty())
+        return QSet<qint64>();
+    if (!db.SelectID(mRecherche.get()))
+        return std::nullopt;
+    const QList<qint64>& tenus = db.IDList();
+    const QSet<qint64> recherche(tenus.cbegin(), tenus.cend());
+    QSet<qint64> hors;
+    for (const qint64 id : ids)
+        if (!recherche.contains(id))
+            hors.insert(id);
+    if (mSansSortis) {
+        const cvxFilmsModel* films = Model();
+        for (int row = 0, rows = films->rowCount(); row < rows; ++row)
+            if (films->RowState(row) == cvxFilmListRow::State::Out && ids.contains(films->RowID(row)))
+                hors.insert(films->RowID(row));
+    }
+    return hors;
 }
 
 void cvxFilmList::AjouterTable(cvxFilmListTable&& lues, bool sansSortis, bool enUneFois,

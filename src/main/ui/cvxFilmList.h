@@ -7,6 +7,8 @@
 #include <QTableView>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class cvxDBRecord;
 class cvxDBSearch;
@@ -48,6 +50,13 @@ public:
     // in this command (cvxDatabase::HeldAsBefore) leaves the rows as they were, and answers true.
     [[nodiscard]] bool Remplir(cvxDatabase* db, const cvxDBSearch* search, const cvxListSettings& reglages,
                                const QString& filterText, const QString& filterColumn);
+    // What the rows were read from: the search (none, every film), and whether the films taken out
+    // were left aside after the read. Remplir keeps its own.
+    void RetenirRecherche(const cvxDBSearch* search, bool sansSortis);
+    // Of these films, those the list's search no longer holds (a run took them out of it, or
+    // marked them out where the list leaves such films aside), their rows as rewritten; nothing,
+    // with the database's error, when the search could not run.
+    [[nodiscard]] std::optional<QSet<qint64>> HorsRecherche(cvxDatabase& db, const QSet<qint64>& ids) const;
     // Rewrites a row from a record, in the forms of the rows around it; -1 appends one.
     void MettreAJourFilm(const cvxDBRecord& record, qint64 row);
     // Writes the cells of a row from a record; its ID, state and sort key stay as they are.
@@ -81,4 +90,8 @@ public:
 signals:
     void menuAsked();
     void menuChosen(const cvxListContextMenu::Choice& choice);
+
+private:
+    std::shared_ptr<const cvxDBSearch> mRecherche;
+    bool mSansSortis = false;
 };

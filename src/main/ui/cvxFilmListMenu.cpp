@@ -12,6 +12,7 @@
 #include "WWaitUpdate.h"
 #include "cvxAppServices.h"
 #include "cvxAppearance.h"
+#include "cvxBusyWait.h"
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
 #include "cvxFilmList.h"
@@ -27,6 +28,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 
@@ -37,6 +39,9 @@ namespace {
 
 // The refresh of the selected rows shows its wait window beyond this many rows.
 constexpr qint64 kSeuilAttente = 500;
+// A user waits for the menu: a file another program holds is waited on this long, enough for
+// another program's short write, not the file's whole wait.
+constexpr qint64 kAttenteMenuMs = 250;
 
 QString openProfile()
 {
@@ -89,6 +94,9 @@ void cvxFilmListMenu::MontrerMenu()
         dots << mList->Model()->RowState(row);
     cvxListContextMenu::FromRows(dots, state);
     if (Commun::currentDB) {
+        QElapsedTimer waited;
+        waited.start();
+        const cvxBusyWait::TurnScope brief([&waited] { return waited.elapsed() < kAttenteMenuMs; });
         const cvxError failure = cvxListContextMenu::ReadFilms(
             *Commun::currentDB, ids, MPref2::PreferencesGetTable(QStringLiteral("emprunteurs")), state);
         if (failure.code != 0)
@@ -312,7 +320,14 @@ bool cvxFilmListMenu::MettreAJourFilms(const QList<qint64>& ids)
         return true;
     });
     // A film the database no longer holds leaves the list (a delete whose answer was lost, another
-    // client's); after a read that failed, nothing is known of it.
+    // client's), and so does one the run took out of the list's search (taken out, marked seen in
+    // the films not seen); after a read that failed, nothing is known of them.
+    if (read) {
+        QSet<qint64> lus(rowOf.keyBegin(), rowOf.keyEnd());
+        lus.subtract(gone);
+        if (const std::optional<QSet<qint64>> hors = mList->HorsRecherche(*Commun::currentDB, lus))
+            gone.unite(*hors);
+    }
     if (read && !gone.isEmpty()) {
         mList->RetirerFilms(gone);
         MemoriseSelection();
