@@ -1,6 +1,7 @@
 #include "cvxSortieFilm.h"
 
 #include "CommunConversions.h"
+#include "cvxBusyWait.h"
 #include "cvxDatabase.h"
 #include "cvxProfileDatabase.h"
 #include "lsCommuns.h"
@@ -103,7 +104,8 @@ BilanSuppression SupprimerFilms(cvxDatabase& db, const QList<qint64>& ids, const
             return db.errorCode() == 0 ? cvxFilmRun::Outcome::Done : r.Failed(db);
         },
         cvxFilmRun::Telling{{}, hooks.titreFilm, {}});
-    // On a worker: no events to handle between two films.
+    // On a worker: no events to handle between two films; a wait for a held file takes Stop.
+    const cvxBusyWait::TurnScope stop([&hooks] { return !(hooks.cancelled && hooks.cancelled()); });
     while (!run.Over()) {
         (void)run.Next();
         if (hooks.cancelled && hooks.cancelled())
