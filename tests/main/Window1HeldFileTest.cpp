@@ -575,3 +575,49 @@ INSTANTIATE_TEST_SUITE_P(
         JobCase{"TakeOut", {QStringLiteral("Remove")}, false, "Sortie = 'OUI'", "%1 movie(s) updated"},
         JobCase{"DeleteForGood", {QStringLiteral("Remove")}, true, "1", "%1 movie(s) removed"}),
     [](const ::testing::TestParamInfo<JobCase>& p) { return std::string(p.param.name); });
+
+namespace {
+
+class JobStop : public HeldFile, public ::testing::WithParamInterface<JobCase>
+{
+};
+
+} // namespace
+
+// Stop pressed in a job window while its run waits for the file another program holds is taken
+// inside that wait: the run ends told once, soon after the click, not after the file's 5 s.
+TEST_P(JobStop, IsTakenDuringTheHeldWait)
+{
+    selectFirst(kSelected);
+    QElapsedTimer clock;
+    qint64 clicked = -1;
+    bool held = false;
+    Answers answers(GetParam().deleteForGood, [&] {
+        QWidget* job = QApplication::activeModalWidget();
+        held = holder.Hold(file);
+        clock.start();
+        QTimer::singleShot(300, job, [job, &clicked, &clock] {
+            clicked = clock.elapsed();
+            QTest::mouseClick(job->findChild<QPushButton*>(QStringLiteral("PBArreter")), Qt::LeftButton);
+        });
+    });
+    (void)rightClick(GetParam().menu);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.told.isEmpty() && !QApplication::activeModalWidget(); }, 60000))
+        << answers.told.join(u'|').toStdString();
+    const qint64 ended = clock.elapsed();
+    holder.Release();
+    QTest::qWait(100);
+
+    ASSERT_TRUE(held);
+    ASSERT_GE(clicked, 0) << "Stop was never pressed";
+    EXPECT_LT(clicked, cvxBusyWait::kMilliseconds) << clicked;
+    EXPECT_LT(ended - clicked, cvxBusyWait::kMilliseconds / 2) << clicked << " " << ended;
+    EXPECT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
+    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films;")).trimmed(), QString::number(kFilms));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, JobStop,
+                         ::testing::Values(JobCase{"MultipleEdit", {QStringLiteral("Multiple edit")}, false, "", ""},
+                                           JobCase{"TakeOut", {QStringLiteral("Remove")}, false, "", ""},
+                                           JobCase{"DeleteForGood", {QStringLiteral("Remove")}, true, "", ""}),
+                         [](const ::testing::TestParamInfo<JobCase>& p) { return std::string(p.param.name); });
