@@ -85,20 +85,32 @@ int Waiter::Handler(void* data, int tries)
     }
     if (inTurn)
         return 0;
-    bool goOn = waiter->mClock.elapsed() < kMilliseconds;
-    if (goOn && !turns().empty()) {
-        inTurn = true;
-        // A copy: what the turn runs may end the scope.
-        const Turn turn = *turns().back();
-        goOn = turn();
-        inTurn = false;
-    }
+    const bool goOn = waiter->mClock.elapsed() < kMilliseconds && GiveTurn();
     if (!goOn) {
         markHeld(waiter->mFile);
         return 0;
     }
-    QThread::msleep(kSliceMilliseconds);
+    SleepSlice();
     return 1;
+}
+
+bool GiveTurn()
+{
+    if (inTurn)
+        return false;
+    if (turns().empty())
+        return true;
+    inTurn = true;
+    // A copy: what the turn runs may end the scope.
+    const Turn turn = *turns().back();
+    const bool goOn = turn();
+    inTurn = false;
+    return goOn;
+}
+
+void SleepSlice()
+{
+    QThread::msleep(kSliceMilliseconds);
 }
 
 bool KnownHeld(const QString& file)

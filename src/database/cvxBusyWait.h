@@ -51,6 +51,12 @@ private:
     QElapsedTimer mClock;
 };
 
+// For a wait of another kind (a row another client of a server holds), between two of its tries:
+// the run under way on this thread has its turn. False ends the wait at once.
+[[nodiscard]] bool GiveTurn();
+// One slice of such a wait.
+void SleepSlice();
+
 // The file was found held in the command under way: the waits on it end at once.
 [[nodiscard]] bool KnownHeld(const QString& file);
 

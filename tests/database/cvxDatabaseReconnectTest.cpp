@@ -1,3 +1,4 @@
+#include "cvxBusyWait.h"
 #include "cvxDatabaseTestSupport.h"
 #include "cvxFilmListTable.h"
 #include "cvxMySqlRelay.h"
@@ -458,6 +459,58 @@ TEST(cvxDatabaseReconnect, AFilmAnotherClientHoldsIsToldAsHeld)
     holder.rollback();
     EXPECT_EQ(cvxTest::serverOutput(server, QStringLiteral("SELECT group_concat(TitreVF ORDER BY ID) FROM p_films;")),
               QStringLiteral("Changed,Film 2"));
+}
+
+// While another client holds a film's row, the write waits in slices that give the run its turn:
+// the run's window paints meanwhile, and its Stop ends the wait at once.
+TEST(cvxDatabaseReconnect, AWaitForAHeldRowGivesTheRunItsTurn)
+{
+    CVX_REQUIRE_MARIADB();
+    cvxProfileDatabase server = cvxTest::serverFilmDatabase(QStringLiteral("heldturn"), "p_");
+    ASSERT_FALSE(server.base.isEmpty());
+    (void)cvxTest::serverOutput(server, QStringLiteral("INSERT INTO p_films (ID, TitreVF, Sortie, PretEnCours, FilmVu) "
+                                                       "VALUES (2, 'Film 2', 'NON', 'NON', 'NON');"));
+    constexpr int kAnswer = 4;
+    cvxDatabase db;
+    ASSERT_TRUE(connectWaiting(db, server, kAnswer)) << db.errorMessage().toStdString();
+    QSqlDatabase holder = cvxTest::MariaDb::connect(server.base, QStringLiteral("holder"));
+    ASSERT_TRUE(holder.isOpen());
+    ASSERT_TRUE(holder.transaction());
+    QSqlQuery hold(holder);
+    ASSERT_TRUE(hold.exec(QStringLiteral("SELECT * FROM p_films WHERE ID = 2 FOR UPDATE")));
+
+    const struct
+    {
+        const char* what;
+        int stopAt; // the turn that answers Stop; 0 for none
+        qint64 atLeastMs;
+        qint64 belowMs;
+    } cases[] = {
+        {"Stop at the fifth turn", 5, 0, 1000},
+        {"no Stop: the lock wait's two seconds", 0, 1500, kAnswer * 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int turns = 0;
+        const cvxBusyWait::TurnScope turn([&] { return ++turns != c.stopAt; });
+        cvxDBRecord film = db.ReadID(2, false);
+        ASSERT_EQ(db.errorCode(), 0);
+        film.TitreVF = QStringLiteral("Changed");
+        QElapsedTimer clock;
+        clock.start();
+        db.UpdateRecord(film);
+        const qint64 ms = clock.elapsed();
+        EXPECT_EQ(db.errorCode(), 1205) << db.errorMessage().toStdString();
+        EXPECT_GE(ms, c.atLeastMs);
+        EXPECT_LT(ms, c.belowMs);
+        if (c.stopAt > 0) {
+            EXPECT_EQ(turns, c.stopAt);
+        } else {
+            EXPECT_GT(turns, 10);
+        }
+    }
+    holder.rollback();
+    EXPECT_EQ(cvxTest::serverOutput(server, QStringLiteral("SELECT TitreVF FROM p_films;")), QStringLiteral("Film 2"));
 }
 
 // A write's commit goes unanswered and the server then stops answering anything (SIGSTOP): the
