@@ -419,6 +419,22 @@ TEST(cvxDatabaseReconnect, TheStepAfterABrokenCommitWaitsWithinTheWritesTime)
     }
 }
 
+namespace {
+
+// Another client's open transaction holding film 2's row (SELECT ... FOR UPDATE); not open when it
+// could not.
+QSqlDatabase holdFilmTwo(const cvxProfileDatabase& server)
+{
+    QSqlDatabase holder = cvxTest::MariaDb::connect(server.base, QStringLiteral("holder"));
+    QSqlQuery hold(holder);
+    if (!holder.isOpen() || !holder.transaction() ||
+        !hold.exec(QStringLiteral("SELECT * FROM p_films WHERE ID = 2 FOR UPDATE")))
+        holder.close();
+    return holder;
+}
+
+} // namespace
+
 // Another client holds a film's row (SELECT ... FOR UPDATE) longer than the answer timeout: the
 // write of that film is told as that lock, in time, and the films after it are written.
 TEST(cvxDatabaseReconnect, AFilmAnotherClientHoldsIsToldAsHeld)
@@ -432,11 +448,8 @@ TEST(cvxDatabaseReconnect, AFilmAnotherClientHoldsIsToldAsHeld)
     constexpr int kAnswer = 3;
     cvxDatabase db;
     ASSERT_TRUE(connectWaiting(db, server, kAnswer)) << db.errorMessage().toStdString();
-    QSqlDatabase holder = cvxTest::MariaDb::connect(server.base, QStringLiteral("holder"));
+    QSqlDatabase holder = holdFilmTwo(server);
     ASSERT_TRUE(holder.isOpen());
-    ASSERT_TRUE(holder.transaction());
-    QSqlQuery hold(holder);
-    ASSERT_TRUE(hold.exec(QStringLiteral("SELECT * FROM p_films WHERE ID = 2 FOR UPDATE")));
 
     cvxDBRecord film = db.ReadID(2, false);
     ASSERT_EQ(db.errorCode(), 0);
@@ -473,11 +486,8 @@ TEST(cvxDatabaseReconnect, AWaitForAHeldRowGivesTheRunItsTurn)
     constexpr int kAnswer = 4;
     cvxDatabase db;
     ASSERT_TRUE(connectWaiting(db, server, kAnswer)) << db.errorMessage().toStdString();
-    QSqlDatabase holder = cvxTest::MariaDb::connect(server.base, QStringLiteral("holder"));
+    QSqlDatabase holder = holdFilmTwo(server);
     ASSERT_TRUE(holder.isOpen());
-    ASSERT_TRUE(holder.transaction());
-    QSqlQuery hold(holder);
-    ASSERT_TRUE(hold.exec(QStringLiteral("SELECT * FROM p_films WHERE ID = 2 FOR UPDATE")));
 
     const struct
     {
