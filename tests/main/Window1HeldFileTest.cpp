@@ -466,6 +466,7 @@ TEST_P(RunOwns, OnlyItsStopIsReached)
             return;
         inRun = true;
         QTimer::singleShot(0, wait, [&, wait] {
+            (void)cvxTest::grabToPng(wait, QStringLiteral("run-owns-") + QLatin1String(GetParam().name));
             (void)rightClick({QStringLiteral("Mark as seen")});
             QTest::mouseClick(PBSelectionProfil(window), Qt::LeftButton);
             closed = window->close();
