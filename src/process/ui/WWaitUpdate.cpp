@@ -72,11 +72,11 @@ void WWaitUpdate::arreter()
     PBArreter->setEnabled(false);
 }
 
-void WWaitUpdate::reject()
+void WWaitUpdate::done(int result)
 {
-    // Only Release closes it; its close box is the guard's.
+    // Only Release closes it.
     if (!mGuard) {
-        QDialog::reject();
+        QDialog::done(result);
         return;
     }
     if (PBArreter->isVisible())

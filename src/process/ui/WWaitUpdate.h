@@ -44,8 +44,9 @@ public:
 
     qint64 max_cpt = 0;
 
-    // Escape: Stop when the run offers it; a wait without Stop takes no Escape.
-    void reject() override;
+    // While the run goes, whatever would end the window (Escape, the close box, an end asked of
+    // every window) is its Stop when it offers one, and nothing otherwise.
+    void done(int result) override;
 
 private:
     explicit WWaitUpdate(QWidget* parent);
