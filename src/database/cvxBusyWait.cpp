@@ -1,7 +1,6 @@
 #include "cvxBusyWait.h"
 
 #include <QAbstractEventDispatcher>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
@@ -19,19 +18,14 @@ constexpr int kSliceMilliseconds = 20;
 
 // A wait begun inside a turn (a statement of what the turn ran) ends at once: the wait under way
 // is the one wait.
-bool inTurn = false;
+thread_local bool inTurn = false;
 
-// The turns of the scopes alive, the latest last.
+// The turns of the scopes alive on this thread, the latest last: the GUI thread's paint its wait
+// and read its Stop, a worker's read its Stop.
 std::vector<const Turn*>& turns()
 {
-    static std::vector<const Turn*> alive;
+    thread_local std::vector<const Turn*> alive;
     return alive;
-}
-
-bool onGuiThread()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
 }
 
 // The files found held in the command under way, by the GUI thread or a worker of the command.
@@ -84,28 +78,39 @@ void Waiter::Install(sqlite3* connection, const QString& file)
 int Waiter::Handler(void* data, int tries)
 {
     auto* waiter = static_cast<Waiter*>(data);
-    const bool gui = onGuiThread();
     if (tries == 0) {
         if (KnownHeld(waiter->mFile))
             return 0;
         waiter->mClock.start();
     }
-    if (gui && inTurn)
+    if (inTurn)
         return 0;
-    bool goOn = waiter->mClock.elapsed() < kMilliseconds;
-    if (goOn && gui && !turns().empty()) {
-        inTurn = true;
-        // A copy: what the turn runs may end the scope.
-        const Turn turn = *turns().back();
-        goOn = turn();
-        inTurn = false;
-    }
+    const bool goOn = waiter->mClock.elapsed() < kMilliseconds && GiveTurn();
     if (!goOn) {
         markHeld(waiter->mFile);
         return 0;
     }
-    QThread::msleep(kSliceMilliseconds);
+    SleepSlice();
     return 1;
+}
+
+bool GiveTurn()
+{
+    if (inTurn)
+        return false;
+    if (turns().empty())
+        return true;
+    inTurn = true;
+    // A copy: what the turn runs may end the scope.
+    const Turn turn = *turns().back();
+    const bool goOn = turn();
+    inTurn = false;
+    return goOn;
+}
+
+void SleepSlice()
+{
+    QThread::msleep(kSliceMilliseconds);
 }
 
 bool KnownHeld(const QString& file)

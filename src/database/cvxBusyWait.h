@@ -8,8 +8,8 @@
 struct sqlite3;
 
 // How a statement waits for a SQLite file that another program holds. The wait is SQLite's busy
-// handler, our own: it waits in short slices, kMilliseconds at most, and on the GUI thread it gives
-// the window that shows the wait a turn between two slices, so that it paints and its Stop ends the
+// handler, our own: it waits in short slices, kMilliseconds at most, and gives the run under way a
+// turn between two slices: on the GUI thread its window paints, and on any thread its Stop ends the
 // wait at once. Once a wait is over and the file still held, the rest of the user's command meets
 // it at once instead of waiting again (KnownHeld), until the program waits for the user again
 // (EndCommandsWhen) or another run starts (ForgetHeld).
@@ -20,7 +20,7 @@ inline constexpr int kMilliseconds = 5000;
 // Answers false to end the wait at once.
 using Turn = std::function<bool()>;
 
-// While one lives, the GUI thread's waits give it their turns; the latest made is the one given.
+// While one lives, the waits of its thread give it their turns; the latest made is the one given.
 class TurnScope
 {
 public:
@@ -50,6 +50,12 @@ private:
     QString mFile;
     QElapsedTimer mClock;
 };
+
+// For a wait of another kind (a row another client of a server holds), between two of its tries:
+// the run under way on this thread has its turn. False ends the wait at once.
+[[nodiscard]] bool GiveTurn();
+// One slice of such a wait.
+void SleepSlice();
 
 // The file was found held in the command under way: the waits on it end at once.
 [[nodiscard]] bool KnownHeld(const QString& file);

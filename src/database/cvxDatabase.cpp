@@ -348,8 +348,11 @@ bool cvxDatabase::Open()
     // then told as that lock, not as a server that did not answer.
     if (!IsSQLite()) {
         const int answer = waitBound > 0 ? std::min(waitBound, answerSeconds) : answerSeconds;
+        heldRowMs = std::max(1, answer - 2) * 1000;
+        // The server does not wait itself (a server that can't, at least 1 s): the statement is
+        // tried again in slices, WaitForHeldRow.
         QSqlQuery lockWait(db);
-        if (!lockWait.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(std::max(1, answer - 2))))
+        if (!lockWait.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 0")))
             qCWarning(lcDatabase) << "lock wait not set" << lockWait.lastError().text();
     } else {
         // The file's wait, our own: cvxBusyWait.
@@ -432,12 +435,26 @@ void cvxDatabase::EndRead()
         (void)db.commit();
 }
 
+bool cvxDatabase::ExecWaiting(QSqlQuery& query, const std::function<bool(QSqlQuery&)>& exec)
+{
+    QElapsedTimer waited;
+    while (!exec(query)) {
+        // Only the statement is undone by the server: it may be tried again in its transaction.
+        const bool heldRow = !IsSQLite() && query.lastError().nativeErrorCode().toLongLong() == 1205;
+        if (heldRow && !waited.isValid())
+            waited.start();
+        if (!heldRow || waited.elapsed() >= heldRowMs || !cvxBusyWait::GiveTurn()) {
+            SetError(query.lastError());
+            return false;
+        }
+        cvxBusyWait::SleepSlice();
+    }
+    return true;
+}
+
 bool cvxDatabase::Exec(QSqlQuery& query, const QString& statement)
 {
-    if (query.exec(statement))
-        return true;
-    SetError(query.lastError());
-    return false;
+    return ExecWaiting(query, [&statement](QSqlQuery& q) { return q.exec(statement); });
 }
 
 void cvxDatabase::ReplaceConnection(const QString& driver)

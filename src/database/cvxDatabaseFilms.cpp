@@ -169,11 +169,7 @@ bool cvxDatabase::Run(QSqlQuery& query, const QString& statement, const QVariant
     }
     for (const QVariant& value : values)
         query.addBindValue(value);
-    if (!query.exec()) {
-        SetError(query.lastError());
-        return false;
-    }
-    return true;
+    return ExecWaiting(query, [](QSqlQuery& q) { return q.exec(); });
 }
 
 namespace {
@@ -210,9 +206,8 @@ bool cvxDatabase::RunKept(QSqlQuery& kept, const QVariantList& values)
 {
     for (qsizetype i = 0; i < values.size(); ++i)
         kept.bindValue(int(i), values.at(i));
-    if (kept.exec())
+    if (ExecWaiting(kept, [](QSqlQuery& q) { return q.exec(); }))
         return true;
-    SetError(kept.lastError());
     ForgetPreparedStatements();
     return false;
 }

@@ -1,6 +1,7 @@
 #include "cvxSortieFilm.h"
 
 #include "CommunConversions.h"
+#include "cvxBusyWait.h"
 #include "cvxDatabase.h"
 #include "cvxProfileDatabase.h"
 #include "lsCommuns.h"
@@ -91,6 +92,16 @@ BilanSuppression termine(const cvxRunTally& tally)
 
 } // namespace
 
+namespace {
+
+// A wait for a held file, on the run's thread, takes its Stop.
+cvxBusyWait::TurnScope arretDansLAttente(const HooksSuppression& hooks)
+{
+    return cvxBusyWait::TurnScope([&hooks] { return !(hooks.cancelled && hooks.cancelled()); });
+}
+
+} // namespace
+
 BilanSuppression SupprimerFilms(cvxDatabase& db, const QList<qint64>& ids, const HooksSuppression& hooks)
 {
     const qint64 n = ids.size();
@@ -104,6 +115,7 @@ BilanSuppression SupprimerFilms(cvxDatabase& db, const QList<qint64>& ids, const
         },
         cvxFilmRun::Telling{{}, hooks.titreFilm, {}});
     // On a worker: no events to handle between two films.
+    const cvxBusyWait::TurnScope stop = arretDansLAttente(hooks);
     while (!run.Over()) {
         (void)run.Next();
         if (hooks.cancelled && hooks.cancelled())
@@ -115,6 +127,7 @@ BilanSuppression SupprimerFilms(cvxDatabase& db, const QList<qint64>& ids, const
 BilanSuppression SupprimerFilms(const cvxProfileDatabase& profil, const QList<qint64>& ids,
                                 const HooksSuppression& hooks)
 {
+    const cvxBusyWait::TurnScope stop = arretDansLAttente(hooks);
     cvxDatabase db;
     if (profil.Connect(db) == cvxDatabase::DBOpenError) {
         cvxRunTally tally(ids);

@@ -118,7 +118,9 @@ void cvxFilmRun::Run(const Progress& progress)
         (void)Next();
         if (progress && !mTally.Stopped())
             progress(mNext);
-        QCoreApplication::processEvents();
+        // The user's input reaches the run's Stop only, through the guard its window holds
+        // (cvxRunGuard); a run with no Stop takes none.
+        QCoreApplication::processEvents(mStopAsked ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
         if (mStopAsked && mStopAsked())
             Cancel();
     }

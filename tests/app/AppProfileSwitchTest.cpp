@@ -6,7 +6,9 @@
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
 #include "WPrefs3.h"
+#include "WWaitUpdate.h"
 #include "Window1.h"
+#include "cvxAppServices.h"
 #include "cvxFindPart.h"
 #include "cvxMenuAnswer.h"
 #include "cvxOwnMariaDb.h"
@@ -229,6 +231,30 @@ TEST(ProfileSwitch, ReopensTheMainWindowOnTheChosenProfilesDatabase)
     EXPECT_EQ(chooseProfile(w, QStringLiteral("Films")).toStdString(), "[Select a profile:] Films *Second");
     EXPECT_EQ(listedTitles(w, films), "Alien,Brazil");
     EXPECT_TRUE(answerer.seen().isEmpty()) << answerer.names().join(u',').toStdString();
+}
+
+// While a run goes, a profile switch asked of the application (the preferences' OK would ask it)
+// waits for its end: the run writes through the open profile's connection.
+TEST(ProfileSwitch, IsRefusedWhileARunGoes)
+{
+    const auto [films, other] = twoProfiles();
+    App app;
+    DialogAnswerer answerer([](QWidget* modal) { modal->close(); }, [] { return true; });
+    ASSERT_TRUE(app.start());
+    Window1* w = app.mainWindow();
+    ASSERT_TRUE(w);
+
+    WWaitUpdate* wait = WWaitUpdate::instance();
+    wait->Init(10, {}, 0);
+    wait->ProposerArret();
+    Services().OpenProfile(QStringLiteral("Second"));
+    EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("- Films"))) << w->windowTitle().toStdString();
+    EXPECT_EQ(listedTitles(w, films), "Alien,Brazil");
+    wait->Release();
+
+    Services().OpenProfile(QStringLiteral("Second"));
+    EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("- Second"))) << w->windowTitle().toStdString();
+    EXPECT_EQ(listedTitles(w, other), "Zardoz");
 }
 
 // Whatever fills the list anew takes the film it showed off the pane, even a film of the profile

@@ -1,3 +1,4 @@
+#include "cvxBusyWait.h"
 #include "cvxDatabaseTestSupport.h"
 #include "cvxFilmListTable.h"
 #include "cvxMySqlRelay.h"
@@ -433,6 +434,22 @@ TEST(cvxDatabaseReconnect, TheStepAfterABrokenCommitWaitsWithinTheWritesTime)
     }
 }
 
+namespace {
+
+// Another client's open transaction holding film 2's row (SELECT ... FOR UPDATE); not open when it
+// could not.
+QSqlDatabase holdFilmTwo(const cvxProfileDatabase& server)
+{
+    QSqlDatabase holder = cvxTest::MariaDb::connect(server.base, QStringLiteral("holder"));
+    QSqlQuery hold(holder);
+    if (!holder.isOpen() || !holder.transaction() ||
+        !hold.exec(QStringLiteral("SELECT * FROM p_films WHERE ID = 2 FOR UPDATE")))
+        holder.close();
+    return holder;
+}
+
+} // namespace
+
 // Another client holds a film's row (SELECT ... FOR UPDATE) longer than the answer timeout: the
 // write of that film is told as that lock, in time, and the films after it are written.
 TEST(cvxDatabaseReconnect, AFilmAnotherClientHoldsIsToldAsHeld)
@@ -446,11 +463,8 @@ TEST(cvxDatabaseReconnect, AFilmAnotherClientHoldsIsToldAsHeld)
     constexpr int kAnswer = 3;
     cvxDatabase db;
     ASSERT_TRUE(connectWaiting(db, server, kAnswer)) << db.errorMessage().toStdString();
-    QSqlDatabase holder = cvxTest::MariaDb::connect(server.base, QStringLiteral("holder"));
+    QSqlDatabase holder = holdFilmTwo(server);
     ASSERT_TRUE(holder.isOpen());
-    ASSERT_TRUE(holder.transaction());
-    QSqlQuery hold(holder);
-    ASSERT_TRUE(hold.exec(QStringLiteral("SELECT * FROM p_films WHERE ID = 2 FOR UPDATE")));
 
     cvxDBRecord film = db.ReadID(2, false);
     ASSERT_EQ(db.errorCode(), 0);
@@ -473,6 +487,55 @@ TEST(cvxDatabaseReconnect, AFilmAnotherClientHoldsIsToldAsHeld)
     holder.rollback();
     EXPECT_EQ(cvxTest::serverOutput(server, QStringLiteral("SELECT group_concat(TitreVF ORDER BY ID) FROM p_films;")),
               QStringLiteral("Changed,Film 2"));
+}
+
+// While another client holds a film's row, the write waits in slices that give the run its turn:
+// the run's window paints meanwhile, and its Stop ends the wait at once.
+TEST(cvxDatabaseReconnect, AWaitForAHeldRowGivesTheRunItsTurn)
+{
+    CVX_REQUIRE_MARIADB();
+    cvxProfileDatabase server = cvxTest::serverFilmDatabase(QStringLiteral("heldturn"), "p_");
+    ASSERT_FALSE(server.base.isEmpty());
+    (void)cvxTest::serverOutput(server, QStringLiteral("INSERT INTO p_films (ID, TitreVF, Sortie, PretEnCours, FilmVu) "
+                                                       "VALUES (2, 'Film 2', 'NON', 'NON', 'NON');"));
+    constexpr int kAnswer = 4;
+    cvxDatabase db;
+    ASSERT_TRUE(connectWaiting(db, server, kAnswer)) << db.errorMessage().toStdString();
+    QSqlDatabase holder = holdFilmTwo(server);
+    ASSERT_TRUE(holder.isOpen());
+
+    const struct
+    {
+        const char* what;
+        int stopAt; // the turn that answers Stop; 0 for none
+        qint64 atLeastMs;
+        qint64 belowMs;
+    } cases[] = {
+        {"Stop at the fifth turn", 5, 0, 1000},
+        {"no Stop: the lock wait's two seconds", 0, 1500, kAnswer * 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int turns = 0;
+        const cvxBusyWait::TurnScope turn([&] { return ++turns != c.stopAt; });
+        cvxDBRecord film = db.ReadID(2, false);
+        ASSERT_EQ(db.errorCode(), 0);
+        film.TitreVF = QStringLiteral("Changed");
+        QElapsedTimer clock;
+        clock.start();
+        db.UpdateRecord(film);
+        const qint64 ms = clock.elapsed();
+        EXPECT_EQ(db.errorCode(), 1205) << db.errorMessage().toStdString();
+        EXPECT_GE(ms, c.atLeastMs);
+        EXPECT_LT(ms, c.belowMs);
+        if (c.stopAt > 0) {
+            EXPECT_EQ(turns, c.stopAt);
+        } else {
+            EXPECT_GT(turns, 10);
+        }
+    }
+    holder.rollback();
+    EXPECT_EQ(cvxTest::serverOutput(server, QStringLiteral("SELECT TitreVF FROM p_films;")), QStringLiteral("Film 2"));
 }
 
 // A write's commit goes unanswered and the server then stops answering anything (SIGSTOP): the

@@ -600,29 +600,38 @@ TEST_P(ExportWindowProfile, FullBackupIntoADatedFolder)
 
 INSTANTIATE_TEST_SUITE_P(Profiles, ExportWindowProfile, ::testing::Values("a/b:c", ""));
 
+// Stop, or the window's close box as a window manager sends it, during a long run.
 TEST_F(ExportWindowWithSelection, StopDuringALongRunFinishesTheFilmsDone)
 {
     db.selectedID = QList<qint64>(100000, 9);
-    open();
-    window->TabPanel1->setCurrentIndex(1);
-    window->CBExporterFilmsCSV->setChecked(true);
-    window->RBExporterSelection->setChecked(true);
-    const QString out = cvxTest::tempPath(QStringLiteral("stopped/"));
-    QDir().mkpath(out);
-    Answers answers{out, {}, 0};
-    answering(answers, [&] {
-        QTest::mouseClick(window->PBExporter, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return window->STCompteur->text().contains(u'/'); }, 10000));
-        QTest::mouseClick(window->PBArreter, Qt::LeftButton);
-        EXPECT_TRUE(waitForTheEnd());
-    });
-    const QStringList lines = log();
-    ASSERT_GE(lines.size(), 6) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lines.at(lines.size() - 5).endsWith(QLatin1String(" : Export canceled ()")));
-    EXPECT_LT(window->compteur_film, 100000);
-    // The file holds the header and exactly the films counted.
-    const QByteArray csv = cvxTest::readFile(out + QLatin1String("Cinovaxel_Movies.CSV"));
-    EXPECT_EQ(csv.count("\r\n\"9\","), window->compteur_film);
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "Stop");
+        delete window;
+        open();
+        window->TabPanel1->setCurrentIndex(1);
+        window->CBExporterFilmsCSV->setChecked(true);
+        window->RBExporterSelection->setChecked(true);
+        const QString out = cvxTest::tempPath(closeBox ? QStringLiteral("closed/") : QStringLiteral("stopped/"));
+        QDir().mkpath(out);
+        Answers answers{out, {}, 0};
+        answering(answers, [&] {
+            QTest::mouseClick(window->PBExporter, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([this] { return window->STCompteur->text().contains(u'/'); }, 10000));
+            if (closeBox)
+                EXPECT_FALSE(window->close());
+            else
+                QTest::mouseClick(window->PBArreter, Qt::LeftButton);
+            EXPECT_TRUE(waitForTheEnd());
+        });
+        EXPECT_TRUE(window->isVisible());
+        const QStringList lines = log();
+        ASSERT_GE(lines.size(), 6) << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(lines.at(lines.size() - 5).endsWith(QLatin1String(" : Export canceled ()")));
+        EXPECT_LT(window->compteur_film, 100000);
+        // The file holds the header and exactly the films counted.
+        const QByteArray csv = cvxTest::readFile(out + QLatin1String("Cinovaxel_Movies.CSV"));
+        EXPECT_EQ(csv.count("\r\n\"9\","), window->compteur_film);
+    }
 }
 
 class ExportWindowWithPostersLeftOut : public ExportWindow

@@ -9,6 +9,7 @@
 #include "Window1.h"
 #include "cvxBusyWait.h"
 #include "cvxDatabase.h"
+#include "cvxFakeAppServices.h"
 #include "cvxSQLiteHolder.h"
 #include "cvxShowWatch.h"
 #include "cvxStartPreferences.h"
@@ -409,3 +410,237 @@ TEST_F(HeldFile, AWaitOnAHeldFileTakesStop)
     EXPECT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
     EXPECT_EQ(cvxTest::sqlite3(other, QStringLiteral("SELECT count(*) FROM films;")).trimmed(), QStringLiteral("0"));
 }
+
+namespace {
+
+struct OwnCase
+{
+    const char* name;
+    int films;
+    bool held;
+};
+
+void PrintTo(const OwnCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Twenty films of their own in the second profile, which the application's profile switch would
+// connect the open database to.
+class RunOwns : public HeldFile, public ::testing::WithParamInterface<OwnCase>
+{
+protected:
+    void SetUp() override
+    {
+        HeldFile::SetUp();
+        cvxTest::sqlite3(other,
+                         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                        "WHERE i < 20) INSERT INTO films (ID, TitreVF, Sortie, PretEnCours, "
+                                        "FilmVu) SELECT i, printf('Second %03d', i), 'NON', 'NON', 'NON' FROM n;"));
+        app.mainWindow = window;
+        app.openProfile = [this](const QString& profile) {
+            ++switches;
+            if (profile == u"Autre")
+                (void)db.ConnectDatabase(QStringLiteral("RealSQL"), other, {}, 0, {}, {}, {}, {});
+        };
+    }
+    [[nodiscard]] int films() const override { return GetParam().films; }
+
+    [[nodiscard]] static int count(const QString& file, const QString& where)
+    {
+        return cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE %1;").arg(where))
+            .trimmed()
+            .toInt();
+    }
+
+    cvxTest::FakeAppServices app;
+    int switches = 0;
+};
+
+} // namespace
+
+// While a mark as seen goes, whatever its count and whether the file is held, its wait window is
+// up and the user reaches only its Stop: a right click on the list, the profile button and the main
+// window's close box do nothing; Escape stops the run, which ends told once, its counts those the
+// file holds, and no row of the other profile changed.
+TEST_P(RunOwns, OnlyItsStopIsReached)
+{
+    const int n = GetParam().films;
+    selectFirst(n);
+    bool inRun = false;
+    int menusInRun = 0;
+    bool closed = true;
+    QElapsedTimer clock;
+    qint64 escaped = -1;
+    const cvxTest::ShowWatch watch([&](QWidget* shown) {
+        if (auto* menu = qobject_cast<QMenu*>(shown); menu && inRun) {
+            ++menusInRun;
+            // The profile menu of a click that got through chooses the other profile.
+            QTimer::singleShot(0, menu, [menu] {
+                for (QAction* action : menu->actions())
+                    if (action->text() == u"Autre")
+                        menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+            });
+        }
+        auto* wait = qobject_cast<WWaitUpdate*>(shown);
+        if (!wait || inRun)
+            return;
+        inRun = true;
+        QTimer::singleShot(0, wait, [&, wait] {
+            (void)cvxTest::grabToPng(wait, QStringLiteral("run-owns-") + QLatin1String(GetParam().name));
+            (void)rightClick({QStringLiteral("Mark as seen")});
+            QTest::mouseClick(PBSelectionProfil(window), Qt::LeftButton);
+            closed = window->close();
+            escaped = clock.elapsed();
+            QTest::keyClick(wait, Qt::Key_Escape);
+        });
+    });
+    Answers answers;
+    clock.start();
+    (void)rightClick({QStringLiteral("Mark as seen")}, [&] {
+        if (GetParam().held) {
+            ASSERT_TRUE(holder.Hold(file));
+        }
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.told.isEmpty() && !QApplication::activeModalWidget(); }, 60000))
+        << answers.told.join(u'|').toStdString();
+    const qint64 ended = clock.elapsed();
+    holder.Release();
+    QTest::qWait(100);
+
+    ASSERT_GE(escaped, 0) << "no wait window came";
+    EXPECT_EQ(menusInRun, 0);
+    EXPECT_EQ(switches, 0);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
+    EXPECT_EQ(count(other, QStringLiteral("FilmVu = 'OUI'")), 0);
+    EXPECT_EQ(count(other, QStringLiteral("1")), 20);
+    const int seen = count(file, QStringLiteral("FilmVu = 'OUI'"));
+    EXPECT_LT(seen, n);
+    if (GetParam().held) {
+        EXPECT_TRUE(answers.told.first().contains(QStringLiteral("database is locked")));
+        // Stop was taken inside the file's wait.
+        EXPECT_LT(ended - escaped, cvxBusyWait::kMilliseconds / 2) << escaped << " " << ended;
+    } else {
+        EXPECT_TRUE(answers.told.first().contains(QStringLiteral("%1 movie(s) updated").arg(seen)))
+            << answers.told.first().toStdString();
+        EXPECT_TRUE(answers.told.first().contains(QStringLiteral("%1 movie(s) not updated").arg(n - seen)))
+            << answers.told.first().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RunOwns,
+                         ::testing::Values(OwnCase{"SixHeld", 6, true}, OwnCase{"FourHundredFifty", 450, false}),
+                         [](const ::testing::TestParamInfo<OwnCase>& p) { return std::string(p.param.name); });
+
+namespace {
+
+struct JobCase
+{
+    const char* name;
+    QStringList menu;
+    bool deleteForGood;
+    // The films the run changed, as the file holds them; those it left, for a delete.
+    const char* changed;
+    const char* told;
+};
+
+void PrintTo(const JobCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class JobCloseBox : public HeldFile, public ::testing::WithParamInterface<JobCase>
+{
+protected:
+    [[nodiscard]] int films() const override { return 450; }
+};
+
+} // namespace
+
+// A job window's close box, as a window manager sends it, during its run is its Stop: the run
+// ends told once, with the count the file holds, and the list shows what is stored.
+TEST_P(JobCloseBox, IsItsStop)
+{
+    selectFirst(films());
+    bool closed = true;
+    Answers answers(GetParam().deleteForGood, [&] {
+        QWidget* job = QApplication::activeModalWidget();
+        QTimer::singleShot(0, job, [job, &closed] { closed = job->close(); });
+    });
+    (void)rightClick(GetParam().menu);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.told.isEmpty() && !QApplication::activeModalWidget(); }, 60000))
+        << answers.told.join(u'|').toStdString();
+    QTest::qWait(100);
+
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
+    const int held =
+        cvxTest::sqlite3(file,
+                         QStringLiteral("SELECT count(*) FROM films WHERE %1;").arg(QLatin1String(GetParam().changed)))
+            .trimmed()
+            .toInt();
+    const int changed = GetParam().deleteForGood ? films() - held : held;
+    EXPECT_LT(changed, films());
+    EXPECT_TRUE(answers.told.first().contains(QString::fromUtf8(GetParam().told).arg(changed)))
+        << answers.told.first().toStdString() << " " << changed;
+    if (GetParam().deleteForGood) {
+        EXPECT_EQ(LBListe(window)->model()->rowCount(), films() - changed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, JobCloseBox,
+    ::testing::Values(
+        JobCase{"MultipleEdit", {QStringLiteral("Multiple edit")}, false, "Reference = 'held'", "%1 movie(s) updated"},
+        JobCase{"TakeOut", {QStringLiteral("Remove")}, false, "Sortie = 'OUI'", "%1 movie(s) updated"},
+        JobCase{"DeleteForGood", {QStringLiteral("Remove")}, true, "1", "%1 movie(s) removed"}),
+    [](const ::testing::TestParamInfo<JobCase>& p) { return std::string(p.param.name); });
+
+namespace {
+
+class JobStop : public HeldFile, public ::testing::WithParamInterface<JobCase>
+{
+};
+
+} // namespace
+
+// Stop pressed in a job window while its run waits for the file another program holds is taken
+// inside that wait: the run ends told once, soon after the click, not after the file's 5 s.
+TEST_P(JobStop, IsTakenDuringTheHeldWait)
+{
+    selectFirst(kSelected);
+    QElapsedTimer clock;
+    qint64 clicked = -1;
+    bool held = false;
+    Answers answers(GetParam().deleteForGood, [&] {
+        QWidget* job = QApplication::activeModalWidget();
+        held = holder.Hold(file);
+        clock.start();
+        QTimer::singleShot(300, job, [job, &clicked, &clock] {
+            clicked = clock.elapsed();
+            QTest::mouseClick(job->findChild<QPushButton*>(QStringLiteral("PBArreter")), Qt::LeftButton);
+        });
+    });
+    (void)rightClick(GetParam().menu);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.told.isEmpty() && !QApplication::activeModalWidget(); }, 60000))
+        << answers.told.join(u'|').toStdString();
+    const qint64 ended = clock.elapsed();
+    holder.Release();
+    QTest::qWait(100);
+
+    ASSERT_TRUE(held);
+    ASSERT_GE(clicked, 0) << "Stop was never pressed";
+    EXPECT_LT(clicked, cvxBusyWait::kMilliseconds) << clicked;
+    EXPECT_LT(ended - clicked, cvxBusyWait::kMilliseconds / 2) << clicked << " " << ended;
+    EXPECT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
+    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films;")).trimmed(), QString::number(kFilms));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, JobStop,
+                         ::testing::Values(JobCase{"MultipleEdit", {QStringLiteral("Multiple edit")}, false, "", ""},
+                                           JobCase{"TakeOut", {QStringLiteral("Remove")}, false, "", ""},
+                                           JobCase{"DeleteForGood", {QStringLiteral("Remove")}, true, "", ""}),
+                         [](const ::testing::TestParamInfo<JobCase>& p) { return std::string(p.param.name); });

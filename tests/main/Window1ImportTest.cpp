@@ -54,6 +54,8 @@ protected:
         }));
         return seen;
     }
+
+    void importThenClose(bool closeBox);
 };
 
 } // namespace
@@ -85,9 +87,9 @@ TEST_F(MainWindowImport, CommandAndToolbarButtonShowTheImportWindow)
     EXPECT_TRUE(inFront.isEmpty()) << inFront.join(u' ').toStdString();
 }
 
-// An import of another profile's XML export adds its films, and Close shows them under the
-// latest additions with the counters refreshed.
-TEST_F(MainWindowImport, CloseAfterImportShowsTheLatestAdditions)
+// An import of another profile's XML export adds its films, and Close (or the window's close box
+// once the import is over) shows them under the latest additions with the counters refreshed.
+void MainWindowImport::importThenClose(bool closeBox)
 {
     MPref2::PreferencesSetProfilValue(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
     MPref2::PreferencesSetProfilValue(QStringLiteral("database/filename"), file);
@@ -114,7 +116,10 @@ TEST_F(MainWindowImport, CloseAfterImportShowsTheLatestAdditions)
             start->click();
         } else if (steps.size() == 2 && start->text() == QLatin1String("Close")) {
             steps << "close";
-            start->click();
+            if (closeBox)
+                importer->close();
+            else
+                start->click();
         }
     });
     drive.start();
@@ -133,4 +138,14 @@ TEST_F(MainWindowImport, CloseAfterImportShowsTheLatestAdditions)
     ASSERT_EQ(ids.size(), 2);
     for (const QString& id : ids)
         EXPECT_TRUE(titles.contains(id)) << id.toStdString() << " in " << titles.join(u',').toStdString();
+}
+
+TEST_F(MainWindowImport, CloseAfterImportShowsTheLatestAdditions)
+{
+    importThenClose(false);
+}
+
+TEST_F(MainWindowImport, TheCloseBoxAfterImportShowsTheLatestAdditions)
+{
+    importThenClose(true);
 }

@@ -274,7 +274,8 @@ TEST_F(ListMenuAlone, RewrittenRowsKeepTheirFilmAndShowItsNewValues)
               QList<qint64>{column("Films", "SELECT ID FROM films WHERE TitreVF = 'Aaa';").toLongLong()});
 }
 
-TEST_F(ListMenuAlone, CopyShowsItsWaitWindowFromTwoFilmsAndMovesEveryTenth)
+// A run shows its wait window whatever its count, one film too.
+TEST_F(ListMenuAlone, CopyShowsItsWaitWindowForOneFilmToo)
 {
     addFilms(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12) "
                             "SELECT printf('F%03d', i) AS column1 FROM n"));
@@ -284,7 +285,7 @@ TEST_F(ListMenuAlone, CopyShowsItsWaitWindowFromTwoFilmsAndMovesEveryTenth)
         int films;
         QStringList runs;
     } cases[] = {
-        {1, {}},
+        {1, {QStringLiteral("1|Copying\u2026|")}},
         {2, {QStringLiteral("1|Copying\u2026|")}},
         {12, {QStringLiteral("11|Copying\u2026|10")}},
     };

@@ -296,7 +296,10 @@ TEST(ProcessWindow, StopEndsAFloodPromptly)
     EXPECT_TRUE(w.cancelledAtDidEnd);
 }
 
-TEST(ProcessWindow, ClosingMidRunWaitsForTheWorker)
+// The close box during a run is its Stop: the window stays, the run ends as a stopped run does
+// (its end once, told in the window), and the window's thread never waits for the worker. The
+// close box once the run is over closes the window.
+TEST(ProcessWindow, TheCloseBoxMidRunIsStop)
 {
     auto returned = std::make_shared<std::atomic<bool>>(false);
     {
@@ -307,8 +310,13 @@ TEST(ProcessWindow, ClosingMidRunWaitsForTheWorker)
         ASSERT_TRUE(QTest::qWaitFor([w] { return w->workerStarted->load(); }, 10000));
         const QPointer<QTimer> tick = processTimer(*w);
         ASSERT_TRUE(tick);
+        EXPECT_FALSE(w->close());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->count(QStringLiteral("Close")), 0);
+        ASSERT_TRUE(QTest::qWaitFor([w] { return w->count(QStringLiteral("DidEnd")) > 0; }, 10000));
+        EXPECT_TRUE(returned->load());
+        EXPECT_TRUE(w->cancelledAtDidEnd);
         EXPECT_TRUE(w->close());
-        EXPECT_TRUE(returned->load()) << "closing waited for the worker";
         EXPECT_EQ(w->count(QStringLiteral("Close")), 1);
         EXPECT_EQ(w->count(QStringLiteral("DidEnd")), 1);
         EXPECT_FALSE(tick->isActive());
@@ -317,7 +325,7 @@ TEST(ProcessWindow, ClosingMidRunWaitsForTheWorker)
     }
     EXPECT_TRUE(returned->load());
 
-    // Destroyed without closing: the same wait.
+    // Destroyed mid-run: the worker may not outlive the window it reports to.
     auto* w = new DemoWindow(Work::WaitsForStop);
     returned = w->workerReturned;
     w->show();

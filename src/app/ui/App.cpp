@@ -27,6 +27,7 @@
 #include "cvxMigration.h"
 #include "cvxPictures.h"
 #include "cvxProfileDatabase.h"
+#include "cvxRunGuard.h"
 #include "cvxScriptCatalogue.h"
 #include "cvxSearchButton.h"
 #include "cvxStartupRules.h"
@@ -318,6 +319,11 @@ void App::InitialiserFenetrePrincipale()
 
 void App::OuvrirProfil(const QString& profil)
 {
+    // The run going writes through the open connection: no switch under it.
+    if (cvxRunGuard::Going()) {
+        qCInfo(lcApp) << "profile not switched while a run goes:" << profil;
+        return;
+    }
     Window1* w = Window1::instance();
     const QString titleBase = cvxStartupRules::TitleBase();
     const cvxProfileDatabase profile = cvxProfileDatabase::FromPreferences(profil);

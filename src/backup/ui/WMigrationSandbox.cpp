@@ -211,7 +211,7 @@ void WMigrationSandbox::Event_Open()
             item->setCheckState(0, Qt::Checked);
             break;
         }
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     PBMigrer->setDefault(true);
     PBFermer->setDefault(false);
@@ -255,7 +255,7 @@ void WMigrationSandbox::MigrerBases()
         }
         item->setData(0, Qt::CheckStateRole, QVariant());
         item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     cvxError error;
     if (!cvxMigration::Finish(&error))

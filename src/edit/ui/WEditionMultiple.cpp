@@ -412,6 +412,8 @@ void WEditionMultiple::PBOK_Action()
             return run.Failed(mBase);
         },
         cvxFilmRun::Telling{{}, titreFilm});
+    mGarde = std::make_unique<cvxRunGuard>(
+        this, [this] { PBArreter_Action(); }, [this] { return bStopper; });
     TimerMiseAJour->start();
 }
 
@@ -452,6 +454,7 @@ void WEditionMultiple::TimerMiseAJour_Action()
                                 lsCommuns::kFilmsNonMisAJour(), this);
         }
     }
+    mGarde.reset();
     accept();
 }
 

@@ -2,6 +2,7 @@
 
 #include "cvxEditionMultiple.h"
 #include "cvxFilmRun.h"
+#include "cvxRunGuard.h"
 
 #include <QDialog>
 
@@ -130,5 +131,7 @@ private:
     cvxDatabase& mBase;
     cvxEditionMultiple::Colonnes mColonnes;
     std::unique_ptr<cvxFilmRun> mRun;
+    // While the run goes, it owns the program; the close box is Stop.
+    std::unique_ptr<cvxRunGuard> mGarde;
     std::optional<Fin> mFin;
 };

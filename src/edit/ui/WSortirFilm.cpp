@@ -9,6 +9,7 @@
 #include "cvxComboBox.h"
 #include "cvxDatabase.h"
 #include "cvxRunEnd.h"
+#include "cvxRunGuard.h"
 #include "cvxTextField.h"
 #include "cvxThreads.h"
 #include "cvxTopTitle.h"
@@ -319,6 +320,13 @@ void WSortirFilm::pageProgression()
     RBSupprimerDefinitivement->setEnabled(false);
     GBParametres->setEnabled(false);
     PagePanel1->setCurrentIndex(1);
+    mGarde = std::make_unique<cvxRunGuard>(
+        this, [this] { PBArreter_Action(); }, [this] { return bStopper(); });
+}
+
+void WSortirFilm::finDeRun()
+{
+    mGarde.reset();
 }
 
 void WSortirFilm::PBOK_Action()
@@ -417,6 +425,7 @@ void WSortirFilm::TimerMarquerSorti_Action()
     // Told before the main window reads the films again, which waits again on a held file.
     afficherBilan(bilan, lsCommuns::kFilmsMisAJour(), lsSortieFilm::kFilmsPasSortis());
     emit marquageTermine(compteur, bilan);
+    finDeRun();
     accept();
 }
 
@@ -448,6 +457,7 @@ void WSortirFilm::TimerSuppressionDefinitive_Action()
     Commun::gNbDVDBase -= compteur;
     afficherBilan(bilan.bilan, lsSortieFilm::kFilmsSupprimes(), lsSortieFilm::kFilmsPasSupprimes());
     emit suppressionTerminee(bilan.supprimes, compteur, bilan.bilan);
+    finDeRun();
     accept();
 }
 

@@ -24,6 +24,7 @@ class Group;
 class QTimer;
 class cvxComboBox;
 class cvxDatabase;
+class cvxRunGuard;
 class cvxTextField;
 class cvxTopTitle;
 
@@ -113,7 +114,11 @@ private:
     void Event_Open();
     void remplirListe(cvxComboBox* liste, const char* colonne);
     bool mListeSignalee = false; // a pick list that could not be read was told
+    // The progress page, and the run owns the program until its end is told; the close box is
+    // Stop meanwhile.
     void pageProgression();
+    // The run is over: the program is the user's again.
+    void finDeRun();
     // The end every run that counts shows.
     void afficherBilan(const cvxRunTally& bilan, const QString& faits, const QString& nonFaits);
 
@@ -123,4 +128,5 @@ private:
     std::shared_ptr<Suppression> mSuppression;
     std::unique_ptr<cvxThreads::Group> ThreadSuppressionDefinitive;
     std::unique_ptr<cvxFilmRun> mMarquage;
+    std::unique_ptr<cvxRunGuard> mGarde;
 };

@@ -617,6 +617,8 @@ void WExporter::LancerExport()
         };
         run->Run(sink);
     });
+    mGarde = std::make_unique<cvxRunGuard>(
+        this, [this] { PBArreter_Action(); }, [this] { return bStopper; });
     TimerExport->start();
 }
 
@@ -650,6 +652,7 @@ void WExporter::TimerExport_Action()
 
 void WExporter::FinExport()
 {
+    mGarde.reset();
     compteur_film = mExport->compteur_film;
     compteur_emprunt = mExport->compteur_emprunt;
     compteur_affiche = mExport->compteur_affiche;

@@ -2,6 +2,7 @@
 
 #include "cvxClock.h"
 #include "cvxExportOptions.h"
+#include "cvxRunGuard.h"
 #include "cvxSearchButton.h"
 
 #include <QDateTime>
@@ -182,6 +183,8 @@ private:
     cvxClock mClock;
     std::array<Outputs, 2> mOutputs;
     std::unique_ptr<cvxProcessRun> mRun;
+    // While the export goes, it owns the program; the close box is Stop.
+    std::unique_ptr<cvxRunGuard> mGarde;
     std::shared_ptr<cvxExportPoll> mPoll;
     std::shared_ptr<cvxExportRun> mExport;
 };

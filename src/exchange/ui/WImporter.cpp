@@ -735,6 +735,8 @@ void WImporter::ProcessDidEnd()
         addEndMessages();
         break;
     case cvxImport::ReviewReady:
+        // Run whole or stopped, films may have been written.
+        mEcrit = true;
         if (mData->NotImported && !mData->NotImported->isEmpty())
             keepNotImported(*mData->NotImported);
         break;
@@ -824,8 +826,17 @@ void WImporter::keepNotImported(const QList<qint64>& rows)
 
 void WImporter::ProcessClosePushed()
 {
+    mEcrit = false;
     emit ImportClosed();
     accept();
+}
+
+void WImporter::Close()
+{
+    if (!mEcrit)
+        return;
+    mEcrit = false;
+    emit ImportClosed();
 }
 
 void WImporter::ProcessCancelPushed()

@@ -143,6 +143,8 @@ protected:
     ProcessThreadAction ProcessWillStart() override;
     void ProcessDidEnd() override;
     void ProcessClosePushed() override;
+    // Closed by its close box after films were written: the main window reads them as after Close.
+    void Close() override;
     void ProcessCancelPushed() override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -169,6 +171,8 @@ private:
     void addEndMessages();
 
     std::shared_ptr<cvxImport::Data> mData;
+    // The write-out ran (whole or stopped) and the main window has not read its films yet.
+    bool mEcrit = false;
     cvxImportReviewModel* mReview = nullptr;
     QHash<QWidget*, QRect> mDesign;
 };

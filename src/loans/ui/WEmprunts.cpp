@@ -17,6 +17,7 @@
 #include "cvxProfileDatabase.h"
 #include "cvxRetourPrets.h"
 #include "cvxRunEnd.h"
+#include "cvxRunGuard.h"
 #include "cvxTextField.h"
 #include "cvxTexts.h"
 #include "cvxThreads.h"
@@ -470,8 +471,8 @@ void WEmprunts::PBDecocher_Action()
 
 void WEmprunts::PBValider_Action()
 {
-    // The return handles the events after each film: OK again meanwhile starts nothing.
-    if (mRetourEnCours)
+    // A run going (this one's return) starts nothing.
+    if (cvxRunGuard::Going())
         return;
     const QString date = EFDateRetour->text();
     const QString format = FormatDates();
@@ -491,7 +492,6 @@ void WEmprunts::PBValider_Action()
                 return item->text(3);
         return QString();
     };
-    mRetourEnCours = true;
     PBValider->setEnabled(false);
     // Shown before the database is opened, which waits as long as another program holds its file.
     WWaitUpdate* wait = WWaitUpdate::instance(this);
@@ -505,7 +505,6 @@ void WEmprunts::PBValider_Action()
         [this](const cvxDBRecord& film) { emit filmRendu(film); }, telling,
         [wait](qint64 handled) { wait->Display(handled, 10); });
     wait->Release();
-    mRetourEnCours = false;
     const QString message = cvxRetourPrets::Message(retour.rendus);
     const QList<qint64> changes = retour.bilan.MayHaveChanged();
     if (retour.bilan.AllDone()) {
@@ -587,7 +586,8 @@ void WEmprunts::TimerHistorique_Action()
 {
     if (!ThreadHistorique || !mHistorique)
         return;
-    if (ThreadHistorique->busy()) {
+    // The history is filled once no run goes: its end may read the database.
+    if (ThreadHistorique->busy() || cvxRunGuard::Going()) {
         gProgressionMax = mHistorique->progressionMax;
         gProgressionValeur = mHistorique->progressionValeur;
         ProgressBar1->setMaximum(int(qMin<qint64>(gProgressionMax, INT_MAX)));
@@ -644,7 +644,7 @@ void WEmprunts::PBAnnuler1_Action()
 void WEmprunts::reject()
 {
     // Escape while the return runs: its Stop is in the wait window.
-    if (mRetourEnCours)
+    if (cvxRunGuard::Going())
         return;
     // Escape: each page's cancel button.
     if (PagePanel1->currentIndex() == 1)
@@ -656,7 +656,7 @@ void WEmprunts::reject()
 void WEmprunts::closeEvent(QCloseEvent* event)
 {
     // The return runs in this window's call: it ends first.
-    if (mRetourEnCours) {
+    if (cvxRunGuard::Going()) {
         event->ignore();
         return;
     }

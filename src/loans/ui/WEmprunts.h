@@ -110,5 +110,4 @@ private:
     [[nodiscard]] static QString FormatDates();
 
     std::unique_ptr<cvxHistoriquePrets> mHistorique;
-    bool mRetourEnCours = false;
 };

@@ -17,6 +17,7 @@
 #include "cvxMenuEnabling.h"
 #include "cvxPaneLayout.h"
 #include "cvxPictures.h"
+#include "cvxRunGuard.h"
 #include "cvxSegmentedControl.h"
 #include "cvxStatusBar.h"
 #include "cvxTexts.h"
@@ -268,7 +269,8 @@ void Window1::Event_Close()
 
 void Window1::closeEvent(QCloseEvent* event)
 {
-    if (Event_CancelClose(false)) {
+    // No quit under a run: its Stop ends it, and its end is told.
+    if (cvxRunGuard::Going() || Event_CancelClose(false)) {
         event->ignore();
         return;
     }

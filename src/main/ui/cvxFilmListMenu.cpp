@@ -21,6 +21,7 @@
 #include "cvxListContextMenu.h"
 #include "cvxProfileDatabase.h"
 #include "cvxRunEnd.h"
+#include "cvxRunGuard.h"
 #include "cvxSelectionOperations.h"
 #include "cvxStatusBar.h"
 #include "lsCommuns.h"
@@ -37,7 +38,8 @@
 
 namespace {
 
-// The refresh of the selected rows shows its wait window beyond this many rows.
+// The refresh of the rows after a run shows its wait window beyond this many rows; a run shows
+// its own whatever its count.
 constexpr qint64 kSeuilAttente = 500;
 // A user waits for the menu: a file another program holds is waited on this long, enough for
 // another program's short write, not the file's whole wait.
@@ -79,6 +81,9 @@ cvxFilmListMenu::cvxFilmListMenu(cvxFilmList* list, cvxStatusBar* status, QWidge
 
 void cvxFilmListMenu::MontrerMenu()
 {
+    // A run going owns the window: its end comes first.
+    if (cvxRunGuard::Going())
+        return;
     // The actions work on selectedID: make it the rows this menu counts.
     MemoriseSelection();
     const QList<qint64> ids = Commun::currentDB ? Commun::currentDB->selectedID : QList<qint64>();
@@ -114,6 +119,8 @@ void cvxFilmListMenu::MontrerMenu()
 
 void cvxFilmListMenu::MenuAction(const cvxListContextMenu::Choice& choice)
 {
+    if (cvxRunGuard::Going())
+        return;
     using Action = cvxListContextMenu::Action;
     switch (choice.action) {
     case Action::Police:
@@ -260,7 +267,7 @@ QList<qint64> cvxFilmListMenu::EcrireSelection(
         return {};
     const QList<qint64> ids = Commun::currentDB->selectedID;
     WWaitUpdate* wait = WWaitUpdate::instance();
-    wait->Init(ids.size(), {}, kSeuilAttente);
+    wait->Init(ids.size(), {}, 0);
     wait->ProposerArret();
     const cvxSelectionOperations::Result result =
         ecrire(ids, Titres(wait), [wait](qint64 handled) { wait->Display(handled, 50); });
@@ -316,7 +323,7 @@ bool cvxFilmListMenu::MettreAJourFilms(const QList<qint64>& ids)
         mList->MettreAJourFilm(rec, rowOf.value(rec.ID));
         gone.remove(rec.ID);
         wait->Display(++count, 50);
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return true;
     });
     // A film the database no longer holds leaves the list (a delete whose answer was lost, another
@@ -396,7 +403,7 @@ void cvxFilmListMenu::DeplacerSelection(const QString& profil)
     wait->Init(mList->model()->rowCount(), {}, 0);
     mList->RetirerFilms(moved, [wait](qint64 done) {
         wait->Display(done, 10);
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     wait->Release();
     // A film kept apart may have left too: its row shows what the open database holds.

@@ -84,7 +84,7 @@ signals:
 private:
     void EcrireReglages();
     QList<qint64> BilanEcriture(const cvxSelectionOperations::Result& result);
-    // A write over selectedID, with its wait window and Stop past 500 films.
+    // A write over selectedID, with its wait window and Stop.
     QList<qint64>
     EcrireSelection(const std::function<cvxSelectionOperations::Result(const QList<qint64>&, const cvxFilmRun::Telling&,
                                                                        const cvxFilmRun::Progress&)>& ecrire);

@@ -4,6 +4,7 @@
 #include "CommunUI.h"
 #include "LBProcess.h"
 #include "cvxAnchors.h"
+#include "cvxRunGuard.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -25,6 +26,7 @@ ProcessWindow::ProcessWindow(QWidget* parent)
 
 ProcessWindow::~ProcessWindow()
 {
+    mGuard.reset();
     if (mProcessTimer)
         mProcessTimer->stop();
     mRun.Cancel();
@@ -125,13 +127,8 @@ void ProcessWindow::Event_Open()
 
 void ProcessWindow::closeEvent(QCloseEvent* event)
 {
-    // The worker may not outlive the window it reports to: stop it, wait, and end the run here.
-    if (mActive) {
-        mProcessTimer->stop();
-        mRun.Cancel();
-        mRun.Wait();
-        TimerAction();
-    }
+    // During a run the guard takes the close box as Stop: the run ends as a stopped run does,
+    // told in the window, and the window's thread never waits for the worker.
     Close();
     QDialog::closeEvent(event);
 }
@@ -205,6 +202,8 @@ void ProcessWindow::ProcessStart()
     mProcessTimer->start();
     mProcessFinished = false;
     mActive = true;
+    mGuard = std::make_unique<cvxRunGuard>(
+        this, [this] { mRun.Cancel(); }, [this] { return mRun.Cancelled(); });
     // No worker is left once a run's end tick has passed.
     [[maybe_unused]] const bool started = mRun.Start(std::move(work));
     Q_ASSERT(started);
@@ -250,6 +249,7 @@ void ProcessWindow::TimerAction()
     mProcessTimer->stop();
     mActive = false;
     ProcessDidEnd();
+    mGuard.reset();
 }
 
 void ProcessWindow::ProcessStartAgain()

@@ -5,9 +5,12 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <memory>
+
 class CCProcess;
 class LBProcess;
 class QTimer;
+class cvxRunGuard;
 
 // The base of the windows that run one long operation: a strip of controls along the bottom
 // (CCProcess), a worker per run, and a 100 ms timer that copies the worker's messages and progress
@@ -93,6 +96,8 @@ private:
     QPointer<CCProcess> mProcessContainer;
     QPointer<LBProcess> mProcessListBox;
     QTimer* mProcessTimer = nullptr;
+    // While a run goes, it owns the program.
+    std::unique_ptr<cvxRunGuard> mGuard;
     QString mProcessButtonDefaultLabel = QStringLiteral("OK");
     bool mProcessFinished = false;
     bool mActive = false; // from a start to the tick that sees its end

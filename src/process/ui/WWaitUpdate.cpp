@@ -1,11 +1,10 @@
 #include "WWaitUpdate.h"
 
 #include "cvxAppServices.h"
-#include "cvxBusyWait.h"
+#include "cvxRunGuard.h"
 #include "lsCommuns.h"
 #include "lsPrincipal.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -40,7 +39,7 @@ WWaitUpdate::WWaitUpdate(QWidget* parent)
 {
     setObjectName(QStringLiteral("WWaitUpdate"));
     setWindowTitle(lsPrincipal::kMiseAJourListe());
-    setWindowModality(Qt::WindowModal);
+    setWindowModality(Qt::ApplicationModal);
     setFixedSize(527, 117);
 
     STMessage = new QLabel(lsPrincipal::kMiseAJourListe(), this);
@@ -62,39 +61,66 @@ WWaitUpdate::WWaitUpdate(QWidget* parent)
     PBArreter->setObjectName(QStringLiteral("PBArreter"));
     PBArreter->setGeometry(417, 58, 90, 30);
     PBArreter->hide();
-    connect(PBArreter, &QPushButton::clicked, this, [this] {
-        mArrete = true;
-        PBArreter->setEnabled(false);
-    });
+    connect(PBArreter, &QPushButton::clicked, this, &WWaitUpdate::arreter);
 }
 
 WWaitUpdate::~WWaitUpdate() = default;
+
+void WWaitUpdate::arreter()
+{
+    mArrete = true;
+    PBArreter->setEnabled(false);
+}
+
+void WWaitUpdate::done(int result)
+{
+    // Only Release closes it.
+    if (!mGuard) {
+        QDialog::done(result);
+        return;
+    }
+    if (PBArreter->isVisible())
+        arreter();
+}
 
 void WWaitUpdate::ProposerArret()
 {
     ProgressBar1->setGeometry(20, 63, 387, 20);
     PBArreter->show();
+    // A run shows its window whatever its count: a short run on a held file waits as long as a
+    // long one, and the user's clicks meanwhile must not land in the main window.
+    if (isVisible())
+        return;
+    progressWindowMinCount = qMin<qint64>(progressWindowMinCount, mAttente.maximum - 1);
+    appliquer();
+}
+
+void WWaitUpdate::montrer()
+{
+    show();
+    repaint();
+    if (!mGuard)
+        mGuard = std::make_unique<cvxRunGuard>(
+            this, [this] { reject(); }, [window = QPointer<WWaitUpdate>(this)] { return !window || window->mArrete; });
 }
 
 void WWaitUpdate::Init(qint64 maximum, const QString& message, qint64 minimum, const QString& title)
 {
-    if (!(minimum < maximum)) {
-        progressWindowMinCount = minimum;
-        return;
-    }
-    STMessage->setText(message.isEmpty() ? lsPrincipal::kMiseAJourListe() : message);
-    setWindowTitle(title.isEmpty() ? STMessage->text() : title);
-    ProgressBar1->setRange(0, clampToInt(maximum));
-    ProgressBar1->setValue(0);
-    max_cpt = maximum;
-    show();
-    repaint();
     progressWindowMinCount = minimum;
-    if (!mTurn)
-        mTurn = std::make_unique<cvxBusyWait::TurnScope>([window = QPointer<WWaitUpdate>(this)] {
-            QCoreApplication::processEvents();
-            return window && !window->mArrete;
-        });
+    // Kept for a run's Stop, which shows the window whatever the count.
+    mAttente = {maximum, message, title};
+    if (minimum < maximum)
+        appliquer();
+}
+
+void WWaitUpdate::appliquer()
+{
+    STMessage->setText(mAttente.message.isEmpty() ? lsPrincipal::kMiseAJourListe() : mAttente.message);
+    setWindowTitle(mAttente.title.isEmpty() ? STMessage->text() : mAttente.title);
+    ProgressBar1->setRange(0, clampToInt(qMax<qint64>(mAttente.maximum, 1)));
+    ProgressBar1->setValue(0);
+    max_cpt = mAttente.maximum;
+    montrer();
 }
 
 void WWaitUpdate::Display(qint64 step, qint64 period)
@@ -110,7 +136,7 @@ void WWaitUpdate::Display(qint64 step, qint64 period)
 
 void WWaitUpdate::Release()
 {
-    mTurn.reset();
+    mGuard.reset();
     close();
     // The caller may still hold the pointer until its function ends: deleted by the event loop.
     if (current() == this)

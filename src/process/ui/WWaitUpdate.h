@@ -1,20 +1,20 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 #include <memory>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
-namespace cvxBusyWait {
-class TurnScope;
-}
+class cvxRunGuard;
 
 // The wait window of long list operations: a message and a progress bar over the main window.
-// The caller's loop keeps the main thread, so it paints itself at once; a run over films that may
-// be long offers Stop. While it shows, a wait for a file another program holds lets it paint and
-// take Stop, which ends that wait.
+// The caller's loop keeps the main thread, so it paints itself at once; a run over films offers
+// Stop and shows whatever its count. While it shows, the run owns the program (cvxRunGuard): it is
+// application-modal, no input reaches another window, and a wait for a file another program holds
+// lets it paint and take Stop, which ends that wait. Escape and its close box are its Stop.
 class WWaitUpdate : public QDialog
 {
     Q_OBJECT
@@ -33,7 +33,8 @@ public:
     void Display(qint64 step, qint64 period);
     // Closes the window; the next instance() starts a new one.
     void Release();
-    // Offers Stop beside the bar; the run reads Arrete() after each film.
+    // Offers Stop beside the bar and shows the window, whatever the count; the run reads Arrete()
+    // after each film.
     void ProposerArret();
     [[nodiscard]] bool Arrete() const { return mArrete; }
 
@@ -43,11 +44,28 @@ public:
 
     qint64 max_cpt = 0;
 
+    // While the run goes, whatever would end the window (Escape, the close box, an end asked of
+    // every window) is its Stop when it offers one, and nothing otherwise.
+    void done(int result) override;
+
 private:
     explicit WWaitUpdate(QWidget* parent);
     ~WWaitUpdate() override;
 
+    // The last Init's run into the window, shown.
+    void appliquer();
+    void montrer();
+    void arreter();
+
+    struct Attente
+    {
+        qint64 maximum = 0;
+        QString message;
+        QString title;
+    };
+    Attente mAttente;
+
     qint64 progressWindowMinCount = 0;
     bool mArrete = false;
-    std::unique_ptr<cvxBusyWait::TurnScope> mTurn;
+    std::unique_ptr<cvxRunGuard> mGuard;
 };

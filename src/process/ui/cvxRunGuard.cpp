@@ -1,0 +1,113 @@
+#include "cvxRunGuard.h"
+
+#include "cvxBusyWait.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QWidget>
+
+namespace {
+
+int& guards()
+{
+    static int alive = 0;
+    return alive;
+}
+
+bool userInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The window of a widget, or of the widget an action or a shortcut belongs to.
+QWidget* windowOf(QObject* receiver)
+{
+    for (QObject* o = receiver; o; o = o->parent())
+        if (o->isWidgetType())
+            return static_cast<QWidget*>(o)->window();
+    return nullptr;
+}
+
+} // namespace
+
+cvxRunGuard::cvxRunGuard(QWidget* own, std::function<void()> stop, std::function<bool()> stopAsked)
+    : mOwn(own)
+    , mStop(std::move(stop))
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != own)
+            mBefore << w;
+    ++guards();
+    qApp->installEventFilter(this);
+    mTurn = std::make_unique<cvxBusyWait::TurnScope>([stop = std::move(stopAsked)] {
+        QCoreApplication::processEvents();
+        return !(stop && stop());
+    });
+}
+
+cvxRunGuard::~cvxRunGuard()
+{
+    mTurn.reset();
+    --guards();
+}
+
+bool cvxRunGuard::Going()
+{
+    return guards() > 0;
+}
+
+bool cvxRunGuard::admits(QObject* receiver) const
+{
+    // Qt's own windows hand the event on to their widget, which is judged.
+    if (receiver->isWindowType())
+        return true;
+    QWidget* window = windowOf(receiver);
+    if (!window)
+        return false;
+    if (window == mOwn)
+        return true;
+    for (const QPointer<QWidget>& before : mBefore)
+        if (before == window)
+            return false;
+    // A window the run opened: the box it tells, a pick list of its window.
+    return true;
+}
+
+bool cvxRunGuard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!userInput(event->type()))
+        return false;
+    // The run's own close box: its Stop, the window kept until the run's end is told.
+    const bool ownClose = event->type() == QEvent::Close && watched == mOwn;
+    if (ownClose && mStop)
+        mStop();
+    else if (admits(watched))
+        return false;
+    // A close refused: close() answers false, and a window manager's close box does nothing.
+    event->ignore();
+    return true;
+}

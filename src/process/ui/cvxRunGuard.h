@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+namespace cvxBusyWait {
+class TurnScope;
+}
+
+// While a run over films goes, it owns the program. Held for the whole run by the window that
+// shows it (the wait window, or the job window the run belongs to): the user's input (mouse,
+// keys, wheel, shortcuts, a close box) reaches that window and the windows the run opens itself
+// (a box it tells), and nothing that was up before; the close box of the run's window is its
+// Stop; a wait for a held file gives it its turn, so that it paints and its Stop ends the wait;
+// and everything that would start work of its own (a profile switch, quit, the list's menu,
+// another run, a timer's job) asks Going() first.
+// docs/decisions/film-run.md
+class cvxRunGuard : public QObject
+{
+public:
+    // own: the run's window; stop: asks the run to stop (its close box); stopAsked: the run's Stop,
+    // read by the waits.
+    cvxRunGuard(QWidget* own, std::function<void()> stop, std::function<bool()> stopAsked);
+    ~cvxRunGuard() override;
+    cvxRunGuard(const cvxRunGuard&) = delete;
+    cvxRunGuard& operator=(const cvxRunGuard&) = delete;
+
+    // A run goes: whatever would start work of its own waits or refuses.
+    [[nodiscard]] static bool Going();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    [[nodiscard]] bool admits(QObject* receiver) const;
+
+    QPointer<QWidget> mOwn;
+    std::function<void()> mStop;
+    // The windows up when the run began, other than its own: they take no input until it ends.
+    QList<QPointer<QWidget>> mBefore;
+    std::unique_ptr<cvxBusyWait::TurnScope> mTurn;
+};
