@@ -1066,8 +1066,9 @@ TEST_F(EditionMySQL, AfterAnUnansweredSaveOkAgainWritesOnceAndCancelTellsWhatIsS
         const bool refuse = *c.refus != 0;
         EXPECT_EQ(fermee, !c.annuler && !refuse) << erreurs.join(QLatin1Char('\n')).toStdString();
         ASSERT_EQ(erreurs.size(), refuse ? 2 : 1) << erreurs.join(QLatin1Char('\n')).toStdString();
-        if (refuse)
+        if (refuse) {
             EXPECT_TRUE(erreurs[1].contains(QLatin1String(c.refus))) << erreurs[1].toStdString();
+        }
         const QString titre = c.ajout ? QStringLiteral("TitreVF LIKE 'Metropolis%'") : QStringLiteral("ID = 2");
         EXPECT_EQ(ligne(QStringLiteral("SELECT group_concat(TitreVF), (SELECT count(*) FROM cvx_affiches a JOIN "
                                        "cvx_films f ON a.IDFilm = f.ID WHERE f.%1) FROM cvx_films WHERE %1")

@@ -528,9 +528,10 @@ TEST(PublishEndToEnd, TheSitesLoginAndKeyShowNowhere)
             for (const QString& line : lines)
                 EXPECT_FALSE(line.contains(secret)) << line.toStdString();
         }
-        if (&c == cases)
+        if (&c == cases) {
             EXPECT_TRUE(lines.contains("http://" + host + "/site/rest/api.php?rquest=check_server"))
                 << lines.join(u'\n').toStdString();
+        }
         if (&c == cases + 1)
             cvxTest::grabToPng(&w, QStringLiteral("WPublier-no-login"));
 
