@@ -16,7 +16,7 @@
 #include "cvxTextField.h"
 #include "cvxTexts.h"
 #include "cvxWidgetGrab.h"
-#include "cvxWindow1Parts.h"
+#include "cvxWindow1Start.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -50,10 +50,7 @@ class HeldFile : public ::testing::Test
 protected:
     void SetUp() override
     {
-        cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
-        MPrefsListe::PrefsListeInit();
-        ASSERT_TRUE(MPrefsListe::PrefsListeLoadAtStartup());
+        ASSERT_NO_FATAL_FAILURE(startSettings());
         file = newProfile(QStringLiteral("Films"));
         other = newProfile(QStringLiteral("Autre"));
         cvxTest::sqlite3(file,
@@ -66,14 +63,11 @@ protected:
                              .arg(films()));
         MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
         ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
-        Commun::currentDB = &db;
-        Commun::gPreferencesIncorrectes = false;
+        openAsCurrent(db);
 
         window = Window1::instance();
         ASSERT_TRUE(showWithTitles(window));
-        LBLibrarie(window)->selectRow(1);
-        window->LBListeMiseAJour(*window->LibrarieSearch(1));
-        window->MaJCompteurs();
+        listAllFilms(window);
         ASSERT_EQ(LBListe(window)->model()->rowCount(), films());
     }
 

@@ -15,7 +15,7 @@
 #include "cvxTextField.h"
 #include "cvxTexts.h"
 #include "cvxWidgetGrab.h"
-#include "cvxWindow1Parts.h"
+#include "cvxWindow1Start.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -47,10 +47,7 @@ protected:
     void SetUp() override
     {
         CVX_REQUIRE_MARIADB();
-        cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
-        MPrefsListe::PrefsListeInit();
-        ASSERT_TRUE(MPrefsListe::PrefsListeLoadAtStartup());
+        ASSERT_NO_FATAL_FAILURE(startSettings());
         server = cvxTest::serverFilmDatabase(QStringLiteral("lostanswer"), QStringLiteral("p_"));
         ASSERT_FALSE(server.base.isEmpty());
         relay = std::make_unique<Relay>(quint16(server.port));
@@ -63,8 +60,7 @@ protected:
         ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), table));
         MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
         ASSERT_EQ(relayed.Connect(db), cvxDatabase::DBOk) << db.errorMessage().toStdString();
-        Commun::currentDB = &db;
-        Commun::gPreferencesIncorrectes = false;
+        openAsCurrent(db);
 
         window = Window1::instance();
         ASSERT_TRUE(showWithTitles(window));
