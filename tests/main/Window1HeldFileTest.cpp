@@ -260,13 +260,14 @@ TEST_P(HeldRun, IsToldOnceAndTheCountsStay)
         clock.start();
     };
     Answers answers(GetParam().deleteForGood, GetParam().window ? std::function<void()>(hold) : nullptr);
+    // The run, its end and the reads after it all go inside the menu's handler, its windows modal.
     (void)rightClick(GetParam().menu, GetParam().window ? std::function<void()>() : std::function<void()>(hold));
-    ASSERT_TRUE(held);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.told.isEmpty() && !QApplication::activeModalWidget(); }, 60000))
-        << answers.told.join(u'|').toStdString();
     const qint64 took = clock.elapsed();
-    // Whatever else would still come.
-    QTest::qWait(200);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // What the run left queued (a deferred call, a late box) runs before the count.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 
     ASSERT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
     EXPECT_TRUE(answers.told.first().contains(QStringLiteral("database is locked")))
@@ -332,7 +333,7 @@ TEST_F(HeldFile, TheMenuOnAHeldFileOpensFromTheRows)
             EXPECT_TRUE(answers.told.first().contains(QStringLiteral("database is locked")));
         else
             EXPECT_LT(took, cvxBusyWait::kMilliseconds / 2) << "the menu waited for the file";
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
     }
 }
 
