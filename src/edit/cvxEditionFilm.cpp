@@ -44,8 +44,10 @@ bool Enregistrer(cvxDatabase& base, bool ajout, cvxDBRecord& film, cvxError& err
     }
     // A film that another client or program holds is the database's answer, not a connection error.
     const bool connexion = !ajout && !base.HeldByAnother();
-    erreur = {base.errorCode(), connexion ? lsCommuns::kErreurConnexionSQL() : lsCommuns::kErreurSQL(),
-              base.errorMessage(), {}};
+    erreur = {base.errorCode(),
+              connexion ? lsCommuns::kErreurConnexionSQL() : lsCommuns::kErreurSQL(),
+              base.errorMessage(),
+              {}};
     return false;
 }
 

@@ -126,7 +126,7 @@ cvxError cvxRunTally::StopMessage(const QString& counts) const
 }
 
 QString cvxRunTally::Counts(const QString& report, const QString& notDone, const QString& left, QChar line,
-                           const QString& keptApart) const
+                            const QString& keptApart) const
 {
     QString counts = report;
     const auto next = [&counts, line] {

@@ -107,7 +107,9 @@ TEST(EditionFilm, AChangeRefusedForAHeldFilmIsNoConnectionError)
             file = cvxDatabaseTest::newFilmDatabase(QStringLiteral("held.data"));
             (void)cvxTest::sqlite3(file, insert.arg(QString()));
             ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk) << db.errorMessage().toStdString();
-            stored = [&file] { return cvxTest::sqlite3(file, QStringLiteral("SELECT TitreVF FROM films;")).trimmed(); };
+            stored = [&file] {
+                return cvxTest::sqlite3(file, QStringLiteral("SELECT TitreVF FROM films;")).trimmed();
+            };
         } else {
             server = cvxTest::serverFilmDatabase(QStringLiteral("changeheld"), "p_");
             ASSERT_FALSE(server.base.isEmpty());
@@ -117,7 +119,9 @@ TEST(EditionFilm, AChangeRefusedForAHeldFilmIsNoConnectionError)
             cvxProfileDatabase relayed = server;
             relayed.port = relay->port();
             ASSERT_EQ(relayed.Connect(db, 3), cvxDatabase::DBOk) << db.errorMessage().toStdString();
-            stored = [&server] { return cvxTest::serverOutput(server, QStringLiteral("SELECT TitreVF FROM p_films;")); };
+            stored = [&server] {
+                return cvxTest::serverOutput(server, QStringLiteral("SELECT TitreVF FROM p_films;"));
+            };
         }
         cvxDBRecord film;
         cvxError error;

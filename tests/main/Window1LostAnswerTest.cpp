@@ -265,7 +265,8 @@ TEST_F(MainWindowOverARelay, AReturnWhoseAnswerWasLostLeavesNoDaysOfARowGone)
         EXPECT_TRUE(daysBefore.startsWith(QLatin1String("Lend since "))) << daysBefore.toStdString();
         EXPECT_EQ(daysAfter, QString());
         EXPECT_TRUE(ticked.isEmpty()) << ticked.join(u',').toStdString();
-        EXPECT_TRUE(told.contains(QStringLiteral("1 movie(s) to check, left unticked: \"Bravo\""))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("1 movie(s) to check, left unticked: \"Bravo\"")))
+            << told.toStdString();
         EXPECT_EQ(onServer("SELECT IFNULL(group_concat(TitreVF), '') FROM p_films WHERE PretEnCours = 'OUI';"),
                   QLatin1String(c.cut == Relay::Cut::LoseAnswer ? "" : "Bravo"));
     }

@@ -205,8 +205,8 @@ constexpr const char* kSplitWords =
 // is never broken, only the one that can't fit is, and the page stays within the pane.
 TEST_F(DetailViewAlone, BreaksOnlyAWordWiderThanItsBlock)
 {
-    for (const char* key : {"afficher_infos_support", "afficher_langues", "afficher_sous_titres", "afficher_audio",
-                            "afficher_entree"})
+    for (const char* key :
+         {"afficher_infos_support", "afficher_langues", "afficher_sous_titres", "afficher_audio", "afficher_entree"})
         MPref2::PreferencesSetProfilValue(QLatin1String("preferences_generales/") + QLatin1String(key), true);
     const QString word = QString(300, u'W');
     const struct
@@ -221,7 +221,8 @@ TEST_F(DetailViewAlone, BreaksOnlyAWordWiderThanItsBlock)
             const QString name = QLatin1String(f.name) + u'-' + QString::number(width);
             SCOPED_TRACE(name.toStdString());
             view.resize(width, 500);
-            ASSERT_TRUE(cvxTest::waitFor([&] { return js(QStringLiteral("window.innerWidth")).toInt() == web->width(); }));
+            ASSERT_TRUE(
+                cvxTest::waitFor([&] { return js(QStringLiteral("window.innerWidth")).toInt() == web->width(); }));
             cvxDBRecord film;
             film.ID = 11;
             film.TitreVF = QStringLiteral("Les Parapluies de Cherbourg");
