@@ -89,14 +89,14 @@ endfunction()
 set(CVX_TEST_CODE_FLAGS "-O0;-g0" CACHE STRING "Compiler flags of the test code (the tests and their support)")
 function(cvx_test_code_options target)
     cvx_target_options(${target})
-    target_compile_options(${target} PRIVATE ${CVX_TEST_CODE_FLAGS})
+    # A check under an unbraced if before an else is a check that may never run.
+    target_compile_options(${target} PRIVATE ${CVX_TEST_CODE_FLAGS} -Werror=dangling-else)
 endfunction()
 
 # Each test file is compiled on its own, without a precompiled header: the build itself shows a
 # file that doesn't include what it uses. A header precompiled for them all hides a missing Qt
-# include, and a file in a unit with others gets its neighbours' includes. A cold CI run on two
-# cores took 15m49s so, 14m03s with units of eight on a precompiled header and each file checked
-# alone on that header, and 20m52s with the units and each file checked alone without it.
+# include, and a file in a unit with others gets its neighbours' includes. The price is time: the
+# test files are most of a cold build.
 # A number above 0 compiles that many files at a time as one unit, on the tests' precompiled
 # header: a quicker cold build while working, which no longer shows such a file.
 set(CVX_TEST_UNITY_BATCH 0 CACHE STRING "Test files compiled together as one unit (0: each alone, as CI builds them)")

@@ -13,6 +13,7 @@ struct sqlite3;
 // wait at once. Once a wait is over and the file still held, the rest of the user's command meets
 // it at once instead of waiting again (KnownHeld), until the program waits for the user again
 // (EndCommandsWhen) or another run starts (ForgetHeld).
+// Why it waits so, and not otherwise: docs/decisions/film-run.md.
 namespace cvxBusyWait {
 
 inline constexpr int kMilliseconds = 5000;

@@ -95,6 +95,9 @@ public:
     // (the server stopped or the link broke on the way back). The server may have kept the write or
     // not: a run must not undo another step on the strength of it, only look (HoldsFilm).
     [[nodiscard]] bool WriteOutcomeUnknown() const { return outcomeUnknown; }
+    // The last failure was a film's row that another MySQL connection holds, or the SQLite file
+    // that another program holds: the database answered, and the connection is as it was.
+    [[nodiscard]] bool HeldByAnother() const { return fileBusy || (dbErrorCode == 1205 && !IsSQLite()); }
     // After an AddRecord of unknown outcome: the ID the film has if the server kept it, to look
     // for with HoldsFilm; -1 otherwise.
     [[nodiscard]] qint64 UnansweredAddID() const { return unansweredAdd; }

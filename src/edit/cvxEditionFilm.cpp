@@ -42,8 +42,12 @@ bool Enregistrer(cvxDatabase& base, bool ajout, cvxDBRecord& film, cvxError& err
                   {}};
         return false;
     }
-    erreur = {
-        base.errorCode(), ajout ? lsCommuns::kErreurSQL() : lsCommuns::kErreurConnexionSQL(), base.errorMessage(), {}};
+    // A film that another client or program holds is the database's answer, not a connection error.
+    const bool connexion = !ajout && !base.HeldByAnother();
+    erreur = {base.errorCode(),
+              connexion ? lsCommuns::kErreurConnexionSQL() : lsCommuns::kErreurSQL(),
+              base.errorMessage(),
+              {}};
     return false;
 }
 

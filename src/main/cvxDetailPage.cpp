@@ -125,8 +125,12 @@ void appendHead(QString& page, const cvxDetailPageSettings& settings, bool dark)
     page += StyleSheet();
     add(page, "</style>");
     // A word wider than its block is cut where the block ends, as in print, rather than running
-    // under the side box and out of the pane.
-    add(page, R"(<style type="text/css">body { overflow-wrap: anywhere; }</style>)");
+    // under the side box and out of the pane; a word that fits its line is never cut. The side
+    // column keeps room for a label's longest word in bold, about a dozen letters, and the main
+    // column takes what is left; in a pane too narrow for both, the side column goes under it.
+    add(page, R"(<style type="text/css">body { overflow-wrap: break-word; } )"
+              R"(.row-fluid .span4 { min-width: 12em; } )"
+              R"(.row-fluid .span8 { width: calc(97% - max(31.62%, 12em)); min-width: 8em; }</style>)");
     add(page, R"(<style type="text/css">@media print { .visible-print  { display: inherit !important; } )"
               R"(.hidden-print   { display: none !important; } }</style>)");
     add(page, R"(<style type="text/css">@media print { a[href]:after { content: none } }</style>)");

@@ -12,6 +12,7 @@
 // start, finish it (cvxFilmTransfer::FinishCutMoves). The entry holds what tells, without a guess,
 // that the film in each database is the one moved: its ID there and its change stamp. One file of
 // the program's, in the preferences folder, written whole each time (cvxFichierDeTravail).
+// What it may prove and what it never does: docs/decisions/film-run.md.
 class cvxFilmTransferJournal
 {
 public:

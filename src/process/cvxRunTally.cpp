@@ -125,7 +125,8 @@ cvxError cvxRunTally::StopMessage(const QString& counts) const
     return message;
 }
 
-QString cvxRunTally::Counts(const QString& report, const QString& notDone, const QString& left, QChar line) const
+QString cvxRunTally::Counts(const QString& report, const QString& notDone, const QString& left, QChar line,
+                            const QString& keptApart) const
 {
     QString counts = report;
     const auto next = [&counts, line] {
@@ -137,7 +138,7 @@ QString cvxRunTally::Counts(const QString& report, const QString& notDone, const
                   (titles.isEmpty() ? QString() : QLatin1String(": ") + titles) + line + left;
     }
     if (const QList<qint64> kept = KeptApart(); !kept.isEmpty())
-        counts +=
-            next() + Commun::LibelleDynamique(lsCommuns::kFilmsAVerifier(), QString::number(kept.size()), Titles(kept));
+        counts += next() + Commun::LibelleDynamique(keptApart.isEmpty() ? lsCommuns::kFilmsAVerifier() : keptApart,
+                                                    QString::number(kept.size()), Titles(kept));
     return counts;
 }

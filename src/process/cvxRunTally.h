@@ -99,8 +99,11 @@ public:
     [[nodiscard]] QString Titles(const QList<qint64>& films, int most = kTitlesTold) const;
     // The end of a run that counts: report (what was done), then, when films were not done, their
     // count in notDone's words ("%1 movie(s) not copied") with their names and `left`, where the
-    // caller leaves them, and the films kept apart by name; lines ended by `line`.
-    [[nodiscard]] QString Counts(const QString& report, const QString& notDone, const QString& left, QChar line) const;
+    // caller leaves them, and the films kept apart by name in keptApart's words ("%1 movie(s) to
+    // check, …: %2", where the caller leaves them; by default, out of a list's selection); lines
+    // ended by `line`.
+    [[nodiscard]] QString Counts(const QString& report, const QString& notDone, const QString& left, QChar line,
+                                 const QString& keptApart = {}) const;
     static constexpr int kTitlesTold = 5;
 
     // The one message of a stopped run: its failure as it came (or, for a run not stopped, the

@@ -802,8 +802,9 @@ TEST(PosterCodec, BmpHeadersPastTheBoundAreRefusedAsQtRefusesThem)
         const QImage ours = cvxPosterCodec::Decode(c.bytes, &why);
         EXPECT_EQ(!ours.isNull(), qtShows) << why.toStdString();
         // Qt's picture in the same format: compared whole, the quicker way for 33 million pixels.
-        if (qtShows)
+        if (qtShows) {
             EXPECT_TRUE(ours == qtsPicture(c.bytes, "bmp"));
+        }
     }
     // Both kinds were there.
     EXPECT_GT(shown, 0);

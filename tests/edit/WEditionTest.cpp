@@ -40,6 +40,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -1066,8 +1068,9 @@ TEST_F(EditionMySQL, AfterAnUnansweredSaveOkAgainWritesOnceAndCancelTellsWhatIsS
         const bool refuse = *c.refus != 0;
         EXPECT_EQ(fermee, !c.annuler && !refuse) << erreurs.join(QLatin1Char('\n')).toStdString();
         ASSERT_EQ(erreurs.size(), refuse ? 2 : 1) << erreurs.join(QLatin1Char('\n')).toStdString();
-        if (refuse)
+        if (refuse) {
             EXPECT_TRUE(erreurs[1].contains(QLatin1String(c.refus))) << erreurs[1].toStdString();
+        }
         const QString titre = c.ajout ? QStringLiteral("TitreVF LIKE 'Metropolis%'") : QStringLiteral("ID = 2");
         EXPECT_EQ(ligne(QStringLiteral("SELECT group_concat(TitreVF), (SELECT count(*) FROM cvx_affiches a JOIN "
                                        "cvx_films f ON a.IDFilm = f.ID WHERE f.%1) FROM cvx_films WHERE %1")
@@ -1088,6 +1091,40 @@ TEST_F(EditionMySQL, AfterAnUnansweredSaveOkAgainWritesOnceAndCancelTellsWhatIsS
         titresEnregistres.clear();
         Commun::currentDB = mysql.get();
     }
+}
+
+// Another client holds the film's row: OK keeps the form and says so as the server's answer, not
+// as a connection error; once the row is let go, OK again saves.
+TEST_F(EditionMySQL, AFilmAnotherClientHoldsKeepsTheFormUntilItIsLetGo)
+{
+    auto attend = std::make_unique<cvxDatabase>();
+    attend->SetAnswerTimeout(3);
+    ASSERT_EQ(attend->ConnectDatabase(QStringLiteral("MySQL"), {}, cvxTest::MariaDb::host(), cvxTest::MariaDb::port(),
+                                      base, cvxTest::MariaDb::user(), cvxTest::MariaDb::password(),
+                                      QStringLiteral("cvx_")),
+              cvxDatabase::DBOk);
+    Commun::currentDB = attend.get();
+    QSqlDatabase tient = cvxTest::MariaDb::connect(base, base);
+    ASSERT_TRUE(tient.isOpen());
+    ASSERT_TRUE(tient.transaction());
+    QSqlQuery prise(tient);
+    ASSERT_TRUE(prise.exec(QStringLiteral("SELECT * FROM cvx_films WHERE ID = 1 FOR UPDATE")));
+    editer(QStringLiteral("Modifier"), QStringLiteral("1"), [&](WEdition& w) {
+        w.EFTitreVF->setText(QStringLiteral("Aliens"));
+        w.PBOk->click();
+        EXPECT_TRUE(w.isVisible());
+        ASSERT_EQ(erreurs.size(), 1);
+        EXPECT_TRUE(erreurs[0].startsWith(QStringLiteral("SQL error|"))) << erreurs[0].toStdString();
+        EXPECT_TRUE(erreurs[0].contains(QStringLiteral("Another connection to the MySQL server holds this movie")))
+            << erreurs[0].toStdString();
+        prise.finish();
+        tient.rollback();
+        w.PBOk->click();
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_EQ(erreurs.size(), 1) << erreurs.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ligne(QStringLiteral("SELECT TitreVF FROM cvx_films WHERE ID = 1")), QStringLiteral("Aliens"));
+    Commun::currentDB = mysql.get();
 }
 
 TEST_F(EditionMySQL, UserWithoutWriteRightsKeepsTheForm)

@@ -229,8 +229,9 @@ TEST(PostersLeftOut, TheReadNamesThePicturesOfItsSourceItLeavesOut)
             const QString file = QFileInfo(folder + QLatin1String(p.film) + QLatin1String(".png")).canonicalFilePath();
             const QString line = QStringLiteral("Poster ") + QDir::toNativeSeparators(file);
             EXPECT_EQ(report.messages.filter(line).size(), p.told ? 1 : 0) << messages;
-            if (p.told)
+            if (p.told) {
                 EXPECT_TRUE(report.messages.contains(QStringLiteral("0:") + line + QLatin1String(p.told))) << messages;
+            }
         }
         EXPECT_TRUE(report.messages.contains(QStringLiteral("4:3 movie(s) imported"))) << messages;
         EXPECT_EQ(shell(target, QStringLiteral("SELECT f.TitreVF FROM affiches a JOIN films f ON f.ID = a.IDFilm;")),

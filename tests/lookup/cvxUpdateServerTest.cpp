@@ -302,8 +302,9 @@ TEST(UpdateServer, TheProxysLoginGoesToItAndItsNameIsToldWithoutIt)
         EXPECT_EQ(result.ok, c.message.isEmpty()) << result.erreur.text().toStdString();
         EXPECT_EQ(result.erreur.message, c.message);
         ASSERT_EQ(server.requests().size(), c.message.isEmpty() ? 1 : 0);
-        if (c.message.isEmpty())
+        if (c.message.isEmpty()) {
             EXPECT_TRUE(server.requests().first().header("Via").contains("tinyproxy"));
+        }
         for (const QString& line : gLogged)
             EXPECT_FALSE(line.contains(u"PXSECRET") || line.contains(u"pxuser")) << line.toStdString();
     }

@@ -17,7 +17,7 @@
 #include "cvxTextField.h"
 #include "cvxTexts.h"
 #include "cvxWidgetGrab.h"
-#include "cvxWindow1Parts.h"
+#include "cvxWindow1Start.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -52,10 +52,7 @@ class HeldFile : public ::testing::Test
 protected:
     void SetUp() override
     {
-        cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
-        MPrefsListe::PrefsListeInit();
-        ASSERT_TRUE(MPrefsListe::PrefsListeLoadAtStartup());
+        ASSERT_NO_FATAL_FAILURE(startSettings());
         file = newProfile(QStringLiteral("Films"));
         other = newProfile(QStringLiteral("Autre"));
         cvxTest::sqlite3(file,
@@ -68,14 +65,11 @@ protected:
                              .arg(films()));
         MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
         ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
-        Commun::currentDB = &db;
-        Commun::gPreferencesIncorrectes = false;
+        openAsCurrent(db);
 
         window = Window1::instance();
         ASSERT_TRUE(showWithTitles(window));
-        LBLibrarie(window)->selectRow(1);
-        window->LBListeMiseAJour(*window->LibrarieSearch(1));
-        window->MaJCompteurs();
+        listAllFilms(window);
         ASSERT_EQ(LBListe(window)->model()->rowCount(), films());
     }
 
@@ -268,13 +262,14 @@ TEST_P(HeldRun, IsToldOnceAndTheCountsStay)
         clock.start();
     };
     Answers answers(GetParam().deleteForGood, GetParam().window ? std::function<void()>(hold) : nullptr);
+    // The run, its end and the reads after it all go inside the menu's handler, its windows modal.
     (void)rightClick(GetParam().menu, GetParam().window ? std::function<void()>() : std::function<void()>(hold));
-    ASSERT_TRUE(held);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.told.isEmpty() && !QApplication::activeModalWidget(); }, 60000))
-        << answers.told.join(u'|').toStdString();
     const qint64 took = clock.elapsed();
-    // Whatever else would still come.
-    QTest::qWait(200);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // What the run left queued (a deferred call, a late box) runs before the count.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 
     ASSERT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
     EXPECT_TRUE(answers.told.first().contains(QStringLiteral("database is locked")))
@@ -352,6 +347,7 @@ TEST_F(HeldFile, TheMenuOnAHeldFileOpensFromTheRows)
         EXPECT_FALSE(entries.contains(QStringLiteral("Mark as not seen"))) << entries.join(u'|').toStdString();
         EXPECT_TRUE(entries.contains(QString::fromUtf8(c.lend))) << entries.join(u'|').toStdString();
         EXPECT_LT(took, cvxBusyWait::kMilliseconds / 2) << "the menu waited for the file";
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
         ASSERT_EQ(answers.told.size(), c.told.isEmpty() ? 0 : 1) << answers.told.join(u'|').toStdString();
         if (c.told.isEmpty())
             continue;
@@ -507,7 +503,9 @@ TEST_P(RunOwns, OnlyItsStopIsReached)
         << answers.told.join(u'|').toStdString();
     const qint64 ended = clock.elapsed();
     holder.Release();
-    QTest::qWait(100);
+    // What the run left queued (a deferred call, a late box) runs before the count.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 
     ASSERT_GE(escaped, 0) << "no wait window came";
     EXPECT_EQ(menusInRun, 0);
@@ -573,7 +571,9 @@ TEST_P(JobCloseBox, IsItsStop)
     (void)rightClick(GetParam().menu);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.told.isEmpty() && !QApplication::activeModalWidget(); }, 60000))
         << answers.told.join(u'|').toStdString();
-    QTest::qWait(100);
+    // What the run left queued (a deferred call, a late box) runs before the count.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 
     EXPECT_FALSE(closed);
     ASSERT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
@@ -629,7 +629,9 @@ TEST_P(JobStop, IsTakenDuringTheHeldWait)
         << answers.told.join(u'|').toStdString();
     const qint64 ended = clock.elapsed();
     holder.Release();
-    QTest::qWait(100);
+    // What the run left queued (a deferred call, a late box) runs before the count.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 
     ASSERT_TRUE(held);
     ASSERT_GE(clicked, 0) << "Stop was never pressed";

@@ -20,7 +20,7 @@
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
 #include "cvxWidgetGrab.h"
-#include "cvxWindow1Parts.h"
+#include "cvxWindow1Start.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -129,9 +129,7 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         chooseQuickSearchField(window, QStringLiteral("TitreVF"));
-        LBLibrarie(window)->selectRow(1);
-        window->LBListeMiseAJour(*window->LibrarieSearch(1));
-        window->MaJCompteurs();
+        listAllFilms(window);
     }
 
     [[nodiscard]] QStringList rows() const

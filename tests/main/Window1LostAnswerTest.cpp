@@ -15,10 +15,11 @@
 #include "cvxTextField.h"
 #include "cvxTexts.h"
 #include "cvxWidgetGrab.h"
-#include "cvxWindow1Parts.h"
+#include "cvxWindow1Start.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMap>
 #include <QMessageBox>
 #include <QPushButton>
@@ -46,10 +47,7 @@ protected:
     void SetUp() override
     {
         CVX_REQUIRE_MARIADB();
-        cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
-        MPrefsListe::PrefsListeInit();
-        ASSERT_TRUE(MPrefsListe::PrefsListeLoadAtStartup());
+        ASSERT_NO_FATAL_FAILURE(startSettings());
         server = cvxTest::serverFilmDatabase(QStringLiteral("lostanswer"), QStringLiteral("p_"));
         ASSERT_FALSE(server.base.isEmpty());
         relay = std::make_unique<Relay>(quint16(server.port));
@@ -62,8 +60,7 @@ protected:
         ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), table));
         MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
         ASSERT_EQ(relayed.Connect(db), cvxDatabase::DBOk) << db.errorMessage().toStdString();
-        Commun::currentDB = &db;
-        Commun::gPreferencesIncorrectes = false;
+        openAsCurrent(db);
 
         window = Window1::instance();
         ASSERT_TRUE(showWithTitles(window));
@@ -231,5 +228,46 @@ TEST_F(MainWindowOverARelay, AReturnWhoseAnswerWasLostShowsTheLoansTheServerHold
         EXPECT_EQ(listed(), stored);
         EXPECT_TRUE(told.contains(QStringLiteral("the change of \"Bravo\": it may have been done")))
             << told.toStdString();
+    }
+}
+
+// Every film returned, the list's row of one of them selected: the film whose answer was lost is
+// told as one to check and left unticked, as the window leaves it, and no loan's days stay shown
+// once the rows are gone, the list empty or not.
+TEST_F(MainWindowOverARelay, AReturnWhoseAnswerWasLostLeavesNoDaysOfARowGone)
+{
+    for (const auto& c : kCuts) {
+        SCOPED_TRACE(c.what);
+        seed();
+        QString told;
+        const auto boxes = answerTold(told);
+        QString daysBefore;
+        QString daysAfter;
+        QStringList ticked;
+        QTimer driver;
+        whenShown<WEmprunts>(driver, [&](WEmprunts* loans) {
+            QTreeWidget* list = loans->LBemprunts;
+            list->setCurrentItem(list->topLevelItem(list->topLevelItemCount() - 1));
+            daysBefore = loans->STJoursEmprunts->text();
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                list->topLevelItem(i)->setCheckState(0, Qt::Checked);
+            loans->EFDateRetour->setText(QStringLiteral("15/01/2024"));
+            relay->cutCommits(1, 1, c.cut);
+            QTest::mouseClick(loans->PBValider, Qt::LeftButton);
+            daysAfter = loans->STJoursEmprunts->text();
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (list->topLevelItem(i)->checkState(0) == Qt::Checked)
+                    ticked << list->topLevelItem(i)->text(3);
+            cvxTest::grabToPng(loans, QStringLiteral("WEmprunts-lost-all-") + QString::number(int(&c - kCuts)));
+            loans->close();
+        });
+        QTest::mouseClick(cvxButtonEmprunts(window), Qt::LeftButton);
+        EXPECT_TRUE(daysBefore.startsWith(QLatin1String("Lend since "))) << daysBefore.toStdString();
+        EXPECT_EQ(daysAfter, QString());
+        EXPECT_TRUE(ticked.isEmpty()) << ticked.join(u',').toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("1 movie(s) to check, left unticked: \"Bravo\"")))
+            << told.toStdString();
+        EXPECT_EQ(onServer("SELECT IFNULL(group_concat(TitreVF), '') FROM p_films WHERE PretEnCours = 'OUI';"),
+                  QLatin1String(c.cut == Relay::Cut::LoseAnswer ? "" : "Bravo"));
     }
 }

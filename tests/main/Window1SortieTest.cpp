@@ -16,7 +16,7 @@
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
-#include "cvxWindow1Parts.h"
+#include "cvxWindow1Start.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -48,10 +48,7 @@ class MainWindowSortie : public ::testing::Test
 protected:
     void open(int films, bool confirmer)
     {
-        cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
-        MPrefsListe::PrefsListeInit();
-        ASSERT_TRUE(MPrefsListe::PrefsListeLoadAtStartup());
+        ASSERT_NO_FATAL_FAILURE(startSettings());
         file = cvxTest::tempPath(QStringLiteral("films.data"));
         const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(file);
         ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
@@ -68,15 +65,12 @@ protected:
         ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), table));
         MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
         ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
-        Commun::currentDB = &db;
-        Commun::gPreferencesIncorrectes = false;
+        openAsCurrent(db);
 
         window = Window1::instance();
         ASSERT_TRUE(showWithTitles(window));
         chooseQuickSearchField(window, QStringLiteral("TitreVF"));
-        LBLibrarie(window)->selectRow(1);
-        window->LBListeMiseAJour(*window->LibrarieSearch(1));
-        window->MaJCompteurs();
+        listAllFilms(window);
         ASSERT_EQ(LBListe(window)->model()->rowCount(), films);
     }
 

@@ -190,6 +190,68 @@ TEST_F(DetailViewAlone, ALongWordWrapsInsideItsBlock)
     cvxTest::grabToPng(&view, QStringLiteral("detail-long-word"));
 }
 
+// The words the browser broke over two lines or more, as it laid the page out.
+constexpr const char* kSplitWords =
+    "(function(){var split=[]; var walk=document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);"
+    "for (var n=walk.nextNode(); n; n=walk.nextNode()){var re=/\\S+/g; var m;"
+    " while ((m=re.exec(n.data))){var r=document.createRange(); r.setStart(n, m.index);"
+    "  r.setEnd(n, m.index + m[0].length); var lines={}; var rs=r.getClientRects();"
+    "  for (var i=0;i<rs.length;i++) if (rs[i].width>0) lines[Math.round(rs[i].top)]=1;"
+    "  if (Object.keys(lines).length>1) split.push(m[0]);}}"
+    "return split.join('|');})()";
+
+// Every box of the side column shown, over a film of ordinary words and over one with a word far
+// wider than any box, in panes from narrow (the main window's) to wide: a word that fits its line
+// is never broken, only the one that can't fit is, and the page stays within the pane.
+TEST_F(DetailViewAlone, BreaksOnlyAWordWiderThanItsBlock)
+{
+    for (const char* key :
+         {"afficher_infos_support", "afficher_langues", "afficher_sous_titres", "afficher_audio", "afficher_entree"})
+        MPref2::PreferencesSetProfilValue(QLatin1String("preferences_generales/") + QLatin1String(key), true);
+    const QString word = QString(300, u'W');
+    const struct
+    {
+        const char* name;
+        QString support;
+        QString split;
+    } films[] = {{"short", QStringLiteral("DVD"), QString()}, {"long-word", word, word}};
+    QImage previous = web->grab().toImage();
+    for (const int width : {300, 400, 700})
+        for (const auto& f : films) {
+            const QString name = QLatin1String(f.name) + u'-' + QString::number(width);
+            SCOPED_TRACE(name.toStdString());
+            view.resize(width, 500);
+            ASSERT_TRUE(
+                cvxTest::waitFor([&] { return js(QStringLiteral("window.innerWidth")).toInt() == web->width(); }));
+            cvxDBRecord film;
+            film.ID = 11;
+            film.TitreVF = QStringLiteral("Les Parapluies de Cherbourg");
+            film.Synopsis = QStringLiteral("Geneviève works in her mother's umbrella shop; Guy is called up.");
+            film.Reference = QStringLiteral("A12");
+            film.Support = f.support;
+            film.Langues = QStringLiteral("Français\rEnglish");
+            film.SousTitres = QStringLiteral("English");
+            film.Audio = QStringLiteral("Mono");
+            film.EntreeType = QStringLiteral("Purchase");
+            QSignalSpy loaded(web, &QWebEngineView::loadFinished);
+            (void)view.ShowFilm(film, cvxDBBorrowerList());
+            ASSERT_TRUE(loaded.wait(20000));
+            EXPECT_EQ(js(QLatin1String(kSplitWords)).toString(), f.split);
+            EXPECT_LE(js(QStringLiteral("document.documentElement.scrollWidth")).toInt(),
+                      js(QStringLiteral("document.documentElement.clientWidth")).toInt())
+                << "the page is wider than the pane";
+            // The grab once the view has painted this page.
+            EXPECT_TRUE(cvxTest::waitFor([&] {
+                const QImage shown = web->grab().toImage();
+                if (shown == previous)
+                    return false;
+                previous = shown;
+                return true;
+            }));
+            cvxTest::grabToPng(&view, QStringLiteral("detail-words-") + name);
+        }
+}
+
 // The web engine starts with the view's first page, which takes a while: what the view is asked to
 // show before it opens waits for it, and only the last of it shows.
 TEST(DetailViewOpening, ShowsWhatWasAskedBeforeItOpenedWithoutAPageUntilThen)

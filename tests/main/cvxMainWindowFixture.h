@@ -10,6 +10,7 @@
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
+#include "cvxWindow1Start.h"
 
 #include <QImage>
 
@@ -46,16 +47,12 @@ class cvxMainWindowFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
-        MPrefsListe::PrefsListeInit();
-        ASSERT_TRUE(MPrefsListe::PrefsListeLoadAtStartup());
+        ASSERT_NO_FATAL_FAILURE(cvxWindow1Parts::startSettings());
         ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), cvxSettingsTable()));
         MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
         file = cvxDatabaseTest::newFilmDatabase();
         ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
-        Commun::currentDB = &db;
-        Commun::gPreferencesIncorrectes = false;
+        cvxWindow1Parts::openAsCurrent(db);
         window = Window1::instance();
         window->InitialiseLBListe();
         forwardToMainWindow(app, window);

@@ -141,10 +141,7 @@ struct MainWindow
 
     void show(const QString& films)
     {
-        cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
-        ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
-        MPrefsListe::PrefsListeInit();
-        ASSERT_TRUE(MPrefsListe::PrefsListeLoadAtStartup());
+        ASSERT_NO_FATAL_FAILURE(cvxWindow1Parts::startSettings());
         const QString file = cvxDatabaseTest::newFilmDatabase();
         cvxSettingsTable profile;
         profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));

@@ -985,8 +985,9 @@ TEST(PublishClient, TheProxysLoginGoesToItAndItsUnknownNameIsTold)
         const QString all = linesText(rec.lines);
         EXPECT_FALSE(all.contains(u"PXSECRET") || all.contains(u"pxuser")) << all.toStdString();
         ASSERT_EQ(server.requests().size(), c.reached ? 1 : 0);
-        if (c.reached)
+        if (c.reached) {
             EXPECT_TRUE(server.requests().first().header("Via").contains("tinyproxy"));
+        }
     }
 }
 

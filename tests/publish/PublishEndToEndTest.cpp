@@ -560,8 +560,9 @@ TEST(PublishEndToEnd, TheSitesLoginAndKeyShowNowhere)
             EXPECT_TRUE(lines.contains(named)) << lines.join(u'\n').toStdString();
         }
         QTest::mouseClick(w.STPubURLSite, Qt::LeftButton, {}, QPoint(5, 5));
-        if (!c.opened.isEmpty())
+        if (!c.opened.isEmpty()) {
             EXPECT_EQ(browser.opened(1), QStringList{c.opened});
+        }
         if (&c == cases + 1)
             cvxTest::grabToPng(&w, QStringLiteral("WPublier-no-login"));
 

@@ -426,6 +426,8 @@ void WEmprunts::AfficherEtat()
          {static_cast<QWidget*>(PBImprimer), static_cast<QWidget*>(PBCocher), static_cast<QWidget*>(PBDecocher),
           static_cast<QWidget*>(STDateRetour), static_cast<QWidget*>(EFDateRetour)})
         w->setEnabled(lignes > 0);
+    // Rows taken away or read again change no selection signal: the days follow the list here.
+    LBemprunts_Change();
 }
 
 void WEmprunts::LBemprunts_CellAction(QTreeWidgetItem*, int column)

@@ -15,9 +15,10 @@ void Afficher(const cvxRunTally& bilan, const QString& rapport, const QString& n
     }
     const bool erreur = bilan.Stopped() || bool(bilan.FirstFailure());
     // The error window breaks its lines at a carriage return, a message box at a line feed.
-    const QString left =
-        restes == Restes::Coches ? lsCommuns::kFilmsRestesCoches() : lsCommuns::kFilmsRestesSelectionnes();
-    const QString counts = bilan.Counts(rapport, nonFaits, left, erreur ? QLatin1Char('\r') : QLatin1Char('\n'));
+    const bool coches = restes == Restes::Coches;
+    const QString left = coches ? lsCommuns::kFilmsRestesCoches() : lsCommuns::kFilmsRestesSelectionnes();
+    const QString counts = bilan.Counts(rapport, nonFaits, left, erreur ? QLatin1Char('\r') : QLatin1Char('\n'),
+                                        coches ? lsCommuns::kFilmsAVerifierDecoches() : QString());
     if (!erreur) {
         Commun::AlertBox(counts, fenetre);
         return;

@@ -6,7 +6,8 @@
 
 class QWidget;
 
-// The end of every run over films that counts, told the same way whichever run it was.
+// The end of every run over films that counts, told the same way whichever run it was:
+// docs/decisions/film-run.md.
 namespace cvxRunEnd {
 
 // Where the caller leaves the films not done, as the end tells it: selected in a list, or ticked
