@@ -51,9 +51,13 @@ public:
     {
         // The films it deleted from that database, their copy being in the other profile.
         QList<qint64> finished;
-        // Those it could not finish: a profile that can't be read, a film changed since. They stay
-        // recorded, and are kept apart by every copy or move.
+        // Those it could not finish: a profile that can't be read, a film changed since on either
+        // side. They stay recorded, and are kept apart by every copy or move.
         QStringList unfinished;
+        // Those held here only, the other profile's file being gone (goneFiles) while a profile
+        // still names it. They stay recorded until no profile does.
+        QStringList onlyHere;
+        QStringList goneFiles;
         // The record could not be read or written.
         cvxError failure;
         // The films named, in one message; empty when all went well.

@@ -782,14 +782,7 @@ CVX_TEST_CHILD(MoveKillChild)
         cvxDatabaseTest::profileOver(false, {}, {}, qEnvironmentVariable("CVX_MOVE_SOURCE"));
     const cvxProfileDatabase target =
         cvxDatabaseTest::profileOver(false, {}, {}, qEnvironmentVariable("CVX_MOVE_TARGET"));
-    cvxDatabase open;
-    ASSERT_EQ(source.Connect(open), cvxDatabase::DBOk);
-    ASSERT_TRUE(open.SelectID(nullptr));
-    const QList<qint64> ids = open.IDList();
-    cvxFilmTransfer t(open, target, false, {}, source);
-    ASSERT_TRUE(t.OpenTarget());
-    const cvxFilmTransfer::Result r = t.Move(ids);
-    ASSERT_TRUE(r.tally.AllDone());
+    moveEveryFilm(source, target);
 }
 
 const QStringList kKilledTitles{QStringLiteral("Alpha"), QStringLiteral("Beta")};
@@ -900,8 +893,9 @@ TEST(TransferKill, AMoveKilledAtAnyStepAndRunAgainMakesNoFilmTwice)
     std::printf("%d runs, a film in both profiles after %d kills\n", run, leftInBoth);
 }
 
-// A move cut short whose other profile no profile reaches any more can't be finished: its film
-// stays where it is and every copy or move keeps it apart and names it, while the other films go.
+// A move cut short whose other profile no profile reaches any more, its file still there, can't be
+// finished: its film stays where it is and every copy or move keeps it apart and names it, while
+// the other films go.
 TEST(TransferKill, AMoveThatCannotBeFinishedKeepsItsFilmApart)
 {
     ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
@@ -918,7 +912,7 @@ TEST(TransferKill, AMoveThatCannotBeFinishedKeepsItsFilmApart)
                                 "\"target\": {\"type\": \"RealSQL\", \"filename\": \"%2\"}, \"film\": 1, "
                                 "\"title\": \"Alpha\", \"stamp\": \"2026-12-01 10:00:00\", \"newFilm\": 7, "
                                 "\"newStamp\": \"2026-12-02 11:00:00\"}]}")
-                     .arg(source.filename, cvxTest::tempPath(QStringLiteral("gone.data")))
+                     .arg(source.filename, cvxDatabaseTest::newFilmDatabase(QStringLiteral("unnamed.data")))
                      .toUtf8()));
     cvxDatabase open;
     ASSERT_EQ(source.Connect(open), cvxDatabase::DBOk);
