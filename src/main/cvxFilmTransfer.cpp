@@ -60,6 +60,18 @@ cvxProfileDatabase withoutPassword(cvxProfileDatabase p)
     return p;
 }
 
+// Whether one connection to target reaches source too, so that a move is one commit: two SQLite
+// files (the target's connection attaches the source's), or two prefixes of one MySQL base seen by
+// one login.
+bool oneCommitReaches(const cvxProfileDatabase& source, const cvxProfileDatabase& target)
+{
+    if (source.isSQLite() || target.isSQLite())
+        return source.isSQLite() && target.isSQLite();
+    cvxProfileDatabase samePrefix = source;
+    samePrefix.prefix = target.prefix;
+    return samePrefix.SameDatabase(target);
+}
+
 // What a database holds under a film's ID, against what a move recorded of it.
 enum class Seen
 {
@@ -249,6 +261,7 @@ cvxFilmTransfer::cvxFilmTransfer(cvxDatabase& source, cvxProfileDatabase target,
     , mSourceSettings(withoutPassword(sourceSettings.value_or(cvxProfileDatabase::FromPreferences())))
     , mTargetSettings(std::move(target))
     , mSameDatabase(sameDatabase)
+    , mInOneCommit(!sameDatabase && oneCommitReaches(mSourceSettings, mTargetSettings))
     , mTempFolder(std::move(tempFolder))
 {
 }
@@ -362,6 +375,48 @@ cvxFilmRun::Outcome cvxFilmTransfer::AddRecorded(cvxDBRecord& rec, const cvxDBBo
     return outcome;
 }
 
+cvxFilmRun::Outcome cvxFilmTransfer::MoveInOneCommit(cvxDBRecord& rec, const cvxDBBorrowerList& loans, cvxFilmRun& run)
+{
+    const qint64 id = rec.ID;
+    const bool file = mSourceSettings.isSQLite();
+    if (file && !mTarget->AttachFile(mSourceSettings.filename))
+        return run.Failed(*mTarget);
+    const auto detach = [&] {
+        if (file)
+            mTarget->DetachFile();
+    };
+    const auto failed = [&] {
+        const cvxError failure = mTarget->SQLError();
+        mTarget->RollbackTransaction();
+        detach();
+        return run.Failed(*mTarget, failure);
+    };
+    if (!mTarget->StartTransaction())
+        return failed();
+    (void)mTarget->AddRecord(rec, &loans);
+    if (mTarget->errorCode() != 0)
+        return failed();
+    mTarget->DeleteOtherID(id, mSourceSettings.prefix);
+    if (mTarget->errorCode() != 0)
+        return failed();
+    // A failed commit is rolled back, over both. One whose answer was lost did both or neither:
+    // the open database tells which.
+    const bool committed = mTarget->CommitTransaction();
+    const cvxError failure = mTarget->SQLError();
+    const bool unknown = !committed && mTarget->WriteOutcomeUnknown();
+    detach();
+    if (committed)
+        return Outcome::Done;
+    if (!unknown)
+        return run.Failed(*mTarget, failure);
+    const std::optional<bool> stayed = mSource.HoldsFilm(id);
+    if (stayed == false)
+        return Outcome::Done;
+    if (stayed == true)
+        return run.Failed(*mTarget, failure);
+    return run.KeptApart(mSource, failure, lsPrincipal::kDeplacementInconnu());
+}
+
 cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const cvxFilmRun::Telling& telling,
                                               const Progress& progress)
 {
@@ -388,6 +443,10 @@ cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const cv
         const cvxDBBorrowerList loans = mSource.ReadAllBorrowID(id);
         if (mSource.errorCode() != 0)
             return run.Failed(mSource);
+        if (mInOneCommit) {
+            const Outcome moved = MoveInOneCommit(rec, loans, run);
+            return moved == Outcome::Done ? movedWhole() : moved;
+        }
         qint64 newID = -1;
         if (const Outcome added = AddRecorded(rec, loans, newID, run); added != Outcome::Done)
             return added;

@@ -3,6 +3,7 @@
 #include "cvxChildProcess.h"
 #include "cvxFilmTransfer.h"
 #include "cvxMigration.h"
+#include "cvxServerProfile.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTransferTestSupport.h"
 
@@ -31,13 +32,16 @@ QImage logo()
     return image;
 }
 
-// The move that is killed, in a program started over its own (portable) folder.
+// The move that is killed, in a program started over its own (portable) folder: from a SQLite
+// file to a MariaDB base, two commits that a kill can part.
 CVX_TEST_CHILD(PortableMoveKillChild)
 {
     ASSERT_TRUE(MPref2::PreferencesInit(logo(), qEnvironmentVariable("CVX_KILL_PROGRAM")).isEmpty());
     ASSERT_TRUE(MPref2::PreferencesRead());
-    cvxTransferTest::moveEveryFilm(cvxProfileDatabase::FromPreferences(QStringLiteral("Source")),
-                                   cvxProfileDatabase::FromPreferences(QStringLiteral("Other")));
+    // The child's secrets have a key of their own: the server's password comes from the run.
+    cvxProfileDatabase target = cvxProfileDatabase::FromPreferences(QStringLiteral("Other"));
+    target.password = cvxTest::MariaDb::password();
+    cvxTransferTest::moveEveryFilm(cvxProfileDatabase::FromPreferences(QStringLiteral("Source")), target);
 }
 
 qint64 timesIn(const QString& file, const QString& title)
@@ -53,48 +57,53 @@ QString recordIn(const QString& program)
     return QDir(program).filePath(QStringLiteral("Cinovaxel_prefs/Cinovaxel_Moves.json"));
 }
 
-// A program folder whose profiles "Source" and "Other" hold files in its data folder (internal) or
-// beside it, after a move of Alpha and Beta from one to the other killed where one film is left in
-// both, its move recorded.
+// A program folder whose profile "Source" holds a file in its data folder (internal) or beside it,
+// and "Other" a MariaDB base, after a move of Alpha and Beta from one to the other killed where one
+// film is left in both, its move recorded.
 struct Cut
 {
     QString program;
+    QString base;
     QString inBoth;
-    QString sourceFile() const
+    QString sourceFile() const { return cvxProfileDatabase::FromPreferences(QStringLiteral("Source")).filename; }
+    qint64 there(const QString& title) const
     {
-        return cvxProfileDatabase::FromPreferences(QStringLiteral("Source")).filename;
-    }
-    QString targetFile() const
-    {
-        return cvxProfileDatabase::FromPreferences(QStringLiteral("Other")).filename;
+        return cvxTest::serverOutput(cvxTest::serverProfile(base, {}),
+                                     QStringLiteral("SELECT count(*) FROM films WHERE TitreVF = '%1';").arg(title))
+            .toLongLong();
     }
 };
 
-bool prepare(const QString& program, bool internal)
+bool prepare(Cut& cut, bool internal)
 {
-    QDir(program).removeRecursively();
-    if (!QDir().mkpath(program) ||
-        !cvxTest::writeFile(QDir(program).filePath(QLatin1String(MPref2::kMarqueurModeLocal)), {}))
+    QDir(cut.program).removeRecursively();
+    if (!QDir().mkpath(cut.program) ||
+        !cvxTest::writeFile(QDir(cut.program).filePath(QLatin1String(MPref2::kMarqueurModeLocal)), {}))
         return false;
-    if (!MPref2::PreferencesInit(logo(), program).isEmpty())
+    if (!MPref2::PreferencesInit(logo(), cut.program).isEmpty())
         return false;
-    for (const char* name : {"Source", "Other"}) {
-        const QString base = QLatin1String(name) + QStringLiteral(".data");
-        const QString file = internal ? QDir(MPref2::PreferencesGetDatabaseFolder()).filePath(base)
-                                      : program + QLatin1Char('-') + base;
-        QFile::remove(file);
-        if (cvxDatabase::CreateSQLiteDatabase(file).code != 0)
-            return false;
-        cvxSettingsTable profile;
-        profile.insert(QLatin1String(MPref2::kDatabaseType), QStringLiteral("RealSQL"));
-        profile.insert(QLatin1String(MPref2::kDatabaseFilename), file);
-        profile.insert(QLatin1String(MPref2::kDatabaseEmplacement),
-                       QLatin1String(internal ? MPref2::kEmplacementInterne : MPref2::kEmplacementExterne));
-        if (!MPref2::PreferencesAddProfilTable(QLatin1String(name), profile))
-            return false;
-    }
+    const QString file = internal ? QDir(MPref2::PreferencesGetDatabaseFolder()).filePath(QStringLiteral("Source.data"))
+                                  : cut.program + QStringLiteral("-Source.data");
+    QFile::remove(file);
+    if (cvxDatabase::CreateSQLiteDatabase(file).code != 0)
+        return false;
+    cvxSettingsTable source;
+    source.insert(QLatin1String(MPref2::kDatabaseType), QStringLiteral("RealSQL"));
+    source.insert(QLatin1String(MPref2::kDatabaseFilename), file);
+    source.insert(QLatin1String(MPref2::kDatabaseEmplacement),
+                  QLatin1String(internal ? MPref2::kEmplacementInterne : MPref2::kEmplacementExterne));
+    // One base for all the tries of a cut, emptied for each.
+    const cvxProfileDatabase other = cut.base.isEmpty() ? cvxTest::serverFilmDatabase(QStringLiteral("takeup"), {})
+                                                        : cvxTest::serverProfile(cut.base, {});
+    if (!cut.base.isEmpty())
+        (void)cvxTest::serverOutput(other, QStringLiteral("DELETE FROM emprunteurs; DELETE FROM affiches; "
+                                                          "DELETE FROM films;"));
+    cut.base = other.base;
+    if (cut.base.isEmpty() || !MPref2::PreferencesAddProfilTable(QStringLiteral("Source"), source) ||
+        !MPref2::PreferencesAddProfilTable(QStringLiteral("Other"), cvxTest::profileTable(other)))
+        return false;
     int exit = -1;
-    cvxTest::sqlite3(cvxProfileDatabase::FromPreferences(QStringLiteral("Source")).filename,
+    cvxTest::sqlite3(file,
                      QStringLiteral("INSERT INTO films (TitreVF, FilmVu, PretEnCours, Sortie) VALUES "
                                     "('Alpha', 'NON', 'NON', 'NON'), ('Beta', 'NON', 'NON', 'NON');"),
                      &exit);
@@ -113,7 +122,7 @@ std::optional<Cut> cutMove(const QString& name, bool internal)
     cvxTest::setChildVariable("CVX_KILL_PROGRAM", cut.program);
     for (int tried = 0; tried < 80; ++tried) {
         const int point = tried == 0 ? known : tried;
-        if (!prepare(cut.program, internal)) {
+        if (!prepare(cut, internal)) {
             ADD_FAILURE() << "no program folder";
             return std::nullopt;
         }
@@ -125,7 +134,7 @@ std::optional<Cut> cutMove(const QString& name, bool internal)
             break;
         }
         for (const QString& title : kTitles) {
-            if (timesIn(cut.sourceFile(), title) == 1 && timesIn(cut.targetFile(), title) == 1) {
+            if (timesIn(cut.sourceFile(), title) == 1 && cut.there(title) == 1) {
                 cut.inBoth = title;
                 known = point;
                 EXPECT_TRUE(QFileInfo::exists(recordIn(cut.program)));
@@ -185,7 +194,8 @@ TEST(TransferTakeUp, ACutMoveIsTakenUpWhateverCameBeforeTheStart)
 {
     const QString unreadable = QStringLiteral("may be in both profiles: look in this profile for the latest additions");
     const Since cases[] = {
-        {"the folder found at another path", true,
+        {"the folder found at another path",
+         true,
          [](Cut& cut) {
              const QString moved = cut.program + QStringLiteral("-moved");
              QDir(moved).removeRecursively();
@@ -194,33 +204,31 @@ TEST(TransferTakeUp, ACutMoveIsTakenUpWhateverCameBeforeTheStart)
              ASSERT_TRUE(MPref2::PreferencesInit(logo(), moved).isEmpty());
              ASSERT_TRUE(MPref2::PreferencesRead());
          },
-         {}, Since::AllMoved},
-        {"both files brought into the data folder", false,
+         {},
+         Since::AllMoved},
+        {"the file brought into the data folder",
+         false,
          [](Cut&) {
-             for (const QString& profile : {QStringLiteral("Source"), QStringLiteral("Other")}) {
-                 cvxError error;
-                 const QString inside =
-                     QDir(MPref2::PreferencesGetDatabaseFolder()).filePath(profile + QStringLiteral(".data"));
-                 ASSERT_EQ(cvxDatabase::CreateSQLiteDatabase(inside).code, 0);
-                 ASSERT_TRUE(cvxMigration::MigrateProfile(profile, cvxMigration::ProfileFile(profile), inside, error))
-                     << error.text().toStdString();
-             }
+             cvxError error;
+             const QString source = QStringLiteral("Source");
+             const QString inside = QDir(MPref2::PreferencesGetDatabaseFolder()).filePath(QStringLiteral("In.data"));
+             ASSERT_EQ(cvxDatabase::CreateSQLiteDatabase(inside).code, 0);
+             ASSERT_TRUE(cvxMigration::MigrateProfile(source, cvxMigration::ProfileFile(source), inside, error))
+                 << error.text().toStdString();
              ASSERT_TRUE(cvxMigration::Finish(nullptr));
          },
-         {}, Since::AllMoved},
+         {},
+         Since::AllMoved},
         {"the other profile's copy rated", true,
          [](Cut& cut) {
-             int exit = -1;
-             cvxTest::sqlite3(cut.targetFile(),
-                              QStringLiteral("UPDATE films SET Note = 9, DateHeureMAJ = '2031-01-01 10:00:00' "
-                                             "WHERE TitreVF = '%1';")
-                                  .arg(cut.inBoth),
-                              &exit);
-             ASSERT_EQ(exit, 0);
+             (void)cvxTest::serverOutput(cvxTest::serverProfile(cut.base, {}),
+                                         QStringLiteral("UPDATE films SET Note = 9, DateHeureMAJ = "
+                                                        "'2031-01-01 10:00:00' WHERE TitreVF = '%1';")
+                                             .arg(cut.inBoth));
          },
          QStringLiteral("may be in both profiles: look for them in the other profile"), Since::InBothNamed},
-        {"the record damaged", true, [](Cut& cut) { writeRecord(cut, "{\"moves\": [{\"film\": "); },
-         unreadable, Since::NothingMoved},
+        {"the record damaged", true, [](Cut& cut) { writeRecord(cut, "{\"moves\": [{\"film\": "); }, unreadable,
+         Since::NothingMoved},
         {"the record a link to the zero device", true,
          [](Cut& cut) {
              QFile::remove(recordIn(cut.program));
@@ -273,11 +281,12 @@ TEST(TransferTakeUp, ACutMoveIsTakenUpWhateverCameBeforeTheStart)
         }
         for (const QString& title : kTitles) {
             const qint64 here = timesIn(cut->sourceFile(), title);
-            const qint64 there = timesIn(cut->targetFile(), title);
+            const qint64 there = cut->there(title);
             EXPECT_GE(here + there, 1) << title.toStdString() << " lost";
             EXPECT_LE(there, 1) << title.toStdString() << " twice in the other profile";
             EXPECT_LE(here, 1) << title.toStdString();
-            const bool stays = c.after == Since::NothingMoved || (c.after == Since::InBothNamed && title == cut->inBoth);
+            const bool stays =
+                c.after == Since::NothingMoved || (c.after == Since::InBothNamed && title == cut->inBoth);
             if (!stays) {
                 EXPECT_EQ(here, 0) << title.toStdString();
             }
@@ -287,7 +296,7 @@ TEST(TransferTakeUp, ACutMoveIsTakenUpWhateverCameBeforeTheStart)
             EXPECT_FALSE(QFileInfo::exists(recordIn(cut->program)) || QFileInfo(recordIn(cut->program)).isSymLink());
             break;
         case Since::InBothNamed:
-            EXPECT_EQ(timesIn(cut->sourceFile(), cut->inBoth) + timesIn(cut->targetFile(), cut->inBoth), 2);
+            EXPECT_EQ(timesIn(cut->sourceFile(), cut->inBoth) + cut->there(cut->inBoth), 2);
             EXPECT_EQ(t.moved.tally.KeptApartCount(), 1);
             break;
         case Since::NothingMoved:
@@ -298,21 +307,37 @@ TEST(TransferTakeUp, ACutMoveIsTakenUpWhateverCameBeforeTheStart)
     }
 }
 
-// With the other profile's file deleted, the start names the profile that holds the film, and once
-// that profile is removed from the settings the film is this profile's again: moved and copied.
+// A move between two files recorded by an earlier version, whose other file was deleted since: the
+// start names the profile that holds the film, and once the other profile is removed from the
+// settings the film is this profile's again, copied and moved as any other.
 TEST(TransferTakeUp, AMoveIntoAFileDeletedSinceLeavesTheFilmHereOnce)
 {
-    std::optional<Cut> cut = cutMove(QStringLiteral("gone"), true);
-    ASSERT_TRUE(cut);
-    ASSERT_TRUE(QFile::remove(cut->targetFile()));
+    Cut cut;
+    cut.program = cvxTest::tempPath(QStringLiteral("gone"));
+    ASSERT_TRUE(prepare(cut, true));
     const cvxProfileDatabase source = cvxProfileDatabase::FromPreferences(QStringLiteral("Source"));
+    const QString gone = cvxTest::tempPath(QStringLiteral("gone-Other.data"));
+    cvxSettingsTable other;
+    other.insert(QLatin1String(MPref2::kDatabaseType), QStringLiteral("RealSQL"));
+    other.insert(QLatin1String(MPref2::kDatabaseFilename), gone);
+    ASSERT_TRUE(MPref2::PreferencesRemoveProfilTable(QStringLiteral("Other")));
+    ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Other"), other));
+    const QString stamp =
+        cvxTest::sqlite3(source.filename, QStringLiteral("SELECT DateHeureMAJ FROM films WHERE ID = 1;")).trimmed();
+    ASSERT_TRUE(cvxTest::writeFile(
+        recordIn(cut.program),
+        QStringLiteral("{\"moves\": [{\"source\": {\"type\": \"RealSQL\", \"filename\": \"%1\"}, "
+                       "\"target\": {\"type\": \"RealSQL\", \"filename\": \"%2\"}, \"film\": 1, "
+                       "\"title\": \"Alpha\", \"stamp\": \"%3\", \"newFilm\": 1, \"newStamp\": \"%3\"}]}")
+            .arg(source.filename, gone, stamp)
+            .toUtf8()));
     cvxDatabase open;
     ASSERT_EQ(source.Connect(open), cvxDatabase::DBOk);
     const QString told = cvxFilmTransfer::FinishCutMoves(open, source).Message().text();
-    EXPECT_TRUE(told.contains(QStringLiteral("are in this profile only: \"%1\"").arg(cut->inBoth))) << told.toStdString();
-    EXPECT_TRUE(told.contains(QFileInfo(cut->targetFile()).fileName())) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("are in this profile only: \"Alpha\""))) << told.toStdString();
+    EXPECT_TRUE(told.contains(gone)) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("both"))) << told.toStdString();
-    EXPECT_EQ(timesIn(source.filename, cut->inBoth), 1);
+    EXPECT_EQ(timesIn(source.filename, QStringLiteral("Alpha")), 1);
 
     ASSERT_TRUE(MPref2::PreferencesRemoveProfilTable(QStringLiteral("Other")));
     EXPECT_FALSE(cvxFilmTransfer::FinishCutMoves(open, source).Message()) << "told again";
@@ -323,9 +348,8 @@ TEST(TransferTakeUp, AMoveIntoAFileDeletedSinceLeavesTheFilmHereOnce)
     copyTarget.filename = elsewhere;
     cvxFilmTransfer copy(open, copyTarget, false, {}, source);
     ASSERT_TRUE(copy.OpenTarget());
-    ASSERT_TRUE(open.SelectID(nullptr));
-    EXPECT_TRUE(copy.Copy(open.IDList(), QStringLiteral("2031-07-14")).tally.AllDone());
-    EXPECT_EQ(timesIn(elsewhere, cut->inBoth), 1);
-    EXPECT_EQ(timesIn(source.filename, cut->inBoth), 1);
-    EXPECT_FALSE(QFileInfo::exists(recordIn(cut->program)));
+    EXPECT_TRUE(copy.Copy({1}, QStringLiteral("2031-07-14")).tally.AllDone());
+    EXPECT_EQ(timesIn(elsewhere, QStringLiteral("Alpha")), 1);
+    EXPECT_EQ(timesIn(source.filename, QStringLiteral("Alpha")), 1);
+    EXPECT_FALSE(QFileInfo::exists(recordIn(cut.program)));
 }
