@@ -3,9 +3,12 @@
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
 #include "cvxDatabase.h"
+#include "cvxFilmTransferJournal.h"
+#include "cvxProfileDatabase.h"
 #include "cvxSystemLog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace cvxMigration {
@@ -51,8 +54,19 @@ bool IsExternalSQLiteProfile(const QString& profil)
 
 bool MigrateProfile(const QString& profil, const QString& chosenFile, const QString& newFile, cvxError& error)
 {
+    const cvxProfileDatabase was = cvxProfileDatabase::FromPreferences(profil);
     if (!cvxDatabase::RestoreSQLiteDatabase(chosenFile, newFile, error))
         return false;
+    // A move out of or into that file that a crash cut short is taken up in its copy here.
+    cvxProfileDatabase now = was;
+    now.filename = QDir::toNativeSeparators(newFile);
+    now.emplacement = QLatin1String(MPref2::kEmplacementInterne);
+    cvxFilmTransferJournal journal;
+    if (const cvxError unrecorded = journal.Rename(was, now)) {
+        (void)QFile::remove(newFile);
+        error = unrecorded;
+        return false;
+    }
     MPref2::PreferencesSetProfilValue(QLatin1String(MPref2::kDatabaseFilename), QDir::toNativeSeparators(newFile),
                                       profil);
     MPref2::PreferencesSetProfilValue(QLatin1String(MPref2::kDatabaseEmplacement),

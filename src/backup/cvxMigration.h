@@ -27,7 +27,8 @@ enum class Kind
 
 // Copies the chosen file over the new internal file (made by CreateInternalSQLiteDatabase) and,
 // once the copy is in place, points the profile at it, marked internal (in memory only). The
-// chosen file stays where it is. False, with the restore's error, when nothing was copied; the
+// chosen file stays where it is; the record of the moves cut short names the copy where it named
+// the chosen file. False, with the restore's or the record's error, when nothing was copied; the
 // profile then keeps its settings.
 [[nodiscard]] bool MigrateProfile(const QString& profil, const QString& chosenFile, const QString& newFile,
                                   cvxError& error);

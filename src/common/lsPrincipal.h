@@ -43,11 +43,17 @@ CVX_TEXT(lsPrincipal, kDeplacementInconnu,
 CVX_TEXT(lsPrincipal, kDeplacementsInterrompus, "Moves cut short")
 CVX_TEXT(lsPrincipal, kDeplacementsAFinir,
          "%1 movie(s) whose move to another profile was cut short could not be finished: %2. They may be in both "
-         "profiles, and are left out of copies and moves until the other profile can be read again or one of the "
-         "two is removed.")
+         "profiles: look for them in the other profile and delete the copy you don't want. Until then, or until the "
+         "other profile can be read again, they are left out of copies and moves.")
+CVX_TEXT(lsPrincipal, kDeplacementsIciSeulement,
+         "%1 movie(s) whose move to another profile was cut short are in this profile only: %2. The other profile's "
+         "database file can't be found (%3). They are left out of copies and moves until that file is back; if it "
+         "is gone for good, remove its profile in the preferences and they stay in this profile.")
 CVX_TEXT(lsPrincipal, kDeplacementsIllisibles,
-         "The record of the moves in progress '%1' can't be read: no movie is copied or moved to another profile "
-         "until it is mended or removed.")
+         "The record of the moves in progress '%1' can't be read. A movie whose move to another profile was cut "
+         "short may be in both profiles: look in this profile for the latest additions of the other profiles, and "
+         "delete one of the two copies before you remove the record. Until it is mended or removed, no movie is "
+         "copied or moved to another profile.")
 CVX_TEXT(lsPrincipal, kDerniersAjouts, "Latest additions")
 CVX_TEXT(lsPrincipal, kEditionMultiple, "Multiple edit")
 CVX_TEXT(lsPrincipal, kEffacerLAffiche, "Clear poster")

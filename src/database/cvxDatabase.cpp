@@ -152,7 +152,7 @@ bool cvxDatabase::IsSQLite() const
 QString cvxDatabase::Table(const char* name) const
 {
     if (IsSQLite())
-        return QLatin1String(name);
+        return dbSchema.isEmpty() ? QString(QLatin1String(name)) : dbSchema + QLatin1Char('.') + QLatin1String(name);
     return cvxDBSchema::mysqlIdentifier(dbPrefix + QLatin1String(name));
 }
 

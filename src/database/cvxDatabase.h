@@ -259,6 +259,8 @@ private:
     void ForgetPreparedStatements();
 
     QSqlDatabase db;
+    // The schema Table names for SQLite: empty for the connection's own file.
+    QString dbSchema;
     // ReadID and AddRecord run once per film in whole-collection runs: their statements stay
     // prepared on the connection, made again after a change of connection or a failure.
     QSqlQuery readIdQuery;
@@ -420,6 +422,15 @@ public:
     // Deletes a film with all its loans and posters, all or nothing; nothing when other films
     // share its ID (kCodeSharedID).
     virtual void DeleteID(qint64 filmID);
+
+    // SQLite: another film database file on this connection, so that one commit covers a write
+    // here and a delete there (DeleteAttachedID). Only outside a transaction; false, with
+    // errorCode set, when it could not be attached.
+    [[nodiscard]] bool AttachFile(const QString& file);
+    void DetachFile();
+    // DeleteID of another film database this connection reaches, inside the caller's transaction:
+    // the file attached (SQLite), or the tables under another prefix of this base (MySQL).
+    void DeleteOtherID(qint64 filmID, const QString& otherPrefix = {});
 
     // A transaction of the caller's, so that many films share one commit. The writes above join
     // it through a savepoint, so each film stays all or nothing inside it. False, with errorCode

@@ -875,6 +875,40 @@ void cvxDatabase::UpdateRecord(cvxDBRecord& rec)
 
 // Deleting ---------------------------------------------------------------------------------------
 
+namespace {
+const QString kAttached = QStringLiteral("cvx_other");
+}
+
+bool cvxDatabase::AttachFile(const QString& file)
+{
+    ClearError();
+    if (!IsSQLite() || !Reconnect()) {
+        SetError(db.lastError());
+        return false;
+    }
+    QSqlQuery query(db);
+    return Run(query, QStringLiteral("ATTACH DATABASE ? AS ") + kAttached, {file});
+}
+
+void cvxDatabase::DetachFile()
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("DETACH DATABASE ") + kAttached))
+        qCWarning(lcDatabase) << "detach failed:" << query.lastError().text();
+}
+
+void cvxDatabase::DeleteOtherID(qint64 filmID, const QString& otherPrefix)
+{
+    const QString prefix = dbPrefix;
+    if (IsSQLite())
+        dbSchema = kAttached;
+    else
+        dbPrefix = otherPrefix;
+    DeleteID(filmID);
+    dbSchema.clear();
+    dbPrefix = prefix;
+}
+
 void cvxDatabase::DeleteID(qint64 filmID)
 {
     ClearError();

@@ -7,6 +7,7 @@
 #include "lscvxDB.h"
 
 #include <QDebug>
+#include <QFileInfo>
 
 #include <memory>
 #include <optional>
@@ -51,24 +52,51 @@ cvxFilmTransfer::Result eachFilm(const QList<qint64>& ids, const cvxFilmTransfer
     return result;
 }
 
-// Settings as the record of a move keeps them: never a password.
+// Settings as the record of a move keeps them: never a password; a file in the data folder by its
+// place there.
 cvxProfileDatabase withoutPassword(cvxProfileDatabase p)
 {
     p.password.clear();
-    p.emplacement.clear();
     return p;
 }
 
-// The film of that ID as a move recorded it: there, and not changed since (same title, same
-// change stamp). No answer when the database can't be read.
-std::optional<bool> holdsAsRecorded(cvxDatabase& db, qint64 film, const QString& title, const QString& stamp)
+// Whether one connection to target reaches source too, so that a move is one commit: two SQLite
+// files (the target's connection attaches the source's), or two prefixes of one MySQL base seen by
+// one login.
+bool oneCommitReaches(const cvxProfileDatabase& source, const cvxProfileDatabase& target)
+{
+    if (source.isSQLite() || target.isSQLite())
+        return source.isSQLite() && target.isSQLite();
+    cvxProfileDatabase samePrefix = source;
+    samePrefix.prefix = target.prefix;
+    return samePrefix.SameDatabase(target);
+}
+
+// What a database holds under a film's ID, against what a move recorded of it.
+enum class Seen
+{
+    Unread,
+    Absent,
+    AsRecorded,
+    // A film under that ID, with another title or change stamp: the one moved, changed since,
+    // or another; no one can tell which.
+    Other
+};
+
+Seen seen(cvxDatabase& db, qint64 film, const QString& title, const QString& stamp)
 {
     const cvxDBRecord& rec = db.ReadID(film, false);
     if (db.errorCode() == cvxDatabase::kCodeFilmNotFound)
-        return false;
+        return Seen::Absent;
     if (db.errorCode() != 0)
-        return std::nullopt;
-    return rec.TitreVF == title && rec.DateHeureMAJ == stamp;
+        return Seen::Unread;
+    return rec.TitreVF == title && rec.DateHeureMAJ == stamp ? Seen::AsRecorded : Seen::Other;
+}
+
+// A profile's SQLite file that is no longer there: what it held went with it.
+bool fileGone(const cvxProfileDatabase& p)
+{
+    return p.isSQLite() && !QFileInfo(p.filename).exists() && !QFileInfo(p.filename).isSymLink();
 }
 
 // The other profiles' databases a finishing reads, each connected once.
@@ -80,6 +108,17 @@ public:
         , mKnown(known)
         , mKnownSettings(knownSettings)
     {
+    }
+
+    // Whether a profile's settings reach that database.
+    bool Named(const cvxProfileDatabase& target) const
+    {
+        if (mKnownSettings && mKnownSettings->SameConnection(target))
+            return true;
+        for (const QString& profile : MPref2::PreferencesGetProfilList())
+            if (cvxProfileDatabase::FromPreferences(profile).SameConnection(target))
+                return true;
+        return false;
     }
 
     // The database of a profile whose settings reach that one; none when no profile does or it
@@ -112,10 +151,11 @@ private:
     std::vector<std::pair<cvxProfileDatabase, std::unique_ptr<cvxDatabase>>> mOpened;
 };
 
-// Each recorded move out of source taken up: where the other profile holds the film as added, the
-// film goes from source (its move finished) and the entry with it; where it does not, or source
-// no longer holds the film as moved, there is nothing left to do but drop the entry. Whatever
-// can't be read, or a film changed here since while its copy is there, stays recorded.
+// Each recorded move out of source taken up. An entry goes only on what is known: the film gone
+// from here, or its copy not there (the add never kept, or deleted since), or the other profile's
+// file gone and no profile naming it any more; where the other profile holds the film as added and
+// this one as moved, the move is finished first. Whatever can't be read or told apart (a film
+// changed on either side since) stays recorded and named.
 cvxFilmTransfer::CutMoves finishCut(cvxDatabase& source, const cvxProfileDatabase& sourceSettings,
                                     cvxFilmTransferJournal& journal, Targets& targets)
 {
@@ -129,29 +169,35 @@ cvxFilmTransfer::CutMoves finishCut(cvxDatabase& source, const cvxProfileDatabas
             cut.failure = failed;
     };
     for (const cvxFilmTransferJournal::Entry& e : journal.Of(sourceSettings)) {
-        const auto unfinished = [&] {
+        const Seen here = seen(source, e.film, e.title, e.stamp);
+        if (here == Seen::Unread) {
             cut.unfinished << e.title;
-        };
-        const std::optional<bool> here = holdsAsRecorded(source, e.film, e.title, e.stamp);
-        if (!here) {
-            unfinished();
             continue;
         }
-        // Gone from here (or another film under its ID, its stamp newer): nothing is left to delete.
-        if (source.errorCode() == cvxDatabase::kCodeFilmNotFound) {
+        if (here == Seen::Absent) {
             drop(e);
             continue;
         }
         cvxDatabase* target = targets.Of(e.target);
-        const std::optional<bool> there =
-            target ? holdsAsRecorded(*target, e.newFilm, e.title, e.newStamp) : std::nullopt;
-        if (!there || (there == true && !*here)) {
-            unfinished();
+        if (!target && fileGone(e.target)) {
+            // Its copy went with the file: once no profile names that file, the film here is the
+            // only one.
+            if (targets.Named(e.target)) {
+                cut.onlyHere << e.title;
+                if (!cut.goneFiles.contains(e.target.filename))
+                    cut.goneFiles << e.target.filename;
+            } else {
+                drop(e);
+            }
             continue;
         }
-        // The add was never kept there: the film is in this profile alone.
-        if (there == false) {
+        const Seen there = target ? seen(*target, e.newFilm, e.title, e.newStamp) : Seen::Unread;
+        if (there == Seen::Absent) {
             drop(e);
+            continue;
+        }
+        if (there != Seen::AsRecorded || here != Seen::AsRecorded) {
+            cut.unfinished << e.title;
             continue;
         }
         source.DeleteID(e.film);
@@ -159,7 +205,7 @@ cvxFilmTransfer::CutMoves finishCut(cvxDatabase& source, const cvxProfileDatabas
             source.errorCode() == 0 || (source.WriteOutcomeUnknown() && source.HoldsFilm(e.film) == false);
         if (!deleted) {
             qWarning().noquote() << "move cut short not finished:" << source.errorMessage();
-            unfinished();
+            cut.unfinished << e.title;
             continue;
         }
         cut.finished << e.film;
@@ -174,16 +220,22 @@ cvxError cvxFilmTransfer::CutMoves::Message() const
 {
     if (failure)
         return failure;
-    if (unfinished.isEmpty())
+    const auto quoted = [](const QStringList& titles) {
+        QStringList q;
+        for (const QString& title : titles)
+            q << QLatin1Char('"') + title + QLatin1Char('"');
+        return q.join(QLatin1String(", "));
+    };
+    QStringList told;
+    if (!unfinished.isEmpty())
+        told << Commun::LibelleDynamique(lsPrincipal::kDeplacementsAFinir(), QString::number(unfinished.size()),
+                                         quoted(unfinished));
+    if (!onlyHere.isEmpty())
+        told << Commun::LibelleDynamique(lsPrincipal::kDeplacementsIciSeulement(), QString::number(onlyHere.size()),
+                                         quoted(onlyHere), goneFiles.join(QLatin1String(", ")));
+    if (told.isEmpty())
         return {};
-    QStringList quoted;
-    for (const QString& title : unfinished)
-        quoted << QLatin1Char('"') + title + QLatin1Char('"');
-    return {0,
-            lsPrincipal::kDeplacementsInterrompus(),
-            Commun::LibelleDynamique(lsPrincipal::kDeplacementsAFinir(), QString::number(unfinished.size()),
-                                     quoted.join(QLatin1String(", "))),
-            {}};
+    return {0, lsPrincipal::kDeplacementsInterrompus(), told.join(QLatin1String("\n\n")), {}};
 }
 
 cvxFilmTransfer::CutMoves cvxFilmTransfer::FinishCutMoves(cvxDatabase& source, const cvxProfileDatabase& sourceSettings,
@@ -209,6 +261,7 @@ cvxFilmTransfer::cvxFilmTransfer(cvxDatabase& source, cvxProfileDatabase target,
     , mSourceSettings(withoutPassword(sourceSettings.value_or(cvxProfileDatabase::FromPreferences())))
     , mTargetSettings(std::move(target))
     , mSameDatabase(sameDatabase)
+    , mInOneCommit(!sameDatabase && oneCommitReaches(mSourceSettings, mTargetSettings))
     , mTempFolder(std::move(tempFolder))
 {
 }
@@ -322,6 +375,48 @@ cvxFilmRun::Outcome cvxFilmTransfer::AddRecorded(cvxDBRecord& rec, const cvxDBBo
     return outcome;
 }
 
+cvxFilmRun::Outcome cvxFilmTransfer::MoveInOneCommit(cvxDBRecord& rec, const cvxDBBorrowerList& loans, cvxFilmRun& run)
+{
+    const qint64 id = rec.ID;
+    const bool file = mSourceSettings.isSQLite();
+    if (file && !mTarget->AttachFile(mSourceSettings.filename))
+        return run.Failed(*mTarget);
+    const auto detach = [&] {
+        if (file)
+            mTarget->DetachFile();
+    };
+    const auto failed = [&] {
+        const cvxError failure = mTarget->SQLError();
+        mTarget->RollbackTransaction();
+        detach();
+        return run.Failed(*mTarget, failure);
+    };
+    if (!mTarget->StartTransaction())
+        return failed();
+    (void)mTarget->AddRecord(rec, &loans);
+    if (mTarget->errorCode() != 0)
+        return failed();
+    mTarget->DeleteOtherID(id, mSourceSettings.prefix);
+    if (mTarget->errorCode() != 0)
+        return failed();
+    // A failed commit is rolled back, over both. One whose answer was lost did both or neither:
+    // the open database tells which.
+    const bool committed = mTarget->CommitTransaction();
+    const cvxError failure = mTarget->SQLError();
+    const bool unknown = !committed && mTarget->WriteOutcomeUnknown();
+    detach();
+    if (committed)
+        return Outcome::Done;
+    if (!unknown)
+        return run.Failed(*mTarget, failure);
+    const std::optional<bool> stayed = mSource.HoldsFilm(id);
+    if (stayed == false)
+        return Outcome::Done;
+    if (stayed == true)
+        return run.Failed(*mTarget, failure);
+    return run.KeptApart(mSource, failure, lsPrincipal::kDeplacementInconnu());
+}
+
 cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const cvxFilmRun::Telling& telling,
                                               const Progress& progress)
 {
@@ -348,6 +443,10 @@ cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const cv
         const cvxDBBorrowerList loans = mSource.ReadAllBorrowID(id);
         if (mSource.errorCode() != 0)
             return run.Failed(mSource);
+        if (mInOneCommit) {
+            const Outcome moved = MoveInOneCommit(rec, loans, run);
+            return moved == Outcome::Done ? movedWhole() : moved;
+        }
         qint64 newID = -1;
         if (const Outcome added = AddRecorded(rec, loans, newID, run); added != Outcome::Done)
             return added;

@@ -19,10 +19,11 @@
 // the result's tally. An add to the target whose commit went unanswered is looked for there
 // before the film is counted: seen there it is done, seen absent not done, and when the target
 // can't be read it is kept apart and named to the sink.
-// A move is recorded (cvxFilmTransferJournal) from before the target's commit until the open
-// database no longer holds the film; every copy or move first finishes the moves out of the open
-// database that a crash cut short, and keeps apart the films of those it can't finish. A film
-// deleted meanwhile is skipped.
+// A move is one commit where one connection reaches both databases (two SQLite files, two
+// prefixes of one MySQL base); otherwise it is recorded (cvxFilmTransferJournal) from before the
+// target's commit until the open database no longer holds the film; every copy or move first finishes the moves out of
+// the open database that a crash cut short, and keeps apart the films of those it can't finish. A film deleted
+// meanwhile is skipped.
 class cvxFilmTransfer
 {
 public:
@@ -51,9 +52,13 @@ public:
     {
         // The films it deleted from that database, their copy being in the other profile.
         QList<qint64> finished;
-        // Those it could not finish: a profile that can't be read, a film changed since. They stay
-        // recorded, and are kept apart by every copy or move.
+        // Those it could not finish: a profile that can't be read, a film changed since on either
+        // side. They stay recorded, and are kept apart by every copy or move.
         QStringList unfinished;
+        // Those held here only, the other profile's file being gone (goneFiles) while a profile
+        // still names it. They stay recorded until no profile does.
+        QStringList onlyHere;
+        QStringList goneFiles;
         // The record could not be read or written.
         cvxError failure;
         // The films named, in one message; empty when all went well.
@@ -100,12 +105,17 @@ private:
     // In a move's step, once the film and its loans are read: the film added to the target in a
     // transaction of its own, recorded before the commit. Done with newID, or what became of it.
     cvxFilmRun::Outcome AddRecorded(cvxDBRecord& rec, const cvxDBBorrowerList& loans, qint64& newID, cvxFilmRun& run);
+    // Between two SQLite files, or two prefixes of one MySQL base: the add there and the delete
+    // here in one commit on the target's connection (which attaches the open database's file), so
+    // that no kill parts them and no record is needed. Done, or the film left where it was.
+    cvxFilmRun::Outcome MoveInOneCommit(cvxDBRecord& rec, const cvxDBBorrowerList& loans, cvxFilmRun& run);
 
     cvxDatabase& mSource;
     cvxProfileDatabase mSourceSettings;
     cvxFilmTransferJournal mJournal;
     cvxProfileDatabase mTargetSettings;
     bool mSameDatabase = false;
+    bool mInOneCommit = false;
     QString mTempFolder;
     std::unique_ptr<cvxDatabase> mTarget;
     cvxError mRefusal;

@@ -331,7 +331,7 @@ QString cvxFichierDeTravail::NomDeTravail(const QString& cible)
     return info.absolutePath() + u'/' + kMarque + nomCoupe(info.fileName()) + u'.' + aleatoire();
 }
 
-cvxError cvxFichierDeTravail::Ouvrir(const QString& cible, Mode mode)
+cvxError cvxFichierDeTravail::Ouvrir(const QString& cible, Mode mode, Lien lien)
 {
     Abandonner();
     if (m_descripteur >= 0)
@@ -339,13 +339,16 @@ cvxError cvxFichierDeTravail::Ouvrir(const QString& cible, Mode mode)
     m_descripteur = -1;
     m_item.clear();
     m_mode = mode;
-    const QString reelle = cibleReelle(cible);
-    // As QSaveFile: a folder is never replaced, nor a file its owner made read-only.
+    const bool suivre = lien == Lien::Suivre;
+    const QString reelle = suivre ? cibleReelle(cible) : QFileInfo(cible).absoluteFilePath();
+    // As QSaveFile: a folder is never replaced, nor a file its owner made read-only. A link that
+    // is replaced says nothing of what it names.
     const QFileInfo actuelle(reelle);
-    if (actuelle.isDir())
+    const bool lienPose = !suivre && actuelle.isSymLink();
+    if (!lienPose && actuelle.isDir())
         return {
             QFileDevice::OpenError, {}, {}, QCoreApplication::translate("QSaveFile", "Filename refers to a directory")};
-    if (actuelle.exists() && !actuelle.isWritable())
+    if (!lienPose && actuelle.exists() && !actuelle.isWritable())
         return {QFileDevice::WriteError,
                 {},
                 {},
@@ -373,7 +376,7 @@ cvxError cvxFichierDeTravail::Ouvrir(const QString& cible, Mode mode)
     struct stat actuel
     {
     };
-    if (::stat(QFile::encodeName(reelle).constData(), &actuel) == 0)
+    if (!lienPose && ::stat(QFile::encodeName(reelle).constData(), &actuel) == 0)
         (void)::fchmod(descripteur, actuel.st_mode & 07777);
     m_descripteur = descripteur;
     m_chemin = chemin;
@@ -434,10 +437,10 @@ void cvxFichierDeTravail::Abandonner()
     m_chemin.clear();
 }
 
-cvxError cvxFichierDeTravail::Ecrire(const QString& cible, const QByteArray& octets, Mode mode)
+cvxError cvxFichierDeTravail::Ecrire(const QString& cible, const QByteArray& octets, Mode mode, Lien lien)
 {
     cvxFichierDeTravail travail;
-    if (cvxError erreur = travail.Ouvrir(cible, mode))
+    if (cvxError erreur = travail.Ouvrir(cible, mode, lien))
         return erreur;
     if (travail.Fichier().write(octets) != octets.size()) {
         const cvxError erreur = erreurFichier(travail.Fichier());

@@ -38,10 +38,20 @@ public:
         EnSerie
     };
 
-    // Opens a new, empty working file beside cible (through a link, beside the file it names) for
-    // writing, held until it takes cible's place or this object goes. An existing cible keeps its
-    // permissions.
-    [[nodiscard]] cvxError Ouvrir(const QString& cible, Mode mode = Mode::Seul);
+    // What a link in cible's place stands for.
+    enum class Lien
+    {
+        // A person's file: the file it names is written, as QSaveFile does.
+        Suivre,
+        // A file of the program's own (its record of moves): a link planted there is replaced,
+        // and what it names is never touched.
+        Remplacer
+    };
+
+    // Opens a new, empty working file beside cible (through a link, beside the file it names,
+    // unless lien says otherwise) for writing, held until it takes cible's place or this object
+    // goes. An existing cible keeps its permissions.
+    [[nodiscard]] cvxError Ouvrir(const QString& cible, Mode mode = Mode::Seul, Lien lien = Lien::Suivre);
     // The open working file, unbuffered: a write goes in whole or fails with the disk's reason. Its
     // path, empty when none is open.
     [[nodiscard]] QFile& Fichier() { return m_fichier; }
@@ -56,7 +66,8 @@ public:
     void Abandonner();
 
     // Writes octets in place of cible, all or nothing.
-    [[nodiscard]] static cvxError Ecrire(const QString& cible, const QByteArray& octets, Mode mode = Mode::Seul);
+    [[nodiscard]] static cvxError Ecrire(const QString& cible, const QByteArray& octets, Mode mode = Mode::Seul,
+                                         Lien lien = Lien::Suivre);
 
     // A working name, in the target's folder, for an item made by creer below.
     [[nodiscard]] static QString NomDeTravail(const QString& cible);

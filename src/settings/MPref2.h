@@ -81,6 +81,9 @@ inline constexpr const char* kNomFichierPreferences = "Cinovaxel_Preferences.xml
 [[nodiscard]] QString PreferencesGetThemeFolder();
 [[nodiscard]] QString PreferencesGetSearchFolder();
 [[nodiscard]] QString PreferencesGetDatabaseFolder();
+// A database file kept in the data folder, by the name stored for it: in the current databases
+// folder, whatever folder the stored name gives.
+[[nodiscard]] QString PreferencesInternalDatabaseFile(const QString& stored);
 
 // The settings file ------------------------------------------------------------------------------
 

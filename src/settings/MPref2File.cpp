@@ -58,18 +58,6 @@ QString currentSourceKey(const QString& source)
     return source;
 }
 
-// An internal database file lives in the current databases folder, whatever folder the file
-// names: only its name counts, whichever separator the system that wrote it used.
-QString internalDatabasePath(const QString& stored)
-{
-    const qsizetype cut = std::max(stored.lastIndexOf(QLatin1Char('/')), stored.lastIndexOf(QLatin1Char('\\')));
-    const QString name = stored.mid(cut + 1);
-    const QString folder = QDir::toNativeSeparators(PreferencesGetDatabaseFolder());
-    if (name.isEmpty())
-        return folder;
-    return folder.isEmpty() ? name : folder + QDir::separator() + name;
-}
-
 void readGlobals(const cvxXML& xml)
 {
     auto store = [](const QString& key, const QVariant& value) {
@@ -133,7 +121,7 @@ detail::Profil readProfil(const cvxXML& xml, qint64 bloc)
     const bool interne =
         equalsIgnoringCase(AsText(table.value(QString::fromLatin1(kDatabaseType))), kTypeRealSQL) &&
         equalsIgnoringCase(AsText(table.value(QString::fromLatin1(kDatabaseEmplacement))), kEmplacementInterne);
-    table.insert(filename, interne ? internalDatabasePath(path) : path);
+    table.insert(filename, interne ? PreferencesInternalDatabaseFile(path) : path);
     return profil;
 }
 
@@ -164,6 +152,17 @@ cvxError keepAside(const QString& path, qint64 code, const QString& why)
 }
 
 } // namespace
+
+QString PreferencesInternalDatabaseFile(const QString& stored)
+{
+    // Only its name counts, whichever separator the system that wrote it used.
+    const qsizetype cut = std::max(stored.lastIndexOf(QLatin1Char('/')), stored.lastIndexOf(QLatin1Char('\\')));
+    const QString name = stored.mid(cut + 1);
+    const QString folder = QDir::toNativeSeparators(PreferencesGetDatabaseFolder());
+    if (name.isEmpty())
+        return folder;
+    return folder.isEmpty() ? name : folder + QDir::separator() + name;
+}
 
 QString KeepAside(const QString& path, const QString& cantMove)
 {

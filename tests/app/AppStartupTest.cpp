@@ -908,19 +908,29 @@ TEST(Startup, AnUnusableSettingsFileThatCannotBeMovedStaysAsItWas)
 
 // A move of "Alien" into the profile "Other" that a crash cut after the other profile's commit, as
 // its record says: the start finishes it before the list is filled, the film gone from the open
-// profile and the record with it; when the other profile can't be read, nothing is deleted, the
-// record stays and one message names the film.
+// profile and the record with it; when the other profile can't be read or its file is gone, nothing
+// is deleted, the record stays and one message names the film and says where it is.
 TEST(Startup, AMoveCutShortIsFinishedBeforeTheListIsFilled)
 {
+    enum Other
+    {
+        HoldsIt,
+        Unreadable,
+        Gone
+    };
     const struct
     {
         const char* what;
-        bool otherReadable;
+        Other other;
         int rows;
-        bool named;
+        const char* named;
     } cases[] = {
-        {"the other profile holds the film", true, 2, false},
-        {"the other profile can't be read", false, 3, true},
+        {"the other profile holds the film", HoldsIt, 2, nullptr},
+        {"the other profile can't be read", Unreadable, 3,
+         "1 movie(s) whose move to another profile was cut short could not be finished: \"Alien\". They may be in "
+         "both profiles"},
+        {"the other profile's file is gone", Gone, 3,
+         "1 movie(s) whose move to another profile was cut short are in this profile only: \"Alien\"."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -930,7 +940,9 @@ TEST(Startup, AMoveCutShortIsFinishedBeforeTheListIsFilled)
                          cvxTest::tempPath(tag + QStringLiteral("open.data")));
         sqlite3(open, QStringLiteral("UPDATE films SET DateHeureMAJ = '2026-12-01 10:00:00' WHERE TitreVF = 'Alien';"));
         const QString other = cvxTest::tempPath(tag + QStringLiteral("other.data"));
-        if (c.otherReadable) {
+        if (c.other == Unreadable)
+            ASSERT_TRUE(cvxTest::writeFile(other, "not a database"));
+        if (c.other == HoldsIt) {
             (void)filmDatabase({}, other);
             sqlite3(other, QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie, FilmVu, PretEnCours, DateHeureMAJ) "
                                           "VALUES (7, 'Alien', 'NON', 'NON', 'NON', '2026-12-02 11:00:00');"));
@@ -958,9 +970,9 @@ TEST(Startup, AMoveCutShortIsFinishedBeforeTheListIsFilled)
         App app;
         Told told;
         DialogAnswerer answerer(
-            [&told](QWidget* modal) {
+            [&told, &tag](QWidget* modal) {
                 if (modal->objectName() == u"WMessageErreur")
-                    (void)cvxTest::grabToPng(modal, QStringLiteral("startup-moves-cut-short"));
+                    (void)cvxTest::grabToPng(modal, QStringLiteral("startup-moves-cut-short") + tag);
                 answerAndNote(told)(modal);
             },
             [&app] { return mainWindowShown(app); });
@@ -969,13 +981,11 @@ TEST(Startup, AMoveCutShortIsFinishedBeforeTheListIsFilled)
         EXPECT_EQ(listRows(app), c.rows);
         EXPECT_EQ(sqlite3(open, QStringLiteral("SELECT count(*) FROM films WHERE TitreVF = 'Alien';")).trimmed(),
                   QLatin1String(c.named ? "1" : "0"));
-        EXPECT_EQ(QFileInfo::exists(record), c.named);
+        EXPECT_EQ(QFileInfo::exists(record), c.named != nullptr);
         if (c.named) {
             ASSERT_EQ(told.errors.size(), 2);
             EXPECT_EQ(told.errors[0], QStringLiteral("Moves cut short"));
-            EXPECT_TRUE(told.errors[1].startsWith(QStringLiteral(
-                "1 movie(s) whose move to another profile was cut short could not be finished: \"Alien\".")))
-                << told.errors[1].toStdString();
+            EXPECT_TRUE(told.errors[1].startsWith(QString::fromUtf8(c.named))) << told.errors[1].toStdString();
         } else {
             EXPECT_TRUE(told.errors.isEmpty()) << told.errors.join(u'|').toStdString();
         }

@@ -782,14 +782,7 @@ CVX_TEST_CHILD(MoveKillChild)
         cvxDatabaseTest::profileOver(false, {}, {}, qEnvironmentVariable("CVX_MOVE_SOURCE"));
     const cvxProfileDatabase target =
         cvxDatabaseTest::profileOver(false, {}, {}, qEnvironmentVariable("CVX_MOVE_TARGET"));
-    cvxDatabase open;
-    ASSERT_EQ(source.Connect(open), cvxDatabase::DBOk);
-    ASSERT_TRUE(open.SelectID(nullptr));
-    const QList<qint64> ids = open.IDList();
-    cvxFilmTransfer t(open, target, false, {}, source);
-    ASSERT_TRUE(t.OpenTarget());
-    const cvxFilmTransfer::Result r = t.Move(ids);
-    ASSERT_TRUE(r.tally.AllDone());
+    moveEveryFilm(source, target);
 }
 
 const QStringList kKilledTitles{QStringLiteral("Alpha"), QStringLiteral("Beta")};
@@ -895,13 +888,83 @@ TEST(TransferKill, AMoveKilledAtAnyStepAndRunAgainMakesNoFilmTwice)
             }
         }
     }
-    // The kills found the window between the other profile's commit and the delete here.
-    EXPECT_GT(leftInBoth, 0);
+    // Between two files the add there and the delete here are one commit: no kill parts them.
+    EXPECT_EQ(leftInBoth, 0);
     std::printf("%d runs, a film in both profiles after %d kills\n", run, leftInBoth);
 }
 
-// A move cut short whose other profile no profile reaches any more can't be finished: its film
-// stays where it is and every copy or move keeps it apart and names it, while the other films go.
+namespace {
+
+// Both films from one prefix of a MariaDB base to another prefix of it.
+CVX_TEST_CHILD(PrefixMoveKillChild)
+{
+    qputenv("XDG_CONFIG_HOME", qgetenv("CVX_KILL_CONFIG"));
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+    const QString base = qEnvironmentVariable("CVX_MOVE_BASE");
+    moveEveryFilm(cvxDatabaseTest::profileOver(true, base, QStringLiteral("a_"), {}),
+                  cvxDatabaseTest::profileOver(true, base, QStringLiteral("b_"), {}));
+}
+
+} // namespace
+
+// Between two prefixes of one base a move is one transaction: a kill before any of the client's
+// writes to the server leaves each film under one prefix, and writes no record.
+TEST(TransferKill, AMoveBetweenTwoPrefixesOfOneBaseIsOneTransaction)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    ASSERT_TRUE(cvxTest::MariaDb::available()) << cvxTest::MariaDb::error().toStdString();
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+    cvxTest::setChildVariable("CVX_KILL_CONFIG", cvxTest::configDir());
+    const QString journal =
+        QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QStringLiteral("Cinovaxel_Moves.json"));
+    const QString base = cvxTest::MariaDb::createDatabase(QStringLiteral("prefixes"));
+    ASSERT_FALSE(base.isEmpty());
+    for (const char* prefix : {"a_", "b_"})
+        ASSERT_EQ(cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(),
+                                                   cvxTest::MariaDb::user(), cvxTest::MariaDb::password(), base,
+                                                   QLatin1String(prefix))
+                      .code,
+                  0);
+    cvxTest::setChildVariable("CVX_MOVE_BASE", base);
+    const auto times = [&](const char* prefix, const QString& title) {
+        const cvxTest::MariaDb::Result r = cvxTest::MariaDb::sql(
+            QStringLiteral("SELECT count(*) FROM %1films WHERE TitreVF = '%2';").arg(QLatin1String(prefix), title),
+            base);
+        EXPECT_TRUE(r.ok) << r.errors.toStdString();
+        return QString::fromUtf8(r.output).trimmed().toLongLong();
+    };
+    int runs = 0;
+    for (int point = 1; point < 200; point += 3) {
+        SCOPED_TRACE(point);
+        const cvxTest::MariaDb::Result reset = cvxTest::MariaDb::sql(
+            QStringLiteral(
+                "DELETE FROM a_films; DELETE FROM b_films; INSERT INTO a_films (TitreVF, FilmVu, "
+                "PretEnCours, Sortie) VALUES ('Alpha', 'NON', 'NON', 'NON'), ('Beta', 'NON', 'NON', 'NON');"),
+            base);
+        ASSERT_TRUE(reset.ok) << reset.errors.toStdString();
+        ++runs;
+        const cvxTest::ProgramRun killed = cvxTest::execute(
+            strace, cvxTest::stracedChild(QStringLiteral("sendto"), QStringLiteral("signal=KILL:when=%1").arg(point),
+                                          "PrefixMoveKillChild"));
+        for (const QString& title : kKilledTitles)
+            EXPECT_EQ(times("a_", title) + times("b_", title), 1) << title.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(journal));
+        if (killed.exitCode >= 0) {
+            EXPECT_EQ(killed.exitCode, 0) << killed.output.toStdString() << killed.errors.toStdString();
+            for (const QString& title : kKilledTitles)
+                EXPECT_EQ(times("b_", title), 1) << title.toStdString();
+            break;
+        }
+        if (HasFailure())
+            return;
+    }
+    std::printf("%d kills\n", runs - 1);
+}
+
+// A move cut short whose other profile no profile reaches any more, its file still there, can't be
+// finished: its film stays where it is and every copy or move keeps it apart and names it, while
+// the other films go.
 TEST(TransferKill, AMoveThatCannotBeFinishedKeepsItsFilmApart)
 {
     ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
@@ -918,7 +981,7 @@ TEST(TransferKill, AMoveThatCannotBeFinishedKeepsItsFilmApart)
                                 "\"target\": {\"type\": \"RealSQL\", \"filename\": \"%2\"}, \"film\": 1, "
                                 "\"title\": \"Alpha\", \"stamp\": \"2026-12-01 10:00:00\", \"newFilm\": 7, "
                                 "\"newStamp\": \"2026-12-02 11:00:00\"}]}")
-                     .arg(source.filename, cvxTest::tempPath(QStringLiteral("gone.data")))
+                     .arg(source.filename, cvxDatabaseTest::newFilmDatabase(QStringLiteral("unnamed.data")))
                      .toUtf8()));
     cvxDatabase open;
     ASSERT_EQ(source.Connect(open), cvxDatabase::DBOk);

@@ -2,6 +2,7 @@
 
 #include "cvxDatabase.h"
 #include "cvxDatabaseTestSupport.h"
+#include "cvxFilmTransfer.h"
 #include "cvxMariaDbServer.h"
 #include "cvxProfileDatabase.h"
 #include "cvxServerProfile.h"
@@ -125,6 +126,18 @@ inline QImage poster(QColor colour = Qt::darkCyan)
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(colour);
     return image;
+}
+
+// What a killed move's child does: every film of source into target, each moved whole.
+inline void moveEveryFilm(const cvxProfileDatabase& source, const cvxProfileDatabase& target)
+{
+    cvxDatabase open;
+    ASSERT_EQ(source.Connect(open), cvxDatabase::DBOk);
+    ASSERT_TRUE(open.SelectID(nullptr));
+    const QList<qint64> ids = open.IDList();
+    cvxFilmTransfer t(open, target, false, {}, source);
+    ASSERT_TRUE(t.OpenTarget());
+    ASSERT_TRUE(t.Move(ids).tally.AllDone());
 }
 
 } // namespace cvxTransferTest

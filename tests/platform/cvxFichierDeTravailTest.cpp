@@ -114,6 +114,20 @@ TEST(WorkingFiles, TheWriterReplacesWholeOrNotAtAll)
     EXPECT_EQ(cvxTest::runProgram(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a"), real}),
               QByteArray("640\n"));
 
+    // A file of the program's own: a link planted in its place goes, what it names stays, even a
+    // folder's or another user's file.
+    const QString own = folder + QStringLiteral("/own.json");
+    for (const QString& named : {real, folder}) {
+        ASSERT_TRUE(QFile::link(named, own));
+        ASSERT_FALSE(cvxFichierDeTravail::Ecrire(own, "mine", cvxFichierDeTravail::Mode::Seul,
+                                                 cvxFichierDeTravail::Lien::Remplacer));
+        EXPECT_EQ(cvxTest::runProgram(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%F"), own}),
+                  QByteArray("regular file\n"));
+        EXPECT_EQ(cvxTest::readFile(own), QByteArray("mine"));
+        EXPECT_EQ(cvxTest::readFile(real), QByteArray("new"));
+        ASSERT_TRUE(QFile::remove(own));
+    }
+
     {
         // Writes past a few bytes fail, for root as well: the disk takes the first bytes of a write
         // and refuses the rest, as a disk that fills up does. The failure tells the disk's reason,

@@ -5,18 +5,42 @@
 #include "cvxFichierDeTravail.h"
 #include "lsPrincipal.h"
 
+#include "MPref2Catalogue.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
+// Far more than the moves a crash can cut short: what is larger was never written by a move.
+constexpr qint64 kLargest = 16 * 1024 * 1024;
+
+bool inDataFolder(const cvxProfileDatabase& p)
+{
+    return p.isSQLite() && p.emplacement.compare(QLatin1String(MPref2::kEmplacementInterne), Qt::CaseInsensitive) == 0;
+}
+
+// A file in the data folder is kept by its name there, as the settings keep it, so that the
+// record still names it once the folder is found at another path.
 QJsonObject toJson(const cvxProfileDatabase& p)
 {
-    return {{"type", p.type}, {"filename", p.filename}, {"host", p.host},    {"port", p.port},
-            {"base", p.base}, {"user", p.user},         {"prefix", p.prefix}};
+    QJsonObject o{{"type", p.type}, {"filename", p.filename}, {"host", p.host},    {"port", p.port},
+                  {"base", p.base}, {"user", p.user},         {"prefix", p.prefix}};
+    if (inDataFolder(p)) {
+        o.insert(QLatin1String("filename"), QFileInfo(p.filename).fileName());
+        o.insert(QLatin1String("emplacement"), p.emplacement);
+    }
+    return o;
 }
 
 cvxProfileDatabase fromJson(const QJsonObject& o)
@@ -24,6 +48,9 @@ cvxProfileDatabase fromJson(const QJsonObject& o)
     cvxProfileDatabase p;
     p.type = o.value(QLatin1String("type")).toString();
     p.filename = o.value(QLatin1String("filename")).toString();
+    p.emplacement = o.value(QLatin1String("emplacement")).toString();
+    if (inDataFolder(p))
+        p.filename = MPref2::PreferencesInternalDatabaseFile(p.filename);
     p.host = o.value(QLatin1String("host")).toString();
     p.port = o.value(QLatin1String("port")).toInteger();
     p.base = o.value(QLatin1String("base")).toString();
@@ -56,16 +83,31 @@ cvxError cvxFilmTransferJournal::Read()
     mEntries.clear();
     if (!Active())
         return {};
-    QFile file(mFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (!file.exists())
+    // The program's own file, and nothing else in its place: a link (to the zero device), a FIFO
+    // (which would block the start) or a file larger than any record is refused before a byte
+    // is read.
+    const int fd = ::open(QFile::encodeName(mFile).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int why = errno;
+        if (why == ENOENT)
             return {};
-        return unreadable(mFile, file.errorString());
+        return unreadable(mFile, QString::fromLocal8Bit(std::strerror(why)));
     }
-    QJsonParseError parse;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parse);
+    QFile file;
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargest ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return unreadable(mFile, {});
+    }
+    // Read to one byte past the bound: a file that grew meanwhile is refused all the same.
+    const QByteArray bytes = file.read(kLargest + 1);
     if (file.error() != QFileDevice::NoError)
         return unreadable(mFile, file.errorString());
+    if (bytes.size() > kLargest)
+        return unreadable(mFile, {});
+    QJsonParseError parse;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
     if (parse.error != QJsonParseError::NoError || !doc.isObject())
         return unreadable(mFile, parse.errorString());
     for (const QJsonValue& value : doc.object().value(QLatin1String("moves")).toArray()) {
@@ -78,8 +120,9 @@ cvxError cvxFilmTransferJournal::Read()
         e.stamp = o.value(QLatin1String("stamp")).toString();
         e.newFilm = o.value(QLatin1String("newFilm")).toInteger(-1);
         e.newStamp = o.value(QLatin1String("newStamp")).toString();
-        // An entry without its IDs can tell nothing: the whole file is in doubt.
-        if (e.film < 0 || e.newFilm < 0) {
+        // An entry without its IDs can tell nothing, and a move into its own database was never
+        // made (it would delete the only copy): the whole file is in doubt.
+        if (e.film < 0 || e.newFilm < 0 || e.source.SameConnection(e.target)) {
             mEntries.clear();
             return unreadable(mFile, {});
         }
@@ -122,6 +165,23 @@ cvxError cvxFilmTransferJournal::Remove(const cvxProfileDatabase& source, qint64
     return Write();
 }
 
+cvxError cvxFilmTransferJournal::Rename(const cvxProfileDatabase& was, const cvxProfileDatabase& now)
+{
+    if (const cvxError unread = Read())
+        return unread;
+    bool renamed = false;
+    for (Entry& e : mEntries) {
+        for (cvxProfileDatabase* side : {&e.source, &e.target}) {
+            if (!side->SameConnection(was))
+                continue;
+            *side = now;
+            side->password.clear();
+            renamed = true;
+        }
+    }
+    return renamed ? Write() : cvxError{};
+}
+
 cvxError cvxFilmTransferJournal::Write() const
 {
     if (mEntries.isEmpty()) {
@@ -140,5 +200,6 @@ cvxError cvxFilmTransferJournal::Write() const
                                  {"stamp", e.stamp},
                                  {"newFilm", e.newFilm},
                                  {"newStamp", e.newStamp}});
-    return cvxFichierDeTravail::Ecrire(mFile, QJsonDocument(QJsonObject{{"moves", moves}}).toJson());
+    return cvxFichierDeTravail::Ecrire(mFile, QJsonDocument(QJsonObject{{"moves", moves}}).toJson(),
+                                       cvxFichierDeTravail::Mode::Seul, cvxFichierDeTravail::Lien::Remplacer);
 }

@@ -44,6 +44,9 @@ public:
     // Each writes the file whole; the reason when it could not.
     [[nodiscard]] cvxError Add(const Entry& entry);
     [[nodiscard]] cvxError Remove(const cvxProfileDatabase& source, qint64 film);
+    // A profile's database now reached through other settings (its file brought into the data
+    // folder): the entries that named it name it so, on either side. Reads the file first.
+    [[nodiscard]] cvxError Rename(const cvxProfileDatabase& was, const cvxProfileDatabase& now);
 
 private:
     [[nodiscard]] cvxError Write() const;

@@ -1,0 +1,355 @@
+#include "MPref2.h"
+#include "MPref2Catalogue.h"
+#include "cvxChildProcess.h"
+#include "cvxFilmTransfer.h"
+#include "cvxMigration.h"
+#include "cvxServerProfile.h"
+#include "cvxTestEnvironment.h"
+#include "cvxTransferTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QStandardPaths>
+
+#include <functional>
+
+// A move cut by a kill between the other profile's commit and the delete here, then whatever a
+// person or another program does before the next start: the start's take-up and the move again
+// never lose a film nor make one twice, and say what is left to do.
+namespace {
+
+const QStringList kTitles{QStringLiteral("Alpha"), QStringLiteral("Beta")};
+
+QImage logo()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    return image;
+}
+
+// The move that is killed, in a program started over its own (portable) folder: from a SQLite
+// file to a MariaDB base, two commits that a kill can part.
+CVX_TEST_CHILD(PortableMoveKillChild)
+{
+    ASSERT_TRUE(MPref2::PreferencesInit(logo(), qEnvironmentVariable("CVX_KILL_PROGRAM")).isEmpty());
+    ASSERT_TRUE(MPref2::PreferencesRead());
+    // The child's secrets have a key of their own: the server's password comes from the run.
+    cvxProfileDatabase target = cvxProfileDatabase::FromPreferences(QStringLiteral("Other"));
+    target.password = cvxTest::MariaDb::password();
+    cvxTransferTest::moveEveryFilm(cvxProfileDatabase::FromPreferences(QStringLiteral("Source")), target);
+}
+
+qint64 timesIn(const QString& file, const QString& title)
+{
+    int exit = -1;
+    const QString n =
+        cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE TitreVF = '%1';").arg(title), &exit);
+    return exit == 0 ? n.trimmed().toLongLong() : -1;
+}
+
+QString recordIn(const QString& program)
+{
+    return QDir(program).filePath(QStringLiteral("Cinovaxel_prefs/Cinovaxel_Moves.json"));
+}
+
+// A program folder whose profile "Source" holds a file in its data folder (internal) or beside it,
+// and "Other" a MariaDB base, after a move of Alpha and Beta from one to the other killed where one
+// film is left in both, its move recorded.
+struct Cut
+{
+    QString program;
+    QString base;
+    QString inBoth;
+    QString sourceFile() const { return cvxProfileDatabase::FromPreferences(QStringLiteral("Source")).filename; }
+    qint64 there(const QString& title) const
+    {
+        return cvxTest::serverOutput(cvxTest::serverProfile(base, {}),
+                                     QStringLiteral("SELECT count(*) FROM films WHERE TitreVF = '%1';").arg(title))
+            .toLongLong();
+    }
+};
+
+bool prepare(Cut& cut, bool internal)
+{
+    QDir(cut.program).removeRecursively();
+    if (!QDir().mkpath(cut.program) ||
+        !cvxTest::writeFile(QDir(cut.program).filePath(QLatin1String(MPref2::kMarqueurModeLocal)), {}))
+        return false;
+    if (!MPref2::PreferencesInit(logo(), cut.program).isEmpty())
+        return false;
+    const QString file = internal ? QDir(MPref2::PreferencesGetDatabaseFolder()).filePath(QStringLiteral("Source.data"))
+                                  : cut.program + QStringLiteral("-Source.data");
+    QFile::remove(file);
+    if (cvxDatabase::CreateSQLiteDatabase(file).code != 0)
+        return false;
+    cvxSettingsTable source;
+    source.insert(QLatin1String(MPref2::kDatabaseType), QStringLiteral("RealSQL"));
+    source.insert(QLatin1String(MPref2::kDatabaseFilename), file);
+    source.insert(QLatin1String(MPref2::kDatabaseEmplacement),
+                  QLatin1String(internal ? MPref2::kEmplacementInterne : MPref2::kEmplacementExterne));
+    // One base for all the tries of a cut, emptied for each.
+    const cvxProfileDatabase other = cut.base.isEmpty() ? cvxTest::serverFilmDatabase(QStringLiteral("takeup"), {})
+                                                        : cvxTest::serverProfile(cut.base, {});
+    if (!cut.base.isEmpty())
+        (void)cvxTest::serverOutput(other, QStringLiteral("DELETE FROM emprunteurs; DELETE FROM affiches; "
+                                                          "DELETE FROM films;"));
+    cut.base = other.base;
+    if (cut.base.isEmpty() || !MPref2::PreferencesAddProfilTable(QStringLiteral("Source"), source) ||
+        !MPref2::PreferencesAddProfilTable(QStringLiteral("Other"), cvxTest::profileTable(other)))
+        return false;
+    int exit = -1;
+    cvxTest::sqlite3(file,
+                     QStringLiteral("INSERT INTO films (TitreVF, FilmVu, PretEnCours, Sortie) VALUES "
+                                    "('Alpha', 'NON', 'NON', 'NON'), ('Beta', 'NON', 'NON', 'NON');"),
+                     &exit);
+    return exit == 0 && MPref2::PreferencesWrite();
+}
+
+// Kills the move before each of its database syncs in turn, from the first, until one leaves a film in
+// both profiles. The point found is tried first next time.
+std::optional<Cut> cutMove(const QString& name, bool internal)
+{
+    static int known = 1;
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    EXPECT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    Cut cut;
+    cut.program = cvxTest::tempPath(name);
+    cvxTest::setChildVariable("CVX_KILL_PROGRAM", cut.program);
+    for (int tried = 0; tried < 80; ++tried) {
+        const int point = tried == 0 ? known : tried;
+        if (!prepare(cut, internal)) {
+            ADD_FAILURE() << "no program folder";
+            return std::nullopt;
+        }
+        const cvxTest::ProgramRun killed = cvxTest::execute(
+            strace, cvxTest::stracedChild(QStringLiteral("fdatasync"), QStringLiteral("signal=KILL:when=%1").arg(point),
+                                          "PortableMoveKillChild"));
+        if (killed.exitCode >= 0 && tried > 0) {
+            EXPECT_EQ(killed.exitCode, 0) << killed.output.toStdString() << killed.errors.toStdString();
+            break;
+        }
+        for (const QString& title : kTitles) {
+            if (timesIn(cut.sourceFile(), title) == 1 && cut.there(title) == 1) {
+                cut.inBoth = title;
+                known = point;
+                EXPECT_TRUE(QFileInfo::exists(recordIn(cut.program)));
+                return cut;
+            }
+        }
+    }
+    ADD_FAILURE() << "no kill left a film in both profiles";
+    return std::nullopt;
+}
+
+// The start's take-up, then the move of every film still in the source, as a user tries again.
+struct TakenUp
+{
+    QString told;
+    cvxFilmTransfer::Result moved;
+};
+
+TakenUp takeUpAndMoveAgain()
+{
+    const cvxProfileDatabase source = cvxProfileDatabase::FromPreferences(QStringLiteral("Source"));
+    cvxDatabase open;
+    EXPECT_EQ(source.Connect(open), cvxDatabase::DBOk) << open.errorMessage().toStdString();
+    TakenUp t;
+    t.told = cvxFilmTransfer::FinishCutMoves(open, source).Message().text();
+    EXPECT_TRUE(open.SelectID(nullptr));
+    cvxFilmTransfer again(open, cvxProfileDatabase::FromPreferences(QStringLiteral("Other")), false, {}, source);
+    if (again.OpenTarget())
+        t.moved = again.Move(open.IDList());
+    return t;
+}
+
+struct Since
+{
+    const char* what;
+    bool internal;
+    std::function<void(Cut&)> change;
+    // What the start says (empty: nothing), in the user's words.
+    QString told;
+    enum
+    {
+        AllMoved,     // each film in the other profile once, none left here
+        InBothNamed,  // the film in both stays so, kept apart; the other one moved
+        NothingMoved, // the record refused: copies and moves stop before their first film
+    } after;
+};
+
+void writeRecord(const Cut& cut, const QByteArray& bytes)
+{
+    QFile::remove(recordIn(cut.program));
+    ASSERT_TRUE(cvxTest::writeFile(recordIn(cut.program), bytes));
+}
+
+} // namespace
+
+TEST(TransferTakeUp, ACutMoveIsTakenUpWhateverCameBeforeTheStart)
+{
+    const QString unreadable = QStringLiteral("may be in both profiles: look in this profile for the latest additions");
+    const Since cases[] = {
+        {"the folder found at another path",
+         true,
+         [](Cut& cut) {
+             const QString moved = cut.program + QStringLiteral("-moved");
+             QDir(moved).removeRecursively();
+             ASSERT_TRUE(QDir().rename(cut.program, moved));
+             cut.program = moved;
+             ASSERT_TRUE(MPref2::PreferencesInit(logo(), moved).isEmpty());
+             ASSERT_TRUE(MPref2::PreferencesRead());
+         },
+         {},
+         Since::AllMoved},
+        {"the file brought into the data folder",
+         false,
+         [](Cut&) {
+             cvxError error;
+             const QString source = QStringLiteral("Source");
+             const QString inside = QDir(MPref2::PreferencesGetDatabaseFolder()).filePath(QStringLiteral("In.data"));
+             ASSERT_EQ(cvxDatabase::CreateSQLiteDatabase(inside).code, 0);
+             ASSERT_TRUE(cvxMigration::MigrateProfile(source, cvxMigration::ProfileFile(source), inside, error))
+                 << error.text().toStdString();
+             ASSERT_TRUE(cvxMigration::Finish(nullptr));
+         },
+         {},
+         Since::AllMoved},
+        {"the other profile's copy rated", true,
+         [](Cut& cut) {
+             (void)cvxTest::serverOutput(cvxTest::serverProfile(cut.base, {}),
+                                         QStringLiteral("UPDATE films SET Note = 9, DateHeureMAJ = "
+                                                        "'2031-01-01 10:00:00' WHERE TitreVF = '%1';")
+                                             .arg(cut.inBoth));
+         },
+         QStringLiteral("may be in both profiles: look for them in the other profile"), Since::InBothNamed},
+        {"the record damaged", true, [](Cut& cut) { writeRecord(cut, "{\"moves\": [{\"film\": "); }, unreadable,
+         Since::NothingMoved},
+        {"the record a link to the zero device", true,
+         [](Cut& cut) {
+             QFile::remove(recordIn(cut.program));
+             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), recordIn(cut.program)));
+         },
+         unreadable, Since::NothingMoved},
+        {"the record a FIFO", true,
+         [](Cut& cut) {
+             QFile::remove(recordIn(cut.program));
+             ASSERT_EQ(cvxTest::runProgram(QStringLiteral("mkfifo"), {recordIn(cut.program)}), QByteArray());
+         },
+         unreadable, Since::NothingMoved},
+        {"the record forged: a film moved into its own profile", true,
+         [](Cut& cut) {
+             // A film of the source as it stands, one in no other profile where there is one.
+             const QStringList film =
+                 cvxTest::sqlite3(cut.sourceFile(), QStringLiteral("SELECT ID || '|' || TitreVF || '|' || "
+                                                                   "DateHeureMAJ FROM films ORDER BY TitreVF = '%1' "
+                                                                   "LIMIT 1;")
+                                                        .arg(cut.inBoth))
+                     .trimmed()
+                     .split(QLatin1Char('|'));
+             ASSERT_EQ(film.size(), 3);
+             const QString self = QStringLiteral("{\"type\": \"RealSQL\", \"filename\": \"%1\"}").arg(cut.sourceFile());
+             writeRecord(cut, QStringLiteral("{\"moves\": [{\"source\": %1, \"target\": %1, \"film\": %2, "
+                                             "\"title\": \"%3\", \"stamp\": \"%4\", \"newFilm\": %2, "
+                                             "\"newStamp\": \"%4\"}]}")
+                                  .arg(self, film[0], film[1], film[2])
+                                  .toUtf8());
+         },
+         unreadable, Since::NothingMoved},
+    };
+    int n = 0;
+    for (const Since& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<Cut> cut = cutMove(QStringLiteral("takeup%1").arg(++n), c.internal);
+        ASSERT_TRUE(cut);
+        c.change(*cut);
+        if (HasFatalFailure())
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        const TakenUp t = takeUpAndMoveAgain();
+        // Refused at once, not read to its end nor waited on.
+        EXPECT_LT(clock.elapsed(), 20000);
+        if (!c.told.isEmpty()) {
+            EXPECT_TRUE(t.told.contains(c.told)) << t.told.toStdString();
+        } else {
+            EXPECT_TRUE(t.told.isEmpty()) << t.told.toStdString();
+        }
+        for (const QString& title : kTitles) {
+            const qint64 here = timesIn(cut->sourceFile(), title);
+            const qint64 there = cut->there(title);
+            EXPECT_GE(here + there, 1) << title.toStdString() << " lost";
+            EXPECT_LE(there, 1) << title.toStdString() << " twice in the other profile";
+            EXPECT_LE(here, 1) << title.toStdString();
+            const bool stays =
+                c.after == Since::NothingMoved || (c.after == Since::InBothNamed && title == cut->inBoth);
+            if (!stays) {
+                EXPECT_EQ(here, 0) << title.toStdString();
+            }
+        }
+        switch (c.after) {
+        case Since::AllMoved:
+            EXPECT_FALSE(QFileInfo::exists(recordIn(cut->program)) || QFileInfo(recordIn(cut->program)).isSymLink());
+            break;
+        case Since::InBothNamed:
+            EXPECT_EQ(timesIn(cut->sourceFile(), cut->inBoth) + cut->there(cut->inBoth), 2);
+            EXPECT_EQ(t.moved.tally.KeptApartCount(), 1);
+            break;
+        case Since::NothingMoved:
+            EXPECT_EQ(t.moved.tally.NotDoneCount(), timesIn(cut->sourceFile(), QStringLiteral("Alpha")) +
+                                                        timesIn(cut->sourceFile(), QStringLiteral("Beta")));
+            break;
+        }
+    }
+}
+
+// A move between two files recorded by an earlier version, whose other file was deleted since: the
+// start names the profile that holds the film, and once the other profile is removed from the
+// settings the film is this profile's again, copied and moved as any other.
+TEST(TransferTakeUp, AMoveIntoAFileDeletedSinceLeavesTheFilmHereOnce)
+{
+    Cut cut;
+    cut.program = cvxTest::tempPath(QStringLiteral("gone"));
+    ASSERT_TRUE(prepare(cut, true));
+    const cvxProfileDatabase source = cvxProfileDatabase::FromPreferences(QStringLiteral("Source"));
+    const QString gone = cvxTest::tempPath(QStringLiteral("gone-Other.data"));
+    cvxSettingsTable other;
+    other.insert(QLatin1String(MPref2::kDatabaseType), QStringLiteral("RealSQL"));
+    other.insert(QLatin1String(MPref2::kDatabaseFilename), gone);
+    ASSERT_TRUE(MPref2::PreferencesRemoveProfilTable(QStringLiteral("Other")));
+    ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Other"), other));
+    const QString stamp =
+        cvxTest::sqlite3(source.filename, QStringLiteral("SELECT DateHeureMAJ FROM films WHERE ID = 1;")).trimmed();
+    ASSERT_TRUE(cvxTest::writeFile(
+        recordIn(cut.program),
+        QStringLiteral("{\"moves\": [{\"source\": {\"type\": \"RealSQL\", \"filename\": \"%1\"}, "
+                       "\"target\": {\"type\": \"RealSQL\", \"filename\": \"%2\"}, \"film\": 1, "
+                       "\"title\": \"Alpha\", \"stamp\": \"%3\", \"newFilm\": 1, \"newStamp\": \"%3\"}]}")
+            .arg(source.filename, gone, stamp)
+            .toUtf8()));
+    cvxDatabase open;
+    ASSERT_EQ(source.Connect(open), cvxDatabase::DBOk);
+    const QString told = cvxFilmTransfer::FinishCutMoves(open, source).Message().text();
+    EXPECT_TRUE(told.contains(QStringLiteral("are in this profile only: \"Alpha\""))) << told.toStdString();
+    EXPECT_TRUE(told.contains(gone)) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("both"))) << told.toStdString();
+    EXPECT_EQ(timesIn(source.filename, QStringLiteral("Alpha")), 1);
+
+    ASSERT_TRUE(MPref2::PreferencesRemoveProfilTable(QStringLiteral("Other")));
+    EXPECT_FALSE(cvxFilmTransfer::FinishCutMoves(open, source).Message()) << "told again";
+    const QString elsewhere = cvxTest::tempPath(QStringLiteral("gone-elsewhere.data"));
+    ASSERT_EQ(cvxDatabase::CreateSQLiteDatabase(elsewhere).code, 0);
+    cvxProfileDatabase copyTarget;
+    copyTarget.type = QStringLiteral("RealSQL");
+    copyTarget.filename = elsewhere;
+    cvxFilmTransfer copy(open, copyTarget, false, {}, source);
+    ASSERT_TRUE(copy.OpenTarget());
+    EXPECT_TRUE(copy.Copy({1}, QStringLiteral("2031-07-14")).tally.AllDone());
+    EXPECT_EQ(timesIn(elsewhere, QStringLiteral("Alpha")), 1);
+    EXPECT_EQ(timesIn(source.filename, QStringLiteral("Alpha")), 1);
+    EXPECT_FALSE(QFileInfo::exists(recordIn(cut.program)));
+}
