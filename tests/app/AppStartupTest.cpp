@@ -940,8 +940,9 @@ TEST(Startup, AMoveCutShortIsFinishedBeforeTheListIsFilled)
                          cvxTest::tempPath(tag + QStringLiteral("open.data")));
         sqlite3(open, QStringLiteral("UPDATE films SET DateHeureMAJ = '2026-12-01 10:00:00' WHERE TitreVF = 'Alien';"));
         const QString other = cvxTest::tempPath(tag + QStringLiteral("other.data"));
-        if (c.other == Unreadable)
+        if (c.other == Unreadable) {
             ASSERT_TRUE(cvxTest::writeFile(other, "not a database"));
+        }
         if (c.other == HoldsIt) {
             (void)filmDatabase({}, other);
             sqlite3(other, QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie, FilmVu, PretEnCours, DateHeureMAJ) "
