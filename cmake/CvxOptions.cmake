@@ -90,6 +90,36 @@ set(CVX_TEST_CODE_FLAGS "-O0;-g0" CACHE STRING "Compiler flags of the test code 
 function(cvx_test_code_options target)
     cvx_target_options(${target})
     target_compile_options(${target} PRIVATE ${CVX_TEST_CODE_FLAGS})
+    if(CVX_TEST_UNITY_BATCH EQUAL 0)
+        get_target_property(links ${target} LINK_LIBRARIES)
+        set(headers)
+        if(links MATCHES "Widgets|_ui(;|$)")
+            cvx_test_code_pch(headers cvx_pch_testcode_ui Qt6::Widgets <QtWidgets/qwidget.h>)
+            add_dependencies(${target} cvx_pch_testcode_ui)
+        endif()
+        cvx_test_code_pch(headers cvx_pch_testcode_core Qt6::Core)
+        add_dependencies(${target} cvx_pch_testcode_core)
+        set_target_properties(${target} PROPERTIES
+            CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/pch-if-covered.sh;${headers};--;${CMAKE_CXX_COMPILER_LAUNCHER}")
+    endif()
+endfunction()
+
+# cvx_test_code_pch(<list> <name> <link> <headers>...)
+# Makes (once) the precompiled header <name> of gtest, QObject and the headers given (the headers
+# themselves, not Qt's forwarding ones, which a file reaching the header need not reach), and
+# appends the header to include to <list>. Each test file is compiled on the first of its target's that
+# holds only headers the file's own includes reach anyway (cmake/pch-if-covered.sh), so that a file
+# that does not include what it uses still fails the build. A target gets only those whose
+# definitions it has: their macros hold in a file compiled on them.
+function(cvx_test_code_pch list name link)
+    if(NOT TARGET ${name})
+        cvx_shared_pch(${name} "GTest::gtest;${link}" <gtest/gtest.h> <QtCore/qobject.h> ${ARGN})
+        target_compile_options(${name} PRIVATE ${CVX_TEST_CODE_FLAGS})
+        set_target_properties(${name} PROPERTIES
+            CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/pch-if-covered.sh;--;${CMAKE_CXX_COMPILER_LAUNCHER}")
+    endif()
+    get_target_property(dir ${name} BINARY_DIR)
+    set(${list} ${${list}} ${dir}/CMakeFiles/${name}.dir/cmake_pch.hxx PARENT_SCOPE)
 endfunction()
 
 # Each test file is compiled on its own, without a precompiled header: the build itself shows a
