@@ -19,7 +19,7 @@ command=("$@")
 
 # The headers the command's source reaches through its includes, real paths, one a line, sorted.
 headers() {
-    local plain=() skip= arg deps
+    local plain=() skip='' arg deps
     for arg in "${command[@]}"; do
         if [ -n "$skip" ]; then
             skip=
