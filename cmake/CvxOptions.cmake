@@ -128,8 +128,9 @@ endfunction()
 # Each test file is compiled on its own: the build itself shows a file that doesn't include what it
 # uses. A header precompiled for them all hides a missing Qt include, and a file in a unit with
 # others gets its neighbours' includes; so a file is compiled on a precompiled header only where its
-# own includes reach all that header holds (cvx_test_code_options). A cold CI run on two cores took
-# 21m24s with every file compiled without one, and 19m27s so (its build 16m36s, and 14m30s).
+# own includes reach all that header holds (cvx_test_code_options). A cold CI run on two cores built
+# in 16m36s with every file compiled without one, and in 12m08s to 14m30s so (on a machine whose
+# other cores were busy).
 # A number above 0 compiles that many files at a time as one unit, on the tests' precompiled
 # header: a quicker cold build while working, which no longer shows such a file.
 set(CVX_TEST_UNITY_BATCH 0 CACHE STRING "Test files compiled together as one unit (0: each alone, as CI builds them)")
