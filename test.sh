@@ -5,6 +5,7 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 ./scripts/build.sh
 cd build
-# Twice as many tests as cores: most of a test's time goes to waiting on its child programs, servers
-# and windows, and on 2 cores this took a third off the run.
-ctest --output-on-failure --timeout 300 -j "$((2 * $(nproc)))" "$@"
+# Three times as many tests as cores: most of a test's time goes to waiting on its child programs,
+# servers and windows. On 2 cores twice as many took a third off the run, and three times a quarter
+# of what was left (4m57s, then 3m43s).
+ctest --output-on-failure --timeout 300 -j "$((3 * $(nproc)))" "$@"

@@ -87,16 +87,52 @@ endfunction()
 # while the tests spend their time in the libraries, the engines and the waits. A failure names its
 # file and line through the test macros all the same.
 set(CVX_TEST_CODE_FLAGS "-O0;-g0" CACHE STRING "Compiler flags of the test code (the tests and their support)")
+# A check under an unbraced if before an else is a check that may never run.
+set(CVX_TEST_CODE_CHECKS -Werror=dangling-else)
 function(cvx_test_code_options target)
     cvx_target_options(${target})
-    # A check under an unbraced if before an else is a check that may never run.
-    target_compile_options(${target} PRIVATE ${CVX_TEST_CODE_FLAGS} -Werror=dangling-else)
+    target_compile_options(${target} PRIVATE ${CVX_TEST_CODE_FLAGS} ${CVX_TEST_CODE_CHECKS})
+    if(CVX_TEST_UNITY_BATCH EQUAL 0)
+        get_target_property(links ${target} LINK_LIBRARIES)
+        set(headers)
+        if(links MATCHES "Widgets|_ui(;|$)")
+            cvx_test_code_pch(headers cvx_pch_testcode_ui Qt6::Widgets <QtWidgets/qwidget.h>)
+        endif()
+        cvx_test_code_pch(headers cvx_pch_testcode_core Qt6::Core)
+        # Each file waits for the precompiled headers, or it would be compiled without one.
+        list(TRANSFORM headers APPEND .gch OUTPUT_VARIABLE made)
+        get_target_property(sources ${target} SOURCES)
+        set_property(SOURCE ${sources} APPEND PROPERTY OBJECT_DEPENDS ${made})
+        # Unquoted, so that no launcher (no ccache) leaves no empty argument.
+        set(launcher ${CMAKE_SOURCE_DIR}/cmake/pch-if-covered.sh ${headers} -- ${CMAKE_CXX_COMPILER_LAUNCHER})
+        set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+    endif()
 endfunction()
 
-# Each test file is compiled on its own, without a precompiled header: the build itself shows a
-# file that doesn't include what it uses. A header precompiled for them all hides a missing Qt
-# include, and a file in a unit with others gets its neighbours' includes. The price is time: the
-# test files are most of a cold build.
+# cvx_test_code_pch(<list> <name> <link> <headers>...)
+# Makes (once) the precompiled header <name> of gtest, QObject and the headers given (the headers
+# themselves, not Qt's forwarding ones, which a file reaching the header need not reach), and
+# appends the header to include to <list>. Each test file is compiled on the first of its target's that
+# holds only headers the file's own includes reach anyway (cmake/pch-if-covered.sh), so that a file
+# that does not include what it uses still fails the build. A target gets only those whose
+# definitions it has: their macros hold in a file compiled on them.
+function(cvx_test_code_pch list name link)
+    if(NOT TARGET ${name})
+        cvx_shared_pch(${name} "GTest::gtest;${link}" <gtest/gtest.h> <QtCore/qobject.h> ${ARGN})
+        target_compile_options(${name} PRIVATE ${CVX_TEST_CODE_FLAGS} ${CVX_TEST_CODE_CHECKS})
+        set(launcher ${CMAKE_SOURCE_DIR}/cmake/pch-if-covered.sh -- ${CMAKE_CXX_COMPILER_LAUNCHER})
+        set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+    endif()
+    get_target_property(dir ${name} BINARY_DIR)
+    set(${list} ${${list}} ${dir}/CMakeFiles/${name}.dir/cmake_pch.hxx PARENT_SCOPE)
+endfunction()
+
+# Each test file is compiled on its own: the build itself shows a file that doesn't include what it
+# uses. A header precompiled for them all hides a missing Qt include, and a file in a unit with
+# others gets its neighbours' includes; so a file is compiled on a precompiled header only where its
+# own includes reach all that header holds (cvx_test_code_options). A cold CI run on two cores built
+# in 16m36s with every file compiled without one, and in 12m08s to 14m30s so (on a machine whose
+# other cores were busy).
 # A number above 0 compiles that many files at a time as one unit, on the tests' precompiled
 # header: a quicker cold build while working, which no longer shows such a file.
 set(CVX_TEST_UNITY_BATCH 0 CACHE STRING "Test files compiled together as one unit (0: each alone, as CI builds them)")
@@ -182,7 +218,7 @@ function(cvx_add_test name)
         if(NOT TARGET cvx_pch_test)
             # Built with the test code's own options, or the compiler would not take it.
             cvx_shared_pch(cvx_pch_test "GTest::gtest;Qt6::Core" ${CVX_PCH_CORE} <gtest/gtest.h>)
-            target_compile_options(cvx_pch_test PRIVATE ${CVX_TEST_CODE_FLAGS})
+            target_compile_options(cvx_pch_test PRIVATE ${CVX_TEST_CODE_FLAGS} ${CVX_TEST_CODE_CHECKS})
         endif()
         target_precompile_headers(${target} REUSE_FROM cvx_pch_test)
     endif()

@@ -60,8 +60,11 @@ for whom in wrapper group; do
     if [ "$whom" = wrapper ]; then kill -TERM "$pid"; else kill -TERM -- "-$pid"; fi
     status=0
     wait "$pid" || status=$?
+    # The wrapper ends once its program and its own helpers have ended and been reaped: anything
+    # of its group still there, even a zombie, was left behind.
     if kill -0 -- "-$pid" 2>/dev/null; then
-        echo "$whom: the wrapper ended (status $status) while the target still ran"
+        echo "$whom: the wrapper ended (status $status) while its group still held:"
+        ps -eo pgid=,pid=,stat=,args= | awk -v g="$pid" '$1 == g { $1 = "   "; print }'
         kill -KILL -- "-$pid"
         failed=1
     fi

@@ -26,6 +26,7 @@ exec {told}< <(
     wait "$!"
     echo "$?"
 )
+parent=$!
 exec {input}<&- {output}>&-
 # A line of the parent's into the variable named; a trapped signal ends a read early, and then it
 # reads on.
@@ -40,4 +41,7 @@ told() {
 told program || exit 2
 [ -z "$stopping" ] || kill -TERM "$program" 2>/dev/null
 told status || exit 2
+# Nothing of ours outlives this script: the parent, left to end on its own after it, stayed in the
+# process group as a zombie until init reaped it. A trapped signal ends a wait early too.
+until wait "$parent" 2>/dev/null; [ $? -le 128 ]; do :; done
 exit "$status"

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# pch-if-covered.sh <header.hxx>... -- <compiler command>
+# The compiler launcher of the test code. A precompiled header makes every header it holds visible
+# to the file compiled on it, so a file that uses a name without including its header would still
+# build. A file is therefore compiled on the first of the precompiled headers given whose every
+# header the file's own includes reach anyway: what it sees is then what it sees without one, and
+# it fails the build just the same when an include is missing. Any other file is compiled plainly.
+# Run on a precompiled header's own build (its output ends in .gch), it lists the headers that
+# header holds beside it, in <output>.headers, which a test file's compile compares with its own.
+set -euo pipefail
+export LC_ALL=C
+candidates=()
+while [ "$#" -gt 0 ] && [ "$1" != -- ]; do
+    candidates+=("$1")
+    shift
+done
+shift
+command=("$@")
+
+# The headers the command's source reaches through its includes, real paths, one a line, sorted.
+headers() {
+    local plain=() skip='' arg deps
+    for arg in "${command[@]}"; do
+        if [ -n "$skip" ]; then
+            skip=
+            continue
+        fi
+        case $arg in
+        -o | -MT | -MQ | -MF) skip=1 ;;
+        -c | -MD | -MMD) ;;
+        *) plain+=("$arg") ;;
+        esac
+    done
+    # ccache does not take a dependency-only run: the compiler behind it runs it.
+    [ "$(basename "${plain[0]}")" != ccache ] || plain=("${plain[@]:1}")
+    deps=$(mktemp)
+    "${plain[@]}" -M -MT x -MF "$deps" || { rm -f "$deps"; return 1; }
+    sed -e '1s/^x://' -e 's/\\$//' "$deps" | tr -s ' ' '\n' | sed '/^$/d' | xargs -r realpath | sort -u
+    rm -f "$deps"
+}
+
+output=
+for ((i = 0; i < ${#command[@]}; i++)); do
+    [ "${command[i]}" != -o ] || output=${command[i + 1]}
+done
+
+if [[ $output == *.gch ]]; then
+    "${command[@]}"
+    here=$(realpath "$(dirname "$output")")
+    headers | grep -v "^$here/" >"$output.headers.tmp"
+    mv "$output.headers.tmp" "$output.headers"
+    exit 0
+fi
+
+mine=
+for pch in "${candidates[@]}"; do
+    [ -f "$pch.gch.headers" ] || continue
+    # A file the preprocessor refuses gets the compiler's own message.
+    [ -n "$mine" ] || mine=$(headers) || exec "${command[@]}"
+    if [ -z "$(comm -23 "$pch.gch.headers" - <<<"$mine")" ]; then
+        exec "${command[@]}" -Winvalid-pch -include "$pch"
+    fi
+done
+exec "${command[@]}"
