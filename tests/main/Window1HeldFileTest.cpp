@@ -243,6 +243,13 @@ protected:
     [[nodiscard]] int films() const override { return GetParam().films; }
 };
 
+// What a run left queued (a deferred call, a late box) runs before its boxes are counted.
+void runWhatTheRunLeftQueued()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 // Another program holds the profile's file from the menu on to after the run. The run
@@ -267,9 +274,7 @@ TEST_P(HeldRun, IsToldOnceAndTheCountsStay)
     const qint64 took = clock.elapsed();
     ASSERT_TRUE(held);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    // What the run left queued (a deferred call, a late box) runs before the count.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    runWhatTheRunLeftQueued();
 
     ASSERT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
     EXPECT_TRUE(answers.told.first().contains(QStringLiteral("database is locked")))
@@ -503,9 +508,7 @@ TEST_P(RunOwns, OnlyItsStopIsReached)
         << answers.told.join(u'|').toStdString();
     const qint64 ended = clock.elapsed();
     holder.Release();
-    // What the run left queued (a deferred call, a late box) runs before the count.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    runWhatTheRunLeftQueued();
 
     ASSERT_GE(escaped, 0) << "no wait window came";
     EXPECT_EQ(menusInRun, 0);
@@ -571,9 +574,7 @@ TEST_P(JobCloseBox, IsItsStop)
     (void)rightClick(GetParam().menu);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.told.isEmpty() && !QApplication::activeModalWidget(); }, 60000))
         << answers.told.join(u'|').toStdString();
-    // What the run left queued (a deferred call, a late box) runs before the count.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    runWhatTheRunLeftQueued();
 
     EXPECT_FALSE(closed);
     ASSERT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
@@ -629,9 +630,7 @@ TEST_P(JobStop, IsTakenDuringTheHeldWait)
         << answers.told.join(u'|').toStdString();
     const qint64 ended = clock.elapsed();
     holder.Release();
-    // What the run left queued (a deferred call, a late box) runs before the count.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    runWhatTheRunLeftQueued();
 
     ASSERT_TRUE(held);
     ASSERT_GE(clicked, 0) << "Stop was never pressed";
