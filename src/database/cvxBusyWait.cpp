@@ -108,6 +108,11 @@ bool GiveTurn()
     return goOn;
 }
 
+bool TurnGiven()
+{
+    return !inTurn && !turns().empty();
+}
+
 void SleepSlice()
 {
     QThread::msleep(kSliceMilliseconds);

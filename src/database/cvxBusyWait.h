@@ -55,6 +55,8 @@ private:
 // For a wait of another kind (a row another client of a server holds), between two of its tries:
 // the run under way on this thread has its turn. False ends the wait at once.
 [[nodiscard]] bool GiveTurn();
+// A run on this thread gives its turn to the waits (and none is being given now).
+[[nodiscard]] bool TurnGiven();
 // One slice of such a wait.
 void SleepSlice();
 

@@ -348,12 +348,9 @@ bool cvxDatabase::Open()
     // then told as that lock, not as a server that did not answer.
     if (!IsSQLite()) {
         const int answer = waitBound > 0 ? std::min(waitBound, answerSeconds) : answerSeconds;
-        heldRowMs = std::max(1, answer - 2) * 1000;
-        // The server does not wait itself (a server that can't, at least 1 s): the statement is
-        // tried again in slices, WaitForHeldRow.
-        QSqlQuery lockWait(db);
-        if (!lockWait.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 0")))
-            qCWarning(lcDatabase) << "lock wait not set" << lockWait.lastError().text();
+        heldRowSeconds = std::max(1, answer - 2);
+        serverWaitsForRows = false;
+        ServerWaitsForRows(true);
     } else {
         // The file's wait, our own: cvxBusyWait.
         if (!busyWait)
@@ -435,15 +432,34 @@ void cvxDatabase::EndRead()
         (void)db.commit();
 }
 
+void cvxDatabase::ServerWaitsForRows(bool waits)
+{
+    if (waits == serverWaitsForRows)
+        return;
+    QSqlQuery lockWait(db);
+    if (!lockWait.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(waits ? heldRowSeconds : 0))) {
+        qCWarning(lcDatabase) << "lock wait not set" << lockWait.lastError().text();
+        return;
+    }
+    serverWaitsForRows = waits;
+}
+
 bool cvxDatabase::ExecWaiting(QSqlQuery& query, const std::function<bool(QSqlQuery&)>& exec)
 {
+    // While a run gives its turn, the server does not wait for a row another client holds: the
+    // statement is tried again here in slices, so that the run's window paints and takes Stop.
+    // Otherwise the server waits (every other statement too: a schema change meets the server's
+    // own short-lived locks on its statistics).
+    const bool sliced = !IsSQLite() && cvxBusyWait::TurnGiven();
+    if (!IsSQLite())
+        ServerWaitsForRows(!sliced);
     QElapsedTimer waited;
     while (!exec(query)) {
         // Only the statement is undone by the server: it may be tried again in its transaction.
-        const bool heldRow = !IsSQLite() && query.lastError().nativeErrorCode().toLongLong() == 1205;
+        const bool heldRow = sliced && query.lastError().nativeErrorCode().toLongLong() == 1205;
         if (heldRow && !waited.isValid())
             waited.start();
-        if (!heldRow || waited.elapsed() >= heldRowMs || !cvxBusyWait::GiveTurn()) {
+        if (!heldRow || waited.elapsed() >= heldRowSeconds * 1000LL || !cvxBusyWait::GiveTurn()) {
             SetError(query.lastError());
             return false;
         }

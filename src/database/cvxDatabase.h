@@ -237,6 +237,7 @@ protected:
     // in short slices, up to the lock wait's bound, each slice giving the run its turn (its window
     // paints, its Stop ends the wait). A failure is set as the last error.
     bool ExecWaiting(QSqlQuery& query, const std::function<bool(QSqlQuery&)>& exec);
+    void ServerWaitsForRows(bool waits);
     bool Exec(QSqlQuery& query, const QString& statement);
     // For subclasses that run statements of their own on this object's connection.
     [[nodiscard]] QSqlDatabase& Connection() { return db; }
@@ -290,7 +291,9 @@ private:
     // The waits of a connection opened again for what was left of a step; 0 for the usual ones.
     int waitBound = 0;
     // How long a statement waits for a row another client holds, in all its tries.
-    int heldRowMs = 0;
+    int heldRowSeconds = 0;
+    // The session's lock wait is heldRowSeconds (true) or none, the statement tried again in slices.
+    bool serverWaitsForRows = false;
     // The last failure was a SQLite write to a disk that is full or failing.
     bool diskFailed = false;
     // The last failure was a SQLite file that another program held beyond the busy wait.
