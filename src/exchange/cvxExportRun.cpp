@@ -147,10 +147,11 @@ void cvxExportRun::Run(const Sink& sink)
                 if (tempDB.errorCode() != 0)
                     return echecSQL();
                 // The read shows a poster without room to decode as none: decoded again, a
-                // shortage throws.
+                // shortage throws. A poster row found is a stored poster, its bytes empty or not,
+                // as the block's read takes it.
                 if (lireAffiches && encodage.utile())
                     affiche = !lu->Affiche.isNull() || !lu->asRead ? encodage(lu->Affiche)
-                              : lu->asRead->poster.isEmpty()       ? cvxAfficheEncodee()
+                              : lu->IDAffiche == -1                ? cvxAfficheEncodee()
                                                                    : encodage(lu->asRead->poster);
                 if (prets)
                     listePrets = tempDB.ReadAllBorrowID(id);

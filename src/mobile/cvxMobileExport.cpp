@@ -100,6 +100,25 @@ QSize cvxMobileExport::PrendreAffiche(cvxDBRecord& rec, const Options& options, 
     return propre;
 }
 
+QByteArray cvxMobileExport::EncoderAffiche(cvxDBRecord& rec, const QString& titre, QSize taille)
+{
+    // The picture the read decoded from a JPEG keeps its bytes: encoded again it would lose more.
+    const cvxDBRecord::AsRead* lu = rec.asRead.get();
+    if (lu && lu->withPoster && rec.Affiche.cacheKey() == lu->film.Affiche.cacheKey() &&
+        cvxPosterCodec::FormatOf(lu->poster) == "jpeg")
+        return lu->poster;
+    // Whatever the encoder's reason, a picture it refuses costs that poster alone; a shortage throws.
+    if (!m_jpeg)
+        throw std::bad_alloc(); // the export was never prepared with room for it
+    QString echec;
+    QByteArray jpeg = m_jpeg->Encode(rec.Affiche, echec);
+    if (jpeg.isEmpty()) {
+        m_affichesOmises << Commun::AfficheOmise(titre, taille, echec);
+        rec.Affiche = QImage();
+    }
+    return jpeg;
+}
+
 cvxError cvxMobileExport::Preparer(const cvxProfileDatabase& profil, const QString& fichierMobile,
                                    const QString& dossierTemp)
 {
@@ -114,6 +133,8 @@ cvxError cvxMobileExport::Preparer(const cvxProfileDatabase& profil, const QStri
     // Held for the whole export; without it whole, the export doesn't start.
     try {
         cvxMemory::HoldReserve();
+        // Its plugin looked up once, for every poster.
+        m_jpeg.emplace();
     } catch (const std::bad_alloc&) {
         return plusDeMemoire();
     }
@@ -217,18 +238,17 @@ cvxMobileExport::Etape cvxMobileExport::CopierFilms(const Options& options, qint
             cvxDBRecord& rec = *lu;
             const QString titre = rec.TitreVF;
             const QSize taille = options.inclureAffiches ? PrendreAffiche(rec, options, titre) : QSize();
+            QByteArray jpeg;
             if (!PreparerFilm(rec, options)) {
                 m_affichesOmises << Commun::AfficheOmise(titre, taille, lsCommuns::kAfficheSansHauteur());
-            } else if (!rec.Affiche.isNull() && !cvxPosterCodec::JpegHolds(rec.Affiche.size())) {
-                // A picture JPEG can't hold costs that poster alone.
-                m_affichesOmises << Commun::AfficheOmise(titre, taille, lsCommuns::kAfficheTropGrandePourJpeg());
-                rec.Affiche = QImage();
-            } else if (!rec.Affiche.isNull() && rec.asRead && cvxPosterCodec::JpegCutShort(rec.asRead->poster)) {
-                // Kept as Qt shows it, and named.
-                m_affichesOmises << Commun::AfficheOmise(titre, taille, lsCommuns::kAfficheTronquee());
+            } else if (!rec.Affiche.isNull()) {
+                jpeg = EncoderAffiche(rec, titre, taille);
+                if (!jpeg.isEmpty() && rec.asRead && cvxPosterCodec::JpegCutShort(rec.asRead->poster))
+                    // Kept as Qt shows it, and named.
+                    m_affichesOmises << Commun::AfficheOmise(titre, taille, lsCommuns::kAfficheTronquee());
             }
             const auto prets = m_prets->constFind(id);
-            (void)m_destDB->AddRecord(rec, prets == m_prets->cend() ? &kSansPrets : &*prets);
+            (void)m_destDB->AddRecordWithJpeg(rec, prets == m_prets->cend() ? &kSansPrets : &*prets, jpeg);
             if (m_destDB->errorCode() != 0) {
                 etape = erreurEcriture();
                 break;

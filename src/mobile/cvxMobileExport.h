@@ -3,6 +3,7 @@
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
 #include "cvxFichierDeTravail.h"
+#include "cvxPosterCodec.h"
 #include "cvxProfileDatabase.h"
 
 #include <QElapsedTimer>
@@ -84,6 +85,9 @@ private:
     // The film's stored poster where the read showed none, decoded at the size the file takes,
     // named among those left out when it gives no picture; the size it has as stored.
     QSize PrendreAffiche(cvxDBRecord& rec, const Options& options, const QString& titre);
+    // The film's poster as the file's JPEG bytes, empty and named among those left out when the
+    // encoder refuses it; std::bad_alloc for a shortage.
+    [[nodiscard]] QByteArray EncoderAffiche(cvxDBRecord& rec, const QString& titre, QSize taille);
     static constexpr qsizetype kTailleLot = 500;
     // Reads the loans of the films from the current position on, as many as one block.
     [[nodiscard]] bool LirePrets();
@@ -102,4 +106,5 @@ private:
     qint64 m_debutPrets = 0;
     cvxError m_erreur;
     QStringList m_affichesOmises;
+    std::optional<cvxPosterCodec::JpegEncoder> m_jpeg;
 };

@@ -665,19 +665,41 @@ TEST_F(ExportWindowWithPostersLeftOut, APosterThatCantBeWrittenCostsThatPosterAl
         const char* name;
         int tab;
         const char* poster; // the poster file of a film, a regular expression with %1 for its ID
+        bool alone;         // each film is read alone, missing from its block
     } cases[] = {
-        {"xml", 0, "Posters/Cinovaxel_0*%1\\.JPG"},
-        {"media center", 2, "[^/]*/[^/]*\\.tbn"},
+        {"xml", 0, "Posters/Cinovaxel_0*%1\\.JPG", false},
+        {"media center", 2, "[^/]*/[^/]*\\.tbn", false},
+        {"xml, films read alone", 0, "Posters/Cinovaxel_0*%1\\.JPG", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.alone) {
+            // IDs kept as text, as in a table made elsewhere: the block's read by a list of
+            // numbers misses them, the read of one ID finds each.
+            const QString table =
+                cvxTest::sqlite3(file, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'films';")).trimmed();
+            ASSERT_TRUE(table.contains(QLatin1String("ID integer NOT NULL PRIMARY KEY AUTOINCREMENT")))
+                << table.toStdString();
+            cvxTest::sqlite3(
+                file,
+                QStringLiteral("ALTER TABLE films RENAME TO kept; %1; INSERT INTO films SELECT * FROM kept; "
+                               "DROP TABLE kept;")
+                    .arg(QString(table).replace(QLatin1String("ID integer NOT NULL PRIMARY KEY AUTOINCREMENT"),
+                                                QLatin1String("ID text NOT NULL"))),
+                &exit);
+            ASSERT_EQ(exit, 0);
+            ASSERT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE ID IN "
+                                                            "(SELECT value FROM json_each('[9,7,123456,8]'));"))
+                          .trimmed(),
+                      QStringLiteral("0"));
+        }
         open();
         window->TabPanel1->setCurrentIndex(c.tab);
         if (c.tab == 0)
             for (QCheckBox* b : {window->CBExporterFilms, window->CBExporterAffiches})
                 b->setChecked(true);
         window->RBExporterSelection->setChecked(true);
-        const QString out = cvxTest::tempPath(QStringLiteral("left-out-%1/").arg(c.tab));
+        const QString out = cvxTest::tempPath(QStringLiteral("left-out-%1%2/").arg(c.tab).arg(c.alone));
         QDir().mkpath(out);
         Answers answers{out, {}, 0};
         answering(answers, [&] {

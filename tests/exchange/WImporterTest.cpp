@@ -476,6 +476,17 @@ QStringList messages(const WImporter& window)
     return rows;
 }
 
+// The lines of the read started in the window, then of the import of what it read.
+void readThenImport(WImporter& window, QStringList& rows)
+{
+    ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning() && window.PPImport->currentIndex() == 1; }));
+    rows = messages(window);
+    window.ProcessContainer()->PBOk()->click();
+    ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning(); }));
+    rows += messages(window);
+    rows.removeDuplicates(); // the read's lines stay in the list
+}
+
 } // namespace
 
 // The posters an import goes without, or keeps damaged, each named once in the run's lines with
@@ -527,12 +538,8 @@ TEST(WImporter, EveryPosterLeftOutOrCutIsNamed)
     answerDialog(folder + "posters");
     window.PBXMLImporterAffiches->click();
     window.ProcessContainer()->PBOk()->click();
-    ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning() && window.PPImport->currentIndex() == 1; }));
-    QStringList rows = messages(window);
-    window.ProcessContainer()->PBOk()->click();
-    ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning(); }));
-    rows += messages(window);
-    rows.removeDuplicates(); // the read's lines stay in the list
+    QStringList rows;
+    ASSERT_NO_FATAL_FAILURE(readThenImport(window, rows));
     const std::string shown = rows.join('\n').toStdString();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -570,4 +577,52 @@ TEST(WImporter, EveryPosterLeftOutOrCutIsNamed)
         EXPECT_TRUE(read.contains(line)) << line.toStdString() << '\n' << read.join('\n').toStdString();
     EXPECT_EQ(catalogue.STStatistiques->text().toStdString(),
               "4 line(s) | Selection : 1 poster(s) - 0 loan(s) - 4 movie(s).");
+}
+
+// A JPEG cut in half as a catalogue's picture and as a disk scan's side picture, through the
+// window's read and import: kept as Qt shows it and named once with why, as from a poster folder.
+// Both were stored half grey without a line.
+TEST(WImporter, AJpegCutShortIsNamedWhateverTheSource)
+{
+    const QString folder = cvxTest::tempPath("cut/");
+    const QString whole = folder + "whole.jpg";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(cvxTest::runProgram("convert", {"-size", "400x600", "plasma:", whole}), QByteArray());
+    const QByteArray jpeg = cvxTest::readFile(whole);
+    ASSERT_TRUE(cvxTest::writeFile(folder + "amc/cut.jpg", jpeg.left(jpeg.size() / 2)));
+    ASSERT_TRUE(cvxTest::writeFile(folder + "amc/export.csv", "Number;TranslatedTitle;Picture\r\n1;Alien;cut.jpg\r\n"));
+    ASSERT_TRUE(cvxTest::writeFile(folder + "media/Alien.mkv", "x"));
+    ASSERT_TRUE(cvxTest::writeFile(folder + "media/Alien.jpg", jpeg.left(jpeg.size() / 2)));
+    const struct
+    {
+        const char* name;
+        int tab;
+        QString picture;
+    } cases[] = {{"catalogue", 4, folder + "amc/cut.jpg"}, {"disk scan", 3, folder + "media/Alien.jpg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString db = cvxTest::tempPath(QStringLiteral("cut-%1.data").arg(c.tab));
+        ASSERT_NO_FATAL_FAILURE(defaultProfileOn(db));
+        WImporter window;
+        window.show();
+        window.TabPanelImport->setCurrentIndex(c.tab);
+        if (c.tab == 4) {
+            answerDialog(folder + "amc/export.csv");
+            window.PBAMCImporterFilms->click();
+            window.ProcessContainer()->PBOk()->click();
+        } else {
+            answerDialog(folder + "media");
+            window.PBScanDiskImporterFilms->click();
+        }
+        QStringList rows;
+        ASSERT_NO_FATAL_FAILURE(readThenImport(window, rows));
+        const std::string shown = rows.join('\n').toStdString();
+        const QString line = "Poster " + QDir::toNativeSeparators(c.picture);
+        EXPECT_EQ(rows.filter(line).size(), 1) << shown;
+        EXPECT_TRUE(
+            rows.contains(line + " (400 x 600): The file is cut short: the picture is kept, its missing part grey"))
+            << shown;
+        EXPECT_TRUE(rows.contains("1 cover(s) imported")) << shown;
+        EXPECT_EQ(cvxTest::sqlite3(db, "SELECT count(*) FROM affiches;").trimmed(), "1");
+    }
 }
