@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QStandardPaths>
 
+#include <cstdio>
 #include <functional>
 
 // A move cut by a kill between the other profile's commit and the delete here, then whatever a
@@ -404,4 +405,5 @@ TEST(TransferTakeUp, ACutMoveIsTakenUpWhereverTheBringingInOfItsFileWasKilled)
     }
     // The copy, the record and the settings each written once at least.
     EXPECT_GE(kills, 3);
+    std::printf("%d kills\n", kills);
 }
