@@ -57,7 +57,9 @@ bool MigrateProfile(const QString& profil, const QString& chosenFile, const QStr
     const cvxProfileDatabase was = cvxProfileDatabase::FromPreferences(profil);
     if (!cvxDatabase::RestoreSQLiteDatabase(chosenFile, newFile, error))
         return false;
-    // A move out of or into that file that a crash cut short is taken up in its copy here.
+    // A move out of or into that file that a crash cut short is taken up in its copy here. The
+    // record names the copy from the first read after the settings do, and the settings are
+    // written here, so that a kill at any point leaves the two naming the same file.
     cvxProfileDatabase now = was;
     now.filename = QDir::toNativeSeparators(newFile);
     now.emplacement = QLatin1String(MPref2::kEmplacementInterne);
@@ -71,6 +73,10 @@ bool MigrateProfile(const QString& profil, const QString& chosenFile, const QStr
                                       profil);
     MPref2::PreferencesSetProfilValue(QLatin1String(MPref2::kDatabaseEmplacement),
                                       QLatin1String(MPref2::kEmplacementInterne), profil);
+    // Settings that could not be written are written by Finish, which tells why; the record keeps
+    // both names until then.
+    if (MPref2::PreferencesWrite())
+        (void)journal.Settle();
     cvxSystemLog::error(QStringLiteral("Migration ") + QDir::toNativeSeparators(chosenFile) + QStringLiteral(" -> ") +
                         QDir::toNativeSeparators(newFile));
     return true;

@@ -26,10 +26,10 @@ enum class Kind
 [[nodiscard]] QString ProfileFile(const QString& profil);
 
 // Copies the chosen file over the new internal file (made by CreateInternalSQLiteDatabase) and,
-// once the copy is in place, points the profile at it, marked internal (in memory only). The
-// chosen file stays where it is; the record of the moves cut short names the copy where it named
-// the chosen file. False, with the restore's or the record's error, when nothing was copied; the
-// profile then keeps its settings.
+// once the copy is in place, points the profile at it, marked internal, and writes the settings.
+// The chosen file stays where it is; the record of the moves cut short names the copy where it
+// named the chosen file once the settings do. False, with the restore's or the record's error, when nothing was copied;
+// the profile then keeps its settings.
 [[nodiscard]] bool MigrateProfile(const QString& profil, const QString& chosenFile, const QString& newFile,
                                   cvxError& error);
 

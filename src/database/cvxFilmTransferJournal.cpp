@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -59,6 +60,26 @@ cvxProfileDatabase fromJson(const QJsonObject& o)
     return p;
 }
 
+bool namedByAProfile(const cvxProfileDatabase& database)
+{
+    for (const QString& profile : MPref2::PreferencesGetProfilList())
+        if (cvxProfileDatabase::FromPreferences(profile).SameConnection(database))
+            return true;
+    return false;
+}
+
+void rename(QList<cvxFilmTransferJournal::Entry>& entries, const cvxProfileDatabase& was, const cvxProfileDatabase& now)
+{
+    for (cvxFilmTransferJournal::Entry& e : entries) {
+        for (cvxProfileDatabase* side : {&e.source, &e.target}) {
+            if (!side->SameConnection(was))
+                continue;
+            *side = now;
+            side->password.clear();
+        }
+    }
+}
+
 cvxError unreadable(const QString& file, const QString& why)
 {
     return {0, lsPrincipal::kDeplacementsInterrompus(),
@@ -81,6 +102,7 @@ cvxFilmTransferJournal::cvxFilmTransferJournal(QString file)
 cvxError cvxFilmTransferJournal::Read()
 {
     mEntries.clear();
+    mRenames.clear();
     if (!Active())
         return {};
     // The program's own file, and nothing else in its place: a link (to the zero device), a FIFO
@@ -128,6 +150,15 @@ cvxError cvxFilmTransferJournal::Read()
         }
         mEntries << e;
     }
+    for (const QJsonValue& value : doc.object().value(QLatin1String("renamed")).toArray()) {
+        const QJsonObject o = value.toObject();
+        const cvxProfileDatabase was = fromJson(o.value(QLatin1String("was")).toObject());
+        const cvxProfileDatabase now = fromJson(o.value(QLatin1String("now")).toObject());
+        if (namedByAProfile(now))
+            rename(mEntries, was, now);
+        else
+            mRenames.append({was, now});
+    }
     return {};
 }
 
@@ -169,17 +200,21 @@ cvxError cvxFilmTransferJournal::Rename(const cvxProfileDatabase& was, const cvx
 {
     if (const cvxError unread = Read())
         return unread;
-    bool renamed = false;
-    for (Entry& e : mEntries) {
-        for (cvxProfileDatabase* side : {&e.source, &e.target}) {
-            if (!side->SameConnection(was))
-                continue;
-            *side = now;
-            side->password.clear();
-            renamed = true;
-        }
-    }
-    return renamed ? Write() : cvxError{};
+    // The entries themselves are renamed when read.
+    if (std::none_of(mEntries.cbegin(), mEntries.cend(),
+                     [&](const Entry& e) { return e.source.SameConnection(was) || e.target.SameConnection(was); }))
+        return {};
+    mRenames.append({was, now});
+    mRenames.back().first.password.clear();
+    mRenames.back().second.password.clear();
+    return Write();
+}
+
+cvxError cvxFilmTransferJournal::Settle()
+{
+    if (const cvxError unread = Read())
+        return unread;
+    return Active() && QFileInfo::exists(mFile) ? Write() : cvxError{};
 }
 
 cvxError cvxFilmTransferJournal::Write() const
@@ -200,6 +235,12 @@ cvxError cvxFilmTransferJournal::Write() const
                                  {"stamp", e.stamp},
                                  {"newFilm", e.newFilm},
                                  {"newStamp", e.newStamp}});
-    return cvxFichierDeTravail::Ecrire(mFile, QJsonDocument(QJsonObject{{"moves", moves}}).toJson(),
-                                       cvxFichierDeTravail::Mode::Seul, cvxFichierDeTravail::Lien::Remplacer);
+    QJsonObject record{{"moves", moves}};
+    QJsonArray renames;
+    for (const auto& [was, now] : mRenames)
+        renames.append(QJsonObject{{"was", toJson(was)}, {"now", toJson(now)}});
+    if (!renames.isEmpty())
+        record.insert(QLatin1String("renamed"), renames);
+    return cvxFichierDeTravail::Ecrire(mFile, QJsonDocument(record).toJson(), cvxFichierDeTravail::Mode::Seul,
+                                       cvxFichierDeTravail::Lien::Remplacer);
 }

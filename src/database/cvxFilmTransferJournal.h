@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 // The moves to another profile in progress. A film's entry is written before the target's commit
 // and goes once the open database no longer holds the film, so that a move cut between the two (a
 // kill, a crash) is known afterwards: the next copy or move out of that profile, and the next
@@ -44,13 +46,19 @@ public:
     // Each writes the file whole; the reason when it could not.
     [[nodiscard]] cvxError Add(const Entry& entry);
     [[nodiscard]] cvxError Remove(const cvxProfileDatabase& source, qint64 film);
-    // A profile's database now reached through other settings (its file brought into the data
-    // folder): the entries that named it name it so, on either side. Reads the file first.
+    // A profile's database about to be reached through other settings (its file brought into the
+    // data folder): the entries that name it, on either side, name it so from the first read that
+    // finds a profile's settings naming it so, and until then as before, so that the record and the
+    // settings agree whenever the program stops. Reads the file first.
     [[nodiscard]] cvxError Rename(const cvxProfileDatabase& was, const cvxProfileDatabase& now);
+    // Reads the file and writes it back with the renames the settings now show made.
+    [[nodiscard]] cvxError Settle();
 
 private:
     [[nodiscard]] cvxError Write() const;
 
     QString mFile;
     QList<Entry> mEntries;
+    // The renames the settings don't show yet: what an entry names, and what it is to name.
+    QList<std::pair<cvxProfileDatabase, cvxProfileDatabase>> mRenames;
 };

@@ -412,8 +412,10 @@ cvxFilmRun::Outcome cvxFilmTransfer::MoveInOneCommit(cvxDBRecord& rec, const cvx
     const std::optional<bool> stayed = mSource.HoldsFilm(id);
     if (stayed == false)
         return Outcome::Done;
+    // Told by the open database, which just answered: the commit was not kept, and the film is
+    // taken again as any film not moved (the target's lost answer would keep it apart).
     if (stayed == true)
-        return run.Failed(*mTarget, failure);
+        return run.Failed(mSource, failure);
     return run.KeptApart(mSource, failure, lsPrincipal::kDeplacementInconnu());
 }
 

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QStandardPaths>
 
+#include <cstdio>
 #include <functional>
 
 // A move cut by a kill between the other profile's commit and the delete here, then whatever a
@@ -42,6 +43,21 @@ CVX_TEST_CHILD(PortableMoveKillChild)
     cvxProfileDatabase target = cvxProfileDatabase::FromPreferences(QStringLiteral("Other"));
     target.password = cvxTest::MariaDb::password();
     cvxTransferTest::moveEveryFilm(cvxProfileDatabase::FromPreferences(QStringLiteral("Source")), target);
+}
+
+// The start's offer to bring the source's file into the data folder, accepted.
+CVX_TEST_CHILD(MigrationKillChild)
+{
+    ASSERT_TRUE(MPref2::PreferencesInit(logo(), qEnvironmentVariable("CVX_KILL_PROGRAM")).isEmpty());
+    ASSERT_TRUE(MPref2::PreferencesRead());
+    cvxError error;
+    const QString inside = cvxDatabase::CreateInternalSQLiteDatabase(error);
+    ASSERT_EQ(error.code, 0) << error.text().toStdString();
+    const QString source = QStringLiteral("Source");
+    ASSERT_TRUE(cvxMigration::MigrateProfile(source, cvxMigration::ProfileFile(source),
+                                             QDir::fromNativeSeparators(inside), error))
+        << error.text().toStdString();
+    ASSERT_TRUE(cvxMigration::Finish(nullptr));
 }
 
 qint64 timesIn(const QString& file, const QString& title)
@@ -352,4 +368,42 @@ TEST(TransferTakeUp, AMoveIntoAFileDeletedSinceLeavesTheFilmHereOnce)
     EXPECT_EQ(timesIn(elsewhere, QStringLiteral("Alpha")), 1);
     EXPECT_EQ(timesIn(source.filename, QStringLiteral("Alpha")), 1);
     EXPECT_FALSE(QFileInfo::exists(recordIn(cut.program)));
+}
+
+// The file brought into the data folder after a cut move, the program killed before each of the
+// renames that write the copy, the record and the settings, then started: whichever file the
+// settings name, the record names it too, so the take-up finishes the cut move and the move again
+// leaves each film in the other profile once.
+TEST(TransferTakeUp, ACutMoveIsTakenUpWhereverTheBringingInOfItsFileWasKilled)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    int kills = 0;
+    for (const char* call : {"rename", "renameat2"}) {
+        for (int point = 1; point < 40; ++point) {
+            SCOPED_TRACE(std::string(call) + " " + std::to_string(point));
+            std::optional<Cut> cut = cutMove(QStringLiteral("bringin"), false);
+            ASSERT_TRUE(cut);
+            const cvxTest::ProgramRun run = cvxTest::execute(
+                strace, cvxTest::stracedChild(QLatin1String(call), QStringLiteral("signal=KILL:when=%1").arg(point),
+                                              "MigrationKillChild"));
+            ASSERT_TRUE(MPref2::PreferencesInit(logo(), cut->program).isEmpty());
+            ASSERT_TRUE(MPref2::PreferencesRead());
+            const TakenUp t = takeUpAndMoveAgain();
+            EXPECT_TRUE(t.told.isEmpty()) << t.told.toStdString();
+            for (const QString& title : kTitles) {
+                EXPECT_EQ(timesIn(cut->sourceFile(), title), 0) << title.toStdString();
+                EXPECT_EQ(cut->there(title), 1) << title.toStdString();
+            }
+            EXPECT_FALSE(QFileInfo::exists(recordIn(cut->program)));
+            if (run.exitCode >= 0) {
+                EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
+                break;
+            }
+            ++kills;
+        }
+    }
+    // The copy, the record and the settings each written once at least.
+    EXPECT_GE(kills, 3);
+    std::printf("%d kills\n", kills);
 }

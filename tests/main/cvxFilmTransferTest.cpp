@@ -16,6 +16,8 @@
 
 #include <map>
 #include <optional>
+#include <stop_token>
+#include <thread>
 
 using namespace cvxTransferTest;
 
@@ -48,6 +50,29 @@ QList<qint64> numberedFilms(cvxDatabase& open, int count)
         ids << id;
     }
     return ids;
+}
+
+// The IDs of films numbered from 1 in numberedFilms' list.
+QList<qint64> ofNumbers(const QList<qint64>& ids, const QList<int>& numbers)
+{
+    QList<qint64> out;
+    for (const int n : numbers)
+        out << ids.at(n - 1);
+    return out;
+}
+
+// A new base of the test server with the films' tables under the prefixes a_ and b_; empty on
+// failure.
+QString baseOfTwoPrefixes(const QString& hint)
+{
+    const QString base = cvxTest::MariaDb::createDatabase(hint);
+    for (const char* prefix : {"a_", "b_"})
+        if (base.isEmpty() || cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(),
+                                                               cvxTest::MariaDb::user(), cvxTest::MariaDb::password(),
+                                                               base, QLatin1String(prefix))
+                                      .code != 0)
+            return {};
+    return base;
 }
 
 // Three films in the open database: one with its entry data, one lent (a past loan and a
@@ -724,10 +749,7 @@ TEST(TransferLostAnswer, AnAddWhoseCommitGoesUnansweredIsLookedForBeforeItIsCoun
             const QList<qint64> ids = numberedFilms(open, 3);
             ASSERT_EQ(ids.size(), 3);
             const auto films = [&ids](const QList<int>& numbers) {
-                QList<qint64> out;
-                for (const int n : numbers)
-                    out << ids.at(n - 1);
-                return out;
+                return ofNumbers(ids, numbers);
             };
             QList<cvxError> errors;
             const auto sink = [&errors](const cvxError& e) {
@@ -918,14 +940,8 @@ TEST(TransferKill, AMoveBetweenTwoPrefixesOfOneBaseIsOneTransaction)
     cvxTest::setChildVariable("CVX_KILL_CONFIG", cvxTest::configDir());
     const QString journal =
         QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QStringLiteral("Cinovaxel_Moves.json"));
-    const QString base = cvxTest::MariaDb::createDatabase(QStringLiteral("prefixes"));
+    const QString base = baseOfTwoPrefixes(QStringLiteral("prefixes"));
     ASSERT_FALSE(base.isEmpty());
-    for (const char* prefix : {"a_", "b_"})
-        ASSERT_EQ(cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(),
-                                                   cvxTest::MariaDb::user(), cvxTest::MariaDb::password(), base,
-                                                   QLatin1String(prefix))
-                      .code,
-                  0);
     cvxTest::setChildVariable("CVX_MOVE_BASE", base);
     const auto times = [&](const char* prefix, const QString& title) {
         const cvxTest::MariaDb::Result r = cvxTest::MariaDb::sql(
@@ -960,6 +976,139 @@ TEST(TransferKill, AMoveBetweenTwoPrefixesOfOneBaseIsOneTransaction)
             return;
     }
     std::printf("%d kills\n", runs - 1);
+}
+
+// The one transaction of a move between two prefixes of one base, its COMMIT or its answer lost:
+// the open database tells whether the film went, and when it can't tell either (every link to the
+// server gone) the film is kept apart and named. Never lost, never twice; the move again takes the
+// rest.
+TEST(TransferLostAnswer, AMoveBetweenTwoPrefixesWhoseCommitGoesUnansweredIsLookedForHere)
+{
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+    using Relay = cvxTest::MySqlRelay;
+    const struct
+    {
+        const char* what;
+        Relay::Cut cut;
+        Relay::Afterwards afterwards;
+        bool linksCut;   // the open database's link to the server too, while the COMMIT is held
+        QList<int> done; // of films 1 to 3, in the first run
+        QList<int> notDone;
+        QList<int> keptApart;
+        const char* inB; // where film 1 is after the first run
+    } cases[] = {
+        {"commit kept, its answer lost",
+         Relay::Cut::LoseAnswer,
+         Relay::Afterwards::Reachable,
+         false,
+         {1, 2, 3},
+         {},
+         {},
+         "1"},
+        {"commit never made", Relay::Cut::LoseCommit, Relay::Afterwards::Reachable, false, {2, 3}, {1}, {}, "0"},
+        {"commit held, the server gone after",
+         Relay::Cut::Hold,
+         Relay::Afterwards::Unreachable,
+         true,
+         {},
+         {2, 3},
+         {1},
+         "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVX_REQUIRE_MARIADB();
+        const QString base = baseOfTwoPrefixes(QStringLiteral("prefixlost"));
+        ASSERT_FALSE(base.isEmpty());
+        Relay relay(quint16(cvxTest::MariaDb::port()));
+        ASSERT_NE(relay.port(), 0);
+        cvxProfileDatabase a = cvxDatabaseTest::profileOver(true, base, QStringLiteral("a_"), {});
+        cvxProfileDatabase b = cvxDatabaseTest::profileOver(true, base, QStringLiteral("b_"), {});
+        const cvxProfileDatabase direct = a;
+        a.port = b.port = relay.port();
+        cvxDatabase open;
+        ASSERT_EQ(a.Connect(open), cvxDatabase::DBOk) << open.errorMessage().toStdString();
+        const QList<qint64> ids = numberedFilms(open, 3);
+        ASSERT_EQ(ids.size(), 3);
+        const auto films = [&ids](const QList<int>& numbers) {
+            return ofNumbers(ids, numbers);
+        };
+        QList<cvxError> errors;
+        const auto sink = [&errors](const cvxError& e) {
+            errors << e;
+        };
+        // The open database's connections, before the target has one.
+        const auto connections = [&base] {
+            return cvxTest::MariaDb::sql(QStringLiteral("SELECT group_concat(ID) FROM information_schema.PROCESSLIST "
+                                                        "WHERE DB = '%1' AND ID <> CONNECTION_ID();")
+                                             .arg(base))
+                .output.trimmed();
+        };
+        const QByteArray openLinks = connections();
+        ASSERT_FALSE(openLinks.isEmpty() || openLinks == "NULL");
+        cvxFilmTransfer t(open, b, false, {}, a);
+        ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
+        relay.cutCommits(0, 1, c.cut, c.afterwards);
+        // Once the COMMIT is held, the server ends the open database's connections; once they are
+        // gone the held link breaks.
+        std::jthread cutter;
+        if (c.linksCut)
+            cutter = std::jthread([&relay, &openLinks](const std::stop_token& stop) {
+                while (relay.cuts() == 0 && !stop.stop_requested())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (relay.cuts() == 0)
+                    return;
+                QString kill;
+                for (const QByteArray& id : openLinks.split(','))
+                    kill += QStringLiteral("KILL %1;").arg(QString::fromLatin1(id));
+                (void)cvxTest::MariaDb::sql(kill);
+                const QString left = QStringLiteral("SELECT count(*) FROM information_schema.PROCESSLIST WHERE ID IN "
+                                                    "(%1);")
+                                         .arg(QString::fromLatin1(openLinks));
+                while (cvxTest::MariaDb::sql(left).output.trimmed() != "0" && !stop.stop_requested())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                relay.dropHeld();
+            });
+        const cvxFilmTransfer::Result r = t.Move(ids, {sink});
+        if (cutter.joinable()) {
+            cutter.request_stop();
+            cutter.join();
+        }
+        EXPECT_EQ(relay.cuts(), 1);
+        EXPECT_EQ(r.tally.Done(), films(c.done));
+        EXPECT_EQ(r.tally.NotDone(), films(c.notDone));
+        EXPECT_EQ(r.tally.KeptApart(), films(c.keptApart));
+        if (!c.keptApart.isEmpty()) {
+            const QString told = r.tally.Stopped() ? r.tally.Failure().text() : errors.value(0).text();
+            EXPECT_TRUE(told.contains(QLatin1String("\"Film 1\""))) << told.toStdString();
+        }
+        // Through the server's own client, past the relay.
+        const auto times = [&](const char* prefix, int film) {
+            const cvxTest::MariaDb::Result n =
+                cvxTest::MariaDb::sql(QStringLiteral("SELECT count(*) FROM %1films WHERE TitreVF = 'Film %2';")
+                                          .arg(QLatin1String(prefix))
+                                          .arg(film),
+                                      base);
+            EXPECT_TRUE(n.ok) << n.errors.toStdString();
+            return QString::fromUtf8(n.output).trimmed();
+        };
+        EXPECT_EQ(times("b_", 1), QLatin1String(c.inB));
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_EQ(times("a_", i).toInt() + times("b_", i).toInt(), 1) << "Film " << i;
+
+        cvxDatabase reopened;
+        ASSERT_EQ(direct.Connect(reopened), cvxDatabase::DBOk) << reopened.errorMessage().toStdString();
+        cvxProfileDatabase directB = b;
+        directB.port = direct.port;
+        cvxFilmTransfer again(reopened, directB, false, {}, direct);
+        ASSERT_TRUE(again.OpenTarget()) << again.Refusal().text().toStdString();
+        EXPECT_TRUE(again.Move(r.tally.NotDone(), {sink}).tally.AllDone());
+        for (int i = 1; i <= 3; ++i) {
+            const bool kept = c.keptApart.contains(i);
+            EXPECT_EQ(times("a_", i), QLatin1String(kept ? "1" : "0")) << "Film " << i;
+            EXPECT_EQ(times("b_", i), QLatin1String(kept ? "0" : "1")) << "Film " << i;
+        }
+    }
 }
 
 // A move cut short whose other profile no profile reaches any more, its file still there, can't be
