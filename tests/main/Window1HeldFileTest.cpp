@@ -6,6 +6,7 @@
 #include "WSortirFilm.h"
 #include "WSuppDefinitive.h"
 #include "WWaitUpdate.h"
+#include "cvxPaintCount.h"
 #include "Window1.h"
 #include "cvxBusyWait.h"
 #include "cvxDatabase.h"
@@ -199,26 +200,6 @@ private:
     cvxTest::ShowWatch mWatch;
 };
 
-// Counts the paints the object is handed.
-class PaintCount : public QObject
-{
-public:
-    PaintCount(int& count, QObject* parent)
-        : QObject(parent)
-        , mCount(count)
-    {
-    }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++mCount;
-        return false;
-    }
-
-private:
-    int& mCount;
-};
-
 struct RunCase
 {
     const char* name;
@@ -386,7 +367,7 @@ TEST_F(HeldFile, AWaitOnAHeldFileTakesStop)
             QObject::connect(w->PBArreter, &QPushButton::clicked, w, [&] { clicked = clock.elapsed(); });
             QTest::mouseClick(w->PBArreter, Qt::LeftButton);
             // The button greys: a paint the loop must deliver.
-            w->PBArreter->installEventFilter(new PaintCount(paintsAfterClick, w->PBArreter));
+            w->PBArreter->installEventFilter(new cvxTest::PaintCount(paintsAfterClick, w->PBArreter));
         });
     });
     (void)rightClick({QStringLiteral("Copy movie(s) to"), QStringLiteral("Autre")}, [&] {
