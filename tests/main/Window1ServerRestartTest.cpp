@@ -252,3 +252,26 @@ TEST_F(ServerRun, MarkAsSeenOnRowsAnotherClientHoldsTakesStop)
     EXPECT_TRUE(told.first().contains(QStringLiteral("%1 movie(s) not updated").arg(kFilms - seen())))
         << told.first().toStdString() << " " << seen();
 }
+
+// The server stops answering (its process stopped, as kill -STOP does) once the wait window shows:
+// the run waits out the film's answer timeout and the one connection that looks again, not a wait
+// for each film left nor another for the list's read after the run, and ends told once with the
+// counts the server holds once it answers again.
+TEST_F(ServerRun, MarkAsSeenOnAServerThatStopsAnsweringEndsAfterOneWait)
+{
+    QElapsedTimer clock;
+    bool paused = false;
+    const QStringList told = markAsSeen([&](WWaitUpdate* w) {
+        QTimer::singleShot(0, w, [&] {
+            paused = server.pause();
+            clock.start();
+        });
+    });
+    const qint64 took = clock.elapsed();
+    server.resume();
+    ASSERT_TRUE(paused);
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_LT(took, 3 * cvxDatabase::kUserWaits * 1000 - 2000) << took;
+    EXPECT_TRUE(told.first().contains(QStringLiteral("%1 movie(s) not updated").arg(kFilms - seen())))
+        << told.first().toStdString() << " " << seen();
+}
