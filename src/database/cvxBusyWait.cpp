@@ -1,6 +1,7 @@
 #include "cvxBusyWait.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
@@ -125,6 +126,34 @@ bool KnownHeld(const QString& file)
     const QString k = key(file);
     const QMutexLocker locker(&heldLock());
     return held().contains(k);
+}
+
+// Kept with the files, under a name no file has, so that they are forgotten together. Only the
+// GUI thread has commands that end (EndCommandsWhen): a worker's connection is asked again.
+QString silentKey(const QString& server)
+{
+    return QStringLiteral("\nserver ") + server;
+}
+
+bool onGuiThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+void MarkSilent(const QString& server)
+{
+    if (!onGuiThread())
+        return;
+    const QMutexLocker locker(&heldLock());
+    held().insert(silentKey(server));
+}
+
+bool KnownSilent(const QString& server)
+{
+    if (!onGuiThread())
+        return false;
+    const QMutexLocker locker(&heldLock());
+    return held().contains(silentKey(server));
 }
 
 void ForgetHeld()

@@ -63,6 +63,11 @@ void SleepSlice();
 // The file was found held in the command under way: the waits on it end at once.
 [[nodiscard]] bool KnownHeld(const QString& file);
 
+// The MySQL server (host:port) let a connection wait out its whole timeout in the command under
+// way: the rest of the command meets it at once instead of waiting as long again.
+void MarkSilent(const QString& server);
+[[nodiscard]] bool KnownSilent(const QString& server);
+
 // A run over films starts: it waits once for a file, even one found held before it.
 void ForgetHeld();
 

@@ -181,7 +181,7 @@ void cvxDatabase::ClearError()
     dbErrorMessage.clear();
     diskFailed = false;
     fileBusy = false;
-    heldAtStart = IsSQLite() && cvxBusyWait::KnownHeld(dbFilePath);
+    heldAtStart = KnownAtStart();
     memoryShort = false;
     outcomeUnknown = false;
     unansweredAdd = -1;
@@ -223,9 +223,18 @@ void cvxDatabase::SetError(const QSqlError& error)
         if (waitBound > 0)
             waited = std::min(waited, waitBound);
         noAnswer = dbErrorCode == 2013 && operationClock.isValid() && operationClock.elapsed() >= waited * 1000 - 500;
+        // A connection that waited out its timeout: the rest of the command does not connect again.
+        if (noAnswer && !db.isOpen())
+            cvxBusyWait::MarkSilent(db.hostName() + u':' + QString::number(db.port()));
         if (noAnswer)
             dbErrorMessage = Commun::LibelleDynamique(lscvxDB::kServeurSansReponse(), QString::number(waited)) +
                              QLatin1String("\r\n") + dbErrorMessage;
+    }
+    // Refused at once by Open: the server was silent before in this command, and told then.
+    if (!IsSQLite() && heldAtStart && !db.isOpen()) {
+        dbErrorCode = 2013;
+        connectionLost = true;
+        noAnswer = true;
     }
     // 1205 ER_LOCK_WAIT_TIMEOUT: only the statement is undone; the write's rollback ends the rest.
     if (!IsSQLite() && dbErrorCode == 1205)
@@ -327,10 +336,17 @@ std::optional<bool> cvxDatabase::HoldsFilm(qint64 filmID, Look look)
     return ended(held);
 }
 
+bool cvxDatabase::KnownAtStart() const
+{
+    if (IsSQLite())
+        return cvxBusyWait::KnownHeld(dbFilePath);
+    return db.isValid() && cvxBusyWait::KnownSilent(db.hostName() + u':' + QString::number(db.port()));
+}
+
 bool cvxDatabase::Reconnect()
 {
     // Every operation comes here first, those that leave the last error alone too.
-    heldAtStart = IsSQLite() && cvxBusyWait::KnownHeld(dbFilePath);
+    heldAtStart = KnownAtStart();
     if (!db.isValid())
         return false;
     if (db.isOpen())
@@ -340,6 +356,11 @@ bool cvxDatabase::Reconnect()
 
 bool cvxDatabase::Open()
 {
+    // A server silent before in this command is not asked again: it would wait as long again.
+    if (!IsSQLite() && KnownAtStart()) {
+        heldAtStart = true;
+        return false;
+    }
     if (!db.open())
         return false;
     connectionLost = false;

@@ -82,10 +82,11 @@ public:
     // timeout (a look at a write of unknown outcome included), and when none is left the failure
     // lasts.
     [[nodiscard]] bool FailureLasts();
-    // The last failure was a SQLite file that another program holds, which the command under way
-    // had already found held (cvxBusyWait::KnownHeld): it did not wait, and the failure was told
-    // where it was met first. What reads after keeps what it showed and says nothing.
-    [[nodiscard]] bool HeldAsBefore() const { return fileBusy && heldAtStart; }
+    // The last failure was a SQLite file that another program holds, or a MySQL server that let a
+    // connection wait out its timeout, which the command under way had already met
+    // (cvxBusyWait::KnownHeld, KnownSilent): it did not wait, and the failure was told where it was
+    // met first. What reads after keeps what it showed and says nothing.
+    [[nodiscard]] bool HeldAsBefore() const { return (fileBusy || noAnswer) && heldAtStart; }
     // The last failure was a SQLite file that another program held, waited on or not.
     [[nodiscard]] bool FileHeld() const { return fileBusy; }
     // The last failure was the database library's own lack of memory (SQLite's SQLITE_NOMEM, the
@@ -200,6 +201,8 @@ protected:
     bool Reconnect();
     // Opens the connection and gives a SQLite one the program's LIKE.
     bool Open();
+    // Met at the start of an operation: the file held, or the server silent, in this command.
+    [[nodiscard]] bool KnownAtStart() const;
     // The pick-list statement over one of our columns of one of our tables.
     [[nodiscard]] QString DistinctValuesStatement(const QString& name, const char* base) const;
     // After a read failed because the MySQL server dropped the connection (it restarted, or timed

@@ -10,6 +10,7 @@
 #include "cvxBusyWait.h"
 #include "cvxDatabase.h"
 #include "cvxFakeAppServices.h"
+#include "cvxPaintCount.h"
 #include "cvxSQLiteHolder.h"
 #include "cvxShowWatch.h"
 #include "cvxStartPreferences.h"
@@ -199,26 +200,6 @@ private:
     cvxTest::ShowWatch mWatch;
 };
 
-// Counts the paints the object is handed.
-class PaintCount : public QObject
-{
-public:
-    PaintCount(int& count, QObject* parent)
-        : QObject(parent)
-        , mCount(count)
-    {
-    }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++mCount;
-        return false;
-    }
-
-private:
-    int& mCount;
-};
-
 struct RunCase
 {
     const char* name;
@@ -391,7 +372,7 @@ TEST_F(HeldFile, AWaitOnAHeldFileTakesStop)
             QObject::connect(w->PBArreter, &QPushButton::clicked, w, [&] { clicked = clock.elapsed(); });
             QTest::mouseClick(w->PBArreter, Qt::LeftButton);
             // The button greys: a paint the loop must deliver.
-            w->PBArreter->installEventFilter(new PaintCount(paintsAfterClick, w->PBArreter));
+            w->PBArreter->installEventFilter(new cvxTest::PaintCount(paintsAfterClick, w->PBArreter));
         });
     });
     (void)rightClick({QStringLiteral("Copy movie(s) to"), QStringLiteral("Autre")}, [&] {

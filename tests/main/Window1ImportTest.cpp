@@ -87,6 +87,34 @@ TEST_F(MainWindowImport, CommandAndToolbarButtonShowTheImportWindow)
     EXPECT_TRUE(inFront.isEmpty()) << inFront.join(u' ').toStdString();
 }
 
+// A second opening right behind the first, with no turn of the event loop between them (a press
+// queued behind the one that closed the window): it gets a window of its own, from the first tab,
+// and the first window is gone.
+TEST_F(MainWindowImport, ASecondOpeningRightAfterTheFirstGetsAFreshWindow)
+{
+    QList<QPointer<WImporter>> opened;
+    QStringList tabs;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* importer = qobject_cast<WImporter*>(QApplication::activeModalWidget());
+        if (!importer || !importer->isVisible())
+            return;
+        opened << importer;
+        tabs << importer->TabPanelImport->tabText(importer->TabPanelImport->currentIndex());
+        // Left on another tab, which the next opening must not show.
+        importer->TabPanelImport->setCurrentIndex(3);
+        importer->reject();
+    });
+    answer.start();
+    QTest::mouseClick(cvxButtonImporter(window), Qt::LeftButton);
+    QTest::mouseClick(cvxButtonImporter(window), Qt::LeftButton);
+    answer.stop();
+    EXPECT_EQ(tabs, QStringList({"XML", "XML"}));
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(opened.at(0).isNull());
+}
+
 // An import of another profile's XML export adds its films, and Close (or the window's close box
 // once the import is over) shows them under the latest additions with the counters refreshed.
 void MainWindowImport::importThenClose(bool closeBox)

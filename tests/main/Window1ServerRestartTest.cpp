@@ -2,10 +2,12 @@
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"
+#include "WWaitUpdate.h"
 #include "Window1.h"
 #include "cvxDatabase.h"
 #include "cvxMenuAnswer.h"
 #include "cvxOwnMariaDb.h"
+#include "cvxPaintCount.h"
 #include "cvxServerProfile.h"
 #include "cvxShowWatch.h"
 #include "cvxStartPreferences.h"
@@ -16,9 +18,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -26,6 +34,22 @@
 using namespace cvxWindow1Parts;
 
 namespace {
+
+// Notes the text of a message box or error window as it shows, and closes it; false for any
+// other window.
+bool noteAndClose(QStringList& told, QWidget* shown)
+{
+    if (shown->objectName() == u"WMessageErreur") {
+        told << MErreurs::ErreurDetail;
+        QTimer::singleShot(0, shown, [shown] { static_cast<QDialog*>(shown)->accept(); });
+    } else if (auto* box = qobject_cast<QMessageBox*>(shown)) {
+        told << box->text();
+        QTimer::singleShot(0, box, &QDialog::accept);
+    } else {
+        return false;
+    }
+    return true;
+}
 
 // The main window over a profile on a MariaDB server of the test's own, which it restarts while
 // the program is idle: "Film 1" lent to Zoé, "Film 2" rated 7, "Film 3".
@@ -92,15 +116,7 @@ TEST_F(ServerRestart, TheListsMenuReadsAgainOnceAndTellsNothing)
         ASSERT_TRUE(server.startAgain());
 
         QStringList told;
-        const cvxTest::ShowWatch watch([&told](QWidget* shown) {
-            if (shown->objectName() == u"WMessageErreur") {
-                told << MErreurs::ErreurDetail;
-                QTimer::singleShot(0, shown, [shown] { static_cast<QDialog*>(shown)->accept(); });
-            } else if (auto* box = qobject_cast<QMessageBox*>(shown)) {
-                told << box->text();
-                QTimer::singleShot(0, box, &QDialog::accept);
-            }
-        });
+        const cvxTest::ShowWatch watch([&told](QWidget* shown) { (void)noteAndClose(told, shown); });
         QString lend;
         QString rating;
         const QString outline = cvxTest::answerMenu(
@@ -120,4 +136,142 @@ TEST_F(ServerRestart, TheListsMenuReadsAgainOnceAndTellsNothing)
         EXPECT_EQ(lend, QStringLiteral("Zoé")) << outline.toStdString();
         EXPECT_EQ(rating, QString::fromUtf8(c.rating)) << outline.toStdString();
     }
+}
+
+namespace {
+
+constexpr int kFilms = 30;
+
+// The same window over thirty films, all of them listed and selected.
+class ServerRun : public ServerRestart
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ServerRestart::SetUp());
+        ASSERT_TRUE(server.sql(QStringLiteral("INSERT INTO p_films (ID, TitreVF, Sortie, PretEnCours, FilmVu) "
+                                              "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n "
+                                              "WHERE i < %1) SELECT i, CONCAT('Film ', i), 'NON', 'NON', 'NON' "
+                                              "FROM n;")
+                                   .arg(kFilms),
+                               kBase));
+        window->LBListeMiseAJour(*window->LibrarieSearch(1));
+        const QAbstractItemModel* model = LBListe(window)->model();
+        ASSERT_EQ(model->rowCount(), kFilms);
+        LBListe(window)->selectionModel()->select(QItemSelection(model->index(0, 0), model->index(kFilms - 1, 0)),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    // Mark as seen from the list's menu, its wait window handed to `waiting` as it shows; every
+    // box and error window is counted with its text, and closed.
+    QStringList markAsSeen(const std::function<void(WWaitUpdate*)>& waiting)
+    {
+        QStringList told;
+        QPointer<WWaitUpdate> wait;
+        const cvxTest::ShowWatch watch([&](QWidget* shown) {
+            if (noteAndClose(told, shown))
+                return;
+            if (auto* w = qobject_cast<WWaitUpdate*>(shown); w && !wait) {
+                wait = w;
+                waiting(w);
+            }
+        });
+        (void)cvxTest::answerMenu(QStringLiteral("Mark as seen"), [this] {
+            QWidget* rows = LBListe(window)->viewport();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(40, 10), rows->mapToGlobal(QPoint(40, 10)));
+            QApplication::sendEvent(rows, &event);
+        });
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return told;
+    }
+
+    [[nodiscard]] int seen() const
+    {
+        return server.query(QStringLiteral("SELECT count(*) FROM p_films WHERE FilmVu = 'OUI';"), kBase).toInt();
+    }
+};
+
+} // namespace
+
+// Another client holds every film's row in an open transaction while Mark as seen goes over the
+// thirty: the wait window shows and paints, Stop is taken during the first row's wait, the end is
+// told in one box, and its counts are the server's.
+TEST_F(ServerRun, MarkAsSeenOnRowsAnotherClientHoldsTakesStop)
+{
+    // Let go before the server stops, which would wait for the rows.
+    struct Holder
+    {
+        QSqlDatabase link;
+        void release()
+        {
+            if (link.isOpen())
+                link.rollback();
+            link.close();
+        }
+        ~Holder() { release(); }
+    } other{QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("holder"))};
+    const cvxProfileDatabase p = server.profile(kBase);
+    other.link.setHostName(p.host);
+    other.link.setPort(int(p.port));
+    other.link.setUserName(p.user);
+    other.link.setPassword(p.password);
+    other.link.setDatabaseName(kBase);
+    ASSERT_TRUE(other.link.open()) << other.link.lastError().text().toStdString();
+    ASSERT_TRUE(other.link.transaction());
+    {
+        QSqlQuery hold(other.link);
+        ASSERT_TRUE(hold.exec(QStringLiteral("SELECT * FROM p_films FOR UPDATE")));
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 clicked = -1;
+    int paints = 0;
+    QString grabbed;
+    const QStringList told = markAsSeen([&](WWaitUpdate* w) {
+        w->installEventFilter(new cvxTest::PaintCount(paints, w));
+        // Runs only if the events are handled while the run waits for the rows.
+        QTimer::singleShot(300, w, [&, w] {
+            grabbed = cvxTest::grabToPng(w, QStringLiteral("held-rows-wait-window"));
+            clicked = clock.elapsed();
+            QTest::mouseClick(w->PBArreter, Qt::LeftButton);
+        });
+    });
+    const qint64 ended = clock.elapsed();
+    other.release();
+
+    ASSERT_GE(clicked, 0) << "Stop was never pressed: the wait window showed no turn";
+    EXPECT_GT(paints, 0);
+    EXPECT_FALSE(grabbed.isEmpty());
+    // Pressed while the first row's wait was still on (the answer timeout less two seconds), and
+    // taken there.
+    EXPECT_LT(clicked, (cvxDatabase::kUserWaits - 2) * 1000 / 2) << clicked;
+    EXPECT_LT(ended - clicked, 1000) << clicked << " " << ended;
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("%1 movie(s) not updated").arg(kFilms - seen())))
+        << told.first().toStdString() << " " << seen();
+}
+
+// The server stops answering (its process stopped, as kill -STOP does) once the wait window shows:
+// the run waits out the film's answer timeout and the one connection that looks again, not a wait
+// for each film left nor another for the list's read after the run, and ends told once with the
+// counts the server holds once it answers again.
+TEST_F(ServerRun, MarkAsSeenOnAServerThatStopsAnsweringEndsAfterOneWait)
+{
+    QElapsedTimer clock;
+    bool paused = false;
+    const QStringList told = markAsSeen([&](WWaitUpdate* w) {
+        QTimer::singleShot(0, w, [&] {
+            paused = server.pause();
+            clock.start();
+        });
+    });
+    const qint64 took = clock.elapsed();
+    server.resume();
+    ASSERT_TRUE(paused);
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_LT(took, 3 * cvxDatabase::kUserWaits * 1000 - 2000) << took;
+    EXPECT_TRUE(told.first().contains(QStringLiteral("%1 movie(s) not updated").arg(kFilms - seen())))
+        << told.first().toStdString() << " " << seen();
 }

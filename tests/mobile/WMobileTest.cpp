@@ -4,6 +4,7 @@
 #include "cvxDatabase.h"
 #include "cvxPictureChecks.h"
 #include "cvxPictureFaults.h"
+#include "cvxRunGuard.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
@@ -14,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -28,6 +30,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTest>
@@ -238,8 +241,10 @@ TEST_F(MobileWindow, NoFilmToExport)
     EXPECT_EQ(exit, 0);
 }
 
-// Cancel while the films are copied: the copy stops at once, the window closes, and the phone
-// keeps the file of the earlier export as it was.
+// Cancel, or the window's close box as the window system sends it, while the films are copied:
+// the copy stops at once, the window closes, and the phone keeps the file of the earlier export as
+// it was. Meanwhile the copy owns the program: a window up before it takes no click, and what
+// would start work of its own is told a run goes.
 TEST_F(MobileWindow, CancelMidExportStopsTheCopy)
 {
     int exit = -1;
@@ -252,21 +257,43 @@ TEST_F(MobileWindow, CancelMidExportStopsTheCopy)
     ASSERT_TRUE(cvxTest::writeFile(mobile, earlier));
     const QDir folder(QFileInfo(mobile).path());
     const QStringList before = folder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    // Deletes itself on close, as the Mobile button opens it.
-    QPointer<WMobile> w = new WMobile(cvxMobileChoix{});
-    w->show();
-    QTest::mouseClick(w->PBSuivant, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->ProgressBarMobile->value() > 0; }, 10'000));
-    ASSERT_EQ(w->PagePanel1->currentIndex(), 0) << "copied before it could be cancelled";
-    QTest::mouseClick(w->PBAnnuler1, Qt::LeftButton);
-    EXPECT_FALSE(w->isVisible());
-    EXPECT_FALSE(w->TimerMobile->isActive());
-    EXPECT_EQ(cvxTest::readFile(mobile), earlier);
-    // The copy runs on the window's ticks: once the window is gone with its timer, none can come.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 20000));
-    EXPECT_EQ(cvxTest::readFile(mobile), earlier);
-    // Nothing of the unfinished copy is left beside it.
-    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+    QPushButton other(QStringLiteral("Another window"));
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    QSignalSpy otherClicked(&other, &QPushButton::clicked);
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "Cancel");
+        // Deletes itself on close, as the Mobile button opens it.
+        QPointer<WMobile> w = new WMobile(cvxMobileChoix{});
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        QTest::mouseClick(w->PBSuivant, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->ProgressBarMobile->value() > 0; }, 10'000));
+        ASSERT_EQ(w->PagePanel1->currentIndex(), 0) << "copied before it could be cancelled";
+        EXPECT_TRUE(cvxRunGuard::Going());
+        QTest::mouseClick(&other, Qt::LeftButton);
+        EXPECT_EQ(otherClicked.count(), 0);
+        if (closeBox) {
+            QCloseEvent close;
+            QApplication::sendEvent(w->windowHandle(), &close);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull() || !w->isVisible(); }, 10'000));
+        } else {
+            QTest::mouseClick(w->PBAnnuler1, Qt::LeftButton);
+            EXPECT_FALSE(w->isVisible());
+        }
+        if (w) {
+            EXPECT_FALSE(w->TimerMobile->isActive());
+        }
+        EXPECT_FALSE(cvxRunGuard::Going());
+        EXPECT_EQ(cvxTest::readFile(mobile), earlier);
+        // The copy runs on the window's ticks: once the window is gone with its timer, none can come.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 20000));
+        EXPECT_EQ(cvxTest::readFile(mobile), earlier);
+        // Nothing of the unfinished copy is left beside it.
+        EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+    }
+    QTest::mouseClick(&other, Qt::LeftButton);
+    EXPECT_EQ(otherClicked.count(), 1);
 }
 
 // Answers the folder dialog with a folder and the replace question with a button, noting the

@@ -30,8 +30,10 @@ void Window1::OuvrirImport()
         importer->setParent(this, importer->windowFlags() | Qt::Sheet);
     connect(importer, &WImporter::ImportClosed, this, &Window1::ImportTermine, Qt::UniqueConnection);
     importer->exec();
-    // Each opening starts from the first tab with nothing read.
-    importer->deleteLater();
+    // Each opening starts from the first tab with nothing read. The window goes now, not at the
+    // next turn of the event loop: an opening queued right behind this one would otherwise be
+    // handed this window, whose pending delete its own exec() then delivers under it.
+    delete importer;
 }
 
 // After an import: the latest additions, with the films just written, and fresh counters.

@@ -1,5 +1,7 @@
 #include "WMobile.h"
 
+#include "cvxRunGuard.h"
+
 #include "CommunTextes.h"
 #include "CommunUI.h"
 #include "MErreurs.h"
@@ -397,12 +399,31 @@ void WMobile::PBSuivant_Action()
     ProgressBarMobile->show();
     STCompteurs->setText(QStringLiteral("0/") + QString::number(m_export.nbFilms()));
     STCompteurs->show();
+    mArret = false;
+    // The close box is Cancel, handed on after the guard has let the close event go.
+    mGarde = std::make_unique<cvxRunGuard>(
+        this,
+        [this] {
+            mArret = true;
+            QMetaObject::invokeMethod(this, &WMobile::PBAnnuler1_Action, Qt::QueuedConnection);
+        },
+        [this] { return mArret; });
     TimerMobile->start();
 }
 
 void WMobile::TimerMobile_Action()
 {
+    if (mArret)
+        return;
+    mDansCopie = true;
     const cvxMobileExport::Etape etape = m_export.CopierFilms(options());
+    mDansCopie = false;
+    if (mArret) {
+        PBAnnuler1_Action();
+        return;
+    }
+    if (etape != cvxMobileExport::Etape::Suite)
+        mGarde.reset();
     ProgressBarMobile->setValue(int(m_export.indiceTraitement()));
     STCompteurs->setText(QString::number(m_export.indiceTraitement()) + QLatin1Char('/') +
                          QString::number(m_export.nbFilms()));
@@ -435,6 +456,11 @@ void WMobile::TimerMobile_Action()
 
 void WMobile::PBAnnuler1_Action()
 {
+    mArret = true;
+    // Clicked during a wait of the copy: the copy gives up, and its tick ends the run.
+    if (mDansCopie)
+        return;
+    mGarde.reset();
     TimerMobile->stop();
     m_export.Fermer();
     close();

@@ -21,6 +21,7 @@ class QRadioButton;
 class QStackedWidget;
 class QTimer;
 class cvxDownArrow;
+class cvxRunGuard;
 class cvxTextField;
 class cvxTopTitle;
 
@@ -123,6 +124,11 @@ private:
 
     cvxMobileChoix m_choix;
     cvxMobileExport m_export;
+    // While the films are copied, the copy owns the program; Cancel and the close box stop it.
+    std::unique_ptr<cvxRunGuard> mGarde;
+    bool mArret = false;
+    // A tick's copy is under way: a wait inside it may hand Cancel its turn.
+    bool mDansCopie = false;
 
     static QPointer<WMobile> s_instance;
 };
