@@ -476,6 +476,10 @@ TEST(cvxDatabaseReconnect, AFilmAnotherClientHoldsIsToldAsHeld)
     EXPECT_EQ(db.errorCode(), 1205) << db.errorMessage().toStdString();
     EXPECT_TRUE(db.errorMessage().startsWith(QLatin1String("Another connection to the MySQL server holds this movie")))
         << db.errorMessage().toStdString();
+    // Outside a run no turn is given and the server itself waits, two seconds short of the answer
+    // timeout: a session that never waits refuses at once every statement of its own (a schema
+    // change meeting the server's short locks on its statistics).
+    EXPECT_GE(ms, (kAnswer - 2) * 1000 - 100);
     EXPECT_LT(ms, kAnswer * 1000);
     EXPECT_FALSE(db.WriteOutcomeUnknown());
     EXPECT_FALSE(db.FailureLasts());
@@ -487,35 +491,6 @@ TEST(cvxDatabaseReconnect, AFilmAnotherClientHoldsIsToldAsHeld)
     holder.rollback();
     EXPECT_EQ(cvxTest::serverOutput(server, QStringLiteral("SELECT group_concat(TitreVF ORDER BY ID) FROM p_films;")),
               QStringLiteral("Changed,Film 2"));
-}
-
-// Outside a run no turn is given: the server itself waits for a row another client holds, so that
-// a write, or a schema change meeting the server's own short locks on its statistics, is not
-// refused at once, and is told as that lock within the answer timeout.
-TEST(cvxDatabaseReconnect, OutsideARunTheServerWaitsForAHeldRow)
-{
-    CVX_REQUIRE_MARIADB();
-    cvxProfileDatabase server = cvxTest::serverFilmDatabase(QStringLiteral("heldwait"), "p_");
-    ASSERT_FALSE(server.base.isEmpty());
-    (void)cvxTest::serverOutput(server, QStringLiteral("INSERT INTO p_films (ID, TitreVF, Sortie, PretEnCours, FilmVu) "
-                                                       "VALUES (2, 'Film 2', 'NON', 'NON', 'NON');"));
-    constexpr int kAnswer = 4;
-    cvxDatabase db;
-    ASSERT_TRUE(connectWaiting(db, server, kAnswer)) << db.errorMessage().toStdString();
-    QSqlDatabase holder = holdFilmTwo(server);
-    ASSERT_TRUE(holder.isOpen());
-    cvxDBRecord film = db.ReadID(2, false);
-    ASSERT_EQ(db.errorCode(), 0);
-    film.TitreVF = QStringLiteral("Changed");
-    QElapsedTimer clock;
-    clock.start();
-    db.UpdateRecord(film);
-    const qint64 ms = clock.elapsed();
-    EXPECT_EQ(db.errorCode(), 1205) << db.errorMessage().toStdString();
-    // The server's wait: two seconds short of the answer timeout.
-    EXPECT_GE(ms, (kAnswer - 2) * 1000 - 100);
-    EXPECT_LT(ms, kAnswer * 1000);
-    holder.rollback();
 }
 
 // While another client holds a film's row, the write waits in slices that give the run its turn:
