@@ -448,6 +448,19 @@ QSqlDatabase holdFilmTwo(const cvxProfileDatabase& server)
     return holder;
 }
 
+// Reads film 2 and writes it under another title: how long the write took, -1 when the read failed.
+qint64 retitleFilmTwo(cvxDatabase& db)
+{
+    cvxDBRecord film = db.ReadID(2, false);
+    if (db.errorCode() != 0)
+        return -1;
+    film.TitreVF = QStringLiteral("Changed");
+    QElapsedTimer clock;
+    clock.start();
+    db.UpdateRecord(film);
+    return clock.elapsed();
+}
+
 } // namespace
 
 // Another client holds a film's row (SELECT ... FOR UPDATE) longer than the answer timeout: the
@@ -466,13 +479,8 @@ TEST(cvxDatabaseReconnect, AFilmAnotherClientHoldsIsToldAsHeld)
     QSqlDatabase holder = holdFilmTwo(server);
     ASSERT_TRUE(holder.isOpen());
 
-    cvxDBRecord film = db.ReadID(2, false);
-    ASSERT_EQ(db.errorCode(), 0);
-    film.TitreVF = QStringLiteral("Changed");
-    QElapsedTimer clock;
-    clock.start();
-    db.UpdateRecord(film);
-    const qint64 ms = clock.elapsed();
+    const qint64 ms = retitleFilmTwo(db);
+    ASSERT_GE(ms, 0) << "film 2 could not be read";
     EXPECT_EQ(db.errorCode(), 1205) << db.errorMessage().toStdString();
     EXPECT_TRUE(db.errorMessage().startsWith(QLatin1String("Another connection to the MySQL server holds this movie")))
         << db.errorMessage().toStdString();
@@ -522,13 +530,8 @@ TEST(cvxDatabaseReconnect, AWaitForAHeldRowGivesTheRunItsTurn)
         SCOPED_TRACE(c.what);
         int turns = 0;
         const cvxBusyWait::TurnScope turn([&] { return ++turns != c.stopAt; });
-        cvxDBRecord film = db.ReadID(2, false);
-        ASSERT_EQ(db.errorCode(), 0);
-        film.TitreVF = QStringLiteral("Changed");
-        QElapsedTimer clock;
-        clock.start();
-        db.UpdateRecord(film);
-        const qint64 ms = clock.elapsed();
+        const qint64 ms = retitleFilmTwo(db);
+        ASSERT_GE(ms, 0) << "film 2 could not be read";
         EXPECT_EQ(db.errorCode(), 1205) << db.errorMessage().toStdString();
         EXPECT_GE(ms, c.atLeastMs);
         EXPECT_LT(ms, c.belowMs);
