@@ -18,6 +18,8 @@ packages=(
     libpng-dev
     # The film list and the wait on a held file use SQLite's own interface on the driver's handle.
     libsqlite3-dev
+    # The MySQL driver's waits for the server are given the run's turn through the client library.
+    libmariadb-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     mariadb-server mariadb-client
     php-cli php-sqlite3 php-mysql php-mbstring

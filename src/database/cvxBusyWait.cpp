@@ -23,9 +23,9 @@ thread_local bool inTurn = false;
 
 // The turns of the scopes alive on this thread, the latest last: the GUI thread's paint its wait
 // and read its Stop, a worker's read its Stop.
-std::vector<const Turn*>& turns()
+std::vector<const TurnScope*>& turns()
 {
-    thread_local std::vector<const Turn*> alive;
+    thread_local std::vector<const TurnScope*> alive;
     return alive;
 }
 
@@ -58,15 +58,16 @@ void markHeld(const QString& file)
 
 } // namespace
 
-TurnScope::TurnScope(Turn turn)
+TurnScope::TurnScope(Turn turn, Ends ends)
     : mTurn(std::move(turn))
+    , mEnds(ends)
 {
-    turns().push_back(&mTurn);
+    turns().push_back(this);
 }
 
 TurnScope::~TurnScope()
 {
-    std::erase(turns(), &mTurn);
+    std::erase(turns(), this);
 }
 
 void Waiter::Install(sqlite3* connection, const QString& file)
@@ -103,7 +104,7 @@ bool GiveTurn()
         return true;
     inTurn = true;
     // A copy: what the turn runs may end the scope.
-    const Turn turn = *turns().back();
+    const Turn turn = turns().back()->mTurn;
     const bool goOn = turn();
     inTurn = false;
     return goOn;
@@ -112,6 +113,11 @@ bool GiveTurn()
 bool TurnGiven()
 {
     return !inTurn && !turns().empty();
+}
+
+bool AnswerTurnGiven()
+{
+    return TurnGiven() && turns().back()->mEnds == Ends::AnyWait;
 }
 
 void SleepSlice()

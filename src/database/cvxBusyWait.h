@@ -21,17 +21,29 @@ inline constexpr int kMilliseconds = 5000;
 // Answers false to end the wait at once.
 using Turn = std::function<bool()>;
 
+// What a turn that answers false ends: every wait (a run's Stop), or only the waits for a file or a
+// row another program or client holds (a short wait of its own: a server slow to answer is not held
+// by anyone, and cutting its answer would lose the connection).
+enum class Ends
+{
+    AnyWait,
+    HeldWaits,
+};
+
 // While one lives, the waits of its thread give it their turns; the latest made is the one given.
 class TurnScope
 {
 public:
-    explicit TurnScope(Turn turn);
+    explicit TurnScope(Turn turn, Ends ends = Ends::AnyWait);
     ~TurnScope();
     TurnScope(const TurnScope&) = delete;
     TurnScope& operator=(const TurnScope&) = delete;
 
 private:
+    friend bool GiveTurn();
+    friend bool AnswerTurnGiven();
     Turn mTurn;
+    Ends mEnds;
 };
 
 // The wait of one connection, for as long as the connection lives.
@@ -57,6 +69,8 @@ private:
 [[nodiscard]] bool GiveTurn();
 // A run on this thread gives its turn to the waits (and none is being given now).
 [[nodiscard]] bool TurnGiven();
+// The same, for a wait for a server's answer: the turn given ends every wait.
+[[nodiscard]] bool AnswerTurnGiven();
 // One slice of such a wait.
 void SleepSlice();
 

@@ -6,6 +6,7 @@
 #include "cvxDBConnection.h"
 #include "cvxDBSchema.h"
 #include "cvxSQLiteRows.h"
+#include "cvxServerWait.h"
 #include "cvxTextFold.h"
 #include "lsCommuns.h"
 #include "lsDB.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcDatabase, "cvx.database", QtInfoMsg)
@@ -177,6 +179,11 @@ cvxError cvxDatabase::SQLError() const
 
 void cvxDatabase::ClearError()
 {
+    // An operation begun inside the turn of another's wait for the server: that one's state stays.
+    if (!IsSQLite() && cvxServerWait::InTurn())
+        return;
+    refusedOpen.reset();
+    (void)cvxServerWait::TakeStopped();
     dbErrorCode = 0;
     dbErrorMessage.clear();
     diskFailed = false;
@@ -193,8 +200,17 @@ bool cvxDatabase::OutOfMemory(const cvxError& created)
     return created.code != kCodeNoNativeCode && (created.code & 0xff) == SQLITE_NOMEM;
 }
 
-void cvxDatabase::SetError(const QSqlError& error)
+void cvxDatabase::SetError(const QSqlError& given)
 {
+    if (!IsSQLite() && cvxServerWait::InTurn())
+        return;
+    QSqlError error = given;
+    if (refusedOpen) {
+        error = *refusedOpen;
+        refusedOpen.reset();
+    }
+    // The run's Stop ended the wait for the server's answer: as a server that did not answer.
+    const bool stopped = !IsSQLite() && cvxServerWait::TakeStopped();
     const cvxError failure = cvxDBConnection::errorOf(error, IsSQLite());
     dbErrorCode = failure.code;
     dbErrorMessage = failure.message;
@@ -223,12 +239,20 @@ void cvxDatabase::SetError(const QSqlError& error)
         if (waitBound > 0)
             waited = std::min(waited, waitBound);
         noAnswer = dbErrorCode == 2013 && operationClock.isValid() && operationClock.elapsed() >= waited * 1000 - 500;
-        // A connection that waited out its timeout: the rest of the command does not connect again.
-        if (noAnswer && !db.isOpen())
-            cvxBusyWait::MarkSilent(db.hostName() + u':' + QString::number(db.port()));
-        if (noAnswer)
+        if (stopped && !noAnswer) {
+            noAnswer = true;
+            waited = std::max(1, int((operationClock.elapsed() + 999) / 1000));
+        }
+        // A server that let a connection wait out its connect timeout, or a run's statement its
+        // answer timeout, or that the user stopped waiting for: the rest of the command neither
+        // connects again nor waits on it. A window's own step (OK again in the edit window) asks
+        // the server again.
+        if (noAnswer) {
+            if (!db.isOpen() || stopped || cvxBusyWait::TurnGiven())
+                cvxBusyWait::MarkSilent(db.hostName() + u':' + QString::number(db.port()));
             dbErrorMessage = Commun::LibelleDynamique(lscvxDB::kServeurSansReponse(), QString::number(waited)) +
                              QLatin1String("\r\n") + dbErrorMessage;
+        }
     }
     // Refused at once by Open: the server was silent before in this command, and told then.
     if (!IsSQLite() && heldAtStart && !db.isOpen()) {
@@ -343,8 +367,29 @@ bool cvxDatabase::KnownAtStart() const
     return db.isValid() && cvxBusyWait::KnownSilent(db.hostName() + u':' + QString::number(db.port()));
 }
 
+bool cvxDatabase::RefusedInAnswerTurn()
+{
+    if (IsSQLite() || !cvxServerWait::InTurn())
+        return false;
+    qCWarning(lcDatabase) << "an operation was asked of the server during a wait for its answer";
+    // ClearError and SetError leave the state alone meanwhile: only this changes it.
+    cvxServerWait::AfterTurn([this, saved = std::make_tuple(dbErrorCode, dbErrorMessage, connectionLost, noAnswer,
+                                                            heldAtStart, waitBound, operationClock)] {
+        std::tie(dbErrorCode, dbErrorMessage, connectionLost, noAnswer, heldAtStart, waitBound, operationClock) = saved;
+    });
+    dbErrorCode = 2013;
+    dbErrorMessage = Commun::LibelleDynamique(lscvxDB::kServeurSansReponse(), QString::number(answerSeconds));
+    connectionLost = true;
+    noAnswer = true;
+    heldAtStart = true;
+    return true;
+}
+
 bool cvxDatabase::Reconnect()
 {
+    // Another statement on a connection inside a call would take that call's answer.
+    if (RefusedInAnswerTurn())
+        return false;
     // Every operation comes here first, those that leave the last error alone too.
     heldAtStart = KnownAtStart();
     if (!db.isValid())
@@ -361,8 +406,16 @@ bool cvxDatabase::Open()
         heldAtStart = true;
         return false;
     }
+    if (!IsSQLite()) {
+        if (QSqlError silent = cvxServerWait::TryBeforeOpening(db); silent.type() != QSqlError::NoError) {
+            refusedOpen = std::move(silent);
+            return false;
+        }
+    }
     if (!db.open())
         return false;
+    if (!IsSQLite())
+        cvxServerWait::Install(db);
     connectionLost = false;
     noAnswer = false;
     // A row another client holds makes the server give up before the client does: the failure is
@@ -396,6 +449,8 @@ bool cvxDatabase::ReopenLostConnection()
 
 bool cvxDatabase::OpenAgain(int boundSeconds)
 {
+    if (RefusedInAnswerTurn())
+        return false;
     qCInfo(lcDatabase) << "connecting again after" << dbErrorCode << dbErrorMessage;
     ForgetPreparedStatements();
     db.close();
@@ -561,6 +616,8 @@ cvxDatabase::ErrorCodes cvxDatabase::ConnectDatabase(const QString& type, const 
 
 void cvxDatabase::Disconnect()
 {
+    if (RefusedInAnswerTurn())
+        return;
     ForgetPreparedStatements();
     cvxDBConnection::remove(db, dbConnectionName);
     dbConnectionName.clear();
@@ -568,6 +625,8 @@ void cvxDatabase::Disconnect()
 
 void cvxDatabase::CloseDatabase()
 {
+    if (RefusedInAnswerTurn())
+        return;
     // A new connection counts its changes from nothing again.
     listFilter->Clear();
     ForgetPreparedStatements();

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -22,7 +23,6 @@
 #include <optional>
 #include <type_traits>
 
-class QSqlError;
 class QSqlQuery;
 namespace cvxBusyWait {
 class Waiter;
@@ -261,6 +261,10 @@ private:
     bool OpenAgain(int boundSeconds = 0);
     // Statements kept prepared hold the connection: let them go before it closes or goes.
     void ForgetPreparedStatements();
+    // Asked from the turn a wait for this thread's server gives (a timer's read, a paint): refused
+    // as a server met silent before, so that nothing goes to a connection inside a call; the state
+    // of the operation that waits is its own again once the turn is over.
+    [[nodiscard]] bool RefusedInAnswerTurn();
 
     QSqlDatabase db;
     // The schema Table names for SQLite: empty for the connection's own file.
@@ -309,6 +313,9 @@ private:
     bool memoryShort = false;
     // The last failure was a commit sent whose answer was lost.
     bool outcomeUnknown = false;
+    // Open did not open the MySQL connection: the server did not answer a trial handshake
+    // (cvxServerWait::TryBeforeOpening). The failure the next SetError sets instead of the driver's.
+    std::optional<QSqlError> refusedOpen;
     // The film that commit added, if the server kept it.
     qint64 unansweredAdd = -1;
 

@@ -21,6 +21,7 @@
 
 #include <csignal>
 #include <future>
+#include <thread>
 
 #include <unistd.h>
 
@@ -624,5 +625,98 @@ TEST(cvxDatabaseReconnect, TheLookAfterAnUnansweredCommitWaitsWithinTheWritesTim
         EXPECT_EQ(afterwards.get(), 3);
         EXPECT_EQ(server.query(QStringLiteral("SELECT count(*) FROM p_films WHERE ID = 2;"), base),
                   QStringLiteral("1"));
+    }
+}
+
+// The server stops answering (SIGSTOP) while a run gives its turn: the wait for a statement's answer
+// and the wait for a new connection's handshake give the turn, and a turn that answers Stop ends
+// each at once, told as a server that did not answer; the rest of the command then meets the
+// server at once. A turn that ends only the waits for a held file or row (the list menu's short
+// wait) leaves a slow answer alone.
+TEST(cvxDatabaseReconnect, AWaitForAServerThatDoesNotAnswerGivesTheRunItsTurn)
+{
+    OwnMariaDb server;
+    const QString base = QStringLiteral("films_silent_turn");
+    const QString failed = server.startWith(base);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    cvxDatabase db;
+    ASSERT_TRUE(connectWaiting(db, server.profile(base), cvxDatabase::kUserWaits)) << db.errorMessage().toStdString();
+
+    const struct
+    {
+        const char* what;
+        bool closedFirst; // the read must connect again first: the handshake is what waits
+    } stopped[] = {
+        {"a statement's answer", false},
+        {"a new connection's handshake", true},
+    };
+    for (const auto& c : stopped) {
+        SCOPED_TRACE(c.what);
+        cvxBusyWait::ForgetHeld();
+        if (c.closedFirst)
+            db.CloseDatabase();
+        ASSERT_TRUE(server.pause());
+        QElapsedTimer clock;
+        clock.start();
+        int turns = 0;
+        std::optional<qint64> afterStop;
+        {
+            const cvxBusyWait::TurnScope turn([&] {
+                ++turns;
+                return clock.elapsed() < 1000;
+            });
+            const cvxDBRecord film = db.ReadID(2, false);
+            const qint64 ms = clock.elapsed();
+            EXPECT_NE(film.TitreVF, QStringLiteral("Film 2"));
+            EXPECT_EQ(db.errorCode(), 2013) << db.errorMessage().toStdString();
+            EXPECT_TRUE(db.errorMessage().contains(QLatin1String("did not answer"))) << db.errorMessage().toStdString();
+            EXPECT_GE(ms, 1000);
+            EXPECT_LT(ms, 2500);
+            EXPECT_GT(turns, 10);
+            // The same command's next read does not wait for the server again.
+            QElapsedTimer next;
+            next.start();
+            (void)db.ReadID(3, false);
+            afterStop = next.elapsed();
+            EXPECT_TRUE(db.HeldAsBefore());
+        }
+        server.resume();
+        EXPECT_LT(afterStop.value_or(-1), 500);
+    }
+
+    // Once the command is over the server is asked again; a slow answer (the server stopped for
+    // 400 ms) is waited for under a turn that ends held waits only, and under a run's turn. What
+    // the run's turn runs (a timer's read) sends nothing on the connection that waits.
+    cvxBusyWait::ForgetHeld();
+    const cvxBusyWait::Ends ends[] = {cvxBusyWait::Ends::HeldWaits, cvxBusyWait::Ends::AnyWait};
+    for (const cvxBusyWait::Ends e : ends) {
+        SCOPED_TRACE(int(e));
+        int turns = 0;
+        std::optional<qint64> inTurn;
+        const cvxBusyWait::TurnScope turn(
+            [&] {
+                if (++turns == 2) {
+                    (void)db.ReadID(3, false);
+                    inTurn = db.errorCode();
+                }
+                return e == cvxBusyWait::Ends::AnyWait;
+            },
+            e);
+        ASSERT_TRUE(server.pause());
+        std::thread slow([&server] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            server.resume();
+        });
+        const cvxDBRecord film = db.ReadID(2, false);
+        slow.join();
+        EXPECT_EQ(film.TitreVF, QStringLiteral("Film 2")) << db.errorMessage().toStdString();
+        EXPECT_EQ(db.errorCode(), 0);
+        if (e == cvxBusyWait::Ends::AnyWait) {
+            EXPECT_GT(turns, 3);
+            // Refused, and told so to the one that asked.
+            EXPECT_NE(inTurn.value_or(0), 0);
+        } else {
+            EXPECT_EQ(turns, 0);
+        }
     }
 }

@@ -254,9 +254,9 @@ TEST_F(ServerRun, MarkAsSeenOnRowsAnotherClientHoldsTakesStop)
 }
 
 // The server stops answering (its process stopped, as kill -STOP does) once the wait window shows:
-// the run waits out the film's answer timeout and the one connection that looks again, not a wait
-// for each film left nor another for the list's read after the run, and ends told once with the
-// counts the server holds once it answers again.
+// the run waits out the film's answer timeout once, not a wait for each film left nor another for
+// the look after it or the list's read after the run, and ends told once with the counts the
+// server holds once it answers again.
 TEST_F(ServerRun, MarkAsSeenOnAServerThatStopsAnsweringEndsAfterOneWait)
 {
     QElapsedTimer clock;
@@ -271,7 +271,40 @@ TEST_F(ServerRun, MarkAsSeenOnAServerThatStopsAnsweringEndsAfterOneWait)
     server.resume();
     ASSERT_TRUE(paused);
     ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
-    EXPECT_LT(took, 3 * cvxDatabase::kUserWaits * 1000 - 2000) << took;
+    EXPECT_LT(took, 2 * cvxDatabase::kUserWaits * 1000 - 2000) << took;
+    EXPECT_TRUE(told.first().contains(QStringLiteral("%1 movie(s) not updated").arg(kFilms - seen())))
+        << told.first().toStdString() << " " << seen();
+}
+
+// The server stops answering once the wait window shows, and Stop is pressed a second into the
+// first film's wait for its answer: the window's events are handled during that wait (the press is
+// made by a timer of the window's thread), Stop is taken there, not at the answer timeout, and the
+// run ends told once, with the counts the server holds.
+TEST_F(ServerRun, StopDuringTheWaitForAServerThatStopsAnsweringIsTaken)
+{
+    QElapsedTimer clock;
+    bool paused = false;
+    qint64 clicked = -1;
+    QString grabbed;
+    const QStringList told = markAsSeen([&](WWaitUpdate* w) {
+        QTimer::singleShot(0, w, [&, w] {
+            paused = server.pause();
+            clock.start();
+            QTimer::singleShot(1000, w, [&, w] {
+                grabbed = cvxTest::grabToPng(w, QStringLiteral("silent-server-wait-window"));
+                clicked = clock.elapsed();
+                QTest::mouseClick(w->PBArreter, Qt::LeftButton);
+            });
+        });
+    });
+    const qint64 ended = clock.elapsed();
+    server.resume();
+    ASSERT_TRUE(paused);
+    ASSERT_GE(clicked, 0) << "Stop was never pressed";
+    EXPECT_FALSE(grabbed.isEmpty());
+    EXPECT_LT(clicked, cvxDatabase::kUserWaits * 1000 / 2) << clicked;
+    EXPECT_LT(ended - clicked, 1500) << clicked << " " << ended;
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
     EXPECT_TRUE(told.first().contains(QStringLiteral("%1 movie(s) not updated").arg(kFilms - seen())))
         << told.first().toStdString() << " " << seen();
 }

@@ -101,7 +101,8 @@ void cvxFilmListMenu::MontrerMenu()
     if (Commun::currentDB) {
         QElapsedTimer waited;
         waited.start();
-        const cvxBusyWait::TurnScope brief([&waited] { return waited.elapsed() < kAttenteMenuMs; });
+        const cvxBusyWait::TurnScope brief([&waited] { return waited.elapsed() < kAttenteMenuMs; },
+                                           cvxBusyWait::Ends::HeldWaits);
         const cvxError failure = cvxListContextMenu::ReadFilms(
             *Commun::currentDB, ids, MPref2::PreferencesGetTable(QStringLiteral("emprunteurs")), state);
         if (failure.code != 0)

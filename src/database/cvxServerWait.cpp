@@ -1,0 +1,162 @@
+#include "cvxServerWait.h"
+
+#include "cvxBusyWait.h"
+
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QStringList>
+#include <QVariant>
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include <mysql.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+Q_LOGGING_CATEGORY(lcServerWait, "cvx.database.serverwait", QtInfoMsg)
+
+namespace cvxServerWait {
+namespace {
+
+constexpr int kSliceMilliseconds = 20;
+
+thread_local bool stopped = false;
+thread_local bool inTurn = false;
+
+std::vector<std::function<void()>>& afterTurn()
+{
+    thread_local std::vector<std::function<void()>> pending;
+    return pending;
+}
+
+int pollOnce(my_socket socket, bool reading, int milliseconds)
+{
+    pollfd watched{socket, short(reading ? POLLIN : POLLOUT), 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&watched, 1, milliseconds);
+    } while (ready < 0 && errno == EINTR);
+    return ready;
+}
+
+// The client library's wait for its socket (timeout in milliseconds, none when not above 0); it
+// answers as poll does: above 0 ready, 0 timed out.
+int waitForServer(my_socket socket, my_bool reading, int timeout)
+{
+    if (!cvxBusyWait::AnswerTurnGiven())
+        return pollOnce(socket, reading, timeout > 0 ? timeout : -1);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        int slice = kSliceMilliseconds;
+        if (timeout > 0)
+            slice = int(std::min<qint64>(slice, std::max<qint64>(0, timeout - clock.elapsed())));
+        const int ready = pollOnce(socket, reading, slice);
+        if (ready != 0)
+            return ready;
+        if (timeout > 0 && clock.elapsed() >= timeout)
+            return 0;
+        inTurn = true;
+        const bool goOn = cvxBusyWait::GiveTurn();
+        inTurn = false;
+        for (std::vector<std::function<void()>> then = std::exchange(afterTurn(), {}); !then.empty(); then.pop_back())
+            then.back()();
+        if (!goOn) {
+            // Nothing more is read or sent on this socket: the call ends now, its connection lost.
+            stopped = true;
+            ::shutdown(socket, SHUT_RDWR);
+            return 0;
+        }
+    }
+}
+
+MYSQL* clientOf(const QSqlDatabase& connection)
+{
+    if (!connection.driver())
+        return nullptr;
+    const QVariant handle = connection.driver()->handle();
+    // The driver declares the handle under the client's struct name.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0))
+        return nullptr;
+    return *static_cast<MYSQL* const*>(handle.constData());
+}
+
+// A wait the connection's options set (cvxDBConnection::setMySQLTimeouts), in seconds.
+unsigned int optionSeconds(const QSqlDatabase& connection, QLatin1String name, unsigned int otherwise)
+{
+    for (const QString& option : connection.connectOptions().split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype equal = option.indexOf(u'=');
+        if (equal < 0 || QStringView(option).left(equal).trimmed() != name)
+            continue;
+        bool ok = false;
+        const unsigned int seconds = QStringView(option).mid(equal + 1).trimmed().toUInt(&ok);
+        if (ok)
+            return seconds;
+    }
+    return otherwise;
+}
+
+} // namespace
+
+void Install(const QSqlDatabase& connection)
+{
+    if (MYSQL* client = clientOf(connection))
+        if (mysql_optionsv(client, MARIADB_OPT_IO_WAIT, &waitForServer) != 0)
+            qCWarning(lcServerWait) << "the server's waits are not sliced on this connection";
+}
+
+QSqlError TryBeforeOpening(const QSqlDatabase& connection)
+{
+    if (!cvxBusyWait::AnswerTurnGiven())
+        return {};
+    MYSQL* trial = mysql_init(nullptr);
+    if (!trial)
+        return {};
+    const unsigned int connect = optionSeconds(connection, QLatin1String("MYSQL_OPT_CONNECT_TIMEOUT"), 10);
+    const unsigned int answer = optionSeconds(connection, QLatin1String("MYSQL_OPT_READ_TIMEOUT"), connect);
+    mysql_options(trial, MYSQL_OPT_CONNECT_TIMEOUT, &connect);
+    mysql_options(trial, MYSQL_OPT_READ_TIMEOUT, &answer);
+    mysql_options(trial, MYSQL_OPT_WRITE_TIMEOUT, &answer);
+    mysql_optionsv(trial, MARIADB_OPT_IO_WAIT, &waitForServer);
+    const QByteArray host = connection.hostName().toUtf8();
+    const QByteArray user = connection.userName().toUtf8();
+    const QByteArray password = connection.password().toUtf8();
+    QElapsedTimer clock;
+    clock.start();
+    const bool answered =
+        mysql_real_connect(trial, host.isEmpty() ? nullptr : host.constData(), user.constData(), password.constData(),
+                           nullptr, uint(std::max(0, connection.port())), nullptr, 0) != nullptr;
+    const unsigned int code = mysql_errno(trial);
+    const QString text = QString::fromUtf8(mysql_error(trial));
+    mysql_close(trial);
+    // A refusal that came at once (no server there, a wrong password) is the open's to tell.
+    const bool waitedOut = clock.elapsed() >= qint64(connect) * 1000 - 500;
+    if (answered || !(stopped || waitedOut))
+        return {};
+    qCInfo(lcServerWait) << "the server did not answer the handshake:" << code << text;
+    return QSqlError(QString(), text, QSqlError::ConnectionError, QStringLiteral("2013"));
+}
+
+bool TakeStopped()
+{
+    const bool was = stopped;
+    stopped = false;
+    return was;
+}
+
+bool InTurn()
+{
+    return inTurn;
+}
+
+void AfterTurn(std::function<void()> then)
+{
+    afterTurn().push_back(std::move(then));
+}
+
+} // namespace cvxServerWait
