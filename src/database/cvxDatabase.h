@@ -324,10 +324,12 @@ private:
     // used are left out, and listed in SkippedCriteria() for the caller to tell the user
     // (lscvxDB::kUnknownParameter, once for each).
 public:
-    // The IDs of the films the search selects into IDList(); every film without a search. False,
+    // The IDs of the films the search selects into IDList(); every film without a search. The
+    // quick filter keeps those the list's fill keeps (filterColumn containing filterText). False,
     // with errorCode set, when the statement could not run; false without a change when the
     // object was never connected.
-    [[nodiscard]] virtual bool SelectID(const cvxDBSearch* search);
+    [[nodiscard]] virtual bool SelectID(const cvxDBSearch* search, const QString& filterText = {},
+                                        const QString& filterColumn = {});
 
     // The film list's rows for a search, in the order the database gives them, with IDList()
     // holding their IDs. columns names the list's columns (films or current-loan columns, "ID",

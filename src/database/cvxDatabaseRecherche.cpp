@@ -37,11 +37,11 @@ cvxFilmListRow::State filmState(const QVariant& sortie, const QVariant& pretEnCo
 
 } // namespace
 
-bool cvxDatabase::SelectID(const cvxDBSearch* search)
+bool cvxDatabase::SelectID(const cvxDBSearch* search, const QString& filterText, const QString& filterColumn)
 {
     if (!db.isValid())
         return false;
-    const cvxSearchSQL::Statement statement = cvxSearchSQL(!IsSQLite(), dbPrefix).IDs(search);
+    const cvxSearchSQL::Statement statement = cvxSearchSQL(!IsSQLite(), dbPrefix).IDs(search, filterText, filterColumn);
     dbSkippedCriteria = statement.skipped;
     qCDebug(lcSearch) << statement.sql << statement.values;
     return FillIDList(statement.sql, statement.values);

@@ -283,13 +283,16 @@ void cvxSearchSQL::AddFilter(const QString& filterText, const QString& filterCol
         return;
     where.parts << Column(known->name) + QLatin1String(" LIKE ?") + kEscape;
     where.values << QString(QLatin1Char('%') + literalPattern(FoldAccents(filterText)) + QLatin1Char('%'));
+    where.loans = where.loans || known->loan;
 }
 
-cvxSearchSQL::Statement cvxSearchSQL::IDs(const cvxDBSearch* search) const
+cvxSearchSQL::Statement cvxSearchSQL::IDs(const cvxDBSearch* search, const QString& filterText,
+                                          const QString& filterColumn) const
 {
     Where where;
     if (search)
         AddCriteria(*search, where);
+    AddFilter(filterText, filterColumn, where);
     QString sql =
         QLatin1String("SELECT ") + Column(QStringLiteral("ID")) + QLatin1String(" FROM ") + Table(cvxDBSchema::kFilms);
     if (where.loans)

@@ -30,8 +30,10 @@ public:
     cvxSearchSQL(bool mysql, const QString& prefix);
 
     // The film IDs a search selects (first column); every film, taken-out ones too, without search.
-    // The current loan is joined only when a criterion is on a loan column.
-    [[nodiscard]] Statement IDs(const cvxDBSearch* search) const;
+    // The quick filter narrows them as it narrows the list. The current loan is joined only when a
+    // criterion or the filter is on a loan column.
+    [[nodiscard]] Statement IDs(const cvxDBSearch* search, const QString& filterText = {},
+                                const QString& filterColumn = {}) const;
 
     // The film list: the fixed columns, then the given columns (names from ListColumn), over the films joined with
     // their current loan. The quick filter keeps the films whose filter column contains the text; it needs a searchable

@@ -688,3 +688,55 @@ TEST_F(ListeMenu, MultipleEditFromTheMenuAndTheEditButton)
     EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT Genre FROM films ORDER BY ID;")),
               QStringLiteral("Western\nWestern\nWestern\n"));
 }
+
+// A multiple edit of the column the quick search matches: the films that no longer hold its text
+// leave the list, and the count follows; an empty quick search keeps every row.
+TEST_F(ListeMenu, FilmsEditedOutOfTheQuickSearchLeaveTheList)
+{
+    const struct
+    {
+        const char* what;
+        const char* typed;
+        const char* genre; // written to the first and third rows
+    } cases[] = {
+        {"edited out", "dra", "Western"},
+        {"still matching", "dra", "Melodrame"},
+        {"no quick search", "", "Western"},
+    };
+    const QString films = file("Films");
+    (void)cvxTest::sqlite3(films, QStringLiteral("INSERT INTO films (TitreVF, Genre, Sortie, PretEnCours, FilmVu) "
+                                                 "VALUES ('Delta', 'Comedie', 'NON', 'NON', 'NON');"));
+    chooseQuickSearchField(window, QStringLiteral("Genre"));
+    const auto listed = [this] {
+        QString ids;
+        for (int row = 0; row < LBListe(window)->model()->rowCount(); ++row)
+            ids += QString::number(LBListe(window)->RowID(row)) + u'\n';
+        return ids;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString matching =
+            QStringLiteral("FROM films WHERE Genre LIKE '%") + QLatin1String(c.typed) + QStringLiteral("%'");
+        const auto expected = [&] {
+            return cvxTest::sqlite3(films, QStringLiteral("SELECT ID %1 ORDER BY TitreVF;").arg(matching));
+        };
+        (void)cvxTest::sqlite3(films, QStringLiteral("UPDATE films SET Genre = 'Drame' WHERE TitreVF != 'Delta';"));
+        LBLibrarie(window)->selectRow(1);
+        window->LBListeMiseAJour(*window->LibrarieSearch(1));
+        EFRechercheListe(window)->setFocus();
+        QTest::keyClicks(EFRechercheListe(window), QLatin1String(c.typed));
+        ASSERT_EQ(listed(), expected());
+        select({0, 2});
+        QString entete;
+        genreDansEditionMultiple(QLatin1String(c.genre), &entete);
+        rightClick({[](QMenu* menu) {
+            choose(menu, QStringLiteral("Multiple edit"));
+        }});
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 10000));
+
+        EXPECT_EQ(listed(), expected());
+        const QString inList = cvxTest::sqlite3(films, QStringLiteral("SELECT count(*) %1;").arg(matching)).trimmed();
+        EXPECT_TRUE(StatusBar(window)->centerMessage().startsWith(inList + QStringLiteral(" movie(s) in list")))
+            << StatusBar(window)->centerMessage().toStdString();
+    }
+}

@@ -181,7 +181,7 @@ bool cvxFilmList::Remplir(cvxDatabase* db, const cvxDBSearch* search, const cvxL
         if (!lu)
             table = cvxFilmListTable(ChampsModeListe.size());
     }
-    RetenirRecherche(search, false);
+    RetenirRecherche(search, false, filterText, filterColumn);
     Model()->SetListSettings(reglages);
     Model()->SetTable(std::move(table));
     TrierParDefaut();
@@ -189,17 +189,21 @@ bool cvxFilmList::Remplir(cvxDatabase* db, const cvxDBSearch* search, const cvxL
     return lu;
 }
 
-void cvxFilmList::RetenirRecherche(const cvxDBSearch* search, bool sansSortis)
+void cvxFilmList::RetenirRecherche(const cvxDBSearch* search, bool sansSortis, const QString& filterText,
+                                   const QString& filterColumn)
 {
     mRecherche = search ? std::make_shared<const cvxDBSearch>(*search) : nullptr;
     mSansSortis = sansSortis;
+    mFiltreTexte = filterText;
+    mFiltreColonne = filterColumn;
 }
 
 std::optional<QSet<qint64>> cvxFilmList::HorsRecherche(cvxDatabase& db, const QSet<qint64>& ids) const
 {
     if (ids.isEmpty())
         return QSet<qint64>();
-    if (!db.SelectID(mRecherche.get()))
+    // One read of the search with the quick filter, as the fill read it.
+    if (!db.SelectID(mRecherche.get(), mFiltreTexte, mFiltreColonne))
         return std::nullopt;
     const QList<qint64>& tenus = db.IDList();
     const QSet<qint64> recherche(tenus.cbegin(), tenus.cend());

@@ -50,12 +50,14 @@ public:
     // in this command (cvxDatabase::HeldAsBefore) leaves the rows as they were, and answers true.
     [[nodiscard]] bool Remplir(cvxDatabase* db, const cvxDBSearch* search, const cvxListSettings& reglages,
                                const QString& filterText, const QString& filterColumn);
-    // What the rows were read from: the search (none, every film), and whether the films taken out
-    // were left aside after the read. Remplir keeps its own.
-    void RetenirRecherche(const cvxDBSearch* search, bool sansSortis);
-    // Of these films, those the list's search no longer holds (a run took them out of it, or
-    // marked them out where the list leaves such films aside), their rows as rewritten; nothing,
-    // with the database's error, when the search could not run.
+    // What the rows were read from: the search (none, every film), whether the films taken out
+    // were left aside after the read, and the quick filter (its text, none, and its column).
+    // Remplir keeps its own.
+    void RetenirRecherche(const cvxDBSearch* search, bool sansSortis, const QString& filterText = {},
+                          const QString& filterColumn = {});
+    // Of these films, those the list's search or quick filter no longer holds (a run took them out
+    // of it, or marked them out where the list leaves such films aside), their rows as rewritten;
+    // nothing, with the database's error, when the search could not run.
     [[nodiscard]] std::optional<QSet<qint64>> HorsRecherche(cvxDatabase& db, const QSet<qint64>& ids) const;
     // Rewrites a row from a record, in the forms of the rows around it; -1 appends one.
     void MettreAJourFilm(const cvxDBRecord& record, qint64 row);
@@ -94,4 +96,6 @@ signals:
 private:
     std::shared_ptr<const cvxDBSearch> mRecherche;
     bool mSansSortis = false;
+    QString mFiltreTexte;
+    QString mFiltreColonne;
 };

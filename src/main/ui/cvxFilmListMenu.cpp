@@ -329,7 +329,8 @@ bool cvxFilmListMenu::MettreAJourFilms(const QList<qint64>& ids)
     });
     // A film the database no longer holds leaves the list (a delete whose answer was lost, another
     // client's), and so does one the run took out of the list's search (taken out, marked seen in
-    // the films not seen); after a read that failed, nothing is known of them.
+    // the films not seen) or of its quick filter (the column it matches edited); after a read that
+    // failed, nothing is known of them.
     if (read) {
         QSet<qint64> lus(rowOf.keyBegin(), rowOf.keyEnd());
         lus.subtract(gone);
