@@ -135,7 +135,9 @@ bool KnownHeld(const QString& file)
 }
 
 // Kept with the files, under a name no file has, so that they are forgotten together. Only the
-// GUI thread has commands that end (EndCommandsWhen): a worker's connection is asked again.
+// GUI thread has commands that end (EndCommandsWhen): a worker's connection is asked again. A
+// worker's run (one that gives its turn) marks it for the rest of the command: its end tells the
+// failure, and what the window's thread reads after it meets the server at once.
 QString silentKey(const QString& server)
 {
     return QStringLiteral("\nserver ") + server;
@@ -148,7 +150,7 @@ bool onGuiThread()
 
 void MarkSilent(const QString& server)
 {
-    if (!onGuiThread())
+    if (!onGuiThread() && turns().empty())
         return;
     const QMutexLocker locker(&heldLock());
     held().insert(silentKey(server));

@@ -1,5 +1,6 @@
 #include "cvxProcessRun.h"
 
+#include "cvxBusyWait.h"
 #include "cvxThreads.h"
 #include "lsCommuns.h"
 
@@ -13,6 +14,15 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
+#include <thread>
+
+namespace {
+
+// The run whose worker this thread is: only the worker's own reads of a stop take it.
+thread_local const cvxProcessShared* workerOf = nullptr;
+
+} // namespace
 
 struct cvxProcessShared
 {
@@ -20,7 +30,10 @@ struct cvxProcessShared
     std::vector<cvxProcessMessage> stack; // guarded by lock
     qsizetype index = 0;                  // guarded by lock
     cvxProcessProgress progress;          // guarded by lock
-    std::atomic<bool> cancelled{false};
+    // The stop requests since Start, and how many of them the worker had when it last read one.
+    std::atomic<unsigned> stops{0};
+    std::atomic<unsigned> stopsRead{0};
+    std::atomic<bool> stopEndsWaits{true};
     std::atomic<bool> running{false};
     std::atomic<bool> discard{false};
     // The failure that ended the work when there was no memory to queue it, in room of its own:
@@ -77,7 +90,13 @@ void cvxProcessReporter::ProcessSetProgression(qint64 value, qint64 max, const Q
 
 bool cvxProcessReporter::ProcessCancelled() const
 {
-    return d->cancelled.load();
+    const unsigned asked = d->stops.load();
+    if (asked == 0)
+        return false;
+    // Taken: what the worker does about it (the import commits the films written) waits as usual.
+    if (workerOf == d.get())
+        d->stopsRead.store(asked);
+    return true;
 }
 
 cvxProcessRun::cvxProcessRun()
@@ -98,15 +117,24 @@ bool cvxProcessRun::Start(Work work)
     if (d->running.load())
         return false;
     Wait();
-    d->cancelled.store(false);
+    d->stops.store(0);
+    d->stopsRead.store(0);
     d->outOfMemory = lsCommuns::kPlusDeMemoire().toUtf8();
     d->running.store(true);
     auto shared = d;
     mThread = std::make_unique<cvxThreads::Group>();
-    mThread->startOrRunHere([shared, work = std::move(work)] {
+    mThread->startOrRunHere([shared, work = std::move(work), owner = std::this_thread::get_id()] {
         // The owner waits for this, however the work ended.
         const auto ended = qScopeGuard([&shared] { shared->running.store(false); });
         const cvxProcessReporter reporter(shared);
+        // A wait for a held file or a server that does not answer ends at a stop the work has not
+        // read yet. Run on the owner's thread, the owner's own turn (its window's) stays the one given.
+        std::optional<cvxBusyWait::TurnScope> stop;
+        if (std::this_thread::get_id() != owner && shared->stopEndsWaits.load()) {
+            workerOf = shared.get();
+            stop.emplace([&shared] { return shared->stops.load() == shared->stopsRead.load(); });
+        }
+        const auto noMore = qScopeGuard([] { workerOf = nullptr; });
         // An exception may not leave a thread: it would end the program.
         try {
             work(reporter);
@@ -133,12 +161,17 @@ void cvxProcessRun::Wait()
 
 void cvxProcessRun::Cancel()
 {
-    d->cancelled.store(true);
+    d->stops.fetch_add(1);
 }
 
 bool cvxProcessRun::Cancelled() const
 {
-    return d->cancelled.load();
+    return d->stops.load() > 0;
+}
+
+void cvxProcessRun::SetStopEndsWaits(bool ends)
+{
+    d->stopEndsWaits.store(ends);
 }
 
 void cvxProcessRun::AddMessage(const QString& text, qint64 icon)

@@ -71,10 +71,14 @@ private:
 //     const cvxProcessProgress p = run.Progress();
 //     if (!running) { run.Wait(); ...the run is over }
 //
-// Messages and progress sit under one lock; the stop request is an atomic flag that the worker
-// polls. An exception that leaves the work becomes an Error message and the run ends as usual,
-// even with no memory left to queue the message, which then comes with a later take.
-// Destroying the run asks the worker to stop and waits for it.
+// Messages and progress sit under one lock; the stop request is an atomic count that the worker
+// polls between its steps. Inside a step, a wait for a file another program holds or for a MySQL
+// server that does not answer ends at once at a stop the worker has not read yet (the statement
+// fails); a stop it has read is its own to carry out, and what it does then (the import commits
+// the films written) waits as usual, until it is asked again. An exception that leaves the work
+// becomes an Error message and the run ends as usual, even with no memory left to queue the
+// message, which then comes with a later take. Destroying the run asks the worker to stop and
+// waits for it. docs/decisions/film-run.md, "A server that does not answer".
 class cvxProcessRun
 {
 public:
@@ -97,6 +101,10 @@ public:
     // The stop request: set by Cancel, cleared by the next Start.
     void Cancel();
     [[nodiscard]] bool Cancelled() const;
+
+    // False for a work that must run whole and never reads the stop (a repair in one statement):
+    // its waits then go on through a stop. Read by the next Start.
+    void SetStopEndsWaits(bool ends);
 
     // Reporting, from any thread.
     void AddMessage(const QString& text, qint64 icon);

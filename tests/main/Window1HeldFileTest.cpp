@@ -1,21 +1,17 @@
 #include "CommunGlobals.h"
-#include "MErreurs.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"
-#include "WEditionMultiple.h"
-#include "WSortirFilm.h"
-#include "WSuppDefinitive.h"
 #include "WWaitUpdate.h"
 #include "Window1.h"
 #include "cvxBusyWait.h"
 #include "cvxDatabase.h"
 #include "cvxFakeAppServices.h"
+#include "cvxJobAnswers.h"
 #include "cvxPaintCount.h"
 #include "cvxSQLiteHolder.h"
 #include "cvxShowWatch.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
-#include "cvxTextField.h"
 #include "cvxTexts.h"
 #include "cvxWidgetGrab.h"
 #include "cvxWindow1Start.h"
@@ -26,9 +22,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTestEventLoop>
@@ -157,49 +151,6 @@ protected:
     cvxTest::SQLiteHolder holder;
 };
 
-// What the user does in the windows a run opens; every message box and error window is counted
-// with its text, and closed.
-class Answers
-{
-public:
-    // windowShown runs as the run's own window shows, before OK.
-    explicit Answers(bool deleteForGood = false, std::function<void()> windowShown = {})
-        : mWatch([this, deleteForGood, windowShown](QWidget* shown) {
-            if (auto* edit = qobject_cast<WEditionMultiple*>(shown)) {
-                QTimer::singleShot(0, edit, [edit, windowShown] {
-                    if (windowShown)
-                        windowShown();
-                    edit->EFReference->setText(QStringLiteral("held"));
-                    edit->PBOK->click();
-                });
-            } else if (auto* takeOut = qobject_cast<WSortirFilm*>(shown)) {
-                QTimer::singleShot(0, takeOut, [takeOut, deleteForGood, windowShown] {
-                    if (windowShown)
-                        windowShown();
-                    if (deleteForGood)
-                        takeOut->RBSupprimerDefinitivement->click();
-                    takeOut->PBOK->click();
-                });
-            } else if (auto* confirm = qobject_cast<WSuppDefinitive*>(shown)) {
-                QTimer::singleShot(0, confirm, [confirm] { confirm->PBSupprimer->click(); });
-            } else if (auto* box = qobject_cast<QMessageBox*>(shown)) {
-                told << QStringLiteral("box: ") + box->text();
-                QTimer::singleShot(0, box, &QDialog::accept);
-            } else if (shown->objectName() == u"WMessageErreur") {
-                auto* ok = shown->findChild<QPushButton*>(QStringLiteral("PBOK"));
-                told << QStringLiteral("error: ") + MErreurs::ErreurDetail;
-                QTimer::singleShot(0, ok, &QPushButton::click);
-            }
-        })
-    {
-    }
-
-    QStringList told;
-
-private:
-    cvxTest::ShowWatch mWatch;
-};
-
 struct RunCase
 {
     const char* name;
@@ -249,7 +200,7 @@ TEST_P(HeldRun, IsToldOnceAndTheCountsStay)
         held = holder.Hold(file);
         clock.start();
     };
-    Answers answers(GetParam().deleteForGood, GetParam().window ? std::function<void()>(hold) : nullptr);
+    cvxTest::JobAnswers answers(GetParam().deleteForGood, GetParam().window ? std::function<void()>(hold) : nullptr);
     // The run, its end and the reads after it all go inside the menu's handler, its windows modal.
     (void)rightClick(GetParam().menu, GetParam().window ? std::function<void()>() : std::function<void()>(hold));
     const qint64 took = clock.elapsed();
@@ -320,7 +271,7 @@ TEST_F(HeldFile, TheMenuOnAHeldFileOpensFromTheRows)
         idle.enterLoopMSecs(5000);
         ASSERT_FALSE(idle.timeout());
         ASSERT_TRUE(holder.Hold(file));
-        Answers answers;
+        cvxTest::JobAnswers answers;
         QElapsedTimer clock;
         qint64 took = -1;
         clock.start();
@@ -352,7 +303,7 @@ TEST_F(HeldFile, TheMenuOnAHeldFileOpensFromTheRows)
 TEST_F(HeldFile, AWaitOnAHeldFileTakesStop)
 {
     selectFirst(kSelected);
-    Answers answers;
+    cvxTest::JobAnswers answers;
     QElapsedTimer clock;
     qint64 clicked = -1;
     int paintsAfterClick = 0;
@@ -478,7 +429,7 @@ TEST_P(RunOwns, OnlyItsStopIsReached)
             QTest::keyClick(wait, Qt::Key_Escape);
         });
     });
-    Answers answers;
+    cvxTest::JobAnswers answers;
     clock.start();
     (void)rightClick({QStringLiteral("Mark as seen")}, [&] {
         if (GetParam().held) {
@@ -548,7 +499,7 @@ TEST_P(JobCloseBox, IsItsStop)
 {
     selectFirst(films());
     bool closed = true;
-    Answers answers(GetParam().deleteForGood, [&] {
+    cvxTest::JobAnswers answers(GetParam().deleteForGood, [&] {
         QWidget* job = QApplication::activeModalWidget();
         QTimer::singleShot(0, job, [job, &closed] { closed = job->close(); });
     });
@@ -597,7 +548,7 @@ TEST_P(JobStop, IsTakenDuringTheHeldWait)
     QElapsedTimer clock;
     qint64 clicked = -1;
     bool held = false;
-    Answers answers(GetParam().deleteForGood, [&] {
+    cvxTest::JobAnswers answers(GetParam().deleteForGood, [&] {
         QWidget* job = QApplication::activeModalWidget();
         held = holder.Hold(file);
         clock.start();

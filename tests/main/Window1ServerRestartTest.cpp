@@ -1,16 +1,22 @@
+#include "CCProcess.h"
 #include "CommunGlobals.h"
+#include "LBProcess.h"
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"
+#include "WImporter.h"
 #include "WWaitUpdate.h"
 #include "Window1.h"
+#include "cvxButton.h"
 #include "cvxDatabase.h"
+#include "cvxJobAnswers.h"
 #include "cvxMenuAnswer.h"
 #include "cvxOwnMariaDb.h"
 #include "cvxPaintCount.h"
 #include "cvxServerProfile.h"
 #include "cvxShowWatch.h"
 #include "cvxStartPreferences.h"
+#include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
 #include "cvxWidgetGrab.h"
 #include "cvxWindow1Parts.h"
@@ -20,6 +26,8 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QListWidgetItem>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -176,14 +184,20 @@ protected:
                 waiting(w);
             }
         });
-        (void)cvxTest::answerMenu(QStringLiteral("Mark as seen"), [this] {
+        choose(QStringLiteral("Mark as seen"));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return told;
+    }
+
+    // That entry of the list's menu, the run it starts going inside.
+    void choose(const QString& entry)
+    {
+        (void)cvxTest::answerMenu(entry, [this] {
             QWidget* rows = LBListe(window)->viewport();
             QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(40, 10), rows->mapToGlobal(QPoint(40, 10)));
             QApplication::sendEvent(rows, &event);
         });
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        return told;
     }
 
     [[nodiscard]] int seen() const
@@ -307,4 +321,154 @@ TEST_F(ServerRun, StopDuringTheWaitForAServerThatStopsAnsweringIsTaken)
     ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
     EXPECT_TRUE(told.first().contains(QStringLiteral("%1 movie(s) not updated").arg(kFilms - seen())))
         << told.first().toStdString() << " " << seen();
+}
+
+namespace {
+
+struct ServerJobCase
+{
+    const char* name;
+    const char* menu;
+    bool deleteForGood;
+    // The films the run changed, as the server holds them; those it left, for a delete.
+    const char* changed;
+    const char* told;
+};
+
+void PrintTo(const ServerJobCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ServerJobStop : public ServerRun, public ::testing::WithParamInterface<ServerJobCase>
+{
+};
+
+} // namespace
+
+// The server stops answering once a job window's run has begun, and Stop is pressed a second
+// later by a timer of the window's thread: it is taken in the wait for the server, not at the
+// answer timeout, and the run ends told once, with the count the server holds once it answers.
+TEST_P(ServerJobStop, IsTakenDuringTheWaitForTheServer)
+{
+    QElapsedTimer clock;
+    bool paused = false;
+    qint64 clicked = -1;
+    cvxTest::JobAnswers answers(GetParam().deleteForGood, {}, [&](QWidget* job) {
+        paused = server.pause();
+        clock.start();
+        QTimer::singleShot(1000, job, [job, &clicked, &clock] {
+            clicked = clock.elapsed();
+            QTest::mouseClick(job->findChild<QPushButton*>(QStringLiteral("PBArreter")), Qt::LeftButton);
+        });
+    });
+    choose(QString::fromUtf8(GetParam().menu));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.told.isEmpty() && !QApplication::activeModalWidget(); }, 60000))
+        << answers.told.join(u'|').toStdString();
+    const qint64 ended = clock.elapsed();
+    server.resume();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    ASSERT_TRUE(paused);
+    ASSERT_GE(clicked, 0) << "Stop was never pressed";
+    // Pressed a second into the wait: the window's events were handled meanwhile.
+    EXPECT_LT(clicked, cvxDatabase::kUserWaits * 1000 / 2) << clicked;
+    EXPECT_LT(ended - clicked, 1500) << clicked << " " << ended;
+    ASSERT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
+    const int held =
+        server
+            .query(QStringLiteral("SELECT count(*) FROM p_films WHERE %1;").arg(QLatin1String(GetParam().changed)),
+                   kBase)
+            .toInt();
+    const int changed = GetParam().deleteForGood ? kFilms - held : held;
+    EXPECT_LT(changed, kFilms);
+    EXPECT_TRUE(answers.told.first().contains(QString::fromUtf8(GetParam().told).arg(changed)))
+        << answers.told.first().toStdString() << " " << changed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ServerJobStop,
+                         ::testing::Values(ServerJobCase{"MultipleEdit", "Multiple edit", false, "Reference = 'held'",
+                                                         "%1 movie(s) updated"},
+                                           ServerJobCase{"TakeOut", "Remove", false, "Sortie = 'OUI'",
+                                                         "%1 movie(s) updated"},
+                                           ServerJobCase{"DeleteForGood", "Remove", true, "1", "%1 movie(s) removed"}),
+                         [](const ::testing::TestParamInfo<ServerJobCase>& p) { return std::string(p.param.name); });
+
+// The server stops answering once an import into it has begun, and Stop is pressed a second later:
+// the worker's wait for the server ends there, not at the long run's answer timeout; the import
+// tells its failure once in its list and in no box, and counts as imported what the server holds.
+TEST_F(ServerRun, StopDuringAnImportIntoAServerThatStopsAnsweringIsTaken)
+{
+    constexpr int kToImport = 300;
+    QByteArray xml = "<Cinovaxel_Films>";
+    for (int i = 1; i <= kToImport; ++i)
+        xml += QStringLiteral("<Film><ID>%1</ID><TitreVF>Imported %1</TitreVF></Film>").arg(100 + i).toUtf8();
+    xml += "</Cinovaxel_Films>";
+    const QString source = cvxTest::tempPath(QStringLiteral("import/films.xml"));
+    ASSERT_TRUE(cvxTest::writeFile(source, xml));
+
+    QStringList boxes;
+    const cvxTest::ShowWatch watch([&boxes](QWidget* shown) { (void)noteAndClose(boxes, shown); });
+    QElapsedTimer clock;
+    bool paused = false;
+    qint64 clicked = -1;
+    qint64 ended = -1;
+    QStringList errors;
+    QString imported;
+    int step = 0;
+    QTimer drive;
+    drive.setInterval(20);
+    QObject::connect(&drive, &QTimer::timeout, [&] {
+        auto* importer = qobject_cast<WImporter*>(QApplication::activeModalWidget());
+        if (!importer || !importer->isVisible())
+            return;
+        QPushButton* start = importer->ProcessContainer()->PBOk();
+        if (step == 0 && !importer->ProcessRunning()) {
+            step = 1;
+            importer->STXMLImporterFilms->setText(source);
+            importer->SetProcessStartButtonEnabled(importer->CheckPreProcess());
+            start->click();
+        } else if (step == 1 && !importer->ProcessRunning() && importer->ImportStep == cvxImport::ReviewReady) {
+            step = 2;
+            start->click();
+            paused = server.pause();
+            clock.start();
+            QTimer::singleShot(1000, importer, [&clicked, &clock, start] {
+                clicked = clock.elapsed();
+                QTest::mouseClick(start, Qt::LeftButton);
+            });
+        } else if (step == 2 && clicked >= 0 && !importer->ProcessRunning()) {
+            step = 3;
+            ended = clock.elapsed();
+            server.resume();
+            for (int i = 0; i < importer->LBMessages->count(); ++i) {
+                const QListWidgetItem* row = importer->LBMessages->item(i);
+                if (row->data(LBProcess::kTagRole).toLongLong() == cvxImport::IconError)
+                    errors << row->text();
+                if (row->text().endsWith(QLatin1String(" movie(s) imported")))
+                    imported = row->text();
+            }
+            // Its button would import the films left again.
+            importer->close();
+        } else if (step == 2 && clicked >= 0 && clock.elapsed() > clicked + 5000) {
+            // Not taken: the worker ends once the server answers again.
+            server.resume();
+        }
+    });
+    drive.start();
+    QTimer::singleShot(60000, &drive, &QTimer::stop);
+    QTest::mouseClick(cvxButtonImporter(window), Qt::LeftButton);
+    drive.stop();
+    server.resume();
+
+    ASSERT_EQ(step, 3) << "the import window was not driven to its end";
+    ASSERT_TRUE(paused);
+    EXPECT_LT(ended - clicked, 1500) << clicked << " " << ended;
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    const int held =
+        server.query(QStringLiteral("SELECT count(*) FROM p_films WHERE TitreVF LIKE 'Imported %';"), kBase).toInt();
+    EXPECT_LT(held, kToImport);
+    EXPECT_EQ(imported, QStringLiteral("%1 movie(s) imported").arg(held));
 }

@@ -1,8 +1,14 @@
 #include "cvxProcessRun.h"
+#include "cvxBusyWait.h"
 #include "cvxChildProcess.h"
+#include "cvxDatabaseTestSupport.h"
+#include "cvxSQLiteHolder.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -113,6 +119,63 @@ TEST(ProcessRun, StopEndsAWorkerThatPolls)
     (void)drain(run);
     EXPECT_FALSE(cancelledInside);
     EXPECT_FALSE(run.Cancelled());
+}
+
+// A worker's wait for a file another program holds ends at a stop the worker has not read yet;
+// one it has read is its own to carry out, and what it writes then waits for the file as always.
+TEST(ProcessRun, AStopEndsTheWorkersWaitUntilTheWorkerHasReadIt)
+{
+    const QString file = cvxDatabaseTest::newFilmDatabase();
+    cvxTest::sqlite3(file, QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Sortie) VALUES "
+                                          "(1, 'A', 'NON', 'NON', 'NON'), (2, 'B', 'NON', 'NON', 'NON');"));
+    cvxTest::SQLiteHolder holder;
+    std::atomic<int> stage{0};
+    int afterRead = -1;
+    int unread = -1;
+    qint64 unreadTook = -1;
+    cvxProcessRun run;
+    // A test that fails half-way lets the worker end.
+    const auto unblock = qScopeGuard([&stage] { stage = 4; });
+    ASSERT_TRUE(run.Start([&](const cvxProcessReporter& r) {
+        cvxDatabase db;
+        if (cvxDatabaseTest::connectFile(db, file) == cvxDatabase::DBOpenError)
+            return;
+        stage = 1;
+        while (!r.ProcessCancelled())
+            QThread::yieldCurrentThread();
+        stage = 2;
+        db.DeleteID(2);
+        afterRead = db.errorCode();
+        stage = 3;
+        while (stage != 4)
+            QThread::yieldCurrentThread();
+        QElapsedTimer clock;
+        clock.start();
+        db.DeleteID(1);
+        unread = db.errorCode();
+        unreadTook = clock.elapsed();
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stage == 1 || !run.Running(); }));
+    ASSERT_TRUE(holder.Hold(file));
+    run.Cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stage >= 2; }));
+    // Long enough for the delete to be inside its wait; were it not, it would go through unwaited
+    // and the test pass for nothing, never fail for nothing.
+    QTest::qWait(300);
+    holder.Release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stage == 3; }, 2 * cvxBusyWait::kMilliseconds));
+    ASSERT_TRUE(holder.Hold(file));
+    stage = 4;
+    run.Cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !run.Running(); }, 2 * cvxBusyWait::kMilliseconds));
+    run.Wait();
+    holder.Release();
+
+    EXPECT_EQ(afterRead, 0);
+    EXPECT_NE(unread, 0);
+    EXPECT_LT(unreadTook, cvxBusyWait::kMilliseconds / 2);
+    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT group_concat(ID) FROM films;")).trimmed(),
+              QStringLiteral("1"));
 }
 
 TEST(ProcessRun, AnEscapingExceptionBecomesAnErrorMessage)

@@ -80,6 +80,8 @@ void WUpdateDatabase::Open()
     SetProcessStartButtonEnabled(true);
     ProcessCloseButtonOnFinish = true;
     ProcessCloseButtonOnCancel = true;
+    // A repair is one statement, all or nothing: a Stop that cut its wait would leave it unknown.
+    ProcessStopEndsWaits = false;
     SetProcessListBox(LBMessages);
 }
 

@@ -204,6 +204,7 @@ void ProcessWindow::ProcessStart()
     mActive = true;
     mGuard = std::make_unique<cvxRunGuard>(
         this, [this] { mRun.Cancel(); }, [this] { return mRun.Cancelled(); });
+    mRun.SetStopEndsWaits(ProcessStopEndsWaits);
     // No worker is left once a run's end tick has passed.
     [[maybe_unused]] const bool started = mRun.Start(std::move(work));
     Q_ASSERT(started);

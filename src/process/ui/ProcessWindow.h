@@ -38,6 +38,8 @@ public:
     QString ProcessButton4Label;
     bool ProcessCloseButtonOnCancel = true;
     bool ProcessCloseButtonOnFinish = true;
+    // False for a work that never reads the stop and must run whole: its waits go on through Stop.
+    bool ProcessStopEndsWaits = true;
 
     [[nodiscard]] LBProcess* ProcessListBox() const { return mProcessListBox; }
     void SetProcessListBox(LBProcess* list);
