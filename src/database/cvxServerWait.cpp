@@ -23,6 +23,9 @@ namespace cvxServerWait {
 namespace {
 
 constexpr int kSliceMilliseconds = 20;
+// A server that answers within this is answering: a Stop waits for it, so that a statement of a
+// server that is merely far or busy is never cut, only one that keeps silent.
+constexpr int kPatienceMilliseconds = 1000;
 
 thread_local bool stopped = false;
 thread_local bool inTurn = false;
@@ -65,7 +68,7 @@ int waitForServer(my_socket socket, my_bool reading, int timeout)
         inTurn = false;
         for (std::vector<std::function<void()>> then = std::exchange(afterTurn(), {}); !then.empty(); then.pop_back())
             then.back()();
-        if (!goOn) {
+        if (!goOn && clock.elapsed() >= kPatienceMilliseconds) {
             // Nothing more is read or sent on this socket: the call ends now, its connection lost.
             stopped = true;
             ::shutdown(socket, SHUT_RDWR);

@@ -684,13 +684,24 @@ TEST(cvxDatabaseReconnect, AWaitForAServerThatDoesNotAnswerGivesTheRunItsTurn)
         EXPECT_LT(afterStop.value_or(-1), 500);
     }
 
-    // Once the command is over the server is asked again; a slow answer (the server stopped for
-    // 400 ms) is waited for under a turn that ends held waits only, and under a run's turn. What
-    // the run's turn runs (a timer's read) sends nothing on the connection that waits.
+    // Once the command is over the server is asked again. A slow answer (the server stopped for
+    // 400 ms) is waited for under a turn that ends held waits only, under a run's turn, and under
+    // a run's turn whose Stop is already pressed: a server that answers within a second is
+    // answering, and its statement is not cut. What the run's turn runs (a timer's read) sends
+    // nothing on the connection that waits.
     cvxBusyWait::ForgetHeld();
-    const cvxBusyWait::Ends ends[] = {cvxBusyWait::Ends::HeldWaits, cvxBusyWait::Ends::AnyWait};
-    for (const cvxBusyWait::Ends e : ends) {
-        SCOPED_TRACE(int(e));
+    const struct
+    {
+        const char* what;
+        cvxBusyWait::Ends ends;
+        bool goOn; // what the turn answers: false is a Stop pressed
+    } slow[] = {
+        {"the list menu's turn", cvxBusyWait::Ends::HeldWaits, false},
+        {"a run's turn", cvxBusyWait::Ends::AnyWait, true},
+        {"a run's turn after its Stop", cvxBusyWait::Ends::AnyWait, false},
+    };
+    for (const auto& c : slow) {
+        SCOPED_TRACE(c.what);
         int turns = 0;
         std::optional<qint64> inTurn;
         const cvxBusyWait::TurnScope turn(
@@ -699,19 +710,19 @@ TEST(cvxDatabaseReconnect, AWaitForAServerThatDoesNotAnswerGivesTheRunItsTurn)
                     (void)db.ReadID(3, false);
                     inTurn = db.errorCode();
                 }
-                return e == cvxBusyWait::Ends::AnyWait;
+                return c.goOn;
             },
-            e);
+            c.ends);
         ASSERT_TRUE(server.pause());
-        std::thread slow([&server] {
+        std::thread resume([&server] {
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
             server.resume();
         });
         const cvxDBRecord film = db.ReadID(2, false);
-        slow.join();
+        resume.join();
         EXPECT_EQ(film.TitreVF, QStringLiteral("Film 2")) << db.errorMessage().toStdString();
         EXPECT_EQ(db.errorCode(), 0);
-        if (e == cvxBusyWait::Ends::AnyWait) {
+        if (c.ends == cvxBusyWait::Ends::AnyWait) {
             EXPECT_GT(turns, 3);
             // Refused, and told so to the one that asked.
             EXPECT_NE(inTurn.value_or(0), 0);
