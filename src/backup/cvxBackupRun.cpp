@@ -4,6 +4,7 @@
 #include "CommunFichiers.h"
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
+#include "cvxBusyWait.h"
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
@@ -21,6 +22,7 @@
 #include <QHash>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -149,9 +151,11 @@ Block readBlock(cvxDatabase& server, const QList<qint64>& ids)
 class SourceReader
 {
 public:
-    SourceReader(const cvxBackupSource& source, const QString& temporary)
+    // stopAsked: the run's Stop, read by the copy's thread while it waits for the readers.
+    SourceReader(const cvxBackupSource& source, const QString& temporary, std::function<bool()> stopAsked)
         : m_source(source)
         , m_temporary(temporary)
+        , m_stopAsked(std::move(stopAsked))
     {
         if (!m_threads.start([this] { Read(true); })) {
             m_here = std::make_unique<cvxDatabase>();
@@ -178,12 +182,13 @@ public:
     SourceReader(const SourceReader&) = delete;
     SourceReader& operator=(const SourceReader&) = delete;
 
-    // False, with the server's error, when the connection failed.
+    // False, with the server's error, when the connection failed or the run was stopped meanwhile.
     bool Connected(cvxError& error)
     {
         selectHere();
         std::unique_lock lock(m_lock);
-        m_changed.wait(lock, [this] { return m_stage != Stage::Connecting; });
+        if (!waitUnlessStopped(lock, [this] { return m_stage != Stage::Connecting; }))
+            return false;
         error = m_error;
         return m_stage != Stage::NotConnected;
     }
@@ -193,11 +198,19 @@ public:
     {
         selectHere();
         std::unique_lock lock(m_lock);
-        m_changed.wait(lock, [this] { return m_stage != Stage::Connecting && m_stage != Stage::Selecting; });
+        if (!waitUnlessStopped(lock, [this] { return m_stage != Stage::Connecting && m_stage != Stage::Selecting; }))
+            return std::nullopt;
         error = m_error;
         if (m_stage != Stage::Reading)
             return std::nullopt;
         return m_ids;
+    }
+
+    // The run's Stop ended a wait for the readers: what failed then is that Stop.
+    [[nodiscard]] bool Stopped()
+    {
+        std::lock_guard guard(m_lock);
+        return m_stopped;
     }
 
     // A reading thread stopped for want of room.
@@ -215,7 +228,8 @@ public:
         std::unique_lock lock(m_lock);
         m_done.push_back(std::move(done));
         const qsizetype number = m_taken;
-        m_changed.wait(lock, [this, number] { return m_blocks.contains(number) || m_running == 0; });
+        if (!waitUnlessStopped(lock, [this, number] { return m_blocks.contains(number) || m_running == 0; }))
+            return noBlock();
         const auto found = m_blocks.find(number);
         // Not asked for past the last block or a failed one; a failure all the same.
         if (found == m_blocks.end())
@@ -242,6 +256,25 @@ private:
     // copy busy, few enough for the memory.
     static constexpr int kThreads = 2;
     static constexpr qsizetype kBlocksAhead = 3;
+
+    // The copy's wait for the readers, which ends at the run's Stop too: the readers are then
+    // stopped, their waits for the server with them (Read), and false is answered.
+    template <typename Ready> bool waitUnlessStopped(std::unique_lock<std::mutex>& lock, Ready ready)
+    {
+        while (!ready()) {
+            if (!m_stopAsked || !m_stopAsked()) {
+                m_changed.wait_for(lock, std::chrono::milliseconds(50));
+                continue;
+            }
+            m_stop = true;
+            m_stopped = true;
+            lock.unlock();
+            m_changed.notify_all();
+            lock.lock();
+            return false;
+        }
+        return true;
+    }
 
     // What the copy gets past the last block or a failed one.
     static Block noBlock()
@@ -286,6 +319,11 @@ private:
     void Read(bool first)
     {
         bool outOfMemory = false;
+        // A wait for a server that does not answer ends once the copy no longer wants the blocks.
+        const cvxBusyWait::TurnScope stop([this] {
+            std::lock_guard guard(m_lock);
+            return !m_stop;
+        });
         try {
             cvxDatabase server;
             server.SetTempFolder(m_temporary);
@@ -388,9 +426,11 @@ private:
     std::vector<Block> m_done;
     int m_running = kThreads;
     bool m_stop = false;
+    bool m_stopped = false;
     bool m_outOfMemory = false;
     const cvxBackupSource m_source;
     const QString m_temporary;
+    const std::function<bool()> m_stopAsked;
     std::unique_ptr<cvxDatabase> m_here; // the connection of the copy's thread, when no thread starts
     cvxThreads::Group m_threads;         // last: joined before the members the readers use go
 };
@@ -423,7 +463,10 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
                     const cvxBackupHooks& hooks)
 {
     const QString temporary = MPref2::PreferencesGetTemporaryFolder();
-    SourceReader server(source, temporary);
+    SourceReader server(source, temporary, hooks.cancelled);
+    const auto stopped = [] {
+        return failed(lsRechercheInternet::kTraitementInterrompu(), true);
+    };
 
     // The copy is built under a hidden name, so that no file under a backup name is ever partial.
     // It is made while the server connects, and deleted again when the connection fails.
@@ -474,13 +517,16 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
         cvxError serverError;
         // A server that can't be reached is told first, whatever became of the new file.
         if (!server.Connected(serverError))
-            outcome =
-                server.OutOfMemory() || driverFoundNoRoom(serverError) ? outOfMemory() : failed(sqlError(serverError));
+            outcome = server.Stopped()                                         ? stopped()
+                      : server.OutOfMemory() || driverFoundNoRoom(serverError) ? outOfMemory()
+                                                                               : failed(sqlError(serverError));
         std::optional<QList<qint64>> selected;
         if (outcome.comment.isEmpty()) {
             selected = server.Selection(serverError);
             if (!selected)
-                outcome = server.OutOfMemory() ? outOfMemory() : failed(sqlError(serverError));
+                outcome = server.Stopped()       ? stopped()
+                          : server.OutOfMemory() ? outOfMemory()
+                                                 : failed(sqlError(serverError));
         }
         if (outcome.comment.isEmpty()) {
             const QList<qint64>& ids = *selected;
@@ -498,9 +544,10 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
             };
             if (!copy.StartTransaction())
                 writeFailed();
-            const auto readFailed = [&outcome, &server, &outOfMemory](const Block& block) {
-                outcome =
-                    block.outOfMemory || server.OutOfMemory() ? outOfMemory() : failed(sqlError(block.error), true);
+            const auto readFailed = [&outcome, &server, &outOfMemory, &stopped](const Block& block) {
+                outcome = server.Stopped()                            ? stopped()
+                          : block.outOfMemory || server.OutOfMemory() ? outOfMemory()
+                                                                      : failed(sqlError(block.error), true);
             };
             // The films come from the reader a block at a time, and are added in the selection's order.
             Block block;

@@ -3,12 +3,14 @@
 #include "cvxChildProcess.h"
 #include "cvxFichierDeTravail.h"
 #include "cvxMariaDbServer.h"
+#include "cvxOwnMariaDb.h"
 #include "cvxSQLiteHolder.h"
 #include "cvxServerProfile.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QRegularExpression>
@@ -736,4 +738,34 @@ TEST_F(BackupRun, MySQLBackupWithoutMemoryEndsToldSoOrDone)
     // The room goes from too little for the copy to enough.
     EXPECT_GT(told, 0);
     EXPECT_GT(done, 0);
+}
+
+// The server stops answering (SIGSTOP) before a MySQL backup connects to it, and Stop comes a
+// second into the wait: the run ends then, told as stopped, with no file left, not once the
+// connection's timeout is over.
+TEST_F(BackupRun, AStopDuringTheWaitForAServerThatDoesNotAnswerIsTaken)
+{
+    cvxTest::OwnMariaDb own;
+    const QString base = QStringLiteral("backup_silent");
+    const QString failed = own.startWith(base);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    std::vector<cvxBackupEntry> rows{cvxBackupEntry{QStringLiteral("Srv"), QStringLiteral("Never"), {}, false, false}};
+    cvxBackupEntries entries(rows);
+    QElapsedTimer clock;
+    const cvxBackupHooks hooks{[](qint64, qint64, const QString&) {},
+                               [&clock] {
+                                   return clock.elapsed() >= 1000;
+                               }};
+    ASSERT_TRUE(own.pause());
+    clock.start();
+    cvxBackupRun::Run(folder, QDateTime(QDate(2024, 3, 5), QTime(21, 7, 9)), QStringLiteral("JJ/MM/AAAA"),
+                      {cvxBackupSource{QStringLiteral("Srv"), own.profile(base)}}, entries, hooks);
+    const qint64 took = clock.elapsed();
+    own.resume();
+    const cvxBackupEntry row = entries.Snapshot().at(0);
+    EXPECT_EQ(row.comment.toStdString(), "Process cancelled by user");
+    EXPECT_TRUE(row.error);
+    EXPECT_GE(took, 1000);
+    EXPECT_LT(took, 3000);
+    EXPECT_EQ(files(), QStringList());
 }
