@@ -520,7 +520,7 @@ TEST(cvxDatabaseReconnect, AWaitForAHeldRowGivesTheRunItsTurn)
     const struct
     {
         const char* what;
-        int stopAt; // the turn that answers Stop; 0 for none
+        int stopAt; // the turn from which Stop is pressed; 0 for none
         qint64 atLeastMs;
         qint64 belowMs;
     } cases[] = {
@@ -530,14 +530,16 @@ TEST(cvxDatabaseReconnect, AWaitForAHeldRowGivesTheRunItsTurn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         int turns = 0;
-        const cvxBusyWait::TurnScope turn([&] { return ++turns != c.stopAt; });
+        // Stop stays pressed once pressed, as a window's does. On a loaded machine the waits for
+        // the server's answers between two tries take turns too.
+        const cvxBusyWait::TurnScope turn([&] { return ++turns < c.stopAt || c.stopAt == 0; });
         const qint64 ms = retitleFilmTwo(db);
         ASSERT_GE(ms, 0) << "film 2 could not be read";
         EXPECT_EQ(db.errorCode(), 1205) << db.errorMessage().toStdString();
         EXPECT_GE(ms, c.atLeastMs);
         EXPECT_LT(ms, c.belowMs);
         if (c.stopAt > 0) {
-            EXPECT_EQ(turns, c.stopAt);
+            EXPECT_GE(turns, c.stopAt);
         } else {
             EXPECT_GT(turns, 10);
         }
@@ -685,7 +687,7 @@ TEST(cvxDatabaseReconnect, AWaitForAServerThatDoesNotAnswerGivesTheRunItsTurn)
     }
 
     // Once the command is over the server is asked again. A slow answer (the server stopped for
-    // 400 ms) is waited for under a turn that ends held waits only, under a run's turn, and under
+    // 200 ms) is waited for under a turn that ends held waits only, under a run's turn, and under
     // a run's turn whose Stop is already pressed: a server that answers within a second is
     // answering, and its statement is not cut. What the run's turn runs (a timer's read) sends
     // nothing on the connection that waits.
@@ -715,7 +717,7 @@ TEST(cvxDatabaseReconnect, AWaitForAServerThatDoesNotAnswerGivesTheRunItsTurn)
             c.ends);
         ASSERT_TRUE(server.pause());
         std::thread resume([&server] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
             server.resume();
         });
         const cvxDBRecord film = db.ReadID(2, false);

@@ -17,6 +17,7 @@
 #include "cvxProfileDatabase.h"
 #include "cvxSegmentedControl.h"
 #include "cvxServerProfile.h"
+#include "cvxServerWait.h"
 #include "cvxShowWatch.h"
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
@@ -551,14 +552,21 @@ TEST_F(ListeMenu, ACopyToAServerThatStopsEndsWithOneMessage)
     select({0, 1, 2});
 
     // The wait window shows before the first film; the copy yields after each film, and the
-    // server stops at the first yield.
+    // server stops at the first yield: not inside a wait for one of its answers, which gives the
+    // run its turn too when the answer is slow to come.
     QString title;
     bool stopped = false;
+    std::function<void()> stopBetweenFilms = [&] {
+        if (cvxServerWait::InTurn())
+            QTimer::singleShot(0, stopBetweenFilms);
+        else
+            stopped = server.stop();
+    };
     cvxTest::ShowWatch watch([&](QWidget* shown) {
         if (!qobject_cast<WWaitUpdate*>(shown) || !title.isEmpty())
             return;
         title = shown->windowTitle();
-        QTimer::singleShot(0, [&] { stopped = server.stop(); });
+        QTimer::singleShot(0, stopBetweenFilms);
     });
     QStringList dialogs;
     QString text;
