@@ -1,7 +1,13 @@
 #include "cvxMariaDbServer.h"
+#include "cvxTestEnvironment.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -78,4 +84,27 @@ TEST(MariaDbFixture, TestDatabasesAreSeparateAndTheServerIsPrivate)
     tcpRoot.setUserName(QStringLiteral("root"));
     tcpRoot.setPassword(QString());
     EXPECT_FALSE(tcpRoot.open());
+}
+
+// The owner of a test's own server dies with the server's folder already gone (the owner's
+// temporary folder, removed with it): the server's keeper still ends the server.
+TEST(MariaDbFixture, AServerWhoseOwnerDiedWithItsFolderIsEnded)
+{
+    const QString state = cvxTest::tempPath(QStringLiteral("orphan-state"));
+    const QString script = QStringLiteral(CVX_SOURCE_DIR "/tests/support/mariadb-fixture.sh");
+    // The shell is the owner: it starts the server, removes its folder and ends.
+    QProcess owner;
+    owner.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("\"$0\" start \"$1\" && rm -rf \"$(sed -n 's/^dir=//p' \"$1/info\")\""), script,
+                 state});
+    ASSERT_TRUE(owner.waitForFinished(60'000));
+    ASSERT_EQ(owner.exitCode(), 0) << owner.readAllStandardError().toStdString();
+    const QString pid = cvxTest::readMariaDbInfo(state + QStringLiteral("/info")).value(QStringLiteral("pid"));
+    ASSERT_FALSE(pid.isEmpty());
+    const QString proc = QStringLiteral("/proc/") + pid;
+    const bool ended = QTest::qWaitFor([&proc] { return !QFileInfo::exists(proc); }, 30'000);
+    if (!ended)
+        ::kill(pid_t(pid.toLongLong()), SIGKILL);
+    EXPECT_TRUE(ended) << "the server outlived its owner";
 }

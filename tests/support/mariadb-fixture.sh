@@ -57,6 +57,8 @@ serve() { # <state-dir> <work-dir> <owner-pid> <mariadbd options...>
     done
     if running "$pid"; then
         stop_server "$work"
+        # Its folder may have gone with the owner's temporary folder: the server is ours all the same.
+        if running "$pid"; then kill -9 "$pid" 2>/dev/null || true; fi
         [ "$(info_value "$state" dir)" = "$work" ] && rm -f "$state/info"
     fi
     wait "$pid" 2>/dev/null || true
