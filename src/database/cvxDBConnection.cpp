@@ -4,6 +4,7 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QStringList>
 #include <QUrl>
 
 #include <atomic>
@@ -59,6 +60,24 @@ void cvxDBConnection::setMySQLTimeouts(QSqlDatabase& connection, int connectSeco
                                                 "MYSQL_OPT_WRITE_TIMEOUT=%2")
                                      .arg(connectSeconds)
                                      .arg(answerSeconds));
+}
+
+cvxDBConnection::MySQLTimeouts cvxDBConnection::mySQLTimeouts(const QSqlDatabase& connection)
+{
+    MySQLTimeouts waits;
+    for (const QString& option : connection.connectOptions().split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype equal = option.indexOf(u'=');
+        if (equal < 0)
+            continue;
+        bool ok = false;
+        const unsigned int seconds = QStringView(option).mid(equal + 1).trimmed().toUInt(&ok);
+        const QStringView name = QStringView(option).left(equal).trimmed();
+        if (ok && name == QLatin1String("MYSQL_OPT_CONNECT_TIMEOUT"))
+            waits.connectSeconds = seconds;
+        else if (ok && name == QLatin1String("MYSQL_OPT_READ_TIMEOUT"))
+            waits.answerSeconds = seconds;
+    }
+    return waits;
 }
 
 cvxError cvxDBConnection::errorOf(const QSqlError& error, bool sqlite)

@@ -35,6 +35,13 @@ public:
                                int answerSeconds = kConnectSeconds);
     // The waits alone, taken by the connection's next open.
     static void setMySQLTimeouts(QSqlDatabase& connection, int connectSeconds, int answerSeconds);
+    struct MySQLTimeouts
+    {
+        unsigned int connectSeconds = kConnectSeconds;
+        unsigned int answerSeconds = kConnectSeconds;
+    };
+    // The waits setMySQLTimeouts gave the connection; the defaults for one it never set.
+    [[nodiscard]] static MySQLTimeouts mySQLTimeouts(const QSqlDatabase& connection);
 
     // The connection's own code and message of a failure. A damaged SQLite file gets its own code;
     // a failure without a code never reads as success.

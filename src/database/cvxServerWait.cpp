@@ -1,12 +1,12 @@
 #include "cvxServerWait.h"
 
 #include "cvxBusyWait.h"
+#include "cvxDBConnection.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlDriver>
-#include <QStringList>
 #include <QVariant>
 
 #include <cerrno>
@@ -89,21 +89,6 @@ MYSQL* clientOf(const QSqlDatabase& connection)
     return *static_cast<MYSQL* const*>(handle.constData());
 }
 
-// A wait the connection's options set (cvxDBConnection::setMySQLTimeouts), in seconds.
-unsigned int optionSeconds(const QSqlDatabase& connection, QLatin1String name, unsigned int otherwise)
-{
-    for (const QString& option : connection.connectOptions().split(u';', Qt::SkipEmptyParts)) {
-        const qsizetype equal = option.indexOf(u'=');
-        if (equal < 0 || QStringView(option).left(equal).trimmed() != name)
-            continue;
-        bool ok = false;
-        const unsigned int seconds = QStringView(option).mid(equal + 1).trimmed().toUInt(&ok);
-        if (ok)
-            return seconds;
-    }
-    return otherwise;
-}
-
 } // namespace
 
 void Install(const QSqlDatabase& connection)
@@ -120,8 +105,9 @@ QSqlError TryBeforeOpening(const QSqlDatabase& connection)
     MYSQL* trial = mysql_init(nullptr);
     if (!trial)
         return {};
-    const unsigned int connect = optionSeconds(connection, QLatin1String("MYSQL_OPT_CONNECT_TIMEOUT"), 10);
-    const unsigned int answer = optionSeconds(connection, QLatin1String("MYSQL_OPT_READ_TIMEOUT"), connect);
+    const cvxDBConnection::MySQLTimeouts waits = cvxDBConnection::mySQLTimeouts(connection);
+    const unsigned int connect = waits.connectSeconds;
+    const unsigned int answer = waits.answerSeconds;
     mysql_options(trial, MYSQL_OPT_CONNECT_TIMEOUT, &connect);
     mysql_options(trial, MYSQL_OPT_READ_TIMEOUT, &answer);
     mysql_options(trial, MYSQL_OPT_WRITE_TIMEOUT, &answer);
