@@ -158,7 +158,9 @@ void MarkSilent(const QString& server)
 
 bool KnownSilent(const QString& server)
 {
-    if (!onGuiThread())
+    // A worker's run (one that gives its turn) meets it as it marks it: what it does after a Stop
+    // that cut the server's answer (a look, a rollback) does not wait for that server again.
+    if (!onGuiThread() && turns().empty())
         return false;
     const QMutexLocker locker(&heldLock());
     return held().contains(silentKey(server));

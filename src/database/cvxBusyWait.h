@@ -78,8 +78,8 @@ void SleepSlice();
 [[nodiscard]] bool KnownHeld(const QString& file);
 
 // The MySQL server (host:port) let a connection wait out its whole timeout in the command under
-// way: the rest of the command meets it at once instead of waiting as long again. Known on the GUI
-// thread only; marked there, or by a worker's run (the delete for good's, a job window's worker).
+// way: the rest of the command meets it at once instead of waiting as long again. Marked and known
+// on the GUI thread, and by a worker's run (the delete for good's, a job window's worker).
 void MarkSilent(const QString& server);
 [[nodiscard]] bool KnownSilent(const QString& server);
 
