@@ -178,8 +178,11 @@ private:
             ::close(m_listening);
             m_listening = -1;
         }
-        if (afterwards == Afterwards::Silent)
+        if (afterwards == Afterwards::Silent || afterwards == Afterwards::Stopped)
             m_relay.m_silent = true;
+        if (afterwards == Afterwards::Stopped)
+            for (Link& link : m_links)
+                link.held = true;
         ++m_relay.m_cuts;
     }
 

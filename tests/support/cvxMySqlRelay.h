@@ -28,12 +28,14 @@ public:
         Hold,
     };
     // After a cut: new connections pass as before, are refused from then on, or are taken and
-    // never answered, as by a host that is gone from the network.
+    // never answered, as by a host that is gone from the network; or nothing passes on any
+    // connection, old or new, as from a server whose process stopped.
     enum class Afterwards
     {
         Reachable,
         Unreachable,
         Silent,
+        Stopped,
     };
 
     explicit MySqlRelay(quint16 serverPort);
