@@ -535,16 +535,22 @@ void App::VerifierVersion()
                 return;
             m_versionNews = {m_versionCheck->VersionAffiche, m_versionCheck->VersionDisponible,
                              m_versionCheck->VersionInfoHTML};
-            if (outcome == cvxVersionCheck::Outcome::Incorrect) {
-                MErreurs::AfficherErreur(0, lsPrincipal::kFichierDeVerificationDeVersionIncorrect(),
-                                         Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
-                                                                  QLatin1String(cvxUpdateServer::kVersionLocal)) +
-                                             QLatin1Char(' ') + lsCommuns::kFichierAbsentOuEndommage());
-            } else if (outcome == cvxVersionCheck::Outcome::Newer) {
-                WNouvelleVersion::instance()->ShowVersion(m_versionNews.VersionDisponible,
-                                                          m_versionNews.VersionInfoHTML);
-                WNouvelleVersion::instance()->show();
-            }
+            // An answer that comes during a run is told once the run is over: until then the
+            // run owns the program.
+            cvxRunGuard::AfterRun(this, [this, outcome] {
+                if (!m_mainWindow)
+                    return;
+                if (outcome == cvxVersionCheck::Outcome::Incorrect) {
+                    MErreurs::AfficherErreur(0, lsPrincipal::kFichierDeVerificationDeVersionIncorrect(),
+                                             Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
+                                                                      QLatin1String(cvxUpdateServer::kVersionLocal)) +
+                                                 QLatin1Char(' ') + lsCommuns::kFichierAbsentOuEndommage());
+                } else if (outcome == cvxVersionCheck::Outcome::Newer) {
+                    WNouvelleVersion::instance()->ShowVersion(m_versionNews.VersionDisponible,
+                                                              m_versionNews.VersionInfoHTML);
+                    WNouvelleVersion::instance()->show();
+                }
+            });
         });
     }
     m_versionCheck->start(cvxUpdateServer::FromPreferences(), MPref2::PreferencesGetTemporaryFolder());
