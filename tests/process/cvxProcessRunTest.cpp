@@ -3,6 +3,7 @@
 #include "cvxChildProcess.h"
 #include "cvxDatabaseTestSupport.h"
 #include "cvxSQLiteHolder.h"
+#include "cvxTestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -121,6 +124,18 @@ TEST(ProcessRun, StopEndsAWorkerThatPolls)
     EXPECT_FALSE(run.Cancelled());
 }
 
+namespace {
+
+// That thread of this process sleeps a timed sleep (a busy wait's slice), as the kernel says.
+bool asleep(pid_t thread)
+{
+    const QByteArray call = cvxTest::readFile(QStringLiteral("/proc/self/task/%1/syscall").arg(thread));
+    const long number = call.left(call.indexOf(' ')).toLong();
+    return !call.startsWith("running") && (number == SYS_clock_nanosleep || number == SYS_nanosleep);
+}
+
+} // namespace
+
 // A worker's wait for a file another program holds ends at a stop the worker has not read yet;
 // one it has read is its own to carry out, and what it writes then waits for the file as always.
 TEST(ProcessRun, AStopEndsTheWorkersWaitUntilTheWorkerHasReadIt)
@@ -130,6 +145,7 @@ TEST(ProcessRun, AStopEndsTheWorkersWaitUntilTheWorkerHasReadIt)
                                           "(1, 'A', 'NON', 'NON', 'NON'), (2, 'B', 'NON', 'NON', 'NON');"));
     cvxTest::SQLiteHolder holder;
     std::atomic<int> stage{0};
+    std::atomic<pid_t> worker{0};
     int afterRead = -1;
     int unread = -1;
     qint64 unreadTook = -1;
@@ -143,6 +159,7 @@ TEST(ProcessRun, AStopEndsTheWorkersWaitUntilTheWorkerHasReadIt)
         stage = 1;
         while (!r.ProcessCancelled())
             QThread::yieldCurrentThread();
+        worker = pid_t(::syscall(SYS_gettid));
         stage = 2;
         db.DeleteID(2);
         afterRead = db.errorCode();
@@ -159,9 +176,9 @@ TEST(ProcessRun, AStopEndsTheWorkersWaitUntilTheWorkerHasReadIt)
     ASSERT_TRUE(holder.Hold(file));
     run.Cancel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return stage >= 2; }));
-    // Long enough for the delete to be inside its wait; were it not, it would go through unwaited
-    // and the test pass for nothing, never fail for nothing.
-    QTest::qWait(300);
+    // Let go only once the delete is inside its wait: the worker sleeps nowhere else from here.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stage == 2 && asleep(worker); }, cvxBusyWait::kMilliseconds / 2))
+        << "the delete never waited for the file";
     holder.Release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return stage == 3; }, 2 * cvxBusyWait::kMilliseconds));
     ASSERT_TRUE(holder.Hold(file));
