@@ -2,6 +2,8 @@
 #include "cvxBusyWait.h"
 #include "cvxChildProcess.h"
 #include "cvxDatabaseTestSupport.h"
+#include "cvxMariaDbServer.h"
+#include "cvxMySqlRelay.h"
 #include "cvxSQLiteHolder.h"
 #include "cvxTestEnvironment.h"
 
@@ -193,6 +195,55 @@ TEST(ProcessRun, AStopEndsTheWorkersWaitUntilTheWorkerHasReadIt)
     EXPECT_LT(unreadTook, cvxBusyWait::kMilliseconds / 2);
     EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT group_concat(ID) FROM films;")).trimmed(),
               QStringLiteral("1"));
+}
+
+// A worker's commit after a stop it has read, on a server that keeps silent (its COMMIT held, as by
+// a server that stopped): that wait ends a moment into the silence, not at the connection's answer
+// timeout, and the commit is failed.
+TEST(ProcessRun, AStopTheWorkerHasReadEndsItsWaitForASilentServer)
+{
+    CVX_REQUIRE_MARIADB();
+    const QString base = cvxTest::MariaDb::createDatabase(QStringLiteral("readstop"));
+    ASSERT_FALSE(base.isEmpty());
+    ASSERT_EQ(cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(),
+                                               cvxTest::MariaDb::user(), cvxTest::MariaDb::password(), base,
+                                               QStringLiteral("p_"))
+                  .code,
+              0);
+    cvxTest::MySqlRelay relay(quint16(cvxTest::MariaDb::port()));
+    ASSERT_NE(relay.port(), 0);
+    cvxProfileDatabase profile = cvxDatabaseTest::profileOver(true, base, QStringLiteral("p_"), {});
+    profile.port = relay.port();
+    std::atomic<int> stage{0};
+    bool committed = true;
+    qint64 took = -1;
+    cvxProcessRun run;
+    ASSERT_TRUE(run.Start([&](const cvxProcessReporter& r) {
+        cvxDatabase db;
+        if (profile.Connect(db) != cvxDatabase::DBOk || !db.StartTransaction())
+            return;
+        cvxDBRecord rec;
+        rec.TitreVF = QStringLiteral("Held");
+        rec.PretEnCours = rec.Sortie = rec.FilmVu = QStringLiteral("NON");
+        (void)db.AddRecord(rec);
+        stage = 1;
+        while (!r.ProcessCancelled())
+            QThread::yieldCurrentThread();
+        QElapsedTimer clock;
+        clock.start();
+        committed = db.CommitTransaction();
+        took = clock.elapsed();
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stage == 1 || !run.Running(); }));
+    ASSERT_EQ(stage, 1) << "the worker wrote nothing";
+    relay.cutCommits(0, 1, cvxTest::MySqlRelay::Cut::Hold);
+    run.Cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !run.Running(); }, 3 * cvxDatabase::kUserWaits * 1000));
+    run.Wait();
+
+    EXPECT_EQ(relay.cuts(), 1);
+    EXPECT_FALSE(committed);
+    EXPECT_LT(took, (cvxDatabase::kUserWaits - 5) * 1000) << took;
 }
 
 TEST(ProcessRun, AnEscapingExceptionBecomesAnErrorMessage)
