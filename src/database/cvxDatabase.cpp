@@ -407,12 +407,12 @@ bool cvxDatabase::Open()
         return false;
     }
     if (!IsSQLite()) {
-        if (QSqlError silent = cvxServerWait::TryBeforeOpening(db); silent.type() != QSqlError::NoError) {
+        if (QSqlError silent = cvxServerWait::Open(db); silent.type() != QSqlError::NoError) {
             refusedOpen = std::move(silent);
             return false;
         }
     }
-    if (!db.open())
+    if (!(IsSQLite() ? db.open() : db.isOpen()))
         return false;
     if (!IsSQLite())
         cvxServerWait::Install(db);

@@ -313,8 +313,8 @@ private:
     bool memoryShort = false;
     // The last failure was a commit sent whose answer was lost.
     bool outcomeUnknown = false;
-    // Open did not open the MySQL connection: the server did not answer a trial handshake
-    // (cvxServerWait::TryBeforeOpening). The failure the next SetError sets instead of the driver's.
+    // Open did not open the MySQL connection: the server did not answer a trial handshake, or stopped
+    // answering after it (cvxServerWait::Open). The failure the next SetError sets instead of the driver's.
     std::optional<QSqlError> refusedOpen;
     // The film that commit added, if the server kept it.
     qint64 unansweredAdd = -1;

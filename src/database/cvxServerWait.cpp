@@ -14,6 +14,8 @@
 #include <vector>
 
 #include <mysql.h>
+// After mysql.h, whose types it uses.
+#include <ma_pvio.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -93,9 +95,47 @@ MYSQL* clientOf(const QSqlDatabase& connection)
 
 void Install(const QSqlDatabase& connection)
 {
-    if (MYSQL* client = clientOf(connection))
-        if (mysql_optionsv(client, MARIADB_OPT_IO_WAIT, &waitForServer) != 0)
-            qCWarning(lcServerWait) << "the server's waits are not sliced on this connection";
+    MYSQL* client = clientOf(connection);
+    if (!client)
+        return;
+    if (mysql_optionsv(client, MARIADB_OPT_IO_WAIT, &waitForServer) != 0)
+        qCWarning(lcServerWait) << "the server's waits are not sliced on this connection";
+    // The client gives its socket the waits it was opened with: those of a bounded open (Open)
+    // are not kept for the statements.
+    const cvxDBConnection::MySQLTimeouts waits = cvxDBConnection::mySQLTimeouts(connection);
+    client->options.read_timeout = client->options.write_timeout = waits.answerSeconds;
+    if (MARIADB_PVIO* socket = client->net.pvio; socket && socket->methods && socket->methods->set_timeout) {
+        socket->methods->set_timeout(socket, PVIO_READ_TIMEOUT, int(waits.answerSeconds));
+        socket->methods->set_timeout(socket, PVIO_WRITE_TIMEOUT, int(waits.answerSeconds));
+    }
+}
+
+QSqlError Open(QSqlDatabase& connection)
+{
+    if (!cvxBusyWait::AnswerTurnGiven()) {
+        (void)connection.open();
+        return {};
+    }
+    QElapsedTimer clock;
+    clock.start();
+    if (QSqlError silent = TryBeforeOpening(connection); silent.type() != QSqlError::NoError)
+        return silent;
+    const cvxDBConnection::MySQLTimeouts usual = cvxDBConnection::mySQLTimeouts(connection);
+    // The client counts its waits in whole seconds.
+    const int bound = int(std::min<qint64>(usual.connectSeconds, 1 + (2 * clock.elapsed() + 999) / 1000));
+    cvxDBConnection::setMySQLTimeouts(connection, bound, int(std::min<unsigned int>(bound, usual.answerSeconds)));
+    clock.restart();
+    const bool opened = connection.open();
+    cvxDBConnection::setMySQLTimeouts(connection, int(usual.connectSeconds), int(usual.answerSeconds));
+    // Refused at once (the open's error tells why), or open.
+    if (opened || clock.elapsed() < qint64(bound) * 1000 - 500)
+        return {};
+    qCInfo(lcServerWait) << "the server stopped answering after the handshake's trial:"
+                         << connection.lastError().text();
+    // Told as a wait the server did not answer, of the seconds it lasted.
+    stopped = true;
+    return QSqlError(QString(), connection.lastError().databaseText(), QSqlError::ConnectionError,
+                     QStringLiteral("2013"));
 }
 
 QSqlError TryBeforeOpening(const QSqlDatabase& connection)

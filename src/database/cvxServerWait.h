@@ -15,7 +15,8 @@ class QSqlDatabase;
 // Why so: docs/decisions/film-run.md, "A server that does not answer".
 namespace cvxServerWait {
 
-// Gives an open QMYSQL connection's waits to the turns of the thread that waits.
+// Gives an open QMYSQL connection's waits to the turns of the thread that waits, and its socket the
+// waits its settings give (setMySQLTimeouts), whatever the open had.
 void Install(const QSqlDatabase& connection);
 
 // Qt's driver connects inside one blocking call, before any wait could be given to it: while a run
@@ -24,6 +25,15 @@ void Install(const QSqlDatabase& connection);
 // at once: the connection's own open then tells why); otherwise code 2013 and the client's text, the
 // connection not to be opened.
 [[nodiscard]] QSqlError TryBeforeOpening(const QSqlDatabase& connection);
+
+// Opens a QMYSQL connection. While a run gives its turn, the handshake is tried first
+// (TryBeforeOpening), and the driver's open, which gives no turn, then waits no longer than the
+// trial took, twice, and a second: a server that stops answering between the two is met as one that
+// did not answer, not waited for through the open's whole timeout. The error of a server that did
+// not answer (code 2013, as TakeStopped then says, the seconds waited being the open's); an empty
+// one otherwise, the connection open or its own error telling why not. The connection's waits are
+// its own again once open (Install).
+[[nodiscard]] QSqlError Open(QSqlDatabase& connection);
 
 // The last wait for a server on this thread was ended by the run's Stop. Read once.
 [[nodiscard]] bool TakeStopped();

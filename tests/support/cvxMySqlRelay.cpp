@@ -159,6 +159,10 @@ private:
         const int client = ::accept4(m_listening, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             return;
+        if (m_relay.m_passConnections.load() > 0)
+            --m_relay.m_passConnections;
+        else if (m_relay.m_passConnections.load() == 0)
+            m_relay.m_silent = true;
         if (m_relay.m_silent.load()) {
             m_links.push_back(Link{client, -1, {}, false, true});
             return;
