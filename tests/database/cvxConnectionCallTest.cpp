@@ -21,9 +21,9 @@ const QString kThreeFilms = QStringLiteral(
     "INSERT INTO %1films (ID, TitreVF, Sortie, PretEnCours, FilmVu) VALUES (1, 'Film 1', 'NON', 'NON', 'NON'), "
     "(2, 'Film 2', 'NON', 'NON', 'NON'), (3, 'Film 3', 'NON', 'NON', 'NON');");
 
-// One engine's connection that waits (its file held by a sqlite3 shell in BEGIN EXCLUSIVE, or the
-// test's own MariaDB server stopped with SIGSTOP), and another connection of the same engine that
-// answers, on the same thread.
+// One engine's connection that waits (its file held by a sqlite3 shell in BEGIN EXCLUSIVE, the
+// test's own MariaDB server stopped with SIGSTOP, or a row held by another client), and another
+// connection of the same engine that answers, on the same thread.
 class CallEngine
 {
 public:
@@ -96,6 +96,48 @@ private:
     cvxTest::OwnMariaDb mServer;
 };
 
+// The same server answering, a row of the waiting connection's film 2 held by another client
+// (SELECT ... FOR UPDATE) instead: the write's statement is tried again in slices.
+class MySQLRowEngine : public CallEngine
+{
+public:
+    QString Connect(cvxDatabase& waiting, cvxDatabase& other) override
+    {
+        if (!cvxTest::MariaDb::available())
+            return cvxTest::MariaDb::error();
+        mWaiting = cvxTest::serverFilmDatabase(QStringLiteral("callrow"), "p_");
+        const cvxProfileDatabase answering = cvxTest::serverFilmDatabase(QStringLiteral("callrowother"), "p_");
+        if (mWaiting.base.isEmpty() || answering.base.isEmpty())
+            return QStringLiteral("no base");
+        (void)cvxTest::serverOutput(mWaiting, kThreeFilms.arg(QStringLiteral("p_")));
+        (void)cvxTest::serverOutput(answering, kThreeFilms.arg(QStringLiteral("p_")) +
+                                                   QStringLiteral("DELETE FROM p_films WHERE ID = 3;"));
+        if (mWaiting.Connect(waiting) != cvxDatabase::DBOk || answering.Connect(other) != cvxDatabase::DBOk)
+            return waiting.errorMessage() + other.errorMessage();
+        return {};
+    }
+    bool Hold() override
+    {
+        mHolder = cvxTest::MariaDb::connect(mWaiting.base, QStringLiteral("row holder"));
+        QSqlQuery hold(mHolder);
+        return mHolder.isOpen() && mHolder.transaction() &&
+               hold.exec(QStringLiteral("SELECT * FROM p_films WHERE ID = 2 FOR UPDATE"));
+    }
+    void Release() override
+    {
+        if (mHolder.isOpen())
+            mHolder.rollback();
+    }
+    QString TitleOfFilmTwo() override
+    {
+        return cvxTest::serverOutput(mWaiting, QStringLiteral("SELECT TitreVF FROM p_films WHERE ID = 2;"));
+    }
+
+private:
+    cvxProfileDatabase mWaiting;
+    QSqlDatabase mHolder;
+};
+
 struct EngineCase
 {
     const char* name;
@@ -113,11 +155,12 @@ class ConnectionInsideACall : public ::testing::TestWithParam<EngineCase>
 
 } // namespace
 
-// A write of the caller's transaction waits (the file held, the server silent) and gives the run
-// its turn. What the turn asks of that connection (a read, the transaction's rollback) is refused
-// and told to the one that asked, quietly (the call tells its own end); another connection of the
-// same engine on the same thread answers. The file or server then lets go within the wait: the
-// write goes through with the connection's whole state its own, so the caller's commit keeps it.
+// A write of the caller's transaction waits (the file held, the server silent, the row held) and
+// gives the run its turn. What the turn asks of that connection (a read, the transaction's
+// rollback) is refused and told to the one that asked, quietly (the call tells its own end);
+// another connection of the same engine on the same thread answers. What held the write then lets
+// go within the wait: the write goes through with the connection's whole state its own, so the
+// caller's commit keeps it.
 TEST_P(ConnectionInsideACall, WhatItsTurnAsksOfItIsRefusedAndItsStateComesBack)
 {
     const std::unique_ptr<CallEngine> engine = GetParam().make();
@@ -172,15 +215,26 @@ TEST_P(ConnectionInsideACall, WhatItsTurnAsksOfItIsRefusedAndItsStateComesBack)
     EXPECT_FALSE(cvxBusyWait::InsideCall());
 }
 
+namespace {
+
+std::unique_ptr<CallEngine> sqliteFile()
+{
+    return std::make_unique<SQLiteEngine>();
+}
+std::unique_ptr<CallEngine> silentServer()
+{
+    return std::make_unique<MySQLEngine>();
+}
+std::unique_ptr<CallEngine> heldRow()
+{
+    return std::make_unique<MySQLRowEngine>();
+}
+
+} // namespace
+
 INSTANTIATE_TEST_SUITE_P(Engines, ConnectionInsideACall,
-                         ::testing::Values(EngineCase{"SQLite",
-                                                      [] {
-                                                          return std::make_unique<SQLiteEngine>();
-                                                      }},
-                                           EngineCase{"MySQL",
-                                                      [] {
-                                                          return std::make_unique<MySQLEngine>();
-                                                      }}),
+                         ::testing::Values(EngineCase{"SQLite", sqliteFile}, EngineCase{"MySQL", silentServer},
+                                           EngineCase{"MySQLRow", heldRow}),
                          [](const ::testing::TestParamInfo<EngineCase>& engine) { return engine.param.name; });
 
 // In a move in one commit, the file the connection attached is the one another program holds: the
