@@ -4,14 +4,16 @@
 #include "cvxDBConnection.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVariant>
 
 #include <cerrno>
-#include <utility>
-#include <vector>
+#include <iterator>
 
 #include <mysql.h>
 // After mysql.h, whose types it uses.
@@ -30,12 +32,38 @@ constexpr int kSliceMilliseconds = 20;
 constexpr int kPatienceMilliseconds = 1000;
 
 thread_local bool stopped = false;
-thread_local bool inTurn = false;
+// A wait for a server's answer on this thread is giving its turn.
+thread_local bool answering = false;
 
-std::vector<std::function<void()>>& afterTurn()
+// The call of each open connection by its socket: a socket is one connection's while it is open,
+// and a connection opened on a socket of one closed is installed before it waits.
+QHash<my_socket, cvxBusyWait::Call*>& calls()
 {
-    thread_local std::vector<std::function<void()>> pending;
-    return pending;
+    static QHash<my_socket, cvxBusyWait::Call*> bySocket;
+    return bySocket;
+}
+
+QMutex& callsLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+void forget(const cvxBusyWait::Call& call)
+{
+    for (auto it = calls().begin(); it != calls().end();)
+        it = it.value() == &call ? calls().erase(it) : std::next(it);
+}
+
+// The trial's link is no connection's: its waits are the call of the connection being opened.
+thread_local cvxBusyWait::Call* opening = nullptr;
+
+cvxBusyWait::Call* callOf(my_socket socket)
+{
+    if (opening)
+        return opening;
+    const QMutexLocker locker(&callsLock());
+    return calls().value(socket, nullptr);
 }
 
 int pollOnce(my_socket socket, bool reading, int milliseconds)
@@ -65,11 +93,9 @@ int waitForServer(my_socket socket, my_bool reading, int timeout)
             return ready;
         if (timeout > 0 && clock.elapsed() >= timeout)
             return 0;
-        inTurn = true;
-        const bool goOn = cvxBusyWait::GiveTurn();
-        inTurn = false;
-        for (std::vector<std::function<void()>> then = std::exchange(afterTurn(), {}); !then.empty(); then.pop_back())
-            then.back()();
+        answering = true;
+        const bool goOn = cvxBusyWait::GiveTurn(callOf(socket));
+        answering = false;
         if (!goOn && clock.elapsed() >= kPatienceMilliseconds) {
             // Nothing more is read or sent on this socket: the call ends now, its connection lost.
             stopped = true;
@@ -93,11 +119,16 @@ MYSQL* clientOf(const QSqlDatabase& connection)
 
 } // namespace
 
-void Install(const QSqlDatabase& connection)
+void Install(const QSqlDatabase& connection, cvxBusyWait::Call& call)
 {
     MYSQL* client = clientOf(connection);
     if (!client)
         return;
+    {
+        const QMutexLocker locker(&callsLock());
+        forget(call);
+        calls().insert(mysql_get_socket(client), &call);
+    }
     if (mysql_optionsv(client, MARIADB_OPT_IO_WAIT, &waitForServer) != 0)
         qCWarning(lcServerWait) << "the server's waits are not sliced on this connection";
     // The client gives its socket the waits it was opened with: those of a bounded open (Open)
@@ -110,7 +141,48 @@ void Install(const QSqlDatabase& connection)
     }
 }
 
-QSqlError Open(QSqlDatabase& connection)
+void Forget(const cvxBusyWait::Call& call)
+{
+    const QMutexLocker locker(&callsLock());
+    forget(call);
+}
+
+QSqlError TryBeforeOpening(const QSqlDatabase& connection, cvxBusyWait::Call& call)
+{
+    if (!cvxBusyWait::AnswerTurnGiven())
+        return {};
+    MYSQL* trial = mysql_init(nullptr);
+    if (!trial)
+        return {};
+    const cvxDBConnection::MySQLTimeouts waits = cvxDBConnection::mySQLTimeouts(connection);
+    const unsigned int connect = waits.connectSeconds;
+    const unsigned int answer = waits.answerSeconds;
+    mysql_options(trial, MYSQL_OPT_CONNECT_TIMEOUT, &connect);
+    mysql_options(trial, MYSQL_OPT_READ_TIMEOUT, &answer);
+    mysql_options(trial, MYSQL_OPT_WRITE_TIMEOUT, &answer);
+    mysql_optionsv(trial, MARIADB_OPT_IO_WAIT, &waitForServer);
+    const QByteArray host = connection.hostName().toUtf8();
+    const QByteArray user = connection.userName().toUtf8();
+    const QByteArray password = connection.password().toUtf8();
+    opening = &call;
+    const auto opened = qScopeGuard([] { opening = nullptr; });
+    QElapsedTimer clock;
+    clock.start();
+    const bool answered =
+        mysql_real_connect(trial, host.isEmpty() ? nullptr : host.constData(), user.constData(), password.constData(),
+                           nullptr, uint(std::max(0, connection.port())), nullptr, 0) != nullptr;
+    const unsigned int code = mysql_errno(trial);
+    const QString text = QString::fromUtf8(mysql_error(trial));
+    mysql_close(trial);
+    // A refusal that came at once (no server there, a wrong password) is the open's to tell.
+    const bool waitedOut = clock.elapsed() >= qint64(connect) * 1000 - 500;
+    if (answered || !(stopped || waitedOut))
+        return {};
+    qCInfo(lcServerWait) << "the server did not answer the handshake:" << code << text;
+    return QSqlError(QString(), text, QSqlError::ConnectionError, QStringLiteral("2013"));
+}
+
+QSqlError Open(QSqlDatabase& connection, cvxBusyWait::Call& call)
 {
     if (!cvxBusyWait::AnswerTurnGiven()) {
         (void)connection.open();
@@ -118,7 +190,7 @@ QSqlError Open(QSqlDatabase& connection)
     }
     QElapsedTimer clock;
     clock.start();
-    if (QSqlError silent = TryBeforeOpening(connection); silent.type() != QSqlError::NoError)
+    if (QSqlError silent = TryBeforeOpening(connection, call); silent.type() != QSqlError::NoError)
         return silent;
     const cvxDBConnection::MySQLTimeouts usual = cvxDBConnection::mySQLTimeouts(connection);
     // The client counts its waits in whole seconds.
@@ -138,37 +210,9 @@ QSqlError Open(QSqlDatabase& connection)
                      QStringLiteral("2013"));
 }
 
-QSqlError TryBeforeOpening(const QSqlDatabase& connection)
+bool WaitingForAnswer()
 {
-    if (!cvxBusyWait::AnswerTurnGiven())
-        return {};
-    MYSQL* trial = mysql_init(nullptr);
-    if (!trial)
-        return {};
-    const cvxDBConnection::MySQLTimeouts waits = cvxDBConnection::mySQLTimeouts(connection);
-    const unsigned int connect = waits.connectSeconds;
-    const unsigned int answer = waits.answerSeconds;
-    mysql_options(trial, MYSQL_OPT_CONNECT_TIMEOUT, &connect);
-    mysql_options(trial, MYSQL_OPT_READ_TIMEOUT, &answer);
-    mysql_options(trial, MYSQL_OPT_WRITE_TIMEOUT, &answer);
-    mysql_optionsv(trial, MARIADB_OPT_IO_WAIT, &waitForServer);
-    const QByteArray host = connection.hostName().toUtf8();
-    const QByteArray user = connection.userName().toUtf8();
-    const QByteArray password = connection.password().toUtf8();
-    QElapsedTimer clock;
-    clock.start();
-    const bool answered =
-        mysql_real_connect(trial, host.isEmpty() ? nullptr : host.constData(), user.constData(), password.constData(),
-                           nullptr, uint(std::max(0, connection.port())), nullptr, 0) != nullptr;
-    const unsigned int code = mysql_errno(trial);
-    const QString text = QString::fromUtf8(mysql_error(trial));
-    mysql_close(trial);
-    // A refusal that came at once (no server there, a wrong password) is the open's to tell.
-    const bool waitedOut = clock.elapsed() >= qint64(connect) * 1000 - 500;
-    if (answered || !(stopped || waitedOut))
-        return {};
-    qCInfo(lcServerWait) << "the server did not answer the handshake:" << code << text;
-    return QSqlError(QString(), text, QSqlError::ConnectionError, QStringLiteral("2013"));
+    return answering;
 }
 
 bool TakeStopped()
@@ -176,16 +220,6 @@ bool TakeStopped()
     const bool was = stopped;
     stopped = false;
     return was;
-}
-
-bool InTurn()
-{
-    return inTurn;
-}
-
-void AfterTurn(std::function<void()> then)
-{
-    afterTurn().push_back(std::move(then));
 }
 
 } // namespace cvxServerWait

@@ -3,9 +3,10 @@
 #include <QSqlError>
 #include <QString>
 
-#include <functional>
-
 class QSqlDatabase;
+namespace cvxBusyWait {
+class Call;
+}
 
 // How a MySQL connection waits for its server while a run gives its turn (cvxBusyWait::TurnScope
 // with Ends::AnyWait): the client library's wait for each answer goes in short slices, each giving
@@ -15,16 +16,19 @@ class QSqlDatabase;
 // Why so: docs/decisions/film-run.md, "A server that does not answer".
 namespace cvxServerWait {
 
-// Gives an open QMYSQL connection's waits to the turns of the thread that waits, and its socket the
-// waits its settings give (setMySQLTimeouts), whatever the open had.
-void Install(const QSqlDatabase& connection);
+// Gives an open QMYSQL connection's waits to the turns of the thread that waits, the connection
+// marked inside its call meanwhile (cvxBusyWait::Call), and its socket the waits its settings give
+// (setMySQLTimeouts), whatever the open had.
+void Install(const QSqlDatabase& connection, cvxBusyWait::Call& call);
+// The call is let go (its connection with it): no wait marks it any more.
+void Forget(const cvxBusyWait::Call& call);
 
 // Qt's driver connects inside one blocking call, before any wait could be given to it: while a run
 // gives its turn, a link of the client library's own, with the connection's settings and waits,
 // tries the server's handshake first, its waits sliced. An empty error when it answered (or failed
 // at once: the connection's own open then tells why); otherwise code 2013 and the client's text, the
-// connection not to be opened.
-[[nodiscard]] QSqlError TryBeforeOpening(const QSqlDatabase& connection);
+// connection not to be opened. Its waits mark the call of the connection being opened.
+[[nodiscard]] QSqlError TryBeforeOpening(const QSqlDatabase& connection, cvxBusyWait::Call& call);
 
 // Opens a QMYSQL connection. While a run gives its turn, the handshake is tried first
 // (TryBeforeOpening), and the driver's open, which gives no turn, then waits no longer than the
@@ -33,15 +37,13 @@ void Install(const QSqlDatabase& connection);
 // not answer (code 2013, as TakeStopped then says, the seconds waited being the open's); an empty
 // one otherwise, the connection open or its own error telling why not. The connection's waits are
 // its own again once open (Install).
-[[nodiscard]] QSqlError Open(QSqlDatabase& connection);
+[[nodiscard]] QSqlError Open(QSqlDatabase& connection, cvxBusyWait::Call& call);
+
+// The turn under way on this thread is given by a wait for a server's answer (not a held file's or
+// row's): what the turn answers decides whether a silent server is waited for on.
+[[nodiscard]] bool WaitingForAnswer();
 
 // The last wait for a server on this thread was ended by the run's Stop. Read once.
 [[nodiscard]] bool TakeStopped();
-
-// A wait for a server on this thread is giving its turn: its connection is inside a call, and no
-// statement may go to a server from what the turn runs.
-[[nodiscard]] bool InTurn();
-// Runs once the turn under way is over, before the wait goes on; the latest given first.
-void AfterTurn(std::function<void()> then);
 
 } // namespace cvxServerWait

@@ -140,7 +140,7 @@ bool cvxProcessRun::Start(Work work)
             workerOf = shared.get();
             stop.emplace([&shared] {
                 const unsigned asked = shared->stops.load();
-                return asked == shared->stopsRead.load() && !(asked > 0 && cvxServerWait::InTurn());
+                return asked == shared->stopsRead.load() && !(asked > 0 && cvxServerWait::WaitingForAnswer());
             });
         }
         const auto noMore = qScopeGuard([] { workerOf = nullptr; });
