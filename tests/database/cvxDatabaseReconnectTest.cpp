@@ -38,6 +38,19 @@ bool connectWaiting(cvxDatabase& db, const cvxProfileDatabase& p, int answerSeco
            cvxDatabase::DBOk;
 }
 
+// Film 2 read while the server is stopped for that long, from before the read on.
+cvxDBRecord readWhilePaused(OwnMariaDb& server, cvxDatabase& db, int milliseconds)
+{
+    EXPECT_TRUE(server.pause());
+    std::thread resume([&server, milliseconds] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        server.resume();
+    });
+    const cvxDBRecord film = db.ReadID(2, false);
+    resume.join();
+    return film;
+}
+
 } // namespace
 
 // The server restarts while the program holds its connection: the next read connects again and
@@ -715,13 +728,7 @@ TEST(cvxDatabaseReconnect, AWaitForAServerThatDoesNotAnswerGivesTheRunItsTurn)
                 return c.goOn;
             },
             c.ends);
-        ASSERT_TRUE(server.pause());
-        std::thread resume([&server] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            server.resume();
-        });
-        const cvxDBRecord film = db.ReadID(2, false);
-        resume.join();
+        const cvxDBRecord film = readWhilePaused(server, db, 200);
         EXPECT_EQ(film.TitreVF, QStringLiteral("Film 2")) << db.errorMessage().toStdString();
         EXPECT_EQ(db.errorCode(), 0);
         if (c.ends == cvxBusyWait::Ends::AnyWait) {
@@ -767,13 +774,7 @@ TEST(cvxDatabaseReconnect, AServerThatStopsAnsweringAfterTheTrialHandshakeIsMetI
     cvxDatabase db;
     ASSERT_TRUE(connectWaiting(db, server.profile(base), cvxDatabase::kUserWaits)) << db.errorMessage().toStdString();
     ASSERT_TRUE(db.StartTransaction()) << db.errorMessage().toStdString();
-    ASSERT_TRUE(server.pause());
-    std::thread resume([&server] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
-        server.resume();
-    });
-    const cvxDBRecord film = db.ReadID(2, false);
-    resume.join();
+    const cvxDBRecord film = readWhilePaused(server, db, 3500);
     EXPECT_EQ(film.TitreVF, QStringLiteral("Film 2")) << db.errorMessage().toStdString();
     db.RollbackTransaction();
 }
