@@ -16,8 +16,8 @@
 #include "lsImporter.h"
 #include "lsRechercheInternet.h"
 
-#include <QDebug>
 #include <QDir>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <array>
@@ -31,6 +31,9 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+// The run's failures, beside the lines the import window shows.
+Q_LOGGING_CATEGORY(lcImportWriter, "cvx.exchange.import", QtInfoMsg)
 
 namespace cvxImport {
 
@@ -350,7 +353,7 @@ void Writer::ImportDatabase()
     else if (m_settings.database.Connect(db, cvxDatabase::kLongRun) == cvxDatabase::DBOpenError)
         tally.Stop(db.LastError());
     const auto failed = [this](const cvxError& failure, const QString& more = {}) {
-        qDebug().noquote() << QStringLiteral("Import de ") + sqlError(failure) + more;
+        qCDebug(lcImportWriter).noquote() << sqlError(failure) + more;
         m_report.AddMessage(sqlError(failure) + more, IconError);
     };
 
@@ -543,7 +546,7 @@ void Writer::ImportDatabase()
     if (tally.Stopped()) {
         const cvxError failure = tally.Failure();
         const QString cause = outOfMemory ? failure.message : sqlError(failure);
-        qDebug().noquote() << QStringLiteral("Import de ") + cause;
+        qCDebug(lcImportWriter).noquote() << cause;
         m_report.AddMessage(cause + QLatin1String(" - ") + told.join(QLatin1String(" - ")), IconError);
     } else if (tally.NotDoneCount() > 0 || !keptApart.isEmpty()) {
         m_report.AddMessage(told.join(QLatin1String(" - ")), IconError);
