@@ -291,6 +291,13 @@ bool open(QIODevice& device, Source& source, QString* refusal)
         // Read before the handler reads the header, which it keeps reading from where it left.
         if (source.format == "jpeg")
             source.held = jpegCoefficientBytes(device);
+        // The GIF handler tells the first frame's size, clipped to the screen, but gives a picture of
+        // the screen where its sides aren't 0: a frame of 8 x 6 on a screen of 47,112 x 6.
+        const QByteArray screen = device.peek(10);
+        const QSize screenSize =
+            source.format == "gif" && screen.size() == 10
+                ? QSize(uchar(screen[6]) | uchar(screen[7]) << 8, uchar(screen[8]) | uchar(screen[9]) << 8)
+                : QSize();
         QImageIOPlugin* plugin = pluginOf(source.format);
         if (plugin == nullptr)
             return false;
@@ -302,6 +309,8 @@ bool open(QIODevice& device, Source& source, QString* refusal)
         source.size = headerSize(*source.handler);
         if (source.size.isEmpty())
             return false;
+        if (!screenSize.isEmpty())
+            source.size = screenSize;
         source.pixels = QImage::Format(source.handler->option(QImageIOHandler::ImageFormat).toInt());
         return true;
     }

@@ -49,8 +49,8 @@ namespace cvxPosterCodec {
                                   QString* refusal = nullptr);
 
 // The size of the picture the device holds, as its reader takes it from the header (a BMP's
-// whichever way its lines run), also for one past the readers' bound; invalid for none, or a
-// format FormatOf doesn't name.
+// whichever way its lines run, a GIF's screen, which its reader gives whatever its first frame),
+// also for one past the readers' bound; invalid for none, or a format FormatOf doesn't name.
 [[nodiscard]] QSize SizeOf(QIODevice& device);
 
 // Whether Qt shows a JPEG file: decoded at an eighth of each side, which reads the whole file for
