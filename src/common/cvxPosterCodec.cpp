@@ -333,13 +333,14 @@ bool open(QIODevice& device, Source& source, QString* refusal)
     return !source.size.isEmpty();
 }
 
-// Whether a picture of that size and format, and what its decoder holds beside it, are within the
-// readers' own bound on a picture's bytes.
+// Whether a picture of that size and format, and what its decoder holds beside it, are each within
+// the readers' own bound on a picture's bytes: so a file costs no more than in Qt's reader, which
+// bounds the picture alone, and a JPEG of many scans is refused where its coefficients are past it.
 bool withinBound(QSize size, QImage::Format pixels, qsizetype held = 0)
 {
     const qsizetype bytes = PictureBytes(size, pixels);
     const qsizetype limit = qsizetype(QImageReader::allocationLimit()) << 20;
-    return bytes > 0 && held >= 0 && (limit == 0 || (bytes <= limit && held <= limit - bytes));
+    return bytes > 0 && held >= 0 && (limit == 0 || (bytes <= limit && held <= limit));
 }
 
 // The picture of that size allocated for the decoder to fill, one within the readers' bound;

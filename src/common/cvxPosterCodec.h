@@ -30,10 +30,10 @@ namespace cvxPosterCodec {
 // The picture the device holds, in a format FormatOf names; null for none, with why in refusal
 // when one is given. The size and format the reader will give are read first and the picture
 // allocated here, within the readers' own bound, for the decoder to fill in place: a picture past
-// that bound is refused at its header, and no room is asked for it; the bound takes in what the
-// decoder holds beside the picture (a JPEG of many scans, the whole picture's coefficients). std::bad_alloc only for a
-// shortage: no room for the picture, or, after a decode that failed, none the size of the picture
-// it had. The mark of the reserve is the caller's to look at.
+// that bound is refused at its header, and no room is asked for it, as is one whose decoder would
+// hold more than the bound beside it (a JPEG of many scans, the whole picture's coefficients).
+// std::bad_alloc only for a shortage: no room for the picture, or, after a decode that failed, none
+// the size of the picture it had. The mark of the reserve is the caller's to look at.
 [[nodiscard]] QImage Decode(QIODevice& device, QString* refusal = nullptr);
 [[nodiscard]] QImage Decode(const QByteArray& bytes, QString* refusal = nullptr);
 

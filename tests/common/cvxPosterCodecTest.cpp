@@ -928,6 +928,9 @@ TEST(PosterCodec, TinyFilesTellingLargePicturesCostNoMoreThanInQtsReader)
         {"progressive jpeg of 23,000 x 23,000", cvxTest::pictureClaiming("progressive jpeg", 23000, 23000), false},
         {"progressive jpeg of 16,000 x 16,000", cvxTest::pictureClaiming("progressive jpeg", 16000, 16000), false},
         {"progressive jpeg, the largest square within", cvxTest::pictureClaiming("progressive jpeg", side, side), true},
+        // The picture and its coefficients each within the bound, not both together: shown whole, as
+        // in Qt's reader.
+        {"progressive jpeg of 5,000 x 4,000", cvxTest::pictureClaiming("progressive jpeg", 5000, 4000), true},
         {"bmp of 24 bits, the largest square within", bmp(40, side, side, 24, 0, {}, QByteArray(8, '\x40')), true},
         {"bmp of 32 bits, the largest square within, top line first",
          bmp(40, side, -side, 32, 0, {}, QByteArray(8, '\x40')), true},
@@ -963,9 +966,7 @@ TEST(PosterCodec, TinyFilesTellingLargePicturesCostNoMoreThanInQtsReader)
             if (readers[r] == QLatin1String("our check") && !jpeg)
                 continue;
             EXPECT_LE(mb, qts + 24) << "Qt's reader held " << qts << " MB";
-            // The whole picture of the largest square is past the bound with the coefficients beside it.
-            const bool expected = files[f].shown && !(jpeg && readers[r] == QLatin1String("ours"));
-            EXPECT_EQ(shown, expected) << end.output.toStdString();
+            EXPECT_EQ(shown, files[f].shown) << end.output.toStdString();
             if (!shown && jpeg) {
                 EXPECT_EQ(told.mid(2).join(u' ').toStdString(), tooLarge.toStdString());
             }
