@@ -32,8 +32,7 @@
 #include <utility>
 #include <vector>
 
-// The run's failures, beside the lines the import window shows.
-Q_LOGGING_CATEGORY(lcImportWriter, "cvx.exchange.import", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcImport, "cvx.exchange.import", QtInfoMsg)
 
 namespace cvxImport {
 
@@ -353,7 +352,7 @@ void Writer::ImportDatabase()
     else if (m_settings.database.Connect(db, cvxDatabase::kLongRun) == cvxDatabase::DBOpenError)
         tally.Stop(db.LastError());
     const auto failed = [this](const cvxError& failure, const QString& more = {}) {
-        qCDebug(lcImportWriter).noquote() << sqlError(failure) + more;
+        qCWarning(lcImport).noquote() << sqlError(failure) + more;
         m_report.AddMessage(sqlError(failure) + more, IconError);
     };
 
@@ -546,7 +545,7 @@ void Writer::ImportDatabase()
     if (tally.Stopped()) {
         const cvxError failure = tally.Failure();
         const QString cause = outOfMemory ? failure.message : sqlError(failure);
-        qCDebug(lcImportWriter).noquote() << cause;
+        qCWarning(lcImport).noquote() << cause;
         m_report.AddMessage(cause + QLatin1String(" - ") + told.join(QLatin1String(" - ")), IconError);
     } else if (tally.NotDoneCount() > 0 || !keptApart.isEmpty()) {
         m_report.AddMessage(told.join(QLatin1String(" - ")), IconError);
