@@ -399,7 +399,6 @@ void WEditionMultiple::PBOK_Action()
     bStopper = false;
     for (QGroupBox* groupe : {GBInformationsFilm, GBSupport, GBEntree})
         groupe->setEnabled(false);
-    PBArreter->setFocus();
     indice = 0;
     mRun = std::make_unique<cvxFilmRun>(
         mBase.selectedID,
@@ -460,11 +459,10 @@ void WEditionMultiple::TimerMiseAJour_Action()
 
 void WEditionMultiple::keyPressEvent(QKeyEvent* event)
 {
+    // During the run the guard takes Escape as Stop.
     if (event->key() == Qt::Key_Escape) {
         if (PPBarreEtat->currentIndex() == 0)
             PBAnnuler_Action();
-        else
-            PBArreter_Action();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -261,6 +261,7 @@ QList<qint64> cvxFilmListMenu::BilanEcriture(const cvxSelectionOperations::Resul
 }
 
 QList<qint64> cvxFilmListMenu::EcrireSelection(
+    const QString& titre,
     const std::function<cvxSelectionOperations::Result(const QList<qint64>&, const cvxFilmRun::Telling&,
                                                        const cvxFilmRun::Progress&)>& ecrire)
 {
@@ -268,7 +269,7 @@ QList<qint64> cvxFilmListMenu::EcrireSelection(
         return {};
     const QList<qint64> ids = Commun::currentDB->selectedID;
     WWaitUpdate* wait = WWaitUpdate::instance();
-    wait->Init(ids.size(), {}, 0);
+    wait->Init(ids.size(), {}, 0, titre);
     wait->ProposerArret();
     const cvxSelectionOperations::Result result =
         ecrire(ids, Titres(wait), [wait](qint64 handled) { wait->Display(handled, 50); });
@@ -279,6 +280,8 @@ QList<qint64> cvxFilmListMenu::EcrireSelection(
 QList<qint64> cvxFilmListMenu::MarquerSelection(const QString& vu)
 {
     return EcrireSelection(
+        vu.compare(QLatin1String("NON"), Qt::CaseInsensitive) == 0 ? lsPrincipal::kMarquerCommeNonVisionne()
+                                                                   : lsPrincipal::kMarquerCommeVisionne(),
         [&vu](const QList<qint64>& ids, const cvxFilmRun::Telling& t, const cvxFilmRun::Progress& p) {
             return cvxSelectionOperations::MarquerSelection(*Commun::currentDB, ids, vu, t, p);
         });
@@ -287,6 +290,7 @@ QList<qint64> cvxFilmListMenu::MarquerSelection(const QString& vu)
 QList<qint64> cvxFilmListMenu::NoterSelection(const QString& note)
 {
     return EcrireSelection(
+        lsCommuns::kNoterCesFilms() + QLatin1Char(' ') + note,
         [&note](const QList<qint64>& ids, const cvxFilmRun::Telling& t, const cvxFilmRun::Progress& p) {
             return cvxSelectionOperations::NoterSelection(*Commun::currentDB, ids, note, t, p);
         });
@@ -294,10 +298,12 @@ QList<qint64> cvxFilmListMenu::NoterSelection(const QString& note)
 
 QList<qint64> cvxFilmListMenu::PreterSelection(const QString& emprunteur)
 {
-    return EcrireSelection([&emprunteur](const QList<qint64>& ids, const cvxFilmRun::Telling& t,
-                                         const cvxFilmRun::Progress& p) {
-        return cvxSelectionOperations::PreterSelection(*Commun::currentDB, ids, emprunteur, QDate::currentDate(), t, p);
-    });
+    return EcrireSelection(
+        lsPrincipal::kPreterCeJourA() + QLatin1Char(' ') + emprunteur,
+        [&emprunteur](const QList<qint64>& ids, const cvxFilmRun::Telling& t, const cvxFilmRun::Progress& p) {
+            return cvxSelectionOperations::PreterSelection(*Commun::currentDB, ids, emprunteur, QDate::currentDate(), t,
+                                                           p);
+        });
 }
 
 void cvxFilmListMenu::MettreAJourSelection()

@@ -84,9 +84,10 @@ signals:
 private:
     void EcrireReglages();
     QList<qint64> BilanEcriture(const cvxSelectionOperations::Result& result);
-    // A write over selectedID, with its wait window and Stop.
+    // A write over selectedID, with its wait window, titled with the run's name, and Stop.
     QList<qint64>
-    EcrireSelection(const std::function<cvxSelectionOperations::Result(const QList<qint64>&, const cvxFilmRun::Telling&,
+    EcrireSelection(const QString& titre,
+                    const std::function<cvxSelectionOperations::Result(const QList<qint64>&, const cvxFilmRun::Telling&,
                                                                        const cvxFilmRun::Progress&)>& ecrire);
     [[nodiscard]] cvxFilmRun::Telling BoiteParFilm(const WWaitUpdate* wait) const;
 
