@@ -440,6 +440,8 @@ void WEditionMultiple::TimerMiseAJour_Action()
         TimerMiseAJour->start();
         return;
     }
+    // The line ends on the films handled, the count the end tells.
+    STEtat->setText(LigneEtat(indice, PBEtat->maximum()));
     PBEtat->hide();
     if (mRun) {
         mFin = Fin{mRun->Tally(), mRun->DoneCount()};
