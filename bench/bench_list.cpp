@@ -1,10 +1,12 @@
 // The main film list on the 50,000-film database: filling the model from the all-films search
 // (beside the sqlite3 shell running the same statement), sorting by each kind of column, painting
-// a screenful of a short and of a long list, and the memory the filled list holds.
+// a screenful of a short and of a long list, the memory the filled list holds, and the rows of a
+// run's films leaving the list (beside the fill).
 #include "MPref2.h"
 #include "cvxBenchDatabase.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
+#include "cvxFilmList.h"
 #include "cvxFilmListRow.h"
 #include "cvxFilmListTable.h"
 #include "cvxFilmsDelegate.h"
@@ -16,7 +18,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QPainter>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -226,6 +230,50 @@ static void BM_ListPaintScreenful(benchmark::State& state)
 }
 BENCHMARK(BM_ListPaintScreenful)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
 
+// After a run over films, the rows of the films that left the list go: the list shown in its own
+// view, all 50,000 rows selected, 4,900 of them leave, one row in ten, each a run of its own (the
+// hardest order for the selection); the view lays its rows out again after.
+static void BM_ListRowsLeaveAfterARun(benchmark::State& state)
+{
+    cvxFilmList list;
+    list.InitialiseColonnes(cvxBenchDatabase::listColumns().mid(1), false, {}, 0, {});
+    cvxDatabase db;
+    if (!connect(db, state))
+        return;
+    const cvxListSettings settings = cvxListSettings::FromProfile();
+    cvxFilmListTable read;
+    db.SelectAndFillTable(read, list.ChampsModeListe, nullptr, settings);
+    if (db.errorCode() != 0 || read.rowCount() < 49000) {
+        state.SkipWithError("fill failed");
+        return;
+    }
+    list.Model()->SetListSettings(settings);
+    list.resize(1200, 800);
+    list.show();
+    constexpr int kLeaving = 4900;
+    for (auto _ : state) {
+        state.PauseTiming();
+        cvxFilmListTable table = read;
+        list.Model()->SetTable(std::move(table));
+        list.TrierParDefaut();
+        list.selectAll();
+        QSet<qint64> leaving;
+        for (int i = 0; i < kLeaving; ++i)
+            leaving.insert(list.RowID(i * 10));
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        list.RetirerFilms(leaving);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (list.Model()->rowCount() != int(read.rowCount()) - kLeaving ||
+            list.selectionModel()->selectedRows().size() != list.Model()->rowCount())
+            state.SkipWithError("rows or selection wrong");
+        state.counters["rows_left"] = double(list.Model()->rowCount());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ListRowsLeaveAfterARun)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -237,7 +285,8 @@ int main(int argc, char** argv)
             cvxBenchDatabase::useListProfile();
             return true;
         },
-        {{"BM_ListFillAllFilms", "BM_ListSqliteShellAllFilms", 1.0}});
+        {{"BM_ListFillAllFilms", "BM_ListSqliteShellAllFilms", 1.0},
+         {"BM_ListRowsLeaveAfterARun", "BM_ListFillAllFilms", 0.25}});
     benchmark::Shutdown();
     return status;
 }

@@ -44,6 +44,8 @@ constexpr qint64 kSeuilAttente = 500;
 // A user waits for the menu: a file another program holds is waited on this long, enough for
 // another program's short write, not the file's whole wait.
 constexpr qint64 kAttenteMenuMs = 250;
+// The rows looked at between two yields of the row pass after a move.
+constexpr qint64 kPasCession = 500;
 
 QString openProfile()
 {
@@ -409,9 +411,11 @@ void cvxFilmListMenu::DeplacerSelection(const QString& profil)
     const QSet<qint64> moved(movedIDs.cbegin(), movedIDs.cend());
     wait = WWaitUpdate::instance();
     wait->Init(mList->model()->rowCount(), {}, 0);
+    // The rows are only looked at one by one now: a yield now and then lets the window paint.
     mList->RetirerFilms(moved, [wait](qint64 done) {
         wait->Display(done, 10);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (done % kPasCession == 0)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     wait->Release();
     // A film kept apart may have left too: its row shows what the open database holds.
