@@ -22,6 +22,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -468,6 +469,69 @@ TEST_P(RunOwns, OnlyItsStopIsReached)
 INSTANTIATE_TEST_SUITE_P(Runs, RunOwns,
                          ::testing::Values(OwnCase{"SixHeld", 6, true}, OwnCase{"FourHundredFifty", 450, false}),
                          [](const ::testing::TestParamInfo<OwnCase>& p) { return std::string(p.param.name); });
+
+namespace {
+
+class CutRun : public HeldFile
+{
+protected:
+    [[nodiscard]] int films() const override { return 200; }
+
+    // The side panel's count of the films not seen.
+    [[nodiscard]] QString notSeenShown() const
+    {
+        const QTableWidget* panel = LBLibrarie(window);
+        for (int row = 0; row < panel->rowCount(); ++row)
+            if (panel->item(row, 0) && panel->item(row, 0)->text() == u"Movies not seen")
+                return panel->item(row, 1) ? panel->item(row, 1)->text() : QString();
+        ADD_FAILURE() << "no row of the films not seen";
+        return {};
+    }
+};
+
+} // namespace
+
+// Another program takes the file once Mark as seen has written some of the films, and Stop ends
+// the wait: the run ends told once, and the side panel's count of the films not seen, which can't
+// be read then, is not left at the count from before the run.
+TEST_F(CutRun, TheLibraryNeverShowsTheCountFromBeforeIt)
+{
+    selectFirst(films());
+    ASSERT_EQ(notSeenShown(), QString::number(films()));
+    bool held = false;
+    QTimer poll;
+    const cvxTest::ShowWatch watch([&](QWidget* shown) {
+        auto* wait = qobject_cast<WWaitUpdate*>(shown);
+        if (!wait)
+            return;
+        QObject::connect(&poll, &QTimer::timeout, wait, [&, wait] {
+            if (held || wait->ProgressBar1->value() < 50)
+                return;
+            // Taken between two films' writes; tried again if a write had it.
+            held = holder.Hold(file);
+            if (!held) {
+                holder.Release();
+                return;
+            }
+            QTest::mouseClick(wait->PBArreter, Qt::LeftButton);
+        });
+        poll.start(5);
+    });
+    cvxTest::JobAnswers answers;
+    (void)rightClick({QStringLiteral("Mark as seen")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.told.isEmpty() && !QApplication::activeModalWidget(); }, 60000))
+        << answers.told.join(u'|').toStdString();
+    poll.stop();
+    runWhatTheRunLeftQueued();
+    const QString shown = notSeenShown();
+    holder.Release();
+
+    ASSERT_TRUE(held);
+    ASSERT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
+    const int notSeen = count(file, QStringLiteral("FilmVu = 'NON'"));
+    ASSERT_LT(notSeen, films());
+    EXPECT_TRUE(shown.isEmpty() || shown == QString::number(notSeen)) << shown.toStdString() << " " << notSeen;
+}
 
 namespace {
 

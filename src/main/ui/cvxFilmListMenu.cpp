@@ -353,7 +353,7 @@ bool cvxFilmListMenu::MettreAJourFilms(const QList<qint64>& ids)
     mList->setFocus();
     wait->Release();
     emit selectionRewritten();
-    emit countersChanged();
+    emit countersChanged(true);
     return true;
 }
 
@@ -425,7 +425,7 @@ void cvxFilmListMenu::DeplacerSelection(const QString& profil)
     const QString report = Commun::LibelleDynamique(lsCommuns::kFilmsDeplaces(),
                                                     QString::number(result.tally.DoneCount() - result.skipped), profil);
     AfficherBilan(result.tally, report, lsCommuns::kFilmsNonDeplaces());
-    emit countersChanged();
+    emit countersChanged(!moved.isEmpty() || !result.tally.MayHaveChanged().isEmpty());
 }
 
 void cvxFilmListMenu::AfficherBilan(cvxRunTally bilan, const QString& rapport, const QString& nonFaits)

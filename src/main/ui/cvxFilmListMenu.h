@@ -67,8 +67,9 @@ public:
     [[nodiscard]] cvxFilmRun::Telling Titres(const WWaitUpdate* wait = nullptr) const;
 
 signals:
-    // The list's films changed: the counters must follow.
-    void countersChanged();
+    // The list's films may have changed: the counters must follow. filmsChanged when a run may have
+    // written some.
+    void countersChanged(bool filmsChanged);
     // The selected films' rows were read again: the detail page must follow (a loan, a return).
     void selectionRewritten();
     // Films were copied; sameDatabase when the open database took them, whose list must be refilled.
