@@ -197,6 +197,9 @@ protected:
     [[nodiscard]] bool IsSQLite() const;
     // A table's name as statements write it: bare for SQLite, prefixed and quoted for MySQL.
     [[nodiscard]] QString Table(const char* name) const;
+    // The same for another film database this connection reaches: the schema of a file attached
+    // (SQLite), or another prefix of this base (MySQL); the connection's own without one.
+    [[nodiscard]] QString TableIn(const std::optional<QString>& other, const char* name) const;
     // Connects when the connection is not open; an open connection is left as it is.
     bool Reconnect();
     // Opens the connection and gives a SQLite one the program's LIKE.
@@ -267,8 +270,6 @@ private:
     [[nodiscard]] bool RefusedInAnswerTurn();
 
     QSqlDatabase db;
-    // The schema Table names for SQLite: empty for the connection's own file.
-    QString dbSchema;
     // ReadID and AddRecord run once per film in whole-collection runs: their statements stay
     // prepared on the connection, made again after a change of connection or a failure.
     QSqlQuery readIdQuery;
@@ -439,10 +440,15 @@ public:
     virtual void DeleteID(qint64 filmID);
 
     // SQLite: another film database file on this connection, so that one commit covers a write
-    // here and a delete there (DeleteAttachedID). Only outside a transaction; false, with
+    // here and a delete there (DeleteOtherID). Only outside a transaction; false, with
     // errorCode set, when it could not be attached.
     [[nodiscard]] bool AttachFile(const QString& file);
     void DetachFile();
+    // Whether one commit over this file and the one attached is one for SQLite: both in a
+    // rollback journal (another program may have left either in WAL, where each file commits on
+    // its own). Inside a transaction that wrote both, no other program can change that before
+    // the commit. Empty, with errorCode set, when it could not be read.
+    [[nodiscard]] std::optional<bool> AttachedCommitIsOne();
     // DeleteID of another film database this connection reaches, inside the caller's transaction:
     // the file attached (SQLite), or the tables under another prefix of this base (MySQL).
     void DeleteOtherID(qint64 filmID, const QString& otherPrefix = {});
@@ -539,7 +545,9 @@ private:
     bool RowOfFilm(const char* table, qint64 id, qint64 filmID, bool& exists);
     // Sets kCodeFilmNotFound when no film has that ID (if `needed`) and kCodeSharedID when
     // several have; false when the film can't be written by its ID alone.
-    bool OneFilmOfID(qint64 filmID, bool needed);
+    bool OneFilmOfID(qint64 filmID, bool needed, const std::optional<QString>& other = {});
+    // DeleteID in the connection's own films or another's (TableIn).
+    void DeleteIn(qint64 filmID, const std::optional<QString>& other);
     bool BeginTransaction();
     // Commits when no step failed, else rolls back; false when the work was not kept.
     bool EndTransaction();

@@ -80,10 +80,11 @@ void rename(QList<cvxFilmTransferJournal::Entry>& entries, const cvxProfileDatab
     }
 }
 
-cvxError unreadable(const QString& file, const QString& why)
+cvxError unreadable(const QString& file, const QString& why,
+                    const QString& what = lsPrincipal::kDeplacementsIllisibles())
 {
     return {0, lsPrincipal::kDeplacementsInterrompus(),
-            Commun::LibelleDynamique(lsPrincipal::kDeplacementsIllisibles(), file), why};
+            Commun::LibelleDynamique(what, file) + QLatin1Char(' ') + lsPrincipal::kDeplacementsSansRecord(), why};
 }
 
 } // namespace
@@ -113,6 +114,9 @@ cvxError cvxFilmTransferJournal::Read()
         const int why = errno;
         if (why == ENOENT)
             return {};
+        // O_NOFOLLOW's refusal of a link, told as what it is.
+        if (why == ELOOP && QFileInfo(mFile).isSymLink())
+            return unreadable(mFile, {}, lsPrincipal::kDeplacementsLien());
         return unreadable(mFile, QString::fromLocal8Bit(std::strerror(why)));
     }
     QFile file;

@@ -22,16 +22,12 @@
 // A move cut by a kill between the other profile's commit and the delete here, then whatever a
 // person or another program does before the next start: the start's take-up and the move again
 // never lose a film nor make one twice, and say what is left to do.
+using cvxTransferTest::logo;
+using cvxTransferTest::timesIn;
+
 namespace {
 
 const QStringList kTitles{QStringLiteral("Alpha"), QStringLiteral("Beta")};
-
-QImage logo()
-{
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    return image;
-}
 
 // The move that is killed, in a program started over its own (portable) folder: from a SQLite
 // file to a MariaDB base, two commits that a kill can part.
@@ -58,14 +54,6 @@ CVX_TEST_CHILD(MigrationKillChild)
                                              QDir::fromNativeSeparators(inside), error))
         << error.text().toStdString();
     ASSERT_TRUE(cvxMigration::Finish(nullptr));
-}
-
-qint64 timesIn(const QString& file, const QString& title)
-{
-    int exit = -1;
-    const QString n =
-        cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE TitreVF = '%1';").arg(title), &exit);
-    return exit == 0 ? n.trimmed().toLongLong() : -1;
 }
 
 QString recordIn(const QString& program)
