@@ -2,6 +2,7 @@
 
 #include "CommunTextes.h"
 #include "MPref2.h"
+#include "cvxSuperJournal.h"
 #include "lsCommuns.h"
 #include "lsPrincipal.h"
 #include "lscvxDB.h"
@@ -242,6 +243,10 @@ cvxError cvxFilmTransfer::CutMoves::Message() const
 cvxFilmTransfer::CutMoves cvxFilmTransfer::FinishCutMoves(cvxDatabase& source, const cvxProfileDatabase& sourceSettings,
                                                           const QString& tempFolder)
 {
+    // What killed moves left beside the profiles' files, the targets of one-commit moves.
+    for (const QString& profile : MPref2::PreferencesGetProfilList())
+        if (const cvxProfileDatabase p = cvxProfileDatabase::FromPreferences(profile); p.isSQLite())
+            cvxSuperJournal::RemoveLeft(p.filename);
     cvxFilmTransferJournal journal;
     Targets targets(tempFolder, nullptr, nullptr);
     return finishCut(source, withoutPassword(sourceSettings), journal, targets);
@@ -281,6 +286,8 @@ bool cvxFilmTransfer::OpenTarget()
                     lscvxDB::kLaBaseDoitEtreMiseAJour()};
     } else {
         mRefusal = {};
+        if (mTargetSettings.isSQLite())
+            cvxSuperJournal::RemoveLeft(mTargetSettings.filename);
         return true;
     }
     mTarget.reset();

@@ -75,6 +75,7 @@ bool prepare(const QString& program, bool sourceWal, bool targetWal)
 
 struct Pair
 {
+    const char* name;
     const char* what;
     bool sourceWal;
     bool targetWal;
@@ -82,81 +83,97 @@ struct Pair
     bool folderMoved;
 };
 
+void PrintTo(const Pair& pair, std::ostream* os)
+{
+    *os << pair.name;
+}
+
+class TransferOneCommit : public ::testing::TestWithParam<Pair>
+{
+};
+
 } // namespace
 
 // A move between two files is one commit only where SQLite makes it one: both files in a rollback
 // journal, at the path where the commit began. Killed anywhere, with either file left in WAL by
 // another program or the folder found at another path, then started and run again, it leaves each
-// film in one profile.
-TEST(TransferOneCommit, AMoveBetweenTwoFilesKilledAnywhereLeavesEachFilmInOneProfile)
+// film in one profile, and nothing of SQLite's beside the files.
+TEST_P(TransferOneCommit, AMoveBetweenTwoFilesKilledAnywhereLeavesEachFilmInOneProfile)
 {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
-    const Pair pairs[] = {
-        {"the source in WAL", true, false, false},
-        {"the target in WAL", false, true, false},
-        {"both in WAL", true, true, false},
-        {"both in the rollback journal, the folder found at another path", false, false, true},
-    };
+    const Pair& pair = GetParam();
     int runs = 0;
-    for (const Pair& pair : pairs) {
-        for (const char* call : {"fdatasync", "unlink"}) {
-            for (int point = 1; point < 80; ++point) {
-                SCOPED_TRACE(QStringLiteral("%1, killed at %2 #%3")
-                                 .arg(QLatin1String(pair.what), QLatin1String(call))
-                                 .arg(point)
-                                 .toStdString());
-                QString program = cvxTest::tempPath(QStringLiteral("onecommit"));
-                ASSERT_TRUE(prepare(program, pair.sourceWal, pair.targetWal));
-                cvxTest::setChildVariable("CVX_KILL_PROGRAM", program);
-                ++runs;
-                const cvxTest::ProgramRun killed = cvxTest::execute(
-                    strace, cvxTest::stracedChild(QLatin1String(call), QStringLiteral("signal=KILL:when=%1").arg(point),
-                                                  "FileMoveKillChild"));
-                if (killed.exitCode >= 0) {
-                    EXPECT_EQ(killed.exitCode, 0) << killed.output.toStdString() << killed.errors.toStdString();
-                    point = 80;
-                }
-                if (pair.folderMoved) {
-                    const QString moved = program + QStringLiteral("-moved");
-                    QDir(moved).removeRecursively();
-                    ASSERT_TRUE(QDir().rename(program, moved));
-                    program = moved;
-                }
-                // The start.
-                ASSERT_TRUE(MPref2::PreferencesInit(logo(), program).isEmpty());
-                ASSERT_TRUE(MPref2::PreferencesRead());
-                const cvxProfileDatabase source = cvxProfileDatabase::FromPreferences(QStringLiteral("Source"));
-                const cvxProfileDatabase target = cvxProfileDatabase::FromPreferences(QStringLiteral("Target"));
-                ASSERT_TRUE(source.filename.startsWith(program)) << source.filename.toStdString();
-                {
-                    cvxDatabase open;
-                    ASSERT_EQ(source.Connect(open), cvxDatabase::DBOk) << open.errorMessage().toStdString();
-                    const cvxError told = cvxFilmTransfer::FinishCutMoves(open, source).Message();
-                    EXPECT_FALSE(told) << told.text().toStdString();
-                    for (const QString& title : kTitles)
-                        EXPECT_EQ(timesIn(source.filename, title) + timesIn(target.filename, title), 1)
-                            << title.toStdString() << " after the start";
-                    // The move again.
-                    ASSERT_TRUE(open.SelectID(nullptr));
-                    cvxFilmTransfer again(open, target, false, {}, source);
-                    ASSERT_TRUE(again.OpenTarget()) << again.Refusal().text().toStdString();
-                    EXPECT_TRUE(again.Move(open.IDList()).tally.AllDone());
-                }
-                for (const QString& title : kTitles) {
-                    EXPECT_EQ(timesIn(source.filename, title), 0) << title.toStdString();
-                    EXPECT_EQ(timesIn(target.filename, title), 1) << title.toStdString();
-                }
-                EXPECT_FALSE(QFileInfo::exists(
-                    QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QStringLiteral("Cinovaxel_Moves.json"))));
-                QDir(program).removeRecursively();
-                if (HasFailure())
-                    return;
+    for (const char* call : {"fdatasync", "unlink"}) {
+        for (int point = 1; point < 80; ++point) {
+            SCOPED_TRACE(QStringLiteral("%1, killed at %2 #%3")
+                             .arg(QLatin1String(pair.what), QLatin1String(call))
+                             .arg(point)
+                             .toStdString());
+            QString program = cvxTest::tempPath(QStringLiteral("onecommit"));
+            ASSERT_TRUE(prepare(program, pair.sourceWal, pair.targetWal));
+            cvxTest::setChildVariable("CVX_KILL_PROGRAM", program);
+            ++runs;
+            const cvxTest::ProgramRun killed = cvxTest::execute(
+                strace, cvxTest::stracedChild(QLatin1String(call), QStringLiteral("signal=KILL:when=%1").arg(point),
+                                              "FileMoveKillChild"));
+            if (killed.exitCode >= 0) {
+                EXPECT_EQ(killed.exitCode, 0) << killed.output.toStdString() << killed.errors.toStdString();
+                point = 80;
             }
+            if (pair.folderMoved) {
+                const QString moved = program + QStringLiteral("-moved");
+                QDir(moved).removeRecursively();
+                ASSERT_TRUE(QDir().rename(program, moved));
+                program = moved;
+            }
+            // The start.
+            ASSERT_TRUE(MPref2::PreferencesInit(logo(), program).isEmpty());
+            ASSERT_TRUE(MPref2::PreferencesRead());
+            const cvxProfileDatabase source = cvxProfileDatabase::FromPreferences(QStringLiteral("Source"));
+            const cvxProfileDatabase target = cvxProfileDatabase::FromPreferences(QStringLiteral("Target"));
+            ASSERT_TRUE(source.filename.startsWith(program)) << source.filename.toStdString();
+            {
+                cvxDatabase open;
+                ASSERT_EQ(source.Connect(open), cvxDatabase::DBOk) << open.errorMessage().toStdString();
+                const cvxError told = cvxFilmTransfer::FinishCutMoves(open, source).Message();
+                EXPECT_FALSE(told) << told.text().toStdString();
+                for (const QString& title : kTitles)
+                    EXPECT_EQ(timesIn(source.filename, title) + timesIn(target.filename, title), 1)
+                        << title.toStdString() << " after the start";
+                // What SQLite leaves of a commit over two files goes with the journals naming it.
+                EXPECT_EQ(QDir(MPref2::PreferencesGetDatabaseFolder())
+                              .entryList({QStringLiteral("*-mj*")}, QDir::Files | QDir::Hidden),
+                          QStringList());
+                // The move again.
+                ASSERT_TRUE(open.SelectID(nullptr));
+                cvxFilmTransfer again(open, target, false, {}, source);
+                ASSERT_TRUE(again.OpenTarget()) << again.Refusal().text().toStdString();
+                EXPECT_TRUE(again.Move(open.IDList()).tally.AllDone());
+            }
+            for (const QString& title : kTitles) {
+                EXPECT_EQ(timesIn(source.filename, title), 0) << title.toStdString();
+                EXPECT_EQ(timesIn(target.filename, title), 1) << title.toStdString();
+            }
+            EXPECT_FALSE(QFileInfo::exists(
+                QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QStringLiteral("Cinovaxel_Moves.json"))));
+            QDir(program).removeRecursively();
+            if (HasFailure())
+                return;
         }
     }
     std::printf("%d runs\n", runs);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, TransferOneCommit,
+    ::testing::Values(Pair{"SourceInWal", "the source in WAL", true, false, false},
+                      Pair{"TargetInWal", "the target in WAL", false, true, false},
+                      Pair{"BothInWal", "both in WAL", true, true, false},
+                      Pair{"BothInTheRollbackJournal", "both in the rollback journal", false, false, false},
+                      Pair{"FolderFoundElsewhere", "both in the rollback journal, the folder found at another path",
+                           false, false, true}),
+    [](const ::testing::TestParamInfo<Pair>& info) { return std::string(info.param.name); });
 
 namespace {
 
