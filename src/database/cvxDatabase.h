@@ -9,6 +9,7 @@
 #include "cvxListSettings.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
@@ -174,6 +175,14 @@ public:
                                                      const QString& password, const QString& databaseName);
     // The new file's path; empty, with the reason in error, when it could not be made.
     [[nodiscard]] static QString CreateInternalSQLiteDatabase(cvxError& error);
+    // A checked copy of a film database file, under a new name of the data folder's databases
+    // folder: made beside as a working file, then placed under the first free name, never over a
+    // file. beforePlacing is told each name and the copy (its file) before it is placed there, and
+    // answers a failure that stops it. The new file's path; empty, with the reason, when none.
+    [[nodiscard]] static QString
+    CopyIntoNewInternalFile(const QString& source,
+                            const std::function<cvxError(const QString& path, const QFileInfo& copy)>& beforePlacing,
+                            cvxError& error);
     [[nodiscard]] static cvxError CreateMySQLDatabase(const QString& host, qint64 port, const QString& user,
                                                       const QString& password, const QString& base,
                                                       const QString& prefix);

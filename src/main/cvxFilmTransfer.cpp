@@ -243,11 +243,13 @@ cvxError cvxFilmTransfer::CutMoves::Message() const
 cvxFilmTransfer::CutMoves cvxFilmTransfer::FinishCutMoves(cvxDatabase& source, const cvxProfileDatabase& sourceSettings,
                                                           const QString& tempFolder)
 {
-    // What killed moves left beside the profiles' files, the targets of one-commit moves.
+    // What killed moves left beside the profiles' files, the targets of one-commit moves, and what
+    // a killed bring-in left in the data folder.
     for (const QString& profile : MPref2::PreferencesGetProfilList())
         if (const cvxProfileDatabase p = cvxProfileDatabase::FromPreferences(profile); p.isSQLite())
             cvxSuperJournal::RemoveLeft(p.filename);
     cvxFilmTransferJournal journal;
+    journal.RemoveLeftByKilledBringIns();
     Targets targets(tempFolder, nullptr, nullptr);
     return finishCut(source, withoutPassword(sourceSettings), journal, targets);
 }
