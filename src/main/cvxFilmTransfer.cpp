@@ -399,9 +399,8 @@ bool cvxFilmTransfer::AttachSource()
     return mAttached;
 }
 
-void cvxFilmTransfer::LeaveOneCommit()
+void cvxFilmTransfer::DetachSource()
 {
-    mInOneCommit = false;
     if (mAttached)
         mTarget->DetachFile();
     mAttached = false;
@@ -437,7 +436,8 @@ std::optional<cvxFilmRun::Outcome> cvxFilmTransfer::MoveInOneCommit(cvxDBRecord&
             return failed();
         if (!*one) {
             mTarget->RollbackTransaction();
-            LeaveOneCommit();
+            DetachSource();
+            mInOneCommit = false;
             return std::nullopt;
         }
     }
@@ -548,7 +548,6 @@ cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const cv
         }
         return movedWhole();
     });
-    if (mAttached)
-        LeaveOneCommit();
+    DetachSource();
     return ran;
 }

@@ -116,7 +116,7 @@ private:
     // the target's error, when it could not be); detached at the run's end, or once a file is
     // found in WAL and the rest of the run goes in two commits.
     [[nodiscard]] bool AttachSource();
-    void LeaveOneCommit();
+    void DetachSource();
     // The record of a film's move, before its new ID is known.
     [[nodiscard]] cvxFilmTransferJournal::Entry EntryOf(const cvxDBRecord& rec) const;
 
