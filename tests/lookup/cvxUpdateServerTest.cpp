@@ -271,7 +271,8 @@ TEST(UpdateServer, TheFileGoesIntoTheAddressPathItsQueryKept)
 }
 
 // A login typed before the proxy's name goes to the proxy, which asks for it; a proxy whose name
-// does not resolve is named, without its login, where the network layer names the server.
+// does not resolve or whose port refuses is named, without its login, where the network layer
+// names the server.
 TEST(UpdateServer, TheProxysLoginGoesToItAndItsNameIsToldWithoutIt)
 {
     TinyProxy proxy(QStringLiteral("pxuser"), QStringLiteral("PXSECRET"));
@@ -280,6 +281,8 @@ TEST(UpdateServer, TheProxysLoginGoesToItAndItsNameIsToldWithoutIt)
     server.on("GET", QStringLiteral("/cvx_scripts.xml"), HttpReply::ok(kCatalogue, "text/xml"));
     const QString target = cvxTest::tempPath(QStringLiteral("cache/cinovaxel_scripts.xml"));
     const QString port = QString::number(proxy.port());
+    const cvxTest::RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
     const struct
     {
         QString field;
@@ -294,6 +297,8 @@ TEST(UpdateServer, TheProxysLoginGoesToItAndItsNameIsToldWithoutIt)
          QStringLiteral("Proxy noproxy.invalid:3128 not found")},
         {QStringLiteral("pxuser:PXSECRET%40noproxy.invalid"), 3128,
          QStringLiteral("Proxy noproxy.invalid:3128 not found")},
+        {QStringLiteral("pxuser:PXSECRET@127.0.0.1"), closed.port(),
+         QStringLiteral("Proxy 127.0.0.1:%1 refused the connection").arg(closed.port())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field.toStdString());
