@@ -15,6 +15,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -178,13 +179,24 @@ bool cvxFilmList::Remplir(cvxDatabase* db, const cvxDBSearch* search, const cvxL
         // A file another program holds, already told in this command: the rows stay as they were.
         if (!lu && db->HeldAsBefore())
             return true;
+        // No room for the list: the rows stay as they were, and the caller tells it.
+        if (!lu && db->OutOfMemory())
+            return false;
         if (!lu)
             table = cvxFilmListTable(ChampsModeListe.size());
     }
     RetenirRecherche(search, false, filterText, filterColumn);
     Model()->SetListSettings(reglages);
     Model()->SetTable(std::move(table));
-    TrierParDefaut();
+    try {
+        TrierParDefaut();
+    } catch (const std::bad_alloc&) {
+        // The sort found no room: the rows read stay in the order they came, told so.
+        horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        if (db)
+            db->SetOutOfMemory();
+        lu = false;
+    }
     scrollToTop();
     return lu;
 }

@@ -47,7 +47,9 @@ public:
     // Fills the list with the films of the search (every film without one) whose filterColumn
     // contains filterText, sorted on the first column. A read that fails leaves the list empty
     // and answers false; the database keeps its error. One that meets a file held and already told
-    // in this command (cvxDatabase::HeldAsBefore) leaves the rows as they were, and answers true.
+    // in this command (cvxDatabase::HeldAsBefore) leaves the rows as they were, and answers true;
+    // one without room for the list (cvxDatabase::OutOfMemory) leaves them so, and answers false;
+    // without room for the sort, the rows read stay in the order they came, and it answers false.
     [[nodiscard]] bool Remplir(cvxDatabase* db, const cvxDBSearch* search, const cvxListSettings& reglages,
                                const QString& filterText, const QString& filterColumn);
     // What the rows were read from: the search (none, every film), whether the films taken out
