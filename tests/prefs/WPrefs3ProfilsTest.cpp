@@ -6,8 +6,8 @@
 #include "cvxAddressShapes.h"
 #include "cvxDarkGrab.h"
 #include "cvxDialogAnswer.h"
-#include "cvxFakeBrowser.h"
 #include "cvxFakeAppServices.h"
+#include "cvxFakeBrowser.h"
 #include "cvxMenuAnswer.h"
 #include "cvxPictureChecks.h"
 #include "cvxQStringPrinter.h"
@@ -1058,7 +1058,8 @@ TEST(WPrefs3Profils, PathCheckShowFolderAndPublishingAddress)
         {QStringLiteral("https://films.example.org/\u202Etxt.exe"),
          QStringLiteral("https://films.example.org/\\u202Etxt.exe")},
     };
-    for (const cvxTest::AddressShape& forme : cvxTest::AddressesWithoutAuthority(QStringLiteral("films.example.org/pub")))
+    for (const cvxTest::AddressShape& forme :
+         cvxTest::AddressesWithoutAuthority(QStringLiteral("films.example.org/pub")))
         coupees.emplace_back(forme.typed, forme.shown);
     for (const auto& [stockee, montree] : coupees) {
         SCOPED_TRACE(stockee.toStdString());
