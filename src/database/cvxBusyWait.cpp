@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
+#include <QStringList>
 #include <QThread>
 
 #include <utility>
@@ -29,11 +30,18 @@ std::vector<const TurnScope*>& turns()
     return alive;
 }
 
-// The files found held in the command under way, by the GUI thread or a worker of the command.
-QSet<QString>& held()
+// What the command under way found held, by the GUI thread or a worker of the command: the
+// SQLite files by their canonical path, and the MySQL servers by host:port.
+struct Known
 {
-    static QSet<QString> files;
-    return files;
+    QSet<QString> files;
+    QSet<QString> servers;
+};
+
+Known& known()
+{
+    static Known what;
+    return what;
 }
 
 QMutex& heldLock()
@@ -53,8 +61,22 @@ void markHeld(const QString& file)
 {
     const QString k = key(file);
     const QMutexLocker locker(&heldLock());
-    held().insert(k);
+    known().files.insert(k);
 }
+
+// Another connection takes no read of the file: a program holds it in a write (its lock pending or
+// exclusive). Asked on a connection of its own, without a wait.
+bool refusesReaders(const char* file)
+{
+    sqlite3* probe = nullptr;
+    int code = sqlite3_open_v2(file, &probe, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (code == SQLITE_OK)
+        code = sqlite3_exec(probe, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    sqlite3_close(probe);
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+}
+
+thread_local Call* callInTurn = nullptr;
 
 } // namespace
 
@@ -70,9 +92,11 @@ TurnScope::~TurnScope()
     std::erase(turns(), this);
 }
 
-void Waiter::Install(sqlite3* connection, const QString& file)
+void Waiter::Install(sqlite3* connection, const QString& file, Call* call)
 {
+    mConnection = connection;
     mFile = file;
+    mCall = call;
     if (connection)
         sqlite3_busy_handler(connection, &Waiter::Handler, this);
 }
@@ -87,27 +111,67 @@ int Waiter::Handler(void* data, int tries)
     }
     if (inTurn)
         return 0;
-    const bool goOn = waiter->mClock.elapsed() < kMilliseconds && GiveTurn();
+    const bool goOn = waiter->mClock.elapsed() < kMilliseconds && GiveTurn(waiter->mCall);
     if (!goOn) {
-        markHeld(waiter->mFile);
+        waiter->MarkHeld();
         return 0;
     }
     SleepSlice();
     return 1;
 }
 
-bool GiveTurn()
+void Waiter::MarkHeld() const
+{
+    // The connection may reach other files than its own (one attached for a move in one commit):
+    // the one held is known by its own name. First a file that takes no reader, then one this
+    // connection reads and waits to write; a file it writes already is not asked, its own lock
+    // would answer. When none is found, its own file is the one.
+    QStringList refusing;
+    QStringList reading;
+    for (int i = 0; mConnection && sqlite3_db_name(mConnection, i); ++i) {
+        const char* schema = sqlite3_db_name(mConnection, i);
+        const char* file = sqlite3_db_filename(mConnection, schema);
+        const int state = sqlite3_txn_state(mConnection, schema);
+        if (!file || !*file || state == SQLITE_TXN_WRITE)
+            continue;
+        if (refusesReaders(file))
+            refusing << QString::fromUtf8(file);
+        else if (state == SQLITE_TXN_READ)
+            reading << QString::fromUtf8(file);
+    }
+    const QStringList held = !refusing.isEmpty() ? refusing : !reading.isEmpty() ? reading : QStringList{mFile};
+    for (const QString& file : held)
+        markHeld(file);
+}
+
+bool GiveTurn(Call* call)
 {
     if (inTurn)
         return false;
     if (turns().empty())
         return true;
     inTurn = true;
+    std::function<void()> giveBack;
+    if (call) {
+        giveBack = call->mKeep();
+        call->mInside = true;
+        callInTurn = call;
+    }
     // A copy: what the turn runs may end the scope.
     const Turn turn = turns().back()->mTurn;
     const bool goOn = turn();
+    if (call) {
+        callInTurn = nullptr;
+        call->mInside = false;
+        giveBack();
+    }
     inTurn = false;
     return goOn;
+}
+
+bool InsideCall()
+{
+    return callInTurn != nullptr;
 }
 
 bool TurnGiven()
@@ -131,16 +195,7 @@ bool KnownHeld(const QString& file)
         return false;
     const QString k = key(file);
     const QMutexLocker locker(&heldLock());
-    return held().contains(k);
-}
-
-// Kept with the files, under a name no file has, so that they are forgotten together. Only the
-// GUI thread has commands that end (EndCommandsWhen): a worker's connection is asked again. A
-// worker's run (one that gives its turn) marks it for the rest of the command: its end tells the
-// failure, and what the window's thread reads after it meets the server at once.
-QString silentKey(const QString& server)
-{
-    return QStringLiteral("\nserver ") + server;
+    return known().files.contains(k);
 }
 
 bool onGuiThread()
@@ -148,12 +203,15 @@ bool onGuiThread()
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
+// Only the GUI thread has commands that end (EndCommandsWhen): a worker's connection is asked
+// again. A worker's run (one that gives its turn) marks it for the rest of the command: its end
+// tells the failure, and what the window's thread reads after it meets the server at once.
 void MarkSilent(const QString& server)
 {
     if (!onGuiThread() && turns().empty())
         return;
     const QMutexLocker locker(&heldLock());
-    held().insert(silentKey(server));
+    known().servers.insert(server);
 }
 
 bool KnownSilent(const QString& server)
@@ -163,13 +221,13 @@ bool KnownSilent(const QString& server)
     if (!onGuiThread() && turns().empty())
         return false;
     const QMutexLocker locker(&heldLock());
-    return held().contains(silentKey(server));
+    return known().servers.contains(server);
 }
 
 void ForgetHeld()
 {
     const QMutexLocker locker(&heldLock());
-    held().clear();
+    known() = {};
 }
 
 void EndCommandsWhen(const std::function<bool()>& userWaits)
@@ -180,8 +238,8 @@ void EndCommandsWhen(const std::function<bool()>& userWaits)
         return;
     watch = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [userWaits] {
         const QMutexLocker locker(&heldLock());
-        if (!held().isEmpty() && userWaits())
-            held().clear();
+        if ((!known().files.isEmpty() || !known().servers.isEmpty()) && userWaits())
+            known() = {};
     });
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 struct sqlite3;
 
@@ -30,6 +31,8 @@ enum class Ends
     HeldWaits,
 };
 
+class Call;
+
 // While one lives, the waits of its thread give it their turns; the latest made is the one given.
 class TurnScope
 {
@@ -40,13 +43,37 @@ public:
     TurnScope& operator=(const TurnScope&) = delete;
 
 private:
-    friend bool GiveTurn();
+    friend bool GiveTurn(Call*);
     friend bool AnswerTurnGiven();
     Turn mTurn;
     Ends mEnds;
 };
 
-// The wait of one connection, for as long as the connection lives.
+// A connection inside a call: one of its statements waits (a held file, a held row, a silent
+// server) and gives the run its turn. The wait marks it for the turn's length, whatever the
+// engine; its owner refuses whatever the turn asks of it, and has its whole state back once the
+// turn is over.
+class Call
+{
+public:
+    // Called as each turn begins; what it answers is called once the turn is over.
+    using Keep = std::function<std::function<void()>()>;
+    explicit Call(Keep keep)
+        : mKeep(std::move(keep))
+    {
+    }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+    [[nodiscard]] bool Inside() const { return mInside; }
+
+private:
+    friend bool GiveTurn(Call*);
+    Keep mKeep;
+    bool mInside = false;
+};
+
+// The wait of one SQLite connection, for as long as the connection lives.
 class Waiter
 {
 public:
@@ -54,19 +81,28 @@ public:
     Waiter(const Waiter&) = delete;
     Waiter& operator=(const Waiter&) = delete;
 
-    // Becomes the busy handler of the connection to that file.
-    void Install(sqlite3* connection, const QString& file);
+    // Becomes the busy handler of the connection to that file, whose calls it marks (none for a
+    // connection no other code reaches).
+    void Install(sqlite3* connection, const QString& file, Call* call = nullptr);
 
 private:
     static int Handler(void* waiter, int tries);
+    // The files of the connection found held once its wait is over.
+    void MarkHeld() const;
 
+    sqlite3* mConnection = nullptr;
     QString mFile;
+    Call* mCall = nullptr;
     QElapsedTimer mClock;
 };
 
-// For a wait of another kind (a row another client of a server holds), between two of its tries:
-// the run under way on this thread has its turn. False ends the wait at once.
-[[nodiscard]] bool GiveTurn();
+// For a wait of another kind (a row another client of a server holds, a server's answer), between
+// two of its tries: the run under way on this thread has its turn, the connection that waits
+// marked inside its call meanwhile. Without a call, the run's own turn between two films. False
+// ends the wait at once.
+[[nodiscard]] bool GiveTurn(Call* call = nullptr);
+// The turn under way on this thread is a call's: a connection of it waits inside the turn.
+[[nodiscard]] bool InsideCall();
 // A run on this thread gives its turn to the waits (and none is being given now).
 [[nodiscard]] bool TurnGiven();
 // The same, for a wait for a server's answer: the turn given ends every wait.
@@ -74,7 +110,8 @@ private:
 // One slice of such a wait.
 void SleepSlice();
 
-// The file was found held in the command under way: the waits on it end at once.
+// The file was found held in the command under way: the waits on it end at once. Held files and
+// silent servers are two sets, forgotten together.
 [[nodiscard]] bool KnownHeld(const QString& file);
 
 // The MySQL server (host:port) let a connection wait out its whole timeout in the command under

@@ -27,7 +27,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <tuple>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcDatabase, "cvx.database", QtInfoMsg)
@@ -121,6 +120,12 @@ bool flagsIntactInRanges(const char* file, const QByteArray& statement, std::vec
 } // namespace
 
 cvxDatabase::cvxDatabase()
+    : call(std::make_unique<cvxBusyWait::Call>([this] {
+        // Whatever the turn asks of this connection, it has its state back after.
+        return [this, kept = static_cast<const cvxDBState&>(*this)] {
+            static_cast<cvxDBState&>(*this) = kept;
+        };
+    }))
 {
     SetTempFolder();
 }
@@ -129,6 +134,7 @@ cvxDatabase::~cvxDatabase()
 {
     ForgetPreparedStatements();
     cvxDBConnection::remove(db, dbConnectionName);
+    cvxServerWait::Forget(*call);
 }
 
 void cvxDatabase::ForgetPreparedStatements()
@@ -179,10 +185,7 @@ cvxError cvxDatabase::SQLError() const
 
 void cvxDatabase::ClearError()
 {
-    // An operation begun inside the turn of another's wait for the server: that one's state stays.
-    if (!IsSQLite() && cvxServerWait::InTurn())
-        return;
-    refusedOpen.reset();
+    failedFirst.reset();
     (void)cvxServerWait::TakeStopped();
     dbErrorCode = 0;
     dbErrorMessage.clear();
@@ -209,12 +212,13 @@ bool cvxDatabase::OutOfMemory(const cvxError& created)
 
 void cvxDatabase::SetError(const QSqlError& given)
 {
-    if (!IsSQLite() && cvxServerWait::InTurn())
+    // Inside a call nothing reached the connection: what is told is the refusal.
+    if (RefusedInCall())
         return;
     QSqlError error = given;
-    if (refusedOpen) {
-        error = *refusedOpen;
-        refusedOpen.reset();
+    if (failedFirst) {
+        error = *failedFirst;
+        failedFirst.reset();
     }
     // The run's Stop ended the wait for the server's answer: as a server that did not answer.
     const bool stopped = !IsSQLite() && cvxServerWait::TakeStopped();
@@ -277,6 +281,9 @@ bool cvxDatabase::FailureLasts()
 {
     if (dbErrorCode == 0)
         return false;
+    // Every request is refused until the call is over.
+    if (dbErrorCode == kCodeInsideCall)
+        return true;
     if (IsSQLite())
         return diskFailed || fileBusy;
     if (!connectionLost)
@@ -374,36 +381,29 @@ bool cvxDatabase::KnownAtStart() const
     return db.isValid() && cvxBusyWait::KnownSilent(db.hostName() + u':' + QString::number(db.port()));
 }
 
-bool cvxDatabase::RefusedInAnswerTurn()
+bool cvxDatabase::RefusedInCall()
 {
-    if (IsSQLite() || !cvxServerWait::InTurn())
+    if (!call->Inside())
         return false;
-    qCWarning(lcDatabase) << "an operation was asked of the server during a wait for its answer";
-    // ClearError and SetError leave the state alone meanwhile: only this changes it.
-    cvxServerWait::AfterTurn([this, saved = std::make_tuple(dbErrorCode, dbErrorMessage, connectionLost, noAnswer,
-                                                            heldAtStart, waitBound, operationClock)] {
-        std::tie(dbErrorCode, dbErrorMessage, connectionLost, noAnswer, heldAtStart, waitBound, operationClock) = saved;
-    });
-    dbErrorCode = 2013;
-    dbErrorMessage = Commun::LibelleDynamique(lscvxDB::kServeurSansReponse(), QString::number(answerSeconds));
-    connectionLost = true;
-    noAnswer = true;
-    heldAtStart = true;
+    qCWarning(lcDatabase) << "an operation was asked of a connection inside a call";
+    dbErrorCode = kCodeInsideCall;
+    dbErrorMessage = lscvxDB::kConnexionDansUnAppel();
     return true;
 }
 
 bool cvxDatabase::Reconnect()
 {
-    // Another statement on a connection inside a call would take that call's answer.
-    if (RefusedInAnswerTurn())
+    // Another statement on a connection inside a call would take that call's answer (MySQL) or
+    // reach a connection inside its own step (SQLite).
+    if (RefusedInCall())
         return false;
     // Every operation comes here first, those that leave the last error alone too.
     heldAtStart = KnownAtStart();
     if (!db.isValid())
         return false;
-    if (db.isOpen())
-        return true;
-    return Open();
+    if (!db.isOpen())
+        return Open();
+    return IsSQLite() || ServerWaitsForRows(!cvxBusyWait::TurnGiven());
 }
 
 bool cvxDatabase::Open()
@@ -414,15 +414,15 @@ bool cvxDatabase::Open()
         return false;
     }
     if (!IsSQLite()) {
-        if (QSqlError silent = cvxServerWait::TryBeforeOpening(db); silent.type() != QSqlError::NoError) {
-            refusedOpen = std::move(silent);
+        if (QSqlError silent = cvxServerWait::TryBeforeOpening(db, *call); silent.type() != QSqlError::NoError) {
+            failedFirst = std::move(silent);
             return false;
         }
     }
     if (!db.open())
         return false;
     if (!IsSQLite())
-        cvxServerWait::Install(db);
+        cvxServerWait::Install(db, *call);
     connectionLost = false;
     noAnswer = false;
     // A row another client holds makes the server give up before the client does: the failure is
@@ -430,13 +430,14 @@ bool cvxDatabase::Open()
     if (!IsSQLite()) {
         const int answer = waitBound > 0 ? std::min(waitBound, answerSeconds) : answerSeconds;
         heldRowSeconds = std::max(1, answer - 2);
-        serverWaitsForRows = false;
-        ServerWaitsForRows(true);
+        serverWaitsForRows.reset();
+        if (!ServerWaitsForRows(!cvxBusyWait::TurnGiven()))
+            return false;
     } else {
         // The file's wait, our own: cvxBusyWait.
         if (!busyWait)
             busyWait = std::make_unique<cvxBusyWait::Waiter>();
-        busyWait->Install(cvxSQLiteRows::handle(db), dbFilePath);
+        busyWait->Install(cvxSQLiteRows::handle(db), dbFilePath, call.get());
     }
     // Without it searches still run, folding ASCII letters only.
     if (!cvxTextFold::InstallLike(db))
@@ -456,7 +457,7 @@ bool cvxDatabase::ReopenLostConnection()
 
 bool cvxDatabase::OpenAgain(int boundSeconds)
 {
-    if (RefusedInAnswerTurn())
+    if (RefusedInCall())
         return false;
     qCInfo(lcDatabase) << "connecting again after" << dbErrorCode << dbErrorMessage;
     ForgetPreparedStatements();
@@ -510,39 +511,46 @@ bool cvxDatabase::BeginRead()
 
 void cvxDatabase::EndRead()
 {
+    if (RefusedInCall())
+        return;
     readTransaction = false;
     if (db.isOpen())
         (void)db.commit();
 }
 
-void cvxDatabase::ServerWaitsForRows(bool waits)
+bool cvxDatabase::ServerWaitsForRows(bool waits)
 {
-    if (waits == serverWaitsForRows)
-        return;
+    if (serverWaitsForRows == waits)
+        return true;
     QSqlQuery lockWait(db);
     if (!lockWait.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(waits ? heldRowSeconds : 0))) {
-        qCWarning(lcDatabase) << "lock wait not set" << lockWait.lastError().text();
-        return;
+        const QSqlError error = lockWait.lastError();
+        qCWarning(lcDatabase) << "lock wait not set" << error.text();
+        // The first statement of the operation met the server silent or gone: the operation's.
+        const qint64 code = error.nativeErrorCode().toLongLong();
+        if (code != 2006 && code != 2013)
+            return true;
+        failedFirst = error;
+        return false;
     }
     serverWaitsForRows = waits;
+    return true;
 }
 
 bool cvxDatabase::ExecWaiting(QSqlQuery& query, const std::function<bool(QSqlQuery&)>& exec)
 {
-    // While a run gives its turn, the server does not wait for a row another client holds: the
-    // statement is tried again here in slices, so that the run's window paints and takes Stop.
-    // Otherwise the server waits (every other statement too: a schema change meets the server's
-    // own short-lived locks on its statistics).
-    const bool sliced = !IsSQLite() && cvxBusyWait::TurnGiven();
-    if (!IsSQLite())
-        ServerWaitsForRows(!sliced);
+    // While a run gives its turn, the server does not wait for a row another client holds
+    // (ServerWaitsForRows): the statement is tried again here in slices, so that the run's window
+    // paints and takes Stop. Otherwise the server waits (a schema change meets the server's own
+    // short-lived locks on its statistics).
+    const bool sliced = !IsSQLite() && serverWaitsForRows == false;
     QElapsedTimer waited;
     while (!exec(query)) {
         // Only the statement is undone by the server: it may be tried again in its transaction.
         const bool heldRow = sliced && query.lastError().nativeErrorCode().toLongLong() == 1205;
         if (heldRow && !waited.isValid())
             waited.start();
-        if (!heldRow || waited.elapsed() >= heldRowSeconds * 1000LL || !cvxBusyWait::GiveTurn()) {
+        if (!heldRow || waited.elapsed() >= heldRowSeconds * 1000LL || !cvxBusyWait::GiveTurn(call.get())) {
             SetError(query.lastError());
             return false;
         }
@@ -567,6 +575,8 @@ cvxDatabase::ErrorCodes cvxDatabase::ConnectDatabase(const QString& type, const 
                                                      qint64 port, const QString& base, const QString& user,
                                                      const QString& password, const QString& prefix)
 {
+    if (RefusedInCall())
+        return DBOpenError;
     ClearError();
     lastID = -1;
     dbType = type;
@@ -623,7 +633,7 @@ cvxDatabase::ErrorCodes cvxDatabase::ConnectDatabase(const QString& type, const 
 
 void cvxDatabase::Disconnect()
 {
-    if (RefusedInAnswerTurn())
+    if (RefusedInCall())
         return;
     ForgetPreparedStatements();
     cvxDBConnection::remove(db, dbConnectionName);
@@ -632,7 +642,7 @@ void cvxDatabase::Disconnect()
 
 void cvxDatabase::CloseDatabase()
 {
-    if (RefusedInAnswerTurn())
+    if (RefusedInCall())
         return;
     // A new connection counts its changes from nothing again.
     listFilter->Clear();
@@ -790,7 +800,7 @@ void cvxDatabase::DBCount(qint64& films, qint64& posters, qint64& loans, qint64&
 void cvxDatabase::MySQLDBStats(qint64& filmsData, qint64& filmsIndex, qint64& postersData, qint64& postersIndex,
                                qint64& loansData, qint64& loansIndex)
 {
-    if (IsSQLite() || !db.isValid())
+    if (IsSQLite() || !db.isValid() || RefusedInCall())
         return;
     const struct
     {
@@ -892,6 +902,8 @@ QStringList cvxDatabase::UpdateDBIntegrity()
     };
 
     // Without a transaction a later failure could not undo the earlier steps.
+    if (RefusedInCall())
+        return {};
     if (!db.transaction()) {
         SetError(db.lastError());
         return {};
@@ -921,6 +933,8 @@ cvxError cvxDatabase::UpdateDBSchema(QString* done)
         outcome.title = title;
         return outcome;
     };
+    if (RefusedInCall())
+        return LastError();
     if (!Reconnect())
         return failure(db.lastError());
 

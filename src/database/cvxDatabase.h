@@ -2,6 +2,7 @@
 
 #include "cvxDBBorrowerList.h"
 #include "cvxDBRecord.h"
+#include "cvxDBState.h"
 #include "cvxError.h"
 #include "cvxFilmListRow.h"
 #include "cvxListCellForms.h"
@@ -25,8 +26,9 @@
 
 class QSqlQuery;
 namespace cvxBusyWait {
+class Call;
 class Waiter;
-}
+} // namespace cvxBusyWait
 class cvxDBSearch;
 struct cvxFilmListRow;
 class cvxFilmListTable;
@@ -34,7 +36,7 @@ class cvxFilmListTable;
 // The connection to one profile's film database, a SQLite file or prefixed tables on a MySQL
 // server, and the operations on it. Each object owns its own connection, which belongs to the
 // thread that connected it: a worker connects an object of its own.
-class cvxDatabase
+class cvxDatabase : private cvxDBState
 {
 public:
     enum ErrorCodes : qint64
@@ -51,6 +53,8 @@ public:
     static constexpr qint64 kCodeNoNativeCode = -2; // the driver failed without giving a code
     static constexpr qint64 kCodeHoldsFilms = -3;
     static constexpr qint64 kCodeDamagedFile = -999;
+    // Asked of the connection from inside one of its own calls (what its wait's turn ran): refused.
+    static constexpr qint64 kCodeInsideCall = -7;
 
     // What CreateSQLiteDatabase does with a file that already holds films.
     enum class ExistingFilms
@@ -86,7 +90,11 @@ public:
     // connection wait out its timeout, which the command under way had already met
     // (cvxBusyWait::KnownHeld, KnownSilent): it did not wait, and the failure was told where it was
     // met first. What reads after keeps what it showed and says nothing.
-    [[nodiscard]] bool HeldAsBefore() const { return (fileBusy || noAnswer) && heldAtStart; }
+    // A request refused inside a call is told the same way: the call's own end tells its failure.
+    [[nodiscard]] bool HeldAsBefore() const
+    {
+        return ((fileBusy || noAnswer) && heldAtStart) || dbErrorCode == kCodeInsideCall;
+    }
     // The last failure was a SQLite file that another program held, waited on or not.
     [[nodiscard]] bool FileHeld() const { return fileBusy; }
     // The last failure was the database library's own lack of memory (SQLite's SQLITE_NOMEM, the
@@ -217,6 +225,7 @@ protected:
     // MySQL connection the server had dropped (it restarted, or timed the idle connection out),
     // before anything is told. The read clears the error pair first; a write never comes here
     // (BeginWrite, and a write of unknown outcome is looked at first: HoldsFilm).
+    // docs/decisions/mysql-connection.md
     template <typename Once> auto Reading(Once once) -> decltype(once())
     {
         if constexpr (std::is_void_v<decltype(once())>) {
@@ -242,8 +251,13 @@ protected:
     // Runs the statement (exec); one that meets a row another client holds (1205) is tried again
     // in short slices, up to the lock wait's bound, each slice giving the run its turn (its window
     // paints, its Stop ends the wait). A failure is set as the last error.
+    // docs/decisions/mysql-connection.md
     bool ExecWaiting(QSqlQuery& query, const std::function<bool(QSqlQuery&)>& exec);
-    void ServerWaitsForRows(bool waits);
+    // The session's lock wait: heldRowSeconds, or none while a run gives its turn (ExecWaiting
+    // then tries again in slices). Set at each operation's start, so that every statement runs
+    // under the one the run's turn asks for. False when that lost the connection, which the next
+    // SetError tells.
+    [[nodiscard]] bool ServerWaitsForRows(bool waits);
     bool Exec(QSqlQuery& query, const QString& statement);
     // For subclasses that run statements of their own on this object's connection.
     [[nodiscard]] QSqlDatabase& Connection() { return db; }
@@ -264,10 +278,10 @@ private:
     bool OpenAgain(int boundSeconds = 0);
     // Statements kept prepared hold the connection: let them go before it closes or goes.
     void ForgetPreparedStatements();
-    // Asked from the turn a wait for this thread's server gives (a timer's read, a paint): refused
-    // as a server met silent before, so that nothing goes to a connection inside a call; the state
-    // of the operation that waits is its own again once the turn is over.
-    [[nodiscard]] bool RefusedInAnswerTurn();
+    // Asked from the turn a wait of this connection gives (a timer's read, a paint): refused and
+    // told (kCodeInsideCall), so that nothing goes to a connection inside a call, whatever the
+    // engine. The state of the operation that waits is its own again once the turn is over.
+    [[nodiscard]] bool RefusedInCall();
 
     QSqlDatabase db;
     // The schema Table names for SQLite: empty for the connection's own file.
@@ -282,45 +296,15 @@ private:
     QSqlQuery savepointQuery;
     QSqlQuery releaseQuery;
     QString dbConnectionName;
-    qint64 dbErrorCode = 0;
-    QString dbErrorMessage;
     QString dbFilePath;
-    QList<qint64> dbID;
     QString dbPrefix;
     QString dbType;
     QString tmpFolder;
-    bool readTransaction = false;
     int answerSeconds = kUserWaits;
-    // Since the operation began (ClearError): a MySQL failure that took the whole timeout is a
-    // server that did not answer, one that came at once a connection that was dropped.
-    QElapsedTimer operationClock;
-    // A MySQL statement failed with 2006 or 2013: the connection is gone until opened again.
-    bool connectionLost = false;
-    // The last of those failures was a server that did not answer in time.
-    bool noAnswer = false;
-    // The waits of a connection opened again for what was left of a step; 0 for the usual ones.
-    int waitBound = 0;
-    // How long a statement waits for a row another client holds, in all its tries.
-    int heldRowSeconds = 0;
-    // The session's lock wait is heldRowSeconds (true) or none, the statement tried again in slices.
-    bool serverWaitsForRows = false;
-    // The last failure was a SQLite write to a disk that is full or failing.
-    bool diskFailed = false;
-    // The last failure was a SQLite file that another program held beyond the busy wait.
-    bool fileBusy = false;
-    // The file was known held when the operation began.
-    bool heldAtStart = false;
     // The connection's own busy handler.
     std::unique_ptr<cvxBusyWait::Waiter> busyWait;
-    // The last failure was the library's lack of memory.
-    bool memoryShort = false;
-    // The last failure was a commit sent whose answer was lost.
-    bool outcomeUnknown = false;
-    // Open did not open the MySQL connection: the server did not answer a trial handshake
-    // (cvxServerWait::TryBeforeOpening). The failure the next SetError sets instead of the driver's.
-    std::optional<QSqlError> refusedOpen;
-    // The film that commit added, if the server kept it.
-    qint64 unansweredAdd = -1;
+    // Marked while one of the connection's statements waits and gives the run its turn.
+    std::unique_ptr<cvxBusyWait::Call> call;
 
     // Searches ------------------------------------------------------------------------------------
     // Statements built from a cvxDBSearch (cvxDatabaseRecherche.cpp). Criteria that can't be
@@ -405,7 +389,6 @@ private:
     // The list last filled without a quick-search text, narrowed in memory while the text grows.
     std::shared_ptr<cvxListFilter> listFilter = std::make_shared<cvxListFilter>();
 
-    QList<qint64> dbSkippedCriteria;
     // End of searches -----------------------------------------------------------------------------
 
     // ---- Films, posters and loans (cvxDatabaseFilms.cpp, cvxDatabaseEmprunts.cpp,
@@ -555,12 +538,6 @@ private:
     // A date as the table can hold it: MySQL has no empty date.
     [[nodiscard]] QString DateToStore(const QString& date) const;
 
-    cvxDBRecord dbRecord;
-    cvxDBBorrowerList dbBorrowerList;
-    bool callerTransaction = false;
-    // The failure that made SQLite end the caller's transaction itself (a full disk does): what
-    // the rest of the transaction and its commit then answer.
-    std::optional<cvxError> lostTransaction;
     // After a failed write in the caller's transaction: keeps the failure when SQLite ended it.
     void NoteLostTransaction();
     // ---- end of films, posters and loans ----

@@ -272,6 +272,8 @@ cvxError cvxDatabase::BackupDatabase(QString* done)
         report += lsCommuns::kErreur() + QLatin1Char(' ') + QString::number(lastCode) + QLatin1Char(' ') +
                   lsCommuns::kLorsDeLaMiseAJour() + QLatin1String(" : ") + text + QLatin1String("\r\n");
     };
+    if (RefusedInCall())
+        return LastError();
     if (!Reconnect()) {
         addFailure(db.lastError());
         return cvxError{lastCode, {}, lscvxDB::kAttentionSauvegardeErreur() + QLatin1String("\r\n") + report, {}};

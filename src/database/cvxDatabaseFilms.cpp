@@ -356,6 +356,8 @@ bool cvxDatabase::StartTransaction()
 
 void cvxDatabase::WriteWithoutWaiting()
 {
+    if (RefusedInCall())
+        return;
     QSqlQuery query(db);
     (void)query.exec(QStringLiteral("PRAGMA synchronous = OFF"));
     (void)query.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
@@ -363,6 +365,8 @@ void cvxDatabase::WriteWithoutWaiting()
 
 bool cvxDatabase::CommitTransaction()
 {
+    if (RefusedInCall())
+        return false;
     if (!callerTransaction)
         return true;
     callerTransaction = false;
@@ -380,7 +384,7 @@ bool cvxDatabase::CommitTransaction()
 
 void cvxDatabase::RollbackTransaction()
 {
-    if (!callerTransaction)
+    if (RefusedInCall() || !callerTransaction)
         return;
     callerTransaction = false;
     if (lostTransaction) {
@@ -892,6 +896,8 @@ bool cvxDatabase::AttachFile(const QString& file)
 
 void cvxDatabase::DetachFile()
 {
+    if (RefusedInCall())
+        return;
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("DETACH DATABASE ") + kAttached))
         qCWarning(lcDatabase) << "detach failed:" << query.lastError().text();

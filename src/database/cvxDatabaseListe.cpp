@@ -146,7 +146,7 @@ cvxListFilter::Key cvxDatabase::ListFilterKey(const QString& sql, const QVariant
 
 void cvxDatabase::PrepareListFilter(const QString& column)
 {
-    if (!IsSQLite() || listFilter->HasColumn(column))
+    if (!IsSQLite() || listFilter->HasColumn(column) || RefusedInCall())
         return;
     cvxListFilter::Key current = listFilter->HeldKey();
     if (!ListStamps(current) || !listFilter->Holds(current))

@@ -4,14 +4,16 @@
 #include "cvxDBConnection.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVariant>
 
 #include <cerrno>
-#include <utility>
-#include <vector>
+#include <iterator>
 
 #include <mysql.h>
 #include <poll.h>
@@ -28,12 +30,36 @@ constexpr int kSliceMilliseconds = 20;
 constexpr int kPatienceMilliseconds = 1000;
 
 thread_local bool stopped = false;
-thread_local bool inTurn = false;
 
-std::vector<std::function<void()>>& afterTurn()
+// The call of each open connection by its socket: a socket is one connection's while it is open,
+// and a connection opened on a socket of one closed is installed before it waits.
+QHash<my_socket, cvxBusyWait::Call*>& calls()
 {
-    thread_local std::vector<std::function<void()>> pending;
-    return pending;
+    static QHash<my_socket, cvxBusyWait::Call*> bySocket;
+    return bySocket;
+}
+
+QMutex& callsLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+void forget(const cvxBusyWait::Call& call)
+{
+    for (auto it = calls().begin(); it != calls().end();)
+        it = it.value() == &call ? calls().erase(it) : std::next(it);
+}
+
+// The trial's link is no connection's: its waits are the call of the connection being opened.
+thread_local cvxBusyWait::Call* opening = nullptr;
+
+cvxBusyWait::Call* callOf(my_socket socket)
+{
+    if (opening)
+        return opening;
+    const QMutexLocker locker(&callsLock());
+    return calls().value(socket, nullptr);
 }
 
 int pollOnce(my_socket socket, bool reading, int milliseconds)
@@ -63,11 +89,7 @@ int waitForServer(my_socket socket, my_bool reading, int timeout)
             return ready;
         if (timeout > 0 && clock.elapsed() >= timeout)
             return 0;
-        inTurn = true;
-        const bool goOn = cvxBusyWait::GiveTurn();
-        inTurn = false;
-        for (std::vector<std::function<void()>> then = std::exchange(afterTurn(), {}); !then.empty(); then.pop_back())
-            then.back()();
+        const bool goOn = cvxBusyWait::GiveTurn(callOf(socket));
         if (!goOn && clock.elapsed() >= kPatienceMilliseconds) {
             // Nothing more is read or sent on this socket: the call ends now, its connection lost.
             stopped = true;
@@ -91,14 +113,27 @@ MYSQL* clientOf(const QSqlDatabase& connection)
 
 } // namespace
 
-void Install(const QSqlDatabase& connection)
+void Install(const QSqlDatabase& connection, cvxBusyWait::Call& call)
 {
-    if (MYSQL* client = clientOf(connection))
-        if (mysql_optionsv(client, MARIADB_OPT_IO_WAIT, &waitForServer) != 0)
-            qCWarning(lcServerWait) << "the server's waits are not sliced on this connection";
+    MYSQL* client = clientOf(connection);
+    if (!client)
+        return;
+    {
+        const QMutexLocker locker(&callsLock());
+        forget(call);
+        calls().insert(mysql_get_socket(client), &call);
+    }
+    if (mysql_optionsv(client, MARIADB_OPT_IO_WAIT, &waitForServer) != 0)
+        qCWarning(lcServerWait) << "the server's waits are not sliced on this connection";
 }
 
-QSqlError TryBeforeOpening(const QSqlDatabase& connection)
+void Forget(const cvxBusyWait::Call& call)
+{
+    const QMutexLocker locker(&callsLock());
+    forget(call);
+}
+
+QSqlError TryBeforeOpening(const QSqlDatabase& connection, cvxBusyWait::Call& call)
 {
     if (!cvxBusyWait::AnswerTurnGiven())
         return {};
@@ -115,6 +150,8 @@ QSqlError TryBeforeOpening(const QSqlDatabase& connection)
     const QByteArray host = connection.hostName().toUtf8();
     const QByteArray user = connection.userName().toUtf8();
     const QByteArray password = connection.password().toUtf8();
+    opening = &call;
+    const auto opened = qScopeGuard([] { opening = nullptr; });
     QElapsedTimer clock;
     clock.start();
     const bool answered =
@@ -136,16 +173,6 @@ bool TakeStopped()
     const bool was = stopped;
     stopped = false;
     return was;
-}
-
-bool InTurn()
-{
-    return inTurn;
-}
-
-void AfterTurn(std::function<void()> then)
-{
-    afterTurn().push_back(std::move(then));
 }
 
 } // namespace cvxServerWait

@@ -3,9 +3,10 @@
 #include <QSqlError>
 #include <QString>
 
-#include <functional>
-
 class QSqlDatabase;
+namespace cvxBusyWait {
+class Call;
+}
 
 // How a MySQL connection waits for its server while a run gives its turn (cvxBusyWait::TurnScope
 // with Ends::AnyWait): the client library's wait for each answer goes in short slices, each giving
@@ -15,23 +16,20 @@ class QSqlDatabase;
 // Why so: docs/decisions/film-run.md, "A server that does not answer".
 namespace cvxServerWait {
 
-// Gives an open QMYSQL connection's waits to the turns of the thread that waits.
-void Install(const QSqlDatabase& connection);
+// Gives an open QMYSQL connection's waits to the turns of the thread that waits, the connection
+// marked inside its call meanwhile (cvxBusyWait::Call).
+void Install(const QSqlDatabase& connection, cvxBusyWait::Call& call);
+// The call is let go (its connection with it): no wait marks it any more.
+void Forget(const cvxBusyWait::Call& call);
 
 // Qt's driver connects inside one blocking call, before any wait could be given to it: while a run
 // gives its turn, a link of the client library's own, with the connection's settings and waits,
 // tries the server's handshake first, its waits sliced. An empty error when it answered (or failed
 // at once: the connection's own open then tells why); otherwise code 2013 and the client's text, the
-// connection not to be opened.
-[[nodiscard]] QSqlError TryBeforeOpening(const QSqlDatabase& connection);
+// connection not to be opened. Its waits mark the call of the connection being opened.
+[[nodiscard]] QSqlError TryBeforeOpening(const QSqlDatabase& connection, cvxBusyWait::Call& call);
 
 // The last wait for a server on this thread was ended by the run's Stop. Read once.
 [[nodiscard]] bool TakeStopped();
-
-// A wait for a server on this thread is giving its turn: its connection is inside a call, and no
-// statement may go to a server from what the turn runs.
-[[nodiscard]] bool InTurn();
-// Runs once the turn under way is over, before the wait goes on; the latest given first.
-void AfterTurn(std::function<void()> then);
 
 } // namespace cvxServerWait

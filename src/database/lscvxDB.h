@@ -31,6 +31,9 @@ CVX_TEXT(lscvxDB, kServeurSansReponse, "The MySQL server did not answer within %
 // A write that waited for a row another connection to the server holds (SELECT ... FOR UPDATE).
 CVX_TEXT(lscvxDB, kFilmTenu,
          "Another connection to the MySQL server holds this movie: it was not changed. Try again once it lets it go.")
+// Asked of a connection while one of its own statements waits (what the wait's turn ran).
+CVX_TEXT(lscvxDB, kConnexionDansUnAppel,
+         "The database is still busy with another request of the program: try again once it is done.")
 // A SQLite file that another program (a sqlite3 shell, a backup) holds beyond the wait for it.
 CVX_TEXT(lscvxDB, kFichierTenu, "Another program holds the database file. Try again once it lets it go.")
 // The reads of the film list's menu that failed; the menu then shows what the list's rows hold.

@@ -16,8 +16,8 @@
 #include "lsImporter.h"
 #include "lsRechercheInternet.h"
 
-#include <QDebug>
 #include <QDir>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <array>
@@ -31,6 +31,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+Q_LOGGING_CATEGORY(lcImport, "cvx.exchange.import", QtInfoMsg)
 
 namespace cvxImport {
 
@@ -350,7 +352,7 @@ void Writer::ImportDatabase()
     else if (m_settings.database.Connect(db, cvxDatabase::kLongRun) == cvxDatabase::DBOpenError)
         tally.Stop(db.LastError());
     const auto failed = [this](const cvxError& failure, const QString& more = {}) {
-        qDebug().noquote() << QStringLiteral("Import de ") + sqlError(failure) + more;
+        qCWarning(lcImport).noquote() << sqlError(failure) + more;
         m_report.AddMessage(sqlError(failure) + more, IconError);
     };
 
@@ -543,7 +545,7 @@ void Writer::ImportDatabase()
     if (tally.Stopped()) {
         const cvxError failure = tally.Failure();
         const QString cause = outOfMemory ? failure.message : sqlError(failure);
-        qDebug().noquote() << QStringLiteral("Import de ") + cause;
+        qCWarning(lcImport).noquote() << cause;
         m_report.AddMessage(cause + QLatin1String(" - ") + told.join(QLatin1String(" - ")), IconError);
     } else if (tally.NotDoneCount() > 0 || !keptApart.isEmpty()) {
         m_report.AddMessage(told.join(QLatin1String(" - ")), IconError);

@@ -5,8 +5,6 @@
 #include "cvxDatabase.h"
 #include "lsCommuns.h"
 
-#include <QCoreApplication>
-
 cvxFilmRun::cvxFilmRun(QList<qint64> films, Step step, const Telling& telling)
     : mFilms(std::move(films))
     , mStep(std::move(step))
@@ -118,9 +116,9 @@ void cvxFilmRun::Run(const Progress& progress)
         (void)Next();
         if (progress && !mTally.Stopped())
             progress(mNext);
-        // The user's input reaches the run's Stop only, through the guard its window holds
-        // (cvxRunGuard); a run with no Stop takes none.
-        QCoreApplication::processEvents(mStopAsked ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        // The one pump: the turn the run's guard gives (cvxRunGuard), which hands the user's input
+        // to the run's Stop only. Without one, nothing is handed on.
+        (void)cvxBusyWait::GiveTurn();
         if (mStopAsked && mStopAsked())
             Cancel();
     }

@@ -75,7 +75,7 @@ public:
 
     // The next film's step; false once the run is over.
     bool Next();
-    // Every film left, the events handled and progress told after each.
+    // Every film left, the run's turn given (cvxBusyWait::GiveTurn) and progress told after each.
     void Run(const Progress& progress = {});
     // Stop asked by the user: the films left stay not done.
     void Cancel() { mCancelled = true; }

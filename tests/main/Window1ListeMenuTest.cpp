@@ -9,6 +9,7 @@
 #include "WWaitUpdate.h"
 #include "Window1.h"
 #include "cvxBuiltInSearches.h"
+#include "cvxBusyWait.h"
 #include "cvxButton.h"
 #include "cvxComboBox.h"
 #include "cvxDarkGrab.h"
@@ -17,7 +18,6 @@
 #include "cvxProfileDatabase.h"
 #include "cvxSegmentedControl.h"
 #include "cvxServerProfile.h"
-#include "cvxServerWait.h"
 #include "cvxShowWatch.h"
 #include "cvxStatusBar.h"
 #include "cvxTestEnvironment.h"
@@ -557,7 +557,7 @@ TEST_F(ListeMenu, ACopyToAServerThatStopsEndsWithOneMessage)
     QString title;
     bool stopped = false;
     std::function<void()> stopBetweenFilms = [&] {
-        if (cvxServerWait::InTurn())
+        if (cvxBusyWait::InsideCall())
             QTimer::singleShot(0, stopBetweenFilms);
         else
             stopped = server.stop();

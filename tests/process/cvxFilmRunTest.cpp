@@ -2,13 +2,16 @@
 #include "cvxRunEnd.h"
 
 #include "WMessageErreur.h"
+#include "cvxBusyWait.h"
 #include "cvxDatabase.h"
 #include "cvxDatabaseTestSupport.h"
 #include "cvxDialogAnswer.h"
 #include "cvxSQLiteHolder.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -213,4 +216,30 @@ TEST_F(FilmRun, AStopLeavesTheFilmsNotReachedNotDoneAndNamed)
     EXPECT_TRUE(whole.Tally().AllDone());
     shown = end(whole.Tally());
     EXPECT_EQ(shown.text, QStringLiteral("Moved."));
+}
+
+// Between two films the run gives its turn, the one pump: what the run's guard hands on goes
+// through it, and without a guard nothing is handed on (a timer's job waits for the run's end).
+TEST_F(FilmRun, ItsTurnBetweenFilmsIsTheOnePump)
+{
+    bool timerRan = false;
+    QTimer::singleShot(0, [&timerRan] { timerRan = true; });
+    cvxFilmRun alone(kFilms, step(), telling(true));
+    alone.Run();
+    EXPECT_TRUE(alone.Tally().AllDone());
+    EXPECT_FALSE(timerRan);
+
+    int turns = 0;
+    {
+        const cvxBusyWait::TurnScope turn([&] {
+            ++turns;
+            QCoreApplication::processEvents();
+            return true;
+        });
+        cvxFilmRun run(kFilms, step(), telling(true));
+        run.Run();
+        EXPECT_TRUE(run.Tally().AllDone());
+    }
+    EXPECT_EQ(turns, int(kFilms.size()));
+    EXPECT_TRUE(timerRan);
 }
